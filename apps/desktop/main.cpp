@@ -1,0 +1,8 @@
+#include "app/widgets/startup.h"
+
+#include "platform/process/process.h"
+
+int main(int argc, char** argv)
+{
+    plovis::platform::terminateProcessNow(runApplication(argc, argv));
+}

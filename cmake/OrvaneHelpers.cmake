@@ -1,0 +1,83 @@
+# Build helpers shared by every folder of the tree.
+
+function(orvane_add_all_subdirectories)
+  foreach(root IN LISTS ARGN)
+    if(NOT EXISTS "${CMAKE_SOURCE_DIR}/${root}")
+      continue()
+    endif()
+    file(GLOB_RECURSE lists CONFIGURE_DEPENDS RELATIVE "${CMAKE_SOURCE_DIR}"
+      "${CMAKE_SOURCE_DIR}/${root}/*CMakeLists.txt")
+    list(SORT lists)
+    foreach(list_file IN LISTS lists)
+      get_filename_component(name "${list_file}" NAME)
+      if(NOT name STREQUAL "CMakeLists.txt")
+        continue()
+      endif()
+      get_filename_component(dir "${list_file}" DIRECTORY)
+      add_subdirectory("${dir}")
+    endforeach()
+  endforeach()
+endfunction()
+
+# Include roots: "platform/…", "libs/…" from the top, "app/…", "playlist/…", "gst/…" from apps/desktop.
+function(orvane_default_includes target)
+  target_include_directories(${target} PUBLIC
+    "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/apps/desktop")
+endfunction()
+
+# orvane_add_library(<target> [DIR <folder>] [SOURCES …] [LIBS …])
+# A static library from every .cpp/.h of DIR (default: the current folder, not recursive)
+# plus SOURCES. LIBS are linked publicly.
+function(orvane_add_library target)
+  cmake_parse_arguments(A "" "DIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS "${A_DIR}/*.cpp" "${A_DIR}/*.c" "${A_DIR}/*.h")
+  add_library(${target} STATIC ${srcs} ${A_SOURCES})
+  orvane_default_includes(${target})
+  if(A_LIBS)
+    target_link_libraries(${target} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+# orvane_add_test(<name> SOURCES … [LIBS …] [ENVIRONMENT …] [TIMEOUT s] [LABELS …] [GUI])
+# One QtTest executable and one CTest entry. Tests run with the offscreen platform and,
+# through the test support library, in their own temporary HOME and XDG folders.
+function(orvane_add_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  target_link_libraries(${name} PRIVATE orvane_test_support Qt6::Test ${A_LIBS})
+  orvane_default_includes(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${A_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};${A_ENVIRONMENT}")
+  if(A_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+  endif()
+endfunction()
+
+# orvane_add_tests(LIBS … [ENVIRONMENT …]): one test per tst_*.cpp of the current folder.
+function(orvane_add_tests)
+  cmake_parse_arguments(A "" "TIMEOUT" "LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
+  foreach(test_source IN LISTS tests)
+    get_filename_component(name "${test_source}" NAME_WE)
+    orvane_add_test(${name} SOURCES "${test_source}" LIBS ${A_LIBS}
+      ENVIRONMENT ${A_ENVIRONMENT} TIMEOUT ${A_TIMEOUT} LABELS ${A_LABELS})
+  endforeach()
+endfunction()
+
+# orvane_add_benchmark(<name> SOURCES … [LIBS …])
+function(orvane_add_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${A_LIBS})
+  orvane_default_includes(${name})
+endfunction()

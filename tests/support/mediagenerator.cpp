@@ -1,0 +1,127 @@
+#include "mediagenerator.h"
+
+#include <QFileInfo>
+
+#include <gst/gst.h>
+
+namespace plovis::test {
+namespace {
+
+QString videoEncoderFor(const QString& suffix)
+{
+    if (suffix == QLatin1String("mp4"))
+        return QStringLiteral("x264enc speed-preset=ultrafast tune=zerolatency key-int-max=10 ! h264parse");
+    if (suffix == QLatin1String("webm"))
+        return QStringLiteral("vp8enc deadline=1 keyframe-max-dist=10");
+    return QStringLiteral("x264enc speed-preset=ultrafast tune=zerolatency key-int-max=10 ! h264parse");
+}
+
+QString audioEncoderFor(const QString& suffix)
+{
+    if (suffix == QLatin1String("mp4"))
+        return QStringLiteral("avenc_aac ! aacparse");
+    if (suffix == QLatin1String("webm") || suffix == QLatin1String("ogg"))
+        return QStringLiteral("vorbisenc");
+    if (suffix == QLatin1String("wav"))
+        return QStringLiteral("wavenc");
+    return QStringLiteral("vorbisenc");
+}
+
+QString muxerFor(const QString& suffix)
+{
+    if (suffix == QLatin1String("mp4"))
+        return QStringLiteral("mp4mux name=mux");
+    if (suffix == QLatin1String("webm"))
+        return QStringLiteral("webmmux name=mux");
+    if (suffix == QLatin1String("ogg"))
+        return QStringLiteral("oggmux name=mux");
+    return QStringLiteral("matroskamux name=mux");
+}
+
+QString describePipeline(const QString& path, const MediaSpec& spec)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QString location = QStringLiteral("location=\"%1\"").arg(path);
+    const qint64 videoFrames = qMax<qint64>(1, qint64(spec.durationMs) * spec.framesPerSecond / 1000);
+    const qint64 audioBuffers = qMax<qint64>(1, qint64(spec.durationMs) * spec.audioRate / 1000 / 1024);
+    const QString videoCaps = QStringLiteral("video/x-raw,format=I420,width=%1,height=%2,framerate=%3/1%4")
+                                  .arg(spec.width).arg(spec.height).arg(spec.framesPerSecond)
+                                  .arg(spec.interlaced ? QStringLiteral(",interlace-mode=interleaved") : QString());
+    const QString audioCaps = QStringLiteral("audio/x-raw,format=S16LE,rate=%1,channels=%2,layout=interleaved")
+                                  .arg(spec.audioRate).arg(spec.audioChannels);
+    const QString videoBranch = QStringLiteral("videotestsrc num-buffers=%1 pattern=smpte ! %2 ! videoconvert ! %3 ! queue ! mux. ")
+                                    .arg(videoFrames).arg(videoCaps, videoEncoderFor(suffix));
+    const QString audioBranch = QStringLiteral("audiotestsrc num-buffers=%1 samplesperbuffer=1024 wave=sine freq=997 volume=0.25 ! %2 ! audioconvert ! %3 ! queue ! mux. ")
+                                    .arg(audioBuffers).arg(audioCaps, audioEncoderFor(suffix));
+
+    switch (spec.kind) {
+    case MediaSpec::Kind::StillImage: {
+        const QString encoder = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")
+            ? QStringLiteral("jpegenc") : QStringLiteral("pngenc");
+        return QStringLiteral("videotestsrc num-buffers=1 pattern=smpte ! video/x-raw,width=%1,height=%2 ! videoconvert ! %3 ! filesink %4")
+            .arg(spec.width).arg(spec.height).arg(encoder, location);
+    }
+    case MediaSpec::Kind::AudioOnly:
+        if (suffix == QLatin1String("wav")) {
+            return QStringLiteral("audiotestsrc num-buffers=%1 samplesperbuffer=1024 wave=sine freq=997 volume=0.25 ! %2 ! audioconvert ! wavenc ! filesink %3")
+                .arg(audioBuffers).arg(audioCaps, location);
+        }
+        return audioBranch + muxerFor(suffix) + QStringLiteral(" ! filesink ") + location;
+    case MediaSpec::Kind::VideoOnly:
+        return videoBranch + muxerFor(suffix) + QStringLiteral(" ! filesink ") + location;
+    case MediaSpec::Kind::VideoWithAudio:
+        break;
+    }
+    return videoBranch + audioBranch + muxerFor(suffix) + QStringLiteral(" ! filesink ") + location;
+}
+
+} // namespace
+
+void ensureGStreamer()
+{
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+}
+
+bool generateMediaFile(const QString& path, const MediaSpec& spec, QString* error)
+{
+    ensureGStreamer();
+    const QString description = describePipeline(path, spec);
+    GError* parseError = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &parseError);
+    if (!pipeline || parseError) {
+        if (error)
+            *error = QStringLiteral("cannot build \"%1\": %2").arg(description,
+                parseError ? QString::fromUtf8(parseError->message) : QStringLiteral("unknown"));
+        g_clear_error(&parseError);
+        if (pipeline)
+            gst_object_unref(pipeline);
+        return false;
+    }
+
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* message = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND,
+        GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    bool ok = false;
+    if (!message) {
+        if (error)
+            *error = QStringLiteral("time-out writing %1").arg(path);
+    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        GError* runError = nullptr;
+        gst_message_parse_error(message, &runError, nullptr);
+        if (error)
+            *error = QString::fromUtf8(runError ? runError->message : "error");
+        g_clear_error(&runError);
+    } else {
+        ok = true;
+    }
+    if (message)
+        gst_message_unref(message);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return ok && QFileInfo(path).size() > 0;
+}
+
+} // namespace plovis::test

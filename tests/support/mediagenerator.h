@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace plovis::test {
+
+// Short media files made with GStreamer test sources and Debian's encoders, so tests never
+// download media. All calls block until the file is complete and return false (with a reason
+// in *error) when an element is missing or the pipeline fails.
+struct MediaSpec
+{
+    enum class Kind { VideoWithAudio, VideoOnly, AudioOnly, StillImage };
+    Kind kind = Kind::VideoWithAudio;
+    int durationMs = 1000;       // ignored for still images
+    int width = 320;
+    int height = 180;
+    int framesPerSecond = 25;
+    int audioChannels = 2;
+    int audioRate = 48000;
+    bool interlaced = false;     // VideoWithAudio/VideoOnly: mark the stream interlaced
+};
+
+// Container by file suffix: ".mkv", ".mp4", ".webm" (video), ".wav", ".ogg" (audio),
+// ".png", ".jpg" (still image).
+bool generateMediaFile(const QString& path, const MediaSpec& spec, QString* error = nullptr);
+
+// GStreamer must be initialised once per process; this is safe to call repeatedly.
+void ensureGStreamer();
+
+} // namespace plovis::test

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace plovis::test {
+
+// Points HOME and the XDG folders (data, config, cache, documents, runtime) at a fresh
+// temporary folder of this test process, so no test reads or writes the real user folders.
+// Must run before the application object exists (the test main macros call it first).
+// Returns the temporary root; it is removed when the process exits normally.
+QString isolateUserFolders();
+
+// The root made by isolateUserFolders(), empty before it ran.
+QString isolatedHome();
+
+} // namespace plovis::test
