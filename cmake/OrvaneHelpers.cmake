@@ -21,7 +21,12 @@ endfunction()
 
 # Include roots: "platform/…", "libs/…" from the top, "app/…", "playlist/…", "gst/…" from apps/desktop.
 function(orvane_default_includes target)
-  target_include_directories(${target} PUBLIC
+  get_target_property(type ${target} TYPE)
+  set(scope PUBLIC)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${target} ${scope}
     "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/apps/desktop")
 endfunction()
 

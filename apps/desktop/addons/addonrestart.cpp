@@ -1,0 +1,136 @@
+#include "addonrestart.h"
+
+#include "addonpaths.h"
+#include "platform/namedevent/namedevent.h"
+#include "platform/process/process.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QThread>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kReadyTimeoutMs = 5000;
+// How long one look at the event lasts before the manager's liveness is checked again.
+constexpr int kReadyPollSliceMs = 20;
+constexpr unsigned long kLockInfoRetryMs = 50;
+
+QStringList passedOnArguments(const QStringList& controllerArguments)
+{
+    QStringList passed;
+    for (const QString& argument : controllerArguments) {
+        if (argument == QLatin1StringView("--addon-restart-complete")
+            || argument.startsWith(QLatin1StringView("--addon-restart-error=")))
+            continue;
+        passed.append(argument);
+    }
+    return passed;
+}
+
+// Waits for the ready event or the manager's end, whichever comes first. An event set by a
+// manager that then ended at once (a second coordinator does exactly that) still counts.
+bool waitForManagerReady(plovis::platform::NamedEvent& event, qint64 managerPid)
+{
+    using plovis::platform::NamedEvent;
+    using plovis::platform::ProcessWaitResult;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (;;) {
+        const qint64 left = kReadyTimeoutMs - elapsed.elapsed();
+        if (left <= 0)
+            return event.wait(0) == NamedEvent::WaitResult::Set;
+        const NamedEvent::WaitResult result = event.wait(int(std::min<qint64>(left, kReadyPollSliceMs)));
+        if (result == NamedEvent::WaitResult::Set)
+            return true;
+        if (result == NamedEvent::WaitResult::Failed)
+            return false;
+        // A manager that cannot be observed any more has ended (or was reaped already). Without
+        // a process id only the event can end the wait.
+        if (managerPid > 0 && plovis::platform::waitForProcessExit(managerPid, 0) != ProcessWaitResult::TimedOut)
+            return event.wait(0) == NamedEvent::WaitResult::Set;
+    }
+}
+
+// A lock file that names no holder (empty or damaged, e.g. after a power cut between its
+// creation and its first write) is not held by anyone; counting it as held would send every
+// start into a hand-over that never ends. One short second look covers a holder that has just
+// created the file and not yet written it.
+bool lockHasHolder(const QLockFile& lock)
+{
+    qint64 pid = 0;
+    QString hostName;
+    QString appName;
+    if (lock.getLockInfo(&pid, &hostName, &appName))
+        return true;
+    QThread::msleep(kLockInfoRetryMs);
+    return lock.getLockInfo(&pid, &hostName, &appName);
+}
+
+} // namespace
+
+QString newAddonRestartEventName()
+{
+    return QLatin1StringView(kAddonRestartEventPrefix) + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString addonRestartLockPath(const QString& root)
+{
+    return addonManagerStateDir(root) + QStringLiteral("/restart.lock");
+}
+
+QString addonManagerProgramPath(const QString& root)
+{
+    return root + QStringLiteral("/orvane-addon-manager");
+}
+
+bool restartWithAddonManager(const QString& root, const QStringList& controllerArguments,
+                             const QString& workingFolder, QString* error)
+{
+    const QString installRoot = installRootPath(root);
+    const QString manager = addonManagerProgramPath(installRoot);
+    if (installRoot.isEmpty() || !QFileInfo::exists(installRoot + QStringLiteral("/orvane"))
+        || !QFileInfo::exists(manager))
+        return failWithError(error, QStringLiteral("The add-on manager executable is missing."));
+    if (!QDir().mkpath(addonManagerStateDir(installRoot)))
+        return failWithError(error, QStringLiteral("Could not create manager data."));
+
+    QStringList arguments{QStringLiteral("--restart"), QStringLiteral("--parent-pid"),
+                          QString::number(QCoreApplication::applicationPid()),
+                          QStringLiteral("--pending-ids=") + pendingAddonIds(installRoot).join(u',')};
+    const auto event = plovis::platform::NamedEvent::create(newAddonRestartEventName());
+    if (!event)
+        return failWithError(error, QStringLiteral("Could not prepare the restart handshake."));
+    arguments << QStringLiteral("--ready-event=") + event->name() << QStringLiteral("--");
+    arguments << passedOnArguments(controllerArguments);
+
+    qint64 managerPid = 0;
+    if (!QProcess::startDetached(manager, arguments, workingFolder, &managerPid))
+        return failWithError(error, QStringLiteral("Could not start the add-on restart manager."));
+    if (!waitForManagerReady(*event, managerPid))
+        return failWithError(error, QStringLiteral(
+            "The add-on restart manager did not become ready. Orvane has been kept open."));
+    return true;
+}
+
+bool isAddonRestartActive(const QString& root)
+{
+    const QString path = addonRestartLockPath(root);
+    if (!QFileInfo::exists(path))
+        return false;
+    QLockFile lock(path);
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return false;
+    }
+    if (lock.error() != QLockFile::LockFailedError)
+        return false;
+    return lockHasHolder(lock);
+}

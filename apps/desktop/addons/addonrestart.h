@@ -1,0 +1,35 @@
+#pragma once
+
+// The controller's side of the add-on restart hand-over. The add-on manager's restart form
+// ("orvane-addon-manager --restart ...") waits for this controller to end, runs the queued
+// add-on jobs and starts the controller again; it confirms that it has taken over by setting
+// a named event that the controller creates for each hand-over. Both functions run on the GUI
+// thread (start-up and the restart command) with QCoreApplication::applicationDirPath() as root.
+
+#include <QString>
+#include <QStringList>
+
+// The prefix of every ready event name; a new random UUID (36 characters, lower case, no
+// braces) follows it.
+inline constexpr char kAddonRestartEventPrefix[] = "Local\\PLOVIS-AddonRestart-";
+
+// A new ready event name: the prefix and a new UUID.
+QString newAddonRestartEventName();
+
+// The state folder + "/restart.lock": held by a running restart coordinator.
+QString addonRestartLockPath(const QString& root);
+
+// The add-on manager program in the installation root.
+QString addonManagerProgramPath(const QString& root);
+
+// Starts the add-on manager's restart form detached in the working folder and waits at most
+// 5000 ms for its ready event or its end. controllerArguments are this program's arguments
+// without the program path; "--addon-restart-complete" and every "--addon-restart-error=..."
+// among them are not passed on. True only when the manager set the event: the caller must then
+// end the controller without delay. False leaves everything as it was and gives the reason.
+bool restartWithAddonManager(const QString& root, const QStringList& controllerArguments,
+                             const QString& workingFolder, QString* error = nullptr);
+
+// True when another process holds "restart.lock" of this installation. A lock left behind by
+// a process that no longer runs does not count and is removed.
+bool isAddonRestartActive(const QString& root);

@@ -1,0 +1,249 @@
+#include "addons/addonpaths.h"
+#include "addons/addonrestart.h"
+#include "platform/namedevent/namedevent.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLockFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kMissing = QStringLiteral("The add-on manager executable is missing.");
+const QString kNotReady = QStringLiteral("The add-on restart manager did not become ready. Orvane has been kept open.");
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool installFakeManager(const QString& root)
+{
+    const QString target = addonManagerProgramPath(root);
+    QFile::remove(target);
+    return QFile::copy(QStringLiteral(ORVANE_ADDONS_TEST_HELPER), target)
+           && QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QStringList recordedArguments(const QString& workingFolder)
+{
+    QFile file(workingFolder + QStringLiteral("/manager-args.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList arguments;
+    for (const auto value : QJsonDocument::fromJson(file.readAll()).array())
+        arguments.append(value.toString());
+    return arguments;
+}
+
+} // namespace
+
+class TestAddonRestart : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_root = QFileInfo(m_dir->path()).canonicalFilePath() + QStringLiteral("/install");
+        m_work = m_dir->path() + QStringLiteral("/work");
+        QVERIFY(QDir().mkpath(m_work));
+        QVERIFY(writeFile(m_root + QStringLiteral("/orvane"), QByteArray()));
+        QVERIFY(installFakeManager(m_root));
+    }
+
+    void cleanup()
+    {
+        addonStateDirOverride.clear();
+        QDir(addonManagerStateDir(m_root)).removeRecursively();
+        qunsetenv("ORVANE_TEST_MANAGER_MODE");
+        m_dir.reset();
+    }
+
+    void eventNamesAreNewEachTime()
+    {
+        const QRegularExpression form(QStringLiteral(
+            "^Local\\\\PLOVIS-AddonRestart-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+        const QString first = newAddonRestartEventName();
+        QVERIFY2(form.match(first).hasMatch(), qPrintable(first));
+        QVERIFY(first != newAddonRestartEventName());
+    }
+
+    void restartLockMissing()
+    {
+        QVERIFY(!isAddonRestartActive(m_root));
+        QVERIFY(!QFileInfo::exists(addonRestartLockPath(m_root)));
+        QVERIFY(!QFileInfo::exists(addonManagerStateDir(m_root)));
+    }
+
+    void restartLockHeldByAnotherProcess()
+    {
+        QVERIFY(QDir().mkpath(addonManagerStateDir(m_root)));
+        QProcess holder;
+        holder.start(QStringLiteral(ORVANE_ADDONS_TEST_HELPER),
+                     {QStringLiteral("--hold-lock"), addonRestartLockPath(m_root)});
+        QVERIFY(holder.waitForStarted());
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readAllStandardOutput(), QByteArray("locked\n"));
+
+        QVERIFY(isAddonRestartActive(m_root));
+        QVERIFY(isAddonRestartActive(m_root)); // looking does not take the lock away
+
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        QCOMPARE(holder.exitCode(), 0);
+        QVERIFY(!isAddonRestartActive(m_root));
+    }
+
+    void restartLockLeftByEndedProcessIsFreeAndRemoved()
+    {
+        QVERIFY(QDir().mkpath(addonManagerStateDir(m_root)));
+        QProcess holder;
+        holder.start(QStringLiteral(ORVANE_ADDONS_TEST_HELPER),
+                     {QStringLiteral("--hold-lock"), addonRestartLockPath(m_root)});
+        QVERIFY(holder.waitForReadyRead(10000));
+        holder.kill();
+        QVERIFY(holder.waitForFinished(10000));
+        QVERIFY(QFileInfo::exists(addonRestartLockPath(m_root)));
+
+        QVERIFY(!isAddonRestartActive(m_root));
+        QVERIFY(!QFileInfo::exists(addonRestartLockPath(m_root)));
+    }
+
+    void restartLockWithoutHolderIsFree()
+    {
+        // An empty lock file names no process: nobody holds it.
+        QVERIFY(writeFile(addonRestartLockPath(m_root), QByteArray()));
+        QVERIFY(!isAddonRestartActive(m_root));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("root missing") << "root missing" << kMissing;
+        QTest::newRow("controller missing") << "controller missing" << kMissing;
+        QTest::newRow("manager missing") << "manager missing" << kMissing;
+        QTest::newRow("state folder blocked") << "state folder blocked"
+                                              << QStringLiteral("Could not create manager data.");
+        QTest::newRow("manager not executable") << "manager not executable"
+                                                << QStringLiteral("Could not start the add-on restart manager.");
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, setUp);
+        QFETCH(QString, message);
+        QString root = m_root;
+        if (setUp == QLatin1StringView("root missing"))
+            root = m_dir->path() + QStringLiteral("/absent");
+        else if (setUp == QLatin1StringView("controller missing"))
+            QVERIFY(QFile::remove(m_root + QStringLiteral("/orvane")));
+        else if (setUp == QLatin1StringView("manager missing"))
+            QVERIFY(QFile::remove(addonManagerProgramPath(m_root)));
+        else if (setUp == QLatin1StringView("manager not executable"))
+            QVERIFY(QFile::setPermissions(addonManagerProgramPath(m_root),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        else if (setUp == QLatin1StringView("state folder blocked")) {
+            // A regular file where a parent folder must go; holds even for root.
+            QVERIFY(writeFile(m_dir->path() + QStringLiteral("/blocker"), "x"));
+            addonStateDirOverride = m_dir->path() + QStringLiteral("/blocker/state");
+        }
+        qputenv("ORVANE_TEST_MANAGER_MODE", "ready");
+
+        QString error;
+        QVERIFY(!restartWithAddonManager(root, {QStringLiteral("--open-project")}, m_work, &error));
+        QCOMPARE(error, message);
+        QVERIFY(!QFileInfo::exists(m_work + QStringLiteral("/manager-args.json")));
+    }
+
+    void readyManagerTakesOver_data()
+    {
+        QTest::addColumn<bool>("jobPending");
+        QTest::addColumn<QString>("pendingArgument");
+        QTest::newRow("no job") << false << QStringLiteral("--pending-ids=");
+        QTest::newRow("network video job") << true << QStringLiteral("--pending-ids=orvane-network-video-addon");
+    }
+
+    void readyManagerTakesOver()
+    {
+        QFETCH(bool, jobPending);
+        QFETCH(QString, pendingArgument);
+        if (jobPending)
+            QVERIFY(writeFile(addonJobFilePath(m_root, QStringLiteral("orvane-network-video-addon")), "{}"));
+        qputenv("ORVANE_TEST_MANAGER_MODE", "ready");
+
+        const QStringList controllerArguments{
+            QStringLiteral("--open-project"), QStringLiteral("/projects/show one.orvane"),
+            QStringLiteral("--addon-restart-complete"), QStringLiteral("--addon-restart-error=It failed."),
+            QStringLiteral("--ADDON-RESTART-COMPLETE"), QStringLiteral("--addon-restart-error=")};
+        QString error;
+        QVERIFY2(restartWithAddonManager(m_root, controllerArguments, m_work, &error), qPrintable(error));
+        QVERIFY(error.isEmpty());
+
+        const QStringList arguments = recordedArguments(m_work);
+        QCOMPARE(arguments.size(), 9);
+        QCOMPARE(arguments.at(0), QStringLiteral("--restart"));
+        QCOMPARE(arguments.at(1), QStringLiteral("--parent-pid"));
+        QCOMPARE(arguments.at(2), QString::number(QCoreApplication::applicationPid()));
+        QCOMPARE(arguments.at(3), pendingArgument);
+        QVERIFY2(arguments.at(4).startsWith(QStringLiteral("--ready-event=Local\\PLOVIS-AddonRestart-")),
+                 qPrintable(arguments.at(4)));
+        QCOMPARE(arguments.at(5), QStringLiteral("--"));
+        QCOMPARE(arguments.mid(6), (QStringList{QStringLiteral("--open-project"),
+                                                QStringLiteral("/projects/show one.orvane"),
+                                                QStringLiteral("--ADDON-RESTART-COMPLETE")}));
+
+        // The controller's wait is over: the event's name is gone.
+        const QString eventName = arguments.at(4).mid(QStringLiteral("--ready-event=").size());
+        QVERIFY(!plovis::platform::NamedEvent::open(eventName));
+
+        // A second hand-over uses a new event.
+        QVERIFY(QFile::remove(m_work + QStringLiteral("/manager-args.json")));
+        QVERIFY(restartWithAddonManager(m_root, {}, m_work, &error));
+        const QStringList second = recordedArguments(m_work);
+        QCOMPARE(second.size(), 6);
+        QVERIFY(second.at(4) != arguments.at(4));
+    }
+
+    void managerEndingWithoutEventIsRefusedEarly()
+    {
+        qputenv("ORVANE_TEST_MANAGER_MODE", "exit");
+        QString error;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QVERIFY(!restartWithAddonManager(m_root, {QStringLiteral("--open-project")}, m_work, &error));
+        // Ended by the manager's exit, not by the 5000 ms limit.
+        QVERIFY2(elapsed.elapsed() < 4000, qPrintable(QString::number(elapsed.elapsed())));
+        QCOMPARE(error, kNotReady);
+        QCOMPARE(recordedArguments(m_work).value(0), QStringLiteral("--restart"));
+    }
+
+    void managerNeverReadyIsRefusedAfterTheLimit()
+    {
+        qputenv("ORVANE_TEST_MANAGER_MODE", "hang");
+        QString error;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QVERIFY(!restartWithAddonManager(m_root, {}, m_work, &error));
+        QVERIFY2(elapsed.elapsed() >= 4900, qPrintable(QString::number(elapsed.elapsed())));
+        QCOMPARE(error, kNotReady);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_root;
+    QString m_work;
+};
+
+PLOVIS_TEST_GUILESS_MAIN(TestAddonRestart)
+#include "tst_addonrestart.moc"

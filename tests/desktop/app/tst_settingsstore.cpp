@@ -1,0 +1,120 @@
+#include "app/settingsstore.h"
+
+#include "support/testmain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+class SettingsStoreTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void releaseMarker_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("release");
+        QTest::newRow("exact") << QByteArray("Orvane") << true;
+        QTest::newRow("line break after") << QByteArray("Orvane\n") << true;
+        QTest::newRow("crlf and spaces") << QByteArray(" \t Orvane\r\n") << true;
+        QTest::newRow("vertical tab and form feed") << QByteArray("\v\fOrvane\f") << true;
+        QTest::newRow("lower case") << QByteArray("orvane") << false;
+        QTest::newRow("further characters") << QByteArray("Orvane2") << false;
+        QTest::newRow("second word") << QByteArray("Orvane Pro") << false;
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFOrvane") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("huge file of white space") << (QByteArray("Orvane") + QByteArray(1 << 20, ' ')) << false;
+    }
+
+    void releaseMarker()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, release);
+        QTemporaryDir dir;
+        QFile marker(dir.filePath(QStringLiteral("orvane-distribution.txt")));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.write(content);
+        marker.close();
+        QCOMPARE(isReleaseDistribution(dir.path()), release);
+    }
+
+    void missingOrUnreadableMarkerIsDevelopment()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!isReleaseDistribution(dir.path()));
+        // A directory where the marker file is expected cannot be read as the marker.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("orvane-distribution.txt")));
+        QVERIFY(!isReleaseDistribution(dir.path()));
+        // Beside the test executable there is no marker.
+        QCOMPARE(appDataFolderName(), QStringLiteral("Orvane-Dev"));
+    }
+
+    void userIniPathForDirectories()
+    {
+        QCOMPARE(userIniPath(QString()), QString());
+        QCOMPARE(userIniPath(QStringLiteral("/tmp/x")), QStringLiteral("/tmp/x/user.ini"));
+    }
+
+    void identityDecidesTheFolders()
+    {
+        configureApplicationIdentity();
+        QCOMPARE(QCoreApplication::organizationName(), QString());
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Orvane-Dev"));
+        QVERIFY(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).endsWith(QStringLiteral("/Orvane-Dev")));
+    }
+
+    void propertyWinsOverLocation()
+    {
+        qApp->setProperty("plovis.settingsFile", QVariant());
+        QCOMPARE(settingsFilePath(), userIniPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+        qApp->setProperty("plovis.settingsFile", QStringLiteral("/elsewhere/user.ini"));
+        QCOMPARE(settingsFilePath(), QStringLiteral("/elsewhere/user.ini"));
+        qApp->setProperty("plovis.settingsFile", QVariant());
+        setSettingsFileProperty();
+        QCOMPARE(qApp->property("plovis.settingsFile").toString(),
+                 userIniPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    }
+
+    void checkedAndGuardedWritesReachTheFile()
+    {
+        QTemporaryDir dir;
+        qApp->setProperty("plovis.settingsFile", dir.filePath(QStringLiteral("user.ini")));
+        QVERIFY(writeSettingChecked(QStringLiteral("ui/language"), QStringLiteral("ja")));
+        QVERIFY(writeSettingGuarded(QStringLiteral("video/gpuAdapterId"), QStringLiteral("cpu")));
+        QSettings check(dir.filePath(QStringLiteral("user.ini")), QSettings::IniFormat);
+        QCOMPARE(check.value(QStringLiteral("ui/language")).toString(), QStringLiteral("ja"));
+        QCOMPARE(check.value(QStringLiteral("video/gpuAdapterId")).toString(), QStringLiteral("cpu"));
+    }
+
+    void writesToAnUnwritableStoreReportFailure()
+    {
+        // The settings file's folder is a regular file: no write can succeed (also as root).
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        qApp->setProperty("plovis.settingsFile", dir.filePath(QStringLiteral("blocker/user.ini")));
+        QVERIFY(!writeSettingChecked(QStringLiteral("ui/language"), QStringLiteral("ja")));
+        QVERIFY(!writeSettingGuarded(QStringLiteral("ui/language"), QStringLiteral("ja")));
+    }
+
+    void corruptFileReadsAsDefaults()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("user.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\x00\xff[[[=\n\x01garbage", 16));
+        file.close();
+        qApp->setProperty("plovis.settingsFile", path);
+        const auto store = openSettingsFile();
+        QCOMPARE(store->value(QStringLiteral("video/programOutput4k"), false).toBool(), false);
+        qApp->setProperty("plovis.settingsFile", QVariant());
+    }
+};
+
+PLOVIS_TEST_GUILESS_MAIN(SettingsStoreTest)
+#include "tst_settingsstore.moc"

@@ -1,0 +1,55 @@
+#include "app/startupoptions.h"
+
+#include "support/testmain.h"
+
+class StartupOptionsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void waitPid_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<quint64>("pid");
+        QTest::newRow("none") << QStringList{"orvane"} << quint64(0);
+        QTest::newRow("valid") << QStringList{"orvane", "--wait-pid", "4242"} << quint64(4242);
+        QTest::newRow("zero") << QStringList{"orvane", "--wait-pid", "0"} << quint64(0);
+        QTest::newRow("not a number") << QStringList{"orvane", "--wait-pid", "abc"} << quint64(0);
+        QTest::newRow("signed") << QStringList{"orvane", "--wait-pid", "+12"} << quint64(0);
+        QTest::newRow("negative") << QStringList{"orvane", "--wait-pid", "-12"} << quint64(0);
+        QTest::newRow("white space") << QStringList{"orvane", "--wait-pid", " 12"} << quint64(0);
+        QTest::newRow("last argument") << QStringList{"orvane", "--wait-pid"} << quint64(0);
+        QTest::newRow("too large") << QStringList{"orvane", "--wait-pid", "99999999999999999999999"} << quint64(0);
+        QTest::newRow("first occurrence") << QStringList{"orvane", "--wait-pid", "7", "--wait-pid", "8"} << quint64(7);
+        QTest::newRow("case-sensitive") << QStringList{"orvane", "--WAIT-PID", "7"} << quint64(0);
+        QTest::newRow("equals form is not read") << QStringList{"orvane", "--wait-pid=7"} << quint64(0);
+    }
+
+    void waitPid()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(quint64, pid);
+        QCOMPARE(waitPidFromArguments(arguments), pid);
+    }
+
+    void restartErrorDetail_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("none") << QStringList{"orvane"} << QString();
+        QTest::newRow("one") << QStringList{"orvane", "--addon-restart-error=disk full"} << "disk full";
+        QTest::newRow("last wins") << QStringList{"orvane", "--addon-restart-error=first", "--addon-restart-error=second"}
+                                   << "second";
+        QTest::newRow("empty detail") << QStringList{"orvane", "--addon-restart-error="} << QString();
+        QTest::newRow("case-sensitive") << QStringList{"orvane", "--ADDON-RESTART-ERROR=x"} << QString();
+    }
+
+    void restartErrorDetail()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, detail);
+        QCOMPARE(addonRestartErrorDetail(arguments), detail);
+    }
+};
+
+PLOVIS_TEST_GUILESS_MAIN(StartupOptionsTest)
+#include "tst_startupoptions.moc"
