@@ -1,0 +1,58 @@
+#pragma once
+
+// Test-only access to PlaylistModel's private state: the invariant check, and direct set-up of
+// states that the operations under test need (no signals are emitted by any of these).
+
+#include "playlist/playlistmodel.h"
+
+#include <QString>
+#include <QTest>
+
+struct PlaylistModelTestAccess {
+    // Empty when every invariant of the model holds, else one line per broken invariant.
+    static QString checkInvariants(const PlaylistModel& model);
+
+    static quint64 nextItemId(const PlaylistModel& model);
+    static void setNextItemId(PlaylistModel& model, quint64 next);
+    static void setDocumentId(PlaylistModel& model, const QString& documentId);
+    static void setMacrosUnchecked(PlaylistModel& model, const QList<MacroDefinition>& macros);
+    // Appends a playlist header to the display order with an empty clip list.
+    static void appendPlaylist(PlaylistModel& model, const PlaylistInfo& info);
+    // Appends a clip to its playlist (item.playlistNumber), fixing its row; raises the counter.
+    static void appendItem(PlaylistModel& model, PlaylistItem item);
+    static void setReferences(PlaylistModel& model, quint64 onAir, quint64 cue, quint64 dsk,
+                              quint64 edit);
+    static void setActivePlaylistNumber(PlaylistModel& model, int playlistNumber);
+    static void setAnalysisState(PlaylistModel& model, quint64 itemId, ItemAnalysisState state);
+    static void setKnownDuration(PlaylistModel& model, quint64 itemId, qint64 durationMs);
+    static void setRepeatPass(PlaylistModel& model, quint64 itemId, int pass);
+    static void setSettingsLocked(PlaylistModel& model, quint64 itemId, bool locked);
+    static void setOffline(PlaylistModel& model, quint64 itemId, bool offline);
+    static void setBulkUndo(PlaylistModel& model, std::optional<BulkUndoSnapshot> snapshot);
+
+    static std::optional<quint64> issueItemIds(PlaylistModel& model, quint64 count);
+    static int numberForNewPlaylist(const PlaylistModel& model);
+
+    // Raw tables, for tests that break an invariant on purpose.
+    static QHash<quint64, PlaylistItem>& items(PlaylistModel& model);
+    static QHash<int, QList<quint64>>& playlistItemIds(PlaylistModel& model);
+    static QHash<int, PlaylistInfo>& playlistInfos(PlaylistModel& model);
+    static QList<int>& playlistOrder(PlaylistModel& model);
+};
+
+namespace plovis::test {
+
+// The model's invariants; empty when they all hold.
+inline QString checkModelInvariants(const PlaylistModel& model)
+{
+    return PlaylistModelTestAccess::checkInvariants(model);
+}
+
+} // namespace plovis::test
+
+// QVERIFY with the broken invariants as the failure message.
+#define PLAYLIST_VERIFY_INVARIANTS(model)                                                \
+    do {                                                                                 \
+        const QString playlistInvariantProblems_ = plovis::test::checkModelInvariants(model); \
+        QVERIFY2(playlistInvariantProblems_.isEmpty(), qPrintable(playlistInvariantProblems_)); \
+    } while (false)
