@@ -1,0 +1,20 @@
+#pragma once
+
+// A buffer meta naming the GPU device whose memory a video buffer belongs to. The upload
+// element tags every buffer it produces; the renderer refuses buffers of another device, as
+// it would refuse another device's texture.
+
+#include "platform/gpu/gpu.h"
+
+#include <gst/gst.h>
+
+#include <memory>
+
+GType gpuDeviceMetaApiGetType();
+const GstMetaInfo* gpuDeviceMetaGetInfo();
+
+// Tags the buffer (writable) with the device, replacing an earlier tag. The meta holds a
+// reference to the device for the buffer's life; copies of the buffer keep the tag.
+void addGpuDeviceMeta(GstBuffer* buffer, std::shared_ptr<plovis::platform::GpuDevice> device);
+// The device of the buffer's tag; null without one.
+plovis::platform::GpuDevice* gpuDeviceOfBuffer(GstBuffer* buffer);

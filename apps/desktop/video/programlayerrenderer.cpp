@@ -1,0 +1,218 @@
+#include "video/programlayerrenderer.h"
+
+#include "video/gpudevicemeta.h"
+#include "video/levelclamp.h"
+
+#include <gst/video/video.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr unsigned long kOutOfMemory = 0x8007000eUL;
+
+} // namespace
+
+ProgramLayerRenderer::ProgramLayerRenderer(std::uint32_t width, std::uint32_t height)
+    : width_(width)
+    , height_(height)
+{
+}
+
+ProgramLayerRenderer::~ProgramLayerRenderer()
+{
+    unmapAll();
+}
+
+bool ProgramLayerRenderer::init(const std::shared_ptr<plovis::platform::GpuDevice>& device)
+{
+    if (initialised_)
+        return true;
+    if (!device) {
+        g_printerr("Program renderer D3D11 device/context unavailable\n");
+        return false;
+    }
+    device_ = device;
+    const auto limit = std::uint32_t(plovis::platform::kGpuMaxTextureSize);
+    if (width_ <= limit && height_ <= limit)
+        transparent_ = device->createTexture(int(width_), int(height_));
+    if (!transparent_) {
+        g_printerr("%s failed: HRESULT=0x%08lx\n", "Create transparent Program", kOutOfMemory);
+        return false;
+    }
+    initialised_ = true;
+    return true;
+}
+
+void ProgramLayerRenderer::release()
+{
+    unmapAll();
+    transparent_.reset();
+    device_.reset();
+    initialised_ = false;
+    transparentWritten_ = false;
+}
+
+plovis::platform::GpuTexture* ProgramLayerRenderer::transparentTarget() const
+{
+    return transparentWritten_ ? transparent_.get() : nullptr;
+}
+
+void ProgramLayerRenderer::unmapAll()
+{
+    for (int i = 0; i < mappedCount_; ++i) {
+        MappedSample& mapped = mapped_[std::size_t(i)];
+        gst_buffer_unmap(mapped.buffer, &mapped.map);
+        gst_buffer_unref(mapped.buffer);
+        mapped = MappedSample{};
+    }
+    mappedCount_ = 0;
+}
+
+// The sample's picture as a layer image, kept mapped until the frame is composed.
+bool ProgramLayerRenderer::mapLayer(GstSample* sample, LayerImage* image)
+{
+    GstBuffer* buffer = sample ? gst_sample_get_buffer(sample) : nullptr;
+    if (!buffer || gst_buffer_n_memory(buffer) != 1) {
+        g_printerr("Expected one D3D11 memory block in Program sample\n");
+        return false;
+    }
+    plovis::platform::GpuDevice* owner = gpuDeviceOfBuffer(buffer);
+    if (!owner) {
+        g_printerr("Program sample is not D3D11Memory\n");
+        return false;
+    }
+    if (owner != device_.get()) {
+        g_printerr("Program sample uses a different D3D11 device\n");
+        return false;
+    }
+    if (mappedCount_ >= int(mapped_.size())) {
+        g_printerr("Could not map Program D3D11 sample\n");
+        return false;
+    }
+    MappedSample& mapped = mapped_[std::size_t(mappedCount_)];
+    if (!gst_buffer_map(buffer, &mapped.map, GST_MAP_READ)) {
+        g_printerr("Could not map Program D3D11 sample\n");
+        return false;
+    }
+    mapped.buffer = gst_buffer_ref(buffer);
+    ++mappedCount_;
+
+    // The "view" of a picture: BGRA geometry that lies inside the mapped memory.
+    GstVideoInfo info;
+    GstCaps* caps = gst_sample_get_caps(sample);
+    bool usable = caps && gst_video_info_from_caps(&info, caps) && GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_BGRA
+        && GST_VIDEO_INFO_WIDTH(&info) > 0 && GST_VIDEO_INFO_HEIGHT(&info) > 0
+        && GST_VIDEO_INFO_WIDTH(&info) <= plovis::platform::kGpuMaxTextureSize
+        && GST_VIDEO_INFO_HEIGHT(&info) <= plovis::platform::kGpuMaxTextureSize;
+    if (usable) {
+        gsize offset = GST_VIDEO_INFO_PLANE_OFFSET(&info, 0);
+        gint stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
+        if (const GstVideoMeta* meta = gst_buffer_get_video_meta(buffer)) {
+            usable = meta->width == guint(info.width) && meta->height == guint(info.height);
+            offset = meta->offset[0];
+            stride = meta->stride[0];
+        }
+        const int width = GST_VIDEO_INFO_WIDTH(&info), height = GST_VIDEO_INFO_HEIGHT(&info);
+        const guint64 needed = guint64(offset) + guint64(std::max(stride, 0)) * guint64(height - 1) + guint64(width) * 4;
+        usable = usable && stride >= width * 4 && needed <= mapped.map.size;
+        if (usable)
+            *image = LayerImage{mapped.map.data + offset, width, height, stride};
+    }
+    if (!usable) {
+        gst_buffer_unmap(mapped.buffer, &mapped.map);
+        gst_buffer_unref(mapped.buffer);
+        mapped = MappedSample{};
+        --mappedCount_;
+        g_printerr("Program D3D11 sample has no shader resource view\n");
+        return false;
+    }
+    return true;
+}
+
+bool ProgramLayerRenderer::drawSample(GstSample* sample, float x, float y, float width, float height, Shader shader,
+                                      float level)
+{
+    LayerImage image;
+    if (!mapLayer(sample, &image))
+        return false;
+    if (composition_.passCount >= kMaxProgramPasses)
+        return false;
+    LayerPass& pass = composition_.passes[std::size_t(composition_.passCount++)];
+    pass = LayerPass{};
+    pass.kind = LayerPass::Kind::Draw;
+    pass.image = image;
+    pass.x = x;
+    pass.y = y;
+    pass.w = width;
+    pass.h = height;
+    pass.shader = shader == Shader::Opaque ? LayerShader::Opaque : LayerShader::Texture;
+    pass.level = clampUnit(level);
+    return true;
+}
+
+bool ProgramLayerRenderer::drawFittedSample(GstSample* sample, float level)
+{
+    GstVideoInfo info;
+    GstCaps* caps = sample ? gst_sample_get_caps(sample) : nullptr;
+    if (!caps || !gst_video_info_from_caps(&info, caps) || info.width <= 0 || info.height <= 0) {
+        g_printerr("Could not read Program layer video geometry\n");
+        return false;
+    }
+    const double displayWidth = double(std::max(info.par_n, 1)) * info.width / double(std::max(info.par_d, 1));
+    const double scale = std::min(double(height_) / info.height, double(width_) / displayWidth);
+    const float drawnWidth = float(scale * displayWidth);
+    const float drawnHeight = float(scale * info.height);
+    const float x = (float(width_) - drawnWidth) * 0.5f;
+    const float y = (float(height_) - drawnHeight) * 0.5f;
+    return drawSample(sample, x, y, drawnWidth, drawnHeight, Shader::Texture, level);
+}
+
+void ProgramLayerRenderer::applyGroupFade(float factor)
+{
+    if (factor >= 1.0f || composition_.passCount >= kMaxProgramPasses)
+        return;
+    LayerPass& pass = composition_.passes[std::size_t(composition_.passCount++)];
+    pass = LayerPass{};
+    pass.kind = LayerPass::Kind::Fade;
+    pass.factor = clampUnit(factor);  // a NaN factor clears the group
+}
+
+bool ProgramLayerRenderer::render(plovis::platform::GpuTexture* frame, GstSample* deckLayer1, float deckLevel1,
+                                  GstSample* deckLayer2, float deckLevel2, float itemLevel, GstSample* dskLayer1,
+                                  float dskLevel1, GstSample* dskLayer2, float dskLevel2, float ftbCoverage,
+                                  std::uint32_t backgroundColor, bool* dskLayerFailed)
+{
+    if (dskLayerFailed)
+        *dskLayerFailed = false;
+    // A frame of another size or format would be written out of bounds.
+    if (!initialised_ || !frame || frame->width() != int(width_) || frame->height() != int(height_)
+        || frame->format() != plovis::platform::GpuFormat::Bgra8)
+        return false;
+    composition_ = ProgramComposition{};
+    unmapAll();
+    const float full[2] = {float(width_), float(height_)};
+    for (const auto& [sample, level] : {std::pair{deckLayer2, deckLevel2}, std::pair{deckLayer1, deckLevel1}}) {
+        const float clamped = clampUnit(level);
+        if (sample && clamped > 0.0f && !drawSample(sample, 0, 0, full[0], full[1], Shader::Texture, clamped)) {
+            unmapAll();
+            return false;
+        }
+    }
+    applyGroupFade(clampUnit(itemLevel));
+    for (const auto& [sample, level] : {std::pair{dskLayer2, dskLevel2}, std::pair{dskLayer1, dskLevel1}}) {
+        const float clamped = clampUnit(level);
+        if (sample && clamped > 0.0f && !drawFittedSample(sample, clamped) && dskLayerFailed)
+            *dskLayerFailed = true;
+    }
+    applyGroupFade(1.0f - clampUnit(ftbCoverage));
+
+    composition_.backgroundColor = backgroundColor & 0xffffffu;
+    composition_.frame = frame;
+    composition_.transparent = transparentWanted_ ? transparent_.get() : nullptr;
+    composeProgram(composition_, &device_->rowPool(), kernel_ == Kernel::Reference);
+    transparentWritten_ = transparentWanted_;
+    unmapAll();
+    composition_ = ProgramComposition{};
+    return true;
+}

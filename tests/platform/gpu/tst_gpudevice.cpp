@@ -1,0 +1,186 @@
+// Devices, textures, keyed shared textures, the row pool, creation faults and the simulated
+// adapter list of the GPU facility.
+
+#include "platform/gpu/gpu.h"
+
+#include "support/testmain.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <set>
+
+using namespace plovis::platform;
+
+class TestGpuDevice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void devicesAreMadeOnTheCompositorOnly()
+    {
+        QString error;
+        QVERIFY(GpuDevice::create(kCpuCompositorLuid, &error));
+        QVERIFY(!GpuDevice::create(0x12345, &error));
+        QVERIFY(!error.isEmpty());
+        setGpuCreationFault(GpuCreationStep::Device, true);
+        QVERIFY(!GpuDevice::create(kCpuCompositorLuid));
+        setGpuCreationFault(GpuCreationStep::Device, false);
+    }
+
+    void texturesAreAlignedAndBounded_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("created");
+        QTest::newRow("1080p") << 1920 << 1080 << true;
+        QTest::newRow("odd") << 33 << 7 << true;
+        QTest::newRow("zero") << 0 << 10 << false;
+        QTest::newRow("negative") << 10 << -1 << false;
+        QTest::newRow("too large") << 16385 << 2 << false;
+    }
+
+    void texturesAreAlignedAndBounded()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, created);
+        auto device = GpuDevice::create(kCpuCompositorLuid, nullptr, 1);
+        auto texture = device->createTexture(width, height);
+        QCOMPARE(bool(texture), created);
+        if (!texture)
+            return;
+        QCOMPARE(reinterpret_cast<quintptr>(texture->data()) % 64, quintptr(0));
+        QCOMPARE(texture->rowPitch() % 64, 0);
+        QVERIFY(texture->rowPitch() >= width * 4);
+        QCOMPARE(texture->device(), device.get());
+        QCOMPARE(int(texture->row(height - 1)[width * 4 - 1]), 0);  // starts cleared
+    }
+
+    void textureFaultAndWrap()
+    {
+        auto device = GpuDevice::create(kCpuCompositorLuid, nullptr, 1);
+        setGpuCreationFault(GpuCreationStep::Texture, true);
+        QVERIFY(!device->createTexture(4, 4));
+        QVERIFY(!device->createSharedTexture(4, 4));
+        setGpuCreationFault(GpuCreationStep::Texture, false);
+        setGpuCreationFault(GpuCreationStep::SharedTexture, true);
+        QVERIFY(!device->createSharedTexture(4, 4));
+        setGpuCreationFault(GpuCreationStep::SharedTexture, false);
+        std::uint8_t memory[4 * 4 * 4] = {};
+        QVERIFY(GpuTexture::wrap(device, memory, 4, 4, 16, GpuFormat::Bgra8));
+        QVERIFY(!GpuTexture::wrap(device, memory, 4, 4, 12, GpuFormat::Bgra8));
+        QVERIFY(!GpuTexture::wrap(device, nullptr, 4, 4, 16, GpuFormat::Bgra8));
+    }
+
+    void keyedSlotsNeverWait()
+    {
+        auto device = GpuDevice::create(kCpuCompositorLuid, nullptr, 1);
+        auto shared = device->createSharedTexture(8, 8);
+        QVERIFY(shared);
+        GpuKeyedMutex& key = shared->keyedMutex;
+        QCOMPARE(key.acquire(1, 0), GpuKeyedAcquire::TimedOut);  // free slots carry key 0
+        QCOMPARE(key.acquire(0, 0), GpuKeyedAcquire::Acquired);
+        QCOMPARE(key.acquire(0, 0), GpuKeyedAcquire::TimedOut);  // held
+        QVERIFY(key.release(1));
+        QVERIFY(!key.release(1));  // not held any more
+        QCOMPARE(key.acquire(0, 0), GpuKeyedAcquire::TimedOut);
+        QCOMPARE(key.acquire(1, 5), GpuKeyedAcquire::Acquired);
+        QVERIFY(key.release(0));
+    }
+
+    void rowPoolCoversEveryRowOnce_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("one thread") << 1 << 100;
+        QTest::newRow("four threads") << 4 << 1080;
+        QTest::newRow("few rows") << 4 << 3;
+        QTest::newRow("no rows") << 4 << 0;
+    }
+
+    void rowPoolCoversEveryRowOnce()
+    {
+        QFETCH(int, threads);
+        QFETCH(int, rows);
+        GpuRowPool pool(threads);
+        QCOMPARE(pool.threadCount(), threads);
+        for (int round = 0; round < 50; ++round) {
+            std::vector<std::atomic<int>> seen(std::size_t(std::max(rows, 1)));
+            pool.parallelRows(rows, [&](int begin, int end) {
+                for (int row = begin; row < end; ++row)
+                    seen[std::size_t(row)].fetch_add(1);
+            });
+            for (int row = 0; row < rows; ++row)
+                QCOMPARE(seen[std::size_t(row)].load(), 1);
+        }
+    }
+
+    void copiesTheOverlap()
+    {
+        auto device = GpuDevice::create(kCpuCompositorLuid, nullptr, 2);
+        auto a = device->createTexture(8, 8), b = device->createTexture(4, 4);
+        a->row(2)[3 * 4] = 77;
+        QVERIFY(copyGpuTexture(*a, *b));
+        QCOMPARE(int(b->row(2)[3 * 4]), 77);
+        auto rgba = device->createTexture(4, 4, GpuFormat::Rgba8);
+        QVERIFY(!copyGpuTexture(*a, *rgba));
+    }
+
+    void simulatedAdapterList()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("gpus.json");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"includeCpuCompositor": true, "adapters": [
+            {"description": "Board", "vendorId": "0x10de", "deviceId": 8708, "luid": "0x100000002",
+             "driverVersion": "31.0.15.3623", "outputs": [{"deviceName": "D1", "right": 1920, "bottom": 1080}]},
+            {"description": "Removed", "removed": true},
+            {"description": "Soft", "software": true}]})");
+        file.close();
+        const auto adapters = readSimulatedAdapters(path);
+        QVERIFY(adapters);
+        QCOMPARE(adapters->size(), 3);
+        QCOMPARE(adapters->at(0).description, QString::fromLatin1(kCpuCompositorName));
+        QCOMPARE(adapters->at(1).vendorId, 0x10deu);
+        QCOMPARE(adapters->at(1).deviceId, 8708u);
+        QCOMPARE(adapters->at(1).luid, (std::int64_t(1) << 32) | 2);
+        QCOMPARE(adapters->at(1).driverVersion->at(3), std::uint16_t(3623));
+        QCOMPARE(adapters->at(1).outputs.first().right, 1920);
+        QVERIFY(adapters->at(2).software);
+
+        qputenv("ORVANE_GPU_SIMULATION", path.toUtf8());
+        QCOMPARE(gpuSystem().enumerateAdapters()->size(), 3);
+        qunsetenv("ORVANE_GPU_SIMULATION");
+        QCOMPARE(gpuSystem().enumerateAdapters()->first().luid, kCpuCompositorLuid);
+    }
+
+    void badSimulationFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not JSON") << QByteArray("{");
+        QTest::newRow("unavailable") << QByteArray(R"({"factoryUnavailable": true})");
+        QTest::newRow("vendor too large") << QByteArray(R"({"adapters": [{"vendorId": 70000}]})");
+        QTest::newRow("negative luid") << QByteArray(R"({"adapters": [{"luid": -1}]})");
+        QTest::newRow("text luid") << QByteArray(R"({"adapters": [{"luid": "lots"}]})");
+    }
+
+    void badSimulationFiles()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("gpus.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QString error;
+        QVERIFY(!readSimulatedAdapters(file.fileName(), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!readSimulatedAdapters(dir.filePath("missing.json")));
+    }
+};
+
+PLOVIS_TEST_GUILESS_MAIN(TestGpuDevice)
+#include "tst_gpudevice.moc"
