@@ -1,0 +1,204 @@
+#include "playlist/playlistfiles.h"
+
+#include "playlist/documentvalidation.h"
+#include "playlist/macrorecords.h"
+#include "playlist/playlistdocumentwriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString openFailed(const QString& reason)
+{
+    return QStringLiteral("Could not open the playlist file:\n%1").arg(reason);
+}
+
+QString notRegularFile()
+{
+    return QStringLiteral("Not a regular file");
+}
+
+// Opens `path` for reading only when it is a regular file. On Unix the descriptor is opened
+// non-blocking and checked with fstat, so a FIFO swapped in after a check cannot block the read.
+bool openRegularFile(QFile& file, const QString& path, QString* errorText)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return setErrorText(errorText, openFailed(notRegularFile()));
+#ifdef Q_OS_UNIX
+    const QByteArray nativePath = QFile::encodeName(path);
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return setErrorText(errorText, openFailed(QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return setErrorText(errorText, openFailed(notRegularFile()));
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return setErrorText(errorText, openFailed(file.errorString()));
+    }
+    return true;
+#else
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return setErrorText(errorText, openFailed(file.errorString()));
+    return true;
+#endif
+}
+
+QString incomplete(const QString& reason)
+{
+    return QStringLiteral("Could not write the complete playlist file:\n%1").arg(reason);
+}
+
+QString tooLarge()
+{
+    return QStringLiteral("Playlist file exceeds %1 bytes.").arg(kPlaylistFileMaxBytes);
+}
+
+bool readAllBounded(QFile& file, QByteArray& bytes, QString* errorText,
+                    const PlaylistCancelFlag* cancelFlag)
+{
+    if (file.size() > kPlaylistFileMaxBytes)
+        return setErrorText(errorText, tooLarge());
+    bytes.reserve(file.size());
+    while (!file.atEnd()) {
+        if (checkImportCancelled(cancelFlag, errorText))
+            return false;
+        const QByteArray chunk = file.read(kPlaylistFileReadChunkBytes);
+        if (chunk.isEmpty()) {
+            if (file.error() != QFileDevice::NoError)
+                return setErrorText(errorText, QStringLiteral("Could not read the playlist file:\n%1")
+                                                   .arg(file.errorString()));
+            break;
+        }
+        // Only a file that grows during the read gets here.
+        if (bytes.size() + chunk.size() > kPlaylistFileMaxBytes)
+            return setErrorText(errorText, tooLarge());
+        bytes.append(chunk);
+    }
+    return true;
+}
+
+// The reader's limits on what the writer produced (the byte limit is checked on the text).
+bool checkReadableLimits(const QJsonObject& root, QString* errorText)
+{
+    const QJsonArray playlists = root.value(QLatin1String("playlists")).toArray();
+    if (playlists.size() > kPlaylistDocumentMaxPlaylists)
+        return setErrorText(errorText, QStringLiteral("Playlist document exceeds %1 playlists.")
+                                           .arg(kPlaylistDocumentMaxPlaylists));
+    qsizetype clips = 0;
+    for (const QJsonValue& playlist : playlists)
+        clips += playlist.toObject().value(QLatin1String("items")).toArray().size();
+    if (clips > kPlaylistDocumentMaxClips)
+        return setErrorText(errorText, QStringLiteral("Playlist document exceeds %1 clips.")
+                                           .arg(kPlaylistDocumentMaxClips));
+    return countJsonValues(root, errorText, nullptr);
+}
+
+} // namespace
+
+std::optional<PlaylistDocument> readPlaylistFile(const QString& path, QString* errorText,
+                                                 const PlaylistCancelFlag* cancelFlag,
+                                                 bool* audioOnly)
+{
+    if (checkImportCancelled(cancelFlag, errorText))
+        return std::nullopt;
+    QFile file;
+    if (!openRegularFile(file, path, errorText))
+        return std::nullopt;
+    QByteArray bytes;
+    if (!readAllBounded(file, bytes, errorText, cancelFlag))
+        return std::nullopt;
+    file.close();
+    return parsePlaylistDocument(bytes, errorText, cancelFlag, audioOnly);
+}
+
+std::optional<LoadedPlaylistFile> loadPlaylistFile(const QString& path, QString* errorText,
+                                                   const PlaylistCancelFlag* cancelFlag)
+{
+    if (checkImportCancelled(cancelFlag, errorText))
+        return std::nullopt;
+    LoadedPlaylistFile loaded;
+    std::optional<PlaylistDocument> document =
+        readPlaylistFile(path, errorText, cancelFlag, &loaded.audioOnly);
+    if (!document)
+        return std::nullopt;
+    if (!validatePlaylistDocument(*document, errorText))
+        return std::nullopt;
+    if (checkImportCancelled(cancelFlag, errorText))
+        return std::nullopt;
+    for (PlaylistItem& item : document->items) {
+        if (checkImportCancelled(cancelFlag, errorText))
+            return std::nullopt;
+        const QFileInfo info(item.filePath);
+        item.filePath = info.absoluteFilePath();
+        if (item.displayName.isEmpty())
+            item.displayName = info.fileName();
+        if (!info.exists() || !info.isFile())
+            loaded.offlineItemIds.insert(item.id);
+    }
+    loaded.document = std::move(*document);
+    if (errorText)
+        errorText->clear();
+    return loaded;
+}
+
+bool writePlaylistFile(const QString& path, const PlaylistDocument& document, QString* errorText,
+                       bool audioOnly)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return setErrorText(errorText, QStringLiteral("Could not open the playlist file for "
+                                                      "writing:\n%1")
+                                           .arg(file.errorString()));
+    // Refused before anything is written: a file the reader refuses would lose the project.
+    const QJsonObject root = playlistDocumentJson(document, audioOnly);
+    QString limitError;
+    if (!checkReadableLimits(root, &limitError)) {
+        file.cancelWriting();
+        return setErrorText(errorText, incomplete(limitError));
+    }
+    const QByteArray bytes = playlistDocumentText(root);
+    if (bytes.size() > kPlaylistFileMaxBytes) {
+        file.cancelWriting();
+        return setErrorText(errorText, incomplete(tooLarge()));
+    }
+    const qint64 written = file.write(bytes);
+    if (written != bytes.size()) {
+        // A short write (a full disk, a file size limit) may leave no error description.
+        const QString reason = file.error() != QFileDevice::NoError
+            ? file.errorString()
+            : QStringLiteral("Only %1 of %2 bytes were written.")
+                  .arg(std::max<qint64>(written, 0))
+                  .arg(bytes.size());
+        file.cancelWriting();
+        return setErrorText(errorText, incomplete(reason));
+    }
+    if (!file.commit())
+        return setErrorText(errorText, QStringLiteral("Could not finish writing the playlist "
+                                                      "file:\n%1")
+                                           .arg(file.errorString()));
+    if (errorText)
+        errorText->clear();
+    return true;
+}

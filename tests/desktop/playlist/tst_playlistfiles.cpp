@@ -1,0 +1,388 @@
+// Playlist files: the size limit at and one past the bound, paths that are not regular files,
+// loading with validation and path preparation, cancellation, and atomic writes that leave the
+// former file intact when they fail part-way.
+
+#include "playlist/playlistdocumentwriter.h"
+#include "playlist/playlistfiles.h"
+
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kDocumentId = QStringLiteral("6f1c2a9e-3b7d-4e58-9a01-2c3d4e5f6a7b");
+
+PlaylistDocument documentWithClips(int count, const QString& pathPattern = QStringLiteral("/media/%1.mp4"))
+{
+    PlaylistDocument document;
+    document.documentId = kDocumentId;
+    PlaylistInfo info;
+    info.number = 1;
+    info.name = QStringLiteral("Main");
+    document.playlists = {info};
+    for (int i = 1; i <= count; ++i) {
+        PlaylistItem item;
+        item.id = quint64(i);
+        item.row = i;
+        item.playlistNumber = 1;
+        item.filePath = pathPattern.arg(i);
+        item.displayName = QStringLiteral("Clip %1").arg(i);
+        document.items.append(item);
+    }
+    document.nextItemId = quint64(count) + 1;
+    return document;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Lowers the soft file-size limit for its lifetime, so writes past it fail with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    bool isActive() const { return active; }
+
+private:
+    rlimit previous{};
+    void (*previousHandler)(int) = nullptr;
+    bool active = false;
+};
+
+} // namespace
+
+class TestPlaylistFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void sizeLimit_data();
+    void sizeLimit();
+    void emptyFile();
+    void missingFile();
+    void notRegularFile_data();
+    void notRegularFile();
+    void symlinkToFile();
+    void loadPreparesClips();
+    void loadValidates();
+    void loadAudioOnly();
+    void cancelled();
+    void writeRoundTrip();
+    void writeRefusedPaths_data();
+    void writeRefusedPaths();
+    void interruptedWriteKeepsFormerFile();
+    void unreadableDocumentNotWritten_data();
+    void unreadableDocumentNotWritten();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestPlaylistFiles::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+void TestPlaylistFiles::sizeLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("at limit") << kPlaylistFileMaxBytes << QString();
+    QTest::newRow("one over") << kPlaylistFileMaxBytes + 1
+                              << QStringLiteral("Playlist file exceeds 16777216 bytes.");
+}
+
+void TestPlaylistFiles::sizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, message);
+    const QByteArray body = serializePlaylistDocument(documentWithClips(2), false);
+    // White space after the opening brace pads the valid document to the size wanted.
+    const QByteArray bytes = body.left(1) + QByteArray(size - body.size(), ' ') + body.mid(1);
+    const QString path = dir->filePath(QStringLiteral("big.json"));
+    QVERIFY(writeBytes(path, bytes));
+    QCOMPARE(QFileInfo(path).size(), size);
+    QString error = QStringLiteral("stale");
+    const std::optional<PlaylistDocument> document = readPlaylistFile(path, &error);
+    QCOMPARE(error, message);
+    QCOMPARE(bool(document), message.isEmpty());
+    if (document)
+        QCOMPARE(document->items.size(), 2);
+}
+
+void TestPlaylistFiles::emptyFile()
+{
+    const QString path = dir->filePath(QStringLiteral("empty.json"));
+    QVERIFY(writeBytes(path, QByteArray()));
+    QString error;
+    QVERIFY(!readPlaylistFile(path, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("Invalid JSON at offset 0: ")), qPrintable(error));
+}
+
+void TestPlaylistFiles::missingFile()
+{
+    QString error;
+    QVERIFY(!readPlaylistFile(dir->filePath(QStringLiteral("missing.json")), &error));
+    QCOMPARE(error, QStringLiteral("Could not open the playlist file:\nNo such file or directory"));
+    QVERIFY(!loadPlaylistFile(dir->filePath(QStringLiteral("missing.json")), &error));
+    QVERIFY(error.startsWith(QStringLiteral("Could not open the playlist file:\n")));
+}
+
+void TestPlaylistFiles::notRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder") << "folder";
+    // Opening a FIFO for reading would wait for a writer for ever.
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("character device") << "device";
+}
+
+void TestPlaylistFiles::notRegularFile()
+{
+    QFETCH(QString, kind);
+    QString path;
+    if (kind == QLatin1String("folder")) {
+        path = dir->path();
+    } else if (kind == QLatin1String("fifo")) {
+        path = dir->filePath(QStringLiteral("pipe.json"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        path = QStringLiteral("/dev/zero");
+    }
+    QString error;
+    QVERIFY(!readPlaylistFile(path, &error));
+    QCOMPARE(error, QStringLiteral("Could not open the playlist file:\nNot a regular file"));
+    QVERIFY(!loadPlaylistFile(path, &error));
+    QCOMPARE(error, QStringLiteral("Could not open the playlist file:\nNot a regular file"));
+}
+
+void TestPlaylistFiles::symlinkToFile()
+{
+    const QString target = dir->filePath(QStringLiteral("doc.json"));
+    QVERIFY(writePlaylistFile(target, documentWithClips(1)));
+    const QString link = dir->filePath(QStringLiteral("link.json"));
+    QVERIFY(QFile::link(target, link));
+    QString error;
+    QVERIFY2(readPlaylistFile(link, &error), qPrintable(error));
+}
+
+void TestPlaylistFiles::loadPreparesClips()
+{
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir->path()));
+    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("media/folder.mp4")));
+    QVERIFY(writeBytes(dir->filePath(QStringLiteral("media/b.mp4")), "x"));
+
+    PlaylistDocument document = documentWithClips(3);
+    document.items[0].filePath = QStringLiteral("media/a.mp4");
+    document.items[0].displayName.clear();
+    document.items[1].filePath = QStringLiteral("media/b.mp4");
+    document.items[2].filePath = QStringLiteral("media/folder.mp4");
+    const QString path = dir->filePath(QStringLiteral("sub/doc.json"));
+    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("sub")));
+    QVERIFY(writePlaylistFile(path, document));
+
+    QString error = QStringLiteral("stale");
+    const std::optional<LoadedPlaylistFile> loaded = loadPlaylistFile(path, &error);
+    QDir::setCurrent(previous);
+    QVERIFY2(loaded, qPrintable(error));
+    QVERIFY(error.isEmpty());
+    // Relative paths resolve against the working folder, not the document's folder.
+    const QList<PlaylistItem>& items = loaded->document.items;
+    QCOMPARE(items.at(0).filePath, QDir(dir->path()).absoluteFilePath(QStringLiteral("media/a.mp4")));
+    QCOMPARE(items.at(0).displayName, QStringLiteral("a.mp4"));
+    QCOMPARE(items.at(1).displayName, QStringLiteral("Clip 2"));
+    QCOMPARE(loaded->offlineItemIds, (QSet<quint64>{1, 3}));
+    QVERIFY(!loaded->audioOnly);
+}
+
+void TestPlaylistFiles::loadValidates()
+{
+    const QString path = QFINDTESTDATA("fixtures/goto-to-skipped-invalid-later.json");
+    QVERIFY(!path.isEmpty());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Skipped removed live input item"));
+    QString error;
+    QVERIFY(!loadPlaylistFile(path, &error));
+    QCOMPARE(error, QStringLiteral("Clip ID 3 contains invalid settings."));
+    // Reading alone does not validate.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Skipped removed live input item"));
+    QVERIFY(readPlaylistFile(path, &error));
+}
+
+void TestPlaylistFiles::loadAudioOnly()
+{
+    const QString path = dir->filePath(QStringLiteral("project.json"));
+    QVERIFY(writePlaylistFile(path, documentWithClips(1), nullptr, true));
+    const std::optional<LoadedPlaylistFile> loaded = loadPlaylistFile(path);
+    QVERIFY(loaded);
+    QVERIFY(loaded->audioOnly);
+    bool audioOnly = false;
+    QVERIFY(readPlaylistFile(path, nullptr, nullptr, &audioOnly));
+    QVERIFY(audioOnly);
+}
+
+void TestPlaylistFiles::cancelled()
+{
+    const QString path = dir->filePath(QStringLiteral("doc.json"));
+    QVERIFY(writePlaylistFile(path, documentWithClips(3)));
+    PlaylistCancelFlag cancel{true};
+    QString error;
+    QVERIFY(!readPlaylistFile(path, &error, &cancel));
+    QCOMPARE(error, QStringLiteral("Playlist import was cancelled."));
+    error.clear();
+    QVERIFY(!loadPlaylistFile(path, &error, &cancel));
+    QCOMPARE(error, QStringLiteral("Playlist import was cancelled."));
+    // Cancelled wins over a missing file.
+    QVERIFY(!readPlaylistFile(dir->filePath(QStringLiteral("missing.json")), &error, &cancel));
+    QCOMPARE(error, QStringLiteral("Playlist import was cancelled."));
+    cancel = false;
+    QVERIFY(loadPlaylistFile(path, &error, &cancel));
+}
+
+void TestPlaylistFiles::writeRoundTrip()
+{
+    const PlaylistDocument document = documentWithClips(5);
+    const QString path = dir->filePath(QStringLiteral("doc.json"));
+    QString error = QStringLiteral("stale");
+    QVERIFY(writePlaylistFile(path, document, &error));
+    QVERIFY(error.isEmpty());
+    QCOMPARE(readBytes(path), serializePlaylistDocument(document, false));
+    // Overwriting replaces the whole content.
+    QVERIFY(writePlaylistFile(path, documentWithClips(1), &error));
+    const std::optional<PlaylistDocument> read = readPlaylistFile(path, &error);
+    QVERIFY(read);
+    QVERIFY(*read == documentWithClips(1));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("doc.json")});
+}
+
+void TestPlaylistFiles::writeRefusedPaths_data()
+{
+    QTest::addColumn<QString>("relativePath");
+    QTest::newRow("missing folder") << "missing/doc.json";
+    // Root ignores permissions, so a parent that is a file stands in for an unwritable folder.
+    QTest::newRow("parent is a file") << "plain.txt/doc.json";
+    QTest::newRow("target is a folder") << "folder";
+}
+
+void TestPlaylistFiles::writeRefusedPaths()
+{
+    QFETCH(QString, relativePath);
+    QVERIFY(writeBytes(dir->filePath(QStringLiteral("plain.txt")), "keep"));
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder")));
+    QString error;
+    QVERIFY(!writePlaylistFile(dir->filePath(relativePath), documentWithClips(1), &error));
+    QVERIFY2(error.startsWith(QStringLiteral("Could not open the playlist file for writing:\n"))
+                 && error.size() > 46,
+             qPrintable(error));
+    QCOMPARE(readBytes(dir->filePath(QStringLiteral("plain.txt"))), QByteArray("keep"));
+}
+
+void TestPlaylistFiles::interruptedWriteKeepsFormerFile()
+{
+    const QString path = dir->filePath(QStringLiteral("project.json"));
+    QVERIFY(writePlaylistFile(path, documentWithClips(2)));
+    const QByteArray former = readBytes(path);
+    const PlaylistDocument large = documentWithClips(2000);
+    QVERIFY(serializePlaylistDocument(large, false).size() > 1024 * 1024);
+
+    QString error;
+    bool written = true;
+    {
+        // The write runs out of room part-way, as on a full disk.
+        FileSizeLimit limit(256 * 1024);
+        QVERIFY(limit.isActive());
+        written = writePlaylistFile(path, large, &error);
+    }
+    QVERIFY(!written);
+    QVERIFY2(error.startsWith(QStringLiteral("Could not write the complete playlist file:\n"))
+                 || error.startsWith(QStringLiteral("Could not finish writing the playlist file:\n")),
+             qPrintable(error));
+    QCOMPARE(readBytes(path), former);
+    // No temporary file is left beside the target.
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("project.json")});
+    // Once there is room again the same write succeeds.
+    QVERIFY(writePlaylistFile(path, large, &error));
+    QCOMPARE(readBytes(path), serializePlaylistDocument(large, false));
+}
+
+void TestPlaylistFiles::unreadableDocumentNotWritten_data()
+{
+    QTest::addColumn<int>("playlists");
+    QTest::addColumn<int>("clips");
+    QTest::addColumn<int>("pathLength");
+    QTest::addColumn<QString>("message");
+    const QString prefix = QStringLiteral("Could not write the complete playlist file:\n");
+    QTest::newRow("128 playlists") << 128 << 10 << 10 << QString();
+    QTest::newRow("129 playlists") << 129 << 10 << 10
+                                   << prefix + QStringLiteral("Playlist document exceeds 128 playlists.");
+    QTest::newRow("10000 clips") << 1 << 10000 << 10 << QString();
+    QTest::newRow("10001 clips") << 1 << 10001 << 10
+                                 << prefix + QStringLiteral("Playlist document exceeds 10000 clips.");
+    QTest::newRow("path too long") << 1 << 1 << 4097
+                                   << prefix + QStringLiteral("Playlist JSON string exceeds 4096 characters.");
+    // Each clip is within the limits, the whole is not.
+    QTest::newRow("strings too long in total") << 1 << 2100 << 4000
+        << prefix + QStringLiteral("Playlist JSON strings exceed 8388608 characters in total.");
+}
+
+void TestPlaylistFiles::unreadableDocumentNotWritten()
+{
+    QFETCH(int, playlists);
+    QFETCH(int, clips);
+    QFETCH(int, pathLength);
+    QFETCH(QString, message);
+    const QString path = dir->filePath(QStringLiteral("project.json"));
+    QVERIFY(writePlaylistFile(path, documentWithClips(1)));
+    const QByteArray former = readBytes(path);
+
+    PlaylistDocument document =
+        documentWithClips(clips, u'/' + QString(pathLength - 2, u'p') + QStringLiteral("%1"));
+    for (int number = 2; number <= playlists; ++number) {
+        PlaylistInfo info;
+        info.number = number;
+        document.playlists.append(info);
+    }
+    for (PlaylistItem& item : document.items)
+        item.filePath.truncate(pathLength);
+    QString error;
+    QCOMPARE(writePlaylistFile(path, document, &error), message.isEmpty());
+    QCOMPARE(error, message);
+    if (message.isEmpty()) {
+        QVERIFY2(readPlaylistFile(path, &error), qPrintable(error));
+    } else {
+        QCOMPARE(readBytes(path), former);
+    }
+}
+
+PLOVIS_TEST_GUILESS_MAIN(TestPlaylistFiles)
+#include "tst_playlistfiles.moc"
