@@ -78,6 +78,12 @@ public:
     bool wasRecentlyAvailable(const QString& path) const;
 
 private:
+    friend struct MediaAvailabilityMonitorTestAccess;  // scan and probe bookkeeping in tests
+
+    // Starts the probes the scan may run now; `nowMs` is the step's one clock reading.
+    void startProbes(MediaAvailabilityScan& scan, qint64 nowMs);
+    void applyScanResults(const MediaAvailabilityScan& scan);
+
     PlaylistModel* model;  // the owner; not owned
     int probeTimeoutMs;
     FileCheck fileExists;

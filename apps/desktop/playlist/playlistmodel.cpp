@@ -1,14 +1,23 @@
 #include "playlist/playlistmodel.h"
 
 #include "playlist/clipids.h"
+#include "playlist/macrovalidation.h"
 #include "playlist/mediaavailabilitymonitor.h"
+#include "playlist/playlistorder.h"
 
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
+#include <limits>
+#include <utility>
+
 namespace {
 
 constexpr int kDefaultProbeTimeoutMs = 10000;
+constexpr int kMaxRepeatPass = 9999;
+constexpr qint64 kMinManualCrossfadeMs = 100;
+constexpr qint64 kMaxManualCrossfadeMs = 60000;
 
 bool defaultFileExists(const QString& path)
 {
@@ -67,6 +76,24 @@ int PlaylistModel::numberForNewPlaylist() const
 PlaylistInfo PlaylistModel::headerOrDefault(int playlistNumber) const
 {
     return m_playlistInfos.value(playlistNumber);
+}
+
+bool PlaylistModel::isUsableItem(quint64 itemId) const
+{
+    return itemId != 0 && m_items.contains(itemId) && !m_analysisStates.contains(itemId);
+}
+
+void PlaylistModel::emitCountChangedIfActive(int playlistNumber)
+{
+    if (playlistNumber == m_activePlaylistNumber)
+        emit countChanged(activeItemCount());
+}
+
+void PlaylistModel::emitCountChangedIfActive(int firstPlaylistNumber, int secondPlaylistNumber)
+{
+    if (firstPlaylistNumber == m_activePlaylistNumber
+        || secondPlaylistNumber == m_activePlaylistNumber)
+        emit countChanged(activeItemCount());
 }
 
 QList<quint64> PlaylistModel::playlistItemIdList(int playlistNumber) const
@@ -300,4 +327,714 @@ void PlaylistModel::suspendMediaAvailabilityChecks()
 bool PlaylistModel::isMediaAvailabilityIdle() const
 {
     return m_availabilityMonitor->isIdle();
+}
+
+// ---- Adding clips and media analysis -------------------------------------------------------
+
+quint64 PlaylistModel::addPendingItem(const QString& filePath, int playlistNumber)
+{
+    if (filePath.isEmpty() || !m_playlistInfos.contains(playlistNumber))
+        return 0;
+    const std::optional<quint64> id = issueItemIds(1);
+    if (!id)
+        return 0;
+
+    // The file is not looked at here: the media intake probes it off the GUI thread.
+    const QFileInfo file(filePath);
+    PlaylistItem record;
+    record.id = *id;
+    record.playlistNumber = playlistNumber;
+    record.filePath = file.absoluteFilePath();
+    record.displayName = file.fileName();
+    record.sourceType = PlaylistSourceType::File;
+    QList<quint64>& ids = m_playlistItemIds[playlistNumber];
+    record.row = static_cast<int>(ids.size()) + 1;
+
+    m_items.insert(record.id, record);
+    m_analysisStates.insert(record.id, ItemAnalysisState{});
+    ids.append(record.id);
+
+    emit itemAdded(record.id);
+    emitCountChangedIfActive(playlistNumber);
+    return record.id;
+}
+
+bool PlaylistModel::setItemAnalysisState(quint64 itemId, int stage, int progress)
+{
+    const auto it = m_analysisStates.find(itemId);
+    if (it == m_analysisStates.end())
+        return false;
+    const ItemAnalysisState next{stage, clampAnalysisProgress(progress)};
+    if (*it != next) {
+        *it = next;
+        emit itemConversionStateChanged(itemId);
+    }
+    return true;
+}
+
+bool PlaylistModel::completeItemAnalysis(quint64 itemId, int mediaType,
+                                         const std::optional<qint64>& durationMs)
+{
+    const auto record = m_items.find(itemId);
+    if (record == m_items.end())
+        return false;
+    const auto analysis = m_analysisStates.constFind(itemId);
+    if (analysis == m_analysisStates.cend())
+        return false;
+    // Compared without sign: a negative stage is no stage.
+    if (static_cast<quint32>(analysis->stage) > static_cast<quint32>(ItemAnalysisStage::Analyzing))
+        return false;
+    if (record->sourceType != PlaylistSourceType::File)
+        return false;
+    if (mediaType < static_cast<int>(PlaylistMediaType::Video)
+        || mediaType > static_cast<int>(PlaylistMediaType::StillImage))
+        return false;
+    if (durationMs && *durationMs <= record->settings.inPointMs)
+        return false;
+
+    record->mediaType = static_cast<PlaylistMediaType>(mediaType);
+    record->settings.outPointMs = durationMs;
+    setKnownDuration(itemId, durationMs.value_or(-1));
+    m_analysisStates.erase(analysis);
+    m_availabilityMonitor->setOffline(itemId, false);
+
+    emit itemConversionStateChanged(itemId);
+    emit itemReplaced(itemId);
+    emit itemChanged(itemId);
+    return true;
+}
+
+QList<quint64> PlaylistModel::addItems(const QList<PlaylistItemRequest>& requests)
+{
+    QList<quint64> added;
+    QSet<quint64> addedSet;  // a clip of this call is no GOTO target for the requests after it
+    bool activeChanged = false;
+    for (const PlaylistItemRequest& request : requests) {
+        if (clipIdsLeft(m_nextItemId) == 0 || !isValidItemRequest(request, m_items, addedSet))
+            continue;
+        const int playlistNumber = m_playlistInfos.contains(request.playlistNumber)
+            ? request.playlistNumber
+            : m_activePlaylistNumber;
+        PlaylistItem record = itemFromRequest(request, playlistNumber);
+        record.id = *issueItemIds(1);
+        QList<quint64>& ids = m_playlistItemIds[playlistNumber];
+        record.row = static_cast<int>(ids.size()) + 1;
+
+        m_items.insert(record.id, record);
+        if (request.analysisState) {
+            m_analysisStates.insert(record.id,
+                                    {request.analysisState->stage,
+                                     clampAnalysisProgress(request.analysisState->progress)});
+        }
+        ids.append(record.id);
+        added.append(record.id);
+        addedSet.insert(record.id);
+        activeChanged = activeChanged || playlistNumber == m_activePlaylistNumber;
+        emit itemAdded(record.id);
+    }
+    if (activeChanged)
+        emit countChanged(activeItemCount());
+    return added;
+}
+
+QList<quint64> PlaylistModel::addItemsAllOrNothing(const QList<PlaylistItemRequest>& requests)
+{
+    if (requests.isEmpty())
+        return {};
+    const quint64 count = static_cast<quint64>(requests.size());
+    if (count > clipIdsLeft(m_nextItemId))
+        return {};
+
+    // Everything is prepared on the side; the model is touched only once every request passed.
+    struct Prepared {
+        PlaylistItem record;
+        std::optional<ItemAnalysisState> analysis;
+    };
+    QList<Prepared> prepared;
+    prepared.reserve(requests.size());
+    QHash<int, int> addedPerPlaylist;
+    for (qsizetype index = 0; index < requests.size(); ++index) {
+        const PlaylistItemRequest& request = requests.at(index);
+        if (!isValidItemRequest(request, m_items))
+            return {};
+        const int playlistNumber = m_playlistInfos.contains(request.playlistNumber)
+            ? request.playlistNumber
+            : m_activePlaylistNumber;
+        Prepared entry{itemFromRequest(request, playlistNumber), std::nullopt};
+        entry.record.id = m_nextItemId + static_cast<quint64>(index);
+        int& earlier = addedPerPlaylist[playlistNumber];
+        entry.record.row = itemCount(playlistNumber) + earlier + 1;
+        ++earlier;
+        if (request.analysisState) {
+            entry.analysis = ItemAnalysisState{request.analysisState->stage,
+                                               clampAnalysisProgress(request.analysisState->progress)};
+        }
+        prepared.append(std::move(entry));
+    }
+
+    issueItemIds(count);
+    QList<quint64> added;
+    added.reserve(prepared.size());
+    for (const Prepared& entry : prepared) {
+        m_items.insert(entry.record.id, entry.record);
+        if (entry.analysis)
+            m_analysisStates.insert(entry.record.id, *entry.analysis);
+        m_playlistItemIds[entry.record.playlistNumber].append(entry.record.id);
+        added.append(entry.record.id);
+    }
+    for (quint64 id : added)
+        emit itemAdded(id);
+    if (addedPerPlaylist.contains(m_activePlaylistNumber))
+        emit countChanged(activeItemCount());
+    return added;
+}
+
+// ---- Structural edits ----------------------------------------------------------------------
+
+quint64 PlaylistModel::copyItemToPlaylist(quint64 sourceItemId, int playlistNumber, int row)
+{
+    const auto source = m_items.constFind(sourceItemId);
+    if (source == m_items.cend() || isItemAnalyzing(sourceItemId))
+        return 0;
+    if (!m_playlistInfos.contains(playlistNumber) || row < 0 || row > itemCount(playlistNumber))
+        return 0;
+    const std::optional<quint64> id = issueItemIds(1);
+    if (!id)
+        return 0;
+
+    PlaylistItem copy = *source;
+    copy.id = *id;
+    copy.playlistNumber = playlistNumber;
+    copy.row = row + 1;
+    m_items.insert(copy.id, copy);
+    const auto known = m_knownDurations.constFind(sourceItemId);
+    if (known != m_knownDurations.cend())
+        m_knownDurations.insert(copy.id, *known);
+    if (isItemOffline(sourceItemId))
+        m_availabilityMonitor->setOffline(copy.id, true);
+    m_playlistItemIds[playlistNumber].insert(row, copy.id);
+    renumberRows(playlistNumber, row, -1);
+
+    emit itemAdded(copy.id);
+    emit itemCopiedToPlaylist(sourceItemId, copy.id, playlistNumber, row);
+    emitCountChangedIfActive(playlistNumber);
+    return copy.id;
+}
+
+int PlaylistModel::createPlaylist()
+{
+    const int number = numberForNewPlaylist();
+    if (number == 0)
+        return 0;
+    PlaylistInfo header;
+    header.number = number;
+    m_playlistInfos.insert(number, header);
+    // The last regular playlist: in front of the dedicated ones.
+    m_playlistOrder.insert(firstDedicatedPlaylistIndex(m_playlistOrder, m_playlistInfos), number);
+    m_playlistItemIds.insert(number, {});
+    emit playlistAdded(number);
+    return number;
+}
+
+bool PlaylistModel::moveItemBy(quint64 itemId, int delta)
+{
+    if (delta != -1 && delta != 1)
+        return false;
+    const int row = rowOfItem(itemId);
+    if (row < 0)
+        return false;
+    return moveItem(itemId, row + delta);
+}
+
+bool PlaylistModel::moveItem(quint64 itemId, int targetRow)
+{
+    const int row = rowOfItem(itemId);
+    if (row < 0)
+        return false;
+    const int playlistNumber = m_items.value(itemId).playlistNumber;
+    if (targetRow < 0 || targetRow >= itemCount(playlistNumber) || targetRow == row)
+        return false;
+    m_playlistItemIds[playlistNumber].move(row, targetRow);
+    renumberRows(playlistNumber, std::min(row, targetRow), std::max(row, targetRow));
+    emit itemMoved(itemId, row, targetRow);
+    return true;
+}
+
+bool PlaylistModel::moveItemToPlaylist(quint64 itemId, int targetPlaylistNumber, int targetRow)
+{
+    const auto record = m_items.find(itemId);
+    if (record == m_items.end() || !m_playlistInfos.contains(targetPlaylistNumber))
+        return false;
+    const int row = rowOfItem(itemId);
+    if (row < 0 || targetRow < 0 || targetRow > itemCount(targetPlaylistNumber))
+        return false;
+    const int sourcePlaylistNumber = record->playlistNumber;
+    if (sourcePlaylistNumber == targetPlaylistNumber)
+        return moveItem(itemId, targetRow <= row ? targetRow : targetRow - 1);
+
+    m_playlistItemIds[sourcePlaylistNumber].removeAt(row);
+    m_playlistItemIds[targetPlaylistNumber].insert(targetRow, itemId);
+    record->playlistNumber = targetPlaylistNumber;
+    renumberRows(sourcePlaylistNumber, row, -1);
+    renumberRows(targetPlaylistNumber, targetRow, -1);
+
+    emit itemMovedToPlaylist(itemId, sourcePlaylistNumber, row, targetPlaylistNumber, targetRow);
+    emitCountChangedIfActive(sourcePlaylistNumber, targetPlaylistNumber);
+    return true;
+}
+
+bool PlaylistModel::movePlaylist(int playlistNumber, int targetPosition)
+{
+    const qsizetype index = m_playlistOrder.indexOf(playlistNumber);
+    if (index < 0 || targetPosition < 0 || targetPosition >= regularPlaylistCount()
+        || isDedicatedPlaylist(playlistNumber))
+        return false;
+    if (targetPosition == index)
+        return true;
+    m_playlistOrder.move(index, targetPosition);
+    emit playlistOrderChanged();
+    return true;
+}
+
+bool PlaylistModel::normalizePlaylistOrder()
+{
+    QList<int> normalized = normalizedPlaylistOrder(m_playlistOrder, m_playlistInfos);
+    if (normalized == m_playlistOrder)
+        return false;
+    m_playlistOrder = std::move(normalized);
+    return true;
+}
+
+bool PlaylistModel::removeItem(quint64 itemId)
+{
+    const int row = rowOfItem(itemId);
+    if (row < 0 || itemId == m_onAirItemId)
+        return false;
+    const int playlistNumber = m_items.value(itemId).playlistNumber;
+
+    m_playlistItemIds[playlistNumber].removeAt(row);
+    m_items.remove(itemId);
+    m_knownDurations.remove(itemId);
+    m_analysisStates.remove(itemId);
+    m_repeatPasses.remove(itemId);
+    m_availabilityMonitor->setOffline(itemId, false);
+    renumberRows(playlistNumber, row, -1);
+
+    // Clips that jumped to the removed one now jump nowhere. Ascending IDs keep it reproducible.
+    QList<quint64> jumpers;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+        if (it->settings.gotoTargetItemId == itemId)
+            jumpers.append(it.key());
+    }
+    std::sort(jumpers.begin(), jumpers.end());
+    for (quint64 jumper : jumpers) {
+        PlaylistItem& record = m_items[jumper];
+        record.settings.gotoTargetItemId = 0;
+        emit itemChanged(jumper);
+        emit itemSettingsChanged(jumper, record.settings);
+    }
+
+    if (m_cueItemId == itemId)
+        clearCue();
+    if (m_dskItemId == itemId)
+        clearDskItem();
+    if (m_editItemId == itemId)
+        clearEditItem();
+
+    emit itemRemoved(itemId, row);
+    emitCountChangedIfActive(playlistNumber);
+    return true;
+}
+
+bool PlaylistModel::removePlaylist(int playlistNumber)
+{
+    if (regularPlaylistCount() <= 1 || !m_playlistInfos.contains(playlistNumber)
+        || itemCount(playlistNumber) > 0 || isDedicatedPlaylist(playlistNumber))
+        return false;
+    const qsizetype index = m_playlistOrder.indexOf(playlistNumber);
+    if (index < 0)
+        return false;
+
+    m_playlistOrder.removeAt(index);
+    m_playlistInfos.remove(playlistNumber);
+    m_playlistItemIds.remove(playlistNumber);
+    if (playlistNumber == m_activePlaylistNumber) {
+        // The next regular playlist takes the place; after the last regular one, the one before.
+        int successor = m_playlistOrder.at(std::min<qsizetype>(index, regularPlaylistCount() - 1));
+        if (playlistKind(m_playlistInfos, successor) != PlaylistKind::Regular) {
+            // Only an order out of shape gets here; any regular playlist beats a dangling one.
+            for (int number : std::as_const(m_playlistOrder)) {
+                if (playlistKind(m_playlistInfos, number) == PlaylistKind::Regular) {
+                    successor = number;
+                    break;
+                }
+            }
+        }
+        setActivePlaylist(successor);
+    }
+    emit playlistRemoved(playlistNumber);
+    return true;
+}
+
+// ---- Dedicated playlists -------------------------------------------------------------------
+
+void PlaylistModel::enableLibraryPlaylist()
+{
+    m_libraryPlaylistEnabled = true;
+    ensureLibraryPlaylist(true);
+}
+
+void PlaylistModel::ensureLibraryPlaylist(bool emitSignals)
+{
+    if (m_playlistOrder.isEmpty())
+        return;
+    if (m_libraryPlaylistEnabled && libraryPlaylistNumber() == 0) {
+        // Unlike other new playlists, the library does not step over a deleted playlist of the
+        // undo record; that undo then refuses rather than collide.
+        const int number = newPlaylistNumber(m_playlistOrder, std::nullopt);
+        if (number == 0)
+            return;  // no number left: leave everything as it is
+        PlaylistInfo header;
+        header.number = number;
+        header.name = libraryPlaylistName();
+        header.library = true;
+        m_playlistInfos.insert(number, header);
+        m_playlistOrder.append(number);
+        m_playlistItemIds.insert(number, {});
+        if (emitSignals)
+            emit playlistAdded(number);
+    }
+    if (normalizePlaylistOrder() && emitSignals)
+        emit playlistOrderChanged();
+    if (isDedicatedPlaylist(m_activePlaylistNumber)) {
+        // Silently: this repairs an imported document before the import announces itself.
+        for (int number : std::as_const(m_playlistOrder)) {
+            if (playlistKind(m_playlistInfos, number) == PlaylistKind::Regular) {
+                m_activePlaylistNumber = number;
+                break;
+            }
+        }
+    }
+}
+
+int PlaylistModel::ensureAuxOutputPlaylist(int output)
+{
+    if (!isAuxOutputWithPlaylist(output) || m_playlistOrder.isEmpty())
+        return 0;
+    if (const int existing = auxOutputPlaylist(output))
+        return existing;
+    const int number = numberForNewPlaylist();
+    if (number == 0)
+        return 0;
+    PlaylistInfo header;
+    header.number = number;
+    header.name = auxOutputPlaylistName(output);
+    header.auxOutput = output;
+    m_playlistInfos.insert(number, header);
+    m_playlistOrder.append(number);
+    m_playlistItemIds.insert(number, {});
+    emit playlistAdded(number);
+    if (normalizePlaylistOrder())
+        emit playlistOrderChanged();
+    return number;
+}
+
+// ---- Playout references --------------------------------------------------------------------
+
+void PlaylistModel::setOnAirItem(quint64 itemId)
+{
+    if (itemId != 0 && !isUsableItem(itemId))
+        return;
+    if (itemId == m_onAirItemId && m_onAirError.isEmpty())
+        return;
+    const quint64 previous = m_onAirItemId;
+    // The repeat pass shown belongs to the clip leaving ON AIR.
+    if (previous != 0 && previous != itemId)
+        setItemRepeatPass(previous, 0);
+    m_onAirItemId = itemId;
+    m_onAirError.clear();
+    emit onAirStateChanged(previous, itemId);
+}
+
+void PlaylistModel::clearOnAirItem()
+{
+    if (m_onAirItemId == 0 && m_onAirError.isEmpty())
+        return;
+    setOnAirItem(0);
+}
+
+void PlaylistModel::setOnAirError(const QString& text)
+{
+    if (text == m_onAirError)
+        return;
+    m_onAirError = text;
+    emit onAirStateChanged(m_onAirItemId, m_onAirItemId);
+}
+
+void PlaylistModel::setCueState(quint64 itemId, PlaylistCueState state, const QString& message)
+{
+    if (itemId != 0 && !isUsableItem(itemId))
+        return;
+    if (itemId == m_cueItemId && state == m_cueState && message == m_cueMessage)
+        return;
+    const quint64 previous = m_cueItemId;
+    m_cueItemId = itemId;
+    m_cueState = state;
+    m_cueMessage = message;
+    emit cueStateChanged(previous, itemId);
+}
+
+void PlaylistModel::clearCue()
+{
+    if (m_cueItemId == 0 && m_cueState == PlaylistCueState::None && m_cueMessage.isEmpty())
+        return;
+    setCueState(0, PlaylistCueState::None, QString());
+}
+
+void PlaylistModel::setDskItem(quint64 itemId)
+{
+    if ((itemId != 0 && !isUsableItem(itemId)) || itemId == m_dskItemId)
+        return;
+    const quint64 previous = m_dskItemId;
+    m_dskItemId = itemId;
+    emit dskStateChanged(previous, itemId);
+}
+
+void PlaylistModel::clearDskItem()
+{
+    if (m_dskItemId != 0)
+        setDskItem(0);
+}
+
+void PlaylistModel::setEditItem(quint64 itemId)
+{
+    if ((itemId != 0 && !isUsableItem(itemId)) || itemId == m_editItemId)
+        return;
+    const quint64 previous = m_editItemId;
+    m_editItemId = itemId;
+    emit editStateChanged(previous, itemId);
+}
+
+void PlaylistModel::clearEditItem()
+{
+    if (m_editItemId != 0)
+        setEditItem(0);
+}
+
+void PlaylistModel::markItemMediaOffline(quint64 itemId)
+{
+    const std::optional<PlaylistItem> failing = item(itemId);
+    if (!failing)
+        return;
+    const QString path = failing->filePath;
+    // Another deck playing the same file, or a probe that just found it, makes the failure
+    // doubtful: only the failing clip is marked, and a fresh probe decides for the rest.
+    const bool doubtful = m_availabilityMonitor->isPathUsedOnAirOrDsk(path, itemId)
+        || m_availabilityMonitor->wasRecentlyAvailable(path);
+
+    QList<quint64> marked;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+        if (it->filePath != path || isItemOffline(it.key()))
+            continue;
+        if (it.key() == itemId || !doubtful)
+            marked.append(it.key());
+    }
+    if (marked.isEmpty())
+        return;
+    std::sort(marked.begin(), marked.end());
+    for (quint64 id : std::as_const(marked))
+        m_availabilityMonitor->setOffline(id, true);
+    m_availabilityMonitor->invalidateScan();
+    for (quint64 id : std::as_const(marked))
+        emit itemMediaAvailabilityChanged(id, true);
+    if (doubtful)
+        m_availabilityMonitor->startScanUnlessSuspended();
+}
+
+// ---- Clip fields ---------------------------------------------------------------------------
+
+namespace {
+
+// Stores one field of a clip record when it differs; true when it changed.
+template <typename Value>
+bool storeIfChanged(PlaylistItem& record, Value PlaylistItem::*field, const Value& value)
+{
+    if (record.*field == value)
+        return false;
+    record.*field = value;
+    return true;
+}
+
+} // namespace
+
+bool PlaylistModel::setItemColor(quint64 itemId, PlaylistItemColor color)
+{
+    const auto record = m_items.find(itemId);
+    if (record == m_items.end() || !isValidItemColorValue(color))
+        return false;
+    if (storeIfChanged(*record, &PlaylistItem::color, color))
+        emit itemChanged(itemId);
+    return true;
+}
+
+bool PlaylistModel::setItemDisplayName(quint64 itemId, const QString& name)
+{
+    const auto record = m_items.find(itemId);
+    const QString trimmed = name.trimmed();
+    if (record == m_items.end() || trimmed.isEmpty())
+        return false;
+    if (storeIfChanged(*record, &PlaylistItem::displayName, trimmed))
+        emit itemChanged(itemId);
+    return true;
+}
+
+bool PlaylistModel::setItemSeparatorBelow(quint64 itemId, bool separatorBelow)
+{
+    const auto record = m_items.find(itemId);
+    if (record == m_items.end())
+        return false;
+    if (storeIfChanged(*record, &PlaylistItem::separatorBelow, separatorBelow))
+        emit itemChanged(itemId);
+    return true;
+}
+
+bool PlaylistModel::setItemRowItem(quint64 itemId, quint64 rowItemId)
+{
+    // The row item is stored as given: the multi-output windows own its meaning.
+    const auto record = m_items.find(itemId);
+    if (record == m_items.end())
+        return false;
+    if (storeIfChanged(*record, &PlaylistItem::rowItem, rowItemId))
+        emit itemChanged(itemId);
+    return true;
+}
+
+void PlaylistModel::setItemRepeatPass(quint64 itemId, int pass)
+{
+    if (!m_items.contains(itemId) || pass < 0 || pass > kMaxRepeatPass
+        || pass == itemRepeatPass(itemId))
+        return;
+    if (pass == 0)
+        m_repeatPasses.remove(itemId);
+    else
+        m_repeatPasses.insert(itemId, pass);
+    emit itemChanged(itemId);
+}
+
+void PlaylistModel::setItemSettingsLocked(quint64 itemId, bool locked)
+{
+    if (itemId == 0 || !m_items.contains(itemId) || m_settingsLockedItems.contains(itemId) == locked)
+        return;
+    if (locked)
+        m_settingsLockedItems.insert(itemId);
+    else
+        m_settingsLockedItems.remove(itemId);
+    emit itemSettingsLockChanged(itemId, locked);
+}
+
+void PlaylistModel::setKnownDuration(quint64 itemId, qint64 durationMs)
+{
+    const auto record = m_items.constFind(itemId);
+    if (record == m_items.cend())
+        return;
+    if (record->sourceType != PlaylistSourceType::File
+        || record->mediaType == PlaylistMediaType::StillImage || durationMs <= 0) {
+        m_knownDurations.remove(itemId);
+        return;
+    }
+    m_knownDurations.insert(itemId, durationMs);
+}
+
+bool PlaylistModel::setItemSettings(quint64 itemId, const PlaylistItemSettings& settings)
+{
+    if (!isValidItemSettings(settings))
+        return false;
+    if (settings.gotoTargetItemId != 0 && !m_items.contains(settings.gotoTargetItemId))
+        return false;
+    const auto record = m_items.find(itemId);
+    if (record == m_items.end() || isItemAnalyzing(itemId) || isItemSettingsLocked(itemId)
+        || !fitsKnownDuration(itemId, settings) || record->sourceType != PlaylistSourceType::File)
+        return false;
+    // ON AIR the points are frozen; a change to them refuses the whole call.
+    if (areItemPointsLocked(itemId)
+        && (settings.inPointMs != record->settings.inPointMs
+            || settings.outPointMs != record->settings.outPointMs))
+        return false;
+    if (settings == record->settings)
+        return true;
+    record->settings = settings;
+    emit itemChanged(itemId);
+    emit itemSettingsChanged(itemId, settings);
+    return true;
+}
+
+// ---- Playlists and document-wide values ----------------------------------------------------
+
+bool PlaylistModel::setActivePlaylist(int playlistNumber)
+{
+    if (!m_playlistInfos.contains(playlistNumber) || isDedicatedPlaylist(playlistNumber))
+        return false;
+    if (playlistNumber != m_activePlaylistNumber) {
+        const int previous = m_activePlaylistNumber;
+        m_activePlaylistNumber = playlistNumber;
+        emit activePlaylistChanged(previous, playlistNumber);
+        emit countChanged(activeItemCount());
+    }
+    return true;
+}
+
+bool PlaylistModel::renamePlaylist(int playlistNumber, const QString& name)
+{
+    const auto header = m_playlistInfos.find(playlistNumber);
+    if (header == m_playlistInfos.end())
+        return false;
+    if (header->name != name) {
+        header->name = name;
+        emit playlistNameChanged(playlistNumber, name);
+    }
+    return true;
+}
+
+void PlaylistModel::setPlaylistManualCrossfade(int playlistNumber, bool enabled)
+{
+    const auto header = m_playlistInfos.find(playlistNumber);
+    if (header != m_playlistInfos.end())
+        header->manualCrossfadeEnabled = enabled;
+}
+
+void PlaylistModel::setManualCrossfadeDurationMs(qint64 durationMs)
+{
+    m_manualCrossfadeDurationMs = std::clamp(durationMs, kMinManualCrossfadeMs, kMaxManualCrossfadeMs);
+}
+
+bool PlaylistModel::setMacros(const QList<MacroDefinition>& macros, QString* errorText)
+{
+    if (!validateMacros(macros, errorText))
+        return false;
+    quint64 raised = m_nextItemId;
+    if (!raiseNextClipIdForMacros(macros, m_documentId, raised, errorText))
+        return false;
+    if (errorText)
+        errorText->clear();
+    if (macros == m_macros)
+        return true;
+    m_nextItemId = raised;
+    m_macros = macros;
+    emit macrosChanged();
+    return true;
+}
+
+void PlaylistModel::renumberRows(int playlistNumber, int firstIndex, int lastIndex)
+{
+    const QList<quint64> ids = m_playlistItemIds.value(playlistNumber);
+    if (ids.isEmpty())
+        return;
+    const int last = static_cast<int>(ids.size()) - 1;
+    const int start = std::clamp(firstIndex, 0, last);
+    const int end = lastIndex < 0 ? last : std::clamp(lastIndex, start, last);
+    for (int index = start; index <= end; ++index) {
+        const auto record = m_items.find(ids.at(index));
+        if (record != m_items.end())
+            record->row = index + 1;
+    }
 }

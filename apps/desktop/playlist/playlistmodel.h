@@ -8,6 +8,7 @@
 
 #include "playlist/bulkundosnapshot.h"
 #include "playlist/macrorecords.h"
+#include "playlist/playlistitemrequest.h"
 #include "playlist/playlisttimeline.h"
 #include "playlist/playlisttypes.h"
 
@@ -91,6 +92,72 @@ public:
     void suspendMediaAvailabilityChecks();
     bool isMediaAvailabilityIdle() const;
 
+    // Adding clips. A pending clip exists at once and waits for its media analysis; until
+    // completeItemAnalysis it cannot be used by the playout, EDIT or a settings change.
+    quint64 addPendingItem(const QString& filePath, int playlistNumber);
+    bool setItemAnalysisState(quint64 itemId, int stage, int progress);
+    bool completeItemAnalysis(quint64 itemId, int mediaType, const std::optional<qint64>& durationMs);
+    // Adds the clip of every valid request, skipping the others.
+    QList<quint64> addItems(const QList<PlaylistItemRequest>& requests);
+    // One ID per request, or empty and no change at all when any request is invalid.
+    QList<quint64> addItemsAllOrNothing(const QList<PlaylistItemRequest>& requests);
+
+    // Structural edits. Rows are 0-based; a refusal changes nothing and emits nothing.
+    quint64 copyItemToPlaylist(quint64 sourceItemId, int playlistNumber, int row);
+    int createPlaylist();
+    bool moveItemBy(quint64 itemId, int delta);
+    bool moveItem(quint64 itemId, int targetRow);
+    // targetRow counts positions before the clip leaves its list.
+    bool moveItemToPlaylist(quint64 itemId, int targetPlaylistNumber, int targetRow);
+    // Positions address the regular part of the order only.
+    bool movePlaylist(int playlistNumber, int targetPosition);
+    // Regular, then aux-output by output, then library playlists; true when the order changed.
+    // Emits nothing: callers announce the change.
+    bool normalizePlaylistOrder();
+    bool removeItem(quint64 itemId);
+    bool removePlaylist(int playlistNumber);
+
+    // Dedicated playlists: the library (once enabled, never disabled) and OUT2/OUT3.
+    void enableLibraryPlaylist();
+    void ensureLibraryPlaylist(bool emitSignals);
+    // The playlist of output 2 or 3, created when missing; 0 when none can be given.
+    int ensureAuxOutputPlaylist(int output);
+
+    // Playout references. A reference names no clip (0) or a usable clip: present and not
+    // under media analysis.
+    void setOnAirItem(quint64 itemId);
+    void clearOnAirItem();
+    void setOnAirError(const QString& text);
+    void setCueState(quint64 itemId, PlaylistCueState state, const QString& message);
+    void clearCue();
+    void setDskItem(quint64 itemId);
+    void clearDskItem();
+    void setEditItem(quint64 itemId);
+    void clearEditItem();
+    // A deck or the EDIT player failed to open the clip's file.
+    void markItemMediaOffline(quint64 itemId);
+
+    // Single fields of a clip.
+    bool setItemColor(quint64 itemId, PlaylistItemColor color);
+    bool setItemDisplayName(quint64 itemId, const QString& name);
+    bool setItemSeparatorBelow(quint64 itemId, bool separatorBelow);
+    bool setItemRowItem(quint64 itemId, quint64 rowItemId);
+    void setItemRepeatPass(quint64 itemId, int pass);
+    void setItemSettingsLocked(quint64 itemId, bool locked);
+    // Kept only for file clips that are not still images and only when positive.
+    void setKnownDuration(quint64 itemId, qint64 durationMs);
+    // The In and Out points of the ON AIR clip are frozen; its other settings may change.
+    bool setItemSettings(quint64 itemId, const PlaylistItemSettings& settings);
+
+    // Playlists and document-wide values.
+    bool setActivePlaylist(int playlistNumber);
+    bool renamePlaylist(int playlistNumber, const QString& name);
+    void setPlaylistManualCrossfade(int playlistNumber, bool enabled);
+    void setManualCrossfadeDurationMs(qint64 durationMs);
+    bool setMacros(const QList<MacroDefinition>& macros, QString* errorText = nullptr);
+    // Sets row = index + 1 from `firstIndex` to `lastIndex` (-1: the end), both clamped.
+    void renumberRows(int playlistNumber, int firstIndex, int lastIndex);
+
 signals:
     // Declaration order is the signals' method order; receivers rely on it. Rows are 0-based.
     void mediaAvailabilityCheckRequested();
@@ -134,6 +201,10 @@ private:
     int numberForNewPlaylist() const;
 
     PlaylistInfo headerOrDefault(int playlistNumber) const;
+    // Present and not under media analysis.
+    bool isUsableItem(quint64 itemId) const;
+    void emitCountChangedIfActive(int playlistNumber);
+    void emitCountChangedIfActive(int firstPlaylistNumber, int secondPlaylistNumber);
     // The clip IDs of a playlist in row order; empty for an unknown number.
     QList<quint64> playlistItemIdList(int playlistNumber) const;
 

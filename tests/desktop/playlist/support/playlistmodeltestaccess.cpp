@@ -4,7 +4,9 @@
 #include "playlist/mediaavailabilitymonitor.h"
 #include "playlist/uuidtext.h"
 
+#include <QDeadlineTimer>
 #include <QStringList>
+#include <QTimer>
 
 namespace {
 
@@ -112,12 +114,25 @@ QString PlaylistModelTestAccess::checkInvariants(const PlaylistModel& m)
     const auto active = m.m_playlistInfos.constFind(m.m_activePlaylistNumber);
     if (active == m.m_playlistInfos.cend() || !m.m_playlistOrder.contains(m.m_activePlaylistNumber))
         problems << QStringLiteral("active playlist %1 does not exist").arg(m.m_activePlaylistNumber);
-    else if (active->library || active->auxOutput > 0)
+    else if ((active->library || active->auxOutput > 0) && m.regularPlaylistCount() > 0)
+        // Only a document made of dedicated playlists alone may keep one active.
         problems << QStringLiteral("active playlist %1 is dedicated").arg(m.m_activePlaylistNumber);
 
     checkSideTable(m.m_analysisStates, m.m_items, "analysisStates", problems);
     checkSideTable(m.m_knownDurations, m.m_items, "knownDurations", problems);
     checkSideTable(m.m_repeatPasses, m.m_items, "repeatPasses", problems);
+    for (quint64 id : MediaAvailabilityMonitorTestAccess::offlineItemIds(*m.m_availabilityMonitor)) {
+        if (!m.m_items.contains(id))
+            problems << QStringLiteral("the offline set holds absent clip %1").arg(id);
+    }
+    for (auto it = m.m_repeatPasses.cbegin(); it != m.m_repeatPasses.cend(); ++it) {
+        if (*it <= 0 || *it > 9999)
+            problems << QStringLiteral("clip %1 has repeat pass %2").arg(it.key()).arg(*it);
+    }
+    for (auto it = m.m_analysisStates.cbegin(); it != m.m_analysisStates.cend(); ++it) {
+        if (it->progress < 0 || it->progress > 1000)
+            problems << QStringLiteral("clip %1 has analysis progress %2").arg(it.key()).arg(it->progress);
+    }
 
     if (!isValidUuidText(m.m_documentId) || m.m_documentId.size() != 36)
         problems << QStringLiteral("documentId \"%1\" is not a UUID text without braces").arg(m.m_documentId);
@@ -211,3 +226,93 @@ QHash<int, PlaylistInfo>& PlaylistModelTestAccess::playlistInfos(PlaylistModel& 
     return model.m_playlistInfos;
 }
 QList<int>& PlaylistModelTestAccess::playlistOrder(PlaylistModel& model) { return model.m_playlistOrder; }
+
+bool PlaylistModelTestAccess::libraryPlaylistEnabled(const PlaylistModel& model)
+{
+    return model.m_libraryPlaylistEnabled;
+}
+void PlaylistModelTestAccess::setLibraryPlaylistEnabled(PlaylistModel& model, bool enabled)
+{
+    model.m_libraryPlaylistEnabled = enabled;
+}
+QSet<quint64> PlaylistModelTestAccess::settingsLockedItems(const PlaylistModel& model)
+{
+    return model.m_settingsLockedItems;
+}
+std::optional<qint64> PlaylistModelTestAccess::knownDuration(const PlaylistModel& model, quint64 itemId)
+{
+    const auto it = model.m_knownDurations.constFind(itemId);
+    if (it == model.m_knownDurations.cend())
+        return std::nullopt;
+    return *it;
+}
+MediaAvailabilityMonitor& PlaylistModelTestAccess::monitor(PlaylistModel& model)
+{
+    return *model.m_availabilityMonitor;
+}
+
+QSet<quint64> MediaAvailabilityMonitorTestAccess::offlineItemIds(const MediaAvailabilityMonitor& monitor)
+{
+    return monitor.offlineItemIds;
+}
+bool MediaAvailabilityMonitorTestAccess::isScanning(const MediaAvailabilityMonitor& monitor)
+{
+    return monitor.currentScan != nullptr;
+}
+bool MediaAvailabilityMonitorTestAccess::isRescanPending(const MediaAvailabilityMonitor& monitor)
+{
+    return monitor.rescanPending;
+}
+quint64 MediaAvailabilityMonitorTestAccess::generation(const MediaAvailabilityMonitor& monitor)
+{
+    return monitor.generation;
+}
+QStringList MediaAvailabilityMonitorTestAccess::trackedProbePaths(const MediaAvailabilityMonitor& monitor)
+{
+    QStringList paths = monitor.probesByPath.keys();
+    paths.sort();
+    return paths;
+}
+QStringList MediaAvailabilityMonitorTestAccess::runningProbePaths(const MediaAvailabilityMonitor& monitor)
+{
+    if (!monitor.currentScan)
+        return {};
+    QStringList paths = monitor.currentScan->runningProbes.keys();
+    paths.sort();
+    return paths;
+}
+bool MediaAvailabilityMonitorTestAccess::isStepTimerActive(const MediaAvailabilityMonitor& monitor)
+{
+    return monitor.stepTimer->isActive();
+}
+void MediaAvailabilityMonitorTestAccess::setLastAvailableAgo(MediaAvailabilityMonitor& monitor,
+                                                             const QString& path, qint64 agoMs)
+{
+    monitor.lastAvailableAtMs.insert(path, QDeadlineTimer::current().deadline() - agoMs);
+}
+QStringList MediaAvailabilityMonitorTestAccess::lastAvailablePaths(const MediaAvailabilityMonitor& monitor)
+{
+    QStringList paths = monitor.lastAvailableAtMs.keys();
+    paths.sort();
+    return paths;
+}
+
+namespace plovis::test {
+
+QString checkPlaylistOrderShape(const PlaylistModel& model)
+{
+    // Regular, then aux-output by output, then library: each playlist's rank never falls.
+    int previousRank = 0;
+    int previousOutput = 0;
+    QStringList problems;
+    for (const PlaylistInfo& info : model.playlists()) {
+        const int rank = info.library ? 2 : (info.auxOutput > 0 ? 1 : 0);
+        if (rank < previousRank || (rank == 1 && previousRank == 1 && info.auxOutput < previousOutput))
+            problems << QStringLiteral("playlist %1 stands out of shape").arg(info.number);
+        previousRank = rank;
+        previousOutput = rank == 1 ? info.auxOutput : 0;
+    }
+    return problems.join(QLatin1Char('\n'));
+}
+
+} // namespace plovis::test

@@ -3,10 +3,15 @@
 // Test-only access to PlaylistModel's private state: the invariant check, and direct set-up of
 // states that the operations under test need (no signals are emitted by any of these).
 
+#include "playlist/mediaavailabilitymonitor.h"
 #include "playlist/playlistmodel.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTest>
+
+#include <optional>
 
 struct PlaylistModelTestAccess {
     // Empty when every invariant of the model holds, else one line per broken invariant.
@@ -38,6 +43,29 @@ struct PlaylistModelTestAccess {
     static QHash<int, QList<quint64>>& playlistItemIds(PlaylistModel& model);
     static QHash<int, PlaylistInfo>& playlistInfos(PlaylistModel& model);
     static QList<int>& playlistOrder(PlaylistModel& model);
+
+    static bool libraryPlaylistEnabled(const PlaylistModel& model);
+    static void setLibraryPlaylistEnabled(PlaylistModel& model, bool enabled);
+    static QSet<quint64> settingsLockedItems(const PlaylistModel& model);
+    static std::optional<qint64> knownDuration(const PlaylistModel& model, quint64 itemId);
+    static MediaAvailabilityMonitor& monitor(PlaylistModel& model);
+};
+
+// Test-only view of the availability monitor's scan and probe bookkeeping.
+struct MediaAvailabilityMonitorTestAccess {
+    static QSet<quint64> offlineItemIds(const MediaAvailabilityMonitor& monitor);
+    static bool isScanning(const MediaAvailabilityMonitor& monitor);
+    static bool isRescanPending(const MediaAvailabilityMonitor& monitor);
+    static quint64 generation(const MediaAvailabilityMonitor& monitor);
+    // Sorted paths of every probe not yet seen to end, across scans.
+    static QStringList trackedProbePaths(const MediaAvailabilityMonitor& monitor);
+    // Sorted paths the current scan awaits; empty without a scan.
+    static QStringList runningProbePaths(const MediaAvailabilityMonitor& monitor);
+    static bool isStepTimerActive(const MediaAvailabilityMonitor& monitor);
+    // Records that a probe found `path` `agoMs` milliseconds ago.
+    static void setLastAvailableAgo(MediaAvailabilityMonitor& monitor, const QString& path,
+                                    qint64 agoMs);
+    static QStringList lastAvailablePaths(const MediaAvailabilityMonitor& monitor);
 };
 
 namespace plovis::test {
@@ -48,6 +76,10 @@ inline QString checkModelInvariants(const PlaylistModel& model)
     return PlaylistModelTestAccess::checkInvariants(model);
 }
 
+// Regular playlists, then aux-output ones by output, then library ones; empty when it holds.
+// Kept apart from the invariants: tests may set up an order out of shape on purpose.
+QString checkPlaylistOrderShape(const PlaylistModel& model);
+
 } // namespace plovis::test
 
 // QVERIFY with the broken invariants as the failure message.
@@ -55,4 +87,12 @@ inline QString checkModelInvariants(const PlaylistModel& model)
     do {                                                                                 \
         const QString playlistInvariantProblems_ = plovis::test::checkModelInvariants(model); \
         QVERIFY2(playlistInvariantProblems_.isEmpty(), qPrintable(playlistInvariantProblems_)); \
+    } while (false)
+
+// The invariants and the shape of the playlist order.
+#define PLAYLIST_VERIFY_MODEL(model)                                                     \
+    do {                                                                                 \
+        PLAYLIST_VERIFY_INVARIANTS(model);                                               \
+        const QString playlistOrderProblems_ = plovis::test::checkPlaylistOrderShape(model); \
+        QVERIFY2(playlistOrderProblems_.isEmpty(), qPrintable(playlistOrderProblems_));  \
     } while (false)
