@@ -1,0 +1,210 @@
+#include "gst/audio/kernels/channelmapkernel.h"
+
+#include <algorithm>
+#include <cstring>
+
+void buildChannelMapPlan(const ChannelMapSettings& settings, ChannelMapPlan* plan)
+{
+    plan->inChannels = settings.inChannels;
+    plan->outChannels = settings.outChannels;
+    plan->padMode = settings.padMode;
+    plan->routeCount = 0;
+    plan->rowCount = 0;
+    if (settings.padMode) {
+        const int outputs = std::min(settings.outChannels, 16);
+        for (int j = 0; j < outputs; ++j) {
+            int source = -1;
+            if (j < settings.inChannels)
+                source = j;
+            else if (j == 1 && settings.inChannels == 1)
+                source = 0;
+            const float gain = settings.inputGains[j];
+            if (source < 0 || gain == 0.0f)
+                continue;
+            plan->routeOutput[plan->routeCount] = j;
+            plan->routeSource[plan->routeCount] = source;
+            plan->routeGain[plan->routeCount] = gain;
+            ++plan->routeCount;
+        }
+        return;
+    }
+    const int inputs = std::min(settings.inChannels, 16);
+    for (int i = 0; i < inputs; ++i) {
+        if (settings.inputGains[i] == 0.0f)
+            continue;
+        const int row = plan->rowCount;
+        int count = 0;
+        for (int k = 0; k < settings.outChannels && k < 16; ++k) {
+            const float cell = settings.matrix[i][k];
+            if (cell == 0.0f)
+                continue;
+            plan->rowOutput[row][count] = k;
+            plan->rowCell[row][count] = cell;
+            ++count;
+        }
+        if (count == 0)
+            continue;
+        plan->rowInput[row] = i;
+        plan->rowGain[row] = settings.inputGains[i];
+        plan->rowOutputCount[row] = count;
+        ++plan->rowCount;
+    }
+}
+
+namespace {
+
+// One frame of routing into acc (cleared by the caller).
+inline void routeFrame(const ChannelMapPlan& plan, const float* in, float* acc)
+{
+    if (plan.padMode) {
+        for (int r = 0; r < plan.routeCount; ++r)
+            acc[plan.routeOutput[r]] = in[plan.routeSource[r]] * plan.routeGain[r];
+        return;
+    }
+    for (int r = 0; r < plan.rowCount; ++r) {
+        const float g = plan.rowGain[r] * in[plan.rowInput[r]];
+        if (g == 0.0f)
+            continue;
+        const int count = plan.rowOutputCount[r];
+        for (int o = 0; o < count; ++o)
+            acc[plan.rowOutput[r][o]] += g * plan.rowCell[r][o];
+    }
+}
+
+// Matrix mode in blocks of frames: each active row adds its input column into planar
+// per-output accumulators, rows in increasing input order, so every output sums its inputs in
+// the same order as frame-by-frame routing would, while the work per (row, frame) is
+// independent and pipelines instead of waiting on one accumulator. Cells are finite (the
+// parser refuses others), so the zero-input skip of the frame loop changes no result.
+constexpr std::size_t kBlockFrames = 128;
+
+void accumulateMatrixBlock(const ChannelMapPlan& plan, const float* in, std::size_t frames,
+                           float (*acc)[kBlockFrames])
+{
+    const int inChannels = plan.inChannels;
+    for (int k = 0; k < plan.outChannels; ++k)
+        std::fill(acc[k], acc[k] + frames, 0.0f);
+    for (int r = 0; r < plan.rowCount; ++r) {
+        const float gain = plan.rowGain[r];
+        const float* column = in + plan.rowInput[r];
+        float g[kBlockFrames];
+        for (std::size_t f = 0; f < frames; ++f)
+            g[f] = gain * column[f * std::size_t(inChannels)];
+        for (int o = 0; o < plan.rowOutputCount[r]; ++o) {
+            const float cell = plan.rowCell[r][o];
+            float* target = acc[plan.rowOutput[r][o]];
+            for (std::size_t f = 0; f < frames; ++f)
+                target[f] += g[f] * cell;
+        }
+    }
+}
+
+template<int Out>
+std::uint32_t interleaveBlock(float (*acc)[kBlockFrames], std::size_t frames, float* out)
+{
+    std::uint32_t nonZero = 0;
+    for (std::size_t f = 0; f < frames; ++f) {
+        for (int c = 0; c < Out; ++c) {
+            const float value = acc[c][f];
+            out[f * Out + std::size_t(c)] = value;
+            nonZero |= value != 0.0f;
+        }
+    }
+    return nonZero;
+}
+
+std::uint32_t interleaveBlockAny(float (*acc)[kBlockFrames], std::size_t frames, int outChannels, float* out)
+{
+    switch (outChannels) {
+    case 1: return interleaveBlock<1>(acc, frames, out);
+    case 2: return interleaveBlock<2>(acc, frames, out);
+    case 16: return interleaveBlock<16>(acc, frames, out);
+    default: break;
+    }
+    std::uint32_t nonZero = 0;
+    for (std::size_t f = 0; f < frames; ++f) {
+        for (int c = 0; c < outChannels; ++c) {
+            const float value = acc[c][f];
+            out[f * std::size_t(outChannels) + std::size_t(c)] = value;
+            nonZero |= value != 0.0f;
+        }
+    }
+    return nonZero;
+}
+
+bool runMatrixBlocks(const ChannelMapPlan& plan, const float* in, std::size_t frames, float* out)
+{
+    float acc[16][kBlockFrames];
+    std::uint32_t nonZero = 0;
+    for (std::size_t done = 0; done < frames; done += kBlockFrames) {
+        const std::size_t count = std::min(kBlockFrames, frames - done);
+        accumulateMatrixBlock(plan, in + done * std::size_t(plan.inChannels), count, acc);
+        nonZero |= interleaveBlockAny(acc, count, plan.outChannels, out + done * std::size_t(plan.outChannels));
+    }
+    return nonZero == 0;
+}
+
+// Pad mode without a delay: trims straight through.
+bool runPadRoutes(const ChannelMapPlan& plan, const float* in, std::size_t frames, float* out)
+{
+    const int inChannels = plan.inChannels;
+    const int outChannels = plan.outChannels;
+    std::memset(out, 0, frames * std::size_t(outChannels) * sizeof(float));
+    std::uint32_t nonZero = 0;
+    for (int r = 0; r < plan.routeCount; ++r) {
+        const float gain = plan.routeGain[r];
+        const float* source = in + plan.routeSource[r];
+        float* target = out + plan.routeOutput[r];
+        for (std::size_t f = 0; f < frames; ++f) {
+            const float value = source[f * inChannels] * gain;
+            target[f * outChannels] = value;
+            nonZero |= value != 0.0f;
+        }
+    }
+    return nonZero == 0;
+}
+
+} // namespace
+
+bool runChannelMap(const ChannelMapPlan& plan, const float* input, bool silent, std::size_t frames,
+                   float* output, ChannelMapDelayLine* delay)
+{
+    const int outChannels = plan.outChannels;
+    const bool hasDelay = delay && delay->size > 0;
+    if (silent || !input)
+        silent = true;
+    if (!hasDelay && !silent) {
+        if (plan.padMode)
+            return runPadRoutes(plan, input, frames, output);
+        return runMatrixBlocks(plan, input, frames, output);
+    }
+    std::uint32_t nonZero = 0;
+    float acc[16];
+    const float* in = input;
+    float* out = output;
+    for (std::size_t f = 0; f < frames; ++f) {
+        std::fill(acc, acc + outChannels, 0.0f);
+        if (!silent) {
+            routeFrame(plan, in, acc);
+            in += plan.inChannels;
+        }
+        if (hasDelay) {
+            float* line = delay->samples + delay->position;
+            for (int c = 0; c < outChannels; ++c) {
+                out[c] = line[c];
+                line[c] = acc[c];
+                nonZero |= out[c] != 0.0f;
+            }
+            delay->position += std::size_t(outChannels);
+            if (delay->position >= delay->size)
+                delay->position = 0;
+        } else {
+            for (int c = 0; c < outChannels; ++c) {
+                out[c] = acc[c];
+                nonZero |= acc[c] != 0.0f;
+            }
+        }
+        out += outChannels;
+    }
+    return nonZero == 0;
+}

@@ -1,0 +1,337 @@
+// plovisdriftfollow: the control loop as a pure step fed virtual time, the element's test and
+// pass-through modes through GstHarness, and a live pipeline into a simulated device sink.
+
+#include "support/logcapture.h"
+#include "support/testmain.h"
+
+#include "audiotestbuffers.h"
+#include "gst/audio/audio_drift_follow.h"
+#include "gst/audio/kernels/driftfollowloop.h"
+#include "simulatedaudiosink.h"
+
+#include <gst/check/gstharness.h>
+
+#include <QtTest>
+
+#include <limits>
+
+using namespace plovis::test;
+
+namespace {
+
+// A device clock that runs `ppm` fast against the pipeline clock, read every `stepSeconds`;
+// the applied offset grows by the rate the loop returns, as the resampler makes it.
+struct VirtualDevice
+{
+    double ppm = 0.0;
+    double stepSeconds = 0.02;
+    double now = 1.0;
+    double offset = 0.0;
+    double rawBase = 0.003;
+    double rawStep = 0.0;  // a persisting step in the reading (s)
+    DriftCalibration calibration{1, 2, 1, 1};
+
+    DriftLoopStep step(DriftFollowLoop& loop, double extraRaw = 0.0)
+    {
+        DriftLoopInput input;
+        input.nowSeconds = now;
+        input.rawSeconds = rawBase + ppm * 1e-6 * (now - 1.0) + rawStep + extraRaw;
+        input.calibration = calibration;
+        input.appliedOffsetSeconds = offset;
+        input.haveOutput = true;
+        const DriftLoopStep result = loop.step(input);
+        if (result.events & DriftLoopStep::Jumped)
+            offset += double(result.jumpNs) / 1e9;
+        offset += result.rate * stepSeconds;
+        now += stepSeconds;
+        return result;
+    }
+};
+
+} // namespace
+
+class TestAudioDriftFollow : public QObject
+{
+    Q_OBJECT
+
+private:
+    static double doubleProperty(GstElement* element, const char* name)
+    {
+        double value = 0.0;
+        g_object_get(element, name, &value, nullptr);
+        return value;
+    }
+    static bool boolProperty(GstElement* element, const char* name)
+    {
+        gboolean value = FALSE;
+        g_object_get(element, name, &value, nullptr);
+        return value;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        gst_init(nullptr, nullptr);
+        QVERIFY(registerDriftFollowElement());
+        QVERIFY(registerSimulatedAudioSink());
+    }
+
+    void loopSettlesOnDeviceDrift_data()
+    {
+        QTest::addColumn<double>("ppm");
+        QTest::addColumn<bool>("bySettling");
+        QTest::addColumn<uint>("maxJumps");
+        QTest::newRow("+50 ppm settles") << 50.0 << true << 0u;
+        QTest::newRow("-120 ppm by the time limit") << -120.0 << false << 0u;
+        // The loop's lag lets a large drift pass 25 ms once or twice before it is followed.
+        QTest::newRow("+800 ppm by the time limit") << 800.0 << false << 3u;
+    }
+
+    void loopSettlesOnDeviceDrift()
+    {
+        QFETCH(double, ppm);
+        QFETCH(bool, bySettling);
+        QFETCH(uint, maxJumps);
+        DriftFollowLoop loop;
+        VirtualDevice device;
+        device.ppm = ppm;
+        double syncedAt = -1.0;
+        unsigned events = 0;
+        for (int i = 0; i < 200 * 50 && syncedAt < 0.0; ++i) {
+            const DriftLoopStep step = device.step(loop);
+            events |= step.events;
+            if (loop.synced())
+                syncedAt = step.followSeconds;
+            else
+                QVERIFY(loop.progress() < 1.0);
+        }
+        QVERIFY2(syncedAt >= 60.0 && syncedAt < 180.0 + 0.05, qPrintable(QString::number(syncedAt)));
+        QCOMPARE(bool(events & DriftLoopStep::SyncedBySettling), bySettling);
+        QCOMPARE(bool(events & DriftLoopStep::SyncedByLimit), !bySettling);
+        QVERIFY(loop.jumps() <= maxJumps);
+        QVERIFY(loop.rate() * ppm > 0.0);  // following the right way
+        QCOMPARE(loop.progress(), 1.0);
+        // The loop's slowest mode decays in about two minutes: fifteen minutes on, the rate
+        // sits on the device's drift.
+        for (int i = 0; i < 50 * 900; ++i)
+            device.step(loop);
+        QVERIFY2(std::fabs(loop.rate() * 1e6 - ppm) < 1.0, qPrintable(QString::number(loop.rate() * 1e6)));
+        QVERIFY(loop.synced());
+    }
+
+    void persistentStepIsTakenAfterTwoSecondsAndJumps()
+    {
+        DriftFollowLoop loop;
+        VirtualDevice device;
+        for (int i = 0; i < 50 * 70; ++i)
+            device.step(loop);
+        QVERIFY(loop.synced());
+        device.rawStep = 0.04;
+        bool jumped = false;
+        double jumpAfter = 0.0;
+        bool lostSync = false;
+        for (int i = 0; i < 50 * 3 && !jumped; ++i) {
+            const DriftLoopStep step = device.step(loop);
+            jumped = step.events & DriftLoopStep::Jumped;
+            lostSync = step.events & DriftLoopStep::LostSync;
+            jumpAfter = (i + 1) * device.stepSeconds;
+            if (jumped)
+                QVERIFY(std::fabs(step.jumpMs - 40.0) < 2.0);
+        }
+        QVERIFY(jumped);
+        QVERIFY(lostSync);
+        QVERIFY(jumpAfter >= 2.0 && jumpAfter < 2.1);
+        QCOMPARE(loop.jumps(), 1u);
+        QVERIFY(!loop.synced());
+    }
+
+    void shortOutlierChangesNothing()
+    {
+        DriftFollowLoop loop;
+        VirtualDevice device;
+        for (int i = 0; i < 50 * 10; ++i)
+            device.step(loop);
+        const double filtered = loop.filteredSeconds();
+        for (int i = 0; i < 50; ++i)  // one second of readings 50 ms off
+            device.step(loop, 0.05);
+        QCOMPARE(loop.filteredSeconds(), filtered);
+        QCOMPARE(loop.jumps(), 0u);
+    }
+
+    void rateIsLimitedAndLargeDriftIsJumped()
+    {
+        DriftFollowLoop loop;
+        VirtualDevice device;
+        device.ppm = 3000.0;
+        for (int i = 0; i < 50 * 120; ++i) {
+            device.step(loop);
+            QVERIFY(std::fabs(loop.rate()) <= DriftFollowLoop::kMaxRate);
+        }
+        QVERIFY(loop.jumps() > 0);
+    }
+
+    void newCalibrationRestartsFollow()
+    {
+        DriftFollowLoop loop;
+        VirtualDevice device;
+        for (int i = 0; i < 50 * 70; ++i)
+            device.step(loop);
+        QVERIFY(loop.synced());
+        device.calibration.internal += 1000;  // the device clock restarted
+        device.step(loop);
+        QVERIFY(!loop.synced());
+        QVERIFY(loop.progress() < 0.01);
+    }
+
+    void testRateAddsFramesWithoutSink()
+    {
+        GstHarness* h = gst_harness_new("plovisdriftfollow");
+        gst_harness_set_src_caps(h, floatCaps(2));
+        g_object_set(h->element, "test-ppm", 1000.0, nullptr);
+        std::size_t framesOut = 0;
+        const std::size_t framesIn = 480 * 1000;  // 10 s
+        for (std::size_t i = 0; i < 1000; ++i) {
+            GstBuffer* in = floatBuffer(sineFrames(480, 2, 440.0, 0.5, i * 480), i * 10 * GST_MSECOND, 10 * GST_MSECOND);
+            QCOMPARE(gst_harness_push(h, in), GST_FLOW_OK);
+            while (GstBuffer* out = gst_harness_try_pull(h)) {
+                framesOut += gst_buffer_get_size(out) / 8;
+                gst_buffer_unref(out);
+            }
+        }
+        const double ppm = (double(framesOut) - double(framesIn)) / double(framesIn) * 1e6;
+        // The resampler holds back its latency (a few dozen frames) of the last input.
+        QVERIFY2(ppm > 850.0 && ppm < 1001.0, qPrintable(QString::number(ppm)));
+        // Ten seconds at 1000 ppm: the output timeline is 10 ms ahead.
+        QVERIFY2(std::fabs(doubleProperty(h->element, "offset-ms") - 10.0) < 0.1,
+                 qPrintable(QString::number(doubleProperty(h->element, "offset-ms"))));
+        QVERIFY(boolProperty(h->element, "active"));
+        QVERIFY(boolProperty(h->element, "synced"));
+        QVERIFY(std::fabs(doubleProperty(h->element, "ppm") - 1000.0) < 1e-9);
+        gst_harness_teardown(h);
+    }
+
+    void testRateIsClampedAndNanSwitchesOff_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("-1000000 would stop the output") << -1e6 << -kDriftFollowMaxTestPpm;
+        QTest::newRow("inside") << 250.0 << 250.0;
+        QTest::newRow("zero switches test mode on") << 0.0 << 0.0;
+    }
+
+    void testRateIsClampedAndNanSwitchesOff()
+    {
+        QFETCH(double, value);
+        QFETCH(double, stored);
+        GstElement* follow = gst_element_factory_make("plovisdriftfollow", nullptr);
+        QVERIFY(std::isnan(doubleProperty(follow, "test-ppm")));
+        g_object_set(follow, "test-ppm", value, nullptr);
+        QCOMPARE(doubleProperty(follow, "test-ppm"), stored);
+        gst_object_unref(follow);
+    }
+
+    void passesThroughWithoutSink()
+    {
+        GstHarness* h = gst_harness_new("plovisdriftfollow");
+        gst_harness_set_src_caps(h, floatCaps(2));
+        const std::vector<float> input = sineFrames(480, 2, 440.0, 0.5);
+        GstBuffer* out = gst_harness_push_and_pull(h, floatBuffer(input, 0, 10 * GST_MSECOND));
+        QVERIFY(floatSamples(out) == input);
+        QCOMPARE(GST_BUFFER_PTS(out), GstClockTime(0));
+        gst_buffer_unref(out);
+        QVERIFY(!boolProperty(h->element, "active"));
+        gst_harness_teardown(h);
+    }
+
+    void latencyAddsResamplerLatency()
+    {
+        GstHarness* h = gst_harness_new("plovisdriftfollow");
+        gst_harness_set_src_caps(h, floatCaps(2));
+        gst_harness_set_upstream_latency(h, 10 * GST_MSECOND);
+        GstQuery* query = gst_query_new_latency();
+        QVERIFY(gst_pad_peer_query(h->sinkpad, query));
+        gboolean live = FALSE;
+        GstClockTime minimum = 0;
+        GstClockTime maximum = 0;
+        gst_query_parse_latency(query, &live, &minimum, &maximum);
+        QVERIFY(minimum > 10 * GST_MSECOND && minimum < 12 * GST_MSECOND);
+        gst_query_unref(query);
+        gst_harness_teardown(h);
+    }
+
+    void contiguityRules_data()
+    {
+        QTest::addColumn<qint64>("offsetNs");
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<bool>("discont");
+        QTest::newRow("0.5 ms late is contiguous") << qint64(500000) << false << false;
+        QTest::newRow("0.5 ms early is contiguous") << qint64(-500000) << false << false;
+        QTest::newRow("2 ms late is a discontinuity") << qint64(2000000) << false << true;
+        QTest::newRow("2 ms early is a discontinuity") << qint64(-2000000) << false << true;
+        QTest::newRow("ends within 1 ms of the expected position: dropped") << qint64(-9500000) << true << false;
+    }
+
+    void contiguityRules()
+    {
+        QFETCH(qint64, offsetNs);
+        QFETCH(bool, dropped);
+        QFETCH(bool, discont);
+        GstHarness* h = gst_harness_new("plovisdriftfollow");
+        gst_harness_set_src_caps(h, floatCaps(2));
+        g_object_set(h->element, "test-ppm", 0.0, nullptr);
+        for (int i = 0; i < 3; ++i)
+            gst_harness_push(h, floatBuffer(sineFrames(480, 2, 440.0, 0.5, 480 * i), GstClockTime(i) * 10 * GST_MSECOND,
+                                            10 * GST_MSECOND));
+        while (GstBuffer* out = gst_harness_try_pull(h))
+            gst_buffer_unref(out);
+        const GstClockTime pts = GstClockTime(30 * qint64(GST_MSECOND) + offsetNs);
+        gst_harness_push(h, floatBuffer(sineFrames(480, 2, 440.0, 0.5), pts, 10 * GST_MSECOND));
+        GstBuffer* out = gst_harness_try_pull(h);
+        QCOMPARE(out == nullptr, dropped);
+        if (out) {
+            QCOMPARE(GST_BUFFER_FLAG_IS_SET(out, GST_BUFFER_FLAG_DISCONT), discont);
+            gst_buffer_unref(out);
+        }
+        gst_harness_teardown(h);
+    }
+
+    // A live pipeline on the system clock into a device whose word clock runs 500 ppm fast:
+    // the follower finds the sink, turns its own correction off and follows the reading.
+    void followsSimulatedDevice()
+    {
+        LogCapture log;
+        GstElement* pipeline = gst_parse_launch(
+            "audiotestsrc is-live=true samplesperbuffer=480 ! audio/x-raw,format=F32LE,rate=48000,channels=2 ! "
+            "plovisdriftfollow name=follow response=2 ! plovistestaudiosink name=device ppm=500",
+            nullptr);
+        QVERIFY(pipeline);
+        GstClock* clock = gst_system_clock_obtain();
+        gst_pipeline_use_clock(GST_PIPELINE(pipeline), clock);
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        GstElement* follow = gst_bin_get_by_name(GST_BIN(pipeline), "follow");
+        GstElement* device = gst_bin_get_by_name(GST_BIN(pipeline), "device");
+        QTRY_VERIFY_WITH_TIMEOUT(boolProperty(follow, "active"), 5000);
+        const double firstRaw = doubleProperty(follow, "raw-ms");
+        QTest::qWait(3000);
+        const double laterRaw = doubleProperty(follow, "raw-ms");
+        QVERIFY(boolProperty(follow, "active"));
+        // 500 ppm over about 3 s: the device clock gains about 1.5 ms.
+        QVERIFY2(laterRaw - firstRaw > 1.0 && laterRaw - firstRaw < 2.2,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(firstRaw).arg(laterRaw)));
+        QVERIFY(std::fabs(doubleProperty(follow, "ppm")) <= 1000.0);
+        QVERIFY(doubleProperty(follow, "progress") > 0.0);
+        gint slaveMethod = -1;
+        g_object_get(device, "slave-method", &slaveMethod, nullptr);
+        QCOMPARE(slaveMethod, gint(2));
+        QVERIFY(log.contains(QStringLiteral("Audio word clock follow: follow -> device (smooth rate change, no 20 ms jumps)")));
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        QVERIFY(!boolProperty(follow, "active"));
+        gst_object_unref(follow);
+        gst_object_unref(device);
+        gst_object_unref(pipeline);
+        gst_object_unref(clock);
+    }
+};
+
+PLOVIS_TEST_GUILESS_MAIN(TestAudioDriftFollow)
+#include "tst_audiodriftfollow.moc"
