@@ -1,4 +1,4 @@
-#include "app/widgets/startup.h"
+#include "app/startup/startup.h"
 
 #include "platform/process/process.h"
 

@@ -1,0 +1,387 @@
+#include "app/startup/startup.h"
+
+#include "app/widgets/addonstartupnotices.h"
+#include "app/widgets/controllerskin.h"
+#include "app/widgets/controllerwindowscaling.h"
+#include "app/widgets/programwindows.h"
+#include "app/widgets/uimetrics.h"
+#include "app/widgets/userinfobar.h"
+#include "app/widgets/userinfocenter.h"
+
+#include "addons/addonpaths.h"
+#include "addons/addonrestart.h"
+#include "addons/addonruntimetarget.h"
+#include "app/applog.h"
+#include "app/displayactivityguard.h"
+#include "app/gstlogrouting.h"
+#include "app/gstreamerruntime.h"
+#include "app/guistallwatchdog.h"
+#include "app/localizedtext.h"
+#include "app/settingsstore.h"
+#include "app/startupoptions.h"
+#include "app/uilanguagemanager.h"
+#include "controller/maincontroller.h"
+#include "platform/process/process.h"
+#include "video/gpuenvironment.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDebug>
+#include <QDir>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPalette>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gst/gst.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int kPredecessorWaitMs = 60000;
+constexpr int kStallThresholdMs = 8000;
+constexpr char kApplicationVersion[] = "1.39.5";
+
+// Ensures the log is shut down on every way out of runApplication once it was started.
+class LogGuard
+{
+public:
+    LogGuard() = default;
+    ~LogGuard()
+    {
+        if (started_)
+            shutdownLogging();
+    }
+    void start()
+    {
+        initLogging(QString());
+        started_ = true;
+    }
+    LogGuard(const LogGuard&) = delete;
+    LogGuard& operator=(const LogGuard&) = delete;
+
+private:
+    bool started_ = false;
+};
+
+// Qt 6.4 cannot ask the platform for a dark scheme: Fusion with a dark base palette gives the
+// same starting point before the skin sets its own palette.
+void requestDarkColourScheme(QApplication& app)
+{
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        app.setStyle(fusion);
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2d, 0x31));
+    dark.setColor(QPalette::WindowText, QColor(0xe3, 0xe2, 0xe8));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1f, 0x22));
+    dark.setColor(QPalette::AlternateBase, QColor(0x26, 0x28, 0x2b));
+    dark.setColor(QPalette::Text, QColor(0xe3, 0xe2, 0xe8));
+    dark.setColor(QPalette::Button, QColor(0x33, 0x35, 0x3a));
+    dark.setColor(QPalette::ButtonText, QColor(0xe3, 0xe2, 0xe8));
+    dark.setColor(QPalette::ToolTipBase, QColor(0x1e, 0x1f, 0x22));
+    dark.setColor(QPalette::ToolTipText, QColor(0xe3, 0xe2, 0xe8));
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0x7e, 0xdb));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::PlaceholderText, QColor(0x9e, 0xa3, 0xad));
+    app.setPalette(dark);
+}
+
+void waitForPredecessor(const QStringList& arguments)
+{
+    const quint64 pid = waitPidFromArguments(arguments);
+    if (pid != 0)
+        plovis::platform::waitForProcessExit(qint64(qMin<quint64>(pid, quint64(INT64_MAX))), kPredecessorWaitMs);
+}
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/plovis/assets/icons/orvane/windows/png/Orvane_%1x%1.png").arg(size));
+    return icon;
+}
+
+void prepareLocations()
+{
+    setSettingsFileProperty();
+    const QString cacheLocation = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!cacheLocation.isEmpty() && QDir().mkpath(cacheLocation)) {
+        const QString registryPath = QDir(cacheLocation).filePath(QStringLiteral("gstreamer-registry.bin"));
+        qputenv("GST_REGISTRY_1_0", QFile::encodeName(registryPath));
+        refreshGstRegistryOnGpuChange(registryPath);
+    }
+    freezeGpuPreferences();
+}
+
+// The application font at the UI scale and the text size.
+QFont scaledApplicationFont(QFont font)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * uiScale() * textScaleFactor());
+    else
+        font.setPixelSize(uiScaledFontPixels(font.pixelSize()));
+    return font;
+}
+
+void applyLanguageScaleAndSkin(QApplication& app, plovis::UiLanguageManager& languageManager)
+{
+    QString error;
+    if (!languageManager.loadSaved(&error))
+        qWarning().noquote() << error;
+
+    {
+        const auto store = openSettingsFile();
+        setTextSizeLevel(store->value(QStringLiteral("accessibility/textSize"), 0).toInt());
+    }
+    QScreen* primary = QGuiApplication::primaryScreen();
+    setUiScale(controllerScaleFromScreen(primary));
+    const QFont scaledFont = scaledApplicationFont(app.font());
+    QApplication::setFont(scaledFont);
+    if (primary) {
+        qInfo().nospace() << "CONTROLLER_SCALE logicalScreen=" << primary->size()
+                          << " available=" << primary->availableGeometry().size()
+                          << " devicePixelRatio=" << primary->devicePixelRatio() << " uiScale=" << uiScale();
+    }
+
+    error.clear();
+    if (!applyControllerSkin(&app, defaultControllerSkinKey(), &error))
+        qWarning().noquote() << error;
+    QApplication::setFont(scaledFont, "QMenuBar");
+    QApplication::setFont(scaledFont, "QMenu");
+}
+
+// Start-up step of the add-on restart hand-over. Returns the exit code when start-up ends here.
+std::optional<int> handleAddonRestart(const QStringList& arguments)
+{
+    const QString applicationDirectory = QCoreApplication::applicationDirPath();
+    const QString stateDirectory = addonManagerStateDir(applicationDirectory);
+    const qsizetype pendingJobs = pendingAddonIds(applicationDirectory).size();
+    const QString detail = addonRestartErrorDetail(arguments);
+
+    if (!detail.isEmpty()) {
+        showAddonStartupMessage(QMessageBox::Warning, qtTrId("settings.addons.restart_failed").arg(detail));
+        if (pendingJobs > 0)
+            return 1;
+        return std::nullopt;
+    }
+    const bool restartComplete = arguments.contains(QStringLiteral("--addon-restart-complete"));
+    if (pendingJobs == 0 && (restartComplete || !isAddonRestartActive(applicationDirectory)))
+        return std::nullopt;
+
+    QString error;
+    if (restartWithAddonManager(applicationDirectory, arguments.mid(1), QDir::currentPath(), &error)) {
+        showAddonStartupMessage(QMessageBox::Information, qtTrId("settings.addons.startup_resuming"));
+        return 0;
+    }
+    showAddonStartupMessage(QMessageBox::Warning,
+                            qtTrId("settings.addons.restart_failed").arg(error + QLatin1Char('\n') + stateDirectory));
+    return 1;
+}
+
+// The path without a GStreamer runtime: a bare controller window with the message, no playout.
+int runWithoutGStreamerRuntime(QApplication& app)
+{
+    QWidget controllerWindow;
+    controllerWindow.setObjectName(QStringLiteral("controllerWindow"));
+    controllerWindow.setAttribute(Qt::WA_StyledBackground, true);
+    controllerWindow.setMinimumWidth(uiScaled(760));
+    controllerWindow.setWindowTitle(qtTrId("window.controller.title"));
+    auto* center = new UserInfoCenter(&controllerWindow);
+    auto* layout = new QVBoxLayout(&controllerWindow);
+    const int margin = uiScaled(10);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->addWidget(new UserInfoBar(center, &controllerWindow));
+    center->showError(QStringLiteral("SYSTEM"), LocalizedText("startup.gstreamer_runtime_missing"),
+                      QString());
+    showControllerWindow(&controllerWindow);
+    const int exitCode = app.exec();
+    stopGuiStallWatchdog();
+    delete center;
+    return exitCode;
+}
+
+struct CommandLine
+{
+    QCommandLineParser parser;
+    QCommandLineOption openProject{QStringLiteral("open-project"),
+                                   QStringLiteral("Open this Orvane project instead of showing the project list."),
+                                   QStringLiteral("path")};
+    QCommandLineOption programOutput4k{QStringLiteral("program-output-4k"),
+                                       qtTrId("application.option.program_output_4k")};
+    QCommandLineOption waitPid{QStringLiteral("wait-pid"), QString(), QStringLiteral("pid")};
+    QCommandLineOption restartComplete{QStringLiteral("addon-restart-complete"), QString()};
+    QCommandLineOption restartError{QStringLiteral("addon-restart-error"), QString(), QStringLiteral("detail")};
+
+    explicit CommandLine(const QCoreApplication& app)
+    {
+        parser.setApplicationDescription(qtTrId("application.description"));
+        parser.addHelpOption();
+        for (QCommandLineOption* hidden : {&waitPid, &restartComplete, &restartError})
+            hidden->setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOptions({openProject, programOutput4k, waitPid, restartComplete, restartError});
+        (void)app;
+    }
+
+    // Help ends with 0 and a bad command line with 1, as the parser's own process() would, but
+    // through the normal teardown: process() calls exit(), which would run the static destructors
+    // while the log writer and the watchdog still run.
+    std::optional<int> parse(const QStringList& arguments)
+    {
+        if (!parser.parse(arguments)) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                         qPrintable(parser.errorText()));
+            return 1;
+        }
+        if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+            std::fputs(qPrintable(parser.helpText()), stdout);
+            return 0;
+        }
+        return std::nullopt;
+    }
+};
+
+void toggleFullScreen(QWidget* window)
+{
+    if (window->isFullScreen())
+        window->showMaximized();
+    else
+        window->showFullScreen();
+}
+
+int runFullStartup(QApplication& app, plovis::UiLanguageManager& languageManager)
+{
+    gst_init(nullptr, nullptr);
+    installGStreamerLogRedirect();
+
+    CommandLine commandLine(app);
+    if (const std::optional<int> parserExit = commandLine.parse(QCoreApplication::arguments())) {
+        stopGuiStallWatchdog();
+        return *parserExit;
+    }
+    app.setProperty("orvaneStartupProject", commandLine.parser.value(commandLine.openProject));
+    const bool programOutput4k = startupProgramOutput4k(commandLine.parser.isSet(commandLine.programOutput4k));
+
+    auto displayGuard = std::make_unique<DisplayActivityGuard>(&app);
+
+    auto programWindow = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+    programWindow->setObjectName(QStringLiteral("programVideoWindow"));
+    programWindow->setWindowTitle(qtTrId("window.player.title"));
+    programWindow->setCursor(Qt::BlankCursor);
+    programWindow->setAttribute(Qt::WA_NativeWindow, true);
+    programWindow->winId();
+    bool outputDisabled = false;
+    {
+        const auto store = openSettingsFile();
+        outputDisabled = readExternalOutputDisabled(*store);
+    }
+    QScreen* outputScreen = programOutputScreen();
+    if (outputDisabled) {
+        if (outputScreen)
+            placeWindowOnScreen(programWindow.get(), outputScreen, outputScreen->geometry());
+        programWindow->setProperty("orvaneShowWhenOutputEnabled", true);
+    } else {
+        showProgramWindow(programWindow.get(), outputScreen);
+    }
+
+    auto* controllerWindow = new QWidget;
+    controllerWindow->setObjectName(QStringLiteral("controllerWindow"));
+    controllerWindow->setWindowTitle(qtTrId("window.controller.title"));
+    controllerWindow->setAttribute(Qt::WA_StyledBackground, true);
+    controllerWindow->setAttribute(Qt::WA_DeleteOnClose, true);
+    controllerWindow->setMinimumWidth(uiScaled(664));
+
+    auto mainController = std::make_unique<MainController>(programWindow.get(), controllerWindow, programOutput4k,
+                                                           &languageManager);
+    if (!mainController->isProgramBackendStarted())
+        programWindow->hide();
+
+    QObject::connect(controllerWindow, &QObject::destroyed, &app, &QCoreApplication::quit);
+    QObject::connect(&languageManager, &plovis::UiLanguageManager::languageChanged, controllerWindow,
+                     [window = programWindow.get()] { window->setWindowTitle(qtTrId("window.player.title")); });
+
+    showControllerWindow(controllerWindow);
+    {
+        const auto store = openSettingsFile();
+        if (store->value(QStringLiteral("appearance/controllerFullscreen"), false).toBool())
+            controllerWindow->showFullScreen();
+    }
+    auto* fullScreenToggle = new QShortcut(QKeySequence(Qt::Key_F11), controllerWindow);
+    fullScreenToggle->setContext(Qt::WindowShortcut);
+    fullScreenToggle->setAutoRepeat(false);
+    QObject::connect(fullScreenToggle, &QShortcut::activated, controllerWindow,
+                     [controllerWindow] { toggleFullScreen(controllerWindow); });
+
+    QTimer::singleShot(0, controllerWindow, [controllerWindow] {
+        new plovis::ControllerWindowScaling(controllerWindow);
+    });
+    logStartupDiagnostics(QStringLiteral("controller-ready"));
+    new plovis::AddonRuntimeStartupWarning(controllerWindow, knownAddons(), QString());
+
+    const int exitCode = app.exec();
+
+    stopGuiStallWatchdog();
+    mainController.reset();
+    programWindow.reset();
+    displayGuard.reset();
+    return exitCode;
+}
+
+} // namespace
+
+// Outside any namespace, as the resource initialiser requires.
+static void initialiseStartupResources()
+{
+    Q_INIT_RESOURCE(assets);
+}
+
+int runApplication(int& argc, char** argv)
+{
+    QApplication app(argc, argv);
+    initialiseStartupResources();
+    requestDarkColourScheme(app);
+    const QStringList arguments = QCoreApplication::arguments();
+    waitForPredecessor(arguments);
+
+    const QIcon icon = applicationIcon();
+    QApplication::setWindowIcon(icon);
+    configureApplicationIdentity();
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kApplicationVersion));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvane"));
+
+    prepareLocations();
+
+    LogGuard logGuard;
+    logGuard.start();
+    startGuiStallWatchdog(QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+                              .filePath(QStringLiteral("logs")),
+                          kStallThresholdMs);
+    reportGpuEnvironment();
+
+    // No parent: destroyed in the common tail after every window is gone.
+    auto languageManager = std::make_unique<plovis::UiLanguageManager>(&app, nullptr);
+    applyLanguageScaleAndSkin(app, *languageManager);
+
+    if (const std::optional<int> addonExit = handleAddonRestart(arguments)) {
+        stopGuiStallWatchdog();
+        return *addonExit;
+    }
+
+    int exitCode = 0;
+    if (!configureGStreamerRuntime())
+        exitCode = runWithoutGStreamerRuntime(app);
+    else
+        exitCode = runFullStartup(app, *languageManager);
+
+    languageManager.reset();
+    return exitCode;
+}

@@ -1,0 +1,425 @@
+#include "app/widgets/controllerwindowscaling_p.h"
+
+#include "app/widgets/uimetrics.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QListView>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QVariant>
+#include <QtDebug>
+
+#include <algorithm>
+#include <cmath>
+
+namespace plovis {
+
+namespace {
+constexpr int kNoSizeLimit = 16777215; // QWIDGETSIZE_MAX
+}
+
+int scaleMetric(int value, double factor)
+{
+    if (value < 0 || value == kNoSizeLimit)
+        return value;
+    if (value == 0)
+        return 0;
+    if (!std::isfinite(factor) || factor <= 0.0)
+        return value;
+    return std::max(uimetrics::nearestInt(value * factor), 1);
+}
+
+QSize scaleSize(QSize size, double factor)
+{
+    return QSize(scaleMetric(size.width(), factor), scaleMetric(size.height(), factor));
+}
+
+QMargins scaleMargins(QMargins margins, double factor)
+{
+    return QMargins(scaleMetric(margins.left(), factor), scaleMetric(margins.top(), factor),
+                    scaleMetric(margins.right(), factor), scaleMetric(margins.bottom(), factor));
+}
+
+QFont scaleFont(const QFont& font, double factor)
+{
+    QFont scaled = font;
+    if (!std::isfinite(factor) || factor <= 0.0)
+        return scaled;
+    if (font.pointSizeF() > 0.0)
+        scaled.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0)
+        scaled.setPixelSize(scaleMetric(font.pixelSize(), factor));
+    return scaled;
+}
+
+QString windowscaling::scaledBy(const QString& styleSheet, double factor)
+{
+    return scaleStyleSheetPixels(styleSheet, factor);
+}
+
+QSize availableWindowSize(QWidget* window)
+{
+    const QSize size = window->size();
+    if (!window->isMaximized())
+        return size;
+    // Qt already measures in device-independent pixels; the client area is the widget itself.
+    if (size.width() <= 0 || size.height() <= 0)
+        return size;
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return size;
+    const QRect work = screen->availableGeometry();
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    const int width = std::min(size.width(), work.x() + work.width() - origin.x());
+    const int height = std::min(size.height(), work.y() + work.height() - origin.y());
+    // A client origin outside the work area would give nothing visible; keep the client size.
+    if (width <= 0 || height <= 0)
+        return size;
+    return QSize(width, height);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void WidgetMetrics::capture(QWidget* w, double scale)
+{
+    if (widget.isNull())
+        *this = WidgetMetrics{};
+    widget = w;
+    minimumSize.capture(w->minimumSize(), scale);
+    maximumSize.capture(w->maximumSize(), scale);
+    font.capture(w->font(), scale);
+    styleSheet.capture(w->styleSheet(), scale);
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        iconSize.capture(button->iconSize(), scale);
+    if (auto* list = qobject_cast<QListView*>(w)) {
+        gridSize.capture(list->gridSize(), scale);
+        spacing.capture(list->spacing(), scale);
+    }
+}
+
+void WidgetMetrics::apply(double scale)
+{
+    QWidget* w = widget.data();
+    if (!w)
+        return;
+    w->setFont(font.scaled(scale));
+    if (!styleSheet.base.isEmpty()) {
+        const QString sheet = styleSheet.scaled(scale);
+        if (sheet != w->styleSheet())
+            w->setStyleSheet(sheet);
+    }
+    w->setMinimumSize(minimumSize.scaled(scale));
+    w->setMaximumSize(maximumSize.scaled(scale));
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        button->setIconSize(iconSize.scaled(scale));
+    if (auto* list = qobject_cast<QListView*>(w)) {
+        list->setGridSize(gridSize.scaled(scale));
+        list->setSpacing(spacing.scaled(scale));
+        list->doItemsLayout();
+    }
+    w->updateGeometry();
+    w->update();
+}
+
+void WidgetMetrics::recordApplied()
+{
+    QWidget* w = widget.data();
+    if (!w)
+        return;
+    minimumSize.lastSeen = w->minimumSize();
+    maximumSize.lastSeen = w->maximumSize();
+    font.lastSeen = w->font();
+    styleSheet.lastSeen = w->styleSheet();
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        iconSize.lastSeen = button->iconSize();
+    if (auto* list = qobject_cast<QListView*>(w)) {
+        gridSize.lastSeen = list->gridSize();
+        spacing.lastSeen = list->spacing();
+    }
+}
+
+namespace {
+
+void layoutSpacings(const QLayout* layout, int* horizontal, int* vertical)
+{
+    if (const auto* grid = qobject_cast<const QGridLayout*>(layout)) {
+        *horizontal = grid->horizontalSpacing();
+        *vertical = grid->verticalSpacing();
+    } else {
+        *horizontal = *vertical = layout->spacing();
+    }
+}
+
+} // namespace
+
+void LayoutMetrics::capture(QLayout* l, double scale)
+{
+    if (layout.isNull())
+        *this = LayoutMetrics{};
+    layout = l;
+    contentsMargins.capture(l->contentsMargins(), scale);
+    int horizontal = 0;
+    int vertical = 0;
+    layoutSpacings(l, &horizontal, &vertical);
+    horizontalSpacing.capture(horizontal, scale);
+    verticalSpacing.capture(vertical, scale);
+
+    QList<SpacerMetrics> fresh;
+    for (int i = 0; i < l->count(); ++i) {
+        QSpacerItem* spacer = l->itemAt(i) ? l->itemAt(i)->spacerItem() : nullptr;
+        if (!spacer)
+            continue;
+        SpacerMetrics record;
+        for (auto old = spacers.crbegin(); old != spacers.crend(); ++old) {
+            if (old->item == spacer) {
+                record = *old;
+                break;
+            }
+        }
+        record.item = spacer;
+        record.size.capture(spacer->sizeHint(), scale);
+        fresh.append(record);
+    }
+    spacers = fresh;
+}
+
+void LayoutMetrics::apply(double scale)
+{
+    QLayout* l = layout.data();
+    if (!l)
+        return;
+    l->setContentsMargins(contentsMargins.scaled(scale));
+    if (auto* grid = qobject_cast<QGridLayout*>(l)) {
+        grid->setHorizontalSpacing(horizontalSpacing.scaled(scale));
+        grid->setVerticalSpacing(verticalSpacing.scaled(scale));
+    } else {
+        l->setSpacing(horizontalSpacing.scaled(scale));
+    }
+    // The spacer list was rebuilt by the capture just before, so every item still belongs to l.
+    for (const SpacerMetrics& spacer : spacers) {
+        const QSize size = spacer.size.scaled(scale);
+        const QSizePolicy policy = spacer.item->sizePolicy();
+        spacer.item->changeSize(size.width(), size.height(), policy.horizontalPolicy(), policy.verticalPolicy());
+    }
+    l->invalidate();
+}
+
+void LayoutMetrics::recordApplied()
+{
+    QLayout* l = layout.data();
+    if (!l)
+        return;
+    contentsMargins.lastSeen = l->contentsMargins();
+    int horizontal = 0;
+    int vertical = 0;
+    layoutSpacings(l, &horizontal, &vertical);
+    horizontalSpacing.lastSeen = horizontal;
+    verticalSpacing.lastSeen = vertical;
+    for (SpacerMetrics& spacer : spacers)
+        spacer.size.lastSeen = spacer.item->sizeHint();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+double controllerHeightFactor(QSize avail, QSize referenceSize)
+{
+    if (referenceSize.height() <= 0)
+        return 1.0;
+    const double ratio = double(avail.height()) / double(referenceSize.height());
+    if (std::isnan(ratio))
+        return 0.75;
+    return std::clamp(ratio, 0.75, 1.0);
+}
+
+double fitControllerWindow(ControllerFitState& state, QSize avail, const ControllerFitHooks& hooks)
+{
+    const double heightFactor = controllerHeightFactor(avail, state.referenceSize);
+    if (state.lastFitSize.isValid()
+        && (avail.width() > state.lastFitSize.width() || avail.height() > state.lastFitSize.height()))
+        state.fitFactor = 1.0;
+    double scale = heightFactor * state.baseScale * state.fitFactor;
+    hooks.applyScale(scale);
+
+    for (int step = 0; step < 5; ++step) {
+        const QSize need = hooks.contentMinimum();
+        const int widthSlack = std::max(4, avail.width() / 50);
+        const int heightSlack = std::max(4, avail.height() / 50);
+        if (need.width() <= avail.width() + widthSlack && need.height() <= avail.height() + heightSlack)
+            break;
+        double candidate = state.fitFactor
+            * std::min(double(avail.height()) / std::max(need.height(), 1),
+                       double(avail.width()) / std::max(need.width(), 1))
+            * 0.99;
+        const double floor = 0.5 / std::max(heightFactor * state.baseScale, 0.01);
+        candidate = std::max(candidate, floor);
+        if (candidate >= state.fitFactor - 0.001)
+            break;
+        state.fitFactor = candidate;
+        scale = heightFactor * state.baseScale * state.fitFactor;
+        if (hooks.shrinkStep)
+            hooks.shrinkStep(avail, need, scale);
+        hooks.applyScale(scale);
+    }
+    state.lastFitSize = avail;
+    return scale;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ControllerWindowScaling::Impl::Impl(QWidget* w)
+    : window(w)
+{
+    referenceSize = availableWindowSize(window);
+    baseScale = currentScale = uiScale();
+    appFont.capture(QApplication::font(), currentScale);
+    appStyleSheet.capture(qApp->styleSheet(), currentScale);
+    refreshCaches();
+
+    QSize content(0, 0);
+    if (QLayout* layout = window->layout()) {
+        layout->activate();
+        content = layout->totalMinimumSize();
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+    }
+    const QSize byReference = scaleSize(referenceSize, 0.75);
+    const QSize byContent = scaleSize(content, 0.5 / std::max(currentScale, 0.01));
+    pendingMinimumSize = byReference.boundedTo(byContent);
+    qInfo().noquote().nospace() << "CONTROLLER_MINIMUM content " << content << " normal " << referenceSize
+                                << " window minimum " << pendingMinimumSize;
+    applyPendingMinimum();
+
+    fitTimer.setSingleShot(true);
+    fitTimer.setInterval(32);
+    QObject::connect(&fitTimer, &QTimer::timeout, window, [this] { fitToWindow(); });
+    fitTimer.start();
+}
+
+void ControllerWindowScaling::Impl::applyPendingMinimum()
+{
+    if (!pendingMinimumSize.isValid())
+        return;
+    if (window->isMaximized()
+        && (window->width() < pendingMinimumSize.width() || window->height() < pendingMinimumSize.height()))
+        return;
+    window->setMinimumSize(pendingMinimumSize);
+    pendingMinimumSize = QSize();
+}
+
+QSize ControllerWindowScaling::Impl::contentMinimum() const
+{
+    QLayout* layout = window->layout();
+    if (!layout)
+        return QSize(0, 0);
+    layout->activate();
+    return layout->totalMinimumSize();
+}
+
+void ControllerWindowScaling::Impl::fitToWindow()
+{
+    if (applying || window->isMinimized())
+        return;
+    applyPendingMinimum();
+    ControllerFitState state{referenceSize, baseScale, fitFactor, lastFitSize};
+    ControllerFitHooks hooks;
+    hooks.applyScale = [this](double scale) { applyScale(scale); };
+    hooks.contentMinimum = [this] { return contentMinimum(); };
+    hooks.shrinkStep = [](QSize avail, QSize need, double scale) {
+        qInfo().noquote().nospace() << "CONTROLLER_FIT window " << avail << " needs " << need << " scale " << scale;
+    };
+    fitControllerWindow(state, availableWindowSize(window), hooks);
+    fitFactor = state.fitFactor;
+    lastFitSize = state.lastFitSize;
+}
+
+void ControllerWindowScaling::Impl::refreshCaches()
+{
+    for (auto it = widgetCache.begin(); it != widgetCache.end();) {
+        if (it->widget.isNull())
+            it = widgetCache.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = layoutCache.begin(); it != layoutCache.end();) {
+        if (it->layout.isNull())
+            it = layoutCache.erase(it);
+        else
+            ++it;
+    }
+    widgetList.clear();
+    const QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        widgetList.append(QPointer<QWidget>(w));
+        widgetCache[w].capture(w, currentScale);
+    }
+    const QList<QLayout*> layouts = window->findChildren<QLayout*>();
+    for (QLayout* layout : layouts)
+        layoutCache[layout].capture(layout, currentScale);
+}
+
+void ControllerWindowScaling::Impl::applyScale(double x)
+{
+    if (std::abs(x - currentScale) < 0.002 * baseScale)
+        return;
+    const bool wasApplying = applying;
+    applying = true;
+    refreshCaches();
+    appStyleSheet.capture(qApp->styleSheet(), currentScale);
+    appFont.capture(QApplication::font(), currentScale);
+    setUiScale(x);
+    window->setUpdatesEnabled(false);
+
+    const QFont font = appFont.scaled(x);
+    QApplication::setFont(font);
+    QApplication::setFont(font, "QMenuBar");
+    QApplication::setFont(font, "QMenu");
+
+    const QVariant unscaled = qApp->property("controllerUnscaledStyleSheet");
+    const QString sheet = unscaled.isValid() ? scaleStyleSheetFonts(unscaled.toString()) : appStyleSheet.scaled(x);
+    if (sheet != qApp->styleSheet())
+        qApp->setStyleSheet(sheet);
+
+    for (LayoutMetrics& layout : layoutCache)
+        layout.apply(x);
+    for (const QPointer<QWidget>& w : std::as_const(widgetList)) {
+        if (w)
+            widgetCache[w.data()].apply(x);
+    }
+    currentScale = x;
+    if (QLayout* layout = window->layout())
+        layout->activate();
+
+    for (WidgetMetrics& record : widgetCache)
+        record.recordApplied();
+    for (LayoutMetrics& record : layoutCache)
+        record.recordApplied();
+    appStyleSheet.lastSeen = qApp->styleSheet();
+    // Recorded like every other value, so the application font keeps its design base; taking
+    // the font installed above as a new base would compound rounding with every application.
+    appFont.lastSeen = QApplication::font();
+
+    window->setUpdatesEnabled(true);
+    applying = wasApplying;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ControllerWindowScaling::ControllerWindowScaling(QWidget* window)
+    : QObject(window)
+    , d(std::make_unique<Impl>(window))
+{
+    window->installEventFilter(this);
+}
+
+ControllerWindowScaling::~ControllerWindowScaling() = default;
+
+bool ControllerWindowScaling::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == d->window && event->type() == QEvent::Resize && !d->applying && !d->fitTimer.isActive())
+        d->fitTimer.start();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace plovis

@@ -1,0 +1,201 @@
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray output;
+    QString home;
+};
+
+// A fresh HOME per run, so each start sees its own settings and log folder.
+Run runProgram(const QString& program, const QStringList& arguments, const QString& scenario,
+               const std::function<void(const QString& dataDir)>& prepare = {},
+               const QStringList& extraEnvironment = {})
+{
+    static int counter = 0;
+    Run run;
+    run.home = QDir::temp().filePath(QStringLiteral("orvane-startup-%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter));
+    QDir(run.home).removeRecursively();
+    const QString dataDir = run.home + QStringLiteral("/.local/share/Orvane-Dev");
+    QDir().mkpath(dataDir);
+    if (prepare)
+        prepare(dataDir);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), run.home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), run.home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), run.home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), run.home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("ORVANE_STARTUP_SCENARIO"), scenario);
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    for (const QString& entry : extraEnvironment)
+        environment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.output = process.readAllStandardOutput() + process.readAllStandardError();
+    return run;
+}
+
+QString driver()
+{
+    return qEnvironmentVariable("ORVANE_STARTUP_DRIVER");
+}
+
+QString orvane()
+{
+    return qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane");
+}
+
+QList<QJsonObject> firstLogPart(const QString& home)
+{
+    QList<QJsonObject> records;
+    QDirIterator it(home + QStringLiteral("/.local/share/Orvane-Dev/logs"), {QStringLiteral("orvane-*-0000.jsonl")});
+    if (!it.hasNext())
+        return records;
+    QFile file(it.next());
+    if (!file.open(QIODevice::ReadOnly))
+        return records;
+    while (!file.atEnd())
+        records.append(QJsonDocument::fromJson(file.readLine()).object());
+    return records;
+}
+
+} // namespace
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commandLineExitCodes_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("outputFragment");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--open-project <path>";
+        QTest::newRow("unknown option") << QStringList{"--nope"} << 1 << "nope";
+        QTest::newRow("missing value") << QStringList{"--open-project"} << 1 << "open-project";
+    }
+
+    void commandLineExitCodes()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, outputFragment);
+        const Run run = runProgram(orvane(), arguments, QString());
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.output.contains(outputFragment.toUtf8()), run.output.constData());
+        QVERIFY(!run.output.contains("wait-pid"));
+        QDir(run.home).removeRecursively();
+    }
+
+    void closingTheControllerEndsWithTheLoopCode_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("close window") << "close" << 0;
+        QTest::newRow("loop code") << "exit42" << 42;
+    }
+
+    void closingTheControllerEndsWithTheLoopCode()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(int, exitCode);
+        const Run run = runProgram(driver(), {}, scenario);
+        QCOMPARE(run.exitCode, exitCode);
+        QDir(run.home).removeRecursively();
+    }
+
+    void firstLogRecordsAndRedaction()
+    {
+        const Run run = runProgram(driver(), {}, QStringLiteral("close"), [](const QString& dataDir) {
+            QSettings store(dataDir + QStringLiteral("/user.ini"), QSettings::IniFormat);
+            store.setValue(QStringLiteral("sync/key"), QStringLiteral("very-secret"));
+            store.setValue(QStringLiteral("switcher/roland/profiles"), QStringLiteral("[{\"password\":\"pw\"}]"));
+            store.setValue(QStringLiteral("ui/language"), QStringLiteral("en"));
+        });
+        QCOMPARE(run.exitCode, 0);
+        const QList<QJsonObject> records = firstLogPart(run.home);
+        QVERIFY2(records.size() > 3, run.output.constData());
+        QVERIFY(records.at(0).value(QStringLiteral("message")).toString().startsWith(QStringLiteral("Started Orvane; Qt ")));
+        QCOMPARE(records.at(0).value(QStringLiteral("source")).toString(), QStringLiteral("SYSTEM"));
+        const QJsonObject process = QJsonDocument::fromJson(records.at(1).value(QStringLiteral("message")).toString().toUtf8()).object();
+        QCOMPARE(process.value(QStringLiteral("kind")).toString(), QStringLiteral("process"));
+        QCOMPARE(process.value(QStringLiteral("phase")).toString(), QStringLiteral("before-settings-initialization"));
+
+        QFile whole;
+        QDirIterator it(run.home + QStringLiteral("/.local/share/Orvane-Dev/logs"), {QStringLiteral("*.jsonl")});
+        QByteArray everything;
+        while (it.hasNext()) {
+            QFile part(it.next());
+            QVERIFY(part.open(QIODevice::ReadOnly));
+            everything += part.readAll();
+        }
+        QVERIFY(!everything.contains("very-secret"));
+        QVERIFY(!everything.contains("\\\"pw\\\""));
+        QVERIFY(everything.contains("<redacted>"));
+        QVERIFY(everything.contains("controller-ready"));
+        QVERIFY(everything.contains("Shutdown complete"));
+        QDir(run.home).removeRecursively();
+    }
+
+    void missingRuntimeShowsTheReducedWindow()
+    {
+        QTemporaryDir emptyRuntime;
+        const Run run = runProgram(driver(), {}, QStringLiteral("inspect"), {},
+                                   {QStringLiteral("ORVANE_GSTREAMER_RUNTIME_DIR=") + emptyRuntime.path()});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.output.contains("MESSAGE The GStreamer runtime could not be found."), run.output.constData());
+        QVERIFY2(run.output.contains("WINDOW minimumWidthMatches=1 deleteOnClose=0"), run.output.constData());
+        QVERIFY(run.output.contains("PROGRAM exists=0"));
+        QDir(run.home).removeRecursively();
+    }
+
+    void badUserFilesNeverCrash_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("corrupt user.ini") << "corrupt-ini";
+        QTest::newRow("user.ini is a folder") << "ini-folder";
+        QTest::newRow("log folder is a file") << "log-file";
+    }
+
+    void badUserFilesNeverCrash()
+    {
+        QFETCH(QString, damage);
+        const Run run = runProgram(driver(), {}, QStringLiteral("close"), [damage](const QString& dataDir) {
+            if (damage == QLatin1String("corrupt-ini")) {
+                QFile file(dataDir + QStringLiteral("/user.ini"));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(QByteArray("\x00\xff[[[\n=\x01\x02 garbage [ui\n", 24));
+            } else if (damage == QLatin1String("ini-folder")) {
+                QDir().mkpath(dataDir + QStringLiteral("/user.ini"));
+            } else {
+                QFile file(dataDir + QStringLiteral("/logs"));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+        });
+        QCOMPARE(run.exitCode, 0);
+        QDir(run.home).removeRecursively();
+    }
+};
+
+PLOVIS_TEST_GUILESS_MAIN(StartupTest)
+#include "tst_startup.moc"

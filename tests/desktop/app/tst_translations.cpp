@@ -1,0 +1,208 @@
+// Every text ID the code uses must be in both translations, and both must hold the same IDs.
+// IDs are found in the sources as the literal of qtTrId, QT_TRID_NOOP or LocalizedText, plus the
+// label IDs the controller action catalog builds from its ids.
+
+#include "operations/catalog/controlleractioncatalog.h"
+
+#include "support/testmain.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <QTranslator>
+#include <QXmlStreamReader>
+
+namespace {
+
+QString sourceRoot()
+{
+    return qEnvironmentVariable("ORVANE_SOURCE_DIR");
+}
+
+// id -> translation text of one .ts file.
+QMap<QString, QString> readTranslationSource(const QString& path, QString* error)
+{
+    QMap<QString, QString> texts;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = path + QStringLiteral(": ") + file.errorString();
+        return texts;
+    }
+    QXmlStreamReader xml(&file);
+    QString id;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("message")) {
+            id = xml.attributes().value(QLatin1String("id")).toString();
+        } else if (xml.name() == QLatin1String("translation")) {
+            if (texts.contains(id))
+                *error = path + QStringLiteral(": duplicate id ") + id;
+            texts.insert(id, xml.readElementText());
+        }
+    }
+    if (xml.hasError())
+        *error = path + QStringLiteral(": ") + xml.errorString();
+    return texts;
+}
+
+// id -> first file that uses it.
+QMap<QString, QString> idsUsedInSources()
+{
+    static const QRegularExpression use(QStringLiteral(
+        "\\b(?:qtTrId|QT_TRID_NOOP|QT_TRID_N_NOOP|LocalizedText)\\s*[({]\\s*\"([a-z][A-Za-z0-9_.]*)\""));
+    static const QRegularExpression declaration(QStringLiteral(
+        "\\bLocalizedText\\s+[A-Za-z_][A-Za-z0-9_]*\\s*[({]\\s*\"([a-z][A-Za-z0-9_.]*)\""));
+    // Message-centre calls convert a bare ID literal to a LocalizedText.
+    static const QRegularExpression messageCall(QStringLiteral(
+        "\\b(?:showError|showWarning|showSuccess|systemError|systemWarning|flash|post)\\s*\\(([^;]*)"));
+    static const QRegularExpression idLiteral(QStringLiteral("\"([a-z][a-z0-9_]*(?:\\.[a-z0-9_]+)+)\""));
+    QMap<QString, QString> ids;
+    for (const char* folder : {"apps", "libs", "addons", "platform"}) {
+        QDirIterator it(sourceRoot() + QLatin1Char('/') + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            QStringList found;
+            for (const QRegularExpression* expression : {&use, &declaration}) {
+                QRegularExpressionMatchIterator matches = expression->globalMatch(text);
+                while (matches.hasNext())
+                    found.append(matches.next().captured(1));
+            }
+            QRegularExpressionMatchIterator calls = messageCall.globalMatch(text);
+            while (calls.hasNext()) {
+                QRegularExpressionMatchIterator literals = idLiteral.globalMatch(calls.next().captured(1));
+                while (literals.hasNext())
+                    found.append(literals.next().captured(1));
+            }
+            for (const QString& id : std::as_const(found)) {
+                if (!ids.contains(id))
+                    ids.insert(id, path.mid(sourceRoot().size() + 1));
+            }
+        }
+    }
+    return ids;
+}
+
+QStringList catalogLabelIds()
+{
+    QStringList ids{QStringLiteral("settings.shortcuts.SelectItem"), QStringLiteral("settings.shortcuts.ActivatePlaylist")};
+    for (const QString& id : midiBindableActionIds()) {
+        bool special = isVolumeActionId(id);
+        for (const ControllerFixedAction& fixed : controllerActionTextTable())
+            special = special || fixed.id == id;
+        if (special)
+            ids.append(QStringLiteral("midi.") + id);
+        else if (!id.startsWith(QLatin1String("SelectItem")) && !id.startsWith(QLatin1String("ActivatePlaylist")))
+            ids.append(QStringLiteral("settings.shortcuts.") + id);
+    }
+    for (const char* hidden : {"ToggleDsk", "OpenNominalEq", "OpenItemEq", "OpenMasterEq"})
+        ids.append(QStringLiteral("settings.shortcuts.") + QLatin1String(hidden));
+    return ids;
+}
+
+QStringList placeMarkers(const QString& text)
+{
+    static const QRegularExpression marker(QStringLiteral("%L?\\d{1,2}"));
+    QStringList markers;
+    QRegularExpressionMatchIterator it = marker.globalMatch(text);
+    while (it.hasNext())
+        markers.append(it.next().captured(0));
+    markers.sort();
+    markers.removeDuplicates();
+    return markers;
+}
+
+} // namespace
+
+class TestTranslations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!sourceRoot().isEmpty(), "ORVANE_SOURCE_DIR is not set");
+        QString error;
+        english = readTranslationSource(sourceRoot() + QStringLiteral("/i18n/orvane_en.ts"), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        japanese = readTranslationSource(sourceRoot() + QStringLiteral("/i18n/orvane_ja.ts"), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(!english.isEmpty());
+    }
+
+    void bothLanguagesHoldTheSameIds()
+    {
+        const QStringList englishIds = english.keys();
+        const QStringList japaneseIds = japanese.keys();
+        for (const QString& id : englishIds)
+            QVERIFY2(japanese.contains(id), qPrintable(QStringLiteral("missing in Japanese: ") + id));
+        for (const QString& id : japaneseIds)
+            QVERIFY2(english.contains(id), qPrintable(QStringLiteral("missing in English: ") + id));
+    }
+
+    void everyUsedIdIsTranslated()
+    {
+        QMap<QString, QString> used = idsUsedInSources();
+        for (const QString& id : catalogLabelIds())
+            used.insert(id, QStringLiteral("controller action catalog"));
+        QVERIFY(used.contains(QStringLiteral("runtime.language")));
+        QStringList missing;
+        for (auto it = used.cbegin(); it != used.cend(); ++it) {
+            if (!english.contains(it.key()) || !japanese.contains(it.key()))
+                missing.append(it.key() + QStringLiteral(" (") + it.value() + QLatin1Char(')'));
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("untranslated IDs:\n") + missing.join(QLatin1Char('\n'))));
+    }
+
+    void textsAreCompleteAndKeepTheirMarkers()
+    {
+        for (auto it = english.cbegin(); it != english.cend(); ++it) {
+            const QString& id = it.key();
+            QVERIFY2(!it.value().isEmpty(), qPrintable(id));
+            QVERIFY2(!japanese.value(id).isEmpty(), qPrintable(id));
+            QVERIFY2(placeMarkers(it.value()) == placeMarkers(japanese.value(id)), qPrintable(id));
+        }
+        QCOMPARE(english.value(QStringLiteral("runtime.language")), QStringLiteral("en"));
+        QCOMPARE(japanese.value(QStringLiteral("runtime.language")), QStringLiteral("ja"));
+    }
+
+    void compiledTranslationsHoldEveryId_data()
+    {
+        QTest::addColumn<QString>("resource");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << ":/i18n/plovis_en.qm" << "en";
+        QTest::newRow("ja") << ":/i18n/plovis_ja.qm" << "ja";
+    }
+
+    void compiledTranslationsHoldEveryId()
+    {
+        QFETCH(QString, resource);
+        QFETCH(QString, language);
+        QTranslator translator;
+        QVERIFY(translator.load(resource));
+        QCoreApplication::installTranslator(&translator);
+        const QMap<QString, QString>& source = language == QLatin1String("en") ? english : japanese;
+        for (auto it = source.cbegin(); it != source.cend(); ++it) {
+            const QByteArray id = it.key().toUtf8();
+            QCOMPARE(qtTrId(id.constData()), it.value());
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
+
+private:
+    QMap<QString, QString> english;
+    QMap<QString, QString> japanese;
+};
+
+PLOVIS_TEST_GUI_MAIN(TestTranslations)
+#include "tst_translations.moc"

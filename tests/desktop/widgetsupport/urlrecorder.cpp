@@ -1,0 +1,10 @@
+#include "desktop/widgetsupport/urlrecorder.h"
+
+namespace plovis::test {
+
+void UrlRecorder::handle(const QUrl& url)
+{
+    opened.append(url);
+}
+
+} // namespace plovis::test
