@@ -66,6 +66,11 @@ public:
     // Drops the projected-end cache.
     void invalidate();
 
+    // The chain of clips that follow `startItemId` automatically, each started by the End Mode
+    // of the one before, with each clip's time and why the chain stops. `progress` applies to the
+    // start clip only; `singleClip` evaluates the start clip alone. Reads the model afresh and
+    // leaves the cache alone. Arithmetic never overflows: a time that does not fit in qint64
+    // ends the chain as LiveOrUnknown.
     TimelineResult build(quint64 startItemId, std::optional<TimelineProgress> progress,
                          bool singleClip) const;
     // The clip `mode` (a PlaylistEndMode value) leads to from `itemId`, never `excludedItemId`;
@@ -74,6 +79,9 @@ public:
     // The next playable clip after `itemId` in its playlist, wrapping; 0 for none.
     quint64 nextPlayable(quint64 itemId, quint64 excludedItemId) const;
     quint64 nextForOwnEndMode(quint64 itemId, quint64 excludedItemId) const;
+    // Wall-clock ms until the chain from `itemId` ends: the current clip's remaining time at
+    // `progress.rate` plus the following clips at normal speed. The following part is cached per
+    // clip and rate until invalidate(), so the 100 ms ON AIR poll evaluates the current clip only.
     ProjectedEnd projectedEnd(quint64 itemId, const TimelineProgress& progress);
 
 private:
