@@ -258,9 +258,9 @@ void toggleFullScreen(QWidget* window)
         window->showFullScreen();
 }
 
-int runFullStartup(QApplication& app, plovis::UiLanguageManager& languageManager)
+int runFullStartup(QApplication& app, plovis::UiLanguageManager& languageManager, int& argc, char** argv)
 {
-    gst_init(nullptr, nullptr);
+    gst_init(&argc, &argv);
     installGStreamerLogRedirect();
 
     CommandLine commandLine(app);
@@ -380,7 +380,7 @@ int runApplication(int& argc, char** argv)
     if (!configureGStreamerRuntime())
         exitCode = runWithoutGStreamerRuntime(app);
     else
-        exitCode = runFullStartup(app, *languageManager);
+        exitCode = runFullStartup(app, *languageManager, argc, argv);
 
     languageManager.reset();
     return exitCode;
