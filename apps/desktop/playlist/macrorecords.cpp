@@ -73,31 +73,30 @@ bool setErrorText(QString* errorText, const QString& message)
     return false;
 }
 
+std::optional<qint64> jsonExactInteger(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    // Integers parsed from JSON keep all 64 bits; only true doubles need the range check.
+    const QVariant variant = value.toVariant();
+    if (variant.typeId() == QMetaType::LongLong)
+        return variant.toLongLong();
+    const double real = value.toDouble();
+    if (!std::isfinite(real) || std::trunc(real) != real || real < -kTwoPow63 || real >= kTwoPow63)
+        return std::nullopt;
+    return static_cast<qint64>(real);
+}
+
 bool readJsonIntegerInRange(const QJsonValue& value, qint64 minimum, qint64 maximum,
                             qint64& result, const QString& name, QString* errorText)
 {
-    const auto refuse = [&] {
+    const std::optional<qint64> number = jsonExactInteger(value);
+    if (!number || *number < minimum || *number > maximum) {
         return setErrorText(errorText, QStringLiteral("%1 must be an integer from %2 to %3.")
                                            .arg(name, QString::number(minimum),
                                                 QString::number(maximum)));
-    };
-    if (!value.isDouble())
-        return refuse();
-    // Integers parsed from JSON keep all 64 bits; only true doubles go through the range check.
-    const QVariant variant = value.toVariant();
-    qint64 number = 0;
-    if (variant.typeId() == QMetaType::LongLong) {
-        number = variant.toLongLong();
-    } else {
-        const double real = value.toDouble();
-        if (!std::isfinite(real) || std::trunc(real) != real || real < -kTwoPow63
-            || real >= kTwoPow63)
-            return refuse();
-        number = static_cast<qint64>(real);
     }
-    if (number < minimum || number > maximum)
-        return refuse();
-    result = number;
+    result = *number;
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 enum class MacroStepType : qint32 {
     Cue = 0,
     Take = 1,
@@ -61,6 +63,10 @@ bool parseMacroStepType(const QString& text, MacroStepType& type);
 // Stores `message` in `errorText` when given; always returns false so failures read
 // `return setErrorText(errorText, ...)`.
 bool setErrorText(QString* errorText, const QString& message);
+
+// The exact integer a JSON number holds, when it is finite, integral and within qint64; the
+// range is checked on the double before any conversion.
+std::optional<qint64> jsonExactInteger(const QJsonValue& value);
 
 // A JSON number with no fractional part in [minimum, maximum]; strings are refused.
 // Failure: "<name> must be an integer from <minimum> to <maximum>."

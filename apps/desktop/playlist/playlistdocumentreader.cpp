@@ -19,7 +19,6 @@
 namespace {
 
 // 2^63 exactly; every double in [-2^63, 2^63) converts to qint64 without overflow.
-constexpr double kTwoPow63 = 9223372036854775808.0;
 
 QString keyPath(const QString& path, const QString& key)
 {
@@ -358,20 +357,6 @@ bool readPlaylists(const QJsonObject& root, ReadState& state)
 }
 
 } // namespace
-
-std::optional<qint64> jsonExactInteger(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    // Integers parsed from JSON keep all 64 bits; only true doubles need the range check.
-    const QVariant variant = value.toVariant();
-    if (variant.typeId() == QMetaType::LongLong)
-        return variant.toLongLong();
-    const double real = value.toDouble();
-    if (!std::isfinite(real) || std::trunc(real) != real || real < -kTwoPow63 || real >= kTwoPow63)
-        return std::nullopt;
-    return static_cast<qint64>(real);
-}
 
 bool checkImportCancelled(const PlaylistCancelFlag* cancelFlag, QString* errorText)
 {

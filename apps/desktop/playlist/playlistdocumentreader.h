@@ -6,6 +6,7 @@
 // validatePlaylistDocument's. No shared state: any thread; the file reader runs it on a worker,
 // the sync link on the GUI thread.
 
+#include "playlist/macrorecords.h"
 #include "playlist/playlisttypes.h"
 
 #include <QByteArray>
@@ -68,7 +69,3 @@ bool readOptionalFadeSettings(const QJsonObject& object, const QString& key,
 bool isRemovedItemKind(const QString& sourceType, const QString& mediaType);
 // Legacy playlist modes that are accepted and ignored.
 bool isKnownPlaylistMode(const QString& mode);
-
-// The exact integer a JSON number holds, when it is finite, integral and within qint64; the
-// range is checked on the double before any conversion.
-std::optional<qint64> jsonExactInteger(const QJsonValue& value);
