@@ -1038,3 +1038,74 @@ void PlaylistModel::renumberRows(int playlistNumber, int firstIndex, int lastInd
             record->row = index + 1;
     }
 }
+
+// ---- Shared by the whole-document operations -------------------------------------------------
+
+bool PlaylistModel::isItemInUse(quint64 itemId) const
+{
+    return itemId == m_onAirItemId || itemId == m_cueItemId || itemId == m_dskItemId
+        || itemId == m_editItemId || m_settingsLockedItems.contains(itemId)
+        || m_analysisStates.contains(itemId);
+}
+
+int PlaylistModel::dropItemRecord(quint64 itemId)
+{
+    const auto record = m_items.constFind(itemId);
+    if (record == m_items.cend())
+        return -1;
+    const auto list = m_playlistItemIds.find(record->playlistNumber);
+    int row = -1;
+    if (list != m_playlistItemIds.end()) {
+        row = static_cast<int>(list->indexOf(itemId));
+        if (row >= 0)
+            list->removeAt(row);
+    }
+    m_items.erase(record);
+    m_knownDurations.remove(itemId);
+    m_analysisStates.remove(itemId);
+    m_repeatPasses.remove(itemId);
+    m_availabilityMonitor->setOffline(itemId, false);
+    return row;
+}
+
+void PlaylistModel::clearDanglingGotoTargets(const QSet<quint64>& exceptItemIds)
+{
+    QList<quint64> jumpers;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+        const quint64 target = it->settings.gotoTargetItemId;
+        if (target != 0 && !m_items.contains(target) && !exceptItemIds.contains(it.key()))
+            jumpers.append(it.key());
+    }
+    std::sort(jumpers.begin(), jumpers.end());
+    for (quint64 jumper : std::as_const(jumpers)) {
+        const auto record = m_items.find(jumper);  // a slot may have removed it meanwhile
+        if (record == m_items.end())
+            continue;
+        record->settings.gotoTargetItemId = 0;
+        const PlaylistItemSettings settings = record->settings;
+        emit itemChanged(jumper);
+        emit itemSettingsChanged(jumper, settings);
+    }
+}
+
+void PlaylistModel::ensureRegularActivePlaylist()
+{
+    if (m_playlistInfos.contains(m_activePlaylistNumber)
+        && playlistKind(m_playlistInfos, m_activePlaylistNumber) == PlaylistKind::Regular)
+        return;
+    for (int number : std::as_const(m_playlistOrder)) {
+        if (m_playlistInfos.contains(number)
+            && playlistKind(m_playlistInfos, number) == PlaylistKind::Regular) {
+            setActivePlaylist(number);
+            return;
+        }
+    }
+    // Only dedicated playlists are left: a dedicated one stays active, as after an import, but
+    // the active number never names a playlist that is gone.
+    if (!m_playlistInfos.contains(m_activePlaylistNumber) && !m_playlistOrder.isEmpty()) {
+        const int previous = m_activePlaylistNumber;
+        m_activePlaylistNumber = m_playlistOrder.first();
+        emit activePlaylistChanged(previous, m_activePlaylistNumber);
+        emit countChanged(activeItemCount());
+    }
+}

@@ -8,6 +8,7 @@
 
 #include "playlist/bulkundosnapshot.h"
 #include "playlist/macrorecords.h"
+#include "playlist/playlistbulkoperations.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlisttimeline.h"
 #include "playlist/playlisttypes.h"
@@ -17,12 +18,14 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 class MediaAvailabilityMonitor;
+class QRandomGenerator;
 
 class PlaylistModel : public QObject {
     Q_OBJECT
@@ -149,6 +152,35 @@ public:
     // The In and Out points of the ON AIR clip are frozen; its other settings may change.
     bool setItemSettings(quint64 itemId, const PlaylistItemSettings& settings);
 
+    // Whole documents. The export is a snapshot of everything the document carries (no playout
+    // state). The import replaces the whole content and is refused while anything is in use
+    // (a playout reference, a locked clip, a pending analysis); with `offlineItemIds` null it
+    // tests every clip's file itself. The document ID is kept exactly as written.
+    PlaylistDocument toDocument() const;
+    bool importPlaylistDocument(const PlaylistDocument& document, QString* error = nullptr,
+                                const QSet<quint64>* offlineItemIds = nullptr);
+    // Issues of the macro steps whose target clips this model does not hold; empty when all
+    // resolve.
+    QStringList macroTargetProblems() const;
+
+    // Merges a document from the leading machine: playlists by number, clips by ID, with
+    // fine-grained signals. Clips in use here are never removed and keep their file. False only
+    // for an invalid document, and then nothing has changed.
+    bool applySyncedDocument(const PlaylistDocument& document, QString* error = nullptr);
+
+    // Swaps a clip for the clips of `requests` in its place; the first keeps the clip's ID.
+    // Empty when refused, and then nothing changed.
+    QList<quint64> replaceItem(quint64 itemId, const QList<PlaylistItemRequest>& requests);
+
+    // Bulk operations. A preset sets the start and end modes of every clip of a playlist (and
+    // may shuffle it); it captures nothing itself. The caller takes toDocument() before the
+    // operation and hands it to captureBulkUndo after a successful one. The undo puts back only
+    // what still holds the value the operation left; `keptLaterChanges` tells when it kept
+    // something.
+    bool applyPlaybackPreset(int playlistNumber, PlaylistPlaybackPreset preset);
+    void captureBulkUndo(const PlaylistDocument& before, int playlistNumber);
+    bool undoBulkOperation(QString* error = nullptr, bool* keptLaterChanges = nullptr);
+
     // Playlists and document-wide values.
     bool setActivePlaylist(int playlistNumber);
     bool renamePlaylist(int playlistNumber, const QString& name);
@@ -207,12 +239,33 @@ private:
     void emitCountChangedIfActive(int firstPlaylistNumber, int secondPlaylistNumber);
     // The clip IDs of a playlist in row order; empty for an unknown number.
     QList<quint64> playlistItemIdList(int playlistNumber) const;
+    // ON AIR, CUE, DSK or EDIT, settings locked, or media analysis pending.
+    bool isItemInUse(quint64 itemId) const;
+    // Removes a clip from its list, `items`, the side tables and the offline set; rows are left
+    // to the caller and nothing is emitted. Its former row, -1 when it had none.
+    int dropItemRecord(quint64 itemId);
+    // Sets gotoTargetItemId to 0 in every clip (ascending IDs, except `exceptItemIds`) whose
+    // target is not a clip any more, with itemChanged and itemSettingsChanged for each.
+    void clearDanglingGotoTargets(const QSet<quint64>& exceptItemIds);
+    // Holds the active playlist on a regular playlist that exists, through setActivePlaylist;
+    // with dedicated playlists alone, on the first of them (activePlaylistChanged, countChanged).
+    void ensureRegularActivePlaylist();
+
+    // Steps of the synced merge (playlistmodelmerge.cpp).
+    void renumberPlaylist(int oldNumber, int newNumber);
+    void mergeLibraryPlaylistNumber(const PlaylistDocument& document);
+    void mergePlaylistHeaders(const PlaylistDocument& document);
+    void mergeRemoveItems(const QSet<quint64>& documentItemIds);
+    void mergeClips(const PlaylistDocument& document);
+    void mergeClipOrder(const PlaylistDocument& document);
+    void mergeRemovePlaylists(const QSet<int>& documentNumbers);
+    void mergePlaylistOrder(const PlaylistDocument& document);
 
     // Members in the order their construction depends on.
     std::unique_ptr<PlaylistTimeline> m_timeline;
     std::unique_ptr<MediaAvailabilityMonitor> m_availabilityMonitor;
     std::optional<BulkUndoSnapshot> m_bulkUndo;
-    QString m_documentId;  // UUID text without braces
+    QString m_documentId;  // UUID text: a new model's has no braces, a loaded one is kept as written
     QList<MacroDefinition> m_macros;
     QHash<quint64, PlaylistItem> m_items;
     QHash<quint64, ItemAnalysisState> m_analysisStates;  // pending media analysis
@@ -233,4 +286,6 @@ private:
     QString m_cueMessage;
     quint64 m_dskItemId = 0;
     quint64 m_editItemId = 0;
+    // The shuffle's draws; null: QRandomGenerator64::global(). Tests set a seeded one.
+    QRandomGenerator* m_shuffleRandom = nullptr;
 };

@@ -544,12 +544,13 @@ void TestPlaylistModel::invariantCheckCatches_data()
         "analysisStates holds absent clip 71");
     row("repeat pass of absent clip", [](PlaylistModel& m) { Access::setRepeatPass(m, 72, 1); },
         "repeatPasses holds absent clip 72");
-    row("document ID in braces", [](PlaylistModel& m) {
-        Access::setDocumentId(m, QLatin1Char('{') + m.documentId() + QLatin1Char('}'));
-    }, "is not a UUID text without braces");
+    // A braced ID is kept as a loaded document wrote it; a malformed or nil one never is.
+    row("malformed document ID", [](PlaylistModel& m) {
+        Access::setDocumentId(m, m.documentId().chopped(1));
+    }, "is not a UUID text");
     row("nil document ID", [](PlaylistModel& m) {
         Access::setDocumentId(m, QStringLiteral("00000000-0000-0000-0000-000000000000"));
-    }, "is not a UUID text without braces");
+    }, "is not a UUID text");
 }
 
 void TestPlaylistModel::invariantCheckCatches()

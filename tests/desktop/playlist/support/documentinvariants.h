@@ -1,7 +1,7 @@
 #pragma once
 
-// The document-level invariant of every model: its snapshot as a document passes
-// validatePlaylistDocument. Kept apart from the model invariants so both can grow independently.
+// The document-level invariant of every model: its export (toDocument) passes
+// validatePlaylistDocument. checkModelInvariants runs it for every model it checks.
 
 #include "playlist/playlistmodel.h"
 #include "playlist/playlisttypes.h"
@@ -10,8 +10,7 @@
 
 namespace plovis::test {
 
-// The model as a document, built from its public queries (headers in display order, clips per
-// playlist in row order, the counter, macros and document ID).
+// The model as a document: its own export.
 PlaylistDocument documentSnapshot(const PlaylistModel& model);
 
 // Empty when the document is valid, else the validation message.

@@ -3,6 +3,7 @@
 #include "playlist/clipids.h"
 #include "playlist/mediaavailabilitymonitor.h"
 #include "playlist/uuidtext.h"
+#include "support/documentinvariants.h"
 
 #include <QDeadlineTimer>
 #include <QStringList>
@@ -85,6 +86,19 @@ void checkSideTable(const QHash<quint64, Value>& table, const QHash<quint64, Pla
 QString PlaylistModelTestAccess::checkInvariants(const PlaylistModel& m)
 {
     QStringList problems;
+    const QString tableProblems = checkTables(m);
+    if (!tableProblems.isEmpty())
+        problems << tableProblems;
+    // Every model can be saved and loaded again.
+    const QString documentProblem = plovis::test::checkDocumentValid(m);
+    if (!documentProblem.isEmpty())
+        problems << documentProblem;
+    return problems.join(QLatin1Char('\n'));
+}
+
+QString PlaylistModelTestAccess::checkTables(const PlaylistModel& m)
+{
+    QStringList problems;
     checkPlaylistTables(m, m.m_playlistInfos, m.m_playlistItemIds, m.m_playlistOrder, problems);
     checkClipLists(m.m_items, m.m_playlistItemIds, problems);
 
@@ -134,8 +148,10 @@ QString PlaylistModelTestAccess::checkInvariants(const PlaylistModel& m)
             problems << QStringLiteral("clip %1 has analysis progress %2").arg(it.key()).arg(it->progress);
     }
 
-    if (!isValidUuidText(m.m_documentId) || m.m_documentId.size() != 36)
-        problems << QStringLiteral("documentId \"%1\" is not a UUID text without braces").arg(m.m_documentId);
+    // A new model's ID has no braces; one taken from a document is kept as written, since its
+    // macro steps name the document by that exact text.
+    if (!isValidUuidText(m.m_documentId))
+        problems << QStringLiteral("documentId \"%1\" is not a UUID text").arg(m.m_documentId);
     return problems.join(QLatin1Char('\n'));
 }
 
@@ -205,6 +221,16 @@ void PlaylistModelTestAccess::setOffline(PlaylistModel& model, quint64 itemId, b
 void PlaylistModelTestAccess::setBulkUndo(PlaylistModel& model, std::optional<BulkUndoSnapshot> snapshot)
 {
     model.m_bulkUndo = std::move(snapshot);
+}
+
+std::optional<BulkUndoSnapshot> PlaylistModelTestAccess::bulkUndo(const PlaylistModel& model)
+{
+    return model.m_bulkUndo;
+}
+
+void PlaylistModelTestAccess::setShuffleRandom(PlaylistModel& model, QRandomGenerator* random)
+{
+    model.m_shuffleRandom = random;
 }
 
 std::optional<quint64> PlaylistModelTestAccess::issueItemIds(PlaylistModel& model, quint64 count)

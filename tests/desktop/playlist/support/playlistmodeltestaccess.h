@@ -14,8 +14,12 @@
 #include <optional>
 
 struct PlaylistModelTestAccess {
-    // Empty when every invariant of the model holds, else one line per broken invariant.
+    // Empty when every invariant of the model holds, else one line per broken invariant; the
+    // last is that its export passes the document validation.
     static QString checkInvariants(const PlaylistModel& model);
+    // The invariants of the tables alone, for tests that hold clip records no document may carry
+    // (an empty path, invalid settings) on purpose.
+    static QString checkTables(const PlaylistModel& model);
 
     static quint64 nextItemId(const PlaylistModel& model);
     static void setNextItemId(PlaylistModel& model, quint64 next);
@@ -34,6 +38,9 @@ struct PlaylistModelTestAccess {
     static void setSettingsLocked(PlaylistModel& model, quint64 itemId, bool locked);
     static void setOffline(PlaylistModel& model, quint64 itemId, bool offline);
     static void setBulkUndo(PlaylistModel& model, std::optional<BulkUndoSnapshot> snapshot);
+    static std::optional<BulkUndoSnapshot> bulkUndo(const PlaylistModel& model);
+    // Seeded shuffles (the generator outlives the model's use of it); null: the global one.
+    static void setShuffleRandom(PlaylistModel& model, QRandomGenerator* random);
 
     static std::optional<quint64> issueItemIds(PlaylistModel& model, quint64 count);
     static int numberForNewPlaylist(const PlaylistModel& model);
@@ -82,11 +89,24 @@ QString checkPlaylistOrderShape(const PlaylistModel& model);
 
 } // namespace plovis::test
 
+// The invariants of the tables, without the document check.
+inline QString checkModelTables(const PlaylistModel& model)
+{
+    return PlaylistModelTestAccess::checkTables(model);
+}
+
 // QVERIFY with the broken invariants as the failure message.
 #define PLAYLIST_VERIFY_INVARIANTS(model)                                                \
     do {                                                                                 \
         const QString playlistInvariantProblems_ = plovis::test::checkModelInvariants(model); \
         QVERIFY2(playlistInvariantProblems_.isEmpty(), qPrintable(playlistInvariantProblems_)); \
+    } while (false)
+
+// The table invariants only (see checkTables).
+#define PLAYLIST_VERIFY_TABLES(model)                                                    \
+    do {                                                                                 \
+        const QString playlistTableProblems_ = plovis::test::checkModelTables(model);    \
+        QVERIFY2(playlistTableProblems_.isEmpty(), qPrintable(playlistTableProblems_));  \
     } while (false)
 
 // The invariants and the shape of the playlist order.

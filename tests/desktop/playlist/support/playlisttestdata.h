@@ -6,6 +6,7 @@
 #include "playlist/playlistmodel.h"
 #include "support/playlistmodeltestaccess.h"
 
+#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -60,6 +61,14 @@ inline std::unique_ptr<PlaylistModel> newModelWithPlaylists(const QList<Playlist
         PlaylistModelTestAccess::appendPlaylist(*model, header);
     PlaylistModelTestAccess::setActivePlaylistNumber(*model, active);
     return model;
+}
+
+// An empty regular file at `path`, for the checks that look at the file system; false when it
+// cannot be made.
+inline bool createEmptyFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
 }
 
 // The playlist numbers in display order.

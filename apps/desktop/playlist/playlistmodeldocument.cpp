@@ -1,0 +1,115 @@
+// PlaylistModel: the whole document in and out, and the macro target check.
+
+#include "playlist/playlistmodel.h"
+
+#include "playlist/clipids.h"
+#include "playlist/documentvalidation.h"
+#include "playlist/macrovalidation.h"
+#include "playlist/mediaavailabilitymonitor.h"
+
+#include <QFileInfo>
+
+#include <utility>
+
+PlaylistDocument PlaylistModel::toDocument() const
+{
+    PlaylistDocument document;
+    document.documentId = m_documentId;
+    document.macros = m_macros;
+    document.nextItemId = m_nextItemId;
+    document.playlists = playlists();
+    document.activePlaylistNumber = m_activePlaylistNumber;
+    document.manualCrossfadeDurationMs = m_manualCrossfadeDurationMs;
+    document.items.reserve(m_items.size());
+    for (int number : m_playlistOrder) {
+        for (quint64 id : m_playlistItemIds.value(number)) {
+            const auto record = m_items.constFind(id);
+            if (record != m_items.cend())
+                document.items.append(*record);
+        }
+    }
+    return document;
+}
+
+bool PlaylistModel::importPlaylistDocument(const PlaylistDocument& document, QString* error,
+                                           const QSet<quint64>* offlineItemIds)
+{
+    if (m_onAirItemId != 0 || m_cueItemId != 0 || m_dskItemId != 0 || m_editItemId != 0
+        || !m_settingsLockedItems.isEmpty() || !m_analysisStates.isEmpty())
+        return setErrorText(
+            error, QStringLiteral("Playback references must be released before importing a playlist."));
+    if (!validatePlaylistDocument(document, error))
+        return false;
+    // Validated: the counter can be computed.
+    const quint64 nextItemId = computeNextClipId(document).value_or(m_nextItemId);
+
+    // Everything is built on the side; the model is touched only once nothing can fail.
+    QHash<int, PlaylistInfo> headers;
+    QList<int> order;
+    QHash<int, QList<quint64>> lists;
+    order.reserve(document.playlists.size());
+    for (const PlaylistInfo& header : document.playlists) {
+        headers.insert(header.number, header);
+        order.append(header.number);
+        lists.insert(header.number, {});
+    }
+    QHash<quint64, PlaylistItem> items;
+    items.reserve(document.items.size());
+    QSet<quint64> offline;
+    for (PlaylistItem record : document.items) {
+        if (record.sourceType == PlaylistSourceType::File) {
+            const QFileInfo file(record.filePath);
+            record.filePath = file.absoluteFilePath();
+            if (record.displayName.isEmpty())
+                record.displayName = file.fileName();
+            const bool missing = offlineItemIds ? offlineItemIds->contains(record.id)
+                                                : !isClipFilePresent(record);
+            if (missing)
+                offline.insert(record.id);
+        }
+        lists[record.playlistNumber].append(record.id);
+        items.insert(record.id, std::move(record));
+    }
+
+    m_items = std::move(items);
+    m_knownDurations.clear();
+    // Kept as written: macro steps name the document by this exact text.
+    m_documentId = document.documentId;
+    m_macros = document.macros;
+    m_availabilityMonitor->setOfflineItems(std::move(offline));
+    m_analysisStates.clear();
+    m_repeatPasses.clear();
+    m_playlistItemIds = std::move(lists);
+    m_playlistInfos = std::move(headers);
+    m_playlistOrder = std::move(order);
+    m_nextItemId = nextItemId;
+    m_activePlaylistNumber = document.activePlaylistNumber;
+    m_manualCrossfadeDurationMs = document.manualCrossfadeDurationMs;
+    ensureLibraryPlaylist(false);
+
+    m_onAirItemId = 0;
+    m_onAirError.clear();
+    m_cueItemId = 0;
+    m_cueState = PlaylistCueState::None;
+    m_cueMessage.clear();
+    m_dskItemId = 0;
+    m_editItemId = 0;
+    m_settingsLockedItems.clear();
+    m_bulkUndo.reset();
+
+    emit bulkUndoAvailableChanged(false);
+    emit modelReset();
+    emit macrosChanged();
+    if (error)
+        error->clear();
+    return true;
+}
+
+QStringList PlaylistModel::macroTargetProblems() const
+{
+    QSet<quint64> ids;
+    ids.reserve(m_items.size());
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        ids.insert(it.key());
+    return checkGotoTarget(m_macros, m_documentId, ids);
+}

@@ -1,0 +1,217 @@
+// A playlist document of 10000 clips (the reader's limit) in eight playlists: reading,
+// validating and writing it; merging it into a model of 10000 clips as the sync link does; and
+// the timeline of the longest chain. Clip paths name no existing file, as on a machine whose
+// media is still being transferred; the merge then tests only the clips it adds or re-points.
+
+#include "playlist/documentvalidation.h"
+#include "playlist/playlistdocumentreader.h"
+#include "playlist/playlistdocumentwriter.h"
+#include "playlist/playlistmodel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QSet>
+
+#include <memory>
+
+namespace {
+
+constexpr int kClips = 10000;
+constexpr int kPlaylists = 8;
+
+// Clips 1..10000, spread over playlists 1..8 in blocks, each clip playing its 30 s and moving
+// on to the next; every 100th clip jumps back to the first clip of its playlist.
+PlaylistDocument largeDocument()
+{
+    PlaylistDocument document;
+    for (int number = 1; number <= kPlaylists; ++number) {
+        PlaylistInfo info;
+        info.number = number;
+        info.name = QStringLiteral("Playlist %1").arg(number);
+        document.playlists.append(info);
+    }
+    const int perPlaylist = kClips / kPlaylists;
+    for (int index = 0; index < kClips; ++index) {
+        PlaylistItem item;
+        item.id = quint64(index) + 1;
+        item.playlistNumber = index / perPlaylist + 1;
+        item.row = index % perPlaylist + 1;
+        item.filePath = QStringLiteral("/srv/media/event/reel-%1/clip-%2.mov").arg(index / 500).arg(index);
+        item.displayName = QStringLiteral("Clip %1").arg(index);
+        item.mediaType = PlaylistMediaType::Video;
+        item.settings.outPointMs = 30000;
+        item.settings.startMode = PlaylistStartMode::Play;
+        item.settings.endMode = PlaylistEndMode::Next;
+        if (index % 100 == 99) {
+            item.settings.endMode = PlaylistEndMode::Goto;
+            item.settings.gotoTargetItemId = quint64(index / perPlaylist) * perPlaylist + 1;
+        }
+        document.items.append(item);
+    }
+    document.nextItemId = kClips + 1;
+    return document;
+}
+
+std::unique_ptr<PlaylistModel> modelOf(const PlaylistDocument& document)
+{
+    auto model = std::make_unique<PlaylistModel>(nullptr, [](const QString&) { return true; }, 10000);
+    const QSet<quint64> offline;
+    if (!model->importPlaylistDocument(document, nullptr, &offline))
+        qFatal("the benchmark document does not import");
+    return model;
+}
+
+void BM_ParseDocument(benchmark::State& state)
+{
+    const QByteArray bytes = serializePlaylistDocument(largeDocument(), false);
+    for (auto _ : state) {
+        std::optional<PlaylistDocument> document = parsePlaylistDocument(bytes);
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_ParseDocument)->Unit(benchmark::kMillisecond);
+
+void BM_ValidateDocument(benchmark::State& state)
+{
+    const PlaylistDocument document = largeDocument();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(validatePlaylistDocument(document));
+}
+BENCHMARK(BM_ValidateDocument)->Unit(benchmark::kMillisecond);
+
+void BM_SerializeDocument(benchmark::State& state)
+{
+    const PlaylistDocument document = largeDocument();
+    for (auto _ : state) {
+        QByteArray bytes = serializePlaylistDocument(document, false);
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_SerializeDocument)->Unit(benchmark::kMillisecond);
+
+// What loading a project and saving it again costs, end to end in memory.
+void BM_ReadValidateWrite(benchmark::State& state)
+{
+    const QByteArray bytes = serializePlaylistDocument(largeDocument(), false);
+    for (auto _ : state) {
+        const std::optional<PlaylistDocument> document = parsePlaylistDocument(bytes);
+        if (!document || !validatePlaylistDocument(*document))
+            state.SkipWithError("the document does not read back");
+        QByteArray written = serializePlaylistDocument(*document, false);
+        benchmark::DoNotOptimize(written);
+    }
+}
+BENCHMARK(BM_ReadValidateWrite)->Unit(benchmark::kMillisecond);
+
+void BM_ExportModel(benchmark::State& state)
+{
+    const auto model = modelOf(largeDocument());
+    for (auto _ : state) {
+        PlaylistDocument document = model->toDocument();
+        benchmark::DoNotOptimize(document);
+    }
+}
+BENCHMARK(BM_ExportModel)->Unit(benchmark::kMillisecond);
+
+// Each merge into a new model of `base`; building and destroying it is not timed.
+void mergeIntoFreshModels(benchmark::State& state, const PlaylistDocument& base,
+                          const PlaylistDocument& leader)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = modelOf(base);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(model->applySyncedDocument(leader));
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The leader's document equals this machine's content: the usual repeated sync.
+void BM_MergeUnchanged(benchmark::State& state)
+{
+    const PlaylistDocument document = largeDocument();
+    const auto model = modelOf(document);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model->applySyncedDocument(document));
+}
+BENCHMARK(BM_MergeUnchanged)->Unit(benchmark::kMillisecond);
+
+// Every clip's settings changed and every playlist's order reversed on the leader.
+void BM_MergeEverythingChanged(benchmark::State& state)
+{
+    const PlaylistDocument base = largeDocument();
+    PlaylistDocument changed = base;
+    QList<PlaylistItem> reordered;
+    for (int number = 1; number <= kPlaylists; ++number) {
+        QList<PlaylistItem> block;
+        for (const PlaylistItem& item : std::as_const(changed.items)) {
+            if (item.playlistNumber == number)
+                block.prepend(item);
+        }
+        for (qsizetype row = 0; row < block.size(); ++row) {
+            block[row].row = int(row) + 1;
+            block[row].settings.nominalVolumeTenthsDb = -30;
+        }
+        reordered += block;
+    }
+    changed.items = reordered;
+    mergeIntoFreshModels(state, base, changed);
+}
+BENCHMARK(BM_MergeEverythingChanged)->Unit(benchmark::kMillisecond);
+
+// The leader has replaced every clip: 10000 removals and 10000 additions.
+void BM_MergeAllReplaced(benchmark::State& state)
+{
+    const PlaylistDocument base = largeDocument();
+    PlaylistDocument replaced = base;
+    for (PlaylistItem& item : replaced.items) {
+        item.id += kClips;
+        if (item.settings.gotoTargetItemId != 0)
+            item.settings.gotoTargetItemId += kClips;
+    }
+    mergeIntoFreshModels(state, base, replaced);
+}
+BENCHMARK(BM_MergeAllReplaced)->Unit(benchmark::kMillisecond);
+
+// The chain from the first clip of a playlist of 1250 clips, as the ON AIR panel asks for it.
+void BM_Timeline(benchmark::State& state)
+{
+    const auto model = modelOf(largeDocument());
+    qsizetype entries = 0;
+    for (auto _ : state) {
+        const TimelineResult result = model->buildTimeline(1, std::nullopt, false);
+        entries = result.entries.size();
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["entries"] = double(entries);
+}
+BENCHMARK(BM_Timeline)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectedEnd(benchmark::State& state)
+{
+    const auto model = modelOf(largeDocument());
+    TimelineProgress progress;
+    progress.remainingMs = 12000;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model->projectedEnd(1, progress));
+}
+BENCHMARK(BM_ProjectedEnd)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The model's timers need a Qt application object.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
