@@ -266,7 +266,7 @@ void TestPlaylistDocumentReader::fixtures_data()
     refused("settings-mask-65536",
             s + QStringLiteral(".audioChannelMask is outside the supported integer range."));
     refused("settings-row-start-null", s + QStringLiteral(".rowStartMs must be an integer."));
-    refused("settings-aspect-null", s + QStringLiteral(".aspectMode is not supported."));
+    refused("settings-framing-null", s + QStringLiteral(".aspectMode is not supported."));
     refused("settings-volume-huge",
             s + QStringLiteral(".nominalVolumeTenthsDb is outside the supported integer range."));
     refused("settings-in-point-unsafe",
