@@ -94,6 +94,10 @@ private slots:
         setNdiGuidesEnabled(false);
         QVERIFY(!ndiGuidesEnabled());
         QVERIFY(PreviewOverlayImage::create(0, 10).isNull());
+        PreviewOverlayImage shortLines = PreviewOverlayImage::create(64, 36);
+        QVERIFY(!shortLines.isNull());
+        shortLines.bytesPerLine = 0;  // the pixels would "hold" every line of zero bytes
+        QVERIFY(shortLines.isNull());
     }
 
     void withoutImageTheFrameItselfIsReturned()

@@ -252,7 +252,9 @@ static double appliedOffset(const PlovisDriftFollowState* state)
 {
     const double rate = GST_AUDIO_INFO_RATE(&state->info);
     const double output = double(state->outputBase) / 1e9 + double(state->outputFrames) / rate;
-    const double input = double(state->inputBase) / 1e9
+    // An early buffer right after a timeline start at 0 moves the input base below zero; its
+    // unsigned sum wraps (and unwraps again in `expected`), so it is read back as signed here.
+    const double input = double(std::int64_t(state->inputBase)) / 1e9
                          + (double(state->inputFrames) - double(state->maxLatencyFrames)) / rate;
     return output - input;
 }

@@ -292,6 +292,9 @@ private slots:
             QCOMPARE(GST_BUFFER_FLAG_IS_SET(out, GST_BUFFER_FLAG_DISCONT), discont);
             gst_buffer_unref(out);
         }
+        // A shift moves both timelines alike: the applied offset stays at the resampler's few frames.
+        QVERIFY2(std::fabs(doubleProperty(h->element, "offset-ms")) < 2.0,
+                 qPrintable(QString::number(doubleProperty(h->element, "offset-ms"))));
         gst_harness_teardown(h);
     }
 
