@@ -34,14 +34,24 @@ QStringList passedOnArguments(const QStringList& controllerArguments)
     return passed;
 }
 
+} // namespace
+
 // Waits for the ready event or the manager's end, whichever comes first. An event set by a
 // manager that then ended at once (a second coordinator does exactly that) still counts.
-bool waitForManagerReady(plovis::platform::NamedEvent& event, qint64 managerPid)
+bool waitForAddonManagerReady(plovis::platform::NamedEvent& event, qint64 managerPid)
 {
     using plovis::platform::NamedEvent;
     using plovis::platform::ProcessWaitResult;
     QElapsedTimer elapsed;
     elapsed.start();
+    // The first look tells a manager that can be watched from one that cannot (no process
+    // handle here, e.g. a kernel or sandbox without pidfd): the latter is waited for through its
+    // event alone, never taken for ended.
+    const ProcessWaitResult firstLook =
+        managerPid > 0 ? plovis::platform::waitForProcessExit(managerPid, 0) : ProcessWaitResult::NoProcess;
+    if (firstLook == ProcessWaitResult::Exited)
+        return event.wait(0) == NamedEvent::WaitResult::Set;
+    const bool watchable = firstLook == ProcessWaitResult::TimedOut;
     for (;;) {
         const qint64 left = kReadyTimeoutMs - elapsed.elapsed();
         if (left <= 0)
@@ -51,12 +61,13 @@ bool waitForManagerReady(plovis::platform::NamedEvent& event, qint64 managerPid)
             return true;
         if (result == NamedEvent::WaitResult::Failed)
             return false;
-        // A manager that cannot be observed any more has ended (or was reaped already). Without
-        // a process id only the event can end the wait.
-        if (managerPid > 0 && plovis::platform::waitForProcessExit(managerPid, 0) != ProcessWaitResult::TimedOut)
+        // A watched manager that cannot be observed any more has ended (or was reaped already).
+        if (watchable && plovis::platform::waitForProcessExit(managerPid, 0) != ProcessWaitResult::TimedOut)
             return event.wait(0) == NamedEvent::WaitResult::Set;
     }
 }
+
+namespace {
 
 // A lock file that names no holder (empty or damaged, e.g. after a power cut between its
 // creation and its first write) is not held by anyone; counting it as held would send every
@@ -113,7 +124,7 @@ bool restartWithAddonManager(const QString& root, const QStringList& controllerA
     qint64 managerPid = 0;
     if (!QProcess::startDetached(manager, arguments, workingFolder, &managerPid))
         return failWithError(error, QStringLiteral("Could not start the add-on restart manager."));
-    if (!waitForManagerReady(*event, managerPid))
+    if (!waitForAddonManagerReady(*event, managerPid))
         return failWithError(error, QStringLiteral(
             "The add-on restart manager did not become ready. Orvane has been kept open."));
     return true;

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace plovis::platform {
+class NamedEvent;
+}
+
 // The prefix of every ready event name; a new random UUID (36 characters, lower case, no
 // braces) follows it.
 inline constexpr char kAddonRestartEventPrefix[] = "Local\\PLOVIS-AddonRestart-";
@@ -29,6 +33,11 @@ QString addonManagerProgramPath(const QString& root);
 // end the controller without delay. False leaves everything as it was and gives the reason.
 bool restartWithAddonManager(const QString& root, const QStringList& controllerArguments,
                              const QString& workingFolder, QString* error = nullptr);
+
+// The wait of restartWithAddonManager: at most 5000 ms for the event or the end of the manager
+// process. A manager that cannot be watched (pid 0, or no process handle) is waited for through
+// its event alone. True when the event is set.
+bool waitForAddonManagerReady(plovis::platform::NamedEvent& event, qint64 managerPid);
 
 // True when another process holds "restart.lock" of this installation. A lock left behind by
 // a process that no longer runs does not count and is removed.

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QTimer>
 
 #include <atomic>
@@ -31,21 +32,28 @@ bool isContinuousAction(ControllerOperations::Action action)
     }
 }
 
-// Keeps the depth right whichever way a handler leaves.
+// Keeps the depth right whichever way a handler leaves, and leaves it alone when the handler
+// destroyed the object that holds it.
 class DepthGuard
 {
 public:
-    explicit DepthGuard(int& depth)
+    DepthGuard(int& depth, QObject* owner)
         : depth_(depth)
+        , owner_(owner)
     {
         ++depth_;
     }
-    ~DepthGuard() { --depth_; }
+    ~DepthGuard()
+    {
+        if (owner_)
+            --depth_;
+    }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
 
 private:
     int& depth_;
+    QPointer<QObject> owner_;
 };
 
 } // namespace
@@ -120,6 +128,9 @@ ControllerOperations::Result ControllerOperations::execute(Action action, const 
     else
         qInfo().noquote() << requestLine;
 
+    // A handler or listener may destroy this object (its owner went away mid-request); the
+    // result is still logged, but nothing of the object is touched any more.
+    const QPointer<ControllerOperations> alive(this);
     QElapsedTimer elapsed;
     elapsed.start();
     const Result result = dispatch(action, arguments);
@@ -132,7 +143,12 @@ ControllerOperations::Result ControllerOperations::execute(Action action, const 
     const bool invoked = result.status == Status::Invoked;
     if (continuous && invoked) {
         qDebug().noquote() << resultLine;
-        scheduleContinuousLog(action, requestLine, resultLine);
+        if (alive) {
+            scheduleContinuousLog(action, requestLine, resultLine);
+        } else {
+            qInfo().noquote() << requestLine + QStringLiteral(" (last continuous value at shutdown)");
+            qInfo().noquote() << resultLine;
+        }
     } else if (continuous) {
         qInfo().noquote() << requestLine;
         qWarning().noquote() << resultLine;
@@ -192,26 +208,33 @@ ControllerOperations::Result ControllerOperations::dispatchUnguarded(Action acti
     if (!enabled || !inRange(action) || !actionHandlers[index(action)])
         return Result{Status::Unavailable};
 
+    const QPointer<ControllerOperations> alive(this);
     Result checked = check(action, arguments);
     if (checked.status != Status::Invoked)
         return checked;
+    if (!alive)
+        return Result{Status::Unavailable};
 
     const QString source = QString::fromUtf8(currentOperationSource);
     emit operationAboutToExecute(action, arguments, source);
+    if (!alive)
+        return Result{Status::Unavailable};
 
     // A listener may have changed the state the check depends on.
     checked = check(action, arguments);
     if (checked.status != Status::Invoked)
         return checked;
+    if (!alive)
+        return Result{Status::Unavailable};
 
     Callable handler = actionHandlers[index(action)];
     const bool topLevel = nestingDepth_ == 0;
     Result result;
     {
-        DepthGuard depth(nestingDepth_);
+        DepthGuard depth(nestingDepth_, this);
         result = handler(arguments);
     }
-    if (result.status == Status::Invoked)
+    if (alive && result.status == Status::Invoked)
         emit operationExecuted(action, arguments, source, topLevel);
     return result;
 }
@@ -223,11 +246,14 @@ ControllerOperations::Result ControllerOperations::check(Action action, const QV
     if (!enabled)
         return Result{Status::Unavailable};
 
+    const QPointer<ControllerOperations> alive(this);
     // Requests made from inside a running handler are part of that request, not new ones.
     if (nestingDepth_ == 0 && requestFilter) {
         RequestFilter filter = requestFilter;
         if (!filter(action, currentOperationSource))
             return Result{Status::Rejected};
+        if (!alive)
+            return Result{Status::Unavailable};
     }
 
     Callable argumentCheck = argumentChecks[index(action)];
@@ -236,6 +262,8 @@ ControllerOperations::Result ControllerOperations::check(Action action, const QV
     const Result argumentsChecked = argumentCheck(arguments);
     if (argumentsChecked.status != Status::Invoked)
         return argumentsChecked;
+    if (!alive)
+        return Result{Status::Unavailable};
 
     Callable guard = actionGuards[index(action)];
     if (!guard)

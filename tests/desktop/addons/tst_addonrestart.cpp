@@ -13,6 +13,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <limits>
+#include <thread>
+
 namespace {
 
 const QString kMissing = QStringLiteral("The add-on manager executable is missing.");
@@ -237,6 +241,31 @@ private slots:
         QVERIFY(!restartWithAddonManager(m_root, {}, m_work, &error));
         QVERIFY2(elapsed.elapsed() >= 4900, qPrintable(QString::number(elapsed.elapsed())));
         QCOMPARE(error, kNotReady);
+    }
+
+    // A manager whose process cannot be watched (no process id, or no process handle for it)
+    // is waited for through its event, not taken for ended.
+    void unwatchableManagerIsWaitedForThroughItsEvent_data()
+    {
+        QTest::addColumn<qint64>("managerPid");
+        QTest::newRow("no process id") << qint64(0);
+        QTest::newRow("no process handle") << qint64(std::numeric_limits<int>::max());
+    }
+
+    void unwatchableManagerIsWaitedForThroughItsEvent()
+    {
+        QFETCH(qint64, managerPid);
+        const auto event = plovis::platform::NamedEvent::create(newAddonRestartEventName());
+        QVERIFY(event);
+        const QString name = event->name();
+        std::thread manager([name] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (const auto opened = plovis::platform::NamedEvent::open(name))
+                opened->set();
+        });
+        const bool ready = waitForAddonManagerReady(*event, managerPid);
+        manager.join();
+        QVERIFY(ready);
     }
 
 private:

@@ -463,6 +463,66 @@ private slots:
         QVERIFY(rest.at(1).text.startsWith(QStringLiteral("OP result")));
     }
 
+    // The owner of the request path goes away while a request runs (a panel's private instance
+    // dies with its panel): the request still ends and is logged, without touching the object.
+    void destroyedDuringRequest_data()
+    {
+        QTest::addColumn<QString>("destroyer");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("handlerRuns");
+        QTest::newRow("handler") << "handler" << int(Action::OffAir) << int(Status::Invoked) << true;
+        QTest::newRow("continuous handler") << "handler" << int(Action::SetMasterVolume) << int(Status::Invoked) << true;
+        QTest::newRow("listener") << "listener" << int(Action::OffAir) << int(Status::Unavailable) << false;
+        QTest::newRow("guard") << "guard" << int(Action::OffAir) << int(Status::Unavailable) << false;
+        QTest::newRow("filter") << "filter" << int(Action::OffAir) << int(Status::Unavailable) << false;
+    }
+
+    void destroyedDuringRequest()
+    {
+        QFETCH(QString, destroyer);
+        QFETCH(int, action);
+        QFETCH(int, expected);
+        QFETCH(bool, handlerRuns);
+        const auto destroy = [this] { operations.reset(); };
+        const auto requested = static_cast<Action>(action);
+        if (requested == Action::SetMasterVolume) {
+            operations->bind<int>(requested, owner.get(), [&](int) { ++handlerCalls; destroy(); });
+        } else {
+            operations->bind(requested, owner.get(), [&] {
+                ++handlerCalls;
+                if (destroyer == QLatin1String("handler"))
+                    destroy();
+            });
+        }
+        if (destroyer == QLatin1String("guard"))
+            operations->setGuard(requested, owner.get(), [&] { destroy(); return true; });
+        if (destroyer == QLatin1String("filter"))
+            operations->setRequestFilter([&](Action, const char*) { destroy(); return true; });
+        if (destroyer == QLatin1String("listener"))
+            connect(operations.get(), &ControllerOperations::operationAboutToExecute, owner.get(), destroy);
+        bool executedAfterDestruction = false;
+        connect(operations.get(), &ControllerOperations::operationExecuted, owner.get(),
+                [&] { executedAfterDestruction = !operations; });
+
+        LogCapture log;
+        ControllerOperations* raw = operations.get();
+        const Status status = requested == Action::SetMasterVolume
+            ? raw->executeValue(requested, 10).status
+            : raw->execute(requested, {}).status;
+        QVERIFY(!operations);
+        QCOMPARE(int(status), expected);
+        QCOMPARE(handlerCalls, handlerRuns ? 1 : 0);
+        QVERIFY(!executedAfterDestruction);
+        // A continuous request also logs its result at debug level first.
+        QCOMPARE(log.matching(QStringLiteral("OP result")).size(), requested == Action::SetMasterVolume ? 2 : 1);
+        if (requested == Action::SetMasterVolume) {
+            const QList<LogCapture::Message> rest = linesOfType(log, QStringLiteral("OP "), QtInfoMsg);
+            QCOMPARE(rest.size(), 2);
+            QVERIFY(rest.at(0).text.endsWith(QStringLiteral(" (last continuous value at shutdown)")));
+        }
+    }
+
 private:
     std::unique_ptr<ControllerOperations> operations;
     std::unique_ptr<QObject> owner;
