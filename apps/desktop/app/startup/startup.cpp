@@ -345,7 +345,7 @@ static void initialiseStartupResources()
 }
 
 int runApplication(int& argc, char** argv)
-{
+try {
     QApplication app(argc, argv);
     initialiseStartupResources();
     requestDarkColourScheme(app);
@@ -384,4 +384,9 @@ int runApplication(int& argc, char** argv)
 
     languageManager.reset();
     return exitCode;
+} catch (...) {
+    // Without a handler the runtime may end the process without unwinding, and the log guard
+    // would never run. This one makes the stack unwind (log shut down, application object
+    // destroyed) before the exception goes on.
+    throw;
 }

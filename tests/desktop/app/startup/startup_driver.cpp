@@ -2,6 +2,7 @@
 //   close        close the controller window once it is shown (exit code of the event loop: 0)
 //   exit42       end the event loop with 42
 //   inspect      print what the operator sees ("WINDOW", "MESSAGE" lines), then close
+//   throw        let an exception out of the event loop
 // The user folders are isolated by the caller (HOME and XDG variables).
 #include "app/startup/startup.h"
 #include "app/widgets/uimetrics.h"
@@ -13,6 +14,9 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <stdexcept>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -41,6 +45,11 @@ void scriptOperator()
         if (!controller || !controller->isVisible())
             return;
         poll->stop();
+        if (scenario == QLatin1String("throw")) {
+            const rlimit noCore{0, 0}; // the process ends in abort; no core file in the build tree
+            setrlimit(RLIMIT_CORE, &noCore);
+            throw std::runtime_error("scripted failure");
+        }
         if (scenario == QLatin1String("exit42")) {
             QCoreApplication::exit(42);
             return;

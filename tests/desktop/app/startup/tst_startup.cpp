@@ -157,6 +157,18 @@ private slots:
         QDir(run.home).removeRecursively();
     }
 
+    // The process still ends through the exception, but only after the log has been shut down.
+    void exceptionLeavingTheEventLoopStillShutsTheLogDown()
+    {
+        const Run run = runProgram(driver(), {}, QStringLiteral("throw"));
+        QCOMPARE(run.exitCode, -2);
+        QVERIFY2(run.output.contains("scripted failure"), run.output.constData()); // not some other crash
+        const QList<QJsonObject> records = firstLogPart(run.home);
+        QVERIFY2(!records.isEmpty(), run.output.constData());
+        QCOMPARE(records.constLast().value(QStringLiteral("message")).toString(), QStringLiteral("Shutdown complete"));
+        QDir(run.home).removeRecursively();
+    }
+
     void missingRuntimeShowsTheReducedWindow()
     {
         QTemporaryDir emptyRuntime;
