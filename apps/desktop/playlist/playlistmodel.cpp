@@ -627,11 +627,17 @@ bool PlaylistModel::removeItem(quint64 itemId)
             jumpers.append(it.key());
     }
     std::sort(jumpers.begin(), jumpers.end());
-    for (quint64 jumper : jumpers) {
-        PlaylistItem& record = m_items[jumper];
-        record.settings.gotoTargetItemId = 0;
+    // All are cleared before the first signal, and no record is held across one: a receiver may
+    // copy, remove or add clips meanwhile.
+    for (quint64 jumper : std::as_const(jumpers))
+        m_items[jumper].settings.gotoTargetItemId = 0;
+    for (quint64 jumper : std::as_const(jumpers)) {
+        const auto record = m_items.constFind(jumper);
+        if (record == m_items.cend())
+            continue;
+        const PlaylistItemSettings settings = record->settings;
         emit itemChanged(jumper);
-        emit itemSettingsChanged(jumper, record.settings);
+        emit itemSettingsChanged(jumper, settings);
     }
 
     if (m_cueItemId == itemId)
@@ -1077,11 +1083,14 @@ void PlaylistModel::clearDanglingGotoTargets(const QSet<quint64>& exceptItemIds)
             jumpers.append(it.key());
     }
     std::sort(jumpers.begin(), jumpers.end());
+    // Every jump is cleared before the first signal: a receiver that copies a clip meanwhile must
+    // not copy a jump to a clip that is gone.
+    for (quint64 jumper : std::as_const(jumpers))
+        m_items[jumper].settings.gotoTargetItemId = 0;
     for (quint64 jumper : std::as_const(jumpers)) {
-        const auto record = m_items.find(jumper);  // a slot may have removed it meanwhile
-        if (record == m_items.end())
+        const auto record = m_items.constFind(jumper);  // a slot may have removed it meanwhile
+        if (record == m_items.cend())
             continue;
-        record->settings.gotoTargetItemId = 0;
         const PlaylistItemSettings settings = record->settings;
         emit itemChanged(jumper);
         emit itemSettingsChanged(jumper, settings);

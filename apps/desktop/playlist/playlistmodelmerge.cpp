@@ -116,8 +116,13 @@ void PlaylistModel::mergeRemoveItems(const QSet<quint64>& documentItemIds)
 void PlaylistModel::mergeClips(const PlaylistDocument& document)
 {
     for (const PlaylistItem& incoming : document.items) {
+        // A receiver may have removed a (then empty) playlist of the leader: nothing goes into
+        // it, so no clip list outlives its playlist.
+        const bool playlistExists = m_playlistInfos.contains(incoming.playlistNumber);
         const auto local = m_items.find(incoming.id);
         if (local == m_items.end()) {
+            if (!playlistExists)
+                continue;
             PlaylistItem record = incoming;
             if (record.sourceType == PlaylistSourceType::File)
                 record.filePath = absoluteFilePath(record.filePath);
@@ -130,7 +135,7 @@ void PlaylistModel::mergeClips(const PlaylistDocument& document)
         }
 
         const quint64 id = incoming.id;
-        if (local->playlistNumber != incoming.playlistNumber) {
+        if (local->playlistNumber != incoming.playlistNumber && playlistExists) {
             const int previousPlaylist = local->playlistNumber;
             QList<quint64>& previousList = m_playlistItemIds[previousPlaylist];
             const int previousRow = static_cast<int>(previousList.indexOf(id));
@@ -149,6 +154,8 @@ void PlaylistModel::mergeClips(const PlaylistDocument& document)
             continue;
         PlaylistItem candidate = incoming;
         candidate.row = record->row;
+        // The record must name the list that holds it, even if a slot moved the clip again.
+        candidate.playlistNumber = record->playlistNumber;
         candidate.filePath = absoluteFilePath(incoming.filePath);
         if (candidate == *record)
             continue;
@@ -174,6 +181,8 @@ void PlaylistModel::mergeClipOrder(const PlaylistDocument& document)
     for (const PlaylistItem& incoming : document.items)
         byPlaylist[incoming.playlistNumber].append(&incoming);
     for (const PlaylistInfo& info : document.playlists) {
+        if (!m_playlistInfos.contains(info.number))
+            continue;  // removed by a receiver meanwhile
         QList<const PlaylistItem*> records = byPlaylist.value(info.number);
         std::stable_sort(records.begin(), records.end(),
                          [](const PlaylistItem* a, const PlaylistItem* b) { return a->row < b->row; });
@@ -247,6 +256,10 @@ bool PlaylistModel::applySyncedDocument(const PlaylistDocument& document, QStrin
     for (const PlaylistItem& incoming : document.items)
         documentItemIds.insert(incoming.id);
 
+    // Raised before any signal: a receiver that adds a clip meanwhile must not be given the ID
+    // of a document clip. Validated above: the counter can be computed.
+    m_nextItemId = std::max(m_nextItemId, computeNextClipId(document).value_or(m_nextItemId));
+
     mergeLibraryPlaylistNumber(document);
     mergePlaylistHeaders(document);
     mergeRemoveItems(documentItemIds);
@@ -255,12 +268,13 @@ bool PlaylistModel::applySyncedDocument(const PlaylistDocument& document, QStrin
     // leader's own clips take the leader's targets next.
     clearDanglingGotoTargets(documentItemIds);
     mergeClips(document);
+    // A receiver may have removed a leader's clip before the clips jumping to it came in; without
+    // receivers that do so this finds nothing and emits nothing.
+    clearDanglingGotoTargets({});
     mergeClipOrder(document);
     mergeRemovePlaylists(documentNumbers);
     mergePlaylistOrder(document);
 
-    // Validated above: the counter can be computed.
-    m_nextItemId = std::max(m_nextItemId, computeNextClipId(document).value_or(m_nextItemId));
     if (document.manualCrossfadeDurationMs != m_manualCrossfadeDurationMs)
         setManualCrossfadeDurationMs(document.manualCrossfadeDurationMs);
     m_documentId = document.documentId;

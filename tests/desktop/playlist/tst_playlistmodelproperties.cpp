@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <functional>
+#include <utility>
 
 using Access = PlaylistModelTestAccess;
 using plovis::test::playlistItemIdsOf;
@@ -61,7 +62,9 @@ void dropClips(PlaylistDocument& document, const std::function<bool(const Playli
 
 class Runner {
 public:
-    Runner(quint32 seed, const QString& mediaFile)
+    // `reentrant`: receivers of the model's signals now and then call back into the model with
+    // a clip-level operation of their own, as a view or a controller may.
+    Runner(quint32 seed, const QString& mediaFile, bool reentrant = false)
         : random(seed)
         , shuffleRandom(seed ^ 0x5eed)
         , mediaFile(mediaFile)
@@ -71,6 +74,8 @@ public:
         plovis::test::appendTestClips(*model, 1, 1, 4);
         Access::appendPlaylist(*model, testHeader(2));
         plovis::test::appendTestClips(*model, 2, 5, 3);
+        if (reentrant)
+            connectReentrantReceivers();
     }
 
     // Empty when the step kept every property, else what broke.
@@ -102,7 +107,9 @@ public:
             problem = doMerge();
         else
             problem = doImport();
-        if (!problem.isEmpty())
+        // A nested operation may rightly undo what the step checks for; the invariants still hold.
+        const bool nestedRan = std::exchange(nestedOperations, 0) > 0;
+        if (!problem.isEmpty() && !nestedRan)
             return problem;
         const QString invariants = plovis::test::checkModelInvariants(*model);
         if (!invariants.isEmpty())
@@ -139,6 +146,51 @@ private:
         return headers.at(pick(static_cast<int>(headers.size()))).number;
     }
     void note(const QString& what) { log << what; }
+
+    void connectReentrantReceivers()
+    {
+        PlaylistModel* m = model.get();
+        const auto hook = [this] { reenter(); };
+        QObject::connect(m, &PlaylistModel::itemAdded, m, hook);
+        QObject::connect(m, &PlaylistModel::itemRemoved, m, hook);
+        QObject::connect(m, &PlaylistModel::itemMoved, m, hook);
+        QObject::connect(m, &PlaylistModel::itemMovedToPlaylist, m, hook);
+        QObject::connect(m, &PlaylistModel::itemChanged, m, hook);
+        QObject::connect(m, &PlaylistModel::itemSettingsChanged, m, hook);
+        QObject::connect(m, &PlaylistModel::itemReplaced, m, hook);
+        QObject::connect(m, &PlaylistModel::itemMediaAvailabilityChanged, m, hook);
+        QObject::connect(m, &PlaylistModel::countChanged, m, hook);
+        QObject::connect(m, &PlaylistModel::onAirStateChanged, m, hook);
+        QObject::connect(m, &PlaylistModel::cueStateChanged, m, hook);
+        QObject::connect(m, &PlaylistModel::playlistAdded, m, hook);
+        QObject::connect(m, &PlaylistModel::playlistRemoved, m, hook);
+        QObject::connect(m, &PlaylistModel::playlistOrderChanged, m, hook);
+        QObject::connect(m, &PlaylistModel::activePlaylistChanged, m, hook);
+        QObject::connect(m, &PlaylistModel::modelReset, m, hook);
+    }
+
+    // One level deep. Receivers that remove playlists or create dedicated ones are not covered.
+    void reenter()
+    {
+        if (nesting > 0 || !chance(15))
+            return;
+        ++nesting;
+        ++nestedOperations;
+        note(QStringLiteral("[nested"));
+        switch (pick(9)) {
+        case 0: doCopy(); break;
+        case 1: doMove(); break;
+        case 2: doRemove(); break;
+        case 3: doReference(); break;
+        case 4: doSettings(); break;
+        case 5: doAnalysis(); break;
+        case 6: model->createPlaylist(); break;
+        case 7: model->setActivePlaylist(anyPlaylist()); break;
+        default: model->markItemMediaOffline(anyClip()); break;
+        }
+        note(QStringLiteral("]"));
+        --nesting;
+    }
 
     QString doCopy()
     {
@@ -461,6 +513,8 @@ private:
     QRandomGenerator random;
     QRandomGenerator shuffleRandom;
     QString mediaFile;
+    int nesting = 0;
+    int nestedOperations = 0;
 
 public:
     std::unique_ptr<PlaylistModel> model;
@@ -472,11 +526,20 @@ class TestPlaylistModelProperties : public QObject {
     Q_OBJECT
 
 private slots:
+    void randomSequencesKeepInvariants_data();
     void randomSequencesKeepInvariants();
 };
 
+void TestPlaylistModelProperties::randomSequencesKeepInvariants_data()
+{
+    QTest::addColumn<bool>("reentrant");
+    QTest::newRow("plain") << false;
+    QTest::newRow("receivers call back") << true;
+}
+
 void TestPlaylistModelProperties::randomSequencesKeepInvariants()
 {
+    QFETCH(bool, reentrant);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString mediaFile = dir.filePath(QStringLiteral("replacement.mov"));
@@ -485,7 +548,7 @@ void TestPlaylistModelProperties::randomSequencesKeepInvariants()
     const int sequences = environmentNumber("PLAYLIST_PROPERTY_SEQUENCES", kSequences);
     for (int sequence = 0; sequence < sequences; ++sequence) {
         const quint32 seed = baseSeed + static_cast<quint32>(sequence);
-        Runner runner(seed, mediaFile);
+        Runner runner(seed, mediaFile, reentrant);
         for (int step = 0; step < kSteps; ++step) {
             const QString problem = runner.step();
             if (!problem.isEmpty()) {

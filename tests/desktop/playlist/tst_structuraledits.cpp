@@ -4,6 +4,7 @@
 #include "playlist/playlistmodel.h"
 #include "playlist/playlistorder.h"
 
+#include "support/documentinvariants.h"
 #include "support/playlistmodeltestaccess.h"
 #include "support/playlistsignalrecorder.h"
 #include "support/playlisttestdata.h"
@@ -64,6 +65,8 @@ private slots:
     void removeItem_data();
     void removeItem();
     void removeItemClearsSideTables();
+    void removeItemSurvivesReentrantSlot();
+    void removeItemClearsEveryJumpBeforeSignals();
     void removePlaylist_data();
     void removePlaylist();
 
@@ -471,6 +474,61 @@ void TestStructuralEdits::removeItemClearsSideTables()
     QVERIFY(Access::settingsLockedItems(*model).contains(2));
     QCOMPARE(model->item(3)->row, 2);
     QCOMPARE(model->item(4)->row, 3);
+    PLAYLIST_VERIFY_MODEL(*model);
+}
+
+// A receiver of the first cleared jump removes the other jumper and adds clips (growing the
+// table): the removal neither revives the removed jumper nor touches a stale record.
+void TestStructuralEdits::removeItemSurvivesReentrantSlot()
+{
+    auto model = newModel();
+    for (quint64 id : {6, 1}) {
+        PlaylistItemSettings s;
+        s.endMode = PlaylistEndMode::Goto;
+        s.gotoTargetItemId = 3;
+        QVERIFY(model->setItemSettings(id, s));
+    }
+    QList<PlaylistItemSettings> announced;
+    QObject::connect(model.get(), &PlaylistModel::itemSettingsChanged, model.get(),
+                     [&](quint64, const PlaylistItemSettings& settings) { announced.append(settings); });
+    QObject::connect(model.get(), &PlaylistModel::itemChanged, model.get(), [&](quint64 id) {
+        if (id != 1)
+            return;
+        QVERIFY(model->removeItem(6));
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(model->addPendingItem(QStringLiteral("/media/grow.mov"), 2) != 0);
+    });
+    QVERIFY(model->removeItem(3));
+    QVERIFY(!model->item(6).has_value());
+    QCOMPARE(model->itemCount(2), 1 + 200);
+    QCOMPARE(model->item(1)->settings.gotoTargetItemId, quint64(0));
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(announced.first().gotoTargetItemId, quint64(0));
+    QCOMPARE(announced.first().endMode, PlaylistEndMode::Goto);
+    PLAYLIST_VERIFY_MODEL(*model);
+}
+
+// A receiver of the first cleared jump copies the other jumper: the copy must not carry a jump
+// to the removed clip.
+void TestStructuralEdits::removeItemClearsEveryJumpBeforeSignals()
+{
+    auto model = newModel();
+    for (quint64 id : {6, 1}) {
+        PlaylistItemSettings s;
+        s.endMode = PlaylistEndMode::Goto;
+        s.gotoTargetItemId = 3;
+        QVERIFY(model->setItemSettings(id, s));
+    }
+    quint64 copy = 0;
+    QObject::connect(model.get(), &PlaylistModel::itemChanged, model.get(), [&](quint64 id) {
+        if (id == 1 && copy == 0)
+            copy = model->copyItemToPlaylist(6, 2, 0);
+    });
+    QVERIFY(model->removeItem(3));
+    QVERIFY(copy != 0);
+    QCOMPARE(model->item(copy)->settings.gotoTargetItemId, quint64(0));
+    QCOMPARE(model->item(6)->settings.gotoTargetItemId, quint64(0));
+    QCOMPARE(plovis::test::checkDocumentValid(model->toDocument()), QString());
     PLAYLIST_VERIFY_MODEL(*model);
 }
 

@@ -95,6 +95,9 @@ private slots:
     void invalidDocumentChangesNothing();
     void documentValuesAreTakenOver();
     void survivorDropsRemovedGotoTarget();
+    void clipAddedDuringMergeGetsFreshId();
+    void receiverEditsKeepModelWhole_data();
+    void receiverEditsKeepModelWhole();
 };
 
 void TestSyncedMerge::merge_data()
@@ -399,6 +402,89 @@ void TestSyncedMerge::survivorDropsRemovedGotoTarget()
     QVERIFY2(reloaded->importPlaylistDocument(model->toDocument(), &error, &noneOffline), qPrintable(error));
     PLAYLIST_VERIFY_MODEL(*model);
     PLAYLIST_VERIFY_MODEL(*reloaded);
+}
+
+// A receiver that adds a clip while the merge announces the leader's new clips gets an ID that
+// no clip of the document holds.
+void TestSyncedMerge::clipAddedDuringMergeGetsFreshId()
+{
+    auto model = newMergeModel();
+    PlaylistDocument document = model->toDocument();
+    PlaylistItem first = testClip(6, 2, QStringLiteral("/media/six.mov"));
+    PlaylistItem second = testClip(7, 2, QStringLiteral("/media/seven.mov"));
+    document.items << first << second;
+    fixRows(document);
+
+    quint64 added = 0;
+    QObject::connect(model.get(), &PlaylistModel::itemAdded, model.get(), [&](quint64 id) {
+        if (id == 6 && added == 0)
+            added = model->addPendingItem(QStringLiteral("/media/local.mov"), 1);
+    });
+    QVERIFY(model->applySyncedDocument(document));
+    QVERIFY(added != 0);
+    QVERIFY(added > 7);
+    QCOMPARE(model->item(added)->filePath, QStringLiteral("/media/local.mov"));
+    QCOMPARE(model->item(added)->playlistNumber, 1);
+    QCOMPARE(model->item(7)->filePath, QStringLiteral("/media/seven.mov"));
+    QCOMPARE(model->item(7)->playlistNumber, 2);
+    PLAYLIST_VERIFY_MODEL(*model);
+}
+
+// Receivers that change the playlists or move a clip while the merge runs: whatever the merge
+// does afterwards, no clip list outlives its playlist and every clip names the list holding it.
+void TestSyncedMerge::receiverEditsKeepModelWhole_data()
+{
+    QTest::addColumn<DocumentEdit>("edit");
+    QTest::addColumn<ModelEdit>("receiver");
+
+    QTest::newRow("new playlist removed on its announcement")
+        << DocumentEdit([](PlaylistDocument& d) {
+               d.playlists.append(testHeader(9));
+               d.items.append(testClip(50, 9));
+               fixRows(d);
+           })
+        << ModelEdit([](PlaylistModel& m) {
+               QObject::connect(&m, &PlaylistModel::playlistAdded, &m, [&m](int number) {
+                   if (number == 9)
+                       QVERIFY(m.removePlaylist(9));
+               });
+           });
+    QTest::newRow("jump target removed before its jumper arrives")
+        << DocumentEdit([](PlaylistDocument& d) {
+               PlaylistItem jumper = testClip(51, 1);
+               jumper.settings.endMode = PlaylistEndMode::Goto;
+               jumper.settings.gotoTargetItemId = 3;
+               d.items << testClip(50, 1) << jumper;
+               fixRows(d);
+           })
+        << ModelEdit([](PlaylistModel& m) {
+               QObject::connect(&m, &PlaylistModel::itemAdded, &m, [&m](quint64 id) {
+                   if (id == 50)
+                       QVERIFY(m.removeItem(3));
+               });
+           });
+    QTest::newRow("moved clip moved back on its announcement")
+        << DocumentEdit([](PlaylistDocument& d) { moveClip(d, 2, 2, int(d.items.size()) - 1); })
+        << ModelEdit([](PlaylistModel& m) {
+               QObject::connect(&m, &PlaylistModel::itemMovedToPlaylist, &m, [&m](quint64 id, int, int, int target) {
+                   if (id == 2 && target == 2)
+                       QVERIFY(m.moveItemToPlaylist(2, 1, 0));
+               });
+           });
+}
+
+void TestSyncedMerge::receiverEditsKeepModelWhole()
+{
+    QFETCH(DocumentEdit, edit);
+    QFETCH(ModelEdit, receiver);
+    auto model = newMergeModel();
+    PlaylistDocument document = model->toDocument();
+    edit(document);
+    QCOMPARE(plovis::test::checkDocumentValid(document), QString());
+    receiver(*model);
+    QVERIFY(model->applySyncedDocument(document));
+    PLAYLIST_VERIFY_MODEL(*model);
+    QCOMPARE(plovis::test::checkDocumentValid(model->toDocument()), QString());
 }
 
 PLOVIS_TEST_GUILESS_MAIN(TestSyncedMerge)
