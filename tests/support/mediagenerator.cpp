@@ -38,28 +38,28 @@ QString muxerFor(const QString& suffix)
     return QStringLiteral("matroskamux name=mux");
 }
 
-QString describePipeline(const QString& path, const MediaSpec& spec)
+QString describePipeline(const QString& path, const MediaSpec& media)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     const QString location = QStringLiteral("location=\"%1\"").arg(path);
-    const qint64 videoFrames = qMax<qint64>(1, qint64(spec.durationMs) * spec.framesPerSecond / 1000);
-    const qint64 audioBuffers = qMax<qint64>(1, qint64(spec.durationMs) * spec.audioRate / 1000 / 1024);
+    const qint64 videoFrames = qMax<qint64>(1, qint64(media.durationMs) * media.framesPerSecond / 1000);
+    const qint64 audioBuffers = qMax<qint64>(1, qint64(media.durationMs) * media.audioRate / 1000 / 1024);
     const QString videoCaps = QStringLiteral("video/x-raw,format=I420,width=%1,height=%2,framerate=%3/1%4")
-                                  .arg(spec.width).arg(spec.height).arg(spec.framesPerSecond)
-                                  .arg(spec.interlaced ? QStringLiteral(",interlace-mode=interleaved") : QString());
+                                  .arg(media.width).arg(media.height).arg(media.framesPerSecond)
+                                  .arg(media.interlaced ? QStringLiteral(",interlace-mode=interleaved") : QString());
     const QString audioCaps = QStringLiteral("audio/x-raw,format=S16LE,rate=%1,channels=%2,layout=interleaved")
-                                  .arg(spec.audioRate).arg(spec.audioChannels);
+                                  .arg(media.audioRate).arg(media.audioChannels);
     const QString videoBranch = QStringLiteral("videotestsrc num-buffers=%1 pattern=smpte ! %2 ! videoconvert ! %3 ! queue ! mux. ")
                                     .arg(videoFrames).arg(videoCaps, videoEncoderFor(suffix));
     const QString audioBranch = QStringLiteral("audiotestsrc num-buffers=%1 samplesperbuffer=1024 wave=sine freq=997 volume=0.25 ! %2 ! audioconvert ! %3 ! queue ! mux. ")
                                     .arg(audioBuffers).arg(audioCaps, audioEncoderFor(suffix));
 
-    switch (spec.kind) {
+    switch (media.kind) {
     case MediaSpec::Kind::StillImage: {
         const QString encoder = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")
             ? QStringLiteral("jpegenc") : QStringLiteral("pngenc");
         return QStringLiteral("videotestsrc num-buffers=1 pattern=smpte ! video/x-raw,width=%1,height=%2 ! videoconvert ! %3 ! filesink %4")
-            .arg(spec.width).arg(spec.height).arg(encoder, location);
+            .arg(media.width).arg(media.height).arg(encoder, location);
     }
     case MediaSpec::Kind::AudioOnly:
         if (suffix == QLatin1String("wav")) {
@@ -83,10 +83,10 @@ void ensureGStreamer()
         gst_init(nullptr, nullptr);
 }
 
-bool generateMediaFile(const QString& path, const MediaSpec& spec, QString* error)
+bool generateMediaFile(const QString& path, const MediaSpec& media, QString* error)
 {
     ensureGStreamer();
-    const QString description = describePipeline(path, spec);
+    const QString description = describePipeline(path, media);
     GError* parseError = nullptr;
     GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &parseError);
     if (!pipeline || parseError) {

@@ -22,7 +22,7 @@ struct MediaSpec
 
 // Container by file suffix: ".mkv", ".mp4", ".webm" (video), ".wav", ".ogg" (audio),
 // ".png", ".jpg" (still image).
-bool generateMediaFile(const QString& path, const MediaSpec& spec, QString* error = nullptr);
+bool generateMediaFile(const QString& path, const MediaSpec& media, QString* error = nullptr);
 
 // GStreamer must be initialised once per process; this is safe to call repeatedly.
 void ensureGStreamer();

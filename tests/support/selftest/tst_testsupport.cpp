@@ -47,11 +47,11 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, fileName);
         QTemporaryDir dir;
-        MediaSpec spec;
-        spec.kind = MediaSpec::Kind(kind);
-        spec.durationMs = 500;
+        MediaSpec media;
+        media.kind = MediaSpec::Kind(kind);
+        media.durationMs = 500;
         QString error;
-        QVERIFY2(generateMediaFile(dir.filePath(fileName), spec, &error), qPrintable(error));
+        QVERIFY2(generateMediaFile(dir.filePath(fileName), media, &error), qPrintable(error));
     }
 };
 
