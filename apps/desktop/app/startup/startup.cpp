@@ -222,14 +222,13 @@ struct CommandLine
     QCommandLineOption restartComplete{QStringLiteral("addon-restart-complete"), QString()};
     QCommandLineOption restartError{QStringLiteral("addon-restart-error"), QString(), QStringLiteral("detail")};
 
-    explicit CommandLine(const QCoreApplication& app)
+    CommandLine()
     {
         parser.setApplicationDescription(qtTrId("application.description"));
         parser.addHelpOption();
         for (QCommandLineOption* hidden : {&waitPid, &restartComplete, &restartError})
             hidden->setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOptions({openProject, programOutput4k, waitPid, restartComplete, restartError});
-        (void)app;
     }
 
     // Help ends with 0 and a bad command line with 1, as the parser's own process() would, but
@@ -263,7 +262,7 @@ int runFullStartup(QApplication& app, plovis::UiLanguageManager& languageManager
     gst_init(&argc, &argv);
     installGStreamerLogRedirect();
 
-    CommandLine commandLine(app);
+    CommandLine commandLine;
     if (const std::optional<int> parserExit = commandLine.parse(QCoreApplication::arguments())) {
         stopGuiStallWatchdog();
         return *parserExit;
