@@ -6,6 +6,7 @@
 
 #include "support/testmain.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
@@ -47,6 +48,27 @@ QMap<QString, QString> readTranslationSource(const QString& path, QString* error
     }
     if (xml.hasError())
         *error = path + QStringLiteral(": ") + xml.errorString();
+    return texts;
+}
+
+// id -> translation text of every "<area>_<language>.ts" file; an ID in two files is an error,
+// since lrelease would silently keep one of them.
+QMap<QString, QString> readLanguage(const QString& language, QString* error)
+{
+    QMap<QString, QString> texts;
+    const QDir folder(sourceRoot() + QStringLiteral("/i18n"));
+    const QStringList files = folder.entryList({QStringLiteral("*_") + language + QStringLiteral(".ts")},
+                                               QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        *error = folder.path() + QStringLiteral(": no translation files for ") + language;
+    for (const QString& name : files) {
+        const QMap<QString, QString> part = readTranslationSource(folder.filePath(name), error);
+        for (auto it = part.cbegin(); it != part.cend(); ++it) {
+            if (texts.contains(it.key()))
+                *error = name + QStringLiteral(": id also in another file: ") + it.key();
+            texts.insert(it.key(), it.value());
+        }
+    }
     return texts;
 }
 
@@ -133,9 +155,9 @@ private slots:
     {
         QVERIFY2(!sourceRoot().isEmpty(), "ORVANE_SOURCE_DIR is not set");
         QString error;
-        english = readTranslationSource(sourceRoot() + QStringLiteral("/i18n/orvane_en.ts"), &error);
+        english = readLanguage(QStringLiteral("en"), &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        japanese = readTranslationSource(sourceRoot() + QStringLiteral("/i18n/orvane_ja.ts"), &error);
+        japanese = readLanguage(QStringLiteral("ja"), &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(!english.isEmpty());
     }
