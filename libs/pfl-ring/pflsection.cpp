@@ -21,8 +21,10 @@ std::unique_ptr<PflSectionView> PflSectionView::open(const QString& sectionName,
     platform::SharedMemory::OpenError openError = platform::SharedMemory::OpenError::None;
     auto memory = platform::SharedMemory::open(sectionName, kPflSectionBytes, &openError, error);
     if (!memory) {
-        setReason(openError == platform::SharedMemory::OpenError::NotFound ? OpenError::CannotOpen
-                                                                           : OpenError::CannotMap);
+        // Another user's object is as good as absent: refused before anything is mapped.
+        const bool opened = openError != platform::SharedMemory::OpenError::NotFound
+            && openError != platform::SharedMemory::OpenError::Refused;
+        setReason(opened ? OpenError::CannotMap : OpenError::CannotOpen);
         return nullptr;
     }
     auto* block = static_cast<PflSharedBlock*>(memory->data());

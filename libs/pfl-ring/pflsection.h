@@ -20,8 +20,8 @@ class PflSectionView {
 public:
     enum class OpenError {
         None,
-        CannotOpen,   // no such section (or not a section name)
-        CannotMap,    // not this user's, wrong size, or the mapping failed
+        CannotOpen,   // no such section, not a section name, or not this user's
+        CannotMap,    // wrong size, or the mapping failed
         WrongVersion, // mapped, but the version field is not 1
     };
 

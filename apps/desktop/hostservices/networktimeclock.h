@@ -12,9 +12,9 @@
 // else is dropped silently: a forged or stale datagram never moves the clock.
 //
 // Test seam: the environment variable ORVANE_NTP_SERVER, read by the constructor without a host.
-// "off" turns the network off (no socket, no lookup; every synchronisation fails at once),
-// "host", "host:port", "[IPv6]:port" name the server. A value that cannot be read also means off,
-// so a mistyped test setting never reaches the public default server.
+// "off" (or an empty value) turns the network off (no socket, no lookup; every synchronisation
+// fails at once); "host", "host:port", "[IPv6]:port" name the server. A value that cannot be read
+// also means off, so a mistyped test setting never reaches the public default server.
 
 #include <QByteArray>
 #include <QDateTime>

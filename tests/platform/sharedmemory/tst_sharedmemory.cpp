@@ -149,6 +149,19 @@ private slots:
         QCOMPARE(reason, SharedMemory::OpenError::NotFound);
     }
 
+    void anotherUsersObjectIsRefused()
+    {
+        const QString name = freshName();
+        ForeignObject object(name, 4096);
+        const QByteArray path = "/dev/shm" + object.name;
+        // Only root can hand an object to another user; elsewhere there is nothing to check.
+        if (chown(path.constData(), 65534, 65534) != 0)
+            QSKIP("cannot give an object to another user here");
+        SharedMemory::OpenError reason = SharedMemory::OpenError::None;
+        QVERIFY(!SharedMemory::open(name, 4096, &reason));
+        QCOMPARE(reason, SharedMemory::OpenError::Refused);
+    }
+
     void creatorUnlinksAndMappingsOutliveIt()
     {
         const QString name = freshName();
