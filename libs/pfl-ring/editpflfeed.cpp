@@ -1,0 +1,53 @@
+#include "editpflfeed.h"
+
+#include "platform/sharedmemory/sharedmemory.h"
+
+#include <QUuid>
+
+namespace plovis {
+
+QString makePflSectionName()
+{
+    return QLatin1StringView(kPflSectionNamePrefix) + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+EditPflFeed::EditPflFeed()
+    : EditPflFeed(makePflSectionName())
+{
+}
+
+EditPflFeed::EditPflFeed(const QString& sectionName)
+    : m_sectionName(sectionName)
+{
+    m_memory = platform::SharedMemory::create(m_sectionName, kPflSectionBytes);
+    if (!m_memory)
+        return;
+    m_block = static_cast<PflSharedBlock*>(m_memory->data());
+    initialisePflSharedBlock(*m_block);
+}
+
+EditPflFeed::~EditPflFeed() = default;
+
+void EditPflFeed::bumpGeneration()
+{
+    if (m_block)
+        pflIncrement(m_block->generation);
+}
+
+void EditPflFeed::setFeedActive(bool active)
+{
+    if (!m_block)
+        return;
+    const std::uint32_t previous = pflExchange(m_block->feedActive, std::uint32_t(active ? 1 : 0));
+    if (previous != std::uint32_t(active ? 1 : 0))
+        bumpGeneration();
+}
+
+PflWriteResult EditPflFeed::writeAudio(const void* data, std::size_t byteCount, std::int64_t firstFrameDueNs)
+{
+    if (!m_block)
+        return PflWriteResult{};
+    return writePflAudio(*m_block, data, byteCount, firstFrameDueNs);
+}
+
+} // namespace plovis

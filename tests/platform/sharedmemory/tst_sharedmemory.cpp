@@ -1,0 +1,192 @@
+// Named shared memory: the name mapping, exclusive owner-only creation, the size check of the
+// opener, unlinking by the creator, and two mappings of one section seeing each other's writes.
+
+#include "platform/sharedmemory/sharedmemory.h"
+
+#include "support/testmain.h"
+
+#include <QUuid>
+#include <QtTest>
+
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using plovis::platform::SharedMemory;
+using plovis::platform::sharedMemorySystemName;
+
+namespace {
+
+QString freshName()
+{
+    return QStringLiteral("Local\\ORVANE-TEST-SHM-%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+// An object made behind the class's back, as a stranger would.
+struct ForeignObject {
+    QByteArray name;
+    explicit ForeignObject(const QString& sectionName, off_t size)
+        : name(sharedMemorySystemName(sectionName).toUtf8())
+    {
+        const int fd = shm_open(name.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            [[maybe_unused]] const int truncated = ftruncate(fd, size);
+            close(fd);
+        }
+    }
+    ~ForeignObject() { shm_unlink(name.constData()); }
+};
+
+} // namespace
+
+class TestSharedMemory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void systemName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("uuid section") << "Local\\PLOVIS-EDIT-PFL-0f8fad5b-d9cb-469f-a165-70867728950e"
+                                      << "/PLOVIS-EDIT-PFL-0f8fad5b-d9cb-469f-a165-70867728950e";
+        QTest::newRow("rest kept exactly") << "Local\\Mixed Case.x" << "/Mixed Case.x";
+        QTest::newRow("no prefix") << "PLOVIS-EDIT-PFL-1" << "";
+        QTest::newRow("global prefix") << "Global\\PLOVIS" << "";
+        QTest::newRow("empty rest") << "Local\\" << "";
+        QTest::newRow("slash") << "Local\\a/b" << "";
+        QTest::newRow("dot dot") << "Local\\.." << "";
+        QTest::newRow("dot") << "Local\\." << "";
+        QTest::newRow("dot dot slash") << "Local\\../etc" << "";
+        QTest::newRow("backslash") << "Local\\a\\b" << "";
+        QTest::newRow("newline") << "Local\\a\nb" << "";
+        QTest::newRow("too long") << "Local\\" + QString(256, u'x') << "";
+        QTest::newRow("longest") << "Local\\" + QString(255, u'x') << "/" + QString(255, u'x');
+    }
+
+    void systemName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(sharedMemorySystemName(name), expected);
+    }
+
+    void createIsZeroedOwnerOnlyAndExclusive()
+    {
+        const QString name = freshName();
+        QString error;
+        auto created = SharedMemory::create(name, 10000, &error);
+        QVERIFY2(created, qPrintable(error));
+        QCOMPARE(created->size(), std::size_t(10000));
+        const auto* bytes = static_cast<const unsigned char*>(created->data());
+        QVERIFY(std::all_of(bytes, bytes + 10000, [](unsigned char b) { return b == 0; }));
+
+        struct stat status {};
+        const QByteArray path = "/dev/shm" + sharedMemorySystemName(name).toUtf8();
+        QCOMPARE(stat(path.constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 07777), 0600);
+        QCOMPARE(qint64(status.st_size), qint64(10000));
+
+        QVERIFY(!SharedMemory::create(name, 10000, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void createRefusesBadArguments()
+    {
+        QVERIFY(!SharedMemory::create(QStringLiteral("Local\\a/b"), 64));
+        QVERIFY(!SharedMemory::create(freshName(), 0));
+    }
+
+    void openSeesWritesBothWays()
+    {
+        const QString name = freshName();
+        auto created = SharedMemory::create(name, 4096);
+        QVERIFY(created);
+        SharedMemory::OpenError reason = SharedMemory::OpenError::MapFailed;
+        auto opened = SharedMemory::open(name, 4096, &reason);
+        QVERIFY(opened);
+        QCOMPARE(reason, SharedMemory::OpenError::None);
+        QVERIFY(opened->data() != created->data());
+        std::memcpy(created->data(), "hello", 5);
+        QCOMPARE(QByteArray(static_cast<const char*>(opened->data()), 5), QByteArray("hello"));
+        static_cast<char*>(opened->data())[4095] = 'z';
+        QCOMPARE(static_cast<const char*>(created->data())[4095], 'z');
+    }
+
+    void openChecksSize_data()
+    {
+        QTest::addColumn<qint64>("actual");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("smaller") << qint64(4096) << qint64(8192);
+        QTest::newRow("larger") << qint64(8192) << qint64(4096);
+        QTest::newRow("empty") << qint64(0) << qint64(4096);
+        QTest::newRow("one byte short") << qint64(247039) << qint64(247040);
+    }
+
+    void openChecksSize()
+    {
+        QFETCH(qint64, actual);
+        QFETCH(qint64, expected);
+        const QString name = freshName();
+        ForeignObject object(name, off_t(actual));
+        SharedMemory::OpenError reason = SharedMemory::OpenError::None;
+        QString error;
+        QVERIFY(!SharedMemory::open(name, std::size_t(expected), &reason, &error));
+        QCOMPARE(reason, SharedMemory::OpenError::WrongSize);
+        QVERIFY(error.contains(QString::number(actual)));
+    }
+
+    void openMissingOrInvalid()
+    {
+        SharedMemory::OpenError reason = SharedMemory::OpenError::None;
+        QVERIFY(!SharedMemory::open(freshName(), 4096, &reason));
+        QCOMPARE(reason, SharedMemory::OpenError::NotFound);
+        reason = SharedMemory::OpenError::None;
+        QVERIFY(!SharedMemory::open(QStringLiteral("Local\\..\\x"), 4096, &reason));
+        QCOMPARE(reason, SharedMemory::OpenError::NotFound);
+    }
+
+    void anotherUsersObjectIsRefused()
+    {
+        const QString name = freshName();
+        ForeignObject object(name, 4096);
+        const QByteArray path = "/dev/shm" + object.name;
+        // Only root can hand an object to another user; elsewhere there is nothing to check.
+        if (chown(path.constData(), 65534, 65534) != 0)
+            QSKIP("cannot give an object to another user here");
+        SharedMemory::OpenError reason = SharedMemory::OpenError::None;
+        QVERIFY(!SharedMemory::open(name, 4096, &reason));
+        QCOMPARE(reason, SharedMemory::OpenError::Refused);
+    }
+
+    void creatorUnlinksAndMappingsOutliveIt()
+    {
+        const QString name = freshName();
+        auto created = SharedMemory::create(name, 4096);
+        QVERIFY(created);
+        auto opened = SharedMemory::open(name, 4096);
+        QVERIFY(opened);
+        static_cast<char*>(created->data())[10] = 'x';
+        created.reset();
+        QVERIFY(!SharedMemory::open(name, 4096));
+        QCOMPARE(static_cast<const char*>(opened->data())[10], 'x');
+        static_cast<char*>(opened->data())[11] = 'y'; // still mapped and writable
+        // The name is free again for a new, exclusive creation.
+        QVERIFY(SharedMemory::create(name, 4096));
+    }
+
+    void openerDoesNotUnlink()
+    {
+        const QString name = freshName();
+        auto created = SharedMemory::create(name, 4096);
+        QVERIFY(created);
+        SharedMemory::open(name, 4096).reset();
+        QVERIFY(SharedMemory::open(name, 4096));
+    }
+};
+
+PLOVIS_TEST_GUILESS_MAIN(TestSharedMemory)
+#include "tst_sharedmemory.moc"
