@@ -115,6 +115,17 @@ void AudioFaderWidget::updateToolTip()
     update();
 }
 
+double faderGain(const AudioFaderWidget* fader)
+{
+    return fader ? fader->faderGain() : 0.0;
+}
+
+void setFaderGain(AudioFaderWidget* fader, double gain)
+{
+    if (fader)
+        fader->setFaderGain(gain);
+}
+
 QString AudioFaderWidget::formatDb(int value)
 {
     return formatFaderDb(value);

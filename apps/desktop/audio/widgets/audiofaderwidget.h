@@ -33,6 +33,8 @@ public:
     // Moves the top of the groove up (the ON AIR current clip fader); repaints on a change.
     void setCompactTop(bool compact);
     bool compactTop() const { return compactTop_; }
+    // The ON AIR strip's name for the compact top.
+    void setHighlight(bool on) { setCompactTop(on); }
 
     // 0.0 for -960, else 10^(value / 200).
     double faderGain() const;
@@ -74,3 +76,8 @@ private:
     bool zeroDetent_ = false;
     int dragOffset_ = 0;
 };
+
+// The fader's linear gain (0.0 when off); 0.0 for no fader.
+double faderGain(const AudioFaderWidget* fader);
+// Sets the fader from a linear gain, clamped to its range; nothing for no fader.
+void setFaderGain(AudioFaderWidget* fader, double gain);

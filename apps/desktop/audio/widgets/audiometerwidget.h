@@ -42,6 +42,8 @@ public:
     // The strip meter's bars start 22 instead of 43 scaled pixels below the top.
     void setCompactTop(bool compact);
     bool compactTop() const { return compactTop_; }
+    // The ON AIR strip's name for the compact top.
+    void setDisplayFlag(bool on) { setCompactTop(on); }
 
     void setTimeSource(TimeSource source);
 

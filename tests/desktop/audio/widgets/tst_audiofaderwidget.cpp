@@ -270,6 +270,11 @@ private slots:
         QCOMPARE(fader->value(), value);
         QVERIFY(requests.isEmpty());
         QCOMPARE(fader->faderGain(), value == -960 ? 0.0 : std::pow(10.0, value / 200.0));
+        QCOMPARE(faderGain(fader), fader->faderGain());
+        setFaderGain(fader, 1.0);
+        QCOMPARE(fader->value(), 0);
+        setFaderGain(nullptr, 1.0);
+        QCOMPARE(faderGain(nullptr), 0.0);
     }
 
     void textsFollowKindAndValue_data()

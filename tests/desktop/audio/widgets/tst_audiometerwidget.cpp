@@ -1,10 +1,15 @@
 #include "audio/widgets/audiometerwidget.h"
 
+#include "app/widgets/controllerskin.h"
+#include "audio/widgets/audiofaderwidget.h"
+
 #include "app/uilanguagemanager.h"
 #include "app/widgets/uimetrics.h"
 #include "support/testmain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -303,6 +308,54 @@ private slots:
         QVERIFY(language->setLanguage(plovis::UiLanguage::English));
         QCoreApplication::sendPostedEvents();
         QCOMPARE(meter.accessibleName(), QStringLiteral("Stereo audio level meter"));
+    }
+
+    // Faders and meters side by side in the controller skin, written to
+    // tests/artifacts/audiowidgets-<platform>.png (run under xvfb-run by its own CTest entry).
+    void sampler()
+    {
+        QString error;
+        QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
+        QWidget window;
+        window.setObjectName(QStringLiteral("controllerWindow"));
+        auto* row = new QHBoxLayout(&window);
+        auto* master = new AudioFaderWidget(AudioFaderMaster, &window);
+        master->setValue(-60);
+        auto* item = new AudioFaderWidget(AudioFaderItem, &window);
+        item->setCompactTop(true);
+        auto* nominal = new AudioFaderWidget(AudioFaderNominal, &window);
+        nominal->setProperty("blueFaderCap", true);
+        nominal->setValue(-960);
+        QList<AudioMeterWidget*> meters;
+        for (int i = 0; i < 4; ++i) {
+            auto* meter = new AudioMeterWidget(&window);
+            meter->setTimeSource([this] { return now; });
+            meter->setExpanding(i >= 2);
+            meters.append(meter);
+        }
+        for (QWidget* widget : {static_cast<QWidget*>(master), static_cast<QWidget*>(meters[2]),
+                                static_cast<QWidget*>(item), static_cast<QWidget*>(meters[3]),
+                                static_cast<QWidget*>(nominal), static_cast<QWidget*>(meters[0]),
+                                static_cast<QWidget*>(meters[1])})
+            row->addWidget(widget);
+        meters[0]->setLevels(-12, -30, false, -20, -35);
+        meters[1]->setLevels(-4, -8, true, -10, -14);
+        meters[2]->setLevels(-6, -18, false, -20, -30);
+        meters[3]->setLevels(1, -2, true, -6, -8);
+        now += 400 * kMs;
+        for (AudioMeterWidget* meter : meters)
+            meter->setLevels(-24, -36, false, -30, -40); // falling, with holds above
+        window.resize(window.sizeHint().width(), 420);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        const QImage image = window.grab().toImage();
+        QVERIFY(!image.isNull());
+        const QString folderPath = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
+        QVERIFY(QDir().mkpath(folderPath));
+        const QString file = folderPath + QStringLiteral("/audiowidgets-%1.png").arg(QGuiApplication::platformName());
+        QVERIFY(image.save(file));
+        qInfo().noquote() << "audio widgets written to" << file;
     }
 };
 
