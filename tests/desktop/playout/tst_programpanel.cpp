@@ -254,6 +254,10 @@ private slots:
         QVERIFY(panel->needsTotalDuration());
         QVERIFY(!button(panel, "programRemainingTotalModeButton")->isEnabled());
         QCOMPARE(child<QLabel>(panel, "programControlModuleTitle")->text(), QStringLiteral("SOURCE TIMECODE"));
+        QSettings(settingsFilePath(), QSettings::IniFormat).setValue("time/deckMode/onAir", 1);
+        panel->loadTimeMode();
+        QCOMPARE(panel->timeMode(), 1);
+        QCOMPARE(button(panel, "programTimeModeButton")->text(), QStringLiteral("ELAPSED"));
     }
 
     void playbackStates_data()

@@ -608,6 +608,7 @@ void ProgramPanel::connectControls()
         refreshTimeDisplays();
     });
     timeMode_ = loadDeckTimeMode(kDeckName, DeckTimeRemaining);
+    updateTimeModeButton();
     loadRemainingTotalMode();
     setRemainingMs(0);
     clearEndMode();
@@ -914,6 +915,13 @@ void ProgramPanel::loadRemainingTotalMode()
 {
     const std::unique_ptr<QSettings> store = openSettingsFile();
     totalModeButton->setChecked(store->value(QStringLiteral("time/remainingTotal"), false).toBool());
+}
+
+void ProgramPanel::loadTimeMode()
+{
+    timeMode_ = loadDeckTimeMode(kDeckName, DeckTimeRemaining);
+    updateTimeModeButton();
+    refreshTimeDisplays();
 }
 
 void ProgramPanel::setEndMode(const PlaylistItemSettings& settings, int passCount)

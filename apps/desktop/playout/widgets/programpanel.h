@@ -98,6 +98,8 @@ public:
     void setInOutRange(const ProgramInOutRange& range);
     // The Total toggle from "time/remainingTotal".
     void loadRemainingTotalMode();
+    // The time mode from the "onAir" deck time mode setting (after settings change or import).
+    void loadTimeMode();
     void setEndMode(const PlaylistItemSettings& settings, int passCount);
     void clearEndMode();
     // Installed by the main controller: the playlist's End Mode text.
