@@ -1,35 +1,660 @@
 #include "playout/widgets/programpanel.h"
 
+#include "app/localizedtext.h"
+#include "app/settingsstore.h"
+#include "app/widgets/rangemarkerslider.h"
+#include "app/widgets/uimetrics.h"
+#include "edit/decktimemode.h"
+#include "edit/widgets/hardwarepanelwidget.h"
+#include "edit/widgets/panelstyle.h"
 #include "operations/controlleroperations.h"
+#include "playout/widgets/programmonitorviews.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QColorDialog>
 #include <QDebug>
 #include <QEvent>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QSettings>
 #include <QStyle>
+#include <QStyleOption>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kDeckName = "onAir";
+constexpr double kRateTolerance = 0.0001;
+
+int s(int px)
+{
+    return uiScaled(px);
+}
+
+QString tr1(const char* id, const QString& argument)
+{
+    return substitutePlaceMarkers(qtTrId(id), {argument});
+}
+
+QMargins scaledMargins(int left, int top, int right, int bottom)
+{
+    return QMargins(s(left), s(top), s(right), s(bottom));
+}
+
+// A QPushButton with the text added to the layout (which parents it to the layout's widget).
+QPushButton* addTextButton(QBoxLayout* layout, const QString& text)
+{
+    auto* button = new QPushButton(text);
+    layout->addWidget(button);
+    return button;
+}
+
+// The module title row: title label, then a rule filling the rest of the row.
+void addModuleTitleRow(QBoxLayout* moduleLayout, QLabel* title, QWidget* parent)
+{
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    title->setFixedHeight(s(16));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(s(8));
+    row->addWidget(title);
+    auto* rule = new QFrame(parent);
+    rule->setObjectName(QStringLiteral("programControlModuleRule"));
+    rule->setFixedHeight(1);
+    rule->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    row->addWidget(rule, 1, Qt::AlignVCenter);
+    moduleLayout->addLayout(row);
+}
+
+QFont timeFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(uiScale() * 22);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+void setAutoRepeatSteps(QPushButton* button)
+{
+    button->setAutoRepeat(true);
+    button->setAutoRepeatDelay(400);
+    button->setAutoRepeatInterval(80);
+}
+
+void setTextIfChanged(QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+void setAccessibleNameIfChanged(QWidget* widget, const QString& name)
+{
+    if (widget->accessibleName() != name)
+        widget->setAccessibleName(name);
+}
+
+void setBoolPropertyIfChanged(QWidget* widget, const char* name, bool value)
+{
+    const QVariant current = widget->property(name);
+    if (current.isValid() && current.toBool() == value)
+        return;
+    widget->setProperty(name, value);
+    repolishWidget(widget);
+}
+
+// Text from outside (file names, paths, error texts) that Qt would take for rich text is shown
+// escaped; anything else stays plain.
+QString plainToolTip(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
+}
+
+QString upper(const char* id)
+{
+    return qtTrId(id).toUpper();
+}
+
+struct RateButton
+{
+    double rate;
+    const char* objectName;
+};
+
+const RateButton kRateButtons[] = {
+    {0.5, "programPlaybackRate050Button"},  {0.75, "programPlaybackRate075Button"},
+    {1.0, "programPlaybackRate100Button"},  {1.25, "programPlaybackRate125Button"},
+    {1.5, "programPlaybackRate150Button"},  {2.0, "programPlaybackRate200Button"},
+    {3.0, "programPlaybackRate300Button"},
+};
+
+const QColor kAuxTileColours[2] = {QColor("#E8A93A"), QColor("#9B7BFF")};
+
+} // namespace
 
 ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     : QWidget(parent)
     , operations(operations ? operations : new ControllerOperations(this))
+    , onAirMonitor(new QWidget)
 {
-    auto* layout = new QHBoxLayout(this);
-    playButton = new QPushButton(this);
-    playButton->setObjectName(QStringLiteral("programPlayButton"));
-    pauseButton = new QPushButton(this);
-    pauseButton->setObjectName(QStringLiteral("programPauseButton"));
-    layout->addWidget(playButton);
-    layout->addWidget(pauseButton);
+    setObjectName(QStringLiteral("programControlPanel"));
+    setAttribute(Qt::WA_StyledBackground);
+    setFixedWidth(s(616));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+
+    buildMonitorArea();
+    QHBoxLayout* header = buildHeaderRow();
+
+    fileLabel = new QLabel(qtTrId("program.file.none"), this);
+    fileLabel->setObjectName(QStringLiteral("onAirFileLabel"));
+    // File names come from outside: never rich text.
+    fileLabel->setTextFormat(Qt::PlainText);
+    fileLabel->setAccessibleName(qtTrId("program.file.none_accessible"));
+    fileLabel->setAlignment(Qt::AlignCenter);
+    fileLabel->setMinimumHeight(s(22));
+    fileLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    buildActionPanels();
+
+    seekBar = new RangeMarkerSlider(this);
+    seekBar->setObjectName(QStringLiteral("programSeekBar"));
+    seekBar->setAccessibleName(qtTrId("program.seek.accessible"));
+    seekBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    remainingModule = buildRemainingModule();
+    endModeModule = buildEndModeModule();
+    playbackRateModule = buildPlaybackRateModule();
+    buildAudioStrip();
+
+    auto* middleRow = new QHBoxLayout;
+    middleRow->setContentsMargins(0, 0, 0, 0);
+    middleRow->setSpacing(s(12));
+    auto* leftColumn = new QVBoxLayout;
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(s(6));
+    leftColumn->addWidget(remainingModule);
+    for (int index = 0; index < 2; ++index)
+        leftColumn->addWidget(buildAuxTimerTile(index, kAuxTileColours[index]));
+    leftColumn->addWidget(endModeModule);
+    leftColumn->addWidget(playbackRateModule);
+    mediaLibrarySlot = new QVBoxLayout;
+    mediaLibrarySlot->setContentsMargins(0, 0, 0, 0);
+    mediaLibrarySlot->addStretch(1);
+    leftColumn->addLayout(mediaLibrarySlot, 1);
+    middleRow->addLayout(leftColumn, 1);
+    effectsActionPanel->hide();
+    auto* audioColumn = new QVBoxLayout;
+    audioColumn->setContentsMargins(0, 0, 0, 0);
+    audioColumn->setSpacing(s(6));
+    audioColumn->addWidget(audioStrip, 1);
+    audioStrip->setMinimumHeight(s(400));
+    middleRow->addLayout(audioColumn, 0);
+
+    auto* mainLayout = new QVBoxLayout(this);
+    mainLayout->setContentsMargins(scaledMargins(12, 12, 12, 12));
+    mainLayout->setSpacing(s(6));
+    mainLayout->addLayout(header);
+    mainLayout->addWidget(quadMonitor);
+    mainLayout->addWidget(fileLabel);
+    mainLayout->addWidget(seekBar);
+    mainLayout->addLayout(middleRow, 1);
+    mainLayout->addWidget(actionPanel);
+    mainLayout->activate();
+
+    // The manual fades of the audio strip run on this animation.
+    manualFadeAnimation = new QVariantAnimation(this);
+    manualFadeAnimation->setObjectName(QStringLiteral("programManualFadeAnimation"));
+
+    connectControls();
+    applyTabOrder();
 
     setPlaybackState(false, false);
+    setFtbActive(false);
+    updateDskButton();
+    retranslateUi();
+    makeButtonsTabFocusOnly(this);
 }
 
 ProgramPanel::~ProgramPanel() = default;
 
+ControllerOperations* ProgramPanel::controllerOperations() const
+{
+    return operations;
+}
+
+void ProgramPanel::buildMonitorArea()
+{
+    quadMonitor = new QWidget(this);
+    quadMonitor->setObjectName(QStringLiteral("onAirQuadMonitor"));
+    quadMonitor->setAttribute(Qt::WA_NativeWindow);
+    quadMonitor->setAutoFillBackground(true);
+    QPalette black = quadMonitor->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    quadMonitor->setPalette(black);
+    quadMonitor->setFixedSize(uiScaledSize(592, 333));
+    quadMonitor->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    onAirMonitor->setParent(quadMonitor);
+    onAirMonitor->setObjectName(QStringLiteral("onAirMonitor"));
+    onAirMonitor->setAttribute(Qt::WA_NativeWindow);
+    onAirMonitor->setFixedSize(uiScaledSize(592, 333));
+    onAirMonitor->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    onAirMonitor->move(0, 0);
+    onAirMonitor->winId(); // the engine presents into this handle from the start
+
+    for (int index = 0; index < 2; ++index) {
+        auxMonitors[index] = new AuxMonitorView(index + 1, quadMonitor);
+        auxMonitors[index]->setObjectName(QStringLiteral("onAirAuxMonitor%1").arg(index + 2));
+        auxMonitors[index]->hide();
+    }
+    quadLegend = new QuadLegend(quadMonitor);
+    quadLegend->setObjectName(QStringLiteral("onAirQuadLegend"));
+    quadLegend->setAttribute(Qt::WA_NativeWindow);
+    quadLegend->hide();
+}
+
+QHBoxLayout* ProgramPanel::buildHeaderRow()
+{
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(2, 0, 2, 0);
+    header->setSpacing(s(6));
+    sectionTitle = new QLabel(qtTrId("program.section"), this);
+    sectionTitle->setObjectName(QStringLiteral("programSectionTitle"));
+    header->addWidget(sectionTitle);
+    header->addStretch(1);
+
+    channelMixerButton = new QPushButton(QStringLiteral("2CH"), this);
+    channelMixerButton->setObjectName(QStringLiteral("programChannelMixerButton"));
+    channelMixerButton->setProperty("remainingModeButton", true);
+    channelMixerButton->setFixedSize(uiScaledSize(44, 22));
+    header->addWidget(channelMixerButton);
+
+    auto* modeGroup = new QWidget(this);
+    modeGroup->setObjectName(QStringLiteral("programVideoModeGroup"));
+    auto* modeLayout = new QHBoxLayout(modeGroup);
+    modeLayout->setContentsMargins(0, 0, 0, 0);
+    modeLayout->setSpacing(0);
+    multiOutputButton = new QPushButton(QStringLiteral("MULTI"), modeGroup);
+    multiOutputButton->setObjectName(QStringLiteral("programMultiOutputButton"));
+    videoOutputButton = new QPushButton(QStringLiteral("SINGLE"), modeGroup);
+    videoOutputButton->setObjectName(QStringLiteral("programVideoOutputButton"));
+    for (QPushButton* button : {multiOutputButton, videoOutputButton}) {
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setFixedSize(uiScaledSize(60, 22));
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        button->hide();
+        modeLayout->addWidget(button);
+    }
+    header->addWidget(modeGroup);
+
+    backgroundColorButton = new QToolButton(this);
+    backgroundColorButton->setObjectName(QStringLiteral("programBackgroundColorButton"));
+    backgroundColorButton->setFixedSize(uiScaledSize(42, 22));
+    backgroundColorButton->setIconSize(uiScaledSize(32, 12));
+    backgroundColorButton->setFocusPolicy(Qt::StrongFocus);
+    backgroundColorButton->setPopupMode(QToolButton::InstantPopup);
+    backgroundColorMenu = new QMenu(backgroundColorButton);
+    backgroundColorMenu->setObjectName(QStringLiteral("programBackgroundColorMenu"));
+    backgroundTitleAction = backgroundColorMenu->addAction(QString());
+    backgroundTitleAction->setObjectName(QStringLiteral("programBackgroundColorTitle"));
+    backgroundTitleAction->setEnabled(false);
+    QFont bold = backgroundTitleAction->font();
+    bold.setBold(true);
+    backgroundTitleAction->setFont(bold);
+    for (const QColor& preset : {QColor(Qt::black), QColor("#00ff00"), QColor("#0000ff"), QColor(Qt::white)}) {
+        QAction* action = backgroundColorMenu->addAction(makeColorSwatchIcon(preset), QString());
+        action->setCheckable(true);
+        action->setData(preset);
+        connect(action, &QAction::triggered, this, [this, preset] {
+            updateBackgroundColorButton();
+            emit playerBackgroundRequested(preset);
+        });
+        backgroundPresetActions.append(action);
+    }
+    backgroundOtherAction = backgroundColorMenu->addAction(QString());
+    connect(backgroundOtherAction, &QAction::triggered, this, &ProgramPanel::chooseOtherBackgroundColor);
+    backgroundColorButton->setMenu(backgroundColorMenu);
+    header->addWidget(backgroundColorButton);
+    return header;
+}
+
+void ProgramPanel::buildActionPanels()
+{
+    actionPanel = new QWidget(this);
+    actionPanel->setObjectName(QStringLiteral("programActionPanel"));
+    actionPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* actionLayout = new QHBoxLayout(actionPanel);
+    actionLayout->setContentsMargins(0, 0, 0, 0);
+    actionLayout->setSpacing(s(6));
+
+    effectsActionPanel = new QWidget(this);
+    effectsActionPanel->setObjectName(QStringLiteral("programEffectsActionPanel"));
+    effectsActionPanel->setAttribute(Qt::WA_StyledBackground);
+    effectsActionPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* effectsLayout = new QHBoxLayout(effectsActionPanel);
+    effectsLayout->setContentsMargins(scaledMargins(10, 6, 10, 6));
+    effectsLayout->setSpacing(s(6));
+    effectsLayout->setAlignment(Qt::AlignHCenter);
+    dskOnButton = addTextButton(effectsLayout, QStringLiteral("DSK"));
+    dskOnButton->setObjectName(QStringLiteral("dskOnButton"));
+    dskPlayButton = addTextButton(effectsLayout, upper("common.play"));
+    dskPlayButton->setObjectName(QStringLiteral("dskPlayButton"));
+    dskPauseButton = addTextButton(effectsLayout, upper("common.pause"));
+    dskPauseButton->setObjectName(QStringLiteral("dskPauseButton"));
+    for (QPushButton* button : {dskOnButton, dskPlayButton, dskPauseButton})
+        button->setFixedSize(uiScaledSize(100, 24));
+    dskOnButton->setCheckable(true);
+    dskOnButton->setProperty("modeButton", true);
+
+    transportActionPanel = new QWidget(actionPanel);
+    transportActionPanel->setObjectName(QStringLiteral("programTransportActionPanel"));
+    transportActionPanel->setAttribute(Qt::WA_StyledBackground);
+    transportActionPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* transportLayout = new QHBoxLayout(transportActionPanel);
+    transportLayout->setContentsMargins(scaledMargins(10, 12, 10, 12));
+    transportLayout->setSpacing(s(6));
+    offAirButton = addTextButton(transportLayout, qtTrId("program.off_air"));
+    offAirButton->setObjectName(QStringLiteral("offAirButton"));
+    playButton = addTextButton(transportLayout, upper("common.play"));
+    playButton->setObjectName(QStringLiteral("programPlayButton"));
+    pauseButton = addTextButton(transportLayout, upper("common.pause"));
+    pauseButton->setObjectName(QStringLiteral("programPauseButton"));
+
+    ftbActionPanel = new QWidget(actionPanel);
+    ftbActionPanel->setObjectName(QStringLiteral("programFtbActionPanel"));
+    ftbActionPanel->setAttribute(Qt::WA_StyledBackground);
+    ftbActionPanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* ftbLayout = new QHBoxLayout(ftbActionPanel);
+    ftbLayout->setContentsMargins(scaledMargins(10, 12, 10, 12));
+    ftbButton = addTextButton(ftbLayout, QStringLiteral("FTB"));
+    ftbButton->setObjectName(QStringLiteral("ftbButton"));
+    ftbActionPanel->setFixedWidth(s(224));
+
+    for (QPushButton* button : {offAirButton, playButton, pauseButton, ftbButton}) {
+        button->setMinimumWidth(s(60));
+        button->setFixedHeight(s(24));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    actionLayout->addWidget(transportActionPanel, 1);
+    actionLayout->addWidget(ftbActionPanel, 0);
+}
+
+HardwarePanelWidget* ProgramPanel::buildRemainingModule()
+{
+    auto* module = new HardwarePanelWidget(0, this);
+    module->setObjectName(QStringLiteral("programRemainingModule"));
+    module->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(module);
+    layout->setContentsMargins(scaledMargins(10, 2, 10, 8));
+    layout->setSpacing(s(2));
+
+    auto* headerWidget = new QWidget(module);
+    headerWidget->setObjectName(QStringLiteral("programRemainingHeader"));
+    headerWidget->setFixedHeight(s(22));
+    auto* header = new QHBoxLayout(headerWidget);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(0);
+    remainingTitle = new QLabel(qtTrId("program.remaining.title"), headerWidget);
+    remainingTitle->setObjectName(QStringLiteral("programControlModuleTitle"));
+    remainingTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    remainingTitle->setFixedHeight(s(16));
+    header->addWidget(remainingTitle, 0, Qt::AlignVCenter);
+    header->addSpacing(s(10));
+    out1TimerTag = new QLabel(QStringLiteral("OUT 1"), headerWidget);
+    out1TimerTag->setObjectName(QStringLiteral("programOut1TimerTag"));
+    out1TimerTag->setStyleSheet(QStringLiteral("color:#2BD1BE;font-weight:bold;"));
+    out1TimerTag->hide();
+    header->addWidget(out1TimerTag, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    timeModeButton = new QPushButton(headerWidget);
+    timeModeButton->setObjectName(QStringLiteral("programTimeModeButton"));
+    timeModeButton->setProperty("remainingModeButton", true);
+    timeModeButton->setFixedSize(uiScaledSize(64, 22));
+    timeModeButton->setFocusPolicy(Qt::NoFocus);
+    header->addWidget(timeModeButton, 0, Qt::AlignVCenter);
+    header->addSpacing(s(6));
+    totalModeButton = new QPushButton(qtTrId("program.remaining.total_mode"), headerWidget);
+    totalModeButton->setObjectName(QStringLiteral("programRemainingTotalModeButton"));
+    totalModeButton->setProperty("remainingModeButton", true);
+    totalModeButton->setCheckable(true);
+    totalModeButton->setFixedSize(uiScaledSize(48, 19));
+    header->addWidget(totalModeButton);
+    layout->addWidget(headerWidget);
+
+    auto* timeRow = new QHBoxLayout;
+    timeRow->setContentsMargins(0, 0, 0, 0);
+    timeRow->setSpacing(s(4));
+    frameBackButton = new QPushButton(QStringLiteral("-1F"), module);
+    frameBackButton->setObjectName(QStringLiteral("programFrameBackButton"));
+    remainingTimeLabel = new QLabel(module);
+    remainingTimeLabel->setObjectName(QStringLiteral("programRemainingTime"));
+    remainingTimeLabel->setAlignment(Qt::AlignCenter);
+    remainingTimeLabel->setFixedHeight(s(44));
+    remainingTimeLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    remainingTimeLabel->setFont(timeFont());
+    frameForwardButton = new QPushButton(QStringLiteral("+1F"), module);
+    frameForwardButton->setObjectName(QStringLiteral("programFrameForwardButton"));
+    for (QPushButton* button : {frameBackButton, frameForwardButton}) {
+        button->setFixedSize(uiScaledSize(40, 26));
+        button->setEnabled(false);
+        setAutoRepeatSteps(button);
+    }
+    timeRow->addWidget(frameBackButton, 0, Qt::AlignVCenter);
+    timeRow->addWidget(remainingTimeLabel, 1);
+    timeRow->addWidget(frameForwardButton, 0, Qt::AlignVCenter);
+    layout->addLayout(timeRow);
+    return module;
+}
+
+HardwarePanelWidget* ProgramPanel::buildEndModeModule()
+{
+    auto* module = new HardwarePanelWidget(0, this);
+    module->setObjectName(QStringLiteral("programEndModeModule"));
+    module->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(module);
+    layout->setContentsMargins(scaledMargins(10, 6, 10, 8));
+    layout->setSpacing(s(5));
+    endModeTitle = new QLabel(qtTrId("edit.end_mode.title"), module);
+    endModeTitle->setObjectName(QStringLiteral("programControlModuleTitle"));
+    addModuleTitleRow(layout, endModeTitle, module);
+    endModeValue = new QLabel(module);
+    endModeValue->setObjectName(QStringLiteral("programEndModeValue"));
+    endModeValue->setTextFormat(Qt::PlainText);
+    endModeValue->setAlignment(Qt::AlignCenter);
+    endModeValue->setMinimumHeight(s(30));
+    endModeValue->setWordWrap(true);
+    endModeValue->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->addWidget(endModeValue);
+    return module;
+}
+
+HardwarePanelWidget* ProgramPanel::buildPlaybackRateModule()
+{
+    auto* module = new HardwarePanelWidget(0, this);
+    module->setObjectName(QStringLiteral("programPlaybackRateModule"));
+    module->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(module);
+    layout->setContentsMargins(scaledMargins(10, 6, 10, 8));
+    layout->setSpacing(s(5));
+    playbackRateTitle = new QLabel(module);
+    playbackRateTitle->setObjectName(QStringLiteral("programControlModuleTitle"));
+    addModuleTitleRow(layout, playbackRateTitle, module);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(s(8));
+    row->setAlignment(Qt::AlignHCenter);
+    for (const RateButton& entry : kRateButtons) {
+        auto* button = new QPushButton(QString::number(entry.rate, 'g', 6), module);
+        button->setObjectName(QString::fromLatin1(entry.objectName));
+        button->setProperty("playbackRateButton", true);
+        button->setProperty("modeButton", true);
+        button->setProperty("playbackRate", entry.rate);
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setFixedSize(uiScaledSize(38, 20));
+        row->addWidget(button, 1);
+        const double rate = entry.rate;
+        connect(button, &QPushButton::clicked, this, [this, rate] {
+            if (std::abs(playbackRate_ - rate) >= kRateTolerance)
+                emit playbackRateRequested(rate);
+        });
+        playbackRateButtons.append(button);
+    }
+    layout->addLayout(row);
+    return module;
+}
+
+HardwarePanelWidget* ProgramPanel::buildAuxTimerTile(int index, const QColor& colour)
+{
+    AuxTimerTile& aux = auxTimers[index];
+    aux.tile = new HardwarePanelWidget(0, this);
+    aux.tile->setObjectName(QStringLiteral("programAuxTimer%1").arg(index + 2));
+    aux.tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(aux.tile);
+    layout->setContentsMargins(scaledMargins(10, 4, 10, 6));
+    layout->setSpacing(s(2));
+
+    auto* firstRow = new QHBoxLayout;
+    firstRow->setSpacing(s(8));
+    auto* tag = new QLabel(QStringLiteral("OUT %1").arg(index + 2), aux.tile);
+    tag->setObjectName(QStringLiteral("programAuxTimerTag"));
+    tag->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;").arg(colour.name()));
+    firstRow->addWidget(tag);
+    aux.clipLabel = new QLabel(aux.tile);
+    aux.clipLabel->setObjectName(QStringLiteral("programAuxTimerClip"));
+    aux.clipLabel->setTextFormat(Qt::PlainText);
+    aux.clipLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    firstRow->addWidget(aux.clipLabel, 1);
+    layout->addLayout(firstRow);
+
+    auto* secondRow = new QHBoxLayout;
+    secondRow->setSpacing(s(4));
+    auto* back = new QPushButton(QStringLiteral("-1F"), aux.tile);
+    aux.valueLabel = new QLabel(QStringLiteral("--:--:--.--"), aux.tile);
+    aux.valueLabel->setObjectName(QStringLiteral("programAuxTimerValue"));
+    aux.valueLabel->setAlignment(Qt::AlignCenter);
+    aux.valueLabel->setFont(timeFont());
+    aux.valueLabel->setFixedHeight(s(34));
+    auto* forward = new QPushButton(QStringLiteral("+1F"), aux.tile);
+    for (QPushButton* button : {back, forward}) {
+        button->setFixedSize(uiScaledSize(40, 22));
+        button->setFocusPolicy(Qt::NoFocus);
+        setAutoRepeatSteps(button);
+    }
+    connect(back, &QPushButton::clicked, this, [this, index] { emit auxFrameStepRequested(index, -1); });
+    connect(forward, &QPushButton::clicked, this, [this, index] { emit auxFrameStepRequested(index, 1); });
+    secondRow->addWidget(back, 0, Qt::AlignVCenter);
+    secondRow->addWidget(aux.valueLabel, 1);
+    secondRow->addWidget(forward, 0, Qt::AlignVCenter);
+    layout->addLayout(secondRow);
+
+    aux.progressBar = new QWidget(aux.tile);
+    aux.progressBar->setFixedHeight(s(4));
+    aux.progressBar->setProperty("progress", 0.0);
+    aux.progressBar->setProperty("barColor", colour);
+    aux.progressBar->installEventFilter(this);
+    layout->addWidget(aux.progressBar);
+    aux.tile->hide();
+    return aux.tile;
+}
+
+void ProgramPanel::buildAudioStrip()
+{
+    // The strip's own controls (faders, meters, fades, delays, mutes) fill this grid.
+    audioStrip = new HardwarePanelWidget(1, this);
+    audioStrip->setObjectName(QStringLiteral("programMasterAudioStrip"));
+    audioStrip->setAttribute(Qt::WA_StyledBackground);
+    audioStrip->setFixedWidth(s(224));
+    audioStrip->setMinimumHeight(s(400));
+    audioStrip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    auto* grid = new QGridLayout(audioStrip);
+    grid->setContentsMargins(scaledMargins(5, 3, 5, 4));
+    grid->setHorizontalSpacing(s(4));
+    grid->setVerticalSpacing(s(4));
+}
+
+void ProgramPanel::connectControls()
+{
+    connect(channelMixerButton, &QPushButton::clicked, this, &ProgramPanel::channelMixerRequested);
+    for (QPushButton* button : {multiOutputButton, videoOutputButton})
+        connect(button, &QWidget::customContextMenuRequested, this, &ProgramPanel::videoOutputRequested);
+    connect(multiOutputButton, &QPushButton::clicked, this, [this] {
+        multiOutputButton->setChecked(multiOutputMode_);
+        emit videoOutputModeRequested(true);
+    });
+    connect(videoOutputButton, &QPushButton::clicked, this, [this] {
+        videoOutputButton->setChecked(!multiOutputMode_);
+        emit videoOutputModeRequested(false);
+    });
+
+    connect(totalModeButton, &QPushButton::toggled, this, [this] { refreshTimeDisplays(); });
+    connect(timeModeButton, &QPushButton::clicked, this, [this] {
+        timeMode_ = nextTimecodeDisplayMode(timeMode_);
+        saveDeckTimeMode(kDeckName, timeMode_);
+        updateTimeModeButton();
+        refreshTimeDisplays();
+    });
+    timeMode_ = loadDeckTimeMode(kDeckName, DeckTimeRemaining);
+    updateTimeModeButton();
+    loadRemainingTotalMode();
+    setRemainingMs(0);
+    clearEndMode();
+    setPlaybackRate(1.0);
+    setPlaybackRateEnabled(false);
+
+    connect(offAirButton, &QPushButton::clicked, this, &ProgramPanel::offAirRequested);
+    connect(playButton, &QPushButton::clicked, this, &ProgramPanel::playRequested);
+    connect(pauseButton, &QPushButton::clicked, this, &ProgramPanel::pauseRequested);
+    connect(frameBackButton, &QPushButton::clicked, this, [this] { emit frameStepRequested(-1); });
+    connect(frameForwardButton, &QPushButton::clicked, this, [this] { emit frameStepRequested(1); });
+    connect(ftbButton, &QPushButton::clicked, this, &ProgramPanel::ftbRequested);
+    connect(dskOnButton, &QPushButton::clicked, this, &ProgramPanel::dskToggleRequested);
+    connect(dskPlayButton, &QPushButton::clicked, this, &ProgramPanel::dskPlayRequested);
+    connect(dskPauseButton, &QPushButton::clicked, this, &ProgramPanel::dskPauseRequested);
+    // The slider announces a move before it takes the new value: seek to the moved-to position,
+    // not to the one the bar still holds.
+    connect(seekBar, &QSlider::sliderMoved, this,
+            [this](int position) { emit seekRequested(seekBar->msForSliderValue(position)); });
+    connect(seekBar, &QSlider::sliderReleased, this, [this] { emit seekRequested(seekBar->positionMs()); });
+}
+
+void ProgramPanel::applyTabOrder()
+{
+    QWidget::setTabOrder(seekBar, totalModeButton);
+    QWidget* previous = totalModeButton;
+    for (QPushButton* button : playbackRateButtons) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+    // The audio strip's faders, mutes and fade controls come in here.
+    const QList<QWidget*> actions{dskOnButton, dskPlayButton, dskPauseButton, offAirButton,
+                                  playButton,  pauseButton,   ftbButton};
+    for (QWidget* next : actions) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
+// --- Transport, FTB, DSK and speed ---------------------------------------------------------
+
 void ProgramPanel::setTransportShortcutText(const QString& keys)
 {
     transportShortcutText_ = keys;
-    pauseButton->setToolTip(qtTrId("program.pause.shortcut_tooltip").arg(keys));
-    playButton->setToolTip(qtTrId("program.play.shortcut_tooltip").arg(keys));
+    pauseButton->setToolTip(tr1("program.pause.shortcut_tooltip", keys));
+    playButton->setToolTip(tr1("program.play.shortcut_tooltip", keys));
 }
 
 void ProgramPanel::setPlaybackState(bool hasMedia, bool playing)
@@ -38,27 +663,675 @@ void ProgramPanel::setPlaybackState(bool hasMedia, bool playing)
     if (hasMedia != hasMedia_ || playButton->property("active").toBool() != playActive)
         qInfo() << "STATE PROGRAM playback hasMedia=" << hasMedia << "playing=" << playing;
     hasMedia_ = hasMedia;
-    playButton->setEnabled(hasMedia);
-    pauseButton->setEnabled(hasMedia);
+    for (QPushButton* button : {offAirButton, pauseButton, playButton, frameBackButton, frameForwardButton})
+        button->setEnabled(hasMedia);
+    refreshTimeDisplays();
+    setActiveProperty(offAirButton, false);
     setActiveProperty(pauseButton, hasMedia && !playing);
     setActiveProperty(playButton, playActive);
 }
 
-void ProgramPanel::changeEvent(QEvent* event)
+bool ProgramPanel::isPlayActive() const
 {
-    if (event->type() == QEvent::LanguageChange && !transportShortcutText_.isEmpty())
-        setTransportShortcutText(transportShortcutText_);
-    QWidget::changeEvent(event);
+    return hasMedia_ && playButton->property("active").toBool();
 }
 
-// The skin paints lit buttons by this property; repolish only on a change.
-void ProgramPanel::setActiveProperty(QPushButton* button, bool active)
+void ProgramPanel::setOffAirButtonVisible(bool visible)
 {
-    const QVariant current = button->property("active");
-    if (current.isValid() && current.toBool() == active)
+    offAirButton->setVisible(visible);
+}
+
+void ProgramPanel::setFtbActive(bool active)
+{
+    if (ftbButton->property("active").toBool() != active)
+        qInfo() << "STATE FTB active=" << active;
+    setActiveProperty(ftbButton, active);
+}
+
+bool ProgramPanel::isFtbActive() const
+{
+    return ftbButton->property("active").toBool();
+}
+
+void ProgramPanel::setFtbPanelVisible(bool visible)
+{
+    ftbPanelVisible_ = visible;
+    ftbActionPanel->setVisible(visible);
+}
+
+void ProgramPanel::setDskState(int state, const QString& itemName, const QString& error)
+{
+    dskState_ = state;
+    dskItemName_ = itemName;
+    dskError_ = error;
+    updateDskButton();
+}
+
+void ProgramPanel::setDskOn(bool on)
+{
+    dskOn_ = on;
+    if (!on)
+        dskPlaying_ = false;
+    updateDskButton();
+}
+
+void ProgramPanel::setDskQueued(bool queued)
+{
+    dskQueued_ = queued;
+    updateDskButton();
+}
+
+void ProgramPanel::setDskTransport(bool playing, bool enabled)
+{
+    dskPlaying_ = playing;
+    dskTransportEnabled_ = enabled;
+    updateDskButton();
+}
+
+void ProgramPanel::setDskSelectable(bool selectable)
+{
+    dskSelectable_ = selectable;
+    updateDskButton();
+}
+
+void ProgramPanel::updateDskButton()
+{
+    dskOnButton->setEnabled(dskOn_ || dskState_ == 1 || dskSelectable_);
+    dskOnButton->setChecked(dskOn_);
+    dskOnButton->setText(QStringLiteral("DSK"));
+    for (QPushButton* button : {dskPlayButton, dskPauseButton}) {
+        button->setVisible(dskOn_);
+        button->setEnabled(dskOn_ && dskTransportEnabled_);
+    }
+    setActiveProperty(dskPlayButton, dskOn_ && dskPlaying_);
+    setActiveProperty(dskPauseButton, dskOn_ && !dskPlaying_);
+
+    QString toolTip;
+    QString accessible;
+    const bool failed = dskState_ == 3 && !dskError_.isEmpty();
+    if (dskOn_) {
+        toolTip = qtTrId("program.dsk.off_tooltip");
+        accessible = qtTrId("program.dsk.on_accessible");
+    } else if (dskState_ == 1 && dskQueued_) {
+        toolTip = tr1("program.dsk.queued_tooltip", dskItemName_);
+        accessible = qtTrId("program.dsk.queued_accessible");
+    } else if (dskState_ == 1) {
+        toolTip = tr1("program.dsk.preparing_tooltip", dskItemName_);
+        accessible = qtTrId("program.dsk.preparing_accessible");
+    } else if (failed && dskSelectable_) {
+        toolTip = tr1("program.dsk.error_tooltip", dskError_);
+        accessible = tr1("program.dsk.retry_accessible", dskError_);
+    } else if (failed) {
+        toolTip = tr1("program.dsk.error_tooltip", dskError_);
+        accessible = tr1("program.dsk.select_accessible", dskError_);
+    } else if (dskSelectable_) {
+        toolTip = qtTrId("program.dsk.send_tooltip");
+        accessible = qtTrId("program.dsk.inactive_ready_accessible");
+    } else {
+        toolTip = qtTrId("program.dsk.select_tooltip");
+        accessible = qtTrId("program.dsk.inactive_accessible");
+    }
+    // Clip names and error texts come from outside: shown as plain text.
+    dskOnButton->setToolTip(plainToolTip(toolTip));
+    dskOnButton->setAccessibleName(accessible);
+}
+
+void ProgramPanel::setPlaybackRate(double rate)
+{
+    if (!std::isfinite(rate) || rate <= 0.0)
         return;
-    button->setProperty("active", active);
-    button->style()->unpolish(button);
-    button->style()->polish(button);
-    button->update();
+    playbackRate_ = rate;
+    for (QPushButton* button : playbackRateButtons) {
+        if (std::abs(button->property("playbackRate").toDouble() - rate) < kRateTolerance)
+            button->setChecked(true);
+    }
+    refreshTimeDisplays();
+}
+
+void ProgramPanel::setPlaybackRateEnabled(bool enabled)
+{
+    for (QPushButton* button : playbackRateButtons)
+        button->setEnabled(enabled);
+}
+
+void ProgramPanel::setPlaybackRateModuleVisible(bool visible)
+{
+    playbackRateModule->setVisible(visible);
+}
+
+// --- Time display, seek bar and counters ---------------------------------------------------
+
+void ProgramPanel::setFile(const QString& name, const QString& path)
+{
+    fileName_ = name;
+    filePath_ = path;
+    hasError_ = false;
+    errorText_.clear();
+    timecodeInfo_ = initSourceTimecodeInfo();
+    requestSourceTimecode(path, this, [this, path](const plovis::SourceTimecodeInfo& info) {
+        // An answer for a file that is no longer ON AIR is dropped.
+        if (filePath_ != path)
+            return;
+        timecodeInfo_ = info;
+        refreshTimeDisplays();
+    });
+    updateFileLabel();
+    refreshTimeDisplays();
+}
+
+void ProgramPanel::clearFile()
+{
+    fileName_.clear();
+    filePath_.clear();
+    hasError_ = false;
+    errorText_.clear();
+    updateFileLabel();
+}
+
+void ProgramPanel::setError(const QString& text)
+{
+    hasError_ = true;
+    errorText_ = text;
+    updateFileLabel();
+}
+
+void ProgramPanel::clearError()
+{
+    hasError_ = false;
+    errorText_.clear();
+    updateFileLabel();
+}
+
+void ProgramPanel::setPositionMs(qint64 ms)
+{
+    seekBar->setPositionMs(ms);
+    positionMs_ = ms;
+    // In the remaining mode without a span only the source timecode counter follows the position.
+    if (timeMode_ != DeckTimeRemaining || inOutRange_.valid)
+        refreshTimeDisplays();
+    else if (previewCounterMode_ & PreviewCounterSourceTimecode)
+        updatePreviewCounters();
+}
+
+void ProgramPanel::setDurationMs(qint64 ms)
+{
+    seekBar->setDurationMs(ms);
+}
+
+void ProgramPanel::setSeekRangeMarkers(qint64 inMs, std::optional<qint64> outMs)
+{
+    seekBar->setRangeMarkers(inMs, outMs);
+}
+
+void ProgramPanel::clearSeekRangeMarkers()
+{
+    seekBar->clearRangeMarkers();
+}
+
+void ProgramPanel::setRemainingMs(qint64 ms)
+{
+    remainingMs_ = ms;
+    refreshTimeDisplays();
+}
+
+void ProgramPanel::setTotalDurationMs(qint64 ms)
+{
+    ms = std::max<qint64>(ms, 0);
+    if (hasTotal_ && totalMs_ == ms && !totalInfinite_)
+        return;
+    totalMs_ = ms;
+    hasTotal_ = true;
+    totalInfinite_ = false;
+    refreshTimeDisplays();
+}
+
+void ProgramPanel::setTotalInfinite()
+{
+    if (!hasTotal_ && totalInfinite_)
+        return;
+    hasTotal_ = false;
+    totalInfinite_ = true;
+    refreshTimeDisplays();
+}
+
+void ProgramPanel::clearTotalDuration()
+{
+    if (!hasTotal_ && !totalInfinite_)
+        return;
+    hasTotal_ = false;
+    totalInfinite_ = false;
+    refreshTimeDisplays();
+}
+
+void ProgramPanel::setInOutRange(const ProgramInOutRange& range)
+{
+    if (range == inOutRange_)
+        return;
+    inOutRange_ = range;
+    refreshTimeDisplays();
+}
+
+void ProgramPanel::loadRemainingTotalMode()
+{
+    const std::unique_ptr<QSettings> store = openSettingsFile();
+    totalModeButton->setChecked(store->value(QStringLiteral("time/remainingTotal"), false).toBool());
+}
+
+void ProgramPanel::loadTimeMode()
+{
+    timeMode_ = loadDeckTimeMode(kDeckName, DeckTimeRemaining);
+    updateTimeModeButton();
+    refreshTimeDisplays();
+}
+
+void ProgramPanel::setEndMode(const PlaylistItemSettings& settings, int passCount)
+{
+    endModeSettings_ = settings;
+    hasEndMode_ = true;
+    endModePass_ = std::max(passCount, 0);
+    updateEndModeLabel();
+}
+
+void ProgramPanel::clearEndMode()
+{
+    hasEndMode_ = false;
+    endModePass_ = 0;
+    updateEndModeLabel();
+}
+
+void ProgramPanel::setEndModeDescriber(EndModeDescriber describer)
+{
+    endModeDescriber_ = std::move(describer);
+    updateEndModeLabel();
+}
+
+void ProgramPanel::setPreviewCounterMode(int mode)
+{
+    if (mode == previewCounterMode_)
+        return;
+    previewCounterMode_ = mode;
+    previewCounters_.clear();
+    emit previewCountersChanged();
+    updatePreviewCounters();
+}
+
+qint64 ProgramPanel::seekBarPositionMs() const
+{
+    return seekBar->positionMs();
+}
+
+bool ProgramPanel::isSeekBarDragging() const
+{
+    return seekBar->isSliderDown();
+}
+
+bool ProgramPanel::isRemainingTotalMode() const
+{
+    return totalModeButton && totalModeButton->isChecked();
+}
+
+bool ProgramPanel::needsTotalDuration() const
+{
+    return isRemainingTotalMode() || (previewCounterMode_ & PreviewCounterTotal);
+}
+
+ProgramTimeState ProgramPanel::timeState() const
+{
+    ProgramTimeState state;
+    state.hasMedia = hasMedia_;
+    state.hasFilePath = !filePath_.isEmpty();
+    state.positionMs = positionMs_;
+    state.remainingMs = remainingMs_;
+    state.totalMs = totalMs_;
+    state.hasTotal = hasTotal_;
+    state.totalInfinite = totalInfinite_;
+    state.inOutRange = inOutRange_;
+    state.playbackRate = playbackRate_;
+    return state;
+}
+
+QList<PreviewCounter> ProgramPanel::previewCounters() const
+{
+    QList<PreviewCounter> counters;
+    const ProgramTimeState state = timeState();
+    if (previewCounterMode_ & PreviewCounterSourceTimecode) {
+        PreviewCounter counter{QStringLiteral("TC"), QStringLiteral("--:--:--:--"), false};
+        if (hasMedia_ && !filePath_.isEmpty()) {
+            counter.value = formatSmpteTimecode(positionMs_, timecodeInfo_, true);
+            counter.endingSoon = inOutRange_.valid && positionMs_ > inOutRange_.outMs;
+        }
+        counters.append(counter);
+    }
+    if (previewCounterMode_ & PreviewCounterRemaining) {
+        const RemainingDisplay display = remainingDisplay(state, false);
+        counters.append({qtTrId("preview.counter.remain"), display.text, display.endingSoon});
+    }
+    if (previewCounterMode_ & PreviewCounterTotal) {
+        PreviewCounter counter{qtTrId("preview.counter.total"), QStringLiteral("--:--:--.--"), false};
+        if (hasTotal_ || totalInfinite_) {
+            const RemainingDisplay display = remainingDisplay(state, true);
+            counter.value = display.text;
+            counter.endingSoon = display.endingSoon;
+        }
+        counters.append(counter);
+    }
+    if (previewCounterMode_ & PreviewCounterPanelTimer) {
+        PreviewCounter counter;
+        counter.label = remainingTitle ? remainingTitle->text() : QString();
+        if (timeMode_ == DeckTimeRemaining && isRemainingTotalMode() && (hasTotal_ || totalInfinite_))
+            counter.label += QStringLiteral(" (") + qtTrId("preview.counter.total") + QStringLiteral(")");
+        counter.value = remainingTimeLabel->text();
+        counter.endingSoon = remainingTimeLabel->property("endingSoon").toBool();
+        counters.append(counter);
+    }
+    return counters;
+}
+
+void ProgramPanel::updatePreviewCounters()
+{
+    if (previewCounterMode_ == 0)
+        return;
+    const QList<PreviewCounter> counters = previewCounters();
+    if (counters == previewCounters_)
+        return;
+    previewCounters_ = counters;
+    emit previewCountersChanged();
+}
+
+void ProgramPanel::refreshTimeDisplays()
+{
+    updateRemainingTime();
+    updatePreviewCounters();
+}
+
+void ProgramPanel::updateRemainingTime()
+{
+    if (!remainingTimeLabel)
+        return;
+    if (timeMode_ != DeckTimeRemaining && hasMedia_ && !filePath_.isEmpty()) {
+        const ProgramTimeState state = timeState();
+        QString text;
+        bool endingSoon = false;
+        if (state.rangeActive() && timeMode_ == DeckTimeElapsed) {
+            const TimecodeDisplayValue value =
+                timecodeDisplayValue(positionMs_, inOutRange_.inMs, inOutRange_.outMs, false);
+            text = (value.beforeStart ? QStringLiteral("-") : QString())
+                + formatSmpteTimecode(value.valueMs, timecodeInfo_, false);
+            endingSoon = value.pastEnd;
+        } else {
+            text = formatSmpteTimecode(positionMs_, timecodeInfo_, timeMode_ == DeckTimeSourceTimecode);
+            endingSoon = state.rangeActive() && inOutRange_.outMs < positionMs_;
+        }
+        setTextIfChanged(remainingTimeLabel, text);
+        setBoolPropertyIfChanged(remainingTimeLabel, "endingSoon", endingSoon);
+        return;
+    }
+    const bool showTotal = isRemainingTotalMode() && (hasTotal_ || totalInfinite_);
+    const RemainingDisplay display = remainingDisplay(timeState(), showTotal);
+    setTextIfChanged(remainingTimeLabel, display.text);
+    setAccessibleNameIfChanged(remainingTimeLabel,
+                               tr1(showTotal ? "program.remaining.total_accessible" : "program.remaining.accessible",
+                                   display.text));
+    setBoolPropertyIfChanged(remainingTimeLabel, "endingSoon", display.endingSoon);
+}
+
+void ProgramPanel::updateTimeModeButton()
+{
+    if (!timeModeButton)
+        return;
+    static const char* const buttonTexts[] = {QT_TRID_NOOP("deck.time.mode.remaining"),
+                                              QT_TRID_NOOP("deck.time.mode.elapsed"),
+                                              QT_TRID_NOOP("deck.time.mode.source_tc")};
+    static const char* const titles[] = {QT_TRID_NOOP("program.remaining.title"),
+                                         QT_TRID_NOOP("program.time.title.elapsed"),
+                                         QT_TRID_NOOP("program.time.title.source_tc")};
+    const int mode = std::clamp(timeMode_, 0, 2);
+    timeModeButton->setText(qtTrId(buttonTexts[mode]));
+    timeModeButton->setToolTip(qtTrId("deck.time.mode.tooltip"));
+    if (remainingTitle)
+        remainingTitle->setText(qtTrId(titles[mode]));
+    totalModeButton->setEnabled(timeMode_ == DeckTimeRemaining);
+    if (frameBackButton) {
+        frameBackButton->setToolTip(qtTrId("deck.frame_back.tooltip"));
+        frameBackButton->setAccessibleName(qtTrId("deck.frame_back.tooltip"));
+        frameForwardButton->setToolTip(qtTrId("deck.frame_forward.tooltip"));
+        frameForwardButton->setAccessibleName(qtTrId("deck.frame_forward.tooltip"));
+    }
+}
+
+void ProgramPanel::updateFileLabel()
+{
+    update(); // the ON AIR glow follows the file
+    if (hasError_) {
+        fileLabel->setText(fileName_.isEmpty() ? qtTrId("program.error.label")
+                                               : tr1("program.error.file_label", fileName_));
+        fileLabel->setToolTip(plainToolTip(errorText_));
+        fileLabel->setAccessibleName(tr1("program.error.accessible", errorText_));
+    } else if (fileName_.isEmpty()) {
+        fileLabel->setText(qtTrId("program.file.none"));
+        fileLabel->setToolTip(QString());
+        fileLabel->setAccessibleName(qtTrId("program.file.none_accessible"));
+    } else {
+        fileLabel->setText(fileName_);
+        fileLabel->setToolTip(plainToolTip(filePath_));
+        fileLabel->setAccessibleName(tr1("program.file.current_accessible", fileName_));
+    }
+    fileLabel->setProperty("fault", hasError_);
+    repolishWidget(fileLabel);
+}
+
+void ProgramPanel::updateEndModeLabel()
+{
+    if (!endModeValue)
+        return;
+    QString text = QStringLiteral("\u2014");
+    if (hasEndMode_ && endModeDescriber_)
+        text = endModeDescriber_(endModeSettings_, endModePass_).toUpper();
+    setTextIfChanged(endModeValue, text);
+    setAccessibleNameIfChanged(endModeValue, tr1("program.end_mode.accessible", text));
+}
+
+// --- Monitor area --------------------------------------------------------------------------
+
+QWidget* ProgramPanel::onAirMonitorContainer() const
+{
+    return onAirMonitor;
+}
+
+void ProgramPanel::layoutMonitorArea()
+{
+    const QSize full = uiScaledSize(592, 333);
+    if (!multiOutputMode_) {
+        onAirMonitor->setFixedSize(full);
+        onAirMonitor->move(0, 0);
+        for (AuxMonitorView* view : auxMonitors)
+            view->hide();
+        quadLegend->hide();
+        return;
+    }
+    const QSize half(full.width() / 2, full.height() / 2);
+    onAirMonitor->setFixedSize(half);
+    onAirMonitor->move(0, 0);
+    auxMonitors[0]->setGeometry(QRect(QPoint(half.width(), 0), half));
+    auxMonitors[1]->setGeometry(QRect(QPoint(0, half.height()), half));
+    for (AuxMonitorView* view : auxMonitors)
+        view->show();
+    quadLegend->setGeometry(QRect(QPoint(half.width(), half.height()), half));
+    quadLegend->show();
+    quadLegend->raise();
+}
+
+void ProgramPanel::setMultiOutputMode(bool multi)
+{
+    if (multi == multiOutputMode_)
+        return;
+    multiOutputMode_ = multi;
+    layoutMonitorArea();
+    playbackRateModule->setVisible(!multi);
+    const int stripWidth = s(multi ? 118 : 224);
+    audioStrip->setFixedWidth(stripWidth);
+    ftbActionPanel->setFixedWidth(stripWidth);
+    for (const AuxTimerTile& aux : auxTimers)
+        aux.tile->setVisible(multi);
+    out1TimerTag->setVisible(multi);
+    update();
+}
+
+void ProgramPanel::setAuxMonitorFrame(int index, const QImage& frame, bool playing)
+{
+    if (index < 0 || index > 1 || !multiOutputMode_)
+        return;
+    auxMonitors[index]->setFrame(frame, playing);
+}
+
+void ProgramPanel::setFtbCoverage(double coverage)
+{
+    for (AuxMonitorView* view : auxMonitors)
+        view->setCoverage(coverage);
+}
+
+void ProgramPanel::paintEvent(QPaintEvent* event)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    QWidget::paintEvent(event);
+    if (!onAirMonitor || fileName_.isEmpty())
+        return;
+    QWidget* target = multiOutputMode_ && quadMonitor ? quadMonitor : onAirMonitor;
+    const QRectF area(target->mapTo(this, QPoint(0, 0)), target->size());
+    paintPanelGlow(painter, area, QColor("#ed555c"));
+}
+
+bool ProgramPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- Background colour and texts -----------------------------------------------------------
+
+QIcon ProgramPanel::makeColorSwatchIcon(const QColor& color)
+{
+    const QSize logical = uiScaledSize(32, 12);
+    const double ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(int(std::lround(logical.width() * ratio)), int(std::lround(logical.height() * ratio)));
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const int swatch = s(22);
+    painter.setPen(QColor("#92999f"));
+    painter.setBrush(color);
+    painter.drawRect(QRectF(0.5, 0.5, swatch - 1, logical.height() - 1));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor("#c8cdd1"));
+    const double arrow = s(7);
+    const double x = (logical.width() - swatch - arrow) * 0.5 + swatch;
+    const double y = (logical.height() - (arrow * 0.5 + 0.5)) * 0.5;
+    const QPointF triangle[] = {{x, y}, {x + arrow, y}, {x + arrow * 0.5, y + arrow * 0.5 + 0.5}};
+    painter.drawPolygon(triangle, 3, Qt::OddEvenFill);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+void ProgramPanel::setBackgroundColor(const QColor& color)
+{
+    backgroundColor_ = color.isValid() ? QColor(color.rgb()) : QColor(Qt::black);
+    updateBackgroundColorButton();
+}
+
+void ProgramPanel::updateBackgroundColorButton()
+{
+    backgroundColorButton->setIcon(makeColorSwatchIcon(backgroundColor_));
+    const QString description =
+        qtTrId("settings.category.player_background") + QStringLiteral(" (%1)").arg(backgroundColor_.name().toUpper());
+    backgroundColorButton->setToolTip(description);
+    backgroundColorButton->setAccessibleName(description);
+    for (QAction* action : backgroundPresetActions) {
+        const QSignalBlocker blocker(action);
+        action->setChecked(action->data().value<QColor>() == backgroundColor_);
+    }
+    backgroundOtherAction->setIcon(makeColorSwatchIcon(backgroundColor_));
+}
+
+void ProgramPanel::chooseOtherBackgroundColor()
+{
+    const QColor chosen = QColorDialog::getColor(backgroundColor_, this, qtTrId("settings.background.picker"));
+    if (chosen.isValid())
+        emit playerBackgroundRequested(chosen);
+}
+
+void ProgramPanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+}
+
+void ProgramPanel::retranslateUi()
+{
+    backgroundTitleAction->setText(qtTrId("settings.background.color"));
+    static const char* const presets[] = {QT_TRID_NOOP("settings.background.black"),
+                                          QT_TRID_NOOP("settings.background.green"),
+                                          QT_TRID_NOOP("settings.background.blue"),
+                                          QT_TRID_NOOP("settings.background.white")};
+    for (int i = 0; i < backgroundPresetActions.size(); ++i)
+        backgroundPresetActions[i]->setText(qtTrId(presets[i]));
+    backgroundOtherAction->setText(qtTrId("settings.background.other"));
+    backgroundColorMenu->setTitle(qtTrId("settings.category.player_background"));
+    updateBackgroundColorButton();
+
+    sectionTitle->setText(qtTrId("program.section"));
+    actionPanel->setAccessibleName(qtTrId("program.actions.accessible"));
+    effectsActionPanel->setAccessibleName(qtTrId("program.effects.accessible"));
+    transportActionPanel->setAccessibleName(qtTrId("program.transport.accessible"));
+    ftbActionPanel->setAccessibleName(qtTrId("program.ftb.accessible"));
+    channelMixerButton->setToolTip(qtTrId("audio_channels.button_tooltip"));
+    multiOutputButton->setToolTip(qtTrId("video_output.multi_tooltip"));
+    videoOutputButton->setToolTip(qtTrId("video_output.single_tooltip"));
+
+    offAirButton->setText(qtTrId("program.off_air"));
+    ftbButton->setText(QStringLiteral("FTB"));
+    dskOnButton->setText(QStringLiteral("DSK"));
+    dskPlayButton->setText(upper("common.play"));
+    dskPauseButton->setText(upper("common.pause"));
+    for (QPushButton* button : {dskPlayButton, dskPauseButton}) {
+        const char* id = button == dskPlayButton ? "program.dsk.play.tooltip" : "program.dsk.pause.tooltip";
+        button->setAccessibleName(qtTrId(id));
+        button->setToolTip(qtTrId(id));
+    }
+    pauseButton->setText(upper("common.pause"));
+    playButton->setText(upper("common.play"));
+    offAirButton->setAccessibleName(qtTrId("program.off_air.accessible"));
+    ftbButton->setAccessibleName(qtTrId("program.ftb.accessible"));
+    pauseButton->setAccessibleName(qtTrId("program.pause.accessible"));
+    playButton->setAccessibleName(qtTrId("program.play.accessible"));
+    seekBar->setAccessibleName(qtTrId("program.seek.accessible"));
+
+    totalModeButton->setText(qtTrId("program.remaining.total_mode"));
+    totalModeButton->setAccessibleName(qtTrId("program.remaining.total_mode.accessible"));
+    totalModeButton->setToolTip(qtTrId("program.remaining.total_mode.tooltip"));
+    remainingModule->setAccessibleName(qtTrId("program.remaining.panel_accessible"));
+    remainingTitle->setText(qtTrId("program.remaining.title"));
+    updateTimeModeButton();
+    endModeModule->setAccessibleName(qtTrId("program.end_mode.panel_accessible"));
+    endModeTitle->setText(qtTrId("edit.end_mode.title"));
+    playbackRateModule->setAccessibleName(qtTrId("program.playback_rate.panel_accessible"));
+    playbackRateTitle->setText(qtTrId("program.playback_rate.title"));
+    for (QPushButton* button : playbackRateButtons) {
+        const QString name = tr1("program.playback_rate.button.accessible", button->text());
+        button->setAccessibleName(name);
+        button->setToolTip(name);
+    }
+    audioStrip->setAccessibleName(qtTrId("program.audio.accessible"));
+
+    if (transportShortcutText_.isEmpty())
+        playButton->setToolTip(qtTrId("program.play.tooltip"));
+    else
+        setTransportShortcutText(transportShortcutText_);
+    updateFileLabel();
+    refreshTimeDisplays();
+    updateEndModeLabel();
+    updateDskButton();
 }

@@ -1,45 +1,286 @@
 #pragma once
 
-// The ON AIR panel of the controller window. The playout controller reports the ON AIR state
-// through setPlaybackState; the keyboard shortcuts put their key text into the transport
-// tooltips and ask hasMedia before OFF AIR. Created by the main controller with the controller
-// window as parent and the shared ControllerOperations (a private one when none is given).
-// GUI thread only.
+// The ON AIR panel of the controller window: a fixed-width column with the program monitor (a
+// quad view of OUT 1 to OUT 3 in MULTI mode), the ON AIR file, the seek bar, the REMAIN TIMER
+// with frame steps, the END MODE of the ON AIR clip, the playback speed buttons, the aux timer
+// tiles, the media library slot, the audio strip and the OFF AIR / PLAY / PAUSE / FTB buttons.
+//
+// The panel plays nothing and decides nothing about playout. Operator input leaves it as its
+// signals (to the playout and ON AIR audio controllers) or as ControllerOperations requests;
+// the controllers push the ON AIR state back through the setters below. Created by the main
+// controller with the controller window as parent and the shared ControllerOperations (a
+// private one, owned by the panel, when none is given). GUI thread only.
 
+#include "media/sourcetimecode.h"
+#include "playlist/playlisttypes.h"
+#include "playout/programtimedisplay.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
+class AuxMonitorView;
 class ControllerOperations;
+class HardwarePanelWidget;
+class QAction;
 class QEvent;
+class QLabel;
+class QMenu;
 class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class QVariantAnimation;
+class QuadLegend;
+class RangeMarkerSlider;
 
 class ProgramPanel : public QWidget
 {
     Q_OBJECT
 
 public:
+    // The End Mode text of a clip as the playlist shows it, with the current repeat pass.
+    using EndModeDescriber = std::function<QString(const PlaylistItemSettings& settings, int passCount)>;
+
     ProgramPanel(QWidget* parent, ControllerOperations* operations);
     ~ProgramPanel() override;
 
+    // The operations the panel's controls request through (its own when none was given).
+    ControllerOperations* controllerOperations() const;
+
+    // --- Transport, FTB, DSK and speed -------------------------------------------------------
     // Keeps the key text of the play/pause toggle and puts it into the PLAY and PAUSE tooltips.
     void setTransportShortcutText(const QString& keys);
     QString transportShortcutText() const { return transportShortcutText_; }
-
     // A clip is loaded ON AIR (false until the first state report).
     bool hasMedia() const { return hasMedia_; }
     // The playout's state report: media loaded and whether it plays.
     void setPlaybackState(bool hasMedia, bool playing);
+    // False without media; otherwise whether PLAY is lit.
+    bool isPlayActive() const;
+    void setOffAirButtonVisible(bool visible);
+    void setFtbActive(bool active);
+    bool isFtbActive() const;
+    void setFtbPanelVisible(bool visible);
+    bool isFtbPanelVisible() const { return ftbPanelVisible_; }
+    // DSK layer state: 1 preparing, 3 failed, anything else shown as idle.
+    void setDskState(int state, const QString& itemName, const QString& error);
+    void setDskOn(bool on);
+    void setDskQueued(bool queued);
+    void setDskTransport(bool playing, bool enabled);
+    void setDskSelectable(bool selectable);
+    // Ignores rates that are not finite and above 0; checks the matching speed button.
+    void setPlaybackRate(double rate);
+    double playbackRate() const { return playbackRate_; }
+    void setPlaybackRateEnabled(bool enabled);
+    void setPlaybackRateModuleVisible(bool visible);
+
+    // --- Time display, seek bar and counters --------------------------------------------------
+    // At TAKE: the ON AIR file; asks for its source timecode.
+    void setFile(const QString& name, const QString& path);
+    void clearFile();
+    void setError(const QString& text);
+    void clearError();
+    void setPositionMs(qint64 ms);
+    void setDurationMs(qint64 ms);
+    void setSeekRangeMarkers(qint64 inMs, std::optional<qint64> outMs);
+    void clearSeekRangeMarkers();
+    // Time to the clip's end at speed 1.0.
+    void setRemainingMs(qint64 ms);
+    void setTotalDurationMs(qint64 ms);
+    void setTotalInfinite();
+    void clearTotalDuration();
+    void setInOutRange(const ProgramInOutRange& range);
+    // The Total toggle from "time/remainingTotal".
+    void loadRemainingTotalMode();
+    // The time mode from the "onAir" deck time mode setting (after settings change or import).
+    void loadTimeMode();
+    void setEndMode(const PlaylistItemSettings& settings, int passCount);
+    void clearEndMode();
+    // Installed by the main controller: the playlist's End Mode text.
+    void setEndModeDescriber(EndModeDescriber describer);
+    void setPreviewCounterMode(int mode);
+    int previewCounterMode() const { return previewCounterMode_; }
+
+    qint64 seekBarPositionMs() const;
+    bool isSeekBarDragging() const;
+    bool isRemainingTotalMode() const;
+    bool needsTotalDuration() const;
+    QList<PreviewCounter> previewCounters() const;
+    // 0 remaining, 1 elapsed, 2 source timecode.
+    int timeMode() const { return timeMode_; }
+    const plovis::SourceTimecodeInfo& sourceTimecodeInfo() const { return timecodeInfo_; }
+
+    // --- Monitor area ------------------------------------------------------------------------
+    // The widget the program video engine presents into.
+    QWidget* onAirMonitorContainer() const;
+    // Places monitor, tiles and legend for the current output mode.
+    void layoutMonitorArea();
+    // The MULTI layout (quad monitor) on or off.
+    void setMultiOutputMode(bool multi);
+    bool isMultiOutputMode() const { return multiOutputMode_; }
+    // index 0 = OUT 2, 1 = OUT 3; ignored outside MULTI mode.
+    void setAuxMonitorFrame(int index, const QImage& frame, bool playing);
+    // Darkens the aux tiles while fade to black runs (the program monitor is already faded).
+    void setFtbCoverage(double coverage);
+
+    // --- Background colour -------------------------------------------------------------------
+    void setBackgroundColor(const QColor& color);
+    QColor backgroundColor() const { return backgroundColor_; }
+    static QIcon makeColorSwatchIcon(const QColor& color);
+
+signals:
+    void previewCountersChanged();
+    void videoOutputModeRequested(bool multi);
+    void auxFrameStepRequested(int deck, int frames);
+    void playerBackgroundRequested(QColor color);
+    void offAirRequested();
+    void playRequested();
+    void pauseRequested();
+    void ftbRequested();
+    void dskToggleRequested();
+    void dskPlayRequested();
+    void dskPauseRequested();
+    void seekRequested(qint64 positionMs);
+    void frameStepRequested(int frameCount);
+    void channelMixerRequested();
+    void videoOutputRequested();
+    void itemVolumeChanged(double linearGain);
+    void masterVolumeChanged(double linearGain);
+    void masterClipLimitChanged(bool enabled, double ceilingDb);
+    void itemDelayChanged(int frames);
+    void masterDelayChanged(int frames);
+    void masterMuteChanged(bool muted);
+    void itemMuteChanged(bool muted);
+    void playbackRateRequested(double rate);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    static void setActiveProperty(QPushButton* button, bool active);
+    struct AuxTimerTile
+    {
+        HardwarePanelWidget* tile = nullptr;
+        QLabel* clipLabel = nullptr;
+        QLabel* valueLabel = nullptr;
+        QWidget* progressBar = nullptr;
+    };
+
+    class QHBoxLayout* buildHeaderRow();
+    void buildMonitorArea();
+    void buildActionPanels();
+    HardwarePanelWidget* buildRemainingModule();
+    HardwarePanelWidget* buildEndModeModule();
+    HardwarePanelWidget* buildPlaybackRateModule();
+    HardwarePanelWidget* buildAuxTimerTile(int index, const QColor& colour);
+    void buildAudioStrip();
+    void connectControls();
+    void applyTabOrder();
+    void retranslateUi();
+
+    void updateDskButton();
+    void updateTimeModeButton();
+    void updateRemainingTime();
+    void refreshTimeDisplays();
+    void updateFileLabel();
+    void updateEndModeLabel();
+    void updatePreviewCounters();
+    void updateBackgroundColorButton();
+    void chooseOtherBackgroundColor();
+    ProgramTimeState timeState() const;
 
     QPointer<ControllerOperations> operations;
+
+    // Monitor area.
+    QWidget* quadMonitor = nullptr;
+    QWidget* onAirMonitor = nullptr;
+    AuxMonitorView* auxMonitors[2] = {};
+    QuadLegend* quadLegend = nullptr;
+    // Header.
+    QLabel* sectionTitle = nullptr;
+    QPushButton* channelMixerButton = nullptr;
+    QPushButton* multiOutputButton = nullptr;
+    QPushButton* videoOutputButton = nullptr;
+    QToolButton* backgroundColorButton = nullptr;
+    QMenu* backgroundColorMenu = nullptr;
+    QAction* backgroundTitleAction = nullptr;
+    QList<QAction*> backgroundPresetActions;
+    QAction* backgroundOtherAction = nullptr;
+    // File, seek bar and actions.
+    QLabel* fileLabel = nullptr;
+    RangeMarkerSlider* seekBar = nullptr;
+    QWidget* actionPanel = nullptr;
+    QWidget* effectsActionPanel = nullptr;
+    QWidget* transportActionPanel = nullptr;
+    QWidget* ftbActionPanel = nullptr;
+    QPushButton* offAirButton = nullptr;
     QPushButton* playButton = nullptr;
     QPushButton* pauseButton = nullptr;
-    QString transportShortcutText_;
+    QPushButton* ftbButton = nullptr;
+    QPushButton* dskOnButton = nullptr;
+    QPushButton* dskPlayButton = nullptr;
+    QPushButton* dskPauseButton = nullptr;
+    // Modules.
+    HardwarePanelWidget* remainingModule = nullptr;
+    QLabel* remainingTitle = nullptr;
+    QLabel* out1TimerTag = nullptr;
+    QPushButton* timeModeButton = nullptr;
+    QPushButton* totalModeButton = nullptr;
+    QLabel* remainingTimeLabel = nullptr;
+    QPushButton* frameBackButton = nullptr;
+    QPushButton* frameForwardButton = nullptr;
+    HardwarePanelWidget* endModeModule = nullptr;
+    QLabel* endModeTitle = nullptr;
+    QLabel* endModeValue = nullptr;
+    HardwarePanelWidget* playbackRateModule = nullptr;
+    QLabel* playbackRateTitle = nullptr;
+    QList<QPushButton*> playbackRateButtons;
+    AuxTimerTile auxTimers[2];
+    QVBoxLayout* mediaLibrarySlot = nullptr;
+    HardwarePanelWidget* audioStrip = nullptr;
+    QVariantAnimation* manualFadeAnimation = nullptr;
+
+    // Panel state.
+    QColor backgroundColor_ = Qt::black;
+    bool multiOutputMode_ = false;
+    int timeMode_ = DeckTimeRemaining;
     bool hasMedia_ = false;
+    bool ftbPanelVisible_ = true;
+    double playbackRate_ = 1.0;
+    double masterClipCeilingDb_ = -1.0;
+    QString transportShortcutText_;
+    // DSK.
+    int dskState_ = 0;
+    bool dskSelectable_ = false;
+    bool dskQueued_ = false;
+    bool dskOn_ = false;
+    bool dskPlaying_ = false;
+    bool dskTransportEnabled_ = false;
+    QString dskItemName_;
+    QString dskError_;
+    // Time.
+    plovis::SourceTimecodeInfo timecodeInfo_;
+    qint64 positionMs_ = 0;
+    QString fileName_;
+    QString filePath_;
+    QString errorText_;
+    qint64 remainingMs_ = 0;
+    qint64 totalMs_ = 0;
+    bool hasTotal_ = false;
+    ProgramInOutRange inOutRange_;
+    bool hasError_ = false;
+    bool totalInfinite_ = false;
+    int previewCounterMode_ = 0;
+    QList<PreviewCounter> previewCounters_;
+    PlaylistItemSettings endModeSettings_;
+    bool hasEndMode_ = false;
+    int endModePass_ = 0;
+    EndModeDescriber endModeDescriber_;
 };

@@ -1,0 +1,66 @@
+#include "edit/widgets/panelstyle.h"
+
+#include "app/widgets/uimetrics.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVariant>
+
+void paintPanelGlow(QPainter& painter, const QRectF& rect, QColor colour)
+{
+    static constexpr struct {
+        double width;
+        double alpha;
+    } passes[] = {{12, 0.025}, {10, 0.035}, {8, 0.05}, {6, 0.075}, {4, 0.11}, {2.5, 0.18}, {1, 0.28}};
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    const double c = uiScaled(6);
+    QPainterPath ring;
+    ring.addRect(rect.adjusted(-2 * c, -2 * c, 2 * c, 2 * c));
+    QPainterPath inside;
+    inside.addRect(rect);
+    painter.setClipPath(ring.subtracted(inside), Qt::IntersectClip);
+    const int radius = uiScaled(3);
+    for (const auto& pass : passes) {
+        colour.setAlphaF(float(pass.alpha));
+        painter.setPen(QPen(colour, c * pass.width / 5.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.drawRoundedRect(rect, radius, radius);
+    }
+    painter.restore();
+}
+
+void makeButtonsTabFocusOnly(QWidget* root)
+{
+    if (!root)
+        return;
+    const auto tabOnly = [root](QWidget* button) {
+        if (button->window() == root->window() && button->focusPolicy() != Qt::NoFocus)
+            button->setFocusPolicy(Qt::TabFocus);
+    };
+    for (QPushButton* button : root->findChildren<QPushButton*>())
+        tabOnly(button);
+    for (QToolButton* button : root->findChildren<QToolButton*>())
+        tabOnly(button);
+}
+
+void repolishWidget(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+void setActiveProperty(QWidget* widget, bool active)
+{
+    if (!widget || widget->property("active").toBool() == active)
+        return;
+    widget->setProperty("active", active);
+    repolishWidget(widget);
+}

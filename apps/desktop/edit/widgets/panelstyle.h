@@ -1,0 +1,25 @@
+#pragma once
+
+// Small drawing and styling helpers shared by the EDIT, ON AIR and playlist panels.
+// GUI thread only.
+
+#include <QColor>
+#include <QRectF>
+
+class QObject;
+class QPainter;
+class QWidget;
+
+// A soft glow of the colour around rect (never inside it): seven rounded outlines, the wide
+// faint ones first, so the glow gets denser towards the edge. The painter is restored.
+void paintPanelGlow(QPainter& painter, const QRectF& rect, QColor colour);
+
+// Every push and tool button below root in root's window that accepts focus takes it by Tab
+// only, no longer by a click. Buttons without focus keep none.
+void makeButtonsTabFocusOnly(QWidget* root);
+
+// The style unpolishes and polishes the widget again, so that the skin's property selectors
+// apply, and the widget repaints.
+void repolishWidget(QWidget* widget);
+// Sets the "active" property and repolishes, only when the stored value (as bool) differs.
+void setActiveProperty(QWidget* widget, bool active);

@@ -1,0 +1,315 @@
+#include "media/sourcetimecode.h"
+
+#include "support/testmain.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QByteArray be32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char((value >> (24 - 8 * i)) & 0xff);
+    return bytes;
+}
+
+QByteArray be64(quint64 value)
+{
+    return be32(quint32(value >> 32)) + be32(quint32(value));
+}
+
+QByteArray box(const char* type, const QByteArray& payload)
+{
+    return be32(quint32(8 + payload.size())) + QByteArray(type, 4) + payload;
+}
+
+QByteArray zeros(int count)
+{
+    return QByteArray(count, '\0');
+}
+
+QByteArray handler(const char* type)
+{
+    return box("hdlr", zeros(8) + QByteArray(type, 4) + zeros(12));
+}
+
+QByteArray mediaHeader(quint32 timeScale, int version)
+{
+    if (version == 1)
+        return box("mdhd", QByteArray(1, '\1') + zeros(19) + be32(timeScale) + zeros(12));
+    return box("mdhd", zeros(12) + be32(timeScale) + zeros(8));
+}
+
+QByteArray videoTrack(quint32 timeScale, quint32 delta, int version = 0)
+{
+    const QByteArray stts = box("stts", zeros(8) + be32(1) + be32(delta));
+    return box("trak", box("mdia", handler("vide") + mediaHeader(timeScale, version)
+                                       + box("minf", box("stbl", stts))));
+}
+
+// A timecode track whose first sample sits at sampleOffset; co64 instead of stco on request.
+QByteArray timecodeTrack(quint32 timeScale, quint32 frameDuration, bool dropFrame, quint64 sampleOffset,
+                         bool wide = false)
+{
+    const QByteArray description = zeros(8) + be32(1) /* entries */ + QByteArray("tmcd", 4) + zeros(12)
+        + be32(dropFrame ? 1 : 0) + be32(timeScale) + be32(frameDuration) + zeros(5);
+    const QByteArray offsets = wide ? box("co64", zeros(4) + be32(1) + be64(sampleOffset))
+                                    : box("stco", zeros(4) + be32(1) + be32(quint32(sampleOffset)));
+    return box("trak", box("mdia", handler("tmcd") + mediaHeader(timeScale, 0)
+                                       + box("minf", box("stbl", box("stsd", description) + offsets))));
+}
+
+} // namespace
+
+class TestSourceTimecode : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder;
+    int files = 0;
+
+    QString write(const QByteArray& bytes)
+    {
+        const QString path = folder.filePath(QStringLiteral("clip-%1.mov").arg(++files));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        return path;
+    }
+
+private slots:
+    void videoTrackRates_data()
+    {
+        QTest::addColumn<quint32>("timeScale");
+        QTest::addColumn<quint32>("delta");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("num");
+        QTest::addColumn<int>("den");
+        QTest::newRow("29.97, mdhd v0") << 30000u << 1001u << 0 << 30000 << 1001;
+        QTest::newRow("29.97, mdhd v1") << 30000u << 1001u << 1 << 30000 << 1001;
+        QTest::newRow("25 reduced") << 12800u << 512u << 0 << 25 << 1;
+        QTest::newRow("50/2") << 50u << 2u << 0 << 25 << 1;
+        QTest::newRow("zero delta") << 25u << 0u << 0 << 0 << 1;
+        QTest::newRow("time scale beyond 2^31") << 0x80000000u << 1u << 0 << 0 << 1;
+    }
+
+    void videoTrackRates()
+    {
+        QFETCH(quint32, timeScale);
+        QFETCH(quint32, delta);
+        QFETCH(int, version);
+        QFETCH(int, num);
+        QFETCH(int, den);
+        const QString path = write(box("ftyp", "qt  ") + box("moov", videoTrack(timeScale, delta, version)));
+        const plovis::SourceTimecodeInfo info = readQuickTimeTimecode(path);
+        QCOMPARE(info.fpsNum, num);
+        QCOMPARE(info.fpsDen, den);
+        QVERIFY(!info.startFrame);
+    }
+
+    void moovIsFoundPastOtherBoxes()
+    {
+        // A 64-bit sized media box first, the moov after it, and a size-0 box to the end.
+        const QByteArray media = be32(1) + QByteArray("mdat", 4) + be64(16 + 100) + zeros(100);
+        const QByteArray tail = be32(0) + QByteArray("free", 4) + zeros(20);
+        const QString path = write(box("ftyp", "qt  ") + media + box("moov", videoTrack(25, 1)) + tail);
+        QCOMPARE(readQuickTimeTimecode(path).fpsNum, 25);
+    }
+
+    void oversizedOrMissingMoovGivesDefaults()
+    {
+        const QByteArray truncated = be32(5000) + QByteArray("moov", 4) + videoTrack(25, 1);
+        QCOMPARE(readQuickTimeTimecode(write(truncated)), initSourceTimecodeInfo());
+        QCOMPARE(readQuickTimeTimecode(write(box("ftyp", "qt  ") + box("mdat", zeros(64)))), initSourceTimecodeInfo());
+        QCOMPARE(readQuickTimeTimecode(write("abc")), initSourceTimecodeInfo());
+        QCOMPARE(readQuickTimeTimecode(folder.filePath("does-not-exist.mov")), initSourceTimecodeInfo());
+        // A malformed box inside the track stops the walk there; nothing is read past the buffer.
+        QByteArray broken = box("moov", box("trak", be32(4000) + QByteArray("mdia", 4) + zeros(16)));
+        QCOMPARE(readQuickTimeTimecode(write(broken)), initSourceTimecodeInfo());
+    }
+
+    void timecodeTrackGivesStartDropFrameAndRate()
+    {
+        for (const bool wide : {false, true}) {
+            const QByteArray head = box("ftyp", "qt  ");
+            const QByteArray mdat = box("mdat", be32(107892));
+            const quint64 sampleOffset = quint64(head.size() + 8);
+            // The timecode track comes first: its rate wins, the video track is not examined.
+            const QByteArray moov =
+                box("moov", timecodeTrack(30000, 1001, true, sampleOffset, wide) + videoTrack(25, 1));
+            const plovis::SourceTimecodeInfo info = readQuickTimeTimecode(write(head + mdat + moov));
+            QCOMPARE(info.fpsNum, 30000);
+            QCOMPARE(info.fpsDen, 1001);
+            QVERIFY(info.dropFrame);
+            QCOMPARE(info.startFrame, std::optional<qint64>(107892));
+        }
+    }
+
+    void sampleOutsideTheFileGivesNoStart()
+    {
+        const QByteArray moov = box("moov", videoTrack(25, 1) + timecodeTrack(25, 1, false, 1u << 30));
+        const plovis::SourceTimecodeInfo info = readQuickTimeTimecode(write(moov));
+        QCOMPARE(info.fpsNum, 25);
+        QVERIFY(!info.startFrame);
+    }
+
+    void smpteTexts_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<int>("num");
+        QTest::addColumn<int>("den");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<bool>("includeStart");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("29.97 DF one minute") << qint64(60060) << 30000 << 1001 << true << qint64(-1) << false
+                                             << "00:01:00;02";
+        QTest::newRow("29.97 DF ten minutes") << qint64(600600) << 30000 << 1001 << true << qint64(-1) << false
+                                              << "00:10:00;18";
+        QTest::newRow("DF frame 1799") << qint64(std::ceil(1799 * 1001 / 30.0)) << 30000 << 1001 << true << qint64(-1)
+                                       << false << "00:00:59;29";
+        QTest::newRow("DF frame 1800") << qint64(std::ceil(1800 * 1001 / 30.0)) << 30000 << 1001 << true << qint64(-1)
+                                       << false << "00:01:00;02";
+        QTest::newRow("DF frame 17982") << qint64(std::ceil(17982 * 1001 / 30.0)) << 30000 << 1001 << true
+                                        << qint64(-1) << false << "00:10:00;00";
+        QTest::newRow("25 fps") << qint64(3723040) << 25 << 1 << false << qint64(-1) << false << "01:02:03:01";
+        QTest::newRow("25 fps ignores the drop flag") << qint64(3723040) << 25 << 1 << true << qint64(-1) << false
+                                                      << "01:02:03:01";
+        QTest::newRow("start included") << qint64(0) << 30 << 1 << false << qint64(108000) << true << "01:00:00:00";
+        QTest::newRow("start left out") << qint64(0) << 30 << 1 << false << qint64(108000) << false << "00:00:00:00";
+        QTest::newRow("start wraps at 24 h") << qint64(0) << 30 << 1 << false << qint64(2592000) << true
+                                             << "00:00:00:00";
+        QTest::newRow("no rate") << qint64(3723456) << 0 << 1 << false << qint64(-1) << false << "01:02:03.45";
+        QTest::newRow("negative den") << qint64(3723456) << 25 << -1 << false << qint64(-1) << false << "01:02:03.45";
+        QTest::newRow("negative position") << qint64(-500) << 25 << 1 << false << qint64(-1) << false << "00:00:00:00";
+        QTest::newRow("largest position, fast rate") << std::numeric_limits<qint64>::max() << 2147483647 << 1 << true
+                                                     << qint64(4294967295) << true << "";
+    }
+
+    void smpteTexts()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(int, num);
+        QFETCH(int, den);
+        QFETCH(bool, drop);
+        QFETCH(qint64, start);
+        QFETCH(bool, includeStart);
+        QFETCH(QString, text);
+        plovis::SourceTimecodeInfo info;
+        info.fpsNum = num;
+        info.fpsDen = den;
+        info.dropFrame = drop;
+        if (start >= 0)
+            info.startFrame = start;
+        const QString shown = formatSmpteTimecode(ms, info, includeStart);
+        if (text.isEmpty())
+            QVERIFY(!shown.isEmpty()); // no overflow, just some time
+        else
+            QCOMPARE(shown, text);
+    }
+
+    void centisecondTexts()
+    {
+        QCOMPARE(formatCentisecondTime(3723456), QStringLiteral("01:02:03.45"));
+        QCOMPARE(formatCentisecondTime(3599999990), QStringLiteral("999:59:59.99"));
+        QCOMPARE(formatCentisecondTime(-1), QStringLiteral("00:00:00.00"));
+    }
+
+    void displayValues_data()
+    {
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<bool>("remaining");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("past");
+        QTest::newRow("before start") << qint64(500) << true << qint64(500) << true << false;
+        QTest::newRow("past end, remaining") << qint64(6000) << true << qint64(1000) << false << true;
+        QTest::newRow("past end, elapsed") << qint64(6000) << false << qint64(5000) << false << true;
+        QTest::newRow("inside, elapsed") << qint64(3000) << false << qint64(2000) << false << false;
+        QTest::newRow("inside, remaining") << qint64(3000) << true << qint64(2000) << false << false;
+        QTest::newRow("far before") << std::numeric_limits<qint64>::min() << true
+                                    << std::numeric_limits<qint64>::max() << true << false;
+        QTest::newRow("far past") << std::numeric_limits<qint64>::max() << false
+                                  << std::numeric_limits<qint64>::max() - 1000 << false << true;
+    }
+
+    void displayValues()
+    {
+        QFETCH(qint64, position);
+        QFETCH(bool, remaining);
+        QFETCH(qint64, value);
+        QFETCH(bool, before);
+        QFETCH(bool, past);
+        const TimecodeDisplayValue shown = timecodeDisplayValue(position, 1000, 5000, remaining);
+        QCOMPARE(shown.valueMs, value);
+        QCOMPARE(shown.beforeStart, before);
+        QCOMPARE(shown.pastEnd, past);
+    }
+
+    void modeCycle()
+    {
+        QCOMPARE(nextTimecodeDisplayMode(0), 1);
+        QCOMPARE(nextTimecodeDisplayMode(1), 2);
+        QCOMPARE(nextTimecodeDisplayMode(2), 0);
+        QCOMPARE(nextTimecodeDisplayMode(7), 0);
+        QCOMPARE(nextTimecodeDisplayMode(-1), 0);
+    }
+
+    void requestsAnswerOnTheGuiThread()
+    {
+        const QString path = write(box("moov", videoTrack(50, 1)));
+        QVERIFY(!cachedSourceTimecodeInfo(path));
+        QObject context;
+        std::optional<plovis::SourceTimecodeInfo> answer;
+        QThread* answeredOn = nullptr;
+        requestSourceTimecode(path, &context, [&](const plovis::SourceTimecodeInfo& info) {
+            answer = info;
+            answeredOn = QThread::currentThread();
+        });
+        QVERIFY(!answer);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 30000);
+        QCOMPARE(answer->fpsNum, 50);
+        QCOMPARE(answeredOn, QThread::currentThread());
+        QCOMPARE(cachedSourceTimecode(path)->fpsNum, 50);
+
+        // Cached: answered before the call returns.
+        bool immediate = false;
+        requestSourceTimecode(path, &context, [&](const plovis::SourceTimecodeInfo&) { immediate = true; });
+        QVERIFY(immediate);
+
+        // Nothing happens for an empty path, a missing context or callback.
+        bool called = false;
+        requestSourceTimecode(QString(), &context, [&](const plovis::SourceTimecodeInfo&) { called = true; });
+        requestSourceTimecode(path, nullptr, [&](const plovis::SourceTimecodeInfo&) { called = true; });
+        requestSourceTimecode(path, &context, {});
+        QVERIFY(!called);
+    }
+
+    void aDeletedContextIsNeverCalled()
+    {
+        const QString path = write(box("moov", videoTrack(24, 1)));
+        bool called = false;
+        auto* context = new QObject;
+        requestSourceTimecode(path, context, [&](const plovis::SourceTimecodeInfo&) { called = true; });
+        delete context;
+        // Once the pool is idle the answer has been posted; delivering it must not call back.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        QVERIFY(cachedSourceTimecode(path).has_value());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!called);
+    }
+};
+
+PLOVIS_TEST_GUILESS_MAIN(TestSourceTimecode)
+#include "tst_sourcetimecode.moc"

@@ -1,0 +1,835 @@
+#include "playout/widgets/programpanel.h"
+
+#include "app/settingsstore.h"
+#include "app/uilanguagemanager.h"
+#include "app/widgets/controllerskin.h"
+#include "app/widgets/rangemarkerslider.h"
+#include "app/widgets/uimetrics.h"
+#include "edit/widgets/hardwarepanelwidget.h"
+#include "operations/controlleroperations.h"
+#include "playout/widgets/programmonitorviews.h"
+#include "support/logcapture.h"
+#include "support/testmain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <QtTest>
+
+#include <memory>
+
+using plovis::test::LogCapture;
+
+namespace {
+
+template <typename T = QWidget>
+T* child(const QObject* root, const char* name)
+{
+    return root->findChild<T*>(QString::fromLatin1(name));
+}
+
+QPushButton* button(const QObject* root, const char* name)
+{
+    return child<QPushButton>(root, name);
+}
+
+// "Repeat(1/3)-Next" style, as the playlist describes the End Mode.
+QString describeForTest(const PlaylistItemSettings& settings, int pass)
+{
+    static const char* const names[] = {"Stop", "Pause", "Repeat", "Next", "Goto"};
+    QString text = QString::fromLatin1(names[int(settings.endMode)]);
+    if (settings.endMode == PlaylistEndMode::Repeat)
+        text += QStringLiteral("(%1/%2)").arg(pass).arg(settings.repeatCount);
+    return text;
+}
+
+} // namespace
+
+class TestProgramPanel : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<plovis::UiLanguageManager> language;
+    QTemporaryDir folder;
+    std::unique_ptr<QWidget> window;
+    ProgramPanel* panel = nullptr;
+
+    ProgramPanel* makePanel(ControllerOperations* operations = nullptr)
+    {
+        window = std::make_unique<QWidget>();
+        panel = new ProgramPanel(window.get(), operations);
+        panel->resize(panel->width(), uiScaled(1000));
+        return panel;
+    }
+
+    QLabel* remainingLabel() const { return child<QLabel>(panel, "programRemainingTime"); }
+
+private slots:
+    void initTestCase()
+    {
+        qApp->setProperty("plovis.settingsFile", folder.filePath(QStringLiteral("user.ini")));
+        language = std::make_unique<plovis::UiLanguageManager>(qApp);
+        QVERIFY(language->setLanguage(plovis::UiLanguage::English));
+        QCoreApplication::sendPostedEvents();
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        panel = nullptr;
+        setUiScale(1.0);
+        QSettings(settingsFilePath(), QSettings::IniFormat).clear();
+    }
+
+    void objectNamesAndTypes()
+    {
+        makePanel();
+        QCOMPARE(panel->objectName(), QStringLiteral("programControlPanel"));
+        QVERIFY(panel->testAttribute(Qt::WA_StyledBackground));
+        for (const char* name : {"onAirQuadMonitor", "onAirMonitor", "programVideoModeGroup", "programActionPanel",
+                                 "programEffectsActionPanel", "programTransportActionPanel", "programFtbActionPanel",
+                                 "programRemainingHeader"})
+            QVERIFY2(child(panel, name), name);
+        for (const char* name : {"onAirAuxMonitor2", "onAirAuxMonitor3"})
+            QVERIFY2(child<AuxMonitorView>(panel, name), name);
+        QVERIFY(child<QuadLegend>(panel, "onAirQuadLegend"));
+        for (const char* name :
+             {"programChannelMixerButton", "programMultiOutputButton", "programVideoOutputButton", "offAirButton",
+              "programPlayButton", "programPauseButton", "ftbButton", "dskOnButton", "dskPlayButton", "dskPauseButton",
+              "programTimeModeButton", "programRemainingTotalModeButton", "programFrameBackButton",
+              "programFrameForwardButton", "programPlaybackRate050Button", "programPlaybackRate075Button",
+              "programPlaybackRate100Button", "programPlaybackRate125Button", "programPlaybackRate150Button",
+              "programPlaybackRate200Button", "programPlaybackRate300Button"})
+            QVERIFY2(button(panel, name), name);
+        for (const char* name : {"programSectionTitle", "onAirFileLabel", "programRemainingTime",
+                                 "programEndModeValue", "programOut1TimerTag", "programControlModuleTitle"})
+            QVERIFY2(child<QLabel>(panel, name), name);
+        QVERIFY(child<QToolButton>(panel, "programBackgroundColorButton"));
+        QVERIFY(child<QMenu>(panel, "programBackgroundColorMenu"));
+        QVERIFY(child<QAction>(panel, "programBackgroundColorTitle"));
+        QVERIFY(child<RangeMarkerSlider>(panel, "programSeekBar"));
+        for (const char* name : {"programRemainingModule", "programEndModeModule", "programPlaybackRateModule",
+                                 "programAuxTimer2", "programAuxTimer3"})
+            QCOMPARE(child<HardwarePanelWidget>(panel, name)->variant(), 0);
+        QCOMPARE(child<HardwarePanelWidget>(panel, "programMasterAudioStrip")->variant(), 1);
+        QCOMPARE(panel->findChildren<QLabel*>(QStringLiteral("programAuxTimerValue")).size(), 2);
+        QCOMPARE(panel->findChildren<QLabel*>(QStringLiteral("programAuxTimerClip")).size(), 2);
+        QCOMPARE(panel->findChildren<QLabel*>(QStringLiteral("programControlModuleTitle")).size(), 3);
+        QCOMPARE(panel->findChildren<QWidget*>(QStringLiteral("programControlModuleRule")).size(), 2);
+        QVERIFY(child<QVariantAnimation>(panel, "programManualFadeAnimation"));
+        QCOMPARE(panel->onAirMonitorContainer(), child(panel, "onAirMonitor"));
+        QCOMPARE(panel->onAirMonitorContainer()->parentWidget(), child(panel, "onAirQuadMonitor"));
+    }
+
+    void sizes_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("1.0") << 1.0;
+        QTest::newRow("1.5") << 1.5;
+    }
+
+    void sizes()
+    {
+        QFETCH(double, scale);
+        setUiScale(scale);
+        makePanel();
+        const auto scaled = [scale](int px) { return int(std::lround(px * scale)); };
+        const auto fixed = [&](const char* name, int width, int height) {
+            QWidget* widget = child(panel, name);
+            QVERIFY2(widget, name);
+            QCOMPARE(widget->minimumSize(), QSize(scaled(width), scaled(height)));
+            QCOMPARE(widget->maximumSize(), QSize(scaled(width), scaled(height)));
+        };
+        QCOMPARE(panel->minimumWidth(), scaled(616));
+        QCOMPARE(panel->maximumWidth(), scaled(616));
+        QCOMPARE(panel->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+        fixed("onAirQuadMonitor", 592, 333);
+        fixed("onAirMonitor", 592, 333);
+        fixed("programChannelMixerButton", 44, 22);
+        fixed("programMultiOutputButton", 60, 22);
+        fixed("programVideoOutputButton", 60, 22);
+        fixed("programBackgroundColorButton", 42, 22);
+        fixed("programTimeModeButton", 64, 22);
+        fixed("programRemainingTotalModeButton", 48, 19);
+        fixed("programFrameBackButton", 40, 26);
+        fixed("programFrameForwardButton", 40, 26);
+        fixed("dskOnButton", 100, 24);
+        for (QPushButton* rate : panel->findChildren<QPushButton*>()) {
+            if (rate->property("playbackRateButton").toBool())
+                QCOMPARE(rate->size(), QSize(scaled(38), scaled(20)));
+        }
+        QCOMPARE(child<QToolButton>(panel, "programBackgroundColorButton")->iconSize(), QSize(scaled(32), scaled(12)));
+        QCOMPARE(child(panel, "programFtbActionPanel")->minimumWidth(), scaled(224));
+        QCOMPARE(child(panel, "programMasterAudioStrip")->minimumWidth(), scaled(224));
+        QCOMPARE(child(panel, "programMasterAudioStrip")->minimumHeight(), scaled(400));
+        QCOMPARE(child(panel, "onAirFileLabel")->minimumHeight(), scaled(22));
+        QCOMPARE(child(panel, "programSeekBar")->minimumHeight(), scaled(22));
+        QCOMPARE(remainingLabel()->minimumHeight(), scaled(44));
+        QCOMPARE(remainingLabel()->maximumHeight(), scaled(44));
+        QCOMPARE(remainingLabel()->font().pointSizeF(), 22.0 * scale);
+        for (const char* name : {"offAirButton", "programPlayButton", "programPauseButton", "ftbButton"}) {
+            QCOMPARE(button(panel, name)->minimumWidth(), scaled(60));
+            QCOMPARE(button(panel, name)->maximumHeight(), scaled(24));
+        }
+        QCOMPARE(panel->layout()->contentsMargins(), QMargins(scaled(12), scaled(12), scaled(12), scaled(12)));
+        // Everything fits the panel's fixed width.
+        const QRect monitor = child(panel, "onAirQuadMonitor")->geometry();
+        QVERIFY(monitor.right() < panel->width());
+        QCOMPARE(monitor.left(), scaled(12));
+    }
+
+    void initialStates()
+    {
+        makePanel();
+        for (const char* name : {"offAirButton", "programPlayButton", "programPauseButton", "programFrameBackButton",
+                                 "programFrameForwardButton"})
+            QVERIFY2(!button(panel, name)->isEnabled(), name);
+        QVERIFY(button(panel, "ftbButton")->isEnabled());
+        QVERIFY(!panel->hasMedia());
+        QVERIFY(!panel->isPlayActive());
+        QVERIFY(!panel->isFtbActive());
+        QVERIFY(panel->isFtbPanelVisible());
+        QCOMPARE(panel->playbackRate(), 1.0);
+        for (QPushButton* rate : panel->findChildren<QPushButton*>()) {
+            if (!rate->property("playbackRateButton").toBool())
+                continue;
+            QVERIFY(!rate->isEnabled());
+            QCOMPARE(rate->isChecked(), rate->text() == QLatin1String("1"));
+            QCOMPARE(rate->focusPolicy(), Qt::TabFocus);
+        }
+        for (const char* name : {"programMultiOutputButton", "programVideoOutputButton", "programEffectsActionPanel",
+                                 "onAirAuxMonitor2", "onAirAuxMonitor3", "onAirQuadLegend", "programOut1TimerTag",
+                                 "programAuxTimer2", "programAuxTimer3"})
+            QVERIFY2(child(panel, name)->isHidden(), name);
+        QVERIFY(!child(panel, "onAirMonitor")->isHidden());
+        QVERIFY(child(panel, "onAirMonitor")->internalWinId() != 0);
+        QCOMPARE(button(panel, "programMultiOutputButton")->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(button(panel, "programTimeModeButton")->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(child<QToolButton>(panel, "programBackgroundColorButton")->focusPolicy(), Qt::TabFocus);
+        QCOMPARE(child<QLabel>(panel, "onAirFileLabel")->text(), QStringLiteral("No file selected"));
+        QCOMPARE(remainingLabel()->text(), QStringLiteral("00:00:00.00"));
+        QCOMPARE(remainingLabel()->accessibleName(), QStringLiteral("ON AIR remaining time: 00:00:00.00"));
+        QCOMPARE(child<QLabel>(panel, "programEndModeValue")->text(), QStringLiteral("\u2014"));
+        QCOMPARE(button(panel, "programTimeModeButton")->text(), QStringLiteral("REMAIN"));
+        QCOMPARE(child<QLabel>(panel, "programControlModuleTitle")->text(), QStringLiteral("REMAIN TIMER"));
+        QVERIFY(!button(panel, "programRemainingTotalModeButton")->isChecked());
+        QCOMPARE(button(panel, "programPlayButton")->text(), QStringLiteral("PLAY"));
+        QCOMPARE(button(panel, "programPlayButton")->toolTip(), QStringLiteral("Play the ON AIR clip"));
+        QCOMPARE(button(panel, "offAirButton")->text(), QStringLiteral("OFF AIR"));
+        QCOMPARE(button(panel, "dskOnButton")->accessibleName(),
+                 QStringLiteral("DSK is inactive; select a playlist clip"));
+        QVERIFY(!button(panel, "dskOnButton")->isEnabled());
+        QCOMPARE(panel->backgroundColor(), QColor(Qt::black));
+        QVERIFY(panel->controllerOperations());
+        QCOMPARE(panel->controllerOperations()->parent(), panel);
+    }
+
+    void sharedOperationsAreKept()
+    {
+        ControllerOperations shared;
+        makePanel(&shared);
+        QCOMPARE(panel->controllerOperations(), &shared);
+    }
+
+    void initialModesComeFromTheSettings()
+    {
+        {
+            QSettings store(settingsFilePath(), QSettings::IniFormat);
+            store.setValue("time/deckMode/onAir", 7);
+            store.setValue("time/remainingTotal", true);
+        }
+        makePanel();
+        QCOMPARE(panel->timeMode(), 2);
+        QVERIFY(panel->isRemainingTotalMode());
+        QVERIFY(panel->needsTotalDuration());
+        QVERIFY(!button(panel, "programRemainingTotalModeButton")->isEnabled());
+        QCOMPARE(child<QLabel>(panel, "programControlModuleTitle")->text(), QStringLiteral("SOURCE TIMECODE"));
+        QSettings(settingsFilePath(), QSettings::IniFormat).setValue("time/deckMode/onAir", 1);
+        panel->loadTimeMode();
+        QCOMPARE(panel->timeMode(), 1);
+        QCOMPARE(button(panel, "programTimeModeButton")->text(), QStringLiteral("ELAPSED"));
+    }
+
+    void playbackStates_data()
+    {
+        QTest::addColumn<bool>("hasMedia");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<bool>("playLit");
+        QTest::addColumn<bool>("pauseLit");
+        QTest::newRow("loaded and paused") << true << false << false << true;
+        QTest::newRow("loaded and playing") << true << true << true << false;
+        QTest::newRow("no media, playing") << false << true << false << false;
+        QTest::newRow("no media") << false << false << false << false;
+    }
+
+    void playbackStates()
+    {
+        QFETCH(bool, hasMedia);
+        QFETCH(bool, playing);
+        QFETCH(bool, playLit);
+        QFETCH(bool, pauseLit);
+        makePanel();
+        LogCapture log;
+        panel->setPlaybackState(hasMedia, playing);
+        const QString line = QStringLiteral("STATE PROGRAM playback hasMedia= %1 playing= %2")
+                                 .arg(hasMedia ? "true" : "false", playing ? "true" : "false");
+        QCOMPARE(log.matching(QStringLiteral("STATE PROGRAM playback")).size(), hasMedia ? 1 : 0);
+        if (hasMedia)
+            QCOMPARE(log.matching(QStringLiteral("STATE PROGRAM playback")).first().text, line);
+        panel->setPlaybackState(hasMedia, playing);
+        QCOMPARE(log.matching(QStringLiteral("STATE PROGRAM playback")).size(), hasMedia ? 1 : 0);
+        for (const char* name : {"offAirButton", "programPlayButton", "programPauseButton", "programFrameBackButton",
+                                 "programFrameForwardButton"})
+            QCOMPARE(button(panel, name)->isEnabled(), hasMedia);
+        QCOMPARE(button(panel, "programPlayButton")->property("active").toBool(), playLit);
+        QCOMPARE(button(panel, "programPauseButton")->property("active").toBool(), pauseLit);
+        QVERIFY(!button(panel, "offAirButton")->property("active").toBool());
+        QCOMPARE(panel->isPlayActive(), playLit);
+        QCOMPARE(panel->hasMedia(), hasMedia);
+    }
+
+    void playActiveNeedsMedia()
+    {
+        makePanel();
+        panel->setPlaybackState(true, true);
+        QVERIFY(panel->isPlayActive());
+        panel->setPlaybackState(false, true);
+        QVERIFY(!panel->isPlayActive());
+        QVERIFY(!button(panel, "programPlayButton")->isEnabled());
+    }
+
+    void ftbStateLogsOnChangeOnly()
+    {
+        makePanel();
+        LogCapture log;
+        panel->setFtbActive(false);
+        QVERIFY(log.matching("STATE FTB").isEmpty());
+        panel->setFtbActive(true);
+        panel->setFtbActive(true);
+        QCOMPARE(log.matching("STATE FTB").size(), 1);
+        QCOMPARE(log.matching("STATE FTB").first().text, QStringLiteral("STATE FTB active= true"));
+        QVERIFY(panel->isFtbActive());
+        panel->setFtbPanelVisible(false);
+        QVERIFY(!panel->isFtbPanelVisible());
+        QVERIFY(child(panel, "programFtbActionPanel")->isHidden());
+        panel->setOffAirButtonVisible(false);
+        QVERIFY(button(panel, "offAirButton")->isHidden());
+    }
+
+    void transportShortcutTooltips()
+    {
+        makePanel();
+        panel->setTransportShortcutText(QStringLiteral("Space"));
+        QCOMPARE(button(panel, "programPlayButton")->toolTip(), QStringLiteral("Play ON AIR (Space: Play/Pause)"));
+        QCOMPARE(button(panel, "programPauseButton")->toolTip(), QStringLiteral("Pause ON AIR (Space: Play/Pause)"));
+        QCOMPARE(panel->transportShortcutText(), QStringLiteral("Space"));
+    }
+
+    void rateButtons()
+    {
+        makePanel();
+        QStringList texts;
+        for (QPushButton* rate : panel->findChildren<QPushButton*>()) {
+            if (rate->property("playbackRateButton").toBool())
+                texts << rate->text();
+        }
+        QCOMPARE(texts, (QStringList{"0.5", "0.75", "1", "1.25", "1.5", "2", "3"}));
+        QCOMPARE(button(panel, "programPlaybackRate125Button")->accessibleName(),
+                 QStringLiteral("Set ON AIR playback speed to 1.25x"));
+        panel->setPlaybackRateEnabled(true);
+        QSignalSpy requested(panel, &ProgramPanel::playbackRateRequested);
+        panel->setPlaybackRate(2.0);
+        QVERIFY(button(panel, "programPlaybackRate200Button")->isChecked());
+        QTest::mouseClick(button(panel, "programPlaybackRate200Button"), Qt::LeftButton);
+        QCOMPARE(requested.count(), 0);
+        QTest::mouseClick(button(panel, "programPlaybackRate300Button"), Qt::LeftButton);
+        QCOMPARE(requested.count(), 1);
+        QCOMPARE(requested.first().first().toDouble(), 3.0);
+        QCOMPARE(panel->playbackRate(), 2.0); // the controller answers with setPlaybackRate
+        for (const double bad : {0.0, -1.0, qQNaN(), qInf()}) {
+            panel->setPlaybackRate(bad);
+            QCOMPARE(panel->playbackRate(), 2.0);
+        }
+        panel->setPlaybackRate(0.8);
+        QCOMPARE(panel->playbackRate(), 0.8);
+        QVERIFY(button(panel, "programPlaybackRate300Button")->isChecked());
+        panel->setPlaybackRateModuleVisible(false);
+        QVERIFY(child(panel, "programPlaybackRateModule")->isHidden());
+    }
+
+    void remainingTimeFollowsRateAndTotal()
+    {
+        makePanel();
+        panel->setRemainingMs(12345);
+        QCOMPARE(remainingLabel()->text(), QStringLiteral("00:00:12.34"));
+        panel->setPlaybackRate(2.0);
+        QCOMPARE(remainingLabel()->text(), QStringLiteral("00:00:06.17"));
+        panel->setPlaybackRate(0.5);
+        QCOMPARE(remainingLabel()->text(), QStringLiteral("00:00:24.69"));
+        panel->setPlaybackRate(1.0);
+        panel->setRemainingMs(5000);
+        QVERIFY(remainingLabel()->property("endingSoon").toBool());
+        panel->setRemainingMs(5001);
+        QVERIFY(!remainingLabel()->property("endingSoon").toBool());
+        panel->setRemainingMs(360000000);
+        QCOMPARE(remainingLabel()->text(), QStringLiteral("100:00:00.00"));
+
+        button(panel, "programRemainingTotalModeButton")->setChecked(true);
+        QVERIFY(panel->needsTotalDuration());
+        QCOMPARE(remainingLabel()->text(), QStringLiteral("100:00:00.00")); // no Total known yet
+        QCOMPARE(remainingLabel()->accessibleName(), QStringLiteral("ON AIR remaining time: 100:00:00.00"));
+        panel->setTotalInfinite();
+        QCOMPARE(remainingLabel()->text(), QStringLiteral("\u221E"));
+        QVERIFY(!remainingLabel()->property("endingSoon").toBool());
+        QCOMPARE(remainingLabel()->accessibleName(), QStringLiteral("ON AIR Total remaining time: \u221E"));
+        panel->setTotalDurationMs(-5);
+        QCOMPARE(remainingLabel()->text(), QStringLiteral("00:00:00.00"));
+        panel->setTotalDurationMs(4000);
+        QCOMPARE(remainingLabel()->text(), QStringLiteral("00:00:04.00"));
+        QVERIFY(remainingLabel()->property("endingSoon").toBool());
+        panel->clearTotalDuration();
+        QCOMPARE(remainingLabel()->text(), QStringLiteral("100:00:00.00"));
+    }
+
+    void inOutSpanOnTheRemainingTimer()
+    {
+        makePanel();
+        panel->setFile(QStringLiteral("clip"), folder.filePath(QStringLiteral("missing.mov")));
+        panel->setPlaybackState(true, true);
+        panel->setInOutRange({1000, 5000, true});
+        panel->setPositionMs(500);
+        QCOMPARE(remainingLabel()->text(), QStringLiteral("-00:00:00.50"));
+        QVERIFY(!remainingLabel()->property("endingSoon").toBool());
+        panel->setPositionMs(6000);
+        QCOMPARE(remainingLabel()->text(), QStringLiteral("+00:00:01.00"));
+        QVERIFY(remainingLabel()->property("endingSoon").toBool());
+    }
+
+    void timeModeCyclesAndIsStored()
+    {
+        makePanel();
+        QPushButton* mode = button(panel, "programTimeModeButton");
+        QPushButton* total = button(panel, "programRemainingTotalModeButton");
+        const QStringList texts{"ELAPSED", "SRC TC", "REMAIN"};
+        const QStringList titles{"ELAPSED TIME", "SOURCE TIMECODE", "REMAIN TIMER"};
+        for (int step = 0; step < 3; ++step) {
+            mode->click();
+            QCOMPARE(panel->timeMode(), (step + 1) % 3);
+            QCOMPARE(QSettings(settingsFilePath(), QSettings::IniFormat).value("time/deckMode/onAir").toInt(),
+                     (step + 1) % 3);
+            QCOMPARE(mode->text(), texts[step]);
+            QCOMPARE(child<QLabel>(panel, "programControlModuleTitle")->text(), titles[step]);
+            QCOMPARE(total->isEnabled(), step == 2);
+        }
+    }
+
+    void elapsedAndSourceTimecodeDisplays()
+    {
+        makePanel();
+        panel->setFile(QStringLiteral("clip"), folder.filePath(QStringLiteral("missing.mov")));
+        panel->setPlaybackState(true, false);
+        button(panel, "programTimeModeButton")->click(); // elapsed
+        panel->setPositionMs(3723040);
+        QCOMPARE(remainingLabel()->text(), QStringLiteral("01:02:03.04")); // no frame rate known
+        panel->setInOutRange({1000, 5000, true});
+        panel->setPositionMs(500);
+        QCOMPARE(remainingLabel()->text(), QStringLiteral("-00:00:00.50"));
+        panel->setPositionMs(7000);
+        QCOMPARE(remainingLabel()->text(), QStringLiteral("00:00:06.00"));
+        QVERIFY(remainingLabel()->property("endingSoon").toBool());
+    }
+
+    void fileLabelStates()
+    {
+        makePanel();
+        QLabel* label = child<QLabel>(panel, "onAirFileLabel");
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        const QString path = QStringLiteral("/media/<b>clip</b>.mov");
+        panel->setFile(QStringLiteral("<b>clip</b>.mov"), path);
+        QCOMPARE(label->text(), QStringLiteral("<b>clip</b>.mov"));
+        QVERIFY(label->toolTip().contains(QStringLiteral("&lt;b&gt;")));
+        QCOMPARE(label->accessibleName(), QStringLiteral("Current on-air file: <b>clip</b>.mov"));
+        QVERIFY(!label->property("fault").toBool());
+        panel->setError(QStringLiteral("Decoder failed"));
+        QCOMPARE(label->text(), QStringLiteral("ERROR | <b>clip</b>.mov"));
+        QCOMPARE(label->toolTip(), QStringLiteral("Decoder failed"));
+        QCOMPARE(label->accessibleName(), QStringLiteral("ON AIR error: Decoder failed"));
+        QVERIFY(label->property("fault").toBool());
+        panel->clearFile();
+        QCOMPARE(label->text(), QStringLiteral("No file selected"));
+        QVERIFY(!label->property("fault").toBool());
+        panel->setError(QStringLiteral("Gone"));
+        QCOMPARE(label->text(), QStringLiteral("ON AIR ERROR"));
+        panel->clearError();
+        QCOMPARE(label->text(), QStringLiteral("No file selected"));
+    }
+
+    void endModeLabels_data()
+    {
+        QTest::addColumn<int>("endMode");
+        QTest::addColumn<int>("repeatCount");
+        QTest::addColumn<int>("pass");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("stop") << 0 << 0 << 0 << "STOP";
+        QTest::newRow("next") << 3 << 0 << 2 << "NEXT";
+        QTest::newRow("repeat pass 2") << 2 << 3 << 2 << "REPEAT(2/3)";
+        QTest::newRow("negative pass shows 0") << 2 << 3 << -4 << "REPEAT(0/3)";
+    }
+
+    void endModeLabels()
+    {
+        QFETCH(int, endMode);
+        QFETCH(int, repeatCount);
+        QFETCH(int, pass);
+        QFETCH(QString, text);
+        makePanel();
+        QLabel* label = child<QLabel>(panel, "programEndModeValue");
+        panel->setEndModeDescriber(&describeForTest);
+        PlaylistItemSettings settings;
+        settings.endMode = PlaylistEndMode(endMode);
+        settings.repeatCount = repeatCount;
+        panel->setEndMode(settings, pass);
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->accessibleName(), QStringLiteral("ON AIR end mode: %1").arg(text));
+        panel->clearEndMode();
+        QCOMPARE(label->text(), QStringLiteral("\u2014"));
+        QCOMPARE(label->accessibleName(), QStringLiteral("ON AIR end mode: \u2014"));
+    }
+
+    void previewCounters()
+    {
+        makePanel();
+        QSignalSpy changed(panel, &ProgramPanel::previewCountersChanged);
+        panel->setPreviewCounterMode(0);
+        QCOMPARE(changed.count(), 0);
+        panel->setPreviewCounterMode(4); // Total only, still unknown
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(panel->previewCounters().size(), 1);
+        QCOMPARE(panel->previewCounters()[0], (PreviewCounter{"TOTAL", "--:--:--.--", false}));
+        panel->setPreviewCounterMode(15);
+        panel->setRemainingMs(4000);
+        QList<PreviewCounter> counters = panel->previewCounters();
+        QCOMPARE(counters.size(), 4);
+        QCOMPARE(counters[0], (PreviewCounter{"TC", "--:--:--:--", false}));
+        QCOMPARE(counters[1], (PreviewCounter{"REMAIN", "00:00:04.00", true}));
+        QCOMPARE(counters[2], (PreviewCounter{"TOTAL", "--:--:--.--", false}));
+        QCOMPARE(counters[3], (PreviewCounter{"REMAIN TIMER", "00:00:04.00", true}));
+        button(panel, "programRemainingTotalModeButton")->setChecked(true);
+        changed.clear();
+        panel->setTotalDurationMs(90000);
+        QCOMPARE(changed.count(), 1);
+        counters = panel->previewCounters();
+        QCOMPARE(counters[2], (PreviewCounter{"TOTAL", "00:01:30.00", false}));
+        QCOMPARE(counters[3], (PreviewCounter{"REMAIN TIMER (TOTAL)", "00:01:30.00", false}));
+        changed.clear();
+        panel->setTotalDurationMs(90000); // unchanged: nothing refreshed
+        panel->setRemainingMs(4000);      // same list: no signal
+        QCOMPARE(changed.count(), 0);
+
+        panel->setFile(QStringLiteral("clip"), folder.filePath(QStringLiteral("missing2.mov")));
+        panel->setPlaybackState(true, true);
+        panel->setInOutRange({0, 1000, true});
+        changed.clear();
+        panel->setPositionMs(1500);
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(panel->previewCounters()[0], (PreviewCounter{"TC", "00:00:01.50", true}));
+    }
+
+    void seekBarAndFrameSteps()
+    {
+        makePanel();
+        QSignalSpy seeks(panel, &ProgramPanel::seekRequested);
+        QSignalSpy steps(panel, &ProgramPanel::frameStepRequested);
+        auto* seekBar = child<RangeMarkerSlider>(panel, "programSeekBar");
+        panel->setDurationMs(10000);
+        seekBar->setSliderDown(true);
+        seekBar->setSliderPosition(2500);
+        QVERIFY(panel->isSeekBarDragging());
+        seekBar->setSliderDown(false);
+        QCOMPARE(seeks.count(), 2);
+        QCOMPARE(seeks[0].first().toLongLong(), 2500);
+        QCOMPARE(seeks[1].first().toLongLong(), 2500);
+        QCOMPARE(panel->seekBarPositionMs(), 2500);
+        panel->setPlaybackState(true, true);
+        button(panel, "programFrameBackButton")->click();
+        button(panel, "programFrameForwardButton")->click();
+        QCOMPARE(steps.count(), 2);
+        QCOMPARE(steps[0].first().toInt(), -1);
+        QCOMPARE(steps[1].first().toInt(), 1);
+        QVERIFY(button(panel, "programFrameBackButton")->autoRepeat());
+        QCOMPARE(button(panel, "programFrameBackButton")->autoRepeatDelay(), 400);
+        QCOMPARE(button(panel, "programFrameBackButton")->autoRepeatInterval(), 80);
+    }
+
+    void transportSignals()
+    {
+        makePanel();
+        panel->setPlaybackState(true, false);
+        QSignalSpy offAir(panel, &ProgramPanel::offAirRequested);
+        QSignalSpy play(panel, &ProgramPanel::playRequested);
+        QSignalSpy pause(panel, &ProgramPanel::pauseRequested);
+        QSignalSpy ftb(panel, &ProgramPanel::ftbRequested);
+        QSignalSpy mixer(panel, &ProgramPanel::channelMixerRequested);
+        button(panel, "offAirButton")->click();
+        button(panel, "programPlayButton")->click();
+        button(panel, "programPauseButton")->click();
+        button(panel, "ftbButton")->click();
+        button(panel, "programChannelMixerButton")->click();
+        QCOMPARE(offAir.count() + play.count() + pause.count() + ftb.count() + mixer.count(), 5);
+    }
+
+    void outputModeButtonsOnlyRequest()
+    {
+        makePanel();
+        QSignalSpy modes(panel, &ProgramPanel::videoOutputModeRequested);
+        QPushButton* multi = button(panel, "programMultiOutputButton");
+        QPushButton* single = button(panel, "programVideoOutputButton");
+        multi->click();
+        QVERIFY(!multi->isChecked());
+        single->click();
+        QVERIFY(single->isChecked());
+        QCOMPARE(modes.count(), 2);
+        QCOMPARE(modes[0].first().toBool(), true);
+        QCOMPARE(modes[1].first().toBool(), false);
+        QSignalSpy settings(panel, &ProgramPanel::videoOutputRequested);
+        emit multi->customContextMenuRequested(QPoint(1, 1));
+        QCOMPARE(settings.count(), 1);
+    }
+
+    void dskTexts_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<bool>("selectable");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("toolTip");
+        QTest::addColumn<QString>("accessible");
+        QTest::newRow("on") << 0 << true << false << false << "" << true
+                            << "Turn DSK off and return it to the In point" << "DSK is active; press to turn off";
+        QTest::newRow("queued") << 1 << false << true << false << "" << true << "DSK ON queued: logo (click to cancel)"
+                                << "DSK ON is queued; press to cancel";
+        QTest::newRow("preparing") << 1 << false << false << false << "" << true
+                                   << "Preparing DSK: logo (click to queue ON)"
+                                   << "DSK is preparing; press to turn it on when ready";
+        QTest::newRow("failed, selectable") << 3 << false << false << true << "bad file" << true
+                                            << "DSK error: bad file"
+                                            << "DSK error: bad file; press to retry with the selected clip";
+        QTest::newRow("failed") << 3 << false << false << false << "bad file" << false << "DSK error: bad file"
+                                << "DSK error: bad file; select a valid playlist clip";
+        QTest::newRow("failed without text") << 3 << false << false << true << "" << true
+                                             << "Send the selected playlist clip to DSK"
+                                             << "DSK is inactive; press to send the selected clip";
+        QTest::newRow("idle") << 0 << false << false << false << "" << false << "Select a playlist clip to send to DSK"
+                              << "DSK is inactive; select a playlist clip";
+    }
+
+    void dskTexts()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, on);
+        QFETCH(bool, queued);
+        QFETCH(bool, selectable);
+        QFETCH(QString, error);
+        QFETCH(bool, enabled);
+        QFETCH(QString, toolTip);
+        QFETCH(QString, accessible);
+        makePanel();
+        panel->setDskState(state, QStringLiteral("logo"), error);
+        panel->setDskQueued(queued);
+        panel->setDskSelectable(selectable);
+        panel->setDskOn(on);
+        QPushButton* dsk = button(panel, "dskOnButton");
+        QCOMPARE(dsk->isEnabled(), enabled);
+        QCOMPARE(dsk->isChecked(), on);
+        QCOMPARE(dsk->toolTip(), toolTip);
+        QCOMPARE(dsk->accessibleName(), accessible);
+        QCOMPARE(button(panel, "dskPlayButton")->isHidden(), !on);
+    }
+
+    void dskTransport()
+    {
+        makePanel();
+        panel->setDskOn(true);
+        panel->setDskTransport(true, true);
+        QVERIFY(button(panel, "dskPlayButton")->isEnabled());
+        QVERIFY(button(panel, "dskPlayButton")->property("active").toBool());
+        QVERIFY(!button(panel, "dskPauseButton")->property("active").toBool());
+        panel->setDskOn(false);
+        QVERIFY(button(panel, "dskPlayButton")->isHidden());
+        QVERIFY(!button(panel, "dskPlayButton")->property("active").toBool());
+        QVERIFY(!button(panel, "dskPauseButton")->property("active").toBool());
+    }
+
+    void monitorArea()
+    {
+        makePanel();
+        auto* tile = child<AuxMonitorView>(panel, "onAirAuxMonitor2");
+        QImage frame(160, 120, QImage::Format_RGB32); // 4:3
+        frame.fill(Qt::red);
+        panel->setAuxMonitorFrame(0, frame, true);
+        QVERIFY(tile->frame().isNull()); // SINGLE mode drops frames
+        panel->setMultiOutputMode(true);
+        QVERIFY(panel->isMultiOutputMode());
+        QCOMPARE(child(panel, "onAirMonitor")->geometry(), QRect(0, 0, 296, 166));
+        QCOMPARE(tile->geometry(), QRect(296, 0, 296, 166));
+        QCOMPARE(child(panel, "onAirAuxMonitor3")->geometry(), QRect(0, 166, 296, 166));
+        QCOMPARE(child(panel, "onAirQuadLegend")->geometry(), QRect(296, 166, 296, 166));
+        QVERIFY(!tile->isHidden());
+        QVERIFY(!child(panel, "programAuxTimer2")->isHidden());
+        QVERIFY(!child(panel, "programOut1TimerTag")->isHidden());
+        QVERIFY(child(panel, "programPlaybackRateModule")->isHidden());
+        QCOMPARE(child(panel, "programFtbActionPanel")->minimumWidth(), 118);
+        panel->setAuxMonitorFrame(2, frame, true);
+        panel->setAuxMonitorFrame(-1, frame, true);
+        QVERIFY(child<AuxMonitorView>(panel, "onAirAuxMonitor3")->frame().isNull());
+        panel->setAuxMonitorFrame(0, frame, true);
+        QCOMPARE(tile->frame().cacheKey(), frame.cacheKey());
+        QVERIFY(!tile->setFrame(frame, true));
+        QVERIFY(tile->setFrame(frame, false));
+        QCOMPARE(tile->pictureRect(), QRect(37, 0, 221, 166)); // pillarboxed
+
+        panel->setFtbCoverage(1.5);
+        QCOMPARE(tile->coverage(), 1.0);
+        panel->setFtbCoverage(-1.0);
+        QCOMPARE(tile->coverage(), 0.0);
+        panel->setFtbCoverage(0.5);
+        QImage shot = tile->grab().toImage();
+        QCOMPARE(shot.pixelColor(5, 80), QColor(Qt::black)); // bar stays black
+        const QColor darkened = shot.pixelColor(148, 80);
+        QVERIFY2(darkened.red() > 110 && darkened.red() < 145 && darkened.green() == 0, qPrintable(darkened.name()));
+        panel->setFtbCoverage(0.5005); // below the step: ignored
+        QCOMPARE(tile->coverage(), 0.5);
+
+        panel->setMultiOutputMode(false);
+        QCOMPARE(child(panel, "onAirMonitor")->size(), QSize(592, 333));
+        QVERIFY(tile->isHidden());
+        QVERIFY(child(panel, "onAirQuadLegend")->isHidden());
+        QCOMPARE(tile->frame().cacheKey(), frame.cacheKey()); // kept
+    }
+
+    void emptyAuxTileAndLegendPaint()
+    {
+        QuadLegend legend;
+        legend.resize(296, 166);
+        const QImage image = legend.grab().toImage();
+        const QRect cell = legend.cellRect(1);
+        QVERIFY(cell.width() > 0 && cell.height() > 0);
+        QCOMPARE(image.pixelColor(2, 2), QColor(Qt::black));
+        const QColor inside = image.pixelColor(cell.left() + 3, cell.top() + 3);
+        QVERIFY2(inside.red() > inside.blue(), qPrintable(inside.name())); // OUT 2 is amber
+        AuxMonitorView empty(1);
+        empty.resize(296, 166);
+        QCOMPARE(empty.grab().toImage().pixelColor(2, 2), QColor(Qt::black));
+    }
+
+    void glowOnlyWhileAFileIsOnAir()
+    {
+        makePanel();
+        panel->resize(panel->width(), 1000);
+        QWidget* monitor = child(panel, "onAirQuadMonitor");
+        const QImage plain = panel->grab().toImage(); // lays the panel out
+        const QPoint outside = monitor->geometry().topLeft() + QPoint(monitor->width() / 2, -3);
+        const QColor before = plain.pixelColor(outside);
+        panel->setFile(QStringLiteral("clip"), QStringLiteral("/nowhere/clip.mov"));
+        const QColor glowing = panel->grab().toImage().pixelColor(outside);
+        // The red glow pulls the other channels down around the monitor.
+        QVERIFY2(glowing.green() < before.green() && glowing.red() > glowing.green(),
+                 qPrintable(before.name() + " " + glowing.name()));
+        panel->clearFile();
+        QCOMPARE(panel->grab().toImage().pixelColor(outside), before);
+    }
+
+    void backgroundColour()
+    {
+        makePanel();
+        auto* colourButton = child<QToolButton>(panel, "programBackgroundColorButton");
+        QMenu* menu = child<QMenu>(panel, "programBackgroundColorMenu");
+        const QList<QAction*> actions = menu->actions();
+        QCOMPARE(actions.size(), 6);
+        QCOMPARE(actions[0]->text(), QStringLiteral("Background color"));
+        QVERIFY(!actions[0]->isEnabled());
+        QVERIFY(actions[1]->isChecked());
+        QCOMPARE(colourButton->toolTip(), QStringLiteral("Player Background Color (#000000)"));
+        QSignalSpy requested(panel, &ProgramPanel::playerBackgroundRequested);
+        actions[2]->trigger(); // green
+        QCOMPARE(requested.count(), 1);
+        QCOMPARE(requested.first().first().value<QColor>(), QColor("#00ff00"));
+        QVERIFY(actions[1]->isChecked());
+        QVERIFY(!actions[2]->isChecked());
+        panel->setBackgroundColor(QColor(0, 255, 0, 128));
+        QCOMPARE(panel->backgroundColor(), QColor("#00ff00"));
+        QVERIFY(actions[2]->isChecked());
+        QCOMPARE(colourButton->accessibleName(), QStringLiteral("Player Background Color (#00FF00)"));
+        panel->setBackgroundColor(QColor());
+        QCOMPARE(panel->backgroundColor(), QColor(Qt::black));
+        QVERIFY(actions[1]->isChecked());
+    }
+
+    void retranslatesOnLanguageChange()
+    {
+        makePanel();
+        panel->setTransportShortcutText(QStringLiteral("Space"));
+        button(panel, "programTimeModeButton")->click(); // elapsed
+        QVERIFY(language->setLanguage(plovis::UiLanguage::Japanese));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(child<QLabel>(panel, "programSectionTitle")->text(), QStringLiteral("オンエア"));
+        QCOMPARE(button(panel, "offAirButton")->text(), QStringLiteral("オフエア"));
+        QCOMPARE(child<QLabel>(panel, "programControlModuleTitle")->text(), QStringLiteral("経過時間"));
+        QVERIFY(button(panel, "programPlayButton")->toolTip().contains(QStringLiteral("Space")));
+        QVERIFY(language->setLanguage(plovis::UiLanguage::English));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(child<QLabel>(panel, "programControlModuleTitle")->text(), QStringLiteral("ELAPSED TIME"));
+        QCOMPARE(button(panel, "programPlayButton")->toolTip(), QStringLiteral("Play ON AIR (Space: Play/Pause)"));
+    }
+
+    // The panel as an operator sees it, in the controller skin, with a clip ON AIR. Written to
+    // tests/artifacts/programpanel-<platform>.png (run under xvfb-run by its own CTest entry).
+    void screenshot()
+    {
+        QString error;
+        QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
+        makePanel();
+        window->resize(panel->width(), 1000);
+        panel->resize(panel->width(), 1000);
+        panel->setEndModeDescriber(&describeForTest);
+        panel->setFile(QStringLiteral("opening-title.mov"), QStringLiteral("/media/show/opening-title.mov"));
+        panel->setPlaybackState(true, true);
+        panel->setDurationMs(90000);
+        panel->setSeekRangeMarkers(2000, 80000);
+        panel->setPositionMs(30000);
+        panel->setInOutRange({2000, 80000, true});
+        panel->setPlaybackRateEnabled(true);
+        PlaylistItemSettings settings;
+        settings.endMode = PlaylistEndMode::Repeat;
+        settings.repeatCount = 3;
+        panel->setEndMode(settings, 1);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::processEvents();
+        const QImage image = panel->grab().toImage();
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), panel->size() * image.devicePixelRatio());
+        QCOMPARE(child<QLabel>(panel, "programRemainingTime")->text(), QStringLiteral("00:00:50.00"));
+
+        const QString folderPath = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
+        QVERIFY(QDir().mkpath(folderPath));
+        const QString file = folderPath + QStringLiteral("/programpanel-%1.png").arg(QGuiApplication::platformName());
+        QVERIFY(image.save(file));
+        qInfo().noquote() << "panel written to" << file;
+    }
+};
+
+PLOVIS_TEST_MAIN(TestProgramPanel)
+#include "tst_programpanel.moc"
