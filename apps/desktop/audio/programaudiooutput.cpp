@@ -343,7 +343,7 @@ void ProgramAudioOutput::applyDeckRouting(const plovis::AudioRoutingConfig& chan
         setText(pipeline, deckElement(deck, "-downmix"), "matrix", matrix);
     }
     withElement(pipeline, QStringLiteral("program-io-delay"),
-                [&](GstElement* delay) { g_object_set(delay, "delay-ms", gint(changed.mainDelayMs), nullptr); });
+                [&](GstElement* delay) { g_object_set(delay, "delay-ms", guint(changed.mainDelayMs), nullptr); });
     const QList<AudioRoutingOutput> outputs = enabledAudioRoutingOutputs(changed, ndiOutputsEnabled());
     for (int k = 1; k <= enabledOutputs.size() && k <= outputs.size(); ++k) {
         const AudioRoutingOutput& built = enabledOutputs.at(k - 1);
@@ -352,7 +352,7 @@ void ProgramAudioOutput::applyDeckRouting(const plovis::AudioRoutingConfig& chan
             continue;
         const QString name = QStringLiteral("io-%1").arg(k);
         withElement(pipeline, name + QLatin1String("-delay"),
-                    [&](GstElement* delay) { g_object_set(delay, "delay-ms", gint(wanted.delayMs), nullptr); });
+                    [&](GstElement* delay) { g_object_set(delay, "delay-ms", guint(wanted.delayMs), nullptr); });
         setText(pipeline, name + QLatin1String("-deck"), "matrix", formatChannelMatrix(wanted.deckMatrix));
         setText(pipeline, name + QLatin1String("-mix"), "matrix", formatChannelMatrix(wanted.mixMatrix));
     }
