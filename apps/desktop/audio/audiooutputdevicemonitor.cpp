@@ -17,6 +17,8 @@ AudioOutputDeviceMonitor::AudioOutputDeviceMonitor(QObject* parent, const QStrin
     process->setStandardErrorFile(QProcess::nullDevice(), QIODevice::Truncate);
     pollTimer->setInterval(kMinimumPollIntervalMs);
     killTimer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the bound is 3000 ms.
+    killTimer->setTimerType(Qt::PreciseTimer);
     killTimer->setInterval(kListTimeoutMs);
     connect(process, &QProcess::readyReadStandardOutput, this, &AudioOutputDeviceMonitor::handleListOutput);
     connect(process, &QProcess::errorOccurred, this,

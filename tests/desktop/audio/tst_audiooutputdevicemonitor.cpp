@@ -163,10 +163,11 @@ private slots:
 
     void aSlowProgramIsKilledAfterThreeSeconds()
     {
-        AudioOutputDeviceMonitor monitor(nullptr, fakeProgram(QStringLiteral("exec sleep 60")));
-        monitor.setPollInterval(0);
+        const QString program = fakeProgram(QStringLiteral("exec sleep 60"));
         QElapsedTimer clock;
         clock.start();
+        AudioOutputDeviceMonitor monitor(nullptr, program);
+        monitor.setPollInterval(0);
         QSignalSpy refreshed(&monitor, &AudioOutputDeviceMonitor::refreshed);
         QVERIFY(!monitor.isIdle());
         // A request while a run is in progress is dropped.

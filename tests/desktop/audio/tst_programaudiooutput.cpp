@@ -232,6 +232,75 @@ private slots:
         QCOMPARE(pipelineState(output), GST_STATE_NULL);
     }
 
+    void systemDefaultOpensTheServerDefault()
+    {
+        QVERIFY(audioSinkDeviceValue(QString()).isNull());
+        QVERIFY(audioSinkDeviceValue(QStringLiteral("@system-default")).isNull());
+        QCOMPARE(audioSinkDeviceValue(QStringLiteral("sink-a")), QByteArray("sink-a"));
+        ProgramAudioOutput output;
+        QVERIFY(output.start(nullptr, nullptr, QStringLiteral("dev-a"), kSink));
+        output.reopenDevice(true);
+        QVERIFY(settle(output));
+        output.setDeviceId(QStringLiteral("@system-default"));
+        output.reopenDevice(true);
+        QVERIFY(settle(output));
+        QCOMPARE(output.appliedDevice(), QStringLiteral("@system-default"));
+        QCOMPARE(textProperty(output, "program-audio-output", "device"), QStringLiteral("<null>"));
+        QCOMPARE(plovis::test::openedTestDevices(), (QStringList{QStringLiteral("dev-a"), QString()}));
+        QVERIFY(output.stop());
+    }
+
+    void aSinkWithoutDevicesOnlyPlaysTheDefault()
+    {
+        ProgramAudioOutput output;
+        QVERIFY(output.start(nullptr, nullptr, QString(), "fakesink"));
+        output.setDeviceId(QStringLiteral("dev-b"));
+        output.reopenDevice(true);
+        QVERIFY(!output.hasDeviceChange());
+        QCOMPARE(output.outputApplyStatusText(), QStringLiteral("settings.output.failed"));
+        output.setDeviceId(QString());
+        output.reopenDevice(true);
+        QVERIFY(settle(output));
+        QVERIFY(output.isOutputReady());
+        QVERIFY(output.stop());
+    }
+
+    void aRequestMadeDuringAChangeFollowsIt()
+    {
+        HeldWorkers workers;
+        ProgramAudioOutput output(ProgramAudioOutput::Dependencies{{}, workers.starter()});
+        QVERIFY(output.start(nullptr, nullptr, QStringLiteral("dev-a"), kSink));
+        output.reopenDevice(true);
+        output.setDeviceId(QStringLiteral("dev-b"));
+        output.reopenDevice(true);   // still running: nothing doubled
+        workers.runHeld();
+        output.reopenDevice(true);   // collects dev-a, starts dev-b
+        QCOMPARE(output.appliedDevice(), QStringLiteral("dev-a"));
+        QVERIFY(output.isDeviceChangeRunning());
+        workers.runHeld();
+        output.reopenDevice(true);
+        QVERIFY(!output.hasDeviceChange());
+        QCOMPARE(output.appliedDevice(), QStringLiteral("dev-b"));
+
+        // A collected failure holds a newer request back until asked again.
+        plovis::test::setRefusedTestDevices({QStringLiteral("bad")});
+        output.setDeviceId(QStringLiteral("bad"));
+        output.reopenDevice(true);
+        output.setDeviceId(QStringLiteral("dev-c"));
+        workers.runHeld();
+        output.reopenDevice(true);
+        QVERIFY(!output.hasDeviceChange());
+        QCOMPARE(output.outputApplyStatusText(), QStringLiteral("settings.output.failed"));
+        QCOMPARE(output.appliedDevice(), QStringLiteral("dev-b"));
+        output.requestApply();
+        output.reopenDevice(false);
+        QVERIFY(output.isDeviceChangeRunning());
+        workers.runHeld();
+        output.reopenDevice(false);
+        QCOMPARE(output.appliedDevice(), QStringLiteral("dev-c"));
+        QVERIFY(output.stop());
+    }
+
     void failedChangeFallsBackToTheOldDevice()
     {
         plovis::test::setRefusedTestDevices({QStringLiteral("bad")});
