@@ -62,7 +62,8 @@ QByteArray toneSection(const QByteArray& recording)
 
 // The output opens long before a clip is taken in the program. Here the take follows at once,
 // so wait as the program would have: until the clock follower has taken the sound server's
-// clock, and for its one start-up correction of the offset (or 3 s without one).
+// clock, and for its one start-up correction (a null sink takes its first second of audio late,
+// which the follower sets right at once a few seconds in), or 10 s without one.
 void waitForClockFollow(ProgramAudioOutput& output)
 {
     QVERIFY(QTest::qWaitFor([&] { return output.driftFollowStatus().active; }, kChangeTimeoutMs));
@@ -74,7 +75,7 @@ void waitForClockFollow(ProgramAudioOutput& output)
             g_object_get(follow, "jumps", &jumps, nullptr);
             return jumps > 0;
         },
-        3000);
+        10000);
     gst_object_unref(follow);
     QTest::qWait(300);
 }
