@@ -580,6 +580,34 @@ private slots:
         QVERIFY(output.stop());
     }
 
+    void extraOutputTapCarriesItsChannels()
+    {
+        plovis::AudioRoutingConfig routing;
+        routing.multichannel = true;
+        routing.outputs = {deviceOutput(kNdiAudioDeviceId, 4, 0)};
+        storeRouting(routing);
+        QMutex mutex;
+        QSet<QPair<int, int>> seen;  // (tap, channels)
+        ProgramAudioOutput::Dependencies dependencies;
+        dependencies.ndi.pushProgramAudio = [&](GstBuffer* buffer, qint64, int channels, int tap) {
+            QMutexLocker lock(&mutex);
+            if (gst_buffer_get_size(buffer) % (std::size_t(channels) * 4) == 0)
+                seen.insert({tap, channels});
+        };
+        ProgramAudioOutput output(dependencies);
+        QVERIFY(output.start(nullptr, nullptr, QString(), kSink));
+        output.reopenDevice(true);
+        QVERIFY(settle(output));
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     QMutexLocker lock(&mutex);
+                                     return seen.contains({1, 4}) && seen.contains({0, 2});
+                                 }()),
+                                 10000);
+        QVERIFY(output.stop());
+        QMutexLocker lock(&mutex);
+        QCOMPARE(seen.size(), 2);
+    }
+
     void programTapCarriesTheStereoProgram()
     {
         // The stereo program tap feeds NDI with the program mix (here: the mixer's silence).
