@@ -1,0 +1,149 @@
+// A generated clip taken ON AIR is heard: deck A's bridge sink plays a 997 Hz tone into the ON
+// AIR audio pipeline, which plays it through pulsesink on one null sink of a private PulseAudio
+// daemon; that sink's monitor records the tone at the clip's level, the other sink stays silent.
+
+#include "audio/programaudiooutput.h"
+
+#include "app/settingsstore.h"
+#include "support/mediagenerator.h"
+#include "support/privatepulseserver.h"
+#include "support/testmain.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+
+using plovis::test::PrivatePulseServer;
+using plovis::test::PulseMonitorRecorder;
+
+namespace {
+
+constexpr int kChangeTimeoutMs = 30000;
+
+// The deck: the clip's stereo as channels 1 and 2 of the 16-channel bridge, on the system clock.
+GstElement* deckPipeline(const QString& clipPath)
+{
+    GstElement* pipeline = gst_parse_launch(
+        "filesrc name=clip ! wavparse ! audioconvert ! audioresample ! "
+        "audio/x-raw,format=F32LE,rate=48000,channels=2,layout=interleaved ! "
+        "plovischannelmap pad-mode=true out-channels=16 ! "
+        "audio/x-raw,format=F32LE,rate=48000,channels=16,channel-mask=(bitmask)0x0,layout=interleaved ! "
+        "plovisaudiosink channel=deck-a-audio",
+        nullptr);
+    if (!pipeline)
+        return nullptr;
+    GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "clip");
+    g_object_set(source, "location", clipPath.toUtf8().constData(), nullptr);
+    gst_object_unref(source);
+    GstClock* clock = gst_system_clock_obtain();
+    gst_pipeline_use_clock(GST_PIPELINE(pipeline), clock);
+    gst_object_unref(clock);
+    return pipeline;
+}
+
+// The frames from a quarter second after the first audible sample, at most 1.5 s of them.
+QByteArray toneSection(const QByteArray& recording)
+{
+    const qsizetype frameBytes = 2 * qsizetype(sizeof(float));
+    const qsizetype frames = recording.size() / frameBytes;
+    for (qsizetype frame = 0; frame < frames; ++frame) {
+        float left = 0.0f;
+        std::memcpy(&left, recording.constData() + frame * frameBytes, sizeof(float));
+        if (std::fabs(left) > 0.01f) {
+            const qsizetype from = frame + 12000;
+            const qsizetype count = std::min<qsizetype>(72000, frames - from);
+            return count > 0 ? recording.mid(from * frameBytes, count * frameBytes) : QByteArray();
+        }
+    }
+    return QByteArray();
+}
+
+// The output opens long before a clip is taken in the program. Here the take follows at once,
+// so wait as the program would have: until the clock follower has taken the sound server's
+// clock, and for its one start-up correction (a null sink takes its first second of audio late,
+// which the follower sets right at once a few seconds in), or 10 s without one.
+void waitForClockFollow(ProgramAudioOutput& output)
+{
+    QVERIFY(QTest::qWaitFor([&] { return output.driftFollowStatus().active; }, kChangeTimeoutMs));
+    GstElement* follow = gst_bin_get_by_name(GST_BIN(output.pipelineElement()), "program-audio-follow");
+    QVERIFY(follow);
+    QTest::qWaitFor(
+        [&] {
+            guint jumps = 0;
+            g_object_get(follow, "jumps", &jumps, nullptr);
+            return jumps > 0;
+        },
+        10000);
+    gst_object_unref(follow);
+    QTest::qWait(300);
+}
+
+} // namespace
+
+class TestProgramAudioAudible : public QObject
+{
+    Q_OBJECT
+
+    PrivatePulseServer server;
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase()
+    {
+        plovis::test::ensureGStreamer();
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        server.exportToEnvironment();
+    }
+
+    void aClipTakenOnAirPlaysOnTheChosenDevice()
+    {
+        const QString clip = dir.filePath(QStringLiteral("tone.wav"));
+        plovis::test::MediaSpec media;
+        media.kind = plovis::test::MediaSpec::Kind::AudioOnly;
+        media.durationMs = 5000;
+        QString error;
+        QVERIFY2(plovis::test::generateMediaFile(clip, media, &error), qPrintable(error));
+
+        ProgramAudioOutput output;
+        QVERIFY(output.start(nullptr, nullptr, QString::fromLatin1(PrivatePulseServer::kSinkB)));
+        output.reopenDevice(true);
+        QVERIFY(QTest::qWaitFor([&] { return !output.isDeviceChangeRunning(); }, kChangeTimeoutMs));
+        output.reopenDevice(true);
+        QVERIFY(output.isOutputReady());
+        QCOMPARE(output.appliedDevice(), QString::fromLatin1(PrivatePulseServer::kSinkB));
+
+        waitForClockFollow(output);
+        PulseMonitorRecorder onB(server);
+        PulseMonitorRecorder onA(server);
+        QVERIFY2(onB.start(QString::fromLatin1(PrivatePulseServer::kSinkB), &error), qPrintable(error));
+        QVERIFY2(onA.start(QString::fromLatin1(PrivatePulseServer::kSinkA), &error), qPrintable(error));
+
+        output.setDeckTakeActive(0, true);
+        GstElement* deck = deckPipeline(clip);
+        QVERIFY(deck);
+        QVERIFY(gst_element_set_state(deck, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE);
+        QTest::qWait(3500);
+        const QByteArray recordedB = onB.stop();
+        const QByteArray recordedA = onA.stop();
+        gst_element_set_state(deck, GST_STATE_NULL);
+        gst_object_unref(deck);
+        QVERIFY(output.stop());
+
+        // The clip's tone: a sine of amplitude 0.25, unchanged by unity trims, the odd/even
+        // fold-down, unity volume and a limiter whose ceiling it never reaches.
+        const double expectedDb = 20.0 * std::log10(0.25 / std::sqrt(2.0));
+        const QByteArray tone = toneSection(recordedB);
+        QVERIFY2(tone.size() >= 48000 * 8, qPrintable(QStringLiteral("recorded %1 bytes").arg(recordedB.size())));
+        const double left = plovis::test::rmsDbfs(tone, 2, 0);
+        const double right = plovis::test::rmsDbfs(tone, 2, 1);
+        QVERIFY2(std::fabs(left - expectedDb) <= 0.5, qPrintable(QStringLiteral("left %1 dBFS").arg(left)));
+        QVERIFY2(std::fabs(right - expectedDb) <= 0.5, qPrintable(QStringLiteral("right %1 dBFS").arg(right)));
+        QVERIFY2(plovis::test::rmsDbfs(recordedA, 2, 0) < -60.0, "the other device heard the program");
+    }
+};
+
+PLOVIS_TEST_GUILESS_MAIN(TestProgramAudioAudible)
+#include "tst_programaudioaudible.moc"
