@@ -166,11 +166,18 @@ std::optional<LoadedPlaylistFile> loadPlaylistFile(const QString& path, QString*
 bool writePlaylistFile(const QString& path, const PlaylistDocument& document, QString* errorText,
                        bool audioOnly)
 {
+    const auto openFailedForWriting = [errorText](const QString& reason) {
+        return setErrorText(errorText,
+                            QStringLiteral("Could not open the playlist file for writing:\n%1").arg(reason));
+    };
+    // The rename of a save would put a plain file in place of a device, FIFO or socket (links
+    // followed, as the save file follows them).
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile())
+        return openFailedForWriting(notRegularFile());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return setErrorText(errorText, QStringLiteral("Could not open the playlist file for "
-                                                      "writing:\n%1")
-                                           .arg(file.errorString()));
+        return openFailedForWriting(file.errorString());
     // Refused before anything is written: a file the reader refuses would lose the project.
     const QJsonObject root = playlistDocumentJson(document, audioOnly);
     QString limitError;
