@@ -1,5 +1,6 @@
 #include "playlist/playlistfiles.h"
 
+#include "playlist/documentlimits.h"
 #include "playlist/documentvalidation.h"
 #include "playlist/macrorecords.h"
 #include "playlist/playlistdocumentwriter.h"
@@ -99,22 +100,6 @@ bool readAllBounded(QFile& file, QByteArray& bytes, QString* errorText,
     return true;
 }
 
-// The reader's limits on what the writer produced (the byte limit is checked on the text).
-bool checkReadableLimits(const QJsonObject& root, QString* errorText)
-{
-    const QJsonArray playlists = root.value(QLatin1String("playlists")).toArray();
-    if (playlists.size() > kPlaylistDocumentMaxPlaylists)
-        return setErrorText(errorText, QStringLiteral("Playlist document exceeds %1 playlists.")
-                                           .arg(kPlaylistDocumentMaxPlaylists));
-    qsizetype clips = 0;
-    for (const QJsonValue& playlist : playlists)
-        clips += playlist.toObject().value(QLatin1String("items")).toArray().size();
-    if (clips > kPlaylistDocumentMaxClips)
-        return setErrorText(errorText, QStringLiteral("Playlist document exceeds %1 clips.")
-                                           .arg(kPlaylistDocumentMaxClips));
-    return countJsonValues(root, errorText, nullptr);
-}
-
 } // namespace
 
 std::optional<PlaylistDocument> readPlaylistFile(const QString& path, QString* errorText,
@@ -157,6 +142,12 @@ std::optional<LoadedPlaylistFile> loadPlaylistFile(const QString& path, QString*
         if (!info.exists() || !info.isFile())
             loaded.offlineItemIds.insert(item.id);
     }
+    // Counted as the document will be written again: a path that grew when made absolute (or a
+    // display name filled in) must not make the project unsavable after it was opened.
+    if (const QString problem = documentLimitProblem(*document, loaded.audioOnly); !problem.isEmpty()) {
+        setErrorText(errorText, problem);
+        return std::nullopt;
+    }
     loaded.document = std::move(*document);
     if (errorText)
         errorText->clear();
@@ -180,8 +171,8 @@ bool writePlaylistFile(const QString& path, const PlaylistDocument& document, QS
         return openFailedForWriting(file.errorString());
     // Refused before anything is written: a file the reader refuses would lose the project.
     const QJsonObject root = playlistDocumentJson(document, audioOnly);
-    QString limitError;
-    if (!checkReadableLimits(root, &limitError)) {
+    const QString limitError = documentJsonLimitProblem(root);
+    if (!limitError.isEmpty()) {
         file.cancelWriting();
         return setErrorText(errorText, incomplete(limitError));
     }
