@@ -203,16 +203,17 @@ std::optional<int> handleAddonRestart(const QStringList& arguments)
     const QString applicationDirectory = QCoreApplication::applicationDirPath();
     const QString stateDirectory = addonManagerStateDir(applicationDirectory);
     const qsizetype pendingJobs = pendingAddonIds(applicationDirectory).size();
-    const QString detail = addonRestartErrorDetail(arguments);
+    const AddonRestartStep step = decideAddonRestartStep(
+        arguments, pendingJobs, [&applicationDirectory] { return isAddonRestartActive(applicationDirectory); });
 
-    if (!detail.isEmpty()) {
-        showAddonStartupMessage(QMessageBox::Warning, qtTrId("settings.addons.restart_failed").arg(detail));
-        if (pendingJobs > 0)
+    if (step == AddonRestartStep::WarnThenContinue || step == AddonRestartStep::WarnThenExit) {
+        showAddonStartupMessage(QMessageBox::Warning,
+                                qtTrId("settings.addons.restart_failed").arg(addonRestartErrorDetail(arguments)));
+        if (step == AddonRestartStep::WarnThenExit)
             return 1;
         return std::nullopt;
     }
-    const bool restartComplete = arguments.contains(QStringLiteral("--addon-restart-complete"));
-    if (pendingJobs == 0 && (restartComplete || !isAddonRestartActive(applicationDirectory)))
+    if (step == AddonRestartStep::Continue)
         return std::nullopt;
 
     QString error;

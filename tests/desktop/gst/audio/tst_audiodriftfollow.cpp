@@ -298,6 +298,63 @@ private slots:
         gst_harness_teardown(h);
     }
 
+    // A live pipeline into a device whose word clock runs 50 ppm fast or slow: the applied rate
+    // settles at the device's drift and the filtered error within 2 ms. The short response
+    // (1 s) lets it settle in seconds instead of minutes.
+    void settlesOnSimulatedDevice_data()
+    {
+        QTest::addColumn<double>("devicePpm");
+        QTest::newRow("+50 ppm") << 50.0;
+        QTest::newRow("-50 ppm") << -50.0;
+    }
+
+    void settlesOnSimulatedDevice()
+    {
+        QFETCH(double, devicePpm);
+        const QByteArray description =
+            "audiotestsrc is-live=true samplesperbuffer=480 ! audio/x-raw,format=F32LE,rate=48000,channels=2 ! "
+            "plovisdriftfollow name=follow response=1 ! plovistestaudiosink name=device ppm="
+            + QByteArray::number(devicePpm);
+        GstElement* pipeline = gst_parse_launch(description.constData(), nullptr);
+        QVERIFY(pipeline);
+        GstClock* clock = gst_system_clock_obtain();
+        gst_pipeline_use_clock(GST_PIPELINE(pipeline), clock);
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        GstElement* follow = gst_bin_get_by_name(GST_BIN(pipeline), "follow");
+        QTRY_VERIFY_WITH_TIMEOUT(boolProperty(follow, "active"), 10000);
+        // Settled: over a 5 s window the mean applied rate (from the samples and from the growth
+        // of the applied offset) lies within 10 ppm of the drift, and the error stays within 2 ms.
+        bool settled = false;
+        QString last;
+        QElapsedTimer overall;
+        overall.start();
+        while (!settled && overall.elapsed() < 90000) {
+            const double offsetBefore = doubleProperty(follow, "offset-ms");
+            QElapsedTimer window;
+            window.start();
+            double ppmSum = 0.0;
+            int samples = 0;
+            bool errorHeld = true;
+            while (window.elapsed() < 5000) {
+                QTest::qWait(100);
+                ppmSum += doubleProperty(follow, "ppm");
+                ++samples;
+                errorHeld = errorHeld && std::fabs(doubleProperty(follow, "error-ms")) <= 2.0;
+            }
+            const double slopePpm = (doubleProperty(follow, "offset-ms") - offsetBefore) / double(window.elapsed()) * 1e6;
+            const double meanPpm = ppmSum / samples;
+            last = QStringLiteral("mean %1 ppm, offset slope %2 ppm, error held %3").arg(meanPpm).arg(slopePpm).arg(errorHeld);
+            settled = errorHeld && std::fabs(meanPpm - devicePpm) < 10.0 && std::fabs(slopePpm - devicePpm) < 10.0;
+        }
+        QVERIFY2(settled, qPrintable(last));
+        QCOMPARE(doubleProperty(follow, "ppm") > 0.0, devicePpm > 0.0);
+        QCOMPARE(gst_element_get_state(follow, nullptr, nullptr, 0), GST_STATE_CHANGE_SUCCESS);
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(follow);
+        gst_object_unref(pipeline);
+        gst_object_unref(clock);
+    }
+
     // A live pipeline on the system clock into a device whose word clock runs 500 ppm fast:
     // the follower finds the sink, turns its own correction off and follows the reading.
     void followsSimulatedDevice()
