@@ -390,6 +390,16 @@ std::optional<int> answerCommandLineWithoutDisplay(int& argc, char** argv)
             && !probe.parser.isSet(QStringLiteral("help-all")))
             return std::nullopt;
     }
+    // No log runs yet: the language manager's information records would end up among the help.
+    static QtMessageHandler previousHandler = nullptr;
+    previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg && previousHandler)
+            previousHandler(type, context, text);
+    });
+    struct HandlerRestore
+    {
+        ~HandlerRestore() { qInstallMessageHandler(previousHandler); }
+    } restoreHandler;
     QCoreApplication core(argc, argv);
     configureApplicationIdentity();
     setSettingsFileProperty();
