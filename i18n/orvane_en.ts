@@ -595,9 +595,19 @@
         <source>Press again within 1 second to go OFF AIR.</source>
         <translation>Press again within 1 second to go OFF AIR.</translation>
     </message>
+    <message id="startup.distribution_marker_unusable">
+        <source>The distribution marker cannot be read and is left as it is: %1</source>
+        <translation>The distribution marker cannot be read and is left as it is: %1</translation>
+    </message>
     <message id="startup.gstreamer_runtime_missing">
         <source>The GStreamer runtime could not be found.</source>
         <translation>The GStreamer runtime could not be found.</translation>
+    </message>
+    <message id="startup.settings_file_unusable">
+        <source>The settings file cannot be used and is left as it is: %1
+Orvane starts with the default settings and does not save settings changes.</source>
+        <translation>The settings file cannot be used and is left as it is: %1
+Orvane starts with the default settings and does not save settings changes.</translation>
     </message>
     <message id="window.controller.title">
         <source>Orvane Controller</source>

@@ -595,9 +595,19 @@
         <source>Press again within 1 second to go OFF AIR.</source>
         <translation>OFF AIR にするには 1 秒以内にもう一度押してください。</translation>
     </message>
+    <message id="startup.distribution_marker_unusable">
+        <source>The distribution marker cannot be read and is left as it is: %1</source>
+        <translation>配布マーカーを読み取れないため、変更せずにそのままにします: %1</translation>
+    </message>
     <message id="startup.gstreamer_runtime_missing">
         <source>The GStreamer runtime could not be found.</source>
         <translation>GStreamer ランタイムが見つかりませんでした。</translation>
+    </message>
+    <message id="startup.settings_file_unusable">
+        <source>The settings file cannot be used and is left as it is: %1
+Orvane starts with the default settings and does not save settings changes.</source>
+        <translation>設定ファイルを使用できないため、変更せずにそのままにします: %1
+Orvane は既定の設定で起動し、設定の変更は保存されません。</translation>
     </message>
     <message id="window.controller.title">
         <source>Orvane Controller</source>

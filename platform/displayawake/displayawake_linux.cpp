@@ -4,9 +4,17 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
+#include <QFile>
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace plovis::platform {
 namespace {
@@ -17,87 +25,194 @@ const QString kScreenSaverInterface = QStringLiteral("org.freedesktop.ScreenSave
 const QStringList kScreenSaverPaths = {QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("/ScreenSaver")};
 constexpr int kCallTimeoutMs = 3000;
 
+// What the worker thread owns. The inhibitor hands it tasks and may be gone before they ran: the
+// worker keeps this alive, runs what is queued, gives back what it holds and ends by itself.
+struct WorkerState
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> tasks;
+    bool finishing = false;
+    std::atomic<bool> held{false};
+
+    // Worker thread only.
+    QString connectionName;
+    QString path;
+    uint cookie = 0;
+    bool screenSaverHeld = false;
+    QDBusUnixFileDescriptor sleepLock;
+
+    void post(std::function<void()> task)
+    {
+        std::lock_guard lock(mutex);
+        tasks.push_back(std::move(task));
+        wake.notify_one();
+    }
+};
+
+void runWorker(std::shared_ptr<WorkerState> state)
+{
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(state->mutex);
+            state->wake.wait(lock, [&] { return !state->tasks.empty() || state->finishing; });
+            if (state->tasks.empty())
+                break;
+            task = std::move(state->tasks.front());
+            state->tasks.pop_front();
+        }
+        task();
+    }
+    if (!state->connectionName.isEmpty())
+        QDBusConnection::disconnectFromBus(state->connectionName);
+}
+
+QString callError(const QDBusMessage& reply)
+{
+    return reply.type() == QDBusMessage::ErrorMessage
+        ? QStringLiteral("%1: %2").arg(reply.errorName(), reply.errorMessage())
+        : QStringLiteral("unexpected reply to Inhibit");
+}
+
+// Best effort: without logind the screen saver inhibition alone has to do.
+void takeSleepLock(WorkerState& state, const QString& applicationName, const QString& reason)
+{
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
+    call << QStringLiteral("sleep:idle") << applicationName << reason << QStringLiteral("block");
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+        state.sleepLock = reply.arguments().constFirst().value<QDBusUnixFileDescriptor>();
+}
+
+void inhibitOnWorker(WorkerState& state, const QString& applicationName, const QString& reason,
+                     const DisplayAwakeInhibitor::Outcome& outcome)
+{
+    const auto report = [&outcome](bool held, const QString& error) {
+        if (outcome)
+            outcome(held, error);
+    };
+    const QString address = sessionBusAddress(qgetenv("DBUS_SESSION_BUS_ADDRESS"), qgetenv("XDG_RUNTIME_DIR"));
+    if (address.isEmpty()) {
+        report(false, QStringLiteral("no session bus: no address, and none is started"));
+        return;
+    }
+    if (state.connectionName.isEmpty()) {
+        static std::atomic<int> counter{0};
+        state.connectionName = QStringLiteral("orvane-displayawake-%1").arg(++counter);
+    }
+    QDBusConnection bus = QDBusConnection::connectToBus(address, state.connectionName);
+    if (!bus.isConnected()) {
+        report(false, QStringLiteral("no session bus: %1").arg(bus.lastError().message()));
+        return;
+    }
+    QString error;
+    for (const QString& path : kScreenSaverPaths) {
+        QDBusMessage call = QDBusMessage::createMethodCall(kScreenSaverService, path, kScreenSaverInterface,
+                                                           QStringLiteral("Inhibit"));
+        call << applicationName << reason;
+        const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
+        if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1
+            && reply.arguments().constFirst().metaType().id() == QMetaType::UInt) {
+            state.cookie = reply.arguments().constFirst().toUInt();
+            state.path = path;
+            state.screenSaverHeld = true;
+            takeSleepLock(state, applicationName, reason);
+            state.held.store(true);
+            report(true, QString());
+            return;
+        }
+        error = callError(reply);
+        const QDBusError::ErrorType type = QDBusError(reply).type();
+        if (type != QDBusError::UnknownObject && type != QDBusError::UnknownMethod)
+            break;
+    }
+    report(false, error);
+}
+
+void releaseOnWorker(WorkerState& state)
+{
+    state.sleepLock = QDBusUnixFileDescriptor(); // closing the descriptor ends the logind block
+    state.held.store(false);
+    if (!state.screenSaverHeld)
+        return;
+    state.screenSaverHeld = false;
+    QDBusMessage call = QDBusMessage::createMethodCall(kScreenSaverService, state.path, kScreenSaverInterface,
+                                                       QStringLiteral("UnInhibit"));
+    call << state.cookie;
+    QDBusConnection(state.connectionName).call(call, QDBus::Block, kCallTimeoutMs);
+}
+
 class ScreenSaverInhibitor final : public DisplayAwakeInhibitor
 {
 public:
-    ~ScreenSaverInhibitor() override { release(); }
+    ScreenSaverInhibitor()
+        : m_state(std::make_shared<WorkerState>())
+    {
+        try {
+            std::thread(runWorker, m_state).detach();
+            m_started = true;
+        } catch (const std::system_error&) {
+        }
+    }
 
-    bool inhibit(const QString& applicationName, const QString& reason, QString* error) override
+    ~ScreenSaverInhibitor() override
     {
         release();
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected()) {
-            setError(error, QStringLiteral("no session bus: %1").arg(bus.lastError().message()));
-            return false;
+        std::lock_guard lock(m_state->mutex);
+        m_state->finishing = true;
+        m_state->wake.notify_one();
+    }
+
+    void inhibit(const QString& applicationName, const QString& reason, Outcome outcome) override
+    {
+        release();
+        if (!m_started) {
+            if (outcome)
+                outcome(false, QStringLiteral("could not start the display inhibition worker"));
+            return;
         }
-        for (const QString& path : kScreenSaverPaths) {
-            QDBusMessage call = QDBusMessage::createMethodCall(kScreenSaverService, path, kScreenSaverInterface,
-                                                               QStringLiteral("Inhibit"));
-            call << applicationName << reason;
-            const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
-            if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1
-                && reply.arguments().constFirst().metaType().id() == QMetaType::UInt) {
-                m_cookie = reply.arguments().constFirst().toUInt();
-                m_path = path;
-                m_held = true;
-                takeSleepLock(applicationName, reason);
-                return true;
-            }
-            setError(error, reply.type() == QDBusMessage::ErrorMessage
-                                ? QStringLiteral("%1: %2").arg(reply.errorName(), reply.errorMessage())
-                                : QStringLiteral("unexpected reply to Inhibit"));
-            const QDBusError::ErrorType type = QDBusError(reply).type();
-            if (type != QDBusError::UnknownObject && type != QDBusError::UnknownMethod)
-                break;
-        }
-        return false;
+        m_state->post([state = m_state.get(), applicationName, reason, outcome = std::move(outcome)] {
+            inhibitOnWorker(*state, applicationName, reason, outcome);
+        });
     }
 
     void release() override
     {
-        m_sleepLock = QDBusUnixFileDescriptor(); // closing the descriptor ends the logind block
-        if (!m_held)
-            return;
-        m_held = false;
-        QDBusMessage call = QDBusMessage::createMethodCall(kScreenSaverService, m_path, kScreenSaverInterface,
-                                                           QStringLiteral("UnInhibit"));
-        call << m_cookie;
-        QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs);
+        if (m_started)
+            m_state->post([state = m_state.get()] { releaseOnWorker(*state); });
     }
 
-    bool isHeld() const override { return m_held; }
+    bool isHeld() const override { return m_state->held.load(); }
 
 private:
-    static void setError(QString* error, const QString& text)
-    {
-        if (error)
-            *error = text;
-    }
-
-    // Best effort: without logind the screen saver inhibition alone has to do.
-    void takeSleepLock(const QString& applicationName, const QString& reason)
-    {
-        QDBusConnection bus = QDBusConnection::systemBus();
-        if (!bus.isConnected())
-            return;
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
-        call << QStringLiteral("sleep:idle") << applicationName << reason << QStringLiteral("block");
-        const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-            m_sleepLock = reply.arguments().constFirst().value<QDBusUnixFileDescriptor>();
-    }
-
-    QString m_path;
-    uint m_cookie = 0;
-    bool m_held = false;
-    QDBusUnixFileDescriptor m_sleepLock;
+    std::shared_ptr<WorkerState> m_state;
+    bool m_started = false;
 };
 
 std::atomic<DisplayAwakeInhibitorFactory> g_factory{nullptr};
 
 } // namespace
+
+QString sessionBusAddress(const QByteArray& sessionBusVariable, const QByteArray& runtimeDirectory)
+{
+    // libdbus would start a session bus of its own for "autolaunch:" (and for no address at all)
+    // and leave it running after the program ends.
+    if (!sessionBusVariable.isEmpty())
+        return sessionBusVariable.contains("autolaunch:") ? QString() : QString::fromLocal8Bit(sessionBusVariable);
+    if (runtimeDirectory.isEmpty())
+        return QString();
+    const QByteArray socket = runtimeDirectory + "/bus";
+    struct stat status {};
+    if (::stat(socket.constData(), &status) != 0 || !S_ISSOCK(status.st_mode))
+        return QString();
+    return QStringLiteral("unix:path=") + QFile::decodeName(socket);
+}
 
 std::unique_ptr<DisplayAwakeInhibitor> createDisplayAwakeInhibitor()
 {

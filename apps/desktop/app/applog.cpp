@@ -1,6 +1,7 @@
 #include "applog.h"
 
 #include "applog_p.h"
+#include "regularfiles.h"
 #include "settingsstore.h"
 
 #include "platform/modules/modules.h"
@@ -319,11 +320,13 @@ void logSettingsFileRecord(const QString& phase, const QString& path)
     QJsonObject record{{QStringLiteral("kind"), QStringLiteral("settings-file")},
                        {QStringLiteral("path"), path},
                        {QStringLiteral("exists"), QFileInfo::exists(path)}};
-    QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
+    // Never a FIFO, a device or an endless file: the hash would block or never end.
+    QFile file;
+    QString reason;
+    const bool opened = openRegularFileForReading(file, path, kSettingsFileMaxBytes, &reason);
     record.insert(QStringLiteral("opened"), opened);
     if (!opened) {
-        record.insert(QStringLiteral("error"), file.errorString());
+        record.insert(QStringLiteral("error"), reason);
         logStartupRecord(phase, record);
         return;
     }
@@ -571,13 +574,14 @@ void logStartupDiagnostics(const QString& phase)
     if (phase == QLatin1String(kBeforeSettingsPhase))
         logProcessRecord(phase);
 
-    const QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    const std::unique_ptr<QSettings> store = openSettingsFile();
+    const QSettings& settings = *store;
     logStartupRecord(phase, QJsonObject{{QStringLiteral("kind"), QStringLiteral("settings-source")},
                                         {QStringLiteral("source"), settings.fileName()},
                                         {QStringLiteral("format"), int(settings.format())},
                                         {QStringLiteral("scope"), int(settings.scope())},
                                         {QStringLiteral("fallbacksEnabled"), settings.fallbacksEnabled()}});
-    logSettingsFileRecord(phase, settings.fileName());
+    logSettingsFileRecord(phase, settingsFilePath());
     logSettingsValues(phase, settings);
     logStartupRecord(phase, QJsonObject{{QStringLiteral("kind"), QStringLiteral("settings-read-complete")},
                                         {QStringLiteral("status"), int(settings.status())}});

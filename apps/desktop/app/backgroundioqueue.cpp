@@ -1,5 +1,7 @@
 #include "backgroundioqueue.h"
 
+#include <QPointer>
+
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -75,8 +77,13 @@ void BackgroundIoQueue::pump()
         // Empty the fields before calling out: the completion may enqueue.
         const std::shared_ptr<Result> result = std::exchange(m_currentResult, nullptr);
         std::function<void(const QString&)> completion = std::exchange(m_currentCompletion, nullptr);
-        if (completion)
+        if (completion) {
+            // The completion may destroy the queue (through its owner): nothing of it is touched then.
+            const QPointer<BackgroundIoQueue> alive(this);
             completion(result->error);
+            if (!alive)
+                return;
+        }
     }
     if (m_pending.empty()) {
         m_pumpTimer.stop();

@@ -24,7 +24,8 @@ class BackgroundIoQueue : public QObject
 public:
     // The work runs on a worker thread and must touch only copies and objects made for the job;
     // it reports failure by throwing (or through a shared error text of its own). The completion
-    // runs on the GUI thread with the error text, empty on success; it may be empty.
+    // runs on the GUI thread with the error text, empty on success; it may be empty. It may destroy
+    // the queue; later jobs then never run.
     struct Job
     {
         std::function<void()> work;

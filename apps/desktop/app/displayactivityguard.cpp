@@ -7,18 +7,23 @@
 
 DisplayActivityGuard::DisplayActivityGuard(QCoreApplication* application)
     : m_application(application)
+    , m_inhibitor(plovis::platform::createDisplayAwakeInhibitor())
 {
-    auto inhibitor = plovis::platform::createDisplayAwakeInhibitor();
-    QString error;
     const QString name = QCoreApplication::applicationName();
-    if (inhibitor && inhibitor->inhibit(name.isEmpty() ? QStringLiteral("Orvane") : name,
-                                        QStringLiteral("Live playout is running"), &error)) {
-        m_inhibitor = std::move(inhibitor);
-    } else {
+    // The answer comes from the inhibitor's worker (a hung bus must not hold up start-up); the
+    // log is safe from any thread.
+    const auto outcome = [](bool held, const QString& error) {
+        if (held)
+            return;
         qWarning("DISPLAY_ACTIVITY failed to request display/system wakefulness");
         if (!error.isEmpty())
             qDebug().noquote() << QStringLiteral("DISPLAY_ACTIVITY %1").arg(error);
-    }
+    };
+    if (m_inhibitor)
+        m_inhibitor->inhibit(name.isEmpty() ? QStringLiteral("Orvane") : name,
+                             QStringLiteral("Live playout is running"), outcome);
+    else
+        outcome(false, QString());
     if (m_application)
         m_application->installNativeEventFilter(this);
 }
@@ -28,7 +33,8 @@ DisplayActivityGuard::~DisplayActivityGuard()
     if (m_application)
         m_application->removeNativeEventFilter(this);
     if (m_inhibitor)
-        m_inhibitor->release();
+        m_inhibitor->release(); // without waiting for the bus
+    m_inhibitor.reset();
 }
 
 bool DisplayActivityGuard::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)

@@ -19,11 +19,11 @@ class DisplayAwakeInhibitor;
 class DisplayActivityGuard : public QAbstractNativeEventFilter
 {
 public:
-    // Requests wakefulness; a refusal (or no bus) writes the warning
-    // "DISPLAY_ACTIVITY failed to request display/system wakefulness". The filter is installed
-    // in both cases.
+    // Requests wakefulness without waiting for the answer; a refusal (or no bus) writes the
+    // warning "DISPLAY_ACTIVITY failed to request display/system wakefulness" when it arrives.
+    // The filter is installed in both cases.
     explicit DisplayActivityGuard(QCoreApplication* application);
-    // Removes the filter and gives a held inhibition back.
+    // Removes the filter and gives a held inhibition back; never waits for the bus.
     ~DisplayActivityGuard() override;
 
     DisplayActivityGuard(const DisplayActivityGuard&) = delete;
@@ -33,5 +33,5 @@ public:
 
 private:
     QCoreApplication* m_application = nullptr;
-    std::unique_ptr<plovis::platform::DisplayAwakeInhibitor> m_inhibitor; // empty when refused
+    std::unique_ptr<plovis::platform::DisplayAwakeInhibitor> m_inhibitor;
 };

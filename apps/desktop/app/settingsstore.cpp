@@ -1,5 +1,7 @@
 #include "settingsstore.h"
 
+#include "app/regularfiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,6 +9,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
+
+#include <limits>
+#include <mutex>
 
 namespace {
 
@@ -24,13 +29,26 @@ QString writableAppDataLocation()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
+std::mutex markerProblemMutex;
+QString lastMarkerProblem;
+
 } // namespace
 
-bool isReleaseDistribution(const QString& directory)
+bool isReleaseDistribution(const QString& directory, QString* problem)
 {
-    QFile marker(QDir(directory).filePath(QStringLiteral("orvane-distribution.txt")));
-    if (!marker.open(QIODevice::ReadOnly))
+    if (problem)
+        problem->clear();
+    const QString path = QDir(directory).filePath(QStringLiteral("orvane-distribution.txt"));
+    if (isMissingPath(path))
         return false;
+    QFile marker;
+    QString reason;
+    // The size bound is left to the bounded read below: a long regular marker is simply not "Orvane".
+    if (!openRegularFileForReading(marker, path, std::numeric_limits<qint64>::max(), &reason)) {
+        if (problem)
+            *problem = path + QStringLiteral(": ") + reason;
+        return false;
+    }
     const QByteArray content = marker.read(kMarkerReadLimit + 1);
     if (content.size() > kMarkerReadLimit)
         return false;
@@ -45,8 +63,19 @@ bool isReleaseDistribution(const QString& directory)
 
 QString appDataFolderName()
 {
-    return isReleaseDistribution(QCoreApplication::applicationDirPath()) ? QStringLiteral("Orvane")
-                                                                         : QStringLiteral("Orvane-Dev");
+    QString problem;
+    const bool release = isReleaseDistribution(QCoreApplication::applicationDirPath(), &problem);
+    {
+        std::lock_guard lock(markerProblemMutex);
+        lastMarkerProblem = problem;
+    }
+    return release ? QStringLiteral("Orvane") : QStringLiteral("Orvane-Dev");
+}
+
+QString distributionMarkerProblem()
+{
+    std::lock_guard lock(markerProblemMutex);
+    return lastMarkerProblem;
 }
 
 void configureApplicationIdentity()
@@ -78,8 +107,19 @@ QString settingsFilePath()
     return userIniPath(writableAppDataLocation());
 }
 
+QString settingsFileProblem()
+{
+    const QString path = settingsFilePath();
+    if (path.isEmpty())
+        return QString();
+    const QString reason = unusableFileReason(path, kSettingsFileMaxBytes);
+    return reason.isEmpty() ? QString() : path + QStringLiteral(": ") + reason;
+}
+
 std::unique_ptr<QSettings> openSettingsFile()
 {
+    if (!settingsFileProblem().isEmpty())
+        return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
     return std::make_unique<QSettings>(settingsFilePath(), QSettings::IniFormat);
 }
 

@@ -10,10 +10,18 @@
 class QSettings;
 class QVariant;
 
+// The settings file is read only when it is a regular file of at most this size.
+inline constexpr qint64 kSettingsFileMaxBytes = 16 * 1024 * 1024;
+
 // True when "orvane-distribution.txt" in the directory holds exactly "Orvane" once white
 // space is trimmed at both ends (no byte-order mark, case-sensitive). The file is read
-// bounded: a marker larger than a few bytes is never "Orvane".
-bool isReleaseDistribution(const QString& directory);
+// bounded: a marker larger than a few bytes is never "Orvane". A marker that is not a regular
+// file (a FIFO, a device, a link to one) is not read; `problem` (may be null) then names it.
+bool isReleaseDistribution(const QString& directory, QString* problem = nullptr);
+
+// Why the distribution marker beside the executable was not read at the last
+// appDataFolderName() call ("<path>: <reason>"); empty when it was read or is missing.
+QString distributionMarkerProblem();
 
 // "Orvane" for a release distribution beside the executable, "Orvane-Dev" otherwise.
 QString appDataFolderName();
@@ -30,7 +38,13 @@ void setSettingsFileProperty();
 // The property when set, else computed from the writable application data location.
 QString settingsFilePath();
 
-// A new INI store on settingsFilePath(); the caller owns it for one read or one write.
+// Why the settings file cannot be used ("<path>: <reason>"): it exists but is not a regular
+// file (also through a link) or is larger than kSettingsFileMaxBytes. Empty when it can be used.
+QString settingsFileProblem();
+
+// A new INI store on settingsFilePath(); the caller owns it for one read or one write. When
+// settingsFileProblem() is not empty the store has no file: reads give the defaults and writes
+// fail, so the file is neither read nor written over.
 std::unique_ptr<QSettings> openSettingsFile();
 
 // Status-tested write: set, sync, true only when the store reports no error afterwards.

@@ -28,3 +28,15 @@ QString addonRestartErrorDetail(const QStringList& arguments)
     }
     return QString();
 }
+
+AddonRestartStep decideAddonRestartStep(const QStringList& arguments, qsizetype pendingJobs,
+                                        const std::function<bool()>& isRestartActive)
+{
+    if (!addonRestartErrorDetail(arguments).isEmpty())
+        return pendingJobs > 0 ? AddonRestartStep::WarnThenExit : AddonRestartStep::WarnThenContinue;
+    if (pendingJobs > 0)
+        return AddonRestartStep::HandOver;
+    if (arguments.contains(QStringLiteral("--addon-restart-complete")))
+        return AddonRestartStep::Continue;
+    return isRestartActive && isRestartActive() ? AddonRestartStep::HandOver : AddonRestartStep::Continue;
+}

@@ -1,5 +1,6 @@
 #include "playlist/playlistfiles.h"
 
+#include "playlist/documentlimits.h"
 #include "playlist/documentvalidation.h"
 #include "playlist/macrorecords.h"
 #include "playlist/playlistdocumentwriter.h"
@@ -99,22 +100,6 @@ bool readAllBounded(QFile& file, QByteArray& bytes, QString* errorText,
     return true;
 }
 
-// The reader's limits on what the writer produced (the byte limit is checked on the text).
-bool checkReadableLimits(const QJsonObject& root, QString* errorText)
-{
-    const QJsonArray playlists = root.value(QLatin1String("playlists")).toArray();
-    if (playlists.size() > kPlaylistDocumentMaxPlaylists)
-        return setErrorText(errorText, QStringLiteral("Playlist document exceeds %1 playlists.")
-                                           .arg(kPlaylistDocumentMaxPlaylists));
-    qsizetype clips = 0;
-    for (const QJsonValue& playlist : playlists)
-        clips += playlist.toObject().value(QLatin1String("items")).toArray().size();
-    if (clips > kPlaylistDocumentMaxClips)
-        return setErrorText(errorText, QStringLiteral("Playlist document exceeds %1 clips.")
-                                           .arg(kPlaylistDocumentMaxClips));
-    return countJsonValues(root, errorText, nullptr);
-}
-
 } // namespace
 
 std::optional<PlaylistDocument> readPlaylistFile(const QString& path, QString* errorText,
@@ -157,6 +142,12 @@ std::optional<LoadedPlaylistFile> loadPlaylistFile(const QString& path, QString*
         if (!info.exists() || !info.isFile())
             loaded.offlineItemIds.insert(item.id);
     }
+    // Counted as the document will be written again: a path that grew when made absolute (or a
+    // display name filled in) must not make the project unsavable after it was opened.
+    if (const QString problem = documentLimitProblem(*document, loaded.audioOnly); !problem.isEmpty()) {
+        setErrorText(errorText, problem);
+        return std::nullopt;
+    }
     loaded.document = std::move(*document);
     if (errorText)
         errorText->clear();
@@ -166,15 +157,22 @@ std::optional<LoadedPlaylistFile> loadPlaylistFile(const QString& path, QString*
 bool writePlaylistFile(const QString& path, const PlaylistDocument& document, QString* errorText,
                        bool audioOnly)
 {
+    const auto openFailedForWriting = [errorText](const QString& reason) {
+        return setErrorText(errorText,
+                            QStringLiteral("Could not open the playlist file for writing:\n%1").arg(reason));
+    };
+    // The rename of a save would put a plain file in place of a device, FIFO or socket (links
+    // followed, as the save file follows them).
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile())
+        return openFailedForWriting(notRegularFile());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return setErrorText(errorText, QStringLiteral("Could not open the playlist file for "
-                                                      "writing:\n%1")
-                                           .arg(file.errorString()));
+        return openFailedForWriting(file.errorString());
     // Refused before anything is written: a file the reader refuses would lose the project.
     const QJsonObject root = playlistDocumentJson(document, audioOnly);
-    QString limitError;
-    if (!checkReadableLimits(root, &limitError)) {
+    const QString limitError = documentJsonLimitProblem(root);
+    if (!limitError.isEmpty()) {
         file.cancelWriting();
         return setErrorText(errorText, incomplete(limitError));
     }

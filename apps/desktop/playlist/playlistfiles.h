@@ -29,6 +29,8 @@ std::optional<PlaylistDocument> readPlaylistFile(const QString& path, QString* e
 
 // readPlaylistFile, validatePlaylistDocument, then each clip's path made absolute against the
 // current working directory, an empty display name set to the file name, and the offline set.
+// The result is refused with the reader's message when, written again, it would break a limit
+// of the reader (a path that grew past the string limit when made absolute, for example).
 std::optional<LoadedPlaylistFile> loadPlaylistFile(const QString& path,
                                                    QString* errorText = nullptr,
                                                    const PlaylistCancelFlag* cancelFlag = nullptr);

@@ -19,6 +19,15 @@ constexpr int kMaxRepeatPass = 9999;
 constexpr qint64 kMinManualCrossfadeMs = 100;
 constexpr qint64 kMaxManualCrossfadeMs = 60000;
 
+PlaylistItem* prospectiveItem(PlaylistDocument& document, quint64 itemId)
+{
+    for (PlaylistItem& item : document.items) {
+        if (item.id == itemId)
+            return &item;
+    }
+    return nullptr;
+}
+
 bool defaultFileExists(const QString& path)
 {
     const QFileInfo info(path);
@@ -333,20 +342,20 @@ bool PlaylistModel::isMediaAvailabilityIdle() const
 
 quint64 PlaylistModel::addPendingItem(const QString& filePath, int playlistNumber)
 {
-    if (filePath.isEmpty() || !m_playlistInfos.contains(playlistNumber))
-        return 0;
-    const std::optional<quint64> id = issueItemIds(1);
-    if (!id)
+    if (filePath.isEmpty() || !m_playlistInfos.contains(playlistNumber) || clipIdsLeft(m_nextItemId) == 0)
         return 0;
 
     // The file is not looked at here: the media intake probes it off the GUI thread.
     const QFileInfo file(filePath);
     PlaylistItem record;
-    record.id = *id;
+    record.id = m_nextItemId;
     record.playlistNumber = playlistNumber;
     record.filePath = file.absoluteFilePath();
     record.displayName = file.fileName();
     record.sourceType = PlaylistSourceType::File;
+    if (!documentLimitRefusal([&record](PlaylistDocument& document) { document.items.append(record); }).isEmpty())
+        return 0;
+    issueItemIds(1);
     QList<quint64>& ids = m_playlistItemIds[playlistNumber];
     record.row = static_cast<int>(ids.size()) + 1;
 
@@ -409,6 +418,8 @@ QList<quint64> PlaylistModel::addItems(const QList<PlaylistItemRequest>& request
     QList<quint64> added;
     QSet<quint64> addedSet;  // a clip of this call is no GOTO target for the requests after it
     bool activeChanged = false;
+    // Receivers of itemAdded may change the model: the clips added so far are counted again
+    // from the model for every request.
     for (const PlaylistItemRequest& request : requests) {
         if (clipIdsLeft(m_nextItemId) == 0 || !isValidItemRequest(request, m_items, addedSet))
             continue;
@@ -416,6 +427,8 @@ QList<quint64> PlaylistModel::addItems(const QList<PlaylistItemRequest>& request
             ? request.playlistNumber
             : m_activePlaylistNumber;
         PlaylistItem record = itemFromRequest(request, playlistNumber);
+        if (!documentLimitRefusal([&record](PlaylistDocument& document) { document.items.append(record); }).isEmpty())
+            continue;
         record.id = *issueItemIds(1);
         QList<quint64>& ids = m_playlistItemIds[playlistNumber];
         record.row = static_cast<int>(ids.size()) + 1;
@@ -472,6 +485,13 @@ QList<quint64> PlaylistModel::addItemsAllOrNothing(const QList<PlaylistItemReque
         prepared.append(std::move(entry));
     }
 
+    const QString limitProblem = documentLimitRefusal([&prepared](PlaylistDocument& document) {
+        for (const Prepared& entry : prepared)
+            document.items.append(entry.record);
+    });
+    if (!limitProblem.isEmpty())
+        return {};
+
     issueItemIds(count);
     QList<quint64> added;
     added.reserve(prepared.size());
@@ -498,14 +518,14 @@ quint64 PlaylistModel::copyItemToPlaylist(quint64 sourceItemId, int playlistNumb
         return 0;
     if (!m_playlistInfos.contains(playlistNumber) || row < 0 || row > itemCount(playlistNumber))
         return 0;
-    const std::optional<quint64> id = issueItemIds(1);
-    if (!id)
+    if (clipIdsLeft(m_nextItemId) == 0)
         return 0;
-
     PlaylistItem copy = *source;
-    copy.id = *id;
     copy.playlistNumber = playlistNumber;
     copy.row = row + 1;
+    if (!documentLimitRefusal([&copy](PlaylistDocument& document) { document.items.append(copy); }).isEmpty())
+        return 0;
+    copy.id = *issueItemIds(1);
     m_items.insert(copy.id, copy);
     const auto known = m_knownDurations.constFind(sourceItemId);
     if (known != m_knownDurations.cend())
@@ -528,6 +548,8 @@ int PlaylistModel::createPlaylist()
         return 0;
     PlaylistInfo header;
     header.number = number;
+    if (!documentLimitRefusal([&header](PlaylistDocument& document) { document.playlists.append(header); }).isEmpty())
+        return 0;
     m_playlistInfos.insert(number, header);
     // The last regular playlist: in front of the dedicated ones.
     m_playlistOrder.insert(firstDedicatedPlaylistIndex(m_playlistOrder, m_playlistInfos), number);
@@ -704,6 +726,9 @@ void PlaylistModel::ensureLibraryPlaylist(bool emitSignals)
         header.number = number;
         header.name = libraryPlaylistName();
         header.library = true;
+        // A document at the playlist limit has no room for it: it stays without one.
+        if (!documentLimitRefusal([&header](PlaylistDocument& document) { document.playlists.append(header); }).isEmpty())
+            return;
         m_playlistInfos.insert(number, header);
         m_playlistOrder.append(number);
         m_playlistItemIds.insert(number, {});
@@ -736,6 +761,8 @@ int PlaylistModel::ensureAuxOutputPlaylist(int output)
     header.number = number;
     header.name = auxOutputPlaylistName(output);
     header.auxOutput = output;
+    if (!documentLimitRefusal([&header](PlaylistDocument& document) { document.playlists.append(header); }).isEmpty())
+        return 0;
     m_playlistInfos.insert(number, header);
     m_playlistOrder.append(number);
     m_playlistItemIds.insert(number, {});
@@ -889,6 +916,14 @@ bool PlaylistModel::setItemDisplayName(quint64 itemId, const QString& name)
     const QString trimmed = name.trimmed();
     if (record == m_items.end() || trimmed.isEmpty())
         return false;
+    if (trimmed.size() > record->displayName.size()) {
+        const QString problem = documentLimitRefusal([itemId, &trimmed](PlaylistDocument& document) {
+            if (PlaylistItem* item = prospectiveItem(document, itemId))
+                item->displayName = trimmed;
+        });
+        if (!problem.isEmpty())
+            return false;
+    }
     if (storeIfChanged(*record, &PlaylistItem::displayName, trimmed))
         emit itemChanged(itemId);
     return true;
@@ -994,6 +1029,16 @@ bool PlaylistModel::renamePlaylist(int playlistNumber, const QString& name)
     const auto header = m_playlistInfos.find(playlistNumber);
     if (header == m_playlistInfos.end())
         return false;
+    if (name.size() > header->name.size()) {
+        const QString problem = documentLimitRefusal([playlistNumber, &name](PlaylistDocument& document) {
+            for (PlaylistInfo& info : document.playlists) {
+                if (info.number == playlistNumber)
+                    info.name = name;
+            }
+        });
+        if (!problem.isEmpty())
+            return false;
+    }
     if (header->name != name) {
         header->name = name;
         emit playlistNameChanged(playlistNumber, name);
@@ -1020,6 +1065,9 @@ bool PlaylistModel::setMacros(const QList<MacroDefinition>& macros, QString* err
     quint64 raised = m_nextItemId;
     if (!raiseNextClipIdForMacros(macros, m_documentId, raised, errorText))
         return false;
+    if (const QString problem = documentLimitRefusal([&macros](PlaylistDocument& document) { document.macros = macros; });
+        !problem.isEmpty())
+        return setErrorText(errorText, problem);
     if (errorText)
         errorText->clear();
     if (macros == m_macros)

@@ -225,6 +225,11 @@ private:
     friend class MediaAvailabilityMonitor;
     friend struct PlaylistModelTestAccess;  // the tests' invariant check and state set-up
 
+    // The reader's message when the document, changed by `change`, would break a limit of the
+    // reader once written (a project that could never be saved again); logged as a warning that
+    // names the limit. Empty when it fits. Every edit that adds playlists, clips or text asks.
+    QString documentLimitRefusal(const std::function<void(PlaylistDocument&)>& change) const;
+
     // Issuing, shared by every operation that creates clips or playlists. `count` consecutive
     // clip IDs (the first is returned), refused as a whole when fewer remain; the counter never
     // reaches past the all-ones value.

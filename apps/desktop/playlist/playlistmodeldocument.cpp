@@ -3,12 +3,16 @@
 #include "playlist/playlistmodel.h"
 
 #include "playlist/clipids.h"
+#include "playlist/documentlimits.h"
 #include "playlist/documentvalidation.h"
 #include "playlist/macrovalidation.h"
 #include "playlist/mediaavailabilitymonitor.h"
+#include "playlist/playlistorder.h"
 
+#include <QDebug>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 PlaylistDocument PlaylistModel::toDocument() const
@@ -29,6 +33,16 @@ PlaylistDocument PlaylistModel::toDocument() const
         }
     }
     return document;
+}
+
+QString PlaylistModel::documentLimitRefusal(const std::function<void(PlaylistDocument&)>& change) const
+{
+    PlaylistDocument prospective = toDocument();
+    change(prospective);
+    const QString problem = documentLimitProblemForEdit(prospective);
+    if (!problem.isEmpty())
+        qWarning().noquote() << "Playlist edit refused:" << problem;
+    return problem;
 }
 
 bool PlaylistModel::importPlaylistDocument(const PlaylistDocument& document, QString* error,
@@ -69,6 +83,26 @@ bool PlaylistModel::importPlaylistDocument(const PlaylistDocument& document, QSt
         }
         lists[record.playlistNumber].append(record.id);
         items.insert(record.id, std::move(record));
+    }
+
+    // Counted as it will be written: paths made absolute, names filled in, a library added.
+    {
+        PlaylistDocument prospective = document;
+        prospective.items.clear();
+        for (int number : std::as_const(order)) {
+            for (quint64 id : lists.value(number))
+                prospective.items.append(items.value(id));
+        }
+        const bool hasLibrary = std::any_of(document.playlists.cbegin(), document.playlists.cend(),
+                                            [](const PlaylistInfo& header) { return header.library; });
+        if (m_libraryPlaylistEnabled && !hasLibrary) {
+            PlaylistInfo library;
+            library.name = libraryPlaylistName();
+            library.library = true;
+            prospective.playlists.append(library);
+        }
+        if (const QString problem = documentLimitProblem(prospective); !problem.isEmpty())
+            return setErrorText(error, problem);
     }
 
     m_items = std::move(items);

@@ -4,6 +4,7 @@
 #include "playlist/playlistmodel.h"
 
 #include "playlist/clipids.h"
+#include "playlist/documentlimits.h"
 #include "playlist/documentvalidation.h"
 #include "playlist/mediaavailabilitymonitor.h"
 #include "playlist/playlistorder.h"
@@ -247,6 +248,31 @@ bool PlaylistModel::applySyncedDocument(const PlaylistDocument& document, QStrin
 {
     if (!validatePlaylistDocument(document, error))
         return false;
+    // Counted as the merged model will be written: the leader's clips with absolute paths and
+    // names, plus the clips in use here that the merge keeps although the leader dropped them.
+    {
+        PlaylistDocument prospective = document;
+        QSet<quint64> incomingIds;
+        for (PlaylistItem& incoming : prospective.items) {
+            incomingIds.insert(incoming.id);
+            if (incoming.sourceType == PlaylistSourceType::File) {
+                const QFileInfo file(incoming.filePath);
+                incoming.filePath = file.absoluteFilePath();
+                if (incoming.displayName.isEmpty())
+                    incoming.displayName = file.fileName();
+            }
+        }
+        for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+            if (!incomingIds.contains(it.key()) && isItemInUse(it.key()))
+                prospective.items.append(*it);
+        }
+        if (m_libraryPlaylistEnabled
+            && std::none_of(prospective.playlists.cbegin(), prospective.playlists.cend(),
+                            [](const PlaylistInfo& header) { return header.library; }))
+            prospective.playlists.append(PlaylistInfo{0, libraryPlaylistName(), false, true, 0});
+        if (const QString problem = documentLimitProblem(prospective); !problem.isEmpty())
+            return setErrorText(error, problem);
+    }
 
     QSet<int> documentNumbers;
     for (const PlaylistInfo& info : document.playlists)

@@ -45,6 +45,13 @@ QList<quint64> PlaylistModel::replaceItem(quint64 itemId, const QList<PlaylistIt
         replacements.append(record);
     }
 
+    const QString limitProblem = documentLimitRefusal([itemId, &replacements](PlaylistDocument& document) {
+        document.items.removeIf([itemId](const PlaylistItem& item) { return item.id == itemId; });
+        document.items.append(replacements);
+    });
+    if (!limitProblem.isEmpty())
+        return {};
+
     dropItemRecord(itemId);
     QList<quint64>& list = m_playlistItemIds[playlistNumber];
     QList<quint64> result;

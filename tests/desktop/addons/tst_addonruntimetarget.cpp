@@ -2,6 +2,8 @@
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 
 class TestAddonRuntimeTarget : public QObject {
     Q_OBJECT
@@ -19,12 +21,23 @@ private slots:
         QVERIFY(QDir::isAbsolutePath(targets.at(0).addonFile));
     }
 
-    void fieldsKeepTheirOrder()
+    // Every entry names an add-on whose library is named after its id and lies under the
+    // application directory: the restart hand-over finds add-ons by id, the status widget probes
+    // the file, so the two must belong together.
+    void everyEntryTiesItsIdToItsLibrary()
     {
-        const plovis::AddonRuntimeTarget target{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("/c")};
-        QCOMPARE(target.id, QStringLiteral("a"));
-        QCOMPARE(target.name, QStringLiteral("b"));
-        QCOMPARE(target.addonFile, QStringLiteral("/c"));
+        const QList<plovis::AddonRuntimeTarget> targets = knownAddons();
+        QVERIFY(!targets.isEmpty());
+        QSet<QString> ids;
+        for (const plovis::AddonRuntimeTarget& target : targets) {
+            QVERIFY(!target.id.isEmpty() && !target.name.isEmpty());
+            QVERIFY2(!ids.contains(target.id), qPrintable(target.id));
+            ids.insert(target.id);
+            const QFileInfo file(target.addonFile);
+            QCOMPARE(file.completeBaseName(), target.id);
+            QVERIFY(target.addonFile.startsWith(QCoreApplication::applicationDirPath() + QLatin1Char('/')));
+            QVERIFY(target.name != target.id);
+        }
     }
 };
 

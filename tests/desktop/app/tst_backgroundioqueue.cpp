@@ -3,6 +3,7 @@
 #include "support/testmain.h"
 
 #include <QMutex>
+#include <QPointer>
 #include <QSemaphore>
 #include <QStringList>
 
@@ -66,6 +67,7 @@ private slots:
     void stopAcceptingRefusesLaterJobsOnly();
     void fastEnqueuesDoNotStarveThePump();
     void destructionWhileWorkRunsIsSafe();
+    void completionThatDestroysTheOwnerIsSafe();
 };
 
 void TestBackgroundIoQueue::jobsRunInOrderAndCompleteOnTheGuiThread()
@@ -263,6 +265,21 @@ void TestBackgroundIoQueue::destructionWhileWorkRunsIsSafe()
     QVERIFY(finished->load());
     QTest::qWait(80); // several would-be pump intervals
     QVERIFY(!completed);
+    QVERIFY(!secondRan->load());
+}
+
+// The owner's reaction to an outcome may be to go away (closing a project ends its file work);
+// the pump must not touch the destroyed queue afterwards (AddressSanitizer checks the memory).
+void TestBackgroundIoQueue::completionThatDestroysTheOwnerIsSafe()
+{
+    auto* owner = new QObject;
+    auto* queue = new BackgroundIoQueue(owner);
+    QPointer<QObject> watch(owner);
+    auto secondRan = std::make_shared<std::atomic<bool>>(false);
+    QVERIFY(queue->enqueue([] {}, [owner](const QString&) { delete owner; }));
+    QVERIFY(queue->enqueue([secondRan] { secondRan->store(true); }, {}));
+    QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), 10000);
+    QTest::qWait(80);
     QVERIFY(!secondRan->load());
 }
 

@@ -427,6 +427,28 @@ private slots:
         QCOMPARE(availableWindowSize(&window), expected);
     }
 
+    void emptyContentKeepsTheWindowsOwnMinimum_data()
+    {
+        QTest::addColumn<bool>("withLayout");
+        QTest::newRow("no layout") << false;
+        QTest::newRow("empty layout") << true;
+    }
+
+    void emptyContentKeepsTheWindowsOwnMinimum()
+    {
+        QFETCH(bool, withLayout);
+        QWidget window;
+        window.setMinimumWidth(664);
+        if (withLayout)
+            new QVBoxLayout(&window);
+        window.resize(1000, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        new ControllerWindowScaling(&window);
+        QTest::qWait(120);
+        QCOMPARE(window.minimumWidth(), 664);
+    }
+
     void minimisedWindowIsNotFitted()
     {
         Sampler sampler;

@@ -35,13 +35,11 @@ DoubleRecord g_double;
 class DoubleInhibitor final : public plovis::platform::DisplayAwakeInhibitor
 {
 public:
-    bool inhibit(const QString&, const QString&, QString* error) override
+    void inhibit(const QString&, const QString&, Outcome outcome) override
     {
         ++g_double.inhibits;
         m_held = g_double.accept;
-        if (!m_held && error)
-            *error = QStringLiteral("refused by the double");
-        return m_held;
+        outcome(m_held, m_held ? QString() : QStringLiteral("refused by the double"));
     }
     void release() override
     {
@@ -97,11 +95,11 @@ void TestDisplayActivityGuard::guardInhibitsWhileItLives()
     LogCapture log;
     {
         DisplayActivityGuard guard(QCoreApplication::instance());
-        QCOMPARE(service.screenSaver().count(QStringLiteral("Inhibit")), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(service.screenSaver().count(QStringLiteral("Inhibit")), 1, 20000);
         QCOMPARE(service.screenSaver().count(QStringLiteral("UnInhibit")), 0);
     }
+    QTRY_COMPARE_WITH_TIMEOUT(service.screenSaver().calls().size(), 2, 20000);
     const QList<FakeScreenSaver::Call> calls = service.screenSaver().calls();
-    QCOMPARE(calls.size(), 2);
     QCOMPARE(calls.at(1).method, QStringLiteral("UnInhibit"));
     QCOMPARE(calls.at(1).arguments, QStringList{QString::number(FakeScreenSaver::kCookie)});
     QCOMPARE(warningCount(log), 0);
@@ -118,7 +116,8 @@ void TestDisplayActivityGuard::refusedInhibitGivesTheWarning()
     {
         DisplayActivityGuard guard(QCoreApplication::instance());
     }
-    QCOMPARE(warningCount(log), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(warningCount(log), 1, 20000);
+    QTest::qWait(100);
     QCOMPARE(service.screenSaver().count(QStringLiteral("UnInhibit")), 0); // nothing to give back
 }
 
@@ -131,7 +130,7 @@ void TestDisplayActivityGuard::noSessionBusGivesTheWarning()
     {
         DisplayActivityGuard guard(QCoreApplication::instance());
     }
-    QCOMPARE(warningCount(log), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(warningCount(log), 1, 20000);
 }
 
 void TestDisplayActivityGuard::injectedInhibitor_data()

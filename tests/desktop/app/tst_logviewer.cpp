@@ -4,6 +4,7 @@
 #include "app/widgets/logviewer.h"
 
 #include "app/applog.h"
+#include "app/applog_p.h"
 #include "app/backgroundioqueue.h"
 #include "app/localizedtext.h"
 #include "app/uilanguagemanager.h"
@@ -91,6 +92,7 @@ private slots:
     void debugModeSwitch();
     void retranslation();
     void closingHides();
+    void multiLineRecordsShowAsOneLineEach();
 
 private:
     template<typename T>
@@ -427,6 +429,36 @@ void TestLogViewer::retranslation()
     QCoreApplication::removeTranslator(&translator);
     emit languages_.languageChanged(plovis::UiLanguage::English);
     QCOMPARE(window_->windowTitle(), qtTrId("logs.show"));
+}
+
+// A record whose message holds line breaks is still one line of the view, so the view's line
+// limit counts records; long records of many lines stay cheap to show.
+void TestLogViewer::multiLineRecordsShowAsOneLineEach()
+{
+    QString body;
+    for (int i = 0; i < 100; ++i)
+        body += QStringLiteral("row %1 of a long multi-line record\r\n").arg(i, 3, 10, QLatin1Char('0'));
+    body = body.left(8000);
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 500 == 0) // the writer's queue is bounded; let it drain
+            QVERIFY(waitForLogWriterForTesting(60000));
+        writeLogRecord(QStringLiteral("INFO"), QStringLiteral("EDIT"),
+                       QStringLiteral("first %1 ").arg(i) + token_ + QLatin1Char('\n') + body);
+    }
+    showWithToken();
+    const QStringList lines = shownLines();
+    // Other records of the run (the window's own) may share the log's last 2,000 with these.
+    const int kept = int(lines.size());
+    QVERIFY(kept > 1900);
+    QCOMPARE(viewerChild<QPlainTextEdit>("logText")->blockCount(), kept);
+    QVERIFY(lines.first().contains(QStringLiteral("first %1 ").arg(2000 - kept) + token_));
+    QVERIFY(lines.last().contains(QStringLiteral("first 1999 ") + token_));
+    QVERIFY(lines.last().contains(QStringLiteral("record\u21B5row 001 of")));
+    QVERIFY(!lines.last().contains(QLatin1Char('\r')));
+    // The view shows the head of a long record; the search still looks at all of it.
+    QVERIFY(lines.last().size() <= 1025 && lines.last().endsWith(QChar(0x2026)));
+    viewerChild<QLineEdit>("logSearch")->setText(QStringLiteral("row 099 of"));
+    QCOMPARE(shownLines().size(), kept);
 }
 
 void TestLogViewer::closingHides()

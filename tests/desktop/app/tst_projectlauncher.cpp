@@ -6,6 +6,7 @@
 #include "app/localizedtext.h"
 #include "app/projectfolders.h"
 #include "app/settingsstore.h"
+#include "support/hostilefiles.h"
 #include "support/testmain.h"
 #include "desktop/widgetsupport/modalscript.h"
 
@@ -313,6 +314,16 @@ void TestProjectLauncher::atomicProjectWrite()
     QVERIFY(!error.isEmpty());
     QVERIFY(!writeProjectFile(folder_, "x", &error)); // a folder where the file should be
     QVERIFY(QFileInfo(folder_).isDir());
+
+    const QList<plovis::test::HostileFile> specials = plovis::test::makeHostileFiles(temp_->path());
+    QVERIFY(specials.size() >= 4);
+    for (const plovis::test::HostileFile& special : specials) {
+        error.clear();
+        QVERIFY2(!writeProjectFile(special.path, "x", &error), qPrintable(special.name));
+        QCOMPARE(error, QStringLiteral("Not a regular file"));
+        QVERIFY2(plovis::test::isSameSpecialFile(special.node, plovis::test::hostileKind(special)),
+                 qPrintable(special.name));
+    }
 }
 
 void TestProjectLauncher::emptyFolder_data()

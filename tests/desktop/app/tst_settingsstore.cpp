@@ -1,10 +1,13 @@
 #include "app/settingsstore.h"
 
+#include "support/hostilefiles.h"
 #include "support/testmain.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -113,6 +116,68 @@ private slots:
         const auto store = openSettingsFile();
         QCOMPARE(store->value(QStringLiteral("video/programOutput4k"), false).toBool(), false);
         qApp->setProperty("plovis.settingsFile", QVariant());
+    }
+
+    // A FIFO would block the first read for ever, a device could be read without end, and a
+    // save would put a plain file in place of the node.
+    void specialSettingsFilesAreNeitherReadNorReplaced()
+    {
+        QTemporaryDir dir;
+        const QList<plovis::test::HostileFile> files = plovis::test::makeHostileFiles(dir.path());
+        QVERIFY(files.size() >= 4);
+        for (const plovis::test::HostileFile& file : files) {
+            qApp->setProperty("plovis.settingsFile", file.path);
+            QVERIFY2(settingsFileProblem().startsWith(file.path + QStringLiteral(": ")), qPrintable(file.name));
+            QCOMPARE(openSettingsFile()->value(QStringLiteral("ui/language"), QStringLiteral("en")).toString(),
+                     QStringLiteral("en"));
+            QVERIFY2(!writeSettingChecked(QStringLiteral("ui/language"), QStringLiteral("ja")), qPrintable(file.name));
+            QVERIFY(!writeSettingGuarded(QStringLiteral("ui/language"), QStringLiteral("ja")));
+            const auto plain = openSettingsFile();
+            plain->setValue(QStringLiteral("ui/language"), QStringLiteral("ja"));
+            plain->sync();
+            QVERIFY2(plovis::test::isSameSpecialFile(file.node, plovis::test::hostileKind(file)), qPrintable(file.name));
+        }
+        qApp->setProperty("plovis.settingsFile", QVariant());
+    }
+
+    void oversizedSettingsFileIsNotRead()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("user.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[ui]\nlanguage=ja\n");
+        QVERIFY(file.resize(kSettingsFileMaxBytes + 1)); // sparse: no disk space used
+        file.close();
+        qApp->setProperty("plovis.settingsFile", path);
+        QVERIFY(settingsFileProblem().contains(QString::number(kSettingsFileMaxBytes)));
+        QCOMPARE(openSettingsFile()->value(QStringLiteral("ui/language")).toString(), QString());
+        QVERIFY(!writeSettingChecked(QStringLiteral("ui/language"), QStringLiteral("en")));
+        QCOMPARE(QFileInfo(path).size(), kSettingsFileMaxBytes + 1);
+        QVERIFY(QFile::resize(path, 18));
+        QVERIFY(settingsFileProblem().isEmpty());
+        QCOMPARE(openSettingsFile()->value(QStringLiteral("ui/language")).toString(), QStringLiteral("ja"));
+        qApp->setProperty("plovis.settingsFile", QVariant());
+    }
+
+    void specialMarkerIsNotReadAndIsNamed()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir(QStringLiteral("nodes"));
+        for (const plovis::test::HostileFile& file : plovis::test::makeHostileFiles(dir.filePath(QStringLiteral("nodes")))) {
+            const QString marker = dir.filePath(QStringLiteral("orvane-distribution.txt"));
+            QFile::remove(marker);
+            QVERIFY(QFile::link(file.node, marker));
+            QString problem;
+            QElapsedTimer timer;
+            timer.start();
+            QVERIFY(!isReleaseDistribution(dir.path(), &problem));
+            QVERIFY(timer.elapsed() < 10000);
+            QVERIFY2(problem.startsWith(marker + QStringLiteral(": ")), qPrintable(file.name + QLatin1Char(' ') + problem));
+        }
+        QString problem = QStringLiteral("stale");
+        QVERIFY(!isReleaseDistribution(dir.filePath(QStringLiteral("missing")), &problem));
+        QVERIFY(problem.isEmpty());
     }
 };
 

@@ -49,6 +49,47 @@ private slots:
         QFETCH(QString, detail);
         QCOMPARE(addonRestartErrorDetail(arguments), detail);
     }
+
+    void addonRestartDecision_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("pendingJobs");
+        QTest::addColumn<bool>("lockHeld");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("lockAsked");
+        const QStringList none{"orvane"};
+        const QStringList complete{"orvane", "--addon-restart-complete"};
+        const QStringList failed{"orvane", "--addon-restart-error=disk full"};
+        const QStringList emptyError{"orvane", "--addon-restart-error="};
+        const QStringList completeAsValue{"orvane", "--open-project=--addon-restart-complete"};
+        QTest::newRow("nothing") << none << 0 << false << int(AddonRestartStep::Continue) << true;
+        QTest::newRow("lock held") << none << 0 << true << int(AddonRestartStep::HandOver) << true;
+        QTest::newRow("complete suppresses the lock") << complete << 0 << true << int(AddonRestartStep::Continue) << false;
+        QTest::newRow("complete does not suppress pending jobs") << complete << 2 << true << int(AddonRestartStep::HandOver)
+                                                       << false;
+        QTest::newRow("pending jobs") << none << 1 << false << int(AddonRestartStep::HandOver) << false;
+        QTest::newRow("error without pending jobs") << failed << 0 << true << int(AddonRestartStep::WarnThenContinue) << false;
+        QTest::newRow("error with pending jobs") << failed << 3 << true << int(AddonRestartStep::WarnThenExit) << false;
+        QTest::newRow("empty error detail is no error") << emptyError << 0 << true << int(AddonRestartStep::HandOver) << true;
+        QTest::newRow("complete only as a whole argument") << completeAsValue << 0 << true << int(AddonRestartStep::HandOver)
+                                                 << true;
+    }
+
+    void addonRestartDecision()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, pendingJobs);
+        QFETCH(bool, lockHeld);
+        QFETCH(int, step);
+        QFETCH(bool, lockAsked);
+        bool asked = false;
+        const AddonRestartStep decided = decideAddonRestartStep(arguments, pendingJobs, [&] {
+            asked = true;
+            return lockHeld;
+        });
+        QCOMPARE(int(decided), step);
+        QCOMPARE(asked, lockAsked);
+    }
 };
 
 PLOVIS_TEST_GUILESS_MAIN(StartupOptionsTest)

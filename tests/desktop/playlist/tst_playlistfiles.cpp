@@ -5,6 +5,7 @@
 #include "playlist/playlistdocumentwriter.h"
 #include "playlist/playlistfiles.h"
 
+#include "support/hostilefiles.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -99,6 +100,7 @@ private slots:
     void writeRoundTrip();
     void writeRefusedPaths_data();
     void writeRefusedPaths();
+    void writeNeverReplacesSpecialFiles();
     void interruptedWriteKeepsFormerFile();
     void unreadableDocumentNotWritten_data();
     void unreadableDocumentNotWritten();
@@ -305,6 +307,19 @@ void TestPlaylistFiles::writeRefusedPaths()
                  && error.size() > 46,
              qPrintable(error));
     QCOMPARE(readBytes(dir->filePath(QStringLiteral("plain.txt"))), QByteArray("keep"));
+}
+
+void TestPlaylistFiles::writeNeverReplacesSpecialFiles()
+{
+    const QList<plovis::test::HostileFile> files = plovis::test::makeHostileFiles(dir->path());
+    QVERIFY(files.size() >= 4);
+    for (const plovis::test::HostileFile& file : files) {
+        QString error;
+        QVERIFY2(!writePlaylistFile(file.path, documentWithClips(1), &error), qPrintable(file.name));
+        QCOMPARE(error, QStringLiteral("Could not open the playlist file for writing:\nNot a regular file"));
+        QVERIFY2(plovis::test::isSameSpecialFile(file.node, plovis::test::hostileKind(file)),
+                 qPrintable(file.name));
+    }
 }
 
 void TestPlaylistFiles::interruptedWriteKeepsFormerFile()

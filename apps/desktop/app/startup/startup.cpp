@@ -123,6 +123,43 @@ void prepareLocations()
     freezeGpuPreferences();
 }
 
+// The settings file or the distribution marker that start-up leaves alone (a FIFO, a device, a
+// link to one, an oversized file), each as "<path>: <reason>", logged once the log runs.
+struct UnusableStartupFiles
+{
+    QString settingsFile;
+    QString distributionMarker;
+};
+
+UnusableStartupFiles logUnusableStartupFiles()
+{
+    UnusableStartupFiles files{settingsFileProblem(), distributionMarkerProblem()};
+    if (!files.settingsFile.isEmpty())
+        qWarning().noquote() << "Settings file is not read or written:" << files.settingsFile;
+    if (!files.distributionMarker.isEmpty())
+        qWarning().noquote() << "Distribution marker is not read:" << files.distributionMarker;
+    return files;
+}
+
+// Tells the operator on the shown controller window; not modal, so start-up goes on.
+void showUnusableStartupFiles(QWidget* controllerWindow, const UnusableStartupFiles& files)
+{
+    QStringList lines;
+    if (!files.settingsFile.isEmpty())
+        lines.append(qtTrId("startup.settings_file_unusable").arg(files.settingsFile));
+    if (!files.distributionMarker.isEmpty())
+        lines.append(qtTrId("startup.distribution_marker_unusable").arg(files.distributionMarker));
+    if (lines.isEmpty())
+        return;
+    auto* box = new QMessageBox(QMessageBox::Warning, qtTrId("window.controller.title"),
+                                lines.join(QStringLiteral("\n\n")), QMessageBox::Ok, controllerWindow);
+    box->setObjectName(QStringLiteral("startupFileWarning"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose, true);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 // The application font at the UI scale and the text size.
 QFont scaledApplicationFont(QFont font)
 {
@@ -166,16 +203,17 @@ std::optional<int> handleAddonRestart(const QStringList& arguments)
     const QString applicationDirectory = QCoreApplication::applicationDirPath();
     const QString stateDirectory = addonManagerStateDir(applicationDirectory);
     const qsizetype pendingJobs = pendingAddonIds(applicationDirectory).size();
-    const QString detail = addonRestartErrorDetail(arguments);
+    const AddonRestartStep step = decideAddonRestartStep(
+        arguments, pendingJobs, [&applicationDirectory] { return isAddonRestartActive(applicationDirectory); });
 
-    if (!detail.isEmpty()) {
-        showAddonStartupMessage(QMessageBox::Warning, qtTrId("settings.addons.restart_failed").arg(detail));
-        if (pendingJobs > 0)
+    if (step == AddonRestartStep::WarnThenContinue || step == AddonRestartStep::WarnThenExit) {
+        showAddonStartupMessage(QMessageBox::Warning,
+                                qtTrId("settings.addons.restart_failed").arg(addonRestartErrorDetail(arguments)));
+        if (step == AddonRestartStep::WarnThenExit)
             return 1;
         return std::nullopt;
     }
-    const bool restartComplete = arguments.contains(QStringLiteral("--addon-restart-complete"));
-    if (pendingJobs == 0 && (restartComplete || !isAddonRestartActive(applicationDirectory)))
+    if (step == AddonRestartStep::Continue)
         return std::nullopt;
 
     QString error;
@@ -189,7 +227,7 @@ std::optional<int> handleAddonRestart(const QStringList& arguments)
 }
 
 // The path without a GStreamer runtime: a bare controller window with the message, no playout.
-int runWithoutGStreamerRuntime(QApplication& app)
+int runWithoutGStreamerRuntime(QApplication& app, const UnusableStartupFiles& unusableFiles)
 {
     QWidget controllerWindow;
     controllerWindow.setObjectName(QStringLiteral("controllerWindow"));
@@ -204,6 +242,7 @@ int runWithoutGStreamerRuntime(QApplication& app)
     center->showError(QStringLiteral("SYSTEM"), LocalizedText("startup.gstreamer_runtime_missing"),
                       QString());
     showControllerWindow(&controllerWindow);
+    showUnusableStartupFiles(&controllerWindow, unusableFiles);
     const int exitCode = app.exec();
     stopGuiStallWatchdog();
     delete center;
@@ -257,7 +296,8 @@ void toggleFullScreen(QWidget* window)
         window->showFullScreen();
 }
 
-int runFullStartup(QApplication& app, plovis::UiLanguageManager& languageManager, int& argc, char** argv)
+int runFullStartup(QApplication& app, plovis::UiLanguageManager& languageManager, int& argc, char** argv,
+                   const UnusableStartupFiles& unusableFiles)
 {
     gst_init(&argc, &argv);
     installGStreamerLogRedirect();
@@ -314,6 +354,7 @@ int runFullStartup(QApplication& app, plovis::UiLanguageManager& languageManager
         if (store->value(QStringLiteral("appearance/controllerFullscreen"), false).toBool())
             controllerWindow->showFullScreen();
     }
+    showUnusableStartupFiles(controllerWindow, unusableFiles);
     auto* fullScreenToggle = new QShortcut(QKeySequence(Qt::Key_F11), controllerWindow);
     fullScreenToggle->setContext(Qt::WindowShortcut);
     fullScreenToggle->setAutoRepeat(false);
@@ -335,6 +376,39 @@ int runFullStartup(QApplication& app, plovis::UiLanguageManager& languageManager
     return exitCode;
 }
 
+// Help and a bad command line are answered before any window system is opened, so they work
+// without a display (the widget application aborts when it finds none). Texts come in the saved
+// language, as in the full start-up. Empty when start-up goes on.
+std::optional<int> answerCommandLineWithoutDisplay(int& argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    {
+        CommandLine probe;
+        if (probe.parser.parse(arguments) && !probe.parser.isSet(QStringLiteral("help"))
+            && !probe.parser.isSet(QStringLiteral("help-all")))
+            return std::nullopt;
+    }
+    // No log runs yet: the language manager's information records would end up among the help.
+    static QtMessageHandler previousHandler = nullptr;
+    previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg && previousHandler)
+            previousHandler(type, context, text);
+    });
+    struct HandlerRestore
+    {
+        ~HandlerRestore() { qInstallMessageHandler(previousHandler); }
+    } restoreHandler;
+    QCoreApplication core(argc, argv);
+    configureApplicationIdentity();
+    setSettingsFileProperty();
+    plovis::UiLanguageManager languageManager(&core, nullptr);
+    languageManager.loadSaved();
+    CommandLine commandLine;
+    return commandLine.parse(QCoreApplication::arguments());
+}
+
 } // namespace
 
 // Outside any namespace, as the resource initialiser requires.
@@ -345,6 +419,8 @@ static void initialiseStartupResources()
 
 int runApplication(int& argc, char** argv)
 try {
+    if (const std::optional<int> answered = answerCommandLineWithoutDisplay(argc, argv))
+        return *answered;
     QApplication app(argc, argv);
     initialiseStartupResources();
     requestDarkColourScheme(app);
@@ -361,6 +437,7 @@ try {
 
     LogGuard logGuard;
     logGuard.start();
+    const UnusableStartupFiles unusableFiles = logUnusableStartupFiles();
     startGuiStallWatchdog(QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
                               .filePath(QStringLiteral("logs")),
                           kStallThresholdMs);
@@ -377,9 +454,9 @@ try {
 
     int exitCode = 0;
     if (!configureGStreamerRuntime())
-        exitCode = runWithoutGStreamerRuntime(app);
+        exitCode = runWithoutGStreamerRuntime(app, unusableFiles);
     else
-        exitCode = runFullStartup(app, *languageManager, argc, argv);
+        exitCode = runFullStartup(app, *languageManager, argc, argv, unusableFiles);
 
     languageManager.reset();
     return exitCode;

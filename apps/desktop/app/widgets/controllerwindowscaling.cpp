@@ -287,6 +287,10 @@ ControllerWindowScaling::Impl::Impl(QWidget* w)
     const QSize byReference = scaleSize(referenceSize, 0.75);
     const QSize byContent = scaleSize(content, 0.5 / std::max(currentScale, 0.01));
     pendingMinimumSize = byReference.boundedTo(byContent);
+    // Empty content (no layout, or nothing in it yet) says nothing about the room the window
+    // needs: its own design minimum (the controller's 664 wide) stays where it is larger.
+    if (!window->layout() || window->layout()->isEmpty())
+        pendingMinimumSize = pendingMinimumSize.expandedTo(window->minimumSize());
     qInfo().noquote().nospace() << "CONTROLLER_MINIMUM content " << content << " normal " << referenceSize
                                 << " window minimum " << pendingMinimumSize;
     applyPendingMinimum();

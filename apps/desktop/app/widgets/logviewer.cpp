@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace plovis {
@@ -33,6 +35,10 @@ namespace {
 
 constexpr int kRefreshIntervalMs = 500;
 constexpr int kMaxShownLines = 2000;
+// A line of the view shows at most this much of a record, then "…" (the log files keep it whole;
+// the search looks at the whole line): 2,000 records of several kilobytes each would take the
+// view far longer than a frame to rebuild.
+constexpr qsizetype kMaxShownLineLength = 1024;
 
 // Widgets and the records of the last rebuild, shared by the viewer's connections. The widgets
 // belong to the viewer window, which is the context of every connection that uses them.
@@ -54,30 +60,88 @@ struct LogViewerState
     QStringList currentRecords;
     QStringList shownRecords;
     QString shownFilterKey;
+    QString shownText; // what the rebuild last put into the view (the view is read-only)
+
+    // Each record text of the last rebuild with its level and display line, so that a rebuild
+    // parses only records that are new since then.
+    struct ParsedRecord
+    {
+        QString level;
+        QString line;
+    };
+    QHash<QString, ParsedRecord> parsed;
 };
+
+bool isLineBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\n': case u'\r': case 0x0B: case 0x0C: case 0x85: case 0x2028: case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A line break inside a record would split it into several lines of the view (whose line limit
+// then counts fragments, not records); each break (CR LF as one) is shown as a return sign.
+QString oneLine(const QString& text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), isLineBreak))
+        return text;
+    QString line;
+    line.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!isLineBreak(c)) {
+            line.append(c);
+            continue;
+        }
+        line.append(QChar(0x21B5));
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+    }
+    return line;
+}
 
 QString displayLine(const QJsonObject& record)
 {
-    auto member = [&record](const char* key) { return record.value(QLatin1String(key)).toString(); };
+    auto member = [&record](const char* key) { return oneLine(record.value(QLatin1String(key)).toString()); };
     return QStringLiteral("%1 [%2] %3  %4").arg(member("time"), member("level"), member("source"), member("message"));
 }
 
-QString filteredText(const QStringList& records, bool warningsOnly, const QString& search)
+LogViewerState::ParsedRecord parseRecord(const QString& recordText)
 {
-    QStringList lines;
-    for (const QString& recordText : records) {
-        const QJsonDocument document = QJsonDocument::fromJson(recordText.toUtf8());
-        const QJsonObject record = document.isObject() ? document.object() : QJsonObject();
-        if (warningsOnly) {
-            const QString level = record.value(QStringLiteral("level")).toString();
-            if (level != QLatin1String("WARN") && level != QLatin1String("ERROR"))
-                continue;
+    const QJsonDocument document = QJsonDocument::fromJson(recordText.toUtf8());
+    const QJsonObject record = document.isObject() ? document.object() : QJsonObject();
+    return {record.value(QStringLiteral("level")).toString(), displayLine(record)};
+}
+
+QString filteredText(LogViewerState& state, bool warningsOnly, const QString& search)
+{
+    QHash<QString, LogViewerState::ParsedRecord> parsed;
+    parsed.reserve(state.currentRecords.size());
+    QString joined;
+    for (const QString& recordText : std::as_const(state.currentRecords)) {
+        auto known = parsed.constFind(recordText);
+        if (known == parsed.cend()) {
+            const auto earlier = state.parsed.constFind(recordText);
+            known = parsed.insert(recordText, earlier != state.parsed.cend() ? *earlier : parseRecord(recordText));
         }
-        const QString line = displayLine(record);
-        if (line.contains(search, Qt::CaseInsensitive))
-            lines.append(line);
+        if (warningsOnly && known->level != QLatin1String("WARN") && known->level != QLatin1String("ERROR"))
+            continue;
+        if (!known->line.contains(search, Qt::CaseInsensitive))
+            continue;
+        if (!joined.isEmpty())
+            joined += QLatin1Char('\n');
+        if (known->line.size() > kMaxShownLineLength) {
+            joined += QStringView(known->line).left(kMaxShownLineLength);
+            joined += QChar(0x2026);
+        } else {
+            joined += known->line;
+        }
     }
-    return lines.join(QLatin1Char('\n'));
+    state.parsed = std::move(parsed);
+    return joined;
 }
 
 void refresh(LogViewerState& state)
@@ -96,10 +160,12 @@ void refresh(LogViewerState& state)
     state.shownRecords = state.currentRecords;
     state.shownFilterKey = filterKey;
 
-    const QString joined = filteredText(state.currentRecords, state.levelFilter->currentIndex() == 1, state.search->text());
-    if (state.text->toPlainText() == joined)
+    const QString joined = filteredText(state, state.levelFilter->currentIndex() == 1, state.search->text());
+    if (state.shownText == joined)
         return;
+    state.shownText = joined;
     state.text->setPlainText(joined);
+
     state.text->verticalScrollBar()->setValue(state.text->verticalScrollBar()->maximum());
 }
 

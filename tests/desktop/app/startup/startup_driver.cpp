@@ -1,7 +1,7 @@
 // Runs the controller's real start-up with a scripted operator, chosen by ORVANE_STARTUP_SCENARIO:
 //   close        close the controller window once it is shown (exit code of the event loop: 0)
 //   exit42       end the event loop with 42
-//   inspect      print what the operator sees ("WINDOW", "MESSAGE" lines), then close
+//   inspect      print what the operator sees ("WINDOW", "MESSAGE", "NOTICE" lines), then close
 //   throw        let an exception out of the event loop
 // The user folders are isolated by the caller (HOME and XDG variables).
 #include "app/startup/startup.h"
@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -62,6 +63,10 @@ void scriptOperator()
             for (QLabel* label : controller->findChildren<QLabel*>()) {
                 if (!label->text().isEmpty())
                     printLine(QStringLiteral("MESSAGE ") + label->text());
+            }
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                    printLine(QStringLiteral("NOTICE ") + box->text());
             }
             QWidget* program = topLevel(QStringLiteral("programVideoWindow"));
             printLine(QStringLiteral("PROGRAM exists=%1").arg(program != nullptr));

@@ -1,8 +1,10 @@
+#include "support/hostilefiles.h"
 #include "support/testmain.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -40,8 +42,13 @@ Run runProgram(const QString& program, const QStringList& arguments, const QStri
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("ORVANE_STARTUP_SCENARIO"), scenario);
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    for (const QString& entry : extraEnvironment)
-        environment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    // "NAME=value" sets a variable, "-NAME" removes it.
+    for (const QString& entry : extraEnvironment) {
+        if (entry.startsWith(QLatin1Char('-')))
+            environment.remove(entry.mid(1));
+        else
+            environment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    }
 
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -104,6 +111,27 @@ private slots:
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.output.contains(outputFragment.toUtf8()), run.output.constData());
         QVERIFY(!run.output.contains("wait-pid"));
+        QDir(run.home).removeRecursively();
+    }
+
+    // No window system at all: help and a bad option must not need one.
+    void commandLineWithoutDisplay_data()
+    {
+        commandLineExitCodes_data();
+    }
+
+    void commandLineWithoutDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, outputFragment);
+        const Run run = runProgram(orvane(), arguments, QString(), {},
+                                   {QStringLiteral("-QT_QPA_PLATFORM"), QStringLiteral("-DISPLAY"),
+                                    QStringLiteral("-WAYLAND_DISPLAY")});
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.output.contains(outputFragment.toUtf8()), run.output.constData());
+        if (exitCode == 0)
+            QVERIFY2(run.output.contains("Switch ON AIR GPU output to 3840x2160."), run.output.constData());
         QDir(run.home).removeRecursively();
     }
 
@@ -178,6 +206,56 @@ private slots:
         QVERIFY2(run.output.contains("MESSAGE The GStreamer runtime could not be found."), run.output.constData());
         QVERIFY2(run.output.contains("WINDOW minimumWidthMatches=1 deleteOnClose=0"), run.output.constData());
         QVERIFY(run.output.contains("PROGRAM exists=0"));
+        QDir(run.home).removeRecursively();
+    }
+
+    // Start-up neither blocks on, spins on nor writes over a settings file that is a special
+    // file or far too large; it names it in the log and on the window.
+    void unusableSettingsFileIsNamedAndLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link to socket") << "link to socket";
+        QTest::newRow("link to device") << "link to device";
+        QTest::newRow("oversized") << "oversized";
+    }
+
+    void unusableSettingsFileIsNamedAndLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir nodes;
+        plovis::test::HostileFile chosen;
+        for (const plovis::test::HostileFile& file : plovis::test::makeHostileFiles(nodes.path())) {
+            if (file.name == kind)
+                chosen = file;
+        }
+        if (kind != QLatin1String("oversized") && chosen.path.isEmpty())
+            QSKIP("this special file cannot be made here");
+        const Run run = runProgram(driver(), {}, QStringLiteral("inspect"), [&](const QString& dataDir) {
+            const QString ini = dataDir + QStringLiteral("/user.ini");
+            if (kind == QLatin1String("oversized")) {
+                QFile file(ini);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                QVERIFY(file.resize(200LL * 1024 * 1024)); // sparse
+            } else if (kind == QLatin1String("fifo")) {
+                QVERIFY(QFile::rename(chosen.node, ini));
+                chosen.node = ini;
+            } else {
+                QVERIFY(QFile::link(chosen.path, ini));
+            }
+        });
+        const QString ini = run.home + QStringLiteral("/.local/share/Orvane-Dev/user.ini");
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.output.contains(("NOTICE The settings file cannot be used and is left as it is: " + ini).toUtf8()),
+                 run.output.constData());
+        QByteArray everything;
+        for (const QJsonObject& record : firstLogPart(run.home))
+            everything += record.value(QStringLiteral("message")).toString().toUtf8() + '\n';
+        QVERIFY2(everything.contains(("Settings file is not read or written: " + ini).toUtf8()), everything.constData());
+        if (kind == QLatin1String("oversized"))
+            QCOMPARE(QFileInfo(ini).size(), 200LL * 1024 * 1024);
+        else
+            QVERIFY(plovis::test::isSameSpecialFile(chosen.node, plovis::test::hostileKind(chosen)));
         QDir(run.home).removeRecursively();
     }
 

@@ -63,6 +63,14 @@ GstElement* sinkOf(GstHarness* h)
     return element;
 }
 
+// gst_element_set_base_time refuses "none"; an element outside a pipeline can still hold it.
+void setBaseTime(GstElement* element, GstClockTime time)
+{
+    GST_OBJECT_LOCK(element);
+    element->base_time = time;
+    GST_OBJECT_UNLOCK(element);
+}
+
 QString errorText(GstBus* bus)
 {
     GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
@@ -407,6 +415,69 @@ private slots:
         QCOMPARE(errorText(bus), QStringLiteral("PROGRAM audio requires timestamped 48 kHz stereo float PCM"));
         gst_element_set_bus(sinkOf(sender), nullptr);
         gst_object_unref(bus);
+        gst_harness_teardown(sender);
+    }
+
+    // The sender stamps each block with base time + running time: a base time of none, or one
+    // so large that the sum would not fit, is an invalid playback timestamp.
+    void invalidPlaybackTimestampIsAnError_data()
+    {
+        QTest::addColumn<quint64>("baseTime");
+        QTest::newRow("base time none") << quint64(GST_CLOCK_TIME_NONE);
+        QTest::newRow("sum would overflow") << quint64(G_MAXUINT64 - GST_MSECOND);
+    }
+
+    void invalidPlaybackTimestampIsAnError()
+    {
+        QFETCH(quint64, baseTime);
+        Bridge bridge("bad-timestamp", 2);
+        GstHarness* sender = Bridge::sender("bad-timestamp", 2);
+        GstBus* bus = gst_bus_new();
+        gst_element_set_bus(sinkOf(sender), bus);
+        setBaseTime(sinkOf(sender), GstClockTime(baseTime));
+        QCOMPARE(gst_harness_push(sender, floatBuffer(numbered(480, 2), GST_SECOND)), GST_FLOW_ERROR);
+        QCOMPARE(errorText(bus), QStringLiteral("PROGRAM audio has an invalid playback timestamp"));
+        QVERIFY(!gst_harness_try_pull(bridge.receiver));
+        gst_element_set_bus(sinkOf(sender), nullptr);
+        gst_object_unref(bus);
+        gst_harness_teardown(sender);
+    }
+
+    void receiverWithoutTimelineIsAnError()
+    {
+        Bridge bridge("no-timeline", 2);
+        setBaseTime(bridge.source(), GST_CLOCK_TIME_NONE);
+        GstHarness* sender = Bridge::sender("no-timeline", 2);
+        QCOMPARE(gst_harness_push(sender, floatBuffer(numbered(480, 2), GST_SECOND)), GST_FLOW_OK);
+        GstMessage* message = gst_bus_timed_pop_filtered(bridge.receiverBus, 20 * GST_SECOND, GST_MESSAGE_ERROR);
+        QVERIFY(message);
+        GError* error = nullptr;
+        gst_message_parse_error(message, &error, nullptr);
+        QCOMPARE(QString::fromUtf8(error->message), QStringLiteral("PROGRAM audio output has no valid timeline"));
+        QCOMPARE(GST_MESSAGE_SRC(message), GST_OBJECT(bridge.source()));
+        g_error_free(error);
+        gst_message_unref(message);
+        gst_harness_teardown(sender);
+    }
+
+    // The end of the sender's stream is not a reset: what it queued is still played out.
+    void endOfStreamKeepsQueuedBlocks()
+    {
+        Bridge bridge("eos", 2);
+        GstHarness* sender = Bridge::sender("eos", 2);
+        const std::vector<float> first = numbered(480, 2, 0.25f);
+        const std::vector<float> second = numbered(480, 2, 0.5f);
+        QCOMPARE(gst_harness_push(sender, floatBuffer(first, GST_SECOND)), GST_FLOW_OK);
+        QCOMPARE(gst_harness_push(sender, floatBuffer(second, GST_SECOND + kChunkNs)), GST_FLOW_OK);
+        QVERIFY(gst_harness_push_event(sender, gst_event_new_eos()));
+        GstBuffer* chunk = gst_harness_pull(bridge.receiver);
+        QVERIFY(chunk);
+        QVERIFY(floatSamples(chunk) == first);
+        gst_buffer_unref(chunk);
+        chunk = gst_harness_pull(bridge.receiver);
+        QVERIFY(chunk);
+        QVERIFY(floatSamples(chunk) == second);
+        gst_buffer_unref(chunk);
         gst_harness_teardown(sender);
     }
 

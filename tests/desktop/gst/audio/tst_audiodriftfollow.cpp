@@ -13,6 +13,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <array>
 #include <limits>
 
 using namespace plovis::test;
@@ -296,6 +298,79 @@ private slots:
         QVERIFY2(std::fabs(doubleProperty(h->element, "offset-ms")) < 2.0,
                  qPrintable(QString::number(doubleProperty(h->element, "offset-ms"))));
         gst_harness_teardown(h);
+    }
+
+    // Live pipelines into devices whose word clocks run 50 ppm fast and 50 ppm slow, side by side:
+    // the applied rate settles at each device's drift and the filtered error within 2 ms. The
+    // short response (1 s) lets the loop settle in seconds instead of minutes.
+    void settlesOnSimulatedDevices()
+    {
+        struct Follower
+        {
+            double devicePpm = 0.0;
+            GstElement* pipeline = nullptr;
+            GstElement* follow = nullptr;
+            bool settled = false;
+            QString last;
+        };
+        GstClock* clock = gst_system_clock_obtain();
+        std::array<Follower, 2> followers{{{50.0}, {-50.0}}};
+        for (Follower& f : followers) {
+            const QByteArray description =
+                "audiotestsrc is-live=true samplesperbuffer=480 ! audio/x-raw,format=F32LE,rate=48000,channels=2 ! "
+                "plovisdriftfollow name=follow response=1 ! plovistestaudiosink name=device ppm="
+                + QByteArray::number(f.devicePpm);
+            f.pipeline = gst_parse_launch(description.constData(), nullptr);
+            QVERIFY(f.pipeline);
+            gst_pipeline_use_clock(GST_PIPELINE(f.pipeline), clock);
+            gst_element_set_state(f.pipeline, GST_STATE_PLAYING);
+            f.follow = gst_bin_get_by_name(GST_BIN(f.pipeline), "follow");
+        }
+        for (Follower& f : followers)
+            QTRY_VERIFY_WITH_TIMEOUT(boolProperty(f.follow, "active"), 10000);
+
+        // Settled: over a 3 s window the mean applied rate (from the samples and from the growth
+        // of the applied offset) lies within 10 ppm of the drift, and the error stays within 2 ms.
+        QElapsedTimer overall;
+        overall.start();
+        while (overall.elapsed() < 40000
+               && !std::all_of(followers.begin(), followers.end(), [](const Follower& f) { return f.settled; })) {
+            std::array<double, 2> offsetBefore{};
+            std::array<double, 2> ppmSum{};
+            std::array<bool, 2> errorHeld{true, true};
+            for (std::size_t i = 0; i < followers.size(); ++i)
+                offsetBefore[i] = doubleProperty(followers[i].follow, "offset-ms");
+            QElapsedTimer window;
+            window.start();
+            int samples = 0;
+            while (window.elapsed() < 3000) {
+                QTest::qWait(100);
+                ++samples;
+                for (std::size_t i = 0; i < followers.size(); ++i) {
+                    ppmSum[i] += doubleProperty(followers[i].follow, "ppm");
+                    errorHeld[i] = errorHeld[i] && std::fabs(doubleProperty(followers[i].follow, "error-ms")) <= 2.0;
+                }
+            }
+            const double seconds = double(window.elapsed()) / 1000.0;
+            for (std::size_t i = 0; i < followers.size(); ++i) {
+                Follower& f = followers[i];
+                if (f.settled)
+                    continue;
+                const double slopePpm = (doubleProperty(f.follow, "offset-ms") - offsetBefore[i]) / seconds * 1e3;
+                const double meanPpm = ppmSum[i] / samples;
+                f.last = QStringLiteral("%1 ppm device: mean %2 ppm, offset slope %3 ppm, error held %4")
+                             .arg(f.devicePpm).arg(meanPpm).arg(slopePpm).arg(errorHeld[i]);
+                f.settled = errorHeld[i] && std::fabs(meanPpm - f.devicePpm) < 10.0
+                    && std::fabs(slopePpm - f.devicePpm) < 10.0;
+            }
+        }
+        for (Follower& f : followers) {
+            QVERIFY2(f.settled, qPrintable(f.last));
+            gst_element_set_state(f.pipeline, GST_STATE_NULL);
+            gst_object_unref(f.follow);
+            gst_object_unref(f.pipeline);
+        }
+        gst_object_unref(clock);
     }
 
     // A live pipeline on the system clock into a device whose word clock runs 500 ppm fast:

@@ -1,0 +1,25 @@
+#pragma once
+
+// Guards for the program's own files (settings, distribution marker, project files): a path that
+// names a FIFO, a device or a socket (also through a link) is never read or written, since a read
+// could block or never end and an atomic save would replace the node with a plain file.
+
+#include <QString>
+
+class QFile;
+
+// True when nothing exists at the path (links followed): a dangling link counts as missing.
+bool isMissingPath(const QString& path);
+
+// Empty when the path is missing or names a regular file of at most maxBytes bytes (links
+// followed); otherwise "Not a regular file" or "Larger than <maxBytes> bytes".
+QString unusableFileReason(const QString& path, qint64 maxBytes);
+
+// Opens a regular file for reading without ever blocking on the open: the descriptor is opened
+// non-blocking and checked with fstat, so a FIFO swapped in after a check is refused too.
+// False with the reason (may be null) when the file is missing, not regular or too large.
+bool openRegularFileForReading(QFile& file, const QString& path, qint64 maxBytes, QString* reason);
+
+// Empty when a save may replace the file at the path: nothing is there yet, or a regular file.
+// "Not a regular file" otherwise.
+QString saveTargetProblem(const QString& path);

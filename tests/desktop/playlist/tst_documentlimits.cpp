@@ -1,0 +1,234 @@
+// What the model accepts, opens or merges stays savable: every edit, import, merge and load that
+// would give a document the reader refuses is refused itself, with the reader's message.
+#include "playlist/documentlimits.h"
+#include "playlist/playlistdocumentreader.h"
+#include "playlist/playlistdocumentwriter.h"
+#include "playlist/playlistfiles.h"
+#include "playlist/playlistitemrequest.h"
+#include "playlist/playlistmodel.h"
+#include "support/logcapture.h"
+#include "support/playlistmodeltestaccess.h"
+#include "support/playlisttestdata.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Access = PlaylistModelTestAccess;
+
+namespace {
+
+// The model's document, written and read back: what "can be saved" means.
+bool savesAndOpens(const PlaylistModel& model, QString* error)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("project.orvane"));
+    return writePlaylistFile(path, model.toDocument(), error) && loadPlaylistFile(path, error).has_value();
+}
+
+PlaylistItemRequest requestFor(const QString& path, const QString& name = QString())
+{
+    PlaylistItemRequest request;
+    request.filePath = path;
+    request.displayName = name;
+    request.mediaType = PlaylistMediaType::Video;
+    return request;
+}
+
+// A model of `clips` clips in playlist 1, every clip ID below the next one.
+std::unique_ptr<PlaylistModel> modelWithClips(int clips)
+{
+    auto model = plovis::test::newQuietModel();
+    plovis::test::appendTestClips(*model, 1, 1, clips);
+    Access::setNextItemId(*model, quint64(clips) + 1);
+    return model;
+}
+
+QString text(QChar c, qsizetype size)
+{
+    return QString(size, c);
+}
+
+// Clips are added only for files that exist; one empty file serves every request.
+class MediaFile
+{
+public:
+    MediaFile() { QVERIFY(plovis::test::createEmptyFile(path())); }
+    QString path() const { return m_dir.filePath(QStringLiteral("clip.mp4")); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+class TestDocumentLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void playlistLimitHoldsForEveryKindOfPlaylist()
+    {
+        QList<PlaylistInfo> headers;
+        for (int number = 1; number <= 128; ++number)
+            headers.append(plovis::test::testHeader(number));
+        auto model = plovis::test::newModelWithPlaylists(headers, 1);
+        plovis::test::LogCapture log;
+        QCOMPARE(model->createPlaylist(), 0);
+        QCOMPARE(model->ensureAuxOutputPlaylist(2), 0);
+        model->enableLibraryPlaylist();
+        QCOMPARE(model->libraryPlaylistNumber(), 0);
+        QCOMPARE(model->playlists().size(), 128);
+        QVERIFY(log.contains("Playlist document exceeds 128 playlists."));
+        QString error;
+        QVERIFY2(savesAndOpens(*model, &error), qPrintable(error));
+    }
+
+    void clipLimitHoldsForEveryWayToAddClips()
+    {
+        const MediaFile media;
+        auto model = modelWithClips(9998);
+        QCOMPARE(model->addItems({requestFor(media.path())}).size(), 1);
+        QVERIFY(model->addPendingItem(media.path(), 1) != 0);
+        plovis::test::LogCapture log;
+        QCOMPARE(model->addPendingItem(media.path(), 1), quint64(0));
+        QVERIFY(model->addItems({requestFor(media.path())}).isEmpty());
+        QVERIFY(model->addItemsAllOrNothing({requestFor(media.path())}).isEmpty());
+        QCOMPARE(model->copyItemToPlaylist(1, 1, 0), quint64(0));
+        QVERIFY(model->replaceItem(1, {requestFor(media.path()), requestFor(media.path())}).isEmpty());
+        QVERIFY(log.contains("Playlist document exceeds 10000 clips."));
+        QCOMPARE(model->itemCount(1), 10000);
+        // One for one is still allowed.
+        QCOMPARE(model->replaceItem(2, {requestFor(media.path())}).size(), 1);
+        QString error;
+        QVERIFY2(savesAndOpens(*model, &error), qPrintable(error));
+    }
+
+    // Long texts: each stays within 4,096 characters, but together they reach the total limit.
+    void longTextsStopAtTheTotalStringLimit()
+    {
+        const MediaFile media;
+        auto model = plovis::test::newQuietModel();
+        const QString name = text(QLatin1Char('n'), 4096);
+        int added = 0;
+        plovis::test::LogCapture log;
+        // In shrinking steps, so that few additions come close to the limit.
+        for (const int step : {100, 10, 1}) {
+            const QList<PlaylistItemRequest> batch(step, requestFor(media.path(), name));
+            while (model->addItemsAllOrNothing(batch).size() == step)
+                added += step;
+        }
+        QVERIFY(model->addItems({requestFor(media.path(), name)}).isEmpty());
+        QVERIFY2(added > 1000 && added < 2048, qPrintable(QString::number(added)));
+        QVERIFY(log.contains("Playlist JSON strings exceed 8388608 characters in total."));
+        QString error;
+        QVERIFY2(savesAndOpens(*model, &error), qPrintable(error));
+
+        // Renames that would cross the total are refused too; shorter ones are not.
+        const int playlist = model->activePlaylistNumber();
+        QVERIFY(!model->renamePlaylist(playlist, text(QLatin1Char('p'), 4096)) || savesAndOpens(*model, &error));
+        QVERIFY(model->renamePlaylist(playlist, QStringLiteral("short")));
+        const quint64 first = model->itemIdAt(playlist, 0);
+        QVERIFY(model->setItemDisplayName(first, QStringLiteral("short")));
+        QVERIFY2(savesAndOpens(*model, &error), qPrintable(error));
+    }
+
+    void oneTextLongerThanTheStringLimitIsRefused()
+    {
+        const MediaFile media;
+        auto model = modelWithClips(1);
+        const QString tooLong = text(QLatin1Char('x'), 4097);
+        QVERIFY(!model->setItemDisplayName(1, tooLong));
+        QVERIFY(!model->renamePlaylist(1, tooLong));
+        QCOMPARE(model->addPendingItem(QLatin1Char('/') + tooLong, 1), quint64(0));
+        QVERIFY(model->addItems({requestFor(media.path(), tooLong)}).isEmpty());
+        QCOMPARE(model->addItems({requestFor(media.path(), text(QLatin1Char('x'), 4096))}).size(), 1);
+        QString error;
+        QVERIFY2(savesAndOpens(*model, &error), qPrintable(error));
+    }
+
+    // The reader takes a relative path of 4,096 characters; made absolute it would be longer.
+    void relativePathThatGrowsWhenMadeAbsoluteIsRefusedOnLoad()
+    {
+        QTemporaryDir dir;
+        PlaylistDocument document;
+        PlaylistInfo playlist = plovis::test::testHeader(1);
+        document.playlists = {playlist};
+        PlaylistItem clip = plovis::test::testClip(1, 1, text(QLatin1Char('r'), 4092) + QStringLiteral(".mp4"));
+        document.items = {clip};
+        document.nextItemId = 2;
+        const QString path = dir.filePath(QStringLiteral("relative.orvane"));
+        QVERIFY(writePlaylistFile(path, document));
+        QString error;
+        QVERIFY(readPlaylistFile(path, &error).has_value());
+        QVERIFY(!loadPlaylistFile(path, &error).has_value());
+        QCOMPARE(error, QStringLiteral("Playlist JSON string exceeds 4096 characters."));
+    }
+
+    void importAndMergeCountTheDocumentAsItWillBeWritten()
+    {
+        PlaylistDocument document;
+        for (int number = 1; number <= 128; ++number)
+            document.playlists.append(plovis::test::testHeader(number));
+        PlaylistItem relative = plovis::test::testClip(1, 1, text(QLatin1Char('r'), 4090));
+        relative.row = 1;
+        document.items = {relative};
+        document.nextItemId = 2;
+        QVERIFY(documentLimitProblem(document).isEmpty());
+
+        auto model = modelWithClips(1);
+        QString error;
+        QVERIFY(!model->importPlaylistDocument(document, &error));
+        QCOMPARE(error, QStringLiteral("Playlist JSON string exceeds 4096 characters."));
+        QVERIFY(!model->applySyncedDocument(document, &error));
+        QCOMPARE(error, QStringLiteral("Playlist JSON string exceeds 4096 characters."));
+        QCOMPARE(model->itemCount(1), 1);
+
+        document.items[0].filePath = QStringLiteral("/media/clip1.mp4");
+        QVERIFY(documentLimitProblem(document).isEmpty());
+        model->enableLibraryPlaylist();
+        QVERIFY(!model->importPlaylistDocument(document, &error));
+        QCOMPARE(error, QStringLiteral("Playlist document exceeds 128 playlists."));
+        QVERIFY(!model->applySyncedDocument(document, &error));
+        QCOMPARE(error, QStringLiteral("Playlist document exceeds 128 playlists."));
+        QVERIFY2(savesAndOpens(*model, &error), qPrintable(error));
+    }
+
+    // The cheap bound may only say "fits" where the exact check agrees.
+    void boundNeverPassesADocumentTheReaderRefuses()
+    {
+        QRandomGenerator random(20261226);
+        const QList<QChar> alphabet = {QLatin1Char('a'), QChar(0x00e9), QChar(0x65e5), QChar(0x01), QLatin1Char('"')};
+        int fitting = 0;
+        int refused = 0;
+        for (int round = 0; round < 40; ++round) {
+            PlaylistDocument document;
+            const int playlists = 1 + int(random.bounded(130));
+            for (int number = 1; number <= playlists; ++number)
+                document.playlists.append(plovis::test::testHeader(number));
+            const int clips = int(random.bounded(3000));
+            const qsizetype length = random.bounded(4097);
+            const QChar c = alphabet.at(int(random.bounded(alphabet.size())));
+            for (int i = 0; i < clips; ++i) {
+                PlaylistItem clip = plovis::test::testClip(quint64(i) + 1, 1 + i % playlists);
+                clip.filePath = QLatin1Char('/') + QString(length - 1 > 0 ? length - 1 : 0, c);
+                clip.displayName = QString(length, c);
+                clip.settings.channelTrimTenthsDb.fill(-5);
+                document.items.append(clip);
+            }
+            document.nextItemId = quint64(clips) + 1;
+            const bool exactFits = documentLimitProblem(document).isEmpty();
+            if (isSurelyWithinDocumentLimits(document)) {
+                QVERIFY2(exactFits, qPrintable(QStringLiteral("round %1").arg(round)));
+                ++fitting;
+            }
+            refused += exactFits ? 0 : 1;
+        }
+        QVERIFY(fitting > 0 && refused > 0);
+    }
+};
+
+PLOVIS_TEST_GUILESS_MAIN(TestDocumentLimits)
+#include "tst_documentlimits.moc"
