@@ -53,6 +53,10 @@ QWidget* addFooter(QVBoxLayout* root, QWidget* window, UserInfoCenter* userInfoC
     footer->setObjectName(QStringLiteral("controllerWoodTrim"));
     footer->setAttribute(Qt::WA_StyledBackground, true);
     footer->setFixedHeight(uiScaled(24));
+    // The skin's rule for this name holds it at a 4 px trim line, which would hide the message
+    // bar; the footer's own sheet keeps the bar's height.
+    footer->setStyleSheet(QStringLiteral("QWidget#controllerWoodTrim { min-height: %1px; max-height: %1px; }")
+                              .arg(uiScaled(24)));
     auto* layout = new QHBoxLayout(footer);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
