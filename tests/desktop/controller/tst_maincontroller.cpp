@@ -95,6 +95,19 @@ bool waitForScript(const ModalScript& script)
     return QTest::qWaitFor([&] { return script.done(); }, 10000);
 }
 
+// Runs the command from the event loop, answers the message box it opens and returns its text.
+QStringList answerMessageBox(QObject* context, const std::function<void()>& command,
+                             QMessageBox::StandardButton answer)
+{
+    ModalScript script;
+    QStringList texts;
+    script.expectMessageBox(&texts, answer);
+    QTimer::singleShot(0, context, command);
+    if (!waitForScript(script))
+        return {};
+    return texts;
+}
+
 // A controller started without a project: the launcher it shows at start-up is closed with
 // "Start Without a Project".
 struct StartedController : Controller
@@ -415,19 +428,12 @@ private slots:
     {
         StartedController c;
         addClip(c.model(), folder.filePath(QStringLiteral("a.mp4")));
-        ModalScript script;
-        QStringList texts;
-        script.expectMessageBox(&texts, QMessageBox::Cancel);
-        QTimer::singleShot(0, c.window, [&] { c.window->close(); });
-        QVERIFY(waitForScript(script));
-        QCOMPARE(texts, QStringList{QStringLiteral("Save the changes to \"Untitled\"?")});
+        QCOMPARE(answerMessageBox(c.window, [&] { c.window->close(); }, QMessageBox::Cancel),
+                 QStringList{QStringLiteral("Save the changes to \"Untitled\"?")});
         QTest::qWait(100);
         QVERIFY(c.window && c.window->isVisible() && c.window->isEnabled());
 
-        ModalScript discard;
-        discard.expectMessageBox(nullptr, QMessageBox::Discard);
-        QTimer::singleShot(0, c.window, [&] { c.window->close(); });
-        QVERIFY(waitForScript(discard));
+        QCOMPARE(answerMessageBox(c.window, [&] { c.window->close(); }, QMessageBox::Discard).size(), 1);
         QTRY_VERIFY(!c.window);
     }
 
@@ -467,6 +473,29 @@ private slots:
         QTRY_VERIFY(!c.window);
         QVERIFY(!panel);
         QVERIFY(c.program && !c.program->isVisible());
+        c.main.reset();
+    }
+
+    void openProjectFromTheMenuAsksAboutUnsavedChangesFirst()
+    {
+        StartedController c;
+        addClip(c.model(), folder.filePath(QStringLiteral("a.mp4")));
+        QCOMPARE(answerMessageBox(c.window, [&] { c.entry(QStringLiteral("openProjectAction"))->trigger(); },
+                                  QMessageBox::Cancel),
+                 QStringList{QStringLiteral("Save the changes to \"Untitled\"?")});
+        QTest::qWait(100);
+        QVERIFY(!QApplication::activeModalWidget()); // no launcher after Cancel
+    }
+
+    // A close asked for by the system while the start-up launcher is open dismisses it first.
+    void signalWhileTheLauncherIsOpenClosesInOrder()
+    {
+        // The launcher runs its own event loop; the signal is raised from inside it.
+        auto* script = new ModalScript;
+        script->expectNamed(QStringLiteral("projectLauncherDialog"), [](QWidget*) { std::raise(SIGTERM); });
+        Controller c(script);
+        QTRY_VERIFY(!c.window);
+        QVERIFY(!QApplication::activeModalWidget());
         c.main.reset();
     }
 
