@@ -10,6 +10,7 @@
 #include "controller/startupproject.h"
 
 #include "app/backgroundioqueue.h"
+#include "app/settingsstore.h"
 #include "app/widgets/userinfocenter.h"
 #include "operations/controlleroperations.h"
 #include "operations/widgets/controllershortcuts.h"
@@ -22,6 +23,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QMenuBar>
+#include <QSettings>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -87,8 +89,11 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     qCInfo(lcController, "CONTROLLER created programOutput4k=%s; playout backend not available yet",
            programOutput4k ? "true" : "false");
     ioQueue = new BackgroundIoQueue(this);
-    // The settings the performance mode would be read from belong to the video engine's
-    // playout, which this build does not run yet.
+    {
+        // The performance mode read here belongs to the program video engine, which this build
+        // does not run yet; opening the store still creates the settings file for what follows.
+        const auto store = openSettingsFile();
+    }
 
     createConcerns();
     if (programWindow)

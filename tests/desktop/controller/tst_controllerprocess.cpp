@@ -27,6 +27,7 @@ struct Run
     int exitCode = -1;
     QByteArray output;
     QList<QJsonObject> records;
+    QString dataFolder; // the run's writable application data folder
 };
 
 QString driver()
@@ -125,6 +126,7 @@ class ControllerProcessTest : public QObject
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
         run.output += process.readAllStandardOutput() + process.readAllStandardError();
         run.records = logRecords(home);
+        run.dataFolder = home + QStringLiteral("/.local/share/Orvane-Dev");
         return run;
     }
 
@@ -168,6 +170,8 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
         QCOMPARE(run.records.last().value(QStringLiteral("message")).toString(), QStringLiteral("Shutdown complete"));
         QCOMPARE(run.records.last().value(QStringLiteral("source")).toString(), QStringLiteral("SYSTEM"));
+        // The shutdown wrote the previous session before it finished the log.
+        QVERIFY(QFileInfo(run.dataFolder + QStringLiteral("/previous-session.json")).isFile());
     }
 
     void aWorkerThatNeverBecomesIdleEndsThroughTheDeadline()

@@ -2,11 +2,13 @@
 // Help menus, projects (save, save as, open, the " *" mark, failures), the start-up choice and
 // the orderly close through the menu, the window and SIGTERM. In one process, offscreen.
 #include "controller/maincontroller.h"
+#include "controller/orderlyshutdown.h"
 #include "controller/shutdowndeadline.h"
 
 #include "app/projectfolders.h"
 #include "app/settingsstore.h"
 #include "app/uilanguagemanager.h"
+#include "app/widgets/uimetrics.h"
 #include "playlist/playlistfiles.h"
 #include "playlist/playlistmodel.h"
 #include "support/logcapture.h"
@@ -31,6 +33,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -211,6 +214,26 @@ private slots:
         QCOMPARE(c.window->minimumWidth(), 664);
         QVERIFY(c.window->height() > 0);
         QCOMPARE(c.title(), QStringLiteral("Orvane Controller — Untitled"));
+    }
+
+    void panelsRowFollowsTheUiScale()
+    {
+        setUiScale(1.5);
+        const auto restore = qScopeGuard([] { setUiScale(1.0); });
+        StartedController c;
+        auto* root = qobject_cast<QVBoxLayout*>(c.window->layout());
+        QVERIFY(root);
+        QCOMPARE(root->contentsMargins(), QMargins(0, 0, 0, 0));
+        QCOMPARE(root->spacing(), 0);
+        auto* row = qobject_cast<QHBoxLayout*>(root->itemAt(0)->layout());
+        QVERIFY(row);
+        QCOMPARE(row->contentsMargins(), QMargins(18, 18, 18, 15));
+        QCOMPARE(row->spacing(), 18);
+        auto* editColumn = qobject_cast<QVBoxLayout*>(row->itemAt(0)->layout());
+        QVERIFY(editColumn);
+        QCOMPARE(editColumn->spacing(), 12);
+        QCOMPARE(root->itemAt(1)->widget()->objectName(), QStringLiteral("controllerWoodTrim"));
+        QCOMPARE(root->itemAt(1)->widget()->height(), 36);
     }
 
     void languageChangeRetranslatesMenusAndTitle()
@@ -497,6 +520,32 @@ private slots:
         QTRY_VERIFY(!c.window);
         QVERIFY(!QApplication::activeModalWidget());
         c.main.reset();
+    }
+
+    // While the shutdown waits for a worker: requests are refused, further closes are swallowed
+    // without a question, and the window closes once the worker is idle.
+    void duringTheShutdownRequestsAreRefusedAndClosesSwallowed()
+    {
+        StartedController c;
+        bool workerIdle = false;
+        setShutdownIdleCheckForTests([&workerIdle] { return workerIdle; });
+        const auto restore = qScopeGuard([] { setShutdownIdleCheckForTests({}); });
+        LogCapture log;
+        addClip(c.model(), folder.filePath(QStringLiteral("a.mp4"))); // unsaved, but asked only once
+        QCOMPARE(answerMessageBox(c.window, [&] { c.window->close(); }, QMessageBox::Discard).size(), 1);
+        QTRY_VERIFY(log.contains(QStringLiteral("SHUTDOWN begin")));
+        QVERIFY(!c.window->isEnabled());
+        c.window->close();
+        c.window->windowHandle()->close();
+        QTest::qWait(100);
+        QVERIFY(c.window);
+        QVERIFY(!QApplication::activeModalWidget());
+        c.entry(QStringLiteral("settingsAction"))->trigger();
+        c.entryByText(QStringLiteral("fileMenu"), QStringLiteral("Exit"))->trigger();
+        QCOMPARE(log.matching(QStringLiteral("status=Unavailable")).size(), 2);
+        QCOMPARE(log.matching(QStringLiteral("SHUTDOWN begin")).size(), 1);
+        workerIdle = true;
+        QTRY_VERIFY(!c.window);
     }
 
     void secondSignalWhileClosingIsIgnored()
