@@ -52,7 +52,9 @@ public:
 
 private:
     void createConcerns();
+    void buildMenus();
     void bindOwnActions();
+    void connectTeardown();
     void requestCloseFromSystem(int attemptsLeft);
     QString operationContextText() const;
 
@@ -100,42 +102,22 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         programWindow->installEventFilter(this);
     if (controllerWindow)
         controllerWindow->installEventFilter(this);
+    buildMenus();
 
-    if (controllerWindow) {
-        rootLayout = createRootLayout(controllerWindow);
-        menuBar = createMenuBar(controllerWindow);
-    }
-    menus = std::make_unique<ControllerMenus>(ControllerMenus::Services{
-        menuBar, controllerWindow, operations, userInfoCenter, projects.get(), startupChoice.get(), languageManager,
-        ioQueue, [this] { projects->updateWindowTitle(); }});
-    menus->buildFileMenu();
-    bindOwnActions();
-    menus->retranslateMenus();
-    menus->buildHelpMenu();
-
-    menus->retranslateMenus();
     projects->clearSavedDocument();
     projects->updateWindowTitle();
     startupChoice->scheduleStartupDecision();
-
     operations->setRequestContextProvider([this] { return operationContextText(); });
 
+    // The panels row and the footer go in below the menu bar made before the menus.
     addPanelsRow(rootLayout, menuBar, nullptr, playlistPanel, programPanel);
     if (controllerWindow)
         addFooter(rootLayout, controllerWindow, userInfoCenter);
 
+    // Keys come last, once every menu entry they label exists.
     shortcuts = std::make_unique<ControllerShortcuts>(controllerWindow, playlistPanel, programPanel, operations,
                                                       menus->addFileAction(), menus->exitAction(), nullptr);
-
-    const auto teardown = [this] {
-        if (shutdown)
-            shutdown->prepareTeardown();
-    };
-    if (controllerWindow)
-        connect(controllerWindow, &QObject::destroyed, this, teardown);
-    if (programWindow)
-        connect(programWindow, &QObject::destroyed, this, teardown);
-
+    connectTeardown();
     closeSignals = std::make_unique<CloseRequestSignals>([this] { requestCloseFromSystem(kModalDismissAttempts); });
 
     if (playlistPanel)
@@ -153,6 +135,35 @@ void MainController::Impl::createConcerns()
         [this] { projects->savePreviousSession(); }});
     startupChoice = std::make_unique<StartupProjectChoice>(
         StartupProjectChoice::Services{controllerWindow, projects.get(), shutdownStarted});
+}
+
+void MainController::Impl::buildMenus()
+{
+    if (controllerWindow) {
+        rootLayout = createRootLayout(controllerWindow);
+        menuBar = createMenuBar(controllerWindow);
+    }
+    menus = std::make_unique<ControllerMenus>(ControllerMenus::Services{
+        menuBar, controllerWindow, operations, userInfoCenter, projects.get(), startupChoice.get(), languageManager,
+        ioQueue, [this] { projects->updateWindowTitle(); }});
+    menus->buildFileMenu();
+    bindOwnActions();
+    menus->retranslateMenus();
+    menus->buildHelpMenu();
+    menus->retranslateMenus();
+}
+
+// Either window going away (also outside the shutdown) stops the services without asking.
+void MainController::Impl::connectTeardown()
+{
+    const auto teardown = [this] {
+        if (shutdown)
+            shutdown->prepareTeardown();
+    };
+    if (controllerWindow)
+        connect(controllerWindow, &QObject::destroyed, this, teardown);
+    if (programWindow)
+        connect(programWindow, &QObject::destroyed, this, teardown);
 }
 
 void MainController::Impl::bindOwnActions()
