@@ -1,38 +1,235 @@
 #include "maincontroller.h"
 
-#include <QLoggingCategory>
-#include <QObject>
+#include "controller/closerequestsignals.h"
+#include "controller/controllerlayout.h"
+#include "controller/controllerlog.h"
+#include "controller/controllermenus.h"
+#include "controller/orderlyshutdown.h"
+#include "controller/projectsession.h"
+#include "controller/shutdowndeadline.h"
+#include "controller/startupproject.h"
+
+#include "app/backgroundioqueue.h"
+#include "app/settingsstore.h"
+#include "app/widgets/userinfocenter.h"
+#include "operations/controlleroperations.h"
+#include "operations/widgets/controllershortcuts.h"
+#include "playlist/playlistmodel.h"
+#include "playlistview/widgets/playlistpanel.h"
+#include "playout/widgets/programpanel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QEvent>
+#include <QMenuBar>
+#include <QSettings>
 #include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
-Q_LOGGING_CATEGORY(lcController, "plovis.controller")
-}
 
-// For now the root owns no component: the playout, panels and menus are created here as their
-// subsystems arrive. It must not pretend a backend exists, so isProgramBackendStarted is false.
+// How often a close asked for by a signal waits one turn for open dialogs to be dismissed.
+constexpr int kModalDismissAttempts = 50;
+
+} // namespace
+
+// The composition root. Members follow the creation order; components of subsystems that this
+// build does not have are absent, and every step that would use them is skipped. The concern
+// objects (shutdown, projects, start-up choice, menus) hold the state their own files describe.
 class MainController::Impl : public QObject
 {
 public:
     Impl(QWidget* programVideoWindow, QWidget* controllerWindow, bool programOutput4k,
-         plovis::UiLanguageManager* languageManager)
-        : programVideoWindow_(programVideoWindow)
-        , controllerWindow_(controllerWindow)
-        , programOutput4k_(programOutput4k)
-        , languageManager_(languageManager)
-    {
-        qCInfo(lcController, "CONTROLLER created programOutput4k=%s; playout backend not available yet",
-               programOutput4k_ ? "true" : "false");
-    }
+         plovis::UiLanguageManager* languageManager);
+    ~Impl() override;
 
-    bool programBackendStarted() const { return false; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool programBackendStarted() const { return false; } // no playout controller in this build
+    PlaylistModel* model() const { return playlistModel; }
 
 private:
-    QPointer<QWidget> programVideoWindow_;
-    QPointer<QWidget> controllerWindow_;
-    bool programOutput4k_ = false;
-    plovis::UiLanguageManager* languageManager_ = nullptr;
+    void createConcerns();
+    void buildMenus();
+    void bindOwnActions();
+    void connectTeardown();
+    void requestCloseFromSystem(int attemptsLeft);
+    QString operationContextText() const;
+
+    QPointer<QWidget> programWindow;
+    QPointer<QWidget> controllerWindow;
+    BackgroundIoQueue* ioQueue = nullptr;
+    std::unique_ptr<OrderlyShutdown> shutdown;
+    std::unique_ptr<ProjectSession> projects;
+    plovis::UiLanguageManager* languageManager = nullptr;
+    std::unique_ptr<StartupProjectChoice> startupChoice;
+    std::unique_ptr<ControllerMenus> menus;
+    ControllerOperations* operations = nullptr;
+    UserInfoCenter* userInfoCenter = nullptr;
+    PlaylistModel* playlistModel = nullptr;
+    QPointer<PlaylistPanel> playlistPanel;
+    QPointer<ProgramPanel> programPanel;
+    std::unique_ptr<ControllerShortcuts> shortcuts;
+    std::unique_ptr<CloseRequestSignals> closeSignals;
+    QVBoxLayout* rootLayout = nullptr;
+    QPointer<QMenuBar> menuBar;
 };
+
+MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindow_, bool programOutput4k,
+                           plovis::UiLanguageManager* languageManager_)
+    : programWindow(programVideoWindow)
+    , controllerWindow(controllerWindow_)
+    , languageManager(languageManager_)
+    , operations(new ControllerOperations(this))
+    , userInfoCenter(new UserInfoCenter(this))
+    , playlistModel(new PlaylistModel(this))
+    , playlistPanel(new PlaylistPanel(playlistModel, controllerWindow_, true, userInfoCenter, true, operations))
+    , programPanel(new ProgramPanel(controllerWindow_, operations))
+{
+    qCInfo(lcController, "CONTROLLER created programOutput4k=%s; playout backend not available yet",
+           programOutput4k ? "true" : "false");
+    ioQueue = new BackgroundIoQueue(this);
+    {
+        // The performance mode read here belongs to the program video engine, which this build
+        // does not run yet; opening the store still creates the settings file for what follows.
+        const auto store = openSettingsFile();
+    }
+
+    createConcerns();
+    if (programWindow)
+        programWindow->installEventFilter(this);
+    if (controllerWindow)
+        controllerWindow->installEventFilter(this);
+    buildMenus();
+
+    projects->clearSavedDocument();
+    projects->updateWindowTitle();
+    startupChoice->scheduleStartupDecision();
+    operations->setRequestContextProvider([this] { return operationContextText(); });
+
+    // The panels row and the footer go in below the menu bar made before the menus.
+    addPanelsRow(rootLayout, menuBar, nullptr, playlistPanel, programPanel);
+    if (controllerWindow)
+        addFooter(rootLayout, controllerWindow, userInfoCenter);
+
+    // Keys come last, once every menu entry they label exists.
+    shortcuts = std::make_unique<ControllerShortcuts>(controllerWindow, playlistPanel, programPanel, operations,
+                                                      menus->addFileAction(), menus->exitAction(), nullptr);
+    connectTeardown();
+    closeSignals = std::make_unique<CloseRequestSignals>([this] { requestCloseFromSystem(kModalDismissAttempts); });
+
+    if (playlistPanel)
+        playlistPanel->setFocus();
+}
+
+void MainController::Impl::createConcerns()
+{
+    const auto shutdownStarted = [this] { return shutdown && shutdown->isStarted(); };
+    projects = std::make_unique<ProjectSession>(
+        ProjectSession::Services{controllerWindow, playlistModel, userInfoCenter, ioQueue, shutdownStarted});
+    shutdown = std::make_unique<OrderlyShutdown>(OrderlyShutdown::Services{
+        programWindow, controllerWindow, operations, playlistModel, ioQueue,
+        [this] { return projects->confirmUnsavedProject(); }, [this] { projects->abandonPendingRestore(); },
+        [this] { projects->savePreviousSession(); }});
+    startupChoice = std::make_unique<StartupProjectChoice>(
+        StartupProjectChoice::Services{controllerWindow, projects.get(), shutdownStarted});
+}
+
+void MainController::Impl::buildMenus()
+{
+    if (controllerWindow) {
+        rootLayout = createRootLayout(controllerWindow);
+        menuBar = createMenuBar(controllerWindow);
+    }
+    menus = std::make_unique<ControllerMenus>(ControllerMenus::Services{
+        menuBar, controllerWindow, operations, userInfoCenter, projects.get(), startupChoice.get(), languageManager,
+        ioQueue, [this] { projects->updateWindowTitle(); }});
+    menus->buildFileMenu();
+    bindOwnActions();
+    menus->retranslateMenus();
+    menus->buildHelpMenu();
+    menus->retranslateMenus();
+}
+
+// Either window going away (also outside the shutdown) stops the services without asking.
+void MainController::Impl::connectTeardown()
+{
+    const auto teardown = [this] {
+        if (shutdown)
+            shutdown->prepareTeardown();
+    };
+    if (controllerWindow)
+        connect(controllerWindow, &QObject::destroyed, this, teardown);
+    if (programWindow)
+        connect(programWindow, &QObject::destroyed, this, teardown);
+}
+
+void MainController::Impl::bindOwnActions()
+{
+    // Exit closes the controller window, which asks the close questions and shuts down.
+    operations->bind<>(ControllerOperations::Action::Exit, this, [this] {
+        if (controllerWindow)
+            controllerWindow->close();
+    });
+}
+
+MainController::Impl::~Impl()
+{
+    startShutdownDeadline(kShutdownDeadlineMs);
+    // No macro runner or media import queue to stop in this build.
+    projects->savePreviousSession();
+    shortcuts.reset();
+    shutdown->prepareTeardown();
+    // After a normal close the window has deleted the panels already.
+    delete playlistPanel.data();
+    delete programPanel.data();
+    closeSignals.reset();
+}
+
+QString MainController::Impl::operationContextText() const
+{
+    return QStringLiteral("playlist=%1 selected=%2 onAir=%3 edit=%4 dsk=%5")
+        .arg(playlistModel->activePlaylistNumber())
+        .arg(0)
+        .arg(playlistModel->onAirItemId())
+        .arg(playlistModel->editItemId())
+        .arg(playlistModel->dskItemId());
+}
+
+// The system asked the program to close (SIGTERM, SIGINT): the same path as the window's close
+// button. Open dialogs are dismissed first, since the window closing under a running dialog
+// would delete it; a request while a close is already under way is ignored.
+void MainController::Impl::requestCloseFromSystem(int attemptsLeft)
+{
+    if (!controllerWindow || shutdown->isStarted() || shutdown->isClosePending()) {
+        qCInfo(lcController, "SHUTDOWN close request from the system ignored: already closing");
+        return;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && attemptsLeft > 0) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QTimer::singleShot(0, this, [this, attemptsLeft] { requestCloseFromSystem(attemptsLeft - 1); });
+        return;
+    }
+    qCInfo(lcController, "SHUTDOWN close requested by the system");
+    controllerWindow->close();
+}
+
+bool MainController::Impl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && watched == controllerWindow) {
+        menus->retranslateMenus();
+        userInfoCenter->refresh();
+    } else if (event->type() == QEvent::Close && (watched == controllerWindow || watched == programWindow)) {
+        if (shutdown->handleClose(static_cast<QCloseEvent*>(event)))
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 MainController::MainController(QWidget* programVideoWindow, QWidget* controllerWindow, bool programOutput4k,
                                plovis::UiLanguageManager* languageManager)
@@ -45,4 +242,9 @@ MainController::~MainController() = default;
 bool MainController::isProgramBackendStarted() const
 {
     return impl_->programBackendStarted();
+}
+
+PlaylistModel* MainController::playlistModel() const
+{
+    return impl_->model();
 }

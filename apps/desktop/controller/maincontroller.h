@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class PlaylistModel;
 class QWidget;
 namespace plovis {
 class UiLanguageManager;
@@ -23,6 +24,9 @@ public:
 
     // True once a program playout controller exists and its deck backend started.
     bool isProgramBackendStarted() const;
+
+    // The one playlist model of the program (tests and diagnostics read it; never null).
+    PlaylistModel* playlistModel() const;
 
     class Impl;
 

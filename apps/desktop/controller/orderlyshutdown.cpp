@@ -1,0 +1,143 @@
+#include "controller/orderlyshutdown.h"
+
+#include "controller/controllerlog.h"
+#include "controller/shutdowndeadline.h"
+
+#include "app/applog.h"
+#include "app/backgroundioqueue.h"
+#include "app/widgets/dialogstylesheet.h"
+#include "operations/controlleroperations.h"
+#include "playlist/playlistmodel.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QWidget>
+
+namespace {
+
+constexpr int kShutdownPollIntervalMs = 25;
+
+std::function<bool()>& extraIdleCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
+} // namespace
+
+void setShutdownIdleCheckForTests(std::function<bool()> isIdle)
+{
+    extraIdleCheck() = std::move(isIdle);
+}
+
+OrderlyShutdown::OrderlyShutdown(Services services)
+    : services(std::move(services))
+{
+}
+
+OrderlyShutdown::~OrderlyShutdown() = default;
+
+bool OrderlyShutdown::confirmQuitWhileOnAir()
+{
+    QMessageBox box(QMessageBox::Warning, qtTrId("quit.on_air.title"), qtTrId("quit.on_air.question"),
+                    QMessageBox::Yes | QMessageBox::No, services.controllerWindow);
+    box.setTextFormat(Qt::PlainText);
+    const QString detail = qtTrId("quit.on_air.detail");
+    if (!detail.isEmpty())
+        box.setInformativeText(detail);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    applyDialogStyleSheet(&box);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool OrderlyShutdown::handleClose(QCloseEvent* event)
+{
+    if (closePending) {
+        // A second close while the questions are open: the first one decides.
+        event->ignore();
+        return true;
+    }
+    closePending = true;
+    const auto clearPending = qScopeGuard([this] { closePending = false; });
+
+    if (!shutdownComplete && !shutdownStarted && services.playlistModel
+        && services.playlistModel->onAirItemId() != 0 && !confirmQuitWhileOnAir()) {
+        event->ignore();
+        return true;
+    }
+    if (shutdownComplete)
+        return false;
+    if (!shutdownStarted && services.confirmUnsavedProject && !services.confirmUnsavedProject()) {
+        event->ignore();
+        return true;
+    }
+    event->ignore();
+    beginShutdown();
+    return true;
+}
+
+void OrderlyShutdown::beginShutdown()
+{
+    if (shutdownStarted)
+        return;
+    startShutdownDeadline(kShutdownDeadlineMs);
+    shutdownStarted = true;
+    qCInfo(lcController, "SHUTDOWN begin");
+    // Sync, MIDI, Stream Deck, macros and audio output management are not part of this build.
+    if (services.abandonPendingRestore)
+        services.abandonPendingRestore();
+    if (services.operations)
+        services.operations->setEnabled(false);
+    if (services.controllerWindow)
+        services.controllerWindow->setEnabled(false);
+    if (services.playlistModel)
+        services.playlistModel->suspendMediaAvailabilityChecks();
+    // No thumbnailer, preview output, network video or switcher exists yet.
+    if (services.savePreviousSession)
+        services.savePreviousSession();
+
+    shutdownPollTimer.setInterval(kShutdownPollIntervalMs);
+    connect(&shutdownPollTimer, &QTimer::timeout, this, &OrderlyShutdown::pollShutdown);
+    shutdownPollTimer.start();
+}
+
+bool OrderlyShutdown::workersIdle() const
+{
+    if (services.playlistModel && !services.playlistModel->isMediaAvailabilityIdle())
+        return false;
+    if (services.ioQueue && !services.ioQueue->isIdle())
+        return false;
+    if (const std::function<bool()>& check = extraIdleCheck(); check && !check())
+        return false;
+    return true;
+}
+
+void OrderlyShutdown::pollShutdown()
+{
+    if (services.ioQueue)
+        services.ioQueue->stopAccepting();
+    // The program playout and the EDIT session would be told to shut down on the first tick.
+    shutdownServicesStopped = true;
+    if (!workersIdle())
+        return;
+    finishLogging();
+    if (!logWriterStopped())
+        return;
+    shutdownPollTimer.stop();
+    shutdownComplete = true;
+    if (services.programWindow)
+        services.programWindow->hide();
+    if (services.controllerWindow)
+        services.controllerWindow->close();
+}
+
+void OrderlyShutdown::prepareTeardown()
+{
+    startShutdownDeadline(kShutdownDeadlineMs);
+    if (services.operations)
+        services.operations->setEnabled(false);
+    // Macros, sync, MIDI, Stream Deck, audio output, preview output, playout and the EDIT
+    // session join this sequence as they are built.
+}

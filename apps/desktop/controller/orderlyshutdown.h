@@ -1,0 +1,73 @@
+#pragma once
+
+// The one way the controller program ends. A close of either top-level window is intercepted
+// (handleClose): the operator confirms while a clip is ON AIR and may save unsaved project
+// changes, then beginShutdown stops every input and worker in a fixed order and saves the
+// previous session, and a 25 ms poll waits until every worker is idle, finishes the log and
+// closes the controller window, which ends the event loop. prepareTeardown is the short form
+// without questions or waiting, run when the composition root or a window is destroyed.
+// Components that are not part of this build are simply absent here and skipped.
+//
+// Created and used by MainController::Impl on the GUI thread.
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+class BackgroundIoQueue;
+class ControllerOperations;
+class PlaylistModel;
+class QCloseEvent;
+class QWidget;
+
+class OrderlyShutdown : public QObject
+{
+public:
+    struct Services
+    {
+        QPointer<QWidget> programWindow;
+        QPointer<QWidget> controllerWindow;
+        ControllerOperations* operations = nullptr; // owned by the composition root, outlives this
+        PlaylistModel* playlistModel = nullptr;     // likewise
+        BackgroundIoQueue* ioQueue = nullptr;       // likewise
+        // The project questions and the restore pipeline (projects and restore).
+        std::function<bool()> confirmUnsavedProject;
+        std::function<void()> abandonPendingRestore;
+        std::function<void()> savePreviousSession;
+    };
+
+    explicit OrderlyShutdown(Services services);
+    ~OrderlyShutdown() override;
+
+    // A close event of a watched top-level window. True when the event was consumed (ignored);
+    // false lets the window close, which happens only once the shutdown is complete.
+    bool handleClose(QCloseEvent* event);
+
+    // Starts the orderly shutdown; only the first call has an effect.
+    void beginShutdown();
+    // Stops the services again without asking or waiting; safe to repeat, also after beginShutdown.
+    void prepareTeardown();
+
+    bool isStarted() const { return shutdownStarted; }
+    bool isComplete() const { return shutdownComplete; }
+    // True while a close is being asked about (the questions of handleClose are open).
+    bool isClosePending() const { return closePending; }
+
+private:
+    void pollShutdown();
+    bool workersIdle() const;
+    bool confirmQuitWhileOnAir();
+
+    Services services;
+    QTimer shutdownPollTimer;
+    bool shutdownStarted = false;
+    bool shutdownServicesStopped = false;
+    bool shutdownComplete = false;
+    bool closePending = false;
+};
+
+// Test seam: an extra condition the poll waits for (a stand-in for a worker that never becomes
+// idle). Empty by default; set before the shutdown begins.
+void setShutdownIdleCheckForTests(std::function<bool()> isIdle);

@@ -1,0 +1,479 @@
+#include "controller/projectsession.h"
+
+#include "controller/controllerlog.h"
+
+#include "app/backgroundioqueue.h"
+#include "app/localizedtext.h"
+#include "app/projectfolders.h"
+#include "app/widgets/dialogstylesheet.h"
+#include "app/widgets/projectlauncher.h"
+#include "app/widgets/userinfocenter.h"
+#include "playlist/playlistmodel.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+constexpr int kRestoreRetryMs = 25;
+const QString kProjectSource = QStringLiteral("PROJECT");
+const QString kPlaylistSource = QStringLiteral("PLAYLIST");
+const QString kChangedDuringRead =
+    QStringLiteral("The playlist changed while the file was being read. Please import it again.");
+
+const char* failureTextId(PlaylistRestoreSource source)
+{
+    switch (source) {
+    case PlaylistRestoreSource::OpenProject:
+    case PlaylistRestoreSource::NewProject:
+        return QT_TRID_NOOP("project.open_failed");
+    case PlaylistRestoreSource::PreviousSession:
+        return QT_TRID_NOOP("playlist.restore_previous.failed");
+    case PlaylistRestoreSource::Import:
+        break;
+    }
+    return QT_TRID_NOOP("playlist.import.failed");
+}
+
+// The content compared for unsaved changes: switching playlists alone is no change.
+PlaylistDocument comparableDocument(const PlaylistModel& model)
+{
+    PlaylistDocument document = model.toDocument();
+    document.activePlaylistNumber = 0;
+    return document;
+}
+
+PlaylistDocument emptyProjectDocument()
+{
+    PlaylistDocument document;
+    PlaylistInfo first;
+    first.number = 1;
+    document.playlists.append(first);
+    document.activePlaylistNumber = 1;
+    return document;
+}
+
+} // namespace
+
+QString previousSessionFilePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (folder.isEmpty())
+        return QString();
+    return QDir(folder).filePath(QStringLiteral("previous-session.json"));
+}
+
+ProjectSession::ProjectSession(Services services)
+    : services(std::move(services))
+{
+    PlaylistModel* model = this->services.playlistModel;
+    if (!model)
+        return;
+    // Every content change raises the revision; the title follows once per event-loop turn.
+    const auto changed = [this] { contentChanged(); };
+    connect(model, &PlaylistModel::itemAdded, this, changed);
+    connect(model, &PlaylistModel::itemRemoved, this, changed);
+    connect(model, &PlaylistModel::itemMoved, this, changed);
+    connect(model, &PlaylistModel::itemMovedToPlaylist, this, changed);
+    connect(model, &PlaylistModel::itemChanged, this, changed);
+    connect(model, &PlaylistModel::playlistAdded, this, changed);
+    connect(model, &PlaylistModel::playlistRemoved, this, changed);
+    connect(model, &PlaylistModel::playlistNameChanged, this, changed);
+    connect(model, &PlaylistModel::activePlaylistChanged, this, changed);
+    connect(model, &PlaylistModel::modelReset, this, changed);
+    connect(model, &PlaylistModel::macrosChanged, this, changed);
+}
+
+ProjectSession::~ProjectSession()
+{
+    // A read still running stops early; its completion is dropped with the queue.
+    if (restoreCancelFlag)
+        restoreCancelFlag->store(true);
+}
+
+void ProjectSession::contentChanged()
+{
+    ++playlistRevision;
+    if (titleUpdatePending)
+        return;
+    titleUpdatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        titleUpdatePending = false;
+        updateWindowTitle();
+    });
+}
+
+QString ProjectSession::displayName() const
+{
+    if (projectPath_.isEmpty())
+        return qtTrId("project.untitled");
+    return projectNameFromPath(projectPath_);
+}
+
+bool ProjectSession::hasUnsavedChanges() const
+{
+    const PlaylistModel* model = services.playlistModel;
+    if (!model)
+        return false;
+    const PlaylistDocument current = comparableDocument(*model);
+    if (savedDocument)
+        return !(current == *savedDocument);
+    for (const PlaylistItem& item : current.items) {
+        if (!model->isDedicatedPlaylist(item.playlistNumber))
+            return true;
+    }
+    return model->regularPlaylistCount() > 1;
+}
+
+void ProjectSession::rememberSavedDocument()
+{
+    if (services.playlistModel)
+        savedDocument = comparableDocument(*services.playlistModel);
+}
+
+void ProjectSession::updateWindowTitle()
+{
+    QWidget* window = services.controllerWindow;
+    if (!window)
+        return;
+    QString name = projectPath_.isEmpty() ? qtTrId("project.untitled") : projectNameFromPath(projectPath_);
+    if (projectAudioOnly_)
+        name += QLatin1Char(' ') + qtTrId("project.audio_only_marker");
+    const QString mark = hasUnsavedChanges() ? QStringLiteral(" *") : QString();
+    window->setWindowTitle(QStringLiteral("%1 — %2%3").arg(qtTrId("window.controller.title"), name, mark));
+}
+
+void ProjectSession::setProjectAudioOnly(bool audioOnly)
+{
+    if (audioOnly == projectAudioOnly_)
+        return;
+    projectAudioOnly_ = audioOnly;
+    qCInfo(lcController).noquote() << "PROJECT audioOnly=" + QString::fromLatin1(audioOnly ? "true" : "false");
+    // The outputs that audio-only suppresses (network video, preview, extra outputs, switcher)
+    // are not part of this build.
+    updateWindowTitle();
+}
+
+bool ProjectSession::restorePlaylistFile(const QString& path, PlaylistRestoreSource source)
+{
+    if (isShuttingDown() || mediaImportsPending() || !services.ioQueue)
+        return false;
+    if (restoreCancelFlag)
+        restoreCancelFlag->exchange(true);
+    restoreCancelFlag = std::make_shared<std::atomic<bool>>(false);
+
+    auto record = std::make_shared<PendingPlaylistRestore>();
+    record->path = path;
+    record->source = source;
+    record->sequence = ++restoreRequestCounter_;
+    record->revisionAtRequest = playlistRevision;
+
+    auto work = [record, cancel = restoreCancelFlag] {
+        QString error;
+        record->loaded = loadPlaylistFile(record->path, &error, cancel.get());
+        if (!record->loaded)
+            record->error = error.isEmpty() ? QStringLiteral("Playlist import was cancelled.") : error;
+    };
+    auto completion = [self = QPointer<ProjectSession>(this), record](const QString& queueError) {
+        if (!queueError.isEmpty())
+            record->error = queueError;
+        if (self)
+            self->finishPlaylistRestore(record);
+    };
+    return services.ioQueue->enqueue(std::move(work), std::move(completion));
+}
+
+void ProjectSession::abandonPendingRestore()
+{
+    ++restoreRequestCounter_;
+    if (restoreCancelFlag)
+        restoreCancelFlag->store(true);
+}
+
+void ProjectSession::finishPlaylistRestore(const std::shared_ptr<PendingPlaylistRestore>& record)
+{
+    if (!record)
+        return;
+    const bool startupRestore = startupRestoreSequence != 0 && startupRestoreSequence == record->sequence;
+    auto releaseHold = qScopeGuard([this, startupRestore] {
+        if (startupRestore)
+            releaseStartupHold();
+    });
+    // No sync runtime in this build: this PC never follows another one.
+    if (isShuttingDown() || record->sequence != restoreRequestCounter_)
+        return;
+
+    const char* failureId = failureTextId(record->source);
+    UserInfoCenter* info = services.userInfoCenter;
+    PlaylistModel* model = services.playlistModel;
+    if (!model)
+        return;
+    if (!record->loaded || !record->error.isEmpty()) {
+        if (info)
+            info->showError(kPlaylistSource, LocalizedText(failureId), record->error);
+        return;
+    }
+    if (startupRestore && playlistRevision != record->revisionAtRequest) {
+        qCInfo(lcController).noquote() << "SYNC startup: the playlist changed while" << record->path
+                                       << "was read (the other PC's project); not opened";
+        return;
+    }
+    if (mediaImportsPending() || playlistRevision != record->revisionAtRequest) {
+        if (info)
+            info->showError(kPlaylistSource, LocalizedText(failureId), kChangedDuringRead);
+        return;
+    }
+    if (model->onAirItemId() != 0 || model->dskItemId() != 0) {
+        if (info) {
+            info->showWarning(kPlaylistSource,
+                              LocalizedText(record->source == PlaylistRestoreSource::PreviousSession
+                                                ? QT_TRID_NOOP("playlist.restore_previous.playout_active")
+                                                : QT_TRID_NOOP("playlist.import.playout_active")));
+        }
+        return;
+    }
+    // The playout and the EDIT session that would release the cue and EDIT clips are not part of
+    // this build; the model refuses the import while any such reference is held.
+    QString modelError;
+    if (!model->importPlaylistDocument(record->loaded->document, &modelError, &record->loaded->offlineItemIds)) {
+        if (info)
+            info->showError(kPlaylistSource, LocalizedText(failureId), modelError);
+        return;
+    }
+    completeAppliedRestore(*record);
+}
+
+void ProjectSession::completeAppliedRestore(const PendingPlaylistRestore& record)
+{
+    UserInfoCenter* info = services.userInfoCenter;
+    const LoadedPlaylistFile& loaded = *record.loaded;
+    switch (record.source) {
+    case PlaylistRestoreSource::NewProject:
+        setProjectAudioOnly(loaded.audioOnly);
+        saveProject(record.path);
+        return;
+    case PlaylistRestoreSource::OpenProject:
+        setProjectAudioOnly(loaded.audioOnly);
+        projectPath_ = record.path;
+        rememberSavedDocument();
+        setLastProjectPath(record.path);
+        updateWindowTitle();
+        if (info) {
+            info->showSuccess(kProjectSource,
+                              LocalizedText("project.opened").arg(projectNameFromPath(record.path)));
+        }
+        return;
+    case PlaylistRestoreSource::Import:
+    case PlaylistRestoreSource::PreviousSession:
+        break;
+    }
+    if (info) {
+        const char* id = record.source == PlaylistRestoreSource::PreviousSession
+            ? QT_TRID_NOOP("playlist.restore_previous.succeeded")
+            : QT_TRID_NOOP("playlist.import.succeeded");
+        info->showSuccess(kPlaylistSource, LocalizedText(id)
+                                               .arg(qint64(loaded.document.playlists.size()))
+                                               .arg(qint64(loaded.document.items.size())));
+    }
+}
+
+void ProjectSession::openProject(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path)) {
+        restorePlaylistFile(path, PlaylistRestoreSource::OpenProject);
+        return;
+    }
+    if (services.userInfoCenter) {
+        services.userInfoCenter->showError(kProjectSource, LocalizedText("project.open_failed"),
+                                           QDir::toNativeSeparators(path));
+    }
+}
+
+bool ProjectSession::saveProject(const QString& path)
+{
+    PlaylistModel* model = services.playlistModel;
+    if (!model)
+        return false;
+    QString error;
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool written = QDir().mkpath(folder)
+        && writePlaylistFile(path, model->toDocument(), &error, projectAudioOnly_);
+    if (!written) {
+        if (services.userInfoCenter) {
+            services.userInfoCenter->showError(kProjectSource, LocalizedText("project.save_failed"),
+                                               error.isEmpty() ? QDir::toNativeSeparators(path) : error);
+        }
+        return false;
+    }
+    projectPath_ = path;
+    rememberSavedDocument();
+    setLastProjectPath(path);
+    updateWindowTitle();
+    if (services.userInfoCenter) {
+        services.userInfoCenter->showSuccess(kProjectSource,
+                                             LocalizedText("project.saved").arg(projectNameFromPath(path)));
+    }
+    return true;
+}
+
+bool ProjectSession::saveCurrentProject()
+{
+    if (!services.playlistModel || mediaImportsPending())
+        return false;
+    if (projectPath_.isEmpty())
+        return saveProjectAs();
+    return saveProject(projectPath_);
+}
+
+bool ProjectSession::saveProjectAs()
+{
+    if (!services.playlistModel || mediaImportsPending())
+        return false;
+    const QString title = qtTrId("menu.file.save_project_as");
+    const QString name = askProjectName(dialogParent(), title,
+                                        projectPath_.isEmpty() ? QString() : projectNameFromPath(projectPath_));
+    if (name.isEmpty())
+        return false;
+    const QString path = projectFilePath(projectsFolder(), name);
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo::exists(path) && QDir::cleanPath(path) != QDir::cleanPath(projectPath_)) {
+        QMessageBox box(QMessageBox::Question, title, qtTrId("project.overwrite").arg(name),
+                        QMessageBox::Yes | QMessageBox::No, dialogParent());
+        box.setTextFormat(Qt::PlainText);
+        applyDialogStyleSheet(&box);
+        if (box.exec() != QMessageBox::Yes)
+            return false;
+    }
+    return saveProject(path);
+}
+
+void ProjectSession::warn(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    applyDialogStyleSheet(&box);
+    box.exec();
+}
+
+bool ProjectSession::askSaveDiscardCancel(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                    dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Save);
+    applyDialogStyleSheet(&box);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Save)
+        return saveCurrentProject();
+    return answer == QMessageBox::Discard;
+}
+
+bool ProjectSession::refuseNewProjectWhileOnAir()
+{
+    const PlaylistModel* model = services.playlistModel;
+    if (!model || (model->onAirItemId() == 0 && model->dskItemId() == 0))
+        return false;
+    warn(qtTrId("menu.file.new_project"), qtTrId("project.new_on_air"));
+    return true;
+}
+
+bool ProjectSession::confirmUnsavedProject()
+{
+    const PlaylistModel* model = services.playlistModel;
+    if (!model || !hasUnsavedChanges())
+        return true;
+    if (projectPath_.isEmpty() && model->toDocument().items.isEmpty())
+        return true;
+    return askSaveDiscardCancel(qtTrId("project.unsaved_title"), qtTrId("project.unsaved_question").arg(displayName()));
+}
+
+bool ProjectSession::confirmSaveBeforeNewProject()
+{
+    const PlaylistModel* model = services.playlistModel;
+    if (!model)
+        return true;
+    if (hasUnsavedChanges())
+        return confirmUnsavedProject();
+    if (projectPath_.isEmpty() && model->toDocument().items.isEmpty())
+        return true;
+    return askSaveDiscardCancel(qtTrId("menu.file.new_project"),
+                                qtTrId("project.new_save_question").arg(displayName()));
+}
+
+void ProjectSession::newProject()
+{
+    // No sync runtime in this build that could refuse the change.
+    if (refuseNewProjectWhileOnAir() || !confirmSaveBeforeNewProject())
+        return;
+    const QString title = qtTrId("menu.file.new_project");
+    const std::optional<NewProjectRequest> request = askNewProject(dialogParent(), title);
+    if (!request)
+        return;
+    if (QFileInfo::exists(projectFilePath(projectsFolder(), request->name))) {
+        warn(title, qtTrId("project.exists").arg(request->name));
+        return;
+    }
+    createProjectFile(request->name, request->audioOnly);
+}
+
+void ProjectSession::createProjectFile(const QString& name, bool audioOnly)
+{
+    const QString path = projectFilePath(projectsFolder(), name);
+    if (path.isEmpty() || isShuttingDown() || mediaImportsPending())
+        return;
+    auto record = std::make_shared<PendingPlaylistRestore>();
+    record->path = path;
+    record->source = PlaylistRestoreSource::NewProject;
+    record->sequence = ++restoreRequestCounter_;
+    record->revisionAtRequest = playlistRevision;
+    LoadedPlaylistFile loaded;
+    loaded.document = emptyProjectDocument();
+    loaded.audioOnly = audioOnly;
+    record->loaded = std::move(loaded);
+    finishPlaylistRestore(record);
+}
+
+void ProjectSession::savePreviousSession()
+{
+    if (previousSessionSaved || !services.playlistModel || !services.ioQueue)
+        return;
+    previousSessionSaved = true;
+    auto error = std::make_shared<QString>();
+    auto work = [error, path = previousSessionFilePath(), snapshot = services.playlistModel->toDocument()] {
+        if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath())) {
+            *error = QStringLiteral("Could not create the previous-session directory.");
+            return;
+        }
+        writePlaylistFile(path, snapshot, error.get(), false);
+    };
+    auto completion = [error](const QString& queueError) {
+        const QString text = queueError.isEmpty() ? *error : queueError;
+        if (!text.isEmpty())
+            qCWarning(lcController).noquote() << "Could not save the previous session:" << text;
+    };
+    services.ioQueue->enqueue(std::move(work), std::move(completion));
+}
+
+void ProjectSession::restorePreviousSession()
+{
+    // No macro runner or sync runtime in this build that could refuse it.
+    if (mediaImportsPending())
+        return;
+    const QString path = previousSessionFilePath();
+    if (path.isEmpty()) {
+        if (services.userInfoCenter) {
+            services.userInfoCenter->showError(kPlaylistSource, LocalizedText("playlist.restore_previous.failed"),
+                                               QStringLiteral("The local application data directory is unavailable."));
+        }
+        return;
+    }
+    restorePlaylistFile(path, PlaylistRestoreSource::PreviousSession);
+}

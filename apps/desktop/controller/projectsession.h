@@ -1,0 +1,128 @@
+#pragma once
+
+// Projects and the playlist restore. A project is one playlist document "<name>.orvane" in the
+// projects folder. This object keeps at most one project open, remembers the content last saved
+// or opened (the " *" mark of the window title), asks before that content would be lost, and
+// carries the one pipeline that replaces the whole playlist content from a file: the file is
+// read as a BackgroundIoQueue job and completed on the GUI thread by finishPlaylistRestore; a
+// new project is completed through the same function from a document made in memory. Only the
+// newest request is ever applied. The previous session (the content at the end of a run) is
+// written once per run and restored only on request.
+//
+// Created by MainController::Impl after the model, the message centre and the queue, which all
+// outlive it. GUI thread only, except the read and write jobs, which touch only their records.
+
+#include "playlist/playlistfiles.h"
+#include "playlist/playlisttypes.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BackgroundIoQueue;
+class PlaylistModel;
+class QWidget;
+class UserInfoCenter;
+
+enum class PlaylistRestoreSource : int {
+    Import = 0,
+    PreviousSession = 1,
+    OpenProject = 2,
+    NewProject = 3,
+};
+
+// "previous-session.json" in the writable local application data location; empty when unknown.
+QString previousSessionFilePath();
+
+class ProjectSession : public QObject
+{
+public:
+    // One restore request, shared by the request, its read job and its completion.
+    struct PendingPlaylistRestore
+    {
+        QString path;
+        PlaylistRestoreSource source = PlaylistRestoreSource::Import;
+        quint64 sequence = 0;
+        quint64 revisionAtRequest = 0;
+        std::optional<LoadedPlaylistFile> loaded; // written by the job, read by the completion
+        QString error;
+    };
+
+    struct Services
+    {
+        QPointer<QWidget> controllerWindow;
+        PlaylistModel* playlistModel = nullptr;
+        UserInfoCenter* userInfoCenter = nullptr;
+        BackgroundIoQueue* ioQueue = nullptr;
+        std::function<bool()> shutdownStarted; // the orderly shutdown has begun
+    };
+
+    explicit ProjectSession(Services services);
+    ~ProjectSession() override;
+
+    // The restore pipeline. restorePlaylistFile answers whether the read was queued.
+    bool restorePlaylistFile(const QString& path, PlaylistRestoreSource source);
+    void finishPlaylistRestore(const std::shared_ptr<PendingPlaylistRestore>& record);
+    // Raises the generation and cancels the running read: no pending restore can apply any more.
+    void abandonPendingRestore();
+    quint64 restoreRequestCounter() const { return restoreRequestCounter_; }
+
+    // Start-up open (start-up project choice): the restore with this sequence number is the one
+    // the start-up decision started; 0 = none. Cleared when that restore completes.
+    void setStartupRestoreSequence(quint64 sequence) { startupRestoreSequence = sequence; }
+    quint64 startupRestore() const { return startupRestoreSequence; }
+
+    // Commands of the File menu and the launcher.
+    void openProject(const QString& path);
+    void newProject();
+    void createProjectFile(const QString& name, bool audioOnly);
+    bool saveProject(const QString& path);
+    bool saveCurrentProject();
+    bool saveProjectAs();
+    void restorePreviousSession();
+    void savePreviousSession();
+
+    // Questions before the content would be lost; true = go on.
+    bool confirmUnsavedProject();
+    bool confirmSaveBeforeNewProject();
+    // True (and a warning box) while a clip is ON AIR or DSK is active.
+    bool refuseNewProjectWhileOnAir();
+
+    bool hasUnsavedChanges() const;
+    void rememberSavedDocument();
+    void clearSavedDocument() { savedDocument.reset(); }
+    void setProjectAudioOnly(bool audioOnly);
+    void updateWindowTitle();
+
+    QString projectPath() const { return projectPath_; }
+    bool projectAudioOnly() const { return projectAudioOnly_; }
+    // The project's name, or the "Untitled" text without a project.
+    QString displayName() const;
+
+private:
+    void contentChanged();
+    bool mediaImportsPending() const { return false; } // no media import queue in this build
+    bool isShuttingDown() const { return services.shutdownStarted && services.shutdownStarted(); }
+    void releaseStartupHold() { startupRestoreSequence = 0; }
+    QWidget* dialogParent() const { return services.controllerWindow.data(); }
+    // The Save / Discard / Cancel question; Save saves. True = go on.
+    bool askSaveDiscardCancel(const QString& title, const QString& text);
+    void warn(const QString& title, const QString& text);
+    void completeAppliedRestore(const PendingPlaylistRestore& record);
+
+    Services services;
+    quint64 playlistRevision = 0;
+    QString projectPath_;
+    bool projectAudioOnly_ = false;
+    std::optional<PlaylistDocument> savedDocument;
+    bool titleUpdatePending = false;
+    quint64 restoreRequestCounter_ = 0;
+    std::shared_ptr<std::atomic<bool>> restoreCancelFlag;
+    quint64 startupRestoreSequence = 0;
+    bool previousSessionSaved = false;
+};

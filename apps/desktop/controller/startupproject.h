@@ -1,0 +1,43 @@
+#pragma once
+
+// The start-up project choice and the project launcher. 400 ms after the controller is built,
+// the content to start with is decided once: the project named with "--open-project" (the
+// application property "orvaneStartupProject"), else the project list. A missing file counts as
+// no project. The same launcher serves File > Open Project… at any later time. With no sync
+// link in this build, sync always counts as off and no project send is held.
+//
+// Created by MainController::Impl after the project session, which outlives it. GUI thread.
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class ProjectSession;
+class QElapsedTimer;
+class QWidget;
+
+class StartupProjectChoice : public QObject
+{
+public:
+    struct Services
+    {
+        QPointer<QWidget> controllerWindow;
+        ProjectSession* projects = nullptr;
+        std::function<bool()> shutdownStarted;
+    };
+
+    explicit StartupProjectChoice(Services services);
+    ~StartupProjectChoice() override;
+
+    // Queues the start-up decision for 400 ms from now (once, from the constructor's step).
+    void scheduleStartupDecision();
+    void decideStartupProject(const QElapsedTimer& sinceFirstAttempt);
+    // atStartup: shown by the start-up rule rather than by File > Open Project….
+    void showProjectLauncher(bool atStartup);
+
+private:
+    bool isShuttingDown() const { return services.shutdownStarted && services.shutdownStarted(); }
+
+    Services services;
+};

@@ -1,0 +1,155 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name></name>
+    <message id="controller.feature_unavailable">
+        <source>%1 is not available in this version.</source>
+        <translation>%1 is not available in this version.</translation>
+    </message>
+    <message id="menu.file">
+        <source>&amp;File</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message id="menu.file.add">
+        <source>Add File</source>
+        <translation>Add File</translation>
+    </message>
+    <message id="menu.file.exit">
+        <source>Exit</source>
+        <translation>Exit</translation>
+    </message>
+    <message id="menu.file.export_playlist">
+        <source>Export Playlist</source>
+        <translation>Export Playlist</translation>
+    </message>
+    <message id="menu.file.export_settings">
+        <source>Export Settings</source>
+        <translation>Export Settings</translation>
+    </message>
+    <message id="menu.file.import_playlist">
+        <source>Import Playlist</source>
+        <translation>Import Playlist</translation>
+    </message>
+    <message id="menu.file.import_settings">
+        <source>Import Settings</source>
+        <translation>Import Settings</translation>
+    </message>
+    <message id="menu.file.new_project">
+        <source>New Project…</source>
+        <translation>New Project…</translation>
+    </message>
+    <message id="menu.file.open_project">
+        <source>Open Project…</source>
+        <translation>Open Project…</translation>
+    </message>
+    <message id="menu.file.project_folder">
+        <source>Project Folder…</source>
+        <translation>Project Folder…</translation>
+    </message>
+    <message id="menu.file.restore_previous_session">
+        <source>Restore Previous Session</source>
+        <translation>Restore Previous Session</translation>
+    </message>
+    <message id="menu.file.save_project">
+        <source>Save Project</source>
+        <translation>Save Project</translation>
+    </message>
+    <message id="menu.file.save_project_as">
+        <source>Save Project As…</source>
+        <translation>Save Project As…</translation>
+    </message>
+    <message id="menu.file.settings">
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="menu.help">
+        <source>&amp;Help</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message id="menu.help.manual">
+        <source>User Manual (PDF)</source>
+        <translation>User Manual (PDF)</translation>
+    </message>
+    <message id="playlist.import.failed">
+        <source>Playlist import failed.</source>
+        <translation>Playlist import failed.</translation>
+    </message>
+    <message id="playlist.import.playout_active">
+        <source>Turn OFF AIR and turn DSK off before importing a playlist.</source>
+        <translation>Turn OFF AIR and turn DSK off before importing a playlist.</translation>
+    </message>
+    <message id="playlist.import.succeeded">
+        <source>Imported %1 playlist(s) and %2 clip(s).</source>
+        <translation>Imported %1 playlist(s) and %2 clip(s).</translation>
+    </message>
+    <message id="playlist.restore_previous.failed">
+        <source>Previous session restore failed.</source>
+        <translation>Previous session restore failed.</translation>
+    </message>
+    <message id="playlist.restore_previous.playout_active">
+        <source>Turn OFF AIR and turn DSK off before restoring the previous session.</source>
+        <translation>Turn OFF AIR and turn DSK off before restoring the previous session.</translation>
+    </message>
+    <message id="playlist.restore_previous.succeeded">
+        <source>Restored %1 playlist(s) and %2 clip(s) from the previous session.</source>
+        <translation>Restored %1 playlist(s) and %2 clip(s) from the previous session.</translation>
+    </message>
+    <message id="project.audio_only_marker">
+        <source>[Audio Only]</source>
+        <translation>[Audio Only]</translation>
+    </message>
+    <message id="project.new_on_air">
+        <source>A clip is ON AIR. Go OFF AIR, then create the new project.</source>
+        <translation>A clip is ON AIR. Go OFF AIR, then create the new project.</translation>
+    </message>
+    <message id="project.new_save_question">
+        <source>Save "%1" before creating a new project?</source>
+        <translation>Save "%1" before creating a new project?</translation>
+    </message>
+    <message id="project.open_failed">
+        <source>Could not open the project.</source>
+        <translation>Could not open the project.</translation>
+    </message>
+    <message id="project.opened">
+        <source>Opened the project "%1".</source>
+        <translation>Opened the project "%1".</translation>
+    </message>
+    <message id="project.overwrite">
+        <source>Replace the existing project "%1"?</source>
+        <translation>Replace the existing project "%1"?</translation>
+    </message>
+    <message id="project.save_failed">
+        <source>Could not save the project.</source>
+        <translation>Could not save the project.</translation>
+    </message>
+    <message id="project.saved">
+        <source>Saved the project "%1".</source>
+        <translation>Saved the project "%1".</translation>
+    </message>
+    <message id="project.unsaved_question">
+        <source>Save the changes to "%1"?</source>
+        <translation>Save the changes to "%1"?</translation>
+    </message>
+    <message id="project.unsaved_title">
+        <source>Unsaved Changes</source>
+        <translation>Unsaved Changes</translation>
+    </message>
+    <message id="project.untitled">
+        <source>Untitled</source>
+        <translation>Untitled</translation>
+    </message>
+    <message id="quit.on_air.detail">
+        <source>The video and audio output stops.</source>
+        <translation>The video and audio output stops.</translation>
+    </message>
+    <message id="quit.on_air.question">
+        <source>A clip is ON AIR. Quit Orvane anyway?</source>
+        <translation>A clip is ON AIR. Quit Orvane anyway?</translation>
+    </message>
+    <message id="quit.on_air.title">
+        <source>Quit Orvane</source>
+        <translation>Quit Orvane</translation>
+    </message>
+</context>
+</TS>

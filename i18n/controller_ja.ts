@@ -1,0 +1,155 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name></name>
+    <message id="controller.feature_unavailable">
+        <source>%1 is not available in this version.</source>
+        <translation>%1 はこのバージョンでは使用できません。</translation>
+    </message>
+    <message id="menu.file">
+        <source>&amp;File</source>
+        <translation>ファイル(&amp;F)</translation>
+    </message>
+    <message id="menu.file.add">
+        <source>Add File</source>
+        <translation>ファイルを追加</translation>
+    </message>
+    <message id="menu.file.exit">
+        <source>Exit</source>
+        <translation>終了</translation>
+    </message>
+    <message id="menu.file.export_playlist">
+        <source>Export Playlist</source>
+        <translation>プレイリストを書き出し</translation>
+    </message>
+    <message id="menu.file.export_settings">
+        <source>Export Settings</source>
+        <translation>設定を書き出し</translation>
+    </message>
+    <message id="menu.file.import_playlist">
+        <source>Import Playlist</source>
+        <translation>プレイリストを読み込み</translation>
+    </message>
+    <message id="menu.file.import_settings">
+        <source>Import Settings</source>
+        <translation>設定を読み込み</translation>
+    </message>
+    <message id="menu.file.new_project">
+        <source>New Project…</source>
+        <translation>新規プロジェクト…</translation>
+    </message>
+    <message id="menu.file.open_project">
+        <source>Open Project…</source>
+        <translation>プロジェクトを開く…</translation>
+    </message>
+    <message id="menu.file.project_folder">
+        <source>Project Folder…</source>
+        <translation>プロジェクトフォルダー…</translation>
+    </message>
+    <message id="menu.file.restore_previous_session">
+        <source>Restore Previous Session</source>
+        <translation>前回のセッションを復元</translation>
+    </message>
+    <message id="menu.file.save_project">
+        <source>Save Project</source>
+        <translation>プロジェクトを保存</translation>
+    </message>
+    <message id="menu.file.save_project_as">
+        <source>Save Project As…</source>
+        <translation>名前を付けてプロジェクトを保存…</translation>
+    </message>
+    <message id="menu.file.settings">
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message id="menu.help">
+        <source>&amp;Help</source>
+        <translation>ヘルプ(&amp;H)</translation>
+    </message>
+    <message id="menu.help.manual">
+        <source>User Manual (PDF)</source>
+        <translation>ユーザーマニュアル (PDF)</translation>
+    </message>
+    <message id="playlist.import.failed">
+        <source>Playlist import failed.</source>
+        <translation>プレイリストを読み込めませんでした。</translation>
+    </message>
+    <message id="playlist.import.playout_active">
+        <source>Turn OFF AIR and turn DSK off before importing a playlist.</source>
+        <translation>プレイリストを読み込む前に OFF AIR にし、DSK をオフにしてください。</translation>
+    </message>
+    <message id="playlist.import.succeeded">
+        <source>Imported %1 playlist(s) and %2 clip(s).</source>
+        <translation>%1 個のプレイリストと %2 個のクリップを読み込みました。</translation>
+    </message>
+    <message id="playlist.restore_previous.failed">
+        <source>Previous session restore failed.</source>
+        <translation>前回のセッションを復元できませんでした。</translation>
+    </message>
+    <message id="playlist.restore_previous.playout_active">
+        <source>Turn OFF AIR and turn DSK off before restoring the previous session.</source>
+        <translation>前回のセッションを復元する前に OFF AIR にし、DSK をオフにしてください。</translation>
+    </message>
+    <message id="playlist.restore_previous.succeeded">
+        <source>Restored %1 playlist(s) and %2 clip(s) from the previous session.</source>
+        <translation>前回のセッションから %1 個のプレイリストと %2 個のクリップを復元しました。</translation>
+    </message>
+    <message id="project.audio_only_marker">
+        <source>[Audio Only]</source>
+        <translation>[音声のみ]</translation>
+    </message>
+    <message id="project.new_on_air">
+        <source>A clip is ON AIR. Go OFF AIR, then create the new project.</source>
+        <translation>クリップが ON AIR 中です。OFF AIR にしてから新しいプロジェクトを作成してください。</translation>
+    </message>
+    <message id="project.new_save_question">
+        <source>Save "%1" before creating a new project?</source>
+        <translation>新しいプロジェクトを作成する前に「%1」を保存しますか?</translation>
+    </message>
+    <message id="project.open_failed">
+        <source>Could not open the project.</source>
+        <translation>プロジェクトを開けませんでした。</translation>
+    </message>
+    <message id="project.opened">
+        <source>Opened the project "%1".</source>
+        <translation>プロジェクト「%1」を開きました。</translation>
+    </message>
+    <message id="project.overwrite">
+        <source>Replace the existing project "%1"?</source>
+        <translation>既存のプロジェクト「%1」を置き換えますか?</translation>
+    </message>
+    <message id="project.save_failed">
+        <source>Could not save the project.</source>
+        <translation>プロジェクトを保存できませんでした。</translation>
+    </message>
+    <message id="project.saved">
+        <source>Saved the project "%1".</source>
+        <translation>プロジェクト「%1」を保存しました。</translation>
+    </message>
+    <message id="project.unsaved_question">
+        <source>Save the changes to "%1"?</source>
+        <translation>「%1」への変更を保存しますか?</translation>
+    </message>
+    <message id="project.unsaved_title">
+        <source>Unsaved Changes</source>
+        <translation>未保存の変更</translation>
+    </message>
+    <message id="project.untitled">
+        <source>Untitled</source>
+        <translation>無題</translation>
+    </message>
+    <message id="quit.on_air.detail">
+        <source>The video and audio output stops.</source>
+        <translation>映像と音声の出力が停止します。</translation>
+    </message>
+    <message id="quit.on_air.question">
+        <source>A clip is ON AIR. Quit Orvane anyway?</source>
+        <translation>クリップが ON AIR 中です。Orvane を終了しますか?</translation>
+    </message>
+    <message id="quit.on_air.title">
+        <source>Quit Orvane</source>
+        <translation>Orvane を終了</translation>
+    </message>
+</context>
+</TS>

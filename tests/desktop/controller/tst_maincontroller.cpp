@@ -1,0 +1,577 @@
+// The composition root driven the way an operator drives it: the window it builds, the File and
+// Help menus, projects (save, save as, open, the " *" mark, failures), the start-up choice and
+// the orderly close through the menu, the window and SIGTERM. In one process, offscreen.
+#include "controller/maincontroller.h"
+#include "controller/orderlyshutdown.h"
+#include "controller/shutdowndeadline.h"
+
+#include "app/projectfolders.h"
+#include "app/settingsstore.h"
+#include "app/uilanguagemanager.h"
+#include "app/widgets/uimetrics.h"
+#include "playlist/playlistfiles.h"
+#include "playlist/playlistmodel.h"
+#include "support/logcapture.h"
+#include "support/testmain.h"
+#include "desktop/widgetsupport/modalscript.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+using plovis::test::LogCapture;
+using plovis::test::ModalScript;
+
+namespace {
+
+plovis::UiLanguageManager* g_languages = nullptr;
+constexpr int kStartupDecisionWaitMs = 5000;
+
+// The two top-level windows as start-up makes them, and the controller over them.
+struct Controller
+{
+    QPointer<QWidget> program;
+    QPointer<QWidget> window;
+    std::unique_ptr<MainController> main;
+
+    // startupScript (owned) answers the start-up dialogs; the constructor waits until it is done.
+    explicit Controller(ModalScript* startupScript = nullptr)
+    {
+        std::unique_ptr<ModalScript> script(startupScript);
+        program = new QWidget(nullptr, Qt::FramelessWindowHint);
+        program->setObjectName(QStringLiteral("programVideoWindow"));
+        window = new QWidget;
+        window->setObjectName(QStringLiteral("controllerWindow"));
+        window->setAttribute(Qt::WA_DeleteOnClose, true);
+        window->setMinimumWidth(664);
+        main = std::make_unique<MainController>(program, window, false, g_languages);
+        window->show();
+        if (script)
+            QVERIFY(QTest::qWaitFor([&] { return script->done() && !QApplication::activeModalWidget(); }, 10000));
+    }
+    ~Controller()
+    {
+        main.reset();
+        delete window.data();
+        delete program.data();
+    }
+
+    QAction* entry(const QString& objectName) const
+    {
+        return window ? window->findChild<QAction*>(objectName) : nullptr;
+    }
+    QAction* entryByText(const QString& menuName, const QString& text) const
+    {
+        for (QAction* action : window->findChild<QMenu*>(menuName)->actions()) {
+            if (action->text().section(QLatin1Char('\t'), 0, 0) == text)
+                return action;
+        }
+        return nullptr;
+    }
+    PlaylistModel* model() const { return main->playlistModel(); }
+    QString title() const { return window ? window->windowTitle() : QString(); }
+};
+
+bool waitForScript(const ModalScript& script)
+{
+    return QTest::qWaitFor([&] { return script.done(); }, 10000);
+}
+
+// Runs the command from the event loop, answers the message box it opens and returns its text.
+QStringList answerMessageBox(QObject* context, const std::function<void()>& command,
+                             QMessageBox::StandardButton answer)
+{
+    ModalScript script;
+    QStringList texts;
+    script.expectMessageBox(&texts, answer);
+    QTimer::singleShot(0, context, command);
+    if (!waitForScript(script))
+        return {};
+    return texts;
+}
+
+// A controller started without a project: the launcher it shows at start-up is closed with
+// "Start Without a Project".
+struct StartedController : Controller
+{
+    StartedController()
+        : Controller(withLauncherDismissed())
+    {
+    }
+    static ModalScript* withLauncherDismissed()
+    {
+        auto* script = new ModalScript;
+        script->expectNamed(QStringLiteral("projectLauncherDialog"), [](QWidget* dialog) {
+            dialog->findChild<QPushButton*>(QStringLiteral("projectEmptyButton"))->click();
+        });
+        return script;
+    }
+};
+
+// Adds one clip (a file that need not exist) to the active playlist.
+quint64 addClip(PlaylistModel* model, const QString& path)
+{
+    const quint64 id = model->addPendingItem(path, model->activePlaylistNumber());
+    model->completeItemAnalysis(id, 1, 5000);
+    return id;
+}
+
+ModalScript::Action typeName(const QString& name)
+{
+    return [name](QWidget* widget) {
+        auto* dialog = static_cast<QInputDialog*>(widget);
+        dialog->setTextValue(name);
+        dialog->accept();
+    };
+}
+
+ModalScript::Action newProjectPass(const QString& name)
+{
+    return [name](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("newProjectName"))->setText(name);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    };
+}
+
+} // namespace
+
+class MainControllerTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir folder;
+
+    QString projectsDir() const { return folder.filePath(QStringLiteral("projects")); }
+
+private slots:
+    void initTestCase()
+    {
+        // Every destruction arms the process deadline; keep it out of this test's way.
+        setShutdownDeadlineOverrideMs(24ull * 3600 * 1000);
+        g_languages = new plovis::UiLanguageManager(qApp, this);
+        QVERIFY(g_languages->setLanguage(plovis::UiLanguage::English));
+        QVERIFY(folder.isValid());
+        QVERIFY(setProjectsFolder(projectsDir()));
+    }
+
+    void init()
+    {
+        qApp->setProperty("orvaneStartupProject", QString());
+        QDir(projectsDir()).removeRecursively();
+        QVERIFY(QDir().mkpath(projectsDir()));
+        QVERIFY(setProjectsFolder(projectsDir()));
+    }
+
+    void windowStructureAndMenus()
+    {
+        StartedController c;
+        auto* bar = c.window->findChild<QMenuBar*>(QStringLiteral("applicationMenuBar"));
+        QVERIFY(bar);
+        QCOMPARE(bar->parentWidget(), c.window.data());
+        QCOMPARE(c.window->layout()->menuBar(), bar);
+        QStringList menus;
+        for (QAction* action : bar->actions())
+            menus << action->menu()->objectName();
+        QCOMPARE(menus, (QStringList{QStringLiteral("fileMenu"), QStringLiteral("helpMenu")}));
+        QCOMPARE(bar->actions().first()->text(), QStringLiteral("&File"));
+
+        QCOMPARE(c.entry(QStringLiteral("newProjectAction"))->shortcut(), QKeySequence(QKeySequence::New));
+        QCOMPARE(c.entry(QStringLiteral("openProjectAction"))->shortcut(), QKeySequence(QKeySequence::Open));
+        QCOMPARE(c.entry(QStringLiteral("saveProjectAction"))->shortcut(), QKeySequence(QKeySequence::Save));
+        QCOMPARE(c.entry(QStringLiteral("saveProjectAsAction"))->shortcut(), QKeySequence(QKeySequence::SaveAs));
+        for (const char* name : {"projectFolderAction", "exportPlaylistAction", "importPlaylistAction",
+                                 "restorePreviousSessionAction", "exportSettingsAction", "importSettingsAction",
+                                 "settingsAction", "showLogAction", "debugModeAction", "manualAction", "aboutAction"})
+            QVERIFY2(c.entry(QString::fromLatin1(name)), name);
+        QCOMPARE(c.entry(QStringLiteral("aboutAction"))->text(), QStringLiteral("About Orvane"));
+        QVERIFY(c.entryByText(QStringLiteral("fileMenu"), QStringLiteral("Exit")));
+        QVERIFY(c.entryByText(QStringLiteral("fileMenu"), QStringLiteral("Add File")));
+
+        auto* footer = c.window->findChild<QWidget*>(QStringLiteral("controllerWoodTrim"));
+        QVERIFY(footer);
+        QVERIFY(footer->findChild<QWidget*>(QStringLiteral("footerMessageArea")));
+        QCOMPARE(c.window->minimumWidth(), 664);
+        QVERIFY(c.window->height() > 0);
+        QCOMPARE(c.title(), QStringLiteral("Orvane Controller — Untitled"));
+    }
+
+    void panelsRowFollowsTheUiScale()
+    {
+        setUiScale(1.5);
+        const auto restore = qScopeGuard([] { setUiScale(1.0); });
+        StartedController c;
+        auto* root = qobject_cast<QVBoxLayout*>(c.window->layout());
+        QVERIFY(root);
+        QCOMPARE(root->contentsMargins(), QMargins(0, 0, 0, 0));
+        QCOMPARE(root->spacing(), 0);
+        auto* row = qobject_cast<QHBoxLayout*>(root->itemAt(0)->layout());
+        QVERIFY(row);
+        QCOMPARE(row->contentsMargins(), QMargins(18, 18, 18, 15));
+        QCOMPARE(row->spacing(), 18);
+        auto* editColumn = qobject_cast<QVBoxLayout*>(row->itemAt(0)->layout());
+        QVERIFY(editColumn);
+        QCOMPARE(editColumn->spacing(), 12);
+        QCOMPARE(root->itemAt(1)->widget()->objectName(), QStringLiteral("controllerWoodTrim"));
+        QCOMPARE(root->itemAt(1)->widget()->height(), 36);
+    }
+
+    void languageChangeRetranslatesMenusAndTitle()
+    {
+        StartedController c;
+        QVERIFY(g_languages->setLanguage(plovis::UiLanguage::Japanese));
+        const auto restore = qScopeGuard([] { g_languages->setLanguage(plovis::UiLanguage::English); });
+        QTRY_COMPARE(c.window->findChild<QMenu*>(QStringLiteral("fileMenu"))->title(), QStringLiteral("ファイル(&F)"));
+        QCOMPARE(c.window->findChild<QMenu*>(QStringLiteral("helpMenu"))->title(), QStringLiteral("ヘルプ(&H)"));
+        QVERIFY(c.title().endsWith(QStringLiteral(" — 無題")));
+        QVERIFY(c.entryByText(QStringLiteral("fileMenu"), QStringLiteral("終了")));
+    }
+
+    // Entries of subsystems this build does not have answer without doing anything.
+    void entriesOfMissingSubsystemsAnswerUnavailable()
+    {
+        StartedController c;
+        LogCapture log;
+        c.entryByText(QStringLiteral("fileMenu"), QStringLiteral("Add File"))->trigger();
+        c.entry(QStringLiteral("settingsAction"))->trigger();
+        QCOMPARE(log.matching(QStringLiteral("source=Menu")).size(), 2);
+        QCOMPARE(log.matching(QStringLiteral("status=Unavailable")).size(), 2);
+        for (const char* name : {"exportPlaylistAction", "importPlaylistAction", "exportSettingsAction", "importSettingsAction"})
+            c.entry(QString::fromLatin1(name))->trigger();
+        QCOMPARE(log.matching(QStringLiteral("is not available in this version.")).size(), 4);
+        QVERIFY(c.window);
+    }
+
+    void aboutTwiceShowsOneWindowAndShowLogOpensTheViewer()
+    {
+        StartedController c;
+        c.entry(QStringLiteral("aboutAction"))->trigger();
+        c.entry(QStringLiteral("aboutAction"))->trigger();
+        int visibleAbout = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits("plovis::AboutWindow") && widget->isVisible())
+                ++visibleAbout;
+        }
+        QCOMPARE(visibleAbout, 1);
+
+        c.entry(QStringLiteral("showLogAction"))->trigger();
+        auto* viewer = c.window->findChild<QWidget*>(QStringLiteral("logViewer"));
+        QVERIFY(viewer);
+        QTRY_VERIFY(viewer->isVisible());
+    }
+
+    void missingManualWarnsWithTheExpectedPath()
+    {
+        StartedController c;
+        ModalScript script;
+        QStringList texts;
+        script.expectMessageBox(&texts);
+        QTimer::singleShot(0, c.window, [&] { c.entry(QStringLiteral("manualAction"))->trigger(); });
+        QVERIFY(waitForScript(script));
+        QCOMPARE(texts, QStringList{QStringLiteral("Could not open: %1").arg(QDir::toNativeSeparators(
+                            QCoreApplication::applicationDirPath() + QStringLiteral("/manual/Orvane-Manual.pdf")))});
+    }
+
+    // Save As, Save and Open with real files; the title's " *" follows the content.
+    void saveSaveAsOpenRoundTrip()
+    {
+        StartedController c;
+        PlaylistModel* model = c.model();
+        QCOMPARE(c.title(), QStringLiteral("Orvane Controller — Untitled"));
+        addClip(model, folder.filePath(QStringLiteral("a.mp4")));
+        QTRY_COMPARE(c.title(), QStringLiteral("Orvane Controller — Untitled *"));
+
+        ModalScript script;
+        script.expectType<QInputDialog>(typeName(QStringLiteral("Show")));
+        QTimer::singleShot(0, c.window, [&] { c.entry(QStringLiteral("saveProjectAction"))->trigger(); });
+        QVERIFY(waitForScript(script));
+        const QString path = QDir(projectsDir()).filePath(QStringLiteral("Show.orvane"));
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(c.title(), QStringLiteral("Orvane Controller — Show"));
+        QCOMPARE(lastProjectPath(), path);
+
+        // Switching playlists alone is no change; a second playlist is.
+        const int second = model->createPlaylist();
+        QTRY_COMPARE(c.title(), QStringLiteral("Orvane Controller — Show *"));
+        c.entry(QStringLiteral("saveProjectAction"))->trigger(); // no question: the project is open
+        QCOMPARE(c.title(), QStringLiteral("Orvane Controller — Show"));
+        QVERIFY(model->setActivePlaylist(second));
+        QTest::qWait(20);
+        QCOMPARE(c.title(), QStringLiteral("Orvane Controller — Show"));
+
+        // Save As onto the open project's own file asks nothing; another name makes a copy.
+        ModalScript again;
+        again.expectType<QInputDialog>(typeName(QStringLiteral("Show")));
+        again.expectType<QInputDialog>(typeName(QStringLiteral("Copy")));
+        QTimer::singleShot(0, c.window, [&] {
+            c.entry(QStringLiteral("saveProjectAsAction"))->trigger();
+            c.entry(QStringLiteral("saveProjectAsAction"))->trigger();
+        });
+        QVERIFY(waitForScript(again));
+        const QString copy = QDir(projectsDir()).filePath(QStringLiteral("Copy.orvane"));
+        QVERIFY(QFileInfo::exists(copy));
+        QCOMPARE(c.title(), QStringLiteral("Orvane Controller — Copy"));
+
+        QString error;
+        const std::optional<LoadedPlaylistFile> written = loadPlaylistFile(path, &error);
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(written->document.playlists.size(), 2);
+        QCOMPARE(written->document.items.size(), 1);
+
+        // Open the first project again in a new controller: same content, no " *".
+        c.main.reset();
+        qApp->setProperty("orvaneStartupProject", path);
+        Controller reopened;
+        QTRY_COMPARE_WITH_TIMEOUT(reopened.title(), QStringLiteral("Orvane Controller — Show"), kStartupDecisionWaitMs);
+        PlaylistDocument expected = written->document;
+        PlaylistDocument actual = reopened.model()->toDocument();
+        expected.activePlaylistNumber = actual.activePlaylistNumber = 0;
+        QCOMPARE(actual == expected, true);
+    }
+
+    void overwriteAskedForAnotherProjectsFile()
+    {
+        StartedController c;
+        addClip(c.model(), folder.filePath(QStringLiteral("a.mp4")));
+        QFile other(QDir(projectsDir()).filePath(QStringLiteral("Other.orvane")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("keep");
+        other.close();
+
+        ModalScript script;
+        QStringList texts;
+        script.expectType<QInputDialog>(typeName(QStringLiteral("Other")));
+        script.expectMessageBox(&texts, QMessageBox::No);
+        QTimer::singleShot(0, c.window, [&] { c.entry(QStringLiteral("saveProjectAsAction"))->trigger(); });
+        QVERIFY(waitForScript(script));
+        QCOMPARE(texts, QStringList{QStringLiteral("Replace the existing project \"Other\"?")});
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("keep"));
+        QCOMPARE(c.title(), QStringLiteral("Orvane Controller — Untitled *"));
+    }
+
+    // A projects folder that cannot be created (a file stands in its place; root ignores modes).
+    void unwritableFolderReportsSaveFailedAndKeepsTheDocument()
+    {
+        StartedController c;
+        addClip(c.model(), folder.filePath(QStringLiteral("a.mp4")));
+        const QString blocker = folder.filePath(QStringLiteral("blocker"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(setProjectsFolder(projectsDir()));
+        QSettings(settingsFilePath(), QSettings::IniFormat).setValue(QStringLiteral("project/folder"),
+                                                                      blocker + QStringLiteral("/sub"));
+        LogCapture log;
+        ModalScript script;
+        script.expectType<QInputDialog>(typeName(QStringLiteral("Show")));
+        QTimer::singleShot(0, c.window, [&] { c.entry(QStringLiteral("saveProjectAction"))->trigger(); });
+        QVERIFY(waitForScript(script));
+        QVERIFY(log.contains(QStringLiteral("NOTICE PROJECT Could not save the project. ")
+                             + QDir::toNativeSeparators(blocker + QStringLiteral("/sub/Show.orvane"))));
+        QCOMPARE(c.title(), QStringLiteral("Orvane Controller — Untitled *"));
+        QVERIFY(setProjectsFolder(projectsDir()));
+    }
+
+    void badProjectFileReportsOpenFailedAndKeepsTheModel_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("readerText");
+        QTest::newRow("corrupt") << QByteArray("{ not json") << QStringLiteral("Invalid JSON at offset");
+        QTest::newRow("oversize") << QByteArray(int(kPlaylistFileMaxBytes) + 1, ' ')
+                                  << QStringLiteral("Playlist file exceeds %1 bytes.").arg(kPlaylistFileMaxBytes);
+    }
+
+    void badProjectFileReportsOpenFailedAndKeepsTheModel()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, readerText);
+        const QString path = QDir(projectsDir()).filePath(QStringLiteral("Broken.orvane"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        LogCapture log;
+        qApp->setProperty("orvaneStartupProject", path);
+        Controller c;
+        const PlaylistDocument before = c.model()->toDocument();
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("NOTICE PLAYLIST Could not open the project.")),
+                                 kStartupDecisionWaitMs);
+        const QList<LogCapture::Message> notices = log.matching(QStringLiteral("Could not open the project."));
+        QVERIFY2(notices.first().text.contains(readerText), qPrintable(notices.first().text));
+        QCOMPARE(c.model()->toDocument() == before, true);
+        QCOMPARE(c.title(), QStringLiteral("Orvane Controller — Untitled"));
+    }
+
+    // Without a start-up project the launcher shows; a project created there is the open one.
+    void launcherCreatesAndOpensANewProject()
+    {
+        ModalScript* script = new ModalScript;
+        script->expectNamed(QStringLiteral("projectLauncherDialog"), [](QWidget* dialog) {
+            dialog->findChild<QPushButton*>(QStringLiteral("projectNewButton"))->click();
+        });
+        script->expectNamed(QStringLiteral("newProjectDialog"), newProjectPass(QStringLiteral("Fresh")));
+        Controller c(script);
+        const QString path = QDir(projectsDir()).filePath(QStringLiteral("Fresh.orvane"));
+        QTRY_VERIFY(QFileInfo::exists(path));
+        QCOMPARE(c.title(), QStringLiteral("Orvane Controller — Fresh"));
+        QCOMPARE(c.model()->regularPlaylistCount(), 1);
+        QVERIFY(loadPlaylistFile(path));
+    }
+
+    void missingStartupProjectCountsAsAbsent()
+    {
+        qApp->setProperty("orvaneStartupProject", folder.filePath(QStringLiteral("nowhere.orvane")));
+        StartedController c; // waits for the launcher, which would not show for an existing file
+        QCOMPARE(c.title(), QStringLiteral("Orvane Controller — Untitled"));
+    }
+
+    void unsavedChangesQuestionCanCancelTheClose()
+    {
+        StartedController c;
+        addClip(c.model(), folder.filePath(QStringLiteral("a.mp4")));
+        QCOMPARE(answerMessageBox(c.window, [&] { c.window->close(); }, QMessageBox::Cancel),
+                 QStringList{QStringLiteral("Save the changes to \"Untitled\"?")});
+        QTest::qWait(100);
+        QVERIFY(c.window && c.window->isVisible() && c.window->isEnabled());
+
+        QCOMPARE(answerMessageBox(c.window, [&] { c.window->close(); }, QMessageBox::Discard).size(), 1);
+        QTRY_VERIFY(!c.window);
+    }
+
+    void closeRoutes_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("File > Exit") << QStringLiteral("menu");
+        QTest::newRow("Ctrl+Q") << QStringLiteral("key");
+        QTest::newRow("close button") << QStringLiteral("button");
+        QTest::newRow("program window") << QStringLiteral("program");
+        QTest::newRow("SIGTERM") << QStringLiteral("sigterm");
+        QTest::newRow("SIGINT") << QStringLiteral("sigint");
+    }
+
+    // Every route ends in the orderly shutdown: the window closes itself once idle, and the
+    // controller is destroyed afterwards without deleting anything twice.
+    void closeRoutes()
+    {
+        QFETCH(QString, route);
+        StartedController c;
+        QPointer<QWidget> panel = c.window->findChild<QWidget*>();
+        QVERIFY(panel);
+        if (route == QLatin1String("menu")) {
+            c.entryByText(QStringLiteral("fileMenu"), QStringLiteral("Exit"))->trigger();
+        } else if (route == QLatin1String("key")) {
+            QApplication::setActiveWindow(c.window);
+            QTRY_VERIFY(QApplication::activeWindow() == c.window);
+            QTest::keyClick(c.window, Qt::Key_Q, Qt::ControlModifier);
+        } else if (route == QLatin1String("button")) {
+            QVERIFY(c.window->windowHandle());
+            c.window->windowHandle()->close();
+        } else if (route == QLatin1String("program")) {
+            c.program->close();
+        } else {
+            std::raise(route == QLatin1String("sigterm") ? SIGTERM : SIGINT);
+        }
+        QTRY_VERIFY(!c.window);
+        QVERIFY(!panel);
+        QVERIFY(c.program && !c.program->isVisible());
+        c.main.reset();
+    }
+
+    void openProjectFromTheMenuAsksAboutUnsavedChangesFirst()
+    {
+        StartedController c;
+        addClip(c.model(), folder.filePath(QStringLiteral("a.mp4")));
+        QCOMPARE(answerMessageBox(c.window, [&] { c.entry(QStringLiteral("openProjectAction"))->trigger(); },
+                                  QMessageBox::Cancel),
+                 QStringList{QStringLiteral("Save the changes to \"Untitled\"?")});
+        QTest::qWait(100);
+        QVERIFY(!QApplication::activeModalWidget()); // no launcher after Cancel
+    }
+
+    // A close asked for by the system while the start-up launcher is open dismisses it first.
+    void signalWhileTheLauncherIsOpenClosesInOrder()
+    {
+        // The launcher runs its own event loop; the signal is raised from inside it.
+        auto* script = new ModalScript;
+        script->expectNamed(QStringLiteral("projectLauncherDialog"), [](QWidget*) { std::raise(SIGTERM); });
+        Controller c(script);
+        QTRY_VERIFY(!c.window);
+        QVERIFY(!QApplication::activeModalWidget());
+        c.main.reset();
+    }
+
+    // While the shutdown waits for a worker: requests are refused, further closes are swallowed
+    // without a question, and the window closes once the worker is idle.
+    void duringTheShutdownRequestsAreRefusedAndClosesSwallowed()
+    {
+        StartedController c;
+        bool workerIdle = false;
+        setShutdownIdleCheckForTests([&workerIdle] { return workerIdle; });
+        const auto restore = qScopeGuard([] { setShutdownIdleCheckForTests({}); });
+        LogCapture log;
+        addClip(c.model(), folder.filePath(QStringLiteral("a.mp4"))); // unsaved, but asked only once
+        QCOMPARE(answerMessageBox(c.window, [&] { c.window->close(); }, QMessageBox::Discard).size(), 1);
+        QTRY_VERIFY(log.contains(QStringLiteral("SHUTDOWN begin")));
+        QVERIFY(!c.window->isEnabled());
+        c.window->close();
+        c.window->windowHandle()->close();
+        QTest::qWait(100);
+        QVERIFY(c.window);
+        QVERIFY(!QApplication::activeModalWidget());
+        c.entry(QStringLiteral("settingsAction"))->trigger();
+        c.entryByText(QStringLiteral("fileMenu"), QStringLiteral("Exit"))->trigger();
+        QCOMPARE(log.matching(QStringLiteral("status=Unavailable")).size(), 2);
+        QCOMPARE(log.matching(QStringLiteral("SHUTDOWN begin")).size(), 1);
+        workerIdle = true;
+        QTRY_VERIFY(!c.window);
+    }
+
+    void secondSignalWhileClosingIsIgnored()
+    {
+        StartedController c;
+        LogCapture log;
+        std::raise(SIGTERM);
+        QTRY_VERIFY(log.contains(QStringLiteral("SHUTDOWN begin")));
+        if (c.window) {
+            std::raise(SIGTERM);
+            QTRY_VERIFY(!c.window);
+        }
+        QCOMPARE(log.matching(QStringLiteral("SHUTDOWN begin")).size(), 1);
+    }
+
+    // Destroyed before its window (a start-up that ends early): the panels go with it.
+    void destroyingTheControllerWithTheWindowStillOpen()
+    {
+        StartedController c;
+        QPointer<QWidget> panel = c.window->findChild<QWidget*>();
+        c.main.reset();
+        QVERIFY(c.window);
+        QVERIFY(c.window->findChild<QMenuBar*>());
+        QVERIFY(!panel); // the controller deleted its panels itself
+    }
+};
+
+PLOVIS_TEST_MAIN(MainControllerTest)
+#include "tst_maincontroller.moc"

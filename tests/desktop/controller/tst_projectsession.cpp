@@ -1,0 +1,269 @@
+// The project session on its own: the restore pipeline (supersession, content changed during the
+// read, playout references, shutdown), the previous session, audio-only projects and the new
+// project's refusals, with a real model, message centre, queue and files.
+#include "controller/projectsession.h"
+
+#include "app/backgroundioqueue.h"
+#include "app/projectfolders.h"
+#include "app/widgets/userinfocenter.h"
+#include "app/uilanguagemanager.h"
+#include "playlist/playlistfiles.h"
+#include "playlist/playlistmodel.h"
+#include "support/logcapture.h"
+#include "support/testmain.h"
+#include "desktop/widgetsupport/modalscript.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using plovis::test::LogCapture;
+using plovis::test::ModalScript;
+
+namespace {
+
+quint64 addClip(PlaylistModel& model, const QString& path)
+{
+    const quint64 id = model.addPendingItem(path, model.activePlaylistNumber());
+    model.completeItemAnalysis(id, 1, 5000);
+    return id;
+}
+
+// A project file holding `clips` clips.
+QString writeProject(const QString& path, int clips, bool audioOnly = false)
+{
+    PlaylistModel source;
+    for (int i = 0; i < clips; ++i)
+        addClip(source, QStringLiteral("/media/clip%1.mp4").arg(i));
+    QString error;
+    if (!writePlaylistFile(path, source.toDocument(), &error, audioOnly))
+        qWarning() << error;
+    return path;
+}
+
+struct Session
+{
+    QWidget window;
+    PlaylistModel model;
+    UserInfoCenter info;
+    BackgroundIoQueue queue;
+    bool shuttingDown = false;
+    std::unique_ptr<ProjectSession> projects;
+
+    Session()
+    {
+        projects = std::make_unique<ProjectSession>(ProjectSession::Services{
+            &window, &model, &info, &queue, [this] { return shuttingDown; }});
+        projects->updateWindowTitle();
+    }
+    bool idle() { return QTest::qWaitFor([this] { return queue.isIdle(); }, 10000); }
+};
+
+} // namespace
+
+class ProjectSessionTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    QString projects() const { return folder.filePath(QStringLiteral("projects")); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(folder.isValid());
+        auto* languages = new plovis::UiLanguageManager(qApp, this);
+        QVERIFY(languages->setLanguage(plovis::UiLanguage::English));
+    }
+
+    void init()
+    {
+        QDir(projects()).removeRecursively();
+        QVERIFY(setProjectsFolder(projects()));
+    }
+
+    void onlyTheNewestOfTwoOpensIsApplied()
+    {
+        Session s;
+        const QString first = writeProject(folder.filePath(QStringLiteral("First.orvane")), 1);
+        const QString second = writeProject(folder.filePath(QStringLiteral("Second.orvane")), 3);
+        LogCapture log;
+        s.projects->openProject(first);
+        s.projects->openProject(second);
+        QVERIFY(s.idle());
+        QCOMPARE(s.model.activeItemCount(), 3);
+        QCOMPARE(s.projects->projectPath(), second);
+        QCOMPARE(log.matching(QStringLiteral("NOTICE")).size(), 1);
+        QVERIFY(log.contains(QStringLiteral("Opened the project \"Second\".")));
+        QCOMPARE(s.window.windowTitle(), QStringLiteral("Orvane Controller — Second"));
+    }
+
+    void contentChangedDuringTheReadIsRefused()
+    {
+        Session s;
+        const QString path = writeProject(folder.filePath(QStringLiteral("Show.orvane")), 2);
+        LogCapture log;
+        s.projects->openProject(path);
+        addClip(s.model, QStringLiteral("/media/late.mp4")); // before the completion runs
+        QVERIFY(s.idle());
+        QVERIFY(log.contains(QStringLiteral("NOTICE PLAYLIST Could not open the project. The playlist changed while "
+                                            "the file was being read. Please import it again.")));
+        QCOMPARE(s.model.activeItemCount(), 1);
+        QVERIFY(s.projects->projectPath().isEmpty());
+    }
+
+    void playoutReferenceRefusesTheOpen()
+    {
+        Session s;
+        s.model.setOnAirItem(addClip(s.model, QStringLiteral("/media/onair.mp4")));
+        const QString path = writeProject(folder.filePath(QStringLiteral("Show.orvane")), 2);
+        LogCapture log;
+        s.projects->openProject(path);
+        QVERIFY(s.idle());
+        QVERIFY(log.contains(QStringLiteral("Turn OFF AIR and turn DSK off before importing a playlist.")));
+        QCOMPARE(s.model.activeItemCount(), 1);
+    }
+
+    void shutdownAndAbandonDropEveryRestoreSilently()
+    {
+        Session s;
+        const QString path = writeProject(folder.filePath(QStringLiteral("Show.orvane")), 2);
+        LogCapture log;
+        s.projects->openProject(path);
+        s.projects->abandonPendingRestore();
+        QVERIFY(s.idle());
+        QCOMPARE(s.model.activeItemCount(), 0);
+        s.shuttingDown = true;
+        s.projects->openProject(path);
+        QVERIFY(s.queue.isIdle()); // nothing was queued
+        s.projects->createProjectFile(QStringLiteral("Late"), false);
+        QVERIFY(!QFileInfo::exists(QDir(projects()).filePath(QStringLiteral("Late.orvane"))));
+        QVERIFY(!log.contains(QStringLiteral("NOTICE")));
+    }
+
+    void missingProjectFileReportsThePath()
+    {
+        Session s;
+        LogCapture log;
+        const QString path = folder.filePath(QStringLiteral("gone.orvane"));
+        s.projects->openProject(path);
+        QVERIFY(log.contains(QStringLiteral("NOTICE PROJECT Could not open the project. ") + QDir::toNativeSeparators(path)));
+    }
+
+    void audioOnlyProjectKeepsItsFlagAndMarksTheTitle()
+    {
+        Session s;
+        s.projects->createProjectFile(QStringLiteral("Show"), true);
+        const QString path = QDir(projects()).filePath(QStringLiteral("Show.orvane"));
+        QCOMPARE(s.window.windowTitle(), QStringLiteral("Orvane Controller — Show [Audio Only]"));
+        const std::optional<LoadedPlaylistFile> loaded = loadPlaylistFile(path);
+        QVERIFY(loaded && loaded->audioOnly);
+        // The previous session never carries the flag.
+        s.projects->savePreviousSession();
+        QVERIFY(s.idle());
+        const std::optional<LoadedPlaylistFile> previous = loadPlaylistFile(previousSessionFilePath());
+        QVERIFY(previous && !previous->audioOnly);
+    }
+
+    void previousSessionIsWrittenOnceAndRestoredOnRequest()
+    {
+        const QString path = previousSessionFilePath();
+        QFile::remove(path);
+        {
+            Session s;
+            addClip(s.model, QStringLiteral("/media/a.mp4"));
+            addClip(s.model, QStringLiteral("/media/b.mp4"));
+            s.projects->savePreviousSession();
+            QVERIFY(s.idle());
+            QVERIFY(QFile::remove(path));
+            s.projects->savePreviousSession(); // once per run
+            QVERIFY(s.idle());
+            QVERIFY(!QFileInfo::exists(path));
+            s.projects.reset();
+        }
+        Session writer;
+        addClip(writer.model, QStringLiteral("/media/a.mp4"));
+        addClip(writer.model, QStringLiteral("/media/b.mp4"));
+        writer.projects->savePreviousSession();
+        QVERIFY(writer.idle());
+
+        Session s;
+        LogCapture log;
+        s.projects->restorePreviousSession();
+        QVERIFY(s.idle());
+        QCOMPARE(s.model.activeItemCount(), 2);
+        QVERIFY(log.contains(QStringLiteral("Restored 1 playlist(s) and 2 clip(s) from the previous session.")));
+        QVERIFY(s.projects->projectPath().isEmpty());
+        QTRY_COMPARE(s.window.windowTitle(), QStringLiteral("Orvane Controller — Untitled *"));
+    }
+
+    void newProjectRefusedWhileOnAirBeforeAnyDialog()
+    {
+        Session s;
+        s.model.setOnAirItem(addClip(s.model, QStringLiteral("/media/onair.mp4")));
+        ModalScript script;
+        QStringList texts;
+        script.expectMessageBox(&texts);
+        QTimer::singleShot(0, &s.window, [&] { s.projects->newProject(); });
+        QVERIFY(QTest::qWaitFor([&] { return script.done(); }, 10000));
+        QCOMPARE(texts, QStringList{QStringLiteral("A clip is ON AIR. Go OFF AIR, then create the new project.")});
+        QVERIFY(!QDir(projects()).exists() || QDir(projects()).isEmpty());
+    }
+
+    void newProjectWithAnExistingNameIsRefusedAfterTheDialog()
+    {
+        Session s;
+        QVERIFY(QDir().mkpath(projects()));
+        const QString existing = writeProject(QDir(projects()).filePath(QStringLiteral("Show.orvane")), 2);
+        const QByteArray before = [&] { QFile f(existing); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        ModalScript script;
+        QStringList texts;
+        script.expectNamed(QStringLiteral("newProjectDialog"), [](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("newProjectName"))->setText(QStringLiteral("Show"));
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        script.expectMessageBox(&texts);
+        QTimer::singleShot(0, &s.window, [&] { s.projects->newProject(); });
+        QVERIFY(QTest::qWaitFor([&] { return script.done(); }, 10000));
+        QCOMPARE(texts, QStringList{QStringLiteral("A project named \"Show\" already exists.")});
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QVERIFY(s.projects->projectPath().isEmpty());
+    }
+
+    // A project name is outside text: shown literally, never as markup.
+    void projectNamesInQuestionsArePlainText()
+    {
+        Session s;
+        const QString path = writeProject(QDir(projects()).filePath(QStringLiteral("<i>Show & Co.orvane")), 1);
+        s.projects->openProject(path);
+        QVERIFY(s.idle());
+        addClip(s.model, QStringLiteral("/media/more.mp4"));
+        ModalScript script;
+        Qt::TextFormat format = Qt::RichText;
+        QString text;
+        script.expectType<QMessageBox>([&](QWidget* widget) {
+            auto* box = static_cast<QMessageBox*>(widget);
+            format = box->textFormat();
+            text = box->text();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        bool proceed = true;
+        QTimer::singleShot(0, &s.window, [&] { proceed = s.projects->confirmUnsavedProject(); });
+        QVERIFY(QTest::qWaitFor([&] { return script.done(); }, 10000));
+        QTRY_VERIFY(!proceed);
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(text, QStringLiteral("Save the changes to \"<i>Show & Co\"?"));
+    }
+};
+
+PLOVIS_TEST_MAIN(ProjectSessionTest)
+#include "tst_projectsession.moc"
