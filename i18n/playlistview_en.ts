@@ -1,0 +1,159 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name></name>
+    <message id="common.goto">
+        <source>GOTO</source>
+        <translation>GOTO</translation>
+    </message>
+    <message id="common.next">
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message id="common.pause">
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message id="common.play">
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message id="common.repeat">
+        <source>Repeat</source>
+        <translation>Repeat</translation>
+    </message>
+    <message id="common.stop">
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message id="media.audio">
+        <source>AUDIO</source>
+        <translation>AUDIO</translation>
+    </message>
+    <message id="media.image">
+        <source>IMAGE</source>
+        <translation>IMAGE</translation>
+    </message>
+    <message id="media.unknown">
+        <source>MEDIA</source>
+        <translation>MEDIA</translation>
+    </message>
+    <message id="media.video">
+        <source>VIDEO</source>
+        <translation>VIDEO</translation>
+    </message>
+    <message id="playlist.analysis.analyzing">
+        <source>Analyzing media…</source>
+        <translation>Analyzing media…</translation>
+    </message>
+    <message id="playlist.analysis.waiting">
+        <source>Waiting to analyze…</source>
+        <translation>Waiting to analyze…</translation>
+    </message>
+    <message id="playlist.context.color.blue">
+        <source>Blue</source>
+        <translation>Blue</translation>
+    </message>
+    <message id="playlist.context.color.default">
+        <source>Default</source>
+        <translation>Default</translation>
+    </message>
+    <message id="playlist.context.color.green">
+        <source>Green</source>
+        <translation>Green</translation>
+    </message>
+    <message id="playlist.context.color.red">
+        <source>Red</source>
+        <translation>Red</translation>
+    </message>
+    <message id="playlist.context.color.yellow">
+        <source>Yellow</source>
+        <translation>Yellow</translation>
+    </message>
+    <message id="playlist.context.copy_state">
+        <source>Copy State</source>
+        <translation>Copy State</translation>
+    </message>
+    <message id="playlist.context.paste_state">
+        <source>Paste State</source>
+        <translation>Paste State</translation>
+    </message>
+    <message id="playlist.conversion.copy_item_action">
+        <source>COPY</source>
+        <translation>COPY</translation>
+    </message>
+    <message id="playlist.item.end_crossfade">
+        <source> + CF</source>
+        <translation> + CF</translation>
+    </message>
+    <message id="playlist.item.fade_in">
+        <source> + FI</source>
+        <translation> + FI</translation>
+    </message>
+    <message id="playlist.item.fade_out">
+        <source> + FO</source>
+        <translation> + FO</translation>
+    </message>
+    <message id="playlist.item.modes">
+        <source>Start %1  End %2  Nominal Volume %3</source>
+        <translation>Start %1  End %2  Nominal Volume %3</translation>
+    </message>
+    <message id="playlist.item.points">
+        <source>In %1  Out %2</source>
+        <translation>In %1  Out %2</translation>
+    </message>
+    <message id="playlist.item.repeat_finite">
+        <source>(%1/%2)-%3</source>
+        <translation>(%1/%2)-%3</translation>
+    </message>
+    <message id="playlist.item.repeat_infinite">
+        <source>(%1/∞)</source>
+        <translation>(%1/∞)</translation>
+    </message>
+    <message id="playlist.map.note.destination_pause">
+        <source>The next clip's Start Mode is PAUSE. Mapping stops before that clip.</source>
+        <translation>The next clip's Start Mode is PAUSE. Mapping stops before that clip.</translation>
+    </message>
+    <message id="playlist.map.note.destination_unavailable">
+        <source>The NEXT or GOTO destination is unavailable. Mapping stops here.</source>
+        <translation>The NEXT or GOTO destination is unavailable. Mapping stops here.</translation>
+    </message>
+    <message id="playlist.map.note.infinite_repeat">
+        <source>An infinite repeat was found. Total is unlimited.</source>
+        <translation>An infinite repeat was found. Total is unlimited.</translation>
+    </message>
+    <message id="playlist.map.note.live_or_unknown">
+        <source>A clip with unknown duration was found. Total is unlimited.</source>
+        <translation>A clip with unknown duration was found. Total is unlimited.</translation>
+    </message>
+    <message id="playlist.map.note.loop">
+        <source>A playback loop was found. Total is unlimited.</source>
+        <translation>A playback loop was found. Total is unlimited.</translation>
+    </message>
+    <message id="playlist.map.note.start_pause">
+        <source>The starting clip's Start Mode is PAUSE. Mapping stops at this clip.</source>
+        <translation>The starting clip's Start Mode is PAUSE. Mapping stops at this clip.</translation>
+    </message>
+    <message id="playlist.on_air">
+        <source>ON AIR</source>
+        <translation>ON AIR</translation>
+    </message>
+    <message id="playlist.status.cue_failed">
+        <source>Standby failed</source>
+        <translation>Standby failed</translation>
+    </message>
+    <message id="playlist.status.cue_pending">
+        <source>Standing by…</source>
+        <translation>Standing by…</translation>
+    </message>
+    <message id="playlist.status.cue_ready">
+        <source>Standby ready</source>
+        <translation>Standby ready</translation>
+    </message>
+    <message id="playlist.status.on_air">
+        <source>ON AIR</source>
+        <translation>ON AIR</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,159 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name></name>
+    <message id="common.goto">
+        <source>GOTO</source>
+        <translation>GOTO</translation>
+    </message>
+    <message id="common.next">
+        <source>Next</source>
+        <translation>次へ</translation>
+    </message>
+    <message id="common.pause">
+        <source>Pause</source>
+        <translation>一時停止</translation>
+    </message>
+    <message id="common.play">
+        <source>Play</source>
+        <translation>再生</translation>
+    </message>
+    <message id="common.repeat">
+        <source>Repeat</source>
+        <translation>リピート</translation>
+    </message>
+    <message id="common.stop">
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message id="media.audio">
+        <source>AUDIO</source>
+        <translation>オーディオ</translation>
+    </message>
+    <message id="media.image">
+        <source>IMAGE</source>
+        <translation>画像</translation>
+    </message>
+    <message id="media.unknown">
+        <source>MEDIA</source>
+        <translation>メディア</translation>
+    </message>
+    <message id="media.video">
+        <source>VIDEO</source>
+        <translation>ビデオ</translation>
+    </message>
+    <message id="playlist.analysis.analyzing">
+        <source>Analyzing media…</source>
+        <translation>メディアを解析中…</translation>
+    </message>
+    <message id="playlist.analysis.waiting">
+        <source>Waiting to analyze…</source>
+        <translation>解析を待っています…</translation>
+    </message>
+    <message id="playlist.context.color.blue">
+        <source>Blue</source>
+        <translation>青</translation>
+    </message>
+    <message id="playlist.context.color.default">
+        <source>Default</source>
+        <translation>標準</translation>
+    </message>
+    <message id="playlist.context.color.green">
+        <source>Green</source>
+        <translation>緑</translation>
+    </message>
+    <message id="playlist.context.color.red">
+        <source>Red</source>
+        <translation>赤</translation>
+    </message>
+    <message id="playlist.context.color.yellow">
+        <source>Yellow</source>
+        <translation>黄</translation>
+    </message>
+    <message id="playlist.context.copy_state">
+        <source>Copy State</source>
+        <translation>状態をコピー</translation>
+    </message>
+    <message id="playlist.context.paste_state">
+        <source>Paste State</source>
+        <translation>状態を貼り付け</translation>
+    </message>
+    <message id="playlist.conversion.copy_item_action">
+        <source>COPY</source>
+        <translation>コピー</translation>
+    </message>
+    <message id="playlist.item.end_crossfade">
+        <source> + CF</source>
+        <translation> + CF</translation>
+    </message>
+    <message id="playlist.item.fade_in">
+        <source> + FI</source>
+        <translation> + FI</translation>
+    </message>
+    <message id="playlist.item.fade_out">
+        <source> + FO</source>
+        <translation> + FO</translation>
+    </message>
+    <message id="playlist.item.modes">
+        <source>Start %1  End %2  Nominal Volume %3</source>
+        <translation>開始 %1  終了 %2  基準音量 %3</translation>
+    </message>
+    <message id="playlist.item.points">
+        <source>In %1  Out %2</source>
+        <translation>イン %1  アウト %2</translation>
+    </message>
+    <message id="playlist.item.repeat_finite">
+        <source>(%1/%2)-%3</source>
+        <translation>(%1/%2)-%3</translation>
+    </message>
+    <message id="playlist.item.repeat_infinite">
+        <source>(%1/∞)</source>
+        <translation>(%1/∞)</translation>
+    </message>
+    <message id="playlist.map.note.destination_pause">
+        <source>The next clip's Start Mode is PAUSE. Mapping stops before that clip.</source>
+        <translation>次のクリップのスタートモードが PAUSE です。そのクリップの手前でマップを終了します。</translation>
+    </message>
+    <message id="playlist.map.note.destination_unavailable">
+        <source>The NEXT or GOTO destination is unavailable. Mapping stops here.</source>
+        <translation>NEXT または GOTO の行き先を使用できません。ここでマップを終了します。</translation>
+    </message>
+    <message id="playlist.map.note.infinite_repeat">
+        <source>An infinite repeat was found. Total is unlimited.</source>
+        <translation>無限リピートがあります。合計は無制限です。</translation>
+    </message>
+    <message id="playlist.map.note.live_or_unknown">
+        <source>A clip with unknown duration was found. Total is unlimited.</source>
+        <translation>長さが不明なクリップがあります。合計は無制限です。</translation>
+    </message>
+    <message id="playlist.map.note.loop">
+        <source>A playback loop was found. Total is unlimited.</source>
+        <translation>再生がループしています。合計は無制限です。</translation>
+    </message>
+    <message id="playlist.map.note.start_pause">
+        <source>The starting clip's Start Mode is PAUSE. Mapping stops at this clip.</source>
+        <translation>開始クリップのスタートモードが PAUSE です。このクリップでマップを終了します。</translation>
+    </message>
+    <message id="playlist.on_air">
+        <source>ON AIR</source>
+        <translation>ON AIR</translation>
+    </message>
+    <message id="playlist.status.cue_failed">
+        <source>Standby failed</source>
+        <translation>スタンバイ失敗</translation>
+    </message>
+    <message id="playlist.status.cue_pending">
+        <source>Standing by…</source>
+        <translation>スタンバイ中…</translation>
+    </message>
+    <message id="playlist.status.cue_ready">
+        <source>Standby ready</source>
+        <translation>スタンバイ完了</translation>
+    </message>
+    <message id="playlist.status.on_air">
+        <source>ON AIR</source>
+        <translation>ON AIR</translation>
+    </message>
+</context>
+</TS>
