@@ -3,6 +3,30 @@
 <TS version="2.1" language="en_US">
 <context>
     <name></name>
+    <message id="clip_remove.cancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="clip_remove.detail">
+        <source>The media file itself is not deleted.</source>
+        <translation>The media file itself is not deleted.</translation>
+    </message>
+    <message id="clip_remove.question">
+        <source>Remove "%1" from the playlist?</source>
+        <translation>Remove "%1" from the playlist?</translation>
+    </message>
+    <message id="clip_remove.question_filler">
+        <source>Remove "%1" from Filler Content?</source>
+        <translation>Remove "%1" from Filler Content?</translation>
+    </message>
+    <message id="clip_remove.remove">
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message id="clip_remove.title">
+        <source>Remove clip</source>
+        <translation>Remove clip</translation>
+    </message>
     <message id="common.goto">
         <source>GOTO</source>
         <translation>GOTO</translation>
@@ -31,6 +55,10 @@
         <source>AUDIO</source>
         <translation>AUDIO</translation>
     </message>
+    <message id="media.generating">
+        <source>Generating…</source>
+        <translation>Generating…</translation>
+    </message>
     <message id="media.image">
         <source>IMAGE</source>
         <translation>IMAGE</translation>
@@ -43,6 +71,10 @@
         <source>VIDEO</source>
         <translation>VIDEO</translation>
     </message>
+    <message id="multi_output.cell.empty">
+        <source>— Empty —</source>
+        <translation>— Empty —</translation>
+    </message>
     <message id="playlist.analysis.analyzing">
         <source>Analyzing media…</source>
         <translation>Analyzing media…</translation>
@@ -50,6 +82,10 @@
     <message id="playlist.analysis.waiting">
         <source>Waiting to analyze…</source>
         <translation>Waiting to analyze…</translation>
+    </message>
+    <message id="playlist.badge.same_standby">
+        <source>STANDBY = ON AIR</source>
+        <translation>STANDBY = ON AIR</translation>
     </message>
     <message id="playlist.context.color.blue">
         <source>Blue</source>
@@ -83,9 +119,21 @@
         <source>COPY</source>
         <translation>COPY</translation>
     </message>
+    <message id="playlist.item.audio_label">
+        <source>AUDIO</source>
+        <translation>AUDIO</translation>
+    </message>
+    <message id="playlist.item.duration_label">
+        <source>DUR</source>
+        <translation>DUR</translation>
+    </message>
     <message id="playlist.item.end_crossfade">
         <source> + CF</source>
         <translation> + CF</translation>
+    </message>
+    <message id="playlist.item.end_label">
+        <source>END</source>
+        <translation>END</translation>
     </message>
     <message id="playlist.item.fade_in">
         <source> + FI</source>
@@ -95,9 +143,17 @@
         <source> + FO</source>
         <translation> + FO</translation>
     </message>
+    <message id="playlist.item.in_label">
+        <source>IN</source>
+        <translation>IN</translation>
+    </message>
     <message id="playlist.item.modes">
         <source>Start %1  End %2  Nominal Volume %3</source>
         <translation>Start %1  End %2  Nominal Volume %3</translation>
+    </message>
+    <message id="playlist.item.out_label">
+        <source>OUT</source>
+        <translation>OUT</translation>
     </message>
     <message id="playlist.item.points">
         <source>In %1  Out %2</source>
@@ -110,6 +166,22 @@
     <message id="playlist.item.repeat_infinite">
         <source>(%1/∞)</source>
         <translation>(%1/∞)</translation>
+    </message>
+    <message id="playlist.item.resolution_label">
+        <source>RES</source>
+        <translation>RES</translation>
+    </message>
+    <message id="playlist.item.start_label">
+        <source>START</source>
+        <translation>START</translation>
+    </message>
+    <message id="playlist.item.type_label">
+        <source>TYPE</source>
+        <translation>TYPE</translation>
+    </message>
+    <message id="playlist.item.volume_label">
+        <source>VOL</source>
+        <translation>VOL</translation>
     </message>
     <message id="playlist.map.note.destination_pause">
         <source>The next clip's Start Mode is PAUSE. Mapping stops before that clip.</source>

@@ -3,6 +3,30 @@
 <TS version="2.1" language="ja_JP">
 <context>
     <name></name>
+    <message id="clip_remove.cancel">
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message id="clip_remove.detail">
+        <source>The media file itself is not deleted.</source>
+        <translation>メディアファイル自体は削除されません。</translation>
+    </message>
+    <message id="clip_remove.question">
+        <source>Remove "%1" from the playlist?</source>
+        <translation>「%1」をプレイリストから削除しますか?</translation>
+    </message>
+    <message id="clip_remove.question_filler">
+        <source>Remove "%1" from Filler Content?</source>
+        <translation>「%1」をフィラーコンテンツから削除しますか?</translation>
+    </message>
+    <message id="clip_remove.remove">
+        <source>Remove</source>
+        <translation>削除</translation>
+    </message>
+    <message id="clip_remove.title">
+        <source>Remove clip</source>
+        <translation>クリップの削除</translation>
+    </message>
     <message id="common.goto">
         <source>GOTO</source>
         <translation>GOTO</translation>
@@ -31,6 +55,10 @@
         <source>AUDIO</source>
         <translation>オーディオ</translation>
     </message>
+    <message id="media.generating">
+        <source>Generating…</source>
+        <translation>生成中…</translation>
+    </message>
     <message id="media.image">
         <source>IMAGE</source>
         <translation>画像</translation>
@@ -43,6 +71,10 @@
         <source>VIDEO</source>
         <translation>ビデオ</translation>
     </message>
+    <message id="multi_output.cell.empty">
+        <source>— Empty —</source>
+        <translation>— なし —</translation>
+    </message>
     <message id="playlist.analysis.analyzing">
         <source>Analyzing media…</source>
         <translation>メディアを解析中…</translation>
@@ -50,6 +82,10 @@
     <message id="playlist.analysis.waiting">
         <source>Waiting to analyze…</source>
         <translation>解析を待っています…</translation>
+    </message>
+    <message id="playlist.badge.same_standby">
+        <source>STANDBY = ON AIR</source>
+        <translation>STANDBY = ON AIR</translation>
     </message>
     <message id="playlist.context.color.blue">
         <source>Blue</source>
@@ -83,9 +119,21 @@
         <source>COPY</source>
         <translation>コピー</translation>
     </message>
+    <message id="playlist.item.audio_label">
+        <source>AUDIO</source>
+        <translation>音声</translation>
+    </message>
+    <message id="playlist.item.duration_label">
+        <source>DUR</source>
+        <translation>長さ</translation>
+    </message>
     <message id="playlist.item.end_crossfade">
         <source> + CF</source>
         <translation> + CF</translation>
+    </message>
+    <message id="playlist.item.end_label">
+        <source>END</source>
+        <translation>終了</translation>
     </message>
     <message id="playlist.item.fade_in">
         <source> + FI</source>
@@ -95,9 +143,17 @@
         <source> + FO</source>
         <translation> + FO</translation>
     </message>
+    <message id="playlist.item.in_label">
+        <source>IN</source>
+        <translation>IN</translation>
+    </message>
     <message id="playlist.item.modes">
         <source>Start %1  End %2  Nominal Volume %3</source>
         <translation>開始 %1  終了 %2  基準音量 %3</translation>
+    </message>
+    <message id="playlist.item.out_label">
+        <source>OUT</source>
+        <translation>OUT</translation>
     </message>
     <message id="playlist.item.points">
         <source>In %1  Out %2</source>
@@ -110,6 +166,22 @@
     <message id="playlist.item.repeat_infinite">
         <source>(%1/∞)</source>
         <translation>(%1/∞)</translation>
+    </message>
+    <message id="playlist.item.resolution_label">
+        <source>RES</source>
+        <translation>解像度</translation>
+    </message>
+    <message id="playlist.item.start_label">
+        <source>START</source>
+        <translation>開始</translation>
+    </message>
+    <message id="playlist.item.type_label">
+        <source>TYPE</source>
+        <translation>形式</translation>
+    </message>
+    <message id="playlist.item.volume_label">
+        <source>VOL</source>
+        <translation>音量</translation>
     </message>
     <message id="playlist.map.note.destination_pause">
         <source>The next clip's Start Mode is PAUSE. Mapping stops before that clip.</source>
