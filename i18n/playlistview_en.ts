@@ -51,6 +51,18 @@
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
+    <message id="edit.end_crossfade">
+        <source>Crossfade</source>
+        <translation>Crossfade</translation>
+    </message>
+    <message id="edit.fade_in">
+        <source>Fade In</source>
+        <translation>Fade In</translation>
+    </message>
+    <message id="edit.fade_out">
+        <source>Fade Out</source>
+        <translation>Fade Out</translation>
+    </message>
     <message id="media.audio">
         <source>AUDIO</source>
         <translation>AUDIO</translation>
@@ -87,6 +99,10 @@
         <source>STANDBY = ON AIR</source>
         <translation>STANDBY = ON AIR</translation>
     </message>
+    <message id="playlist.context.color">
+        <source>Clip Color</source>
+        <translation>Clip Color</translation>
+    </message>
     <message id="playlist.context.color.blue">
         <source>Blue</source>
         <translation>Blue</translation>
@@ -111,9 +127,29 @@
         <source>Copy State</source>
         <translation>Copy State</translation>
     </message>
+    <message id="playlist.context.duplicate">
+        <source>Duplicate Clip</source>
+        <translation>Duplicate Clip</translation>
+    </message>
+    <message id="playlist.context.map">
+        <source>Map</source>
+        <translation>Map</translation>
+    </message>
     <message id="playlist.context.paste_state">
         <source>Paste State</source>
         <translation>Paste State</translation>
+    </message>
+    <message id="playlist.context.remove">
+        <source>Remove from Playlist</source>
+        <translation>Remove from Playlist</translation>
+    </message>
+    <message id="playlist.context.rename">
+        <source>Rename Clip</source>
+        <translation>Rename Clip</translation>
+    </message>
+    <message id="playlist.context.separator_below">
+        <source>Separator Below</source>
+        <translation>Separator Below</translation>
     </message>
     <message id="playlist.conversion.copy_item_action">
         <source>COPY</source>
@@ -183,6 +219,30 @@
         <source>VOL</source>
         <translation>VOL</translation>
     </message>
+    <message id="playlist.map.duration">
+        <source>DUR</source>
+        <translation>DUR</translation>
+    </message>
+    <message id="playlist.map.end_mode">
+        <source>End Mode</source>
+        <translation>End Mode</translation>
+    </message>
+    <message id="playlist.map.endpoint">
+        <source>Arrival: Playlist %1 / Clip %2 — %3</source>
+        <translation>Arrival: Playlist %1 / Clip %2 — %3</translation>
+    </message>
+    <message id="playlist.map.endpoint.tooltip">
+        <source>This is the predicted arrival point.</source>
+        <translation>This is the predicted arrival point.</translation>
+    </message>
+    <message id="playlist.map.item_name">
+        <source>Clip name</source>
+        <translation>Clip name</translation>
+    </message>
+    <message id="playlist.map.item_number">
+        <source>Clip No.</source>
+        <translation>Clip No.</translation>
+    </message>
     <message id="playlist.map.note.destination_pause">
         <source>The next clip's Start Mode is PAUSE. Mapping stops before that clip.</source>
         <translation>The next clip's Start Mode is PAUSE. Mapping stops before that clip.</translation>
@@ -207,9 +267,41 @@
         <source>The starting clip's Start Mode is PAUSE. Mapping stops at this clip.</source>
         <translation>The starting clip's Start Mode is PAUSE. Mapping stops at this clip.</translation>
     </message>
+    <message id="playlist.map.playlist_number">
+        <source>Playlist No.</source>
+        <translation>Playlist No.</translation>
+    </message>
+    <message id="playlist.map.sequence">
+        <source>Play Sequence No.</source>
+        <translation>Play Sequence No.</translation>
+    </message>
+    <message id="playlist.map.start_mode">
+        <source>Start Mode</source>
+        <translation>Start Mode</translation>
+    </message>
+    <message id="playlist.map.table.accessible">
+        <source>Playlist playback map</source>
+        <translation>Playlist playback map</translation>
+    </message>
+    <message id="playlist.map.title">
+        <source>Map</source>
+        <translation>Map</translation>
+    </message>
+    <message id="playlist.map.total">
+        <source>Total: %1</source>
+        <translation>Total: %1</translation>
+    </message>
     <message id="playlist.on_air">
         <source>ON AIR</source>
         <translation>ON AIR</translation>
+    </message>
+    <message id="playlist.rename.label">
+        <source>Display name:</source>
+        <translation>Display name:</translation>
+    </message>
+    <message id="playlist.rename.title">
+        <source>Rename Clip</source>
+        <translation>Rename Clip</translation>
     </message>
     <message id="playlist.status.cue_failed">
         <source>Standby failed</source>

@@ -51,6 +51,18 @@
         <source>Stop</source>
         <translation>停止</translation>
     </message>
+    <message id="edit.end_crossfade">
+        <source>Crossfade</source>
+        <translation>クロスフェード</translation>
+    </message>
+    <message id="edit.fade_in">
+        <source>Fade In</source>
+        <translation>フェードイン</translation>
+    </message>
+    <message id="edit.fade_out">
+        <source>Fade Out</source>
+        <translation>フェードアウト</translation>
+    </message>
     <message id="media.audio">
         <source>AUDIO</source>
         <translation>オーディオ</translation>
@@ -87,6 +99,10 @@
         <source>STANDBY = ON AIR</source>
         <translation>STANDBY = ON AIR</translation>
     </message>
+    <message id="playlist.context.color">
+        <source>Clip Color</source>
+        <translation>クリップの色</translation>
+    </message>
     <message id="playlist.context.color.blue">
         <source>Blue</source>
         <translation>青</translation>
@@ -111,9 +127,29 @@
         <source>Copy State</source>
         <translation>状態をコピー</translation>
     </message>
+    <message id="playlist.context.duplicate">
+        <source>Duplicate Clip</source>
+        <translation>クリップを複製</translation>
+    </message>
+    <message id="playlist.context.map">
+        <source>Map</source>
+        <translation>マップ</translation>
+    </message>
     <message id="playlist.context.paste_state">
         <source>Paste State</source>
         <translation>状態を貼り付け</translation>
+    </message>
+    <message id="playlist.context.remove">
+        <source>Remove from Playlist</source>
+        <translation>プレイリストから削除</translation>
+    </message>
+    <message id="playlist.context.rename">
+        <source>Rename Clip</source>
+        <translation>クリップ名を変更</translation>
+    </message>
+    <message id="playlist.context.separator_below">
+        <source>Separator Below</source>
+        <translation>下に区切り線</translation>
     </message>
     <message id="playlist.conversion.copy_item_action">
         <source>COPY</source>
@@ -183,6 +219,30 @@
         <source>VOL</source>
         <translation>音量</translation>
     </message>
+    <message id="playlist.map.duration">
+        <source>DUR</source>
+        <translation>長さ</translation>
+    </message>
+    <message id="playlist.map.end_mode">
+        <source>End Mode</source>
+        <translation>エンドモード</translation>
+    </message>
+    <message id="playlist.map.endpoint">
+        <source>Arrival: Playlist %1 / Clip %2 — %3</source>
+        <translation>到達点: プレイリスト %1 / クリップ %2 — %3</translation>
+    </message>
+    <message id="playlist.map.endpoint.tooltip">
+        <source>This is the predicted arrival point.</source>
+        <translation>ここが予測される到達点です。</translation>
+    </message>
+    <message id="playlist.map.item_name">
+        <source>Clip name</source>
+        <translation>クリップ名</translation>
+    </message>
+    <message id="playlist.map.item_number">
+        <source>Clip No.</source>
+        <translation>クリップ番号</translation>
+    </message>
     <message id="playlist.map.note.destination_pause">
         <source>The next clip's Start Mode is PAUSE. Mapping stops before that clip.</source>
         <translation>次のクリップのスタートモードが PAUSE です。そのクリップの手前でマップを終了します。</translation>
@@ -207,9 +267,41 @@
         <source>The starting clip's Start Mode is PAUSE. Mapping stops at this clip.</source>
         <translation>開始クリップのスタートモードが PAUSE です。このクリップでマップを終了します。</translation>
     </message>
+    <message id="playlist.map.playlist_number">
+        <source>Playlist No.</source>
+        <translation>プレイリスト番号</translation>
+    </message>
+    <message id="playlist.map.sequence">
+        <source>Play Sequence No.</source>
+        <translation>再生順</translation>
+    </message>
+    <message id="playlist.map.start_mode">
+        <source>Start Mode</source>
+        <translation>スタートモード</translation>
+    </message>
+    <message id="playlist.map.table.accessible">
+        <source>Playlist playback map</source>
+        <translation>プレイリスト再生マップ</translation>
+    </message>
+    <message id="playlist.map.title">
+        <source>Map</source>
+        <translation>マップ</translation>
+    </message>
+    <message id="playlist.map.total">
+        <source>Total: %1</source>
+        <translation>合計: %1</translation>
+    </message>
     <message id="playlist.on_air">
         <source>ON AIR</source>
         <translation>ON AIR</translation>
+    </message>
+    <message id="playlist.rename.label">
+        <source>Display name:</source>
+        <translation>表示名:</translation>
+    </message>
+    <message id="playlist.rename.title">
+        <source>Rename Clip</source>
+        <translation>クリップ名の変更</translation>
     </message>
     <message id="playlist.status.cue_failed">
         <source>Standby failed</source>
