@@ -115,14 +115,6 @@
         <source>Switch ON AIR GPU output to 3840x2160.</source>
         <translation>Switch ON AIR GPU output to 3840x2160.</translation>
     </message>
-    <message id="common.cancel">
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message id="common.close">
-        <source>Close</source>
-        <translation>Close</translation>
-    </message>
     <message id="edit.pfl.same_device_confirm">
         <source>PFL audio will be sent to the on-air output. Are you sure you want to play it?</source>
         <translation>PFL audio will be sent to the on-air output. Are you sure you want to play it?</translation>

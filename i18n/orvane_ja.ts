@@ -115,14 +115,6 @@
         <source>Switch ON AIR GPU output to 3840x2160.</source>
         <translation>ON AIR の GPU 出力を 3840x2160 に切り替えます。</translation>
     </message>
-    <message id="common.cancel">
-        <source>Cancel</source>
-        <translation>キャンセル</translation>
-    </message>
-    <message id="common.close">
-        <source>Close</source>
-        <translation>閉じる</translation>
-    </message>
     <message id="edit.pfl.same_device_confirm">
         <source>PFL audio will be sent to the on-air output. Are you sure you want to play it?</source>
         <translation>PFL の音声が ON AIR の出力に送られます。再生してもよろしいですか？</translation>

@@ -57,14 +57,6 @@ Double-click to reset to 0 dB</translation>
         <source>Stereo audio level meter</source>
         <translation>Stereo audio level meter</translation>
     </message>
-    <message id="common.pause">
-        <source>Pause</source>
-        <translation>Pause</translation>
-    </message>
-    <message id="common.play">
-        <source>Play</source>
-        <translation>Play</translation>
-    </message>
     <message id="deck.frame_back.tooltip">
         <source>Step back one frame</source>
         <translation>Step back one frame</translation>

@@ -57,14 +57,6 @@ Double-click to reset to 0 dB</source>
         <source>Stereo audio level meter</source>
         <translation>ステレオ音声レベルメーター</translation>
     </message>
-    <message id="common.pause">
-        <source>Pause</source>
-        <translation>一時停止</translation>
-    </message>
-    <message id="common.play">
-        <source>Play</source>
-        <translation>再生</translation>
-    </message>
     <message id="deck.frame_back.tooltip">
         <source>Step back one frame</source>
         <translation>1フレーム戻る</translation>

@@ -1,0 +1,59 @@
+#include "playlistview/playlistitemmime.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+#include <limits>
+
+QByteArray playlistItemPayload(quint64 itemId)
+{
+    return QByteArray::number(itemId, 10);
+}
+
+QMimeData* createPlaylistItemMimeData(quint64 itemId)
+{
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kPlaylistItemMimeType), playlistItemPayload(itemId));
+    return data;
+}
+
+bool hasPlaylistItemFormat(const QMimeData* data)
+{
+    return data && data->hasFormat(QString::fromLatin1(kPlaylistItemMimeType));
+}
+
+quint64 playlistItemIdFromPayload(const QByteArray& payload)
+{
+    // Digits only: toULongLong alone would also take blanks around the number and a sign.
+    if (payload.isEmpty() || payload.size() > 20)
+        return 0;
+    quint64 value = 0;
+    for (const char c : payload) {
+        if (c < '0' || c > '9')
+            return 0;
+        const quint64 digit = quint64(c - '0');
+        if (value > (std::numeric_limits<quint64>::max() - digit) / 10)
+            return 0;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+quint64 playlistItemIdFromMime(const QMimeData* data)
+{
+    if (!hasPlaylistItemFormat(data))
+        return 0;
+    return playlistItemIdFromPayload(data->data(QString::fromLatin1(kPlaylistItemMimeType)));
+}
+
+QStringList localFilePaths(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}

@@ -1,0 +1,207 @@
+#include "playlistview/playlistthumbnailstore.h"
+
+#include "playlist/playlistmodel.h"
+
+PlaylistThumbnailStore::PlaylistThumbnailStore(PlaylistModel* model, bool createThumbnailer, QObject* parent)
+    : PlaylistThumbnailStore(model, createThumbnailer ? new MediaThumbnailer : nullptr, parent)
+{
+}
+
+PlaylistThumbnailStore::PlaylistThumbnailStore(PlaylistModel* model, MediaThumbnailer* thumbnailer, QObject* parent)
+    : QObject(parent)
+    , model(model)
+    , thumbnailer(thumbnailer)
+{
+    Q_ASSERT(model);
+    if (thumbnailer) {
+        thumbnailer->setParent(this);
+        connect(thumbnailer, &MediaThumbnailer::thumbnailReady, this, &PlaylistThumbnailStore::takeResult);
+    }
+    connectModel();
+}
+
+void PlaylistThumbnailStore::connectModel()
+{
+    connect(model, &PlaylistModel::itemSettingsChanged, this, &PlaylistThumbnailStore::followSettings);
+    connect(model, &PlaylistModel::itemRemoved, this, [this](quint64 itemId, int) { forgetClip(itemId); });
+    connect(model, &PlaylistModel::itemReplaced, this, [this](quint64 itemId) {
+        forgetClip(itemId);
+        emit thumbnailChanged(itemId);
+    });
+    connect(model, &PlaylistModel::itemMediaAvailabilityChanged, this, &PlaylistThumbnailStore::followAvailability);
+    connect(model, &PlaylistModel::modelReset, this, &PlaylistThumbnailStore::clearAll);
+}
+
+bool PlaylistThumbnailStore::hasThumbnail(quint64 itemId) const
+{
+    return thumbnails.contains(itemId);
+}
+
+QPixmap PlaylistThumbnailStore::thumbnail(quint64 itemId) const
+{
+    return thumbnails.value(itemId);
+}
+
+QString PlaylistThumbnailStore::thumbnailError(quint64 itemId) const
+{
+    return errorTexts.value(itemId);
+}
+
+int PlaylistThumbnailStore::audioChannelCount(quint64 itemId) const
+{
+    return audioChannelCounts.value(itemId, -1);
+}
+
+QString PlaylistThumbnailStore::codecText(quint64 itemId) const
+{
+    return codecTexts.value(itemId);
+}
+
+QString PlaylistThumbnailStore::frameRateText(quint64 itemId) const
+{
+    return frameRateTexts.value(itemId);
+}
+
+std::optional<qint64> PlaylistThumbnailStore::mediaDuration(quint64 itemId) const
+{
+    const auto it = durations.constFind(itemId);
+    return it == durations.cend() ? std::nullopt : std::optional<qint64>(*it);
+}
+
+QSize PlaylistThumbnailStore::videoSize(quint64 itemId) const
+{
+    return videoSizes.value(itemId);
+}
+
+void PlaylistThumbnailStore::requestThumbnail(quint64 itemId)
+{
+    if (hasThumbnail(itemId) || model->isItemOffline(itemId) || model->isItemAnalyzing(itemId))
+        return;
+    const std::optional<PlaylistItem> item = model->item(itemId);
+    if (!thumbnailer || !item)
+        return;
+    // No pending flag here: the thumbnailer merges a request equal to the clip's pending one.
+    submitRequest(*item);
+}
+
+void PlaylistThumbnailStore::submitRequest(const PlaylistItem& item)
+{
+    const bool video = item.mediaType == PlaylistMediaType::Video;
+    const std::optional<qint64> position = video ? item.settings.thumbnailPositionMs : std::nullopt;
+    requestedPositions.insert(item.id, position);
+    const bool albumArt = preferAudioAlbumArt && item.mediaType == PlaylistMediaType::Audio;
+    thumbnailer->request(item.id, item.filePath, static_cast<int>(item.mediaType), item.settings.outPointMs, albumArt,
+                         position);
+}
+
+void PlaylistThumbnailStore::takeResult(quint64 itemId, const MediaThumbnailResult& result)
+{
+    if (!model->item(itemId))
+        return;  // the clip left the model meanwhile
+    videoSizes.insert(itemId, result.videoSize);
+    codecTexts.insert(itemId, result.codecText);
+    audioChannelCounts.insert(itemId, result.audioChannels);
+    frameRateTexts.insert(itemId, result.frameRateText);
+    if (result.durationMs)
+        durations.insert(itemId, *result.durationMs);
+    else
+        durations.remove(itemId);
+    storeThumbnail(itemId, result.image, result.ok ? QString() : result.errorText);
+}
+
+void PlaylistThumbnailStore::storeThumbnail(quint64 itemId, const QImage& image, const QString& errorText)
+{
+    if (itemId == 0 || image.isNull() || !model->item(itemId))
+        return;
+    const qint64 key = image.cacheKey();
+    QPixmap& shared = pixmapsByImageKey[key];
+    if (shared.isNull())
+        shared = QPixmap::fromImage(image);
+    thumbnails.insert(itemId, shared);
+    pruneSharedPixmaps();
+    errorTexts.insert(itemId, errorText);
+    emit thumbnailChanged(itemId);
+}
+
+void PlaylistThumbnailStore::forgetClip(quint64 itemId)
+{
+    if (thumbnailer)
+        thumbnailer->cancel(itemId);
+    thumbnails.remove(itemId);
+    requestedPositions.remove(itemId);
+    errorTexts.remove(itemId);
+    videoSizes.remove(itemId);
+    durations.remove(itemId);
+    codecTexts.remove(itemId);
+    audioChannelCounts.remove(itemId);
+    frameRateTexts.remove(itemId);
+    pruneSharedPixmaps();
+}
+
+void PlaylistThumbnailStore::setAudioThumbnailOption(bool prefer)
+{
+    if (prefer == preferAudioAlbumArt)
+        return;
+    preferAudioAlbumArt = prefer;
+    const PlaylistDocument document = model->toDocument();
+    for (const PlaylistItem& item : document.items) {
+        if (item.mediaType != PlaylistMediaType::Audio)
+            continue;
+        forgetClip(item.id);
+        emit thumbnailChanged(item.id);
+    }
+}
+
+void PlaylistThumbnailStore::followSettings(quint64 itemId, const PlaylistItemSettings& settings)
+{
+    if (!thumbnailer)
+        return;
+    const std::optional<PlaylistItem> item = model->item(itemId);
+    if (!item || item->mediaType != PlaylistMediaType::Video || model->isItemOffline(itemId)
+        || model->isItemAnalyzing(itemId))
+        return;
+    const auto requested = requestedPositions.constFind(itemId);
+    if (requested == requestedPositions.cend() || *requested == settings.thumbnailPositionMs)
+        return;
+    // The old picture stays until the new one arrives.
+    submitRequest(*item);
+}
+
+void PlaylistThumbnailStore::followAvailability(quint64 itemId, bool offline)
+{
+    if (offline) {
+        if (thumbnailer) {
+            if (const std::optional<PlaylistItem> item = model->item(itemId))
+                thumbnailer->invalidatePath(item->filePath);
+        }
+        forgetClip(itemId);
+    } else {
+        requestThumbnail(itemId);
+    }
+    emit thumbnailChanged(itemId);
+}
+
+void PlaylistThumbnailStore::clearAll()
+{
+    if (thumbnailer)
+        thumbnailer->cancelAll();
+    requestedPositions.clear();
+    thumbnails.clear();
+    pixmapsByImageKey.clear();
+    errorTexts.clear();
+    videoSizes.clear();
+    durations.clear();
+    codecTexts.clear();
+    audioChannelCounts.clear();
+    frameRateTexts.clear();
+}
+
+void PlaylistThumbnailStore::pruneSharedPixmaps()
+{
+    for (auto it = pixmapsByImageKey.begin(); it != pixmapsByImageKey.end();) {
+        if (it->isDetached())
+            it = pixmapsByImageKey.erase(it);
+        else
+            ++it;
+    }
+}

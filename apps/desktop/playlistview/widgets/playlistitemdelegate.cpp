@@ -1,0 +1,533 @@
+#include "playlistview/widgets/playlistitemdelegate.h"
+#include "playlistview/widgets/playlistitemdelegate_p.h"
+
+#include "app/widgets/uimetrics.h"
+#include "playlistview/playlistformatting.h"
+#include "playlistview/playlistitemroles.h"
+#include "playlistview/widgets/multirowcell.h"
+#include "playlistview/widgets/rowpainting.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QListView>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace playlist_view {
+
+namespace {
+
+int S(int px)
+{
+    return uiScaled(px);
+}
+
+int F(int px)
+{
+    return uiScaledFontPixels(px);
+}
+
+const QColor kOnAirGlow(0xed, 0x55, 0x5c);
+const QColor kDskStripe(0x65, 0xa7, 0xd8);
+const QColor kEditStripe(0x65, 0xd3, 0x6b);
+const QColor kDsk(0x35, 0x7e, 0xb5);
+const QColor kStandby(0x2B, 0xD1, 0xBE);
+const QColor kStandbyFill(43, 209, 190, 38);
+const QColor kEditGlow(0x5f, 0xc3, 0x6a);
+const QColor kOnAirBadge(0xa9, 0x2e, 0x36);
+const QColor kSameStandbyBadge(0xb8, 0x74, 0x1a);
+const QColor kEditBadge(0x37, 0x7c, 0x43);
+const QColor kOutputLabelBadge(0x1d, 0x83, 0x78);
+
+QFont derivedFont(QFont font, int pixelSize, bool bold = true)
+{
+    if (bold)
+        font.setWeight(QFont::Bold);
+    font.setPixelSize(std::max(1, pixelSize));
+    return font;
+}
+
+QColor withAlpha(QColor colour, int alpha)
+{
+    colour.setAlpha(alpha);
+    return colour;
+}
+
+// A level from outside: NaN and infinities count as 0, the rest is bounded to 0..1.
+double boundedLevel(const QVariant& value)
+{
+    const double level = value.toDouble();
+    if (!std::isfinite(level))
+        return 0.0;
+    return std::clamp(level, 0.0, 1.0);
+}
+
+struct RowState {
+    const QListView* view = nullptr;
+    bool tile = false;
+    bool pressed = false;
+    bool selected = false;
+    bool onAirFlag = false;
+    bool dskFlag = false;
+    bool editFlag = false;
+    double level = 0;
+    bool onAirShown = false;
+    bool active = false;
+    bool standbyOnAir = false;
+    int separatorGap = 0;
+    QRect cell;  // R
+    QStyleOptionViewItem item;
+    QColor text;
+    QColor secondary;
+    QColor tertiary;
+    QColor boxOutline;
+    QColor boxFill;
+};
+
+int viewSpacing(const QListView* view)
+{
+    return view ? view->spacing() : 0;
+}
+
+void readState(RowState& state, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    const int flags = index.data(ItemStateFlagsRole).toInt();
+    state.pressed = state.tile
+        && index.data(ItemIdRole).toULongLong() == state.view->property("pressedTileItemId").toULongLong();
+    state.selected = option.state & QStyle::State_Selected;
+    state.onAirFlag = flags & ItemOnAirFlag;
+    state.dskFlag = flags & ItemDskFlag;
+    state.editFlag = flags & ItemEditFlag;
+    state.level = boundedLevel(index.data(ProgressRole));
+    state.onAirShown = state.onAirFlag || state.level > 0;
+    state.active = state.onAirShown || state.dskFlag;
+    state.standbyOnAir = state.selected && state.onAirFlag;
+}
+
+void paintCardShadow(QPainter* painter, const QStyleOptionViewItem& option, RowState& state)
+{
+    const QRect inner = option.rect.adjusted(S(3), S(2), -S(3), -S(5));
+    state.cell = state.pressed ? inner.translated(0, S(3)) : inner;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(withAlpha(option.palette.color(QPalette::Shadow), state.pressed ? 45 : 120));
+    painter->drawRoundedRect(inner.translated(0, S(3)), S(4), S(4), Qt::AbsoluteSize);
+    painter->restore();
+}
+
+void paintItemPanel(QPainter* painter, const QStyleOptionViewItem& option, RowState& state)
+{
+    QStyleOptionViewItem item = state.item;
+    item.icon = QIcon();
+    item.text.clear();
+    item.features &= ~(QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay);
+    item.state &= ~QStyle::State_Selected;
+    const QWidget* widget = item.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    Q_UNUSED(option);
+}
+
+void paintKeyStates(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                    const RowState& state)
+{
+    const QRect& r = state.cell;
+    const QColor tint = itemColorTint(index.data(ItemColorRole).toInt());
+    if (tint.isValid())
+        painter->fillRect(r.adjusted(1, 1, -1, -1), tint);
+    if (state.dskFlag && state.level < 1)
+        painter->fillRect(r.adjusted(1, 1, -1, -1), withAlpha(kDsk, qRound((1 - state.level) * 55)));
+
+    const GlowContext glow{painter, state.view, option.rect, r, S(6)};
+    if (state.level > 0)
+        paintGlowRing(glow, 0, kOnAirGlow, state.level);
+
+    StripeContext stripes{painter, r.left() + 2, r};
+    paintStateStripe(stripes, state.onAirShown, kOnAirGlow, 0.65 * state.level, 3);
+    paintStateStripe(stripes, state.dskFlag, kDskStripe, 1.0, 3);
+    if (state.onAirShown)
+        paintStateStripe(stripes, state.editFlag, kEditStripe, 0.3, 1);
+    else
+        paintStateStripe(stripes, state.editFlag, kEditStripe, 0.65, 3);
+
+    if (state.selected && !state.standbyOnAir) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->fillRect(r.adjusted(1, 1, -1, -1), kStandbyFill);
+        painter->setPen(QPen(kStandby, S(2), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 3, 3);
+        painter->restore();
+    }
+    if (state.editFlag) {
+        if (state.onAirShown) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            QColor frame = kEditGlow;
+            frame.setAlphaF(0.3f);
+            painter->setPen(QPen(frame, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(r).adjusted(5, 5, -5, -5), 2, 2);
+            painter->restore();
+        } else {
+            paintGlowRing(glow, 0, kEditGlow, 1.0);
+        }
+    }
+}
+
+void paintThumbnailBlock(QPainter* painter, const QModelIndex& index, const RowState& state, const QRect& t)
+{
+    const QPixmap pixmap = index.data(ThumbnailRole).value<QPixmap>();
+    const bool offline = index.data(OfflineRole).toBool();
+    const bool overlay = index.data(AnalysisOverlayRole).toBool();
+    const int permille = std::clamp(index.data(AnalysisPermilleRole).toInt(), -1, 1000);
+    const QFont& itemFont = state.item.font;
+    if (offline && !overlay) {
+        painter->fillRect(t, QColor(0xc6, 0x28, 0x28));
+        painter->setFont(state.tile ? derivedFont(itemFont, F(11)) : derivedFont(painter->font(), F(12)));
+        painter->setPen(Qt::white);
+        painter->drawText(t.adjusted(4, 4, -4, -4), Qt::AlignCenter, QStringLiteral("MEDIA OFFLINE"));
+    } else if (index.data(ThumbnailLoadingRole).toBool() && !overlay) {
+        paintLoadingOverlay(painter, t, state.tile ? itemFont : painter->font());
+    } else {
+        painter->fillRect(t, Qt::black);
+        if (!pixmap.isNull())
+            painter->drawPixmap(t, pixmap);
+    }
+    painter->setPen(QColor(0x45, 0x4b, 0x4e));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(t.adjusted(0, 0, -1, -1));
+    if (!overlay)
+        return;
+    painter->fillRect(t.adjusted(1, 1, -1, -1), QColor(8, 12, 16, 218));
+    painter->setFont(derivedFont(itemFont, state.tile ? F(9) : F(10)));
+    painter->setPen(Qt::white);
+    painter->drawText(t.adjusted(S(5), S(5), -S(5), -S(12)), Qt::AlignCenter | Qt::TextWordWrap,
+                      index.data(AnalysisTextRole).toString());
+    if (permille < 0)
+        return;
+    const QRect track = state.tile ? QRect(t.left() + S(5), t.bottom() - S(8), t.width() - S(10), S(4))
+                                   : QRect(t.left() + S(5), t.bottom() - S(9), t.width() - S(10), S(5));
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(255, 255, 255, 55));
+    painter->drawRoundedRect(track, S(2), S(2));
+    QRect fill = track;
+    fill.setWidth(track.width() * permille / 1000);
+    painter->setBrush(state.item.palette.color(QPalette::Highlight));
+    painter->drawRoundedRect(fill, S(2), S(2));
+    painter->restore();
+}
+
+struct Badge {
+    QString text;
+    QColor colour;
+    double opacity = 1;
+};
+
+QList<Badge> listBadges(const QModelIndex& index, const RowState& state)
+{
+    QList<Badge> badges;
+    if (state.onAirShown && !state.standbyOnAir)
+        badges.append({qtTrId("playlist.on_air"), kOnAirBadge, state.level});
+    if (state.standbyOnAir)
+        badges.append({qtTrId("playlist.badge.same_standby"), kSameStandbyBadge, 1});
+    const int status = index.data(ItemStatusRole).toInt();
+    const ItemStatusDisplay display = status == 4 ? ItemStatusDisplay{} : itemStatusDisplay(status);
+    if (!state.standbyOnAir && !display.text.isEmpty())
+        badges.append({display.text, display.color.darker(160), 1});
+    if (state.editFlag)
+        badges.append({qtTrId("info.source.edit"), kEditBadge, 1});
+    if (state.dskFlag)
+        badges.append({QStringLiteral("DSK"), kDsk, 1});
+    if (const MultiOutputLabelProvider& labels = multiOutputLabelProvider()) {
+        for (const QString& label : labels(index.data(ItemIdRole).toULongLong()))
+            badges.append({label, kOutputLabelBadge, 1});
+    }
+    return badges;
+}
+
+void paintListBadges(QPainter* painter, const QModelIndex& index, const RowState& state, const QRect& thumbnail,
+                     const QRect& facts, int wrapX, int badgeY)
+{
+    const QList<Badge> badges = listBadges(index, state);
+    QStringList texts;
+    for (const Badge& badge : badges)
+        texts.append(badge.text);
+    const detail::RowBadgeMetrics metrics = detail::rowBadgeMetrics(state.item.font, texts, thumbnail.width());
+    RowBadgeContext context{painter, state.item.font, metrics.pixelSize, metrics.innerMargin, metrics.gap,
+                            thumbnail.left(),         false, thumbnail, wrapX, facts, badgeY, S(14)};
+    for (const Badge& badge : badges)
+        paintRowBadge(context, true, badge.text, badge.colour, badge.opacity);
+}
+
+void paintModeBoxes(QPainter* painter, const QModelIndex& index, const RowState& state, const QRect& statusColumn)
+{
+    const QRect inner = statusColumn.adjusted(S(4), 0, 0, 0);
+    const QFont captionFont = derivedFont(state.item.font, F(9));
+    const QFontMetrics caption(captionFont);
+    const int chipHeight = std::max(S(22), F(10) + S(8));
+    const int boxHeight = caption.height() + S(1) + chipHeight;
+    const int a = caption.ascent() - caption.capHeight();
+    const QRect& r = state.cell;
+    const int top = r.top() + (r.height() + a - 2 * boxHeight - S(4)) / 2 - a;
+    const ModeBoxContext context{painter,      state.item.font,      caption.height(), captionFont,
+                                 state.tertiary, index.data(AnalyzingRole).toBool(), state.text, chipHeight,
+                                 state.boxOutline, state.boxFill};
+    paintModeBox(context, QRect(inner.left(), top, inner.width(), boxHeight), qtTrId("playlist.item.start_label"),
+                 index.data(StartModeTextRole).toString());
+    paintModeBox(context, QRect(inner.left(), top + boxHeight + S(4), inner.width(), boxHeight),
+                 qtTrId("playlist.item.end_label"), index.data(EndModeTextRole).toString());
+}
+
+void paintSeparatorBar(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                       const RowState& state)
+{
+    const int barHeight = S(3);
+    int nextTop = option.rect.bottom() + 1 + 2 * viewSpacing(state.view);
+    const QAbstractItemModel* model = index.model();
+    if (state.view && model && index.row() + 1 < model->rowCount(index.parent())) {
+        const QRect next = state.view->visualRect(index.sibling(index.row() + 1, index.column()));
+        if (next.isValid())
+            nextTop = next.top();
+    }
+    const QRect& r = state.cell;
+    const int free = nextTop - r.bottom() - 1;
+    painter->fillRect(QRectF(r.left(), r.bottom() + 1 + (free - barHeight) * 0.5, r.width(), barHeight),
+                      option.palette.color(QPalette::Text));
+}
+
+void paintListRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, const RowState& state)
+{
+    const QRect& r = state.cell;
+    const QRect content = r.adjusted(S(8), S(8) + S(3), -(S(8) + S(4)), -S(8));
+    const QRect thumbnail(content.left(), content.top(), S(120), S(68));
+    paintThumbnailBlock(painter, index, state, thumbnail);
+
+    const QRect statusColumn(content.right() + 1 - S(96), content.top(), S(96), content.height());
+    const QRect facts(thumbnail.right() + S(12), content.top(),
+                      std::max(0, statusColumn.left() - (thumbnail.right() + S(12)) - S(14)), content.height());
+    const int titleHeight = std::max(S(20), F(14) + S(6));
+    const int lineHeight = S(2) + F(14);
+    const int y1 = content.top() + S(2) + titleHeight;
+    const int y2 = y1 + S(1) + lineHeight;
+    const int y3 = y2 + S(1) + lineHeight;
+
+    const QFont& itemFont = state.item.font;
+    const QFont labelFont = detail::factLabelFont(itemFont);
+    const QFont valueFont = detail::factValueFont(itemFont);
+    const QFont monoFont = detail::factMonospaceFont(itemFont);
+    const detail::FactColumns columns = detail::factColumns(facts, labelFont, valueFont, monoFont);
+    paintListBadges(painter, index, state, thumbnail, facts, facts.left() + columns.spacing + columns.widths[0],
+                    content.bottom() + 1 - S(14));
+
+    const QRect number(facts.left(), facts.top(), S(32), titleHeight);
+    painter->setPen(state.boxOutline);
+    painter->setBrush(state.boxFill);
+    painter->drawRoundedRect(number, S(2), S(2));
+    painter->setFont(derivedFont(itemFont, F(12)));
+    painter->setPen(state.text);
+    painter->drawText(number, Qt::AlignCenter, QString::number(index.data(RowNumberRole).toInt()));
+    const QRect title(number.right() + S(7), facts.top(), std::max(0, facts.right() - (number.right() + S(7)) + 1),
+                      titleHeight);
+    const QFont titleFont = derivedFont(itemFont, F(14));
+    painter->setFont(titleFont);
+    painter->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(titleFont).elidedText(index.data(DisplayNameRole).toString(), Qt::ElideMiddle, title.width()));
+
+    const LabeledValuesContext lines{painter,     facts,    lineHeight, columns.widths[0], columns.widths[1],
+                                     columns.spacing, labelFont, state.tertiary, monoFont, valueFont, S(3)};
+    const auto text = [&index](int role) { return index.data(role).toString(); };
+    paintLabeledValues(lines, y1,
+                       {{{qtTrId("playlist.item.in_label"), text(InPointTextRole), true},
+                         {qtTrId("playlist.item.out_label"), text(OutPointTextRole), true},
+                         {qtTrId("playlist.item.duration_label"), text(DurationTextRole), true}}},
+                       state.text);
+    paintLabeledValues(lines, y2,
+                       {{{qtTrId("playlist.item.resolution_label"), text(ResolutionTextRole), false},
+                         {qtTrId("playlist.item.type_label"), text(TypeTextRole), false},
+                         {qtTrId("playlist.item.volume_label"), text(VolumeTextRole), false}}},
+                       state.secondary);
+    if (!text(AudioTextRole).isEmpty())
+        paintLabeledValues(lines, y3, {{{qtTrId("playlist.item.audio_label"), text(AudioTextRole), false}, {}, {}}},
+                           state.secondary);
+
+    paintModeBoxes(painter, index, state, statusColumn);
+    if (state.separatorGap != 0)
+        paintSeparatorBar(painter, option, index, state);
+}
+
+void paintTile(QPainter* painter, const QModelIndex& index, const RowState& state)
+{
+    const QRect& r = state.cell;
+    const QRect card = r.adjusted(S(6), S(6), -S(6), -S(6));
+    const QRect thumbnail(card.left(), card.top(), card.width(), std::max(0, card.height() - S(4) - S(25)));
+    const QRect titleBar(card.left(), thumbnail.bottom() + S(4) + 1, card.width(), S(25));
+    paintThumbnailBlock(painter, index, state, thumbnail);
+
+    const QFont& itemFont = state.item.font;
+    const QFont numberFont = derivedFont(itemFont, F(11));
+    const QString number = QString::number(index.data(RowNumberRole).toInt());
+    const QRect box(thumbnail.left() + S(3), thumbnail.top() + S(3),
+                    std::max(S(24), QFontMetrics(numberFont).horizontalAdvance(number) + S(10)), S(18));
+    painter->setPen(QColor(255, 255, 255, 205));
+    painter->setBrush(QColor(10, 14, 16, 205));
+    painter->drawRoundedRect(box, S(2), S(2));
+    painter->setFont(numberFont);
+    painter->setPen(Qt::white);
+    painter->drawText(box, Qt::AlignCenter, number);
+
+    TileBadgeContext badges{painter, itemFont, thumbnail, thumbnail.top() + S(3)};
+    paintTileBadge(badges, state.onAirShown, qtTrId("playlist.on_air"), kOnAirBadge, state.level);
+    paintTileBadge(badges, state.standbyOnAir, qtTrId("playlist.badge.same_standby"), kSameStandbyBadge, 1);
+    paintTileBadge(badges, state.dskFlag, QStringLiteral("DSK"), kDsk, 1);
+    paintTileBadge(badges, state.editFlag, qtTrId("info.source.edit"), kEditBadge, 1);
+
+    const ItemStatusDisplay status = itemStatusDisplay(index.data(ItemStatusRole).toInt());
+    const int statusWidth = statusTextWidth(itemFont, status.text);
+    paintStatusText(painter, titleBar, itemFont, status);
+    const QRect title = statusWidth == 0 ? titleBar : titleBar.adjusted(0, 0, -(statusWidth + S(4)), 0);
+    const QFont titleFont = derivedFont(itemFont, F(12));
+    painter->setFont(titleFont);
+    painter->setPen(state.text);
+    painter->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(titleFont).elidedText(index.data(DisplayNameRole).toString(), Qt::ElideMiddle,
+                                                         std::max(0, title.width())));
+    if (index.data(SeparatorBelowRole).toBool()) {
+        painter->setPen(QPen(withAlpha(state.text, 190), S(2), Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
+        painter->drawLine(QPoint(r.left() + S(6), r.bottom() - 1), QPoint(r.right() - S(6), r.bottom() - 1));
+    }
+}
+
+} // namespace
+
+namespace detail {
+
+FactColumns factColumns(const QRect& facts, const QFont& labelFont, const QFont& valueFont, const QFont& monoFont)
+{
+    const QFontMetrics label(labelFont);
+    const QFontMetrics value(valueFont);
+    const int t = QFontMetrics(monoFont).horizontalAdvance(QStringLiteral("00:00:00.00"));
+    const int r = value.horizontalAdvance(QStringLiteral("3840x2160 60p"));
+    const std::array<std::pair<const char*, const char*>, 3> labels{{{QT_TRID_NOOP("playlist.item.in_label"), QT_TRID_NOOP("playlist.item.resolution_label")},
+                                                                    {QT_TRID_NOOP("playlist.item.out_label"), QT_TRID_NOOP("playlist.item.type_label")},
+                                                                    {QT_TRID_NOOP("playlist.item.duration_label"), QT_TRID_NOOP("playlist.item.volume_label")}}};
+    FactColumns columns;
+    int total = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        const int labelWidth = std::max(label.horizontalAdvance(qtTrId(labels[i].first)),
+                                        label.horizontalAdvance(qtTrId(labels[i].second)));
+        columns.widths[i] = labelWidth + (i == 0 && r > t ? r : t) + S(3);
+        total += columns.widths[i];
+    }
+    const int digit = value.horizontalAdvance(QLatin1Char('0'));
+    const int free = facts.width() - total;
+    columns.spacing = std::clamp(free / 4, 3 * digit, 6 * digit);
+    columns.spacing = std::min(columns.spacing, free / 2);
+    if (columns.spacing < S(4)) {
+        columns.spacing = S(4);
+        columns.widths.fill((facts.width() - 2 * columns.spacing) / 3);
+    }
+    return columns;
+}
+
+RowBadgeMetrics rowBadgeMetrics(const QFont& itemFont, const QStringList& texts, int thumbnailWidth)
+{
+    RowBadgeMetrics metrics{S(9), S(8), S(5)};
+    const QFontMetrics font(derivedFont(itemFont, metrics.pixelSize));
+    int needed = -metrics.gap;
+    for (const QString& text : texts)
+        needed += font.horizontalAdvance(text) + metrics.gap + metrics.innerMargin;
+    if (needed > thumbnailWidth)
+        metrics = {S(8), S(5), S(3)};
+    return metrics;
+}
+
+QFont factLabelFont(const QFont& itemFont)
+{
+    return derivedFont(itemFont, F(10));
+}
+
+QFont factValueFont(const QFont& itemFont)
+{
+    return derivedFont(itemFont, F(14), false);
+}
+
+QFont factMonospaceFont(const QFont& itemFont)
+{
+    // Asks for the Windows family by name; fontconfig answers with its monospace substitute.
+    QFont font = factValueFont(itemFont);
+    font.setFamily(QStringLiteral("Consolas"));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
+} // namespace detail
+
+void PlaylistItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    RowState state;
+    state.view = qobject_cast<const QListView*>(parent());
+    state.tile = state.view && state.view->viewMode() == QListView::IconMode;
+    if (!state.tile && state.view && state.view->property("multiRowMode").toBool()) {
+        paintMultiRowItem(painter, option, index);
+        return;
+    }
+    readState(state, option, index);
+    state.cell = option.rect;
+    if (!state.tile && index.data(SeparatorBelowRole).toBool()) {
+        state.separatorGap = S(12);
+        state.cell.setBottom(state.cell.bottom() - state.separatorGap);
+    }
+    if (state.tile)
+        paintCardShadow(painter, option, state);
+
+    state.item = option;
+    state.item.rect = state.cell;
+    initStyleOption(&state.item, index);
+    const QPalette& palette = state.item.palette;
+    state.text = palette.color(state.selected && !state.active ? QPalette::HighlightedText : QPalette::Text);
+    state.secondary = withAlpha(state.text, 185);
+    state.tertiary = withAlpha(state.text, 145);
+    state.boxOutline = withAlpha(state.text, 95);
+    state.boxFill = withAlpha(state.text, 28);
+    paintItemPanel(painter, option, state);
+
+    painter->save();
+    paintKeyStates(painter, option, index, state);
+    if (state.tile)
+        paintTile(painter, index, state);
+    else
+        paintListRow(painter, option, index, state);
+    painter->restore();
+}
+
+QSize PlaylistItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* view = qobject_cast<const QListView*>(parent());
+    if (view && view->viewMode() == QListView::IconMode)
+        return uiScaledSize(150, 120);
+    if (view && view->property("multiRowMode").toBool()) {
+        const int width = view->viewport()->width() - 2 * view->spacing();
+        return QSize(width, multiRowItemHeight(width));
+    }
+    const int width = QStyledItemDelegate::sizeHint(option, index).width();
+    const int textColumn = S(4) + 3 * (F(14) + S(2)) + 2 * S(1) + F(14) + S(6);
+    const int thumbnailColumn = S(68) + S(14) + S(2);
+    const int content = std::max(textColumn, thumbnailColumn) + 2 * S(8) + S(3);
+    int height = std::max(S(103), content);
+    if (index.data(SeparatorBelowRole).toBool())
+        height += S(12);
+    return QSize(width, height);
+}
+
+PlaylistItemDelegate* createPlaylistItemDelegate(QObject* parent)
+{
+    return new PlaylistItemDelegate(parent);
+}
+
+} // namespace playlist_view

@@ -1,0 +1,96 @@
+// The memory the thumbnail store holds for 10,000 clips with distinct 240 x 136 thumbnails, and
+// the cost of storing them. The resident set is read from /proc/self/statm before and after.
+// Run offscreen: QT_QPA_PLATFORM=offscreen bench/bench_thumbnailstore
+
+#include "playlist/playlistmodel.h"
+#include "playlistview/playlistthumbnailstore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kClips = 10000;
+
+qint64 residentBytes()
+{
+    // /proc files report size 0, so read them as a stream.
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0;
+    long long resident = 0;
+    if (!(statm >> pages >> resident))
+        return 0;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Every clip names the same real file (the model checks that it exists); each gets its own image.
+std::unique_ptr<PlaylistModel> modelWithClips(const QString& file)
+{
+    auto model = std::make_unique<PlaylistModel>(nullptr, [](const QString&) { return true; }, 1000);
+    QList<PlaylistItemRequest> requests;
+    for (int i = 0; i < kClips; ++i) {
+        PlaylistItemRequest request;
+        request.filePath = file;
+        request.mediaType = PlaylistMediaType::Video;
+        request.playlistNumber = 1;
+        requests.append(request);
+    }
+    model->addItems(requests);
+    return model;
+}
+
+void BM_StoreDistinctThumbnails(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("clip.mp4"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const std::unique_ptr<PlaylistModel> model = modelWithClips(file);
+    const QList<quint64> ids = [&] {
+        QList<quint64> list;
+        for (int i = 0; i < model->itemCount(1); ++i)
+            list.append(model->itemIdAt(1, i));
+        return list;
+    }();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<PlaylistThumbnailStore>(model.get(), false, nullptr);
+        const qint64 before = residentBytes();
+        state.ResumeTiming();
+        for (int i = 0; i < ids.size(); ++i) {
+            QImage image(240, 136, QImage::Format_RGBA8888);
+            image.fill(QColor::fromRgb(i % 256, (i / 256) % 256, 90));
+            store->storeThumbnail(ids.at(i), image, QString());
+        }
+        state.PauseTiming();
+        const qint64 grown = residentBytes() - before;
+        state.counters["distinctImages"] = store->distinctImageCount();
+        state.counters["residentMiB"] = double(grown) / (1024.0 * 1024.0);
+        state.counters["bytesPerThumbnail"] = double(grown) / ids.size();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StoreDistinctThumbnails)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,39 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name></name>
+    <message id="common.cancel">
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message id="common.close">
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message id="common.goto">
+        <source>GOTO</source>
+        <translation>GOTO</translation>
+    </message>
+    <message id="common.next">
+        <source>Next</source>
+        <translation>次へ</translation>
+    </message>
+    <message id="common.pause">
+        <source>Pause</source>
+        <translation>一時停止</translation>
+    </message>
+    <message id="common.play">
+        <source>Play</source>
+        <translation>再生</translation>
+    </message>
+    <message id="common.repeat">
+        <source>Repeat</source>
+        <translation>リピート</translation>
+    </message>
+    <message id="common.stop">
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+</context>
+</TS>

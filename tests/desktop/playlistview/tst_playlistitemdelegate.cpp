@@ -1,0 +1,330 @@
+// The clip delegate: sizes, pixel probes of the key states and a gallery of every look at UI
+// scale 1 and 2, compared with the pictures in goldens/ (update_goldens.sh writes them anew).
+
+#include "playlistview/widgets/playlistitemdelegate.h"
+
+#include "delegatetestsupport.h"
+#include "playlistview/widgets/multirowcell.h"
+#include "playlistview/widgets/playlistitemdelegate_p.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace playlist_view;
+using plovis::test::ClipLook;
+using plovis::test::DelegateTestView;
+
+namespace {
+
+constexpr int kMargin = 10;
+const QColor kBackground(0x20, 0x20, 0x20);
+
+QByteArray describe(const QColor& c)
+{
+    return c.name().toLatin1();
+}
+
+struct GalleryEntry {
+    const char* name;
+    ClipLook look;
+    bool pressed = false;
+};
+
+QList<GalleryEntry> galleryEntries()
+{
+    QList<GalleryEntry> entries;
+    const auto add = [&entries](const char* name, auto&& edit, bool pressed = false) {
+        ClipLook look;
+        edit(look);
+        entries.append({name, look, pressed});
+    };
+    add("idle", [](ClipLook&) {});
+    add("on air", [](ClipLook& l) { l.flags = ItemOnAirFlag; l.level = 1; l.status = 4; });
+    add("outgoing crossfade 0.5", [](ClipLook& l) { l.level = 0.5; });
+    add("dsk", [](ClipLook& l) { l.flags = ItemDskFlag; });
+    add("edit", [](ClipLook& l) { l.flags = ItemEditFlag; });
+    add("edit on air", [](ClipLook& l) { l.flags = ItemEditFlag | ItemOnAirFlag; l.level = 1; });
+    add("standby", [](ClipLook& l) { l.selected = true; l.status = 2; });
+    add("standby = on air", [](ClipLook& l) { l.selected = true; l.flags = ItemOnAirFlag; l.level = 1; l.status = 4; });
+    add("pressed tile", [](ClipLook&) {}, true);
+    add("offline", [](ClipLook& l) { l.offline = true; });
+    add("loading", [](ClipLook& l) { l.loading = true; l.thumbnail = false; });
+    add("analysing -1", [](ClipLook& l) { l.overlay = true; l.permille = -1; });
+    add("analysing 0", [](ClipLook& l) { l.overlay = true; l.permille = 0; });
+    add("analysing 1000", [](ClipLook& l) { l.overlay = true; l.permille = 1000; });
+    add("separator", [](ClipLook& l) { l.separator = true; });
+    add("cue failed", [](ClipLook& l) { l.status = 3; l.audio.clear(); });
+    for (int colour = 1; colour <= 4; ++colour)
+        add("colour", [colour](ClipLook& l) { l.color = colour; });
+    return entries;
+}
+
+enum class Look { List, Tile, MultiRow };
+
+// All entries in one picture: rows stacked, tiles six to a line.
+QImage gallerySheet(Look lookMode)
+{
+    DelegateTestView view(lookMode == Look::Tile, lookMode == Look::MultiRow);
+    const QList<GalleryEntry> entries = galleryEntries();
+    QList<QImage> pictures;
+    for (const GalleryEntry& entry : entries) {
+        QListWidgetItem* item = plovis::test::addClip(view.list, entry.look);
+        view.list.setProperty("pressedTileItemId", QVariant::fromValue<qulonglong>(entry.pressed ? entry.look.id : 0));
+        QSize size = view.sizeOf(item);
+        if (lookMode == Look::List)
+            size.setWidth(uiScaled(760));
+        pictures.append(view.paint(item, size, entry.look.selected, uiScaled(kMargin)));
+    }
+    const int perLine = lookMode == Look::Tile ? 6 : 1;
+    const QSize cell = pictures.first().size();
+    int height = 0;
+    for (int i = 0; i < pictures.size(); i += perLine)
+        height += pictures.at(i).height();
+    QImage sheet(cell.width() * perLine, height, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(kBackground);
+    QPainter painter(&sheet);
+    int y = 0;
+    for (int i = 0; i < pictures.size(); ++i) {
+        painter.drawImage((i % perLine) * cell.width(), y, pictures.at(i));
+        if (i % perLine == perLine - 1 || i + 1 == pictures.size())
+            y += pictures.at(i).height();
+    }
+    painter.end();
+    return sheet;
+}
+
+// Share of pixels whose channels differ by more than 48 from the golden picture.
+double differingShare(const QImage& actual, const QImage& golden)
+{
+    if (actual.size() != golden.size())
+        return 1.0;
+    const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = golden.convertToFormat(QImage::Format_ARGB32);
+    qint64 differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::max({std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
+                                    std::abs(qBlue(ra[x]) - qBlue(rb[x]))});
+            differing += d > 48;
+        }
+    }
+    return double(differing) / (double(a.width()) * a.height());
+}
+
+} // namespace
+
+class TestPlaylistItemDelegate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { plovis::test::useStablePaintingSetup(); }
+    void init() { setUiScale(1.0); }
+
+    void sizes_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("separator");
+        QTest::addColumn<QSize>("tile");
+        QTest::addColumn<int>("rowHeight");
+        QTest::newRow("1") << 1.0 << false << QSize(150, 120) << 103;
+        QTest::newRow("1 separator") << 1.0 << true << QSize(150, 120) << 115;
+        QTest::newRow("2") << 2.0 << false << QSize(300, 240) << 206;
+        QTest::newRow("2 separator") << 2.0 << true << QSize(300, 240) << 230;
+    }
+
+    void sizes()
+    {
+        QFETCH(double, scale);
+        QFETCH(bool, separator);
+        QFETCH(QSize, tile);
+        QFETCH(int, rowHeight);
+        setUiScale(scale);
+        ClipLook look;
+        look.separator = separator;
+        DelegateTestView list;
+        QCOMPARE(list.sizeOf(plovis::test::addClip(list.list, look)).height(), rowHeight);
+        DelegateTestView tiles(true);
+        QCOMPARE(tiles.sizeOf(plovis::test::addClip(tiles.list, look)), tile);
+        // A tile view with the multi-row property still shows tiles.
+        DelegateTestView tilesMulti(true, true);
+        QCOMPARE(tilesMulti.sizeOf(plovis::test::addClip(tilesMulti.list, look)), tile);
+        DelegateTestView multi(false, true);
+        const int width = multi.list.viewport()->width() - 2 * multi.list.spacing();
+        QCOMPARE(multi.sizeOf(plovis::test::addClip(multi.list, look)), QSize(width, multiRowItemHeight(width)));
+    }
+
+    void selectedOnAirHasNoStandbyFrame()
+    {
+        DelegateTestView view;
+        ClipLook look;
+        QListWidgetItem* standby = plovis::test::addClip(view.list, look);
+        look.flags = ItemOnAirFlag;
+        look.level = 1;
+        QListWidgetItem* onAir = plovis::test::addClip(view.list, look);
+        const QSize size(760, 103);
+        const QPoint frame(kMargin + 380, kMargin + 1);
+        const QColor teal(0x2B, 0xD1, 0xBE);
+        const QColor framed = view.paint(standby, size, true, kMargin).pixelColor(frame);
+        QVERIFY2(framed.green() > 150 && framed.blue() > 130, describe(framed));
+        const QColor unframed = view.paint(onAir, size, true, kMargin).pixelColor(frame);
+        QVERIFY2(unframed.green() < 120, describe(unframed));
+    }
+
+    // The glow falls only into the spacing around the cell, and only while the level is above 0.
+    void glowOutsideTheCellWithinTheSpacing()
+    {
+        DelegateTestView view;
+        ClipLook look;
+        look.flags = ItemOnAirFlag;
+        QListWidgetItem* levelZero = plovis::test::addClip(view.list, look);
+        look.level = 1;
+        QListWidgetItem* levelOne = plovis::test::addClip(view.list, look);
+        const QSize size(760, 103);
+        const QImage dark = view.paint(levelZero, size, false, kMargin);
+        const QImage lit = view.paint(levelOne, size, false, kMargin);
+        const int spacing = view.list.spacing();
+        const QPoint justOutside(kMargin + 380, kMargin - 1);
+        const QPoint beyondSpacing(kMargin + 380, kMargin - spacing - 2);
+        const QPoint justInside(kMargin + 380, kMargin + 2);
+        QCOMPARE(dark.pixelColor(justOutside), kBackground);
+        const QColor glow = lit.pixelColor(justOutside);
+        QVERIFY2(glow.red() > glow.green() + 20, describe(glow));
+        QCOMPARE(lit.pixelColor(beyondSpacing), kBackground);
+        QCOMPARE(lit.pixelColor(justInside), dark.pixelColor(justInside));
+    }
+
+    void dskTintFadesWithTheLevel()
+    {
+        DelegateTestView view;
+        const QSize size(760, 103);
+        const QPoint inside(kMargin + 300, kMargin + 5);
+        const auto blueAt = [&](int flags, double level) {
+            ClipLook look;
+            look.flags = flags;
+            look.level = level;
+            return view.paint(plovis::test::addClip(view.list, look), size, false, kMargin).pixelColor(inside);
+        };
+        const QColor none = blueAt(0, 0);
+        const QColor full = blueAt(ItemDskFlag, 0);
+        const QColor half = blueAt(ItemDskFlag, 0.5);
+        const QColor gone = blueAt(ItemDskFlag, 1);
+        QVERIFY2(full.blue() > half.blue() && half.blue() > none.blue(), describe(full) + describe(half) + describe(none));
+        QCOMPARE(gone, none);
+        // A level that is not a number counts as 0.
+        QCOMPARE(blueAt(ItemDskFlag, qQNaN()), full);
+        QCOMPARE(blueAt(ItemDskFlag, qInf()), full);
+    }
+
+    void offlineBeatsLoadingAndThumbnail()
+    {
+        DelegateTestView view;
+        ClipLook look;
+        look.offline = true;
+        look.loading = true;
+        const QImage image = view.paint(plovis::test::addClip(view.list, look), QSize(760, 103), false, kMargin);
+        const QPoint thumbnailCorner(kMargin + 8 + 3, kMargin + 11 + 3);
+        QCOMPARE(image.pixelColor(thumbnailCorner), QColor(0xc6, 0x28, 0x28));
+    }
+
+    void loadingRaisesTheRepaintRequest()
+    {
+        DelegateTestView view;
+        ClipLook look;
+        look.loading = true;
+        QListWidgetItem* loading = plovis::test::addClip(view.list, look);
+        look.overlay = true;
+        QListWidgetItem* analysing = plovis::test::addClip(view.list, look);
+        takeRepaintRequest();
+        view.paint(analysing, QSize(760, 103), false, kMargin);
+        QVERIFY(!takeRepaintRequest());
+        view.paint(loading, QSize(760, 103), false, kMargin);
+        QVERIFY(takeRepaintRequest());
+        QVERIFY(!takeRepaintRequest());
+    }
+
+    void badgesTurnCompactOnOverflow()
+    {
+        const QFont font;
+        const detail::RowBadgeMetrics normal = detail::rowBadgeMetrics(font, {QStringLiteral("EDIT")}, uiScaled(120));
+        QCOMPARE(normal.pixelSize, 9);
+        QCOMPARE(normal.gap, 5);
+        const detail::RowBadgeMetrics compact = detail::rowBadgeMetrics(
+            font, {QStringLiteral("ON AIR"), QStringLiteral("Standby ready"), QStringLiteral("EDIT"), QStringLiteral("DSK")},
+            uiScaled(120));
+        QCOMPARE(compact.pixelSize, 8);
+        QCOMPARE(compact.innerMargin, 5);
+        QCOMPARE(compact.gap, 3);
+    }
+
+    void factColumnsEqualWhenNarrow()
+    {
+        const QFont item;
+        const QFont label = detail::factLabelFont(item);
+        const QFont value = detail::factValueFont(item);
+        const QFont mono = detail::factMonospaceFont(item);
+        QVERIFY(mono.fixedPitch());
+        QCOMPARE(mono.styleHint(), QFont::Monospace);
+        const detail::FactColumns wide = detail::factColumns(QRect(0, 0, 900, 80), label, value, mono);
+        QVERIFY(wide.widths[0] != wide.widths[1]);
+        QVERIFY(wide.spacing >= uiScaled(4));
+        const detail::FactColumns narrow = detail::factColumns(QRect(0, 0, 200, 80), label, value, mono);
+        QCOMPARE(narrow.spacing, uiScaled(4));
+        QCOMPARE(narrow.widths[0], (200 - 2 * uiScaled(4)) / 3);
+        QCOMPARE(narrow.widths[1], narrow.widths[0]);
+        QCOMPARE(narrow.widths[2], narrow.widths[0]);
+    }
+
+    void outputLabelsAppearOnlyFromTheProvider()
+    {
+        DelegateTestView view;
+        QListWidgetItem* item = plovis::test::addClip(view.list, ClipLook{});
+        const QImage without = view.paint(item, QSize(760, 103), false, kMargin);
+        setMultiOutputLabelProvider([](quint64 id) { return id == 42 ? QStringList{QStringLiteral("OUT2")} : QStringList{}; });
+        const QImage with = view.paint(item, QSize(760, 103), false, kMargin);
+        setMultiOutputLabelProvider({});
+        QVERIFY(with != without);
+        QCOMPARE(view.paint(item, QSize(760, 103), false, kMargin), without);
+    }
+
+    void gallery_data()
+    {
+        QTest::addColumn<int>("look");
+        QTest::addColumn<double>("scale");
+        for (double scale : {1.0, 2.0}) {
+            QTest::addRow("list %g", scale) << int(Look::List) << scale;
+            QTest::addRow("tile %g", scale) << int(Look::Tile) << scale;
+            QTest::addRow("multirow %g", scale) << int(Look::MultiRow) << scale;
+        }
+    }
+
+    void gallery()
+    {
+        QFETCH(int, look);
+        QFETCH(double, scale);
+        setUiScale(scale);
+        static const char* names[] = {"list", "tile", "multirow"};
+        const QString name = QStringLiteral("playlist_delegate_%1_x%2.png").arg(QLatin1String(names[look])).arg(scale);
+        const QImage sheet = gallerySheet(Look(look));
+        const QString artifacts = qEnvironmentVariable("PLAYLIST_ARTIFACT_DIR");
+        if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+            QVERIFY(sheet.save(artifacts + QLatin1Char('/') + name));
+        const QString goldens = qEnvironmentVariable("PLAYLIST_GOLDEN_DIR");
+        QVERIFY(!goldens.isEmpty());
+        if (qEnvironmentVariableIsSet("PLAYLIST_UPDATE_GOLDENS")) {
+            QVERIFY(QDir().mkpath(goldens));
+            QVERIFY(sheet.save(goldens + QLatin1Char('/') + name));
+            return;
+        }
+        const QImage golden(goldens + QLatin1Char('/') + name);
+        QVERIFY2(!golden.isNull(), qPrintable(QStringLiteral("missing golden ") + name));
+        const double share = differingShare(sheet, golden);
+        QVERIFY2(share < 0.005, qPrintable(QStringLiteral("%1: %2 % of the pixels differ").arg(name).arg(share * 100)));
+    }
+};
+
+PLOVIS_TEST_MAIN(TestPlaylistItemDelegate)
+#include "tst_playlistitemdelegate.moc"

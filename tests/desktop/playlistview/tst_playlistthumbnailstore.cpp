@@ -1,0 +1,280 @@
+// The thumbnail store against a real model and a thumbnailer double.
+
+#include "playlistview/playlistthumbnailstore.h"
+
+#include "fakemediathumbnailer.h"
+#include "playlist/playlistmodel.h"
+#include "support/playlisttestdata.h"
+#include "support/testmain.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using plovis::test::FakeMediaThumbnailer;
+
+namespace {
+
+// Clips 1 and 2 (video, same file), 3 (audio), 4 (video) in playlist 1; clip 5 (audio) in 2.
+struct Fixture {
+    explicit Fixture(bool withThumbnailer = true)
+        : model(plovis::test::newModelWithPlaylists({plovis::test::testHeader(1), plovis::test::testHeader(2)}, 1))
+    {
+        PlaylistItem a = plovis::test::testClip(1, 1, QStringLiteral("/media/shared.mp4"));
+        PlaylistItem b = plovis::test::testClip(2, 1, QStringLiteral("/media/shared.mp4"));
+        PlaylistItem audio = plovis::test::testClip(3, 1, QStringLiteral("/media/song.mp3"));
+        audio.mediaType = PlaylistMediaType::Audio;
+        audio.settings.outPointMs = 180000;
+        PlaylistItem other = plovis::test::testClip(4, 1);
+        PlaylistItem audio2 = plovis::test::testClip(5, 2, QStringLiteral("/media/song2.mp3"));
+        audio2.mediaType = PlaylistMediaType::Audio;
+        for (const PlaylistItem& item : {a, b, audio, other, audio2})
+            PlaylistModelTestAccess::appendItem(*model, item);
+        if (withThumbnailer)
+            fake = new FakeMediaThumbnailer;
+        store = std::make_unique<PlaylistThumbnailStore>(model.get(), fake, nullptr);
+    }
+
+    std::unique_ptr<PlaylistModel> model;
+    FakeMediaThumbnailer* fake = nullptr;  // owned by the store
+    std::unique_ptr<PlaylistThumbnailStore> store;
+};
+
+} // namespace
+
+class TestPlaylistThumbnailStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void requestThenResult()
+    {
+        Fixture f;
+        QSignalSpy changed(f.store.get(), &PlaylistThumbnailStore::thumbnailChanged);
+        f.store->requestThumbnail(4);
+        QCOMPARE(f.fake->requests.size(), 1);
+        QCOMPARE(f.fake->requests.at(0).itemId, quint64(4));
+        QCOMPARE(f.fake->requests.at(0).mediaType, 1);
+        QVERIFY(!f.store->hasThumbnail(4));
+        QCOMPARE(changed.size(), 0);
+        f.fake->answer(4, FakeMediaThumbnailer::videoResult(Qt::red));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(f.store->hasThumbnail(4));
+        QCOMPARE(f.store->thumbnail(4).size(), QSize(240, 136));
+        QCOMPARE(f.store->thumbnailError(4), QString());
+        QCOMPARE(f.store->videoSize(4), QSize(1920, 1080));
+        QCOMPARE(f.store->mediaDuration(4), std::optional<qint64>(90000));
+        QCOMPARE(f.store->codecText(4), QStringLiteral("H.264"));
+        QCOMPARE(f.store->audioChannelCount(4), 2);
+        QCOMPARE(f.store->frameRateText(4), QStringLiteral("50i"));
+        f.store->requestThumbnail(4);
+        QCOMPARE(f.fake->requests.size(), 1);
+
+        // A later result without a duration drops the earlier duration.
+        MediaThumbnailResult again = FakeMediaThumbnailer::videoResult(Qt::blue);
+        again.durationMs.reset();
+        f.fake->answer(4, again);
+        QCOMPARE(f.store->mediaDuration(4), std::nullopt);
+        // A result for a clip that left the model is dropped.
+        f.fake->answer(77, FakeMediaThumbnailer::videoResult(Qt::blue));
+        QVERIFY(!f.store->hasThumbnail(77));
+    }
+
+    void analysisThenReplaced()
+    {
+        Fixture f;
+        PlaylistModelTestAccess::setAnalysisState(*f.model, 4, ItemAnalysisState{1, 100});
+        f.store->requestThumbnail(4);
+        QVERIFY(f.fake->requests.isEmpty());
+        QSignalSpy changed(f.store.get(), &PlaylistThumbnailStore::thumbnailChanged);
+        QVERIFY(f.model->completeItemAnalysis(4, int(PlaylistMediaType::Video), 60000));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toULongLong(), 4u);
+        QVERIFY(!f.store->hasThumbnail(4));
+        f.store->requestThumbnail(4);
+        QCOMPARE(f.fake->requests.size(), 1);
+    }
+
+    void clipsOfOneFileShareOnePixmap()
+    {
+        Fixture f;
+        f.store->requestThumbnail(1);
+        f.store->requestThumbnail(2);
+        const MediaThumbnailResult shared = FakeMediaThumbnailer::videoResult(Qt::green);
+        f.fake->answer(1, shared);
+        f.fake->answer(2, shared);
+        QCOMPARE(f.store->distinctImageCount(), 1);
+        QCOMPARE(f.store->thumbnail(1).cacheKey(), f.store->thumbnail(2).cacheKey());
+        QVERIFY(f.model->removeItem(1));
+        QCOMPARE(f.store->distinctImageCount(), 1);
+        QVERIFY(!f.store->hasThumbnail(1));
+        QVERIFY(f.fake->cancelled.contains(1));
+        QVERIFY(f.model->removeItem(2));
+        QCOMPARE(f.store->distinctImageCount(), 0);
+    }
+
+    void newThumbnailPositionAsksOnce()
+    {
+        Fixture f;
+        f.store->requestThumbnail(4);
+        f.fake->answer(4, FakeMediaThumbnailer::videoResult(Qt::red));
+        QSignalSpy changed(f.store.get(), &PlaylistThumbnailStore::thumbnailChanged);
+        PlaylistItemSettings settings = f.model->item(4)->settings;
+        settings.thumbnailPositionMs = 5000;
+        QVERIFY(f.model->setItemSettings(4, settings));
+        QCOMPARE(f.fake->requests.size(), 2);
+        QCOMPARE(f.fake->requests.last().positionMs, std::optional<qint64>(5000));
+        QVERIFY(f.store->hasThumbnail(4));  // the old picture stays
+        QCOMPARE(changed.size(), 0);
+        settings.fadeIn.enabled = true;  // another setting
+        QVERIFY(f.model->setItemSettings(4, settings));
+        QCOMPARE(f.fake->requests.size(), 2);
+        // A clip never requested asks nothing.
+        PlaylistItemSettings unrequested = f.model->item(1)->settings;
+        unrequested.thumbnailPositionMs = 100;
+        QVERIFY(f.model->setItemSettings(1, unrequested));
+        QCOMPARE(f.fake->requests.size(), 2);
+    }
+
+    void audioOutChangeAsksNothing()
+    {
+        Fixture f;
+        f.store->requestThumbnail(3);
+        QCOMPARE(f.fake->requests.size(), 1);
+        QCOMPARE(f.fake->requests.at(0).durationMs, std::optional<qint64>(180000));
+        QCOMPARE(f.fake->requests.at(0).positionMs, std::nullopt);
+        PlaylistItemSettings settings = f.model->item(3)->settings;
+        settings.outPointMs = 120000;
+        QVERIFY(f.model->setItemSettings(3, settings));
+        QCOMPARE(f.fake->requests.size(), 1);
+    }
+
+    void albumArtOptionForgetsEachAudioClipOnce()
+    {
+        Fixture f;
+        for (quint64 id : {1, 3, 5}) {
+            f.store->requestThumbnail(id);
+            f.fake->answer(id, FakeMediaThumbnailer::videoResult(Qt::red));
+        }
+        QSignalSpy changed(f.store.get(), &PlaylistThumbnailStore::thumbnailChanged);
+        f.store->setAudioThumbnailOption(true);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.at(0).at(0).toULongLong(), 3u);
+        QCOMPARE(changed.at(1).at(0).toULongLong(), 5u);
+        QVERIFY(f.store->hasThumbnail(1));
+        QVERIFY(!f.store->hasThumbnail(3));
+        QVERIFY(!f.store->hasThumbnail(5));
+        f.store->setAudioThumbnailOption(true);
+        QCOMPARE(changed.size(), 2);
+        f.store->requestThumbnail(3);
+        QVERIFY(f.fake->requests.last().preferAlbumArt);
+        f.store->requestThumbnail(2);
+        QCOMPARE(f.fake->requests.last().itemId, quint64(2));
+        QVERIFY(!f.fake->requests.last().preferAlbumArt);
+    }
+
+    void offlineInvalidatesAndForgets()
+    {
+        Fixture f;
+        f.store->requestThumbnail(4);
+        f.fake->answer(4, FakeMediaThumbnailer::videoResult(Qt::red));
+        QSignalSpy changed(f.store.get(), &PlaylistThumbnailStore::thumbnailChanged);
+        PlaylistModelTestAccess::setOffline(*f.model, 4, true);
+        emit f.model->itemMediaAvailabilityChanged(4, true);
+        QCOMPARE(f.fake->invalidatedPaths, QStringList{f.model->item(4)->filePath});
+        QVERIFY(!f.store->hasThumbnail(4));
+        QCOMPARE(f.store->audioChannelCount(4), -1);
+        QCOMPARE(changed.size(), 1);
+        f.store->requestThumbnail(4);
+        QCOMPARE(f.fake->requests.size(), 1);
+        PlaylistModelTestAccess::setOffline(*f.model, 4, false);
+        emit f.model->itemMediaAvailabilityChanged(4, false);
+        QCOMPARE(f.fake->requests.size(), 2);
+        QCOMPARE(changed.size(), 2);
+    }
+
+    void resetEmptiesEverythingQuietly()
+    {
+        Fixture f;
+        f.store->setAudioThumbnailOption(true);
+        f.store->requestThumbnail(4);
+        f.fake->answer(4, FakeMediaThumbnailer::videoResult(Qt::red));
+        QSignalSpy changed(f.store.get(), &PlaylistThumbnailStore::thumbnailChanged);
+        emit f.model->modelReset();
+        QCOMPARE(f.fake->cancelAllCount, 1);
+        QVERIFY(!f.store->hasThumbnail(4));
+        QVERIFY(f.store->thumbnail(4).isNull());
+        QCOMPARE(f.store->mediaDuration(4), std::nullopt);
+        QCOMPARE(f.store->videoSize(4), QSize());
+        QCOMPARE(f.store->distinctImageCount(), 0);
+        QCOMPARE(changed.size(), 0);
+        f.store->requestThumbnail(3);
+        QVERIFY(f.fake->requests.last().preferAlbumArt);  // the option survives
+    }
+
+    void failedResultCountsAsThumbnail()
+    {
+        Fixture f;
+        f.store->requestThumbnail(4);
+        MediaThumbnailResult failed;
+        failed.image = QImage(240, 136, QImage::Format_RGBA8888);
+        failed.image.fill(Qt::darkGray);
+        failed.errorText = QStringLiteral("The file could not be read.");
+        f.fake->answer(4, failed);
+        QVERIFY(f.store->hasThumbnail(4));
+        QCOMPARE(f.store->thumbnailError(4), failed.errorText);
+        f.store->requestThumbnail(4);
+        QCOMPARE(f.fake->requests.size(), 1);
+        // A null image keeps the facts only and announces nothing.
+        QSignalSpy changed(f.store.get(), &PlaylistThumbnailStore::thumbnailChanged);
+        f.store->requestThumbnail(1);
+        MediaThumbnailResult facts = FakeMediaThumbnailer::videoResult(Qt::red);
+        facts.image = QImage();
+        f.fake->answer(1, facts);
+        QVERIFY(!f.store->hasThumbnail(1));
+        QCOMPARE(f.store->codecText(1), QStringLiteral("H.264"));
+        QCOMPARE(changed.size(), 0);
+    }
+
+    void storeRefusesBadInput_data()
+    {
+        QTest::addColumn<quint64>("itemId");
+        QTest::addColumn<bool>("nullImage");
+        QTest::newRow("clip 0") << quint64(0) << false;
+        QTest::newRow("null image") << quint64(4) << true;
+        QTest::newRow("unknown clip") << quint64(99) << false;
+    }
+
+    void storeRefusesBadInput()
+    {
+        QFETCH(quint64, itemId);
+        QFETCH(bool, nullImage);
+        Fixture f;
+        QSignalSpy changed(f.store.get(), &PlaylistThumbnailStore::thumbnailChanged);
+        QImage image(10, 10, QImage::Format_RGB32);
+        f.store->storeThumbnail(itemId, nullImage ? QImage() : image, QString());
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(!f.store->hasThumbnail(itemId));
+        QCOMPARE(f.store->distinctImageCount(), 0);
+    }
+
+    void withoutThumbnailer()
+    {
+        Fixture f(false);
+        QVERIFY(!f.store->mediaThumbnailer());
+        f.store->requestThumbnail(4);
+        QSignalSpy changed(f.store.get(), &PlaylistThumbnailStore::thumbnailChanged);
+        QImage image(10, 10, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        f.store->storeThumbnail(4, image, QStringLiteral("x"));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(f.store->hasThumbnail(4));
+        PlaylistThumbnailStore owning(f.model.get(), true, nullptr);
+        QVERIFY(owning.mediaThumbnailer());
+        QCOMPARE(owning.mediaThumbnailer()->parent(), &owning);
+    }
+};
+
+PLOVIS_TEST_MAIN(TestPlaylistThumbnailStore)
+#include "tst_playlistthumbnailstore.moc"
