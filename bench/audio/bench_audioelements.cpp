@@ -9,7 +9,8 @@
 // noise) read from a 4 s loop, copied into the buffer before the push, the same copy for every
 // element of a group. "Kernel" rows call the sample maths directly on the same material;
 // "Element" rows push through GstHarness exactly as the standard elements' rows do. Each row
-// runs three times; the summary gives the medians and the ratio of ours to each peer.
+// runs five times, the runs of all rows interleaved in random order; the summary gives the
+// medians and the ratio of ours to each peer.
 
 #include "gst/audio/audio_elements.h"
 #include "gst/audio/kernels/channelmapkernel.h"
@@ -36,7 +37,7 @@ namespace {
 
 constexpr std::size_t kFrames = 960;
 constexpr std::size_t kLoopBuffers = 200;  // 4 s
-constexpr int kRepetitions = 3;
+constexpr int kRepetitions = 5;
 
 // Programme-like material: per channel three tones whose levels move over seconds, plus
 // noise, scaled to the given peak.
@@ -381,6 +382,15 @@ AUDIO_ROW(BM_Loudness_Level);
 
 int main(int argc, char** argv)
 {
+    // The machine's speed drifts over a run (other work, clocks): repetitions of all rows are
+    // interleaved in random order so that ours and its peers see the same conditions.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
+    argc = count;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
