@@ -1,11 +1,16 @@
-// Samples per second per core of the audio elements at 48 kHz in 960-frame (20 ms) buffers,
-// each beside the nearest standard GStreamer element doing the same work in the same run:
-//   channel map 16 -> 2 fold-down  vs  audioconvert with a mix-matrix
-//   frame delay, 16 channels        vs  audioamplify (one multiply per sample, in place)
-//   limiter, stereo at full scale   vs  rglimiter
-//   loudness, stereo                vs  level
-// "Kernel" rows call the sample maths directly; "Element" rows push buffers through
-// GstHarness exactly as the standard element's row does. Items are input samples.
+// Input samples per second of the audio elements at 48 kHz in 960-frame (20 ms) buffers, each
+// beside the standard elements a user would pick for the same job, all in one run:
+//   channel map 16 -> 2 fold-down   audioconvert with a mix-matrix
+//   frame delay, 16 channels, 2 f.  audioecho (a real delay line), audioamplify (one multiply
+//                                   per sample: a floor, not a delay)
+//   limiter, stereo above ceiling   rglimiter, audiodynamic as a hard-knee limiter
+//   loudness, stereo                level; libebur128's momentary loudness (kernel rows)
+// Every buffer carries new samples: programme-like material (tones with moving levels and
+// noise) read from a 4 s loop, copied into the buffer before the push, the same copy for every
+// element of a group. "Kernel" rows call the sample maths directly on the same material;
+// "Element" rows push through GstHarness exactly as the standard elements' rows do. Each row
+// runs five times, the runs of all rows interleaved in random order; the summary gives the
+// medians and the ratio of ours to each peer.
 
 #include "gst/audio/audio_elements.h"
 #include "gst/audio/kernels/channelmapkernel.h"
@@ -16,26 +21,54 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ebur128.h>
 #include <gst/check/gstharness.h>
 #include <gst/gst.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr std::size_t kFrames = 960;
+constexpr std::size_t kLoopBuffers = 200;  // 4 s
+constexpr int kRepetitions = 5;
 
-std::vector<float> signal(int channels, double peak)
+// Programme-like material: per channel three tones whose levels move over seconds, plus
+// noise, scaled to the given peak.
+const std::vector<float>& material(int channels, double peak)
 {
-    std::vector<float> samples(kFrames * std::size_t(channels));
-    for (std::size_t f = 0; f < kFrames; ++f) {
-        for (int c = 0; c < channels; ++c)
-            samples[f * std::size_t(channels) + std::size_t(c)] =
-                float(peak * std::sin(2.0 * M_PI * (440.0 + 37.0 * c) * double(f) / 48000.0));
+    static std::map<std::pair<int, double>, std::vector<float>> made;
+    auto& samples = made[{channels, peak}];
+    if (!samples.empty())
+        return samples;
+    const std::size_t frames = kFrames * kLoopBuffers;
+    samples.resize(frames * std::size_t(channels));
+    std::mt19937 random(std::uint32_t(channels * 1000 + int(peak * 100)));
+    std::normal_distribution<double> noise(0.0, 0.05);
+    for (std::size_t f = 0; f < frames; ++f) {
+        const double t = double(f) / 48000.0;
+        for (int c = 0; c < channels; ++c) {
+            const double level = 0.85 + 0.15 * std::sin(2 * M_PI * (0.3 + 0.05 * c) * t);
+            const double value = level * (0.5 * std::sin(2 * M_PI * (110.0 + 13.0 * c) * t)
+                                          + 0.3 * std::sin(2 * M_PI * (997.0 + 29.0 * c) * t)
+                                          + 0.15 * std::sin(2 * M_PI * (5200.0 + 71.0 * c) * t))
+                + noise(random);
+            samples[f * std::size_t(channels) + std::size_t(c)] = float(peak * std::clamp(value, -1.0, 1.0));
+        }
     }
     return samples;
+}
+
+// The next buffer's worth of the loop.
+const float* chunk(const std::vector<float>& samples, int channels, std::int64_t index)
+{
+    return samples.data() + std::size_t(index % std::int64_t(kLoopBuffers)) * kFrames * std::size_t(channels);
 }
 
 GstCaps* caps(int channels)
@@ -48,53 +81,54 @@ GstCaps* caps(int channels)
     return result;
 }
 
-void ensureGst()
+GstHarness* harness(const std::string& description, int inChannels, int outChannels)
 {
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
     registerAudioElements();
-}
-
-GstBuffer* bufferOf(const std::vector<float>& samples)
-{
-    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, samples.size() * sizeof(float), nullptr);
-    gst_buffer_fill(buffer, 0, samples.data(), samples.size() * sizeof(float));
-    GST_BUFFER_PTS(buffer) = 0;
-    return buffer;
-}
-
-// Not in place: the input stays read-only and every output buffer is new.
-void runCopying(benchmark::State& state, GstHarness* h, int inChannels, double peak)
-{
-    GstBuffer* input = bufferOf(signal(inChannels, peak));
-    for (auto _ : state) {
-        gst_harness_push(h, gst_buffer_ref(input));
-        gst_buffer_unref(gst_harness_pull(h));
-    }
-    gst_buffer_unref(input);
-    state.SetItemsProcessed(state.iterations() * std::int64_t(kFrames) * inChannels);
-    gst_harness_teardown(h);
-}
-
-// In place: the same writable buffer goes round.
-void runInPlace(benchmark::State& state, GstHarness* h, int channels, double peak)
-{
-    GstBuffer* buffer = bufferOf(signal(channels, peak));
-    for (auto _ : state) {
-        gst_harness_push(h, buffer);
-        buffer = gst_harness_pull(h);
-    }
-    gst_buffer_unref(buffer);
-    state.SetItemsProcessed(state.iterations() * std::int64_t(kFrames) * channels);
-    gst_harness_teardown(h);
-}
-
-GstHarness* harness(const std::string& description, int inChannels, int outChannels)
-{
-    ensureGst();
     GstHarness* h = gst_harness_new_parse(description.c_str());
     gst_harness_set_caps(h, caps(inChannels), caps(outChannels));
     return h;
+}
+
+void finish(benchmark::State& state, int channels, const char* work)
+{
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kFrames) * channels);
+    state.SetLabel(work);
+}
+
+// Pushes the loop through the element, a new buffer's worth of samples each time: copied into
+// the buffer that came back (in-place elements) or into a new one.
+void runElement(benchmark::State& state, const std::string& description, int inChannels, int outChannels,
+                double peak, const char* work)
+{
+    GstHarness* h = harness(description, inChannels, outChannels);
+    const std::vector<float>& samples = material(inChannels, peak);
+    const gsize bytes = kFrames * std::size_t(inChannels) * sizeof(float);
+    GstBuffer* buffer = nullptr;
+    std::int64_t index = 0;
+    for (auto _ : state) {
+        if (!buffer || !gst_buffer_is_writable(buffer) || gst_buffer_get_size(buffer) != bytes) {
+            if (buffer)
+                gst_buffer_unref(buffer);
+            buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
+        }
+        gst_buffer_fill(buffer, 0, chunk(samples, inChannels, index), bytes);
+        GST_BUFFER_FLAGS(buffer) = 0;
+        GST_BUFFER_PTS(buffer) = GstClockTime(index) * 20 * GST_MSECOND;
+        GST_BUFFER_DURATION(buffer) = 20 * GST_MSECOND;
+        ++index;
+        gst_harness_push(h, buffer);
+        buffer = gst_harness_pull(h);
+        if (!buffer) {
+            state.SkipWithError("no output buffer");
+            break;
+        }
+    }
+    if (buffer)
+        gst_buffer_unref(buffer);
+    finish(state, inChannels, work);
+    gst_harness_teardown(h);
 }
 
 const char* kFoldDownMatrix = "1:1;3:1;5:1;7:1;9:1;11:1;13:1;15:1;2:2;4:2;6:2;8:2;10:2;12:2;14:2;16:2";
@@ -111,7 +145,10 @@ std::string foldDownMixMatrix()
     return text + ">";
 }
 
-// Channel map, 16 -> 2.
+// ---------------------------------------------------------------- channel map, 16 -> 2
+
+constexpr const char* kMapWork = "16 ch -> 2, odd/even fold-down, new buffer each push";
+
 void BM_ChannelMap_Kernel(benchmark::State& state)
 {
     ChannelMapSettings settings;
@@ -119,113 +156,248 @@ void BM_ChannelMap_Kernel(benchmark::State& state)
     settings.outChannels = 2;
     settings.matrix = parseChannelMatrixText(kFoldDownMatrix);
     ChannelMapPlan plan;
-    const std::vector<float> input = signal(16, 0.05);
+    const std::vector<float>& samples = material(16, 0.05);
     std::vector<float> output(kFrames * 2);
+    std::int64_t index = 0;
     for (auto _ : state) {
         buildChannelMapPlan(settings, &plan);
-        benchmark::DoNotOptimize(runChannelMap(plan, input.data(), false, kFrames, output.data(), nullptr));
+        benchmark::DoNotOptimize(runChannelMap(plan, chunk(samples, 16, index++), false, kFrames, output.data(), nullptr));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(kFrames) * 16);
+    finish(state, 16, kMapWork);
 }
 
 void BM_ChannelMap_Element(benchmark::State& state)
 {
-    runCopying(state, harness(std::string("plovischannelmap out-channels=2 matrix=\"") + kFoldDownMatrix + "\"", 16, 2),
-               16, 0.05);
+    runElement(state, std::string("plovischannelmap out-channels=2 matrix=\"") + kFoldDownMatrix + "\"", 16, 2, 0.05,
+               kMapWork);
 }
 
 void BM_ChannelMap_Audioconvert(benchmark::State& state)
 {
-    runCopying(state, harness("audioconvert mix-matrix=\"" + foldDownMixMatrix() + "\" dithering=none", 16, 2), 16,
-               0.05);
+    runElement(state, "audioconvert mix-matrix=\"" + foldDownMixMatrix() + "\" dithering=none", 16, 2, 0.05, kMapWork);
 }
 
-// Frame delay, 16 channels.
+// ---------------------------------------------------------------- delay, 16 channels
+
+constexpr const char* kDelayWork = "16 ch, 2 frames (66.7 ms) delay, new samples each buffer";
+
 void BM_Delay_Kernel(benchmark::State& state)
 {
     std::vector<float> line(16 * 2 * kFrameDelaySamplesPerFrame, 0.0f);
     FrameDelayLine delay{line.data(), line.size(), 0};
-    std::vector<float> samples = signal(16, 0.5);
+    const std::vector<float>& samples = material(16, 0.5);
+    std::vector<float> buffer(kFrames * 16);
+    std::int64_t index = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(runFrameDelay(&delay, samples.data(), samples.size(), false));
+        std::memcpy(buffer.data(), chunk(samples, 16, index++), buffer.size() * sizeof(float));
+        benchmark::DoNotOptimize(runFrameDelay(&delay, buffer.data(), buffer.size(), false));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(kFrames) * 16);
+    finish(state, 16, kDelayWork);
 }
 
 void BM_Delay_Element(benchmark::State& state)
 {
-    runInPlace(state, harness("plovisaudiodelay frames=2", 16, 16), 16, 0.5);
+    runElement(state, "plovisaudiodelay frames=2", 16, 16, 0.5, kDelayWork);
+}
+
+void BM_Delay_Audioecho(benchmark::State& state)
+{
+    // The delayed signal added to the input (audioecho cannot leave the input out).
+    runElement(state, "audioecho delay=66666667 max-delay=66666667 intensity=1.0 feedback=0.0", 16, 16, 0.5,
+               kDelayWork);
 }
 
 void BM_Delay_Audioamplify(benchmark::State& state)
 {
-    runInPlace(state, harness("audioamplify amplification=0.5 clipping-method=none", 16, 16), 16, 0.5);
+    runElement(state, "audioamplify amplification=0.5 clipping-method=none", 16, 16, 0.5,
+               "16 ch, one multiply per sample (no delay): the floor of any per-sample element");
 }
 
-// Limiter, stereo at full scale (always limiting).
+// ---------------------------------------------------------------- limiter, stereo
+
+// Peaks near +3.5 dBFS: the signal stays above the -1 dBFS ceiling for the whole loop.
+constexpr double kLoudPeak = 1.5;
+constexpr const char* kLimiterWork = "stereo programme peaking +3.5 dBFS, ceiling -1 dBFS";
+
 void BM_Limiter_Kernel(benchmark::State& state)
 {
-    const std::vector<float> source = signal(2, 1.0);
-    std::vector<float> samples = source;
+    const std::vector<float>& samples = material(2, kLoudPeak);
+    std::vector<float> buffer(kFrames * 2);
     double gain = 1.0;
     const double ceiling = std::pow(10.0, -1.0 / 20.0);
+    double deepest = 1.0;
+    std::int64_t index = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        samples = source;
-        state.ResumeTiming();
-        gain = runPeakLimiter(samples.data(), kFrames, gain, ceiling).gain;
-        benchmark::DoNotOptimize(gain);
+        std::memcpy(buffer.data(), chunk(samples, 2, index++), buffer.size() * sizeof(float));
+        const PeakLimiterResult result = runPeakLimiter(buffer.data(), kFrames, gain, ceiling);
+        gain = result.gain;
+        deepest = std::min(deepest, result.deepestGain);
+        benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(kFrames) * 2);
+    if (deepest >= 1.0)
+        state.SkipWithError("the limiter never limited");
+    finish(state, 2, kLimiterWork);
 }
 
 void BM_Limiter_Element(benchmark::State& state)
 {
-    runInPlace(state, harness("plovisaudiolimiter ceiling=-1", 2, 2), 2, 1.0);
+    runElement(state, "plovisaudiolimiter ceiling=-1", 2, 2, kLoudPeak, kLimiterWork);
 }
 
 void BM_Limiter_Rglimiter(benchmark::State& state)
 {
-    runInPlace(state, harness("rglimiter", 2, 2), 2, 1.0);
+    runElement(state, "rglimiter", 2, 2, kLoudPeak, "stereo programme peaking +3.5 dBFS, soft knee from -6 dBFS");
 }
 
-// Loudness, stereo.
+void BM_Limiter_Audiodynamic(benchmark::State& state)
+{
+    // Ratio 0 above the threshold: a hard limit at 0.891 (-1 dBFS).
+    runElement(state, "audiodynamic mode=compressor characteristics=hard-knee threshold=0.891 ratio=0", 2, 2,
+               kLoudPeak, kLimiterWork);
+}
+
+// ---------------------------------------------------------------- loudness, stereo
+
+constexpr const char* kLoudnessWork = "stereo programme, momentary loudness every 100 ms";
+
 void BM_Loudness_Kernel(benchmark::State& state)
 {
     LoudnessMeter meter;
-    const std::vector<float> samples = signal(2, 0.1);
+    const std::vector<float>& samples = material(2, 0.5);
+    std::int64_t index = 0;
     for (auto _ : state) {
-        meter.feed(samples.data(), kFrames);
+        meter.feed(chunk(samples, 2, index++), kFrames);
         benchmark::DoNotOptimize(meter.momentaryLufs());
     }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(kFrames) * 2);
+    finish(state, 2, kLoudnessWork);
+}
+
+void BM_Loudness_Libebur128(benchmark::State& state)
+{
+    ebur128_state* meter = ebur128_init(2, 48000, EBUR128_MODE_M);
+    const std::vector<float>& samples = material(2, 0.5);
+    std::int64_t index = 0;
+    double momentary = 0;
+    for (auto _ : state) {
+        ebur128_add_frames_float(meter, chunk(samples, 2, index++), kFrames);
+        if (index % 5 == 0)  // every 100 ms, as the element publishes
+            ebur128_loudness_momentary(meter, &momentary);
+        benchmark::DoNotOptimize(momentary);
+    }
+    ebur128_destroy(&meter);
+    finish(state, 2, kLoudnessWork);
 }
 
 void BM_Loudness_Element(benchmark::State& state)
 {
-    runInPlace(state, harness("plovisloudness", 2, 2), 2, 0.1);
+    runElement(state, "plovisloudness", 2, 2, 0.5, kLoudnessWork);
 }
 
 void BM_Loudness_Level(benchmark::State& state)
 {
-    runInPlace(state, harness("level post-messages=false", 2, 2), 2, 0.1);
+    runElement(state, "level post-messages=false", 2, 2, 0.5, "stereo programme, peak, decay peak and RMS per 100 ms");
+}
+
+// ---------------------------------------------------------------- summary
+
+// Rows named "<Group>_<Who>"; the medians of items per second by group and row.
+using Medians = std::map<std::string, std::map<std::string, double>>;
+
+class MedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    explicit MedianReporter(Medians* medians) : ConsoleReporter(OO_Tabular), medians_(medians) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred)
+                continue;
+            std::string name = run.run_name.function_name;
+            if (name.rfind("BM_", 0) == 0)
+                name = name.substr(3);
+            const auto underscore = name.find('_');
+            const auto items = run.counters.find("items_per_second");
+            if (underscore == std::string::npos || items == run.counters.end())
+                continue;
+            (*medians_)[name.substr(0, underscore)][name.substr(underscore + 1)] = double(items->second);
+        }
+    }
+
+private:
+    Medians* medians_;
+};
+
+void printSummary(const Medians& medians)
+{
+    // Ours, then the peers it is measured against.
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::vector<std::string>>>>> groups{
+        {"ChannelMap", {{"Element", {"Audioconvert"}}}},
+        {"Delay", {{"Element", {"Audioecho", "Audioamplify"}}}},
+        {"Limiter", {{"Element", {"Rglimiter", "Audiodynamic"}}}},
+        {"Loudness", {{"Element", {"Level"}}, {"Kernel", {"Libebur128"}}}},
+    };
+    std::printf("\nMedians of %d runs, input samples per second (fresh input each buffer):\n", kRepetitions);
+    for (const auto& [group, comparisons] : groups) {
+        const auto rows = medians.find(group);
+        if (rows == medians.end())
+            continue;
+        for (const auto& [ours, peers] : comparisons) {
+            const auto mine = rows->second.find(ours);
+            if (mine == rows->second.end())
+                continue;
+            for (const std::string& peer : peers) {
+                const auto theirs = rows->second.find(peer);
+                if (theirs == rows->second.end())
+                    continue;
+                std::printf("  %-10s %-7s %8.1f M/s   %-12s %8.1f M/s   ratio %.2fx\n", group.c_str(), ours.c_str(),
+                            mine->second / 1e6, peer.c_str(), theirs->second / 1e6, mine->second / theirs->second);
+            }
+        }
+    }
 }
 
 } // namespace
 
-BENCHMARK(BM_ChannelMap_Kernel);
-BENCHMARK(BM_ChannelMap_Element);
-BENCHMARK(BM_ChannelMap_Audioconvert);
-BENCHMARK(BM_Delay_Kernel);
-BENCHMARK(BM_Delay_Element);
-BENCHMARK(BM_Delay_Audioamplify);
-BENCHMARK(BM_Limiter_Kernel);
-BENCHMARK(BM_Limiter_Element);
-BENCHMARK(BM_Limiter_Rglimiter);
-BENCHMARK(BM_Loudness_Kernel);
-BENCHMARK(BM_Loudness_Element);
-BENCHMARK(BM_Loudness_Level);
+#define AUDIO_ROW(function) BENCHMARK(function)->Repetitions(kRepetitions)->MinTime(0.5)
 
-BENCHMARK_MAIN();
+AUDIO_ROW(BM_ChannelMap_Kernel);
+AUDIO_ROW(BM_ChannelMap_Element);
+AUDIO_ROW(BM_ChannelMap_Audioconvert);
+AUDIO_ROW(BM_Delay_Kernel);
+AUDIO_ROW(BM_Delay_Element);
+AUDIO_ROW(BM_Delay_Audioecho);
+AUDIO_ROW(BM_Delay_Audioamplify);
+AUDIO_ROW(BM_Limiter_Kernel);
+AUDIO_ROW(BM_Limiter_Element);
+AUDIO_ROW(BM_Limiter_Rglimiter);
+AUDIO_ROW(BM_Limiter_Audiodynamic);
+AUDIO_ROW(BM_Loudness_Kernel);
+AUDIO_ROW(BM_Loudness_Libebur128);
+AUDIO_ROW(BM_Loudness_Element);
+AUDIO_ROW(BM_Loudness_Level);
+
+int main(int argc, char** argv)
+{
+    // The machine's speed drifts over a run (other work, clocks): repetitions of all rows are
+    // interleaved in random order so that ours and its peers see the same conditions.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
+    argc = count;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Medians medians;
+    MedianReporter reporter(&medians);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printSummary(medians);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -119,6 +119,10 @@ public:
     int threadCount() const { return int(workers_.size()) + 1; }
     void parallelRows(int rowCount, const std::function<void(int rowBegin, int rowEnd)>& kernel);
 
+    // CPU time all threads of the pool spent spinning so far (waiting for work or for the last
+    // chunks), in nanoseconds: what a measurement of the kernels' own cost leaves out.
+    std::uint64_t spinCpuNanoseconds() const { return spinCpuNanoseconds_.load(std::memory_order_relaxed); }
+
 private:
     void workerLoop();
     bool runChunks();
@@ -136,6 +140,7 @@ private:
     std::atomic<std::uint64_t> generation_{0};
     std::atomic<int> busyWorkers_{0};
     std::atomic<bool> stopping_{false};
+    std::atomic<std::uint64_t> spinCpuNanoseconds_{0};
 };
 
 // ---------------------------------------------------------------- devices and textures

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include <time.h>
+
 namespace plovis::platform {
 
 namespace {
@@ -70,16 +72,28 @@ inline void cpuRelax()
 #endif
 }
 
-template <typename Done>
-void spinBriefly(const Done& done)
+std::uint64_t threadCpuNanoseconds()
 {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::uint64_t(now.tv_sec) * 1000000000u + std::uint64_t(now.tv_nsec);
+}
+
+// Spins until done() or the spin time is over; the CPU time it took is added to spent.
+template <typename Done>
+void spinBriefly(const Done& done, std::atomic<std::uint64_t>& spent)
+{
+    if (done())
+        return;
+    const std::uint64_t cpuStart = threadCpuNanoseconds();
     const auto until = std::chrono::steady_clock::now() + kSpinTime;
     while (!done()) {
         for (int i = 0; i < 64; ++i)
             cpuRelax();
         if (std::chrono::steady_clock::now() >= until)
-            return;
+            break;
     }
+    spent.fetch_add(threadCpuNanoseconds() - cpuStart, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -101,7 +115,7 @@ void GpuRowPool::workerLoop()
 {
     std::uint64_t seen = 0;
     for (;;) {
-        spinBriefly([&] { return stopping_.load() || generation_.load() != seen; });
+        spinBriefly([&] { return stopping_.load() || generation_.load() != seen; }, spinCpuNanoseconds_);
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [&] { return stopping_.load() || generation_.load() != seen; });
         if (stopping_.load())
@@ -140,7 +154,7 @@ void GpuRowPool::parallelRows(int rowCount, const std::function<void(int, int)>&
     wake_.notify_all();
     runChunks();
     // Workers that have not joined yet find no rows left; wait only for those inside a chunk.
-    spinBriefly([&] { return busyWorkers_.load() == 0; });
+    spinBriefly([&] { return busyWorkers_.load() == 0; }, spinCpuNanoseconds_);
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return busyWorkers_.load() == 0; });
 }

@@ -125,6 +125,26 @@ namespace {
 
 std::atomic<FusedKernelLevel> fusedLevelSetting{FusedKernelLevel::Best};
 
+// Pictures are read row by row, several at the same column at once. Left alone, the hardware
+// prefetcher keeps up with these streams only for some placements of the pictures: with the
+// pictures in separate mmap'd blocks a little under 8 MB apart (glibc's placement of 1080p
+// frames in a fresh process) the render took 1.5-2x the CPU time it takes with the same
+// pictures on the heap. Asking for the lines half a page ahead of the reads makes every
+// placement as fast as the best one.
+constexpr int kPrefetchBytes = 2048;
+
+inline void prefetchAhead(const std::uint8_t* pixels)
+{
+    // The address may lie past the picture; a prefetch never faults, but the pointer is formed
+    // as an integer so that no out-of-range pointer exists.
+    const auto address = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(pixels) + kPrefetchBytes);
+#if defined(__SSE__)
+    _mm_prefetch(address, _MM_HINT_T0);
+#else
+    __builtin_prefetch(address);
+#endif
+}
+
 struct PreparedDraw
 {
     const LayerPass* pass = nullptr;
@@ -436,10 +456,19 @@ void composeProgramRowsFused(const ProgramComposition& composition, int rowBegin
     }
 }
 
-void composeProgram(const ProgramComposition& composition, plovis::platform::GpuRowPool* pool, bool reference)
+void composeProgram(const ProgramComposition& given, plovis::platform::GpuRowPool* pool, bool reference)
 {
-    if (!composition.frame)
+    if (!given.frame)
         return;
+    // Levels and factors outside 0..1 (or NaN) would push colours out of range and break the
+    // kernels' shortcuts; clamp them here as the renderer does, whoever built the composition.
+    ProgramComposition composition = given;
+    composition.passCount = std::clamp(composition.passCount, 0, kMaxProgramPasses);
+    for (int i = 0; i < composition.passCount; ++i) {
+        LayerPass& pass = composition.passes[std::size_t(i)];
+        pass.level = clampUnit(pass.level);
+        pass.factor = clampUnit(pass.factor);
+    }
     const bool needsReference = std::any_of(
         composition.passes.begin(), composition.passes.begin() + composition.passCount,
         [](const LayerPass& pass) { return pass.kind == LayerPass::Kind::Draw && pass.shader == LayerShader::Opaque; });

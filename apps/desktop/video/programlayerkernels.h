@@ -66,6 +66,7 @@ enum class FusedKernelLevel { Best, Sse2, Scalar };
 void setFusedKernelLevel(FusedKernelLevel level);
 
 // Runs a whole composition, the fused kernel split across the pool's threads (pool may be null).
+// Levels and fade factors are clamped to 0..1 first (NaN gives 0).
 void composeProgram(const ProgramComposition& composition, plovis::platform::GpuRowPool* pool,
                     bool reference = false);
 

@@ -11,6 +11,21 @@ namespace {
 
 constexpr unsigned long kOutOfMemory = 0x8007000eUL;
 
+// Whether rows of width BGRA pixels, stride bytes apart from offset, lie inside size bytes.
+// The offset and stride come from the buffer's video meta, i.e. from upstream: the offset is
+// checked against the size before anything is added to it, so that no sum can wrap.
+bool planeFits(guint64 offset, gint stride, int width, int height, guint64 size)
+{
+    if (stride <= 0 || width <= 0 || height <= 0 || offset > size)
+        return false;
+    const guint64 rowBytes = guint64(width) * 4;
+    const guint64 remaining = size - offset;
+    if (rowBytes > remaining)
+        return false;
+    // stride < 2^31 and height <= 16384: the product fits in 64 bits.
+    return guint64(stride) * guint64(height - 1) <= remaining - rowBytes;
+}
+
 } // namespace
 
 ProgramLayerRenderer::ProgramLayerRenderer(std::uint32_t width, std::uint32_t height)
@@ -114,8 +129,7 @@ bool ProgramLayerRenderer::mapLayer(GstSample* sample, LayerImage* image)
             stride = meta->stride[0];
         }
         const int width = GST_VIDEO_INFO_WIDTH(&info), height = GST_VIDEO_INFO_HEIGHT(&info);
-        const guint64 needed = guint64(offset) + guint64(std::max(stride, 0)) * guint64(height - 1) + guint64(width) * 4;
-        usable = usable && stride >= width * 4 && needed <= mapped.map.size;
+        usable = usable && stride >= width * 4 && planeFits(offset, stride, width, height, mapped.map.size);
         if (usable)
             *image = LayerImage{mapped.map.data + offset, width, height, stride};
     }

@@ -10,7 +10,10 @@
 
 #include <gst/gst.h>
 
+#include <gst/video/video.h>
+
 #include <cmath>
+#include <limits>
 #include <random>
 
 using plovis::platform::GpuDevice;
@@ -376,6 +379,154 @@ private slots:
         QVERIFY(renderWith(renderer, frame.get(), layers));
         QCOMPARE(pixelAt(*frame, 3, 3).b, 255);
         QCOMPARE(pixelAt(*frame, 3, 3).g, 0);
+    }
+
+    // The plane geometry of a video meta comes from upstream. An offset near 2^64 used to wrap
+    // the bounds sum and point the rows outside the buffer (run under AddressSanitizer too).
+    void malformedVideoMetaIsRefused_data()
+    {
+        QTest::addColumn<quint64>("offset");
+        QTest::addColumn<int>("stride");
+        QTest::addColumn<bool>("accepted");
+        const quint64 w = 16, h = 16, size = w * h * 4;
+        QTest::newRow("plain") << quint64(0) << int(w * 4) << true;
+        QTest::newRow("last row ends at the end") << quint64(0) << int(w * 4 + 3) << false;
+        QTest::newRow("offset wraps, stride 2^30") << quint64(0) - (quint64(1 << 30) * (h - 1) + w * 4) << (1 << 30)
+                                                   << false;
+        QTest::newRow("offset wraps, stride 4096") << quint64(0) - (4096 * (h - 1) + w * 4) << 4096 << false;
+        QTest::newRow("offset at 2^64 - 1") << ~quint64(0) << int(w * 4) << false;
+        QTest::newRow("offset past the end") << size + 1 << int(w * 4) << false;
+        QTest::newRow("offset at the end") << size << int(w * 4) << false;
+        QTest::newRow("one row too many") << quint64(4) << int(w * 4) << false;
+        QTest::newRow("huge stride") << quint64(0) << std::numeric_limits<int>::max() << false;
+        QTest::newRow("negative stride") << size - w * 4 << -int(w * 4) << false;
+    }
+
+    void malformedVideoMetaIsRefused()
+    {
+        QFETCH(quint64, offset);
+        QFETCH(int, stride);
+        QFETCH(bool, accepted);
+        const int w = 16, h = 16;
+        GstBuffer* buffer = gst_buffer_new_allocate(nullptr, gsize(w) * h * 4, nullptr);
+        gst_buffer_memset(buffer, 0, 0xff, gsize(w) * h * 4);
+        gsize offsets[GST_VIDEO_MAX_PLANES] = {gsize(offset)};
+        gint strides[GST_VIDEO_MAX_PLANES] = {stride};
+        gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE, GST_VIDEO_FORMAT_BGRA, w, h, 1, offsets,
+                                       strides);
+        addGpuDeviceMeta(buffer, device_);
+        GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA", "width", G_TYPE_INT, w,
+                                            "height", G_TYPE_INT, h, nullptr);
+        SampleHolder sample(gst_sample_new(buffer, caps, nullptr, nullptr));
+        gst_caps_unref(caps);
+        gst_buffer_unref(buffer);
+        ProgramLayerRenderer renderer(w, h);
+        QVERIFY(renderer.init(device_));
+        auto frame = device_->createTexture(w, h);
+        Layers layers;
+        layers.deck1 = sample;
+        layers.deck1Level = 1;
+        QCOMPARE(renderWith(renderer, frame.get(), layers), accepted);
+        if (accepted) {
+            QCOMPARE(pixelAt(*frame, 3, 3).g, 255);
+            QVERIFY(printed.isEmpty());
+        } else {
+            QCOMPARE(printed, QStringList{QStringLiteral("Program D3D11 sample has no shader resource view\n")});
+        }
+        // As a DSK layer the same picture is skipped and the render goes on.
+        printed.clear();
+        Layers dskLayers;
+        dskLayers.dsk1 = sample;
+        dskLayers.dsk1Level = 1;
+        bool dskFailed = false;
+        QVERIFY(renderWith(renderer, frame.get(), dskLayers, &dskFailed));
+        QCOMPARE(dskFailed, !accepted);
+    }
+
+    // Levels reach the renderer from the fades and the network; composeProgram clamps what its
+    // callers clamp, whoever built the composition.
+    void levelsOutsideTheRangeAreClamped_data()
+    {
+        QTest::addColumn<float>("level");
+        QTest::addColumn<float>("factor");
+        QTest::addColumn<float>("sameAsLevel");
+        QTest::addColumn<float>("sameAsFactor");
+        QTest::addColumn<bool>("reference");
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        for (bool reference : {false, true}) {
+            const char* kernel = reference ? "reference" : "fused";
+            QTest::addRow("level 2, %s", kernel) << 2.0f << 1.0f << 1.0f << 1.0f << reference;
+            QTest::addRow("level NaN, %s", kernel) << nan << 1.0f << 0.0f << 1.0f << reference;
+            QTest::addRow("level -1, %s", kernel) << -1.0f << 1.0f << 0.0f << 1.0f << reference;
+            QTest::addRow("level infinite, %s", kernel) << inf << 1.0f << 1.0f << 1.0f << reference;
+            QTest::addRow("fade 2, %s", kernel) << 0.5f << 2.0f << 0.5f << 1.0f << reference;
+            QTest::addRow("fade NaN, %s", kernel) << 0.5f << nan << 0.5f << 0.0f << reference;
+            QTest::addRow("fade -3, %s", kernel) << 0.5f << -3.0f << 0.5f << 0.0f << reference;
+        }
+    }
+
+    void levelsOutsideTheRangeAreClamped()
+    {
+        QFETCH(float, level);
+        QFETCH(float, factor);
+        QFETCH(float, sameAsLevel);
+        QFETCH(float, sameAsFactor);
+        QFETCH(bool, reference);
+        const int w = 24, h = 8;
+        std::vector<std::uint8_t> picture;
+        std::mt19937 random(5);
+        for (int i = 0; i < w * h; ++i) {
+            const Bgra p = randomOpaque(random);
+            const std::uint8_t pixel[4] = {std::uint8_t(p.b), std::uint8_t(p.g), std::uint8_t(p.r),
+                                           std::uint8_t(i % 3 == 0 ? 128 : 255)};
+            picture.insert(picture.end(), pixel, pixel + 4);
+        }
+        auto composeWith = [&](float passLevel, float fadeFactor, GpuTexture* frame) {
+            ProgramComposition composition;
+            composition.passCount = 2;
+            LayerPass& draw = composition.passes[0];
+            draw.image = LayerImage{picture.data(), w, h, w * 4};
+            draw.w = w;
+            draw.h = h;
+            draw.level = passLevel;
+            LayerPass& fade = composition.passes[1];
+            fade.kind = LayerPass::Kind::Fade;
+            fade.factor = fadeFactor;
+            composition.backgroundColor = 0x406080;
+            composition.frame = frame;
+            composeProgram(composition, &device_->rowPool(), reference);
+        };
+        auto frame = device_->createTexture(w, h), expected = device_->createTexture(w, h);
+        composeWith(level, factor, frame.get());
+        composeWith(sameAsLevel, sameAsFactor, expected.get());
+        QCOMPARE(maxDifference(*frame, *expected), 0);
+
+        // The renderer's own levels, the same way.
+        SampleHolder deck(makeSample(device_, w, h, [&](int x, int y) {
+            const std::uint8_t* p = picture.data() + (y * w + x) * 4;
+            return Bgra{p[0], p[1], p[2], p[3]};
+        }));
+        ProgramLayerRenderer renderer(w, h);
+        QVERIFY(renderer.init(device_));
+        if (reference)
+            renderer.setKernel(ProgramLayerRenderer::Kernel::Reference);
+        Layers layers;
+        layers.deck1 = deck;
+        layers.deck1Level = level;
+        layers.item = factor;
+        layers.ftb = 1.0f - factor;
+        layers.background = 0x406080;
+        QVERIFY(renderWith(renderer, frame.get(), layers));
+        layers.deck1Level = sameAsLevel;
+        layers.item = sameAsFactor;
+        layers.ftb = 1.0f - sameAsFactor;
+        if (std::isnan(factor)) {
+            // NaN coverage clamps to no coverage: only the item fade is dark.
+            layers.ftb = 0.0f;
+        }
+        QVERIFY(renderWith(renderer, expected.get(), layers));
+        QCOMPARE(maxDifference(*frame, *expected), 0);
     }
 
     void deckFromAnotherDeviceFailsTheRender()

@@ -117,6 +117,22 @@ private slots:
         }
     }
 
+    // Benchmarks leave the pool's spinning out of the kernels' cost: it must be counted, and
+    // only while a thread spins (never while it sleeps between calls).
+    void rowPoolCountsItsSpinning()
+    {
+        GpuRowPool pool(4);
+        pool.parallelRows(1080, [](int, int) {});
+        QTRY_VERIFY_WITH_TIMEOUT(pool.spinCpuNanoseconds() > 0, 10000);
+        QTest::qWait(500);  // every worker is asleep by now, even on a loaded machine
+        const std::uint64_t settled = pool.spinCpuNanoseconds();
+        QTest::qWait(100);
+        QCOMPARE(pool.spinCpuNanoseconds(), settled);
+        GpuRowPool single(1);
+        single.parallelRows(100, [](int, int) {});
+        QCOMPARE(single.spinCpuNanoseconds(), std::uint64_t(0));
+    }
+
     void copiesTheOverlap()
     {
         auto device = GpuDevice::create(kCpuCompositorLuid, nullptr, 2);

@@ -77,6 +77,109 @@ private:
         return samples;
     }
 
+    // The meter as plainly written: transposed direct form II, one frame at a time, sums in
+    // frame order. The optimised kernel must read what this reads.
+    struct PlainMeter
+    {
+        struct Biquad
+        {
+            double b0, b1, b2, a1, a2, z1 = 0, z2 = 0;
+            double run(double x)
+            {
+                const double y = b0 * x + z1;
+                z1 = b1 * x - a1 * y + z2;
+                z2 = b2 * x - a2 * y;
+                return y;
+            }
+        };
+        Biquad stage1[2] = {{1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585},
+                            {1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585}};
+        Biquad stage2[2] = {{1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621},
+                            {1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621}};
+        double sums[2] = {0, 0};
+        int count = 0;
+        double ring[4][2] = {};
+        int completed = 0, next = 0;
+        double momentary = -70.0;
+
+        bool feed(const float* stereo, std::size_t frames)
+        {
+            bool changed = false;
+            for (std::size_t f = 0; f < frames; ++f) {
+                for (int c = 0; c < 2; ++c) {
+                    const double x = stereo ? double(stereo[2 * f + std::size_t(c)]) : 0.0;
+                    const double w = stage2[c].run(stage1[c].run(x));
+                    sums[c] += w * w;
+                }
+                if (++count == 4800) {
+                    ring[next][0] = sums[0] / 4800;
+                    ring[next][1] = sums[1] / 4800;
+                    next = (next + 1) % 4;
+                    completed = std::min(completed + 1, 4);
+                    sums[0] = sums[1] = 0;
+                    count = 0;
+                    double sum = 0;
+                    for (int i = 0; i < completed; ++i)
+                        sum += ring[i][0] + ring[i][1];
+                    const double s = 0.25 * sum;
+                    momentary = s > 0 ? std::max(10 * std::log10(s) - 0.691, -70.0) : -70.0;
+                    changed = true;
+                }
+            }
+            return changed;
+        }
+    };
+
+    enum class Programme { RandomLevels, Speech, Music, QuietAndLoud };
+
+    // Programme-like material of a few seconds: speech-like bursts, chords with moving levels,
+    // passages near the floor next to full-scale ones; or random samples at random levels.
+    static std::vector<float> programme(Programme kind, std::size_t frames, std::uint32_t seed)
+    {
+        std::vector<float> samples(frames * 2);
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+        std::normal_distribution<double> noise(0.0, 1.0);
+        double level = 0.1, pink = 0.0;
+        for (std::size_t f = 0; f < frames; ++f) {
+            const double t = double(f) / 48000.0;
+            double l = 0, r = 0;
+            switch (kind) {
+            case Programme::RandomLevels:
+                if (f % 2400 == 0)
+                    level = std::pow(10.0, -4.0 * std::abs(uniform(random)));
+                l = level * uniform(random);
+                r = level * uniform(random);
+                break;
+            case Programme::Speech: {
+                // Syllables of 150-250 ms: a buzz with formant-like tones under an envelope.
+                const double syllable = std::fmod(t, 0.2);
+                const double envelope = std::sin(M_PI * syllable / 0.2) * (std::fmod(t, 1.7) < 1.3 ? 0.5 : 0.0);
+                pink = 0.97 * pink + 0.03 * noise(random);
+                const double voice = 0.5 * std::sin(2 * M_PI * 130 * t) + 0.3 * std::sin(2 * M_PI * 700 * t)
+                    + 0.2 * std::sin(2 * M_PI * 2400 * t);
+                l = r = envelope * (voice + 0.3 * pink);
+                break;
+            }
+            case Programme::Music:
+                l = (0.4 + 0.3 * std::sin(2 * M_PI * 0.5 * t))
+                    * (0.3 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * 277.2 * t)
+                       + 0.2 * std::sin(2 * M_PI * 329.6 * t) + 0.05 * noise(random));
+                r = (0.4 + 0.3 * std::cos(2 * M_PI * 0.4 * t))
+                    * (0.3 * std::sin(2 * M_PI * 110 * t) + 0.2 * std::sin(2 * M_PI * 440 * t) + 0.05 * noise(random));
+                break;
+            case Programme::QuietAndLoud:
+                level = (int(t * 3) % 3 == 0) ? 1e-5 : (int(t * 3) % 3 == 1 ? 1.0 : 0.0);
+                l = level * std::sin(2 * M_PI * 50 * t);
+                r = level * uniform(random);
+                break;
+            }
+            samples[2 * f] = float(std::clamp(l, -1.0, 1.0));
+            samples[2 * f + 1] = float(std::clamp(r, -1.0, 1.0));
+        }
+        return samples;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -221,6 +324,47 @@ private slots:
         }
         QVERIFY(compared > 10);
         ebur128_destroy(&reference);
+    }
+
+    // Buffers of random sizes (also odd ones and ones that end inside a block) and GAP
+    // silence in between: every reading equals the plainly written meter's.
+    void readingsMatchThePlainFilter_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<uint>("seed");
+        QTest::newRow("random levels") << int(Programme::RandomLevels) << 1u;
+        QTest::newRow("random levels, other seed") << int(Programme::RandomLevels) << 2u;
+        QTest::newRow("speech") << int(Programme::Speech) << 3u;
+        QTest::newRow("music") << int(Programme::Music) << 4u;
+        QTest::newRow("quiet and loud") << int(Programme::QuietAndLoud) << 5u;
+    }
+
+    void readingsMatchThePlainFilter()
+    {
+        QFETCH(int, kind);
+        QFETCH(uint, seed);
+        const std::size_t frames = 48000 * 6;
+        const std::vector<float> samples = programme(Programme(kind), frames, seed);
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> size(1, 2500);
+        LoudnessMeter meter;
+        PlainMeter plain;
+        int readings = 0;
+        double worst = 0.0;
+        for (std::size_t done = 0; done < frames;) {
+            const std::size_t run = std::min(frames - done, std::size_t(size(random)));
+            const bool silence = random() % 17 == 0;
+            const bool changed = silence ? meter.feedSilence(run) : meter.feed(samples.data() + 2 * done, run);
+            QCOMPARE(changed, plain.feed(silence ? nullptr : samples.data() + 2 * done, run));
+            worst = std::max(worst, std::fabs(meter.momentaryLufs() - plain.momentary));
+            QVERIFY2(std::fabs(meter.momentaryLufs() - plain.momentary) <= 1e-9,
+                     qPrintable(QStringLiteral("after %1 frames: %2 vs %3").arg(done + run)
+                                    .arg(meter.momentaryLufs(), 0, 'g', 17).arg(plain.momentary, 0, 'g', 17)));
+            readings += changed ? 1 : 0;
+            done += run;
+        }
+        QVERIFY(readings >= 55);
+        qInfo("largest difference %.3g LU over %d readings", worst, readings);
     }
 
     void readMomentaryLoudnessByName()
