@@ -15,6 +15,7 @@
 #include "operations/controlleroperations.h"
 #include "operations/widgets/controllershortcuts.h"
 #include "playlist/playlistmodel.h"
+#include "playlistview/playlistformatting.h"
 #include "playlistview/widgets/playlistpanel.h"
 #include "playout/widgets/programpanel.h"
 
@@ -90,6 +91,12 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
 {
     qCInfo(lcController, "CONTROLLER created programOutput4k=%s; playout backend not available yet",
            programOutput4k ? "true" : "false");
+    // The ON AIR panel's End Mode label speaks the playlist's own words for a clip's end.
+    if (programPanel) {
+        programPanel->setEndModeDescriber([](const PlaylistItemSettings& settings, int passCount) {
+            return playlist_view::endModeSummary(settings, passCount);
+        });
+    }
     ioQueue = new BackgroundIoQueue(this);
     {
         // The performance mode read here belongs to the program video engine, which this build
