@@ -1,7 +1,7 @@
 #include "applog.h"
 
 #include "applog_p.h"
-#include "regularfiles.h"
+#include "platform/files/regularfiles.h"
 #include "settingsstore.h"
 
 #include "platform/modules/modules.h"
@@ -323,7 +323,7 @@ void logSettingsFileRecord(const QString& phase, const QString& path)
     // Never a FIFO, a device or an endless file: the hash would block or never end.
     QFile file;
     QString reason;
-    const bool opened = openRegularFileForReading(file, path, kSettingsFileMaxBytes, &reason);
+    const bool opened = plovis::platform::openRegularFileForReading(file, path, kSettingsFileMaxBytes, &reason);
     record.insert(QStringLiteral("opened"), opened);
     if (!opened) {
         record.insert(QStringLiteral("error"), reason);

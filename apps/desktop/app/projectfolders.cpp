@@ -1,6 +1,6 @@
 #include "app/projectfolders.h"
 
-#include "app/regularfiles.h"
+#include "platform/files/regularfiles.h"
 #include "app/settingsstore.h"
 
 #include <QDir>
@@ -102,7 +102,7 @@ QList<ProjectListEntry> listProjects(const QString& folder)
 bool writeProjectFile(const QString& path, const QByteArray& content, QString* errorText)
 {
     // The rename of a save would put a plain file in place of a device, FIFO or socket.
-    if (const QString problem = saveTargetProblem(path); !problem.isEmpty()) {
+    if (const QString problem = plovis::platform::saveTargetProblem(path); !problem.isEmpty()) {
         if (errorText)
             *errorText = problem;
         return false;

@@ -1,6 +1,6 @@
 #include "settingsstore.h"
 
-#include "app/regularfiles.h"
+#include "platform/files/regularfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,12 +39,12 @@ bool isReleaseDistribution(const QString& directory, QString* problem)
     if (problem)
         problem->clear();
     const QString path = QDir(directory).filePath(QStringLiteral("orvane-distribution.txt"));
-    if (isMissingPath(path))
+    if (plovis::platform::isMissingPath(path))
         return false;
     QFile marker;
     QString reason;
     // The size bound is left to the bounded read below: a long regular marker is simply not "Orvane".
-    if (!openRegularFileForReading(marker, path, std::numeric_limits<qint64>::max(), &reason)) {
+    if (!plovis::platform::openRegularFileForReading(marker, path, std::numeric_limits<qint64>::max(), &reason)) {
         if (problem)
             *problem = path + QStringLiteral(": ") + reason;
         return false;
@@ -112,7 +112,7 @@ QString settingsFileProblem()
     const QString path = settingsFilePath();
     if (path.isEmpty())
         return QString();
-    const QString reason = unusableFileReason(path, kSettingsFileMaxBytes);
+    const QString reason = plovis::platform::unusableFileReason(path, kSettingsFileMaxBytes);
     return reason.isEmpty() ? QString() : path + QStringLiteral(": ") + reason;
 }
 

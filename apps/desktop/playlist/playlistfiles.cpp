@@ -4,6 +4,7 @@
 #include "playlist/documentvalidation.h"
 #include "playlist/macrorecords.h"
 #include "playlist/playlistdocumentwriter.h"
+#include "platform/files/regularfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,14 +13,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <limits>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -28,42 +23,14 @@ QString openFailed(const QString& reason)
     return QStringLiteral("Could not open the playlist file:\n%1").arg(reason);
 }
 
-QString notRegularFile()
-{
-    return QStringLiteral("Not a regular file");
-}
-
-// Opens `path` for reading only when it is a regular file. On Unix the descriptor is opened
-// non-blocking and checked with fstat, so a FIFO swapped in after a check cannot block the read.
+// Opens `path` for reading only when it is a regular file (never blocking on a FIFO swapped in
+// after a check); the size limit is the reader's own, checked while reading.
 bool openRegularFile(QFile& file, const QString& path, QString* errorText)
 {
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return setErrorText(errorText, openFailed(notRegularFile()));
-#ifdef Q_OS_UNIX
-    const QByteArray nativePath = QFile::encodeName(path);
-    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return setErrorText(errorText, openFailed(QString::fromLocal8Bit(std::strerror(errno))));
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return setErrorText(errorText, openFailed(notRegularFile()));
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return setErrorText(errorText, openFailed(file.errorString()));
-    }
+    QString reason;
+    if (!plovis::platform::openRegularFileForReading(file, path, std::numeric_limits<qint64>::max(), &reason))
+        return setErrorText(errorText, openFailed(reason));
     return true;
-#else
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return setErrorText(errorText, openFailed(file.errorString()));
-    return true;
-#endif
 }
 
 QString incomplete(const QString& reason)
@@ -163,9 +130,8 @@ bool writePlaylistFile(const QString& path, const PlaylistDocument& document, QS
     };
     // The rename of a save would put a plain file in place of a device, FIFO or socket (links
     // followed, as the save file follows them).
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile())
-        return openFailedForWriting(notRegularFile());
+    if (const QString problem = plovis::platform::saveTargetProblem(path); !problem.isEmpty())
+        return openFailedForWriting(problem);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return openFailedForWriting(file.errorString());

@@ -1,4 +1,4 @@
-#include "app/regularfiles.h"
+#include "platform/files/regularfiles.h"
 
 #include <QFile>
 
@@ -27,6 +27,8 @@ bool statPath(const QString& path, struct stat& status)
 }
 
 } // namespace
+
+namespace plovis::platform {
 
 bool isMissingPath(const QString& path)
 {
@@ -82,3 +84,5 @@ QString saveTargetProblem(const QString& path)
         return QString();
     return notRegular();
 }
+
+} // namespace plovis::platform

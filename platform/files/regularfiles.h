@@ -8,6 +8,8 @@
 
 class QFile;
 
+namespace plovis::platform {
+
 // True when nothing exists at the path (links followed): a dangling link counts as missing.
 bool isMissingPath(const QString& path);
 
@@ -23,3 +25,5 @@ bool openRegularFileForReading(QFile& file, const QString& path, qint64 maxBytes
 // Empty when a save may replace the file at the path: nothing is there yet, or a regular file.
 // "Not a regular file" otherwise.
 QString saveTargetProblem(const QString& path);
+
+} // namespace plovis::platform
