@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <mutex>
 
-enum { PROP_0, PROP_N_THREADS };
+enum { PROP_0, PROP_N_THREADS, PROP_ADD_BORDERS };
 
 constexpr guint kDefaultThreads = 4;
 
@@ -20,6 +20,7 @@ struct PlovisVideoUploadState
     GstVideoConverter* converter = nullptr;
     GstVideoInfo in{}, out{};
     guint threads = kDefaultThreads;
+    bool addBorders = true;  // false: stretch over the whole output
 };
 
 static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE(
@@ -61,6 +62,13 @@ static void plovis_video_upload_class_init(PlovisVideoUploadClass* klass)
         g_param_spec_uint("n-threads", "Threads", "Threads of the conversion (taken at the next caps)", 1, 16,
                           kDefaultThreads, GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
 
+    g_object_class_install_property(
+        gobject_class, PROP_ADD_BORDERS,
+        g_param_spec_boolean("add-borders", "Add borders",
+                             "Fit at the display aspect with transparent borders (false: stretch; taken at the next "
+                             "caps)",
+                             TRUE, GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
+
     gst_element_class_add_static_pad_template(element_class, &sink_template);
     gst_element_class_add_static_pad_template(element_class, &src_template);
     gst_element_class_set_static_metadata(element_class, "GPU upload", "Filter/Converter/Video/Scaler",
@@ -93,6 +101,11 @@ static void plovis_video_upload_set_property(GObject* object, guint prop_id, con
         state->threads = g_value_get_uint(value);
         break;
     }
+    case PROP_ADD_BORDERS: {
+        std::lock_guard lock(state->lock);
+        state->addBorders = g_value_get_boolean(value);
+        break;
+    }
     default:
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
     }
@@ -105,6 +118,11 @@ static void plovis_video_upload_get_property(GObject* object, guint prop_id, GVa
     case PROP_N_THREADS: {
         std::lock_guard lock(state->lock);
         g_value_set_uint(value, state->threads);
+        break;
+    }
+    case PROP_ADD_BORDERS: {
+        std::lock_guard lock(state->lock);
+        g_value_set_boolean(value, state->addBorders);
         break;
     }
     default:
@@ -221,9 +239,10 @@ static gboolean plovis_video_upload_set_caps(GstBaseTransform* trans, GstCaps* i
     GstVideoInfo in, out;
     if (!gst_video_info_from_caps(&in, incaps) || !gst_video_info_from_caps(&out, outcaps))
         return FALSE;
-    int x = 0, y = 0, width = 0, height = 0;
-    fitRectangle(in, out, &x, &y, &width, &height);
     std::lock_guard lock(state->lock);
+    int x = 0, y = 0, width = out.width, height = out.height;
+    if (state->addBorders)
+        fitRectangle(in, out, &x, &y, &width, &height);
     freeConverter(state);
     GstStructure* options = gst_structure_new(
         "options", GST_VIDEO_CONVERTER_OPT_DEST_X, G_TYPE_INT, x, GST_VIDEO_CONVERTER_OPT_DEST_Y, G_TYPE_INT, y,

@@ -9,7 +9,8 @@
 //
 // The device comes from a "plovis.gpu.device" context; a frame that arrives without one is an
 // error ("No GPU device for the upload"), since the compositor would refuse an untagged frame.
-// "n-threads" (1..16, default 4): threads of the conversion.
+// "n-threads" (1..16, default 4): threads of the conversion. "add-borders" (default true):
+// false stretches the picture over the whole output. Both are taken at the next caps.
 
 #include <gst/base/gstbasetransform.h>
 
