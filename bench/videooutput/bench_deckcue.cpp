@@ -8,6 +8,8 @@
 #include "video/decksourcesession.h"
 #include "video/programgpuoutput.h"
 
+#include "benchmarkmain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -82,9 +84,7 @@ void BM_PlaybinToPaused(benchmark::State& state)
     }
     const QByteArray uri = QUrl::fromLocalFile(clip).toEncoded();
     for (auto _ : state) {
-        GstElement* playbin = gst_element_factory_make("playbin", nullptr);
-        g_object_set(playbin, "uri", uri.constData(), "video-sink", gst_element_factory_make("fakesink", nullptr),
-                     "audio-sink", gst_element_factory_make("fakesink", nullptr), nullptr);
+        GstElement* playbin = makePeerPlaybin(uri, false);
         gst_element_set_state(playbin, GST_STATE_PAUSED);
         gst_element_get_state(playbin, nullptr, nullptr, 10 * GST_SECOND);
         gst_element_seek_simple(playbin, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
@@ -102,14 +102,5 @@ BENCHMARK(BM_PlaybinToPaused)->UseRealTime()->Unit(benchmark::kMillisecond)->Min
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    gst_init(nullptr, nullptr);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOutputBenchmarks<QGuiApplication>(argc, argv);
 }

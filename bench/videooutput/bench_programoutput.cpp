@@ -18,6 +18,8 @@
 
 #include "platform/swapchain/swapchain.h"
 
+#include "benchmarkmain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -187,16 +189,6 @@ BENCHMARK(BM_ProgramOutputSustained)->Iterations(1)->UseRealTime()->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    gst_init(nullptr, nullptr);
-    registerVideoElements();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    runCompositorPeer(argv[0]);
-    return 0;
+    // The compositor registers the video elements itself when it is created.
+    return runOutputBenchmarks<QGuiApplication>(argc, argv, runCompositorPeer);
 }

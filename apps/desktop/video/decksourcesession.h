@@ -105,6 +105,8 @@ public:
     void cancelResumeAfterRetry() { resumeAfterRetry_.reset(); }
 
     bool offline() const { return offline_; }
+    // A missing or unreadable resource reported by the graph.
+    void markOffline() { offline_ = true; }
     bool hasVideo() const { return hasVideo_; }
     bool hasAudio() const { return hasAudio_; }
     DeckPreparationState preparationState() const { return preparationState_; }
