@@ -147,13 +147,12 @@ SwapChainPresentResult MemorySwapChain::present()
             return SwapChainPresentResult::Failed;
     }
     const GpuTexture& buffer = *buffers_[std::size_t(backIndex_)];
-    std::vector<std::uint8_t> image(std::size_t(buffer.width()) * std::size_t(buffer.height()) * 4);
-    for (int y = 0; y < buffer.height(); ++y)
-        std::memcpy(image.data() + std::size_t(y) * std::size_t(buffer.width()) * 4, buffer.row(y),
-                    std::size_t(buffer.width()) * 4);
+    const std::size_t line = std::size_t(buffer.width()) * 4;
     backIndex_ = (backIndex_ + 1) % int(buffers_.size());
     std::lock_guard lock(mutex_);
-    lastImage_ = std::move(image);
+    lastImage_.resize(line * std::size_t(buffer.height()));  // kept between presents: no allocation per frame
+    for (int y = 0; y < buffer.height(); ++y)
+        std::memcpy(lastImage_.data() + std::size_t(y) * line, buffer.row(y), line);
     ++presented_;
     return SwapChainPresentResult::Presented;
 }

@@ -95,6 +95,10 @@ public:
     ~X11SwapChain() override
     {
         if (display_) {
+            // Possibly another thread than the one that made it (a sink stopped from the GUI
+            // thread): its errors must be caught here too, never reach Xlib's default handler.
+            if (std::find(ownDisplays.begin(), ownDisplays.end(), display_) == ownDisplays.end())
+                ownDisplays.push_back(display_);
             XSync(display_, False);
             releaseImages();
             if (gc_)

@@ -112,6 +112,7 @@ public:
     DeckPreparationState preparationState() const { return preparationState_; }
     QString message() const { return message_; }
     DeckInputType inputType() const { return inputType_; }
+    std::int64_t inMs() const { return inMs_; }
     bool softwareOnly() const { return softwareOnly_; }
     int retiredStoppingCount() const;
     QString statusText() const;

@@ -197,7 +197,7 @@ bool DualDeckEngine::handleDeckError(GstMessage* message, int deck)
         if (session.hardwareDecodeFailed() && !session.softwareOnly() && (onAir || cue)) {
             std::int64_t position = onAir ? session.positionMs() : -1;
             if (onAir && position < 0)
-                position = std::max<std::int64_t>(0, onAirPositionMs());
+                position = session.inMs();
             if (session.retryInSoftware(position, onAir && session.isTargetPlaying())) {
                 if (onAir) {
                     markOnAirChange();
