@@ -1,0 +1,43 @@
+#pragma once
+
+// plovisoverlay (PlovisVideoOverlay): hands each BGRA frame, writable and in place, to the
+// "draw" signal together with the GPU device of the pipeline; the program compositor draws the
+// whole program picture there.
+//
+//   gst-launch-1.0 videotestsrc is-live=true pattern=black !
+//       video/x-raw,format=BGRA,width=1920,height=1080,framerate=60/1 ! plovisoverlay ! fakesink
+//
+// "draw" (device: GpuDevice*, frame: GpuTexture*, pts: guint64, duration: guint64) -> gboolean
+// is emitted on the streaming thread; the frame wraps the buffer's mapped memory and lives
+// for the emission only. The device comes from a "plovis.gpu.device" context (set on the
+// pipeline, or found through a context query when the element starts); without one, or with
+// no handler, frames pass unchanged.
+
+#include <gst/base/gstbasetransform.h>
+
+G_BEGIN_DECLS
+
+#define PLOVIS_TYPE_VIDEO_OVERLAY (plovis_video_overlay_get_type())
+#define PLOVIS_VIDEO_OVERLAY(obj) (G_TYPE_CHECK_INSTANCE_CAST((obj), PLOVIS_TYPE_VIDEO_OVERLAY, PlovisVideoOverlay))
+#define PLOVIS_IS_VIDEO_OVERLAY(obj) (G_TYPE_CHECK_INSTANCE_TYPE((obj), PLOVIS_TYPE_VIDEO_OVERLAY))
+
+typedef struct _PlovisVideoOverlay PlovisVideoOverlay;
+typedef struct _PlovisVideoOverlayClass PlovisVideoOverlayClass;
+
+struct _PlovisVideoOverlay
+{
+    GstBaseTransform parent;
+    struct PlovisVideoOverlayState* state;
+};
+
+struct _PlovisVideoOverlayClass
+{
+    GstBaseTransformClass parent_class;
+};
+
+GType plovis_video_overlay_get_type(void);
+
+G_END_DECLS
+
+// Registers "plovisoverlay" once per process; false before gst_init. Any thread.
+bool registerVideoOverlayElement();

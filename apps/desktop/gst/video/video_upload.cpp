@@ -1,0 +1,321 @@
+#include "gst/video/video_upload.h"
+
+#include "gst/audio/elementregistration_p.h"
+#include "video/gpudevicecontext.h"
+#include "video/gpudevicemeta.h"
+
+#include <gst/video/video.h>
+
+#include <algorithm>
+#include <mutex>
+
+enum { PROP_0, PROP_N_THREADS, PROP_ADD_BORDERS };
+
+constexpr guint kDefaultThreads = 4;
+
+struct PlovisVideoUploadState
+{
+    std::mutex lock;  // guards everything below
+    std::shared_ptr<plovis::platform::GpuDevice> device;
+    GstVideoConverter* converter = nullptr;
+    GstVideoInfo in{}, out{};
+    guint threads = kDefaultThreads;
+    bool addBorders = true;  // false: stretch over the whole output
+};
+
+static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE(
+    "sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS(GST_VIDEO_CAPS_MAKE(GST_VIDEO_FORMATS_ALL)));
+static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE(
+    "src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS(GST_VIDEO_CAPS_MAKE("BGRA")));
+
+#define plovis_video_upload_parent_class parent_class
+G_DEFINE_TYPE(PlovisVideoUpload, plovis_video_upload, GST_TYPE_BASE_TRANSFORM)
+
+static void plovis_video_upload_set_property(GObject* object, guint prop_id, const GValue* value, GParamSpec* pspec);
+static void plovis_video_upload_get_property(GObject* object, guint prop_id, GValue* value, GParamSpec* pspec);
+static void plovis_video_upload_finalize(GObject* object);
+static void plovis_video_upload_set_context(GstElement* element, GstContext* context);
+static gboolean plovis_video_upload_query(GstBaseTransform* trans, GstPadDirection direction, GstQuery* query);
+static GstCaps* plovis_video_upload_transform_caps(GstBaseTransform* trans, GstPadDirection direction, GstCaps* caps,
+                                                   GstCaps* filter);
+static GstCaps* plovis_video_upload_fixate_caps(GstBaseTransform* trans, GstPadDirection direction, GstCaps* caps,
+                                                GstCaps* othercaps);
+static gboolean plovis_video_upload_set_caps(GstBaseTransform* trans, GstCaps* incaps, GstCaps* outcaps);
+static gboolean plovis_video_upload_start(GstBaseTransform* trans);
+static gboolean plovis_video_upload_transform_size(GstBaseTransform* trans, GstPadDirection direction, GstCaps* caps,
+                                                   gsize size, GstCaps* othercaps, gsize* othersize);
+static gboolean plovis_video_upload_stop(GstBaseTransform* trans);
+static GstFlowReturn plovis_video_upload_transform(GstBaseTransform* trans, GstBuffer* inbuf, GstBuffer* outbuf);
+
+static void plovis_video_upload_class_init(PlovisVideoUploadClass* klass)
+{
+    GObjectClass* gobject_class = G_OBJECT_CLASS(klass);
+    GstElementClass* element_class = GST_ELEMENT_CLASS(klass);
+    GstBaseTransformClass* transform_class = GST_BASE_TRANSFORM_CLASS(klass);
+
+    gobject_class->set_property = plovis_video_upload_set_property;
+    gobject_class->get_property = plovis_video_upload_get_property;
+    gobject_class->finalize = plovis_video_upload_finalize;
+
+    g_object_class_install_property(
+        gobject_class, PROP_N_THREADS,
+        g_param_spec_uint("n-threads", "Threads", "Threads of the conversion (taken at the next caps)", 1, 16,
+                          kDefaultThreads, GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
+
+    g_object_class_install_property(
+        gobject_class, PROP_ADD_BORDERS,
+        g_param_spec_boolean("add-borders", "Add borders",
+                             "Fit at the display aspect with transparent borders (false: stretch; taken at the next "
+                             "caps)",
+                             TRUE, GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
+
+    gst_element_class_add_static_pad_template(element_class, &sink_template);
+    gst_element_class_add_static_pad_template(element_class, &src_template);
+    gst_element_class_set_static_metadata(element_class, "GPU upload", "Filter/Converter/Video/Scaler",
+                                          "Converts video to BGRA on the compositor's GPU device, letterboxed with "
+                                          "transparent borders",
+                                          "Orvane");
+    element_class->set_context = GST_DEBUG_FUNCPTR(plovis_video_upload_set_context);
+
+    transform_class->query = GST_DEBUG_FUNCPTR(plovis_video_upload_query);
+    transform_class->transform_caps = GST_DEBUG_FUNCPTR(plovis_video_upload_transform_caps);
+    transform_class->fixate_caps = GST_DEBUG_FUNCPTR(plovis_video_upload_fixate_caps);
+    transform_class->set_caps = GST_DEBUG_FUNCPTR(plovis_video_upload_set_caps);
+    transform_class->start = GST_DEBUG_FUNCPTR(plovis_video_upload_start);
+    transform_class->transform_size = GST_DEBUG_FUNCPTR(plovis_video_upload_transform_size);
+    transform_class->stop = GST_DEBUG_FUNCPTR(plovis_video_upload_stop);
+    transform_class->transform = GST_DEBUG_FUNCPTR(plovis_video_upload_transform);
+}
+
+static void plovis_video_upload_init(PlovisVideoUpload* self)
+{
+    self->state = new PlovisVideoUploadState;
+}
+
+static void plovis_video_upload_set_property(GObject* object, guint prop_id, const GValue* value, GParamSpec* pspec)
+{
+    PlovisVideoUploadState* state = PLOVIS_VIDEO_UPLOAD(object)->state;
+    switch (prop_id) {
+    case PROP_N_THREADS: {
+        std::lock_guard lock(state->lock);
+        state->threads = g_value_get_uint(value);
+        break;
+    }
+    case PROP_ADD_BORDERS: {
+        std::lock_guard lock(state->lock);
+        state->addBorders = g_value_get_boolean(value);
+        break;
+    }
+    default:
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
+    }
+}
+
+static void plovis_video_upload_get_property(GObject* object, guint prop_id, GValue* value, GParamSpec* pspec)
+{
+    PlovisVideoUploadState* state = PLOVIS_VIDEO_UPLOAD(object)->state;
+    switch (prop_id) {
+    case PROP_N_THREADS: {
+        std::lock_guard lock(state->lock);
+        g_value_set_uint(value, state->threads);
+        break;
+    }
+    case PROP_ADD_BORDERS: {
+        std::lock_guard lock(state->lock);
+        g_value_set_boolean(value, state->addBorders);
+        break;
+    }
+    default:
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
+    }
+}
+
+static void freeConverter(PlovisVideoUploadState* state)
+{
+    if (state->converter)
+        gst_video_converter_free(state->converter);
+    state->converter = nullptr;
+}
+
+static void plovis_video_upload_finalize(GObject* object)
+{
+    PlovisVideoUploadState* state = PLOVIS_VIDEO_UPLOAD(object)->state;
+    freeConverter(state);
+    delete state;
+    G_OBJECT_CLASS(parent_class)->finalize(object);
+}
+
+static void plovis_video_upload_set_context(GstElement* element, GstContext* context)
+{
+    if (auto device = gpuDeviceFromContext(context)) {
+        PlovisVideoUploadState* state = PLOVIS_VIDEO_UPLOAD(element)->state;
+        std::lock_guard lock(state->lock);
+        state->device = std::move(device);
+    }
+    GST_ELEMENT_CLASS(parent_class)->set_context(element, context);
+}
+
+static gboolean plovis_video_upload_query(GstBaseTransform* trans, GstPadDirection direction, GstQuery* query)
+{
+    if (GST_QUERY_TYPE(query) == GST_QUERY_CONTEXT) {
+        PlovisVideoUploadState* state = PLOVIS_VIDEO_UPLOAD(trans)->state;
+        std::shared_ptr<plovis::platform::GpuDevice> device;
+        {
+            std::lock_guard lock(state->lock);
+            device = state->device;
+        }
+        if (answerGpuDeviceContextQuery(query, device))
+            return TRUE;
+    }
+    return GST_BASE_TRANSFORM_CLASS(parent_class)->query(trans, direction, query);
+}
+
+// Any raw video in, BGRA of any size out, frame rate kept.
+static GstCaps* plovis_video_upload_transform_caps(GstBaseTransform*, GstPadDirection direction, GstCaps* caps,
+                                                   GstCaps* filter)
+{
+    GstCaps* result = gst_caps_new_empty();
+    for (guint i = 0; i < gst_caps_get_size(caps); ++i) {
+        GstStructure* structure = gst_structure_copy(gst_caps_get_structure(caps, i));
+        gst_structure_remove_fields(structure, "format", "width", "height", "pixel-aspect-ratio", "colorimetry",
+                                    "chroma-site", "multiview-mode", "multiview-flags", nullptr);
+        gst_structure_set(structure, "width", GST_TYPE_INT_RANGE, 1, 16384, "height", GST_TYPE_INT_RANGE, 1, 16384,
+                          nullptr);
+        if (direction == GST_PAD_SINK) {
+            gst_structure_set(structure, "format", G_TYPE_STRING, "BGRA", nullptr);
+            gst_structure_remove_field(structure, "interlace-mode");
+        } else {
+            gst_structure_set(structure, "pixel-aspect-ratio", GST_TYPE_FRACTION_RANGE, 1, G_MAXINT, G_MAXINT, 1,
+                              nullptr);
+        }
+        result = gst_caps_merge_structure(result, structure);
+    }
+    if (filter) {
+        GstCaps* filtered = gst_caps_intersect_full(filter, result, GST_CAPS_INTERSECT_FIRST);
+        gst_caps_unref(result);
+        result = filtered;
+    }
+    return result;
+}
+
+// Downstream's size when it names one, else the input's.
+static GstCaps* plovis_video_upload_fixate_caps(GstBaseTransform*, GstPadDirection direction, GstCaps* caps,
+                                                GstCaps* othercaps)
+{
+    othercaps = gst_caps_truncate(gst_caps_make_writable(othercaps));
+    if (direction != GST_PAD_SINK)
+        return gst_caps_fixate(othercaps);
+    const GstStructure* in = gst_caps_get_structure(caps, 0);
+    GstStructure* out = gst_caps_get_structure(othercaps, 0);
+    gint width = 0, height = 0, rateN = 0, rateD = 1;
+    if (gst_structure_get_int(in, "width", &width))
+        gst_structure_fixate_field_nearest_int(out, "width", width);
+    if (gst_structure_get_int(in, "height", &height))
+        gst_structure_fixate_field_nearest_int(out, "height", height);
+    if (gst_structure_get_fraction(in, "framerate", &rateN, &rateD))
+        gst_structure_fixate_field_nearest_fraction(out, "framerate", rateN, rateD);
+    if (gst_structure_has_field(out, "pixel-aspect-ratio"))
+        gst_structure_fixate_field_nearest_fraction(out, "pixel-aspect-ratio", 1, 1);
+    else
+        gst_structure_set(out, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+    return gst_caps_fixate(othercaps);
+}
+
+// The picture's display size fitted into the output, centred.
+static void fitRectangle(const GstVideoInfo& in, const GstVideoInfo& out, int* x, int* y, int* width, int* height)
+{
+    const double inDisplay = double(in.width) * std::max(in.par_n, 1) / std::max(in.par_d, 1);
+    const double outDisplay = double(out.width) * std::max(out.par_n, 1) / std::max(out.par_d, 1);
+    const double scale = std::min(outDisplay / inDisplay, double(out.height) / in.height);
+    *width = std::clamp(int(inDisplay * scale * out.width / outDisplay + 0.5), 1, out.width);
+    *height = std::clamp(int(in.height * scale + 0.5), 1, out.height);
+    *x = (out.width - *width) / 2;
+    *y = (out.height - *height) / 2;
+}
+
+static gboolean plovis_video_upload_set_caps(GstBaseTransform* trans, GstCaps* incaps, GstCaps* outcaps)
+{
+    PlovisVideoUploadState* state = PLOVIS_VIDEO_UPLOAD(trans)->state;
+    GstVideoInfo in, out;
+    if (!gst_video_info_from_caps(&in, incaps) || !gst_video_info_from_caps(&out, outcaps))
+        return FALSE;
+    std::lock_guard lock(state->lock);
+    int x = 0, y = 0, width = out.width, height = out.height;
+    if (state->addBorders)
+        fitRectangle(in, out, &x, &y, &width, &height);
+    freeConverter(state);
+    GstStructure* options = gst_structure_new(
+        "options", GST_VIDEO_CONVERTER_OPT_DEST_X, G_TYPE_INT, x, GST_VIDEO_CONVERTER_OPT_DEST_Y, G_TYPE_INT, y,
+        GST_VIDEO_CONVERTER_OPT_DEST_WIDTH, G_TYPE_INT, width, GST_VIDEO_CONVERTER_OPT_DEST_HEIGHT, G_TYPE_INT, height,
+        GST_VIDEO_CONVERTER_OPT_FILL_BORDER, G_TYPE_BOOLEAN, TRUE, GST_VIDEO_CONVERTER_OPT_BORDER_ARGB, G_TYPE_UINT,
+        0u, GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT, state->threads, nullptr);
+    state->converter = gst_video_converter_new(&in, &out, options);
+    state->in = in;
+    state->out = out;
+    return state->converter != nullptr;
+}
+
+// An output frame is the size its caps say, whatever the input's size.
+static gboolean plovis_video_upload_transform_size(GstBaseTransform*, GstPadDirection, GstCaps*, gsize, GstCaps* othercaps,
+                                                   gsize* othersize)
+{
+    GstVideoInfo info;
+    if (!gst_video_info_from_caps(&info, othercaps))
+        return FALSE;
+    *othersize = GST_VIDEO_INFO_SIZE(&info);
+    return TRUE;
+}
+
+static gboolean plovis_video_upload_start(GstBaseTransform* trans)
+{
+    PlovisVideoUploadState* state = PLOVIS_VIDEO_UPLOAD(trans)->state;
+    bool haveDevice = false;
+    {
+        std::lock_guard lock(state->lock);
+        haveDevice = state->device != nullptr;
+    }
+    if (!haveDevice)
+        requestGpuDevice(GST_ELEMENT(trans));
+    return TRUE;
+}
+
+static gboolean plovis_video_upload_stop(GstBaseTransform* trans)
+{
+    PlovisVideoUploadState* state = PLOVIS_VIDEO_UPLOAD(trans)->state;
+    std::lock_guard lock(state->lock);
+    freeConverter(state);
+    return TRUE;
+}
+
+static GstFlowReturn plovis_video_upload_transform(GstBaseTransform* trans, GstBuffer* inbuf, GstBuffer* outbuf)
+{
+    PlovisVideoUploadState* state = PLOVIS_VIDEO_UPLOAD(trans)->state;
+    std::lock_guard lock(state->lock);
+    if (!state->device) {
+        GST_ELEMENT_ERROR(trans, CORE, MISSING_PLUGIN, ("No GPU device for the upload"), (nullptr));
+        return GST_FLOW_ERROR;
+    }
+    if (!state->converter)
+        return GST_FLOW_NOT_NEGOTIATED;
+    GstVideoFrame in, out;
+    if (!gst_video_frame_map(&in, &state->in, inbuf, GST_MAP_READ))
+        return GST_FLOW_ERROR;
+    if (!gst_video_frame_map(&out, &state->out, outbuf, GST_MAP_WRITE)) {
+        gst_video_frame_unmap(&in);
+        return GST_FLOW_ERROR;
+    }
+    gst_video_converter_frame(state->converter, &in, &out);
+    gst_video_frame_unmap(&out);
+    gst_video_frame_unmap(&in);
+    addGpuDeviceMeta(outbuf, state->device);
+    return GST_FLOW_OK;
+}
+
+bool registerVideoUploadElement()
+{
+    static std::once_flag once;
+    static bool outcome = false;
+    return plovis::gstaudio::registerOnce(once, outcome, [] {
+        return plovis::gstaudio::registerElementFactory("plovisupload", PLOVIS_TYPE_VIDEO_UPLOAD);
+    });
+}

@@ -1,0 +1,179 @@
+#pragma once
+
+// One deck of the two-deck ON AIR engine: a playbin playing one media file, its audio into
+// the in-process audio bridge (16 channels, 32-bit float, 48000 Hz, channel "deck-a-audio" or
+// "deck-b-audio") and its video through plovisupload into an app sink that the program
+// compositor reads (BGRA at the output size, square pixels, transparent letterbox borders).
+//
+// A deck never reuses a media graph for a second file: every later file, every OFF AIR and
+// every software-decoding retry builds a fresh graph on the GUI thread, swaps it in, and hands
+// the old one to an AsyncPipelineStop. At most four old graphs may still be stopping.
+//
+// Threads: every operation on the GUI thread, except stop, releaseElements and destruction,
+// which the backend's shutdown worker runs once the GUI side no longer uses the deck. The bus
+// sync handler runs on whatever thread posts a message.
+
+#include "video/asyncfilepreparation.h"
+#include "video/asyncpipelinestop.h"
+
+#include "playlist/playlisttypes.h"
+
+#include <QDeadlineTimer>
+#include <QList>
+#include <QString>
+
+#include <gst/gst.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class ProgramGpuOutput;
+
+enum class DeckInputType : std::int32_t { None = 0, File = 1 };
+enum class DeckPreparationState : std::int32_t { Empty = 0, Loading = 1, Ready = 2, Error = 3 };
+
+struct DeckCueRequest
+{
+    std::int32_t sourceKind = 0;  // 0 = file
+    QString filePath;
+    std::int64_t inMs = 0;
+    std::int64_t outMs = -1;
+    double rate = 1.0;
+    PlaylistAspectMode aspectMode = PlaylistAspectMode::Fit;
+};
+
+struct DeckCueStatus
+{
+    DeckPreparationState preparationState = DeckPreparationState::Empty;
+    QString message;
+};
+
+using DeckBusHandler = GstBusSyncReply (*)(GstBus* bus, GstMessage* message, gpointer context);
+
+class DeckSourceSession
+{
+public:
+    static constexpr int kPreparationTimeoutMs = 10000;
+    static constexpr int kMaxRetiredGraphs = 4;
+
+    // Shared between the deck and its bus sync handler, which may outlive the deck's graph.
+    struct BusCallbacks
+    {
+        std::mutex mutex;  // guards handler and context
+        DeckBusHandler handler = nullptr;
+        gpointer context = nullptr;
+        std::atomic<bool> hardwareDecodeFailed{false};
+    };
+
+    DeckSourceSession() = default;
+    ~DeckSourceSession();
+    DeckSourceSession(const DeckSourceSession&) = delete;
+    DeckSourceSession& operator=(const DeckSourceSession&) = delete;
+
+    bool build(int deckIndex, int width, int height, DeckBusHandler handler, gpointer context);
+    void setGpuOutput(ProgramGpuOutput* output) { gpuOutput_ = output; }
+    GstElement* pipeline() const { return pipeline_; }
+    GstElement* appSink() const { return appSink_; }
+    GstElement* inputLevelElement() const { return inputType_ == DeckInputType::File ? inputLevel_ : nullptr; }
+
+    DeckCueStatus cue(const DeckCueRequest& request);
+    DeckCueStatus pollStatus();
+    void pollPreparation();
+    bool replaceFilePipeline();
+    bool reset();
+    bool releaseForOffAir();
+    bool releaseMedia();
+    bool retryInSoftware(std::int64_t resumePositionMs, bool resumePlaying);
+    bool hardwareDecodeFailed() const;
+
+    bool setState(GstState state);
+    bool seekMs(std::int64_t positionMs);
+    bool setRate(double rate);
+    void setItemVolume(double volume);
+    void setChannelMatrix(const QString& gains);
+    int inputChannelCount() const;
+    std::int64_t positionMs() const;
+    std::int64_t durationMs() const;
+    bool isPlaying() const;
+    bool isTargetPlaying() const;
+    bool isPipelineNull() const;
+    bool isPreparing() const;
+    bool isResumingAfterRetry() const { return resumeAfterRetry_.has_value(); }
+    void cancelResumeAfterRetry() { resumeAfterRetry_.reset(); }
+
+    bool offline() const { return offline_; }
+    // A missing or unreadable resource reported by the graph.
+    void markOffline() { offline_ = true; }
+    bool hasVideo() const { return hasVideo_; }
+    bool hasAudio() const { return hasAudio_; }
+    DeckPreparationState preparationState() const { return preparationState_; }
+    QString message() const { return message_; }
+    DeckInputType inputType() const { return inputType_; }
+    std::int64_t inMs() const { return inMs_; }
+    bool softwareOnly() const { return softwareOnly_; }
+    int retiredStoppingCount() const;
+    QString statusText() const;
+
+    void detachBus();
+    bool stop();
+    void releaseElements();
+
+    // "deck-a" / "deck-b".
+    static QString deckName(int deckIndex);
+
+private:
+    struct CurrentRequest
+    {
+        QString path;
+        std::int64_t inMs = 0, outMs = -1;
+        double rate = 1.0;
+        PlaylistAspectMode aspectMode = PlaylistAspectMode::Fit;
+    };
+    struct Resume
+    {
+        std::int64_t positionMs = 0;
+        bool playing = false;
+    };
+
+    GstElement* buildVideoSink();
+    GstElement* buildAudioSink();
+    bool beginPreparation(const QString& path, std::int64_t inMs, std::int64_t outMs, double rate,
+                          PlaylistAspectMode aspectMode);
+    void applyAspectCrop();
+    void failPreparation(int outcome, bool unresponsive);
+    void clearFrame();
+    void resetFields(bool keepRate);
+    bool isFree() const;
+    static GstBusSyncReply busSync(GstBus* bus, GstMessage* message, gpointer data);
+
+    int deckIndex_ = -1;
+    int outputWidth_ = 1920, outputHeight_ = 1080;
+    DeckBusHandler busHandler_ = nullptr;
+    gpointer busContext_ = nullptr;
+    GstElement* pipeline_ = nullptr;
+    GstElement* inputLevel_ = nullptr;
+    GstElement* itemVolume_ = nullptr;
+    GstBus* bus_ = nullptr;
+    std::shared_ptr<BusCallbacks> busCallbacks_;
+    QList<std::shared_ptr<AsyncPipelineStop>> retiredGraphs_;
+    std::shared_ptr<AsyncFilePreparation> preparation_;
+    std::optional<AsyncFilePreparation::Request> pendingRequest_;
+    bool offline_ = false;
+    QDeadlineTimer deadline_{0, Qt::CoarseTimer};
+    DeckInputType inputType_ = DeckInputType::None;
+    bool hasVideo_ = false, hasAudio_ = false;
+    std::int64_t inMs_ = 0, outMs_ = -1;
+    double rate_ = 1.0;
+    PlaylistAspectMode aspectMode_ = PlaylistAspectMode::Fit;
+    DeckPreparationState preparationState_ = DeckPreparationState::Empty;
+    std::optional<CurrentRequest> currentRequest_;
+    bool softwareOnly_ = false;
+    std::optional<Resume> resumeAfterRetry_;
+    QString message_;
+    bool stopConfirmed_ = false;
+    GstElement* appSink_ = nullptr;
+    ProgramGpuOutput* gpuOutput_ = nullptr;
+};

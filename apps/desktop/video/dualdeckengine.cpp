@@ -1,0 +1,545 @@
+#include "video/dualdeckengine.h"
+
+#include "video/levelclamp.h"
+
+#include <QDebug>
+#include <QStackedLayout>
+#include <QWidget>
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> workerStartFault{false};
+
+std::int64_t steadyUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool isResourceMissing(const GError* error)
+{
+    return error && error->domain == GST_RESOURCE_ERROR
+        && (error->code == GST_RESOURCE_ERROR_NOT_FOUND || error->code == GST_RESOURCE_ERROR_OPEN_READ
+            || error->code == GST_RESOURCE_ERROR_READ);
+}
+
+} // namespace
+
+void DualDeckEngine::setShutdownWorkerStartFault(bool fail)
+{
+    workerStartFault.store(fail);
+}
+
+DualDeckEngine::DualDeckEngine(QWidget* programWindow, QWidget* monitorHost, bool fourK, DualDeckHooks hooks)
+    : hooks_(std::move(hooks))
+{
+    if (fourK) {
+        outputWidth_ = 3840;
+        outputHeight_ = 2160;
+    }
+    construct(programWindow, monitorHost);
+}
+
+void DualDeckEngine::construct(QWidget* programWindow, QWidget* monitorHost)
+{
+    if (!plovis::buildOutputWidgets(programWindow, monitorHost, QSize(outputWidth_, outputHeight_), &widgets_))
+        return;
+    for (int deck = 0; deck < 2; ++deck) {
+        if (!decks_[std::size_t(deck)].build(deck, outputWidth_, outputHeight_, &DualDeckEngine::onPipelineMessage, this))
+            return;
+    }
+    if ((hooks_.startAudioOutput && !hooks_.startAudioOutput()) || (hooks_.buildDsk && !hooks_.buildDsk()))
+        return;
+    if (GstClock* clock = gst_system_clock_obtain()) {
+        for (DeckSourceSession& deck : decks_)
+            gst_pipeline_use_clock(GST_PIPELINE(deck.pipeline()), clock);
+        gst_object_unref(clock);
+    }
+    widgets_.programStack->setCurrentWidget(widgets_.programGpuWidget);
+    widgets_.monitorStack->setCurrentWidget(widgets_.monitorGpuWidget);
+    widgets_.programGpuWidget->raise();
+    widgets_.monitorGpuWidget->raise();
+    gpuOutput_ = ProgramGpuOutput::create(quintptr(widgets_.programGpuWidget->winId()),
+                                          quintptr(widgets_.monitorGpuWidget->winId()), std::uint32_t(outputWidth_),
+                                          std::uint32_t(outputHeight_));
+    if (!gpuOutput_->start()) {
+        qWarning().noquote() << "Failed to start the ON AIR GPU compositor";
+        return;
+    }
+    for (int deck = 0; deck < 2; ++deck) {
+        DeckSourceSession& session = decks_[std::size_t(deck)];
+        session.setGpuOutput(gpuOutput_.get());
+        if (!gpuOutput_->attachDeck(deck, session.pipeline(), session.appSink())) {
+            qWarning().noquote() << "Failed to connect Deck" << deck << "to the ON AIR GPU compositor";
+            return;
+        }
+    }
+    if (hooks_.attachDsk && !hooks_.attachDsk(*gpuOutput_)) {
+        qWarning().noquote() << "Failed to connect DSK" << 0 << "to the ON AIR GPU compositor";
+        return;
+    }
+    started_ = true;
+    if (hooks_.serviceAudioDevice)
+        hooks_.serviceAudioDevice();
+}
+
+DualDeckEngine::~DualDeckEngine()
+{
+    stop();
+    if (shutdownConfirmed()) {
+        for (DeckSourceSession& deck : decks_)
+            deck.releaseElements();
+    } else {
+        qWarning().noquote() << "Skipping unsafe dual-deck backend release after shutdown could not be confirmed";
+    }
+    if (gpuOutput_)
+        ProgramGpuOutput::destroy(gpuOutput_);
+}
+
+// The handler on GStreamer threads: only level data would be read here (audio, later); all
+// other handling is done on the GUI thread from the popped queue.
+GstBusSyncReply DualDeckEngine::onPipelineMessage(GstBus*, GstMessage*, gpointer)
+{
+    return GST_BUS_PASS;
+}
+
+void DualDeckEngine::setTakeGate(int deck, bool open)
+{
+    if (validDeck(deck) && hooks_.setTakeGate)
+        hooks_.setTakeGate(deck, open);
+}
+
+void DualDeckEngine::markOnAirChange()
+{
+    epoch_.fetch_add(1);
+    lastOnAirChangeUs_.store(steadyUs());
+}
+
+// ---------------------------------------------------------------- messages
+
+void DualDeckEngine::pumpMessages()
+{
+    for (int deck = 0; deck < 2; ++deck) {
+        DeckSourceSession& session = decks_[std::size_t(deck)];
+        if (session.isResumingAfterRetry()) {
+            const DeckCueStatus status = session.pollStatus();
+            if (status.preparationState == DeckPreparationState::Error) {
+                session.cancelResumeAfterRetry();
+                if (deck == onAirDeck_.load()) {
+                    pendingEvent_ = OnAirEventCode::Error;
+                    pendingText_ = status.message;
+                    pendingDeck_ = deck;
+                }
+            } else if (!session.isResumingAfterRetry() && deck == onAirDeck_.load()) {
+                markOnAirChange();
+            }
+        }
+        if (!session.isPreparing() && session.pipeline()) {
+            GstBus* bus = gst_element_get_bus(session.pipeline());
+            processBusMessages(bus, deck);
+            if (bus)
+                gst_object_unref(bus);
+        }
+    }
+    if (hooks_.pollDsk)
+        hooks_.pollDsk();
+}
+
+void DualDeckEngine::processBusMessages(GstBus* bus, int deck)
+{
+    if (!bus)
+        return;
+    while (GstMessage* message = gst_bus_pop(bus)) {
+        const char* source = GST_MESSAGE_SRC(message) ? GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) : "(NULL)";
+        switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_STATE_CHANGED: {
+            GstState oldState, newState, pending;
+            gst_message_parse_state_changed(message, &oldState, &newState, &pending);
+            qDebug().noquote() << "GST_STATE" << source << gst_element_state_get_name(oldState) << "->"
+                               << gst_element_state_get_name(newState)
+                               << "pending=" << gst_element_state_get_name(pending);
+            break;
+        }
+        case GST_MESSAGE_LATENCY:
+            if (validDeck(deck) && !gst_bin_recalculate_latency(GST_BIN(decks_[std::size_t(deck)].pipeline())))
+                qWarning().noquote() << "Could not update audio pipeline latency";
+            break;
+        case GST_MESSAGE_ERROR:
+            if (handleDeckError(message, deck)) {
+                gst_message_unref(message);
+                return;  // the rest belongs to the replaced graph
+            }
+            break;
+        case GST_MESSAGE_EOS:
+            if (isFileDeck(deck) && deck == onAirDeck_.load() && pendingEvent_ != OnAirEventCode::Error) {
+                pendingEvent_ = OnAirEventCode::EndOfStream;
+                pendingDeck_ = deck;
+            }
+            break;
+        default:
+            break;
+        }
+        gst_message_unref(message);
+    }
+}
+
+// True when a software retry took over the deck.
+bool DualDeckEngine::handleDeckError(GstMessage* message, int deck)
+{
+    const bool onAir = deck == onAirDeck_.load();
+    const bool cue = deck == cueDeck_ && cueStatus_ != DeckCueState::Idle;
+    if (validDeck(deck)) {
+        DeckSourceSession& session = decks_[std::size_t(deck)];
+        if (session.hardwareDecodeFailed() && !session.softwareOnly() && (onAir || cue)) {
+            std::int64_t position = onAir ? session.positionMs() : -1;
+            if (onAir && position < 0)
+                position = session.inMs();
+            if (session.retryInSoftware(position, onAir && session.isTargetPlaying())) {
+                if (onAir) {
+                    markOnAirChange();
+                } else {
+                    cueStatus_ = DeckCueState::Preparing;
+                    lastError_.clear();
+                }
+                return true;
+            }
+        }
+    }
+    GError* error = nullptr;
+    gchar* debug = nullptr;
+    gst_message_parse_error(message, &error, &debug);
+    qWarning().noquote() << "GST_BUS" << (error && error->message ? error->message : "Unknown error")
+                         << (debug ? debug : "");
+    const QString text = error && error->message ? QString::fromUtf8(error->message)
+                                                 : QStringLiteral("Unknown GStreamer error");
+    if (isFileDeck(deck) && isResourceMissing(error))
+        decks_[std::size_t(deck)].markOffline();
+    g_clear_error(&error);
+    g_free(debug);
+    if (cue) {
+        cueStatus_ = DeckCueState::Failed;
+        lastError_ = text;
+    } else if (onAir || deck == -1) {
+        pendingEvent_ = OnAirEventCode::Error;
+        pendingText_ = text;
+        pendingDeck_ = deck;
+    }
+    return false;
+}
+
+void DualDeckEngine::refreshCueStatus()
+{
+    if (cueStatus_ != DeckCueState::Preparing)
+        return;
+    if (!validDeck(cueDeck_)) {
+        cueStatus_ = DeckCueState::Failed;
+        lastError_ = QStringLiteral("No standby player is available.");
+        return;
+    }
+    const DeckCueStatus status = decks_[std::size_t(cueDeck_)].pollStatus();
+    cueStatus_ = DeckCueState(status.preparationState);
+    lastError_ = status.message;
+}
+
+// ---------------------------------------------------------------- CUE
+
+bool DualDeckEngine::cueFile(const DeckCueRequest& request)
+{
+    if (!started() || !isAcceptableCueRequest(request))
+        return false;
+    cueDeck_ = onAirDeck_.load() == 0 ? 1 : 0;
+    setTakeGate(cueDeck_, false);
+    const DeckCueStatus status = decks_[std::size_t(cueDeck_)].cue(request);
+    cueStatus_ = DeckCueState(status.preparationState);
+    lastError_ = status.message;
+    return cueStatus_ != DeckCueState::Failed;
+}
+
+bool DualDeckEngine::releaseStandbyPlayer()
+{
+    if (!started())
+        return false;
+    if (validDeck(cueDeck_) && cueDeck_ != onAirDeck_.load()) {
+        DeckSourceSession& deck = decks_[std::size_t(cueDeck_)];
+        if (deck.inputType() == DeckInputType::File
+            && (cueStatus_ == DeckCueState::Preparing || cueStatus_ == DeckCueState::Failed)) {
+            if (!deck.replaceFilePipeline()) {
+                lastError_ = QStringLiteral("Could not safely replace the standby player. Current ON AIR output continues.");
+                return false;
+            }
+        } else if (!deck.reset()) {
+            cueStatus_ = DeckCueState::Failed;
+            lastError_ = QStringLiteral("Could not release the standby player.");
+            return false;
+        }
+    }
+    setTakeGate(cueDeck_, false);
+    cueDeck_ = -1;
+    cueStatus_ = DeckCueState::Idle;
+    lastError_.clear();
+    return true;
+}
+
+int DualDeckEngine::cueStatus() const
+{
+    return started() ? int(cueStatus_) : int(DeckCueState::Failed);
+}
+
+bool DualDeckEngine::isCueDeckOffline() const
+{
+    return validDeck(cueDeck_) && decks_[std::size_t(cueDeck_)].offline();
+}
+
+// ---------------------------------------------------------------- TAKE and OFF AIR
+
+bool DualDeckEngine::releaseOutgoingDeck(int deck, const QString& failureText)
+{
+    if (!validDeck(deck) || decks_[std::size_t(deck)].releaseMedia())
+        return true;
+    lastError_ = failureText;
+    qWarning().noquote() << failureText;
+    return false;
+}
+
+bool DualDeckEngine::take(bool crossfade, float startVideoLevel, int* errorCode)
+{
+    if (errorCode)
+        *errorCode = 3;
+    if (!started() || !gpuOutput_ || !gpuOutput_->isHealthy())
+        return false;
+    pumpMessages();
+    refreshCueStatus();
+    if (!validDeck(cueDeck_) || cueStatus_ != DeckCueState::Ready)
+        return false;
+    const int cue = cueDeck_;
+    const int old = onAirDeck_.load();
+    itemVideoLevel_ = clampUnit(startVideoLevel);
+    gpuOutput_->setItemLevel(itemVideoLevel_);
+    const bool cueVideo = decks_[std::size_t(cue)].hasVideo();
+    const bool oldVideo = validDeck(old) && decks_[std::size_t(old)].hasVideo();
+    const bool isCrossfade = crossfade && validDeck(old) && old != cue && cueVideo && oldVideo;
+    if (!gpuOutput_->setDeckMix(cueVideo ? cue : -1, isCrossfade ? 0.0f : 1.0f, oldVideo ? old : -1,
+                                isCrossfade ? 1.0f : 0.0f))
+        return false;
+    if (!isCrossfade && validDeck(old) && old != cue
+        && !releaseOutgoingDeck(old, QStringLiteral("Could not stop the previous ON AIR deck."))) {
+        gpuOutput_->setDeckMix(oldVideo ? old : -1, 1.0f, -1, 0.0f);
+        return false;
+    }
+    if (validDeck(old) && old != cue)
+        setTakeGate(old, false);
+    onAirDeck_.store(cue);
+    frameHeld_ = false;
+    if (decks_[std::size_t(cue)].hasAudio())
+        setTakeGate(cue, true);
+    if (hooks_.applyFtbToSound)
+        hooks_.applyFtbToSound(ftbCoverage_);
+    crossfading_ = isCrossfade;
+    crossfadeIncoming_ = isCrossfade ? cue : -1;
+    crossfadeOutgoing_ = isCrossfade ? old : -1;
+    if (validDeck(old) && pendingDeck_ == old) {
+        pendingEvent_ = OnAirEventCode::None;
+        pendingText_.clear();
+        pendingDeck_ = -2;
+    } else if (pendingDeck_ == -2) {
+        pendingEvent_ = OnAirEventCode::None;
+        pendingText_.clear();
+    }
+    cueDeck_ = -1;
+    cueStatus_ = DeckCueState::Idle;
+    lastError_.clear();
+    stopped_ = false;
+    if (hooks_.pointLevelTap)
+        hooks_.pointLevelTap(cue);
+    GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(GST_BIN(decks_[std::size_t(cue)].pipeline()), GST_DEBUG_GRAPH_SHOW_ALL,
+                                      cue == 0 ? "orvane-take-deck-a" : "orvane-take-deck-b");
+    if (errorCode)
+        *errorCode = 0;
+    onAirSwitchCount_.fetch_add(1);
+    markOnAirChange();
+    return true;
+}
+
+int DualDeckEngine::clearOnAir()
+{
+    if (!started())
+        return 0;
+    if (!gpuOutput_->setDeckMix(-1, 0.0f, -1, 0.0f))
+        return 1;
+    for (int deck = 0; deck < 2; ++deck) {
+        setTakeGate(deck, false);
+        decks_[std::size_t(deck)].releaseForOffAir();
+    }
+    onAirDeck_.store(-1);
+    frameHeld_ = false;
+    crossfading_ = false;
+    crossfadeIncoming_ = crossfadeOutgoing_ = -1;
+    itemVideoLevel_ = 1.0f;
+    if (hooks_.applyFtbToSound)
+        hooks_.applyFtbToSound(ftbCoverage_);
+    gpuOutput_->setItemLevel(itemVideoLevel_);
+    cueDeck_ = -1;
+    cueStatus_ = DeckCueState::Idle;
+    lastError_.clear();
+    stopped_ = true;
+    pendingEvent_ = OnAirEventCode::None;
+    pendingText_.clear();
+    pendingDeck_ = -2;
+    if (hooks_.pointLevelTap)
+        hooks_.pointLevelTap(-1);
+    onAirSwitchCount_.fetch_add(1);
+    epoch_.fetch_add(1);
+    lastOnAirChangeUs_.store(steadyUs());
+    return 2;
+}
+
+// ---------------------------------------------------------------- ON AIR deck
+
+bool DualDeckEngine::onAirDeckHasAudio() const
+{
+    const int deck = onAirDeck_.load();
+    return validDeck(deck) && decks_[std::size_t(deck)].hasAudio();
+}
+
+bool DualDeckEngine::isOnAirDeckOffline() const
+{
+    const int deck = onAirDeck_.load();
+    return validDeck(deck) && decks_[std::size_t(deck)].offline();
+}
+
+bool DualDeckEngine::isOnAirPlaying()
+{
+    const int deck = onAirDeck_.load();
+    return started() && isFileDeck(deck) && decks_[std::size_t(deck)].isPlaying();
+}
+
+std::int64_t DualDeckEngine::onAirDurationMs()
+{
+    const int deck = onAirDeck_.load();
+    return started() && validDeck(deck) ? decks_[std::size_t(deck)].durationMs() : -1;
+}
+
+std::int64_t DualDeckEngine::onAirPositionMs()
+{
+    const int deck = onAirDeck_.load();
+    if (!started() || !isFileDeck(deck))
+        return -1;
+    return decks_[std::size_t(deck)].positionMs();
+}
+
+// Play as far as this engine needs it: the ON AIR file deck to PLAYING.
+bool DualDeckEngine::playOnAir()
+{
+    const int deck = onAirDeck_.load();
+    if (!started() || !isFileDeck(deck))
+        return false;
+    pumpMessages();
+    const bool wasPlaying = decks_[std::size_t(deck)].isPlaying();
+    if (!decks_[std::size_t(deck)].setState(GST_STATE_PLAYING))
+        return false;
+    frameHeld_ = false;
+    stopped_ = false;
+    if (!wasPlaying)
+        markOnAirChange();
+    return true;
+}
+
+bool DualDeckEngine::setCrossfadeMix(float progress)
+{
+    if (!crossfading_)
+        return false;
+    const float p = clampUnit(progress);
+    if (!gpuOutput_->setDeckMix(crossfadeIncoming_, p, crossfadeOutgoing_, 1.0f - p))
+        return false;
+    if (p < 1.0f)
+        return true;
+    if (validDeck(crossfadeOutgoing_)
+        && !releaseOutgoingDeck(crossfadeOutgoing_,
+                                QStringLiteral("Could not stop the previous ON AIR deck after the crossfade.")))
+        qWarning().noquote() << "Crossfade finished; the outgoing deck" << crossfadeOutgoing_
+                             << "is released by its next CUE";
+    crossfading_ = false;
+    crossfadeIncoming_ = crossfadeOutgoing_ = -1;
+    return true;
+}
+
+int DualDeckEngine::takePendingError(QString* text, bool* fromAudio)
+{
+    return takePendingOnAirEvent(pendingEvent_, pendingText_, pendingDeck_, text, fromAudio);
+}
+
+void DualDeckEngine::reportGpuOutputError()
+{
+    if (hooks_.serviceAudioDevice)
+        hooks_.serviceAudioDevice();
+    if (!started())
+        return;
+    pumpMessages();
+    refreshCueStatus();
+    QString text;
+    if (pendingEvent_ != OnAirEventCode::Error && gpuOutput_ && gpuOutput_->fatalErrorText(&text)) {
+        pendingEvent_ = OnAirEventCode::Error;
+        pendingText_ = QStringLiteral("An error occurred in the ON AIR GPU output.\n") + text;
+        pendingDeck_ = -2;
+    }
+}
+
+// ---------------------------------------------------------------- stop
+
+void DualDeckEngine::stop()
+{
+    if (!stopping_) {
+        stopping_ = true;
+        if (hooks_.pointLevelTap)
+            hooks_.pointLevelTap(-1);
+    }
+    started_ = false;
+    if (shutdownWorkerLaunched_)
+        return;
+    if (!gpuDetached_) {
+        if (gpuOutput_ && !gpuOutput_->detach())
+            return;  // a later call retries
+        gpuDetached_ = true;
+    }
+    if (!stopRequested_) {
+        stopRequested_ = true;
+        for (DeckSourceSession& deck : decks_)
+            deck.detachBus();
+    }
+    if ((hooks_.audioDeviceChangeRunning && hooks_.audioDeviceChangeRunning())
+        || (hooks_.dskBackgroundStopRunning && hooks_.dskBackgroundStopRunning()))
+        return;
+    shutdownWorkerLaunched_ = true;
+    try {
+        if (workerStartFault.load())
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        std::thread([this] { runShutdownWorker(); }).detach();
+    } catch (const std::system_error& error) {
+        // Unconfirmed for good: the orderly shutdown's own deadline decides.
+        qWarning().noquote() << "Could not start the dual-deck shutdown worker:" << error.what();
+    }
+}
+
+void DualDeckEngine::runShutdownWorker()
+{
+    const bool deckA = decks_[0].stop();
+    const bool deckB = decks_[1].stop();
+    const bool dsk = !hooks_.stopDsk || hooks_.stopDsk();
+    const bool audio = !hooks_.stopAudioOutput || hooks_.stopAudioOutput();
+    bool compositor = true;
+    if (gpuOutput_)
+        compositor = deckA && deckB && dsk && gpuOutput_->stop();
+    shutdownConfirmed_ = deckA && deckB && dsk && audio && compositor;
+    shutdownFinished_.store(true);
+}
+
+bool DualDeckEngine::isShutdownConfirmed()
+{
+    if (stopping_ && !shutdownWorkerLaunched_)
+        stop();
+    return shutdownFinished_.load();
+}

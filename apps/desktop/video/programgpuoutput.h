@@ -1,0 +1,240 @@
+#pragma once
+
+// The program compositor: a small GStreamer pipeline that ticks at 60 frames per second on one
+// GPU device. A live black test source makes one BGRA frame per tick, the "draw" signal of
+// plovisoverlay lets the compositor render the program picture (decks, DSK layers, item fade,
+// FTB, background colour) into it, the program presenter shows it in the program window and
+// the pipeline carries it on to the 960x540 ON AIR monitor (plovissurfacesink, throttled to
+// 15 fps by default) and to a synchronising fake sink. Decks and DSK players deliver frames
+// through app sinks attached to four input slots.
+//
+// One object per dual-deck backend, created on the GUI thread with the two native windows
+// (QWindow::winId: the window must have a native handle, also while hidden) and the program
+// raster. All operations on the GUI thread unless stated; deck indices 0 (A) and 1 (B), DSK
+// indices 0 and 1. Log lines go to standard error (g_printerr), the start line to standard
+// output, PROGRAM_FPS to the application log.
+
+#include "video/outputkeystonerenderer.h"
+#include "video/previewoutputcompositor.h"
+#include "video/programinputslot.h"
+#include "video/programlayerrenderer.h"
+#include "video/programoutputhandoff.h"
+#include "video/programpresenter.h"
+#include "video/samplereleaseworker.h"
+
+#include <QImage>
+#include <QString>
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct ProgramDeckStats
+{
+    std::uint64_t samplesReceived = 0;
+    std::int64_t lastSampleAgeMs = -1;   // -1 never
+    std::int64_t frameDurationMs = -1;   // -1 unknown
+    bool accepting = false;
+    bool endOfStream = false;
+    int callbacksRunning = 0;            // -1 when the slot's attach lock was busy
+};
+
+struct ProgramRenderStats
+{
+    bool running = false;
+    std::uint64_t renderCount = 0;
+    std::int64_t renderAgeMs = -1;
+    std::uint64_t presents = 0;
+    QString phaseName;
+    std::int64_t phaseAgeMs = 0;
+    std::uint32_t renderThreadId = 0;
+    std::uint64_t pendingReleases = 0;
+    ProgramDeckStats decks[2];
+};
+
+struct PresentedDeckFrame
+{
+    std::uint64_t generation = 0;
+    std::int64_t streamTimeNs = -1;
+    std::int64_t snapshotTimeUs = 0;
+};
+
+// Counter deltas over an interval, the form of the PROGRAM_FPS line.
+QString formatProgramFpsLine(double intervalSeconds, std::uint64_t inputA, std::uint64_t inputB, std::uint64_t render,
+                             std::uint64_t fresh, std::uint64_t present, std::uint64_t baseUpdates);
+
+// Monitor throttle period of every compositor: 1000000000 / fps ns, fps below 2 counts as 1.
+void setProgramMonitorFrameRate(int framesPerSecond);
+std::uint64_t programMonitorPeriodNs();
+// Frames that passed the monitor throttle, process-wide.
+std::uint64_t programMonitorFrameCount();
+
+// Compositors whose stop was not confirmed: kept alive (with pipeline, threads and device) so
+// a streaming thread still inside them never touches freed memory.
+int retainedProgramOutputCount();
+// Tests: tries the stop of every retained compositor again (they stay retained).
+void stopRetainedProgramOutputsForTesting();
+
+class ProgramGpuOutput
+{
+public:
+    static constexpr int kAttachTimeoutMs = 5000;
+    static constexpr int kStartWaitMs = 5000;
+
+    static std::unique_ptr<ProgramGpuOutput> create(quintptr programWindow, quintptr monitorWindow,
+                                                    std::uint32_t width, std::uint32_t height);
+    ~ProgramGpuOutput();
+    ProgramGpuOutput(const ProgramGpuOutput&) = delete;
+    ProgramGpuOutput& operator=(const ProgramGpuOutput&) = delete;
+
+    bool start();
+    // True when the stop was confirmed (everything released).
+    bool stop();
+    // Stops, and frees the object only after a confirmed stop; otherwise it is retained and
+    // the holder is cleared all the same.
+    static void destroy(std::unique_ptr<ProgramGpuOutput>& holder);
+    // The first half of stop: layers cleared, inputs detached, handlers removed.
+    bool detach();
+    bool isHealthy() const;
+    bool fatalErrorText(QString* text);
+
+    bool attachDeck(int deck, GstElement* element, GstElement* appSink);
+    bool attachDsk(int dsk, GstElement* element, GstElement* appSink);
+    bool detachAllInputs();
+    bool setDeckMix(int firstDeck, float firstLevel, int secondDeck, float secondLevel);
+    bool setDskMix(int firstDsk, float firstLevel, int secondDsk, float secondLevel);
+    void setItemLevel(float level);
+    void setFtbCoverage(float coverage);
+    void setBackgroundColor(std::uint32_t rgb);
+    void setDeckAcceptsFrames(int deck, bool accepts);
+    bool releaseDeckFrame(int deck);
+    void clearDeckFrame(int deck);
+    void clearDskFrame(int dsk);
+    bool hasDeckFrame(int deck);
+    bool hasDskFrame(int dsk);
+    std::int64_t presentedPositionMs(int deck);
+    bool takeDskCompositionFailure();
+    void setOutputKeystone(int output, const Homography& matrix, bool enabled);
+    void setOutputTestPattern(int output, bool enabled);
+    void setPresenterKeystone(const Homography& matrix, bool enabled);
+    void setPresenterTestPattern(bool enabled);
+    void setExtraOutputs(const plovis::PreviewOutputTargets& targets);
+    ProgramRenderStats renderStats();
+    std::uint64_t presentCount() const { return presenter_.presentCount(); }
+    std::uint64_t missedPresentCount() const { return presenter_.missedIntervalCount(); }
+    std::uint64_t deckFrameGaps(int deck);
+    std::function<QImage()> captureMonitorFrame();
+    void logFrameRate();
+    static QString renderPhaseName(int phase);
+
+    std::uint32_t outputWidth() const { return width_; }
+    std::uint32_t outputHeight() const { return height_; }
+    std::shared_ptr<plovis::platform::GpuDevice> device() const { return device_; }
+    ProgramPresenter& presenter() { return presenter_; }
+    int previewPresenterCount();
+    bool isStopped() const { return stopped_; }
+    GstElement* pipeline() const { return pipeline_; }
+    ProgramInputSlot& inputSlot(int index) { return *slots_[std::size_t(index)]; }
+
+    // The compositor tick ("draw" of the overlay), on the pipeline's streaming thread.
+    bool onOverlayDraw(plovis::platform::GpuDevice* device, plovis::platform::GpuTexture* frame);
+
+private:
+    ProgramGpuOutput(quintptr programWindow, quintptr monitorWindow, std::uint32_t width, std::uint32_t height);
+
+    struct Mix
+    {
+        std::mutex lock;
+        int first = -1, second = -1;
+        float firstLevel = 0.0f, secondLevel = 0.0f;
+    };
+    struct PreviewPresenterEntry
+    {
+        std::unique_ptr<ProgramPresenter> presenter;
+        quintptr window = 0;
+        bool guides = false;
+    };
+
+    bool startSteps();
+    bool buildPipeline();
+    bool waitForPlaying();
+    bool waitForFirstPresent();
+    bool pollBus(QString* text);
+    void removeHandlers();
+    bool attachInput(int slot, GstElement* element, GstElement* appSink, int timeoutMs);
+    bool acceptsLayerChanges() const;
+    bool setMix(Mix& mix, int first, float firstLevel, int second, float secondLevel);
+    void startPreviewOutputs(const plovis::PreviewOutputTargets& targets);
+    void handOffExtraOutputs(plovis::platform::GpuTexture* frame, const ProgramPresenter::DeckTimestamps& timestamps,
+                             std::int64_t timecode);
+    void setPhase(int phase);
+    void refreshPresenterDisplayState();
+    static GstBusSyncReply handleProgramBusSync(GstBus* bus, GstMessage* message, gpointer self);
+    static GstPadProbeReturn monitorThrottle(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static gboolean drawThunk(GstElement* overlay, gpointer device, gpointer frame, guint64 pts, guint64 duration,
+                              gpointer self);
+
+    const quintptr programWindow_;
+    const quintptr monitorWindow_;
+    const std::uint32_t width_;
+    const std::uint32_t height_;
+    ProgramLayerRenderer renderer_;
+    ProgramPresenter presenter_;
+    std::mutex extraOutputsLock_;  // guards previewPresenters_; the render thread only try-locks it
+    std::vector<PreviewPresenterEntry> previewPresenters_;
+    std::mutex targetsLock_;       // guards previewTargets_
+    plovis::PreviewOutputTargets previewTargets_;
+    std::int64_t adapterLuid_ = 0;
+    plovis::PreviewOutputCompositor previewCompositor_;
+    OutputKeystoneRenderer keystoneRenderer_;
+    SampleReleaseWorker releaseWorker_;
+    std::array<std::unique_ptr<ProgramInputSlot>, 4> slots_;
+    Mix deckMix_;
+    Mix dskMix_;
+    std::atomic<bool> dskCompositionFailed_{false};
+    std::atomic<float> itemLevel_{1.0f};
+    std::atomic<float> ftbCoverage_{0.0f};
+    std::atomic<std::uint32_t> backgroundColor_{0};
+
+    std::shared_ptr<plovis::platform::GpuDevice> device_;
+    GstElement* pipeline_ = nullptr;
+    GstElement* overlay_ = nullptr;
+    GstElement* monitorQueue_ = nullptr;
+    GstElement* monitorSink_ = nullptr;
+    GstBus* bus_ = nullptr;
+    GstPad* monitorPad_ = nullptr;
+    gulong probeId_ = 0;
+    gulong drawHandlerId_ = 0;
+
+    // Monitor throttle, monitor queue's streaming thread only.
+    GstSegment throttleSegment_{};
+    std::uint64_t lastRunningTime_ = GST_CLOCK_TIME_NONE;
+    std::uint64_t lastTimeSlot_ = GST_CLOCK_TIME_NONE;
+
+    std::atomic<std::uint64_t> renderCount_{0};
+    std::atomic<std::int64_t> lastRenderTimeUs_{0};
+    std::atomic<int> renderPhase_{0};
+    std::atomic<std::int64_t> phaseStartUs_{0};
+    std::atomic<std::uint32_t> renderThread_{0};
+    std::mutex presentedLock_;  // guards presented_
+    PresentedDeckFrame presented_[2];
+    std::array<std::uint64_t, 6> rateBaselines_{};
+    std::int64_t rateIntervalStartNs_ = 0;
+    std::int64_t displayStateRefreshNs_ = 0;
+    std::atomic<bool> rendererFailed_{false};
+
+    bool startAttempted_ = false;
+    bool startResult_ = false;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> stopping_{false};
+    bool stopped_ = false;
+    bool handlersRemoved_ = false;
+    bool fatalReported_ = false;
+};

@@ -1,0 +1,388 @@
+// The X11 swap chain: shared-memory images put onto a window through a display connection
+// owned by the presenting thread. Errors of that connection are caught per thread, so a
+// vanished window is a failed call here and never reaches the process's other X11 users.
+
+#include "platform/swapchain/x11swapchain_p.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+// Xlib's macro would shadow SwapChainError::None.
+#undef None
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace plovis::platform {
+
+namespace {
+
+// Displays opened by this thread, and the last X error seen on one of them.
+thread_local std::vector<Display*> ownDisplays;
+thread_local int lastOwnError = 0;
+thread_local int lastOwnRequest = 0;
+thread_local int lastOwnMinor = 0;
+XErrorHandler previousHandler = nullptr;
+std::once_flag handlerOnce;
+
+int onX11Error(Display* display, XErrorEvent* event)
+{
+    if (std::find(ownDisplays.begin(), ownDisplays.end(), display) != ownDisplays.end()) {
+        lastOwnError = event->error_code;
+        lastOwnRequest = event->request_code;
+        lastOwnMinor = event->minor_code;
+        return 0;
+    }
+    return previousHandler ? previousHandler(display, event) : 0;
+}
+
+// A connection of this thread with the error catcher in place; null without a server.
+Display* openOwnDisplay()
+{
+    std::call_once(handlerOnce, [] { previousHandler = XSetErrorHandler(onX11Error); });
+    Display* display = XOpenDisplay(nullptr);
+    if (display)
+        ownDisplays.push_back(display);
+    return display;
+}
+
+void closeOwnDisplay(Display* display)
+{
+    if (!display)
+        return;
+    XSync(display, False);
+    ownDisplays.erase(std::remove(ownDisplays.begin(), ownDisplays.end(), display), ownDisplays.end());
+    XCloseDisplay(display);
+}
+
+// Runs a request and waits for its answer; false when the server refused it.
+template<typename Request>
+bool checked(Display* display, Request request)
+{
+    lastOwnError = 0;
+    const bool sent = request();
+    XSync(display, False);
+    return sent && lastOwnError == 0;
+}
+
+struct X11Image
+{
+    XImage* image = nullptr;
+    // On the heap: the image keeps a pointer to it, and images move inside a vector.
+    std::unique_ptr<XShmSegmentInfo> segmentInfo = std::make_unique<XShmSegmentInfo>();
+    XShmSegmentInfo& segment() { return *segmentInfo; }
+    bool shared = false;
+    bool busy = false;  // the server has not confirmed reading it yet
+    std::unique_ptr<GpuTexture> view;
+};
+
+class X11SwapChain final : public SwapChain
+{
+public:
+    X11SwapChain(const SwapChainDescription& description, std::shared_ptr<GpuDevice> device)
+        : description_(description)
+        , device_(std::move(device))
+        , vblank_(description.refreshNumerator, description.refreshDenominator, description.maximumFrameLatency)
+    {
+    }
+
+    ~X11SwapChain() override
+    {
+        if (display_) {
+            // Possibly another thread than the one that made it (a sink stopped from the GUI
+            // thread): its errors must be caught here too, never reach Xlib's default handler.
+            if (std::find(ownDisplays.begin(), ownDisplays.end(), display_) == ownDisplays.end())
+                ownDisplays.push_back(display_);
+            XSync(display_, False);
+            releaseImages();
+            if (gc_)
+                XFreeGC(display_, gc_);
+            closeOwnDisplay(display_);
+        }
+    }
+
+    SwapChainError open(quintptr window, QString* errorText)
+    {
+        window_ = Window(window);
+        display_ = openOwnDisplay();
+        if (!display_) {
+            *errorText = QStringLiteral("no X11 display");
+            return SwapChainError::Unavailable;
+        }
+        XWindowAttributes attributes;
+        if (!checked(display_, [&] { return XGetWindowAttributes(display_, window_, &attributes) != 0; })) {
+            *errorText = QStringLiteral("window 0x%1 does not exist").arg(window, 0, 16);
+            return SwapChainError::WindowGone;
+        }
+        visual_ = attributes.visual;
+        depth_ = attributes.depth;
+        mapped_ = attributes.map_state != IsUnmapped;
+        windowWidth_ = attributes.width;
+        windowHeight_ = attributes.height;
+        if (visual_->red_mask != 0xff0000 || visual_->green_mask != 0xff00 || visual_->blue_mask != 0xff
+            || (depth_ != 24 && depth_ != 32)) {
+            *errorText = QStringLiteral("window visual is not 32-bit BGRA");
+            return SwapChainError::Unavailable;
+        }
+        XSelectInput(display_, window_, StructureNotifyMask);
+        gc_ = XCreateGC(display_, window_, 0, nullptr);
+        int major = 0, minor = 0;
+        Bool pixmaps = False;
+        useShm_ = XShmQueryVersion(display_, &major, &minor, &pixmaps) && !qEnvironmentVariableIsSet("ORVANE_X11_NO_SHM");
+        completionEvent_ = useShm_ ? XShmGetEventBase(display_) + ShmCompletion : -1;
+        fallback_ = device_ ? device_->createTexture(description_.width, description_.height) : nullptr;
+        if (!fallback_) {
+            *errorText = QStringLiteral("back buffer could not be made");
+            return SwapChainError::OutOfMemory;
+        }
+        if (!makeImages()) {
+            *errorText = failure_;
+            return SwapChainError::OutOfMemory;
+        }
+        return SwapChainError::None;
+    }
+
+    int width() const override { return description_.width; }
+    int height() const override { return description_.height; }
+    int bufferCount() const override { return description_.bufferCount; }
+    int maximumFrameLatency() const override { return description_.maximumFrameLatency; }
+    QString failureText() const override { return failure_; }
+
+    GpuTexture* backBuffer() override
+    {
+        if (!failure_.isEmpty())
+            return nullptr;
+        processEvents();
+        back_ = -1;
+        // The window shows the buffers at their own size: draw straight into a free image.
+        if (imageWidth_ == description_.width && imageHeight_ == description_.height) {
+            const int free = freeImage();
+            if (free >= 0 && images_[std::size_t(free)].view) {
+                back_ = free;
+                return images_[std::size_t(free)].view.get();
+            }
+        }
+        return fallback_.get();
+    }
+
+    SwapChainPresentResult present() override
+    {
+        if (!failure_.isEmpty())
+            return SwapChainPresentResult::Failed;
+        processEvents();
+        if (!failure_.isEmpty())
+            return SwapChainPresentResult::Failed;
+        // An unmapped (hidden) window takes the frame without showing it, like a window whose
+        // content nobody looks at; the presenter's pacing and counters run on unchanged.
+        if (!mapped_ || windowWidth_ <= 0 || windowHeight_ <= 0)
+            return SwapChainPresentResult::Presented;
+        if ((windowWidth_ != imageWidth_ || windowHeight_ != imageHeight_) && !makeImages())
+            return SwapChainPresentResult::Failed;
+        int index = back_;
+        back_ = -1;
+        if (index < 0) {
+            index = freeImage();
+            if (index < 0)
+                return SwapChainPresentResult::StillDrawing;
+            X11Image& target = images_[std::size_t(index)];
+            stretchBgra(*fallback_, reinterpret_cast<std::uint8_t*>(target.image->data), imageWidth_, imageHeight_,
+                        target.image->bytes_per_line, &device_->rowPool());
+        }
+        X11Image& image = images_[std::size_t(index)];
+        lastOwnError = 0;
+        if (image.shared) {
+            XShmPutImage(display_, window_, gc_, image.image, 0, 0, 0, 0, unsigned(imageWidth_),
+                         unsigned(imageHeight_), True);
+            image.busy = true;
+        } else {
+            XPutImage(display_, window_, gc_, image.image, 0, 0, 0, 0, unsigned(imageWidth_), unsigned(imageHeight_));
+        }
+        XFlush(display_);
+        return SwapChainPresentResult::Presented;
+    }
+
+    LatencyWaitResult waitForFrameLatency(int timeoutMs) override { return vblank_.wait(timeoutMs); }
+
+private:
+    int freeImage()
+    {
+        for (std::size_t i = 0; i < images_.size(); ++i) {
+            if (!images_[i].busy)
+                return int(i);
+        }
+        return -1;
+    }
+
+    // Reads map, size, completion and destruction news without blocking.
+    void processEvents()
+    {
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == completionEvent_) {
+                const auto& completion = reinterpret_cast<const XShmCompletionEvent&>(event);
+                for (X11Image& image : images_) {
+                    if (image.shared && image.segment().shmseg == completion.shmseg)
+                        image.busy = false;
+                }
+            } else if (event.type == MapNotify) {
+                mapped_ = true;
+            } else if (event.type == UnmapNotify) {
+                mapped_ = false;
+            } else if (event.type == ConfigureNotify) {
+                windowWidth_ = event.xconfigure.width;
+                windowHeight_ = event.xconfigure.height;
+            } else if (event.type == DestroyNotify && event.xdestroywindow.window == window_) {
+                failure_ = QStringLiteral("the window was destroyed");
+            }
+        }
+        if (lastOwnError != 0 && failure_.isEmpty())
+            failure_ = QStringLiteral("X11 error %1 (request %2.%3)").arg(lastOwnError).arg(lastOwnRequest).arg(lastOwnMinor);
+    }
+
+    void releaseImages()
+    {
+        for (X11Image& image : images_) {
+            image.view.reset();
+            if (image.shared) {
+                XShmDetach(display_, &image.segment());
+                XSync(display_, False);
+                shmdt(image.segment().shmaddr);
+                image.image->data = nullptr;
+            }
+            if (image.image)
+                XDestroyImage(image.image);
+        }
+        images_.clear();
+        imageWidth_ = imageHeight_ = 0;
+    }
+
+    bool makeSharedImage(X11Image& image, int w, int h)
+    {
+        image.image = XShmCreateImage(display_, visual_, unsigned(depth_), ZPixmap, nullptr, &image.segment(),
+                                      unsigned(w), unsigned(h));
+        if (!image.image)
+            return false;
+        const std::size_t bytes = std::size_t(image.image->bytes_per_line) * std::size_t(h);
+        image.segment().shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (image.segment().shmid < 0) {
+            XDestroyImage(image.image);
+            image.image = nullptr;
+            return false;
+        }
+        image.segment().shmaddr = image.image->data = static_cast<char*>(shmat(image.segment().shmid, nullptr, 0));
+        image.segment().readOnly = True;
+        const bool attached = image.segment().shmaddr != reinterpret_cast<char*>(-1)
+            && checked(display_, [&] { return XShmAttach(display_, &image.segment()) != 0; });
+        // Marked for removal at once: the segment goes away with the last user, even after a crash.
+        shmctl(image.segment().shmid, IPC_RMID, nullptr);
+        if (!attached) {
+            if (image.segment().shmaddr != reinterpret_cast<char*>(-1))
+                shmdt(image.segment().shmaddr);
+            image.image->data = nullptr;
+            XDestroyImage(image.image);
+            image.image = nullptr;
+            return false;
+        }
+        image.shared = true;
+        return true;
+    }
+
+    bool makePlainImage(X11Image& image, int w, int h)
+    {
+        char* data = static_cast<char*>(std::calloc(std::size_t(w) * std::size_t(h), 4));
+        if (!data)
+            return false;
+        image.image = XCreateImage(display_, visual_, unsigned(depth_), ZPixmap, 0, data, unsigned(w), unsigned(h), 32,
+                                   w * 4);
+        if (!image.image) {
+            std::free(data);
+            return false;
+        }
+        return true;
+    }
+
+    // Images of the window's size (at least 1x1); a wait for the server first, since a put of
+    // the old images may still be reading them.
+    bool makeImages()
+    {
+        XSync(display_, False);
+        releaseImages();
+        const int w = std::max(1, windowWidth_), h = std::max(1, windowHeight_);
+        for (int i = 0; i < std::max(1, description_.bufferCount); ++i) {
+            X11Image image;
+            const bool made = (useShm_ && makeSharedImage(image, w, h)) || makePlainImage(image, w, h);
+            if (!made || image.image->bits_per_pixel != 32) {
+                if (image.image) {
+                    images_.push_back(std::move(image));
+                }
+                releaseImages();
+                failure_ = QStringLiteral("X11 images of %1x%2 could not be made").arg(w).arg(h);
+                return false;
+            }
+            image.view = GpuTexture::wrap(device_, reinterpret_cast<std::uint8_t*>(image.image->data), w, h,
+                                          image.image->bytes_per_line, GpuFormat::Bgra8);
+            images_.push_back(std::move(image));
+        }
+        imageWidth_ = w;
+        imageHeight_ = h;
+        return true;
+    }
+
+    SwapChainDescription description_;
+    std::shared_ptr<GpuDevice> device_;
+    VblankTimer vblank_;
+    Display* display_ = nullptr;
+    Window window_ = 0;
+    GC gc_ = nullptr;
+    Visual* visual_ = nullptr;
+    int depth_ = 0;
+    bool useShm_ = false;
+    int completionEvent_ = -1;
+    bool mapped_ = false;
+    int windowWidth_ = 0, windowHeight_ = 0;
+    int imageWidth_ = 0, imageHeight_ = 0;
+    std::vector<X11Image> images_;
+    std::shared_ptr<GpuTexture> fallback_;
+    int back_ = -1;  // the image handed out as back buffer, -1 = the fallback texture
+    QString failure_;
+};
+
+} // namespace
+
+bool x11WindowExists(quintptr window)
+{
+    if (!window)
+        return false;
+    Display* display = openOwnDisplay();
+    if (!display)
+        return false;
+    XWindowAttributes attributes;
+    const bool exists = checked(display, [&] { return XGetWindowAttributes(display, Window(window), &attributes) != 0; });
+    closeOwnDisplay(display);
+    return exists;
+}
+
+std::unique_ptr<SwapChain> createX11SwapChain(quintptr window, const SwapChainDescription& description,
+                                              const std::shared_ptr<GpuDevice>& device, SwapChainError* error,
+                                              QString* errorText)
+{
+    QString text;
+    auto chain = std::make_unique<X11SwapChain>(description, device);
+    const SwapChainError result = window ? chain->open(window, &text) : SwapChainError::WindowGone;
+    if (error)
+        *error = result;
+    if (errorText)
+        *errorText = text;
+    if (result != SwapChainError::None)
+        return nullptr;
+    return chain;
+}
+
+} // namespace plovis::platform

@@ -1,0 +1,164 @@
+// plovisupload through GstHarness: conversion to BGRA at the size downstream asks for, the
+// picture fitted at its display aspect with transparent borders, the device tag, and the
+// error for a frame without a device.
+
+#include "support/testmain.h"
+
+#include "gst/video/video_upload.h"
+#include "video/gpudevicecontext.h"
+#include "video/gpudevicemeta.h"
+
+#include <gst/check/gstharness.h>
+#include <gst/video/video.h>
+
+#include <QtTest>
+
+using plovis::platform::GpuDevice;
+
+namespace {
+
+GstBuffer* solidBgrx(int width, int height, std::uint32_t pixel)
+{
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, gsize(width) * gsize(height) * 4, nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    auto* pixels = reinterpret_cast<std::uint32_t*>(map.data);
+    std::fill(pixels, pixels + std::size_t(width) * std::size_t(height), pixel);
+    gst_buffer_unmap(buffer, &map);
+    GST_BUFFER_PTS(buffer) = 0;
+    GST_BUFFER_DURATION(buffer) = GST_SECOND / 25;
+    return buffer;
+}
+
+std::uint32_t pixelOf(GstBuffer* buffer, int width, int x, int y)
+{
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_READ);
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, map.data + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4, 4);
+    gst_buffer_unmap(buffer, &map);
+    return pixel;
+}
+
+} // namespace
+
+class VideoUploadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        gst_init(nullptr, nullptr);
+        QVERIFY(registerVideoUploadElement());
+    }
+
+    void fitsTheDisplayAspectWithTransparentBorders_data()
+    {
+        QTest::addColumn<int>("inWidth");
+        QTest::addColumn<int>("inHeight");
+        QTest::addColumn<QString>("inPar");
+        QTest::addColumn<QPoint>("border");
+        QTest::addColumn<QPoint>("inside");
+        QTest::newRow("4:3 into 16:9: pillar box") << 40 << 30 << "1/1" << QPoint(2, 18) << QPoint(32, 18);
+        QTest::newRow("21:9 into 16:9: letter box") << 84 << 36 << "1/1" << QPoint(32, 1) << QPoint(32, 18);
+        QTest::newRow("anamorphic 4:3 pixels to 16:9") << 48 << 36 << "4/3" << QPoint(-1, -1) << QPoint(1, 1);
+    }
+
+    void fitsTheDisplayAspectWithTransparentBorders()
+    {
+        QFETCH(int, inWidth);
+        QFETCH(int, inHeight);
+        QFETCH(QString, inPar);
+        QFETCH(QPoint, border);
+        QFETCH(QPoint, inside);
+        auto device = GpuDevice::create(plovis::platform::kCpuCompositorLuid, nullptr, 1);
+        GstHarness* h = gst_harness_new("plovisupload");
+        setGpuDeviceContext(h->element, device);
+        const QString inCaps = QStringLiteral("video/x-raw,format=BGRx,width=%1,height=%2,framerate=25/1,"
+                                              "pixel-aspect-ratio=%3")
+                                   .arg(inWidth)
+                                   .arg(inHeight)
+                                   .arg(inPar);
+        gst_harness_set_caps_str(h, inCaps.toUtf8().constData(),
+                                 "video/x-raw,format=BGRA,width=64,height=36,pixel-aspect-ratio=1/1,framerate=25/1");
+        GstBuffer* out = gst_harness_push_and_pull(h, solidBgrx(inWidth, inHeight, 0xff3060c0u));
+        QVERIFY(out);
+        QCOMPARE(gpuDeviceOfBuffer(out), device.get());
+        if (border.x() >= 0)
+            QCOMPARE(pixelOf(out, 64, border.x(), border.y()) >> 24, 0u);  // transparent, not black
+        QCOMPARE(pixelOf(out, 64, inside.x(), inside.y()), 0xff3060c0u);
+        gst_buffer_unref(out);
+        gst_harness_teardown(h);
+    }
+
+    void keepsTheInputSizeWhenDownstreamNamesNone()
+    {
+        auto device = GpuDevice::create(plovis::platform::kCpuCompositorLuid, nullptr, 1);
+        GstHarness* h = gst_harness_new("plovisupload");
+        setGpuDeviceContext(h->element, device);
+        gst_harness_set_caps_str(h, "video/x-raw,format=I420,width=32,height=16,framerate=30/1",
+                                 "video/x-raw,format=BGRA");
+        GstBuffer* in = gst_buffer_new_allocate(nullptr, 32 * 16 * 3 / 2, nullptr);
+        gst_buffer_memset(in, 0, 0x80, 32 * 16 * 3 / 2);
+        GstBuffer* out = gst_harness_push_and_pull(h, in);
+        QVERIFY(out);
+        GstCaps* caps = gst_pad_get_current_caps(h->sinkpad);
+        GstVideoInfo info;
+        QVERIFY(gst_video_info_from_caps(&info, caps));
+        QCOMPARE(GST_VIDEO_INFO_WIDTH(&info), 32);
+        QCOMPARE(GST_VIDEO_INFO_HEIGHT(&info), 16);
+        QCOMPARE(GST_VIDEO_INFO_FORMAT(&info), GST_VIDEO_FORMAT_BGRA);
+        gst_caps_unref(caps);
+        gst_buffer_unref(out);
+        gst_harness_teardown(h);
+    }
+
+    void aFrameWithoutADeviceIsAnError()
+    {
+        GstHarness* h = gst_harness_new("plovisupload");
+        gst_harness_set_caps_str(h, "video/x-raw,format=BGRx,width=8,height=8,framerate=25/1",
+                                 "video/x-raw,format=BGRA,width=8,height=8,framerate=25/1");
+        QCOMPARE(gst_harness_push(h, solidBgrx(8, 8, 0)), GST_FLOW_ERROR);
+        gst_harness_teardown(h);
+    }
+
+    void answersContextQueriesWithItsDevice()
+    {
+        auto device = GpuDevice::create(plovis::platform::kCpuCompositorLuid, nullptr, 1);
+        GstElement* upload = gst_element_factory_make("plovisupload", nullptr);
+        gst_object_ref_sink(upload);
+        setGpuDeviceContext(upload, device);
+        GstQuery* query = gst_query_new_context(kGpuDeviceContextType);
+        GstPad* src = gst_element_get_static_pad(upload, "src");
+        QVERIFY(gst_pad_query(src, query));
+        GstContext* context = nullptr;
+        gst_query_parse_context(query, &context);
+        QCOMPARE(gpuDeviceFromContext(context).get(), device.get());
+        gst_object_unref(src);
+        gst_query_unref(query);
+        gst_object_unref(upload);
+    }
+
+    void findsTheDeviceOfItsBinWhenItStarts()
+    {
+        auto device = GpuDevice::create(plovis::platform::kCpuCompositorLuid, nullptr, 1);
+        GstElement* pipeline = gst_parse_launch(
+            "videotestsrc num-buffers=1 ! video/x-raw,width=16,height=16 ! plovisupload ! appsink name=sink", nullptr);
+        QVERIFY(pipeline);
+        setGpuDeviceContext(pipeline, device);
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+        GstSample* sample = nullptr;
+        g_signal_emit_by_name(sink, "pull-sample", &sample);
+        QVERIFY(sample);
+        QCOMPARE(gpuDeviceOfBuffer(gst_sample_get_buffer(sample)), device.get());
+        gst_sample_unref(sample);
+        gst_object_unref(sink);
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+    }
+};
+
+PLOVIS_TEST_GUILESS_MAIN(VideoUploadTest)
+#include "tst_videoupload.moc"

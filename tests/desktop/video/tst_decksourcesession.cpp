@@ -1,0 +1,269 @@
+// A deck of the ON AIR engine with generated media, attached to a running compositor (memory
+// swap chains): cue → ready at the first compositor frame, audio-only, offline and refused
+// cues, a fresh graph per file, the limit of four retired graphs, and the software retry after
+// a hardware decoder failure (exactly one, with the position kept).
+
+#include "programtestsupport.h"
+#include "videotestelements.h"
+
+#include "support/logcapture.h"
+#include "support/mediagenerator.h"
+#include "support/testmain.h"
+
+#include "video/decksourcesession.h"
+#include "video/programgpuoutput.h"
+
+#include "platform/swapchain/swapchain.h"
+
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace plovis::platform;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+constexpr int kWait = 30000;
+
+DeckCueRequest fileCue(const QString& path, qint64 inMs = 0, qint64 outMs = -1)
+{
+    DeckCueRequest request;
+    request.filePath = path;
+    request.inMs = inMs;
+    request.outMs = outMs;
+    return request;
+}
+
+// Polls like the backend does until the preparation leaves "loading".
+DeckCueStatus pollUntilSettled(DeckSourceSession& deck)
+{
+    QElapsedTimer clock;
+    clock.start();
+    DeckCueStatus status = deck.pollStatus();
+    while (status.preparationState == DeckPreparationState::Loading && clock.elapsed() < kWait) {
+        QTest::qWait(20);
+        status = deck.pollStatus();
+    }
+    return status;
+}
+
+} // namespace
+
+class DeckSourceSessionTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    MemorySwapChainSystem windows_;
+    std::unique_ptr<QWindow> program_, monitor_;
+    std::unique_ptr<ProgramGpuOutput> output_;
+    QTemporaryDir folder_;
+    QString clipA_, clipB_, audio_;
+
+    std::unique_ptr<DeckSourceSession> builtDeck(int index = 0)
+    {
+        auto deck = std::make_unique<DeckSourceSession>();
+        if (!deck->build(index, kWidth, kHeight, nullptr, nullptr))
+            return nullptr;
+        deck->setGpuOutput(output_.get());
+        if (!output_->attachDeck(index, deck->pipeline(), deck->appSink()))
+            return nullptr;
+        return deck;
+    }
+
+    void shutDown(std::unique_ptr<DeckSourceSession>& deck)
+    {
+        deck->detachBus();
+        deck->stop();
+        deck.reset();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        plovis::test::ensureGStreamer();
+        plovis::test::registerVideoTestElements();
+        plovis::test::fakeHardwareDecoderFails().store(false);
+        setSwapChainSystem(&windows_);
+        program_ = plovis::test::makeNativeWindow(kWidth, kHeight);
+        monitor_ = plovis::test::makeNativeWindow(480, 270);
+        output_ = ProgramGpuOutput::create(program_->winId(), monitor_->winId(), kWidth, kHeight);
+        QVERIFY(output_->start());
+        QVERIFY(folder_.isValid());
+        clipA_ = folder_.filePath(QStringLiteral("a.mkv"));
+        clipB_ = folder_.filePath(QStringLiteral("b.mkv"));
+        audio_ = folder_.filePath(QStringLiteral("tone.ogg"));
+        QString error;
+        plovis::test::MediaSpec media;
+        media.durationMs = 3000;
+        QVERIFY2(plovis::test::generateMediaFile(clipA_, media, &error), qPrintable(error));
+        QVERIFY2(plovis::test::generateMediaFile(clipB_, media, &error), qPrintable(error));
+        media.kind = plovis::test::MediaSpec::Kind::AudioOnly;
+        QVERIFY2(plovis::test::generateMediaFile(audio_, media, &error), qPrintable(error));
+    }
+
+    void cleanupTestCase()
+    {
+        QVERIFY(output_->stop());
+        output_.reset();
+        setSwapChainSystem(nullptr);
+    }
+
+    void cleanup() { plovis::test::fakeHardwareDecoderFails().store(false); }
+
+    void aCueWithoutAPipelineOrWithInAfterOutIsRefused()
+    {
+        DeckSourceSession unbuilt;
+        const DeckCueStatus none = unbuilt.cue(fileCue(clipA_));
+        QCOMPARE(none.preparationState, DeckPreparationState::Error);
+        QCOMPARE(none.message, QStringLiteral("No standby player is available."));
+
+        auto deck = builtDeck();
+        QVERIFY(deck);
+        const DeckCueStatus refused = deck->cue(fileCue(clipA_, 5000, 3000));
+        QCOMPARE(refused.preparationState, DeckPreparationState::Error);
+        QVERIFY(refused.message.isEmpty());  // left as it was
+        shutDown(deck);
+    }
+
+    void aVideoFileIsReadyOnceItsFirstFrameReachedTheCompositor()
+    {
+        auto deck = builtDeck();
+        QVERIFY(deck);
+        QCOMPARE(deck->cue(fileCue(clipA_, 1000)).preparationState, DeckPreparationState::Loading);
+        QVERIFY(deck->isPreparing());
+        const DeckCueStatus status = pollUntilSettled(*deck);
+        QCOMPARE(status.preparationState, DeckPreparationState::Ready);
+        QVERIFY(output_->hasDeckFrame(0));
+        QVERIFY(deck->hasVideo() && deck->hasAudio());
+        QVERIFY(!deck->isPreparing());
+        QVERIFY(std::llabs(deck->positionMs() - 1000) <= 250);
+        QCOMPARE(deck->durationMs() / 100, 30);
+        QVERIFY(deck->setState(GST_STATE_PLAYING));
+        QTRY_VERIFY_WITH_TIMEOUT(deck->isPlaying(), kWait);
+        QVERIFY(deck->statusText().startsWith(QStringLiteral("type=file video=1 audio=1 state=")));
+        QCOMPARE(deck->inputChannelCount(), 2);
+        shutDown(deck);
+    }
+
+    void anAudioOnlyFileIsReadyWithoutAFrame()
+    {
+        auto deck = builtDeck();
+        QVERIFY(deck);
+        deck->cue(fileCue(audio_));
+        QCOMPARE(pollUntilSettled(*deck).preparationState, DeckPreparationState::Ready);
+        QVERIFY(!deck->hasVideo());
+        QVERIFY(deck->hasAudio());
+        shutDown(deck);
+    }
+
+    void aFolderIsOffline()
+    {
+        auto deck = builtDeck();
+        QVERIFY(deck);
+        deck->cue(fileCue(folder_.path()));
+        const DeckCueStatus status = pollUntilSettled(*deck);
+        QCOMPARE(status.preparationState, DeckPreparationState::Error);
+        QCOMPARE(status.message, QStringLiteral("Media offline: the file is missing or did not respond in time."));
+        QVERIFY(deck->offline());
+        shutDown(deck);
+    }
+
+    void aSecondFileGetsAFreshPlaybin()
+    {
+        auto deck = builtDeck();
+        QVERIFY(deck);
+        deck->cue(fileCue(clipA_));
+        QCOMPARE(pollUntilSettled(*deck).preparationState, DeckPreparationState::Ready);
+        GstElement* first = deck->pipeline();
+        deck->cue(fileCue(clipB_));
+        QVERIFY(deck->pipeline() != first);
+        QVERIFY(deck->statusText().contains(QStringLiteral("retiredStopping=")));
+        QCOMPARE(pollUntilSettled(*deck).preparationState, DeckPreparationState::Ready);
+        QTRY_VERIFY_WITH_TIMEOUT(deck->retiredStoppingCount() == 0, kWait);
+        QVERIFY(output_->hasDeckFrame(0));
+        shutDown(deck);
+    }
+
+    void fourStopsStillRunningRefuseNewGraphs()
+    {
+        auto deck = builtDeck();
+        QVERIFY(deck);
+        QSemaphore hold;
+        AsyncPipelineStop::setWorkerHookForTesting([&] { hold.acquire(); });
+        plovis::test::LogCapture log;
+        for (int i = 0; i < 5; ++i) {
+            const DeckCueStatus status = deck->cue(fileCue(i % 2 ? clipB_ : clipA_));
+            QCOMPARE(status.preparationState, DeckPreparationState::Loading);
+            deck->pollStatus();  // starts the worker, so the next cue retires a real graph
+        }
+        QCOMPARE(deck->retiredStoppingCount(), 4);
+        const DeckCueStatus refused = deck->cue(fileCue(clipA_));
+        QCOMPARE(refused.preparationState, DeckPreparationState::Error);
+        QCOMPARE(refused.message, QStringLiteral("Could not stop the previous input on the standby player."));
+        QVERIFY(log.contains(QStringLiteral("refused a new media graph: 4 retired graphs are still stopping")));
+        AsyncPipelineStop::setWorkerHookForTesting({});
+        hold.release(4);
+        QTRY_VERIFY_WITH_TIMEOUT(deck->retiredStoppingCount() == 0, kWait);
+        deck->cue(fileCue(clipA_));
+        QCOMPARE(pollUntilSettled(*deck).preparationState, DeckPreparationState::Ready);
+        shutDown(deck);
+    }
+
+    void aHardwareDecoderFailureGivesExactlyOneSoftwareRetry()
+    {
+        auto deck = builtDeck();
+        QVERIFY(deck);
+        plovis::test::fakeHardwareDecoderFails().store(true);
+        plovis::test::LogCapture log;
+        deck->cue(fileCue(clipA_));
+        const DeckCueStatus status = pollUntilSettled(*deck);
+        QCOMPARE(status.preparationState, DeckPreparationState::Ready);
+        QCOMPARE(log.matching(QStringLiteral("DECODE hardware failed, retrying in software:")).size(), 1);
+        QVERIFY(deck->softwareOnly());
+        QVERIFY(!deck->retryInSoftware(500, true));  // only one retry per cue
+        shutDown(deck);
+    }
+
+    void aRetryOnAirResumesAtItsPosition()
+    {
+        auto deck = builtDeck();
+        QVERIFY(deck);
+        deck->cue(fileCue(clipA_));
+        QCOMPARE(pollUntilSettled(*deck).preparationState, DeckPreparationState::Ready);
+        QVERIFY(!deck->softwareOnly());
+        QVERIFY(deck->retryInSoftware(1500, true));
+        QVERIFY(deck->isResumingAfterRetry());
+        QCOMPARE(deck->positionMs(), 1500);
+        QVERIFY(deck->isPlaying());
+        QVERIFY(deck->setState(GST_STATE_PAUSED));  // only recorded while the retry prepares
+        QVERIFY(!deck->isPlaying());
+        QVERIFY(deck->setState(GST_STATE_PLAYING));
+        QCOMPARE(pollUntilSettled(*deck).preparationState, DeckPreparationState::Ready);
+        QVERIFY(!deck->isResumingAfterRetry());
+        QTRY_VERIFY_WITH_TIMEOUT(deck->isPlaying(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(deck->positionMs() >= 1250, kWait);  // resumed there, not from the start
+        shutDown(deck);
+    }
+
+    void releasingTheDeckBringsItBackToEmpty()
+    {
+        auto deck = builtDeck();
+        QVERIFY(deck);
+        deck->cue(fileCue(clipA_));
+        QCOMPARE(pollUntilSettled(*deck).preparationState, DeckPreparationState::Ready);
+        QVERIFY(deck->releaseForOffAir());
+        QCOMPARE(deck->preparationState(), DeckPreparationState::Empty);
+        QCOMPARE(deck->inputType(), DeckInputType::None);
+        QVERIFY(!output_->hasDeckFrame(0));
+        QVERIFY(deck->releaseMedia());
+        QCOMPARE(deck->positionMs(), -1);
+        shutDown(deck);
+    }
+};
+
+PLOVIS_TEST_GUI_MAIN(DeckSourceSessionTest)
+#include "tst_decksourcesession.moc"

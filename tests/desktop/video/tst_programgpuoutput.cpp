@@ -1,0 +1,380 @@
+// The program compositor pipeline headless: start and its refusals, the composed picture in
+// the program window (memory swap chains), the monitor branch, the layer setters, the inputs
+// (attach twice, move between decks, freeze, clear), fatal errors, stops that cannot be
+// confirmed, preview presenters and the PROGRAM_FPS line.
+
+#include "programtestsupport.h"
+
+#include "support/glibprintcapture.h"
+#include "support/logcapture.h"
+#include "support/mediagenerator.h"
+#include "support/testmain.h"
+
+#include "video/programgpuoutput.h"
+
+#include "platform/swapchain/swapchain.h"
+
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QtTest>
+
+#include <atomic>
+#include <limits>
+
+using namespace plovis::platform;
+using plovis::test::TestDeckSource;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+constexpr int kWait = 20000;  // generous: other heavy tests may run beside this one
+
+std::uint32_t pixelAt(const std::vector<std::uint8_t>& image, int width, int x, int y)
+{
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, image.data() + (std::size_t(y) * width + x) * 4, 4);
+    return pixel;
+}
+
+bool near(std::uint32_t a, std::uint32_t b, int tolerance = 3)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class ProgramGpuOutputTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    MemorySwapChainSystem* windows_ = nullptr;
+    std::unique_ptr<QWindow> program_, monitor_;
+
+    std::unique_ptr<ProgramGpuOutput> started()
+    {
+        auto output = ProgramGpuOutput::create(program_->winId(), monitor_->winId(), kWidth, kHeight);
+        if (!output->start())
+            return nullptr;
+        return output;
+    }
+
+    std::vector<std::uint8_t> programImage() { return windows_->chainFor(program_->winId())->lastImage(); }
+
+private slots:
+    void initTestCase()
+    {
+        plovis::test::ensureGStreamer();
+        program_ = plovis::test::makeNativeWindow(kWidth, kHeight);
+        monitor_ = plovis::test::makeNativeWindow(480, 270);
+    }
+
+    void init()
+    {
+        windows_ = new MemorySwapChainSystem;
+        setSwapChainSystem(windows_);
+    }
+
+    void cleanup()
+    {
+        setSwapChainSystem(nullptr);
+        delete windows_;
+        windows_ = nullptr;
+    }
+
+    void startsOncePresentsAndFeedsTheMonitor()
+    {
+        plovis::test::LogCapture log;
+        auto output = started();
+        QVERIFY(output);
+        QVERIFY(output->start());  // no work the second time
+        QVERIFY(output->isHealthy());
+        QVERIFY(log.contains(QStringLiteral("PROGRAM_PRESENT_CONFIG swapchain=0x")));
+        QVERIFY(log.contains(QStringLiteral("buffers=3 maxLatency=2 syncInterval=0 presentFlags=8 flags=64")));
+        QVERIFY(output->presentCount() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(windows_->chainFor(monitor_->winId())
+                                     && windows_->chainFor(monitor_->winId())->presentedCount() > 0,
+                                 kWait);
+        QCOMPARE(windows_->chainFor(monitor_->winId())->width(), 960);
+        QVERIFY(programMonitorFrameCount() > 0);
+        const ProgramRenderStats stats = output->renderStats();
+        QVERIFY(stats.running);
+        QVERIFY(stats.renderCount > 0);
+        QVERIFY(stats.renderThreadId != 0);
+        QCOMPARE(stats.decks[0].samplesReceived, 0u);
+        QTRY_VERIFY_WITH_TIMEOUT(!output->captureMonitorFrame()().isNull(), kWait);
+        QCOMPARE(output->captureMonitorFrame()().size(), QSize(1920, 1080));
+        QVERIFY(output->stop());
+        QVERIFY(output->isStopped());
+        QVERIFY(!output->captureMonitorFrame());
+        QVERIFY(!output->start());  // a stopped compositor is not started again
+    }
+
+    void startRefusesInvalidWindowsOrGeometry_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("windowGone");
+        QTest::newRow("zero width") << 0 << false;
+        QTest::newRow("destroyed window") << kWidth << true;
+    }
+
+    void startRefusesInvalidWindowsOrGeometry()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, windowGone);
+        plovis::test::GlibPrintCapture printed;
+        windows_->setWindowGone(program_->winId(), windowGone);
+        auto output = ProgramGpuOutput::create(program_->winId(), monitor_->winId(), std::uint32_t(width), kHeight);
+        QVERIFY(!output->start());
+        QVERIFY(printed.contains(QStringLiteral("Program GPU compositor received invalid output windows or geometry")));
+        QVERIFY(!output->device());
+        QVERIFY(output->isStopped());
+        QVERIFY(!output->start());
+    }
+
+    void composesTheDeckOverTheBackgroundWithTransparentBorders()
+    {
+        auto output = started();
+        QVERIFY(output);
+        // A 4:3 blue picture letterboxed into 16:9: its side bars are transparent.
+        TestDeckSource deck("pattern=solid-color foreground-color=0xff0000ff", 240, 180, kWidth, kHeight);
+        QVERIFY(deck.isValid());
+        QVERIFY(output->attachDeck(0, deck.pipeline(), deck.sink()));
+        QVERIFY(deck.play());
+        output->setBackgroundColor(0x00ff00);
+        QVERIFY(output->setDeckMix(0, 1.0f, -1, 0.0f));
+        QTRY_VERIFY_WITH_TIMEOUT(output->hasDeckFrame(0), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(near(pixelAt(programImage(), kWidth, kWidth / 2, kHeight / 2), 0xff0000ffu), kWait);
+        QVERIFY(near(pixelAt(programImage(), kWidth, 2, kHeight / 2), 0xff00ff00u));
+        QTRY_VERIFY_WITH_TIMEOUT(output->presentedPositionMs(0) >= 0, kWait);
+        output->clearDeckFrame(0);
+        QVERIFY(!output->hasDeckFrame(0));
+        QCOMPARE(output->presentedPositionMs(0), -1);
+        // FTB covers everything above the background.
+        output->setFtbCoverage(1.0f);
+        QTRY_VERIFY_WITH_TIMEOUT(near(pixelAt(programImage(), kWidth, kWidth / 2, kHeight / 2), 0xff00ff00u), kWait);
+        deck.stop();
+        QVERIFY(output->stop());
+    }
+
+    void deckMixIsCheckedAndClamped_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<float>("firstLevel");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("level above one") << 0 << 1.5f << -1 << true;
+        QTest::newRow("NaN level") << 1 << std::numeric_limits<float>::quiet_NaN() << 0 << true;
+        QTest::newRow("deck index 2") << 2 << 1.0f << -1 << false;
+        QTest::newRow("second index -2") << 0 << 1.0f << -2 << false;
+    }
+
+    void deckMixIsCheckedAndClamped()
+    {
+        QFETCH(int, first);
+        QFETCH(float, firstLevel);
+        QFETCH(int, second);
+        QFETCH(bool, accepted);
+        auto idle = ProgramGpuOutput::create(program_->winId(), monitor_->winId(), kWidth, kHeight);
+        QVERIFY(!idle->setDeckMix(0, 1.0f, -1, 0.0f));  // not running
+        auto output = started();
+        QVERIFY(output);
+        QCOMPARE(output->setDeckMix(first, firstLevel, second, 0.0f), accepted);
+        QCOMPARE(output->setDskMix(first, firstLevel, second, 0.0f), accepted);
+        QVERIFY(output->stop());
+    }
+
+    void inputsAttachOnceMoveBetweenDecksAndFreeze()
+    {
+        auto output = started();
+        QVERIFY(output);
+        TestDeckSource a("pattern=red", kWidth, kHeight, kWidth, kHeight);
+        TestDeckSource b("pattern=blue", kWidth, kHeight, kWidth, kHeight);
+        QVERIFY(output->attachDeck(0, a.pipeline(), a.sink()));
+        QVERIFY(output->attachDeck(1, b.pipeline(), b.sink()));
+        QVERIFY(a.play() && b.play());
+        QTRY_VERIFY_WITH_TIMEOUT(output->hasDeckFrame(0) && output->hasDeckFrame(1), kWait);
+
+        // Twice the same sink on the same deck: nothing changes, the frame stays.
+        const std::uint64_t generation = output->inputSlot(0).generation();
+        QVERIFY(output->attachDeck(0, a.pipeline(), a.sink()));
+        QCOMPARE(output->inputSlot(0).generation(), generation);
+        QVERIFY(output->hasDeckFrame(0));
+
+        // Deck B's sink to deck A: B keeps its frame, A's old frame is released.
+        QVERIFY(output->attachDeck(0, b.pipeline(), b.sink()));
+        QVERIFY(output->hasDeckFrame(1));
+        QVERIFY(output->inputSlot(1).sink() == nullptr);
+        QVERIFY(output->inputSlot(0).generation() > generation);
+        QTRY_VERIFY_WITH_TIMEOUT(output->hasDeckFrame(0), kWait);
+
+        // Frozen: samples are pulled and dropped, the held one stays.
+        output->setDeckAcceptsFrames(0, false);
+        QTest::qWait(50);
+        const std::uint64_t received = output->inputSlot(0).samplesReceived();
+        const std::uint64_t frozenGeneration = output->inputSlot(0).generation();
+        QTest::qWait(300);
+        QCOMPARE(output->inputSlot(0).samplesReceived(), received);
+        QVERIFY(output->hasDeckFrame(0));
+        QCOMPARE(output->inputSlot(0).generation(), frozenGeneration);
+        QVERIFY(output->releaseDeckFrame(0));
+        QVERIFY(!output->hasDeckFrame(0));
+        a.stop();
+        b.stop();
+        QVERIFY(output->stop());
+    }
+
+    void attachRefusesWhatIsNoAppSink()
+    {
+        auto output = started();
+        QVERIFY(output);
+        GstElement* fake = gst_element_factory_make("fakesink", nullptr);
+        gst_object_ref_sink(fake);
+        QVERIFY(!output->attachDeck(0, fake, fake));
+        QVERIFY(!output->attachDeck(2, fake, fake));
+        QVERIFY(!output->attachDsk(0, nullptr, nullptr));
+        gst_object_unref(fake);
+        QVERIFY(output->stop());
+    }
+
+    void anUntaggedFrameFailsTheRendererAndIsReportedOnce()
+    {
+        plovis::test::GlibPrintCapture printed;
+        auto output = started();
+        QVERIFY(output);
+        TestDeckSource foreign("pattern=snow", kWidth, kHeight, kWidth, kHeight, 25, false);
+        QVERIFY(output->attachDeck(0, foreign.pipeline(), foreign.sink()));
+        QVERIFY(foreign.play());
+        QVERIFY(output->setDeckMix(0, 1.0f, -1, 0.0f));
+        QString text;
+        bool reported = false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!(reported = output->fatalErrorText(&text)) && waited.elapsed() < kWait)
+            QTest::qWait(20);
+        QVERIFY(reported);
+        QCOMPARE(text, QStringLiteral("Program GPU renderer failed to draw an output frame."));
+        QVERIFY(printed.contains(QStringLiteral("Program sample is not D3D11Memory")));
+        QVERIFY(!output->fatalErrorText(&text));
+        QVERIFY(text.isEmpty());
+        QVERIFY(!output->isHealthy());
+        QVERIFY(!output->setDeckMix(0, 1.0f, -1, 0.0f));
+        QVERIFY(!output->start());
+        foreign.stop();
+        QVERIFY(output->stop());
+    }
+
+    void aStopDuringACallbackIsNotConfirmedAndDestroyRetains()
+    {
+        auto output = started();
+        QVERIFY(output);
+        TestDeckSource deck("pattern=smpte", kWidth, kHeight, kWidth, kHeight);
+        QSemaphore entered, leave;
+        std::atomic<bool> block{true};
+        output->inputSlot(0).setCallbackHookForTesting([&] {
+            if (block.exchange(false)) {
+                entered.release();
+                leave.acquire();
+            }
+        });
+        QVERIFY(output->attachDeck(0, deck.pipeline(), deck.sink()));
+        QVERIFY(deck.play());
+        QVERIFY(entered.tryAcquire(1, kWait));
+        QVERIFY(!output->stop());
+        QVERIFY(!output->isStopped());
+        QVERIFY(output->pipeline());  // nothing released
+        const int retained = retainedProgramOutputCount();
+        ProgramGpuOutput::destroy(output);
+        QVERIFY(!output);
+        QCOMPARE(retainedProgramOutputCount(), retained + 1);
+        leave.release();
+        stopRetainedProgramOutputsForTesting();
+        deck.stop();
+    }
+
+    void previewPresentersFollowTheTargetList()
+    {
+        plovis::test::LogCapture log;
+        auto output = started();
+        QVERIFY(output);
+        auto preview = plovis::test::makeNativeWindow(160, 90);
+        const int before = windows_->createdCount();
+        output->setExtraOutputs({plovis::PreviewOutputTarget{preview->winId(), false}});
+        QCOMPARE(output->previewPresenterCount(), 1);
+        QVERIFY(log.contains(QStringLiteral("PREVIEW_OUTPUT screens=1")));
+        QTRY_VERIFY_WITH_TIMEOUT(windows_->chainFor(preview->winId())
+                                     && windows_->chainFor(preview->winId())->presentedCount() > 0,
+                                 kWait);
+        // The same window again keeps its presenter (only the guides flag changes).
+        output->setExtraOutputs({plovis::PreviewOutputTarget{preview->winId(), true}});
+        QCOMPARE(output->previewPresenterCount(), 1);
+        QCOMPARE(windows_->createdCount(), before + 1);
+        output->setExtraOutputs({});
+        QCOMPARE(output->previewPresenterCount(), 0);
+        QVERIFY(log.contains(QStringLiteral("PREVIEW_OUTPUT screens=0")));
+        QVERIFY(output->stop());
+    }
+
+    void theFirstFrameRateLineComesFiveSecondsAfterConstruction()
+    {
+        plovis::test::LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        auto output = started();
+        QVERIFY(output);
+        output->fatalErrorText(nullptr);
+        if (clock.elapsed() < 4900)
+            QVERIFY(!log.contains(QStringLiteral("PROGRAM_FPS")));
+        QTest::qWait(int(std::max<qint64>(0, 5100 - clock.elapsed())));
+        output->fatalErrorText(nullptr);
+        const auto lines = log.matching(QStringLiteral("PROGRAM_FPS interval="));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.first().text.contains(QStringLiteral(" inputA=0 inputB=0 render=")));
+        QVERIFY(output->stop());
+    }
+
+    void frameRateLineFormat()
+    {
+        QCOMPARE(formatProgramFpsLine(5.0, 300, 0, 300, 300, 300, 150),
+                 QStringLiteral("PROGRAM_FPS interval=5 inputA=60 inputB=0 render=60 fresh=60 present=60 baseUpdates=30"));
+        QCOMPARE(formatProgramFpsLine(5.25, 300, 1, 299, 0, 0, 0),
+                 QStringLiteral("PROGRAM_FPS interval=5.25 inputA=57.1429 inputB=0.190476 render=56.9524 fresh=0 "
+                                "present=0 baseUpdates=0"));
+    }
+
+    void monitorFrameRateSetsThePeriod_data()
+    {
+        QTest::addColumn<int>("fps");
+        QTest::addColumn<quint64>("periodNs");
+        QTest::newRow("0") << 0 << quint64(1000000000);
+        QTest::newRow("1") << 1 << quint64(1000000000);
+        QTest::newRow("15") << 15 << quint64(66666666);
+        QTest::newRow("30") << 30 << quint64(33333333);
+    }
+
+    void monitorFrameRateSetsThePeriod()
+    {
+        QFETCH(int, fps);
+        QFETCH(quint64, periodNs);
+        setProgramMonitorFrameRate(fps);
+        QCOMPARE(quint64(programMonitorPeriodNs()), periodNs);
+        setProgramMonitorFrameRate(15);
+    }
+
+    void renderPhaseNames()
+    {
+        QCOMPARE(ProgramGpuOutput::renderPhaseName(0), QStringLiteral("idle"));
+        QCOMPARE(ProgramGpuOutput::renderPhaseName(2), QStringLiteral("snapshot-deck-a"));
+        QCOMPARE(ProgramGpuOutput::renderPhaseName(7), QStringLiteral("extra-outputs"));
+        QCOMPARE(ProgramGpuOutput::renderPhaseName(8), QStringLiteral("unknown"));
+        QCOMPARE(ProgramGpuOutput::renderPhaseName(-1), QStringLiteral("unknown"));
+    }
+};
+
+PLOVIS_TEST_GUI_MAIN(ProgramGpuOutputTest)
+#include "tst_programgpuoutput.moc"

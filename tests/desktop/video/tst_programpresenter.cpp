@@ -1,0 +1,333 @@
+// The program presenter: the keyed ring (producer and consumer), the newest-wins mailbox,
+// presents to an occluded, busy or failing swap chain, missed refreshes, the keystone pass,
+// the start-up hand-shake and its time-out. Swap chains are memory ones.
+
+#include "support/glibprintcapture.h"
+#include "support/testmain.h"
+
+#include "video/programpresenter.h"
+
+#include "platform/swapchain/swapchain.h"
+
+#include <QtTest>
+
+#include <chrono>
+#include <thread>
+
+using namespace plovis::platform;
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 36;
+constexpr quintptr kWindow = 0x42;
+
+DisplayTarget display()
+{
+    DisplayTarget target;
+    target.monitor = 1;
+    target.found = true;
+    target.adapterLuid = kCpuCompositorLuid;
+    target.refreshNumerator = 60;
+    target.refreshDenominator = 1;
+    target.gdiDeviceName = QStringLiteral("TEST-1");
+    return target;
+}
+
+std::shared_ptr<GpuTexture> frameOf(const std::shared_ptr<GpuDevice>& device, std::uint32_t pixel)
+{
+    auto frame = device->createTexture(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(frame->row(y));
+        std::fill(row, row + kWidth, pixel);
+    }
+    return frame;
+}
+
+std::uint32_t pixelOf(const std::vector<std::uint8_t>& image, int x, int y)
+{
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, image.data() + (std::size_t(y) * kWidth + x) * 4, 4);
+    return pixel;
+}
+
+} // namespace
+
+class ProgramPresenterTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    MemorySwapChainSystem* windows_ = nullptr;
+    std::shared_ptr<GpuDevice> producer_;
+
+    // A presenter with its ring and (on this thread) its device and swap chain.
+    std::unique_ptr<ProgramPresenter> steppedPresenter()
+    {
+        auto presenter = std::make_unique<ProgramPresenter>(kWidth, kHeight, kWindow);
+        if (!presenter->createSharedTextures(producer_, display()) || !presenter->createDevice())
+            return nullptr;
+        return presenter;
+    }
+
+private slots:
+    void init()
+    {
+        windows_ = new MemorySwapChainSystem;
+        setSwapChainSystem(windows_);
+        producer_ = GpuDevice::create(kCpuCompositorLuid, nullptr, 1);
+    }
+
+    void cleanup()
+    {
+        setSwapChainSystem(nullptr);
+        delete windows_;
+        windows_ = nullptr;
+    }
+
+    void firstPublishIsSequenceOneAndAnEmptyRingGivesNothing()
+    {
+        auto presenter = steppedPresenter();
+        QVERIFY(presenter);
+        QVERIFY(!presenter->consumeLatest());
+        QCOMPARE(presenter->consumedCount(), 0u);
+        auto frame = frameOf(producer_, 0xff0000ffu);
+        QCOMPARE(presenter->publish(frame.get(), {1000, -1}), int(ProgramPresenter::Published));
+        QVERIFY(presenter->consumeLatest());
+        QCOMPARE(presenter->lastConsumedSequence(), 1u);
+        QCOMPARE(presenter->latestTimestamps()[0], 1000);
+    }
+
+    void newestFrameWinsAndTheOlderIsFreedUnseen()
+    {
+        auto presenter = steppedPresenter();
+        QVERIFY(presenter);
+        auto older = frameOf(producer_, 0xff111111u);
+        auto newer = frameOf(producer_, 0xff222222u);
+        presenter->publish(older.get(), {1, -1});
+        presenter->publish(newer.get(), {2, -1});
+        QVERIFY(presenter->consumeLatest());
+        QCOMPARE(presenter->lastConsumedSequence(), 2u);
+        QVERIFY(presenter->present());
+        QCOMPARE(pixelOf(windows_->chainFor(kWindow)->lastImage(), 3, 3), 0xff222222u);
+        // Nothing newer: a mailbox miss, and every slot is free again.
+        QVERIFY(!presenter->consumeLatest());
+        for (int i = 0; i < ProgramPresenter::kRingSlots; ++i) {
+            QCOMPARE(presenter->ringSlotForTesting(i)->keyedMutex.acquire(0, 0), GpuKeyedAcquire::Acquired);
+            presenter->ringSlotForTesting(i)->keyedMutex.release(0);
+        }
+    }
+
+    void publishOverwritesTheOldestUnreadSlotAndReportsAFullRing()
+    {
+        auto presenter = steppedPresenter();
+        QVERIFY(presenter);
+        auto frame = frameOf(producer_, 0xff333333u);
+        for (int i = 0; i < ProgramPresenter::kRingSlots + 3; ++i)
+            QCOMPARE(presenter->publish(frame.get(), {i, -1}), int(ProgramPresenter::Published));
+        QVERIFY(presenter->consumeLatest());
+        QCOMPARE(presenter->lastConsumedSequence(), std::uint64_t(ProgramPresenter::kRingSlots + 3));
+        // Every slot held by the presenter side: no free slot, nothing fatal.
+        for (int i = 0; i < ProgramPresenter::kRingSlots; ++i)
+            QCOMPARE(presenter->ringSlotForTesting(i)->keyedMutex.acquire(0, 0), GpuKeyedAcquire::Acquired);
+        QCOMPARE(presenter->publish(frame.get(), {0, -1}), int(ProgramPresenter::NoFreeSlot));
+        QVERIFY(!presenter->isFatal());
+        for (int i = 0; i < ProgramPresenter::kRingSlots; ++i)
+            presenter->ringSlotForTesting(i)->keyedMutex.release(0);
+    }
+
+    void publishRefusesAFrameOfAnotherSize()
+    {
+        plovis::test::GlibPrintCapture printed;
+        auto presenter = steppedPresenter();
+        QVERIFY(presenter);
+        auto wrong = producer_->createTexture(kWidth + 1, kHeight);
+        QCOMPARE(presenter->publish(wrong.get(), {-1, -1}), int(ProgramPresenter::PublishFatal));
+        QVERIFY(printed.contains(QStringLiteral("Program presenter texture mismatch format=87 size=65x36 samples=1")));
+        QVERIFY(presenter->isFatal());
+        auto right = frameOf(producer_, 0);
+        QCOMPARE(presenter->publish(right.get(), {-1, -1}), int(ProgramPresenter::PublishFatal));  // never again
+    }
+
+    void occludedAndBusyPresentsAreCountedNotFailures()
+    {
+        windows_->setInitialPresentResults({SwapChainPresentResult::Occluded, SwapChainPresentResult::StillDrawing});
+        auto presenter = steppedPresenter();
+        QVERIFY(presenter);
+        auto frame = frameOf(producer_, 0xff444444u);
+        for (int i = 0; i < 2; ++i) {
+            presenter->publish(frame.get(), {i, -1});
+            QVERIFY(presenter->consumeLatest());
+            QVERIFY(presenter->present());
+            QCOMPARE(presenter->presentCount(), 0u);
+        }
+        presenter->publish(frame.get(), {5, -1});
+        QVERIFY(presenter->consumeLatest());
+        QVERIFY(presenter->present());
+        QCOMPARE(presenter->presentCount(), 1u);
+        QCOMPARE(presenter->freshPresentCount(), 1u);
+        QVERIFY(!presenter->isFatal());
+    }
+
+    void aFailedPresentIsFatal()
+    {
+        plovis::test::GlibPrintCapture printed;
+        windows_->setInitialPresentResults({SwapChainPresentResult::Failed});
+        auto presenter = steppedPresenter();
+        QVERIFY(presenter);
+        auto frame = frameOf(producer_, 0);
+        presenter->publish(frame.get(), {-1, -1});
+        QVERIFY(presenter->consumeLatest());
+        QVERIFY(!presenter->present());
+        QVERIFY(presenter->isFatal());
+        QVERIFY(printed.contains(QStringLiteral("Product Fullscreen Present(0) failed: HRESULT=0x")));
+        QCOMPARE(presenter->publish(frame.get(), {-1, -1}), int(ProgramPresenter::PublishFatal));
+    }
+
+    void freshPresentsCountNewDeckTimestampsOnly()
+    {
+        auto presenter = steppedPresenter();
+        QVERIFY(presenter);
+        auto frame = frameOf(producer_, 0);
+        const ProgramPresenter::DeckTimestamps stamps[] = {{-1, -1}, {10, -1}, {10, -1}, {10, 20}};
+        for (const auto& stamp : stamps) {
+            presenter->publish(frame.get(), stamp);
+            QVERIFY(presenter->consumeLatest());
+            QVERIFY(presenter->present());
+        }
+        QCOMPARE(presenter->presentCount(), 4u);
+        QCOMPARE(presenter->freshPresentCount(), 2u);  // (10,-1) and (10,20); none for (-1,-1)
+    }
+
+    void missedIntervals_data()
+    {
+        QTest::addColumn<double>("gapMs");
+        QTest::addColumn<quint64>("missed");
+        QTest::newRow("one refresh") << 16.7 << quint64(0);
+        QTest::newRow("20 ms") << 20.0 << quint64(0);
+        QTest::newRow("just over 25 ms") << 26.0 << quint64(1);
+        QTest::newRow("50 ms") << 50.0 << quint64(2);
+        QTest::newRow("999 ms") << 999.0 << quint64(59);
+        QTest::newRow("1500 ms") << 1500.0 << quint64(0);
+        QTest::newRow("NaN") << qQNaN() << quint64(0);
+    }
+
+    void missedIntervals()
+    {
+        QFETCH(double, gapMs);
+        QFETCH(quint64, missed);
+        QCOMPARE(quint64(ProgramPresenter::missedIntervalsForGap(gapMs)), missed);
+    }
+
+    void keystoneWithIdentityShowsTheFrameAndThePatternDrawsTheCrosshatch()
+    {
+        auto presenter = steppedPresenter();
+        QVERIFY(presenter);
+        auto frame = frameOf(producer_, 0xff506070u);
+        presenter->setKeystone(kIdentityHomography, true);
+        presenter->publish(frame.get(), {-1, -1});
+        QVERIFY(presenter->consumeLatest());
+        QVERIFY(presenter->present());
+        const auto plain = windows_->chainFor(kWindow)->lastImage();
+        QCOMPARE(pixelOf(plain, 10, 10), 0xff506070u);
+        presenter->setTestPattern(true);
+        QVERIFY(presenter->present());
+        const auto pattern = windows_->chainFor(kWindow)->lastImage();
+        QVERIFY(pattern != plain);
+        QCOMPARE(presenter->keystonePrepareAttempts(), 1);
+    }
+
+    void aKeystoneThatCannotBePreparedFallsBackToACopyOnce()
+    {
+        auto presenter = steppedPresenter();
+        QVERIFY(presenter);
+        presenter->setKeystoneFaultForTesting(true);
+        presenter->setTestPattern(true);
+        auto frame = frameOf(producer_, 0xff010203u);
+        presenter->publish(frame.get(), {-1, -1});
+        QVERIFY(presenter->consumeLatest());
+        QVERIFY(presenter->present());
+        QVERIFY(presenter->present());
+        QCOMPARE(pixelOf(windows_->chainFor(kWindow)->lastImage(), 0, 0), 0xff010203u);
+        QCOMPARE(presenter->keystonePrepareAttempts(), 1);
+    }
+
+    void createSharedTexturesRefusesAnInvalidTarget_data()
+    {
+        QTest::addColumn<quintptr>("window");
+        QTest::addColumn<bool>("withDevice");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("no window") << quintptr(0) << true << true;
+        QTest::newRow("no device") << kWindow << false << true;
+        QTest::newRow("display not found") << kWindow << true << false;
+    }
+
+    void createSharedTexturesRefusesAnInvalidTarget()
+    {
+        QFETCH(quintptr, window);
+        QFETCH(bool, withDevice);
+        QFETCH(bool, found);
+        plovis::test::GlibPrintCapture printed;
+        DisplayTarget target = display();
+        target.found = found;
+        ProgramPresenter presenter(kWidth, kHeight, window);
+        QVERIFY(!presenter.createSharedTextures(withDevice ? producer_ : nullptr, target));
+        QVERIFY(printed.contains(QStringLiteral("Program presenter requires a valid product window and display adapter")));
+        QVERIFY(!presenter.isRingReady());
+        QVERIFY(!presenter.startThread());
+    }
+
+    void aRingTextureThatCannotBeMadeIsFatal()
+    {
+        plovis::test::GlibPrintCapture printed;
+        ProgramPresenter presenter(kWidth, kHeight, kWindow);
+        setGpuCreationFault(GpuCreationStep::SharedTexture, true);
+        const bool created = presenter.createSharedTextures(producer_, display());
+        setGpuCreationFault(GpuCreationStep::SharedTexture, false);
+        QVERIFY(!created);
+        QVERIFY(presenter.isFatal());
+        QVERIFY(printed.contains(QStringLiteral("Create shared Program presenter texture failed: HRESULT=0x8007000e")));
+    }
+
+    void theThreadPresentsPublishedFramesAndStops()
+    {
+        ProgramPresenter presenter(kWidth, kHeight, kWindow);
+        QVERIFY(presenter.createSharedTextures(producer_, display()));
+        QVERIFY(presenter.startThread());
+        QVERIFY(!presenter.startThread());  // already running
+        auto frame = frameOf(producer_, 0xff00ff00u);
+        QTRY_VERIFY_WITH_TIMEOUT((presenter.publish(frame.get(), {1, 2}), presenter.presentCount() > 0), 20000);
+        QCOMPARE(pixelOf(windows_->chainFor(kWindow)->lastImage(), 1, 1), 0xff00ff00u);
+        presenter.stop();
+        QVERIFY(!presenter.isRunning());
+        QVERIFY(!presenter.isRingReady());
+        QVERIFY(!presenter.isFatal());
+    }
+
+    void aWindowDestroyedBeforeTheThreadStartsFailsItsInitialisation()
+    {
+        plovis::test::GlibPrintCapture printed;
+        ProgramPresenter presenter(kWidth, kHeight, kWindow);
+        QVERIFY(presenter.createSharedTextures(producer_, display()));
+        windows_->setWindowGone(kWindow, true);
+        QVERIFY(!presenter.startThread());
+        QVERIFY(printed.contains(QStringLiteral("Program presenter target window is no longer valid")));
+        QVERIFY(printed.contains(QStringLiteral("Program presenter thread failed to initialize")));
+        QVERIFY(!presenter.isRunning());
+    }
+
+    void anInitialisationPastTheTimeOutFailsTheStartAndJoins()
+    {
+        plovis::test::GlibPrintCapture printed;
+        ProgramPresenter presenter(kWidth, kHeight, kWindow);
+        QVERIFY(presenter.createSharedTextures(producer_, display()));
+        presenter.setInitTimeoutForTesting(50);
+        presenter.setInitHookForTesting([] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); });
+        QVERIFY(!presenter.startThread());
+        QVERIFY(printed.contains(QStringLiteral("Program presenter thread failed to initialize")));
+        QVERIFY(!presenter.isRunning());  // the thread saw the stop event right after its late start-up
+    }
+};
+
+PLOVIS_TEST_GUILESS_MAIN(ProgramPresenterTest)
+#include "tst_programpresenter.moc"
