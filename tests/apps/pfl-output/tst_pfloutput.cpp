@@ -83,8 +83,8 @@ private slots:
         QTest::newRow("parent negative") << QStringList{section, QStringLiteral("@system-default"), QStringLiteral("-5")} << 2;
         QTest::newRow("five arguments") << QStringList{section, QStringLiteral("d"), self, QStringLiteral("0"), QStringLiteral("x")} << 2;
         QTest::newRow("parent that has ended") << QStringList{section, QStringLiteral("@system-default"), QStringLiteral("2147483646")} << 3;
-        // The section reader is not built yet: a live parent ends at the section.
-        QTest::newRow("live parent") << QStringList{section, QStringLiteral("@system-default"), self, QStringLiteral("2")} << 4;
+        // A live parent, but no section of that name.
+        QTest::newRow("no such section") << QStringList{section, QStringLiteral("@system-default"), self, QStringLiteral("2")} << 4;
     }
 
     void exitCodes()
