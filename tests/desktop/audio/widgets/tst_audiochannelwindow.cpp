@@ -5,7 +5,10 @@
 
 #include "audio/widgets/audiochannelwindow.h"
 
+#include "app/widgets/controllerskin.h"
 #include "support/testmain.h"
+
+#include <QDir>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -546,6 +549,42 @@ private slots:
         window.setCurrentTab(1);
         QCOMPARE(window.findChild<QTabWidget*>(QStringLiteral("audioChannelTabs"))->currentIndex(), 1);
         QCOMPARE(window.windowTitle(), QStringLiteral("Audio Channels"));
+    }
+
+    // Both tabs in the controller skin, written to tests/artifacts/audiochannels-<tab>-<platform>.png.
+    void sampler()
+    {
+        QString error;
+        QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
+        AudioRoutingConfig stored;
+        stored.multichannel = true;
+        stored.masterTrimTenthsDb[1] = -600;
+        stored.masterTrimTenthsDb[2] = 60;
+        stored.outputs = {extraOutput(QStringLiteral("dev_b"), 4, 20, true)};
+        QVERIFY(saveAudioRouting(stored));
+        HookLog log;
+        AudioChannelWindow::Trims trims{};
+        trims[0] = -35;
+        log.editTrims = trims;
+        log.editChannels = 2;
+        log.editPeaks = {-3.0, -14.0};
+        log.onAirChannels = 4;
+        log.onAirPeaks = {-20.0, -8.0, -2.0, -40.0};
+        auto window = makeWindow(log);
+        auto* combo = child<QGroupBox>(*window, QStringLiteral("audioRoutingOutput1"))->findChild<QComboBox*>(QStringLiteral("routingDevice"));
+        QVERIFY(waitForDevices(*window, combo));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->runMeterTick();
+        const QString folderPath = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
+        QVERIFY(QDir().mkpath(folderPath));
+        for (int tab = 0; tab < 2; ++tab) {
+            window->setCurrentTab(tab);
+            QApplication::processEvents();
+            const QImage image = window->grab().toImage();
+            QVERIFY(!image.isNull());
+            QVERIFY(image.save(folderPath + QStringLiteral("/audiochannels-%1-%2.png").arg(tab).arg(QGuiApplication::platformName())));
+        }
     }
 };
 
