@@ -20,6 +20,9 @@
 
 #include <signal.h>
 
+#include <memory>
+#include <vector>
+
 using namespace plovis;
 
 namespace {
@@ -296,6 +299,18 @@ private slots:
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
         server.exportToEnvironment();
+        // An idle null sink renders in blocks of up to 2 s; low-latency listeners keep both
+        // sinks rendering in short blocks, as real devices do.
+        std::vector<std::unique_ptr<QProcess>> listeners;
+        for (const char* sink : {test::PrivatePulseServer::kSinkA, test::PrivatePulseServer::kSinkB}) {
+            auto listener = std::make_unique<QProcess>();
+            listener->setStandardOutputFile(QProcess::nullDevice());
+            listener->start(QStringLiteral("parec"), {QStringLiteral("--device=%1.monitor").arg(QLatin1String(sink)),
+                                                      QStringLiteral("--latency-msec=10"), QStringLiteral("--raw")});
+            QVERIFY(listener->waitForStarted(kWaitMs));
+            listeners.push_back(std::move(listener));
+        }
+        QTest::qWait(2500);
         auto feed = std::make_shared<EditPflFeed>();
         auto output = std::make_unique<EditPflOutput>(feed, nullptr,
                                                       qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane-pfl-output"));
@@ -309,8 +324,13 @@ private slots:
         QCOMPARE(listen(*feed), 1u);
         const QByteArray inputs = server.pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")});
         QVERIFY2(inputs.contains("EDIT PFL"), inputs.constData());
-        output.reset();
-        QVERIFY(platform::waitForProcessExit(first, 100) != platform::ProcessWaitResult::TimedOut);
+        const qint64 second = output->programProcessId();
+        output.reset(); // ends the running program
+        QVERIFY(platform::waitForProcessExit(second, kWaitMs) != platform::ProcessWaitResult::TimedOut);
+        for (auto& listener : listeners) {
+            listener->kill();
+            listener->waitForFinished(kWaitMs);
+        }
         qunsetenv("PULSE_SERVER");
     }
 };
