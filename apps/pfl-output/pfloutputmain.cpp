@@ -1,5 +1,9 @@
 #include "pfloutputmain.h"
 
+#include "pflrenderloop.h"
+
+#include "libs/pfl-ring/pflsection.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,15 +32,24 @@ int listRenderDevices()
     return PflExitOk;
 }
 
-// The parent can be watched when a process descriptor for it can be opened.
-bool parentProcessAlive(qint64 processId)
+// A process descriptor of the parent: it becomes readable when the parent ends.
+class ParentDescriptor
 {
-    const long descriptor = syscall(SYS_pidfd_open, pid_t(processId), 0);
-    if (descriptor < 0)
-        return false;
-    close(int(descriptor));
-    return true;
-}
+public:
+    explicit ParentDescriptor(qint64 processId)
+        : descriptor(int(syscall(SYS_pidfd_open, pid_t(processId), 0)))
+    {
+    }
+    ~ParentDescriptor()
+    {
+        if (descriptor >= 0)
+            close(descriptor);
+    }
+    ParentDescriptor(const ParentDescriptor&) = delete;
+    ParentDescriptor& operator=(const ParentDescriptor&) = delete;
+
+    int descriptor;
+};
 
 } // namespace
 
@@ -79,9 +92,30 @@ int pflOutputMain(const QStringList& arguments)
     PflPlaybackArguments playback;
     if (!parsePflPlaybackArguments(arguments, &playback))
         return PflExitBadArguments;
-    if (!parentProcessAlive(playback.parentProcessId))
+    const ParentDescriptor parent(playback.parentProcessId);
+    if (parent.descriptor < 0)
         return PflExitNoParent;
-    // The shared PFL section and its reader are not part of this program yet, so no section
-    // can be opened.
-    return PflExitNoSection;
+    plovis::PflSectionView::OpenError reason = plovis::PflSectionView::OpenError::None;
+    QString error;
+    const auto view = plovis::PflSectionView::open(playback.section, &reason, &error);
+    if (!view) {
+        if (!error.isEmpty())
+            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return reason == plovis::PflSectionView::OpenError::CannotOpen ? PflExitNoSection : PflExitBadSection;
+    }
+    plovis::PflSharedBlock& block = view->block();
+    plovis::pflStore(block.heartbeatNs, plovis::monotonicNanoseconds());
+    PflRenderOptions options;
+    options.device = playback.device;
+    options.parentDescriptor = parent.descriptor;
+    options.channelOffset = playback.channelOffset;
+    const std::int32_t result = renderSharedPflStream(block, options);
+    if (result >= 0) {
+        plovis::pflExchange(block.state, std::uint32_t(plovis::PflState::Stopped));
+        return PflExitOk;
+    }
+    plovis::pflExchange(block.hresult, result);
+    plovis::pflExchange(block.state, std::uint32_t(plovis::PflState::Failed));
+    std::fprintf(stderr, "PFL playback failed with %08x\n", unsigned(result));
+    return PflExitPlaybackFailed;
 }

@@ -2,6 +2,7 @@
 // one, and the playback command line's argument rules and exit codes.
 
 #include "apps/pfl-output/pfloutputmain.h"
+#include "apps/pfl-output/pflrenderloop.h"
 
 #include "support/privatepulseserver.h"
 #include "support/testmain.h"
@@ -83,8 +84,8 @@ private slots:
         QTest::newRow("parent negative") << QStringList{section, QStringLiteral("@system-default"), QStringLiteral("-5")} << 2;
         QTest::newRow("five arguments") << QStringList{section, QStringLiteral("d"), self, QStringLiteral("0"), QStringLiteral("x")} << 2;
         QTest::newRow("parent that has ended") << QStringList{section, QStringLiteral("@system-default"), QStringLiteral("2147483646")} << 3;
-        // The section reader is not built yet: a live parent ends at the section.
-        QTest::newRow("live parent") << QStringList{section, QStringLiteral("@system-default"), self, QStringLiteral("2")} << 4;
+        // A live parent, but no section of that name.
+        QTest::newRow("no such section") << QStringList{section, QStringLiteral("@system-default"), self, QStringLiteral("2")} << 4;
     }
 
     void exitCodes()
@@ -111,6 +112,33 @@ private slots:
         QTEST(parsed.channelOffset, "expected");
         QCOMPARE(parsed.parentProcessId, qint64(42));
         QCOMPARE(parsed.device, QStringLiteral("dev"));
+    }
+
+    void channelPairOnTheDevice_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("deviceChannels");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("stereo device, offset 4") << 4 << 2 << 0;
+        QTest::newRow("mono device, offset 2") << 2 << 1 << 0;
+        QTest::newRow("8 channels, offset 10") << 10 << 8 << 6;
+        QTest::newRow("8 channels, offset 2") << 2 << 8 << 2;
+        QTest::newRow("8 channels, offset 0") << 0 << 8 << 0;
+        QTest::newRow("32 channels, offset 20") << 20 << 32 << 14;
+    }
+
+    void channelPairOnTheDevice()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, deviceChannels);
+        QTEST(effectivePflChannelOffset(offset, deviceChannels), "expected");
+    }
+
+    void soundServerFailuresAreNegative()
+    {
+        QVERIFY(pflSoundServerFailure(5) < 0);
+        QCOMPARE(quint32(pflSoundServerFailure(5)), 0x80FA0005u);
+        QCOMPARE(quint32(pflSoundServerFailure(0)), 0x80FA0001u); // never reads as success
     }
 };
 
