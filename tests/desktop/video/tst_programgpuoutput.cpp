@@ -303,6 +303,9 @@ private slots:
         auto output = started();
         QVERIFY(output);
         auto preview = plovis::test::makeNativeWindow(160, 90);
+        // The monitor sink makes its chain with its first frame, on the streaming thread: wait for
+        // it so that only the preview's own chain is counted below.
+        QTRY_VERIFY_WITH_TIMEOUT(windows_->chainFor(monitor_->winId()), kWait);
         const int before = windows_->createdCount();
         output->setExtraOutputs({plovis::PreviewOutputTarget{preview->winId(), false}});
         QCOMPARE(output->previewPresenterCount(), 1);
@@ -310,9 +313,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(windows_->chainFor(preview->winId())
                                      && windows_->chainFor(preview->winId())->presentedCount() > 0,
                                  kWait);
+        const plovis::platform::MemorySwapChain* previewChain = windows_->chainFor(preview->winId());
         // The same window again keeps its presenter (only the guides flag changes).
         output->setExtraOutputs({plovis::PreviewOutputTarget{preview->winId(), true}});
         QCOMPARE(output->previewPresenterCount(), 1);
+        QCOMPARE(windows_->chainFor(preview->winId()), previewChain);
         QCOMPARE(windows_->createdCount(), before + 1);
         output->setExtraOutputs({});
         QCOMPARE(output->previewPresenterCount(), 0);
