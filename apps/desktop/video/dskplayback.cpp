@@ -56,7 +56,7 @@ DskPlayback::~DskPlayback()
 
 bool DskPlayback::build()
 {
-    if (started_ || stopping_)
+    if (started_ || stopping_.load())
         return false;
     for (int index = 0; index < 2; ++index) {
         if (decks_[std::size_t(index)].pipeline || !buildDeck(index))
@@ -329,7 +329,7 @@ void DskPlayback::serviceStops()
             if (gpuOutput_)
                 gpuOutput_->clearDskFrame(index);
         }
-        if (!stopping_ && !deck.pendingPath.isEmpty())
+        if (!stopping_.load() && !deck.pendingPath.isEmpty())
             startPreparation(index);
     }
 }
@@ -360,6 +360,8 @@ void DskPlayback::startPreparation(int index)
 
 void DskPlayback::pollPreparation()
 {
+    if (stopping_.load())
+        return;
     serviceStops();
     if (gpuOutput_ && gpuOutput_->takeDskCompositionFailure()) {
         const QString text = QStringLiteral("GPU composition of the DSK frame failed. Base video will continue.");
@@ -412,6 +414,8 @@ void DskPlayback::pollPreparation()
 
 void DskPlayback::pollState()
 {
+    if (stopping_.load())
+        return;
     pollPreparation();
     for (int index = 0; index < 2; ++index) {
         DskDeck& deck = decks_[std::size_t(index)];
@@ -686,7 +690,7 @@ bool DskPlayback::anyStopRunning() const
 
 bool DskPlayback::stop()
 {
-    stopping_ = true;
+    stopping_.store(true);
     detachBus();
     if (stopConfirmed_)
         return true;

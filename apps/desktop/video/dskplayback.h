@@ -19,6 +19,7 @@
 #include <gst/gst.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -67,6 +68,9 @@ public:
     int takeError(QString* text);
     bool anyStopRunning() const;
     void detachBus() {}
+    // GUI thread, at the engine's first stop: from now on nothing starts and nothing is
+    // polled, so the shutdown worker's stop has the decks to itself.
+    void beginStop() { stopping_.store(true); }
     bool stop();
 
     int onAirDeck() const { return onAirDeck_; }
@@ -96,7 +100,7 @@ private:
         std::int64_t outMs = -1;
     };
 
-    bool live() const { return started_ && !stopping_; }
+    bool live() const { return started_ && !stopping_.load(); }
     static bool validDeck(int deck) { return deck == 0 || deck == 1; }
     bool buildDeck(int index);
     bool applyLayers();
@@ -112,7 +116,7 @@ private:
     ProgramGpuOutput* gpuOutput_ = nullptr;
     std::array<DskDeck, 2> decks_;
     bool started_ = false;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
     bool stopConfirmed_ = false;
     int onAirDeck_ = -1;
     int cueDeck_ = -1;

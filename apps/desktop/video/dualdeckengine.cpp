@@ -574,6 +574,7 @@ void DualDeckEngine::stop()
     if (!stopping_) {
         stopping_ = true;
         pointLevelTap(-1);
+        dsk_.beginStop();
     }
     started_ = false;
     if (shutdownWorkerLaunched_)
