@@ -15,12 +15,18 @@
 
 #include "platform/swapchain/swapchain.h"
 
+#include "video/asyncpipelinestop.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace plovis::platform;
 
@@ -402,6 +408,37 @@ private slots:
         QCOMPARE(mix.firstLevel, 0.5f);
         QCOMPARE(mix.second, -1);
         QCOMPARE(backend->dskState(), int(DskDeckState::OnAir));
+        QVERIFY(backend->clearDsk());
+        QVERIFY(pollUntil(*backend, [&] { return backend->dskState() == 0; }));
+        shutDown(backend);
+    }
+
+    void aCueWaitsForTheBackgroundStopOfTheDeckItReuses()
+    {
+        auto backend = makeBackend();
+        QVERIFY(backend->cueDsk(logo_, 0, -1));
+        QVERIFY(waitForDskCue(*backend));
+        QVERIFY(backend->takeDsk(false, false, 1.0f));
+        QVERIFY(backend->cueDsk(logo_, 0, -1));
+        QVERIFY(waitForDskCue(*backend));
+        // Stops are held: the cut to deck 1 leaves deck 0 stopping in the background.
+        std::atomic<bool> release{false};
+        AsyncPipelineStop::setWorkerHookForTesting([&] {
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        QVERIFY(backend->takeDsk(false, false, 1.0f));
+        QCOMPARE(currentState(backend->dskPipeline(1)), GST_STATE_PAUSED);
+        QVERIFY(backend->cueDsk(logo_, 0, -1));  // on deck 0, which is still stopping
+        for (int i = 0; i < 10; ++i) {
+            backend->reportGpuOutputError();
+            QCOMPARE(backend->dskCueStatus(), int(DskDeckState::Preparing));
+            QTest::qWait(20);
+        }
+        release.store(true);
+        AsyncPipelineStop::setWorkerHookForTesting({});
+        QVERIFY(waitForDskCue(*backend));
+        QCOMPARE(backend->takeDskError(nullptr), 0);
         QVERIFY(backend->clearDsk());
         QVERIFY(pollUntil(*backend, [&] { return backend->dskState() == 0; }));
         shutDown(backend);
