@@ -142,6 +142,13 @@ private:
         return DualDeckBackend::create(program_.get(), monitor_.get(), false, std::move(hooks));
     }
 
+    // The logo ON AIR on DSK deck 0 and ready on deck 1.
+    bool logoOnAirAndCued(DualDeckBackend& backend)
+    {
+        return backend.cueDsk(logo_, 0, -1) && waitForDskCue(backend) && backend.takeDsk(false, false, 1.0f)
+            && backend.cueDsk(logo_, 0, -1) && waitForDskCue(backend);
+    }
+
     void shutDown(std::unique_ptr<DualDeckBackend>& backend)
     {
         backend->stop();
@@ -378,11 +385,7 @@ private slots:
     void aCueDuringAMixIsRefusedAndAnOutgoingErrorEndsIt()
     {
         auto backend = makeBackend();
-        QVERIFY(backend->cueDsk(logo_, 0, -1));
-        QVERIFY(waitForDskCue(*backend));
-        QVERIFY(backend->takeDsk(false, false, 1.0f));
-        QVERIFY(backend->cueDsk(logo_, 0, -1));
-        QVERIFY(waitForDskCue(*backend));
+        QVERIFY(logoOnAirAndCued(*backend));
         QVERIFY(backend->takeDsk(false, true, 0.5f));
         QVERIFY(backend->isDskTransitioning());
         QVERIFY(backend->setDskTransitionMix(0.25f));
@@ -416,11 +419,7 @@ private slots:
     void aCueWaitsForTheBackgroundStopOfTheDeckItReuses()
     {
         auto backend = makeBackend();
-        QVERIFY(backend->cueDsk(logo_, 0, -1));
-        QVERIFY(waitForDskCue(*backend));
-        QVERIFY(backend->takeDsk(false, false, 1.0f));
-        QVERIFY(backend->cueDsk(logo_, 0, -1));
-        QVERIFY(waitForDskCue(*backend));
+        QVERIFY(logoOnAirAndCued(*backend));
         // Stops are held: the cut to deck 1 leaves deck 0 stopping in the background.
         std::atomic<bool> release{false};
         AsyncPipelineStop::setWorkerHookForTesting([&] {
