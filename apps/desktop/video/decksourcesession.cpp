@@ -541,7 +541,7 @@ bool DeckSourceSession::seekMs(std::int64_t positionMs)
 bool DeckSourceSession::setRate(double rate)
 {
     gint64 position = 0;
-    if (!isFree() || rate == 0 || !std::isfinite(rate) || !gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position))
+    if (!isFree() || !(rate > 0) || !std::isfinite(rate) || !gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position))
         return false;
     if (!gst_element_seek(pipeline_, rate, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                           GST_SEEK_TYPE_SET, position, outMs_ >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,

@@ -100,3 +100,102 @@ void DualDeckBackend::stop() { impl_->stop(); }
 bool DualDeckBackend::isShutdownConfirmed() { return impl_->isShutdownConfirmed(); }
 ProgramGpuOutput* DualDeckBackend::gpuOutput() const { return impl_->gpuOutput(); }
 GstElement* DualDeckBackend::deckPipeline(int deck) const { return impl_->deckPipeline(deck); }
+GstElement* DualDeckBackend::dskPipeline(int deck) const { return impl_->dskPipeline(deck); }
+
+bool DualDeckBackend::pauseOnAir() { return impl_->pauseOnAir(); }
+bool DualDeckBackend::seekOnAir(std::int64_t positionMs) { return impl_->seekOnAir(positionMs); }
+bool DualDeckBackend::setOnAirRate(double rate) { return impl_->setOnAirRate(rate); }
+bool DualDeckBackend::holdOnAirDeck() { return impl_->holdOnAirDeck(); }
+int DualDeckBackend::restoreOnAirFrame() { return impl_->restoreOnAirFrame(); }
+std::int64_t DualDeckBackend::presentedPositionMs() { return impl_->presentedPositionMs(); }
+
+void DualDeckBackend::applyAudioRouting(const plovis::AudioRoutingConfig& routing) { impl_->applyAudioRouting(routing); }
+void DualDeckBackend::setMasterLimiter(bool enabled, double ceilingDb) { impl_->setMasterLimiter(enabled, ceilingDb); }
+void DualDeckBackend::setMasterDelay(int frames) { impl_->setMasterDelay(frames); }
+void DualDeckBackend::setMasterMuted(bool muted) { impl_->setMasterMuted(muted); }
+void DualDeckBackend::setMasterVolume(double linearGain) { impl_->setMasterVolume(linearGain); }
+void DualDeckBackend::setOnAirItemDelay(int frames) { impl_->setOnAirItemDelay(frames); }
+void DualDeckBackend::setCueItemDelay(int frames) { impl_->setCueItemDelay(frames); }
+void DualDeckBackend::setItemVolume(double linearGain) { impl_->setItemVolume(linearGain); }
+double DualDeckBackend::itemVolume() const { return impl_->itemVolume(); }
+void DualDeckBackend::setOnAirChannelMatrix(const QString& gains) { impl_->setOnAirChannelMatrix(gains); }
+void DualDeckBackend::setCueChannelMatrix(const QString& gains) { impl_->setCueChannelMatrix(gains); }
+int DualDeckBackend::onAirInputChannelCount() const { return impl_->onAirInputChannelCount(); }
+void DualDeckBackend::setFtbAudioCoverage(double coverage) { impl_->setFtbAudioCoverage(coverage); }
+void DualDeckBackend::refreshProgramAudioOutput() { impl_->refreshProgramAudioOutput(); }
+void DualDeckBackend::setProgramAudioDevice(const QString& deviceId) { impl_->setProgramAudioDevice(deviceId); }
+QString DualDeckBackend::programAudioDevice() const { return impl_->programAudioDevice(); }
+bool DualDeckBackend::isProgramAudioOutputOpen() const { return impl_->isProgramAudioOutputOpen(); }
+QString DualDeckBackend::programAudioOutputStatusText() const { return impl_->programAudioOutputStatusText(); }
+DriftFollowStatus DualDeckBackend::driftFollowStatus() const { return impl_->driftFollowStatus(); }
+double DualDeckBackend::masterLimiterGainReduction() const { return impl_->masterLimiterGainReduction(); }
+LoudnessReading DualDeckBackend::loudness() const { return impl_->loudness(); }
+ChannelLevels DualDeckBackend::onAirChannelLevels() const { return impl_->onAirChannelLevels(); }
+AudioLevelSnapshot DualDeckBackend::pollAudioLevels() { return impl_->pollAudioLevels(); }
+
+bool DualDeckBackend::cueDsk(const QString& path, std::int64_t inMs, std::int64_t outMs)
+{
+    return impl_->cueDsk(path, inMs, outMs);
+}
+bool DualDeckBackend::releaseDskCue() { return impl_->releaseDskCue(); }
+bool DualDeckBackend::takeDsk(bool play, bool mixTransition, float opacity)
+{
+    return impl_->takeDsk(play, mixTransition, opacity);
+}
+bool DualDeckBackend::clearDsk() { return impl_->clearDsk(); }
+bool DualDeckBackend::playDsk() { return impl_->playDsk(); }
+bool DualDeckBackend::pauseDsk() { return impl_->pauseDsk(); }
+bool DualDeckBackend::pauseDskAtCompletion() { return impl_->pauseDskAtCompletion(); }
+bool DualDeckBackend::rewindDsk(bool playAfterRewind) { return impl_->rewindDsk(playAfterRewind); }
+bool DualDeckBackend::setDskTransitionMix(float progress) { return impl_->setDskTransitionMix(progress); }
+bool DualDeckBackend::setDskOpacity(float opacity) { return impl_->setDskOpacity(opacity); }
+bool DualDeckBackend::isDskPlaying() { return impl_->isDskPlaying(); }
+int DualDeckBackend::dskState() { return impl_->dskState(); }
+int DualDeckBackend::dskCueStatus() { return impl_->dskCueStatus(); }
+bool DualDeckBackend::isDskTransitioning() const { return impl_->isDskTransitioning(); }
+bool DualDeckBackend::isDskCueOffline() const { return impl_->isDskCueOffline(); }
+bool DualDeckBackend::isDskOnAirOffline() const { return impl_->isDskOnAirOffline(); }
+std::int64_t DualDeckBackend::dskPositionMs() const { return impl_->dskPositionMs(); }
+std::int64_t DualDeckBackend::dskDurationMs() const { return impl_->dskDurationMs(); }
+QString DualDeckBackend::dskMessage() const { return impl_->dskMessage(); }
+int DualDeckBackend::takeDskError(QString* text) { return impl_->takeDskError(text); }
+
+bool DualDeckBackend::setItemVideoLevel(float level) { return impl_->setItemVideoLevel(level); }
+float DualDeckBackend::itemVideoLevel() const { return impl_->itemVideoLevel(); }
+void DualDeckBackend::setFtbCoverage(double coverage) { impl_->setFtbCoverage(coverage, true); }
+void DualDeckBackend::setFtbCoverageWithAudio(double coverage, bool withAudio) { impl_->setFtbCoverage(coverage, withAudio); }
+double DualDeckBackend::ftbCoverage() const { return impl_->ftbCoverage(); }
+void DualDeckBackend::setBackgroundColor(const QColor& color) { impl_->setBackgroundColor(color); }
+void DualDeckBackend::setOutputKeystone(int output, const Homography& matrix, bool enabled)
+{
+    impl_->setOutputKeystone(output, matrix, enabled);
+}
+void DualDeckBackend::setOutputTestPattern(int output, bool on) { impl_->setOutputTestPattern(output, on); }
+void DualDeckBackend::setProgramKeystone(const Homography& matrix, bool enabled) { impl_->setProgramKeystone(matrix, enabled); }
+void DualDeckBackend::setProgramTestPattern(bool on) { impl_->setProgramTestPattern(on); }
+void DualDeckBackend::setExtraOutputs(const plovis::PreviewOutputTargets& targets) { impl_->setExtraOutputs(targets); }
+
+QString DualDeckBackend::statusText() const { return impl_->statusText(); }
+ProgramRenderStatus DualDeckBackend::renderStatus() const { return impl_->renderStatus(); }
+ProgramOutputTapInfo DualDeckBackend::outputTapInfo() const { return impl_->outputTapInfo(); }
+std::uint64_t DualDeckBackend::epoch() const { return impl_->epoch(); }
+std::int64_t DualDeckBackend::msSinceOnAirChange() const { return impl_->msSinceOnAirChange(); }
+
+QString formatDualDeckStatusHead(int onAirDeck, int cueDeck, int cueStatus, bool crossfading, bool stopped,
+                                 std::uint64_t epoch)
+{
+    static const char* const words[] = {"empty", "loading", "ready", "error"};
+    const char* word = words[cueStatus < 0 ? 0 : (cueStatus > 3 ? 3 : cueStatus)];
+    return QStringLiteral("onAirDeck=%1 cueDeck=%2 cueStatus=%3 crossfade=%4 stopped=%5 epoch=%6")
+        .arg(onAirDeck)
+        .arg(cueDeck)
+        .arg(QLatin1String(word))
+        .arg(crossfading ? 1 : 0)
+        .arg(stopped ? 1 : 0)
+        .arg(epoch);
+}
+
+std::int32_t audioDelayFramesToMs(std::int32_t frames)
+{
+    return std::int32_t(std::int64_t(frames) * 1000 / 30);
+}

@@ -6,13 +6,23 @@
 //
 // DualDeckBackend is a facade over an Impl: the real engine (create) or a scriptable fake
 // (createFake, fakedualdeckengine.h) for the playout controller's tests. Everything runs on the
-// GUI thread, except the shutdown worker. The audio output and the DSK players join through
-// DualDeckHooks; until they exist the hooks are no-op stand-ins that report success.
+// GUI thread, except the shutdown worker. The real engine owns the ON AIR audio output
+// (ProgramAudioOutput) and the two DSK players (DskPlayback); DualDeckHooks lets a test replace
+// single steps of that wiring (fault injection).
 
+#include "video/deckleveltap.h"
 #include "video/decksourcesession.h"
+#include "video/outputkernels.h"
+#include "video/programoutputhandoff.h"
 
+#include "audio/audioroutingconfig.h"
+#include "audio/programaudiooutput.h"
+
+#include <QColor>
+#include <QSize>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,8 +34,48 @@ class FakeDualDeckEngine;
 enum class DeckCueState : std::int32_t { Idle = 0, Preparing = 1, Ready = 2, Failed = 3 };
 enum class OnAirEventCode : std::int32_t { None = 0, EndOfStream = 1, Error = 2 };
 
-// Where the ON AIR audio output (A…) and the DSK players (D…) take part. Empty members are
-// no-ops that succeed.
+struct LoudnessReading
+{
+    double itemLufs = -70.0;
+    double programLufs = -70.0;
+};
+
+struct ProgramRenderStatus
+{
+    bool renderRunning = false;
+    std::int64_t renderAgeMs = -1;
+    std::uint64_t renderCount = 0;
+    std::int32_t onAirDeck = -1;
+    bool onAirHasVideo = false;
+    std::int64_t deckFrameAgeMs = -1;
+    std::int64_t deckFrameIntervalMs = -1;
+    bool endOfStreamPending = false;
+    bool deckBusy = false;
+    bool deckResumePending = false;
+    bool deckReplacing = false;
+    bool deckEndOfStream = false;
+    std::uint64_t onAirSwitchCount = 0;
+};
+
+struct ProgramOutputTapInfo
+{
+    QSize outputSize;
+    std::uint64_t presentCount = 0;
+    std::uint64_t deckFrameGaps = 0;
+    std::uint64_t missedPresentCount = 0;
+    std::int64_t audioLatencyMs = -1;
+    std::int32_t programAudioDelayMs = 0;
+    QList<std::int32_t> extraOutputDelaysMs;
+};
+
+// The one-line status: "onAirDeck=… cueDeck=… cueStatus=<word> crossfade=0|1 stopped=0|1 epoch=…".
+QString formatDualDeckStatusHead(int onAirDeck, int cueDeck, int cueStatus, bool crossfading, bool stopped,
+                                 std::uint64_t epoch);
+// Frames of 30 fps to ms, truncated.
+std::int32_t audioDelayFramesToMs(std::int32_t frames);
+
+// Where the ON AIR audio output (A…) and the DSK players (D…) take part. An empty member runs
+// the real step; a set one runs instead of it (tests inject faults this way).
 struct DualDeckHooks
 {
     std::function<void(int deck, bool open)> setTakeGate;  // A1 close, A2 open
@@ -81,6 +131,83 @@ public:
     // pipeline (null for the fake): diagnostics and tests.
     ProgramGpuOutput* gpuOutput() const;
     GstElement* deckPipeline(int deck) const;
+    // A DSK deck's playbin (null for the fake): diagnostics and tests.
+    GstElement* dskPipeline(int deck) const;
+
+    // Transport of the ON AIR deck and the crossfade.
+    bool pauseOnAir();
+    bool seekOnAir(std::int64_t positionMs);
+    bool setOnAirRate(double rate);
+    bool holdOnAirDeck();
+    int restoreOnAirFrame();  // 0 done (or nothing to restore), 1 still waiting, 2 failed
+    std::int64_t presentedPositionMs();
+
+    // The ON AIR audio.
+    void applyAudioRouting(const plovis::AudioRoutingConfig& routing);
+    void setMasterLimiter(bool enabled, double ceilingDb);
+    void setMasterDelay(int frames);
+    void setMasterMuted(bool muted);
+    void setMasterVolume(double linearGain);
+    void setOnAirItemDelay(int frames);
+    void setCueItemDelay(int frames);
+    void setItemVolume(double linearGain);
+    double itemVolume() const;
+    void setOnAirChannelMatrix(const QString& gains);
+    void setCueChannelMatrix(const QString& gains);
+    int onAirInputChannelCount() const;
+    void setFtbAudioCoverage(double coverage);
+    void refreshProgramAudioOutput();
+    void setProgramAudioDevice(const QString& deviceId);
+    QString programAudioDevice() const;
+    bool isProgramAudioOutputOpen() const;
+    QString programAudioOutputStatusText() const;
+    DriftFollowStatus driftFollowStatus() const;
+    double masterLimiterGainReduction() const;
+    LoudnessReading loudness() const;
+    ChannelLevels onAirChannelLevels() const;
+    AudioLevelSnapshot pollAudioLevels();
+
+    // The DSK players.
+    bool cueDsk(const QString& path, std::int64_t inMs, std::int64_t outMs);
+    bool releaseDskCue();
+    bool takeDsk(bool play, bool mixTransition, float opacity);
+    bool clearDsk();
+    bool playDsk();
+    bool pauseDsk();
+    bool pauseDskAtCompletion();
+    bool rewindDsk(bool playAfterRewind);
+    bool setDskTransitionMix(float progress);
+    bool setDskOpacity(float opacity);
+    bool isDskPlaying();
+    int dskState();
+    int dskCueStatus();
+    bool isDskTransitioning() const;
+    bool isDskCueOffline() const;
+    bool isDskOnAirOffline() const;
+    std::int64_t dskPositionMs() const;
+    std::int64_t dskDurationMs() const;
+    QString dskMessage() const;
+    int takeDskError(QString* text);
+
+    // Program output settings.
+    bool setItemVideoLevel(float level);
+    float itemVideoLevel() const;
+    void setFtbCoverage(double coverage);
+    void setFtbCoverageWithAudio(double coverage, bool withAudio);
+    double ftbCoverage() const;
+    void setBackgroundColor(const QColor& color);
+    void setOutputKeystone(int output, const Homography& matrix, bool enabled);
+    void setOutputTestPattern(int output, bool on);
+    void setProgramKeystone(const Homography& matrix, bool enabled);
+    void setProgramTestPattern(bool on);
+    void setExtraOutputs(const plovis::PreviewOutputTargets& targets);
+
+    // Status and diagnostics.
+    QString statusText() const;
+    ProgramRenderStatus renderStatus() const;
+    ProgramOutputTapInfo outputTapInfo() const;
+    std::uint64_t epoch() const;
+    std::int64_t msSinceOnAirChange() const;
 
     // Tests: the next shutdown worker cannot be started (the stop then stays unconfirmed).
     static void setShutdownWorkerStartFaultForTesting(bool fail);
@@ -132,4 +259,74 @@ public:
     virtual bool shutdownConfirmed() const = 0;
     virtual ProgramGpuOutput* gpuOutput() const { return nullptr; }
     virtual GstElement* deckPipeline(int) const { return nullptr; }
+    virtual GstElement* dskPipeline(int) const { return nullptr; }
+
+    virtual bool pauseOnAir() = 0;
+    virtual bool seekOnAir(std::int64_t positionMs) = 0;
+    virtual bool setOnAirRate(double rate) = 0;
+    virtual bool holdOnAirDeck() = 0;
+    virtual int restoreOnAirFrame() = 0;
+    virtual std::int64_t presentedPositionMs() = 0;
+
+    virtual void applyAudioRouting(const plovis::AudioRoutingConfig& routing) = 0;
+    virtual void setMasterLimiter(bool enabled, double ceilingDb) = 0;
+    virtual void setMasterDelay(int frames) = 0;
+    virtual void setMasterMuted(bool muted) = 0;
+    virtual void setMasterVolume(double linearGain) = 0;
+    virtual void setOnAirItemDelay(int frames) = 0;
+    virtual void setCueItemDelay(int frames) = 0;
+    virtual void setItemVolume(double linearGain) = 0;
+    virtual double itemVolume() const = 0;
+    virtual void setOnAirChannelMatrix(const QString& gains) = 0;
+    virtual void setCueChannelMatrix(const QString& gains) = 0;
+    virtual int onAirInputChannelCount() const = 0;
+    virtual void setFtbAudioCoverage(double coverage) = 0;
+    virtual void refreshProgramAudioOutput() = 0;
+    virtual void setProgramAudioDevice(const QString& deviceId) = 0;
+    virtual QString programAudioDevice() const = 0;
+    virtual bool isProgramAudioOutputOpen() const = 0;
+    virtual QString programAudioOutputStatusText() const = 0;
+    virtual DriftFollowStatus driftFollowStatus() const = 0;
+    virtual double masterLimiterGainReduction() const = 0;
+    virtual LoudnessReading loudness() const = 0;
+    virtual ChannelLevels onAirChannelLevels() const = 0;
+    virtual AudioLevelSnapshot pollAudioLevels() = 0;
+
+    virtual bool cueDsk(const QString& path, std::int64_t inMs, std::int64_t outMs) = 0;
+    virtual bool releaseDskCue() = 0;
+    virtual bool takeDsk(bool play, bool mixTransition, float opacity) = 0;
+    virtual bool clearDsk() = 0;
+    virtual bool playDsk() = 0;
+    virtual bool pauseDsk() = 0;
+    virtual bool pauseDskAtCompletion() = 0;
+    virtual bool rewindDsk(bool playAfterRewind) = 0;
+    virtual bool setDskTransitionMix(float progress) = 0;
+    virtual bool setDskOpacity(float opacity) = 0;
+    virtual bool isDskPlaying() = 0;
+    virtual int dskState() = 0;
+    virtual int dskCueStatus() = 0;
+    virtual bool isDskTransitioning() const = 0;
+    virtual bool isDskCueOffline() const = 0;
+    virtual bool isDskOnAirOffline() const = 0;
+    virtual std::int64_t dskPositionMs() const = 0;
+    virtual std::int64_t dskDurationMs() const = 0;
+    virtual QString dskMessage() const = 0;
+    virtual int takeDskError(QString* text) = 0;
+
+    virtual bool setItemVideoLevel(float level) = 0;
+    virtual float itemVideoLevel() const = 0;
+    virtual void setFtbCoverage(double coverage, bool withAudio) = 0;
+    virtual double ftbCoverage() const = 0;
+    virtual void setBackgroundColor(const QColor& color) = 0;
+    virtual void setOutputKeystone(int output, const Homography& matrix, bool enabled) = 0;
+    virtual void setOutputTestPattern(int output, bool on) = 0;
+    virtual void setProgramKeystone(const Homography& matrix, bool enabled) = 0;
+    virtual void setProgramTestPattern(bool on) = 0;
+    virtual void setExtraOutputs(const plovis::PreviewOutputTargets& targets) = 0;
+
+    virtual QString statusText() const = 0;
+    virtual ProgramRenderStatus renderStatus() const = 0;
+    virtual ProgramOutputTapInfo outputTapInfo() const = 0;
+    virtual std::uint64_t epoch() const = 0;
+    virtual std::int64_t msSinceOnAirChange() const = 0;
 };

@@ -1,6 +1,11 @@
 #include "video/dualdeckengine.h"
 
+#include "video/busmessages.h"
 #include "video/levelclamp.h"
+
+#include "audio/audiooutputdevice.h"
+#include "gst/audio/audio_channel_map.h"
+#include "gst/audio/audio_loudness.h"
 
 #include <QDebug>
 #include <QStackedLayout>
@@ -9,6 +14,7 @@
 #include <chrono>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -20,12 +26,6 @@ std::int64_t steadyUs()
         .count();
 }
 
-bool isResourceMissing(const GError* error)
-{
-    return error && error->domain == GST_RESOURCE_ERROR
-        && (error->code == GST_RESOURCE_ERROR_NOT_FOUND || error->code == GST_RESOURCE_ERROR_OPEN_READ
-            || error->code == GST_RESOURCE_ERROR_READ);
-}
 
 } // namespace
 
@@ -52,11 +52,23 @@ void DualDeckEngine::construct(QWidget* programWindow, QWidget* monitorHost)
         if (!decks_[std::size_t(deck)].build(deck, outputWidth_, outputHeight_, &DualDeckEngine::onPipelineMessage, this))
             return;
     }
-    if ((hooks_.startAudioOutput && !hooks_.startAudioOutput()) || (hooks_.buildDsk && !hooks_.buildDsk()))
+    const bool audioStarted = hooks_.startAudioOutput
+        ? hooks_.startAudioOutput()
+        : audio_.start(&DualDeckEngine::onPipelineMessage, this, programOutputDeviceId());
+    if (!audioStarted)
         return;
+    if (hooks_.buildDsk ? !hooks_.buildDsk() : !dsk_.build())
+        return;
+    levelTap_.setProgramLevel(audio_.programLevelElement());
+    // All program media run on one clock.
     if (GstClock* clock = gst_system_clock_obtain()) {
+        std::vector<GstElement*> pipelines{audio_.pipelineElement(), dsk_.playbinOf(0), dsk_.playbinOf(1)};
         for (DeckSourceSession& deck : decks_)
-            gst_pipeline_use_clock(GST_PIPELINE(deck.pipeline()), clock);
+            pipelines.push_back(deck.pipeline());
+        for (GstElement* pipeline : pipelines) {
+            if (pipeline && GST_IS_PIPELINE(pipeline))
+                gst_pipeline_use_clock(GST_PIPELINE(pipeline), clock);
+        }
         gst_object_unref(clock);
     }
     widgets_.programStack->setCurrentWidget(widgets_.programGpuWidget);
@@ -70,6 +82,12 @@ void DualDeckEngine::construct(QWidget* programWindow, QWidget* monitorHost)
         qWarning().noquote() << "Failed to start the ON AIR GPU compositor";
         return;
     }
+    for (int output = 0; output < 2; ++output) {
+        if (keystones_[std::size_t(output)].enabled)
+            gpuOutput_->setOutputKeystone(output, keystones_[std::size_t(output)].matrix, true);
+    }
+    if (!extraOutputs_.isEmpty())
+        gpuOutput_->setExtraOutputs(extraOutputs_);
     for (int deck = 0; deck < 2; ++deck) {
         DeckSourceSession& session = decks_[std::size_t(deck)];
         session.setGpuOutput(gpuOutput_.get());
@@ -78,13 +96,22 @@ void DualDeckEngine::construct(QWidget* programWindow, QWidget* monitorHost)
             return;
         }
     }
-    if (hooks_.attachDsk && !hooks_.attachDsk(*gpuOutput_)) {
-        qWarning().noquote() << "Failed to connect DSK" << 0 << "to the ON AIR GPU compositor";
-        return;
+    if (hooks_.attachDsk) {
+        if (!hooks_.attachDsk(*gpuOutput_)) {
+            qWarning().noquote() << "Failed to connect DSK" << 0 << "to the ON AIR GPU compositor";
+            return;
+        }
+    } else {
+        for (int index = 0; index < 2; ++index) {
+            if (!gpuOutput_->attachDsk(index, dsk_.playbinOf(index), dsk_.appSinkOf(index))) {
+                qWarning().noquote() << "Failed to connect DSK" << index << "to the ON AIR GPU compositor";
+                return;
+            }
+        }
     }
+    dsk_.setGpuOutput(gpuOutput_.get());
     started_ = true;
-    if (hooks_.serviceAudioDevice)
-        hooks_.serviceAudioDevice();
+    serviceAudioDevice();
 }
 
 DualDeckEngine::~DualDeckEngine()
@@ -100,17 +127,91 @@ DualDeckEngine::~DualDeckEngine()
         ProgramGpuOutput::destroy(gpuOutput_);
 }
 
-// The handler on GStreamer threads: only level data would be read here (audio, later); all
-// other handling is done on the GUI thread from the popped queue.
-GstBusSyncReply DualDeckEngine::onPipelineMessage(GstBus*, GstMessage*, gpointer)
+// The handler on GStreamer threads: level messages are taken here (the deck bus meters into
+// the bus levels, the rest into the level tap) and never reach the bus queue; everything else
+// is handled on the GUI thread from the popped queue.
+GstBusSyncReply DualDeckEngine::onPipelineMessage(GstBus*, GstMessage* message, gpointer self)
 {
-    return GST_BUS_PASS;
+    const GstStructure* structure = gst_message_get_structure(message);
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ELEMENT || !structure || !gst_structure_has_name(structure, "level"))
+        return GST_BUS_PASS;
+    auto* engine = static_cast<DualDeckEngine*>(self);
+    const char* source = GST_MESSAGE_SRC(message) ? GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) : nullptr;
+    int deck = -1;
+    if (g_strcmp0(source, "deck-a-bus-level") == 0)
+        deck = 0;
+    else if (g_strcmp0(source, "deck-b-bus-level") == 0)
+        deck = 1;
+    if (deck < 0) {
+        engine->levelTap_.handleLevelMessage(message);
+    } else {
+        double peaks[16];
+        if (readLevelPeaks16(structure, peaks) > 0)
+            engine->busLevels_.store(deck, peaks, DeckBusLevels::Clock::now());
+    }
+    gst_message_unref(message);
+    return GST_BUS_DROP;
 }
 
 void DualDeckEngine::setTakeGate(int deck, bool open)
 {
-    if (validDeck(deck) && hooks_.setTakeGate)
+    if (!validDeck(deck))
+        return;
+    if (hooks_.setTakeGate)
         hooks_.setTakeGate(deck, open);
+    else
+        audio_.setDeckTakeActive(deck, open);
+}
+
+void DualDeckEngine::applyFtbToSound()
+{
+    if (hooks_.applyFtbToSound)
+        hooks_.applyFtbToSound(ftbCoverage_);
+    else
+        audio_.setFadeAmount(ftbCoverage_);
+}
+
+// The level tap follows the ON AIR deck (-1: detached from all elements).
+void DualDeckEngine::pointLevelTap(int deck)
+{
+    if (hooks_.pointLevelTap) {
+        hooks_.pointLevelTap(deck);
+        return;
+    }
+    if (!validDeck(deck)) {
+        levelTap_.setElements(nullptr, nullptr, false);
+        return;
+    }
+    DeckSourceSession& session = decks_[std::size_t(deck)];
+    levelTap_.setElements(session.inputLevelElement(), isFileDeck(deck) ? audio_.deckItemLevelElement(deck) : nullptr,
+                          session.hasAudio());
+}
+
+// A device change that would cut the ON AIR sound waits for OFF AIR, a park or the end of the
+// crossfade, unless the output does not play anyway.
+void DualDeckEngine::serviceAudioDevice()
+{
+    if (hooks_.serviceAudioDevice) {
+        hooks_.serviceAudioDevice();
+        return;
+    }
+    audio_.reopenDevice(!stopping_ && (!audio_.isOutputReady() || (stopped_ && !crossfading_)));
+}
+
+void DualDeckEngine::pumpAudioBus()
+{
+    GstElement* pipeline = audio_.pipelineElement();
+    GstBus* bus = pipeline ? gst_element_get_bus(pipeline) : nullptr;
+    if (!bus)
+        return;
+    if (audio_.hasDeviceChange()) {
+        // The errors of a device switch are not acted on.
+        while (GstMessage* message = gst_bus_pop(bus))
+            gst_message_unref(message);
+    } else {
+        processBusMessages(bus, -1);
+    }
+    gst_object_unref(bus);
 }
 
 void DualDeckEngine::markOnAirChange()
@@ -123,6 +224,7 @@ void DualDeckEngine::markOnAirChange()
 
 void DualDeckEngine::pumpMessages()
 {
+    pumpAudioBus();
     for (int deck = 0; deck < 2; ++deck) {
         DeckSourceSession& session = decks_[std::size_t(deck)];
         if (session.isResumingAfterRetry()) {
@@ -147,6 +249,8 @@ void DualDeckEngine::pumpMessages()
     }
     if (hooks_.pollDsk)
         hooks_.pollDsk();
+    else
+        dsk_.pollState();
 }
 
 void DualDeckEngine::processBusMessages(GstBus* bus, int deck)
@@ -154,21 +258,17 @@ void DualDeckEngine::processBusMessages(GstBus* bus, int deck)
     if (!bus)
         return;
     while (GstMessage* message = gst_bus_pop(bus)) {
-        const char* source = GST_MESSAGE_SRC(message) ? GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) : "(NULL)";
         switch (GST_MESSAGE_TYPE(message)) {
-        case GST_MESSAGE_STATE_CHANGED: {
-            GstState oldState, newState, pending;
-            gst_message_parse_state_changed(message, &oldState, &newState, &pending);
-            qDebug().noquote() << "GST_STATE" << source << gst_element_state_get_name(oldState) << "->"
-                               << gst_element_state_get_name(newState)
-                               << "pending=" << gst_element_state_get_name(pending);
+        case GST_MESSAGE_STATE_CHANGED:
+            logStateChangedMessage(message);
             break;
-        }
         case GST_MESSAGE_LATENCY:
             if (validDeck(deck) && !gst_bin_recalculate_latency(GST_BIN(decks_[std::size_t(deck)].pipeline())))
                 qWarning().noquote() << "Could not update audio pipeline latency";
             break;
         case GST_MESSAGE_ERROR:
+            if (deck == -1)
+                audio_.clearRunningFlags();
             if (handleDeckError(message, deck)) {
                 gst_message_unref(message);
                 return;  // the rest belongs to the replaced graph
@@ -209,17 +309,10 @@ bool DualDeckEngine::handleDeckError(GstMessage* message, int deck)
             }
         }
     }
-    GError* error = nullptr;
-    gchar* debug = nullptr;
-    gst_message_parse_error(message, &error, &debug);
-    qWarning().noquote() << "GST_BUS" << (error && error->message ? error->message : "Unknown error")
-                         << (debug ? debug : "");
-    const QString text = error && error->message ? QString::fromUtf8(error->message)
-                                                 : QStringLiteral("Unknown GStreamer error");
-    if (isFileDeck(deck) && isResourceMissing(error))
+    const BusErrorInfo error = logBusError(message, QStringLiteral("Unknown GStreamer error"));
+    const QString& text = error.text;
+    if (isFileDeck(deck) && error.resourceMissing)
         decks_[std::size_t(deck)].markOffline();
-    g_clear_error(&error);
-    g_free(debug);
     if (cue) {
         cueStatus_ = DeckCueState::Failed;
         lastError_ = text;
@@ -334,10 +427,10 @@ bool DualDeckEngine::take(bool crossfade, float startVideoLevel, int* errorCode)
         setTakeGate(old, false);
     onAirDeck_.store(cue);
     frameHeld_ = false;
-    if (decks_[std::size_t(cue)].hasAudio())
-        setTakeGate(cue, true);
-    if (hooks_.applyFtbToSound)
-        hooks_.applyFtbToSound(ftbCoverage_);
+    restoring_ = false;
+    restoreStartedUs_ = 0;
+    setTakeGate(cue, decks_[std::size_t(cue)].hasAudio());
+    applyFtbToSound();
     crossfading_ = isCrossfade;
     crossfadeIncoming_ = isCrossfade ? cue : -1;
     crossfadeOutgoing_ = isCrossfade ? old : -1;
@@ -353,10 +446,11 @@ bool DualDeckEngine::take(bool crossfade, float startVideoLevel, int* errorCode)
     cueStatus_ = DeckCueState::Idle;
     lastError_.clear();
     stopped_ = false;
-    if (hooks_.pointLevelTap)
-        hooks_.pointLevelTap(cue);
+    pointLevelTap(cue);
     GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(GST_BIN(decks_[std::size_t(cue)].pipeline()), GST_DEBUG_GRAPH_SHOW_ALL,
                                       cue == 0 ? "orvane-take-deck-a" : "orvane-take-deck-b");
+    if (GstElement* audioPipeline = audio_.pipelineElement())
+        GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(GST_BIN(audioPipeline), GST_DEBUG_GRAPH_SHOW_ALL, "orvane-take-program-audio");
     if (errorCode)
         *errorCode = 0;
     onAirSwitchCount_.fetch_add(1);
@@ -376,11 +470,12 @@ int DualDeckEngine::clearOnAir()
     }
     onAirDeck_.store(-1);
     frameHeld_ = false;
+    restoring_ = false;
+    restoreStartedUs_ = 0;
     crossfading_ = false;
     crossfadeIncoming_ = crossfadeOutgoing_ = -1;
     itemVideoLevel_ = 1.0f;
-    if (hooks_.applyFtbToSound)
-        hooks_.applyFtbToSound(ftbCoverage_);
+    applyFtbToSound();
     gpuOutput_->setItemLevel(itemVideoLevel_);
     cueDeck_ = -1;
     cueStatus_ = DeckCueState::Idle;
@@ -389,8 +484,7 @@ int DualDeckEngine::clearOnAir()
     pendingEvent_ = OnAirEventCode::None;
     pendingText_.clear();
     pendingDeck_ = -2;
-    if (hooks_.pointLevelTap)
-        hooks_.pointLevelTap(-1);
+    pointLevelTap(-1);
     onAirSwitchCount_.fetch_add(1);
     epoch_.fetch_add(1);
     lastOnAirChangeUs_.store(steadyUs());
@@ -428,24 +522,10 @@ std::int64_t DualDeckEngine::onAirPositionMs()
     const int deck = onAirDeck_.load();
     if (!started() || !isFileDeck(deck))
         return -1;
+    // A parked deck answers its In point, not the last played position.
+    if (stopped_)
+        return decks_[std::size_t(deck)].inMs();
     return decks_[std::size_t(deck)].positionMs();
-}
-
-// Play as far as this engine needs it: the ON AIR file deck to PLAYING.
-bool DualDeckEngine::playOnAir()
-{
-    const int deck = onAirDeck_.load();
-    if (!started() || !isFileDeck(deck))
-        return false;
-    pumpMessages();
-    const bool wasPlaying = decks_[std::size_t(deck)].isPlaying();
-    if (!decks_[std::size_t(deck)].setState(GST_STATE_PLAYING))
-        return false;
-    frameHeld_ = false;
-    stopped_ = false;
-    if (!wasPlaying)
-        markOnAirChange();
-    return true;
 }
 
 bool DualDeckEngine::setCrossfadeMix(float progress)
@@ -474,8 +554,7 @@ int DualDeckEngine::takePendingError(QString* text, bool* fromAudio)
 
 void DualDeckEngine::reportGpuOutputError()
 {
-    if (hooks_.serviceAudioDevice)
-        hooks_.serviceAudioDevice();
+    serviceAudioDevice();
     if (!started())
         return;
     pumpMessages();
@@ -494,8 +573,8 @@ void DualDeckEngine::stop()
 {
     if (!stopping_) {
         stopping_ = true;
-        if (hooks_.pointLevelTap)
-            hooks_.pointLevelTap(-1);
+        pointLevelTap(-1);
+        dsk_.beginStop();
     }
     started_ = false;
     if (shutdownWorkerLaunched_)
@@ -509,9 +588,13 @@ void DualDeckEngine::stop()
         stopRequested_ = true;
         for (DeckSourceSession& deck : decks_)
             deck.detachBus();
+        audio_.detachBus();
+        dsk_.detachBus();
     }
-    if ((hooks_.audioDeviceChangeRunning && hooks_.audioDeviceChangeRunning())
-        || (hooks_.dskBackgroundStopRunning && hooks_.dskBackgroundStopRunning()))
+    const bool deviceChange = hooks_.audioDeviceChangeRunning ? hooks_.audioDeviceChangeRunning()
+                                                              : audio_.isDeviceChangeRunning();
+    const bool dskStop = hooks_.dskBackgroundStopRunning ? hooks_.dskBackgroundStopRunning() : dsk_.anyStopRunning();
+    if (deviceChange || dskStop)
         return;
     shutdownWorkerLaunched_ = true;
     try {
@@ -528,8 +611,8 @@ void DualDeckEngine::runShutdownWorker()
 {
     const bool deckA = decks_[0].stop();
     const bool deckB = decks_[1].stop();
-    const bool dsk = !hooks_.stopDsk || hooks_.stopDsk();
-    const bool audio = !hooks_.stopAudioOutput || hooks_.stopAudioOutput();
+    const bool dsk = hooks_.stopDsk ? hooks_.stopDsk() : dsk_.stop();
+    const bool audio = hooks_.stopAudioOutput ? hooks_.stopAudioOutput() : audio_.stop();
     bool compositor = true;
     if (gpuOutput_)
         compositor = deckA && deckB && dsk && gpuOutput_->stop();

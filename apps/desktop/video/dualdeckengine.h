@@ -1,11 +1,17 @@
 #pragma once
 
-// The real Impl of DualDeckBackend: two deck sessions, the compositor and the output widgets.
-// GUI thread, except runShutdownWorker (its own detached thread). See dualdeckbackend.h.
+// The real Impl of DualDeckBackend: two deck sessions, the compositor, the output widgets, the
+// ON AIR audio output and the DSK players. GUI thread, except runShutdownWorker (its own
+// detached thread) and onPipelineMessage (streaming threads). See dualdeckbackend.h.
 
+#include "video/deckleveltap.h"
+#include "video/levelclamp.h"
+#include "video/dskplayback.h"
 #include "video/dualdeckbackend.h"
 #include "video/programgpuoutput.h"
 #include "video/widgets/gpuoutputwidgets.h"
+
+#include "audio/programaudiooutput.h"
 
 #include <array>
 #include <atomic>
@@ -46,6 +52,77 @@ public:
         return validDeck(deck) ? decks_[std::size_t(deck)].pipeline() : nullptr;
     }
 
+    bool pauseOnAir() override;
+    bool seekOnAir(std::int64_t positionMs) override;
+    bool setOnAirRate(double rate) override;
+    bool holdOnAirDeck() override;
+    int restoreOnAirFrame() override;
+    std::int64_t presentedPositionMs() override;
+
+    void applyAudioRouting(const plovis::AudioRoutingConfig& routing) override { audio_.applyDeckRouting(routing); }
+    void setMasterLimiter(bool enabled, double ceilingDb) override { audio_.setLimiter(enabled, ceilingDb); }
+    void setMasterDelay(int frames) override;
+    void setMasterMuted(bool muted) override { audio_.setMasterMute(muted); }
+    void setMasterVolume(double linearGain) override { audio_.setMasterVolume(linearGain); }
+    void setOnAirItemDelay(int frames) override { setItemDelay(onAirDeck_.load(), frames); }
+    void setCueItemDelay(int frames) override { setItemDelay(cueDeck_, frames); }
+    void setItemVolume(double linearGain) override;
+    double itemVolume() const override { return itemVolume_; }
+    void setOnAirChannelMatrix(const QString& gains) override;
+    void setCueChannelMatrix(const QString& gains) override;
+    int onAirInputChannelCount() const override;
+    void setFtbAudioCoverage(double coverage) override { audio_.setFadeAmount(clampUnit(coverage)); }
+    void refreshProgramAudioOutput() override;
+    void setProgramAudioDevice(const QString& deviceId) override;
+    QString programAudioDevice() const override { return audio_.appliedDevice(); }
+    bool isProgramAudioOutputOpen() const override { return audio_.isOutputReady(); }
+    QString programAudioOutputStatusText() const override { return audio_.outputApplyStatusText(); }
+    DriftFollowStatus driftFollowStatus() const override { return audio_.driftFollowStatus(); }
+    double masterLimiterGainReduction() const override { return audio_.gainReduction(); }
+    LoudnessReading loudness() const override;
+    ChannelLevels onAirChannelLevels() const override;
+    AudioLevelSnapshot pollAudioLevels() override;
+
+    bool cueDsk(const QString& path, std::int64_t inMs, std::int64_t outMs) override;
+    bool releaseDskCue() override { return started() && dsk_.releaseCue(); }
+    bool takeDsk(bool play, bool mixTransition, float opacity) override;
+    bool clearDsk() override { return started() && dsk_.clear(); }
+    bool playDsk() override { return started() && dsk_.play(); }
+    bool pauseDsk() override { return started() && dsk_.pause(); }
+    bool pauseDskAtCompletion() override { return started() && dsk_.pauseAtCompletion(); }
+    bool rewindDsk(bool playAfterRewind) override { return started() && dsk_.rewindToIn(playAfterRewind); }
+    bool setDskTransitionMix(float progress) override { return started() && dsk_.setTransitionMix(progress); }
+    bool setDskOpacity(float opacity) override { return started() && dsk_.setOpacity(opacity); }
+    bool isDskPlaying() override { return started() && dsk_.isPlaying(); }
+    int dskState() override { return dsk_.state(); }
+    int dskCueStatus() override { return dsk_.cueStatus(); }
+    bool isDskTransitioning() const override { return dsk_.isTransitioning(); }
+    bool isDskCueOffline() const override { return dsk_.isCueOffline(); }
+    bool isDskOnAirOffline() const override { return dsk_.isOnAirOffline(); }
+    std::int64_t dskPositionMs() const override { return dsk_.positionMs(); }
+    std::int64_t dskDurationMs() const override { return dsk_.durationMs(); }
+    QString dskMessage() const override { return dsk_.deckMessage(); }
+    int takeDskError(QString* text) override { return dsk_.takeError(text); }
+
+    bool setItemVideoLevel(float level) override;
+    float itemVideoLevel() const override { return itemVideoLevel_; }
+    void setFtbCoverage(double coverage, bool withAudio) override;
+    double ftbCoverage() const override { return ftbCoverage_; }
+    void setBackgroundColor(const QColor& color) override;
+    void setOutputKeystone(int output, const Homography& matrix, bool enabled) override;
+    void setOutputTestPattern(int output, bool on) override;
+    void setProgramKeystone(const Homography& matrix, bool enabled) override;
+    void setProgramTestPattern(bool on) override;
+    void setExtraOutputs(const plovis::PreviewOutputTargets& targets) override;
+
+    QString statusText() const override;
+    ProgramRenderStatus renderStatus() const override;
+    ProgramOutputTapInfo outputTapInfo() const override;
+    std::uint64_t epoch() const override { return epoch_.load(); }
+    std::int64_t msSinceOnAirChange() const override;
+
+    GstElement* dskPipeline(int deck) const override { return dsk_.playbinOf(deck); }
+
     static void setShutdownWorkerStartFault(bool fail);
 
 private:
@@ -63,15 +140,32 @@ private:
     void markOnAirChange();
     bool releaseOutgoingDeck(int deck, const QString& failureText);
     void setTakeGate(int deck, bool open);
+    void applyFtbToSound();
+    void pointLevelTap(int deck);
+    void serviceAudioDevice();
+    void pumpAudioBus();
+    bool setOnAirDeckState(GstState state);
+    bool parkOnAirDeck();
+    void setItemDelay(int deck, int frames);
     void runShutdownWorker();
     static GstBusSyncReply onPipelineMessage(GstBus* bus, GstMessage* message, gpointer self);
 
+    struct Keystone
+    {
+        Homography matrix{};
+        bool enabled = false;
+    };
+
     DualDeckHooks hooks_;
+    std::array<Keystone, 2> keystones_{};
     plovis::GpuOutputWidgets widgets_;
     bool gpuDetached_ = false;
     int outputWidth_ = 1920, outputHeight_ = 1080;
     std::unique_ptr<ProgramGpuOutput> gpuOutput_;
+    plovis::PreviewOutputTargets extraOutputs_;
+    DskPlayback dsk_;
     std::array<DeckSourceSession, 2> decks_;
+    ProgramAudioOutput audio_;
     std::atomic<int> onAirDeck_{-1};
     std::atomic<std::uint64_t> epoch_{0};
     std::atomic<std::uint64_t> onAirSwitchCount_{0};
@@ -90,6 +184,13 @@ private:
     bool shutdownConfirmed_ = false;  // written by the worker before shutdownFinished_
     bool stopped_ = true;
     bool frameHeld_ = false;
+    bool restoring_ = false;
+    std::int64_t restoreStartedUs_ = 0;
+    DeckLevelTap levelTap_;
+    DeckBusLevels busLevels_;
+    int masterDelayFrames_ = 0;
+    int itemDelayFrames_[2] = {0, 0};
+    double itemVolume_ = 1.0;
     double ftbCoverage_ = 0.0;
     OnAirEventCode pendingEvent_ = OnAirEventCode::None;
     QString pendingText_;

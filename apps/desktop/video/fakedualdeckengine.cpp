@@ -97,7 +97,7 @@ bool FakeDualDeckImpl::isCueDeckOffline() const
     return (cueDeck_ == 0 || cueDeck_ == 1) && decks_[std::size_t(cueDeck_)].outcome.offline;
 }
 
-bool FakeDualDeckImpl::take(bool crossfade, float, int* errorCode)
+bool FakeDualDeckImpl::take(bool crossfade, float startVideoLevel, int* errorCode)
 {
     if (errorCode)
         *errorCode = 3;
@@ -129,6 +129,11 @@ bool FakeDualDeckImpl::take(bool crossfade, float, int* errorCode)
     cueStatus_ = DeckCueState::Idle;
     lastError_.clear();
     ++engine_->takeCount_;
+    itemVideoLevel_ = clampUnit(startVideoLevel);
+    stopped_ = held_ = false;
+    restorePolls_ = -1;
+    ++switchCount_;
+    markChange();
     if (errorCode)
         *errorCode = 0;
     return true;
@@ -149,6 +154,12 @@ int FakeDualDeckImpl::clearOnAir()
     pendingText_.clear();
     pendingDeck_ = -2;
     lastError_.clear();
+    itemVideoLevel_ = 1.0f;
+    stopped_ = true;
+    held_ = false;
+    restorePolls_ = -1;
+    ++switchCount_;
+    markChange();
     return 2;
 }
 
@@ -174,18 +185,33 @@ std::int64_t FakeDualDeckImpl::onAirDurationMs()
 
 std::int64_t FakeDualDeckImpl::onAirPositionMs()
 {
-    return isStarted() && onAirDeck_ >= 0 ? positionOf(decks_[std::size_t(onAirDeck_)]) : -1;
+    if (!isStarted() || onAirDeck_ < 0)
+        return -1;
+    const Deck& deck = decks_[std::size_t(onAirDeck_)];
+    return stopped_ ? deck.inMs : positionOf(deck);
 }
 
 bool FakeDualDeckImpl::playOnAir()
 {
     if (!isStarted() || onAirDeck_ < 0)
         return false;
+    refresh();
     Deck& deck = decks_[std::size_t(onAirDeck_)];
+    if (pendingEvent_ == OnAirEventCode::EndOfStream && pendingDeck_ == onAirDeck_) {
+        // A play after the end restarts the clip from its In point.
+        pendingEvent_ = OnAirEventCode::None;
+        pendingText_.clear();
+        pendingDeck_ = -2;
+        deck.playing = false;
+        deck.positionBaseMs = deck.inMs;
+    }
     if (!deck.playing) {
         deck.playing = true;
         deck.playStartedMs = engine_->nowMs_;
+        markChange();
     }
+    stopped_ = held_ = false;
+    restorePolls_ = -1;
     return true;
 }
 
@@ -238,4 +264,414 @@ bool FakeDualDeckImpl::shutdownFinished() const
 bool FakeDualDeckImpl::isShutdownConfirmed()
 {
     return shutdownFinished();
+}
+
+void FakeDualDeckImpl::markChange()
+{
+    ++epoch_;
+    lastChangeMs_ = engine_->nowMs_;
+}
+
+// ---------------------------------------------------------------- transport
+
+bool FakeDualDeckImpl::pauseOnAir()
+{
+    if (!isStarted() || onAirDeck_ < 0)
+        return false;
+    Deck& deck = decks_[std::size_t(onAirDeck_)];
+    if (deck.playing) {
+        deck.positionBaseMs = positionOf(deck);
+        deck.playing = false;
+        markChange();
+    }
+    return true;
+}
+
+bool FakeDualDeckImpl::seekOnAir(std::int64_t positionMs)
+{
+    if (!isStarted() || onAirDeck_ < 0)
+        return false;
+    refresh();
+    Deck& deck = decks_[std::size_t(onAirDeck_)];
+    deck.positionBaseMs = std::clamp<std::int64_t>(positionMs, deck.inMs, deck.outcome.durationMs);
+    deck.playStartedMs = engine_->nowMs_;
+    engine_->seeks_.append(positionMs);
+    stopped_ = false;
+    if (pendingEvent_ == OnAirEventCode::EndOfStream && pendingDeck_ == onAirDeck_) {
+        pendingEvent_ = OnAirEventCode::None;
+        pendingText_.clear();
+        pendingDeck_ = -2;
+    }
+    markChange();
+    return true;
+}
+
+bool FakeDualDeckImpl::setOnAirRate(double rate)
+{
+    if (!isStarted() || onAirDeck_ < 0 || !std::isfinite(rate) || !(rate > 0))
+        return false;
+    Deck& deck = decks_[std::size_t(onAirDeck_)];
+    deck.positionBaseMs = positionOf(deck);
+    deck.playStartedMs = engine_->nowMs_;
+    deck.rate = rate;
+    engine_->rates_.append(rate);
+    markChange();
+    return true;
+}
+
+bool FakeDualDeckImpl::holdOnAirDeck()
+{
+    if (!isStarted() || onAirDeck_ < 0)
+        return false;
+    Deck& deck = decks_[std::size_t(onAirDeck_)];
+    deck.playing = false;
+    deck.positionBaseMs = deck.inMs;
+    stopped_ = true;
+    restorePolls_ = -1;
+    markChange();
+    return true;
+}
+
+int FakeDualDeckImpl::restoreOnAirFrame()
+{
+    if (!isStarted() || onAirDeck_ < 0)
+        return 2;
+    if (!stopped_ && !held_ && restorePolls_ < 0)
+        return 0;
+    if (restorePolls_ < 0)
+        restorePolls_ = 0;
+    if (restorePolls_ < engine_->restoreWaits_) {
+        ++restorePolls_;
+        return 1;
+    }
+    restorePolls_ = -1;
+    if (engine_->restoreFails_) {
+        held_ = stopped_ = true;
+        return 2;
+    }
+    held_ = stopped_ = false;
+    markChange();
+    return 0;
+}
+
+// ---------------------------------------------------------------- audio
+
+void FakeDualDeckImpl::setMasterLimiter(bool enabled, double ceilingDb)
+{
+    engine_->audio_.limiterEnabled = enabled;
+    engine_->audio_.limiterCeilingDb = clampOrLow(ceilingDb, -12.0, 0.0);
+}
+
+void FakeDualDeckImpl::setOnAirItemDelay(int frames)
+{
+    if (onAirDeck_ >= 0)
+        engine_->audio_.itemDelayFrames[onAirDeck_] = frames;
+}
+
+void FakeDualDeckImpl::setCueItemDelay(int frames)
+{
+    if (cueDeck_ >= 0)
+        engine_->audio_.itemDelayFrames[cueDeck_] = frames;
+}
+
+void FakeDualDeckImpl::setOnAirChannelMatrix(const QString& gains)
+{
+    if (onAirDeck_ >= 0)
+        engine_->audio_.onAirChannelMatrix = gains;
+}
+
+void FakeDualDeckImpl::setCueChannelMatrix(const QString& gains)
+{
+    if (cueDeck_ >= 0)
+        engine_->audio_.cueChannelMatrix = gains;
+}
+
+void FakeDualDeckImpl::setProgramAudioDevice(const QString& deviceId)
+{
+    if (!stopping_)
+        engine_->audio_.deviceId = deviceId;
+}
+
+QString FakeDualDeckImpl::programAudioOutputStatusText() const
+{
+    return engine_->audio_.outputOpen ? QStringLiteral("settings.output.applied")
+                                      : QStringLiteral("settings.output.failed");
+}
+
+ChannelLevels FakeDualDeckImpl::onAirChannelLevels() const
+{
+    return onAirDeck_ >= 0 ? engine_->audio_.channelLevels : DeckBusLevels::silence();
+}
+
+// ---------------------------------------------------------------- DSK
+
+std::int64_t FakeDualDeckImpl::dskPositionOf(const DskDeck& deck) const
+{
+    std::int64_t position = deck.positionBaseMs;
+    if (deck.playing && !deck.outcome.stillImage)
+        position += engine_->nowMs_ - deck.playStartedMs;
+    return std::min(position, deck.outcome.durationMs);
+}
+
+// Preparations that finished, injected DSK events and the end of the ON AIR DSK clip.
+void FakeDualDeckImpl::refreshDsk()
+{
+    if (dskCue_ >= 0) {
+        DskDeck& deck = dsk_[std::size_t(dskCue_)];
+        if (deck.state == 1 && engine_->nowMs_ - deck.cuedAtMs >= deck.outcome.readyAfterMs) {
+            deck.state = deck.outcome.result;
+            if (deck.state == 4) {
+                deck.message = deck.outcome.message;
+                dskErrorCode_ = deck.outcome.errorCode;
+                dskErrorText_ = deck.outcome.message;
+            }
+        }
+    }
+    if (engine_->dskInjectedCode_ != 0 && dskOnAir_ >= 0) {
+        DskDeck& deck = dsk_[std::size_t(dskOnAir_)];
+        dskErrorCode_ = engine_->dskInjectedCode_;
+        dskErrorText_ = engine_->dskInjectedText_;
+        deck.playing = false;
+        if (dskErrorCode_ == 3) {
+            deck.state = 4;
+            deck.message = dskErrorText_;
+        }
+        engine_->dskInjectedCode_ = 0;
+    }
+    if (dskOnAir_ >= 0) {
+        DskDeck& deck = dsk_[std::size_t(dskOnAir_)];
+        if (deck.state == 3 && deck.playing && !deck.outcome.stillImage
+            && dskPositionOf(deck) >= deck.outcome.durationMs) {
+            deck.playing = false;
+            deck.positionBaseMs = deck.outcome.durationMs;
+            dskErrorCode_ = 1;
+            dskErrorText_.clear();
+        }
+    }
+}
+
+bool FakeDualDeckImpl::cueDsk(const QString& path, std::int64_t inMs, std::int64_t outMs)
+{
+    if (!isStarted() || path.isEmpty())
+        return false;
+    if (inMs < 0 || (outMs >= 0 && inMs >= outMs)) {
+        dskErrorCode_ = 2;
+        dskErrorText_ = QStringLiteral("The DSK In or Out point is invalid.");
+        return false;
+    }
+    if (dskMixing_)
+        return false;
+    dskCue_ = dskOnAir_ == 0 ? 1 : 0;
+    DskDeck& deck = dsk_[std::size_t(dskCue_)];
+    deck = DskDeck{};
+    if (!engine_->dskScript_.empty()) {
+        deck.outcome = engine_->dskScript_.front();
+        engine_->dskScript_.pop_front();
+    }
+    deck.state = 1;
+    deck.cuedAtMs = engine_->nowMs_;
+    deck.positionBaseMs = deck.outcome.stillImage ? 0 : inMs;
+    engine_->dskCues_.append(path);
+    dskErrorCode_ = 0;
+    dskErrorText_.clear();
+    refreshDsk();
+    return deck.state != 4;
+}
+
+bool FakeDualDeckImpl::releaseDskCue()
+{
+    if (!isStarted())
+        return false;
+    if (dskCue_ >= 0)
+        dsk_[std::size_t(dskCue_)] = DskDeck{};
+    dskCue_ = -1;
+    return true;
+}
+
+bool FakeDualDeckImpl::takeDsk(bool play, bool mixTransition, float opacity)
+{
+    refreshDsk();
+    if (!isStarted() || dskCue_ < 0 || dsk_[std::size_t(dskCue_)].state != 2)
+        return false;
+    const int previous = dskOnAir_;
+    dskOnAir_ = dskCue_;
+    dskCue_ = -1;
+    DskDeck& deck = dsk_[std::size_t(dskOnAir_)];
+    deck.state = 3;
+    deck.playing = play;
+    deck.playStartedMs = engine_->nowMs_;
+    dskMixing_ = mixTransition && previous >= 0 && previous != dskOnAir_;
+    dskIncoming_ = dskMixing_ ? dskOnAir_ : -1;
+    dskOutgoing_ = dskMixing_ ? previous : -1;
+    dskOpacity_ = clampUnit(opacity);
+    if (!dskMixing_ && previous >= 0 && previous != dskOnAir_)
+        dsk_[std::size_t(previous)] = DskDeck{};
+    return true;
+}
+
+bool FakeDualDeckImpl::clearDsk()
+{
+    if (!isStarted())
+        return false;
+    dsk_ = {};
+    dskOnAir_ = dskCue_ = dskIncoming_ = dskOutgoing_ = -1;
+    dskMixing_ = false;
+    dskOpacity_ = 0.0f;
+    dskErrorCode_ = 0;
+    dskErrorText_.clear();
+    return true;
+}
+
+bool FakeDualDeckImpl::playDsk()
+{
+    if (!isStarted() || dskOnAir_ < 0 || dsk_[std::size_t(dskOnAir_)].state != 3)
+        return false;
+    DskDeck& deck = dsk_[std::size_t(dskOnAir_)];
+    if (!deck.playing) {
+        deck.playing = true;
+        deck.playStartedMs = engine_->nowMs_;
+    }
+    return true;
+}
+
+bool FakeDualDeckImpl::pauseDsk()
+{
+    if (!isStarted() || dskOnAir_ < 0 || dsk_[std::size_t(dskOnAir_)].state != 3)
+        return false;
+    DskDeck& deck = dsk_[std::size_t(dskOnAir_)];
+    deck.positionBaseMs = dskPositionOf(deck);
+    deck.playing = false;
+    return true;
+}
+
+bool FakeDualDeckImpl::rewindDsk(bool playAfterRewind)
+{
+    refreshDsk();
+    if (!isStarted() || dskOnAir_ < 0 || dsk_[std::size_t(dskOnAir_)].state != 3)
+        return false;
+    DskDeck& deck = dsk_[std::size_t(dskOnAir_)];
+    deck.positionBaseMs = 0;
+    deck.playStartedMs = engine_->nowMs_;
+    deck.playing = playAfterRewind;
+    if (dskErrorCode_ == 1) {
+        dskErrorCode_ = 0;
+        dskErrorText_.clear();
+    }
+    return true;
+}
+
+bool FakeDualDeckImpl::setDskTransitionMix(float progress)
+{
+    if (!isStarted() || !dskMixing_)
+        return false;
+    const float p = clampUnit(progress);
+    engine_->dskMixes_.append(p);
+    if (p >= 1.0f) {
+        if (dskOutgoing_ >= 0)
+            dsk_[std::size_t(dskOutgoing_)] = DskDeck{};
+        dskMixing_ = false;
+        dskIncoming_ = dskOutgoing_ = -1;
+    }
+    return true;
+}
+
+bool FakeDualDeckImpl::setDskOpacity(float opacity)
+{
+    if (!isStarted() || dskOnAir_ < 0)
+        return false;
+    dskOpacity_ = clampUnit(opacity);
+    return true;
+}
+
+int FakeDualDeckImpl::dskState()
+{
+    refreshDsk();
+    if (dskOnAir_ >= 0 && (dsk_[std::size_t(dskOnAir_)].state == 4 || dsk_[std::size_t(dskOnAir_)].state == 3))
+        return dsk_[std::size_t(dskOnAir_)].state;
+    return dskCue_ >= 0 ? dsk_[std::size_t(dskCue_)].state : 0;
+}
+
+int FakeDualDeckImpl::dskCueStatus()
+{
+    refreshDsk();
+    return dskCue_ >= 0 ? dsk_[std::size_t(dskCue_)].state : 0;
+}
+
+std::int64_t FakeDualDeckImpl::dskPositionMs() const
+{
+    return isStarted() && dskOnAir_ >= 0 ? dskPositionOf(dsk_[std::size_t(dskOnAir_)]) : -1;
+}
+
+std::int64_t FakeDualDeckImpl::dskDurationMs() const
+{
+    return isStarted() && dskOnAir_ >= 0 ? dsk_[std::size_t(dskOnAir_)].outcome.durationMs : -1;
+}
+
+QString FakeDualDeckImpl::dskMessage() const
+{
+    if (dskCue_ >= 0 && !dsk_[std::size_t(dskCue_)].message.isEmpty())
+        return dsk_[std::size_t(dskCue_)].message;
+    return dskOnAir_ >= 0 ? dsk_[std::size_t(dskOnAir_)].message : QString();
+}
+
+int FakeDualDeckImpl::takeDskError(QString* text)
+{
+    refreshDsk();
+    const int code = dskErrorCode_;
+    if (text)
+        *text = dskErrorText_;
+    dskErrorCode_ = 0;
+    dskErrorText_.clear();
+    return code;
+}
+
+// ---------------------------------------------------------------- output and status
+
+bool FakeDualDeckImpl::setItemVideoLevel(float level)
+{
+    if (!isStarted() || onAirDeck_ < 0)
+        return false;
+    itemVideoLevel_ = clampUnit(level);
+    return true;
+}
+
+void FakeDualDeckImpl::setFtbCoverage(double coverage, bool withAudio)
+{
+    ftbCoverage_ = clampUnit(coverage);
+    if (withAudio)
+        engine_->audio_.fadeAmount = ftbCoverage_;
+}
+
+QString FakeDualDeckImpl::statusText() const
+{
+    return formatDualDeckStatusHead(onAirDeck_, cueDeck_, int(cueStatus_), crossfading_, stopped_, epoch_)
+        + QStringLiteral(" deckA{fake} deckB{fake}");
+}
+
+ProgramRenderStatus FakeDualDeckImpl::renderStatus() const
+{
+    ProgramRenderStatus status;
+    status.onAirDeck = onAirDeck_;
+    status.onAirHasVideo = onAirDeck_ >= 0 && decks_[std::size_t(onAirDeck_)].outcome.hasVideo;
+    status.endOfStreamPending = onAirDeck_ >= 0 && pendingEvent_ == OnAirEventCode::EndOfStream
+        && pendingDeck_ == onAirDeck_;
+    status.onAirSwitchCount = switchCount_;
+    status.renderRunning = isStarted() && engine_->renderFailure_.isEmpty();
+    return status;
+}
+
+ProgramOutputTapInfo FakeDualDeckImpl::outputTapInfo() const
+{
+    ProgramOutputTapInfo info;
+    if (!isStarted())
+        return info;
+    info.outputSize = QSize(1920, 1080);
+    const int item = onAirDeck_ >= 0 ? engine_->audio_.itemDelayFrames[onAirDeck_] : 0;
+    info.programAudioDelayMs = audioDelayFramesToMs(engine_->audio_.masterDelayFrames + item) + routing_.mainDelayMs;
+    return info;
+}
+
+std::int64_t FakeDualDeckImpl::msSinceOnAirChange() const
+{
+    return lastChangeMs_ < 0 ? -1 : std::max<std::int64_t>(0, engine_->nowMs_ - lastChangeMs_);
 }

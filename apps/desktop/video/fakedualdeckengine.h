@@ -6,6 +6,7 @@
 // engine (shared) and drives it; the backend reads it. GUI thread only; no GStreamer.
 
 #include "video/dualdeckbackend.h"
+#include "video/levelclamp.h"
 
 #include <QList>
 #include <QString>
@@ -22,6 +23,37 @@ struct FakeCueOutcome
     bool hasVideo = true, hasAudio = true;
     std::int64_t durationMs = 10000;
     bool offline = false;
+};
+
+// What the next DSK cue ends in: ready (2) or failed (4), with the code its failure reports.
+struct FakeDskOutcome
+{
+    int result = 2;
+    QString message;
+    int errorCode = 2;
+    std::int64_t readyAfterMs = 0;
+    bool stillImage = false;
+    std::int64_t durationMs = 5000;
+    bool offline = false;
+};
+
+// The ON AIR audio as the fake reports it, and what it was told.
+struct FakeAudioState
+{
+    AudioLevelSnapshot levels;
+    ChannelLevels channelLevels = DeckBusLevels::silence();
+    LoudnessReading loudness;
+    int inputChannels = 2;
+    QString deviceId;
+    bool outputOpen = true;
+    double masterVolume = 1.0;
+    bool masterMuted = false;
+    int masterDelayFrames = 0;
+    int itemDelayFrames[2] = {0, 0};
+    double fadeAmount = 0.0;
+    QString onAirChannelMatrix, cueChannelMatrix;
+    bool limiterEnabled = true;
+    double limiterCeilingDb = -1.0;
 };
 
 class FakeDualDeckEngine
@@ -46,12 +78,25 @@ public:
         shutdownConfirms_ = confirms;
         shutdownAfterMs_ = finishAfterMs;
     }
+    // Outcomes of the next DSK cues, oldest first; without one a DSK cue is ready at once.
+    void scriptDsk(const FakeDskOutcome& outcome) { dskScript_.push_back(outcome); }
+    // The ON AIR DSK reaches its end (code 1), or fails with a code and text.
+    void injectDskEnd() { dskInjectedCode_ = 1; dskInjectedText_.clear(); }
+    void injectDskError(int code, const QString& text) { dskInjectedCode_ = code; dskInjectedText_ = text; }
+    // Readings the audio queries return, and the audio controls as set.
+    FakeAudioState& audio() { return audio_; }
+    // The restore of a parked deck answers 1 for this many polls, then 0 (or 2 when failing).
+    void setRestore(int waitingPolls, bool fails) { restoreWaits_ = waitingPolls; restoreFails_ = fails; }
 
     // What the backend was asked.
     const QList<DeckCueRequest>& cues() const { return cues_; }
     QList<int> cuedDecks() const { return cuedDecks_; }
     int takeCount() const { return takeCount_; }
     QList<std::pair<float, float>> crossfadeMixes() const { return crossfadeMixes_; }
+    QList<std::int64_t> seeks() const { return seeks_; }
+    QList<double> rates() const { return rates_; }
+    QList<QString> dskCues() const { return dskCues_; }
+    QList<float> dskMixes() const { return dskMixes_; }
 
 private:
     friend class FakeDualDeckImpl;
@@ -70,6 +115,16 @@ private:
     QList<int> cuedDecks_;
     int takeCount_ = 0;
     QList<std::pair<float, float>> crossfadeMixes_;
+    std::deque<FakeDskOutcome> dskScript_;
+    int dskInjectedCode_ = 0;
+    QString dskInjectedText_;
+    FakeAudioState audio_;
+    int restoreWaits_ = 0;
+    bool restoreFails_ = false;
+    QList<std::int64_t> seeks_;
+    QList<double> rates_;
+    QList<QString> dskCues_;
+    QList<float> dskMixes_;
 };
 
 // The Impl the facade runs for a fake engine.
@@ -103,7 +158,90 @@ public:
     bool shutdownFinished() const override;
     bool shutdownConfirmed() const override { return shutdownFinished() && engine_->shutdownConfirms_; }
 
+    bool pauseOnAir() override;
+    bool seekOnAir(std::int64_t positionMs) override;
+    bool setOnAirRate(double rate) override;
+    bool holdOnAirDeck() override;
+    int restoreOnAirFrame() override;
+    std::int64_t presentedPositionMs() override { return onAirPositionMs(); }
+
+    void applyAudioRouting(const plovis::AudioRoutingConfig& routing) override { routing_ = routing; }
+    void setMasterLimiter(bool enabled, double ceilingDb) override;
+    void setMasterDelay(int frames) override { engine_->audio_.masterDelayFrames = frames; }
+    void setMasterMuted(bool muted) override { engine_->audio_.masterMuted = muted; }
+    void setMasterVolume(double linearGain) override { engine_->audio_.masterVolume = clampOrLow(linearGain, 0.0, 2.0); }
+    void setOnAirItemDelay(int frames) override;
+    void setCueItemDelay(int frames) override;
+    void setItemVolume(double linearGain) override { itemVolume_ = clampOrLow(linearGain, 0.0, 2.0); }
+    double itemVolume() const override { return itemVolume_; }
+    void setOnAirChannelMatrix(const QString& gains) override;
+    void setCueChannelMatrix(const QString& gains) override;
+    int onAirInputChannelCount() const override { return onAirDeck_ >= 0 ? engine_->audio_.inputChannels : 0; }
+    void setFtbAudioCoverage(double coverage) override { engine_->audio_.fadeAmount = clampUnit(coverage); }
+    void refreshProgramAudioOutput() override {}
+    void setProgramAudioDevice(const QString& deviceId) override;
+    QString programAudioDevice() const override { return engine_->audio_.deviceId; }
+    bool isProgramAudioOutputOpen() const override { return engine_->audio_.outputOpen; }
+    QString programAudioOutputStatusText() const override;
+    DriftFollowStatus driftFollowStatus() const override { return DriftFollowStatus{}; }
+    double masterLimiterGainReduction() const override { return 0.0; }
+    LoudnessReading loudness() const override { return engine_->audio_.loudness; }
+    ChannelLevels onAirChannelLevels() const override;
+    AudioLevelSnapshot pollAudioLevels() override { return engine_->audio_.levels; }
+
+    bool cueDsk(const QString& path, std::int64_t inMs, std::int64_t outMs) override;
+    bool releaseDskCue() override;
+    bool takeDsk(bool play, bool mixTransition, float opacity) override;
+    bool clearDsk() override;
+    bool playDsk() override;
+    bool pauseDsk() override;
+    bool pauseDskAtCompletion() override { return pauseDsk(); }
+    bool rewindDsk(bool playAfterRewind) override;
+    bool setDskTransitionMix(float progress) override;
+    bool setDskOpacity(float opacity) override;
+    bool isDskPlaying() override { return isStarted() && dskOnAir_ >= 0 && dsk_[std::size_t(dskOnAir_)].playing; }
+    int dskState() override;
+    int dskCueStatus() override;
+    bool isDskTransitioning() const override { return dskMixing_; }
+    bool isDskCueOffline() const override { return dskCue_ >= 0 && dsk_[std::size_t(dskCue_)].outcome.offline; }
+    bool isDskOnAirOffline() const override { return dskOnAir_ >= 0 && dsk_[std::size_t(dskOnAir_)].outcome.offline; }
+    std::int64_t dskPositionMs() const override;
+    std::int64_t dskDurationMs() const override;
+    QString dskMessage() const override;
+    int takeDskError(QString* text) override;
+
+    bool setItemVideoLevel(float level) override;
+    float itemVideoLevel() const override { return itemVideoLevel_; }
+    void setFtbCoverage(double coverage, bool withAudio) override;
+    double ftbCoverage() const override { return ftbCoverage_; }
+    void setBackgroundColor(const QColor& color) override { background_ = color; }
+    void setOutputKeystone(int, const Homography&, bool) override {}
+    void setOutputTestPattern(int, bool) override {}
+    void setProgramKeystone(const Homography&, bool) override {}
+    void setProgramTestPattern(bool) override {}
+    void setExtraOutputs(const plovis::PreviewOutputTargets& targets) override { extraOutputs_ = targets; }
+
+    QString statusText() const override;
+    ProgramRenderStatus renderStatus() const override;
+    ProgramOutputTapInfo outputTapInfo() const override;
+    std::uint64_t epoch() const override { return epoch_; }
+    std::int64_t msSinceOnAirChange() const override;
+
 private:
+    struct DskDeck
+    {
+        int state = 0;
+        FakeDskOutcome outcome;
+        std::int64_t cuedAtMs = 0;
+        bool playing = false;
+        std::int64_t positionBaseMs = 0;
+        std::int64_t playStartedMs = 0;
+        QString message;
+    };
+    void refreshDsk();
+    void markChange();
+    std::int64_t dskPositionOf(const DskDeck& deck) const;
+
     struct Deck
     {
         bool loaded = false;
@@ -133,4 +271,23 @@ private:
     bool renderFailureReported_ = false;
     bool stopping_ = false;
     std::int64_t stoppedAtMs_ = -1;
+    bool stopped_ = true;
+    bool held_ = false;
+    int restorePolls_ = -1;
+    float itemVideoLevel_ = 1.0f;
+    double itemVolume_ = 1.0;
+    double ftbCoverage_ = 0.0;
+    QColor background_;
+    plovis::AudioRoutingConfig routing_;
+    plovis::PreviewOutputTargets extraOutputs_;
+    std::uint64_t epoch_ = 0;
+    std::uint64_t switchCount_ = 0;
+    std::int64_t lastChangeMs_ = -1;
+    std::array<DskDeck, 2> dsk_;
+    int dskOnAir_ = -1, dskCue_ = -1;
+    bool dskMixing_ = false;
+    int dskIncoming_ = -1, dskOutgoing_ = -1;
+    float dskOpacity_ = 0.0f;
+    int dskErrorCode_ = 0;
+    QString dskErrorText_;
 };

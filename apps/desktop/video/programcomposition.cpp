@@ -6,6 +6,8 @@
 #include "video/gpudevicecontext.h"
 #include "video/levelclamp.h"
 
+#include "audio/ndiprogramaudio.h"
+
 #include "platform/gpu/gpu.h"
 #include "platform/swapchain/swapchain.h"
 
@@ -145,6 +147,34 @@ void ProgramGpuOutput::setFtbCoverage(float coverage)
 void ProgramGpuOutput::setBackgroundColor(std::uint32_t rgb)
 {
     backgroundColor_.store(rgb & 0xffffffu);
+}
+
+void ProgramGpuOutput::injectDskCompositionFailureForTesting()
+{
+    {
+        std::lock_guard lock(dskMix_.lock);
+        dskMix_.first = dskMix_.second = -1;
+        dskMix_.firstLevel = dskMix_.secondLevel = 0.0f;
+    }
+    dskCompositionFailed_.store(true);
+}
+
+void ProgramGpuOutput::deckMix(int* first, float* firstLevel, int* second, float* secondLevel)
+{
+    std::lock_guard lock(deckMix_.lock);
+    *first = deckMix_.first;
+    *firstLevel = deckMix_.firstLevel;
+    *second = deckMix_.second;
+    *secondLevel = deckMix_.secondLevel;
+}
+
+void ProgramGpuOutput::dskMix(int* first, float* firstLevel, int* second, float* secondLevel)
+{
+    std::lock_guard lock(dskMix_.lock);
+    *first = dskMix_.first;
+    *firstLevel = dskMix_.firstLevel;
+    *second = dskMix_.second;
+    *secondLevel = dskMix_.secondLevel;
 }
 
 bool ProgramGpuOutput::takeDskCompositionFailure()

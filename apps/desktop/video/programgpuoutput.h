@@ -121,6 +121,11 @@ public:
     bool hasDskFrame(int dsk);
     std::int64_t presentedPositionMs(int deck);
     bool takeDskCompositionFailure();
+    // Tests: what a failed DSK draw in the tick leaves behind (layers removed, failure flagged).
+    void injectDskCompositionFailureForTesting();
+    // The deck and DSK layers as set (diagnostics and tests).
+    void deckMix(int* first, float* firstLevel, int* second, float* secondLevel);
+    void dskMix(int* first, float* firstLevel, int* second, float* secondLevel);
     void setOutputKeystone(int output, const Homography& matrix, bool enabled);
     void setOutputTestPattern(int output, bool enabled);
     void setPresenterKeystone(const Homography& matrix, bool enabled);

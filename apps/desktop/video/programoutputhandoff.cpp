@@ -49,11 +49,4 @@ void readbackForNdi(NdiReadbackKind kind, plovis::platform::GpuTexture* composit
         hooks.readback(kind, composite, alpha, timecode);
 }
 
-std::int64_t ndiTimecodeNow()
-{
-    using namespace std::chrono;
-    static const auto wallStart = duration_cast<nanoseconds>(system_clock::now().time_since_epoch());
-    static const auto steadyStart = steady_clock::now();
-    const auto elapsed = duration_cast<nanoseconds>(steady_clock::now() - steadyStart);
-    return (wallStart + elapsed).count() / 100;
-}
+

@@ -49,5 +49,5 @@ std::uint32_t programNdiSenderMask();
 std::uint64_t previewNdiGeneration();
 void readbackForNdi(NdiReadbackKind kind, plovis::platform::GpuTexture* composite, plovis::platform::GpuTexture* alpha,
                     std::int64_t timecode);
-// 100 ns units since 1970: the wall clock at the first call plus the steady time since.
-std::int64_t ndiTimecodeNow();
+// The NDI clock (100 ns units since 1970) is the one the program audio's NDI taps use:
+// ndiTimecodeNow() of audio/ndiprogramaudio.h.

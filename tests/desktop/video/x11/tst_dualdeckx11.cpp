@@ -1,15 +1,18 @@
 // The dual-deck engine on an X server (xvfb-run), as an operator would run it: CUE clip A,
 // TAKE, CUE clip B, TAKE with a crossfade. Screenshots of the program window before, during
-// and after the crossfade (tests/artifacts/) show A, the mix, and B.
+// and after the crossfade (tests/artifacts/) show A, the mix, and B. Then a DSK logo (a
+// transparent PNG) over a clip, and the same with FTB at half.
 
 #include "support/mediagenerator.h"
 #include "support/testmain.h"
 
+#include "video/dskplayback.h"
 #include "video/dualdeckbackend.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -81,7 +84,7 @@ class DualDeckX11Test : public QObject
 
 private:
     QTemporaryDir folder_;
-    QString clipA_, clipB_;
+    QString clipA_, clipB_, logo_;
 
     QImage shot(QWidget* output, const QString& name)
     {
@@ -103,6 +106,68 @@ private slots:
         clipB_ = folder_.filePath(QStringLiteral("blue.mkv"));
         QVERIFY(makeColourClip(clipA_, "pattern=red"));
         QVERIFY(makeColourClip(clipB_, "pattern=blue"));
+        // The logo: a yellow disc with a white ring on a clear 320x180 square, centred.
+        logo_ = folder_.filePath(QStringLiteral("logo.png"));
+        QImage logo(320, 180, QImage::Format_ARGB32);
+        logo.fill(Qt::transparent);
+        QPainter painter(&logo);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 8));
+        painter.setBrush(QColor(255, 255, 0));
+        painter.drawEllipse(QRect(110, 40, 100, 100));
+        painter.end();
+        QVERIFY(logo.save(logo_));
+    }
+
+    void dskLogoOverAClipAndFadeToBlack()
+    {
+        QWidget program, monitor;
+        program.setWindowFlags(Qt::FramelessWindowHint);
+        program.setGeometry(0, 0, 1920, 1080);
+        monitor.setWindowFlags(Qt::FramelessWindowHint);
+        monitor.setGeometry(1920, 0, 960, 540);
+        program.show();
+        monitor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&program));
+        QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+        auto backend = DualDeckBackend::create(&program, &monitor, false);
+        QVERIFY(backend->isStarted());
+        auto* output = program.findChild<QWidget*>(QStringLiteral("program-gpu-output"));
+        QVERIFY(output);
+
+        DeckCueRequest cue;
+        cue.filePath = clipB_;
+        QVERIFY(backend->cueFile(cue));
+        QVERIFY(waitForCue(*backend));
+        QVERIFY(backend->take(false, 1.0f, nullptr));
+        QVERIFY(backend->playOnAir());
+        QVERIFY(backend->cueDsk(logo_, 0, -1));
+        QElapsedTimer clock;
+        clock.start();
+        while (backend->dskCueStatus() == int(DskDeckState::Preparing) && clock.elapsed() < kWait) {
+            backend->reportGpuOutputError();
+            QTest::qWait(20);
+        }
+        QCOMPARE(backend->dskCueStatus(), int(DskDeckState::Ready));
+        QVERIFY(backend->takeDsk(true, false, 1.0f));
+
+        // The logo is fitted (320x180 to 1920x1080, x6): the disc in the middle, the clip around.
+        const QImage logo = shot(output, QStringLiteral("dsk-logo"));
+        QVERIFY(near(logo.pixel(960, 540), 255, 255, 0));
+        QVERIFY(near(logo.pixel(200, 200), 0, 0, 255));
+        QVERIFY(near(logo.pixel(960, 540 - 6 * 50 + 12), 255, 255, 255, 40));  // the ring
+
+        backend->setFtbCoverage(0.5);
+        const QImage half = shot(output, QStringLiteral("dsk-logo-ftb-half"));
+        QVERIFY(near(half.pixel(960, 540), 128, 128, 0));
+        QVERIFY(near(half.pixel(200, 200), 0, 0, 128));
+
+        QVERIFY(backend->clearDsk());
+        backend->stop();
+        clock.restart();
+        while (!backend->isShutdownConfirmed() && clock.elapsed() < kWait)
+            QTest::qWait(25);
+        QVERIFY(backend->isShutdownConfirmed());
     }
 
     void cueTakeCueCrossfade()

@@ -1,0 +1,117 @@
+#pragma once
+
+// The ON AIR meter readings, held back until the sound they measure is heard. The level
+// elements post their messages when the audio is processed, well ahead of the device; the tap
+// queues them by running time (streaming threads) and the GUI thread's poll lets an entry
+// through once the pipeline's running time has passed it.
+//
+// handleLevelMessage runs on any streaming thread; everything else on the GUI thread. Only the
+// tap's own short lock is taken on the streaming side.
+
+#include <gst/gst.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+struct StereoLevelReading
+{
+    double peakLeftDb = -60.0, peakRightDb = -60.0;
+    double rmsLeftDb = -60.0, rmsRightDb = -60.0;
+    bool clipped = false;
+};
+
+struct AudioLevelSnapshot
+{
+    StereoLevelReading deckInput, item, master;
+};
+
+using ChannelLevels = std::array<double, 16>;
+
+// The 16-channel bus peaks of both decks with their arrival; a reading older than 300 ms
+// (exactly 300 ms is still fresh) counts as silence. store on streaming threads, read anywhere.
+class DeckBusLevels
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kFreshness{300};
+
+    void store(int deck, const double peaks[16], Clock::time_point arrival);
+    ChannelLevels read(int deck, Clock::time_point now) const;
+    static ChannelLevels silence();
+
+private:
+    mutable std::mutex lock_;
+    ChannelLevels levels_[2]{silence(), silence()};
+    Clock::time_point times_[2]{};
+    bool seen_[2] = {false, false};
+};
+
+struct LevelEntry
+{
+    std::uint64_t runningTimeNs = 0;
+    double peakLeftDb = -60.0, peakRightDb = -60.0, rmsLeftDb = -60.0, rmsRightDb = -60.0;
+    bool clipped = false;
+};
+
+// -60 for NaN, infinities and anything below -60; 0 above 0.
+double clampLevelDb(double db);
+// The first value as left, the second (or the first again) as right, from a GValueArray, a
+// GstValueArray or a GstValueList of doubles. False for anything else or an empty one.
+bool readLevelPair(const GValue* value, double* left, double* right);
+// The element's clock time minus its base time in ns; -1 without element or clock, or before
+// the base time.
+std::int64_t elementRunningTimeNs(GstElement* element);
+
+class LevelHistory
+{
+public:
+    static constexpr std::size_t kMaxEntries = 2048;
+    enum Queue { DeckInput = 0, Item = 1, Master = 2 };
+
+    void append(Queue queue, const LevelEntry& entry);
+    // Entries at or before the running time become the current reading of their queue.
+    void advanceTo(Queue queue, std::int64_t runningTimeNs);
+    void clear();
+    StereoLevelReading current(Queue queue) const { return current_[queue]; }
+    std::size_t size(Queue queue) const { return queues_[queue].size(); }
+
+private:
+    std::deque<LevelEntry> queues_[3];
+    StereoLevelReading current_[3];
+};
+
+class DeckLevelTap
+{
+public:
+    DeckLevelTap() = default;
+    ~DeckLevelTap();
+    DeckLevelTap(const DeckLevelTap&) = delete;
+    DeckLevelTap& operator=(const DeckLevelTap&) = delete;
+
+    // Streaming threads: a "level" message of one of the three elements.
+    void handleLevelMessage(GstMessage* message);
+
+    // GUI thread.
+    void setProgramLevel(GstElement* element);
+    void reset(bool recording);
+    void setRecording(bool recording) { recording_.store(recording); }
+    bool isRecording() const { return recording_.load(); }
+    void setElements(GstElement* deckInputLevel, GstElement* itemLevel, bool recording);
+    // Lets due entries through: deck input by the deck's running time, item and master by the
+    // audio pipeline's (-1 = unknown, nothing moves).
+    AudioLevelSnapshot advance(std::int64_t deckTimeNs, std::int64_t programTimeNs);
+    std::size_t queued(LevelHistory::Queue queue);
+
+private:
+    GstElement* programLevel_ = nullptr;
+    std::atomic<bool> recording_{false};
+    std::atomic<std::uint64_t> generation_{0};
+    std::mutex lock_;
+    GstElement* deckInputLevel_ = nullptr;
+    GstElement* itemLevel_ = nullptr;
+    LevelHistory history_;
+};

@@ -1,0 +1,130 @@
+// The ON AIR sound of a deck through the engine's own wiring: the engine opens the saved (here:
+// the default) device of a private PulseAudio daemon, a generated clip taken ON AIR and played
+// is recorded from that null sink's monitor at the clip's level, and the meters read it: the
+// level tap's master reading and the deck's 16-channel bus levels.
+
+#include "support/audiblesection.h"
+#include "support/mediagenerator.h"
+#include "support/privatepulseserver.h"
+#include "support/testmain.h"
+
+#include "video/dualdeckbackend.h"
+
+#include "platform/swapchain/swapchain.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+#include <cmath>
+
+using plovis::test::PrivatePulseServer;
+using plovis::test::PulseMonitorRecorder;
+
+namespace {
+
+constexpr int kWait = 30000;
+
+template<typename Condition>
+bool pollUntil(DualDeckBackend& backend, Condition condition, int timeoutMs = kWait)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        backend.reportGpuOutputError();
+        if (condition())
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+} // namespace
+
+class DualDeckAudioTest : public QObject
+{
+    Q_OBJECT
+
+    plovis::platform::MemorySwapChainSystem windows_;
+    PrivatePulseServer server_;
+    QTemporaryDir folder_;
+
+private slots:
+    void initTestCase()
+    {
+        plovis::test::ensureGStreamer();
+        plovis::platform::setSwapChainSystem(&windows_);
+        QString error;
+        QVERIFY2(server_.start(&error), qPrintable(error));
+        server_.exportToEnvironment();
+    }
+
+    void cleanupTestCase() { plovis::platform::setSwapChainSystem(nullptr); }
+
+    void theOnAirDeckIsHeardOnTheDevice()
+    {
+        const QString clip = folder_.filePath(QStringLiteral("tone.mkv"));
+        plovis::test::MediaSpec media;
+        media.durationMs = 6000;
+        QString error;
+        QVERIFY2(plovis::test::generateMediaFile(clip, media, &error), qPrintable(error));
+
+        QWidget program, monitor;
+        program.resize(640, 360);
+        monitor.resize(320, 180);
+        auto backend = DualDeckBackend::create(&program, &monitor, false);
+        QVERIFY(backend->isStarted());
+        QVERIFY(pollUntil(*backend, [&] { return backend->isProgramAudioOutputOpen(); }));
+        QCOMPARE(backend->programAudioOutputStatusText(), QStringLiteral("settings.output.applied"));
+        // As in the program, the output has been open a while before the first TAKE: the clock
+        // follower has taken the sound server's clock and settled.
+        QVERIFY(pollUntil(*backend, [&] { return backend->driftFollowStatus().active; }));
+        pollUntil(*backend, [&] { return backend->driftFollowStatus().synced; }, 10000);
+        QTest::qWait(300);
+
+        PulseMonitorRecorder recorder(server_);
+        QVERIFY2(recorder.start(QString::fromLatin1(PrivatePulseServer::kSinkA), &error), qPrintable(error));
+        DeckCueRequest cue;
+        cue.filePath = clip;
+        QVERIFY(backend->cueFile(cue));
+        QVERIFY(pollUntil(*backend, [&] { return backend->cueStatus() == int(DeckCueState::Ready); }));
+        QVERIFY(backend->take(false, 1.0f, nullptr));
+        QVERIFY(backend->onAirDeckHasAudio());
+        QVERIFY(backend->playOnAir());
+
+        double masterPeak = -60.0, deckInputPeak = -60.0, busPeak = -60.0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3500) {
+            backend->reportGpuOutputError();
+            const AudioLevelSnapshot levels = backend->pollAudioLevels();
+            masterPeak = std::max(masterPeak, levels.master.peakLeftDb);
+            deckInputPeak = std::max(deckInputPeak, levels.deckInput.peakLeftDb);
+            busPeak = std::max(busPeak, backend->onAirChannelLevels()[0]);
+            QTest::qWait(16);  // the audio controller's poll
+        }
+        const QByteArray recorded = recorder.stop();
+        QCOMPARE(backend->clearOnAir(), 2);
+
+        // The clip's 997 Hz sine of amplitude 0.25, unchanged by unity trims, the fold-down,
+        // unity volume and the limiter (whose ceiling it never reaches).
+        const double expectedDb = 20.0 * std::log10(0.25 / std::sqrt(2.0));
+        const QByteArray tone = plovis::test::audibleSection(recorded, 2, 12000, 72000);
+        QVERIFY2(tone.size() >= 48000 * 8, qPrintable(QStringLiteral("recorded %1 bytes").arg(recorded.size())));
+        const double left = plovis::test::rmsDbfs(tone, 2, 0);
+        const double right = plovis::test::rmsDbfs(tone, 2, 1);
+        QVERIFY2(std::fabs(left - expectedDb) <= 1.5, qPrintable(QStringLiteral("left %1 dBFS").arg(left)));
+        QVERIFY2(std::fabs(right - expectedDb) <= 1.5, qPrintable(QStringLiteral("right %1 dBFS").arg(right)));
+        // Peak of a 0.25 sine: -12 dB.
+        QVERIFY2(masterPeak > -15.0 && masterPeak < -9.0, qPrintable(QString::number(masterPeak)));
+        QVERIFY2(deckInputPeak > -15.0, qPrintable(QString::number(deckInputPeak)));
+        QVERIFY2(busPeak > -15.0, qPrintable(QString::number(busPeak)));
+
+        backend->stop();
+        QVERIFY(pollUntil(*backend, [&] { return backend->isShutdownConfirmed(); }));
+    }
+};
+
+PLOVIS_TEST_MAIN(DualDeckAudioTest)
+#include "tst_dualdeckaudio.moc"
