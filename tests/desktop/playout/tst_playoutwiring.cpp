@@ -1,3 +1,4 @@
+#include "controller/panelplayoutselection.h"
 #include "controller/playoutwiring.h"
 
 #include "app/settingsstore.h"
@@ -55,6 +56,43 @@ struct Rig
     QList<quint64> ids;
 };
 
+// A stand-in with the playlist panel's selection operations.
+class FakePanel : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FakePanel(PlaylistModel* model)
+        : model_(model)
+    {
+    }
+    quint64 selectedItemId() const { return selected; }
+    std::optional<PlaylistItem> selectedItemInfo() const { return model_->item(selected); }
+    bool selectNextItemAfter(quint64 itemId)
+    {
+        selected = model_->nextPlayableItem(itemId, 0);
+        emit selectionChanged();
+        return selected != 0;
+    }
+    bool ensureItemReady(quint64 itemId, PlaylistItemAction action)
+    {
+        lastAction = action;
+        return !model_->isItemAnalyzing(itemId);
+    }
+    qint64 crossfadeDurationMs() const { return 400; }
+    bool isCrossfadeEnabled() const { return crossfade; }
+
+    quint64 selected = 0;
+    bool crossfade = false;
+    PlaylistItemAction lastAction = PlaylistItemAction::Copy;
+
+signals:
+    void selectionChanged();
+
+private:
+    PlaylistModel* model_;
+};
+
 } // namespace
 
 class TestPlayoutWiring : public QObject
@@ -67,6 +105,7 @@ private slots:
     void backendThatDidNotStart();
     void optionsFromSettings();
     void shutdownStepConfirms();
+    void panelSelectionAdapter();
 };
 
 void TestPlayoutWiring::actionsReachTheController()
@@ -149,6 +188,29 @@ void TestPlayoutWiring::shutdownStepConfirms()
     rig.engine->advanceMs(60);
     QVERIFY(rig.wiring->shutdownStep());
     QCOMPARE(rig.operations.executeValue(Action::OffAir).status, Status::Invoked);
+}
+
+void TestPlayoutWiring::panelSelectionAdapter()
+{
+    Rig rig;
+    auto panel = std::make_unique<FakePanel>(&rig.model);
+    PanelPlayoutSelection<FakePanel> selection(panel.get());
+    QSignalSpy changed(&selection, &PlayoutSelection::selectionChanged);
+    panel->selected = rig.ids[0];
+    emit panel->selectionChanged();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(selection.selectedItemId(), rig.ids[0]);
+    QCOMPARE(selection.selectedItemInfo()->id, rig.ids[0]);
+    QVERIFY(selection.ensureItemReady(rig.ids[0], 0));
+    QCOMPARE(panel->lastAction, PlaylistItemAction::OnAir);
+    QCOMPARE(selection.crossfadeDurationMs(), 400);
+    QVERIFY(selection.selectNextItemAfter(rig.ids[0]));
+    QCOMPARE(selection.selectedItemId(), rig.ids[1]);
+    panel.reset();
+    QCOMPARE(selection.selectedItemId(), 0u);
+    QVERIFY(!selection.selectedItemInfo());
+    QCOMPARE(selection.crossfadeDurationMs(), 1000);
+    QVERIFY(!selection.ensureItemReady(rig.ids[0], 0));
 }
 
 PLOVIS_TEST_MAIN(TestPlayoutWiring)
