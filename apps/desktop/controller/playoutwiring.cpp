@@ -34,6 +34,11 @@ PlayoutWiring::PlayoutWiring(Services services)
 
 PlayoutWiring::~PlayoutWiring() = default;
 
+ProgramPlayoutController* PlayoutWiring::controller() const
+{
+    return controller_;
+}
+
 bool PlayoutWiring::isBackendStarted() const
 {
     return controller_ && controller_->isBackendStarted();

@@ -45,7 +45,7 @@ public:
     PlayoutWiring& operator=(const PlayoutWiring&) = delete;
 
     // Null once the parent destroyed it.
-    ProgramPlayoutController* controller() const { return controller_; }
+    ProgramPlayoutController* controller() const;
     bool isBackendStarted() const;
 
     // The staged EDIT settings of a clip before it goes ON AIR (true when applied).
