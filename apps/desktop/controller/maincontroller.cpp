@@ -5,6 +5,7 @@
 #include "controller/controllerlog.h"
 #include "controller/controllermenus.h"
 #include "controller/orderlyshutdown.h"
+#include "controller/playoutwiring.h"
 #include "controller/projectsession.h"
 #include "controller/shutdowndeadline.h"
 #include "controller/startupproject.h"
@@ -17,15 +18,18 @@
 #include "playlist/playlistmodel.h"
 #include "playlistview/playlistformatting.h"
 #include "playlistview/widgets/playlistpanel.h"
+#include "playout/modelplayoutselection.h"
 #include "playout/widgets/programpanel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QMenuBar>
 #include <QSettings>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -48,7 +52,7 @@ public:
     ~Impl() override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool programBackendStarted() const { return false; } // no playout controller in this build
+    bool programBackendStarted() const { return playout && playout->isBackendStarted(); }
     PlaylistModel* model() const { return playlistModel; }
 
 private:
@@ -72,6 +76,9 @@ private:
     PlaylistModel* playlistModel = nullptr;
     QPointer<PlaylistPanel> playlistPanel;
     QPointer<ProgramPanel> programPanel;
+    // Until the playlist panel reports its selection: PanelPlayoutSelection<PlaylistPanel> then.
+    std::unique_ptr<PlayoutSelection> playoutSelection;
+    std::unique_ptr<PlayoutWiring> playout;
     std::unique_ptr<ControllerShortcuts> shortcuts;
     std::unique_ptr<CloseRequestSignals> closeSignals;
     QVBoxLayout* rootLayout = nullptr;
@@ -89,14 +96,21 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     , playlistPanel(new PlaylistPanel(playlistModel, controllerWindow_, true, userInfoCenter, true, operations))
     , programPanel(new ProgramPanel(controllerWindow_, operations))
 {
-    qCInfo(lcController, "CONTROLLER created programOutput4k=%s; playout backend not available yet",
-           programOutput4k ? "true" : "false");
+    qCInfo(lcController, "CONTROLLER created programOutput4k=%s", programOutput4k ? "true" : "false");
     // The ON AIR panel's End Mode label speaks the playlist's own words for a clip's end.
     if (programPanel) {
         programPanel->setEndModeDescriber([](const PlaylistItemSettings& settings, int passCount) {
             return playlist_view::endModeSummary(settings, passCount);
         });
     }
+    // The playout controller, right after the panels (no EDIT session in this build, so no
+    // before-ON-AIR hook yet).
+    playoutSelection = std::make_unique<ModelPlayoutSelection>(playlistModel);
+    playout = std::make_unique<PlayoutWiring>(PlayoutWiring::Services{programWindow, programPanel,
+                                                                      playoutSelection.get(), playlistModel,
+                                                                      userInfoCenter, operations, programOutput4k,
+                                                                      this, {}});
+    playout->applySettings();
     ioQueue = new BackgroundIoQueue(this);
     {
         // The performance mode read here belongs to the program video engine, which this build
@@ -129,6 +143,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
 
     if (playlistPanel)
         playlistPanel->setFocus();
+    playout->reportBackendState();
 }
 
 void MainController::Impl::createConcerns()
@@ -189,6 +204,11 @@ MainController::Impl::~Impl()
     projects->savePreviousSession();
     shortcuts.reset();
     shutdown->prepareTeardown();
+    // The ON AIR engine releases its decks only after a confirmed stop.
+    QElapsedTimer playoutStop;
+    playoutStop.start();
+    while (playout && !playout->shutdownStep() && playoutStop.elapsed() < 3000)
+        QThread::msleep(10);
     // After a normal close the window has deleted the panels already.
     delete playlistPanel.data();
     delete programPanel.data();

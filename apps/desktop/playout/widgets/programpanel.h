@@ -76,6 +76,12 @@ public:
     void setDskSelectable(bool selectable);
     // Ignores rates that are not finite and above 0; checks the matching speed button.
     void setPlaybackRate(double rate);
+    // The ON AIR clip's nominal volume (tenths of a dB) and audio delay (frames); the audio
+    // strip's item fader and delay control show them once they exist.
+    void setItemFaderValue(int tenthsDb) { itemFaderValue_ = tenthsDb; }
+    int itemFaderValue() const { return itemFaderValue_; }
+    void setItemDelayFrames(int frames) { itemDelayFrames_ = frames; }
+    int itemDelayFrames() const { return itemDelayFrames_; }
     double playbackRate() const { return playbackRate_; }
     void setPlaybackRateEnabled(bool enabled);
     void setPlaybackRateModuleVisible(bool visible);
@@ -252,6 +258,8 @@ private:
     bool multiOutputMode_ = false;
     int timeMode_ = DeckTimeRemaining;
     bool hasMedia_ = false;
+    int itemFaderValue_ = 0;
+    int itemDelayFrames_ = 0;
     bool ftbPanelVisible_ = true;
     double playbackRate_ = 1.0;
     double masterClipCeilingDb_ = -1.0;

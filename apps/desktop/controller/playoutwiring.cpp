@@ -1,0 +1,113 @@
+#include "controller/playoutwiring.h"
+
+#include "app/localizedtext.h"
+#include "app/settingsstore.h"
+#include "app/widgets/userinfocenter.h"
+#include "operations/controlleroperations.h"
+#include "playout/widgets/programpanel.h"
+#include "playout/widgets/programplayoutcontroller.h"
+#include "video/dualdeckbackend.h"
+
+#include <QLoggingCategory>
+#include <QSettings>
+#include <QWidget>
+
+Q_LOGGING_CATEGORY(lcPlayoutWiring, "orvane.controller")
+
+PlayoutWiring::PlayoutWiring(Services services)
+    : services_(std::move(services))
+{
+    if (services_.makeBackend) {
+        controller_ = new ProgramPlayoutController(services_.makeBackend(), services_.programWindow,
+                                                   services_.programPanel, services_.selection,
+                                                   services_.playlistModel, services_.userInfoCenter,
+                                                   services_.parent);
+    } else {
+        controller_ = new ProgramPlayoutController(services_.programWindow, services_.programPanel,
+                                                   services_.selection, services_.playlistModel,
+                                                   services_.userInfoCenter, services_.programOutput4k,
+                                                   services_.parent);
+    }
+    bindActions();
+    connectPanel();
+}
+
+PlayoutWiring::~PlayoutWiring() = default;
+
+ProgramPlayoutController* PlayoutWiring::controller() const
+{
+    return controller_;
+}
+
+bool PlayoutWiring::isBackendStarted() const
+{
+    return controller_ && controller_->isBackendStarted();
+}
+
+void PlayoutWiring::bindActions()
+{
+    using Action = ControllerOperations::Action;
+    ControllerOperations* operations = services_.operations;
+    ProgramPlayoutController* playout = controller_;
+    if (!operations || !playout)
+        return;
+    operations->bind<>(Action::TakeSelectedOnAir, playout, [playout] { playout->takeSelectedPlaylistItemOnAir(); });
+    operations->bind<>(Action::OffAir, playout, [playout] { playout->clearOnAir(); });
+    operations->bind<>(Action::ProgramPlay, playout, [playout] { playout->playOnAir(); });
+    operations->bind<>(Action::ProgramPause, playout, [playout] { playout->pauseOnAir(); });
+    operations->bind<>(Action::ProgramTogglePlayback, playout, [playout] { playout->togglePlayback(); });
+    operations->bind<>(Action::ToggleFtb, playout, [playout] { playout->toggleFtb(); });
+}
+
+// The panel's transport buttons go through the same actions as every other source.
+void PlayoutWiring::connectPanel()
+{
+    using Action = ControllerOperations::Action;
+    ControllerOperations* operations = services_.operations;
+    ProgramPanel* panel = services_.programPanel;
+    if (!operations || !panel)
+        return;
+    const auto forward = [operations](Action action) { return [operations, action] { operations->execute(action, {}); }; };
+    QObject::connect(panel, &ProgramPanel::offAirRequested, operations, forward(Action::OffAir));
+    QObject::connect(panel, &ProgramPanel::playRequested, operations, forward(Action::ProgramPlay));
+    QObject::connect(panel, &ProgramPanel::pauseRequested, operations, forward(Action::ProgramPause));
+    QObject::connect(panel, &ProgramPanel::ftbRequested, operations, forward(Action::ToggleFtb));
+}
+
+void PlayoutWiring::setBeforeOnAirHook(std::function<bool(quint64)> hook)
+{
+    if (controller_)
+        controller_->setBeforeOnAirHook(std::move(hook));
+}
+
+void PlayoutWiring::applySettings()
+{
+    if (!controller_)
+        return;
+    const auto store = openSettingsFile();
+    controller_->setAllowSameItemRetake(store->value(QStringLiteral("onAir/allowSameItemRetake"), false).toBool());
+    controller_->setAutoSelectNextItemAfterOnAir(
+        store->value(QStringLiteral("playlist/autoSelectNextItemAfterOnAir"), false).toBool());
+}
+
+void PlayoutWiring::reportBackendState()
+{
+    if (isBackendStarted())
+        return;
+    qCWarning(lcPlayoutWiring, "CONTROLLER playout backend did not start; program window hidden");
+    if (services_.userInfoCenter) {
+        services_.userInfoCenter->post(UserInfoSeverity::Error, QStringLiteral("SYSTEM"),
+                                       LocalizedText(QT_TRID_NOOP("startup.playbin_creation_failed")), QString(),
+                                       false);
+    }
+    if (services_.programWindow)
+        services_.programWindow->hide();
+}
+
+bool PlayoutWiring::shutdownStep()
+{
+    if (!controller_)
+        return true;
+    controller_->shutdown();
+    return controller_->isShutdownConfirmed();
+}

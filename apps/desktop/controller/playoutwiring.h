@@ -1,0 +1,66 @@
+#pragma once
+
+// The playout concern of the composition root: creates the one ProgramPlayoutController, binds
+// the ON AIR actions the root owns (TAKE, OFF AIR, play, pause, play/pause, FTB) to it, carries
+// the ON AIR panel's transport buttons into those actions, installs the before-ON-AIR hook,
+// hands the two ON AIR options from the settings to it and reports a backend that did not
+// start. Used by MainController::Impl on the GUI thread; the controller's parent is the Impl.
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class ControllerOperations;
+class DualDeckBackend;
+class PlaylistModel;
+class PlayoutSelection;
+class ProgramPanel;
+class ProgramPlayoutController;
+class QObject;
+class QWidget;
+class UserInfoCenter;
+
+class PlayoutWiring
+{
+public:
+    struct Services
+    {
+        QWidget* programWindow = nullptr;
+        ProgramPanel* programPanel = nullptr;  // required
+        PlayoutSelection* selection = nullptr;
+        PlaylistModel* playlistModel = nullptr;
+        UserInfoCenter* userInfoCenter = nullptr;
+        ControllerOperations* operations = nullptr;  // required; the panel's operations
+        bool programOutput4k = false;
+        QObject* parent = nullptr;  // the controller's QObject parent
+        // Tests: an engine of their own (the fake) instead of the real one.
+        std::function<std::unique_ptr<DualDeckBackend>()> makeBackend;
+    };
+
+    explicit PlayoutWiring(Services services);
+    ~PlayoutWiring();
+
+    PlayoutWiring(const PlayoutWiring&) = delete;
+    PlayoutWiring& operator=(const PlayoutWiring&) = delete;
+
+    // Null once the parent destroyed it.
+    ProgramPlayoutController* controller() const;
+    bool isBackendStarted() const;
+
+    // The staged EDIT settings of a clip before it goes ON AIR (true when applied).
+    void setBeforeOnAirHook(std::function<bool(quint64)> hook);
+    // "onAir/allowSameItemRetake" and "playlist/autoSelectNextItemAfterOnAir" from the settings.
+    void applySettings();
+    // Start-up: without a started backend the operator is told and the program window hidden.
+    void reportBackendState();
+    // One step of the shutdown poll; true once the engine confirmed its stop (or is gone).
+    bool shutdownStep();
+
+private:
+    void bindActions();
+    void connectPanel();
+
+    Services services_;
+    QPointer<ProgramPlayoutController> controller_;
+};

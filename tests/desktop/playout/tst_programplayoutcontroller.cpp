@@ -1,0 +1,510 @@
+#include "playout/widgets/programplayoutcontroller.h"
+
+#include "app/widgets/userinfocenter.h"
+#include "operations/controlleroperations.h"
+#include "playlist/playlistitemrequest.h"
+#include "playlist/playlistmodel.h"
+#include "playout/modelplayoutselection.h"
+#include "playout/widgets/programpanel.h"
+#include "support/logcapture.h"
+#include "support/testmain.h"
+#include "video/fakedualdeckengine.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+using plovis::test::LogCapture;
+using Action = ControllerOperations::Action;
+using Status = ControllerOperations::Status;
+
+Q_DECLARE_METATYPE(Status)
+
+namespace {
+
+// The model, the panel, a selection over the model and a controller on the fake engine.
+struct Rig
+{
+    explicit Rig(int clipCount = 3, PlaylistStartMode startMode = PlaylistStartMode::Play)
+    {
+        QList<PlaylistItemRequest> requests;
+        for (int i = 0; i < clipCount; ++i) {
+            PlaylistItemRequest request;
+            request.filePath = dir.filePath(QStringLiteral("clip%1.mp4").arg(i + 1));
+            QFile file(request.filePath);
+            file.open(QIODevice::WriteOnly);
+            request.mediaType = PlaylistMediaType::Video;
+            request.settings.startMode = startMode;
+            request.settings.endMode = PlaylistEndMode::Next;
+            requests.append(request);
+        }
+        ids = model.addItems(requests);
+        Q_ASSERT(ids.size() == clipCount);
+        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &panel,
+                                                                &selection, &model, &info, nullptr);
+    }
+
+    PlaylistCueState cue() const { return model.cueState(); }
+    // One poll after the fake clock moved on.
+    void poll(qint64 advanceMs = 0)
+    {
+        engine->advanceMs(advanceMs);
+        controller->pollOnAir();
+    }
+    // Select a clip and let it become ready.
+    void cueReady(quint64 id)
+    {
+        selection.select(id);
+        poll();
+        QCOMPARE(model.cueState(), PlaylistCueState::Ready);
+    }
+
+    QTemporaryDir dir;
+    PlaylistModel model;
+    ControllerOperations operations;
+    ProgramPanel panel{nullptr, &operations};
+    ModelPlayoutSelection selection{&model};
+    UserInfoCenter info;
+    std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
+    std::unique_ptr<ProgramPlayoutController> controller;
+    QList<quint64> ids;
+};
+
+} // namespace
+
+class TestProgramPlayoutController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void selectionCuesThroughRequestedPreparingReady();
+    void takeByCut();
+    void takeByCrossfade();
+    void takeWhilePreparingHappensAtReady();
+    void takeWithoutSelectionWarns();
+    void clipGoneBeforeTakeKeepsOnAir();
+    void standbyReleaseRetryCap_data();
+    void standbyReleaseRetryCap();
+    void nextStandbyWaitsForSmoothPlayback();
+    void nextStandbyCancelledByOperator();
+    void nextStandbyOfPausedClipAfterEarliest();
+    void offAirResets();
+    void offAirWithNothingOnAir();
+    void offlineStandbyShowsMissingFile();
+    void endModeNextTakesPreparedNext();
+    void actionBindings_data();
+    void actionBindings();
+    void frameStepsAccumulate();
+    void warningsTranslateKnownTexts();
+    void shutdownTwiceStopsEngineTwice();
+};
+
+void TestProgramPlayoutController::selectionCuesThroughRequestedPreparingReady()
+{
+    Rig rig;
+    FakeCueOutcome slow;
+    slow.readyAfterMs = 300;
+    rig.engine->scriptCue(slow);
+    QList<PlaylistCueState> states;
+    connect(&rig.model, &PlaylistModel::cueStateChanged, this, [&] { states.append(rig.model.cueState()); });
+
+    rig.selection.select(rig.ids[0]);
+    QCOMPARE(rig.model.cueItemId(), rig.ids[0]);
+    QCOMPARE(states, (QList<PlaylistCueState>{PlaylistCueState::Requested, PlaylistCueState::Preparing}));
+    QCOMPARE(rig.engine->cues().size(), 1);
+    QCOMPARE(rig.engine->cues()[0].filePath, rig.dir.filePath(QStringLiteral("clip1.mp4")));
+
+    rig.poll(100);
+    QCOMPARE(rig.cue(), PlaylistCueState::Preparing);
+    rig.poll(200);
+    QCOMPARE(rig.cue(), PlaylistCueState::Ready);
+    QVERIFY(rig.controller->isSelectedClipStandbyReady());
+
+    // The same selection again keeps the prepared deck.
+    emit rig.selection.selectionChanged();
+    QCOMPARE(rig.engine->cues().size(), 1);
+}
+
+void TestProgramPlayoutController::takeByCut()
+{
+    Rig rig;
+    QSignalSpy onAir(rig.controller.get(), &ProgramPlayoutController::onAirChanged);
+    LogCapture log;
+    rig.cueReady(rig.ids[0]);
+
+    QCOMPARE(rig.operations.executeValue(Action::TakeSelectedOnAir).status, Status::Unavailable);  // bound by the root
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    QCOMPARE(rig.engine->takeCount(), 1);
+    QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);
+    QCOMPARE(rig.model.cueState(), PlaylistCueState::None);
+    QCOMPARE(onAir.count(), 1);
+    QCOMPARE(onAir.at(0).at(0).toBool(), true);
+    QVERIFY(rig.panel.hasMedia());
+    QVERIFY(rig.panel.isPlayActive());  // Start Mode Play
+    QVERIFY(rig.controller->isOnAirPlaying());
+    QVERIFY(!rig.controller->playoutBackend().isCrossfading());
+    QVERIFY(!rig.controller->preparedStandbyRequest());
+    QVERIFY(log.contains(QStringLiteral("TAKE item=%1").arg(rig.ids[0])));
+
+    // The ON AIR clip selected again is not prepared (same-clip retake is off).
+    emit rig.selection.selectionChanged();
+    QCOMPARE(rig.engine->cues().size(), 1);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    QCOMPARE(rig.engine->takeCount(), 1);
+    QVERIFY(rig.info.currentMessage().text.isEmpty());
+
+    // With the option on it is prepared on the other deck and taken again.
+    rig.controller->setAllowSameItemRetake(true);
+    QCOMPARE(rig.engine->cues().size(), 2);
+    rig.poll();
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    QCOMPARE(rig.engine->takeCount(), 2);
+}
+
+void TestProgramPlayoutController::takeByCrossfade()
+{
+    Rig rig;
+    rig.cueReady(rig.ids[0]);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    rig.selection.setCrossfade(true, 150);
+    rig.cueReady(rig.ids[1]);
+
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    QCOMPARE(rig.model.onAirItemId(), rig.ids[1]);
+    QVERIFY(rig.controller->playoutBackend().isCrossfading());
+    // A selection during the crossfade waits as requested.
+    rig.selection.select(rig.ids[2]);
+    QCOMPARE(rig.cue(), PlaylistCueState::Requested);
+    QCOMPARE(rig.engine->cues().size(), 2);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.controller->playoutBackend().isCrossfading(), 10000);
+    const auto mixes = rig.engine->crossfadeMixes();
+    QVERIFY(!mixes.isEmpty());
+    QCOMPARE(mixes.last().first, 1.0F);
+    rig.poll();
+    QCOMPARE(rig.engine->cues().size(), 3);
+    QCOMPARE(rig.model.cueItemId(), rig.ids[2]);
+}
+
+void TestProgramPlayoutController::takeWhilePreparingHappensAtReady()
+{
+    Rig rig;
+    FakeCueOutcome slow;
+    slow.readyAfterMs = 500;
+    rig.engine->scriptCue(slow);
+    rig.selection.select(rig.ids[0]);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    QCOMPARE(rig.engine->takeCount(), 0);
+    QCOMPARE(rig.controller->pendingManualTake(), std::optional<quint64>(rig.ids[0]));
+    QVERIFY(rig.info.currentMessage().text.isEmpty());
+
+    rig.poll(400);
+    QCOMPARE(rig.engine->takeCount(), 0);
+    rig.poll(100);
+    QCOMPARE(rig.engine->takeCount(), 1);
+    QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);
+
+    // A pending TAKE is dropped when the operator selects another clip first.
+    rig.engine->scriptCue(slow);
+    rig.selection.select(rig.ids[1]);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    rig.selection.select(rig.ids[2]);
+    QVERIFY(!rig.controller->pendingManualTake());
+    rig.poll(600);
+    QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);
+}
+
+void TestProgramPlayoutController::takeWithoutSelectionWarns()
+{
+    Rig rig;
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    QCOMPARE(rig.info.currentMessage().source, QStringLiteral("PROGRAM"));
+    QCOMPARE(rig.info.currentMessage().text.textId(), QByteArray("program.warning.select_on_air_item"));
+    QCOMPARE(rig.engine->takeCount(), 0);
+}
+
+// The clip is checked before the decks switch: a removed clip never leaves a new picture ON AIR.
+void TestProgramPlayoutController::clipGoneBeforeTakeKeepsOnAir()
+{
+    Rig rig;
+    rig.cueReady(rig.ids[0]);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    rig.cueReady(rig.ids[1]);
+    const PlaylistItem doomed = *rig.model.item(rig.ids[1]);
+    const int onAirDeck = rig.controller->playoutBackend().onAirDeckIndex();
+    QVERIFY(rig.model.removeItem(rig.ids[1]));
+
+    QVERIFY(!rig.controller->takeOnAir(doomed, false, 1000));
+    QCOMPARE(rig.engine->takeCount(), 1);
+    QCOMPARE(rig.controller->playoutBackend().onAirDeckIndex(), onAirDeck);
+    QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);
+    QCOMPARE(rig.info.currentMessage().text.textId(), QByteArray("program.warning.retrieve_on_air_item"));
+}
+
+void TestProgramPlayoutController::standbyReleaseRetryCap_data()
+{
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<PlaylistCueState>("finalState");
+    QTest::newRow("50 failures: the 51st attempt frees it") << 50 << PlaylistCueState::Ready;
+    QTest::newRow("51 failures: CUE failed") << 51 << PlaylistCueState::Failed;
+}
+
+void TestProgramPlayoutController::standbyReleaseRetryCap()
+{
+    QFETCH(int, failures);
+    QFETCH(PlaylistCueState, finalState);
+    Rig rig;
+    rig.controller->playoutBackend().failStandbyReleasesForTesting(failures);
+    rig.selection.select(rig.ids[0]);
+    QCOMPARE(rig.cue(), PlaylistCueState::Requested);
+    for (int poll = 1; poll < 50; ++poll) {
+        rig.poll(100);
+        QCOMPARE(rig.cue(), PlaylistCueState::Requested);
+    }
+    QCOMPARE(rig.controller->standbyRetries(), 50);
+    rig.poll(100);  // the 51st attempt
+    rig.poll(100);
+    QCOMPARE(rig.cue(), finalState);
+    if (finalState == PlaylistCueState::Failed) {
+        QCOMPARE(rig.model.cueMessage(), QStringLiteral("The standby player could not be released."));
+        QCOMPARE(rig.controller->standbyRetries(), 0);
+        QVERIFY(rig.engine->cues().isEmpty());
+    }
+}
+
+void TestProgramPlayoutController::nextStandbyWaitsForSmoothPlayback()
+{
+    Rig rig;
+    rig.controller->setAutoSelectNextItemAfterOnAir(true);
+    LogCapture log;
+    rig.cueReady(rig.ids[0]);
+    QElapsedTimer sinceTake;
+    sinceTake.start();
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    // The fake position stands still: no selection before 5000 ms unless it advances.
+    QTest::qWait(400);
+    QCOMPARE(rig.selection.selectedItemId(), rig.ids[0]);
+    rig.engine->advanceMs(50);
+    QTest::qWait(250);
+    rig.engine->advanceMs(600);  // 500 ms of playback since the first position seen
+    QTRY_COMPARE_WITH_TIMEOUT(rig.selection.selectedItemId(), rig.ids[1], 10000);
+    QVERIFY(sinceTake.elapsed() >= 300);
+    QVERIFY(log.contains(QStringLiteral("NEXT STANDBY after")));
+    QCOMPARE(rig.model.cueItemId(), rig.ids[1]);
+}
+
+void TestProgramPlayoutController::nextStandbyCancelledByOperator()
+{
+    Rig rig;
+    rig.controller->setAutoSelectNextItemAfterOnAir(true);
+    rig.cueReady(rig.ids[0]);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    rig.selection.select(rig.ids[2]);
+    rig.engine->advanceMs(2000);
+    QTest::qWait(800);
+    QCOMPARE(rig.selection.selectedItemId(), rig.ids[2]);
+}
+
+void TestProgramPlayoutController::nextStandbyOfPausedClipAfterEarliest()
+{
+    Rig rig(3, PlaylistStartMode::Pause);
+    rig.controller->setAutoSelectNextItemAfterOnAir(true);
+    rig.cueReady(rig.ids[0]);
+    QElapsedTimer sinceTake;
+    sinceTake.start();
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    QVERIFY(!rig.controller->isOnAirPlaying());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.selection.selectedItemId(), rig.ids[1], 10000);
+    QVERIFY(sinceTake.elapsed() >= 300);
+}
+
+void TestProgramPlayoutController::offAirResets()
+{
+    Rig rig;
+    rig.cueReady(rig.ids[0]);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    rig.controller->toggleFtb();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.controller->ftbCoverageValue(), 1.0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.controller->playoutBackend().ftbAudioCoverage(), 1.0, 10000);
+    QVERIFY(rig.operations.executeValue(Action::ProgramSeek, qint64(1200)).status == Status::Invoked);
+    QSignalSpy onAir(rig.controller.get(), &ProgramPlayoutController::onAirChanged);
+    QSignalSpy ftb(rig.controller.get(), &ProgramPlayoutController::ftbChanged);
+    QSignalSpy coverage(rig.controller.get(), &ProgramPlayoutController::ftbCoverageChanged);
+    LogCapture log;
+
+    rig.controller->clearOnAir();
+    QCOMPARE(onAir.count(), 1);
+    QCOMPARE(onAir.at(0).at(0).toBool(), false);
+    QCOMPARE(ftb.count(), 1);
+    QCOMPARE(coverage.count(), 1);
+    QCOMPARE(coverage.at(0).at(0).toDouble(), 0.0);
+    QVERIFY(!rig.controller->isFtbActive());
+    QCOMPARE(rig.controller->playoutBackend().ftbVideoCoverage(), 0.0);
+    QCOMPARE(rig.controller->playoutBackend().ftbAudioCoverage(), 1.0);  // the sound follows later
+    QTRY_COMPARE_WITH_TIMEOUT(rig.controller->playoutBackend().ftbAudioCoverage(), 0.0, 10000);
+    QCOMPARE(rig.model.onAirItemId(), 0u);
+    QCOMPARE(rig.controller->programDeckClip().phase(), DeckClipPhase::Idle);
+    QVERIFY(!rig.controller->pendingSeekPosition());
+    QVERIFY(!rig.panel.hasMedia());
+    QVERIFY(!rig.controller->playoutBackend().isMetering());
+    QCOMPARE(rig.controller->playoutBackend().onAirDeckIndex(), -1);
+    QVERIFY(log.contains(QStringLiteral("OFF AIR item=%1").arg(rig.ids[0])));
+    // The selection (still the clip that was ON AIR) is prepared again.
+    QCOMPARE(rig.model.cueItemId(), rig.ids[0]);
+}
+
+void TestProgramPlayoutController::offAirWithNothingOnAir()
+{
+    Rig rig;
+    QSignalSpy onAir(rig.controller.get(), &ProgramPlayoutController::onAirChanged);
+    QSignalSpy coverage(rig.controller.get(), &ProgramPlayoutController::ftbCoverageChanged);
+    rig.controller->clearOnAir();
+    QCOMPARE(onAir.count(), 0);
+    QCOMPARE(coverage.count(), 1);
+
+    // A refused OFF AIR changes nothing.
+    rig.cueReady(rig.ids[0]);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    rig.engine->setRenderFailure(QStringLiteral("device lost"));
+    rig.controller->clearOnAir();
+    QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);
+    QVERIFY(rig.panel.hasMedia());
+    QCOMPARE(rig.info.currentMessage().text.textId(), QByteArray("program.warning.off_air_failed"));
+}
+
+void TestProgramPlayoutController::offlineStandbyShowsMissingFile()
+{
+    Rig rig;
+    rig.cueReady(rig.ids[0]);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    rig.cueReady(rig.ids[1]);
+    rig.model.markItemMediaOffline(rig.ids[1]);
+    QCOMPARE(rig.cue(), PlaylistCueState::Failed);
+    QCOMPARE(rig.model.cueMessage(), QStringLiteral("The registered file could not be found.\n") + rig.dir.filePath(QStringLiteral("clip2.mp4")));
+
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    rig.poll(100);
+    QCOMPARE(rig.engine->takeCount(), 1);
+    QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);
+}
+
+void TestProgramPlayoutController::endModeNextTakesPreparedNext()
+{
+    Rig rig;
+    LogCapture log;
+    rig.cueReady(rig.ids[0]);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    // Nothing prepared: the next clip is cued at the end and taken once ready.
+    rig.engine->advanceMs(1000);
+    rig.engine->injectEndOfStream();
+    rig.poll();
+    QVERIFY(log.contains(QStringLiteral("AUTO PROGRAM completion item=%1").arg(rig.ids[0])));
+    rig.poll();
+    QCOMPARE(rig.model.onAirItemId(), rig.ids[1]);
+    QCOMPARE(rig.engine->takeCount(), 2);
+
+    // Prepared through the selection: taken at once.
+    rig.cueReady(rig.ids[2]);
+    rig.engine->injectEndOfStream();
+    rig.poll();
+    QCOMPARE(rig.model.onAirItemId(), rig.ids[2]);
+}
+
+void TestProgramPlayoutController::actionBindings_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::addColumn<bool>("onAir");
+    QTest::addColumn<Status>("expected");
+    const auto row = [](const char* name, Action action, QVariantList args, bool onAir, Status expected) {
+        QTest::newRow(name) << int(action) << args << onAir << expected;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    row("seek negative", Action::ProgramSeek, {QVariant::fromValue(qint64(-1))}, true, Status::InvalidArguments);
+    row("seek int", Action::ProgramSeek, {QVariant(100)}, true, Status::InvalidArguments);
+    row("seek two values", Action::ProgramSeek, {QVariant::fromValue(qint64(1)), QVariant::fromValue(qint64(2))},
+        true, Status::InvalidArguments);
+    row("seek without clip", Action::ProgramSeek, {QVariant::fromValue(qint64(100))}, false, Status::Rejected);
+    row("seek", Action::ProgramSeek, {QVariant::fromValue(qint64(100))}, true, Status::Invoked);
+    row("frame back with argument", Action::OnAirFrameBack, {QVariant(1)}, true, Status::InvalidArguments);
+    row("frame back without clip", Action::OnAirFrameBack, {}, false, Status::Rejected);
+    row("frame forward paused", Action::OnAirFrameForward, {}, true, Status::Invoked);
+    row("step frames double", Action::OnAirStepFrames, {QVariant(1.0)}, true, Status::InvalidArguments);
+    row("step zero frames", Action::OnAirStepFrames, {QVariant(0)}, true, Status::Rejected);
+    row("step frames", Action::OnAirStepFrames, {QVariant(-3)}, true, Status::Invoked);
+    row("rate int", Action::ProgramPlaybackRate, {QVariant(1)}, true, Status::InvalidArguments);
+    row("rate NaN", Action::ProgramPlaybackRate, {QVariant(nan)}, true, Status::InvalidArguments);
+    row("rate infinite", Action::ProgramPlaybackRate, {QVariant(inf)}, true, Status::InvalidArguments);
+    row("rate", Action::ProgramPlaybackRate, {QVariant(1.5)}, true, Status::Invoked);
+}
+
+void TestProgramPlayoutController::actionBindings()
+{
+    QFETCH(int, action);
+    QFETCH(QVariantList, arguments);
+    QFETCH(bool, onAir);
+    QFETCH(Status, expected);
+    Rig rig(3, PlaylistStartMode::Pause);
+    if (onAir) {
+        rig.cueReady(rig.ids[0]);
+        rig.controller->takeSelectedPlaylistItemOnAir();
+    }
+    QCOMPARE(rig.operations.execute(Action(action), arguments).status, expected);
+    if (Action(action) == Action::ProgramSeek && expected == Status::Invoked)
+        QCOMPARE(rig.controller->pendingSeekPosition(), std::optional<qint64>(100));
+}
+
+void TestProgramPlayoutController::frameStepsAccumulate()
+{
+    Rig rig(3, PlaylistStartMode::Pause);
+    rig.cueReady(rig.ids[0]);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    QVERIFY(rig.controller->stepOnAirFrames(2));
+    QCOMPARE(rig.controller->pendingSeekPosition(), std::optional<qint64>(66));
+    QVERIFY(rig.controller->stepOnAirFrames(1));  // from the pending position, before any poll
+    QCOMPARE(rig.controller->pendingSeekPosition(), std::optional<qint64>(99));
+    QVERIFY(rig.controller->stepOnAirFrames(-10));
+    QCOMPARE(rig.controller->pendingSeekPosition(), std::optional<qint64>(0));
+    // Steps only while paused.
+    rig.controller->playOnAir();
+    QVERIFY(rig.controller->isOnAirPlaying());
+    QVERIFY(!rig.controller->stepOnAirFrames(1));
+
+    QCOMPARE(positionAfterFrameStep(1000, 1, 25, 1), 1040);
+    QCOMPARE(positionAfterFrameStep(0, -3, 25, 1), 0);
+    QCOMPARE(positionAfterFrameStep(1000, 1, 30000, 1001), 1035);
+}
+
+void TestProgramPlayoutController::warningsTranslateKnownTexts()
+{
+    Rig rig;
+    rig.controller->showWarning(QStringLiteral("The clip was taken ON AIR, but Start Mode \"Play\" could not be started."));
+    QCOMPARE(rig.info.currentMessage().text.textId(), QByteArray("program.warning.start_play_failed"));
+    rig.info.advance();
+    rig.controller->showWarning(QStringLiteral("qtdemux: stream error"));
+    QVERIFY(rig.info.currentMessage().text.textId().isEmpty());
+    QCOMPARE(rig.info.currentMessage().text.literal(), QStringLiteral("qtdemux: stream error"));
+}
+
+void TestProgramPlayoutController::shutdownTwiceStopsEngineTwice()
+{
+    Rig rig;
+    rig.cueReady(rig.ids[0]);
+    rig.controller->shutdown();
+    QVERIFY(!rig.controller->isBackendStarted());
+    rig.controller->shutdown();
+    QVERIFY(rig.controller->isShutdownConfirmed());
+    // Handlers still answer after the stop.
+    rig.selection.select(rig.ids[1]);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    QCOMPARE(rig.model.onAirItemId(), 0u);
+}
+
+PLOVIS_TEST_MAIN(TestProgramPlayoutController)
+#include "tst_programplayoutcontroller.moc"
