@@ -60,24 +60,37 @@ QByteArray toneSection(const QByteArray& recording)
     return QByteArray();
 }
 
-// The output opens long before a clip is taken in the program. Here the take follows at once,
-// so wait as the program would have: until the clock follower has taken the sound server's
-// clock, and for its one start-up correction (a null sink takes its first second of audio late,
-// which the follower sets right at once a few seconds in), or 10 s without one.
+// The level of each 100 ms of the recording from the first audible sample on, over `seconds`;
+// empty when the recording holds no tone or too little of it.
+QList<double> toneLevels(const QByteArray& recording, double seconds)
+{
+    const qsizetype frameBytes = 2 * qsizetype(sizeof(float));
+    const qsizetype frames = recording.size() / frameBytes;
+    const qsizetype window = 4800;
+    QList<double> levels;
+    for (qsizetype frame = 0; frame < frames; ++frame) {
+        float left = 0.0f;
+        std::memcpy(&left, recording.constData() + frame * frameBytes, sizeof(float));
+        if (std::fabs(left) > 0.01f) {
+            const qsizetype count = qsizetype(seconds * 10.0);
+            if (frame + count * window > frames)
+                return levels;
+            for (qsizetype w = 0; w < count; ++w)
+                levels.append(plovis::test::rmsDbfs(recording.mid((frame + w * window) * frameBytes, window * frameBytes),
+                                                    2, 0));
+            return levels;
+        }
+    }
+    return levels;
+}
+
+// The output opens long before a clip is taken in the program; here the take follows within
+// the first seconds of the device: once the clock follower has taken the sound server's clock,
+// and one second later, while the sound server is still settling the latency it started with.
 void waitForClockFollow(ProgramAudioOutput& output)
 {
     QVERIFY(QTest::qWaitFor([&] { return output.driftFollowStatus().active; }, kChangeTimeoutMs));
-    GstElement* follow = gst_bin_get_by_name(GST_BIN(output.pipelineElement()), "program-audio-follow");
-    QVERIFY(follow);
-    QTest::qWaitFor(
-        [&] {
-            guint jumps = 0;
-            g_object_get(follow, "jumps", &jumps, nullptr);
-            return jumps > 0;
-        },
-        10000);
-    gst_object_unref(follow);
-    QTest::qWait(300);
+    QTest::qWait(1000);
 }
 
 } // namespace
@@ -125,7 +138,7 @@ private slots:
         GstElement* deck = deckPipeline(clip);
         QVERIFY(deck);
         QVERIFY(gst_element_set_state(deck, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE);
-        QTest::qWait(3500);
+        QTest::qWait(4500);
         const QByteArray recordedB = onB.stop();
         const QByteArray recordedA = onA.stop();
         gst_element_set_state(deck, GST_STATE_NULL);
@@ -142,6 +155,12 @@ private slots:
         QVERIFY2(std::fabs(left - expectedDb) <= 0.5, qPrintable(QStringLiteral("left %1 dBFS").arg(left)));
         QVERIFY2(std::fabs(right - expectedDb) <= 0.5, qPrintable(QStringLiteral("right %1 dBFS").arg(right)));
         QVERIFY2(plovis::test::rmsDbfs(recordedA, 2, 0) < -60.0, "the other device heard the program");
+        // Heard whole from its start: no 100 ms of the first 2.5 s breaks up.
+        const QList<double> levels = toneLevels(recordedB, 2.5);
+        QCOMPARE(levels.size(), 25);
+        for (qsizetype w = 0; w < levels.size(); ++w)
+            QVERIFY2(std::fabs(levels.at(w) - expectedDb) <= 0.5,
+                     qPrintable(QStringLiteral("%1 dBFS at %2 ms").arg(levels.at(w)).arg(w * 100)));
     }
 };
 

@@ -511,9 +511,29 @@ static GstFlowReturn plovis_drift_follow_chain(GstPad*, GstObject* parent, GstBu
         return GST_FLOW_OK;
     }
 
-    const std::int64_t start = state->outputBase + std::int64_t(gst_util_uint64_scale(state->outputFrames, GST_SECOND, rate));
+    const std::uint64_t firstFrame = state->outputFrames;
+    const std::int64_t start = state->outputBase + std::int64_t(gst_util_uint64_scale(firstFrame, GST_SECOND, rate));
     state->outputFrames += outFrames;
     const std::int64_t end = state->outputBase + std::int64_t(gst_util_uint64_scale(state->outputFrames, GST_SECOND, rate));
+    // A jump soon after the start can move audio before running time 0: it was due before the
+    // device could play it. Stamped 0, the sink would play it first and all that follows late
+    // by as much, until its own discontinuity wait gives up; so it is dropped instead, and the
+    // discontinuity waits for the first buffer that is pushed.
+    if (end <= 0) {
+        state->offsetMs.store(appliedOffset(state) * 1000.0);
+        lock.unlock();
+        gst_buffer_unref(output);
+        gst_buffer_unref(buffer);
+        return GST_FLOW_OK;
+    }
+    std::int64_t outPts = start;
+    if (start < 0) {
+        const std::uint64_t firstDue = gst_util_uint64_scale_ceil(std::uint64_t(-state->outputBase), rate, GST_SECOND);
+        const std::uint64_t skip = std::min<std::uint64_t>(firstDue - firstFrame, outFrames - 1);
+        gst_buffer_resize(output, gssize(skip * std::uint64_t(bpf)), gssize((outFrames - skip) * std::uint64_t(bpf)));
+        outPts = std::max<std::int64_t>(
+            state->outputBase + std::int64_t(gst_util_uint64_scale(firstFrame + skip, GST_SECOND, rate)), 0);
+    }
     gst_buffer_copy_into(output, buffer, GstBufferCopyFlags(GST_BUFFER_COPY_FLAGS | GST_BUFFER_COPY_META), 0, gsize(-1));
     GST_BUFFER_FLAG_UNSET(output, GST_BUFFER_FLAG_DISCONT);
     GST_BUFFER_FLAG_UNSET(output, GST_BUFFER_FLAG_GAP);
@@ -521,7 +541,6 @@ static GstFlowReturn plovis_drift_follow_chain(GstPad*, GstObject* parent, GstBu
         GST_BUFFER_FLAG_SET(output, GST_BUFFER_FLAG_DISCONT);
         state->discontPending = false;
     }
-    const std::int64_t outPts = std::max<std::int64_t>(start, 0);
     GST_BUFFER_PTS(output) = GstClockTime(outPts);
     GST_BUFFER_DTS(output) = GST_CLOCK_TIME_NONE;
     GST_BUFFER_DURATION(output) = GstClockTime(std::max<std::int64_t>(end - outPts, 0));

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <vector>
 
 using namespace plovis::test;
 
@@ -121,13 +122,25 @@ private slots:
         QVERIFY(loop.synced());
     }
 
+    // After the device's start-up has passed, a persistent step in the reading is held for 2 s
+    // before it is taken, whether the loop has synced or not.
+    void persistentStepIsTakenAfterTwoSecondsAndJumps_data()
+    {
+        QTest::addColumn<int>("followSeconds");
+        QTest::addColumn<bool>("synced");
+        QTest::newRow("synced") << 70 << true;
+        QTest::newRow("just after the start-up") << 6 << false;
+    }
+
     void persistentStepIsTakenAfterTwoSecondsAndJumps()
     {
+        QFETCH(int, followSeconds);
+        QFETCH(bool, synced);
         DriftFollowLoop loop;
         VirtualDevice device;
-        for (int i = 0; i < 50 * 70; ++i)
+        for (int i = 0; i < 50 * followSeconds; ++i)
             device.step(loop);
-        QVERIFY(loop.synced());
+        QCOMPARE(loop.synced(), synced);
         device.rawStep = 0.04;
         bool jumped = false;
         double jumpAfter = 0.0;
@@ -137,14 +150,76 @@ private slots:
             jumped = step.events & DriftLoopStep::Jumped;
             lostSync = step.events & DriftLoopStep::LostSync;
             jumpAfter = (i + 1) * device.stepSeconds;
+            // Before the loop has settled, the jump also takes what is still left to follow of
+            // the first reading (3 ms).
             if (jumped)
-                QVERIFY(std::fabs(step.jumpMs - 40.0) < 2.0);
+                QVERIFY2(std::fabs(step.jumpMs - 40.0) < (synced ? 2.0 : 4.0), qPrintable(QString::number(step.jumpMs)));
         }
         QVERIFY(jumped);
-        QVERIFY(lostSync);
-        QVERIFY(jumpAfter >= 2.0 && jumpAfter < 2.1);
+        QCOMPARE(lostSync, synced);
+        QVERIFY2(jumpAfter >= 2.0 && jumpAfter < 2.1, qPrintable(QString::number(jumpAfter)));
         QCOMPARE(loop.jumps(), 1u);
         QVERIFY(!loop.synced());
+    }
+
+    // A sound server's sink that idled reports a latency it has not settled yet: its clock runs
+    // for a moment, stands still for most of a second while the pipeline clock runs on, then
+    // runs again that much behind. The follower takes the new offset at once, a quarter second
+    // after the reading holds steady, not 2 s later: until then the sink holds the pipeline
+    // back by the whole offset and the ON AIR sound breaks up. While the clock stands still the
+    // reading is not taken, so the offset is set in one jump.
+    void startUpSettlingIsTakenOnceTheReadingHolds_data()
+    {
+        QTest::addColumn<double>("runsFor");
+        QTest::addColumn<double>("standsStill");
+        QTest::newRow("stands still at once") << 0.1 << 0.72;
+        QTest::newRow("runs for most of a second first") << 0.9 << 0.93;
+        QTest::newRow("a larger idle block") << 0.3 << 1.4;
+    }
+
+    void startUpSettlingIsTakenOnceTheReadingHolds()
+    {
+        QFETCH(double, runsFor);
+        QFETCH(double, standsStill);
+        DriftFollowLoop loop;
+        VirtualDevice device;
+        device.stepSeconds = 0.01;
+        const double stallStart = device.now + runsFor;
+        const double stallEnd = stallStart + standsStill;
+        std::vector<double> jumpsAt;
+        double jumpMs = 0.0;
+        while (device.now < stallEnd + 3.0) {
+            const double stall = std::clamp(device.now - stallStart, 0.0, standsStill);
+            const double now = device.now;
+            const DriftLoopStep step = device.step(loop, -stall);
+            if (step.events & DriftLoopStep::Jumped) {
+                jumpsAt.push_back(now);
+                jumpMs = step.jumpMs;
+            }
+        }
+        QCOMPARE(jumpsAt.size(), std::size_t(1));
+        const double after = jumpsAt.front() - stallEnd;
+        QVERIFY2(after >= DriftFollowLoop::kSteadyAccept - 0.02 && after < DriftFollowLoop::kSteadyAccept + 0.05,
+                 qPrintable(QString::number(after)));
+        QVERIFY2(std::fabs(jumpMs + standsStill * 1000.0) < 5.0, qPrintable(QString::number(jumpMs)));
+        QVERIFY(std::fabs(loop.filteredSeconds() - (device.rawBase - standsStill)) < 0.002);
+    }
+
+    // During the start-up an outlier shorter than the quarter second still changes nothing.
+    void shortOutlierDuringStartUpChangesNothing()
+    {
+        DriftFollowLoop loop;
+        VirtualDevice device;
+        device.stepSeconds = 0.01;
+        for (int i = 0; i < 50; ++i)
+            device.step(loop);
+        const double filtered = loop.filteredSeconds();
+        for (int i = 0; i < 15; ++i)  // 0.15 s of readings 200 ms off
+            device.step(loop, -0.2);
+        for (int i = 0; i < 100; ++i)
+            device.step(loop);
+        QVERIFY(std::fabs(loop.filteredSeconds() - filtered) < 1e-3);
+        QCOMPARE(loop.jumps(), 0u);
     }
 
     void shortOutlierChangesNothing()
@@ -297,6 +372,61 @@ private slots:
         // A shift moves both timelines alike: the applied offset stays at the resampler's few frames.
         QVERIFY2(std::fabs(doubleProperty(h->element, "offset-ms")) < 2.0,
                  qPrintable(QString::number(doubleProperty(h->element, "offset-ms"))));
+        gst_harness_teardown(h);
+    }
+
+    // After a flush the output timeline keeps the applied offset; when that offset is negative
+    // and the new input starts near 0, the first output lies before running time 0. That audio
+    // was due before anything could play it: it is dropped instead of being stamped 0 (the sink
+    // would play it first and everything after it late), the buffer across 0 loses only its
+    // frames before 0, and the discontinuity marks the first buffer that goes out.
+    void audioBeforeRunningTimeZeroIsDropped()
+    {
+        GstHarness* h = gst_harness_new("plovisdriftfollow");
+        gst_harness_set_src_caps(h, floatCaps(2));
+        g_object_set(h->element, "test-ppm", -kDriftFollowMaxTestPpm, nullptr);  // -10 %
+        for (int i = 0; i < 100; ++i)
+            gst_harness_push(h, floatBuffer(sineFrames(480, 2, 440.0, 0.5, 480 * i), GstClockTime(i) * 10 * GST_MSECOND,
+                                            10 * GST_MSECOND));
+        while (GstBuffer* out = gst_harness_try_pull(h))
+            gst_buffer_unref(out);
+        const double offsetMs = doubleProperty(h->element, "offset-ms");
+        QVERIFY2(offsetMs < -95.0 && offsetMs > -101.0, qPrintable(QString::number(offsetMs)));
+
+        QVERIFY(gst_harness_push_event(h, gst_event_new_flush_start()));
+        QVERIFY(gst_harness_push_event(h, gst_event_new_flush_stop(TRUE)));
+        GstSegment segment;
+        gst_segment_init(&segment, GST_FORMAT_TIME);
+        QVERIFY(gst_harness_push_event(h, gst_event_new_segment(&segment)));
+        while (GstEvent* event = gst_harness_try_pull_event(h))
+            gst_event_unref(event);
+        // From 50 ms on: the output timeline starts near -50 ms.
+        for (int i = 0; i < 20; ++i)
+            gst_harness_push(h, floatBuffer(sineFrames(480, 2, 440.0, 0.5, 480 * i),
+                                            GstClockTime(5 + i) * 10 * GST_MSECOND, 10 * GST_MSECOND));
+        std::vector<GstBuffer*> outputs;
+        while (GstBuffer* out = gst_harness_try_pull(h))
+            outputs.push_back(out);
+        QVERIFY(outputs.size() >= 10);
+        QCOMPARE(GST_BUFFER_FLAG_IS_SET(outputs.front(), GST_BUFFER_FLAG_DISCONT), true);
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            GstBuffer* out = outputs[i];
+            const GstClockTime frames = gst_buffer_get_size(out) / 8;
+            const GstClockTime framesNs = gst_util_uint64_scale(frames, GST_SECOND, 48000);
+            // Every buffer lasts as long as its frames, and the first one starts at 0.
+            QVERIFY2(GST_BUFFER_DURATION(out) + 25000 >= framesNs && GST_BUFFER_DURATION(out) <= framesNs + 25000,
+                     qPrintable(QStringLiteral("buffer %1: %2 frames, %3 ns").arg(i).arg(frames).arg(GST_BUFFER_DURATION(out))));
+            if (i == 0)
+                QVERIFY(GST_BUFFER_PTS(out) < 25000);
+            else
+                QCOMPARE(GST_BUFFER_FLAG_IS_SET(out, GST_BUFFER_FLAG_DISCONT), false);
+            if (i + 1 < outputs.size()) {
+                const qint64 gap = qint64(GST_BUFFER_PTS(outputs[i + 1])) - qint64(GST_BUFFER_PTS(out) + GST_BUFFER_DURATION(out));
+                QVERIFY2(std::llabs(gap) < 25000, qPrintable(QString::number(gap)));
+            }
+        }
+        for (GstBuffer* out : outputs)
+            gst_buffer_unref(out);
         gst_harness_teardown(h);
     }
 

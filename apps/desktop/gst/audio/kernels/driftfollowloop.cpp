@@ -14,6 +14,8 @@ void DriftFollowLoop::restart()
 {
     lastLoop_ = -1.0;
     calibrationKnown_ = false;
+    deviceStart_ = -1.0;
+    steadyStart_ = -1.0;
     integral_ = 0.0;
     rate_ = 0.0;
     resetSyncState();
@@ -95,17 +97,26 @@ DriftLoopStep DriftFollowLoop::step(const DriftLoopInput& input)
         calibration_ = input.calibration;
         filtered_ = raw;
         outlierStart_ = -1.0;
+        steadyStart_ = -1.0;
+        deviceStart_ = now;
         resetSyncState();
         followStart_ = now;
     } else if (std::fabs(raw - filtered_) <= kOutlierThreshold) {
         outlierStart_ = -1.0;
+        steadyStart_ = -1.0;
         filtered_ += std::min(dt / response, 1.0) * (raw - filtered_);
     } else {
         if (outlierStart_ < 0.0)
             outlierStart_ = now;
-        if (now - outlierStart_ >= kOutlierAccept) {
+        if (steadyStart_ < 0.0 || std::fabs(raw - steadyRaw_) > kSteadyTolerance) {
+            steadyStart_ = now;
+            steadyRaw_ = raw;
+        }
+        const bool settling = deviceStart_ >= 0.0 && now - deviceStart_ < kStartupSeconds;
+        if (now - outlierStart_ >= kOutlierAccept || (settling && now - steadyStart_ >= kSteadyAccept)) {
             filtered_ = raw;
             outlierStart_ = -1.0;
+            steadyStart_ = -1.0;
         }
     }
 

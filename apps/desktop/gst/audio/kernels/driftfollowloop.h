@@ -54,6 +54,14 @@ public:
     static constexpr double kJumpThreshold = 0.025; // s
     static constexpr double kOutlierThreshold = 0.03;
     static constexpr double kOutlierAccept = 2.0;
+    // A device clock's first readings rest on a latency the device has not settled yet (a
+    // PulseAudio sink that idled reports the rest of its idle block, up to 2 s, and its clock
+    // stands still once that has run out). So for the first seconds after a device start an
+    // outlier is taken as soon as the readings hold steady, instead of after kOutlierAccept:
+    // the pipeline stays blocked behind a wrong offset until it is taken.
+    static constexpr double kStartupSeconds = 5.0;
+    static constexpr double kSteadyTolerance = 0.005;
+    static constexpr double kSteadyAccept = 0.25;
 
     // A new run (READY to PAUSED): forgets the clocks, the integral and the rate.
     void restart();
@@ -77,6 +85,9 @@ private:
     double filtered_ = 0.0;
     double lastLoop_ = -1.0;
     double outlierStart_ = -1.0;
+    double deviceStart_ = -1.0;   // the reading of the current calibration's first pass
+    double steadyStart_ = -1.0;   // start of the current run of outliers that agree
+    double steadyRaw_ = 0.0;      // the first reading of that run
     double followStart_ = -1.0;
     double lastJump_ = -1.0;
     double lastStatus_ = -1.0;
