@@ -5,6 +5,7 @@
 #include "audio/programaudiooutput.h"
 
 #include "app/settingsstore.h"
+#include "support/logcapture.h"
 #include "support/mediagenerator.h"
 #include "support/privatepulseserver.h"
 #include "support/testmain.h"
@@ -87,10 +88,15 @@ QList<double> toneLevels(const QByteArray& recording, double seconds)
 // The output opens long before a clip is taken in the program; here the take follows within
 // the first seconds of the device: once the clock follower has taken the sound server's clock,
 // and one second later, while the sound server is still settling the latency it started with.
-void waitForClockFollow(ProgramAudioOutput& output)
+// A freshly opened PulseAudio sink stalls once while it settles its start-up latency; the
+// follower then sets its offset at once. That moment moves with the machine's load, so the take
+// waits for it (or for 5 s, on a device that never stalls), then for the sink to run on.
+void waitForClockFollow(ProgramAudioOutput& output, const plovis::test::LogCapture& log)
 {
     QVERIFY(QTest::qWaitFor([&] { return output.driftFollowStatus().active; }, kChangeTimeoutMs));
     QTest::qWait(1000);
+    QTest::qWaitFor([&] { return log.contains(QStringLiteral(" ms at once")); }, 5000);
+    QTest::qWait(300);
 }
 
 } // namespace
@@ -113,6 +119,7 @@ private slots:
 
     void aClipTakenOnAirPlaysOnTheChosenDevice()
     {
+        plovis::test::LogCapture log;
         const QString clip = dir.filePath(QStringLiteral("tone.wav"));
         plovis::test::MediaSpec media;
         media.kind = plovis::test::MediaSpec::Kind::AudioOnly;
@@ -128,7 +135,7 @@ private slots:
         QVERIFY(output.isOutputReady());
         QCOMPARE(output.appliedDevice(), QString::fromLatin1(PrivatePulseServer::kSinkB));
 
-        waitForClockFollow(output);
+        waitForClockFollow(output, log);
         PulseMonitorRecorder onB(server);
         PulseMonitorRecorder onA(server);
         QVERIFY2(onB.start(QString::fromLatin1(PrivatePulseServer::kSinkB), &error), qPrintable(error));
