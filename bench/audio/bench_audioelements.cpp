@@ -4,7 +4,8 @@
 //   frame delay, 16 channels, 2 f.  audioecho (a real delay line), audioamplify (one multiply
 //                                   per sample: a floor, not a delay)
 //   limiter, stereo above ceiling   rglimiter, audiodynamic as a hard-knee limiter
-//   loudness, stereo                level; libebur128's momentary loudness (kernel rows)
+//   loudness, stereo                level (interval 100 ms, no bus messages); libebur128's
+//                                   momentary loudness (kernel rows); identity as the floor
 // Every buffer carries new samples: programme-like material (tones with moving levels and
 // noise) read from a 4 s loop, copied into the buffer before the push, the same copy for every
 // element of a group. "Kernel" rows call the sample maths directly on the same material;
@@ -297,7 +298,16 @@ void BM_Loudness_Element(benchmark::State& state)
 
 void BM_Loudness_Level(benchmark::State& state)
 {
-    runElement(state, "level post-messages=false", 2, 2, 0.5, "stereo programme, peak, decay peak and RMS per 100 ms");
+    // interval 100 ms is level's default; its default post-messages=true would also build and
+    // post a bus message every 100 ms, which ours does not do (it publishes one atomic value).
+    runElement(state, "level interval=100000000 post-messages=false", 2, 2, 0.5,
+               "stereo programme, peak, decay peak and RMS per 100 ms (interval=100 ms, post-messages=false)");
+}
+
+// Not a peer: what the harness's push, pull and buffer fill cost alone, under every element row.
+void BM_Loudness_Identity(benchmark::State& state)
+{
+    runElement(state, "identity signal-handoffs=false", 2, 2, 0.5, "stereo, identity: the harness's own cost");
 }
 
 // ---------------------------------------------------------------- summary
@@ -379,6 +389,7 @@ AUDIO_ROW(BM_Loudness_Kernel);
 AUDIO_ROW(BM_Loudness_Libebur128);
 AUDIO_ROW(BM_Loudness_Element);
 AUDIO_ROW(BM_Loudness_Level);
+AUDIO_ROW(BM_Loudness_Identity);
 
 int main(int argc, char** argv)
 {

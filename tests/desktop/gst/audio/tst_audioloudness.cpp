@@ -332,21 +332,26 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<uint>("seed");
-        QTest::newRow("random levels") << int(Programme::RandomLevels) << 1u;
-        QTest::newRow("random levels, other seed") << int(Programme::RandomLevels) << 2u;
-        QTest::newRow("speech") << int(Programme::Speech) << 3u;
-        QTest::newRow("music") << int(Programme::Music) << 4u;
-        QTest::newRow("quiet and loud") << int(Programme::QuietAndLoud) << 5u;
+        QTest::addColumn<int>("largestBuffer");
+        QTest::newRow("random levels") << int(Programme::RandomLevels) << 1u << 2500;
+        QTest::newRow("random levels, other seed") << int(Programme::RandomLevels) << 2u << 2500;
+        QTest::newRow("speech") << int(Programme::Speech) << 3u << 2500;
+        QTest::newRow("music") << int(Programme::Music) << 4u << 2500;
+        QTest::newRow("quiet and loud") << int(Programme::QuietAndLoud) << 5u << 2500;
+        // Runs shorter than the filter's pipeline (a few steps of four frames) and ones that
+        // leave odd frames over.
+        QTest::newRow("music, short buffers") << int(Programme::Music) << 6u << 40;
     }
 
     void readingsMatchThePlainFilter()
     {
         QFETCH(int, kind);
         QFETCH(uint, seed);
+        QFETCH(int, largestBuffer);
         const std::size_t frames = 48000 * 6;
         const std::vector<float> samples = programme(Programme(kind), frames, seed);
         std::mt19937 random(seed);
-        std::uniform_int_distribution<int> size(1, 2500);
+        std::uniform_int_distribution<int> size(1, largestBuffer);
         LoudnessMeter meter;
         PlainMeter plain;
         int readings = 0;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <immintrin.h>
+
 namespace {
 // K-weighting at 48 kHz: high-shelf pre-filter, then the RLB high-pass.
 constexpr double kS1B0 = 1.53512485958697;
@@ -170,6 +172,26 @@ struct BlockState
     Quad x1, x2, p1, p2;  // per lane: the last two inputs and the last two outputs
 };
 
+// The filter state by lane (stage 1 left, right, stage 2 left, right); always inlined, as
+// blockStep is.
+__attribute__((always_inline)) inline BlockState loadBlockState(const KWeightingState& state)
+{
+    return BlockState{Quad{state.x1[0], state.x1[1], state.y1[0], state.y1[1]},
+                      Quad{state.x2[0], state.x2[1], state.y2[0], state.y2[1]},
+                      Quad{state.y1[0], state.y1[1], state.w1[0], state.w1[1]},
+                      Quad{state.y2[0], state.y2[1], state.w2[0], state.w2[1]}};
+}
+
+__attribute__((always_inline)) inline void storeBlockState(KWeightingState* state, const BlockState& s)
+{
+    state->x1 = Pair{s.x1[0], s.x1[1]};
+    state->x2 = Pair{s.x2[0], s.x2[1]};
+    state->y1 = Pair{s.p1[0], s.p1[1]};
+    state->y2 = Pair{s.p2[0], s.p2[1]};
+    state->w1 = Pair{s.p1[2], s.p1[3]};
+    state->w2 = Pair{s.p2[2], s.p2[3]};
+}
+
 // One step: lanes 0, 1 take four frames of input (or silence), lanes 2, 3 the stage 1 outputs
 // of kStageLag steps before (lagged), which are then replaced by this step's outputs. Returns
 // the sum of this step's squares. Always inlined (it is built for the caller's instruction set,
@@ -214,15 +236,11 @@ __attribute__((always_inline)) inline void blockStep(const Lookahead& c, BlockSt
     *squares = (y0 * y0 + y1 * y1) + (y2 * y2 + y3 * y3);
 }
 
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"), optimize("fp-contract=fast")))
+__attribute__((target_clones("arch=x86-64-v3", "default"), optimize("fp-contract=fast")))
 void kWeightingBlocks(KWeightingState* state, const float* stereo, std::size_t steps)
 {
     const Lookahead c = lookahead();
-    BlockState s{};
-    s.x1 = Quad{state->x1[0], state->x1[1], state->y1[0], state->y1[1]};
-    s.x2 = Quad{state->x2[0], state->x2[1], state->y2[0], state->y2[1]};
-    s.p1 = Quad{state->y1[0], state->y1[1], state->w1[0], state->w1[1]};
-    s.p2 = Quad{state->y2[0], state->y2[1], state->w2[0], state->w2[1]};
+    BlockState s = loadBlockState(*state);
     Quad lagged[kStageLag][4] = {};
     Quad sum = {0, 0, 0, 0};
     Quad unused;
@@ -276,13 +294,146 @@ void kWeightingBlocks(KWeightingState* state, const float* stereo, std::size_t s
         s.p1 = LOW_FROM_HIGH_FROM(saved.p1, s.p1);
         s.p2 = LOW_FROM_HIGH_FROM(saved.p2, s.p2);
     }
-    state->x1 = Pair{s.x1[0], s.x1[1]};
-    state->x2 = Pair{s.x2[0], s.x2[1]};
-    state->y1 = Pair{s.p1[0], s.p1[1]};
-    state->y2 = Pair{s.p2[0], s.p2[1]};
-    state->w1 = Pair{s.p1[2], s.p1[3]};
-    state->w2 = Pair{s.p2[2], s.p2[3]};
+    storeBlockState(state, s);
     state->sum += Pair{sum[2], sum[3]};
+}
+
+// The same step on 512-bit vectors, two frames a vector: lanes 0..3 hold the four filters
+// (stage 1 left, right, stage 2 left, right) of frames 0 and 2 of a step, lanes 4..7 those of
+// frames 1 and 3. Every output of the step is written out from its inputs and the two outputs
+// before the step, so the step takes fifteen multiply-adds on 512-bit vectors where the
+// four-lane step takes about thirty on 256-bit ones; from step to step the chain is two
+// multiply-adds. Picked at run time on CPUs with AVX-512; the others keep the four-lane step.
+typedef double Oct __attribute__((vector_size(64)));
+
+struct WideLookahead
+{
+    Oct b0, b1, b2;
+    // y0 | y1: their u0 term (0 for y0); the terms of the outputs before the step, as they
+    // stand in that vector (y[-2] | y[-1]) and swapped (y[-1] | y[-2]).
+    Oct d01, same01, swapped01;
+    Oct h1, h2, d23, same23, swapped23;  // y2 | y3: the u1|u2, u0|u1 and u0 terms, then as above
+};
+
+const WideLookahead& wideLookahead()
+{
+    static const WideLookahead coefficients = [] {
+        const Lookahead& c = lookahead();
+        WideLookahead w{};
+        for (int lane = 0; lane < 8; ++lane) {
+            const int filter = lane % 4;
+            const bool odd = lane >= 4;
+            const double a1 = c.a1[filter], a2 = c.a2[filter];
+            // Impulse response of the recursion: y[k] = u[k] + h1 u[k-1] + h2 u[k-2] + h3 u[k-3].
+            const double h1 = -a1, h2 = -a1 * h1 - a2, h3 = -a1 * h2 - a2 * h1;
+            w.b0[lane] = c.b0[filter];
+            w.b1[lane] = c.b1[filter];
+            w.b2[lane] = c.b2[filter];
+            w.d01[lane] = odd ? h1 : 0.0;
+            // g: the response to y[-1], h: to y[-2].
+            w.same01[lane] = odd ? c.g[1][filter] : c.h[0][filter];
+            w.swapped01[lane] = odd ? c.h[1][filter] : c.g[0][filter];
+            w.h1[lane] = h1;
+            w.h2[lane] = h2;
+            w.d23[lane] = odd ? h3 : 0.0;
+            w.same23[lane] = odd ? c.g[3][filter] : c.h[2][filter];
+            w.swapped23[lane] = odd ? c.h[3][filter] : c.g[2][filter];
+        }
+        return w;
+    }();
+    return coefficients;
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq,avx512vl,avx2,fma")
+#pragma GCC optimize("fp-contract=fast")
+
+struct WideState
+{
+    Oct x23, y23;  // the inputs and outputs of frames 2 | 3 of the step before
+};
+
+// One step of four frames; lagged holds the outputs (frames 0|1, 2|3) of kStageLag steps
+// before, whose stage 1 lanes are this step's stage 2 inputs, and takes this step's outputs.
+__attribute__((always_inline)) inline void wideStep(const WideLookahead& c, WideState& s, Oct* lagged,
+                                                    const float* frames, Oct* sum)
+{
+    // L0 R0 L1 R1 L2 R2 L3 R3, in one conversion (the compiler would split a plain one in two)
+    const Oct all = frames ? Oct(_mm512_maskz_cvtps_pd(0xff, _mm256_loadu_ps(frames))) : Oct{0, 0, 0, 0, 0, 0, 0, 0};
+    const Oct x01 = __builtin_shufflevector(all, lagged[0], 0, 1, 8, 9, 2, 3, 12, 13);
+    const Oct x23 = __builtin_shufflevector(all, lagged[1], 4, 5, 8, 9, 6, 7, 12, 13);
+    const Oct xm10 = __builtin_shufflevector(s.x23, x01, 4, 5, 6, 7, 8, 9, 10, 11);  // x[-1] | x0
+    const Oct x12 = __builtin_shufflevector(x01, x23, 4, 5, 6, 7, 8, 9, 10, 11);
+    const Oct u01 = c.b0 * x01 + c.b1 * xm10 + c.b2 * s.x23;
+    const Oct u23 = c.b0 * x23 + c.b1 * x12 + c.b2 * x01;
+    const Oct u00 = __builtin_shufflevector(u01, u01, 0, 1, 2, 3, 0, 1, 2, 3);
+    const Oct u12 = __builtin_shufflevector(u01, u23, 4, 5, 6, 7, 8, 9, 10, 11);
+    const Oct swapped = __builtin_shufflevector(s.y23, s.y23, 4, 5, 6, 7, 0, 1, 2, 3);  // y[-1] | y[-2]
+    const Oct free01 = u01 + c.d01 * u00;
+    const Oct free23 = u23 + c.h1 * u12 + c.h2 * u01 + c.d23 * u00;
+    // The swap is done while the first multiply-add runs: the chain is two multiply-adds.
+    const Oct y01 = (free01 + c.same01 * s.y23) + c.swapped01 * swapped;
+    const Oct y23 = (free23 + c.same23 * s.y23) + c.swapped23 * swapped;
+    s.x23 = x23;
+    s.y23 = y23;
+    lagged[0] = y01;
+    lagged[1] = y23;
+    // The stage 2 outputs of the four frames, left and right alternating, squared.
+    const Oct weighted = __builtin_shufflevector(y01, y23, 2, 3, 6, 7, 10, 11, 14, 15);
+    *sum += weighted * weighted;
+}
+
+// Lanes of the stage 1 filters (0, 1, 4, 5) from a, of the stage 2 filters from b.
+#define STAGE1_FROM_STAGE2_FROM(a, b) __builtin_shufflevector((a), (b), 0, 1, 10, 11, 4, 5, 14, 15)
+
+void kWeightingBlocksWide(KWeightingState* state, const float* stereo, std::size_t steps)
+{
+    const WideLookahead c = wideLookahead();
+    const BlockState initial = loadBlockState(*state);
+    WideState s{__builtin_shufflevector(initial.x2, initial.x1, 0, 1, 2, 3, 4, 5, 6, 7),
+                __builtin_shufflevector(initial.p2, initial.p1, 0, 1, 2, 3, 4, 5, 6, 7)};
+    Oct lagged[kStageLag][2] = {};
+    Oct sum = {0, 0, 0, 0, 0, 0, 0, 0}, unused = sum;
+
+    // The first steps: stage 1 only; stage 2 has nothing to take yet and keeps its state.
+    const std::size_t lead = std::min(steps, kStageLag);
+    for (std::size_t i = 0; i < lead; ++i) {
+        const WideState saved = s;
+        wideStep(c, s, lagged[i], stereo + 8 * i, &unused);
+        s.x23 = STAGE1_FROM_STAGE2_FROM(s.x23, saved.x23);
+        s.y23 = STAGE1_FROM_STAGE2_FROM(s.y23, saved.y23);
+    }
+    // Both stages, kStageLag steps a round so that every lagged entry has a fixed place.
+    std::size_t i = lead;
+    for (; i + kStageLag <= steps; i += kStageLag) {
+        const float* frames = stereo + 8 * i;
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < kStageLag; ++k)
+            wideStep(c, s, lagged[k], frames + 8 * k, &sum);
+    }
+    for (; i < steps; ++i)
+        wideStep(c, s, lagged[i % kStageLag], stereo + 8 * i, &sum);
+    // The last steps: stage 2 catches up; stage 1 keeps its state.
+    for (std::size_t k = std::max(steps, kStageLag); k < steps + kStageLag; ++k) {
+        const WideState saved = s;
+        wideStep(c, s, lagged[k % kStageLag], nullptr, &sum);
+        s.x23 = STAGE1_FROM_STAGE2_FROM(saved.x23, s.x23);
+        s.y23 = STAGE1_FROM_STAGE2_FROM(saved.y23, s.y23);
+    }
+    storeBlockState(state, BlockState{__builtin_shufflevector(s.x23, s.x23, 4, 5, 6, 7),
+                                      __builtin_shufflevector(s.x23, s.x23, 0, 1, 2, 3),
+                                      __builtin_shufflevector(s.y23, s.y23, 4, 5, 6, 7),
+                                      __builtin_shufflevector(s.y23, s.y23, 0, 1, 2, 3)});
+    state->sum += Pair{(sum[0] + sum[2]) + (sum[4] + sum[6]), (sum[1] + sum[3]) + (sum[5] + sum[7])};
+}
+
+#pragma GCC pop_options
+
+bool cpuHasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")
+        && __builtin_cpu_supports("avx512vl");
+    return has;
 }
 
 } // namespace
@@ -301,7 +452,9 @@ void LoudnessMeter::feedRun(const float* stereo, std::size_t frames)
         // done again from the saved state, feeding such samples as silence.
         const KWeightingState saved = state;
         const std::size_t blockFrames = frames / 4 * 4;
-        if (blockFrames > 0)
+        if (blockFrames > 0 && cpuHasAvx512())
+            kWeightingBlocksWide(&state, stereo, blockFrames / 4);
+        else if (blockFrames > 0)
             kWeightingBlocks(&state, stereo, blockFrames / 4);
         kWeightingRun(&state, stereo + 2 * blockFrames, frames - blockFrames, false);
         if (!finiteState(state)) {
