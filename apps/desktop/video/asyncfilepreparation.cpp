@@ -15,6 +15,8 @@ std::atomic<bool> startFault{false};
 
 using Result = AsyncFilePreparation::Result;
 
+constexpr GstClockTime kErrorMessageWaitNs = 250 * GST_MSECOND;
+
 // Code 3 with the default text, or the first waiting ERROR's text (code 2 for a missing or
 // unreadable resource).
 Result preparationFailureFromBus(GstElement* element, const char* defaultMessage, Result result)
@@ -24,7 +26,9 @@ Result preparationFailureFromBus(GstElement* element, const char* defaultMessage
     GstBus* bus = gst_element_get_bus(element);
     if (!bus)
         return result;
-    if (GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+    // A bin fails its state change before it forwards the child's ERROR to its own bus, so the
+    // text may arrive a moment after the failure: wait briefly rather than report the default.
+    if (GstMessage* message = gst_bus_timed_pop_filtered(bus, kErrorMessageWaitNs, GST_MESSAGE_ERROR)) {
         GError* error = nullptr;
         gst_message_parse_error(message, &error, nullptr);
         if (error) {
