@@ -1,0 +1,104 @@
+// The playlist panel's hot paths: the application-wide key filter on events it does not want
+// (every event of the program passes it; aim: tens of ns), beside a filter that returns at once,
+// and selectItem in a 10,000-clip playlist (aim: under 5 ms). Run offscreen:
+// QT_QPA_PLATFORM=offscreen ORVANE_NTP_SERVER=off bench/bench_playlistpanel
+
+#include "desktop/playlist/support/playlistmodeltestaccess.h"
+#include "desktop/playlist/support/playlisttestdata.h"
+#include "operations/controlleroperations.h"
+#include "playlistview/widgets/playlistpanel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QTimerEvent>
+#include <QTranslator>
+
+#include <memory>
+
+namespace {
+
+struct Setup {
+    explicit Setup(int clips)
+        : model(plovis::test::newModelWithPlaylists({plovis::test::testHeader(1)}, 1))
+    {
+        plovis::test::appendTestClips(*model, 1, 1, clips);
+        panel = std::make_unique<PlaylistPanel>(model.get(), nullptr, false, nullptr, false, &operations);
+        panel->resize(900, 900);
+        panel->show();
+    }
+    std::unique_ptr<PlaylistModel> model;
+    ControllerOperations operations;
+    std::unique_ptr<PlaylistPanel> panel;
+};
+
+class NothingFilter : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override { return QObject::eventFilter(watched, event); }
+};
+
+std::unique_ptr<QEvent> eventOfKind(int kind)
+{
+    switch (kind) {
+    case 0: return std::make_unique<QTimerEvent>(1);
+    case 1: return std::make_unique<QPaintEvent>(QRect(0, 0, 10, 10));
+    case 2:
+        return std::make_unique<QMouseEvent>(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton,
+                                             Qt::NoButton, Qt::NoModifier);
+    default: return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    }
+}
+
+void filterCost(benchmark::State& state, bool panelFilter)
+{
+    Setup setup(10);
+    NothingFilter nothing;
+    QObject* filter = panelFilter ? static_cast<QObject*>(setup.panel.get()) : &nothing;
+    const std::unique_ptr<QEvent> event = eventOfKind(int(state.range(0)));
+    QObject target;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(filter->eventFilter(&target, event.get()));
+}
+
+void BM_KeyFilterNonKeyEvent(benchmark::State& state) { filterCost(state, true); }
+void BM_EmptyFilterNonKeyEvent(benchmark::State& state) { filterCost(state, false); }
+// 0 timer, 1 paint, 2 mouse move, 3 a letter key press (a key, but not one the filter takes).
+BENCHMARK(BM_KeyFilterNonKeyEvent)->DenseRange(0, 3)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_EmptyFilterNonKeyEvent)->DenseRange(0, 3)->Unit(benchmark::kNanosecond);
+
+void BM_SelectItem10000(benchmark::State& state)
+{
+    Setup setup(10000);
+    quint64 id = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(setup.panel->selectItem(id));
+        id = id % 10000 + 997;  // jumps across the playlist
+        if (id > 10000)
+            id -= 10000;
+    }
+}
+BENCHMARK(BM_SelectItem10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("ORVANE_NTP_SERVER"))
+        qputenv("ORVANE_NTP_SERVER", "off");
+    QApplication app(argc, argv);
+    QTranslator translator;
+    if (translator.load(QStringLiteral(":/i18n/plovis_en.qm")))
+        QCoreApplication::installTranslator(&translator);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

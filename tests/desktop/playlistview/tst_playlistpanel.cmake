@@ -1,0 +1,11 @@
+# The panel test offscreen, and once more under xvfb-run writing the panel's picture to
+# build/tests/artifacts/.
+orvane_add_test(tst_playlistpanel SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/tst_playlistpanel.cpp"
+  LIBS orvane_playlistview_widgets orvane_playlist_test_support orvane_translations)
+find_program(ORVANE_XVFB_RUN xvfb-run)
+if(ORVANE_XVFB_RUN)
+  add_test(NAME tst_playlistpanel_screenshot
+    COMMAND "${ORVANE_XVFB_RUN}" -a -s "-screen 0 1280x1000x24" $<TARGET_FILE:tst_playlistpanel> screenshot)
+  set_tests_properties(tst_playlistpanel_screenshot PROPERTIES TIMEOUT 120
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;ORVANE_NTP_SERVER=off;PLAYLIST_ARTIFACT_DIR=${CMAKE_BINARY_DIR}/tests/artifacts;ORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endif()
