@@ -1,11 +1,14 @@
 // The playlist panel's hot paths: the application-wide key filter on events it does not want
 // (every event of the program passes it; aim: tens of ns), beside a filter that returns at once,
-// and selectItem in a 10,000-clip playlist (aim: under 5 ms). Run offscreen:
+// selectItem in a 10,000-clip playlist (aim: under 5 ms), the list rebuild of 10,000 clips in list
+// and tile mode, scrolling them (frames per second, beside a plain QListWidget), and one clock
+// tick. Run offscreen:
 // QT_QPA_PLATFORM=offscreen ORVANE_NTP_SERVER=off bench/bench_playlistpanel
 
 #include "desktop/playlist/support/playlistmodeltestaccess.h"
 #include "desktop/playlist/support/playlisttestdata.h"
 #include "operations/controlleroperations.h"
+#include "playlist/playlistitemrequest.h"
 #include "playlistview/widgets/playlistpanel.h"
 
 #include <benchmark/benchmark.h>
@@ -13,11 +16,22 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QListWidget>
 #include <QPaintEvent>
+#include <QScrollBar>
 #include <QTimerEvent>
 #include <QTranslator>
 
 #include <memory>
+
+class PlaylistPanelTestAccess
+{
+public:
+    static void reloadItems(PlaylistPanel& p) { p.reloadItems(); }
+    static void updateClock(PlaylistPanel& p) { p.updateClock(); }
+    static void setTileView(PlaylistPanel& p, bool tile) { p.setTileView(tile); }
+    static QListWidget* list(PlaylistPanel& p) { return reinterpret_cast<QListWidget*>(p.list); }
+};
 
 namespace {
 
@@ -82,6 +96,63 @@ void BM_SelectItem10000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SelectItem10000)->Unit(benchmark::kMicrosecond);
+
+// The whole list rebuilt from the model (a playlist switch), in list (0) and tile (1) mode.
+void BM_ReloadItems10000(benchmark::State& state)
+{
+    Setup setup(10000);
+    PlaylistPanelTestAccess::setTileView(*setup.panel, state.range(0) == 1);
+    for (auto _ : state) {
+        PlaylistPanelTestAccess::reloadItems(*setup.panel);
+        PlaylistPanelTestAccess::list(*setup.panel)->doItemsLayout();
+    }
+}
+BENCHMARK(BM_ReloadItems10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Scrolling the 10,000-clip list a page at a time, each step painted: frames per second,
+// beside a plain QListWidget with the default delegate and the same texts.
+void scrollFrames(benchmark::State& state, QListWidget* list)
+{
+    QImage frame(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QScrollBar* bar = list->verticalScrollBar();
+    list->doItemsLayout();
+    int frames = 0;
+    for (auto _ : state) {
+        const int next = bar->value() + list->viewport()->height();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        list->viewport()->render(&frame);
+        ++frames;
+    }
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+}
+
+void BM_ScrollPanelList10000(benchmark::State& state)
+{
+    Setup setup(10000);
+    scrollFrames(state, PlaylistPanelTestAccess::list(*setup.panel));
+}
+BENCHMARK(BM_ScrollPanelList10000)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollPlainList10000(benchmark::State& state)
+{
+    Setup setup(10000);
+    QListWidget plain;
+    QListWidget* panelList = PlaylistPanelTestAccess::list(*setup.panel);
+    for (int row = 0; row < panelList->count(); ++row)
+        plain.addItem(panelList->item(row)->text());
+    plain.resize(panelList->size());
+    plain.show();
+    scrollFrames(state, &plain);
+}
+BENCHMARK(BM_ScrollPlainList10000)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateClockTick(benchmark::State& state)
+{
+    Setup setup(10);
+    for (auto _ : state)
+        PlaylistPanelTestAccess::updateClock(*setup.panel);
+}
+BENCHMARK(BM_UpdateClockTick)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -9,3 +9,7 @@ if(ORVANE_XVFB_RUN)
   set_tests_properties(tst_playlistpanel_screenshot PROPERTIES TIMEOUT 120
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;ORVANE_NTP_SERVER=off;PLAYLIST_ARTIFACT_DIR=${CMAKE_BINARY_DIR}/tests/artifacts;ORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endif()
+
+# The panel's texts, clock row and messages, with the thumbnailer double for the media facts.
+orvane_add_test(tst_playlistpaneltexts SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/tst_playlistpaneltexts.cpp"
+  LIBS orvane_playlistview_widgets orvane_playlist_test_support orvane_media_test_support orvane_translations)

@@ -64,6 +64,24 @@ void setDurationStepTexts(QAbstractSpinBox* spin, QWidget* increase, QWidget* de
     decrease->setToolTip(down);
 }
 
+// The generating placeholder depends only on the media type, the scale and the language; one
+// picture per combination is shared by every clip (a list of 10,000 clips draws it once).
+QPixmap placeholderFor(const PlaylistItem& item)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = QStringLiteral("%1|%2|%3|%4")
+                            .arg(int(item.mediaType))
+                            .arg(uiScaled(120))
+                            .arg(mediaTypeDisplayText(int(item.mediaType)), qtTrId("media.generating"));
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd()) {
+        if (cache.size() > 64)
+            cache.clear();
+        it = cache.insert(key, generatingThumbnailPixmap(item));
+    }
+    return it.value();
+}
+
 QString fileNameOf(const QString& path)
 {
     return QFileInfo(path).fileName();
@@ -190,7 +208,7 @@ void PlaylistPanel::retranslateUi()
     for (auto it = listItemsById.cbegin(); it != listItemsById.cend(); ++it) {
         const std::optional<PlaylistItem> record = itemInfo(it.key());
         if (record && !thumbnailStore->hasThumbnail(it.key()))
-            it.value()->setData(ThumbnailRole, generatingThumbnailPixmap(*record));
+            it.value()->setData(ThumbnailRole, placeholderFor(*record));
         refreshItemData(it.key());
         refreshItemState(it.key());
     }
@@ -324,7 +342,7 @@ void PlaylistPanel::refreshItemThumbnail(quint64 itemId)
     if (!item || !record)
         return;
     item->setData(ThumbnailRole, thumbnailStore->hasThumbnail(itemId) ? thumbnailStore->thumbnail(itemId)
-                                                                      : generatingThumbnailPixmap(*record));
+                                                                      : placeholderFor(*record));
     item->setData(ThumbnailErrorRole, thumbnailStore->thumbnailError(itemId));
     thumbnailStore->requestThumbnail(itemId);
     refreshItemData(itemId);
