@@ -148,8 +148,15 @@ private:
 
     // Selection operations and wiring.
     void bindSelectionOperations();
+    quint64 relativeItemId(int step) const;
+    bool copySelectedItemState();
+    bool pasteSelectedItemState();
     void connectInputs();
     void connectModel();
+    void removeListItem(quint64 itemId, int previousRow);
+    void moveListItem(quint64 itemId, int previousRow, int currentRow);
+    void applyPlaylistName(int playlistNumber, const QString& name);
+    void followPlaylistOrder();
 
     // List items and tabs.
     void addListItem(quint64 itemId);

@@ -2,13 +2,17 @@
 // key filter that turns Up/Down/Tab into clip selection.
 
 #include "playlistview/widgets/playlistpanel.h"
+#include "playlistview/widgets/playlistpanel_p.h"
 
 #include "controller/actions/controlleractions.h"
 #include "operations/controlleroperations.h"
 #include "operations/operationsource.h"
 #include "playlist/playlistmodel.h"
 #include "playlistview/playlistitemroles.h"
+#include "playlistview/playlistitemoperations.h"
 #include "playlistview/widgets/hourgaugewidget.h"
+#include "playlistview/widgets/playlistcontextmenu.h"
+#include "playlistview/widgets/playlistviewcallbacks.h"
 #include "playlistview/widgets/playlistitemdelegate.h"
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlisttabbar.h"
@@ -33,6 +37,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -472,8 +477,9 @@ void PlaylistPanel::handleTabChanged(int index)
 void PlaylistPanel::handleTabMoved(int from, int to)
 {
     Q_UNUSED(from)
-    if (model)
-        model->movePlaylist(tabBar->tabData(to).toInt(), to);
+    // A refused move puts the tabs back in the model's order.
+    if (model && !model->movePlaylist(tabBar->tabData(to).toInt(), to))
+        rebuildTabs();
 }
 
 bool PlaylistPanel::shouldFollowOnAirItem() const
@@ -567,20 +573,172 @@ void PlaylistPanel::scrollSelectedIntoView()
         list->scrollToItem(item, QAbstractItemView::EnsureVisible);
 }
 
-// The selection actions are bound by the selection operations; the wiring of the list, the tab
-// bar and the model follows.
+// Every installed function holds the panel through a guarded pointer: once the panel is gone
+// its actions answer Unavailable; from another thread WrongThread.
 void PlaylistPanel::bindSelectionOperations()
 {
+    // Without a model there is nothing to select: the actions stay free for another control.
+    if (!operations || !model)
+        return;
+    using Action = ControllerOperations::Action;
+    using Status = ControllerOperations::Status;
+    const QPointer<PlaylistPanel> self(this);
+    const auto reachable = [self]() -> std::optional<Status> {
+        if (!self)
+            return Status::Unavailable;
+        if (QThread::currentThread() != self->thread())
+            return Status::WrongThread;
+        return std::nullopt;
+    };
+    ControllerOperations* ops = operations;
+
+    ops->setGuard<qulonglong>(Action::SelectItem, this, [self, reachable](qulonglong itemId) {
+        if (const auto refused = reachable())
+            return *refused;
+        const std::optional<PlaylistItem> record = self->itemInfo(itemId);
+        return record && record->playlistNumber == self->model->activePlaylistNumber() ? Status::Invoked
+                                                                                        : Status::Rejected;
+    });
+    ops->bind<qulonglong>(Action::SelectItem, this, [self, reachable](qulonglong itemId) {
+        if (const auto refused = reachable())
+            return *refused;
+        QListWidgetItem* item = self->listItemsById.value(itemId);
+        if (!item)
+            return Status::Rejected;
+        const bool previous = self->selectingFromOperation;
+        self->selectingFromOperation = true;
+        self->list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+        if (self)
+            self->selectingFromOperation = previous;
+        return self && self->selectedItemId() == itemId ? Status::Invoked : Status::Rejected;
+    });
+
+    ops->setGuard<int>(Action::SelectItemNumber, this, [self, reachable](int number) {
+        if (const auto refused = reachable())
+            return *refused;
+        return number > 0 && number <= self->model->activeItemCount() ? Status::Invoked : Status::Rejected;
+    });
+    ops->bind<int>(Action::SelectItemNumber, this, [self, reachable, ops](int number) {
+        if (const auto refused = reachable())
+            return *refused;
+        const quint64 id = self->model->itemIdAt(self->model->activePlaylistNumber(), number - 1);
+        return invokeControllerAction(ops, Action::SelectItem, id).status;
+    });
+
+    ops->setGuard<int>(Action::SelectRelativeItem, this, [self, reachable](int step) {
+        if (const auto refused = reachable())
+            return *refused;
+        const quint64 id = self->relativeItemId(step);
+        return id != 0 && id != self->selectedItemId() ? Status::Invoked : Status::Rejected;
+    });
+    ops->bind<int>(Action::SelectRelativeItem, this, [self, reachable, ops](int step) {
+        if (const auto refused = reachable())
+            return *refused;
+        return invokeControllerAction(ops, Action::SelectItem, self->relativeItemId(step)).status;
+    });
+
+    ops->setGuard<>(Action::RemoveSelectedItem, this, [self, reachable]() {
+        if (const auto refused = reachable())
+            return *refused;
+        return self->canRemoveSelectedItem() ? Status::Invoked : Status::Rejected;
+    });
+    ops->bind<>(Action::RemoveSelectedItem, this, [self, reachable, ops]() {
+        if (const auto refused = reachable())
+            return *refused;
+        return invokeControllerAction(ops, Action::RemoveItem, self->selectedItemId()).status;
+    });
+
+    ops->setGuard<PlaylistBulkOperation>(Action::PlaylistBulk, this, [self, reachable](PlaylistBulkOperation operation) {
+        if (const auto refused = reachable())
+            return *refused;
+        return self->isBulkOperationAvailable(operation) ? Status::Invoked : Status::Rejected;
+    });
+
+    ops->bind<>(Action::CopySelectedState, this, [self, reachable]() {
+        if (const auto refused = reachable())
+            return *refused;
+        return self->copySelectedItemState() ? Status::Invoked : Status::Rejected;
+    });
+    ops->bind<>(Action::PasteSelectedState, this, [self, reachable]() {
+        if (const auto refused = reachable())
+            return *refused;
+        return self->pasteSelectedItemState() ? Status::Invoked : Status::Rejected;
+    });
+}
+
+quint64 PlaylistPanel::relativeItemId(int step) const
+{
+    if (!model || (step != -2 && step != -1 && step != 1 && step != 2))
+        return 0;
+    const int active = model->activePlaylistNumber();
+    const int count = model->itemCount(active);
+    if (count == 0)
+        return 0;
+    const std::optional<PlaylistItem> selected = itemInfo(selectedItemId());
+    int index = 0;
+    if (selected && selected->playlistNumber == active) {
+        index = model->rowOfItem(selected->id) + (step < 0 ? -1 : 1);
+        if (step == 2 || step == -2)
+            index = (count + index) % count;
+        else
+            index = std::clamp(index, 0, count - 1);
+    } else if (step == -2) {
+        index = count - 1;
+    }
+    return model->itemIdAt(active, index);
+}
+
+bool PlaylistPanel::copySelectedItemState()
+{
+    const quint64 selected = selectedItemId();
+    if (!itemOperations->ensureItemReady(selected, PlaylistItemAction::CopyState))
+        return false;
+    return itemOperations->copyItemState(selected);
+}
+
+bool PlaylistPanel::pasteSelectedItemState()
+{
+    const quint64 selected = selectedItemId();
+    if (!itemOperations->ensureItemReady(selected, PlaylistItemAction::PasteState))
+        return false;
+    return itemOperations->pasteItemState(selected);
 }
 
 void PlaylistPanel::connectInputs()
 {
+    PlaylistViewCallbacks callbacks;
+    callbacks.listItemDrop = [this](quint64 itemId, int gap, bool copy) {
+        if (model)
+            emit itemDropRequested(itemId, model->activePlaylistNumber(), gap, copy);
+    };
+    callbacks.filesDropped = [this](const QStringList& paths) { emit filesDropped(paths); };
+    callbacks.contextMenu = [this](quint64 itemId, const QPoint& globalPos) {
+        if (contextMenu)
+            contextMenu->showItemContextMenu(itemId, globalPos);
+    };
+    callbacks.tileActivate = [this](quint64 itemId) {
+        QListWidgetItem* item = listItemsById.value(itemId);
+        if (!item)
+            return;
+        list->setCurrentItem(item);
+        if (selectedItemId() == itemId)
+            emit onAirRequested();
+    };
+    callbacks.tabItemDrop = [this](quint64 itemId, int playlistNumber, bool copy) {
+        if (model)
+            emit itemDropRequested(itemId, playlistNumber, model->itemCount(playlistNumber), copy);
+    };
+    installPlaylistViewCallbacks(list, tabBar, std::move(callbacks));
+    list->setOnAirCallbacks([this] { return model && model->onAirItemId() != 0; },
+                            [this](quint64 itemId) { emit editItemRequested(itemId); });
+
+    connect(list, &QListWidget::itemSelectionChanged, this, &PlaylistPanel::handleSelectionChanged);
+    connect(list, &QListWidget::itemClicked, this, &PlaylistPanel::handleItemClicked);
+    connect(editButton, &QPushButton::clicked, this, &PlaylistPanel::editRequested);
     connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         if (item && item == list->currentItem())
             emit editRequested();
     });
-    connect(list, &QListWidget::itemSelectionChanged, this, &PlaylistPanel::handleSelectionChanged);
-    connect(list, &QListWidget::itemClicked, this, &PlaylistPanel::handleItemClicked);
     connect(listViewButton, &QToolButton::clicked, this, [this] { setTileView(false); });
     connect(tileViewButton, &QToolButton::clicked, this, [this] { setTileView(true); });
     connect(moveUpButton, &QPushButton::clicked, this, [this] {
@@ -595,7 +753,6 @@ void PlaylistPanel::connectInputs()
         if (const quint64 id = selectedItemId())
             emit removeRequested(id);
     });
-    connect(editButton, &QPushButton::clicked, this, &PlaylistPanel::editRequested);
     connect(addButton, &QPushButton::clicked, this, &PlaylistPanel::addRequested);
     connect(onAirButton, &QPushButton::clicked, this, &PlaylistPanel::handleOnAirClicked);
     connect(crossfadeCheckBox, &QCheckBox::toggled, this, &PlaylistPanel::handleCrossfadeToggled);
@@ -604,56 +761,198 @@ void PlaylistPanel::connectInputs()
             model->setManualCrossfadeDurationMs(qint64(std::llround(seconds * 1000.0)));
     });
     connect(nameEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (operations && model)
-            operations->executeValue(ControllerOperations::Action::RenamePlaylist, model->activePlaylistNumber(), text);
+        if (!operations || !model)
+            return;
+        const int active = model->activePlaylistNumber();
+        const auto result = operations->executeValue(ControllerOperations::Action::RenamePlaylist, active, text);
+        // A refused rename leaves the field showing what the model holds.
+        if (result.status != ControllerOperations::Status::Invoked && model)
+            syncPlaylistNameEdit();
     });
     connect(tabBar, &QTabBar::tabMoved, this, &PlaylistPanel::handleTabMoved);
     connect(tabBar, &QTabBar::currentChanged, this, &PlaylistPanel::handleTabChanged);
 }
 
-// Until the full model following lands, the list is rebuilt whenever its playlist changes.
 void PlaylistPanel::connectModel()
 {
     if (!model)
         return;
-    const auto reload = [this] { reloadItems(); };
-    connect(model, &PlaylistModel::activePlaylistChanged, this, reload);
+    connect(model, &PlaylistModel::playlistOrderChanged, this, &PlaylistPanel::followPlaylistOrder);
+    connect(model, &PlaylistModel::itemAdded, this, [this](quint64 itemId) {
+        const std::optional<PlaylistItem> record = itemInfo(itemId);
+        if (!record || record->playlistNumber != model->activePlaylistNumber())
+            return;
+        addListItem(itemId);
+        refreshItemRows(record->row - 1, -1);
+        updateActionButtons();
+    });
+    connect(model, &PlaylistModel::itemRemoved, this, &PlaylistPanel::removeListItem);
+    connect(model, &PlaylistModel::itemMoved, this, &PlaylistPanel::moveListItem);
+    connect(model, &PlaylistModel::itemMovedToPlaylist, this,
+            [this](quint64 itemId, int previousPlaylist, int, int currentPlaylist, int) {
+                if (itemId == model->onAirItemId())
+                    updateOnAirTab();
+                const int active = model->activePlaylistNumber();
+                if (previousPlaylist != active && currentPlaylist != active)
+                    return;
+                reloadItems();
+                if (currentPlaylist == active) {
+                    if (QListWidgetItem* item = listItemsById.value(itemId)) {
+                        list->setCurrentItem(item);
+                        list->scrollToItem(item, QAbstractItemView::EnsureVisible);
+                    }
+                }
+            });
+    connect(model, &PlaylistModel::itemCopiedToPlaylist, this, [this](quint64, quint64 copiedId, int playlist, int) {
+        if (playlist != model->activePlaylistNumber())
+            return;
+        if (QListWidgetItem* item = listItemsById.value(copiedId)) {
+            list->setCurrentItem(item);
+            list->scrollToItem(item, QAbstractItemView::EnsureVisible);
+        }
+    });
+    connect(model, &PlaylistModel::itemChanged, this, [this](quint64 itemId) {
+        refreshItemData(itemId);
+        refreshItemState(itemId);
+    });
+    connect(model, &PlaylistModel::itemConversionStateChanged, this, [this](quint64 itemId) {
+        refreshItemData(itemId);
+        refreshItemState(itemId);
+        updateActionButtons();
+        list->viewport()->update();
+        if (!model->isItemAnalyzing(itemId) && editActivationMode == 1 && pendingEditItemId == itemId
+            && selectedItemId() == itemId)
+            QTimer::singleShot(0, this, [this, itemId] { runDeferredEdit(itemId); });
+    });
+    connect(model, &PlaylistModel::countChanged, this, [this] { updateItemCount(); });
+    connect(model, &PlaylistModel::onAirStateChanged, this, [this](quint64 previous, quint64 current) {
+        if (previous != current) {
+            setItemProgress(previous, 0.0);
+            setItemProgress(current, 1.0);
+        }
+        refreshItemState(previous);
+        refreshItemState(current);
+        updateOnAirTab();
+        reportSelectedItemError();
+        updateActionButtons();
+        followOnAirItem();
+    });
+    connect(model, &PlaylistModel::cueStateChanged, this, [this](quint64 previous, quint64 current) {
+        refreshItemState(previous);
+        refreshItemState(current);
+        reportSelectedItemError();
+        updateActionButtons();
+    });
+    connect(model, &PlaylistModel::dskStateChanged, this, [this](quint64 previous, quint64 current) {
+        refreshItemState(previous);
+        refreshItemState(current);
+    });
+    connect(model, &PlaylistModel::editStateChanged, this, [this](quint64 previous, quint64 current) {
+        refreshItemState(previous);
+        refreshItemState(current);
+        if (current == 0)
+            followOnAirItem();
+    });
+    connect(model, &PlaylistModel::playlistAdded, this, [this] {
+        rebuildTabs();
+        updateMenuActions();
+    });
+    connect(model, &PlaylistModel::playlistRemoved, this, [this](int playlistNumber) {
+        rememberedSelection.remove(playlistNumber);
+        rebuildTabs();
+        updateMenuActions();
+    });
+    connect(model, &PlaylistModel::playlistNameChanged, this, &PlaylistPanel::applyPlaylistName);
+    connect(model, &PlaylistModel::activePlaylistChanged, this, [this](int previous, int current) {
+        rememberedSelection.insert(previous, selectedItemId());
+        const int tab = tabIndexOfPlaylist(current);
+        if (tab >= 0 && tab != tabBar->currentIndex()) {
+            const QSignalBlocker blocker(tabBar);
+            tabBar->setCurrentIndex(tab);
+        }
+        reloadItems();
+    });
     connect(model, &PlaylistModel::modelReset, this, [this] {
         rememberedSelection.clear();
         rebuildTabs();
         reloadItems();
     });
-    connect(model, &PlaylistModel::itemAdded, this, reload);
-    connect(model, &PlaylistModel::itemRemoved, this, reload);
-    connect(model, &PlaylistModel::itemMoved, this, reload);
-    connect(model, &PlaylistModel::itemMovedToPlaylist, this, reload);
-    connect(model, &PlaylistModel::itemCopiedToPlaylist, this, reload);
-    connect(model, &PlaylistModel::itemChanged, this, [this](quint64 id) {
-        refreshItemData(id);
-        refreshItemState(id);
-    });
-    connect(model, &PlaylistModel::itemReplaced, this, [this](quint64 id) {
-        refreshItemData(id);
-        refreshItemState(id);
-        if (id == pendingEditItemId && editActivationMode == 1 && id == selectedItemId())
-            QTimer::singleShot(0, this, [this, id] { runDeferredEdit(id); });
-    });
-    const auto tabs = [this] { rebuildTabs(); };
-    connect(model, &PlaylistModel::playlistAdded, this, tabs);
-    connect(model, &PlaylistModel::playlistRemoved, this, tabs);
-    connect(model, &PlaylistModel::playlistOrderChanged, this, tabs);
-    connect(model, &PlaylistModel::playlistNameChanged, this, [this] {
-        rebuildTabs();
-        syncPlaylistNameEdit();
-    });
-    const auto states = [this](quint64 previous, quint64 current) {
-        refreshItemState(previous);
-        refreshItemState(current);
-        updateOnAirTab();
-        updateActionButtons();
-    };
-    connect(model, &PlaylistModel::onAirStateChanged, this, states);
-    connect(model, &PlaylistModel::cueStateChanged, this, states);
-    connect(model, &PlaylistModel::dskStateChanged, this, states);
-    connect(model, &PlaylistModel::editStateChanged, this, states);
+}
+
+void PlaylistPanel::followPlaylistOrder()
+{
+    const QSignalBlocker blocker(tabBar);
+    int position = 0;
+    for (const PlaylistInfo& info : model->playlists()) {
+        if (info.library || info.auxOutput > 0)
+            continue;
+        const int tab = tabIndexOfPlaylist(info.number);
+        if (tab >= 0 && tab != position)
+            tabBar->moveTab(tab, position);
+        ++position;
+    }
+    // The tab texts are positions: they follow the new order.
+    for (int i = 0; i < tabBar->count(); ++i) {
+        if (const int number = tabBar->tabData(i).toInt())
+            tabBar->setTabText(i, QString::number(model->playlistPosition(number)));
+    }
+}
+
+void PlaylistPanel::removeListItem(quint64 itemId, int previousRow)
+{
+    const quint64 previousSelection = selectedItemId();
+    QListWidgetItem* item = listItemsById.take(itemId);
+    if (!item)
+        return;
+    {
+        const QSignalBlocker blocker(list);
+        delete list->takeItem(list->row(item));
+        if (previousSelection == itemId) {
+            if (list->count() == 0)
+                list->clearSelection();
+            else
+                list->setCurrentItem(list->item(std::min(previousRow, list->count() - 1)));
+        }
+    }
+    refreshItemRows(previousRow, -1);
+    reportSelectedItemError();
+    updateActionButtons();
+    if (selectedItemId() != previousSelection) {
+        if (model)
+            rememberedSelection.insert(model->activePlaylistNumber(), selectedItemId());
+        emit selectionChanged();
+    }
+}
+
+void PlaylistPanel::moveListItem(quint64 itemId, int previousRow, int currentRow)
+{
+    QListWidgetItem* item = listItemsById.value(itemId);
+    if (!item)
+        return;
+    const quint64 previousSelection = selectedItemId();
+    {
+        const QSignalBlocker blocker(list);
+        const int row = list->row(item);
+        if (row != currentRow) {
+            list->takeItem(row);
+            list->insertItem(std::clamp(currentRow, 0, list->count()), item);
+        }
+        if (QListWidgetItem* selected = listItemsById.value(previousSelection))
+            list->setCurrentItem(selected);
+    }
+    refreshItemRows(std::min(previousRow, currentRow), std::max(previousRow, currentRow));
+    updateActionButtons();
+    list->scrollToItem(item, QAbstractItemView::EnsureVisible);
+}
+
+void PlaylistPanel::applyPlaylistName(int playlistNumber, const QString& name)
+{
+    const int tab = tabIndexOfPlaylist(playlistNumber);
+    if (tab >= 0) {
+        const QString tip = name.isEmpty() ? qtTrId("playlist.default_name").arg(model->playlistPosition(playlistNumber))
+                                           : name;
+        tabBar->setTabToolTip(tab, plainTooltip(tip));
+    }
+    if (playlistNumber == model->activePlaylistNumber() && nameEdit->text() != name)
+        nameEdit->setText(name);
 }
