@@ -579,5 +579,13 @@ Ctrl+Click: Select and prepare only</source>
 Click a tile: ON AIR
 Ctrl+Click: Select and prepare only</translation>
     </message>
+    <message id="playlist.on_air.no_move">
+        <source>Clips cannot be moved while ON AIR. Go OFF AIR first.</source>
+        <translation>Clips cannot be moved while ON AIR. Go OFF AIR first.</translation>
+    </message>
+    <message id="playlist.on_air.no_remove">
+        <source>Clips cannot be removed while ON AIR. Go OFF AIR first.</source>
+        <translation>Clips cannot be removed while ON AIR. Go OFF AIR first.</translation>
+    </message>
 </context>
 </TS>

@@ -579,5 +579,13 @@ Ctrl+Click: Select and prepare only</source>
 タイルをクリック: ON AIR
 Ctrl+クリック: 選択と準備のみ</translation>
     </message>
+    <message id="playlist.on_air.no_move">
+        <source>Clips cannot be moved while ON AIR. Go OFF AIR first.</source>
+        <translation>ON AIR 中はクリップを移動できません。先に OFF AIR にしてください。</translation>
+    </message>
+    <message id="playlist.on_air.no_remove">
+        <source>Clips cannot be removed while ON AIR. Go OFF AIR first.</source>
+        <translation>ON AIR 中はクリップを削除できません。先に OFF AIR にしてください。</translation>
+    </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "controller/closerequestsignals.h"
 #include "controller/controllerlayout.h"
 #include "controller/controllerlog.h"
+#include "controller/playlistcontrols.h"
 #include "controller/controllermenus.h"
 #include "controller/orderlyshutdown.h"
 #include "controller/projectsession.h"
@@ -72,6 +73,7 @@ private:
     PlaylistModel* playlistModel = nullptr;
     QPointer<PlaylistPanel> playlistPanel;
     QPointer<ProgramPanel> programPanel;
+    std::unique_ptr<PlaylistControls> playlistControls;
     std::unique_ptr<ControllerShortcuts> shortcuts;
     std::unique_ptr<CloseRequestSignals> closeSignals;
     QVBoxLayout* rootLayout = nullptr;
@@ -120,6 +122,11 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     addPanelsRow(rootLayout, menuBar, nullptr, playlistPanel, programPanel);
     if (controllerWindow)
         addFooter(rootLayout, controllerWindow, userInfoCenter);
+
+    // The panel's gestures and the clip actions behind them, before any control that requests them.
+    playlistControls = std::make_unique<PlaylistControls>(
+        PlaylistControls::Services{operations, playlistModel, playlistPanel, userInfoCenter});
+    playlistControls->connectPlaylistControls();
 
     // Keys come last, once every menu entry they label exists.
     shortcuts = std::make_unique<ControllerShortcuts>(controllerWindow, playlistPanel, programPanel, operations,
