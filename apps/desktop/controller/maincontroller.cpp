@@ -4,6 +4,7 @@
 #include "controller/controllerlayout.h"
 #include "controller/controllerlog.h"
 #include "controller/playlistcontrols.h"
+#include "app/widgets/userinfobar.h"
 #include "controller/controllermenus.h"
 #include "controller/orderlyshutdown.h"
 #include "controller/projectsession.h"
@@ -120,6 +121,11 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
 
     // The panels row and the footer go in below the menu bar made before the menus.
     addPanelsRow(rootLayout, menuBar, nullptr, playlistPanel, programPanel);
+    // The footer shows the centre's messages; the panel's own bar would show them twice.
+    if (playlistPanel) {
+        if (UserInfoBar* bar = playlistPanel->takeUserInfoBar())
+            bar->deleteLater();
+    }
     if (controllerWindow)
         addFooter(rootLayout, controllerWindow, userInfoCenter);
 
