@@ -1,14 +1,15 @@
 // The playlist panel's hot paths: the application-wide key filter on events it does not want
 // (every event of the program passes it; aim: tens of ns), beside a filter that returns at once,
 // selectItem in a 10,000-clip playlist (aim: under 5 ms), the list rebuild of 10,000 clips in list
-// and tile mode, scrolling them (frames per second, beside a plain QListWidget), and one clock
-// tick. Run offscreen:
+// and tile mode, scrolling them (frames per second, beside a plain QListWidget),, one drag move over 10,000
+// clips beside a linear gap walk, and one clock tick. Run offscreen:
 // QT_QPA_PLATFORM=offscreen ORVANE_NTP_SERVER=off bench/bench_playlistpanel
 
 #include "desktop/playlist/support/playlistmodeltestaccess.h"
 #include "desktop/playlist/support/playlisttestdata.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistitemrequest.h"
+#include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistpanel.h"
 
 #include <benchmark/benchmark.h>
@@ -145,6 +146,42 @@ void BM_ScrollPlainList10000(benchmark::State& state)
     scrollFrames(state, &plain);
 }
 BENCHMARK(BM_ScrollPlainList10000)->Unit(benchmark::kMillisecond);
+
+// One drag move over 10,000 clips: the drop gap found at the pointer, the model's move and the
+// panel following it (aim: under 2 ms); beside it the plain walk over every row's rectangle.
+void BM_DragMove10000(benchmark::State& state)
+{
+    Setup setup(10000);
+    auto* list = static_cast<PlaylistListWidget*>(PlaylistPanelTestAccess::list(*setup.panel));
+    list->doItemsLayout();
+    const QPoint pointer(list->viewport()->width() / 2, list->viewport()->height() / 2);
+    quint64 id = 1;
+    for (auto _ : state) {
+        const int gap = list->dropGapAt(pointer);
+        setup.model->moveItemToPlaylist(id, 1, gap);
+        id = id % 10000 + 1;
+    }
+}
+BENCHMARK(BM_DragMove10000)->Unit(benchmark::kMicrosecond);
+
+void BM_LinearGapWalk10000(benchmark::State& state)
+{
+    Setup setup(10000);
+    QListWidget* list = PlaylistPanelTestAccess::list(*setup.panel);
+    list->doItemsLayout();
+    const QPoint pointer(list->viewport()->width() / 2, list->viewport()->height() / 2);
+    for (auto _ : state) {
+        int gap = list->count();
+        for (int row = 0; row < list->count(); ++row) {
+            if (pointer.y() < list->visualItemRect(list->item(row)).center().y()) {
+                gap = row;
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(gap);
+    }
+}
+BENCHMARK(BM_LinearGapWalk10000)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateClockTick(benchmark::State& state)
 {
