@@ -295,5 +295,297 @@
         <source>ON AIR</source>
         <translation>ON AIR</translation>
     </message>
+    <message id="common.apply">
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message id="edit.duration.decrease.accessible">
+        <source>%1: decrease by 0.1 seconds</source>
+        <translation>%1: decrease by 0.1 seconds</translation>
+    </message>
+    <message id="edit.duration.increase.accessible">
+        <source>%1: increase by 0.1 seconds</source>
+        <translation>%1: increase by 0.1 seconds</translation>
+    </message>
+    <message id="menu.playlist">
+        <source>Playlist</source>
+        <translation>Playlist</translation>
+    </message>
+    <message id="playlist.actions.accessible">
+        <source>Playlist actions</source>
+        <translation>Playlist actions</translation>
+    </message>
+    <message id="playlist.add.accessible">
+        <source>Add files to playlist</source>
+        <translation>Add files to playlist</translation>
+    </message>
+    <message id="playlist.add.tooltip">
+        <source>Add video, audio, or image files to the playlist</source>
+        <translation>Add video, audio, or image files to the playlist</translation>
+    </message>
+    <message id="playlist.add_files">
+        <source>ADD FILES</source>
+        <translation>ADD FILES</translation>
+    </message>
+    <message id="playlist.add_tab.tooltip">
+        <source>Add a new playlist</source>
+        <translation>Add a new playlist</translation>
+    </message>
+    <message id="playlist.auto_next">
+        <source>NEXT STANDBY</source>
+        <translation>NEXT STANDBY</translation>
+    </message>
+    <message id="playlist.auto_next.tooltip">
+        <source>After ON AIR starts, select the next clip and prepare it as the standby (same as Settings &gt; Playlist).</source>
+        <translation>After ON AIR starts, select the next clip and prepare it as the standby (same as Settings &gt; Playlist).</translation>
+    </message>
+    <message id="playlist.bulk.accessible">
+        <source>Playlist bulk operation</source>
+        <translation>Playlist bulk operation</translation>
+    </message>
+    <message id="playlist.bulk.apply.accessible">
+        <source>Apply playlist bulk operation</source>
+        <translation>Apply playlist bulk operation</translation>
+    </message>
+    <message id="playlist.bulk.apply.tooltip">
+        <source>Apply the selected operation to the current playlist</source>
+        <translation>Apply the selected operation to the current playlist</translation>
+    </message>
+    <message id="playlist.bulk.clear">
+        <source>Clear Playlist</source>
+        <translation>Clear Playlist</translation>
+    </message>
+    <message id="playlist.bulk.delete">
+        <source>Delete Playlist</source>
+        <translation>Delete Playlist</translation>
+    </message>
+    <message id="playlist.bulk.play_once">
+        <source>Play List Once</source>
+        <translation>Play List Once</translation>
+    </message>
+    <message id="playlist.bulk.repeat_all">
+        <source>Repeat All</source>
+        <translation>Repeat All</translation>
+    </message>
+    <message id="playlist.bulk.shuffle">
+        <source>Shuffle</source>
+        <translation>Shuffle</translation>
+    </message>
+    <message id="playlist.bulk.start_play_all">
+        <source>Set All START to PLAY</source>
+        <translation>Set All START to PLAY</translation>
+    </message>
+    <message id="playlist.bulk.title">
+        <source>Playlist Bulk Operations</source>
+        <translation>Playlist Bulk Operations</translation>
+    </message>
+    <message id="playlist.bulk.tooltip">
+        <source>Select an operation for every clip in the current playlist</source>
+        <translation>Select an operation for every clip in the current playlist</translation>
+    </message>
+    <message id="playlist.bulk.undo">
+        <source>Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message id="playlist.conversion.action_unavailable">
+        <source>This clip is being analyzed and cannot be used for %1.</source>
+        <translation>This clip is being analyzed and cannot be used for %1.</translation>
+    </message>
+    <message id="playlist.crossfade">
+        <source>CROSSFADE</source>
+        <translation>CROSSFADE</translation>
+    </message>
+    <message id="playlist.crossfade.accessible">
+        <source>Enable manual ON AIR crossfade</source>
+        <translation>Enable manual ON AIR crossfade</translation>
+    </message>
+    <message id="playlist.crossfade.tooltip">
+        <source>Crossfade video using the selected duration when taking the clip on air</source>
+        <translation>Crossfade video using the selected duration when taking the clip on air</translation>
+    </message>
+    <message id="playlist.crossfade_duration.accessible">
+        <source>Manual ON AIR crossfade duration</source>
+        <translation>Manual ON AIR crossfade duration</translation>
+    </message>
+    <message id="playlist.current_time">
+        <source>CURRENT TIME</source>
+        <translation>CURRENT TIME</translation>
+    </message>
+    <message id="playlist.current_time.accessible">
+        <source>Current time: %1</source>
+        <translation>Current time: %1</translation>
+    </message>
+    <message id="playlist.current_time.local_tooltip">
+        <source>Showing the local computer time because NTP is unavailable.</source>
+        <translation>Showing the local computer time because NTP is unavailable.</translation>
+    </message>
+    <message id="playlist.current_time.ntp_tooltip">
+        <source>Current time synchronized with pool.ntp.org.</source>
+        <translation>Current time synchronized with pool.ntp.org.</translation>
+    </message>
+    <message id="playlist.default_name">
+        <source>Playlist %1</source>
+        <translation>Playlist %1</translation>
+    </message>
+    <message id="playlist.delete">
+        <source>DEL</source>
+        <translation>DEL</translation>
+    </message>
+    <message id="playlist.delete.accessible">
+        <source>Remove selected playlist clip</source>
+        <translation>Remove selected playlist clip</translation>
+    </message>
+    <message id="playlist.delete.tooltip">
+        <source>Remove the selected clip from the playlist (the source file will not be deleted)</source>
+        <translation>Remove the selected clip from the playlist (the source file will not be deleted)</translation>
+    </message>
+    <message id="playlist.edit.accessible">
+        <source>Load selected playlist clip into EDIT</source>
+        <translation>Load selected playlist clip into EDIT</translation>
+    </message>
+    <message id="playlist.edit.tooltip">
+        <source>Load the selected clip into EDIT</source>
+        <translation>Load the selected clip into EDIT</translation>
+    </message>
+    <message id="playlist.error.cue">
+        <source>PREPARATION ERROR</source>
+        <translation>PREPARATION ERROR</translation>
+    </message>
+    <message id="playlist.error.on_air">
+        <source>ON AIR ERROR</source>
+        <translation>ON AIR ERROR</translation>
+    </message>
+    <message id="playlist.interlaced_warning">
+        <source>%1 is interlaced (%2). It cannot be decoded on the GPU, so it loads the CPU more. For a show, use a progressive copy if you can.</source>
+        <translation>%1 is interlaced (%2). It cannot be decoded on the GPU, so it loads the CPU more. For a show, use a progressive copy if you can.</translation>
+    </message>
+    <message id="playlist.item.audio_none">
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message id="playlist.item.color_suffix">
+        <source> Color: %1.</source>
+        <translation> Color: %1.</translation>
+    </message>
+    <message id="playlist.item.description">
+        <source>Playlist clip. Select it, then click EDIT to load it. Selection alone does not take the clip on air.</source>
+        <translation>Playlist clip. Select it, then click EDIT to load it. Selection alone does not take the clip on air.</translation>
+    </message>
+    <message id="playlist.item.separator_below_suffix">
+        <source> Separator below.</source>
+        <translation> Separator below.</translation>
+    </message>
+    <message id="playlist.item.state_suffix">
+        <source> State: %1.</source>
+        <translation> State: %1.</translation>
+    </message>
+    <message id="playlist.item_count">
+        <source>%1 CLIPS</source>
+        <translation>%1 CLIPS</translation>
+    </message>
+    <message id="playlist.items.accessible">
+        <source>Playlist clips</source>
+        <translation>Playlist clips</translation>
+    </message>
+    <message id="playlist.list.description">
+        <source>Click a clip to select it, then click EDIT to load it. Selection alone does not take the clip on air.</source>
+        <translation>Click a clip to select it, then click EDIT to load it. Selection alone does not take the clip on air.</translation>
+    </message>
+    <message id="playlist.move_down.accessible">
+        <source>Move selected playlist clip down</source>
+        <translation>Move selected playlist clip down</translation>
+    </message>
+    <message id="playlist.move_down.tooltip">
+        <source>Move the selected clip down one position</source>
+        <translation>Move the selected clip down one position</translation>
+    </message>
+    <message id="playlist.move_up.accessible">
+        <source>Move selected playlist clip up</source>
+        <translation>Move selected playlist clip up</translation>
+    </message>
+    <message id="playlist.move_up.tooltip">
+        <source>Move the selected clip up one position</source>
+        <translation>Move the selected clip up one position</translation>
+    </message>
+    <message id="playlist.name.accessible">
+        <source>Playlist name</source>
+        <translation>Playlist name</translation>
+    </message>
+    <message id="playlist.name.label">
+        <source>Playlist Name</source>
+        <translation>Playlist Name</translation>
+    </message>
+    <message id="playlist.name.placeholder">
+        <source>Enter playlist name</source>
+        <translation>Enter playlist name</translation>
+    </message>
+    <message id="playlist.on_air.accessible">
+        <source>Take selected playlist clip on air</source>
+        <translation>Take selected playlist clip on air</translation>
+    </message>
+    <message id="playlist.on_air.tooltip">
+        <source>Take the selected clip ON AIR</source>
+        <translation>Take the selected clip ON AIR</translation>
+    </message>
+    <message id="playlist.program.off_air">
+        <source>Currently OFF AIR</source>
+        <translation>Currently OFF AIR</translation>
+    </message>
+    <message id="playlist.program.on_air">
+        <source>Currently ON AIR</source>
+        <translation>Currently ON AIR</translation>
+    </message>
+    <message id="playlist.state.cue_failed">
+        <source>Could not prepare the clip for ON AIR.</source>
+        <translation>Could not prepare the clip for ON AIR.</translation>
+    </message>
+    <message id="playlist.state.cue_pending">
+        <source>Preparing for ON AIR.</source>
+        <translation>Preparing for ON AIR.</translation>
+    </message>
+    <message id="playlist.state.cue_ready">
+        <source>Ready for ON AIR.</source>
+        <translation>Ready for ON AIR.</translation>
+    </message>
+    <message id="playlist.state.on_air">
+        <source>Playlist clip currently ON AIR</source>
+        <translation>Playlist clip currently ON AIR</translation>
+    </message>
+    <message id="playlist.tabs.accessible">
+        <source>Playlists</source>
+        <translation>Playlists</translation>
+    </message>
+    <message id="playlist.tiles.description">
+        <source>Tile view. Click a tile to take it ON AIR. Ctrl+Click selects and prepares it without taking it ON AIR.</source>
+        <translation>Tile view. Click a tile to take it ON AIR. Ctrl+Click selects and prepares it without taking it ON AIR.</translation>
+    </message>
+    <message id="playlist.title">
+        <source>PLAYLIST</source>
+        <translation>PLAYLIST</translation>
+    </message>
+    <message id="playlist.view.list">
+        <source>List view</source>
+        <translation>List view</translation>
+    </message>
+    <message id="playlist.view.tiles">
+        <source>Tile view</source>
+        <translation>Tile view</translation>
+    </message>
+    <message id="playlist.view.tiles.tooltip">
+        <source>Tile view
+Click a tile: ON AIR
+Ctrl+Click: Select and prepare only</source>
+        <translation>Tile view
+Click a tile: ON AIR
+Ctrl+Click: Select and prepare only</translation>
+    </message>
+    <message id="playlist.on_air.no_move">
+        <source>Clips cannot be moved while ON AIR. Go OFF AIR first.</source>
+        <translation>Clips cannot be moved while ON AIR. Go OFF AIR first.</translation>
+    </message>
+    <message id="playlist.on_air.no_remove">
+        <source>Clips cannot be removed while ON AIR. Go OFF AIR first.</source>
+        <translation>Clips cannot be removed while ON AIR. Go OFF AIR first.</translation>
+    </message>
 </context>
 </TS>

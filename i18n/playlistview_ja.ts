@@ -295,5 +295,297 @@
         <source>ON AIR</source>
         <translation>ON AIR</translation>
     </message>
+    <message id="common.apply">
+        <source>Apply</source>
+        <translation>適用</translation>
+    </message>
+    <message id="edit.duration.decrease.accessible">
+        <source>%1: decrease by 0.1 seconds</source>
+        <translation>%1: 0.1 秒短くする</translation>
+    </message>
+    <message id="edit.duration.increase.accessible">
+        <source>%1: increase by 0.1 seconds</source>
+        <translation>%1: 0.1 秒長くする</translation>
+    </message>
+    <message id="menu.playlist">
+        <source>Playlist</source>
+        <translation>プレイリスト</translation>
+    </message>
+    <message id="playlist.actions.accessible">
+        <source>Playlist actions</source>
+        <translation>プレイリスト操作</translation>
+    </message>
+    <message id="playlist.add.accessible">
+        <source>Add files to playlist</source>
+        <translation>プレイリストにファイルを追加</translation>
+    </message>
+    <message id="playlist.add.tooltip">
+        <source>Add video, audio, or image files to the playlist</source>
+        <translation>動画・音声・画像ファイルをプレイリストに追加します</translation>
+    </message>
+    <message id="playlist.add_files">
+        <source>ADD FILES</source>
+        <translation>ファイル追加</translation>
+    </message>
+    <message id="playlist.add_tab.tooltip">
+        <source>Add a new playlist</source>
+        <translation>新しいプレイリストを追加</translation>
+    </message>
+    <message id="playlist.auto_next">
+        <source>NEXT STANDBY</source>
+        <translation>次をスタンバイ</translation>
+    </message>
+    <message id="playlist.auto_next.tooltip">
+        <source>After ON AIR starts, select the next clip and prepare it as the standby (same as Settings &gt; Playlist).</source>
+        <translation>ON AIR 開始後に次のクリップを選択してスタンバイにします（設定 &gt; プレイリストと同じ）。</translation>
+    </message>
+    <message id="playlist.bulk.accessible">
+        <source>Playlist bulk operation</source>
+        <translation>プレイリスト一括操作</translation>
+    </message>
+    <message id="playlist.bulk.apply.accessible">
+        <source>Apply playlist bulk operation</source>
+        <translation>プレイリスト一括操作を適用</translation>
+    </message>
+    <message id="playlist.bulk.apply.tooltip">
+        <source>Apply the selected operation to the current playlist</source>
+        <translation>選択した操作を現在のプレイリストに適用します</translation>
+    </message>
+    <message id="playlist.bulk.clear">
+        <source>Clear Playlist</source>
+        <translation>プレイリストを空にする</translation>
+    </message>
+    <message id="playlist.bulk.delete">
+        <source>Delete Playlist</source>
+        <translation>プレイリストを削除</translation>
+    </message>
+    <message id="playlist.bulk.play_once">
+        <source>Play List Once</source>
+        <translation>リストを1回再生</translation>
+    </message>
+    <message id="playlist.bulk.repeat_all">
+        <source>Repeat All</source>
+        <translation>全体をリピート</translation>
+    </message>
+    <message id="playlist.bulk.shuffle">
+        <source>Shuffle</source>
+        <translation>シャッフル</translation>
+    </message>
+    <message id="playlist.bulk.start_play_all">
+        <source>Set All START to PLAY</source>
+        <translation>すべての START を PLAY にする</translation>
+    </message>
+    <message id="playlist.bulk.title">
+        <source>Playlist Bulk Operations</source>
+        <translation>プレイリスト一括操作</translation>
+    </message>
+    <message id="playlist.bulk.tooltip">
+        <source>Select an operation for every clip in the current playlist</source>
+        <translation>現在のプレイリストの全クリップに対する操作を選びます</translation>
+    </message>
+    <message id="playlist.bulk.undo">
+        <source>Undo</source>
+        <translation>元に戻す</translation>
+    </message>
+    <message id="playlist.conversion.action_unavailable">
+        <source>This clip is being analyzed and cannot be used for %1.</source>
+        <translation>このクリップは解析中のため %1 に使用できません。</translation>
+    </message>
+    <message id="playlist.crossfade">
+        <source>CROSSFADE</source>
+        <translation>クロスフェード</translation>
+    </message>
+    <message id="playlist.crossfade.accessible">
+        <source>Enable manual ON AIR crossfade</source>
+        <translation>手動 ON AIR のクロスフェードを有効にする</translation>
+    </message>
+    <message id="playlist.crossfade.tooltip">
+        <source>Crossfade video using the selected duration when taking the clip on air</source>
+        <translation>クリップを ON AIR にするとき、選択した時間で映像をクロスフェードします</translation>
+    </message>
+    <message id="playlist.crossfade_duration.accessible">
+        <source>Manual ON AIR crossfade duration</source>
+        <translation>手動 ON AIR のクロスフェード時間</translation>
+    </message>
+    <message id="playlist.current_time">
+        <source>CURRENT TIME</source>
+        <translation>現在時刻</translation>
+    </message>
+    <message id="playlist.current_time.accessible">
+        <source>Current time: %1</source>
+        <translation>現在時刻: %1</translation>
+    </message>
+    <message id="playlist.current_time.local_tooltip">
+        <source>Showing the local computer time because NTP is unavailable.</source>
+        <translation>NTP を利用できないため、このコンピューターの時刻を表示しています。</translation>
+    </message>
+    <message id="playlist.current_time.ntp_tooltip">
+        <source>Current time synchronized with pool.ntp.org.</source>
+        <translation>pool.ntp.org と同期した現在時刻です。</translation>
+    </message>
+    <message id="playlist.default_name">
+        <source>Playlist %1</source>
+        <translation>プレイリスト %1</translation>
+    </message>
+    <message id="playlist.delete">
+        <source>DEL</source>
+        <translation>削除</translation>
+    </message>
+    <message id="playlist.delete.accessible">
+        <source>Remove selected playlist clip</source>
+        <translation>選択したプレイリストのクリップを削除</translation>
+    </message>
+    <message id="playlist.delete.tooltip">
+        <source>Remove the selected clip from the playlist (the source file will not be deleted)</source>
+        <translation>選択したクリップをプレイリストから削除します（元のファイルは削除されません）</translation>
+    </message>
+    <message id="playlist.edit.accessible">
+        <source>Load selected playlist clip into EDIT</source>
+        <translation>選択したプレイリストのクリップを EDIT に読み込む</translation>
+    </message>
+    <message id="playlist.edit.tooltip">
+        <source>Load the selected clip into EDIT</source>
+        <translation>選択したクリップを EDIT に読み込みます</translation>
+    </message>
+    <message id="playlist.error.cue">
+        <source>PREPARATION ERROR</source>
+        <translation>準備エラー</translation>
+    </message>
+    <message id="playlist.error.on_air">
+        <source>ON AIR ERROR</source>
+        <translation>ON AIR エラー</translation>
+    </message>
+    <message id="playlist.interlaced_warning">
+        <source>%1 is interlaced (%2). It cannot be decoded on the GPU, so it loads the CPU more. For a show, use a progressive copy if you can.</source>
+        <translation>%1 はインターレース（%2）です。GPU でデコードできないため CPU の負荷が増えます。本番ではできればプログレッシブに変換したコピーを使ってください。</translation>
+    </message>
+    <message id="playlist.item.audio_none">
+        <source>None</source>
+        <translation>なし</translation>
+    </message>
+    <message id="playlist.item.color_suffix">
+        <source> Color: %1.</source>
+        <translation> 色: %1。</translation>
+    </message>
+    <message id="playlist.item.description">
+        <source>Playlist clip. Select it, then click EDIT to load it. Selection alone does not take the clip on air.</source>
+        <translation>プレイリストのクリップです。選択してから EDIT をクリックすると読み込みます。選択だけでは ON AIR になりません。</translation>
+    </message>
+    <message id="playlist.item.separator_below_suffix">
+        <source> Separator below.</source>
+        <translation> 下に区切り線あり。</translation>
+    </message>
+    <message id="playlist.item.state_suffix">
+        <source> State: %1.</source>
+        <translation> 状態: %1。</translation>
+    </message>
+    <message id="playlist.item_count">
+        <source>%1 CLIPS</source>
+        <translation>%1 クリップ</translation>
+    </message>
+    <message id="playlist.items.accessible">
+        <source>Playlist clips</source>
+        <translation>プレイリストのクリップ</translation>
+    </message>
+    <message id="playlist.list.description">
+        <source>Click a clip to select it, then click EDIT to load it. Selection alone does not take the clip on air.</source>
+        <translation>クリップをクリックして選択し、EDIT をクリックすると読み込みます。選択だけでは ON AIR になりません。</translation>
+    </message>
+    <message id="playlist.move_down.accessible">
+        <source>Move selected playlist clip down</source>
+        <translation>選択したプレイリストのクリップを下へ移動</translation>
+    </message>
+    <message id="playlist.move_down.tooltip">
+        <source>Move the selected clip down one position</source>
+        <translation>選択したクリップを1つ下へ移動します</translation>
+    </message>
+    <message id="playlist.move_up.accessible">
+        <source>Move selected playlist clip up</source>
+        <translation>選択したプレイリストのクリップを上へ移動</translation>
+    </message>
+    <message id="playlist.move_up.tooltip">
+        <source>Move the selected clip up one position</source>
+        <translation>選択したクリップを1つ上へ移動します</translation>
+    </message>
+    <message id="playlist.name.accessible">
+        <source>Playlist name</source>
+        <translation>プレイリスト名</translation>
+    </message>
+    <message id="playlist.name.label">
+        <source>Playlist Name</source>
+        <translation>プレイリスト名</translation>
+    </message>
+    <message id="playlist.name.placeholder">
+        <source>Enter playlist name</source>
+        <translation>プレイリスト名を入力</translation>
+    </message>
+    <message id="playlist.on_air.accessible">
+        <source>Take selected playlist clip on air</source>
+        <translation>選択したプレイリストのクリップを ON AIR にする</translation>
+    </message>
+    <message id="playlist.on_air.tooltip">
+        <source>Take the selected clip ON AIR</source>
+        <translation>選択したクリップを ON AIR にします</translation>
+    </message>
+    <message id="playlist.program.off_air">
+        <source>Currently OFF AIR</source>
+        <translation>現在 OFF AIR</translation>
+    </message>
+    <message id="playlist.program.on_air">
+        <source>Currently ON AIR</source>
+        <translation>現在 ON AIR</translation>
+    </message>
+    <message id="playlist.state.cue_failed">
+        <source>Could not prepare the clip for ON AIR.</source>
+        <translation>クリップを ON AIR 用に準備できませんでした。</translation>
+    </message>
+    <message id="playlist.state.cue_pending">
+        <source>Preparing for ON AIR.</source>
+        <translation>ON AIR の準備中です。</translation>
+    </message>
+    <message id="playlist.state.cue_ready">
+        <source>Ready for ON AIR.</source>
+        <translation>ON AIR の準備ができました。</translation>
+    </message>
+    <message id="playlist.state.on_air">
+        <source>Playlist clip currently ON AIR</source>
+        <translation>現在 ON AIR 中のプレイリストのクリップ</translation>
+    </message>
+    <message id="playlist.tabs.accessible">
+        <source>Playlists</source>
+        <translation>プレイリスト一覧</translation>
+    </message>
+    <message id="playlist.tiles.description">
+        <source>Tile view. Click a tile to take it ON AIR. Ctrl+Click selects and prepares it without taking it ON AIR.</source>
+        <translation>タイル表示です。タイルをクリックすると ON AIR になります。Ctrl+クリックで ON AIR にせず選択と準備だけを行います。</translation>
+    </message>
+    <message id="playlist.title">
+        <source>PLAYLIST</source>
+        <translation>プレイリスト</translation>
+    </message>
+    <message id="playlist.view.list">
+        <source>List view</source>
+        <translation>リスト表示</translation>
+    </message>
+    <message id="playlist.view.tiles">
+        <source>Tile view</source>
+        <translation>タイル表示</translation>
+    </message>
+    <message id="playlist.view.tiles.tooltip">
+        <source>Tile view
+Click a tile: ON AIR
+Ctrl+Click: Select and prepare only</source>
+        <translation>タイル表示
+タイルをクリック: ON AIR
+Ctrl+クリック: 選択と準備のみ</translation>
+    </message>
+    <message id="playlist.on_air.no_move">
+        <source>Clips cannot be moved while ON AIR. Go OFF AIR first.</source>
+        <translation>ON AIR 中はクリップを移動できません。先に OFF AIR にしてください。</translation>
+    </message>
+    <message id="playlist.on_air.no_remove">
+        <source>Clips cannot be removed while ON AIR. Go OFF AIR first.</source>
+        <translation>ON AIR 中はクリップを削除できません。先に OFF AIR にしてください。</translation>
+    </message>
 </context>
 </TS>

@@ -3,8 +3,11 @@
 #include "controller/closerequestsignals.h"
 #include "controller/controllerlayout.h"
 #include "controller/controllerlog.h"
+#include "controller/playlistcontrols.h"
+#include "app/widgets/userinfobar.h"
 #include "controller/controllermenus.h"
 #include "controller/orderlyshutdown.h"
+#include "controller/panelplayoutselection.h"
 #include "controller/playoutwiring.h"
 #include "controller/projectsession.h"
 #include "controller/shutdowndeadline.h"
@@ -18,7 +21,6 @@
 #include "playlist/playlistmodel.h"
 #include "playlistview/playlistformatting.h"
 #include "playlistview/widgets/playlistpanel.h"
-#include "playout/modelplayoutselection.h"
 #include "playout/widgets/programpanel.h"
 
 #include <QApplication>
@@ -76,9 +78,9 @@ private:
     PlaylistModel* playlistModel = nullptr;
     QPointer<PlaylistPanel> playlistPanel;
     QPointer<ProgramPanel> programPanel;
-    // Until the playlist panel reports its selection: PanelPlayoutSelection<PlaylistPanel> then.
     std::unique_ptr<PlayoutSelection> playoutSelection;
     std::unique_ptr<PlayoutWiring> playout;
+    std::unique_ptr<PlaylistControls> playlistControls;
     std::unique_ptr<ControllerShortcuts> shortcuts;
     std::unique_ptr<CloseRequestSignals> closeSignals;
     QVBoxLayout* rootLayout = nullptr;
@@ -105,7 +107,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     }
     // The playout controller, right after the panels (no EDIT session in this build, so no
     // before-ON-AIR hook yet).
-    playoutSelection = std::make_unique<ModelPlayoutSelection>(playlistModel);
+    playoutSelection = std::make_unique<PanelPlayoutSelection<PlaylistPanel>>(playlistPanel.data());
     playout = std::make_unique<PlayoutWiring>(PlayoutWiring::Services{programWindow, programPanel,
                                                                       playoutSelection.get(), playlistModel,
                                                                       userInfoCenter, operations, programOutput4k,
@@ -132,8 +134,18 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
 
     // The panels row and the footer go in below the menu bar made before the menus.
     addPanelsRow(rootLayout, menuBar, nullptr, playlistPanel, programPanel);
+    // The footer shows the centre's messages; the panel's own bar would show them twice.
+    if (playlistPanel) {
+        if (UserInfoBar* bar = playlistPanel->takeUserInfoBar())
+            bar->deleteLater();
+    }
     if (controllerWindow)
         addFooter(rootLayout, controllerWindow, userInfoCenter);
+
+    // The panel's gestures and the clip actions behind them, before any control that requests them.
+    playlistControls = std::make_unique<PlaylistControls>(
+        PlaylistControls::Services{operations, playlistModel, playlistPanel, userInfoCenter});
+    playlistControls->connectPlaylistControls();
 
     // Keys come last, once every menu entry they label exists.
     shortcuts = std::make_unique<ControllerShortcuts>(controllerWindow, playlistPanel, programPanel, operations,

@@ -28,7 +28,8 @@ public:
     {
         return panel_ ? panel_->selectedItemInfo() : std::nullopt;
     }
-    bool selectNextItemAfter(quint64 itemId) override { return panel_ && panel_->selectNextItemAfter(itemId); }
+    // The panel's selectItem is this operation: it selects the next playable clip after the one given.
+    bool selectNextItemAfter(quint64 itemId) override { return panel_ && panel_->selectItem(itemId); }
     bool ensureItemReady(quint64 itemId, int action) override
     {
         return panel_ && panel_->ensureItemReady(itemId, static_cast<PlaylistItemAction>(action));

@@ -10,14 +10,22 @@ PlaylistThumbnailStore::PlaylistThumbnailStore(PlaylistModel* model, bool create
 PlaylistThumbnailStore::PlaylistThumbnailStore(PlaylistModel* model, MediaThumbnailer* thumbnailer, QObject* parent)
     : QObject(parent)
     , model(model)
-    , thumbnailer(thumbnailer)
 {
     Q_ASSERT(model);
+    setMediaThumbnailer(thumbnailer);
+    connectModel();
+}
+
+void PlaylistThumbnailStore::setMediaThumbnailer(MediaThumbnailer* renderer)
+{
+    if (renderer == thumbnailer)
+        return;
+    delete thumbnailer;
+    thumbnailer = renderer;
     if (thumbnailer) {
         thumbnailer->setParent(this);
         connect(thumbnailer, &MediaThumbnailer::thumbnailReady, this, &PlaylistThumbnailStore::takeResult);
     }
-    connectModel();
 }
 
 void PlaylistThumbnailStore::connectModel()

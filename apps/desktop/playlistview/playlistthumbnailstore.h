@@ -52,6 +52,9 @@ public:
     void setAudioThumbnailOption(bool preferAudioAlbumArt);
 
     MediaThumbnailer* mediaThumbnailer() const { return thumbnailer; }
+    // Replaces the renderer (deleting the old one) and takes the new one as its child; for tests
+    // and other renderers of a store someone else created.
+    void setMediaThumbnailer(MediaThumbnailer* renderer);
     // The number of distinct images kept (for tests and measurements).
     int distinctImageCount() const { return int(pixmapsByImageKey.size()); }
 

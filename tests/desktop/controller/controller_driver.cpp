@@ -8,8 +8,14 @@
 //   close-button presses the window's close button (the window system's close request)
 //   signal       prints "READY" and waits for the caller's SIGTERM or SIGINT
 //   never-idle   a worker that never becomes idle and a 1500 ms deadline, then the close button
+//   playlist     the operator on the playlist panel: a clip dragged within the list and onto
+//                the second tab, the playlist renamed, tile view; prints "PLAYLIST ..." lines and
+//                writes window pictures to ORVANE_SCREENSHOT_DIR (when set), then closes
 #include "app/startup/startup.h"
 #include "controller/orderlyshutdown.h"
+#include "playlistview/playlistitemmime.h"
+#include "playlistview/playlistitemroles.h"
+#include "playlistview/widgets/playlistviewcallbacks.h"
 #include "controller/shutdowndeadline.h"
 #include "platform/process/process.h"
 
@@ -17,7 +23,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QAbstractButton>
+#include <QMimeData>
+#include <QTabBar>
+#include <QToolButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -82,6 +95,81 @@ void inspect(QWidget* window)
     }
 }
 
+QString listOrder(QListWidget* list)
+{
+    QStringList ids;
+    for (int row = 0; row < list->count(); ++row)
+        ids << QString::number(list->item(row)->data(playlist_view::ItemIdRole).toULongLong());
+    return ids.join(QLatin1Char(','));
+}
+
+// A drag of the clip as the list starts it, dropped at pos on the target: the events a drop
+// brings, sent to the widget in order.
+void dropClip(QWidget* target, quint64 clip, const QPoint& pos)
+{
+    QMimeData* data = createPlaylistItemMimeData(clip);
+    QDragEnterEvent enter(pos, Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(pos, Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(pos, Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    delete data;
+}
+
+void saveWindow(QWidget* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    const bool saved = window->grab().save(dir + QLatin1Char('/') + name);
+    printLine(QStringLiteral("PICTURE %1 saved=%2").arg(name).arg(saved));
+}
+
+void actOnPlaylist(QWidget* window)
+{
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    auto* tabs = window->findChild<QTabBar*>(QStringLiteral("playlistTabs"));
+    auto* name = window->findChild<QLineEdit*>(QStringLiteral("playlistNameEdit"));
+    auto* tiles = window->findChild<QToolButton*>(QStringLiteral("playlistTileViewButton"));
+    if (!list || !tabs || !name || !tiles || list->count() < 4) {
+        printLine(QStringLiteral("PLAYLIST missing"));
+        return;
+    }
+    // The drag starts in this process's list: it counts as internal.
+    setDropEventSourceLookup([list](const QDropEvent*) { return static_cast<QObject*>(list); });
+    printLine(QStringLiteral("PLAYLIST count=%1 order=%2").arg(list->count()).arg(listOrder(list)));
+    saveWindow(window, QStringLiteral("playlist_list.png"));
+
+    const quint64 first = list->item(0)->data(playlist_view::ItemIdRole).toULongLong();
+    const QRect fourth = list->visualItemRect(list->item(3));
+    dropClip(list->viewport(), first, QPoint(fourth.center().x(), fourth.bottom() - 2));
+    printLine(QStringLiteral("PLAYLIST after-drag order=%1").arg(listOrder(list)));
+
+    // A second playlist through the "+" tab, then back to the first one.
+    tabs->setCurrentIndex(tabs->count() - 1);
+    tabs->setCurrentIndex(0);
+    printLine(QStringLiteral("PLAYLIST tabs=%1 active-count=%2").arg(tabs->count()).arg(list->count()));
+    const quint64 second = list->item(0)->data(playlist_view::ItemIdRole).toULongLong();
+    dropClip(tabs, second, tabs->tabRect(1).center());
+    printLine(QStringLiteral("PLAYLIST after-tab-drop count=%1 tab2=%2 order=%3")
+                  .arg(list->count())
+                  .arg(tabs->tabData(1).toInt())
+                  .arg(listOrder(list)));
+
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Evening show"));
+    printLine(QStringLiteral("PLAYLIST name=%1 tooltip=%2").arg(name->text(), tabs->tabToolTip(tabs->currentIndex())));
+    QTest::qWait(1500);  // thumbnails arrive from the thumbnailer's threads
+    saveWindow(window, QStringLiteral("playlist_after.png"));
+
+    tiles->click();
+    QTest::qWait(500);
+    printLine(QStringLiteral("PLAYLIST tiles=%1").arg(list->viewMode() == QListView::IconMode));
+    saveWindow(window, QStringLiteral("playlist_tiles.png"));
+}
+
 void act(const QString& scenario, QWidget* window)
 {
     if (scenario == QLatin1String("inspect")) {
@@ -93,6 +181,24 @@ void act(const QString& scenario, QWidget* window)
     } else if (scenario == QLatin1String("ctrl-q")) {
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    } else if (scenario == QLatin1String("playlist")) {
+        actOnPlaylist(window);
+        // The edits left the project changed: the close asks whether to save; it is discarded.
+        auto* answer = new QTimer(qApp);
+        QObject::connect(answer, &QTimer::timeout, qApp, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (QAbstractButton* button : box->buttons()) {
+                if (box->buttonRole(button) == QMessageBox::DestructiveRole) {
+                    printLine(QStringLiteral("PLAYLIST discarded changes"));
+                    button->click();
+                    return;
+                }
+            }
+        });
+        answer->start(200);
+        window->windowHandle()->close();
     } else if (scenario == QLatin1String("signal")) {
         printLine(QStringLiteral("READY"));
     } else {

@@ -7,6 +7,7 @@
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QImage>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
@@ -147,6 +148,45 @@ private slots:
         const int made = QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"),
                                            {project, media + QStringLiteral("/Opening.mp4"), media + QStringLiteral("/Logo.png")});
         QCOMPARE(made, 0);
+    }
+
+    // The operator on the playlist panel of the real program, on a 20-clip project under Xvfb:
+    // a drag within the list, a drop on another playlist's tab, a rename and tile view, with
+    // window pictures in the artifacts folder for a person to check.
+    void playlistGesturesInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString media = folder.filePath(QStringLiteral("media"));
+        // The driver waits for "Demo" in the window title.
+        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("twenty"))));
+        QStringList arguments{folder.filePath(QStringLiteral("twenty/Demo.orvane"))};
+        for (int i = 1; i <= 20; ++i) {
+            const QString clip = media + QStringLiteral("/Clip%1.mp4").arg(i, 2, 10, QLatin1Char('0'));
+            QFile::remove(clip);
+            QVERIFY(QFile::copy(media + QStringLiteral("/Opening.mp4"), clip));
+            arguments << clip;
+        }
+        QCOMPARE(QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"),
+                                   arguments),
+                 0);
+        const QString saved = project;
+        project = arguments.first();
+        const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+        QDir().mkpath(artifacts);
+        const Run run = runDriver(QStringLiteral("playlist"), true, 0,
+                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
+        project = saved;
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(output.contains(QStringLiteral("PLAYLIST count=20 order=1,2,3,4,5,")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("PLAYLIST after-drag order=2,3,4,1,5,")), run.output.constData());
+        // The drag over the tab switches to its playlist, which now holds the dropped clip.
+        QVERIFY2(output.contains(QStringLiteral("PLAYLIST after-tab-drop count=1 tab2=2 order=2")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("PLAYLIST name=Evening show tooltip=Evening show")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("PLAYLIST tiles=1")), run.output.constData());
+        for (const char* picture : {"playlist_list.png", "playlist_after.png", "playlist_tiles.png"})
+            QVERIFY2(QImage(artifacts + QLatin1Char('/') + QLatin1String(picture)).width() > 600, picture);
     }
 
     void everyCloseEndsWithOneShutdownRecordLast_data()

@@ -68,7 +68,7 @@ public:
     }
     quint64 selectedItemId() const { return selected; }
     std::optional<PlaylistItem> selectedItemInfo() const { return model_->item(selected); }
-    bool selectNextItemAfter(quint64 itemId)
+    bool selectItem(quint64 itemId)  // the panel's name: selects the next playable clip after it
     {
         selected = model_->nextPlayableItem(itemId, 0);
         emit selectionChanged();

@@ -515,7 +515,10 @@ QSize PlaylistItemDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
         const int width = view->viewport()->width() - 2 * view->spacing();
         return QSize(width, multiRowItemHeight(width));
     }
-    const int width = QStyledItemDelegate::sizeHint(option, index).width();
+    // The row spans the view; measuring the item text for a width would shape every row's
+    // text on each relayout (a move in a 10,000-clip list relays out every row).
+    const int width = view ? std::max(1, view->viewport()->width() - 2 * view->spacing())
+                           : QStyledItemDelegate::sizeHint(option, index).width();
     const int textColumn = S(4) + 3 * (F(14) + S(2)) + 2 * S(1) + F(14) + S(6);
     const int thumbnailColumn = S(68) + S(14) + S(2);
     const int content = std::max(textColumn, thumbnailColumn) + 2 * S(8) + S(3);

@@ -93,14 +93,6 @@ private slots:
                                 static_cast<QWidget*>(spinBox)})
             layout->addWidget(widget);
 
-        auto* playlistMenu = new QMenu(playlistPanel);
-        playlistMenu->setObjectName(QStringLiteral("playlistMenu"));
-        playlistMenu->addAction(namedAction(playlistMenu, "playlistMenuCopyStateAction", "Copy"));
-        playlistMenu->addAction(namedAction(playlistMenu, "playlistMenuPasteStateAction", "Paste"));
-        for (int value = 0; value <= 6; ++value) {
-            QAction* bulk = playlistMenu->addAction(QStringLiteral("Bulk %1").arg(value));
-            bulk->setData(value);
-        }
         onAirTake = namedAction(window.get(), "onAirMenuTakeOnAir", "ON AIR");
         onAirTake->setShortcut(QKeySequence(Qt::Key_F12));
         onAirOff = namedAction(window.get(), "onAirMenuOffAir", "OFF AIR");
@@ -310,12 +302,19 @@ private slots:
         QCOMPARE(addFiles->text(), "Add Files\t" + native(QKeySequence(Qt::CTRL | Qt::Key_I)));
         QCOMPARE(exitAction->text(), "Exit\t" + native(QKeySequence(Qt::CTRL | Qt::Key_Q)));
 
+        // The panel's own "Playlist" menu; bulk entries found by their operation.
         auto* menu = playlistPanel->findChild<QMenu*>(QStringLiteral("playlistMenu"));
-        QCOMPARE(menu->actions().at(0)->text(), "Copy\t" + native(QKeySequence(QKeySequence::Copy)));
-        QCOMPARE(menu->actions().at(1)->text(), "Paste\t" + native(QKeySequence(QKeySequence::Paste)));
-        QCOMPARE(menu->actions().at(2 + 2)->text(), "Bulk 2\t" + native(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X)));
-        QCOMPARE(menu->actions().at(2 + 5)->text(), QStringLiteral("Bulk 5")); // PlaylistDelete: no key
-        QCOMPARE(menu->actions().at(2 + 6)->text(), QStringLiteral("Bulk 6")); // not a catalog action
+        const auto bulk = [menu](int value) -> QAction* {
+            for (QAction* action : menu->actions())
+                if (action->data().isValid() && action->data().toInt() == value)
+                    return action;
+            return nullptr;
+        };
+        QCOMPARE(menu->actions().at(0)->text(), "Copy State\t" + native(QKeySequence(QKeySequence::Copy)));
+        QCOMPARE(menu->actions().at(1)->text(), "Paste State\t" + native(QKeySequence(QKeySequence::Paste)));
+        QCOMPARE(bulk(2)->text(), "Shuffle\t" + native(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X)));
+        QCOMPARE(bulk(5)->text(), QStringLiteral("Delete Playlist")); // PlaylistDelete: no key
+        QCOMPARE(bulk(6)->text(), QStringLiteral("Set All START to PLAY")); // not a catalog action
 
         // A retranslated text gets its label back.
         onAirTake->setText(QStringLiteral("Take"));

@@ -1,0 +1,133 @@
+// The main controller's playlist wiring on a real model and a real panel: the panel's gestures
+// become requests, the clip actions refuse moves and removals while ON AIR (copies pass), and
+// the list follows what the model did.
+
+#include "app/widgets/userinfocenter.h"
+#include "controller/playlistcontrols.h"
+#include "operations/controlleroperations.h"
+#include "playlistview/widgets/playlistpanel.h"
+#include "playlistview/widgets/playlisttabbar.h"
+#include "support/playlistmodeltestaccess.h"
+#include "support/playlisttestdata.h"
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTranslator>
+
+using Action = ControllerOperations::Action;
+using Status = ControllerOperations::Status;
+using plovis::test::testHeader;
+
+namespace {
+
+// Playlists 1 (clips 1..4), 2 (clips 11..12) and the library 9 (clip 21).
+struct Fixture {
+    Fixture()
+        : model(plovis::test::newModelWithPlaylists({testHeader(1), testHeader(2), testHeader(9, true)}, 1))
+    {
+        PlaylistModelTestAccess::setLibraryPlaylistEnabled(*model, true);
+        plovis::test::appendTestClips(*model, 1, 1, 4);
+        plovis::test::appendTestClips(*model, 2, 11, 2);
+        plovis::test::appendTestClips(*model, 9, 21, 1);
+        panel = std::make_unique<PlaylistPanel>(model.get(), nullptr, false, &centre, false, &operations);
+        controls = std::make_unique<PlaylistControls>(
+            PlaylistControls::Services{&operations, model.get(), panel.get(), &centre});
+        controls->connectPlaylistControls();
+        QObject::connect(&centre, &UserInfoCenter::messageChanged, &centre,
+                         [this](UserInfoSeverity, const QString&, const QString& text, const QString&) {
+                             messages.append(text);
+                         });
+    }
+    QList<quint64> ids(int playlist) const { return plovis::test::playlistItemIdsOf(*model, playlist); }
+
+    std::unique_ptr<PlaylistModel> model;
+    ControllerOperations operations;
+    UserInfoCenter centre;
+    std::unique_ptr<PlaylistPanel> panel;
+    std::unique_ptr<PlaylistControls> controls;
+    QStringList messages;
+};
+
+} // namespace
+
+class TestPlaylistControls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(translator.load(QStringLiteral(":/i18n/plovis_en.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
+
+    void movesFollowTheModel()
+    {
+        Fixture f;
+        emit f.panel->moveDownRequested(1);
+        QCOMPARE(f.ids(1), (QList<quint64>{2, 1, 3, 4}));
+        emit f.panel->itemDropRequested(4, 1, 0, false);
+        QCOMPARE(f.ids(1), (QList<quint64>{4, 2, 1, 3}));
+        emit f.panel->itemDropRequested(2, 2, 2, false);
+        QCOMPARE(f.ids(2), (QList<quint64>{11, 12, 2}));
+        QCOMPARE(f.panel->selectedItemId(), quint64(0));
+    }
+
+    void movesAndRemovalsRefusedWhileOnAir()
+    {
+        Fixture f;
+        f.model->setOnAirItem(3);
+        QCOMPARE(f.operations.executeValue(Action::MoveItem, qulonglong(1), 1).status, Status::Rejected);
+        QCOMPARE(f.operations.executeValue(Action::TransferItem, qulonglong(1), 2, 0, false).status, Status::Rejected);
+        QCOMPARE(f.operations.executeValue(Action::RemoveItem, qulonglong(1)).status, Status::Rejected);
+        QCOMPARE(f.ids(1), (QList<quint64>{1, 2, 3, 4}));
+        QVERIFY(f.messages.contains(QStringLiteral("Clips cannot be moved while ON AIR. Go OFF AIR first.")));
+        // A copy is allowed.
+        QCOMPARE(f.operations.executeValue(Action::TransferItem, qulonglong(1), 2, 0, true).status, Status::Invoked);
+        QCOMPARE(f.ids(2).size(), 3);
+    }
+
+    void libraryClipsAreCopied()
+    {
+        Fixture f;
+        QCOMPARE(f.operations.executeValue(Action::TransferItem, qulonglong(21), 1, 4, false).status, Status::Invoked);
+        QCOMPARE(f.ids(9), (QList<quint64>{21}));
+        QCOMPARE(f.ids(1).size(), 5);
+        QCOMPARE(f.operations.executeValue(Action::TransferItem, qulonglong(999), 1, 0, false).status, Status::Rejected);
+    }
+
+    void removeAndDuplicate()
+    {
+        Fixture f;
+        emit f.panel->removeRequested(2);
+        QCOMPARE(f.ids(1), (QList<quint64>{1, 3, 4}));
+        f.operations.executeValue(Action::SelectItem, qulonglong(3));
+        QCOMPARE(f.operations.executeValue(Action::DuplicateSelectedItem).status, Status::Invoked);
+        QCOMPARE(f.ids(1).size(), 4);
+        QCOMPARE(f.ids(1).at(1), quint64(3));
+        QCOMPARE(f.panel->selectedItemId(), f.ids(1).at(2));  // the copy, selected
+        QCOMPARE(f.operations.executeValue(Action::RemoveSelectedItem).status, Status::Invoked);
+        QCOMPARE(f.ids(1).size(), 3);
+    }
+
+    void bulkUndoFollowsTheModel()
+    {
+        Fixture f;
+        auto* undo = [&]() -> QAction* {
+            for (QAction* action : f.panel->findChild<QMenu*>(QStringLiteral("playlistMenu"))->actions())
+                if (action->data().isValid() && action->data().toInt() == int(PlaylistBulkOperation::Undo))
+                    return action;
+            return nullptr;
+        }();
+        QVERIFY(undo && !undo->isEnabled());
+        emit f.model->bulkUndoAvailableChanged(true);
+        QVERIFY(undo->isEnabled());
+    }
+
+private:
+    QTranslator translator;
+};
+
+QTEST_MAIN(TestPlaylistControls)
+#include "tst_playlistcontrols.moc"
