@@ -11,6 +11,9 @@
 //   playlist     the operator on the playlist panel: a clip dragged within the list and onto
 //                the second tab, the playlist renamed, tile view; prints "PLAYLIST ..." lines and
 //                writes window pictures to ORVANE_SCREENSHOT_DIR (when set), then closes
+//   take         the operator selects the first clip, waits for its standby and presses Return
+//                (TAKE); prints "TAKE ..." lines, writes the program window's picture to
+//                ORVANE_SCREENSHOT_DIR (when set), then closes, answering the questions
 #include "app/startup/startup.h"
 #include "controller/orderlyshutdown.h"
 #include "playlistview/playlistitemmime.h"
@@ -170,6 +173,54 @@ void actOnPlaylist(QWidget* window)
     saveWindow(window, QStringLiteral("playlist_tiles.png"));
 }
 
+// Answers every question box of the close (ON AIR, unsaved project) with its accepting or
+// discarding button.
+void answerCloseQuestions(const QString& tag)
+{
+    auto* answer = new QTimer(qApp);
+    QObject::connect(answer, &QTimer::timeout, qApp, [tag] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        for (QAbstractButton* button : box->buttons()) {
+            const QMessageBox::ButtonRole role = box->buttonRole(button);
+            if (role == QMessageBox::DestructiveRole || role == QMessageBox::YesRole
+                || role == QMessageBox::AcceptRole) {
+                printLine(QStringLiteral("%1 answered %2").arg(tag, button->text()));
+                button->click();
+                return;
+            }
+        }
+    });
+    answer->start(200);
+}
+
+void actOnTake(QWidget* window)
+{
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    QWidget* program = topLevel(QStringLiteral("programVideoWindow"));
+    if (!list || list->count() < 1 || !program) {
+        printLine(QStringLiteral("TAKE missing"));
+        return;
+    }
+    const QRect first = list->visualItemRect(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    printLine(QStringLiteral("TAKE selected=%1")
+                  .arg(list->currentItem() ? list->currentItem()->data(playlist_view::ItemIdRole).toULongLong() : 0));
+    QTest::qWait(3000);  // the standby deck prepares the clip
+    QApplication::setActiveWindow(window);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::qWait(1500);  // a few seconds of programme
+    const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (!dir.isEmpty() && program->windowHandle()) {
+        const QImage picture = program->windowHandle()->screen()->grabWindow(program->winId()).toImage();
+        const bool saved = picture.save(dir + QStringLiteral("/take_program.png"));
+        printLine(QStringLiteral("TAKE picture saved=%1 size=%2x%3").arg(saved).arg(picture.width()).arg(picture.height()));
+        saveWindow(window, QStringLiteral("take_controller.png"));
+    }
+}
+
 void act(const QString& scenario, QWidget* window)
 {
     if (scenario == QLatin1String("inspect")) {
@@ -198,6 +249,10 @@ void act(const QString& scenario, QWidget* window)
             }
         });
         answer->start(200);
+        window->windowHandle()->close();
+    } else if (scenario == QLatin1String("take")) {
+        actOnTake(window);
+        answerCloseQuestions(QStringLiteral("TAKE"));
         window->windowHandle()->close();
     } else if (scenario == QLatin1String("signal")) {
         printLine(QStringLiteral("READY"));

@@ -189,6 +189,33 @@ private slots:
             QVERIFY2(QImage(artifacts + QLatin1Char('/') + QLatin1String(picture)).width() > 600, picture);
     }
 
+    // The operator takes a clip ON AIR in the real program under Xvfb: select, standby, Return.
+    // The log holds the standby and the TAKE; the program window's picture goes to the
+    // artifacts folder for a person to check.
+    void takeOnAirInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+        QDir().mkpath(artifacts);
+        QFile::remove(artifacts + QStringLiteral("/take_program.png"));
+        const Run run = runDriver(QStringLiteral("take"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(output.contains(QStringLiteral("TAKE selected=")) && !output.contains(QStringLiteral("TAKE selected=0")),
+                 run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("TAKE picture saved=1")), run.output.constData());
+        int cues = 0;
+        int takes = 0;
+        for (const QJsonObject& record : run.records) {
+            const QString message = record.value(QStringLiteral("message")).toString();
+            cues += message.startsWith(QLatin1String("CUE"));
+            takes += message.startsWith(QLatin1String("TAKE"));
+        }
+        QVERIFY2(cues > 0 && takes > 0, run.output.constData());
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     void everyCloseEndsWithOneShutdownRecordLast_data()
     {
         QTest::addColumn<QString>("scenario");
