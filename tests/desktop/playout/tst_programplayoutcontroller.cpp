@@ -351,7 +351,7 @@ void TestProgramPlayoutController::offAirResets()
     QCOMPARE(rig.controller->programDeckClip().phase(), DeckClipPhase::Idle);
     QVERIFY(!rig.controller->pendingSeekPosition());
     QVERIFY(!rig.panel.hasMedia());
-    QVERIFY(!rig.controller->playoutBackend().isMetering());
+    QVERIFY(!rig.controller->programAudioController().isMetering());
     QCOMPARE(rig.controller->playoutBackend().onAirDeckIndex(), -1);
     QVERIFY(log.contains(QStringLiteral("OFF AIR item=%1").arg(rig.ids[0])));
     // The selection (still the clip that was ON AIR) is prepared again.
