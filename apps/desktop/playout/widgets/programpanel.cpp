@@ -643,6 +643,7 @@ void ProgramPanel::buildAudioStrip()
         overlayLayout->addWidget(overlayWidget, 0, Qt::AlignHCenter);
         stack->addWidget(overlay);
         stack->setCurrentWidget(overlay);
+        row->addWidget(container);
         return std::tuple{group, fader, meter};
     };
 
