@@ -401,5 +401,17 @@ Right-click: Multi-Output settings.</translation>
         <source>No pre-fader input</source>
         <translation>No pre-fader input</translation>
     </message>
+    <message id="program.manual_fade_duration.accessible">
+        <source>%1 %2 duration</source>
+        <translation>%1 %2 duration</translation>
+    </message>
+    <message id="edit.duration.increase.accessible">
+        <source>%1: increase by 0.1 seconds</source>
+        <translation>%1: increase by 0.1 seconds</translation>
+    </message>
+    <message id="edit.duration.decrease.accessible">
+        <source>%1: decrease by 0.1 seconds</source>
+        <translation>%1: decrease by 0.1 seconds</translation>
+    </message>
 </context>
 </TS>

@@ -401,5 +401,17 @@ Right-click: Multi-Output settings.</source>
         <source>No pre-fader input</source>
         <translation>プリフェーダー入力なし</translation>
     </message>
+    <message id="program.manual_fade_duration.accessible">
+        <source>%1 %2 duration</source>
+        <translation>%1 %2 の時間</translation>
+    </message>
+    <message id="edit.duration.increase.accessible">
+        <source>%1: increase by 0.1 seconds</source>
+        <translation>%1: 0.1秒増やす</translation>
+    </message>
+    <message id="edit.duration.decrease.accessible">
+        <source>%1: decrease by 0.1 seconds</source>
+        <translation>%1: 0.1秒減らす</translation>
+    </message>
 </context>
 </TS>

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -185,6 +186,17 @@ private slots:
         fixed("programItemMute", 100, 24);
         fixed("programMasterMute", 100, 24);
         fixed("programItemInputSignal", 36, 22);
+        for (const char* prefix : {"programItemFadeIn", "programItemFadeOut", "programMasterFadeIn",
+                                   "programMasterFadeOut"}) {
+            const QByteArray name(prefix);
+            fixed(name + "Button", 34, 20);
+            fixed(name + "DurationSpinBox", 41, 24);
+            fixed(name + "DurationIncreaseButton", 18, 12);
+            QCOMPARE(child(panel, name + "DurationControl")->size(),
+                     QSize(scaled(41) + scaled(18) + scaled(1), scaled(24)));
+            QCOMPARE(child(panel, name + "Control")->size(),
+                     QSize(scaled(34) + scaled(41) + scaled(18) + scaled(1) + scaled(4), scaled(24)));
+        }
         fixed("programMasterLimitButton", 36, 22);
         for (const char* name : {"programItemMeterContainer", "programMasterMeterContainer"}) {
             QCOMPARE(child(panel, name)->minimumWidth(), scaled(36));
@@ -313,6 +325,45 @@ private slots:
         QCOMPARE(itemMute.count(), 1);
         QVERIFY(panel->isItemMuted());
         QCOMPARE(item->property("effectivelyMuted").toBool(), true);
+    }
+
+
+    void manualFades()
+    {
+        makePanel();
+        auto* animation = child<QVariantAnimation>(panel, "programManualFadeAnimation");
+        auto* spin = child<QDoubleSpinBox>(panel, "programMasterFadeOutDurationSpinBox");
+        QCOMPARE(spin->value(), 3.0);
+        QCOMPARE(spin->suffix(), QStringLiteral(" s"));
+        child<QToolButton>(panel, "programMasterFadeOutDurationDecreaseButton")->click();
+        QCOMPARE(spin->value(), 2.9);
+        spin->setValue(0.0);  // clamped to 0.1 s
+        QPushButton* fadeOut = button(panel, "programMasterFadeOutButton");
+        QCOMPARE(fadeOut->accessibleName(), QStringLiteral("MASTER Fade Out"));
+        QSignalSpy master(panel, &ProgramPanel::masterVolumeChanged);
+        fadeOut->click();
+        QCOMPARE(animation->state(), QAbstractAnimation::Running);
+        QCOMPARE(animation->duration(), 100);
+        QCOMPARE(fadeOut->property("active").toBool(), true);
+        QTRY_COMPARE_WITH_TIMEOUT(animation->state(), QAbstractAnimation::Stopped, 10000);
+        QCOMPARE(panel->masterGain(), 0.0);
+        QVERIFY(master.count() > 0);
+        QCOMPARE(fadeOut->property("active").toBool(), false);
+
+        // A CLIP fade in goes to the clip's own level; touching the fader stops it where it is.
+        panel->setItemFaderValue(-60);
+        panel->applyItemFadeLevel(0.0);
+        QCOMPARE(panel->itemGain(), 0.0);
+        QPushButton* fadeIn = button(panel, "programItemFadeInButton");
+        fadeIn->click();
+        QCOMPARE(animation->endValue().toDouble(), std::pow(10.0, -0.3));
+        QTest::mousePress(child(panel, "programItemFader"), Qt::LeftButton);
+        QCOMPARE(animation->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(fadeIn->property("active").toBool(), false);
+        // The operator took the CLIP fader: the controller's clip fades no longer move it.
+        const int value = panel->itemFaderValue();
+        panel->applyItemFadeLevel(0.5);
+        QCOMPARE(panel->itemFaderValue(), value);
     }
 
     void metersAndSignal()

@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSettings>
+#include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QStackedLayout>
 #include <QStyle>
@@ -226,6 +227,7 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     // The manual fades of the audio strip run on this animation.
     manualFadeAnimation = new QVariantAnimation(this);
     manualFadeAnimation->setObjectName(QStringLiteral("programManualFadeAnimation"));
+    manualFadeAnimation->setEasingCurve(QEasingCurve::Linear);
 
     connectControls();
     connectAudioStrip();
@@ -694,11 +696,22 @@ void ProgramPanel::buildAudioStrip()
     separator->setFrameShape(QFrame::VLine);
     separator->setFrameShadow(QFrame::Plain);
 
+    itemFadeIn = createFadeControl(QStringLiteral("programItemFadeIn"), QStringLiteral("F/I"), audioStrip);
+    itemFadeOut = createFadeControl(QStringLiteral("programItemFadeOut"), QStringLiteral("F/O"), audioStrip);
+    masterFadeIn = createFadeControl(QStringLiteral("programMasterFadeIn"), QStringLiteral("F/I"), audioStrip);
+    masterFadeOut = createFadeControl(QStringLiteral("programMasterFadeOut"), QStringLiteral("F/O"), audioStrip);
+    for (const FadeControlWidgets* controls : {&itemFadeIn, &itemFadeOut, &masterFadeIn, &masterFadeOut})
+        controls->button->setFixedHeight(s(20));
+
     grid->addLayout(titleRow(itemFaderLabel, "itemFaderLabel"), 0, 0);
     grid->addWidget(itemGroup, 1, 0);
+    grid->addWidget(itemFadeIn.container, 2, 0, Qt::AlignHCenter);
+    grid->addWidget(itemFadeOut.container, 3, 0, Qt::AlignHCenter);
     grid->addWidget(separator, 0, 1, 6, 1);
     grid->addLayout(titleRow(masterFaderLabel, "masterFaderLabel"), 0, 2);
     grid->addWidget(masterGroup, 1, 2);
+    grid->addWidget(masterFadeIn.container, 2, 2, Qt::AlignHCenter);
+    grid->addWidget(masterFadeOut.container, 3, 2, Qt::AlignHCenter);
     grid->addWidget(masterDelayControl, 4, 2, Qt::AlignHCenter);
     grid->addWidget(masterMuteButton, 5, 2, Qt::AlignHCenter);
     grid->addWidget(itemDelayControl, 4, 0, Qt::AlignHCenter);
@@ -769,6 +782,152 @@ void ProgramPanel::connectAudioStrip()
     });
     operations->bind<>(ControllerOperations::Action::ToggleItemMute, this,
                        [this] { itemMuteButton->toggle(); });
+
+    struct FadeBinding
+    {
+        FadeControlWidgets* controls;
+        ControllerOperations::Action action;
+        AudioFaderWidget* fader;
+        ManualFadeTarget target;
+        bool fadeIn;
+    };
+    for (const FadeBinding& fade :
+         {FadeBinding{&itemFadeIn, ControllerOperations::Action::ItemFadeIn, itemFader, ManualFadeTarget::Item, true},
+          FadeBinding{&itemFadeOut, ControllerOperations::Action::ItemFadeOut, itemFader, ManualFadeTarget::Item, false},
+          FadeBinding{&masterFadeIn, ControllerOperations::Action::MasterFadeIn, masterFader, ManualFadeTarget::Master,
+                      true},
+          FadeBinding{&masterFadeOut, ControllerOperations::Action::MasterFadeOut, masterFader,
+                      ManualFadeTarget::Master, false}}) {
+        FadeControlWidgets* controls = fade.controls;
+        connect(controls->durationSpinBox, &QDoubleSpinBox::valueChanged, this,
+                [controls](double value) { controls->durationSeconds = value; });
+        const ControllerOperations::Action action = fade.action;
+        connect(controls->button, &QPushButton::clicked, this, [this, action] { operations->executeValue(action); });
+        operations->bind<>(action, this, [this, fade] {
+            const double targetGain = !fade.fadeIn ? 0.0 : fade.target == ManualFadeTarget::Item ? itemBaseGain : 1.0;
+            startManualFade(fade.fader, fade.controls->button, fade.controls->durationSeconds, targetGain,
+                            fade.target);
+        });
+    }
+    connect(manualFadeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (manualFadeTarget == ManualFadeTarget::Item)
+            setFaderGain(itemFader, value.toDouble());
+        else if (manualFadeTarget == ManualFadeTarget::Master)
+            setFaderGain(masterFader, value.toDouble());
+    });
+    connect(manualFadeAnimation, &QVariantAnimation::finished, this, [this] {
+        if (manualFadeButton)
+            setBoolPropertyIfChanged(manualFadeButton, "active", false);
+        manualFadeButton = nullptr;
+        manualFadeTarget = ManualFadeTarget::None;
+    });
+}
+
+ProgramPanel::FadeControlWidgets ProgramPanel::createFadeControl(const QString& prefix, const QString& buttonText,
+                                                                 QWidget* parent)
+{
+    FadeControlWidgets controls;
+    controls.container = new QWidget(parent);
+    controls.container->setObjectName(prefix + QStringLiteral("Control"));
+    controls.container->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(controls.container);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(s(4));
+    controls.button = new QPushButton(buttonText, controls.container);
+    controls.button->setObjectName(prefix + QStringLiteral("Button"));
+    controls.button->setProperty("programFadeButton", true);
+    controls.button->setFixedSize(uiScaledSize(34, 24));
+    row->addWidget(controls.button);
+
+    auto* group = new QWidget(controls.container);
+    group->setObjectName(prefix + QStringLiteral("DurationControl"));
+    group->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* groupRow = new QHBoxLayout(group);
+    groupRow->setContentsMargins(0, 0, 0, 0);
+    groupRow->setSpacing(s(1));
+    controls.durationSpinBox = new QDoubleSpinBox(group);
+    controls.durationSpinBox->setObjectName(prefix + QStringLiteral("DurationSpinBox"));
+    controls.durationSpinBox->setProperty("fadeDurationSpinBox", true);
+    controls.durationSpinBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    controls.durationSpinBox->setDecimals(1);
+    controls.durationSpinBox->setRange(0.1, 60.0);
+    controls.durationSpinBox->setSingleStep(0.1);
+    controls.durationSpinBox->setValue(3.0);
+    controls.durationSpinBox->setSuffix(QStringLiteral(" s"));
+    controls.durationSpinBox->setFixedSize(uiScaledSize(41, 24));
+    controls.durationSpinBox->setKeyboardTracking(false);
+    groupRow->addWidget(controls.durationSpinBox);
+    auto* steps = new QWidget(group);
+    steps->setFixedSize(uiScaledSize(18, 24));
+    auto* stepColumn = new QVBoxLayout(steps);
+    stepColumn->setContentsMargins(0, 0, 0, 0);
+    stepColumn->setSpacing(0);
+    const auto stepButton = [&](const QString& name, Qt::ArrowType arrow) {
+        auto* button = new QToolButton(steps);
+        button->setObjectName(name);
+        button->setProperty("fadeDurationStepButton", true);
+        button->setArrowType(arrow);
+        button->setAutoRepeat(true);
+        button->setAutoRepeatDelay(400);
+        button->setAutoRepeatInterval(80);
+        button->setFixedSize(uiScaledSize(18, 12));
+        button->setFocusPolicy(Qt::StrongFocus);
+        stepColumn->addWidget(button);
+        return button;
+    };
+    controls.increaseButton = stepButton(prefix + QStringLiteral("DurationIncreaseButton"), Qt::UpArrow);
+    controls.decreaseButton = stepButton(prefix + QStringLiteral("DurationDecreaseButton"), Qt::DownArrow);
+    groupRow->addWidget(steps);
+    group->setFixedSize(s(41) + s(18) + s(1), s(24));
+    row->addWidget(group);
+    controls.container->setFixedSize(s(34) + group->width() + s(4), s(24));
+    QDoubleSpinBox* spin = controls.durationSpinBox;
+    connect(controls.increaseButton, &QToolButton::clicked, spin, &QAbstractSpinBox::stepUp);
+    connect(controls.decreaseButton, &QToolButton::clicked, spin, &QAbstractSpinBox::stepDown);
+    return controls;
+}
+
+void ProgramPanel::retranslateFadeControl(const FadeControlWidgets& controls, const QString& targetName,
+                                          const QString& fadeName)
+{
+    const QString name = QStringLiteral("%1 %2").arg(targetName, fadeName);
+    controls.button->setAccessibleName(name);
+    controls.button->setToolTip(name);
+    const QString spinName =
+        substitutePlaceMarkers(qtTrId("program.manual_fade_duration.accessible"), {targetName, fadeName});
+    controls.durationSpinBox->setAccessibleName(spinName);
+    const QString increase = tr1(QT_TRID_NOOP("edit.duration.increase.accessible"), spinName);
+    controls.increaseButton->setAccessibleName(increase);
+    controls.increaseButton->setToolTip(increase);
+    const QString decrease = tr1(QT_TRID_NOOP("edit.duration.decrease.accessible"), spinName);
+    controls.decreaseButton->setAccessibleName(decrease);
+    controls.decreaseButton->setToolTip(decrease);
+}
+
+void ProgramPanel::startManualFade(AudioFaderWidget* fader, QPushButton* button, double seconds, double targetGain,
+                                   ManualFadeTarget target)
+{
+    stopManualFade();
+    manualFadeTarget = target;
+    manualFadeButton = button;
+    setBoolPropertyIfChanged(button, "active", true);
+    if (target == ManualFadeTarget::Item)
+        itemFaderTouched = true;
+    const double clamped = std::isnan(seconds) ? 0.1 : std::clamp(seconds, 0.1, 60.0);
+    manualFadeAnimation->setDuration(int(std::lround(clamped * 1000.0)));
+    manualFadeAnimation->setStartValue(faderGain(fader));
+    manualFadeAnimation->setEndValue(targetGain);
+    manualFadeAnimation->start();
+}
+
+void ProgramPanel::stopManualFade()
+{
+    if (manualFadeAnimation)
+        manualFadeAnimation->stop();
+    if (manualFadeButton)
+        setBoolPropertyIfChanged(manualFadeButton, "active", false);
+    manualFadeTarget = ManualFadeTarget::None;
+    manualFadeButton = nullptr;
 }
 
 void ProgramPanel::showLimitCeilingMenu(const QPoint& position)
@@ -795,8 +954,7 @@ void ProgramPanel::showLimitCeilingMenu(const QPoint& position)
 
 void ProgramPanel::onFaderTouched(AudioFaderWidget* fader)
 {
-    if (manualFadeAnimation)
-        manualFadeAnimation->stop();
+    stopManualFade();
     if (fader == itemFader)
         itemFaderTouched = true;
 }
@@ -833,6 +991,14 @@ void ProgramPanel::retranslateAudioStrip()
     masterMuteButton->setToolTip(qtTrId("program.mute.tooltip"));
     itemMuteButton->setAccessibleName(qtTrId("program.item_mute.accessible"));
     itemMuteButton->setToolTip(qtTrId("program.item_mute.tooltip"));
+    const QString clip = qtTrId("program.item");
+    const QString master = qtTrId("program.master");
+    const QString fadeIn = qtTrId("edit.fade_in");
+    const QString fadeOut = qtTrId("edit.fade_out");
+    retranslateFadeControl(itemFadeIn, clip, fadeIn);
+    retranslateFadeControl(itemFadeOut, clip, fadeOut);
+    retranslateFadeControl(masterFadeIn, master, fadeIn);
+    retranslateFadeControl(masterFadeOut, master, fadeOut);
     masterDelaySpin->setAccessibleName(qtTrId("audio.delay.master"));
     itemDelaySpin->setAccessibleName(qtTrId("audio.delay.item"));
     updateLimitButton();
@@ -849,8 +1015,8 @@ int ProgramPanel::itemDelayFrames() const { return itemDelaySpin->value(); }
 
 double ProgramPanel::setItemFaderValue(int value)
 {
-    if (manualFadeAnimation)
-        manualFadeAnimation->stop();
+    if (manualFadeTarget == ManualFadeTarget::Item)
+        stopManualFade();
     itemFaderTouched = false;
     itemFader->setValue(value);
     itemBaseGain = faderGain(itemFader);

@@ -30,6 +30,7 @@ class ControllerOperations;
 class AudioFaderWidget;
 class AudioMeterWidget;
 class HardwarePanelWidget;
+class QDoubleSpinBox;
 class QSpinBox;
 class QAction;
 class QEvent;
@@ -214,6 +215,23 @@ private:
     void showLimitCeilingMenu(const QPoint& position);
     void onFaderTouched(AudioFaderWidget* fader);
     void updateLimitButton();
+
+    enum class ManualFadeTarget { None = 0, Item = 1, Master = 2 };
+    struct FadeControlWidgets
+    {
+        QWidget* container = nullptr;
+        QPushButton* button = nullptr;
+        QDoubleSpinBox* durationSpinBox = nullptr;
+        QToolButton* increaseButton = nullptr;
+        QToolButton* decreaseButton = nullptr;
+        double durationSeconds = 3.0;
+    };
+    FadeControlWidgets createFadeControl(const QString& objectNamePrefix, const QString& buttonText, QWidget* parent);
+    void retranslateFadeControl(const FadeControlWidgets& controls, const QString& targetName,
+                                const QString& fadeName);
+    void startManualFade(AudioFaderWidget* fader, QPushButton* button, double seconds, double targetGain,
+                         ManualFadeTarget target);
+    void stopManualFade();
     void connectControls();
     void applyTabOrder();
     void retranslateUi();
@@ -292,6 +310,9 @@ private:
     QSpinBox* itemDelaySpin = nullptr;
     QSpinBox* masterDelaySpin = nullptr;
     QList<QWidget*> itemColumnWidgets;
+    FadeControlWidgets itemFadeIn, itemFadeOut, masterFadeIn, masterFadeOut;
+    ManualFadeTarget manualFadeTarget = ManualFadeTarget::None;
+    QPointer<QPushButton> manualFadeButton;
     // Audio state.
     double masterClipCeilingDb = -1.0;
     double itemBaseGain = 1.0;
