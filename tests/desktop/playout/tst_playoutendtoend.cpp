@@ -263,7 +263,12 @@ private slots:
         takeRed(red);
         selection_->select(bad);
         QVERIFY(waitForCue(PlaylistCueState::Failed));
-        QCOMPARE(model_->cueMessage(), QStringLiteral("GStreamer encountered a general stream error."));
+        // The decoder's own error, or the preparation's when the state change fails before the
+        // error reaches the bus (a race of the loaded machine).
+        const QString message = model_->cueMessage();
+        QVERIFY2(message == QStringLiteral("GStreamer encountered a general stream error.")
+                     || message == QStringLiteral("Could not prepare the media pipeline."),
+                 qPrintable(message));
         operations_->executeFrom("KEYBOARD", Action::TakeSelectedOnAir);
         QVERIFY(waitForCue(PlaylistCueState::Failed));
         QTest::qWait(300);
