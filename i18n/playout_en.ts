@@ -329,5 +329,89 @@ Right-click: Multi-Output settings.</source>
         <translation>SINGLE: ON AIR on output 1 only.
 Right-click: Multi-Output settings.</translation>
     </message>
+    <message id="audio.delay.item">
+        <source>On-air clip audio delay</source>
+        <translation>On-air clip audio delay</translation>
+    </message>
+    <message id="audio.delay.master">
+        <source>Master audio delay</source>
+        <translation>Master audio delay</translation>
+    </message>
+    <message id="program.input_signal.accessible">
+        <source>Current clip pre-fader input signal indicator</source>
+        <translation>Current clip pre-fader input signal indicator</translation>
+    </message>
+    <message id="program.item">
+        <source>CLIP</source>
+        <translation>CLIP</translation>
+    </message>
+    <message id="program.item_meter.accessible">
+        <source>Current clip post-fader audio level meter</source>
+        <translation>Current clip post-fader audio level meter</translation>
+    </message>
+    <message id="program.item_mute.accessible">
+        <source>CLIP mute</source>
+        <translation>CLIP mute</translation>
+    </message>
+    <message id="program.item_mute.tooltip">
+        <source>Mutes the ON AIR clip (the CLIP fader stays where it is). The master is not affected.</source>
+        <translation>Mutes the ON AIR clip (the CLIP fader stays where it is). The master is not affected.</translation>
+    </message>
+    <message id="program.master">
+        <source>MASTER</source>
+        <translation>MASTER</translation>
+    </message>
+    <message id="program.master_meter.accessible">
+        <source>ON AIR audio level meter</source>
+        <translation>ON AIR audio level meter</translation>
+    </message>
+    <message id="program.mute">
+        <source>MUTE</source>
+        <translation>MUTE</translation>
+    </message>
+    <message id="program.mute.accessible">
+        <source>ON AIR master mute</source>
+        <translation>ON AIR master mute</translation>
+    </message>
+    <message id="program.mute.tooltip">
+        <source>Mute ON AIR</source>
+        <translation>Mute ON AIR</translation>
+    </message>
+    <message id="program.limit.ceiling">
+        <source>Ceiling %1 dBFS</source>
+        <translation>Ceiling %1 dBFS</translation>
+    </message>
+    <message id="program.limit.tooltip_on">
+        <source>Master clip limiter on (ceiling %1 dBFS). Right-click to choose the ceiling.</source>
+        <translation>Master clip limiter on (ceiling %1 dBFS). Right-click to choose the ceiling.</translation>
+    </message>
+    <message id="program.limit.tooltip_off">
+        <source>Master clip limiter off (ceiling %1 dBFS). Right-click to choose the ceiling.</source>
+        <translation>Master clip limiter off (ceiling %1 dBFS). Right-click to choose the ceiling.</translation>
+    </message>
+    <message id="audio.input.clipping">
+        <source>Pre-fader input clipping</source>
+        <translation>Pre-fader input clipping</translation>
+    </message>
+    <message id="audio.input.detected">
+        <source>Pre-fader input detected</source>
+        <translation>Pre-fader input detected</translation>
+    </message>
+    <message id="audio.input.none">
+        <source>No pre-fader input</source>
+        <translation>No pre-fader input</translation>
+    </message>
+    <message id="program.manual_fade_duration.accessible">
+        <source>%1 %2 duration</source>
+        <translation>%1 %2 duration</translation>
+    </message>
+    <message id="edit.duration.increase.accessible">
+        <source>%1: increase by 0.1 seconds</source>
+        <translation>%1: increase by 0.1 seconds</translation>
+    </message>
+    <message id="edit.duration.decrease.accessible">
+        <source>%1: decrease by 0.1 seconds</source>
+        <translation>%1: decrease by 0.1 seconds</translation>
+    </message>
 </context>
 </TS>

@@ -329,5 +329,89 @@ Right-click: Multi-Output settings.</source>
         <translation>SINGLE: オンエアを出力1のみに出します。
 右クリック: マルチ出力設定</translation>
     </message>
+    <message id="audio.delay.item">
+        <source>On-air clip audio delay</source>
+        <translation>オンエアクリップの音声遅延</translation>
+    </message>
+    <message id="audio.delay.master">
+        <source>Master audio delay</source>
+        <translation>マスター音声遅延</translation>
+    </message>
+    <message id="program.input_signal.accessible">
+        <source>Current clip pre-fader input signal indicator</source>
+        <translation>現在のクリップのプリフェーダー入力信号表示</translation>
+    </message>
+    <message id="program.item">
+        <source>CLIP</source>
+        <translation>CLIP</translation>
+    </message>
+    <message id="program.item_meter.accessible">
+        <source>Current clip post-fader audio level meter</source>
+        <translation>現在のクリップのポストフェーダー音声レベルメーター</translation>
+    </message>
+    <message id="program.item_mute.accessible">
+        <source>CLIP mute</source>
+        <translation>CLIPミュート</translation>
+    </message>
+    <message id="program.item_mute.tooltip">
+        <source>Mutes the ON AIR clip (the CLIP fader stays where it is). The master is not affected.</source>
+        <translation>オンエア中のクリップをミュートします（CLIPフェーダーの位置は変わりません）。マスターには影響しません。</translation>
+    </message>
+    <message id="program.master">
+        <source>MASTER</source>
+        <translation>MASTER</translation>
+    </message>
+    <message id="program.master_meter.accessible">
+        <source>ON AIR audio level meter</source>
+        <translation>オンエア音声レベルメーター</translation>
+    </message>
+    <message id="program.mute">
+        <source>MUTE</source>
+        <translation>MUTE</translation>
+    </message>
+    <message id="program.mute.accessible">
+        <source>ON AIR master mute</source>
+        <translation>オンエアマスターミュート</translation>
+    </message>
+    <message id="program.mute.tooltip">
+        <source>Mute ON AIR</source>
+        <translation>オンエアをミュート</translation>
+    </message>
+    <message id="program.limit.ceiling">
+        <source>Ceiling %1 dBFS</source>
+        <translation>上限 %1 dBFS</translation>
+    </message>
+    <message id="program.limit.tooltip_on">
+        <source>Master clip limiter on (ceiling %1 dBFS). Right-click to choose the ceiling.</source>
+        <translation>マスタークリップリミッター オン（上限 %1 dBFS）。右クリックで上限を選びます。</translation>
+    </message>
+    <message id="program.limit.tooltip_off">
+        <source>Master clip limiter off (ceiling %1 dBFS). Right-click to choose the ceiling.</source>
+        <translation>マスタークリップリミッター オフ（上限 %1 dBFS）。右クリックで上限を選びます。</translation>
+    </message>
+    <message id="audio.input.clipping">
+        <source>Pre-fader input clipping</source>
+        <translation>プリフェーダー入力がクリップしています</translation>
+    </message>
+    <message id="audio.input.detected">
+        <source>Pre-fader input detected</source>
+        <translation>プリフェーダー入力があります</translation>
+    </message>
+    <message id="audio.input.none">
+        <source>No pre-fader input</source>
+        <translation>プリフェーダー入力なし</translation>
+    </message>
+    <message id="program.manual_fade_duration.accessible">
+        <source>%1 %2 duration</source>
+        <translation>%1 %2 の時間</translation>
+    </message>
+    <message id="edit.duration.increase.accessible">
+        <source>%1: increase by 0.1 seconds</source>
+        <translation>%1: 0.1秒増やす</translation>
+    </message>
+    <message id="edit.duration.decrease.accessible">
+        <source>%1: decrease by 0.1 seconds</source>
+        <translation>%1: 0.1秒減らす</translation>
+    </message>
 </context>
 </TS>

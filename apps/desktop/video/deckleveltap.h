@@ -8,6 +8,8 @@
 // handleLevelMessage runs on any streaming thread; everything else on the GUI thread. Only the
 // tap's own short lock is taken on the streaming side.
 
+#include "audio/onair/programaudiolevels.h"
+
 #include <gst/gst.h>
 
 #include <array>
@@ -16,18 +18,6 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
-
-struct StereoLevelReading
-{
-    double peakLeftDb = -60.0, peakRightDb = -60.0;
-    double rmsLeftDb = -60.0, rmsRightDb = -60.0;
-    bool clipped = false;
-};
-
-struct AudioLevelSnapshot
-{
-    StereoLevelReading deckInput, item, master;
-};
 
 using ChannelLevels = std::array<double, 16>;
 

@@ -34,12 +34,6 @@ class FakeDualDeckEngine;
 enum class DeckCueState : std::int32_t { Idle = 0, Preparing = 1, Ready = 2, Failed = 3 };
 enum class OnAirEventCode : std::int32_t { None = 0, EndOfStream = 1, Error = 2 };
 
-struct LoudnessReading
-{
-    double itemLufs = -70.0;
-    double programLufs = -70.0;
-};
-
 struct ProgramRenderStatus
 {
     bool renderRunning = false;

@@ -7,7 +7,10 @@
 
 #include "controller/playoutwiring.h"
 
+#include "app/uilanguagemanager.h"
+#include "app/widgets/controllerskin.h"
 #include "app/widgets/userinfocenter.h"
+#include "audio/widgets/audiometerwidget.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
@@ -16,9 +19,11 @@
 #include "playout/widgets/programplayoutcontroller.h"
 #include "support/logcapture.h"
 #include "support/mediagenerator.h"
+#include "support/privatepulseserver.h"
 #include "support/testmain.h"
 #include "video/dualdeckbackend.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -258,7 +263,12 @@ private slots:
         takeRed(red);
         selection_->select(bad);
         QVERIFY(waitForCue(PlaylistCueState::Failed));
-        QCOMPARE(model_->cueMessage(), QStringLiteral("GStreamer encountered a general stream error."));
+        // The decoder's own error, or the preparation's when the state change fails before the
+        // error reaches the bus (a race of the loaded machine).
+        const QString message = model_->cueMessage();
+        QVERIFY2(message == QStringLiteral("GStreamer encountered a general stream error.")
+                     || message == QStringLiteral("Could not prepare the media pipeline."),
+                 qPrintable(message));
         operations_->executeFrom("KEYBOARD", Action::TakeSelectedOnAir);
         QVERIFY(waitForCue(PlaylistCueState::Failed));
         QTest::qWait(300);
@@ -289,6 +299,59 @@ private slots:
         const QImage image = shot(QStringLiteral("6-still-on-air"));
         QVERIFY(!near(image.pixel(960, 540), 255, 0, 0));
         qInfo("still picture centre pixel %08x", image.pixel(960, 540));
+        tearDown();
+    }
+
+    // Last: from here on this process plays to a sound server of its own.
+    void toneOnAirMovesThePanelMeters()
+    {
+        plovis::test::PrivatePulseServer server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        server.exportToEnvironment();
+        QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
+        qApp->setProperty("plovis.settingsFile", folder_.filePath(QStringLiteral("user.ini")));
+        plovis::UiLanguageManager language(qApp);
+        QVERIFY(language.setLanguage(plovis::UiLanguage::English));
+        QCoreApplication::sendPostedEvents();
+        const QString tone = folder_.filePath(QStringLiteral("tone.mkv"));
+        plovis::test::MediaSpec media;
+        media.durationMs = 20000;
+        QVERIFY2(plovis::test::generateMediaFile(tone, media, &error), qPrintable(error));
+
+        build();
+        DualDeckBackend& engine = wiring_->controller()->playoutBackend().engine();
+        QTRY_VERIFY_WITH_TIMEOUT(engine.isProgramAudioOutputOpen(), kWait);
+        const quint64 clip = addClip(tone, PlaylistMediaType::Video, PlaylistStartMode::Play, PlaylistEndMode::Pause);
+        takeRed(clip);
+        QVERIFY(wiring_->controller()->programAudioController().isMetering());
+
+        // The clip's sine of amplitude 0.25 peaks at -12 dBFS on both meters.
+        auto* item = panel_->findChild<AudioMeterWidget*>(QStringLiteral("programItemAudioMeter"));
+        auto* master = panel_->findChild<AudioMeterWidget*>(QStringLiteral("programAudioMeter"));
+        QTRY_VERIFY_WITH_TIMEOUT(item->ballistics().leftPeakHold() > -18.0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(master->ballistics().leftPeakHold() > -18.0, kWait);
+        QVERIFY2(master->ballistics().leftPeakHold() < -8.0, qPrintable(QString::number(master->ballistics().leftPeakHold())));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            panel_->findChild<QWidget*>(QStringLiteral("programItemInputSignal"))->property("signalActive").toBool(),
+            kWait);
+
+        // The MASTER fader at -6 dB lowers the master meter and leaves the CLIP meter.
+        operations_->executeValue(Action::SetMasterVolume, -60);
+        QTest::qWait(1500);
+        QVERIFY2(master->ballistics().leftLevel() < item->ballistics().leftLevel() - 3.0,
+                 qPrintable(QStringLiteral("master %1 item %2")
+                                .arg(master->ballistics().leftLevel())
+                                .arg(item->ballistics().leftLevel())));
+
+        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
+        QDir().mkpath(dir);
+        const QImage image = panel_->screen()->grabWindow(panel_->winId()).toImage();
+        QVERIFY(image.save(dir + QStringLiteral("/programpanel-onair-meters.png")));
+
+        wiring_->controller()->clearOnAir();
+        QVERIFY(!wiring_->controller()->programAudioController().isMetering());
+        QCOMPARE(item->ballistics().leftPeakHold(), -60.0);
         tearDown();
     }
 };

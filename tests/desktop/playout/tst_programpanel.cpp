@@ -5,6 +5,8 @@
 #include "app/widgets/controllerskin.h"
 #include "app/widgets/rangemarkerslider.h"
 #include "app/widgets/uimetrics.h"
+#include "audio/widgets/audiofaderwidget.h"
+#include "audio/widgets/audiometerwidget.h"
 #include "edit/widgets/hardwarepanelwidget.h"
 #include "operations/controlleroperations.h"
 #include "playout/widgets/programmonitorviews.h"
@@ -20,11 +22,15 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 using plovis::test::LogCapture;
@@ -125,7 +131,7 @@ private slots:
         QCOMPARE(panel->findChildren<QLabel*>(QStringLiteral("programAuxTimerValue")).size(), 2);
         QCOMPARE(panel->findChildren<QLabel*>(QStringLiteral("programAuxTimerClip")).size(), 2);
         QCOMPARE(panel->findChildren<QLabel*>(QStringLiteral("programControlModuleTitle")).size(), 3);
-        QCOMPARE(panel->findChildren<QWidget*>(QStringLiteral("programControlModuleRule")).size(), 2);
+        QCOMPARE(panel->findChildren<QWidget*>(QStringLiteral("programControlModuleRule")).size(), 4);
         QVERIFY(child<QVariantAnimation>(panel, "programManualFadeAnimation"));
         QCOMPARE(panel->onAirMonitorContainer(), child(panel, "onAirMonitor"));
         QCOMPARE(panel->onAirMonitorContainer()->parentWidget(), child(panel, "onAirQuadMonitor"));
@@ -177,6 +183,34 @@ private slots:
         QCOMPARE(remainingLabel()->minimumHeight(), scaled(44));
         QCOMPARE(remainingLabel()->maximumHeight(), scaled(44));
         QCOMPARE(remainingLabel()->font().pointSizeF(), 22.0 * scale);
+        fixed("programItemMute", 100, 24);
+        fixed("programMasterMute", 100, 24);
+        fixed("programItemInputSignal", 36, 22);
+        for (const char* prefix : {"programItemFadeIn", "programItemFadeOut", "programMasterFadeIn",
+                                   "programMasterFadeOut"}) {
+            const QByteArray name(prefix);
+            fixed(name + "Button", 34, 20);
+            fixed(name + "DurationSpinBox", 41, 24);
+            fixed(name + "DurationIncreaseButton", 18, 12);
+            QCOMPARE(child(panel, name + "DurationControl")->size(),
+                     QSize(scaled(41) + scaled(18) + scaled(1), scaled(24)));
+            QCOMPARE(child(panel, name + "Control")->size(),
+                     QSize(scaled(34) + scaled(41) + scaled(18) + scaled(1) + scaled(4), scaled(24)));
+        }
+        fixed("programMasterLimitButton", 36, 22);
+        for (const char* name : {"programItemMeterContainer", "programMasterMeterContainer"}) {
+            QCOMPARE(child(panel, name)->minimumWidth(), scaled(36));
+            QCOMPARE(child(panel, name)->maximumWidth(), scaled(36));
+        }
+        for (const char* name : {"programItemFader", "programMasterFader"})
+            QCOMPARE(child(panel, name)->minimumHeight(), scaled(250));
+        // Both fader columns fit the strip.
+        const QWidget* strip = child(panel, "programMasterAudioStrip");
+        for (const char* name : {"programItemFaderMeterGroup", "programMasterFaderMeterGroup", "programItemMute",
+                                 "programMasterMute"}) {
+            const QWidget* widget = child(panel, name);
+            QVERIFY2(widget->geometry().right() < strip->width() && widget->geometry().left() >= 0, name);
+        }
         for (const char* name : {"offAirButton", "programPlayButton", "programPauseButton", "ftbButton"}) {
             QCOMPARE(button(panel, name)->minimumWidth(), scaled(60));
             QCOMPARE(button(panel, name)->maximumHeight(), scaled(24));
@@ -186,6 +220,207 @@ private slots:
         const QRect monitor = child(panel, "onAirQuadMonitor")->geometry();
         QVERIFY(monitor.right() < panel->width());
         QCOMPARE(monitor.left(), scaled(12));
+    }
+
+
+    void audioStripNamesAndTypes()
+    {
+        makePanel();
+        QWidget* strip = child(panel, "programMasterAudioStrip");
+        QCOMPARE(child<AudioFaderWidget>(strip, "programItemFader")->kind(), int(AudioFaderItem));
+        QCOMPARE(child<AudioFaderWidget>(strip, "programMasterFader")->kind(), int(AudioFaderMaster));
+        for (const char* name : {"programItemFader", "programMasterFader"})
+            QVERIFY2(child<AudioFaderWidget>(strip, name)->compactTop(), name);
+        for (const char* name : {"programItemAudioMeter", "programAudioMeter"}) {
+            auto* meter = child<AudioMeterWidget>(strip, name);
+            QVERIFY2(meter && meter->isExpanding() && meter->compactTop(), name);
+        }
+        QCOMPARE(child<QLabel>(strip, "programItemInputSignal")->text(), QStringLiteral("SIG"));
+        QPushButton* limit = button(strip, "programMasterLimitButton");
+        QVERIFY(limit->isCheckable() && limit->isChecked());
+        QCOMPARE(limit->contextMenuPolicy(), Qt::CustomContextMenu);
+        QVERIFY(limit->toolTip().contains(QStringLiteral("-1.0")));
+        for (const char* name : {"programItemMute", "programMasterMute"}) {
+            QVERIFY2(button(strip, name)->isCheckable(), name);
+            QCOMPARE(button(strip, name)->text(), QStringLiteral("MUTE"));
+        }
+        for (const char* name : {"programItemDelaySpin", "programMasterDelaySpin"}) {
+            QCOMPARE(child<QSpinBox>(strip, name)->minimum(), 0);
+            QCOMPARE(child<QSpinBox>(strip, name)->maximum(), 6);
+        }
+        QVERIFY(!child<QSpinBox>(strip, "programItemDelaySpin")->isEnabled());
+        panel->setPlaybackState(true, false);
+        QVERIFY(child<QSpinBox>(strip, "programItemDelaySpin")->isEnabled());
+        QCOMPARE(child<QFrame>(strip, "faderSeparator")->frameShape(), QFrame::VLine);
+        QCOMPARE(child<QLabel>(strip, "itemFaderLabel")->text(), QStringLiteral("CLIP"));
+        QCOMPARE(child<QLabel>(strip, "masterFaderLabel")->text(), QStringLiteral("MASTER"));
+        QCOMPARE(strip->findChildren<QWidget*>(QStringLiteral("transparentOverlay")).size(), 2);
+
+        // Multi-output mode hides the CLIP column and narrows the strip.
+        window->show();
+        panel->setMultiOutputMode(true);
+        QVERIFY(!child(strip, "programItemFaderMeterGroup")->isVisible());
+        QVERIFY(!child(strip, "faderSeparator")->isVisible());
+        QVERIFY(child(strip, "programMasterFaderMeterGroup")->isVisible());
+        QCOMPARE(strip->width(), uiScaled(118));
+        panel->setMultiOutputMode(false);
+        QVERIFY(child(strip, "programItemFaderMeterGroup")->isVisible());
+    }
+
+    void faderGains_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<double>("gain");
+        QTest::newRow("off") << -960 << 0.0;
+        QTest::newRow("-6 dB") << -60 << std::pow(10.0, -0.3);
+        QTest::newRow("0 dB") << 0 << 1.0;
+        QTest::newRow("+6 dB") << 60 << std::pow(10.0, 0.3);
+    }
+
+    void faderGains()
+    {
+        QFETCH(int, value);
+        QFETCH(double, gain);
+        makePanel();
+        QSignalSpy item(panel, &ProgramPanel::itemVolumeChanged);
+        QSignalSpy master(panel, &ProgramPanel::masterVolumeChanged);
+        if (value != 0) {
+            QCOMPARE(panel->setItemFaderValue(value), gain);
+            QCOMPARE(item.count(), 1);
+            QCOMPARE(item.at(0).at(0).toDouble(), gain);
+        }
+        QCOMPARE(panel->itemGain(), gain);
+        // Operator changes of the MASTER fader go through the operations.
+        QCOMPARE(panel->controllerOperations()->executeValue(ControllerOperations::Action::SetMasterVolume, value)
+                     .status,
+                 ControllerOperations::Status::Invoked);
+        QCOMPARE(panel->masterGain(), gain);
+        QCOMPARE(panel->isMasterFaderAtMinimum(), value == -960);
+        if (value != 0)
+            QCOMPARE(master.at(0).at(0).toDouble(), gain);
+        // CLIP MUTE silences the item gain but leaves the fader.
+        button(panel, "programItemMute")->click();
+        QCOMPARE(panel->itemGain(), 0.0);
+        QCOMPARE(panel->itemFaderValue(), value);
+    }
+
+    void mutes()
+    {
+        makePanel();
+        QSignalSpy masterMute(panel, &ProgramPanel::masterMuteChanged);
+        QSignalSpy itemMute(panel, &ProgramPanel::itemMuteChanged);
+        QPushButton* master = button(panel, "programMasterMute");
+        master->click();
+        QCOMPARE(masterMute.count(), 1);
+        QCOMPARE(masterMute.at(0).at(0).toBool(), true);
+        QVERIFY(master->isChecked());
+        panel->setMasterMuteState(false, true);
+        QVERIFY(!master->isChecked());
+        QCOMPARE(master->property("effectivelyMuted").toBool(), true);
+        QCOMPARE(master->property("explicitlyMuted").toBool(), false);
+
+        QPushButton* item = button(panel, "programItemMute");
+        QCOMPARE(panel->controllerOperations()->executeValue(ControllerOperations::Action::ToggleItemMute).status,
+                 ControllerOperations::Status::Invoked);
+        QCOMPARE(itemMute.count(), 1);
+        QVERIFY(panel->isItemMuted());
+        QCOMPARE(item->property("effectivelyMuted").toBool(), true);
+    }
+
+
+    void manualFades()
+    {
+        makePanel();
+        auto* animation = child<QVariantAnimation>(panel, "programManualFadeAnimation");
+        auto* spin = child<QDoubleSpinBox>(panel, "programMasterFadeOutDurationSpinBox");
+        QCOMPARE(spin->value(), 3.0);
+        QCOMPARE(spin->suffix(), QStringLiteral(" s"));
+        child<QToolButton>(panel, "programMasterFadeOutDurationDecreaseButton")->click();
+        QCOMPARE(spin->value(), 2.9);
+        spin->setValue(0.0);  // clamped to 0.1 s
+        QPushButton* fadeOut = button(panel, "programMasterFadeOutButton");
+        QCOMPARE(fadeOut->accessibleName(), QStringLiteral("MASTER Fade Out"));
+        QSignalSpy master(panel, &ProgramPanel::masterVolumeChanged);
+        fadeOut->click();
+        QCOMPARE(animation->state(), QAbstractAnimation::Running);
+        QCOMPARE(animation->duration(), 100);
+        QCOMPARE(fadeOut->property("active").toBool(), true);
+        QTRY_COMPARE_WITH_TIMEOUT(animation->state(), QAbstractAnimation::Stopped, 10000);
+        QCOMPARE(panel->masterGain(), 0.0);
+        QVERIFY(master.count() > 0);
+        QCOMPARE(fadeOut->property("active").toBool(), false);
+
+        // A CLIP fade in goes to the clip's own level; touching the fader stops it where it is.
+        panel->setItemFaderValue(-60);
+        panel->applyItemFadeLevel(0.0);
+        QCOMPARE(panel->itemGain(), 0.0);
+        QPushButton* fadeIn = button(panel, "programItemFadeInButton");
+        fadeIn->click();
+        QCOMPARE(animation->endValue().toDouble(), std::pow(10.0, -0.3));
+        QTest::mousePress(child(panel, "programItemFader"), Qt::LeftButton);
+        QCOMPARE(animation->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(fadeIn->property("active").toBool(), false);
+        // The operator took the CLIP fader: the controller's clip fades no longer move it.
+        const int value = panel->itemFaderValue();
+        panel->applyItemFadeLevel(0.5);
+        QCOMPARE(panel->itemFaderValue(), value);
+    }
+
+    void metersAndSignal()
+    {
+        makePanel();
+        auto* item = child<AudioMeterWidget>(panel, "programItemAudioMeter");
+        auto* master = child<AudioMeterWidget>(panel, "programAudioMeter");
+        QVERIFY(panel->setItemMeterLevels(-6.0, -8.0, 1, -12.0, -14.0));
+        QVERIFY(item->ballistics().lampLit());
+        QVERIFY(!master->ballistics().lampLit());
+        panel->setMasterMeterLevels(-3.0, -3.0, 0, -9.0, -9.0);
+        QVERIFY(master->ballistics().leftLevel() > -60.0);
+        QLabel* signal = child<QLabel>(panel, "programItemInputSignal");
+        panel->setInputSignal(true, false);
+        QCOMPARE(signal->property("signalActive").toBool(), true);
+        QCOMPARE(signal->accessibleDescription(), QStringLiteral("Pre-fader input detected"));
+        panel->setInputSignal(true, true);
+        QCOMPARE(signal->accessibleDescription(), QStringLiteral("Pre-fader input clipping"));
+        panel->resetMeters();
+        QCOMPARE(item->ballistics().leftLevel(), -60.0);
+        QCOMPARE(master->ballistics().leftLevel(), -60.0);
+        QCOMPARE(signal->property("signalActive").toBool(), false);
+        QCOMPARE(signal->accessibleDescription(), QStringLiteral("No pre-fader input"));
+    }
+
+    void limiter()
+    {
+        makePanel();
+        QSignalSpy limit(panel, &ProgramPanel::masterClipLimitChanged);
+        panel->setMasterLimiter(false, -40.0);
+        QCOMPARE(panel->masterClipCeiling(), -12.0);
+        QCOMPARE(limit.count(), 0);
+        panel->setMasterLimiter(true, std::numeric_limits<double>::quiet_NaN());
+        QCOMPARE(panel->masterClipCeiling(), -12.0);
+        panel->setMasterLimiter(true, -2.0);
+        QPushButton* lim = button(panel, "programMasterLimitButton");
+        QVERIFY(lim->styleSheet().contains(QStringLiteral("#1F4D33")));
+        panel->setLimiterActive(true);
+        QVERIFY(lim->styleSheet().contains(QStringLiteral("#B8741A")));
+        lim->click();
+        QCOMPARE(limit.count(), 1);
+        QCOMPARE(limit.at(0).at(0).toBool(), false);
+        QCOMPARE(limit.at(0).at(1).toDouble(), -2.0);
+        QVERIFY(lim->styleSheet().contains(QStringLiteral("#2C3038")));
+    }
+
+    void delaySignals()
+    {
+        makePanel();
+        QSignalSpy item(panel, &ProgramPanel::itemDelayChanged);
+        QSignalSpy master(panel, &ProgramPanel::masterDelayChanged);
+        child<QSpinBox>(panel, "programMasterDelaySpin")->setValue(3);
+        QCOMPARE(master.count(), 1);
+        QCOMPARE(master.at(0).at(0).toInt(), 3);
+        panel->setItemDelayFrames(2);
+        QCOMPARE(item.count(), 0);
+        QCOMPARE(panel->itemDelayFrames(), 2);
     }
 
     void initialStates()

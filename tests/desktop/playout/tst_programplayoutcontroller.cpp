@@ -5,13 +5,16 @@
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
+#include "audio/widgets/audiometerwidget.h"
 #include "playout/widgets/programpanel.h"
 #include "support/logcapture.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -102,6 +105,8 @@ private slots:
     void frameStepsAccumulate();
     void warningsTranslateKnownTexts();
     void shutdownTwiceStopsEngineTwice();
+    void adapterReachesEngine();
+    void onAirAudioReachesPanelAndEngine();
 };
 
 void TestProgramPlayoutController::selectionCuesThroughRequestedPreparingReady()
@@ -351,7 +356,7 @@ void TestProgramPlayoutController::offAirResets()
     QCOMPARE(rig.controller->programDeckClip().phase(), DeckClipPhase::Idle);
     QVERIFY(!rig.controller->pendingSeekPosition());
     QVERIFY(!rig.panel.hasMedia());
-    QVERIFY(!rig.controller->playoutBackend().isMetering());
+    QVERIFY(!rig.controller->programAudioController().isMetering());
     QCOMPARE(rig.controller->playoutBackend().onAirDeckIndex(), -1);
     QVERIFY(log.contains(QStringLiteral("OFF AIR item=%1").arg(rig.ids[0])));
     // The selection (still the clip that was ON AIR) is prepared again.
@@ -507,4 +512,91 @@ void TestProgramPlayoutController::shutdownTwiceStopsEngineTwice()
 }
 
 PLOVIS_TEST_MAIN(TestProgramPlayoutController)
+void TestProgramPlayoutController::adapterReachesEngine()
+{
+    Rig rig;
+    PlayoutBackend& backend = rig.controller->playoutBackend();
+    const std::uint64_t epochBefore = backend.epoch();
+    rig.cueReady(rig.ids[0]);
+    backend.setCueItemDelay(2);
+    QCOMPARE(rig.engine->audio().itemDelayFrames[backend.engine().cueDeckIndex()], 2);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    QVERIFY(backend.epoch() > epochBefore);
+    QCOMPARE(backend.epoch(), backend.engine().epoch());
+
+    QVERIFY(backend.seekOnAir(1200));
+    QVERIFY(rig.engine->seeks().contains(1200));
+    QVERIFY(backend.setOnAirRate(1.5));
+    QVERIFY(rig.engine->rates().contains(1.5));
+    QVERIFY(backend.pauseOnAir());
+    QVERIFY(!backend.isOnAirPlaying());
+
+    const int deck = backend.onAirDeckIndex();
+    QVERIFY(deck >= 0);
+    backend.setOnAirItemDelay(3);
+    QCOMPARE(rig.engine->audio().itemDelayFrames[deck], 3);
+    backend.setOnAirChannelMatrix(QStringLiteral("1,0;0,1"));
+    QCOMPARE(rig.engine->audio().onAirChannelMatrix, QStringLiteral("1,0;0,1"));
+
+    backend.setFtbCoverageWithAudio(0.5, false);
+    QCOMPARE(backend.ftbVideoCoverage(), 0.5);
+    QCOMPARE(rig.engine->audio().fadeAmount, 0.0);
+    backend.setFtbAudioCoverage(0.25);
+    QCOMPARE(rig.engine->audio().fadeAmount, 0.25);
+    QCOMPARE(backend.ftbAudioCoverage(), 0.25);
+    backend.setFtbCoverage(std::numeric_limits<double>::quiet_NaN());
+    QCOMPARE(backend.ftbVideoCoverage(), 0.0);
+    QCOMPARE(backend.ftbAudioCoverage(), 0.0);
+
+    QVERIFY(backend.setItemVideoLevel(0.5F));
+    QCOMPARE(backend.itemVideoLevel(), 0.5F);
+}
+
+void TestProgramPlayoutController::onAirAudioReachesPanelAndEngine()
+{
+    Rig rig;
+    FakeAudioState& audio = rig.engine->audio();
+    audio.levels.deckInput = {-10.0, -10.0, -16.0, -16.0, false};
+    audio.levels.item = {-6.0, -7.0, -12.0, -13.0, false};
+    audio.levels.master = {-4.0, -5.0, -10.0, -11.0, false};
+    ProgramAudioController& audioController = rig.controller->programAudioController();
+    QVERIFY(!audioController.isMetering());
+
+    rig.cueReady(rig.ids[0]);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    QVERIFY(audioController.isMetering());
+    auto* itemMeter = rig.panel.findChild<AudioMeterWidget*>(QStringLiteral("programItemAudioMeter"));
+    auto* masterMeter = rig.panel.findChild<AudioMeterWidget*>(QStringLiteral("programAudioMeter"));
+    QTRY_VERIFY_WITH_TIMEOUT(itemMeter->ballistics().leftPeakHold() > -20.0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(masterMeter->ballistics().leftPeakHold() > -20.0, 10000);
+    auto* signal = rig.panel.findChild<QWidget*>(QStringLiteral("programItemInputSignal"));
+    QTRY_VERIFY_WITH_TIMEOUT(signal->property("signalActive").toBool(), 10000);
+
+    // The panel's controls reach the engine.
+    ControllerOperations& operations = rig.operations;
+    operations.executeValue(Action::SetItemVolume, -60);
+    QCOMPARE(rig.controller->playoutBackend().engine().itemVolume(), std::pow(10.0, -0.3));
+    rig.panel.findChild<QPushButton*>(QStringLiteral("programItemMute"))->click();
+    QCOMPARE(rig.controller->playoutBackend().engine().itemVolume(), 0.0);
+    operations.executeValue(Action::SetMasterVolume, -120);
+    QCOMPARE(audio.masterVolume, std::pow(10.0, -0.6));
+    auto* masterMute = rig.panel.findChild<QPushButton*>(QStringLiteral("programMasterMute"));
+    masterMute->click();
+    QVERIFY(audio.masterMuted);
+    QCOMPARE(masterMute->property("effectivelyMuted").toBool(), true);
+    masterMute->click();
+    QVERIFY(!audio.masterMuted);
+    operations.executeValue(Action::SetMasterVolume, -960);
+    QCOMPARE(masterMute->property("effectivelyMuted").toBool(), true);
+    QCOMPARE(masterMute->property("explicitlyMuted").toBool(), false);
+    rig.panel.findChild<QSpinBox*>(QStringLiteral("programMasterDelaySpin"))->setValue(4);
+    QCOMPARE(audio.masterDelayFrames, 4);
+
+    // OFF AIR stops the meters and clears them.
+    rig.controller->clearOnAir();
+    QVERIFY(!audioController.isMetering());
+    QCOMPARE(itemMeter->ballistics().leftPeakHold(), -60.0);
+    QCOMPARE(signal->property("signalActive").toBool(), false);
+}
+
 #include "tst_programplayoutcontroller.moc"

@@ -1,11 +1,8 @@
 #pragma once
 
-// The ON AIR engine as the playout controller drives it: the DualDeckBackend facade plus the
-// few calls the controller needs that the engine does not offer yet. Those are carried here in
-// the thinnest form over what the engine has: pause, seek and rate act on the ON AIR deck's
-// pipeline (the real engine only; the fake has no pipeline and refuses them), and the audio
-// delay, channel gains, FTB coverage and item level are kept as the last value asked for,
-// ready for the engine to take over. GUI thread only.
+// The ON AIR engine as the playout controller drives it: the DualDeckBackend facade, straight
+// through, plus the standby release fault of the controller's tests and the last FTB sound
+// coverage asked for. GUI thread only.
 
 #include "video/dualdeckbackend.h"
 
@@ -54,48 +51,34 @@ public:
     // Tests: the next `count` frees of the standby player fail.
     void failStandbyReleasesForTesting(int count) { releaseFailures_ = count; }
 
-    // Over the ON AIR deck's pipeline; false without one.
-    bool pauseOnAir();
-    bool seekOnAir(std::int64_t positionMs);
-    bool setOnAirRate(double rate);
-    // A still frame is never parked by this engine: 0 done while a deck is ON AIR, else 2.
-    int restoreOnAirFrame();
-    // The engine's output epoch is not offered yet: this adapter counts the ON AIR changes.
-    std::uint64_t epoch() const { return epoch_; }
-    void noteOnAirChange() { ++epoch_; }
+    // The ON AIR deck's transport and output controls.
+    bool pauseOnAir() { return backend_->pauseOnAir(); }
+    bool seekOnAir(std::int64_t positionMs) { return backend_->seekOnAir(positionMs); }
+    bool setOnAirRate(double rate) { return backend_->setOnAirRate(rate); }
+    int restoreOnAirFrame() { return backend_->restoreOnAirFrame(); }
+    std::uint64_t epoch() const { return backend_->epoch(); }
 
-    // Kept values (see above).
-    void setCueItemDelay(int frames) { cueItemDelayFrames_ = frames; }
-    void setCueChannelMatrix(const QString& gains) { cueChannelGains_ = gains; }
-    void setOnAirItemDelay(int frames) { onAirItemDelayFrames_ = frames; }
-    void setOnAirChannelMatrix(const QString& gains) { onAirChannelGains_ = gains; }
-    void setFtbCoverage(double coverage) { ftbVideoCoverage_ = ftbAudioCoverage_ = coverage; }
+    // The ON AIR audio and picture levels.
+    void setCueItemDelay(int frames) { backend_->setCueItemDelay(frames); }
+    void setCueChannelMatrix(const QString& gains) { backend_->setCueChannelMatrix(gains); }
+    void setOnAirItemDelay(int frames) { backend_->setOnAirItemDelay(frames); }
+    void setOnAirChannelMatrix(const QString& gains) { backend_->setOnAirChannelMatrix(gains); }
+    // Picture and sound together.
+    void setFtbCoverage(double coverage);
     void setFtbCoverageWithAudio(double coverage, bool withAudio);
-    void setFtbAudioCoverage(double coverage) { ftbAudioCoverage_ = coverage; }
-    bool setItemVideoLevel(float level);
-    // The ON AIR audio controller's meter poll is not part of this build: the switch is kept.
-    void setMetering(bool on) { metering_ = on; }
+    // The sound alone (it follows the picture after a fade from black).
+    void setFtbAudioCoverage(double coverage);
+    bool setItemVideoLevel(float level) { return backend_->setItemVideoLevel(level); }
 
-    int cueItemDelayFrames() const { return cueItemDelayFrames_; }
-    QString cueChannelGains() const { return cueChannelGains_; }
-    int onAirItemDelayFrames() const { return onAirItemDelayFrames_; }
-    QString onAirChannelGains() const { return onAirChannelGains_; }
-    double ftbVideoCoverage() const { return ftbVideoCoverage_; }
+    // What was last asked of the FTB coverages, for the controller's own decisions and tests:
+    // the engine reports the picture's only.
+    double ftbVideoCoverage() const { return backend_->ftbCoverage(); }
     double ftbAudioCoverage() const { return ftbAudioCoverage_; }
-    float itemVideoLevel() const { return itemVideoLevel_; }
-    bool isMetering() const { return metering_; }
+    float itemVideoLevel() const { return backend_->itemVideoLevel(); }
 
 private:
     std::unique_ptr<DualDeckBackend> backend_;
-    std::uint64_t epoch_ = 0;
-    int cueItemDelayFrames_ = 0;
-    int onAirItemDelayFrames_ = 0;
-    QString cueChannelGains_;
-    QString onAirChannelGains_;
-    double ftbVideoCoverage_ = 0.0;
     double ftbAudioCoverage_ = 0.0;
-    float itemVideoLevel_ = 1.0F;
-    bool metering_ = false;
     int releaseFailures_ = 0;
     QString releaseError_;
 };

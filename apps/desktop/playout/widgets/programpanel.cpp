@@ -4,11 +4,14 @@
 #include "app/settingsstore.h"
 #include "app/widgets/rangemarkerslider.h"
 #include "app/widgets/uimetrics.h"
+#include "audio/widgets/audiofaderwidget.h"
+#include "audio/widgets/audiometerwidget.h"
 #include "edit/decktimemode.h"
 #include "edit/widgets/hardwarepanelwidget.h"
 #include "edit/widgets/panelstyle.h"
 #include "operations/controlleroperations.h"
 #include "playout/widgets/programmonitorviews.h"
+#include "video/levelclamp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,9 +24,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSettings>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+#include <QStackedLayout>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
@@ -31,7 +38,10 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <tuple>
 
 namespace {
 
@@ -198,7 +208,6 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     audioColumn->setContentsMargins(0, 0, 0, 0);
     audioColumn->setSpacing(s(6));
     audioColumn->addWidget(audioStrip, 1);
-    audioStrip->setMinimumHeight(s(400));
     middleRow->addLayout(audioColumn, 0);
 
     auto* mainLayout = new QVBoxLayout(this);
@@ -211,18 +220,24 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     mainLayout->addLayout(middleRow, 1);
     mainLayout->addWidget(actionPanel);
     mainLayout->activate();
+    audioStrip->setMinimumHeight(s(400));
+    itemFader->setMinimumHeight(s(250));
+    masterFader->setMinimumHeight(s(250));
 
     // The manual fades of the audio strip run on this animation.
     manualFadeAnimation = new QVariantAnimation(this);
     manualFadeAnimation->setObjectName(QStringLiteral("programManualFadeAnimation"));
+    manualFadeAnimation->setEasingCurve(QEasingCurve::Linear);
 
     connectControls();
+    connectAudioStrip();
     applyTabOrder();
 
     setPlaybackState(false, false);
     setFtbActive(false);
     updateDskButton();
     retranslateUi();
+    resetMeters();
     makeButtonsTabFocusOnly(this);
 }
 
@@ -573,7 +588,6 @@ HardwarePanelWidget* ProgramPanel::buildAuxTimerTile(int index, const QColor& co
 
 void ProgramPanel::buildAudioStrip()
 {
-    // The strip's own controls (faders, meters, fades, delays, mutes) fill this grid.
     audioStrip = new HardwarePanelWidget(1, this);
     audioStrip->setObjectName(QStringLiteral("programMasterAudioStrip"));
     audioStrip->setAttribute(Qt::WA_StyledBackground);
@@ -584,6 +598,505 @@ void ProgramPanel::buildAudioStrip()
     grid->setContentsMargins(scaledMargins(5, 3, 5, 4));
     grid->setHorizontalSpacing(s(4));
     grid->setVerticalSpacing(s(4));
+
+    const auto titleRow = [this](QLabel*& label, const char* name) {
+        label = new QLabel(audioStrip);
+        label->setObjectName(QLatin1String(name));
+        auto* row = new QVBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        addModuleTitleRow(row, label, audioStrip);
+        return row;
+    };
+    // One fader column's fader, meter and the overlay on the meter (SIG or LIM).
+    const auto faderGroup = [this](bool item, QWidget* overlayWidget) {
+        auto* group = new QWidget(audioStrip);
+        group->setObjectName(item ? QStringLiteral("programItemFaderMeterGroup")
+                                  : QStringLiteral("programMasterFaderMeterGroup"));
+        group->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        auto* row = new QHBoxLayout(group);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(s(8));
+        row->setAlignment(Qt::AlignHCenter);
+        auto* fader = new AudioFaderWidget(item ? AudioFaderItem : AudioFaderMaster, group);
+        fader->setObjectName(item ? QStringLiteral("programItemFader") : QStringLiteral("programMasterFader"));
+        fader->setHighlight(true);
+        row->addWidget(fader);
+        auto* container = new QWidget(group);
+        container->setObjectName(item ? QStringLiteral("programItemMeterContainer")
+                                      : QStringLiteral("programMasterMeterContainer"));
+        container->setFixedWidth(s(36));
+        container->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        auto* stack = new QStackedLayout(container);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setStackingMode(QStackedLayout::StackAll);
+        auto* meter = new AudioMeterWidget(container);
+        meter->setObjectName(item ? QStringLiteral("programItemAudioMeter") : QStringLiteral("programAudioMeter"));
+        meter->setExpanding(true);
+        meter->setDisplayFlag(true);
+        stack->addWidget(meter);
+        auto* overlay = new QWidget(container);
+        overlay->setObjectName(QStringLiteral("transparentOverlay"));
+        auto* overlayLayout = new QVBoxLayout(overlay);
+        overlayLayout->setContentsMargins(0, 0, 0, s(9));
+        overlayLayout->setSpacing(0);
+        overlayLayout->addStretch(0);
+        overlayWidget->setParent(overlay);
+        overlayWidget->setFixedSize(uiScaledSize(36, 22));
+        overlayLayout->addWidget(overlayWidget, 0, Qt::AlignHCenter);
+        stack->addWidget(overlay);
+        stack->setCurrentWidget(overlay);
+        row->addWidget(container);
+        return std::tuple{group, fader, meter};
+    };
+
+    itemInputSignal = new QLabel(QStringLiteral("SIG"));
+    itemInputSignal->setObjectName(QStringLiteral("programItemInputSignal"));
+    itemInputSignal->setAlignment(Qt::AlignCenter);
+    masterLimitButton = new QPushButton(QStringLiteral("LIM"));
+    masterLimitButton->setObjectName(QStringLiteral("programMasterLimitButton"));
+    masterLimitButton->setCheckable(true);
+    masterLimitButton->setChecked(true);
+    masterLimitButton->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    QWidget* itemGroup = nullptr;
+    QWidget* masterGroup = nullptr;
+    std::tie(itemGroup, itemFader, itemMeter) = faderGroup(true, itemInputSignal);
+    std::tie(masterGroup, masterFader, masterMeter) = faderGroup(false, masterLimitButton);
+
+    const auto muteButton = [this](const char* name) {
+        auto* button = new QPushButton(audioStrip);
+        button->setObjectName(QLatin1String(name));
+        button->setCheckable(true);
+        button->setFixedSize(uiScaledSize(100, 24));
+        button->setStyleSheet(QStringLiteral("QPushButton { font-size: 9pt; }"));
+        return button;
+    };
+    masterMuteButton = muteButton("programMasterMute");
+    itemMuteButton = muteButton("programItemMute");
+
+    const auto delayControl = [this](const char* name, QSpinBox*& spin) {
+        auto* control = new QWidget(audioStrip);
+        control->setObjectName(QLatin1String(name) + QStringLiteral("Control"));
+        auto* row = new QHBoxLayout(control);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(s(4));
+        spin = new QSpinBox(control);
+        spin->setObjectName(QLatin1String(name));
+        spin->setRange(0, 6);
+        spin->setFixedHeight(s(22));
+        row->addWidget(spin);
+        return control;
+    };
+    QWidget* masterDelayControl = delayControl("programMasterDelaySpin", masterDelaySpin);
+    QWidget* itemDelayControl = delayControl("programItemDelaySpin", itemDelaySpin);
+    itemDelaySpin->setEnabled(false);
+
+    auto* separator = new QFrame(audioStrip);
+    separator->setObjectName(QStringLiteral("faderSeparator"));
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Plain);
+
+    itemFadeIn = createFadeControl(QStringLiteral("programItemFadeIn"), QStringLiteral("F/I"), audioStrip);
+    itemFadeOut = createFadeControl(QStringLiteral("programItemFadeOut"), QStringLiteral("F/O"), audioStrip);
+    masterFadeIn = createFadeControl(QStringLiteral("programMasterFadeIn"), QStringLiteral("F/I"), audioStrip);
+    masterFadeOut = createFadeControl(QStringLiteral("programMasterFadeOut"), QStringLiteral("F/O"), audioStrip);
+    for (const FadeControlWidgets* controls : {&itemFadeIn, &itemFadeOut, &masterFadeIn, &masterFadeOut})
+        controls->button->setFixedHeight(s(20));
+
+    grid->addLayout(titleRow(itemFaderLabel, "itemFaderLabel"), 0, 0);
+    grid->addWidget(itemGroup, 1, 0);
+    grid->addWidget(itemFadeIn.container, 2, 0, Qt::AlignHCenter);
+    grid->addWidget(itemFadeOut.container, 3, 0, Qt::AlignHCenter);
+    grid->addWidget(separator, 0, 1, 6, 1);
+    grid->addLayout(titleRow(masterFaderLabel, "masterFaderLabel"), 0, 2);
+    grid->addWidget(masterGroup, 1, 2);
+    grid->addWidget(masterFadeIn.container, 2, 2, Qt::AlignHCenter);
+    grid->addWidget(masterFadeOut.container, 3, 2, Qt::AlignHCenter);
+    grid->addWidget(masterDelayControl, 4, 2, Qt::AlignHCenter);
+    grid->addWidget(masterMuteButton, 5, 2, Qt::AlignHCenter);
+    grid->addWidget(itemDelayControl, 4, 0, Qt::AlignHCenter);
+    grid->addWidget(itemMuteButton, 5, 0, Qt::AlignHCenter);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(1, 1);
+
+    // Multi-output mode hides the CLIP column.
+    const std::function<void(QLayoutItem*)> collect = [&](QLayoutItem* entry) {
+        if (QWidget* widget = entry->widget())
+            itemColumnWidgets.append(widget);
+        else if (QLayout* nested = entry->layout())
+            for (int index = 0; index < nested->count(); ++index)
+                collect(nested->itemAt(index));
+    };
+    for (int index = 0; index < grid->count(); ++index) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+        if (column == 0 || column == 1)
+            collect(grid->itemAt(index));
+    }
+
+    for (AudioFaderWidget* fader : {itemFader, masterFader})
+        fader->installEventFilter(this);
+    updateLimitButton();
+}
+
+void ProgramPanel::connectAudioStrip()
+{
+    connect(itemFader, &QSlider::valueChanged, this, [this] { emit itemVolumeChanged(faderGain(itemFader)); });
+    connect(masterFader, &QSlider::valueChanged, this, [this] { emit masterVolumeChanged(faderGain(masterFader)); });
+    connect(itemMuteButton, &QPushButton::toggled, this, [this](bool checked) {
+        itemMuteButton->setProperty("effectivelyMuted", checked);
+        itemMuteButton->setProperty("explicitlyMuted", checked);
+        repolishWidget(itemMuteButton);
+        emit itemMuteChanged(checked);
+    });
+    connect(masterMuteButton, &QPushButton::clicked, this, [this](bool checked) {
+        operations->executeValue(ControllerOperations::Action::MasterMute, checked);
+    });
+    connect(masterLimitButton, &QPushButton::toggled, this, [this](bool checked) {
+        updateLimitButton();
+        emit masterClipLimitChanged(checked, masterClipCeilingDb);
+    });
+    connect(masterLimitButton, &QWidget::customContextMenuRequested, this, &ProgramPanel::showLimitCeilingMenu);
+    connect(masterDelaySpin, &QSpinBox::valueChanged, this, &ProgramPanel::masterDelayChanged);
+    connect(itemDelaySpin, &QSpinBox::valueChanged, this, &ProgramPanel::itemDelayChanged);
+
+    // Operator changes of a fader go through the operations; the bound handler moves it.
+    itemFader->setValueHandler([this](int value) {
+        operations->executeValue(ControllerOperations::Action::SetItemVolume, value);
+    });
+    masterFader->setValueHandler([this](int value) {
+        operations->executeValue(ControllerOperations::Action::SetMasterVolume, value);
+    });
+    operations->bind<int>(ControllerOperations::Action::SetItemVolume, this, [this](int value) {
+        onFaderTouched(itemFader);
+        itemFader->setValue(value);
+    });
+    operations->bind<int>(ControllerOperations::Action::SetMasterVolume, this, [this](int value) {
+        onFaderTouched(masterFader);
+        masterFader->setValue(value);
+    });
+    operations->bind<bool>(ControllerOperations::Action::MasterMute, this, [this](bool muted) {
+        masterMuteButton->setChecked(muted);
+        emit masterMuteChanged(muted);
+    });
+    operations->bind<>(ControllerOperations::Action::ToggleItemMute, this,
+                       [this] { itemMuteButton->toggle(); });
+
+    struct FadeBinding
+    {
+        FadeControlWidgets* controls;
+        ControllerOperations::Action action;
+        AudioFaderWidget* fader;
+        ManualFadeTarget target;
+        bool fadeIn;
+    };
+    for (const FadeBinding& fade :
+         {FadeBinding{&itemFadeIn, ControllerOperations::Action::ItemFadeIn, itemFader, ManualFadeTarget::Item, true},
+          FadeBinding{&itemFadeOut, ControllerOperations::Action::ItemFadeOut, itemFader, ManualFadeTarget::Item, false},
+          FadeBinding{&masterFadeIn, ControllerOperations::Action::MasterFadeIn, masterFader, ManualFadeTarget::Master,
+                      true},
+          FadeBinding{&masterFadeOut, ControllerOperations::Action::MasterFadeOut, masterFader,
+                      ManualFadeTarget::Master, false}}) {
+        FadeControlWidgets* controls = fade.controls;
+        connect(controls->durationSpinBox, &QDoubleSpinBox::valueChanged, this,
+                [controls](double value) { controls->durationSeconds = value; });
+        const ControllerOperations::Action action = fade.action;
+        connect(controls->button, &QPushButton::clicked, this, [this, action] { operations->executeValue(action); });
+        operations->bind<>(action, this, [this, fade] {
+            const double targetGain = !fade.fadeIn ? 0.0 : fade.target == ManualFadeTarget::Item ? itemBaseGain : 1.0;
+            startManualFade(fade.fader, fade.controls->button, fade.controls->durationSeconds, targetGain,
+                            fade.target);
+        });
+    }
+    connect(manualFadeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (manualFadeTarget == ManualFadeTarget::Item)
+            setFaderGain(itemFader, value.toDouble());
+        else if (manualFadeTarget == ManualFadeTarget::Master)
+            setFaderGain(masterFader, value.toDouble());
+    });
+    connect(manualFadeAnimation, &QVariantAnimation::finished, this, [this] {
+        if (manualFadeButton)
+            setBoolPropertyIfChanged(manualFadeButton, "active", false);
+        manualFadeButton = nullptr;
+        manualFadeTarget = ManualFadeTarget::None;
+    });
+}
+
+ProgramPanel::FadeControlWidgets ProgramPanel::createFadeControl(const QString& prefix, const QString& buttonText,
+                                                                 QWidget* parent)
+{
+    FadeControlWidgets controls;
+    controls.container = new QWidget(parent);
+    controls.container->setObjectName(prefix + QStringLiteral("Control"));
+    controls.container->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(controls.container);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(s(4));
+    controls.button = new QPushButton(buttonText, controls.container);
+    controls.button->setObjectName(prefix + QStringLiteral("Button"));
+    controls.button->setProperty("programFadeButton", true);
+    controls.button->setFixedSize(uiScaledSize(34, 24));
+    row->addWidget(controls.button);
+
+    auto* group = new QWidget(controls.container);
+    group->setObjectName(prefix + QStringLiteral("DurationControl"));
+    group->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* groupRow = new QHBoxLayout(group);
+    groupRow->setContentsMargins(0, 0, 0, 0);
+    groupRow->setSpacing(s(1));
+    controls.durationSpinBox = new QDoubleSpinBox(group);
+    controls.durationSpinBox->setObjectName(prefix + QStringLiteral("DurationSpinBox"));
+    controls.durationSpinBox->setProperty("fadeDurationSpinBox", true);
+    controls.durationSpinBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    controls.durationSpinBox->setDecimals(1);
+    controls.durationSpinBox->setRange(0.1, 60.0);
+    controls.durationSpinBox->setSingleStep(0.1);
+    controls.durationSpinBox->setValue(3.0);
+    controls.durationSpinBox->setSuffix(QStringLiteral(" s"));
+    controls.durationSpinBox->setFixedSize(uiScaledSize(41, 24));
+    controls.durationSpinBox->setKeyboardTracking(false);
+    groupRow->addWidget(controls.durationSpinBox);
+    auto* steps = new QWidget(group);
+    steps->setFixedSize(uiScaledSize(18, 24));
+    auto* stepColumn = new QVBoxLayout(steps);
+    stepColumn->setContentsMargins(0, 0, 0, 0);
+    stepColumn->setSpacing(0);
+    const auto stepButton = [&](const QString& name, Qt::ArrowType arrow) {
+        auto* button = new QToolButton(steps);
+        button->setObjectName(name);
+        button->setProperty("fadeDurationStepButton", true);
+        button->setArrowType(arrow);
+        button->setAutoRepeat(true);
+        button->setAutoRepeatDelay(400);
+        button->setAutoRepeatInterval(80);
+        button->setFixedSize(uiScaledSize(18, 12));
+        button->setFocusPolicy(Qt::StrongFocus);
+        stepColumn->addWidget(button);
+        return button;
+    };
+    controls.increaseButton = stepButton(prefix + QStringLiteral("DurationIncreaseButton"), Qt::UpArrow);
+    controls.decreaseButton = stepButton(prefix + QStringLiteral("DurationDecreaseButton"), Qt::DownArrow);
+    groupRow->addWidget(steps);
+    group->setFixedSize(s(41) + s(18) + s(1), s(24));
+    row->addWidget(group);
+    controls.container->setFixedSize(s(34) + group->width() + s(4), s(24));
+    QDoubleSpinBox* spin = controls.durationSpinBox;
+    connect(controls.increaseButton, &QToolButton::clicked, spin, &QAbstractSpinBox::stepUp);
+    connect(controls.decreaseButton, &QToolButton::clicked, spin, &QAbstractSpinBox::stepDown);
+    return controls;
+}
+
+void ProgramPanel::retranslateFadeControl(const FadeControlWidgets& controls, const QString& targetName,
+                                          const QString& fadeName)
+{
+    const QString name = QStringLiteral("%1 %2").arg(targetName, fadeName);
+    controls.button->setAccessibleName(name);
+    controls.button->setToolTip(name);
+    const QString spinName =
+        substitutePlaceMarkers(qtTrId("program.manual_fade_duration.accessible"), {targetName, fadeName});
+    controls.durationSpinBox->setAccessibleName(spinName);
+    const QString increase = tr1(QT_TRID_NOOP("edit.duration.increase.accessible"), spinName);
+    controls.increaseButton->setAccessibleName(increase);
+    controls.increaseButton->setToolTip(increase);
+    const QString decrease = tr1(QT_TRID_NOOP("edit.duration.decrease.accessible"), spinName);
+    controls.decreaseButton->setAccessibleName(decrease);
+    controls.decreaseButton->setToolTip(decrease);
+}
+
+void ProgramPanel::startManualFade(AudioFaderWidget* fader, QPushButton* button, double seconds, double targetGain,
+                                   ManualFadeTarget target)
+{
+    stopManualFade();
+    manualFadeTarget = target;
+    manualFadeButton = button;
+    setBoolPropertyIfChanged(button, "active", true);
+    if (target == ManualFadeTarget::Item)
+        itemFaderTouched = true;
+    const double clamped = std::isnan(seconds) ? 0.1 : std::clamp(seconds, 0.1, 60.0);
+    manualFadeAnimation->setDuration(int(std::lround(clamped * 1000.0)));
+    manualFadeAnimation->setStartValue(faderGain(fader));
+    manualFadeAnimation->setEndValue(targetGain);
+    manualFadeAnimation->start();
+}
+
+void ProgramPanel::stopManualFade()
+{
+    if (manualFadeAnimation)
+        manualFadeAnimation->stop();
+    if (manualFadeButton)
+        setBoolPropertyIfChanged(manualFadeButton, "active", false);
+    manualFadeTarget = ManualFadeTarget::None;
+    manualFadeButton = nullptr;
+}
+
+void ProgramPanel::showLimitCeilingMenu(const QPoint& position)
+{
+    QMenu menu(this);
+    const auto sameCeiling = [](double a, double b) {
+        a += 100.0;
+        b += 100.0;
+        return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
+    };
+    for (const double ceiling : {0.0, -0.5, -1.0, -2.0, -3.0, -6.0}) {
+        QAction* action = menu.addAction(tr1(QT_TRID_NOOP("program.limit.ceiling"), QString::number(ceiling, 'f', 1)));
+        action->setCheckable(true);
+        action->setChecked(sameCeiling(ceiling, masterClipCeilingDb));
+        action->setData(ceiling);
+    }
+    QAction* chosen = menu.exec(masterLimitButton->mapToGlobal(position));
+    if (!chosen)
+        return;
+    masterClipCeilingDb = chosen->data().toDouble();
+    updateLimitButton();
+    emit masterClipLimitChanged(masterLimitButton->isChecked(), masterClipCeilingDb);
+}
+
+void ProgramPanel::onFaderTouched(AudioFaderWidget* fader)
+{
+    stopManualFade();
+    if (fader == itemFader)
+        itemFaderTouched = true;
+}
+
+void ProgramPanel::updateLimitButton()
+{
+    if (!masterLimitButton)
+        return;
+    const bool checked = masterLimitButton->isChecked();
+    const bool limiting = checked && masterLimitButton->property("limiting").toBool();
+    const char* colours = limiting ? "background: #B8741A; color: white;"
+                          : checked ? "background: #1F4D33; color: #3DDC84;"
+                                    : "background: #2C3038; color: #9AA0A6;";
+    masterLimitButton->setStyleSheet(
+        QStringLiteral("QPushButton { %1 font-weight: bold; font-size: 10px; padding: 0 0 1px 0; border: none; }")
+            .arg(QLatin1String(colours)));
+    const QString text = tr1(checked ? QT_TRID_NOOP("program.limit.tooltip_on") : QT_TRID_NOOP("program.limit.tooltip_off"),
+                             QString::number(masterClipCeilingDb, 'f', 1));
+    masterLimitButton->setToolTip(text);
+    masterLimitButton->setAccessibleName(text);
+}
+
+void ProgramPanel::retranslateAudioStrip()
+{
+    audioStrip->setAccessibleName(qtTrId("program.audio.accessible"));
+    itemFaderLabel->setText(qtTrId("program.item"));
+    masterFaderLabel->setText(qtTrId("program.master"));
+    itemMeter->setAccessibleName(qtTrId("program.item_meter.accessible"));
+    masterMeter->setAccessibleName(qtTrId("program.master_meter.accessible"));
+    itemInputSignal->setAccessibleName(qtTrId("program.input_signal.accessible"));
+    for (QPushButton* button : {masterMuteButton, itemMuteButton})
+        button->setText(qtTrId("program.mute"));
+    masterMuteButton->setAccessibleName(qtTrId("program.mute.accessible"));
+    masterMuteButton->setToolTip(qtTrId("program.mute.tooltip"));
+    itemMuteButton->setAccessibleName(qtTrId("program.item_mute.accessible"));
+    itemMuteButton->setToolTip(qtTrId("program.item_mute.tooltip"));
+    const QString clip = qtTrId("program.item");
+    const QString master = qtTrId("program.master");
+    const QString fadeIn = qtTrId("edit.fade_in");
+    const QString fadeOut = qtTrId("edit.fade_out");
+    retranslateFadeControl(itemFadeIn, clip, fadeIn);
+    retranslateFadeControl(itemFadeOut, clip, fadeOut);
+    retranslateFadeControl(masterFadeIn, master, fadeIn);
+    retranslateFadeControl(masterFadeOut, master, fadeOut);
+    masterDelaySpin->setAccessibleName(qtTrId("audio.delay.master"));
+    itemDelaySpin->setAccessibleName(qtTrId("audio.delay.item"));
+    updateLimitButton();
+    setInputSignal(inputSignalActive, inputSignalClipped);
+}
+
+int ProgramPanel::itemFaderValue() const { return itemFader->value(); }
+int ProgramPanel::masterFaderValue() const { return masterFader->value(); }
+double ProgramPanel::itemGain() const { return itemMuteButton->isChecked() ? 0.0 : faderGain(itemFader); }
+double ProgramPanel::masterGain() const { return faderGain(masterFader); }
+bool ProgramPanel::isItemMuted() const { return itemMuteButton->isChecked(); }
+bool ProgramPanel::isMasterFaderAtMinimum() const { return masterFader->value() == masterFader->minimum(); }
+int ProgramPanel::itemDelayFrames() const { return itemDelaySpin->value(); }
+
+double ProgramPanel::setItemFaderValue(int value)
+{
+    if (manualFadeTarget == ManualFadeTarget::Item)
+        stopManualFade();
+    itemFaderTouched = false;
+    itemFader->setValue(value);
+    itemBaseGain = faderGain(itemFader);
+    return itemBaseGain;
+}
+
+void ProgramPanel::applyItemFadeLevel(double fraction)
+{
+    if (itemFaderTouched)
+        return;
+    setFaderGain(itemFader, clampUnit(fraction) * itemBaseGain);
+}
+
+void ProgramPanel::setItemDelayFrames(int frames)
+{
+    const QSignalBlocker blocker(itemDelaySpin);
+    itemDelaySpin->setValue(frames);
+}
+
+void ProgramPanel::setMasterMuteState(bool explicitlyMuted, bool effectivelyMuted)
+{
+    masterMuteButton->setChecked(explicitlyMuted);
+    masterMuteButton->setProperty("effectivelyMuted", effectivelyMuted);
+    masterMuteButton->setProperty("explicitlyMuted", explicitlyMuted);
+    repolishWidget(masterMuteButton);
+}
+
+void ProgramPanel::setMasterLimiter(bool enabled, double ceilingDb)
+{
+    masterClipCeilingDb = std::isnan(ceilingDb) ? -12.0 : std::clamp(ceilingDb, -12.0, 0.0);
+    {
+        const QSignalBlocker blocker(masterLimitButton);
+        masterLimitButton->setChecked(enabled);
+    }
+    updateLimitButton();
+}
+
+void ProgramPanel::setLimiterActive(bool limiting)
+{
+    if (masterLimitButton->property("limiting").toBool() == limiting)
+        return;
+    masterLimitButton->setProperty("limiting", limiting);
+    updateLimitButton();
+}
+
+bool ProgramPanel::setItemMeterLevels(double peakLeftDb, double peakRightDb, int clip, double rmsLeftDb,
+                                      double rmsRightDb)
+{
+    return itemMeter->setLevels(peakLeftDb, peakRightDb, clip != 0, rmsLeftDb, rmsRightDb);
+}
+
+bool ProgramPanel::setMasterMeterLevels(double peakLeftDb, double peakRightDb, int clip, double rmsLeftDb,
+                                        double rmsRightDb)
+{
+    return masterMeter->setLevels(peakLeftDb, peakRightDb, clip != 0, rmsLeftDb, rmsRightDb);
+}
+
+void ProgramPanel::setMeterLoudness(double itemLoudness, double masterLoudness)
+{
+    itemMeter->setLoudness(itemLoudness);
+    masterMeter->setLoudness(masterLoudness);
+}
+
+void ProgramPanel::resetMeters()
+{
+    itemMeter->reset();
+    masterMeter->reset();
+    setInputSignal(false, false);
+}
+
+void ProgramPanel::setInputSignal(bool active, bool clipped)
+{
+    inputSignalActive = active;
+    inputSignalClipped = clipped;
+    itemInputSignal->setProperty("signalActive", active);
+    itemInputSignal->setProperty("signalClipped", clipped);
+    repolishWidget(itemInputSignal);
+    itemInputSignal->setAccessibleDescription(qtTrId(clipped  ? QT_TRID_NOOP("audio.input.clipping")
+                                                     : active ? QT_TRID_NOOP("audio.input.detected")
+                                                              : QT_TRID_NOOP("audio.input.none")));
 }
 
 void ProgramPanel::connectControls()
@@ -665,6 +1178,7 @@ void ProgramPanel::setPlaybackState(bool hasMedia, bool playing)
     hasMedia_ = hasMedia;
     for (QPushButton* button : {offAirButton, pauseButton, playButton, frameBackButton, frameForwardButton})
         button->setEnabled(hasMedia);
+    itemDelaySpin->setEnabled(hasMedia);
     refreshTimeDisplays();
     setActiveProperty(offAirButton, false);
     setActiveProperty(pauseButton, hasMedia && !playing);
@@ -1174,6 +1688,8 @@ void ProgramPanel::setMultiOutputMode(bool multi)
     for (const AuxTimerTile& aux : auxTimers)
         aux.tile->setVisible(multi);
     out1TimerTag->setVisible(multi);
+    for (QWidget* widget : itemColumnWidgets)
+        widget->setVisible(!multi);
     update();
 }
 
@@ -1206,6 +1722,12 @@ void ProgramPanel::paintEvent(QPaintEvent* event)
 
 bool ProgramPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    // A press or release of the left button on a fader ends a manual fade; the fader handles
+    // the event as usual.
+    if ((watched == itemFader || watched == masterFader)
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        onFaderTouched(static_cast<AudioFaderWidget*>(watched));
     return QWidget::eventFilter(watched, event);
 }
 
@@ -1271,6 +1793,7 @@ void ProgramPanel::changeEvent(QEvent* event)
 
 void ProgramPanel::retranslateUi()
 {
+    retranslateAudioStrip();
     backgroundTitleAction->setText(qtTrId("settings.background.color"));
     static const char* const presets[] = {QT_TRID_NOOP("settings.background.black"),
                                           QT_TRID_NOOP("settings.background.green"),

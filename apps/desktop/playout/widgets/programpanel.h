@@ -27,7 +27,11 @@
 
 class AuxMonitorView;
 class ControllerOperations;
+class AudioFaderWidget;
+class AudioMeterWidget;
 class HardwarePanelWidget;
+class QDoubleSpinBox;
+class QSpinBox;
 class QAction;
 class QEvent;
 class QLabel;
@@ -76,12 +80,6 @@ public:
     void setDskSelectable(bool selectable);
     // Ignores rates that are not finite and above 0; checks the matching speed button.
     void setPlaybackRate(double rate);
-    // The ON AIR clip's nominal volume (tenths of a dB) and audio delay (frames); the audio
-    // strip's item fader and delay control show them once they exist.
-    void setItemFaderValue(int tenthsDb) { itemFaderValue_ = tenthsDb; }
-    int itemFaderValue() const { return itemFaderValue_; }
-    void setItemDelayFrames(int frames) { itemDelayFrames_ = frames; }
-    int itemDelayFrames() const { return itemDelayFrames_; }
     double playbackRate() const { return playbackRate_; }
     void setPlaybackRateEnabled(bool enabled);
     void setPlaybackRateModuleVisible(bool visible);
@@ -140,6 +138,31 @@ public:
     QColor backgroundColor() const { return backgroundColor_; }
     static QIcon makeColorSwatchIcon(const QColor& color);
 
+    // The audio strip: faders (tenths of a dB), gains, delays, mutes, limiter and meters.
+    int itemFaderValue() const;
+    int masterFaderValue() const;
+    // 0.0 while CLIP MUTE is on.
+    double itemGain() const;
+    double masterGain() const;
+    bool isItemMuted() const;
+    bool isMasterFaderAtMinimum() const;
+    int itemDelayFrames() const;
+    // Sets the CLIP fader as the clip's own level; answers its linear gain.
+    double setItemFaderValue(int value);
+    // A fraction of the clip's own level, unless the operator moved the CLIP fader since.
+    void applyItemFadeLevel(double fraction);
+    void setItemDelayFrames(int frames);
+    void setMasterMuteState(bool explicitlyMuted, bool effectivelyMuted);
+    void setMasterLimiter(bool enabled, double ceilingDb);
+    void setLimiterActive(bool limiting);
+    // True while the meter still moves and wants another call.
+    bool setItemMeterLevels(double peakLeftDb, double peakRightDb, int clip, double rmsLeftDb, double rmsRightDb);
+    bool setMasterMeterLevels(double peakLeftDb, double peakRightDb, int clip, double rmsLeftDb, double rmsRightDb);
+    void setMeterLoudness(double itemLoudness, double masterLoudness);
+    void resetMeters();
+    void setInputSignal(bool active, bool clipped);
+    double masterClipCeiling() const { return masterClipCeilingDb; }
+
 signals:
     void previewCountersChanged();
     void videoOutputModeRequested(bool multi);
@@ -187,6 +210,28 @@ private:
     HardwarePanelWidget* buildPlaybackRateModule();
     HardwarePanelWidget* buildAuxTimerTile(int index, const QColor& colour);
     void buildAudioStrip();
+    void connectAudioStrip();
+    void retranslateAudioStrip();
+    void showLimitCeilingMenu(const QPoint& position);
+    void onFaderTouched(AudioFaderWidget* fader);
+    void updateLimitButton();
+
+    enum class ManualFadeTarget { None = 0, Item = 1, Master = 2 };
+    struct FadeControlWidgets
+    {
+        QWidget* container = nullptr;
+        QPushButton* button = nullptr;
+        QDoubleSpinBox* durationSpinBox = nullptr;
+        QToolButton* increaseButton = nullptr;
+        QToolButton* decreaseButton = nullptr;
+        double durationSeconds = 3.0;
+    };
+    FadeControlWidgets createFadeControl(const QString& objectNamePrefix, const QString& buttonText, QWidget* parent);
+    void retranslateFadeControl(const FadeControlWidgets& controls, const QString& targetName,
+                                const QString& fadeName);
+    void startManualFade(AudioFaderWidget* fader, QPushButton* button, double seconds, double targetGain,
+                         ManualFadeTarget target);
+    void stopManualFade();
     void connectControls();
     void applyTabOrder();
     void retranslateUi();
@@ -252,14 +297,34 @@ private:
     QVBoxLayout* mediaLibrarySlot = nullptr;
     HardwarePanelWidget* audioStrip = nullptr;
     QVariantAnimation* manualFadeAnimation = nullptr;
+    QLabel* itemFaderLabel = nullptr;
+    QLabel* masterFaderLabel = nullptr;
+    AudioFaderWidget* itemFader = nullptr;
+    AudioFaderWidget* masterFader = nullptr;
+    AudioMeterWidget* itemMeter = nullptr;
+    AudioMeterWidget* masterMeter = nullptr;
+    QLabel* itemInputSignal = nullptr;
+    QPushButton* masterLimitButton = nullptr;
+    QPushButton* itemMuteButton = nullptr;
+    QPushButton* masterMuteButton = nullptr;
+    QSpinBox* itemDelaySpin = nullptr;
+    QSpinBox* masterDelaySpin = nullptr;
+    QList<QWidget*> itemColumnWidgets;
+    FadeControlWidgets itemFadeIn, itemFadeOut, masterFadeIn, masterFadeOut;
+    ManualFadeTarget manualFadeTarget = ManualFadeTarget::None;
+    QPointer<QPushButton> manualFadeButton;
+    // Audio state.
+    double masterClipCeilingDb = -1.0;
+    double itemBaseGain = 1.0;
+    bool itemFaderTouched = false;
+    bool inputSignalActive = false;
+    bool inputSignalClipped = false;
 
     // Panel state.
     QColor backgroundColor_ = Qt::black;
     bool multiOutputMode_ = false;
     int timeMode_ = DeckTimeRemaining;
     bool hasMedia_ = false;
-    int itemFaderValue_ = 0;
-    int itemDelayFrames_ = 0;
     bool ftbPanelVisible_ = true;
     double playbackRate_ = 1.0;
     double masterClipCeilingDb_ = -1.0;

@@ -68,6 +68,8 @@ ProgramPlayoutController::ProgramPlayoutController(std::unique_ptr<DualDeckBacke
     , userInfoCenter(userInfoCenter_)
     , programClip(playlistModel_)
     , backend(std::make_unique<PlayoutBackend>(std::move(engine)))
+    , programAudio(backend->engine())
+    , audioController(&programAudio, programPanel_)
 {
     construct();
 }
@@ -575,7 +577,6 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
         pendingManualTakeItemId.reset();
         return false;
     }
-    backend->noteOnAirChange();
     if (!programClip.load(item.id)) {
         if (backend->isCrossfading())
             backend->setCrossfadeMix(1.0F);
@@ -1100,7 +1101,6 @@ void ProgramPlayoutController::clearOnAir()
         showWarning(QStringLiteral("Failed to switch OFF AIR. The playback state was not changed."));
         return;
     }
-    backend->noteOnAirChange();
     resetFtbForOffAir();
     resetItemFades();
     crossfadeAnimation.stop();

@@ -12,7 +12,9 @@
 
 #include "playlist/deckclipstate.h"
 #include "playout/clipplayoutrequest.h"
+#include "audio/onair/programaudiocontroller.h"
 #include "playout/widgets/playoutbackend.h"
+#include "video/dualdeckprogramaudio.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -90,6 +92,7 @@ public:
     bool isFtbActive() const { return ftbActive; }
     const DeckClipState& programDeckClip() const { return programClip; }
     PlayoutBackend& playoutBackend() { return *backend; }
+    ProgramAudioController& programAudioController() { return audioController; }
 
     // Lifecycle.
     void shutdown();
@@ -140,7 +143,7 @@ private:
     void startItemFadeIn(const PlaylistItemSettings& settings);
     void startCrossfadeAnimation(qint64 durationMs);
     void finishCrossfade();
-    void setMetering(bool on) { backend->setMetering(on); }
+    void setMetering(bool on) { audioController.setMetering(on); }
     void handleProgramEnd();
     void refreshTimeDisplays();
 
@@ -160,6 +163,8 @@ private:
     UserInfoCenter* userInfoCenter = nullptr;
     DeckClipState programClip;
     std::unique_ptr<PlayoutBackend> backend;
+    DualDeckProgramAudio programAudio;
+    ProgramAudioController audioController;
     QTimer pollTimer;
     QTimer ftbBlinkTimer;
     QTimer ftbAudioTimer;
