@@ -35,5 +35,13 @@
         <source>Stop</source>
         <translation>停止</translation>
     </message>
+    <message id="edit.duration.decrease.accessible">
+        <source>%1: decrease by 0.1 seconds</source>
+        <translation>%1: 0.1 秒短くする</translation>
+    </message>
+    <message id="edit.duration.increase.accessible">
+        <source>%1: increase by 0.1 seconds</source>
+        <translation>%1: 0.1 秒長くする</translation>
+    </message>
 </context>
 </TS>

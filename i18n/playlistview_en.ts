@@ -299,14 +299,6 @@
         <source>Apply</source>
         <translation>Apply</translation>
     </message>
-    <message id="edit.duration.decrease.accessible">
-        <source>%1: decrease by 0.1 seconds</source>
-        <translation>%1: decrease by 0.1 seconds</translation>
-    </message>
-    <message id="edit.duration.increase.accessible">
-        <source>%1: increase by 0.1 seconds</source>
-        <translation>%1: increase by 0.1 seconds</translation>
-    </message>
     <message id="menu.playlist">
         <source>Playlist</source>
         <translation>Playlist</translation>

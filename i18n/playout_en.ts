@@ -405,13 +405,5 @@ Right-click: Multi-Output settings.</translation>
         <source>%1 %2 duration</source>
         <translation>%1 %2 duration</translation>
     </message>
-    <message id="edit.duration.increase.accessible">
-        <source>%1: increase by 0.1 seconds</source>
-        <translation>%1: increase by 0.1 seconds</translation>
-    </message>
-    <message id="edit.duration.decrease.accessible">
-        <source>%1: decrease by 0.1 seconds</source>
-        <translation>%1: decrease by 0.1 seconds</translation>
-    </message>
 </context>
 </TS>
