@@ -579,5 +579,61 @@ Ctrl+Click: Select and prepare only</translation>
         <source>Clips cannot be removed while ON AIR. Go OFF AIR first.</source>
         <translation>Clips cannot be removed while ON AIR. Go OFF AIR first.</translation>
     </message>
+    <message id="multi_output.tip.start">
+        <source>START MODE: %1
+%2
+Click to switch (PLAY / PAUSE)</source>
+        <translation>START MODE: %1
+%2
+Click to switch (PLAY / PAUSE)</translation>
+    </message>
+    <message id="multi_output.tip.start_play">
+        <source>The row starts playing at ON AIR.</source>
+        <translation>The row starts playing at ON AIR.</translation>
+    </message>
+    <message id="multi_output.tip.start_pause">
+        <source>The row waits paused at ON AIR.</source>
+        <translation>The row waits paused at ON AIR.</translation>
+    </message>
+    <message id="multi_output.tip.end">
+        <source>END MODE: %1
+%2
+Click to change (STOP / PAUSE / REPEAT / NEXT)</source>
+        <translation>END MODE: %1
+%2
+Click to change (STOP / PAUSE / REPEAT / NEXT)</translation>
+    </message>
+    <message id="multi_output.tip.end_stop">
+        <source>Stops at the end of the row (black).</source>
+        <translation>Stops at the end of the row (black).</translation>
+    </message>
+    <message id="multi_output.tip.end_repeat">
+        <source>Plays the row again from the start.</source>
+        <translation>Plays the row again from the start.</translation>
+    </message>
+    <message id="multi_output.tip.end_next">
+        <source>Goes on with the next row.</source>
+        <translation>Goes on with the next row.</translation>
+    </message>
+    <message id="multi_output.tip.end_goto">
+        <source>Jumps to the GOTO destination (set in EDIT).</source>
+        <translation>Jumps to the GOTO destination (set in EDIT).</translation>
+    </message>
+    <message id="multi_output.tip.end_pause">
+        <source>Pauses at the end of the row.</source>
+        <translation>Pauses at the end of the row.</translation>
+    </message>
+    <message id="multi_output.tip.cell">
+        <source>Double-click: EDIT
+Right-click: details, SOLO, replace</source>
+        <translation>Double-click: EDIT
+Right-click: details, SOLO, replace</translation>
+    </message>
+    <message id="multi_output.tip.empty_cell">
+        <source>OUT %1: empty (black)
+Double-click or right-click to choose a file</source>
+        <translation>OUT %1: empty (black)
+Double-click or right-click to choose a file</translation>
+    </message>
 </context>
 </TS>

@@ -579,5 +579,61 @@ Ctrl+クリック: 選択と準備のみ</translation>
         <source>Clips cannot be removed while ON AIR. Go OFF AIR first.</source>
         <translation>ON AIR 中はクリップを削除できません。先に OFF AIR にしてください。</translation>
     </message>
+    <message id="multi_output.tip.start">
+        <source>START MODE: %1
+%2
+Click to switch (PLAY / PAUSE)</source>
+        <translation>開始モード: %1
+%2
+クリックで切り替え (PLAY / PAUSE)</translation>
+    </message>
+    <message id="multi_output.tip.start_play">
+        <source>The row starts playing at ON AIR.</source>
+        <translation>ON AIR で行の再生を始めます。</translation>
+    </message>
+    <message id="multi_output.tip.start_pause">
+        <source>The row waits paused at ON AIR.</source>
+        <translation>ON AIR で行は一時停止して待ちます。</translation>
+    </message>
+    <message id="multi_output.tip.end">
+        <source>END MODE: %1
+%2
+Click to change (STOP / PAUSE / REPEAT / NEXT)</source>
+        <translation>終了モード: %1
+%2
+クリックで変更 (STOP / PAUSE / REPEAT / NEXT)</translation>
+    </message>
+    <message id="multi_output.tip.end_stop">
+        <source>Stops at the end of the row (black).</source>
+        <translation>行の終わりで停止します (黒)。</translation>
+    </message>
+    <message id="multi_output.tip.end_repeat">
+        <source>Plays the row again from the start.</source>
+        <translation>行を最初からもう一度再生します。</translation>
+    </message>
+    <message id="multi_output.tip.end_next">
+        <source>Goes on with the next row.</source>
+        <translation>次の行へ進みます。</translation>
+    </message>
+    <message id="multi_output.tip.end_goto">
+        <source>Jumps to the GOTO destination (set in EDIT).</source>
+        <translation>GOTO 先へ移動します (EDIT で設定)。</translation>
+    </message>
+    <message id="multi_output.tip.end_pause">
+        <source>Pauses at the end of the row.</source>
+        <translation>行の終わりで一時停止します。</translation>
+    </message>
+    <message id="multi_output.tip.cell">
+        <source>Double-click: EDIT
+Right-click: details, SOLO, replace</source>
+        <translation>ダブルクリック: EDIT
+右クリック: 詳細、SOLO、差し替え</translation>
+    </message>
+    <message id="multi_output.tip.empty_cell">
+        <source>OUT %1: empty (black)
+Double-click or right-click to choose a file</source>
+        <translation>OUT %1: 空 (黒)
+ダブルクリックまたは右クリックでファイルを選択</translation>
+    </message>
 </context>
 </TS>

@@ -27,3 +27,8 @@ orvane_add_test(tst_playlistpanelfollowing_asan
 set_target_properties(tst_playlistpanelfollowing_asan PROPERTIES AUTOMOC ON)
 target_compile_options(tst_playlistpanelfollowing_asan PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 target_link_options(tst_playlistpanelfollowing_asan PRIVATE -fsanitize=address,undefined)
+
+# The multi-row output mode; writes its picture to build/tests/artifacts/.
+orvane_add_test(tst_playlistpanelmultirow SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/tst_playlistpanelmultirow.cpp"
+  LIBS orvane_playlistview_widgets orvane_playlist_test_support orvane_translations
+  ENVIRONMENT "PLAYLIST_ARTIFACT_DIR=${CMAKE_BINARY_DIR}/tests/artifacts")

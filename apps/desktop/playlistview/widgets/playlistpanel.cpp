@@ -42,11 +42,6 @@ QString plainTooltip(const QString& text)
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
 }
 
-MultiRowHeader::MultiRowHeader(QWidget* parent)
-    : QWidget(parent)
-{
-}
-
 PlaylistPanel::PlaylistPanel(PlaylistModel* model, QWidget* parent, bool createThumbnailer,
                              UserInfoCenter* infoCenter, bool createClock, ControllerOperations* operations)
     : QWidget(parent)

@@ -38,8 +38,10 @@ class QDoubleSpinBox;
 class QEvent;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QListWidgetItem;
 class QMenu;
+class QPaintEvent;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -54,7 +56,25 @@ class NetworkTimeClock;
 class MultiRowHeader : public QWidget
 {
 public:
-    explicit MultiRowHeader(QWidget* parent = nullptr);
+    MultiRowHeader(QWidget* parent, QListView* list);
+    ~MultiRowHeader() override;
+
+    std::function<QString(int column)> captionProvider;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPointer<QListView> list;
+};
+
+enum class MultiRowHitKind { None = 0, Cell = 1, StartChip = 2, EndChip = 3 };
+
+// What a point of the multi-row list lies on.
+struct MultiRowHit {
+    quint64 itemId = 0;
+    int column = -1;  // 0 OUT 1, 1 OUT 2, 2 OUT 3
+    MultiRowHitKind kind = MultiRowHitKind::None;
 };
 
 class PlaylistPanel : public QWidget
@@ -84,6 +104,9 @@ public:
     void setBulkUndoAvailable(bool available);
     void setAddToLibraryHandler(std::function<void(QMenu*, quint64)> handler);
     void setMultiRowMenuHandler(std::function<void(QMenu*, quint64)> handler);
+    // The list shows every row with its OUT 2 / OUT 3 cells and mode chips under a column
+    // header whose captions come from captionProvider. Tiles come back when the mode goes off.
+    void setMultiRowMode(bool enabled, std::function<QString(int column)> captionProvider);
     void setEditActivationMode(int mode) { editActivationMode = mode; }
     void setOnAirToggleMode(bool enabled);
     void setPreferAudioAlbumArt(bool prefer);
@@ -162,6 +185,12 @@ private:
     void addListItem(quint64 itemId);
     void addPlaylistTab(int playlistNumber);
     int tabIndexOfPlaylist(int playlistNumber) const;
+
+    // Multi-row output mode.
+    bool handleMultiRowViewportEvent(QEvent* event);
+    MultiRowHit multiRowHitTest(const QPoint& point) const;
+    QString multiRowToolTip(const MultiRowHit& hit) const;
+    void showEndModeMenu(QListWidgetItem* item, quint64 itemId);
 
     // Texts and displays.
     void retranslateUi();

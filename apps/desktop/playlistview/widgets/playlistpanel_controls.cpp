@@ -253,7 +253,7 @@ void PlaylistPanel::buildUi()
     root->addLayout(tabRow);
 
     // 7. Multi-row header.
-    multiRowHeader = new MultiRowHeader(this);
+    multiRowHeader = new MultiRowHeader(this, list);
     multiRowHeader->setObjectName(QStringLiteral("playlistMultiRowHeader"));
     multiRowHeader->setFixedHeight(uiScaled(30));
     multiRowHeader->hide();
@@ -509,6 +509,8 @@ void PlaylistPanel::followOnAirItem()
 // cost for the events it does not want is one comparison chain.
 bool PlaylistPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (multiRowMode && list && watched == list->viewport() && handleMultiRowViewportEvent(event))
+        return true;
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
