@@ -9,6 +9,7 @@
 #include "playlist/playlistmodel.h"
 #include "playout/playoutselection.h"
 #include "playout/widgets/programpanel.h"
+#include "playout/widgets/programplayoutcontroller_p.h"
 #include "video/levelclamp.h"
 
 #include <QFileInfo>
@@ -29,11 +30,6 @@ constexpr int kNextStandbyLatestMs = 5000;
 constexpr qint64 kNextStandbyAdvanceMs = 500;
 constexpr qint64 kNextStandbySteadyMs = 400;
 constexpr qint64 kStartOverrideMarginMs = 200;
-
-qint64 clampTransitionMs(qint64 ms)
-{
-    return std::clamp<qint64>(ms, 100, 60000);
-}
 
 QString channelGainsText(const PlaylistItemSettings& settings)
 {
@@ -67,6 +63,7 @@ ProgramPlayoutController::ProgramPlayoutController(std::unique_ptr<DualDeckBacke
     , playlistModel(playlistModel_)
     , userInfoCenter(userInfoCenter_)
     , programClip(playlistModel_)
+    , dskClip(playlistModel_)
     , backend(std::make_unique<PlayoutBackend>(std::move(engine)))
     , programAudio(backend->engine())
     , audioController(&programAudio, programPanel_)
@@ -91,6 +88,9 @@ void ProgramPlayoutController::construct()
                 [this](quint64 itemId, const PlaylistItemSettings&) { onItemSettingsChanged(itemId); });
     }
     connect(&pollTimer, &QTimer::timeout, this, &ProgramPlayoutController::pollOnAir);
+    constructEndModes();
+    constructDsk();
+    constructMultiRow();
 
     connect(&ftbAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { applyFtbCoverage(value.toDouble()); });
@@ -259,18 +259,6 @@ void ProgramPlayoutController::setAllowSameItemRetake(bool allow)
     syncStandbyWithSelection();
 }
 
-// No macro runner is part of this build: there is never a reservation or a pending macro
-// request, so only the operator notice remains.
-void ProgramPlayoutController::releaseMacroReservation(const QString& reason)
-{
-    if (!reason.isEmpty())
-        emit macroIntervention(reason);
-}
-
-void ProgramPlayoutController::failMacroRequests(const QString&)
-{
-}
-
 void ProgramPlayoutController::setPendingLibraryTake(std::optional<quint64> itemId)
 {
     if (pendingLibraryTakeItemId == itemId)
@@ -289,7 +277,7 @@ void ProgramPlayoutController::setCue(quint64 itemId, PlaylistCueState state, co
 
 void ProgramPlayoutController::syncStandbyWithSelection()
 {
-    if (!playlistSelection || !playlistModel || autoTargetItemId)
+    if (!playlistSelection || !playlistModel || programAuto.targetItemId)
         return;
     std::optional<ClipPlayoutRequest> wanted;
     if (const auto item = playlistSelection->selectedItemInfo(); item && item->id != 0) {
@@ -301,10 +289,12 @@ void ProgramPlayoutController::syncStandbyWithSelection()
     requestStandby(wanted, false);
 }
 
-void ProgramPlayoutController::requestStandby(const std::optional<ClipPlayoutRequest>& request, bool forceRetry)
+void ProgramPlayoutController::requestStandby(const std::optional<ClipPlayoutRequest>& request, bool forceRetry,
+                                              bool fromMacro)
 {
     if (!playlistModel)
         return;
+    (void)fromMacro;
     if (request && sameRequest(request, preparedStandby)
         && (!forceRetry || backend->cueStatus() != int(DeckCueState::Failed))) {
         standbyRequest.reset();
@@ -347,7 +337,7 @@ void ProgramPlayoutController::prepareStandby()
             return;
         }
         if (!allowSameItemRetake && playlistModel && standbyRequest->itemId == playlistModel->onAirItemId()
-            && autoTargetItemId != standbyRequest->itemId) {
+            && programAuto.targetItemId != standbyRequest->itemId) {
             standbyRequest.reset();
             playlistModel->clearCue();
             return;
@@ -433,8 +423,8 @@ void ProgramPlayoutController::pollStandby()
     if (status == int(DeckCueState::Ready)) {
         qCInfo(lcPlayout, "CUE ready item=%llu", static_cast<unsigned long long>(itemId));
         setCue(itemId, PlaylistCueState::Ready);
-        if (autoTargetItemId == itemId) {
-            autoTargetItemId.reset();
+        if (programAuto.targetItemId == itemId) {
+            programAuto.targetItemId.reset();
             if (const auto item = playlistModel->item(itemId)) {
                 if (!takeOnAir(*item, item->settings.endCrossfade.enabled, item->settings.endCrossfade.durationMs))
                     showWarning(QStringLiteral("Could not execute End Mode \"Next\"."));
@@ -461,8 +451,8 @@ void ProgramPlayoutController::pollStandby()
             setPendingLibraryTake(std::nullopt);
             showWarning(backend->lastError());
         }
-        if (autoTargetItemId == itemId) {
-            autoTargetItemId.reset();
+        if (programAuto.targetItemId == itemId) {
+            programAuto.targetItemId.reset();
             showWarning(QStringLiteral("Could not execute End Mode \"Next\"."));
         }
     } else if (status == int(DeckCueState::Preparing)) {
@@ -506,7 +496,7 @@ void ProgramPlayoutController::takeSelectedPlaylistItemOnAir()
         pendingManualTakeItemId.reset();
         return;
     }
-    autoTargetItemId.reset();
+    programAuto.targetItemId.reset();
     const ClipPlayoutRequest req = buildPlayoutRequest(*selected);
     if (!preparedStandby) {
         syncStandbyWithSelection();
@@ -597,12 +587,12 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
     }
     const DeckClipSnapshot shot = *snapshot;
     resumePlayAfterRestore = false;
-    programStillClock = StillClock{};
+    programStillClock.reset();
     if (const auto stillEnd = timedStillEndMs(*current)) {
-        programStillClock.startMs = shot.inPointMs;
-        programStillClock.endMs = *stillEnd;
-        programStillClock.positionMs = shot.inPointMs;
-        programStillClock.running = *startMode == PlaylistStartMode::Play;
+        programStillClock.start = shot.inPointMs;
+        programStillClock.end = *stillEnd;
+        programStillClock.position = shot.inPointMs;
+        programStillClock.active = *startMode == PlaylistStartMode::Play;
     }
     programStillClockTimer.restart();
     programStillClockEnded = false;
@@ -616,7 +606,7 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
     programPanel->setPlaybackRateEnabled(item.sourceType == PlaylistSourceType::File
                                          && item.mediaType != PlaylistMediaType::StillImage);
 
-    const qint64 duration = programStillClock.isValid() ? programStillClock.endMs : backend->onAirDurationMs();
+    const qint64 duration = programStillClock.isValid() ? programStillClock.end : backend->onAirDurationMs();
     programPanel->setDurationMs(duration);
     programPanel->setPositionMs(shot.inPointMs);
     programPanel->setSeekRangeMarkers(shot.inPointMs, shot.outPointMs);
@@ -812,103 +802,11 @@ void ProgramPlayoutController::applyOnAirChannelMatrix()
         backend->setOnAirChannelMatrix(channelGainsText(item->settings));
 }
 
-// ---- levels, fades, FTB ----
-
-void ProgramPlayoutController::applyItemLevel()
-{
-    backend->setItemVideoLevel(float(clampUnit(itemFadeInLevel * itemFadeOutLevel)));
-}
-
-void ProgramPlayoutController::startItemFadeIn(const PlaylistItemSettings& settings)
-{
-    itemFadeInAnimation.stop();
-    if (!settings.fadeIn.enabled) {
-        itemFadeInLevel = 1.0;
-        applyItemLevel();
-        return;
-    }
-    itemFadeInAnimation.setDuration(int(clampTransitionMs(settings.fadeIn.durationMs)));
-    itemFadeInAnimation.setStartValue(0.0);
-    itemFadeInAnimation.setEndValue(1.0);
-    itemFadeInAnimation.start();
-}
-
-void ProgramPlayoutController::resetItemFades()
-{
-    itemFadeInAnimation.stop();
-    itemFadeInLevel = 1.0;
-    itemFadeOutLevel = 1.0;
-    applyItemLevel();
-}
-
-void ProgramPlayoutController::startCrossfadeAnimation(qint64 durationMs)
-{
-    if (!backend->isCrossfading())
-        return;
-    crossfadeAnimation.stop();
-    crossfadeAnimation.setDuration(int(clampTransitionMs(durationMs)));
-    crossfadeAnimation.setStartValue(0.0);
-    crossfadeAnimation.setEndValue(1.0);
-    crossfadeAnimation.start();
-}
-
-void ProgramPlayoutController::finishCrossfade()
-{
-    crossfadeMix = 1.0;
-    crossfadeOutgoingItemId = 0;
-    crossfadeOutgoingLevel = 0.0;
-    applyItemLevel();
-}
-
-void ProgramPlayoutController::applyFtbCoverage(double coverage)
-{
-    ftbAudioTimer.stop();
-    ftbCoverage = clampUnit(coverage);
-    backend->setFtbCoverage(ftbCoverage);
-    if (programPanel)
-        programPanel->setFtbCoverage(ftbCoverage);
-    emit ftbCoverageChanged(ftbCoverage);
-}
-
-void ProgramPlayoutController::toggleFtb()
-{
-    if (shuttingDown)
-        return;
-    ftbActive = !ftbActive;
-    ftbAnimation.stop();
-    ftbAnimation.setStartValue(ftbCoverage);
-    ftbAnimation.setEndValue(ftbActive ? 1.0 : 0.0);
-    ftbBlinkTimer.start();
-    ftbAnimation.start();
-    qCInfo(lcPlayout, "FTB active=%s", ftbActive ? "true" : "false");
-    emit ftbChanged(ftbActive);
-}
-
-// The picture leaves black at once; the sound follows 300 ms later.
-void ProgramPlayoutController::resetFtbForOffAir()
-{
-    const bool wasActive = ftbActive;
-    ftbAnimation.stop();
-    ftbBlinkTimer.stop();
-    ftbActive = false;
-    ftbBlinkOn = false;
-    ftbCoverage = 0.0;
-    backend->setFtbCoverageWithAudio(0.0, false);
-    if (programPanel) {
-        programPanel->setFtbCoverage(0.0);
-        programPanel->setFtbActive(false);
-    }
-    emit ftbCoverageChanged(0.0);
-    ftbAudioTimer.start();
-    if (wasActive)
-        emit ftbChanged(false);
-}
-
 // ---- transport ----
 
 bool ProgramPlayoutController::isOnAirPlaying()
 {
-    return programStillClock.isValid() ? programStillClock.running : backend->isOnAirPlaying();
+    return programStillClock.isValid() ? programStillClock.active : backend->isOnAirPlaying();
 }
 
 qint64 ProgramPlayoutController::onAirElapsedMs()
@@ -942,15 +840,15 @@ void ProgramPlayoutController::playOnAir()
         }
         resumePlayAfterRestore = false;
         ++epoch;
-        if (programClip.phase() == DeckClipPhase::Held || programStillClock.positionMs >= programStillClock.endMs) {
-            programStillClock.positionMs = programStillClock.startMs;
+        if (programClip.phase() == DeckClipPhase::Held || programStillClock.position >= programStillClock.end) {
+            programStillClock.position = programStillClock.start;
             programStillClockEnded = false;
             if (playlistModel) {
                 if (const auto item = playlistModel->item(loaded->id))
                     startItemFadeIn(item->settings);
             }
         }
-        programStillClock.running = true;
+        programStillClock.active = true;
         programStillClockTimer.restart();
         programClip.replay();
         setMetering(false);
@@ -1009,13 +907,13 @@ void ProgramPlayoutController::pauseOnAir()
 {
     if (programStillClock.isValid()) {
         resumePlayAfterRestore = false;
-        if (programStillClock.running) {
+        if (programStillClock.active) {
             const qint64 elapsed = std::max<qint64>(0, programStillClockTimer.restart());
-            programStillClock.positionMs = std::min(programStillClock.endMs, programStillClock.positionMs + elapsed);
-            if (programStillClock.positionMs >= programStillClock.endMs)
+            programStillClock.position = std::min(programStillClock.end, programStillClock.position + elapsed);
+            if (programStillClock.position >= programStillClock.end)
                 programStillClockEnded = true;
         }
-        programStillClock.running = false;
+        programStillClock.active = false;
         ++epoch;
         setMetering(false);
         if (programPanel)
@@ -1101,11 +999,11 @@ void ProgramPlayoutController::clearOnAir()
         showWarning(QStringLiteral("Failed to switch OFF AIR. The playback state was not changed."));
         return;
     }
-    resetFtbForOffAir();
+    resetFtb();
     resetItemFades();
     crossfadeAnimation.stop();
     resumePlayAfterRestore = false;
-    programStillClock = StillClock{};
+    programStillClock.reset();
     programStillClockEnded = false;
     pendingSeekMs.reset();
     seekEchoMs.reset();
@@ -1117,7 +1015,7 @@ void ProgramPlayoutController::clearOnAir()
     standbyPreparing = false;
     setPendingLibraryTake(std::nullopt);
     standbyStartOverride.reset();
-    autoTargetItemId.reset();
+    programAuto.targetItemId.reset();
     programClip.clear();
     standbyCueState = 0;
 
@@ -1172,14 +1070,14 @@ bool ProgramPlayoutController::releaseClipForDeletion(quint64 itemId)
     const bool isStandby = (standbyRequest && standbyRequest->itemId == itemId)
         || (preparedStandby && preparedStandby->itemId == itemId) || playlistModel->cueItemId() == itemId;
     if (!isStandby) {
-        if (autoTargetItemId == itemId)
-            autoTargetItemId.reset();
+        if (programAuto.targetItemId == itemId)
+            programAuto.targetItemId.reset();
         return true;
     }
     if (backend->isCrossfading()) {
         requestStandby(std::nullopt, false);
-        if (autoTargetItemId == itemId)
-            autoTargetItemId.reset();
+        if (programAuto.targetItemId == itemId)
+            programAuto.targetItemId.reset();
         return true;
     }
     if (!backend->releaseStandbyPlayer()) {
@@ -1193,8 +1091,8 @@ bool ProgramPlayoutController::releaseClipForDeletion(quint64 itemId)
         pendingManualTakeItemId.reset();
     standbyCueState = 0;
     playlistModel->clearCue();
-    if (autoTargetItemId == itemId)
-        autoTargetItemId.reset();
+    if (programAuto.targetItemId == itemId)
+        programAuto.targetItemId.reset();
     return true;
 }
 
@@ -1240,76 +1138,7 @@ void ProgramPlayoutController::pollOnAir()
     const bool pastOut = loaded->outPointMs && backend->isOnAirPlaying()
         && backend->onAirPositionMs() >= *loaded->outPointMs;
     if (event == int(OnAirEventCode::EndOfStream) || pastOut)
-        handleProgramEnd();
+        handleProgramCompletion(backend->onAirPositionMs());
 }
 
-void ProgramPlayoutController::refreshTimeDisplays()
-{
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
-    if (!programPanel || !loaded || programStillClock.isValid())
-        return;
-    const qint64 position = seekEchoMs ? *seekEchoMs : backend->onAirPositionMs();
-    if (position < 0)
-        return;
-    programPanel->setPositionMs(position);
-    const qint64 duration = backend->onAirDurationMs();
-    if (duration >= 0)
-        programPanel->setDurationMs(duration);
-    const qint64 end = loaded->outPointMs ? *loaded->outPointMs : duration;
-    if (end >= 0)
-        programPanel->setRemainingMs(std::max<qint64>(0, end - position));
-}
 
-// A pass of the ON AIR clip ended: its End Mode decides.
-void ProgramPlayoutController::handleProgramEnd()
-{
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
-    if (!loaded || !playlistModel)
-        return;
-    const quint64 itemId = loaded->id;
-    const qint64 inMs = loaded->inPointMs;
-    const std::optional<PlaylistEndMode> action = programClip.completePass();
-    if (!action) {
-        showWarning(QStringLiteral("Could not retrieve the latest playlist clip information during end processing."));
-        return;
-    }
-    qCInfo(lcPlayout, "AUTO PROGRAM completion item=%llu endMode=%s", static_cast<unsigned long long>(itemId),
-           qUtf8Printable(endModeName(*action)));
-    switch (*action) {
-    case PlaylistEndMode::Repeat:
-        if (!backend->seekOnAir(inMs) || !backend->playOnAir())
-            showWarning(QStringLiteral("Could not execute End Mode \"Repeat\"."));
-        return;
-    case PlaylistEndMode::Stop:
-    case PlaylistEndMode::Pause:
-        backend->pauseOnAir();
-        setMetering(false);
-        if (programPanel)
-            programPanel->setPlaybackState(true, false);
-        return;
-    case PlaylistEndMode::Next:
-    case PlaylistEndMode::Goto: {
-        const quint64 target = playlistModel->nextItemForEndMode(itemId, int(*action), 0);
-        const auto next = target ? playlistModel->item(target) : std::nullopt;
-        if (!next) {
-            backend->pauseOnAir();
-            programClip.hold();
-            if (programPanel)
-                programPanel->setPlaybackState(true, false);
-            return;
-        }
-        qCInfo(lcPlayout, "AUTO PROGRAM next item=%llu target=%llu", static_cast<unsigned long long>(itemId),
-               static_cast<unsigned long long>(target));
-        const ClipPlayoutRequest req = buildPlayoutRequest(*next);
-        if (preparedStandby && *preparedStandby == req && backend->cueStatus() == int(DeckCueState::Ready)) {
-            const bool crossfade = next->settings.endCrossfade.enabled;
-            if (!takeOnAir(*next, crossfade, next->settings.endCrossfade.durationMs))
-                showWarning(QStringLiteral("Could not execute End Mode \"Next\"."));
-            return;
-        }
-        autoTargetItemId = target;
-        requestStandby(req, true);
-        return;
-    }
-    }
-}

@@ -5,13 +5,21 @@
 // selection, performs TAKE (a cut or a crossfade) and OFF AIR, the ON AIR transport, the
 // 100 ms ON AIR poll, and pushes what it does into the ON AIR panel and the playlist model.
 //
+// The class is one object, its code is kept in one file per concern: standby, TAKE, transport,
+// OFF AIR and the poll here; End Modes and fades, DSK, the stall watchdog, MULTI rows, Filler
+// Content and the macro requests in programplayoutcontroller_<concern>.cpp.
+//
 // Created once by the composition root with the program video window, the ON AIR panel (whose
 // ControllerOperations it binds its seek, frame-step and rate actions on), the playlist
 // selection, the model and the message centre. The panels and the model are held by guarded
 // pointer and may die first. GUI thread only; the output epoch is the one atomic member.
 
+#include "multioutput/rowtimeline.h"
 #include "playlist/deckclipstate.h"
 #include "playout/clipplayoutrequest.h"
+#include "playout/multirowstate.h"
+#include "playout/programstall.h"
+#include "playout/stillimageclock.h"
 #include "audio/onair/programaudiocontroller.h"
 #include "playout/widgets/playoutbackend.h"
 #include "video/dualdeckprogramaudio.h"
@@ -56,11 +64,16 @@ public:
     void setBeforeOnAirHook(std::function<bool(quint64)> hook) { beforeOnAirHook = std::move(hook); }
     void setAllowSameItemRetake(bool allow);
     void setAutoSelectNextItemAfterOnAir(bool on) { autoSelectNextItemAfterOnAir = on; }
+    void setRowTimelineProvider(std::function<plovis::RowTimeline(quint64)> provider)
+    {
+        rowTimelineProvider = std::move(provider);
+    }
 
     // Standby and TAKE.
     bool takePreparedStandby(const PlaylistItem& item);
     bool takeOnAir(const PlaylistItem& item, bool crossfade, qint64 crossfadeDurationMs);
-    void requestStandby(const std::optional<ClipPlayoutRequest>& request, bool forceRetry);
+    // fromMacro: the macro reservation's own request (any other request replaces the reservation).
+    void requestStandby(const std::optional<ClipPlayoutRequest>& request, bool forceRetry, bool fromMacro = false);
     void syncStandbyWithSelection();
     void pollStandby();
     void armNextStandby(quint64 onAirItemId, bool deferred);
@@ -78,8 +91,14 @@ public:
 
     // Queries.
     bool isOnAirPlaying();
-    bool isOnAirRunning() { return isOnAirPlaying(); }
+    bool isOnAirRunning();
     qint64 onAirElapsedMs();
+    // -1 when unknown; a valid still clock stands in for the deck.
+    qint64 onAirDurationMs();
+    qint64 onAirPositionMs();
+    // The Out point when the duration is unknown, else the earlier of Out point and duration.
+    qint64 effectiveEndMs(qint64 durationMs) const;
+    qint64 presentedPositionMs();
     quint64 outputEpoch() const { return epoch.load() + backend->epoch(); }
     bool isBackendStarted() const { return backend->isStarted(); }
     bool isShutdownConfirmed() { return backend->isShutdownConfirmed(); }
@@ -93,6 +112,30 @@ public:
     const DeckClipState& programDeckClip() const { return programClip; }
     PlayoutBackend& playoutBackend() { return *backend; }
     ProgramAudioController& programAudioController() { return audioController; }
+
+    // The stall watchdog's answers for the sync link's heartbeat.
+    bool isProgramStalled();
+    bool isRenderFresh() const;
+    bool isOnAirPositionTimed();
+
+    // MULTI rows.
+    bool seekMultiRow(qint64 rowMs);
+    qint64 multiRowDurationMs() const;
+    qint64 multiRowElapsedMs() const;
+    const MultiRowState& multiRowState() const { return multiRow; }
+
+    // Filler Content (the library playlist) TAKE and RETURN.
+    bool takeFillerItem(quint64 itemId);
+    bool returnFromFiller();
+    bool isOnAirFromFillerLibrary() const;
+
+    // Macro requests: false with the refusal in *error (when given), true when accepted.
+    bool reserveMacroStandby(quint64 requestId, quint64 itemId, QString* error = nullptr);
+    bool requestMacroOnAir(quint64 requestId, quint64 itemId, bool requireReady, bool crossfade,
+                           quint64 crossfadeDurationMs, QString* error = nullptr);
+    bool requestMacroTransport(quint64 requestId, const QString& operation, QString* error = nullptr);
+    bool setMacroPlaybackRate(double rate, QString* error = nullptr);
+    void clearMacroState();
 
     // Lifecycle.
     void shutdown();
@@ -120,9 +163,49 @@ public slots:
     void togglePlayback();
     void toggleFtb();
     void takeSelectedPlaylistItemOnAir();
+    void toggleDsk();
+    void playDsk();
+    void pauseDsk();
 
 private:
+    enum class PlayoutLayer
+    {
+        Program = 0,
+        Dsk = 1,
+    };
+    // The automatic transition an End Mode needs, of PROGRAM or of the DSK.
+    struct AutoTransitionState
+    {
+        std::optional<quint64> targetItemId;
+        std::optional<PlaylistEndMode> mode;
+        std::optional<ClipPlayoutRequest> request;
+        bool armed = false;
+        bool due = false;
+        bool repeatSuspended = false;
+    };
+    struct MacroOnAirRequest
+    {
+        quint64 requestId = 0;
+        bool take = false;
+        bool crossfade = false;
+        quint64 crossfadeDurationMs = 1000;
+    };
+    struct MacroTransportRequest
+    {
+        quint64 requestId = 0;
+        quint64 itemId = 0;
+    };
+    struct FillerReturnPoint
+    {
+        quint64 itemId = 0;
+        qint64 positionMs = 0;
+    };
+
     void construct();
+    // Each concern's own connections and initial state, called once by construct().
+    void constructEndModes();
+    void constructDsk();
+    void constructMultiRow();
     void bindPanelActions();
     void onPlaylistSelectionChanged();
     void refreshDskAvailability();
@@ -133,19 +216,91 @@ private:
     void setCue(quint64 itemId, PlaylistCueState state, const QString& message = {});
     void scheduleNextStandby();
     void selectNextAfter(quint64 itemId);
-    void releaseMacroReservation(const QString& reason);
-    void failMacroRequests(const QString& reason);
     void setPendingLibraryTake(std::optional<quint64> itemId);
+    void setMetering(bool on) { audioController.setMetering(on); }
+
+    // End Modes and automatic transitions (programplayoutcontroller_endmodes.cpp).
+    bool prepareAutoTarget(PlayoutLayer layer, qint64 positionMs, qint64 endMs);
+    void handleProgramCompletion(qint64 positionMs);
+    bool runAutoTransition();
+    bool runAutoRepeat(const PlaylistItem& target);
+    void failEndMode(const QString& reason);
+    void cancelAutoTransition(bool resyncSelection, PlayoutLayer layer);
+    void resetProgramAuto();
+    void resetDskAuto(bool releaseDskCue);
+    std::optional<PlaylistItem> preparedAutoItem(PlayoutLayer layer);
+    bool isRepeatEndAction();
+    qint64 endCrossfadeDurationMs(qint64 endMs);
+    void refreshRepeatPassDisplay();
+    void refreshTimeDisplays();
+    void publishShowTimeRange(qint64 endMs);
+    void refreshProjectedEnd(qint64 remainingMs);
+    bool applyBeforeOnAirHook(quint64 itemId);
+
+    // FTB, clip fades and the crossfade (programplayoutcontroller_endmodes.cpp).
     void applyFtbCoverage(double coverage);
-    void resetFtbForOffAir();
-    void resetItemFades();
+    void resetFtb();
     void applyItemLevel();
+    void publishItemLevels(double level);
     void startItemFadeIn(const PlaylistItemSettings& settings);
+    void startItemFadeOut(qint64 positionMs, qint64 endMs);
+    // applyNow false leaves the level to the next TAKE (OFF AIR).
+    void resetItemFades(bool applyNow = true);
+    void resetItemFadesAfterPass(bool fadeOutEnabled);
     void startCrossfadeAnimation(qint64 durationMs);
     void finishCrossfade();
-    void setMetering(bool on) { audioController.setMetering(on); }
-    void handleProgramEnd();
-    void refreshTimeDisplays();
+
+    // DSK (programplayoutcontroller_dsk.cpp).
+    bool prepareSelectedDsk();
+    bool prepareDsk(const PlaylistItem& item, bool showWhenReady);
+    bool showDsk();
+    void turnDskOffWithFade();
+    void turnDskOff();
+    void onDskFailed(const QString& detail);
+    void pollDsk();
+    void handleDskCompletion();
+    bool runAutoDskTransition();
+    void applyDskOpacity();
+    void startDskFadeIn(const PlaylistItemSettings& settings);
+    void startDskFadeOut(qint64 positionMs, qint64 endMs);
+    void resetDskFades();
+    void startDskTransitionAnimation(qint64 durationMs);
+    void pauseDskAnimations(bool pause);
+    void setDskShowQueued(bool queued);
+    void refreshDskPlayState();
+    QString dskErrorDetail(const QString& fallback);
+    static ClipPlayoutRequest buildDskRequest(const PlaylistItem& item);
+
+    // Stall watchdog (programplayoutcontroller_stall.cpp).
+    void checkProgramStall();
+    ProgramStallKind classifyStall();
+    bool isNearOnAirEnd(qint64 frameIntervalMs);
+
+    // MULTI rows (programplayoutcontroller_multirow.cpp).
+    bool isMultiRowActive() const;
+    bool extendMultiRow(const DeckClipSnapshot* clip, qint64 positionMs, qint64 endMs);
+    bool handleMultiRowCompletion(const DeckClipSnapshot* clip);
+    void applyMultiRowPhaseEnd(int phase);
+    void startMultiRowMainClip(const DeckClipSnapshot* clip);
+    void blankMultiRowOutput();
+    void holdMultiRowOutput();
+    // PLAY and PAUSE of a row outside its main clip move only the row clock: true when handled.
+    bool playMultiRowClock();
+    bool pauseMultiRowClock();
+
+    // Filler Content (programplayoutcontroller_filler.cpp).
+    bool takeItemDirect(quint64 itemId);
+
+    // Macro requests (programplayoutcontroller_macro.cpp).
+    bool validateMacroTarget(quint64 itemId, QString* error);
+    bool refuseWhileStandbyInUse(QString* error);
+    void processMacroReservation();
+    void checkMacroTransport();
+    void releaseMacroReservation(const QString& reason);
+    void failMacroRequests(const QString& reason);
+    void finishMacroRequest(bool success, const QString& detail);
+    void finishMacroTransport(bool success, const QString& detail);
+    bool hasMacroState() const { return macroReservation || macroOnAirRequest || macroTransportRequest; }
 
     std::atomic<quint64> epoch{0};
     quint64 nextStandbyGeneration = 0;
@@ -172,6 +327,8 @@ private:
     QVariantAnimation ftbAnimation;
     QVariantAnimation crossfadeAnimation;
     QVariantAnimation itemFadeInAnimation;
+    QVariantAnimation itemFadeOutAnimation;
+    bool itemFadeOutStarted = false;
     std::optional<qint64> pendingSeekMs;
     std::optional<qint64> seekEchoMs;
     int seekEchoPolls = 0;
@@ -185,8 +342,8 @@ private:
     std::optional<ClipPlayoutRequest> preparedStandby;
     bool standbyPreparing = false;
     int standbyRetryCount = 0;
-    // The clip an End Mode Next or GOTO of the ON AIR clip goes to once its standby is ready.
-    std::optional<quint64> autoTargetItemId;
+    AutoTransitionState programAuto;
+    AutoTransitionState dskAuto;
     std::optional<quint64> pendingManualTakeItemId;
     std::optional<quint64> pendingLibraryTakeItemId;
     struct StartOverride
@@ -195,16 +352,42 @@ private:
         qint64 startMs = 0;
     };
     std::optional<StartOverride> standbyStartOverride;
-    // The ON AIR timed still's clock: start, end (-1 none), position, running.
-    struct StillClock
-    {
-        qint64 startMs = 0;
-        qint64 endMs = -1;
-        qint64 positionMs = 0;
-        bool running = false;
-        bool isValid() const { return endMs >= 0; }
-    };
-    StillClock programStillClock;
+    StillImageClock programStillClock;
+    StillImageClock dskStillClock;
+    QElapsedTimer dskStillClockTimer;
+    bool dskStillClockEnded = false;
+
+    // DSK.
+    DeckClipState dskClip;
+    std::optional<ClipPlayoutRequest> dskRequest;
+    bool dskShowQueued = false;
+    bool dskTurningOff = false;
+    bool dskPaused = false;
+    bool dskEnded = false;
+    int dskState = 0;  // as last shown: 0 none, 1 preparing, 2 ready, 3 shown, 4 failed
+    QString dskStatusText;
+    double dskFadeInLevel = 1.0;
+    double dskFadeOutLevel = 1.0;
+    bool dskFadeOutStarted = false;
+    QVariantAnimation dskFadeInAnimation;
+    QVariantAnimation dskFadeOutAnimation;
+    QVariantAnimation dskTransitionAnimation;
+
+    // Stall watchdog: the ON AIR change counter at the last report, and whether one was made.
+    quint64 stallLogGeneration = 0;
+    bool stallLogged = false;
+
+    // MULTI rows.
+    MultiRowState multiRow;
+    std::function<plovis::RowTimeline(quint64)> rowTimelineProvider;
+
+    // Filler Content.
+    std::optional<FillerReturnPoint> fillerReturnPoint;
+
+    // Macro requests.
+    std::optional<ClipPlayoutRequest> macroReservation;
+    std::optional<MacroOnAirRequest> macroOnAirRequest;
+    std::optional<MacroTransportRequest> macroTransportRequest;
     int standbyCueState = 0;
     double ftbCoverage = 0.0;
     double itemFadeInLevel = 1.0;

@@ -1,0 +1,1 @@
+#include "multioutput/rowtimeline.h"

@@ -1,0 +1,29 @@
+#pragma once
+
+// The row clock of the ON AIR clip in MULTI row mode: while a clip bound to the row for an extra
+// output runs longer than the main clip, the row, not the main clip, decides when the End Mode
+// runs.
+
+#include <QElapsedTimer>
+#include <QtGlobal>
+
+struct MultiRowState
+{
+    quint64 rowItemId = 0;
+    bool active = false;
+    bool startFromTop = false;
+    bool completed = false;
+    int phase = 1;  // 0 waiting for the main clip, 1 main clip running, 2 main clip finished
+    qint64 rowLengthMs = 0;
+    qint64 out1Ms = 0;
+    qint64 startMs = 0;
+    bool repeat = false;
+    int passCount = 0;
+    qint64 clockBaseMs = 0;
+    QElapsedTimer rowTimer;
+    bool clockRunning = false;
+    bool startsPaused = false;
+    bool endsWithPause = false;
+
+    void reset() { *this = MultiRowState{}; }
+};
