@@ -277,7 +277,7 @@ void ProgramPlayoutController::setCue(quint64 itemId, PlaylistCueState state, co
 
 void ProgramPlayoutController::syncStandbyWithSelection()
 {
-    if (!playlistSelection || !playlistModel || programAuto.targetItemId)
+    if (!playlistSelection || !playlistModel || programAuto.targetItemId || macroReservation)
         return;
     std::optional<ClipPlayoutRequest> wanted;
     if (const auto item = playlistSelection->selectedItemInfo(); item && item->id != 0) {
@@ -294,7 +294,8 @@ void ProgramPlayoutController::requestStandby(const std::optional<ClipPlayoutReq
 {
     if (!playlistModel)
         return;
-    (void)fromMacro;
+    if (macroReservation && !fromMacro && !sameRequest(request, macroReservation))
+        releaseMacroReservation(QStringLiteral("The macro standby reservation was replaced."));
     if (request && sameRequest(request, preparedStandby)
         && (!forceRetry || backend->cueStatus() != int(DeckCueState::Failed))) {
         standbyRequest.reset();
@@ -413,11 +414,17 @@ void ProgramPlayoutController::pollStandby()
             return;
         prepareStandby();
     }
-    if (!preparedStandby || !playlistModel)
-        return;
-    const int status = backend->cueStatus();
-    if (status == standbyCueState)
-        return;
+    if (preparedStandby && playlistModel) {
+        const int status = backend->cueStatus();
+        if (status != standbyCueState && !followStandbyStatus(status))
+            return;
+    }
+    processMacroReservation();
+}
+
+// One change of the standby deck's CUE status; false after a TAKE or End Mode it started.
+bool ProgramPlayoutController::followStandbyStatus(int status)
+{
     standbyCueState = status;
     const quint64 itemId = preparedStandby->itemId;
     if (status == int(DeckCueState::Ready)) {
@@ -429,7 +436,17 @@ void ProgramPlayoutController::pollStandby()
                 if (!takeOnAir(*item, item->settings.endCrossfade.enabled, item->settings.endCrossfade.durationMs))
                     showWarning(QStringLiteral("Could not execute End Mode \"Next\"."));
             }
-            return;
+            return false;
+        }
+        if (!macroOnAirRequest && pendingLibraryTakeItemId == itemId) {
+            setPendingLibraryTake(std::nullopt);
+            if (const auto item = playlistModel->item(itemId); item && buildPlayoutRequest(*item) == *preparedStandby) {
+                if (takePreparedStandby(*item)) {
+                    syncStandbyWithSelection();
+                    emit libraryStateChanged();
+                }
+            }
+            return false;
         }
         if (pendingManualTakeItemId == itemId && playlistSelection) {
             const auto selected = playlistSelection->selectedItemInfo();
@@ -442,7 +459,7 @@ void ProgramPlayoutController::pollStandby()
         if (backend->isCueDeckOffline())
             playlistModel->markItemMediaOffline(itemId);
         if (!preparedStandby || preparedStandby->itemId != itemId)
-            return;
+            return false;
         qCWarning(lcPlayout, "CUE failed item=%llu error=%s", static_cast<unsigned long long>(itemId),
                   qUtf8Printable(backend->lastError()));
         setCue(itemId, PlaylistCueState::Failed, backend->lastError());
@@ -458,6 +475,7 @@ void ProgramPlayoutController::pollStandby()
     } else if (status == int(DeckCueState::Preparing)) {
         setCue(itemId, PlaylistCueState::Preparing);
     }
+    return true;
 }
 
 bool ProgramPlayoutController::isSelectedClipStandbyReady() const
@@ -822,6 +840,8 @@ qint64 ProgramPlayoutController::onAirElapsedMs()
 
 void ProgramPlayoutController::playOnAir()
 {
+    if (playMultiRowClock())
+        return;
     const DeckClipSnapshot* loaded = programClip.loadedClip();
     if (loaded && programStillClock.isValid()) {
         const int restored = backend->restoreOnAirFrame();
@@ -905,6 +925,8 @@ void ProgramPlayoutController::playOnAir()
 
 void ProgramPlayoutController::pauseOnAir()
 {
+    if (pauseMultiRowClock())
+        return;
     if (programStillClock.isValid()) {
         resumePlayAfterRestore = false;
         if (programStillClock.active) {
@@ -1105,7 +1127,9 @@ void ProgramPlayoutController::pollOnAir()
     if (shuttingDown)
         return;
     backend->service();
+    checkProgramStall();
     pollStandby();
+    pollDsk();
     QString text;
     bool fromAudio = false;
     const int event = backend->takePendingError(&text, &fromAudio);
@@ -1132,6 +1156,9 @@ void ProgramPlayoutController::pollOnAir()
     }
     if (seekEchoPolls > 0 && --seekEchoPolls == 0)
         seekEchoMs.reset();
+    if (extendMultiRow(loaded, onAirPositionMs(), effectiveEndMs(onAirDurationMs())))
+        return;
+    checkMacroTransport();
     refreshTimeDisplays();
     if (programClip.phase() != DeckClipPhase::Playing)
         return;

@@ -76,6 +76,7 @@ public:
     void requestStandby(const std::optional<ClipPlayoutRequest>& request, bool forceRetry, bool fromMacro = false);
     void syncStandbyWithSelection();
     void pollStandby();
+    bool followStandbyStatus(int status);
     void armNextStandby(quint64 onAirItemId, bool deferred);
     bool isSelectedClipStandbyReady() const;
     void showWarning(const QString& message);

@@ -231,6 +231,8 @@ void ProgramPlayoutController::handleProgramCompletion(qint64)
     const DeckClipSnapshot* loaded = programClip.loadedClip();
     if (!loaded || !playlistModel)
         return;
+    if (handleMultiRowCompletion(loaded))
+        return;
     const quint64 itemId = loaded->id;
     const qint64 inMs = loaded->inPointMs;
     const std::optional<PlaylistEndMode> action = programClip.completePass();
