@@ -181,7 +181,8 @@ private slots:
         clockOffset += 1600000000;
         output->pollNowForTesting();
         QTRY_VERIFY_WITH_TIMEOUT(output->programProcessId() != first && output->programProcessId() != 0, kWaitMs);
-        QCOMPARE(startedWith().size(), 2);
+        // The new program writes its arguments once it runs, a moment after its process exists.
+        QTRY_COMPARE_WITH_TIMEOUT(startedWith().size(), 2, kWaitMs);
         QVERIFY(startedWith().at(1).contains(QLatin1String(" dev2 ")));
         QTRY_COMPARE_WITH_TIMEOUT(output->stateKey(), QStringLiteral("edit.pfl.on"), kWaitMs);
         QCOMPARE(errors.count(), 0); // a requested end is no failure
