@@ -44,6 +44,7 @@ DSK_PRIVATE_MEMBER(FadeInLevel, double, dskFadeInLevel)
 DSK_PRIVATE_MEMBER(FadeOutLevel, double, dskFadeOutLevel)
 DSK_PRIVATE_MEMBER(FadeInAnimation, QVariantAnimation, dskFadeInAnimation)
 DSK_PRIVATE_MEMBER(FadeOutAnimation, QVariantAnimation, dskFadeOutAnimation)
+DSK_PRIVATE_MEMBER(StillClock, StillImageClock, dskStillClock)
 
 // prepareDsk without a queued show: what the planned AUTO DSK target asks of the CUE deck.
 struct PrepareDsk
@@ -103,6 +104,7 @@ struct Rig
     double opacity() { return (*controller).*privateMember(FadeInLevel{}) * (*controller).*privateMember(FadeOutLevel{}); }
     QVariantAnimation& fadeIn() { return (*controller).*privateMember(FadeInAnimation{}); }
     QVariantAnimation& fadeOut() { return (*controller).*privateMember(FadeOutAnimation{}); }
+    const StillImageClock& stillClock() { return (*controller).*privateMember(StillClock{}); }
 
     QPushButton* button(const char* name) { return panel.findChild<QPushButton*>(QLatin1String(name)); }
     bool isLit() { return button("dskOnButton")->isChecked(); }
@@ -165,6 +167,7 @@ private slots:
     void shownDeckErrorFails_data();
     void shownDeckErrorFails();
     void pauseHoldsFadeAndPlayResumes();
+    void timedStillRunsOnItsOwnClock();
     void analysingClipStaysSelectableButIsRefused();
     void invalidClipIsRefused_data();
     void invalidClipIsRefused();
@@ -531,6 +534,49 @@ void TestProgramDsk::pauseHoldsFadeAndPlayResumes()
     QCOMPARE(rig.fadeIn().state(), QAbstractAnimation::Running);
     QCOMPARE(rig.fadeIn().currentTime(), 300);  // resumed, not restarted
     QVERIFY(rig.isDskPlayLit());
+}
+
+void TestProgramDsk::timedStillRunsOnItsOwnClock()
+{
+    Rig rig;
+    const QString path = rig.dir.filePath(QStringLiteral("logo.png"));
+    QFile(path).open(QIODevice::WriteOnly);
+    PlaylistItemRequest still;
+    still.filePath = path;
+    still.mediaType = PlaylistMediaType::StillImage;
+    still.settings.startMode = PlaylistStartMode::Play;
+    still.settings.endMode = PlaylistEndMode::Pause;
+    still.settings.outPointMs = 100;
+    const quint64 id = rig.model.addItems({still}).value(0);
+    QVERIFY(id != 0);
+    FakeDskOutcome image;
+    image.stillImage = true;
+    rig.engine->scriptDsk(image);
+    rig.show(id);
+    QCOMPARE(rig.stillClock().end, 100);
+    QVERIFY(rig.isDskPlayLit());  // the clock runs; the fake deck shows a still
+
+    // The deck's own end is not the still's end.
+    plovis::test::LogCapture log;
+    rig.engine->injectDskEnd();
+    rig.poll();
+    QVERIFY(!log.contains(QStringLiteral("AUTO DSK completion")));
+    QVERIFY(rig.isDskPlayLit());
+
+    // Paused after its Out point: the clock is at its end, and play starts it again.
+    QTest::qWait(150);
+    rig.controller->pauseDsk();
+    QVERIFY(!rig.isDskPlayLit());
+    QCOMPARE(rig.stillClock().position, 100);
+    QVERIFY(!rig.stillClock().active);
+    rig.poll();
+    QVERIFY(!log.contains(QStringLiteral("AUTO DSK completion")));
+    rig.controller->playDsk();
+    QVERIFY(rig.isDskPlayLit());
+    QCOMPARE(rig.stillClock().position, 0);
+    QVERIFY(rig.stillClock().active);
+    QCOMPARE(rig.dsk().dskState(), 3);
+    QCOMPARE(rig.model.dskItemId(), id);
 }
 
 void TestProgramDsk::analysingClipStaysSelectableButIsRefused()
