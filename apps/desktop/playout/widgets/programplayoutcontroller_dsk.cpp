@@ -104,7 +104,8 @@ void ProgramPlayoutController::constructDsk()
         applyDskOpacity();
     });
     connect(&dskFadeOutAnimation, &QVariantAnimation::finished, this, [this] {
-        if (dskTurningOff)
+        // After shutdown the engine is stopping: no late clear and no warning from it.
+        if (dskTurningOff && !shuttingDown)
             turnDskOff();
     });
     // The three keep the default duration until a fade or transition sets its own.
