@@ -57,6 +57,20 @@ const char* stallKindName(ProgramStallKind kind)
     return "none";
 }
 
+bool isRenderLoopFresh(bool renderRunning, qint64 renderFrameAgeMs)
+{
+    return renderRunning && quint64(renderFrameAgeMs) <= 999;
+}
+
+bool isWithinEndMargin(qint64 positionMs, qint64 endMs, qint64 frameIntervalMs)
+{
+    if (positionMs < 0 || endMs < 0)
+        return false;
+    const qint64 intervalMs = std::clamp<qint64>(frameIntervalMs, 0, std::numeric_limits<qint64>::max() / 2);
+    const qint64 marginMs = std::max<qint64>(500, 2 * intervalMs);
+    return positionMs >= endMs - marginMs;
+}
+
 bool claimProgramStallReport(quint64 onAirChangeCount, quint64& reportedChangeCount, bool& reported)
 {
     if (reported && reportedChangeCount == onAirChangeCount)

@@ -40,6 +40,13 @@ ProgramStallKind classifyProgramStall(const ProgramStallSample& sample);
 // "none", "render", "on-air-frames": the names in the log.
 const char* stallKindName(ProgramStallKind kind);
 
+// The render loop runs and its newest frame is 0 to 999 ms old (an unknown age, -1, is not fresh).
+bool isRenderLoopFresh(bool renderRunning, qint64 renderFrameAgeMs);
+
+// The position lies within the last max(500 ms, 2 frame intervals) before the end; false while
+// either is unknown (negative). A negative interval counts as 0.
+bool isWithinEndMargin(qint64 positionMs, qint64 endMs, qint64 frameIntervalMs);
+
 // The once-per-ON AIR change rule of the report: true when a stall seen while the engine's ON AIR
 // change counter reads onAirChangeCount has not been reported yet; it then records it in
 // reportedChangeCount and reported. The first stall after start is always reported.

@@ -5,9 +5,6 @@
 
 #include "playout/widgets/programplayoutcontroller_p.h"
 
-#include <algorithm>
-#include <limits>
-
 namespace {
 
 bool isPlayingOrLoaded(DeckClipPhase phase)
@@ -97,13 +94,8 @@ ProgramStallKind ProgramPlayoutController::classifyStall()
 
 bool ProgramPlayoutController::isNearOnAirEnd(qint64 frameIntervalMs)
 {
-    const qint64 endMs = effectiveEndMs(backend->engine().onAirDurationMs());
-    const qint64 positionMs = backend->engine().onAirPositionMs();
-    if (endMs < 0 || positionMs < 0)
-        return false;
-    const qint64 intervalMs = std::clamp<qint64>(frameIntervalMs, 0, std::numeric_limits<qint64>::max() / 2);
-    const qint64 marginMs = std::max<qint64>(500, 2 * intervalMs);
-    return positionMs >= endMs - marginMs;
+    DualDeckBackend& engine = backend->engine();
+    return isWithinEndMargin(engine.onAirPositionMs(), effectiveEndMs(engine.onAirDurationMs()), frameIntervalMs);
 }
 
 bool ProgramPlayoutController::isProgramStalled()
@@ -114,7 +106,7 @@ bool ProgramPlayoutController::isProgramStalled()
 bool ProgramPlayoutController::isRenderFresh() const
 {
     const ProgramRenderStatus status = backend->engine().renderStatus();
-    return status.renderRunning && quint64(status.renderAgeMs) <= 999;
+    return isRenderLoopFresh(status.renderRunning, status.renderAgeMs);
 }
 
 bool ProgramPlayoutController::isOnAirPositionTimed()

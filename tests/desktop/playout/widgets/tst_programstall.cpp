@@ -51,7 +51,7 @@ ProgramStallSample frozenVideo(qint64 frameAgeMs, qint64 intervalMs = 40, qint64
     return sample;
 }
 
-struct ClipSpec
+struct TestClip
 {
     PlaylistMediaType mediaType = PlaylistMediaType::Video;
     std::optional<qint64> outPointMs;
@@ -60,7 +60,7 @@ struct ClipSpec
 // The model, the panel, a selection and a controller on the fake engine; clips start with Play.
 struct Rig
 {
-    explicit Rig(const QList<ClipSpec>& clips = {ClipSpec{}, ClipSpec{}})
+    explicit Rig(const QList<TestClip>& clips = {TestClip{}, TestClip{}})
     {
         QList<PlaylistItemRequest> requests;
         for (int i = 0; i < clips.size(); ++i) {
@@ -107,7 +107,7 @@ struct Rig
 
 } // namespace
 
-Q_DECLARE_METATYPE(ClipSpec)
+Q_DECLARE_METATYPE(TestClip)
 
 class TestProgramStall : public QObject
 {
@@ -117,6 +117,10 @@ private slots:
     void classify_data();
     void classify();
     void kindNames();
+    void renderFreshness_data();
+    void renderFreshness();
+    void endMargin_data();
+    void endMargin();
     void reportOncePerOnAirChange();
     void stallLineFormat();
     void stallLineWithoutStatus();
@@ -212,6 +216,60 @@ void TestProgramStall::kindNames()
     QCOMPARE(stallKindName(ProgramStallKind(7)), "none");
 }
 
+void TestProgramStall::renderFreshness_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<qint64>("ageMs");
+    QTest::addColumn<bool>("fresh");
+    QTest::newRow("0 ms") << true << qint64(0) << true;
+    QTest::newRow("999 ms") << true << qint64(999) << true;
+    QTest::newRow("1000 ms") << true << qint64(1000) << false;
+    QTest::newRow("unknown") << true << qint64(-1) << false;
+    QTest::newRow("loop stopped") << false << qint64(10) << false;
+}
+
+void TestProgramStall::renderFreshness()
+{
+    QFETCH(bool, running);
+    QFETCH(qint64, ageMs);
+    QFETCH(bool, fresh);
+    QCOMPARE(isRenderLoopFresh(running, ageMs), fresh);
+    // Fresh and a render stall never hold together.
+    ProgramStallSample sample;
+    sample.renderRunning = running;
+    sample.renderFrameAgeMs = ageMs;
+    if (fresh)
+        QCOMPARE(classifyProgramStall(sample), ProgramStallKind::None);
+}
+
+void TestProgramStall::endMargin_data()
+{
+    QTest::addColumn<qint64>("positionMs");
+    QTest::addColumn<qint64>("endMs");
+    QTest::addColumn<qint64>("intervalMs");
+    QTest::addColumn<bool>("near");
+    QTest::newRow("25 fps, 501 ms before") << qint64(9499) << qint64(10000) << qint64(40) << false;
+    QTest::newRow("25 fps, 500 ms before") << qint64(9500) << qint64(10000) << qint64(40) << true;
+    QTest::newRow("past the end") << qint64(10500) << qint64(10000) << qint64(40) << true;
+    QTest::newRow("1 fps, 2001 ms before") << qint64(7999) << qint64(10000) << qint64(1000) << false;
+    QTest::newRow("1 fps, 2000 ms before") << qint64(8000) << qint64(10000) << qint64(1000) << true;
+    QTest::newRow("interval unknown") << qint64(9500) << qint64(10000) << qint64(-1) << true;
+    QTest::newRow("position unknown") << qint64(-1) << qint64(10000) << qint64(40) << false;
+    QTest::newRow("end unknown") << qint64(9999) << qint64(-1) << qint64(40) << false;
+    QTest::newRow("short clip") << qint64(0) << qint64(300) << qint64(40) << true;
+    QTest::newRow("huge interval")
+        << qint64(0) << qint64(10000) << std::numeric_limits<qint64>::max() << true;
+}
+
+void TestProgramStall::endMargin()
+{
+    QFETCH(qint64, positionMs);
+    QFETCH(qint64, endMs);
+    QFETCH(qint64, intervalMs);
+    QFETCH(bool, near);
+    QCOMPARE(isWithinEndMargin(positionMs, endMs, intervalMs), near);
+}
+
 void TestProgramStall::reportOncePerOnAirChange()
 {
     quint64 reportedCount = 0;
@@ -296,7 +354,7 @@ void TestProgramStall::positionTimedWhilePlayingVideo()
 void TestProgramStall::positionNotTimedNearEnd()
 {
     // The fake's files last 10000 ms; an Out point at 6000 ends the clip earlier.
-    Rig rig({ClipSpec{}, ClipSpec{PlaylistMediaType::Video, 6000}});
+    Rig rig({TestClip{}, TestClip{PlaylistMediaType::Video, 6000}});
     rig.take(rig.ids[0]);
     rig.poll(9499);
     QVERIFY(rig.controller->isOnAirPositionTimed());
@@ -323,14 +381,14 @@ void TestProgramStall::positionNotTimedAtPendingEnd()
 
 void TestProgramStall::positionNotTimedForStill_data()
 {
-    QTest::addColumn<ClipSpec>("clip");
-    QTest::newRow("still image") << ClipSpec{PlaylistMediaType::StillImage, std::nullopt};
-    QTest::newRow("timed still image") << ClipSpec{PlaylistMediaType::StillImage, 5000};
+    QTest::addColumn<TestClip>("clip");
+    QTest::newRow("still image") << TestClip{PlaylistMediaType::StillImage, std::nullopt};
+    QTest::newRow("timed still image") << TestClip{PlaylistMediaType::StillImage, 5000};
 }
 
 void TestProgramStall::positionNotTimedForStill()
 {
-    QFETCH(ClipSpec, clip);
+    QFETCH(TestClip, clip);
     Rig rig({clip});
     rig.take(rig.ids[0]);
     rig.poll(1000);
