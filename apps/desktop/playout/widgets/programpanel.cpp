@@ -925,6 +925,8 @@ void ProgramPanel::buildAudioStrip()
 
     for (AudioFaderWidget* fader : {itemFader, masterFader})
         fader->installEventFilter(this);
+    for (AudioMeterWidget* meter : {itemMeter, masterMeter})
+        meter->installEventFilter(this);
     updateLimitButton();
 }
 
@@ -2030,6 +2032,13 @@ void ProgramPanel::paintEvent(QPaintEvent* event)
 
 bool ProgramPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    // A meter names itself generically on a language change, in no fixed order with the
+    // panel's own retranslation: let it, then give back the strip's names.
+    if (event->type() == QEvent::LanguageChange && (watched == itemMeter || watched == masterMeter)) {
+        watched->event(event);
+        retranslateMeterNames();
+        return true;
+    }
     if (event->type() == QEvent::Paint) {
         for (const AuxTimerTile& aux : auxTimers) {
             if (watched != aux.progressBar)
@@ -2119,6 +2128,12 @@ void ProgramPanel::changeEvent(QEvent* event)
         retranslateUi();
 }
 
+void ProgramPanel::retranslateMeterNames()
+{
+    itemMeter->setAccessibleName(qtTrId("program.item_meter.accessible"));
+    masterMeter->setAccessibleName(qtTrId("program.master_meter.accessible"));
+}
+
 void ProgramPanel::retranslateUi()
 {
     updateLimitButton();
@@ -2147,8 +2162,7 @@ void ProgramPanel::retranslateUi()
         if (auto* widget = findChild<QWidget*>(QLatin1String(name)))
             widget->setAccessibleName(qtTrId(id));
     }
-    itemMeter->setAccessibleName(qtTrId("program.item_meter.accessible"));
-    masterMeter->setAccessibleName(qtTrId("program.master_meter.accessible"));
+    retranslateMeterNames();
     // Set at construction; they follow the language too.
     channelMixerButton->setToolTip(qtTrId("audio_channels.button_tooltip"));
     multiOutputButton->setToolTip(qtTrId("video_output.multi_tooltip"));

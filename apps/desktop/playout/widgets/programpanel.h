@@ -271,6 +271,7 @@ private:
     void connectControls();
     void applyTabOrder();
     void retranslateUi();
+    void retranslateMeterNames();
     void installOperationBindings();
     void bindFaderActions(ControllerOperations::Action setAction, ControllerOperations::Action adjustAction,
                           ControllerOperations::Action resetAction, AudioFaderWidget* fader);
