@@ -7,6 +7,7 @@
 #include "app/widgets/uimetrics.h"
 #include "audio/widgets/audiofaderwidget.h"
 #include "audio/widgets/audiometerwidget.h"
+#include "audiolevels/leveldisplaysettings.h"
 #include "edit/widgets/hardwarepanelwidget.h"
 #include "operations/controlleroperations.h"
 #include "playout/widgets/programmonitorviews.h"
@@ -16,7 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QLayout>
 #include <QMap>
 #include <QMenu>
@@ -64,6 +67,20 @@ QWidget* progressBar(const QWidget* tile)
 }
 
 constexpr int kSkip = std::numeric_limits<int>::min();
+
+// Paint events per object name.
+class PaintCounter : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched->objectName()];
+        return false;
+    }
+
+    QHash<QString, int> paints;
+};
 
 // "Repeat(1/3)-Next" style, as the playlist describes the End Mode.
 QString describeForTest(const PlaylistItemSettings& settings, int pass)
@@ -1044,6 +1061,52 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QCOMPARE(child<QLabel>(panel, "programControlModuleTitle")->text(), QStringLiteral("ELAPSED TIME"));
         QCOMPARE(button(panel, "programPlayButton")->toolTip(), QStringLiteral("Play ON AIR (Space: Play/Pause)"));
+    }
+
+    // The 16 ms meter poll pushes the same values again and again: nothing is repainted or
+    // restyled until one of them changes.
+    void unchangedMeterUpdatesPaintNothing()
+    {
+        LevelDisplaySettings settings = plovis::LevelDisplayNotifier::instance().settings();
+        settings.unit = MeterUnitLoudness;
+        QVERIFY(saveLevelDisplaySettings(settings));
+        const auto restore = qScopeGuard([settings]() mutable {
+            settings.unit = MeterUnitDbfs;
+            saveLevelDisplaySettings(settings);
+        });
+        makePanel();
+        qint64 nowNs = 1'000'000'000;
+        for (AudioMeterWidget* meter : panel->findChildren<AudioMeterWidget*>())
+            meter->setTimeSource([&nowNs] { return nowNs; });
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        PaintCounter counter;
+        QWidget* strip = child(panel, "programMasterAudioStrip");
+        for (QWidget* widget : strip->findChildren<QWidget*>())
+            widget->installEventFilter(&counter);
+        double loudness = -20.0;
+        const auto tick = [&] {
+            nowNs += 16'000'000;
+            panel->setItemMeterLevels(-12.0, -12.0, 0, -18.0, -18.0);
+            panel->setMasterMeterLevels(-12.0, -12.0, 0, -18.0, -18.0);
+            panel->setInputSignal(true, false);
+            panel->setLimiterActive(false);
+            panel->setMeterLoudness(loudness, loudness);
+            QApplication::processEvents();
+        };
+        for (int settle = 0; settle < 1250; ++settle) // 20 s: bars settled, holds expired
+            tick();
+        counter.paints.clear();
+        for (int again = 0; again < 10; ++again)
+            tick();
+        QVERIFY2(counter.paints.isEmpty(), qPrintable(counter.paints.keys().join(QLatin1Char(' '))));
+        // A new reading repaints the meters, not the SIG and LIM buttons laid over their foot.
+        loudness = -10.0;
+        tick();
+        QVERIFY(counter.paints.value(QStringLiteral("programItemAudioMeter")) > 0);
+        QVERIFY(counter.paints.value(QStringLiteral("programAudioMeter")) > 0);
+        QCOMPARE(counter.paints.value(QStringLiteral("programItemInputSignal")), 0);
+        QCOMPARE(counter.paints.value(QStringLiteral("programMasterLimitButton")), 0);
     }
 
     // --- Bindings and guards through the request path -----------------------------------------
