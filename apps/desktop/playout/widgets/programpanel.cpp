@@ -763,6 +763,8 @@ HardwarePanelWidget* ProgramPanel::buildAuxTimerTile(int index, const QColor& co
         button->setFocusPolicy(Qt::NoFocus);
         setAutoRepeatSteps(button);
     }
+    aux.frameSteps[0] = back;
+    aux.frameSteps[1] = forward;
     connect(back, &QPushButton::clicked, this, [this, index] { emit auxFrameStepRequested(index, -1); });
     connect(forward, &QPushButton::clicked, this, [this, index] { emit auxFrameStepRequested(index, 1); });
     secondRow->addWidget(back, 0, Qt::AlignVCenter);
@@ -1980,7 +1982,7 @@ void ProgramPanel::updateAuxTimer(int index)
     setAccessibleNameIfChanged(aux.valueLabel, tr1("program.remaining.accessible", display.text));
     setBoolPropertyIfChanged(aux.valueLabel, "endingSoon", display.endingSoon);
     aux.valueLabel->setEnabled(info.hasClip);
-    for (QPushButton* button : aux.tile->findChildren<QPushButton*>())
+    for (QPushButton* button : aux.frameSteps)
         button->setEnabled(info.hasClip);
     if (aux.progressBar->property("progress").toDouble() != display.progress) {
         aux.progressBar->setProperty("progress", display.progress);
@@ -2032,8 +2034,9 @@ void ProgramPanel::paintEvent(QPaintEvent* event)
 
 bool ProgramPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    // A meter names itself generically on a language change, in no fixed order with the
-    // panel's own retranslation: let it, then give back the strip's names.
+    // A meter names itself generically on a language change, which reaches it after the panel
+    // retranslated (children hear of it after their parent): let it, then give back the strip's
+    // names.
     if (event->type() == QEvent::LanguageChange && (watched == itemMeter || watched == masterMeter)) {
         watched->event(event);
         retranslateMeterNames();

@@ -233,6 +233,7 @@ private:
         QLabel* clipLabel = nullptr;
         QLabel* valueLabel = nullptr;
         QWidget* progressBar = nullptr;
+        QPushButton* frameSteps[2] = {};
         AuxTimerInfo info;
         // The file whose source timecode was last asked for, and its answer.
         QString timecodePath;
@@ -275,8 +276,8 @@ private:
     void installOperationBindings();
     void bindFaderActions(ControllerOperations::Action setAction, ControllerOperations::Action adjustAction,
                           ControllerOperations::Action resetAction, AudioFaderWidget* fader);
-    void bindManualFadeAction(ControllerOperations::Action action, AudioFaderWidget* fader, FadeControlWidgets& controls, bool fadeIn,
-                              ManualFadeTarget target);
+    void bindManualFadeAction(ControllerOperations::Action action, AudioFaderWidget* fader,
+                              FadeControlWidgets& controls, bool fadeIn, ManualFadeTarget target);
     void updateAuxTimer(int index);
     void updateVideoOutputToolTip();
 
