@@ -150,7 +150,8 @@ void TestPlayoutWiring::backendThatDidNotStart()
     QVERIFY(rig.programWindow.isHidden());
     QCOMPARE(rig.info.currentMessage().source, QStringLiteral("SYSTEM"));
     QCOMPARE(rig.info.currentMessage().text.textId(), QByteArray("startup.playbin_creation_failed"));
-    // Its actions still answer.
+    // Its actions still answer (the ON AIR panel lets OFF AIR through while it shows a clip).
+    rig.panel.setPlaybackState(true, false);
     QCOMPARE(rig.operations.executeValue(Action::OffAir).status, Status::Invoked);
 }
 
@@ -187,6 +188,7 @@ void TestPlayoutWiring::shutdownStepConfirms()
     QVERIFY(!rig.wiring->shutdownStep());
     rig.engine->advanceMs(60);
     QVERIFY(rig.wiring->shutdownStep());
+    rig.panel.setPlaybackState(true, false); // the panel's guard: OFF AIR needs a clip shown
     QCOMPARE(rig.operations.executeValue(Action::OffAir).status, Status::Invoked);
 }
 

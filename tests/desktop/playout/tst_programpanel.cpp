@@ -7,6 +7,7 @@
 #include "app/widgets/uimetrics.h"
 #include "audio/widgets/audiofaderwidget.h"
 #include "audio/widgets/audiometerwidget.h"
+#include "audiolevels/leveldisplaysettings.h"
 #include "edit/widgets/hardwarepanelwidget.h"
 #include "operations/controlleroperations.h"
 #include "playout/widgets/programmonitorviews.h"
@@ -16,15 +17,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QLayout>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QtTest>
@@ -34,6 +40,8 @@
 #include <memory>
 
 using plovis::test::LogCapture;
+
+Q_DECLARE_METATYPE(AuxTimerInfo)
 
 namespace {
 
@@ -47,6 +55,32 @@ QPushButton* button(const QObject* root, const char* name)
 {
     return child<QPushButton>(root, name);
 }
+
+// The tile's progress bar: the plain widget that carries the tile colour.
+QWidget* progressBar(const QWidget* tile)
+{
+    for (QWidget* widget : tile->findChildren<QWidget*>()) {
+        if (widget->property("barColor").isValid())
+            return widget;
+    }
+    return nullptr;
+}
+
+constexpr int kSkip = std::numeric_limits<int>::min();
+
+// Paint events per object name.
+class PaintCounter : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched->objectName()];
+        return false;
+    }
+
+    QHash<QString, int> paints;
+};
 
 // "Repeat(1/3)-Next" style, as the playlist describes the End Mode.
 QString describeForTest(const PlaylistItemSettings& settings, int pass)
@@ -1029,6 +1063,662 @@ private slots:
         QCOMPARE(button(panel, "programPlayButton")->toolTip(), QStringLiteral("Play ON AIR (Space: Play/Pause)"));
     }
 
+    // The 16 ms meter poll pushes the same values again and again: nothing is repainted or
+    // restyled until one of them changes.
+    void unchangedMeterUpdatesPaintNothing()
+    {
+        LevelDisplaySettings settings = plovis::LevelDisplayNotifier::instance().settings();
+        settings.unit = MeterUnitLoudness;
+        QVERIFY(saveLevelDisplaySettings(settings));
+        const auto restore = qScopeGuard([settings]() mutable {
+            settings.unit = MeterUnitDbfs;
+            saveLevelDisplaySettings(settings);
+        });
+        makePanel();
+        qint64 nowNs = 1'000'000'000;
+        for (AudioMeterWidget* meter : panel->findChildren<AudioMeterWidget*>())
+            meter->setTimeSource([&nowNs] { return nowNs; });
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        PaintCounter counter;
+        QWidget* strip = child(panel, "programMasterAudioStrip");
+        for (QWidget* widget : strip->findChildren<QWidget*>())
+            widget->installEventFilter(&counter);
+        double loudness = -20.0;
+        const auto tick = [&] {
+            nowNs += 16'000'000;
+            panel->setItemMeterLevels(-12.0, -12.0, 0, -18.0, -18.0);
+            panel->setMasterMeterLevels(-12.0, -12.0, 0, -18.0, -18.0);
+            panel->setInputSignal(true, false);
+            panel->setLimiterActive(false);
+            panel->setMeterLoudness(loudness, loudness);
+            QApplication::processEvents();
+        };
+        for (int settle = 0; settle < 1250; ++settle) // 20 s: bars settled, holds expired
+            tick();
+        counter.paints.clear();
+        for (int again = 0; again < 10; ++again)
+            tick();
+        QVERIFY2(counter.paints.isEmpty(), qPrintable(counter.paints.keys().join(QLatin1Char(' '))));
+        // A new reading repaints the meters, not the SIG and LIM buttons laid over their foot.
+        loudness = -10.0;
+        tick();
+        QVERIFY(counter.paints.value(QStringLiteral("programItemAudioMeter")) > 0);
+        QVERIFY(counter.paints.value(QStringLiteral("programAudioMeter")) > 0);
+        QCOMPARE(counter.paints.value(QStringLiteral("programItemInputSignal")), 0);
+        QCOMPARE(counter.paints.value(QStringLiteral("programMasterLimitButton")), 0);
+    }
+
+    // --- Bindings and guards through the request path -----------------------------------------
+
+    void bindingsAndGuards_data()
+    {
+        using A = ControllerOperations::Action;
+        using S = ControllerOperations::Status;
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("itemValue");   // kSkip: not checked
+        QTest::addColumn<int>("masterValue");
+        const auto row = [](const char* name, A action, QVariantList arguments, const char* setup, S status,
+                            int item = kSkip, int master = kSkip) {
+            QTest::newRow(name) << int(action) << arguments << QString::fromLatin1(setup) << int(status) << item
+                                << master;
+        };
+        // Transport guards: the handlers live elsewhere (a stand-in binder here).
+        row("OFF AIR without media", A::OffAir, {}, "", S::Rejected);
+        row("OFF AIR with media", A::OffAir, {}, "media", S::Invoked);
+        row("PLAY without media", A::ProgramPlay, {}, "", S::Rejected);
+        row("PAUSE without media", A::ProgramPause, {}, "", S::Rejected);
+        row("toggle without media", A::ProgramTogglePlayback, {}, "", S::Rejected);
+        row("toggle with media", A::ProgramTogglePlayback, {}, "media", S::Invoked);
+        row("OFF AIR with an argument", A::OffAir, {1}, "media", S::InvalidArguments);
+        row("FTB shown", A::ToggleFtb, {}, "", S::Invoked);
+        row("FTB hidden", A::ToggleFtb, {}, "ftbHidden", S::Rejected);
+        row("DSK idle", A::ToggleDsk, {}, "", S::Rejected);
+        row("DSK preparing", A::ToggleDsk, {}, "dskPreparing", S::Invoked);
+        row("DSK on", A::ToggleDsk, {}, "dskOn", S::Invoked);
+        row("DSK selectable", A::ToggleDsk, {}, "dskSelectable", S::Invoked);
+        // Faders: tenths of a dB in -960..60, refused out of range, adjust clamps.
+        row("set CLIP 60", A::SetItemVolume, {60}, "", S::Invoked, 60);
+        row("set CLIP -960", A::SetItemVolume, {-960}, "", S::Invoked, -960);
+        row("set CLIP 61", A::SetItemVolume, {61}, "", S::Rejected, 0);
+        row("set CLIP -961", A::SetItemVolume, {-961}, "", S::Rejected, 0);
+        row("set CLIP while disabled", A::SetItemVolume, {-100}, "itemFaderDisabled", S::Rejected, 0);
+        row("adjust CLIP +1000", A::AdjustItemVolume, {1000}, "", S::Invoked, 60);
+        row("adjust CLIP by the lowest int", A::AdjustItemVolume, {std::numeric_limits<int>::min()}, "", S::Invoked,
+            -960);
+        row("adjust CLIP by the highest int", A::AdjustItemVolume, {std::numeric_limits<int>::max()}, "", S::Invoked,
+            60);
+        row("adjust CLIP while disabled", A::AdjustItemVolume, {10}, "itemFaderDisabled", S::Rejected, 0);
+        row("adjust MASTER -15", A::AdjustMasterVolume, {-15}, "", S::Invoked, kSkip, -15);
+        row("reset MASTER", A::ResetMasterVolume, {}, "masterAt-100", S::Invoked, kSkip, 0);
+        row("reset MASTER while disabled", A::ResetMasterVolume, {}, "masterAt-100,masterFaderDisabled", S::Rejected,
+            kSkip, -100);
+        row("reset CLIP with an argument", A::ResetItemVolume, {0}, "", S::InvalidArguments, 0);
+        row("set MASTER double", A::SetMasterVolume, {12.0}, "", S::InvalidArguments, kSkip, 0);
+        row("set MASTER string", A::SetMasterVolume, {QStringLiteral("12")}, "", S::InvalidArguments, kSkip, 0);
+        row("set MASTER qint64", A::SetMasterVolume, {qint64(12)}, "", S::InvalidArguments, kSkip, 0);
+        row("set MASTER without value", A::SetMasterVolume, {}, "", S::InvalidArguments, kSkip, 0);
+        // Fades have no guard; mutes follow their buttons.
+        row("CLIP fade in with an argument", A::ItemFadeIn, {1}, "", S::InvalidArguments);
+        row("MASTER fade out", A::MasterFadeOut, {}, "masterFaderDisabled", S::Invoked);
+        row("MASTER MUTE int 1", A::MasterMute, {1}, "", S::InvalidArguments);
+        row("MASTER MUTE true", A::MasterMute, {true}, "", S::Invoked);
+        row("MASTER MUTE disabled", A::MasterMute, {true}, "masterMuteDisabled", S::Rejected);
+        row("CLIP MUTE", A::ToggleItemMute, {}, "", S::Invoked);
+        row("CLIP MUTE in multi-output mode", A::ToggleItemMute, {}, "multi", S::Rejected);
+        row("CLIP MUTE disabled", A::ToggleItemMute, {}, "itemMuteDisabled", S::Rejected);
+        // The panel is gone: its guards and handlers answer Unavailable.
+        row("OFF AIR after the panel", A::OffAir, {}, "media,deleted", S::Unavailable);
+        row("FTB after the panel", A::ToggleFtb, {}, "deleted", S::Unavailable);
+        row("set CLIP after the panel", A::SetItemVolume, {0}, "deleted", S::Unavailable);
+        row("CLIP MUTE after the panel", A::ToggleItemMute, {}, "deleted", S::Unavailable);
+    }
+
+    void bindingsAndGuards()
+    {
+        QFETCH(int, action);
+        QFETCH(QVariantList, arguments);
+        QFETCH(QString, setup);
+        QFETCH(int, status);
+        QFETCH(int, itemValue);
+        QFETCH(int, masterValue);
+        using A = ControllerOperations::Action;
+        ControllerOperations operations;
+        // The main controller's side: transport handlers that only count.
+        QObject binder;
+        int transportCalls = 0;
+        for (const A transport : {A::OffAir, A::ProgramPlay, A::ProgramPause, A::ProgramTogglePlayback, A::ToggleFtb,
+                                  A::ToggleDsk})
+            operations.bind<>(transport, &binder, [&transportCalls] { ++transportCalls; });
+        makePanel(&operations);
+        const QStringList steps = setup.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString& step : steps) {
+            if (step == QLatin1String("media"))
+                panel->setPlaybackState(true, false);
+            else if (step == QLatin1String("ftbHidden"))
+                panel->setFtbPanelVisible(false);
+            else if (step == QLatin1String("dskPreparing"))
+                panel->setDskState(1, QStringLiteral("logo"), QString());
+            else if (step == QLatin1String("dskOn"))
+                panel->setDskOn(true);
+            else if (step == QLatin1String("dskSelectable"))
+                panel->setDskSelectable(true);
+            else if (step == QLatin1String("itemFaderDisabled"))
+                child(panel, "programItemFader")->setEnabled(false);
+            else if (step == QLatin1String("masterFaderDisabled"))
+                child(panel, "programMasterFader")->setEnabled(false);
+            else if (step == QLatin1String("masterAt-100"))
+                QCOMPARE(operations.executeValue(A::SetMasterVolume, -100).status, ControllerOperations::Status::Invoked);
+            else if (step == QLatin1String("masterMuteDisabled"))
+                button(panel, "programMasterMute")->setEnabled(false);
+            else if (step == QLatin1String("itemMuteDisabled"))
+                button(panel, "programItemMute")->setEnabled(false);
+            else if (step == QLatin1String("multi"))
+                panel->setMultiOutputMode(true);
+            else if (step == QLatin1String("deleted"))
+                window.reset();
+            else
+                QFAIL(qPrintable(step));
+        }
+        const bool isTransport = action <= int(A::ToggleDsk) && action >= int(A::OffAir);
+        const ControllerOperations::Result result = operations.execute(A(action), arguments);
+        QCOMPARE(int(result.status), status);
+        if (isTransport)
+            QCOMPARE(transportCalls, status == int(ControllerOperations::Status::Invoked) ? 1 : 0);
+        if (steps.contains(QLatin1String("deleted")))
+            return;
+        if (itemValue != kSkip)
+            QCOMPARE(panel->itemFaderValue(), itemValue);
+        if (masterValue != kSkip)
+            QCOMPARE(panel->masterFaderValue(), masterValue);
+    }
+
+    void requestsFromAnotherThreadAreRefused()
+    {
+        makePanel();
+        panel->setPlaybackState(true, false);
+        ControllerOperations* operations = panel->controllerOperations();
+        ControllerOperations::Status status = ControllerOperations::Status::Invoked;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            status = operations->executeValue(ControllerOperations::Action::SetItemVolume, 10).status;
+        }));
+        thread->start();
+        QVERIFY(thread->wait(30000));
+        QCOMPARE(status, ControllerOperations::Status::WrongThread);
+        QCOMPARE(panel->itemFaderValue(), 0);
+    }
+
+    void panelWithoutOperationsBindsItsOwn()
+    {
+        makePanel();
+        ControllerOperations* own = panel->controllerOperations();
+        QCOMPARE(own->executeValue(ControllerOperations::Action::AdjustItemVolume, -25).status,
+                 ControllerOperations::Status::Invoked);
+        QCOMPARE(panel->itemFaderValue(), -25);
+        QCOMPARE(own->executeValue(ControllerOperations::Action::ResetItemVolume).status,
+                 ControllerOperations::Status::Invoked);
+        QCOMPARE(panel->itemFaderValue(), 0);
+    }
+
+    void firstInstallationWins()
+    {
+        using A = ControllerOperations::Action;
+        ControllerOperations operations;
+        QObject earlier;
+        int earlierSets = 0;
+        operations.bind<int>(A::SetItemVolume, &earlier, [&earlierSets](int) { ++earlierSets; });
+        operations.setGuard<>(A::ToggleFtb, &earlier, [] { return false; });
+        operations.bind<>(A::ToggleFtb, &earlier, [] {});
+        makePanel(&operations);
+        // The earlier handler stays; the panel's guard was still free and is installed.
+        QCOMPARE(operations.executeValue(A::SetItemVolume, -30).status, ControllerOperations::Status::Invoked);
+        QCOMPARE(earlierSets, 1);
+        QCOMPARE(panel->itemFaderValue(), 0);
+        QCOMPARE(operations.executeValue(A::SetItemVolume, 61).status, ControllerOperations::Status::Rejected);
+        // A fader gesture takes the same road.
+        QTest::mouseDClick(child(panel, "programItemFader"), Qt::LeftButton);
+        QVERIFY(earlierSets >= 2);
+        // The earlier guard stays although the FTB button is usable.
+        QCOMPARE(operations.executeValue(A::ToggleFtb).status, ControllerOperations::Status::Rejected);
+        // A second panel on the same operations installs nothing.
+        ProgramPanel second(nullptr, &operations);
+        QCOMPARE(operations.executeValue(A::AdjustItemVolume, 20).status, ControllerOperations::Status::Invoked);
+        QCOMPARE(panel->itemFaderValue(), 20);
+        QCOMPARE(second.itemFaderValue(), 0);
+    }
+
+    void faderGesturesGoThroughTheOperations()
+    {
+        makePanel();
+        ControllerOperations* operations = panel->controllerOperations();
+        QSignalSpy item(panel, &ProgramPanel::itemVolumeChanged);
+        QCOMPARE(operations->executeValue(ControllerOperations::Action::SetItemVolume, -100).status,
+                 ControllerOperations::Status::Invoked);
+        QWidget* fader = child(panel, "programItemFader");
+        // Shutdown: the operations refuse, and the double click back to 0 dB leaves the fader.
+        operations->setEnabled(false);
+        QTest::mouseDClick(fader, Qt::LeftButton);
+        QCOMPARE(panel->itemFaderValue(), -100);
+        operations->setEnabled(true);
+        QTest::mouseDClick(fader, Qt::LeftButton);
+        QCOMPARE(panel->itemFaderValue(), 0);
+        QVERIFY(item.count() >= 2);
+    }
+
+    void masterMuteRequests()
+    {
+        makePanel();
+        ControllerOperations* operations = panel->controllerOperations();
+        QSignalSpy mute(panel, &ProgramPanel::masterMuteChanged);
+        QPushButton* master = button(panel, "programMasterMute");
+        // The value already shown is still reported.
+        QCOMPARE(operations->executeValue(ControllerOperations::Action::MasterMute, false).status,
+                 ControllerOperations::Status::Invoked);
+        QCOMPARE(mute.count(), 1);
+        QVERIFY(!master->isChecked());
+        // A refused click leaves the button as the click made it, without a mute signal.
+        operations->setEnabled(false);
+        master->click();
+        QVERIFY(master->isChecked());
+        QCOMPARE(mute.count(), 1);
+    }
+
+    void manualFadeClamps()
+    {
+        makePanel();
+        auto* spin = child<QDoubleSpinBox>(panel, "programItemFadeInDurationSpinBox");
+        QCOMPARE(spin->minimum(), 0.1);
+        QCOMPARE(spin->maximum(), 60.0);
+        QCOMPARE(spin->decimals(), 1);
+        spin->setValue(100.0);
+        QCOMPARE(spin->value(), 60.0);
+        child<QToolButton>(panel, "programItemFadeInDurationIncreaseButton")->click();
+        QCOMPARE(spin->value(), 60.0);
+        auto* animation = child<QVariantAnimation>(panel, "programManualFadeAnimation");
+        ControllerOperations* operations = panel->controllerOperations();
+
+        // The clip's level is -6 dB; the operator pulled the fader down to -20 dB, then it was disabled.
+        panel->setItemFaderValue(-60);
+        QCOMPARE(operations->executeValue(ControllerOperations::Action::SetItemVolume, -200).status,
+                 ControllerOperations::Status::Invoked);
+        child(panel, "programItemFader")->setEnabled(false);
+        QCOMPARE(operations->executeValue(ControllerOperations::Action::ItemFadeIn).status,
+                 ControllerOperations::Status::Invoked);
+        QCOMPARE(animation->state(), QAbstractAnimation::Running);
+        QCOMPARE(animation->duration(), 60000);
+        QCOMPARE(animation->startValue().toDouble(), std::pow(10.0, -1.0));
+        QCOMPARE(animation->endValue().toDouble(), std::pow(10.0, -0.3));
+        // The target is read when the request runs.
+        panel->setItemFaderValue(-120);
+        QCOMPARE(animation->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(operations->executeValue(ControllerOperations::Action::ItemFadeIn).status,
+                 ControllerOperations::Status::Invoked);
+        QCOMPARE(animation->endValue().toDouble(), std::pow(10.0, -0.6));
+        animation->stop();
+    }
+
+    void delayControls()
+    {
+        makePanel();
+        for (const char* name : {"programItemDelaySpin", "programMasterDelaySpin"}) {
+            const QByteArray base(name);
+            auto* spin = child<QSpinBox>(panel, name);
+            QCOMPARE(spin->suffix(), QStringLiteral(" F"));
+            QCOMPARE(spin->buttonSymbols(), QAbstractSpinBox::NoButtons);
+            QVERIFY(!spin->keyboardTracking());
+            QPushButton* title = button(panel, base + "Title");
+            QCOMPARE(title->text(), QStringLiteral("DLY"));
+            QVERIFY(title->testAttribute(Qt::WA_TransparentForMouseEvents));
+            QCOMPARE(child(panel, base + "Control")->focusProxy(), spin);
+            auto* increase = child<QToolButton>(panel, base + "IncreaseButton");
+            increase->click();
+            QCOMPARE(spin->value(), spin->isEnabled() ? 1 : 0);
+        }
+        auto* item = child<QSpinBox>(panel, "programItemDelaySpin");
+        auto* increase = child<QToolButton>(panel, "programItemDelaySpinIncreaseButton");
+        QVERIFY(!increase->isEnabled());
+        QVERIFY(!button(panel, "programItemDelaySpinTitle")->isEnabled());
+        panel->setPlaybackState(true, false);
+        QVERIFY(increase->isEnabled());
+        const QString tip = QStringLiteral("0 = OFF; 1-6 frames at 30 fps (33.33-200 ms). Changing the value clears "
+                                           "buffered audio. Stop/seek discards the delayed tail.");
+        QCOMPARE(item->accessibleName(), QStringLiteral("On-air clip audio delay"));
+        QCOMPARE(item->toolTip(), QStringLiteral("On-air clip audio delay\n") + tip);
+        QCOMPARE(button(panel, "programItemDelaySpinTitle")->toolTip(), item->toolTip());
+        QCOMPARE(increase->accessibleName(), QStringLiteral("On-air clip audio delay: increase"));
+        QCOMPARE(child<QToolButton>(panel, "programMasterDelaySpinDecreaseButton")->toolTip(),
+                 QStringLiteral("Master audio delay: decrease\n") + tip);
+    }
+
+    // --- Output modes, aux timers and the library slot ----------------------------------------
+
+    void outputModeButtonStates_data()
+    {
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<bool>("multiAvailable");
+        QTest::addColumn<bool>("multi");
+        QTest::addColumn<bool>("singleShown");
+        QTest::addColumn<QString>("singleText");
+        QTest::addColumn<bool>("singleChecked");
+        QTest::addColumn<bool>("multiShown");
+        QTest::addColumn<bool>("multiChecked");
+        QTest::newRow("audio only") << false << false << false << true << "AUDIO" << true << false << false;
+        QTest::newRow("audio only, MULTI configured") << false << true << true << true << "AUDIO" << true << false
+                                                      << false;
+        QTest::newRow("video without MULTI") << true << false << false << false << "SINGLE" << true << false << false;
+        QTest::newRow("video, SINGLE") << true << true << false << true << "SINGLE" << true << true << false;
+        QTest::newRow("video, MULTI") << true << true << true << true << "SINGLE" << false << true << true;
+    }
+
+    void outputModeButtonStates()
+    {
+        QFETCH(bool, video);
+        QFETCH(bool, multiAvailable);
+        QFETCH(bool, multi);
+        QFETCH(bool, singleShown);
+        QFETCH(QString, singleText);
+        QFETCH(bool, singleChecked);
+        QFETCH(bool, multiShown);
+        QFETCH(bool, multiChecked);
+        makePanel();
+        panel->updateVideoOutputButtons(multi);
+        panel->setVideoOutputAvailable(video);
+        panel->setMultiOutputAvailable(multiAvailable);
+        QPushButton* single = button(panel, "programVideoOutputButton");
+        QPushButton* multiButton = button(panel, "programMultiOutputButton");
+        QCOMPARE(!single->isHidden(), singleShown);
+        QCOMPARE(single->text(), singleText);
+        QCOMPARE(single->isEnabled(), video);
+        QCOMPARE(single->isChecked(), singleChecked);
+        QCOMPARE(!multiButton->isHidden(), multiShown);
+        QCOMPARE(multiButton->isChecked(), multiChecked);
+        QCOMPARE(single->toolTip(),
+                 video ? QStringLiteral("SINGLE: ON AIR on output 1 only.\nRight-click: Multi-Output settings.")
+                       : QStringLiteral("This project is Audio Only. External video output is not available."));
+        // The language change keeps the audio-only note.
+        QVERIFY(language->setLanguage(plovis::UiLanguage::Japanese));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(language->setLanguage(plovis::UiLanguage::English));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(single->toolTip().startsWith(QLatin1String("This project")), !video);
+    }
+
+    void multiClickWaitsForTheController()
+    {
+        makePanel();
+        panel->setMultiOutputAvailable(true);
+        QSignalSpy modes(panel, &ProgramPanel::videoOutputModeRequested);
+        QPushButton* multi = button(panel, "programMultiOutputButton");
+        QPushButton* single = button(panel, "programVideoOutputButton");
+        multi->click();
+        QVERIFY(!multi->isChecked());
+        QVERIFY(single->isChecked());
+        // The controller switches.
+        panel->updateVideoOutputButtons(true);
+        panel->setMultiOutputMode(true);
+        QVERIFY(multi->isChecked());
+        multi->click();
+        QVERIFY(multi->isChecked());
+        single->click();
+        QVERIFY(!single->isChecked());
+        QCOMPARE(modes.count(), 3);
+        QCOMPARE(modes[1].first().toBool(), true);
+        QCOMPARE(modes[2].first().toBool(), false);
+    }
+
+    void multiOutputModeSwitchesOnce()
+    {
+        makePanel();
+        QWidget library;
+        panel->setMediaLibraryPanel(&library);
+        panel->setMultiOutputMode(true);
+        QCOMPARE(child(panel, "programMasterAudioStrip")->minimumWidth(), uiScaled(118));
+        QCOMPARE(child(panel, "programFtbActionPanel")->maximumWidth(), uiScaled(118));
+        QVERIFY(library.isHidden());
+        QVERIFY(child(panel, "programItemMute")->isHidden());
+        // A second call changes nothing: what was shown meanwhile stays shown.
+        panel->setPlaybackRateModuleVisible(true);
+        panel->setMultiOutputMode(true);
+        QVERIFY(!child(panel, "programPlaybackRateModule")->isHidden());
+        panel->setMultiOutputMode(false);
+        QCOMPARE(child(panel, "programMasterAudioStrip")->maximumWidth(), uiScaled(224));
+        QVERIFY(!library.isHidden());
+        QVERIFY(!child(panel, "programItemMute")->isHidden());
+        QVERIFY(child(panel, "programAuxTimer2")->isHidden());
+        library.setParent(nullptr);
+    }
+
+    void mediaLibrarySlot()
+    {
+        makePanel();
+        panel->setMediaLibraryPanel(nullptr);
+        QVERIFY(!panel->mediaLibraryPanel());
+        panel->setMultiOutputMode(true);
+        auto* library = new QWidget;
+        panel->setMediaLibraryPanel(library);
+        QCOMPARE(panel->mediaLibraryPanel(), library);
+        QCOMPARE(library->parentWidget(), panel);
+        QVERIFY(library->isHidden());
+        panel->setMultiOutputMode(false);
+        QVERIFY(!library->isHidden());
+    }
+
+    void auxTimerTexts_data()
+    {
+        QTest::addColumn<int>("timeMode");
+        QTest::addColumn<AuxTimerInfo>("info");
+        QTest::addColumn<QString>("clipText");
+        QTest::addColumn<QString>("timeText");
+        QTest::addColumn<bool>("endingSoon");
+        QTest::addColumn<double>("progress");
+        const auto clip = [](qint64 position, qint64 duration) {
+            AuxTimerInfo info;
+            info.enabled = true;
+            info.hasClip = true;
+            info.clipName = QStringLiteral("3  intro");
+            info.positionMs = position;
+            info.durationMs = duration;
+            return info;
+        };
+        AuxTimerInfo off;
+        QTest::newRow("output off") << 0 << off << "Output off (turn it on in Multi-Output)" << "--:--:--.--" << false
+                                    << 0.0;
+        AuxTimerInfo black;
+        black.enabled = true;
+        QTest::newRow("no clip") << 0 << black << "No clip (black)" << "--:--:--.--" << false << 0.0;
+        AuxTimerInfo failed = clip(1000, 10000);
+        failed.solo = true;
+        failed.fault = true;
+        failed.errorText = QStringLiteral("decoder failed");
+        QTest::newRow("solo and failed") << 0 << failed << "SOLO  ERROR | 3  intro" << "00:00:09.00" << false << 0.1;
+        QTest::newRow("4 s left") << 0 << clip(6000, 10000) << "3  intro" << "00:00:04.00" << true << 0.6;
+        QTest::newRow("10 s left") << 0 << clip(5000, 15000) << "3  intro" << "00:00:10.00" << false << 1.0 / 3.0;
+        AuxTimerInfo overrun = clip(10000, 10000);
+        overrun.filePositionMs = 13000;
+        overrun.range = {2000, 12000, true};
+        QTest::newRow("past Out") << 0 << overrun << "3  intro" << "+00:00:01.00" << true << 1.0;
+        QTest::newRow("before the start") << 0 << clip(-1500, 10000) << "3  intro" << "-00:00:01.50" << false << 0.0;
+        QTest::newRow("elapsed") << 1 << clip(61000, 120000) << "3  intro" << "00:01:01.00" << false << 61.0 / 120.0;
+        AuxTimerInfo timecode = clip(5000, 10000);
+        timecode.filePositionMs = 3723000;
+        QTest::newRow("source timecode") << 2 << timecode << "3  intro" << "01:02:03.00" << false << 0.5;
+        QTest::newRow("duration unknown") << 0 << clip(5000, -1) << "3  intro" << "--:--:--.--" << false << 0.0;
+    }
+
+    void auxTimerTexts()
+    {
+        QFETCH(int, timeMode);
+        QFETCH(AuxTimerInfo, info);
+        QFETCH(QString, clipText);
+        QFETCH(QString, timeText);
+        QFETCH(bool, endingSoon);
+        QFETCH(double, progress);
+        QSettings(settingsFilePath(), QSettings::IniFormat).setValue("time/deckMode/onAir", timeMode);
+        makePanel();
+        panel->setMultiOutputMode(true);
+        panel->setAuxMonitorInfo(1, info);
+        QWidget* tile = child(panel, "programAuxTimer3");
+        auto* clipLabel = child<QLabel>(tile, "programAuxTimerClip");
+        auto* value = child<QLabel>(tile, "programAuxTimerValue");
+        QCOMPARE(clipLabel->text(), clipText);
+        QCOMPARE(clipLabel->toolTip(), info.fault ? info.errorText : QString());
+        QCOMPARE(clipLabel->property("fault").toBool(), info.fault);
+        QCOMPARE(value->text(), timeText);
+        QCOMPARE(value->accessibleName(), QStringLiteral("ON AIR remaining time: ") + timeText);
+        QCOMPARE(value->property("endingSoon").toBool(), endingSoon);
+        QCOMPARE(value->isEnabled(), info.hasClip);
+        for (QPushButton* step : tile->findChildren<QPushButton*>())
+            QCOMPARE(step->isEnabled(), info.hasClip);
+        QCOMPARE(progressBar(tile)->property("progress").toDouble(), progress);
+        // OUT 2 keeps its own record.
+        QCOMPARE(child<QLabel>(child(panel, "programAuxTimer2"), "programAuxTimerClip")->text(),
+                 QStringLiteral("Output off (turn it on in Multi-Output)"));
+    }
+
+    void auxTimerRecordsAreCompared()
+    {
+        makePanel();
+        panel->setMultiOutputMode(true);
+        AuxTimerInfo info;
+        info.enabled = true;
+        info.range = {5, 9, false};
+        panel->setAuxMonitorInfo(0, info);
+        auto* clipLabel = child<QLabel>(child(panel, "programAuxTimer2"), "programAuxTimerClip");
+        QCOMPARE(clipLabel->text(), QStringLiteral("No clip (black)"));
+        clipLabel->setText(QStringLiteral("marker"));
+        AuxTimerInfo same = info;
+        same.range = {1, 2, false}; // invalid ranges are equal
+        QVERIFY(same == info);
+        panel->setAuxMonitorInfo(0, same);
+        QCOMPARE(clipLabel->text(), QStringLiteral("marker"));
+        panel->setAuxMonitorInfo(2, AuxTimerInfo{});
+        panel->setAuxMonitorInfo(-1, AuxTimerInfo{});
+        QCOMPARE(panel->auxMonitorInfo(0), info);
+        // The time mode button redraws the tiles.
+        info.hasClip = true;
+        info.positionMs = 1000;
+        info.durationMs = 3000;
+        panel->setAuxMonitorInfo(0, info);
+        auto* value = child<QLabel>(child(panel, "programAuxTimer2"), "programAuxTimerValue");
+        QCOMPARE(value->text(), QStringLiteral("00:00:02.00"));
+        button(panel, "programTimeModeButton")->click();
+        QCOMPARE(value->text(), QStringLiteral("00:00:01.00"));
+    }
+
+    void auxProgressBarPaint_data()
+    {
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<bool>("endFilled");
+        QTest::addColumn<bool>("startFilled");
+        QTest::newRow("1.7") << 1.7 << true << true;
+        QTest::newRow("half") << 0.5 << false << true;
+        QTest::newRow("0") << 0.0 << false << false;
+        QTest::newRow("negative") << -0.5 << false << false;
+    }
+
+    void auxProgressBarPaint()
+    {
+        QFETCH(double, progress);
+        QFETCH(bool, endFilled);
+        QFETCH(bool, startFilled);
+        makePanel();
+        QWidget* bar = progressBar(child(panel, "programAuxTimer2"));
+        bar->resize(200, 4);
+        bar->setProperty("progress", progress);
+        const QImage image = bar->grab().toImage();
+        const QColor amber("#E8A93A");
+        const QColor track("#2A3440");
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8
+                && std::abs(a.blue() - b.blue()) < 8;
+        };
+        const QColor end = image.pixelColor(image.width() - 4, image.height() / 2);
+        const QColor start = image.pixelColor(4, image.height() / 2);
+        QVERIFY2(near(end, endFilled ? amber : track), qPrintable(end.name()));
+        QVERIFY2(near(start, startFilled ? amber : track), qPrintable(start.name()));
+    }
+
+    void presetEqualToTheCurrentColourIsRequested()
+    {
+        makePanel();
+        const QList<QAction*> actions = child<QMenu>(panel, "programBackgroundColorMenu")->actions();
+        QSignalSpy requested(panel, &ProgramPanel::playerBackgroundRequested);
+        actions[1]->trigger(); // black, already shown
+        QCOMPARE(requested.count(), 1);
+        QVERIFY(actions[1]->isChecked());
+        // The free colour is the last entry and is never checked; its dialog is modal and not
+        // opened here (a cancelled dialog returns an invalid colour and requests nothing).
+        QAction* other = actions.last();
+        QCOMPARE(other->text(), QStringLiteral("Other color..."));
+        QVERIFY(!other->isCheckable());
+        QVERIFY(!other->icon().isNull());
+    }
+
+    // Every text, tooltip and accessible name that holds English words is Japanese after the
+    // language change.
+    void everyTextFollowsTheLanguage()
+    {
+        makePanel();
+        panel->setTransportShortcutText(QStringLiteral("Space"));
+        panel->setMultiOutputAvailable(true);
+        panel->setMultiOutputMode(true);
+        AuxTimerInfo info;
+        panel->setAuxMonitorInfo(0, info);
+        info.enabled = true;
+        panel->setAuxMonitorInfo(1, info);
+        button(panel, "programTimeModeButton")->click(); // elapsed
+        const auto texts = [this] {
+            QMap<QString, QString> all;
+            QList<QObject*> objects;
+            for (QWidget* widget : panel->findChildren<QWidget*>())
+                objects.append(widget);
+            for (QAction* action : panel->findChildren<QAction*>())
+                objects.append(action);
+            for (QObject* object : objects) {
+                const QString name = object->objectName() + QLatin1Char('@') + object->metaObject()->className()
+                    + QString::number(quintptr(object), 16);
+                for (const char* property : {"text", "toolTip", "accessibleName", "accessibleDescription", "title"}) {
+                    const QVariant value = object->property(property);
+                    if (value.metaType() == QMetaType::fromType<QString>() && !value.toString().isEmpty())
+                        all.insert(name + QLatin1Char('.') + QLatin1String(property), value.toString());
+                }
+            }
+            return all;
+        };
+        const QMap<QString, QString> english = texts();
+        QVERIFY(language->setLanguage(plovis::UiLanguage::Japanese));
+        QCoreApplication::sendPostedEvents();
+        const QMap<QString, QString> japanese = texts();
+        static const QRegularExpression word(QStringLiteral("[a-z]{3,}"));
+        static const QRegularExpression kana(QStringLiteral("[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}]"));
+        QStringList untranslated;
+        for (auto it = english.cbegin(); it != english.cend(); ++it) {
+            if (!word.match(it.value()).hasMatch())
+                continue; // literals such as "FTB", "SIG", "OUT 2", times and rates
+            if (it.key().startsWith(QLatin1String("programRemainingTotalModeButton@"))
+                && it.key().endsWith(QLatin1String(".text")))
+                continue; // the Japanese button keeps "Total"
+            if (!kana.match(japanese.value(it.key())).hasMatch())
+                untranslated << it.key() + QStringLiteral(": ") + japanese.value(it.key());
+        }
+        QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
+        QCOMPARE(child<QLabel>(panel, "programControlModuleTitle")->text(), QStringLiteral("経過時間"));
+        QVERIFY(button(panel, "programPlayButton")->toolTip().contains(QStringLiteral("Space")));
+        QVERIFY(button(panel, "programPauseButton")->toolTip().contains(QStringLiteral("Space")));
+        QVERIFY(language->setLanguage(plovis::UiLanguage::English));
+        QCoreApplication::sendPostedEvents();
+        const QMap<QString, QString> back = texts();
+        QStringList changed;
+        for (auto it = english.cbegin(); it != english.cend(); ++it) {
+            if (back.value(it.key()) != it.value())
+                changed << it.key() + QStringLiteral(": ") + back.value(it.key());
+        }
+        QVERIFY2(changed.isEmpty() && back.size() == english.size(), qPrintable(changed.join(QLatin1Char('\n'))));
+    }
+
     // The panel as an operator sees it, in the controller skin, with a clip ON AIR. Written to
     // tests/artifacts/programpanel-<platform>.png (run under xvfb-run by its own CTest entry).
     void screenshot()
@@ -1063,6 +1753,41 @@ private slots:
         const QString file = folderPath + QStringLiteral("/programpanel-%1.png").arg(QGuiApplication::platformName());
         QVERIFY(image.save(file));
         qInfo().noquote() << "panel written to" << file;
+
+        // The MULTI layout in Japanese with both extra outputs playing.
+        QVERIFY(language->setLanguage(plovis::UiLanguage::Japanese));
+        QCoreApplication::sendPostedEvents();
+        panel->setMultiOutputAvailable(true);
+        panel->updateVideoOutputButtons(true);
+        panel->setMultiOutputMode(true);
+        const QColor tileColours[2] = {QColor("#3b6ea5"), QColor("#7a4b8c")};
+        for (int index = 0; index < 2; ++index) {
+            QImage frame(320, 180, QImage::Format_RGB32);
+            frame.fill(tileColours[index]);
+            panel->setAuxMonitorFrame(index, frame, true);
+        }
+        AuxTimerInfo out2;
+        out2.enabled = true;
+        out2.hasClip = true;
+        out2.clipName = QStringLiteral("4  interview-a.mov");
+        out2.positionMs = 42000;
+        out2.durationMs = 90000;
+        panel->setAuxMonitorInfo(0, out2);
+        AuxTimerInfo out3 = out2;
+        out3.clipName = QStringLiteral("5  lower-third.mov");
+        out3.solo = true;
+        out3.positionMs = 86000; // 4 s left: ending soon
+        panel->setAuxMonitorInfo(1, out3);
+        QApplication::processEvents();
+        const QImage multi = panel->grab().toImage();
+        QCOMPARE(child<QLabel>(child(panel, "programAuxTimer3"), "programAuxTimerValue")->text(),
+                 QStringLiteral("00:00:04.00"));
+        const QString multiFile =
+            folderPath + QStringLiteral("/programpanel-multi-ja-%1.png").arg(QGuiApplication::platformName());
+        QVERIFY(multi.save(multiFile));
+        qInfo().noquote() << "MULTI panel written to" << multiFile;
+        QVERIFY(language->setLanguage(plovis::UiLanguage::English));
+        QCoreApplication::sendPostedEvents();
     }
 };
 

@@ -71,25 +71,38 @@ bool AudioMeterWidget::setLevels(double leftPeak, double rightPeak, bool clip, d
     const StereoMeterBallistics::Step step =
         ballistics_.setLevels(timeSource_(), currentSettings(), leftPeak, rightPeak, clip, leftRms, rightRms);
     if (step.repaint)
-        update();
+        update(levelArea());
     return step.animating;
 }
 
 void AudioMeterWidget::setLoudness(double lufs)
 {
-    loudness_ = clampOrLow(lufs, kMeterLoudnessFloor, 60.0);
+    const double loudness = clampOrLow(lufs, kMeterLoudnessFloor, 60.0);
+    // Pushed with every poll: an unchanged reading paints nothing.
+    const bool changed = !hasLoudness_ || loudness != loudness_;
+    loudness_ = loudness;
     hasLoudness_ = true;
-    if (currentSettings().unit == MeterUnitLoudness)
-        update();
+    if (changed && currentSettings().unit == MeterUnitLoudness)
+        update(levelArea());
 }
 
 void AudioMeterWidget::reset()
 {
     const bool visible = ballistics_.reset();
+    const bool loudnessShown = hasLoudness_ && currentSettings().unit == MeterUnitLoudness;
     loudness_ = kMeterLoudnessFloor;
     hasLoudness_ = false;
-    if (visible)
-        update();
+    if (visible || loudnessShown)
+        update(levelArea());
+}
+
+QRect AudioMeterWidget::levelArea() const
+{
+    // The strip meter's lamp, bars and reading; the channel letters below them never change,
+    // and the widgets laid over the meter's foot (SIG, LIM) need not repaint with the bars.
+    if (!expanding_)
+        return rect();
+    return QRect(0, 0, width(), std::min(height(), layout().barBottom + s(3) + s(12) + 1));
 }
 
 void AudioMeterWidget::setExpanding(bool expanding)

@@ -66,6 +66,8 @@ public:
     };
     Layout layout() const;
     int pixelForLevel(double levelDb) const;
+    // What a new measurement repaints: everything that moves with the levels.
+    QRect levelArea() const;
 
     // The marks of the standalone meter's scale: level in dBFS, label and whether it is the
     // highlighted +3 VU mark.

@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -115,13 +116,32 @@ void setAccessibleNameIfChanged(QWidget* widget, const QString& name)
         widget->setAccessibleName(name);
 }
 
-void setBoolPropertyIfChanged(QWidget* widget, const char* name, bool value)
+bool hasBoolProperty(const QWidget* widget, const char* name, bool value)
 {
     const QVariant current = widget->property(name);
-    if (current.isValid() && current.toBool() == value)
+    return current.isValid() && current.toBool() == value;
+}
+
+void setBoolPropertyIfChanged(QWidget* widget, const char* name, bool value)
+{
+    if (hasBoolProperty(widget, name, value))
         return;
     widget->setProperty(name, value);
     repolishWidget(widget);
+}
+
+// Several properties of one widget with a single repolish, and none when nothing changed.
+void setBoolPropertiesIfChanged(QWidget* widget, std::initializer_list<std::pair<const char*, bool>> values)
+{
+    bool changed = false;
+    for (const auto& [name, value] : values) {
+        if (!hasBoolProperty(widget, name, value)) {
+            widget->setProperty(name, value);
+            changed = true;
+        }
+    }
+    if (changed)
+        repolishWidget(widget);
 }
 
 // Text from outside (file names, paths, error texts) that Qt would take for rich text is shown
@@ -150,6 +170,178 @@ const RateButton kRateButtons[] = {
 };
 
 const QColor kAuxTileColours[2] = {QColor("#E8A93A"), QColor("#9B7BFF")};
+
+// The small step button beside a duration or delay box: auto-repeat, and reachable by Tab.
+QToolButton* makeStepButton(QWidget* parent, const QString& name, Qt::ArrowType arrow)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setProperty("fadeDurationStepButton", true);
+    button->setArrowType(arrow);
+    button->setAutoRepeat(true);
+    button->setAutoRepeatDelay(400);
+    button->setAutoRepeatInterval(80);
+    button->setFixedSize(uiScaledSize(18, 12));
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+// The frame-delay control of a fader column: the "DLY" title (not clickable), the frames box and
+// its step buttons, which follow the box's enabled state.
+class AudioDelayControl : public QWidget
+{
+public:
+    AudioDelayControl(QWidget* parent, const QString& name)
+        : QWidget(parent)
+    {
+        setObjectName(name + QStringLiteral("Control"));
+        title = new QPushButton(QStringLiteral("DLY"), this);
+        title->setObjectName(name + QStringLiteral("Title"));
+        title->setProperty("programFadeButton", true);
+        title->setFocusPolicy(Qt::NoFocus);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        title->setFixedSize(uiScaledSize(34, 24));
+        auto* value = new QWidget(this);
+        value->setObjectName(name + QStringLiteral("ValueControl"));
+        spin = new QSpinBox(value);
+        spin->setObjectName(name);
+        spin->setProperty("audioDelayControl", true);
+        spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        spin->setRange(0, 6);
+        spin->setSingleStep(1);
+        spin->setKeyboardTracking(false);
+        spin->setSuffix(QStringLiteral(" F"));
+        spin->setAlignment(Qt::AlignCenter);
+        spin->setFixedSize(uiScaledSize(41, 24));
+        increase = makeStepButton(value, name + QStringLiteral("IncreaseButton"), Qt::UpArrow);
+        decrease = makeStepButton(value, name + QStringLiteral("DecreaseButton"), Qt::DownArrow);
+
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(s(4));
+        row->addWidget(title);
+        row->addWidget(value);
+        auto* valueRow = new QHBoxLayout(value);
+        valueRow->setContentsMargins(0, 0, 0, 0);
+        valueRow->setSpacing(s(1));
+        valueRow->addWidget(spin);
+        auto* steps = new QVBoxLayout;
+        steps->setContentsMargins(0, 0, 0, 0);
+        steps->setSpacing(0);
+        steps->addWidget(increase);
+        steps->addWidget(decrease);
+        valueRow->addLayout(steps);
+        value->setFixedSize(increase->width() + spin->width() + s(1), s(24));
+        setFixedSize(s(4) + title->width() + value->width(), s(24));
+        setFocusProxy(spin);
+
+        connect(increase, &QToolButton::clicked, spin, &QAbstractSpinBox::stepUp);
+        connect(decrease, &QToolButton::clicked, spin, &QAbstractSpinBox::stepDown);
+        spin->installEventFilter(this);
+        updateButtonsEnabled();
+    }
+
+    QSpinBox* spinBox() const { return spin; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == spin && event->type() == QEvent::EnabledChange)
+            updateButtonsEnabled();
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void updateButtonsEnabled()
+    {
+        const bool enabled = spin->isEnabled();
+        for (QWidget* button : {static_cast<QWidget*>(increase), static_cast<QWidget*>(decrease),
+                                static_cast<QWidget*>(title)})
+            button->setEnabled(enabled);
+    }
+
+    QPushButton* title = nullptr;
+    QSpinBox* spin = nullptr;
+    QToolButton* increase = nullptr;
+    QToolButton* decrease = nullptr;
+};
+
+// The translated name and tooltips of a delay control, found from its frames box.
+void configureAudioDelayControl(QSpinBox* spin, const char* textId)
+{
+    const QString label = qtTrId(textId);
+    const QString tip = qtTrId("audio.delay.tooltip");
+    const QString name = spin->objectName();
+    spin->setAccessibleName(label);
+    QWidget* value = spin->parentWidget();
+    if (value && value->parentWidget()) {
+        if (auto* title = value->parentWidget()->findChild<QPushButton*>(name + QStringLiteral("Title")))
+            title->setToolTip(label + QLatin1Char('\n') + tip);
+    }
+    spin->setToolTip(label + QLatin1Char('\n') + tip);
+    if (!value)
+        return;
+    const std::pair<const char*, const char*> steps[] = {{"IncreaseButton", QT_TRID_NOOP("operator_timer.increase")},
+                                                         {"DecreaseButton", QT_TRID_NOOP("operator_timer.decrease")}};
+    for (const auto& [suffix, id] : steps) {
+        if (auto* button = value->findChild<QToolButton*>(name + QLatin1String(suffix))) {
+            const QString text = tr1(id, label);
+            button->setAccessibleName(text);
+            button->setToolTip(text + QLatin1Char('\n') + tip);
+        }
+    }
+}
+
+// What an aux timer tile shows as time: text, ending soon and the bar's progress.
+struct AuxTimeDisplay
+{
+    QString text = QStringLiteral("--:--:--.--");
+    bool endingSoon = false;
+    double progress = 0.0;
+};
+
+AuxTimeDisplay auxTimeDisplay(const AuxTimerInfo& info, int timeMode, const plovis::SourceTimecodeInfo& timecode)
+{
+    AuxTimeDisplay display;
+    if (!info.hasClip)
+        return display;
+    const qint64 position = info.positionMs;
+    const qint64 duration = info.durationMs;
+    if (timeMode == DeckTimeSourceTimecode && info.filePositionMs >= 0) {
+        display.text = formatSmpteTimecode(info.filePositionMs, timecode, true);
+        display.endingSoon = info.range.valid && position >= 0 && info.filePositionMs > info.range.outMs;
+        if (duration > 0 && position >= 0)
+            display.progress = double(std::min(position, duration)) / double(duration);
+        return display;
+    }
+    if (duration <= 0)
+        return display;
+    if (position < 0) {
+        const qint64 before = position == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max()
+                                                                             : -position;
+        display.text = QStringLiteral("-") + formatPanelTime(before);
+        return display;
+    }
+    const qint64 played = std::min(position, duration);
+    display.progress = double(played) / double(duration);
+    const bool remaining = timeMode == DeckTimeRemaining;
+    if (info.range.valid && info.filePositionMs >= 0) {
+        const TimecodeDisplayValue value =
+            timecodeDisplayValue(info.filePositionMs, info.range.inMs, info.range.outMs, remaining);
+        const QString prefix = value.beforeStart                ? QStringLiteral("-")
+                               : value.pastEnd && remaining ? QStringLiteral("+")
+                                                            : QString();
+        display.text = prefix
+            + (remaining ? formatPanelTime(value.valueMs) : formatSmpteTimecode(value.valueMs, timecode, false));
+        display.endingSoon = value.pastEnd || (remaining && !value.beforeStart && isEndingSoonMs(value.valueMs));
+    } else if (!remaining) {
+        display.text = formatSmpteTimecode(played, timecode, false);
+    } else {
+        display.text = formatPanelTime(duration - played);
+        display.endingSoon = isEndingSoonMs(duration - played);
+    }
+    return display;
+}
 
 } // namespace
 
@@ -231,12 +423,14 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
 
     connectControls();
     connectAudioStrip();
+    installOperationBindings();
     applyTabOrder();
 
     setPlaybackState(false, false);
     setFtbActive(false);
     updateDskButton();
     retranslateUi();
+    setMasterMuteState(false, isMasterFaderAtMinimum());
     resetMeters();
     makeButtonsTabFocusOnly(this);
 }
@@ -569,6 +763,8 @@ HardwarePanelWidget* ProgramPanel::buildAuxTimerTile(int index, const QColor& co
         button->setFocusPolicy(Qt::NoFocus);
         setAutoRepeatSteps(button);
     }
+    aux.frameSteps[0] = back;
+    aux.frameSteps[1] = forward;
     connect(back, &QPushButton::clicked, this, [this, index] { emit auxFrameStepRequested(index, -1); });
     connect(forward, &QPushButton::clicked, this, [this, index] { emit auxFrameStepRequested(index, 1); });
     secondRow->addWidget(back, 0, Qt::AlignVCenter);
@@ -674,21 +870,15 @@ void ProgramPanel::buildAudioStrip()
     masterMuteButton = muteButton("programMasterMute");
     itemMuteButton = muteButton("programItemMute");
 
-    const auto delayControl = [this](const char* name, QSpinBox*& spin) {
-        auto* control = new QWidget(audioStrip);
-        control->setObjectName(QLatin1String(name) + QStringLiteral("Control"));
-        auto* row = new QHBoxLayout(control);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(s(4));
-        spin = new QSpinBox(control);
-        spin->setObjectName(QLatin1String(name));
-        spin->setRange(0, 6);
-        spin->setFixedHeight(s(22));
-        row->addWidget(spin);
+    const auto delayControl = [this](const char* name, const char* textId, QSpinBox*& spin) {
+        auto* control = new AudioDelayControl(audioStrip, QLatin1String(name));
+        spin = control->spinBox();
+        configureAudioDelayControl(spin, textId);
         return control;
     };
-    QWidget* masterDelayControl = delayControl("programMasterDelaySpin", masterDelaySpin);
-    QWidget* itemDelayControl = delayControl("programItemDelaySpin", itemDelaySpin);
+    QWidget* masterDelayControl = delayControl("programMasterDelaySpin", QT_TRID_NOOP("audio.delay.master"),
+                                               masterDelaySpin);
+    QWidget* itemDelayControl = delayControl("programItemDelaySpin", QT_TRID_NOOP("audio.delay.item"), itemDelaySpin);
     itemDelaySpin->setEnabled(false);
 
     auto* separator = new QFrame(audioStrip);
@@ -737,6 +927,8 @@ void ProgramPanel::buildAudioStrip()
 
     for (AudioFaderWidget* fader : {itemFader, masterFader})
         fader->installEventFilter(this);
+    for (AudioMeterWidget* meter : {itemMeter, masterMeter})
+        meter->installEventFilter(this);
     updateLimitButton();
 }
 
@@ -750,9 +942,6 @@ void ProgramPanel::connectAudioStrip()
         repolishWidget(itemMuteButton);
         emit itemMuteChanged(checked);
     });
-    connect(masterMuteButton, &QPushButton::clicked, this, [this](bool checked) {
-        operations->executeValue(ControllerOperations::Action::MasterMute, checked);
-    });
     connect(masterLimitButton, &QPushButton::toggled, this, [this](bool checked) {
         updateLimitButton();
         emit masterClipLimitChanged(checked, masterClipCeilingDb);
@@ -760,55 +949,6 @@ void ProgramPanel::connectAudioStrip()
     connect(masterLimitButton, &QWidget::customContextMenuRequested, this, &ProgramPanel::showLimitCeilingMenu);
     connect(masterDelaySpin, &QSpinBox::valueChanged, this, &ProgramPanel::masterDelayChanged);
     connect(itemDelaySpin, &QSpinBox::valueChanged, this, &ProgramPanel::itemDelayChanged);
-
-    // Operator changes of a fader go through the operations; the bound handler moves it.
-    itemFader->setValueHandler([this](int value) {
-        operations->executeValue(ControllerOperations::Action::SetItemVolume, value);
-    });
-    masterFader->setValueHandler([this](int value) {
-        operations->executeValue(ControllerOperations::Action::SetMasterVolume, value);
-    });
-    operations->bind<int>(ControllerOperations::Action::SetItemVolume, this, [this](int value) {
-        onFaderTouched(itemFader);
-        itemFader->setValue(value);
-    });
-    operations->bind<int>(ControllerOperations::Action::SetMasterVolume, this, [this](int value) {
-        onFaderTouched(masterFader);
-        masterFader->setValue(value);
-    });
-    operations->bind<bool>(ControllerOperations::Action::MasterMute, this, [this](bool muted) {
-        masterMuteButton->setChecked(muted);
-        emit masterMuteChanged(muted);
-    });
-    operations->bind<>(ControllerOperations::Action::ToggleItemMute, this,
-                       [this] { itemMuteButton->toggle(); });
-
-    struct FadeBinding
-    {
-        FadeControlWidgets* controls;
-        ControllerOperations::Action action;
-        AudioFaderWidget* fader;
-        ManualFadeTarget target;
-        bool fadeIn;
-    };
-    for (const FadeBinding& fade :
-         {FadeBinding{&itemFadeIn, ControllerOperations::Action::ItemFadeIn, itemFader, ManualFadeTarget::Item, true},
-          FadeBinding{&itemFadeOut, ControllerOperations::Action::ItemFadeOut, itemFader, ManualFadeTarget::Item, false},
-          FadeBinding{&masterFadeIn, ControllerOperations::Action::MasterFadeIn, masterFader, ManualFadeTarget::Master,
-                      true},
-          FadeBinding{&masterFadeOut, ControllerOperations::Action::MasterFadeOut, masterFader,
-                      ManualFadeTarget::Master, false}}) {
-        FadeControlWidgets* controls = fade.controls;
-        connect(controls->durationSpinBox, &QDoubleSpinBox::valueChanged, this,
-                [controls](double value) { controls->durationSeconds = value; });
-        const ControllerOperations::Action action = fade.action;
-        connect(controls->button, &QPushButton::clicked, this, [this, action] { operations->executeValue(action); });
-        operations->bind<>(action, this, [this, fade] {
-            const double targetGain = !fade.fadeIn ? 0.0 : fade.target == ManualFadeTarget::Item ? itemBaseGain : 1.0;
-            startManualFade(fade.fader, fade.controls->button, fade.controls->durationSeconds, targetGain,
-                            fade.target);
-        });
-    }
     connect(manualFadeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         if (manualFadeTarget == ManualFadeTarget::Item)
             setFaderGain(itemFader, value.toDouble());
@@ -820,6 +960,94 @@ void ProgramPanel::connectAudioStrip()
             setBoolPropertyIfChanged(manualFadeButton, "active", false);
         manualFadeButton = nullptr;
         manualFadeTarget = ManualFadeTarget::None;
+    });
+}
+
+// Every source (keys, MIDI, panels, macros, the sync link) reaches the ON AIR transport only
+// while the panel's own button would work, and moves the panel's own faders and mutes. The
+// operations keep the first installation of each slot; once the panel is gone every function
+// installed here answers Unavailable.
+void ProgramPanel::installOperationBindings()
+{
+    using Action = ControllerOperations::Action;
+    const auto hasMediaGuard = [this] { return hasMedia_; };
+    operations->setGuard<>(Action::OffAir, this, hasMediaGuard);
+    operations->setGuard<>(Action::ToggleFtb, this, [this] { return ftbPanelVisible_; });
+    // The condition under which updateDskButton enables the DSK button.
+    operations->setGuard<>(Action::ToggleDsk, this, [this] { return dskOn_ || dskState_ == 1 || dskSelectable_; });
+    for (const Action action : {Action::ProgramPlay, Action::ProgramPause, Action::ProgramTogglePlayback})
+        operations->setGuard<>(action, this, hasMediaGuard);
+
+    bindFaderActions(Action::SetItemVolume, Action::AdjustItemVolume, Action::ResetItemVolume, itemFader);
+    bindFaderActions(Action::SetMasterVolume, Action::AdjustMasterVolume, Action::ResetMasterVolume, masterFader);
+
+    bindManualFadeAction(Action::ItemFadeIn, itemFader, itemFadeIn, true, ManualFadeTarget::Item);
+    bindManualFadeAction(Action::ItemFadeOut, itemFader, itemFadeOut, false, ManualFadeTarget::Item);
+    bindManualFadeAction(Action::MasterFadeIn, masterFader, masterFadeIn, true, ManualFadeTarget::Master);
+    bindManualFadeAction(Action::MasterFadeOut, masterFader, masterFadeOut, false, ManualFadeTarget::Master);
+
+    operations->setGuard<bool>(Action::MasterMute, this, [this](bool) { return masterMuteButton->isEnabled(); });
+    operations->bind<bool>(Action::MasterMute, this, [this](bool muted) {
+        masterMuteButton->setChecked(muted);
+        emit masterMuteChanged(muted);
+    });
+    // The click has toggled the button already; the audio controller answers the request.
+    connect(masterMuteButton, &QPushButton::clicked, this, [this](bool checked) {
+        if (operations)
+            operations->executeValue(Action::MasterMute, checked);
+    });
+
+    // CLIP MUTE is hidden with the CLIP column in multi-output mode.
+    operations->setGuard<>(Action::ToggleItemMute, this,
+                           [this] { return itemMuteButton->isEnabled() && !itemMuteButton->isHidden(); });
+    operations->bind<>(Action::ToggleItemMute, this, [this] { itemMuteButton->toggle(); });
+}
+
+void ProgramPanel::bindFaderActions(ControllerOperations::Action setAction, ControllerOperations::Action adjustAction,
+                                    ControllerOperations::Action resetAction, AudioFaderWidget* fader)
+{
+    // An out-of-range value is refused, not clamped.
+    operations->setGuard<int>(setAction, this, [fader](int value) {
+        return fader->isEnabled() && value >= fader->minimum() && value <= fader->maximum();
+    });
+    operations->setGuard<int>(adjustAction, this, [fader](int) { return fader->isEnabled(); });
+    operations->setGuard<>(resetAction, this, [fader] { return fader->isEnabled(); });
+    operations->bind<int>(setAction, this, [this, fader](int value) {
+        onFaderTouched(fader);
+        fader->setValue(value);
+    });
+    operations->bind<int>(adjustAction, this, [this, fader](int delta) {
+        onFaderTouched(fader);
+        const qint64 sum = qint64(fader->value()) + qint64(delta);
+        fader->setValue(int(std::clamp<qint64>(sum, fader->minimum(), fader->maximum())));
+    });
+    operations->bind<>(resetAction, this, [this, fader] {
+        onFaderTouched(fader);
+        fader->setValue(0);
+    });
+    // Operator gestures move the fader only through the request path, so they are refused
+    // exactly when any other source would be.
+    fader->setValueHandler([this, setAction](int value) {
+        if (operations)
+            operations->executeValue(setAction, value);
+    });
+}
+
+void ProgramPanel::bindManualFadeAction(ControllerOperations::Action action, AudioFaderWidget* fader,
+                                        FadeControlWidgets& controls, bool fadeIn, ManualFadeTarget target)
+{
+    FadeControlWidgets* record = &controls;
+    connect(controls.durationSpinBox, &QDoubleSpinBox::valueChanged, this,
+            [record](double value) { record->durationSeconds = value; });
+    // No guard: a fade starts even while its fader is disabled. A CLIP fade in goes to the clip's
+    // own level as it is when the request runs.
+    operations->bind<>(action, this, [this, fader, record, fadeIn, target] {
+        const double targetGain = !fadeIn ? 0.0 : target == ManualFadeTarget::Item ? itemBaseGain : 1.0;
+        startManualFade(fader, record->button, record->durationSeconds, targetGain, target);
+    });
+    connect(controls.button, &QPushButton::clicked, this, [this, action] {
+        if (operations)
+            operations->executeValue(action);
     });
 }
 
@@ -863,15 +1091,7 @@ ProgramPanel::FadeControlWidgets ProgramPanel::createFadeControl(const QString& 
     stepColumn->setContentsMargins(0, 0, 0, 0);
     stepColumn->setSpacing(0);
     const auto stepButton = [&](const QString& name, Qt::ArrowType arrow) {
-        auto* button = new QToolButton(steps);
-        button->setObjectName(name);
-        button->setProperty("fadeDurationStepButton", true);
-        button->setArrowType(arrow);
-        button->setAutoRepeat(true);
-        button->setAutoRepeatDelay(400);
-        button->setAutoRepeatInterval(80);
-        button->setFixedSize(uiScaledSize(18, 12));
-        button->setFocusPolicy(Qt::StrongFocus);
+        QToolButton* button = makeStepButton(steps, name, arrow);
         stepColumn->addWidget(button);
         return button;
     };
@@ -977,34 +1197,6 @@ void ProgramPanel::updateLimitButton()
     masterLimitButton->setAccessibleName(text);
 }
 
-void ProgramPanel::retranslateAudioStrip()
-{
-    audioStrip->setAccessibleName(qtTrId("program.audio.accessible"));
-    itemFaderLabel->setText(qtTrId("program.item"));
-    masterFaderLabel->setText(qtTrId("program.master"));
-    itemMeter->setAccessibleName(qtTrId("program.item_meter.accessible"));
-    masterMeter->setAccessibleName(qtTrId("program.master_meter.accessible"));
-    itemInputSignal->setAccessibleName(qtTrId("program.input_signal.accessible"));
-    for (QPushButton* button : {masterMuteButton, itemMuteButton})
-        button->setText(qtTrId("program.mute"));
-    masterMuteButton->setAccessibleName(qtTrId("program.mute.accessible"));
-    masterMuteButton->setToolTip(qtTrId("program.mute.tooltip"));
-    itemMuteButton->setAccessibleName(qtTrId("program.item_mute.accessible"));
-    itemMuteButton->setToolTip(qtTrId("program.item_mute.tooltip"));
-    const QString clip = qtTrId("program.item");
-    const QString master = qtTrId("program.master");
-    const QString fadeIn = qtTrId("edit.fade_in");
-    const QString fadeOut = qtTrId("edit.fade_out");
-    retranslateFadeControl(itemFadeIn, clip, fadeIn);
-    retranslateFadeControl(itemFadeOut, clip, fadeOut);
-    retranslateFadeControl(masterFadeIn, master, fadeIn);
-    retranslateFadeControl(masterFadeOut, master, fadeOut);
-    masterDelaySpin->setAccessibleName(qtTrId("audio.delay.master"));
-    itemDelaySpin->setAccessibleName(qtTrId("audio.delay.item"));
-    updateLimitButton();
-    setInputSignal(inputSignalActive, inputSignalClipped);
-}
-
 int ProgramPanel::itemFaderValue() const { return itemFader->value(); }
 int ProgramPanel::masterFaderValue() const { return masterFader->value(); }
 double ProgramPanel::itemGain() const { return itemMuteButton->isChecked() ? 0.0 : faderGain(itemFader); }
@@ -1039,9 +1231,8 @@ void ProgramPanel::setItemDelayFrames(int frames)
 void ProgramPanel::setMasterMuteState(bool explicitlyMuted, bool effectivelyMuted)
 {
     masterMuteButton->setChecked(explicitlyMuted);
-    masterMuteButton->setProperty("effectivelyMuted", effectivelyMuted);
-    masterMuteButton->setProperty("explicitlyMuted", explicitlyMuted);
-    repolishWidget(masterMuteButton);
+    setBoolPropertiesIfChanged(masterMuteButton, {{"effectivelyMuted", effectivelyMuted},
+                                                  {"explicitlyMuted", explicitlyMuted}});
 }
 
 void ProgramPanel::setMasterLimiter(bool enabled, double ceilingDb)
@@ -1091,12 +1282,13 @@ void ProgramPanel::setInputSignal(bool active, bool clipped)
 {
     inputSignalActive = active;
     inputSignalClipped = clipped;
-    itemInputSignal->setProperty("signalActive", active);
-    itemInputSignal->setProperty("signalClipped", clipped);
-    repolishWidget(itemInputSignal);
-    itemInputSignal->setAccessibleDescription(qtTrId(clipped  ? QT_TRID_NOOP("audio.input.clipping")
-                                                     : active ? QT_TRID_NOOP("audio.input.detected")
-                                                              : QT_TRID_NOOP("audio.input.none")));
+    // Called from the 16 ms meter poll: restyle only when the indicator changes.
+    setBoolPropertiesIfChanged(itemInputSignal, {{"signalActive", active}, {"signalClipped", clipped}});
+    const QString description = qtTrId(clipped  ? QT_TRID_NOOP("audio.input.clipping")
+                                       : active ? QT_TRID_NOOP("audio.input.detected")
+                                                : QT_TRID_NOOP("audio.input.none"));
+    if (itemInputSignal->accessibleDescription() != description)
+        itemInputSignal->setAccessibleDescription(description);
 }
 
 void ProgramPanel::connectControls()
@@ -1119,6 +1311,8 @@ void ProgramPanel::connectControls()
         saveDeckTimeMode(kDeckName, timeMode_);
         updateTimeModeButton();
         refreshTimeDisplays();
+        updateAuxTimer(0);
+        updateAuxTimer(1);
     });
     timeMode_ = loadDeckTimeMode(kDeckName, DeckTimeRemaining);
     updateTimeModeButton();
@@ -1436,6 +1630,8 @@ void ProgramPanel::loadTimeMode()
     timeMode_ = loadDeckTimeMode(kDeckName, DeckTimeRemaining);
     updateTimeModeButton();
     refreshTimeDisplays();
+    updateAuxTimer(0);
+    updateAuxTimer(1);
 }
 
 void ProgramPanel::setEndMode(const PlaylistItemSettings& settings, int passCount)
@@ -1681,16 +1877,132 @@ void ProgramPanel::setMultiOutputMode(bool multi)
         return;
     multiOutputMode_ = multi;
     layoutMonitorArea();
-    playbackRateModule->setVisible(!multi);
-    const int stripWidth = s(multi ? 118 : 224);
-    audioStrip->setFixedWidth(stripWidth);
-    ftbActionPanel->setFixedWidth(stripWidth);
+    if (playbackRateModule)
+        playbackRateModule->setVisible(!multi);
+    if (mediaLibraryPanel_)
+        mediaLibraryPanel_->setVisible(!multi);
+    for (QWidget* widget : itemColumnWidgets)
+        widget->setVisible(!multi);
+    if (audioStrip) {
+        const int stripWidth = s(multi ? 118 : 224);
+        audioStrip->setFixedWidth(stripWidth);
+        if (ftbActionPanel)
+            ftbActionPanel->setFixedWidth(stripWidth);
+    }
     for (const AuxTimerTile& aux : auxTimers)
         aux.tile->setVisible(multi);
     out1TimerTag->setVisible(multi);
-    for (QWidget* widget : itemColumnWidgets)
-        widget->setVisible(!multi);
+    updateAuxTimer(0);
+    updateAuxTimer(1);
     update();
+}
+
+void ProgramPanel::setVideoOutputAvailable(bool available)
+{
+    videoOutputAvailable_ = available;
+    if (videoOutputButton) {
+        videoOutputButton->setEnabled(available);
+        updateVideoOutputToolTip();
+    }
+    updateVideoOutputButtons(multiOutputShown_);
+}
+
+void ProgramPanel::updateVideoOutputToolTip()
+{
+    videoOutputButton->setToolTip(qtTrId(videoOutputAvailable_ ? QT_TRID_NOOP("video_output.single_tooltip")
+                                                               : QT_TRID_NOOP("project.audio_only_note")));
+}
+
+void ProgramPanel::setMultiOutputAvailable(bool available)
+{
+    multiOutputAvailable_ = available;
+    updateVideoOutputButtons(multiOutputShown_);
+}
+
+void ProgramPanel::updateVideoOutputButtons(bool multi)
+{
+    multiOutputShown_ = multi;
+    if (!multiOutputButton || !videoOutputButton)
+        return;
+    multiOutputButton->setVisible(videoOutputAvailable_ && multiOutputAvailable_);
+    // With video but without MULTI there is nothing to choose; an audio-only project always
+    // shows its "AUDIO" output.
+    videoOutputButton->setVisible(!videoOutputAvailable_ || multiOutputAvailable_);
+    videoOutputButton->setText(videoOutputAvailable_ ? QStringLiteral("SINGLE") : QStringLiteral("AUDIO"));
+    videoOutputButton->setChecked(!(videoOutputAvailable_ && multi));
+    multiOutputButton->setChecked(videoOutputAvailable_ && multi);
+}
+
+void ProgramPanel::setAuxMonitorInfo(int index, const AuxTimerInfo& info)
+{
+    if (index < 0 || index > 1 || info == auxTimers[index].info)
+        return;
+    auxTimers[index].info = info;
+    updateAuxTimer(index);
+}
+
+AuxTimerInfo ProgramPanel::auxMonitorInfo(int index) const
+{
+    return index >= 0 && index <= 1 ? auxTimers[index].info : AuxTimerInfo{};
+}
+
+void ProgramPanel::updateAuxTimer(int index)
+{
+    if (index < 0 || index > 1 || !auxTimers[index].valueLabel)
+        return;
+    AuxTimerTile& aux = auxTimers[index];
+    if (aux.timecodePath != aux.info.sourcePath) {
+        aux.timecodePath = aux.info.sourcePath;
+        aux.timecodeInfo = initSourceTimecodeInfo();
+        const QString path = aux.timecodePath;
+        // A cached answer arrives before this returns; a late one for another file is dropped.
+        requestSourceTimecode(path, this, [this, index, path](const plovis::SourceTimecodeInfo& answer) {
+            if (auxTimers[index].timecodePath != path)
+                return;
+            auxTimers[index].timecodeInfo = answer;
+            updateAuxTimer(index);
+        });
+    }
+    const AuxTimerInfo& info = aux.info;
+
+    QString clip = !info.enabled ? qtTrId("multi_output.timer.off")
+                   : info.fault  ? tr1("program.error.file_label", info.clipName)
+                   : info.hasClip ? info.clipName
+                                  : qtTrId("multi_output.timer.black");
+    if (info.solo)
+        clip.prepend(QStringLiteral("SOLO  "));
+    setTextIfChanged(aux.clipLabel, clip);
+    const QString toolTip = info.fault ? plainToolTip(info.errorText) : QString();
+    if (aux.clipLabel->toolTip() != toolTip)
+        aux.clipLabel->setToolTip(toolTip);
+    setBoolPropertyIfChanged(aux.clipLabel, "fault", info.fault);
+
+    const AuxTimeDisplay display = auxTimeDisplay(info, timeMode_, aux.timecodeInfo);
+    setTextIfChanged(aux.valueLabel, display.text);
+    setAccessibleNameIfChanged(aux.valueLabel, tr1("program.remaining.accessible", display.text));
+    setBoolPropertyIfChanged(aux.valueLabel, "endingSoon", display.endingSoon);
+    aux.valueLabel->setEnabled(info.hasClip);
+    for (QPushButton* button : aux.frameSteps)
+        button->setEnabled(info.hasClip);
+    if (aux.progressBar->property("progress").toDouble() != display.progress) {
+        aux.progressBar->setProperty("progress", display.progress);
+        aux.progressBar->update();
+    }
+}
+
+void ProgramPanel::setMediaLibraryPanel(QWidget* panel)
+{
+    if (!mediaLibrarySlot || !panel)
+        return;
+    // The slot holds only its stretch until the library arrives.
+    while (QLayoutItem* item = mediaLibrarySlot->takeAt(0)) {
+        if (QWidget* earlier = item->widget(); earlier && earlier != panel)
+            earlier->hide();
+        delete item;
+    }
+    mediaLibrarySlot->addWidget(panel, 1);
+    mediaLibraryPanel_ = panel;
+    panel->setVisible(!multiOutputMode_);
 }
 
 void ProgramPanel::setAuxMonitorFrame(int index, const QImage& frame, bool playing)
@@ -1722,6 +2034,34 @@ void ProgramPanel::paintEvent(QPaintEvent* event)
 
 bool ProgramPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    // A meter names itself generically on a language change, which reaches it after the panel
+    // retranslated (children hear of it after their parent): let it, then give back the strip's
+    // names.
+    if (event->type() == QEvent::LanguageChange && (watched == itemMeter || watched == masterMeter)) {
+        watched->event(event);
+        retranslateMeterNames();
+        return true;
+    }
+    if (event->type() == QEvent::Paint) {
+        for (const AuxTimerTile& aux : auxTimers) {
+            if (watched != aux.progressBar)
+                continue;
+            // Track, then the played part in the tile's colour.
+            QWidget* bar = aux.progressBar;
+            QPainter painter(bar);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor("#2A3440"));
+            const double radius = bar->height() / 2.0;
+            painter.drawRoundedRect(QRectF(bar->rect()), radius, radius);
+            const double progress = clampUnit(bar->property("progress").toDouble());
+            if (progress > 0.0) {
+                painter.setBrush(bar->property("barColor").value<QColor>());
+                painter.drawRoundedRect(QRectF(0, 0, bar->width() * progress, bar->height()), radius, radius);
+            }
+            return true;
+        }
+    }
     // A press or release of the left button on a fader ends a manual fade; the fader handles
     // the event as usual.
     if ((watched == itemFader || watched == masterFader)
@@ -1791,9 +2131,18 @@ void ProgramPanel::changeEvent(QEvent* event)
         retranslateUi();
 }
 
+void ProgramPanel::retranslateMeterNames()
+{
+    itemMeter->setAccessibleName(qtTrId("program.item_meter.accessible"));
+    masterMeter->setAccessibleName(qtTrId("program.master_meter.accessible"));
+}
+
 void ProgramPanel::retranslateUi()
 {
-    retranslateAudioStrip();
+    updateLimitButton();
+    configureAudioDelayControl(itemDelaySpin, "audio.delay.item");
+    configureAudioDelayControl(masterDelaySpin, "audio.delay.master");
+
     backgroundTitleAction->setText(qtTrId("settings.background.color"));
     static const char* const presets[] = {QT_TRID_NOOP("settings.background.black"),
                                           QT_TRID_NOOP("settings.background.green"),
@@ -1805,25 +2154,32 @@ void ProgramPanel::retranslateUi()
     backgroundColorMenu->setTitle(qtTrId("settings.category.player_background"));
     updateBackgroundColorButton();
 
-    sectionTitle->setText(qtTrId("program.section"));
-    actionPanel->setAccessibleName(qtTrId("program.actions.accessible"));
-    effectsActionPanel->setAccessibleName(qtTrId("program.effects.accessible"));
-    transportActionPanel->setAccessibleName(qtTrId("program.transport.accessible"));
-    ftbActionPanel->setAccessibleName(qtTrId("program.ftb.accessible"));
+    if (auto* title = findChild<QLabel*>(QStringLiteral("programSectionTitle")))
+        title->setText(qtTrId("program.section"));
+    const std::pair<const char*, const char*> panels[] = {
+        {"programActionPanel", QT_TRID_NOOP("program.actions.accessible")},
+        {"programEffectsActionPanel", QT_TRID_NOOP("program.effects.accessible")},
+        {"programTransportActionPanel", QT_TRID_NOOP("program.transport.accessible")},
+        {"programFtbActionPanel", QT_TRID_NOOP("program.ftb.accessible")}};
+    for (const auto& [name, id] : panels) {
+        if (auto* widget = findChild<QWidget*>(QLatin1String(name)))
+            widget->setAccessibleName(qtTrId(id));
+    }
+    retranslateMeterNames();
+    // Set at construction; they follow the language too.
     channelMixerButton->setToolTip(qtTrId("audio_channels.button_tooltip"));
     multiOutputButton->setToolTip(qtTrId("video_output.multi_tooltip"));
-    videoOutputButton->setToolTip(qtTrId("video_output.single_tooltip"));
+    updateVideoOutputToolTip();
 
     offAirButton->setText(qtTrId("program.off_air"));
     ftbButton->setText(QStringLiteral("FTB"));
     dskOnButton->setText(QStringLiteral("DSK"));
     dskPlayButton->setText(upper("common.play"));
     dskPauseButton->setText(upper("common.pause"));
-    for (QPushButton* button : {dskPlayButton, dskPauseButton}) {
-        const char* id = button == dskPlayButton ? "program.dsk.play.tooltip" : "program.dsk.pause.tooltip";
-        button->setAccessibleName(qtTrId(id));
-        button->setToolTip(qtTrId(id));
-    }
+    dskPlayButton->setAccessibleName(qtTrId("program.dsk.play.tooltip"));
+    dskPlayButton->setToolTip(qtTrId("program.dsk.play.tooltip"));
+    dskPauseButton->setAccessibleName(qtTrId("program.dsk.pause.tooltip"));
+    dskPauseButton->setToolTip(qtTrId("program.dsk.pause.tooltip"));
     pauseButton->setText(upper("common.pause"));
     playButton->setText(upper("common.play"));
     offAirButton->setAccessibleName(qtTrId("program.off_air.accessible"));
@@ -1836,10 +2192,12 @@ void ProgramPanel::retranslateUi()
     totalModeButton->setAccessibleName(qtTrId("program.remaining.total_mode.accessible"));
     totalModeButton->setToolTip(qtTrId("program.remaining.total_mode.tooltip"));
     remainingModule->setAccessibleName(qtTrId("program.remaining.panel_accessible"));
-    remainingTitle->setText(qtTrId("program.remaining.title"));
-    updateTimeModeButton();
+    if (auto* title = remainingModule->findChild<QLabel*>(QStringLiteral("programControlModuleTitle")))
+        title->setText(qtTrId("program.remaining.title"));
+    updateTimeModeButton(); // the title of the current time mode
     endModeModule->setAccessibleName(qtTrId("program.end_mode.panel_accessible"));
-    endModeTitle->setText(qtTrId("edit.end_mode.title"));
+    if (auto* title = endModeModule->findChild<QLabel*>(QStringLiteral("programControlModuleTitle")))
+        title->setText(qtTrId("edit.end_mode.title"));
     playbackRateModule->setAccessibleName(qtTrId("program.playback_rate.panel_accessible"));
     playbackRateTitle->setText(qtTrId("program.playback_rate.title"));
     for (QPushButton* button : playbackRateButtons) {
@@ -1848,6 +2206,24 @@ void ProgramPanel::retranslateUi()
         button->setToolTip(name);
     }
     audioStrip->setAccessibleName(qtTrId("program.audio.accessible"));
+    itemInputSignal->setText(QStringLiteral("SIG"));
+    itemInputSignal->setAccessibleName(qtTrId("program.input_signal.accessible"));
+    for (QPushButton* button : {masterMuteButton, itemMuteButton})
+        button->setText(qtTrId("program.mute"));
+    itemMuteButton->setAccessibleName(qtTrId("program.item_mute.accessible"));
+    itemMuteButton->setToolTip(qtTrId("program.item_mute.tooltip"));
+    masterMuteButton->setAccessibleName(qtTrId("program.mute.accessible"));
+    masterMuteButton->setToolTip(qtTrId("program.mute.tooltip"));
+    itemFaderLabel->setText(qtTrId("program.item"));
+    masterFaderLabel->setText(qtTrId("program.master"));
+    const QString clip = qtTrId("program.item");
+    const QString master = qtTrId("program.master");
+    const QString fadeIn = qtTrId("edit.fade_in");
+    const QString fadeOut = qtTrId("edit.fade_out");
+    retranslateFadeControl(itemFadeIn, clip, fadeIn);
+    retranslateFadeControl(itemFadeOut, clip, fadeOut);
+    retranslateFadeControl(masterFadeIn, master, fadeIn);
+    retranslateFadeControl(masterFadeOut, master, fadeOut);
 
     if (transportShortcutText_.isEmpty())
         playButton->setToolTip(qtTrId("program.play.tooltip"));
@@ -1857,4 +2233,8 @@ void ProgramPanel::retranslateUi()
     refreshTimeDisplays();
     updateEndModeLabel();
     updateDskButton();
+    setInputSignal(inputSignalActive, inputSignalClipped);
+    // The aux tiles' own texts ("Output off", "No clip (black)") follow the language too.
+    updateAuxTimer(0);
+    updateAuxTimer(1);
 }

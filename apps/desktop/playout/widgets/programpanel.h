@@ -12,6 +12,7 @@
 // private one, owned by the panel, when none is given). GUI thread only.
 
 #include "media/sourcetimecode.h"
+#include "operations/controlleroperations.h"
 #include "playlist/playlisttypes.h"
 #include "playout/programtimedisplay.h"
 
@@ -26,7 +27,6 @@
 #include <optional>
 
 class AuxMonitorView;
-class ControllerOperations;
 class AudioFaderWidget;
 class AudioMeterWidget;
 class HardwarePanelWidget;
@@ -42,6 +42,25 @@ class QVBoxLayout;
 class QVariantAnimation;
 class QuadLegend;
 class RangeMarkerSlider;
+
+// What the main controller reports of one extra output of the MULTI mode (OUT 2 or OUT 3) for
+// its timer tile. Times are milliseconds; -1 when unavailable.
+struct AuxTimerInfo
+{
+    bool enabled = false;      // switched on in the multi-output settings
+    bool hasClip = false;      // its deck holds a paused, playing or ended clip
+    QString clipName;          // playlist number and clip name
+    qint64 positionMs = -1;    // from the clip's In point
+    qint64 durationMs = -1;    // In to Out
+    bool solo = false;
+    QString sourcePath;        // for the source timecode
+    qint64 filePositionMs = -1; // in the file's own timeline
+    ProgramInOutRange range;   // In and Out in the file's timeline
+    bool fault = false;        // the deck is in its error state
+    QString errorText;
+
+    friend bool operator==(const AuxTimerInfo&, const AuxTimerInfo&) = default;
+};
 
 class ProgramPanel : public QWidget
 {
@@ -125,9 +144,23 @@ public:
     QWidget* onAirMonitorContainer() const;
     // Places monitor, tiles and legend for the current output mode.
     void layoutMonitorArea();
-    // The MULTI layout (quad monitor) on or off.
+    // The MULTI layout (quad monitor, aux timers, no CLIP column, speed or library) on or off.
     void setMultiOutputMode(bool multi);
     bool isMultiOutputMode() const { return multiOutputMode_; }
+    // False for an audio-only project: SINGLE becomes a disabled "AUDIO" and MULTI is never shown.
+    void setVideoOutputAvailable(bool available);
+    bool isVideoOutputAvailable() const { return videoOutputAvailable_; }
+    // MULTI output is configured and may be chosen.
+    void setMultiOutputAvailable(bool available);
+    bool isMultiOutputAvailable() const { return multiOutputAvailable_; }
+    // Visibility, text and check marks of the SINGLE / MULTI buttons for the mode shown.
+    void updateVideoOutputButtons(bool multi);
+    // index 0 = OUT 2, 1 = OUT 3; an unchanged record redraws nothing.
+    void setAuxMonitorInfo(int index, const AuxTimerInfo& info);
+    AuxTimerInfo auxMonitorInfo(int index) const;
+    // Puts the media library panel into its slot (once); hidden in MULTI mode.
+    void setMediaLibraryPanel(QWidget* panel);
+    QWidget* mediaLibraryPanel() const { return mediaLibraryPanel_; }
     // index 0 = OUT 2, 1 = OUT 3; ignored outside MULTI mode.
     void setAuxMonitorFrame(int index, const QImage& frame, bool playing);
     // Darkens the aux tiles while fade to black runs (the program monitor is already faded).
@@ -200,6 +233,11 @@ private:
         QLabel* clipLabel = nullptr;
         QLabel* valueLabel = nullptr;
         QWidget* progressBar = nullptr;
+        QPushButton* frameSteps[2] = {};
+        AuxTimerInfo info;
+        // The file whose source timecode was last asked for, and its answer.
+        QString timecodePath;
+        plovis::SourceTimecodeInfo timecodeInfo;
     };
 
     class QHBoxLayout* buildHeaderRow();
@@ -211,7 +249,6 @@ private:
     HardwarePanelWidget* buildAuxTimerTile(int index, const QColor& colour);
     void buildAudioStrip();
     void connectAudioStrip();
-    void retranslateAudioStrip();
     void showLimitCeilingMenu(const QPoint& position);
     void onFaderTouched(AudioFaderWidget* fader);
     void updateLimitButton();
@@ -235,6 +272,14 @@ private:
     void connectControls();
     void applyTabOrder();
     void retranslateUi();
+    void retranslateMeterNames();
+    void installOperationBindings();
+    void bindFaderActions(ControllerOperations::Action setAction, ControllerOperations::Action adjustAction,
+                          ControllerOperations::Action resetAction, AudioFaderWidget* fader);
+    void bindManualFadeAction(ControllerOperations::Action action, AudioFaderWidget* fader,
+                              FadeControlWidgets& controls, bool fadeIn, ManualFadeTarget target);
+    void updateAuxTimer(int index);
+    void updateVideoOutputToolTip();
 
     void updateDskButton();
     void updateTimeModeButton();
@@ -295,6 +340,7 @@ private:
     QList<QPushButton*> playbackRateButtons;
     AuxTimerTile auxTimers[2];
     QVBoxLayout* mediaLibrarySlot = nullptr;
+    QPointer<QWidget> mediaLibraryPanel_;
     HardwarePanelWidget* audioStrip = nullptr;
     QVariantAnimation* manualFadeAnimation = nullptr;
     QLabel* itemFaderLabel = nullptr;
@@ -323,11 +369,13 @@ private:
     // Panel state.
     QColor backgroundColor_ = Qt::black;
     bool multiOutputMode_ = false;
+    bool videoOutputAvailable_ = true;
+    bool multiOutputShown_ = false;
+    bool multiOutputAvailable_ = false;
     int timeMode_ = DeckTimeRemaining;
     bool hasMedia_ = false;
     bool ftbPanelVisible_ = true;
     double playbackRate_ = 1.0;
-    double masterClipCeilingDb_ = -1.0;
     QString transportShortcutText_;
     // DSK.
     int dskState_ = 0;

@@ -82,6 +82,10 @@ private slots:
         window->resize(800, 600);
         auto* layout = new QVBoxLayout(window.get());
         operations = new ControllerOperations(window.get());
+        // The key routing is under test here, not the ON AIR panel's transport guards (which
+        // refuse these without a clip ON AIR): guards installed first stay.
+        for (Operation action : {Operation::OffAir, Operation::ProgramTogglePlayback})
+            operations->setGuard<>(action, window.get(), [] { return true; });
         playlistPanel = new PlaylistPanel(nullptr, window.get(), false, nullptr, false, operations);
         programPanel = new ProgramPanel(window.get(), operations);
         list = new QListWidget(window.get());
