@@ -100,6 +100,7 @@ private slots:
     void refusals_data();
     void refusals();
     void takeEndsMacroReservation();
+    void stagedSettingsAppliedBeforeEachTake();
 };
 
 void TestProgramFiller::returnCuesFromTheInterruptedPosition_data()
@@ -283,6 +284,33 @@ void TestProgramFiller::takeEndsMacroReservation()
     QCOMPARE(intervention.size(), 1);
     QCOMPARE(intervention.at(0).at(0).toString(), QStringLiteral("MAL TAKE replaced the macro standby reservation."));
     QCOMPARE(rig.model.onAirItemId(), rig.filler[0]);
+}
+
+// The EDIT area's staged settings reach each clip before it is prepared, the filler's and the
+// returning clip's alike.
+void TestProgramFiller::stagedSettingsAppliedBeforeEachTake()
+{
+    FillerRig rig;
+    rig.regularOnAir(rig.regular[0], 3000);
+    QList<quint64> hooked;
+    rig.controller->setBeforeOnAirHook([&rig, &hooked](quint64 itemId) {
+        hooked.append(itemId);
+        if (itemId != rig.filler[0])
+            return false;
+        PlaylistItemSettings settings = rig.model.item(itemId)->settings;
+        settings.inPointMs = 700;
+        return rig.model.setItemSettings(itemId, settings);
+    });
+
+    const int cues = rig.engine->cues().size();
+    QVERIFY(rig.controller->takeFillerItem(rig.filler[0]));
+    QVERIFY(rig.engine->cues().size() > cues);
+    QCOMPARE(rig.engine->cues().at(cues).filePath, rig.model.item(rig.filler[0])->filePath);
+    QCOMPARE(rig.engine->cues().at(cues).inMs, qint64(700));
+    QCOMPARE(rig.model.onAirItemId(), rig.filler[0]);
+    QVERIFY(rig.controller->returnFromFiller());
+    QCOMPARE(hooked, (QList<quint64>{rig.filler[0], rig.regular[0]}));
+    QCOMPARE(rig.model.onAirItemId(), rig.regular[0]);
 }
 
 PLOVIS_TEST_MAIN(TestProgramFiller)

@@ -138,6 +138,7 @@ private slots:
     void timedOnAirNeedsTheExactReadyClip();
     void cueKeepsReservationUntilSelectionChange();
     void onAirWaitsForItsCue();
+    void onAirTakesStagedSettings();
     void cancelDropsPendingRequest();
     void failuresReportedOnce();
     void parkedPlayWaitsForRestore_data();
@@ -411,6 +412,22 @@ void TestProgramMacro::onAirWaitsForItsCue()
     rig.poll(100);
     QCOMPARE(rig.model.onAirItemId(), rig.id(Audio));
     expectFinished(finished, 6, true, QString());
+}
+
+// The staged EDIT settings are applied first: the clip is prepared and taken as they left it.
+void TestProgramMacro::onAirTakesStagedSettings()
+{
+    MacroRig rig;
+    QSignalSpy finished(rig.controller.get(), &ProgramPlayoutController::macroRequestFinished);
+    rig.controller->setBeforeOnAirHook([&rig](quint64 itemId) {
+        PlaylistItemSettings settings = rig.model.item(itemId)->settings;
+        settings.inPointMs = 1500;
+        return rig.model.setItemSettings(itemId, settings);
+    });
+    QVERIFY(rig.controller->requestMacroOnAir(8, rig.id(Video2), false, false, 1000));
+    QCOMPARE(rig.engine->cues().last().inMs, qint64(1500));
+    QCOMPARE(rig.model.onAirItemId(), rig.id(Video2));
+    expectFinished(finished, 8, true, QString());
 }
 
 void TestProgramMacro::cancelDropsPendingRequest()
