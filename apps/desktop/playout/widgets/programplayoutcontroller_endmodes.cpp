@@ -304,6 +304,8 @@ bool ProgramPlayoutController::runAutoTransition()
             failEndMode(QStringLiteral("The prepared next playlist clip could not be taken ON AIR."));
             return false;
         }
+        // The plan is done with the standby deck: the playlist selection drives it again.
+        syncStandbyWithSelection();
         return true;
     }
     if (playlistModel->cueItemId() == targetId && playlistModel->cueState() == PlaylistCueState::Failed) {
@@ -476,7 +478,9 @@ void ProgramPlayoutController::handleProgramCompletion(qint64 positionMs)
                 programPanel->setRemainingMs(0);
             }
             setMetering(false);
-            if (!programAuto.targetItemId) {
+            // Only a plan that looked and found nothing fails here; one that could not look yet
+            // (a manual TAKE pending, staged EDIT settings just applied) waits for the next poll.
+            if (programAuto.armed && !programAuto.targetItemId) {
                 failEndMode(*action == PlaylistEndMode::Goto
                                 ? QStringLiteral("No eligible GOTO destination is selected or available.")
                                 : QStringLiteral("No eligible next playlist clip is available."));

@@ -124,6 +124,8 @@ private slots:
     void editedTargetIsPreparedAgain();
     void failedTargetKeepsClipOnAir();
     void repeatSuspendedUntilPlay();
+    void seekCancelsDueRepeat();
+    void pendingManualTakeIsNoFailedEndMode();
     void seekClampedToOut();
     void frameStepSaturates_data();
     void frameStepSaturates();
@@ -396,6 +398,8 @@ void TestProgramEndModes::nextRequestedOnlyInLastSecond()
     rig.poll(1000);
     rig.poll();
     QCOMPARE(rig.model.onAirItemId(), rig.ids[1]);
+    // The plan done, the selection has the standby deck again.
+    QCOMPARE(rig.model.cueItemId(), rig.ids[2]);
 }
 
 void TestProgramEndModes::repeatPreparedAtOnce()
@@ -481,6 +485,43 @@ void TestProgramEndModes::repeatSuspendedUntilPlay()
     QCOMPARE(rig.engine->takeCount(), 2);
     QVERIFY(rig.controller->isOnAirPlaying());
     QCOMPARE(rig.model.itemRepeatPass(rig.ids[0]), 2);
+}
+
+void TestProgramEndModes::seekCancelsDueRepeat()
+{
+    Rig rig;
+    rig.edit(rig.ids[0], [](PlaylistItemSettings& s) { s.endMode = PlaylistEndMode::Repeat; });
+    rig.takeOnAir(rig.ids[0]);
+    rig.poll();
+    rig.poll(kClipMs - 10);
+    rig.controller->pauseOnAir();
+    rig.engine->injectEndOfStream();
+    rig.poll();  // due, but suspended
+    QCOMPARE(rig.operations.executeValue(Action::ProgramSeek, qint64(2000)).status, Status::Invoked);
+    rig.poll();
+    rig.controller->playOnAir();  // a plain play from the new position, no repeat
+    QCOMPARE(rig.engine->takeCount(), 1);
+    QVERIFY(rig.controller->isOnAirPlaying());
+    QCOMPARE(rig.controller->onAirPositionMs(), 2000);
+}
+
+void TestProgramEndModes::pendingManualTakeIsNoFailedEndMode()
+{
+    Rig rig;
+    rig.takeOnAir(rig.ids[0]);
+    FakeCueOutcome slow;
+    slow.readyAfterMs = 2000;
+    rig.engine->scriptCue(slow);
+    rig.selection.select(rig.ids[2]);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    QCOMPARE(rig.controller->pendingManualTake(), std::optional<quint64>(rig.ids[2]));
+    rig.poll(kClipMs - 500);
+    rig.poll(500);  // the end, while the operator's TAKE waits
+    rig.poll();
+    QVERIFY(!rig.told(QStringLiteral("program.warning.end_next_failed")));
+    QCOMPARE(rig.model.onAirError(), QString());
+    rig.poll(1000);
+    QCOMPARE(rig.model.onAirItemId(), rig.ids[2]);
 }
 
 void TestProgramEndModes::seekClampedToOut()
