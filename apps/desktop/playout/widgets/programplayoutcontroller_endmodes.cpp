@@ -328,6 +328,8 @@ bool ProgramPlayoutController::runAutoRepeat(const PlaylistItem& target)
         failEndMode(QStringLiteral("The prepared repeat could not be taken ON AIR."));
         return false;
     }
+    // The deck now ON AIR may last have played another clip: give it this clip's channel gains.
+    applyOnAirChannelMatrix();
     const std::optional<PlaylistEndMode> action = programClip.completePass();
     if (!action || *action != PlaylistEndMode::Repeat) {
         failEndMode(QStringLiteral("The repeat state could not be advanced."));

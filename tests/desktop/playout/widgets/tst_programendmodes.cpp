@@ -270,6 +270,7 @@ void TestProgramEndModes::repeatCountThenRepeatEndMode()
         s.endMode = PlaylistEndMode::Repeat;
         s.repeatCount = 3;
         s.repeatEndMode = PlaylistRepeatEndMode::Next;
+        s.channelTrimTenthsDb[1] = -60;
     });
     LogCapture log;
     rig.takeOnAir(rig.ids[0]);
@@ -285,6 +286,9 @@ void TestProgramEndModes::repeatCountThenRepeatEndMode()
         QVERIFY(rig.controller->isOnAirPlaying());
     }
     QVERIFY(log.contains(QStringLiteral("AUTO PROGRAM repeat item=%1").arg(rig.ids[0])));
+    // Each repeat deck plays with the clip's own channel gains.
+    QVERIFY(!rig.engine->audio().onAirChannelMatrix.isEmpty());
+    QCOMPARE(rig.engine->audio().onAirChannelMatrix, rig.engine->audio().cueChannelMatrix);
     // The third pass ends with the repeat end mode: Next.
     rig.poll(kClipMs - 500);
     QCOMPARE(rig.model.cueItemId(), rig.ids[1]);
