@@ -36,6 +36,14 @@ public:
     }
     qint64 crossfadeDurationMs() const override { return panel_ ? panel_->crossfadeDurationMs() : 1000; }
     bool isCrossfadeEnabled() const override { return panel_ && panel_->isCrossfadeEnabled(); }
+    // A panel type without level bars (a test stand-in) leaves them alone.
+    void setItemProgress(quint64 itemId, double progress) override
+    {
+        if constexpr (requires(Panel& p) { p.setItemProgress(itemId, progress); }) {
+            if (panel_)
+                panel_->setItemProgress(itemId, progress);
+        }
+    }
 
 private:
     QPointer<Panel> panel_;

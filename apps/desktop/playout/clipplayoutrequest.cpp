@@ -38,19 +38,39 @@ ClipPlayoutRequest buildPlayoutRequest(const PlaylistItem& item)
     return request;
 }
 
+namespace {
+
+constexpr qint64 kMsPerFrameUnknownRate = 33;
+
+qint64 saturatedMs(__int128 ms)
+{
+    return ms <= 0 ? 0 : ms >= std::numeric_limits<qint64>::max() ? std::numeric_limits<qint64>::max() : qint64(ms);
+}
+
+// A probed or reported rate outside 1 frame in 10 s .. 1000 frames a second is no rate at all.
+bool isPlausibleFrameRate(int numerator, int denominator)
+{
+    return numerator > 0 && denominator > 0 && qint64(numerator) <= 1000 * qint64(denominator)
+        && 10 * qint64(numerator) >= qint64(denominator);
+}
+
+} // namespace
+
 qint64 positionAfterFrameStep(qint64 positionMs, int frames, int numerator, int denominator)
 {
-    if (numerator <= 0 || denominator <= 0)
-        return std::max<qint64>(0, positionMs + static_cast<qint64>(frames) * 33);
-    const double fps = static_cast<double>(numerator) / static_cast<double>(denominator);
-    const double frame = std::nearbyint(static_cast<double>(std::max<qint64>(positionMs, 0)) * fps / 1000.0);
-    const double target = std::max(0.0, frame + frames);
-    if (!(target < 9.0e15))
-        return std::numeric_limits<qint64>::max();
-    // The ceiling of the frame's start, in integers so that whole milliseconds stay exact.
-    const __int128 scaled = static_cast<__int128>(static_cast<qint64>(target)) * 1000 * denominator;
-    const __int128 ms = (scaled + numerator - 1) / numerator;
-    return ms > std::numeric_limits<qint64>::max() ? std::numeric_limits<qint64>::max() : static_cast<qint64>(ms);
+    // Whole integers of 128 bits: no position, count or rate reachable from outside overflows here.
+    if (!isPlausibleFrameRate(numerator, denominator))
+        return saturatedMs(__int128(positionMs) + __int128(frames) * kMsPerFrameUnknownRate);
+    const __int128 perSecond = __int128(1000) * denominator;
+    const __int128 scaled = __int128(std::max<qint64>(positionMs, 0)) * numerator;
+    // The nearest frame, halves to the even frame.
+    __int128 frame = scaled / perSecond;
+    const __int128 rest = scaled % perSecond;
+    if (2 * rest > perSecond || (2 * rest == perSecond && frame % 2 != 0))
+        ++frame;
+    const __int128 target = std::max<__int128>(0, frame + frames);
+    // The ceiling of the frame's start, so that whole milliseconds stay exact.
+    return saturatedMs((target * perSecond + numerator - 1) / numerator);
 }
 
 namespace {

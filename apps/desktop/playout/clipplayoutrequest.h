@@ -44,8 +44,9 @@ inline bool sameRequest(const std::optional<ClipPlayoutRequest>& a, const std::o
     return a.has_value() == b.has_value() && (!a || *a == *b);
 }
 
-// The position after stepping frames: without a usable rate 33 ms a frame; else the nearest
-// frame of the position moved by the count (not below frame 0), as the ceiling of its start.
+// The position after stepping frames: without a plausible rate (0.1 to 1000 frames a second)
+// 33 ms a frame; else the nearest frame of the position moved by the count (not below frame 0),
+// as the ceiling of its start. Never below 0; saturates at the largest qint64.
 qint64 positionAfterFrameStep(qint64 positionMs, int frames, int numerator, int denominator);
 
 // The text ID of a known English operator warning, or null for any other text.

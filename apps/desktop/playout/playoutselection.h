@@ -1,9 +1,10 @@
 #pragma once
 
 // The playlist selection as the playout controller sees it: which clip is selected, the
-// crossfade setting of the manual TAKE, and the few selection moves the controller makes
-// itself (NEXT STANDBY, the clip-ready check before a TAKE). The composition root implements
-// it over the playlist panel; tests implement it over a model alone. GUI thread only.
+// crossfade setting of the manual TAKE, the few selection moves the controller makes itself
+// (NEXT STANDBY, the clip-ready check before a TAKE) and the clips' level bars. The
+// composition root implements it over the playlist panel; tests implement it over a model
+// alone. GUI thread only.
 
 #include "playlist/playlisttypes.h"
 
@@ -30,6 +31,13 @@ public:
     virtual bool ensureItemReady(quint64 itemId, int action) = 0;
     virtual qint64 crossfadeDurationMs() const = 0;
     virtual bool isCrossfadeEnabled() const = 0;
+    // The level bar of a clip in the playlist view (the ON AIR clip's fade level, 0..1); a
+    // selection without a view ignores it.
+    virtual void setItemProgress(quint64 itemId, double progress)
+    {
+        Q_UNUSED(itemId);
+        Q_UNUSED(progress);
+    }
 
 signals:
     void selectionChanged();

@@ -211,7 +211,7 @@ private slots:
         QVERIFY(near(shot(QStringLiteral("2-blue-after-next")).pixel(960, 540), 0, 0, 255));
         QVERIFY(log.contains(QStringLiteral("TAKE item=%1").arg(red)));
         QVERIFY(log.contains(QStringLiteral("NEXT STANDBY after")));
-        QVERIFY(log.contains(QStringLiteral("AUTO PROGRAM completion item=%1 endMode=next").arg(red)));
+        QVERIFY(log.contains(QStringLiteral("AUTO PROGRAM completion item=%1 endMode=%2").arg(red).arg(int(PlaylistEndMode::Next))));
         QVERIFY(log.contains(QStringLiteral("TAKE item=%1 previous=%2").arg(blue).arg(red)));
 
         operations_->executeFrom("KEYBOARD", Action::OffAir);

@@ -18,18 +18,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcPlayout, "orvane.playout")
 
 namespace {
 
 constexpr int kPollIntervalMs = 100;
+constexpr int kRepeatPollIntervalMs = 16;
+constexpr int kSeekEchoPolls = 20;
+constexpr qint64 kSeekEchoToleranceMs = 1000;
+// The engine seeks in nanoseconds: no media position beyond this can be expressed.
+constexpr qint64 kMaxSeekMs = std::numeric_limits<qint64>::max() / 1000000;
 constexpr int kMaxStandbyRetries = 50;
 constexpr int kNextStandbyEarliestMs = 300;
 constexpr int kNextStandbyLatestMs = 5000;
 constexpr qint64 kNextStandbyAdvanceMs = 500;
 constexpr qint64 kNextStandbySteadyMs = 400;
 constexpr qint64 kStartOverrideMarginMs = 200;
+
+// Clamp that never asks std::clamp for an empty range: lo wins when hi < lo.
+qint64 boundedMs(qint64 value, qint64 lo, qint64 hi)
+{
+    return std::max(lo, std::min(value, hi));
+}
 
 QString channelGainsText(const PlaylistItemSettings& settings)
 {
@@ -63,10 +75,10 @@ ProgramPlayoutController::ProgramPlayoutController(std::unique_ptr<DualDeckBacke
     , playlistModel(playlistModel_)
     , userInfoCenter(userInfoCenter_)
     , programClip(playlistModel_)
-    , dskClip(playlistModel_)
     , backend(std::make_unique<PlayoutBackend>(std::move(engine)))
     , programAudio(backend->engine())
     , audioController(&programAudio, programPanel_)
+    , dskClip(playlistModel_)
 {
     construct();
 }
@@ -92,45 +104,6 @@ void ProgramPlayoutController::construct()
     constructDsk();
     constructMultiRow();
 
-    connect(&ftbAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { applyFtbCoverage(value.toDouble()); });
-    connect(&ftbAnimation, &QVariantAnimation::finished, this, [this] {
-        applyFtbCoverage(ftbActive ? 1.0 : 0.0);
-        ftbBlinkTimer.stop();
-        if (programPanel)
-            programPanel->setFtbActive(ftbActive);
-    });
-    connect(&ftbBlinkTimer, &QTimer::timeout, this, [this] {
-        ftbBlinkOn = !ftbBlinkOn;
-        if (programPanel)
-            programPanel->setFtbActive(ftbBlinkOn);
-    });
-    connect(&crossfadeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        crossfadeMix = clampUnit(value.toDouble());
-        applyItemLevel();
-        if (!backend->setCrossfadeMix(float(crossfadeMix))) {
-            crossfadeAnimation.stop();
-            finishCrossfade();
-        }
-    });
-    connect(&crossfadeAnimation, &QVariantAnimation::finished, this, [this] {
-        if (backend->isCrossfading())
-            backend->setCrossfadeMix(1.0F);
-        finishCrossfade();
-    });
-    connect(&itemFadeInAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        itemFadeInLevel = value.toDouble();
-        applyItemLevel();
-    });
-
-    ftbAnimation.setDuration(1000);
-    crossfadeAnimation.setDuration(1000);
-    crossfadeAnimation.setEasingCurve(QEasingCurve::Linear);
-    itemFadeInAnimation.setEasingCurve(QEasingCurve::Linear);
-    ftbBlinkTimer.setInterval(200);
-    ftbAudioTimer.setSingleShot(true);
-    ftbAudioTimer.setInterval(300);
-    connect(&ftbAudioTimer, &QTimer::timeout, this, [this] { backend->setFtbAudioCoverage(ftbCoverage); });
     connect(&nextStandbyTimer, &QTimer::timeout, this, &ProgramPlayoutController::scheduleNextStandby,
             Qt::UniqueConnection);
 
@@ -142,6 +115,7 @@ void ProgramPlayoutController::construct()
 
     if (backend->isStarted()) {
         programStillClockTimer.start();
+        dskStillClockTimer.start();
         pollTimer.start(kPollIntervalMs);
     }
     qCInfo(lcPlayout, "PLAYOUT created backendStarted=%s", backend->isStarted() ? "true" : "false");
@@ -158,6 +132,11 @@ void ProgramPlayoutController::bindPanelActions()
     operations->bind<qint64>(Action::ProgramSeek, this, [this](qint64 positionMs) {
         if (positionMs < 0 || !programClip.loadedClip())
             return Status::Rejected;
+        // A seek leaves the end behind: a repeat that was due waits for the end again.
+        if (programAuto.mode == PlaylistEndMode::Repeat) {
+            programAuto.due = false;
+            programAuto.repeatSuspended = false;
+        }
         pendingSeekMs = positionMs;
         return Status::Invoked;
     });
@@ -185,12 +164,16 @@ void ProgramPlayoutController::shutdown()
 {
     if (!shuttingDown) {
         shuttingDown = true;
-        failMacroRequests(QString());
+        clearMacroState();
         pollTimer.stop();
         ftbBlinkTimer.stop();
         ftbAnimation.stop();
         crossfadeAnimation.stop();
         itemFadeInAnimation.stop();
+        itemFadeOutAnimation.stop();
+        dskTransitionAnimation.stop();
+        dskFadeInAnimation.stop();
+        dskFadeOutAnimation.stop();
         setMetering(false);
         if (playlistModel)
             playlistModel->clearDskItem();
@@ -202,8 +185,13 @@ void ProgramPlayoutController::shutdown()
 
 void ProgramPlayoutController::onPlaylistSelectionChanged()
 {
-    if (!selectingProgrammatically)
-        releaseMacroReservation(QStringLiteral("Playlist selection changed the standby clip."));
+    if (!selectingProgrammatically) {
+        const QString reason = QStringLiteral("Playlist selection changed the standby clip.");
+        if (hasMacroState())
+            releaseMacroReservation(reason);
+        else
+            emit macroIntervention(reason);
+    }
     syncStandbyWithSelection();
 }
 
@@ -224,6 +212,8 @@ void ProgramPlayoutController::onItemMediaAvailabilityChanged(quint64 itemId, bo
 {
     if (shuttingDown)
         return;
+    if (offline && macroReservation && macroReservation->itemId == itemId)
+        failMacroRequests(QStringLiteral("The macro standby clip became unavailable."));
     // A standby clip whose file went away is prepared again, so that its CUE shows the missing
     // file and a TAKE can no longer put it ON AIR from the deck that still holds it open.
     const bool isStandby = (standbyRequest && standbyRequest->itemId == itemId)
@@ -240,6 +230,15 @@ void ProgramPlayoutController::onItemMediaAvailabilityChanged(quint64 itemId, bo
 
 void ProgramPlayoutController::onItemSettingsChanged(quint64 itemId)
 {
+    if (macroReservation && macroReservation->itemId == itemId && playlistModel) {
+        const std::optional<PlaylistItem> item = playlistModel->item(itemId);
+        if (!item || !(buildPlayoutRequest(*item) == *macroReservation)) {
+            if (macroOnAirRequest)
+                releaseMacroReservation(QStringLiteral("The macro standby clip settings changed."));
+            else
+                clearMacroState();
+        }
+    }
     if (playlistSelection && playlistSelection->selectedItemId() == itemId)
         syncStandbyWithSelection();
     if (const DeckClipSnapshot* loaded = programClip.loadedClip(); loaded && loaded->id == itemId) {
@@ -337,8 +336,14 @@ void ProgramPlayoutController::prepareStandby()
                 playlistModel->clearCue();
             return;
         }
+        // The ON AIR clip again only for the AUTO plan that asked exactly this (Next or GOTO to
+        // itself, or the next pass of a repeat).
+        const bool autoPlanned = programAuto.armed && programAuto.targetItemId == standbyRequest->itemId
+            && sameRequest(programAuto.request, standbyRequest) && programAuto.mode
+            && (*programAuto.mode == PlaylistEndMode::Next || *programAuto.mode == PlaylistEndMode::Goto
+                || (*programAuto.mode == PlaylistEndMode::Repeat && isRepeatEndAction()));
         if (!allowSameItemRetake && playlistModel && standbyRequest->itemId == playlistModel->onAirItemId()
-            && programAuto.targetItemId != standbyRequest->itemId) {
+            && !autoPlanned) {
             standbyRequest.reset();
             playlistModel->clearCue();
             return;
@@ -430,12 +435,8 @@ bool ProgramPlayoutController::followStandbyStatus(int status)
     if (status == int(DeckCueState::Ready)) {
         qCInfo(lcPlayout, "CUE ready item=%llu", static_cast<unsigned long long>(itemId));
         setCue(itemId, PlaylistCueState::Ready);
-        if (programAuto.targetItemId == itemId) {
-            programAuto.targetItemId.reset();
-            if (const auto item = playlistModel->item(itemId)) {
-                if (!takeOnAir(*item, item->settings.endCrossfade.enabled, item->settings.endCrossfade.durationMs))
-                    showWarning(QStringLiteral("Could not execute End Mode \"Next\"."));
-            }
+        if (programAuto.due && programAuto.targetItemId == itemId) {
+            runAutoTransition();
             return false;
         }
         if (!macroOnAirRequest && pendingLibraryTakeItemId == itemId) {
@@ -468,9 +469,9 @@ bool ProgramPlayoutController::followStandbyStatus(int status)
             setPendingLibraryTake(std::nullopt);
             showWarning(backend->lastError());
         }
-        if (programAuto.targetItemId == itemId) {
-            programAuto.targetItemId.reset();
-            showWarning(QStringLiteral("Could not execute End Mode \"Next\"."));
+        if (programAuto.due && programAuto.targetItemId == itemId) {
+            runAutoTransition();
+            return false;
         }
     } else if (status == int(DeckCueState::Preparing)) {
         setCue(itemId, PlaylistCueState::Preparing);
@@ -491,7 +492,8 @@ bool ProgramPlayoutController::isSelectedClipStandbyReady() const
 
 void ProgramPlayoutController::takeSelectedPlaylistItemOnAir()
 {
-    releaseMacroReservation(QString());
+    if (hasMacroState())
+        releaseMacroReservation(QStringLiteral("Manual ON AIR replaced the macro standby reservation."));
     if (!playlistSelection || !playlistModel)
         return;
     auto selected = playlistSelection->selectedItemInfo();
@@ -514,7 +516,8 @@ void ProgramPlayoutController::takeSelectedPlaylistItemOnAir()
         pendingManualTakeItemId.reset();
         return;
     }
-    programAuto.targetItemId.reset();
+    if (programAuto.targetItemId)
+        cancelAutoTransition(false, PlayoutLayer::Program);
     const ClipPlayoutRequest req = buildPlayoutRequest(*selected);
     if (!preparedStandby) {
         syncStandbyWithSelection();
@@ -605,13 +608,7 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
     }
     const DeckClipSnapshot shot = *snapshot;
     resumePlayAfterRestore = false;
-    programStillClock.reset();
-    if (const auto stillEnd = timedStillEndMs(*current)) {
-        programStillClock.start = shot.inPointMs;
-        programStillClock.end = *stillEnd;
-        programStillClock.position = shot.inPointMs;
-        programStillClock.active = *startMode == PlaylistStartMode::Play;
-    }
+    programStillClock.assign(shot.inPointMs, timedStillEndMs(*current), *startMode == PlaylistStartMode::Play);
     programStillClockTimer.restart();
     programStillClockEnded = false;
 
@@ -642,8 +639,7 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
            backend->isCrossfading() ? "true" : "false", *startMode == PlaylistStartMode::Play ? "play" : "pause",
            qUtf8Printable(shot.filePath));
     emit onAirChanged(true);
-    if (programPanel)
-        programPanel->setEndMode(current->settings, programClip.repeatPass());
+    refreshRepeatPassDisplay();
 
     if (backend->isCrossfading() && previousOnAir != item.id) {
         crossfadeOutgoingItemId = previousOnAir;
@@ -656,6 +652,7 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
     }
     itemFadeInLevel = startLevel;
     itemFadeOutLevel = 1.0;
+    itemFadeOutStarted = false;
     applyItemLevel();
 
     bool metering = false;
@@ -683,6 +680,8 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
     }
     if (programPanel)
         programPanel->setPlaybackState(true, isOnAirPlaying());
+    extendMultiRow(programClip.loadedClip(), shot.inPointMs, effectiveEndMs(duration));
+    resetProgramAuto();
     armNextStandby(item.id, true);
     return true;
 }
@@ -832,16 +831,28 @@ qint64 ProgramPlayoutController::onAirElapsedMs()
     const DeckClipSnapshot* loaded = programClip.loadedClip();
     if (!loaded)
         return -1;
+    if (const qint64 rowMs = multiRowDurationMs(); rowMs >= 0)
+        return std::clamp<qint64>(multiRowElapsedMs(), 0, rowMs);
     qint64 position = backend->onAirPositionMs();
+    if (position < 0 && programPanel)
+        position = programPanel->seekBarPositionMs();
     if (position < 0)
         return -1;
-    return std::max<qint64>(0, position - loaded->inPointMs);
+    return std::max<qint64>(0, position - std::max<qint64>(0, loaded->inPointMs));
 }
 
 void ProgramPlayoutController::playOnAir()
 {
     if (playMultiRowClock())
         return;
+    if (programAuto.mode == PlaylistEndMode::Repeat) {
+        programAuto.repeatSuspended = false;
+        // A repeat that came due while paused runs now instead of a plain play.
+        if (programAuto.due) {
+            runAutoTransition();
+            return;
+        }
+    }
     const DeckClipSnapshot* loaded = programClip.loadedClip();
     if (loaded && programStillClock.isValid()) {
         const int restored = backend->restoreOnAirFrame();
@@ -861,15 +872,17 @@ void ProgramPlayoutController::playOnAir()
         resumePlayAfterRestore = false;
         ++epoch;
         if (programClip.phase() == DeckClipPhase::Held || programStillClock.position >= programStillClock.end) {
-            programStillClock.position = programStillClock.start;
+            programStillClock.restart(true);
+            programStillClockTimer.restart();
             programStillClockEnded = false;
             if (playlistModel) {
                 if (const auto item = playlistModel->item(loaded->id))
                     startItemFadeIn(item->settings);
             }
+        } else {
+            programStillClock.activate();
+            programStillClockTimer.restart();
         }
-        programStillClock.active = true;
-        programStillClockTimer.restart();
         programClip.replay();
         setMetering(false);
         if (programPanel)
@@ -890,7 +903,7 @@ void ProgramPlayoutController::playOnAir()
         }
         restarted = true;
         seekEchoMs = loaded->inPointMs;
-        seekEchoPolls = 20;
+        seekEchoPolls = kSeekEchoPolls;
         if (programPanel) {
             programPanel->setPositionMs(loaded->inPointMs);
             if (loaded->outPointMs)
@@ -927,15 +940,14 @@ void ProgramPlayoutController::pauseOnAir()
 {
     if (pauseMultiRowClock())
         return;
+    // A repeat that comes due while paused waits for PLAY.
+    if (programAuto.mode == PlaylistEndMode::Repeat)
+        programAuto.repeatSuspended = true;
     if (programStillClock.isValid()) {
         resumePlayAfterRestore = false;
-        if (programStillClock.active) {
-            const qint64 elapsed = std::max<qint64>(0, programStillClockTimer.restart());
-            programStillClock.position = std::min(programStillClock.end, programStillClock.position + elapsed);
-            if (programStillClock.position >= programStillClock.end)
-                programStillClockEnded = true;
-        }
-        programStillClock.active = false;
+        const qint64 elapsed = std::max<qint64>(0, programStillClockTimer.restart());
+        programStillClockEnded = programStillClock.advance(elapsed) || programStillClockEnded;
+        programStillClock.deactivate();
         ++epoch;
         setMetering(false);
         if (programPanel)
@@ -982,6 +994,10 @@ bool ProgramPlayoutController::stepOnAirFrames(int frameCount)
         numerator = info->fpsNum;
         denominator = info->fpsDen;
     }
+    if (programAuto.mode == PlaylistEndMode::Repeat) {
+        programAuto.due = false;
+        programAuto.repeatSuspended = false;
+    }
     pendingSeekMs = positionAfterFrameStep(position, frameCount, numerator, denominator);
     if (programPanel)
         programPanel->setPositionMs(*pendingSeekMs);
@@ -1022,8 +1038,11 @@ void ProgramPlayoutController::clearOnAir()
         return;
     }
     resetFtb();
-    resetItemFades();
-    crossfadeAnimation.stop();
+    resetItemFades(false);
+    if (crossfadeAnimation.state() != QAbstractAnimation::Stopped) {
+        crossfadeAnimation.stop();
+        finishCrossfade();
+    }
     resumePlayAfterRestore = false;
     programStillClock.reset();
     programStillClockEnded = false;
@@ -1037,7 +1056,7 @@ void ProgramPlayoutController::clearOnAir()
     standbyPreparing = false;
     setPendingLibraryTake(std::nullopt);
     standbyStartOverride.reset();
-    programAuto.targetItemId.reset();
+    resetProgramAuto();
     programClip.clear();
     standbyCueState = 0;
 
@@ -1082,6 +1101,14 @@ bool ProgramPlayoutController::canDeleteClip(quint64 itemId)
         showWarning(QStringLiteral("A clip currently ON AIR cannot be deleted."));
         return false;
     }
+    const DeckClipSnapshot* dskLoaded = dskClip.loadedClip();
+    const bool dskShown = dskLoaded && dskLoaded->id == itemId && backend->engine().dskState() == 3;
+    const bool dskPending = dskRequest && dskRequest->itemId == itemId
+        && (dskShowQueued || backend->engine().dskCueStatus() == 1);
+    if (dskShown || dskPending) {
+        showWarning(QStringLiteral("A clip currently in DSK cannot be deleted."));
+        return false;
+    }
     return true;
 }
 
@@ -1089,17 +1116,32 @@ bool ProgramPlayoutController::releaseClipForDeletion(quint64 itemId)
 {
     if (!canDeleteClip(itemId))
         return false;
+    if (dskRequest && dskRequest->itemId == itemId) {
+        const int dskCue = backend->engine().dskCueStatus();
+        if (dskCue == 2 || dskCue == 4) {
+            if (!backend->engine().releaseDskCue()) {
+                showWarning(QStringLiteral("The clip cannot be deleted because DSK could not be turned off."));
+                return false;
+            }
+            dskRequest.reset();
+            dskShowQueued = false;
+            dskState = backend->engine().dskState();
+        }
+    }
+    if (dskAuto.targetItemId == itemId)
+        resetDskAuto(true);
+    const bool targetsClip = programAuto.targetItemId == itemId;
     const bool isStandby = (standbyRequest && standbyRequest->itemId == itemId)
         || (preparedStandby && preparedStandby->itemId == itemId) || playlistModel->cueItemId() == itemId;
     if (!isStandby) {
-        if (programAuto.targetItemId == itemId)
-            programAuto.targetItemId.reset();
+        if (targetsClip)
+            resetProgramAuto();
         return true;
     }
     if (backend->isCrossfading()) {
         requestStandby(std::nullopt, false);
-        if (programAuto.targetItemId == itemId)
-            programAuto.targetItemId.reset();
+        if (targetsClip)
+            resetProgramAuto();
         return true;
     }
     if (!backend->releaseStandbyPlayer()) {
@@ -1113,59 +1155,189 @@ bool ProgramPlayoutController::releaseClipForDeletion(quint64 itemId)
         pendingManualTakeItemId.reset();
     standbyCueState = 0;
     playlistModel->clearCue();
-    if (programAuto.targetItemId == itemId)
-        programAuto.targetItemId.reset();
+    if (targetsClip)
+        resetProgramAuto();
     return true;
 }
 
 // ---- the ON AIR poll ----
 
-// The part of the poll this build carries: the standby, pending seeks, events of the ON AIR
-// deck, the Out point, the time display and the End Mode at the end of a pass.
 void ProgramPlayoutController::pollOnAir()
 {
     if (shuttingDown)
         return;
+    // A repeat's crossfade window is found at frame pace.
+    const int interval = isRepeatEndAction() ? kRepeatPollIntervalMs : kPollIntervalMs;
+    if (pollTimer.interval() != interval)
+        pollTimer.setInterval(interval);
+
+    const qint64 programElapsed = programStillClockTimer.isValid() ? std::max<qint64>(0, programStillClockTimer.restart()) : 0;
+    const qint64 dskElapsed = dskStillClockTimer.isValid() ? std::max<qint64>(0, dskStillClockTimer.restart()) : 0;
+    programStillClockEnded = programStillClock.advance(programElapsed) || programStillClockEnded;
+    dskStillClockEnded = dskStillClock.advance(dskElapsed) || dskStillClockEnded;
+
     backend->service();
     checkProgramStall();
     pollStandby();
     pollDsk();
+    if (!programPanel)
+        return;
+
+    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    programPanel->setPlaybackState(loaded != nullptr, isOnAirPlaying());
+    const qint64 durationMs = onAirDurationMs();
+    if (durationMs >= 0)
+        programPanel->setDurationMs(durationMs);
+    if (loaded && playlistModel && durationMs > 0) {
+        if (const auto item = playlistModel->item(loaded->id); item && item->mediaType != PlaylistMediaType::StillImage)
+            playlistModel->setKnownDuration(loaded->id, durationMs);
+    }
+    if (!loaded)
+        programPanel->clearTotalDuration();
+    refreshRepeatPassDisplay();
+    const qint64 endMs = effectiveEndMs(durationMs);
+    publishShowTimeRange(endMs);
+
+    if (pendingSeekMs) {
+        // Positions from outside (MIDI, macros, frame steps) end inside the clip, or at least
+        // inside what the engine can express.
+        qint64 targetMs = boundedMs(*pendingSeekMs, 0, kMaxSeekMs);
+        pendingSeekMs.reset();
+        if (loaded && endMs >= loaded->inPointMs)
+            targetMs = std::clamp(targetMs, loaded->inPointMs, endMs);
+        const bool clockWasActive = programStillClock.isActive();
+        bool sought = true;
+        if (programStillClock.isValid())
+            programStillClock.seek(targetMs);
+        else
+            sought = backend->seekOnAir(targetMs);
+        if (!sought) {
+            const QString message = QStringLiteral("ON AIR seek failed.");
+            setOnAirError(message);
+            showWarning(message);
+            refreshTimeDisplays();
+        } else {
+            if (programStillClock.isValid()) {
+                ++epoch;
+                programStillClockTimer.restart();
+                programStillClockEnded = clockWasActive && programStillClock.position >= programStillClock.end;
+                if (programStillClockEnded)
+                    programStillClock.deactivate();
+            }
+            seekEchoMs = targetMs;
+            seekEchoPolls = kSeekEchoPolls;
+            if (loaded)
+                programClip.replay();
+            refreshOnAirDisplay();
+        }
+    }
+
+    const qint64 positionMs = onAirPositionMs();
+    loaded = programClip.loadedClip();
+    if (extendMultiRow(loaded, positionMs, endMs))
+        return;
+    if (isRepeatEndAction() && !isMultiRowActive())
+        prepareAutoTarget(PlayoutLayer::Program, positionMs, endMs);
+    loaded = programClip.loadedClip();
+
+    // A clip held before its end shows its end.
+    qint64 shownMs = positionMs;
+    if (loaded && endMs >= 0 && positionMs >= 0 && !isOnAirPlaying() && programClip.phase() == DeckClipPhase::Held
+        && positionMs < endMs)
+        shownMs = endMs;
+    if (!programPanel->isSeekBarDragging() && positionMs >= 0) {
+        // The commanded position stands while the deck catches up, for at most 20 polls.
+        if (seekEchoMs && std::abs(positionMs - *seekEchoMs) > kSeekEchoToleranceMs && --seekEchoPolls >= 1) {
+            programPanel->setPositionMs(*seekEchoMs);
+        } else {
+            seekEchoMs.reset();
+            seekEchoPolls = 0;
+            programPanel->setPositionMs(shownMs);
+        }
+    }
+    if (loaded && endMs >= 0 && positionMs >= 0) {
+        const qint64 shownBarMs = boundedMs(programPanel->seekBarPositionMs(), loaded->inPointMs, endMs);
+        programPanel->setRemainingMs(std::max<qint64>(0, endMs - shownBarMs));
+        if (isMultiRowActive()) {
+            const qint64 leftMs = std::max<qint64>(0, multiRowDurationMs() - multiRowElapsedMs());
+            refreshProjectedEnd(leftMs);
+            if (!multiRow.completed)
+                prepareAutoTarget(PlayoutLayer::Program, endMs - leftMs, endMs);
+        } else {
+            refreshProjectedEnd(endMs - shownBarMs);
+            startItemFadeOut(positionMs, endMs);
+            prepareAutoTarget(PlayoutLayer::Program, positionMs, endMs);
+        }
+    }
+
     QString text;
     bool fromAudio = false;
     const int event = backend->takePendingError(&text, &fromAudio);
     if (event == int(OnAirEventCode::Error)) {
         if (fromAudio) {
+            finishMacroTransport(false, text);
             emit programAudioOutputError(text);
-        } else {
-            qCWarning(lcPlayout, "PROGRAM playback error: %s", qUtf8Printable(text));
-            reportPlaybackError(text);
+            return;
         }
-    }
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
-    if (!loaded)
-        return;
-    if (pendingSeekMs) {
-        const qint64 target = *pendingSeekMs;
-        pendingSeekMs.reset();
-        if (backend->seekOnAir(target)) {
-            seekEchoMs = target;
-            seekEchoPolls = 20;
-        } else {
-            showWarning(QStringLiteral("ON AIR seek failed."));
+        qCWarning(lcPlayout, "PROGRAM playback error: %s", qUtf8Printable(text));
+        const std::optional<PlaylistItem> item =
+            loaded && playlistModel ? playlistModel->item(loaded->id) : std::nullopt;
+        if (item && backend->isOnAirDeckOffline()) {
+            playlistModel->markItemMediaOffline(item->id);
+            clearOnAir();
+            showWarning(QStringLiteral("MEDIA OFFLINE\n") + text);
+            return;
         }
-    }
-    if (seekEchoPolls > 0 && --seekEchoPolls == 0)
-        seekEchoMs.reset();
-    if (extendMultiRow(loaded, onAirPositionMs(), effectiveEndMs(onAirDurationMs())))
+        // Park the deck on its last frame; the clip stays loaded unless even that failed.
+        const bool parked = backend->engine().holdOnAirDeck();
+        const QString notStopped = QStringLiteral("\nThe playback pipeline also failed to stop.");
+        resumePlayAfterRestore = false;
+        if (programStillClock.isValid()) {
+            if (parked)
+                programStillClock.deactivate();
+            else
+                programStillClock.reset();
+        }
+        programStillClockEnded = false;
+        if (parked) {
+            if (loaded)
+                programClip.hold();
+            setMetering(false);
+        } else {
+            if (loaded)
+                programClip.markCompleted();
+            text += notStopped;
+        }
+        if (programAuto.targetItemId || programAuto.armed || programAuto.due)
+            cancelAutoTransition(false, PlayoutLayer::Program);
+        refreshTimeDisplays();
+        reportPlaybackError(text);
+        finishMacroTransport(false, text);
         return;
+    }
+    if (resumePlayAfterRestore) {
+        resumePlayAfterRestore = false;
+        playOnAir();
+    }
     checkMacroTransport();
-    refreshTimeDisplays();
-    if (programClip.phase() != DeckClipPhase::Playing)
-        return;
-    const bool pastOut = loaded->outPointMs && backend->isOnAirPlaying()
-        && backend->onAirPositionMs() >= *loaded->outPointMs;
-    if (event == int(OnAirEventCode::EndOfStream) || pastOut)
-        handleProgramCompletion(backend->onAirPositionMs());
+    if (isRepeatEndAction() && !programAuto.repeatSuspended && !isMultiRowActive()) {
+        // The end crossfade of a repeat starts while the pass still plays.
+        const qint64 windowMs = endCrossfadeDurationMs(endMs);
+        if (!programAuto.due && windowMs > 0 && isOnAirPlaying() && positionMs >= 0 && positionMs <= endMs
+            && double(endMs - positionMs) <= double(windowMs) * playbackRate) {
+            programAuto.mode = PlaylistEndMode::Repeat;
+            programAuto.due = true;
+        }
+        if (programAuto.due && runAutoTransition())
+            return;
+    }
+    if (programStillClockEnded) {
+        programStillClockEnded = false;
+        handleProgramCompletion(endMs);
+    } else if (event == int(OnAirEventCode::EndOfStream) && !programStillClock.isValid()
+               && programClip.phase() == DeckClipPhase::Playing) {
+        // While a still clock runs, the clock decides the end; a deck that reports its end
+        // again while the clip is held there (waiting for its next clip) ends no second pass.
+        handleProgramCompletion(endMs);
+    }
 }
-
-

@@ -1,17 +1,101 @@
 #include "playout/widgets/programplayoutcontroller.h"
 
 #include "playlist/playlistmodel.h"
+#include "playlist/playlisttimeline.h"
 #include "playout/playoutselection.h"
+#include "playout/programtimedisplay.h"
 #include "playout/widgets/programpanel.h"
 #include "video/levelclamp.h"
 
 #include "playout/widgets/programplayoutcontroller_p.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kPrepareWindowMs = 1000;
+constexpr int kSeekEchoPolls = 20;
+constexpr qint64 kMinEndCrossfadeMs = 100;
+
+bool isRunning(const QAbstractAnimation& animation)
+{
+    return animation.state() == QAbstractAnimation::Running;
+}
+
+QString endModeLabel(PlaylistEndMode mode)
+{
+    switch (mode) {
+    case PlaylistEndMode::Repeat:
+        return QStringLiteral("Repeat");
+    case PlaylistEndMode::Goto:
+        return QStringLiteral("GOTO");
+    default:
+        return QStringLiteral("Next");
+    }
+}
+
+} // namespace
 
 void ProgramPlayoutController::constructEndModes()
 {
+    // A QVariantAnimation also reports a value when its start or end value is set while it is
+    // stopped (interpolated at its old time); only a running animation's values reach the output.
+    connect(&ftbAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (isRunning(ftbAnimation))
+            applyFtbCoverage(value.toDouble());
+    });
+    connect(&ftbAnimation, &QVariantAnimation::finished, this, [this] {
+        applyFtbCoverage(ftbActive ? 1.0 : 0.0);
+        ftbBlinkTimer.stop();
+        if (programPanel)
+            programPanel->setFtbActive(ftbActive);
+    });
+    connect(&ftbBlinkTimer, &QTimer::timeout, this, [this] {
+        ftbBlinkOn = !ftbBlinkOn;
+        if (programPanel)
+            programPanel->setFtbActive(ftbBlinkOn);
+    });
+    connect(&crossfadeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (!isRunning(crossfadeAnimation))
+            return;
+        crossfadeMix = clampUnit(value.toDouble());
+        publishItemLevels(clampUnit(itemFadeInLevel * itemFadeOutLevel));
+        if (!backend->setCrossfadeMix(float(crossfadeMix))) {
+            crossfadeAnimation.stop();
+            finishCrossfade();
+        }
+    });
+    connect(&crossfadeAnimation, &QVariantAnimation::finished, this, [this] {
+        if (backend->isCrossfading())
+            backend->setCrossfadeMix(1.0F);
+        finishCrossfade();
+    });
+    connect(&itemFadeInAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (!isRunning(itemFadeInAnimation))
+            return;
+        itemFadeInLevel = value.toDouble();
+        applyItemLevel();
+    });
+    connect(&itemFadeOutAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (!isRunning(itemFadeOutAnimation))
+            return;
+        itemFadeOutLevel = value.toDouble();
+        applyItemLevel();
+    });
+
+    ftbAnimation.setDuration(1000);
+    crossfadeAnimation.setDuration(1000);
+    crossfadeAnimation.setEasingCurve(QEasingCurve::Linear);
+    itemFadeInAnimation.setEasingCurve(QEasingCurve::Linear);
+    itemFadeOutAnimation.setEasingCurve(QEasingCurve::Linear);
+    ftbBlinkTimer.setInterval(200);
+    ftbAudioTimer.setSingleShot(true);
+    ftbAudioTimer.setInterval(300);
+    connect(&ftbAudioTimer, &QTimer::timeout, this, [this] { backend->setFtbAudioCoverage(ftbCoverage); });
 }
+
+// ---- position, duration and end ----
 
 qint64 ProgramPlayoutController::onAirDurationMs()
 {
@@ -34,32 +118,130 @@ qint64 ProgramPlayoutController::effectiveEndMs(qint64 durationMs) const
     return (durationMs < out && out >= 0) ? durationMs : out;
 }
 
-bool ProgramPlayoutController::prepareAutoTarget(PlayoutLayer, qint64, qint64)
+bool ProgramPlayoutController::isRepeatEndAction()
 {
-    return false;
+    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    if (!loaded || !playlistModel || !playlistModel->item(loaded->id))
+        return false;
+    const std::optional<PlaylistEndMode> action = programClip.endAction();
+    return action && *action == PlaylistEndMode::Repeat;
 }
 
-bool ProgramPlayoutController::runAutoTransition()
+// ---- the AUTO plan ----
+
+bool ProgramPlayoutController::prepareAutoTarget(PlayoutLayer layer, qint64 positionMs, qint64 endMs)
 {
-    return false;
+    if (!playlistModel)
+        return false;
+    const bool dsk = layer == PlayoutLayer::Dsk;
+    AutoTransitionState& state = dsk ? dskAuto : programAuto;
+    const DeckClipState& clip = dsk ? dskClip : programClip;
+    const bool repeat = !dsk && isRepeatEndAction();
+    if (!repeat && !state.due && (positionMs < 0 || endMs < positionMs))
+        return false;
+    if (dsk && (backend->engine().isDskTransitioning() || backend->engine().dskCueStatus() == 1))
+        return false;
+
+    const DeckClipSnapshot* loaded = clip.loadedClip();
+    const std::optional<PlaylistItem> item = loaded ? playlistModel->item(loaded->id) : std::nullopt;
+    std::optional<PlaylistEndMode> action = clip.endAction();
+    if (!action && state.due)
+        action = state.mode;
+    const bool nextOrGoto = action && (*action == PlaylistEndMode::Next || *action == PlaylistEndMode::Goto);
+    if (!item || !action || (!nextOrGoto && !repeat)) {
+        if (state.targetItemId || state.armed || state.due)
+            cancelAutoTransition(!dsk, layer);
+        return false;
+    }
+    if (!dsk && pendingManualTakeItemId)
+        return false;
+
+    std::optional<PlaylistItem> target;
+    if (repeat) {
+        target = item;
+    } else {
+        const DeckClipSnapshot* other = dsk ? programClip.loadedClip() : dskClip.loadedClip();
+        const quint64 targetId = playlistModel->nextItemForEndMode(item->id, int(*action), other ? other->id : 0);
+        if (targetId != 0)
+            target = playlistModel->item(targetId);
+    }
+    if (target && target->filePath.isEmpty())
+        target.reset();
+
+    std::optional<ClipPlayoutRequest> request;
+    if (target) {
+        request = dsk ? buildDskRequest(*target) : buildPlayoutRequest(*target);
+        if (repeat)
+            request->rate = programStillClock.isValid() ? 1.0 : playbackRate;
+    }
+
+    if (state.armed) {
+        if (state.mode == action && sameRequest(state.request, request))
+            return true;
+        const bool due = state.due;
+        const bool suspended = state.repeatSuspended;
+        cancelAutoTransition(false, layer);
+        state.due = due;
+        state.repeatSuspended = suspended;
+    }
+    state.mode = action;
+    // The target is prepared only in the last second before the end; a repeat at once.
+    if (!repeat && !state.due && endMs - positionMs > kPrepareWindowMs)
+        return false;
+    // Staged EDIT settings just applied to the target: the next poll prepares the changed clip.
+    if (!dsk && !repeat && target && applyBeforeOnAirHook(target->id))
+        return false;
+
+    state.request = request;
+    state.targetItemId = target ? std::optional<quint64>(target->id) : std::nullopt;
+    state.armed = true;
+    if (!target)
+        return false;
+    if (dsk) {
+        prepareDsk(*target, false);
+    } else {
+        failMacroRequests(
+            QStringLiteral("Automatic NEXT/GOTO/REPEAT preparation has priority over the macro standby reservation."));
+        requestStandby(request, false);
+    }
+    return true;
 }
 
-bool ProgramPlayoutController::runAutoRepeat(const PlaylistItem&)
+std::optional<PlaylistItem> ProgramPlayoutController::preparedAutoItem(PlayoutLayer layer)
 {
-    return false;
+    const bool dsk = layer == PlayoutLayer::Dsk;
+    const AutoTransitionState& state = dsk ? dskAuto : programAuto;
+    const std::optional<ClipPlayoutRequest>& prepared = dsk ? dskRequest : preparedStandby;
+    if (!state.due || !state.targetItemId || !state.request || !prepared || !(*prepared == *state.request)
+        || (!dsk && standbyPreparing) || !playlistModel)
+        return std::nullopt;
+    std::optional<PlaylistItem> item = playlistModel->item(*state.targetItemId);
+    if (!item)
+        return std::nullopt;
+    // A clip edited after its preparation is not taken with the old settings.
+    ClipPlayoutRequest current = dsk ? buildDskRequest(*item) : buildPlayoutRequest(*item);
+    if (!dsk && state.mode == PlaylistEndMode::Repeat)
+        current.rate = programStillClock.isValid() ? 1.0 : playbackRate;
+    if (!(current == *prepared))
+        return std::nullopt;
+    return item;
 }
 
-void ProgramPlayoutController::failEndMode(const QString& reason)
+void ProgramPlayoutController::cancelAutoTransition(bool resyncSelection, PlayoutLayer layer)
 {
-    showWarning(reason);
-}
-
-void ProgramPlayoutController::cancelAutoTransition(bool, PlayoutLayer layer)
-{
-    if (layer == PlayoutLayer::Dsk)
+    if (layer == PlayoutLayer::Dsk) {
         resetDskAuto(true);
-    else
-        resetProgramAuto();
+        return;
+    }
+    const std::optional<quint64> target = programAuto.targetItemId;
+    const bool holdsStandby = target
+        && ((standbyRequest && standbyRequest->itemId == *target)
+            || (preparedStandby && preparedStandby->itemId == *target));
+    resetProgramAuto();
+    if (holdsStandby)
+        requestStandby(std::nullopt, false);
+    if (resyncSelection)
+        syncStandbyWithSelection();
 }
 
 void ProgramPlayoutController::resetProgramAuto()
@@ -67,36 +249,12 @@ void ProgramPlayoutController::resetProgramAuto()
     programAuto = AutoTransitionState{};
 }
 
-void ProgramPlayoutController::resetDskAuto(bool)
+void ProgramPlayoutController::resetDskAuto(bool releaseDskCue)
 {
+    if (releaseDskCue && dskRequest)
+        backend->engine().releaseDskCue();
+    dskRequest.reset();
     dskAuto = AutoTransitionState{};
-}
-
-std::optional<PlaylistItem> ProgramPlayoutController::preparedAutoItem(PlayoutLayer)
-{
-    return std::nullopt;
-}
-
-bool ProgramPlayoutController::isRepeatEndAction()
-{
-    return false;
-}
-
-qint64 ProgramPlayoutController::endCrossfadeDurationMs(qint64)
-{
-    return 0;
-}
-
-void ProgramPlayoutController::refreshRepeatPassDisplay()
-{
-}
-
-void ProgramPlayoutController::publishShowTimeRange(qint64)
-{
-}
-
-void ProgramPlayoutController::refreshProjectedEnd(qint64)
-{
 }
 
 bool ProgramPlayoutController::applyBeforeOnAirHook(quint64 itemId)
@@ -104,81 +262,355 @@ bool ProgramPlayoutController::applyBeforeOnAirHook(quint64 itemId)
     return beforeOnAirHook && itemId != 0 && beforeOnAirHook(itemId);
 }
 
-void ProgramPlayoutController::publishItemLevels(double)
+// ---- AUTO PROGRAM transition and repeat ----
+
+bool ProgramPlayoutController::runAutoTransition()
 {
+    if (programAuto.repeatSuspended || pendingManualTakeItemId || !programAuto.due)
+        return false;
+    if (!prepareAutoTarget(PlayoutLayer::Program, 0, 0))
+        return false;
+    if (!programAuto.targetItemId || !programAuto.mode || !playlistModel)
+        return false;
+    const quint64 targetId = *programAuto.targetItemId;
+    const QString notPrepared = QStringLiteral("The next playlist clip could not be prepared.");
+    if (preparedStandby && preparedStandby->itemId == targetId) {
+        const int status = backend->cueStatus();
+        if (status == int(DeckCueState::Failed)) {
+            const QString error = backend->lastError();
+            failEndMode(error.isEmpty() ? notPrepared : error);
+            return false;
+        }
+        if (status != int(DeckCueState::Ready))
+            return false;
+        const std::optional<PlaylistItem> item = preparedAutoItem(PlayoutLayer::Program);
+        if (!item)
+            return false;
+        const PlaylistEndMode mode = *programAuto.mode;
+        if (mode == PlaylistEndMode::Repeat)
+            return runAutoRepeat(*item);
+        bool crossfade = false;
+        qint64 durationMs = 1000;
+        if (const DeckClipSnapshot* loaded = programClip.loadedClip()) {
+            if (const auto outgoing = playlistModel->item(loaded->id)) {
+                crossfade = outgoing->settings.endCrossfade.enabled;
+                durationMs = outgoing->settings.endCrossfade.durationMs;
+            }
+        }
+        qCInfo(lcPlayout, "AUTO PROGRAM transition target=%llu mode=%d crossfade=%s durationMs=%lld",
+               static_cast<unsigned long long>(targetId), int(mode), crossfade ? "true" : "false",
+               static_cast<long long>(durationMs));
+        if (!takeOnAir(*item, crossfade, durationMs)) {
+            failEndMode(QStringLiteral("The prepared next playlist clip could not be taken ON AIR."));
+            return false;
+        }
+        // The plan is done with the standby deck: the playlist selection drives it again.
+        syncStandbyWithSelection();
+        return true;
+    }
+    if (playlistModel->cueItemId() == targetId && playlistModel->cueState() == PlaylistCueState::Failed) {
+        const QString message = playlistModel->cueMessage();
+        failEndMode(message.isEmpty() ? notPrepared : message);
+    }
+    return false;
 }
 
-void ProgramPlayoutController::startItemFadeOut(qint64, qint64)
+bool ProgramPlayoutController::runAutoRepeat(const PlaylistItem& target)
 {
+    if (!programPanel || !isRepeatEndAction() || backend->isCrossfading())
+        return false;
+    const qint64 endMs = effectiveEndMs(onAirDurationMs());
+    const qint64 crossfadeMs = endCrossfadeDurationMs(endMs);
+
+    backend->setCueItemDelay(programPanel->itemDelayFrames());
+    int errorCode = 0;
+    if (!backend->take(crossfadeMs > 0, 1.0F, &errorCode)) {
+        failEndMode(QStringLiteral("The prepared repeat could not be taken ON AIR."));
+        return false;
+    }
+    // The deck now ON AIR may last have played another clip: give it this clip's channel gains.
+    applyOnAirChannelMatrix();
+    const std::optional<PlaylistEndMode> action = programClip.completePass();
+    if (!action || *action != PlaylistEndMode::Repeat) {
+        failEndMode(QStringLiteral("The repeat state could not be advanced."));
+        return false;
+    }
+    resetItemFades();
+    backend->engine().setItemVolume(programPanel->itemGain());
+    if (programStillClock.isValid()) {
+        programStillClock.restart(true);
+        programStillClockTimer.restart();
+    } else if (!backend->playOnAir()) {
+        failEndMode(QStringLiteral("The prepared repeat could not start playback."));
+        return false;
+    }
+
+    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    const qint64 inMs = loaded ? loaded->inPointMs : 0;
+    programStillClockEnded = false;
+    standbyRequest.reset();
+    preparedStandby.reset();
+    standbyPreparing = false;
+    standbyCueState = 0;
+    if (playlistModel)
+        playlistModel->clearCue();
+    resetProgramAuto();
+    pendingSeekMs.reset();
+    seekEchoMs = inMs;
+    seekEchoPolls = kSeekEchoPolls;
+
+    programPanel->setPositionMs(inMs);
+    programPanel->setRemainingMs(std::max<qint64>(0, endMs - inMs));
+    programPanel->setPlaybackState(true, true);
+    refreshRepeatPassDisplay();
+    setMetering(!programStillClock.isValid() && backend->onAirDeckHasAudio());
+    startCrossfadeAnimation(crossfadeMs);
+    refreshOnAirDisplay();
+    qCInfo(lcPlayout, "AUTO PROGRAM repeat item=%llu deck=%d count=%d rate=%g crossfadeMs=%lld",
+           static_cast<unsigned long long>(target.id), backend->onAirDeckIndex(), programClip.repeatPass(), playbackRate,
+           static_cast<long long>(crossfadeMs));
+    return true;
 }
 
-void ProgramPlayoutController::resetItemFadesAfterPass(bool)
+// Never more than half a pass, so that a repeat always shows its clip; an audio clip cuts.
+qint64 ProgramPlayoutController::endCrossfadeDurationMs(qint64 endMs)
 {
+    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    if (!loaded || !playlistModel)
+        return 0;
+    const std::optional<PlaylistItem> item = playlistModel->item(loaded->id);
+    if (!item || item->mediaType == PlaylistMediaType::Audio || !item->settings.endCrossfade.enabled
+        || loaded->inPointMs >= endMs || !std::isfinite(playbackRate) || !(playbackRate > 0.0))
+        return 0;
+    const double configured = double(clampTransitionMs(item->settings.endCrossfade.durationMs));
+    const double halfPass = (double(endMs) - double(loaded->inPointMs)) / playbackRate * 0.5;
+    const double shortest = std::trunc(std::min(configured, halfPass));
+    return shortest < double(kMinEndCrossfadeMs) ? 0 : qint64(shortest);
+}
+
+void ProgramPlayoutController::failEndMode(const QString& reason)
+{
+    const PlaylistEndMode mode = programAuto.mode.value_or(PlaylistEndMode::Next);
+    if (mode == PlaylistEndMode::Repeat) {
+        backend->pauseOnAir();
+        resetItemFades();
+    }
+    programClip.markCompleted();
+    setMetering(false);
+    setOnAirError(reason);
+    showWarning(QStringLiteral("Could not execute End Mode \"%1\".").arg(endModeLabel(mode)));
+    cancelAutoTransition(false, PlayoutLayer::Program);
+}
+
+// ---- the end of a pass ----
+
+void ProgramPlayoutController::handleProgramCompletion(qint64 positionMs)
+{
+    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    if (!loaded || !programPanel)
+        return;
+    if (handleMultiRowCompletion(loaded))
+        return;
+    if (isMultiRowActive()) {
+        multiRow.completed = true;
+        multiRow.clockBaseMs = multiRow.rowLengthMs;
+        multiRow.clockRunning = false;
+    }
+
+    if (isRepeatEndAction()) {
+        programAuto.mode = PlaylistEndMode::Repeat;
+        programAuto.due = true;
+        prepareAutoTarget(PlayoutLayer::Program, positionMs, positionMs);
+        if (!runAutoTransition()) {
+            // The repeat runs once its deck is ready (the standby poll), or at PLAY after a pause.
+            if (programStillClock.isValid())
+                programStillClock.finish();
+            else
+                backend->pauseOnAir();
+            if (programPanel) {
+                programPanel->setPositionMs(positionMs);
+                programPanel->setRemainingMs(0);
+                programPanel->setPlaybackState(true, false);
+            }
+            setMetering(false);
+        }
+        return;
+    }
+
+    const quint64 itemId = loaded->id;
+    const qint64 inMs = loaded->inPointMs;
+    const bool hasOut = loaded->outPointMs.has_value();
+    const std::optional<PlaylistItem> item = playlistModel ? playlistModel->item(itemId) : std::nullopt;
+    resetItemFadesAfterPass(item && item->settings.fadeOut.enabled);
+    const std::optional<PlaylistEndMode> action = programClip.completePass();
+    qCInfo(lcPlayout, "AUTO PROGRAM completion item=%llu endMode=%d positionMs=%lld",
+           static_cast<unsigned long long>(itemId), action ? int(*action) : -1, static_cast<long long>(positionMs));
+    if (!action) {
+        backend->pauseOnAir();
+        setMetering(false);
+        const QString message =
+            QStringLiteral("Could not retrieve the latest playlist clip information during end processing.");
+        setOnAirError(message);
+        showWarning(message);
+        return;
+    }
+
+    armNextStandby(itemId, false);
+    refreshRepeatPassDisplay();
+    const bool nextOrGoto = *action == PlaylistEndMode::Next || *action == PlaylistEndMode::Goto;
+    if (nextOrGoto && playlistModel)
+        playlistModel->requestMediaAvailabilityCheck();
+    // A GOTO whose destination went missing leaves the air rather than holding a dead end.
+    if (*action == PlaylistEndMode::Goto && item && item->settings.gotoTargetItemId != 0 && playlistModel
+        && playlistModel->isItemOffline(item->settings.gotoTargetItemId)) {
+        clearOnAir();
+        return;
+    }
+    if (*action == PlaylistEndMode::Stop) {
+        clearOnAir();
+        return;
+    }
+    if (nextOrGoto) {
+        programAuto.mode = *action;
+        programAuto.due = true;
+        prepareAutoTarget(PlayoutLayer::Program, positionMs, positionMs);
+        if (!runAutoTransition() && programClip.phase() != DeckClipPhase::Completed) {
+            if (programPanel) {
+                programPanel->setPositionMs(positionMs);
+                programPanel->setRemainingMs(0);
+            }
+            setMetering(false);
+            // Only a plan that looked and found nothing fails here; one that could not look yet
+            // (a manual TAKE pending, staged EDIT settings just applied) waits for the next poll.
+            if (programAuto.armed && !programAuto.targetItemId) {
+                failEndMode(*action == PlaylistEndMode::Goto
+                                ? QStringLiteral("No eligible GOTO destination is selected or available.")
+                                : QStringLiteral("No eligible next playlist clip is available."));
+            }
+        }
+        return;
+    }
+
+    // Pause (and any other answer): hold the last picture.
+    bool paused = true;
+    if (programStillClock.isValid()) {
+        programStillClock.finish();
+    } else {
+        paused = backend->pauseOnAir();
+        if (paused && !hasOut && inMs < positionMs)
+            paused = backend->seekOnAir(std::max(inMs, positionMs - 1)) && backend->pauseOnAir();
+    }
+    if (paused) {
+        if (programPanel) {
+            programPanel->setPositionMs(positionMs);
+            programPanel->setRemainingMs(0);
+        }
+        setMetering(false);
+        refreshOnAirDisplay();
+        return;
+    }
+    programClip.markCompleted();
+    const QString message = QStringLiteral("Could not execute End Mode \"Pause\".");
+    setOnAirError(message);
+    refreshTimeDisplays();
+    showWarning(message);
+}
+
+// ---- displays ----
+
+void ProgramPlayoutController::refreshRepeatPassDisplay()
+{
+    if (!programPanel || !playlistModel)
+        return;
+    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    const std::optional<PlaylistItem> item = loaded ? playlistModel->item(loaded->id) : std::nullopt;
+    if (!item) {
+        programPanel->clearEndMode();
+        return;
+    }
+    const int pass = programClip.repeatPass();
+    playlistModel->setItemRepeatPass(item->id, pass);
+    programPanel->setEndMode(item->settings, pass);
+}
+
+void ProgramPlayoutController::publishShowTimeRange(qint64 endMs)
+{
+    if (!programPanel)
+        return;
+    ProgramInOutRange range;
+    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    if (loaded && playlistModel && endMs >= 0 && !programStillClock.isValid()) {
+        const std::optional<PlaylistItem> item = playlistModel->item(loaded->id);
+        if (item && (item->settings.showStartMs || item->settings.showEndMs)) {
+            const qint64 lo = std::max<qint64>(0, loaded->inPointMs);
+            const qint64 hi = std::max(endMs, lo);
+            range.inMs = std::clamp(item->settings.showStartMs.value_or(lo), lo, hi);
+            range.outMs = std::clamp(item->settings.showEndMs.value_or(hi), range.inMs, hi);
+            range.valid = true;
+        }
+    }
+    programPanel->setInOutRange(range);
 }
 
 void ProgramPlayoutController::refreshTimeDisplays()
 {
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
-    if (!programPanel || !loaded || programStillClock.isValid())
+    if (!programPanel)
         return;
-    const qint64 position = seekEchoMs ? *seekEchoMs : backend->onAirPositionMs();
-    if (position < 0)
-        return;
-    programPanel->setPositionMs(position);
-    const qint64 duration = backend->onAirDurationMs();
+    const qint64 duration = onAirDurationMs();
     if (duration >= 0)
         programPanel->setDurationMs(duration);
-    const qint64 end = loaded->outPointMs ? *loaded->outPointMs : duration;
-    if (end >= 0)
-        programPanel->setRemainingMs(std::max<qint64>(0, end - position));
+    const qint64 endMs = effectiveEndMs(duration);
+    publishShowTimeRange(endMs);
+    const qint64 position = onAirPositionMs();
+    if (position >= 0)
+        programPanel->setPositionMs(position);
+    if (programClip.loadedClip() && endMs >= 0 && position >= 0) {
+        const qint64 remaining = std::max<qint64>(0, endMs - position);
+        programPanel->setRemainingMs(remaining);
+        refreshProjectedEnd(remaining);
+    }
 }
 
-// ---- levels, fades, FTB ----
-
-void ProgramPlayoutController::applyItemLevel()
+void ProgramPlayoutController::refreshProjectedEnd(qint64 remainingMs)
 {
-    backend->setItemVideoLevel(float(clampUnit(itemFadeInLevel * itemFadeOutLevel)));
-}
-
-void ProgramPlayoutController::startItemFadeIn(const PlaylistItemSettings& settings)
-{
-    itemFadeInAnimation.stop();
-    if (!settings.fadeIn.enabled) {
-        itemFadeInLevel = 1.0;
-        applyItemLevel();
+    if (!programPanel)
+        return;
+    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    if (!programPanel->needsTotalDuration() || !loaded || !playlistModel) {
+        programPanel->clearTotalDuration();
         return;
     }
-    itemFadeInAnimation.setDuration(int(clampTransitionMs(settings.fadeIn.durationMs)));
-    itemFadeInAnimation.setStartValue(0.0);
-    itemFadeInAnimation.setEndValue(1.0);
-    itemFadeInAnimation.start();
+    TimelineProgress progress;
+    progress.remainingMs = std::max<qint64>(0, remainingMs);
+    progress.repeatPass = std::max(1, programClip.repeatPass());
+    progress.rate = playbackRate;
+    const ProjectedEnd end = playlistModel->projectedEnd(loaded->id, progress);
+    if (end.unlimited)
+        programPanel->setTotalInfinite();
+    else if (end.remainingMs)
+        programPanel->setTotalDurationMs(*end.remainingMs);
+    else
+        programPanel->clearTotalDuration();
 }
 
-void ProgramPlayoutController::resetItemFades(bool)
-{
-    itemFadeInAnimation.stop();
-    itemFadeInLevel = 1.0;
-    itemFadeOutLevel = 1.0;
-    applyItemLevel();
-}
+// ---- FTB ----
 
-void ProgramPlayoutController::startCrossfadeAnimation(qint64 durationMs)
+void ProgramPlayoutController::toggleFtb()
 {
-    if (!backend->isCrossfading())
+    if (shuttingDown)
         return;
-    crossfadeAnimation.stop();
-    crossfadeAnimation.setDuration(int(clampTransitionMs(durationMs)));
-    crossfadeAnimation.setStartValue(0.0);
-    crossfadeAnimation.setEndValue(1.0);
-    crossfadeAnimation.start();
-}
-
-void ProgramPlayoutController::finishCrossfade()
-{
-    crossfadeMix = 1.0;
-    crossfadeOutgoingItemId = 0;
-    crossfadeOutgoingLevel = 0.0;
-    applyItemLevel();
+    ftbActive = !ftbActive;
+    emit ftbChanged(ftbActive);
+    // Always the full second, also when a fade is reversed half way.
+    ftbAnimation.stop();
+    ftbAnimation.setStartValue(ftbCoverage);
+    ftbAnimation.setEndValue(ftbActive ? 1.0 : 0.0);
+    ftbBlinkOn = true;
+    if (programPanel)
+        programPanel->setFtbActive(true);
+    ftbBlinkTimer.start();
+    ftbAnimation.start();
+    qCInfo(lcPlayout, "FTB active=%s", ftbActive ? "true" : "false");
 }
 
 void ProgramPlayoutController::applyFtbCoverage(double coverage)
@@ -191,92 +623,136 @@ void ProgramPlayoutController::applyFtbCoverage(double coverage)
     emit ftbCoverageChanged(ftbCoverage);
 }
 
-void ProgramPlayoutController::toggleFtb()
-{
-    if (shuttingDown)
-        return;
-    ftbActive = !ftbActive;
-    ftbAnimation.stop();
-    ftbAnimation.setStartValue(ftbCoverage);
-    ftbAnimation.setEndValue(ftbActive ? 1.0 : 0.0);
-    ftbBlinkTimer.start();
-    ftbAnimation.start();
-    qCInfo(lcPlayout, "FTB active=%s", ftbActive ? "true" : "false");
-    emit ftbChanged(ftbActive);
-}
-
 // The picture leaves black at once; the sound follows 300 ms later.
 void ProgramPlayoutController::resetFtb()
 {
     const bool wasActive = ftbActive;
+    const bool covered = ftbCoverage > 0.0;
     ftbAnimation.stop();
     ftbBlinkTimer.stop();
     ftbActive = false;
     ftbBlinkOn = false;
-    ftbCoverage = 0.0;
-    backend->setFtbCoverageWithAudio(0.0, false);
-    if (programPanel) {
-        programPanel->setFtbCoverage(0.0);
-        programPanel->setFtbActive(false);
+    if (covered) {
+        ftbCoverage = 0.0;
+        backend->setFtbCoverageWithAudio(0.0, false);
+        if (programPanel)
+            programPanel->setFtbCoverage(0.0);
+        emit ftbCoverageChanged(0.0);
+        ftbAudioTimer.start();
+    } else {
+        applyFtbCoverage(0.0);
     }
-    emit ftbCoverageChanged(0.0);
-    ftbAudioTimer.start();
+    if (programPanel)
+        programPanel->setFtbActive(false);
     if (wasActive)
         emit ftbChanged(false);
 }
 
-// A pass of the ON AIR clip ended: its End Mode decides.
-void ProgramPlayoutController::handleProgramCompletion(qint64)
+// ---- clip levels and fades ----
+
+void ProgramPlayoutController::applyItemLevel()
 {
+    const double level = clampUnit(itemFadeInLevel * itemFadeOutLevel);
+    backend->setItemVideoLevel(float(level));
+    if (programPanel)
+        programPanel->applyItemFadeLevel(level);
+    publishItemLevels(level);
+}
+
+void ProgramPlayoutController::publishItemLevels(double level)
+{
+    if (!playlistSelection || !playlistModel)
+        return;
+    if (crossfadeOutgoingItemId != 0) {
+        playlistSelection->setItemProgress(crossfadeOutgoingItemId, (1.0 - crossfadeMix) * crossfadeOutgoingLevel);
+        level *= crossfadeMix;
+    }
+    if (const quint64 onAir = playlistModel->onAirItemId(); onAir != 0)
+        playlistSelection->setItemProgress(onAir, level);
+}
+
+void ProgramPlayoutController::startItemFadeIn(const PlaylistItemSettings& settings)
+{
+    itemFadeInAnimation.stop();
+    itemFadeOutAnimation.stop();
+    itemFadeOutLevel = 1.0;
+    itemFadeOutStarted = false;
+    if (!settings.fadeIn.enabled) {
+        itemFadeInLevel = 1.0;
+        applyItemLevel();
+        return;
+    }
+    itemFadeInLevel = 0.0;
+    applyItemLevel();
+    itemFadeInAnimation.setDuration(int(clampTransitionMs(settings.fadeIn.durationMs)));
+    itemFadeInAnimation.setStartValue(0.0);
+    itemFadeInAnimation.setEndValue(1.0);
+    itemFadeInAnimation.start();
+}
+
+// Always ends at the clip's end, also when less time is left than the configured fade.
+void ProgramPlayoutController::startItemFadeOut(qint64 positionMs, qint64 endMs)
+{
+    if (itemFadeOutStarted || positionMs < 0 || endMs < positionMs || !isOnAirPlaying() || !playlistModel)
+        return;
     const DeckClipSnapshot* loaded = programClip.loadedClip();
-    if (!loaded || !playlistModel)
+    const std::optional<PlaylistItem> item = loaded ? playlistModel->item(loaded->id) : std::nullopt;
+    if (!item || !item->settings.fadeOut.enabled || isRepeatEndAction())
         return;
-    if (handleMultiRowCompletion(loaded))
+    const qint64 left = endMs - positionMs;
+    if (clampTransitionMs(item->settings.fadeOut.durationMs) < left)
         return;
-    const quint64 itemId = loaded->id;
-    const qint64 inMs = loaded->inPointMs;
-    const std::optional<PlaylistEndMode> action = programClip.completePass();
-    if (!action) {
-        showWarning(QStringLiteral("Could not retrieve the latest playlist clip information during end processing."));
+    itemFadeOutStarted = true;
+    itemFadeOutAnimation.stop();
+    itemFadeOutLevel = 1.0;
+    applyItemLevel();
+    itemFadeOutAnimation.setDuration(int(left < 2 ? 1 : left));
+    itemFadeOutAnimation.setStartValue(1.0);
+    itemFadeOutAnimation.setEndValue(0.0);
+    itemFadeOutAnimation.start();
+}
+
+void ProgramPlayoutController::resetItemFades(bool applyNow)
+{
+    itemFadeInAnimation.stop();
+    itemFadeOutAnimation.stop();
+    itemFadeOutStarted = false;
+    itemFadeInLevel = 1.0;
+    itemFadeOutLevel = 1.0;
+    if (applyNow)
+        applyItemLevel();
+}
+
+// A clip with Fade Out stays faded out after its pass; any other clip is back at full level.
+void ProgramPlayoutController::resetItemFadesAfterPass(bool fadeOutEnabled)
+{
+    itemFadeInAnimation.stop();
+    itemFadeOutAnimation.stop();
+    itemFadeInLevel = 1.0;
+    itemFadeOutLevel = fadeOutEnabled ? 0.0 : 1.0;
+    itemFadeOutStarted = fadeOutEnabled;
+    applyItemLevel();
+}
+
+// ---- crossfade ----
+
+void ProgramPlayoutController::startCrossfadeAnimation(qint64 durationMs)
+{
+    if (!backend->isCrossfading())
         return;
-    }
-    qCInfo(lcPlayout, "AUTO PROGRAM completion item=%llu endMode=%s", static_cast<unsigned long long>(itemId),
-           qUtf8Printable(endModeName(*action)));
-    switch (*action) {
-    case PlaylistEndMode::Repeat:
-        if (!backend->seekOnAir(inMs) || !backend->playOnAir())
-            showWarning(QStringLiteral("Could not execute End Mode \"Repeat\"."));
-        return;
-    case PlaylistEndMode::Stop:
-    case PlaylistEndMode::Pause:
-        backend->pauseOnAir();
-        setMetering(false);
-        if (programPanel)
-            programPanel->setPlaybackState(true, false);
-        return;
-    case PlaylistEndMode::Next:
-    case PlaylistEndMode::Goto: {
-        const quint64 target = playlistModel->nextItemForEndMode(itemId, int(*action), 0);
-        const auto next = target ? playlistModel->item(target) : std::nullopt;
-        if (!next) {
-            backend->pauseOnAir();
-            programClip.hold();
-            if (programPanel)
-                programPanel->setPlaybackState(true, false);
-            return;
-        }
-        qCInfo(lcPlayout, "AUTO PROGRAM next item=%llu target=%llu", static_cast<unsigned long long>(itemId),
-               static_cast<unsigned long long>(target));
-        const ClipPlayoutRequest req = buildPlayoutRequest(*next);
-        if (preparedStandby && *preparedStandby == req && backend->cueStatus() == int(DeckCueState::Ready)) {
-            const bool crossfade = next->settings.endCrossfade.enabled;
-            if (!takeOnAir(*next, crossfade, next->settings.endCrossfade.durationMs))
-                showWarning(QStringLiteral("Could not execute End Mode \"Next\"."));
-            return;
-        }
-        programAuto.targetItemId = target;
-        requestStandby(req, true);
-        return;
-    }
-    }
+    crossfadeAnimation.stop();
+    crossfadeAnimation.setDuration(int(clampTransitionMs(durationMs)));
+    crossfadeAnimation.setStartValue(0.0F);
+    crossfadeAnimation.setEndValue(1.0F);
+    crossfadeAnimation.start();
+}
+
+void ProgramPlayoutController::finishCrossfade()
+{
+    if (playlistSelection && crossfadeOutgoingItemId != 0)
+        playlistSelection->setItemProgress(crossfadeOutgoingItemId, 0.0);
+    crossfadeMix = 1.0;
+    crossfadeOutgoingItemId = 0;
+    crossfadeOutgoingLevel = 0.0;
+    publishItemLevels(clampUnit(itemFadeInLevel * itemFadeOutLevel));
 }
