@@ -1184,7 +1184,8 @@ void ProgramPlayoutController::pollOnAir()
         return;
 
     const DeckClipSnapshot* loaded = programClip.loadedClip();
-    programPanel->setPlaybackState(loaded != nullptr, isOnAirPlaying());
+    // A MULTI row outside its main clip runs on its row clock while the deck stands still.
+    programPanel->setPlaybackState(loaded != nullptr, isOnAirRunning());
     const qint64 durationMs = onAirDurationMs();
     if (durationMs >= 0)
         programPanel->setDurationMs(durationMs);

@@ -563,14 +563,12 @@ void TestProgramDsk::timedStillRunsOnItsOwnClock()
     QVERIFY(!log.contains(QStringLiteral("AUTO DSK completion")));
     QVERIFY(rig.isDskPlayLit());
 
-    // Paused after its Out point: the clock is at its end, and play starts it again.
-    QTest::qWait(150);
-    rig.controller->pauseDsk();
-    QVERIFY(!rig.isDskPlayLit());
+    // The poll runs the clock: at its Out point the End Mode Pause holds the still at its end,
+    // and play starts it again.
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("AUTO DSK completion")), 10000);
     QCOMPARE(rig.stillClock().position, 100);
     QVERIFY(!rig.stillClock().active);
-    rig.poll();
-    QVERIFY(!log.contains(QStringLiteral("AUTO DSK completion")));
+    QVERIFY(!rig.isDskPlayLit());
     rig.controller->playDsk();
     QVERIFY(rig.isDskPlayLit());
     QCOMPARE(rig.stillClock().position, 0);

@@ -382,6 +382,9 @@ void TestProgramMacro::cueKeepsReservationUntilSelectionChange()
     QSignalSpy failed(rig.controller.get(), &ProgramPlayoutController::macroReservationFailed);
     rig.selection.select(rig.id(Video1));
     rig.poll();
+    // An operator selection change always tells the macro runner, also with nothing reserved.
+    QCOMPARE(intervention.size(), 1);
+    intervention.clear();
 
     QVERIFY(rig.controller->reserveMacroStandby(1, rig.id(Audio)));
     expectFinished(finished, 1, true, QString());
