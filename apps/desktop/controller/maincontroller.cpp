@@ -253,7 +253,7 @@ QString MainController::Impl::operationContextText() const
 {
     return QStringLiteral("playlist=%1 selected=%2 onAir=%3 edit=%4 dsk=%5")
         .arg(playlistModel->activePlaylistNumber())
-        .arg(0)
+        .arg(playoutSelection ? playoutSelection->selectedItemId() : 0)
         .arg(playlistModel->onAirItemId())
         .arg(playlistModel->editItemId())
         .arg(playlistModel->dskItemId());

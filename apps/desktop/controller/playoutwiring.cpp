@@ -81,6 +81,9 @@ void PlayoutWiring::connectPanel()
     QObject::connect(panel, &ProgramPanel::dskToggleRequested, operations, forward(Action::ToggleDsk));
     QObject::connect(panel, &ProgramPanel::dskPlayRequested, operations, forward(Action::DskPlay));
     QObject::connect(panel, &ProgramPanel::dskPauseRequested, operations, forward(Action::DskPause));
+    // The aux tiles of the MULTI monitor darken with the program (the ON AIR monitor already does).
+    if (controller_)
+        QObject::connect(controller_, &ProgramPlayoutController::ftbCoverageChanged, panel, &ProgramPanel::setFtbCoverage);
 }
 
 // The playlist panel's ON AIR button (and OFF AIR in toggle mode) take the same actions as the

@@ -302,7 +302,8 @@ void actOnEndModes(QWidget* window)
     }
     QTest::qWait(1000);
     printLine(QStringLiteral("E2E dsk selected=%1").arg(list->currentRow() == 3));
-    printLine(QStringLiteral("E2E dsk enabled=%1").arg(dsk->isEnabled()));
+    // The panel keeps its DSK row hidden; the button's signal is the same road a visible one takes.
+    printLine(QStringLiteral("E2E dsk enabled=%1 visible=%2").arg(dsk->isEnabled()).arg(dsk->isVisibleTo(panel)));
     dsk->click();
     const bool shown = waitUntil([&] { return dskPlay->isVisibleTo(panel); }, chain ? 10000 : 1500);
     printLine(QStringLiteral("E2E dsk on=%1").arg(shown));

@@ -359,7 +359,7 @@ private slots:
         QVERIFY2(output.contains(QStringLiteral("E2E take onair=Clip1 media=1")),
                  qPrintable(output + playoutLines(run.records)));
         QVERIFY2(output.contains(QStringLiteral("E2E dsk selected=1")), run.output.constData());
-        QVERIFY2(output.contains(QStringLiteral("E2E dsk enabled=1")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("E2E dsk enabled=1 ")), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("E2E ftb active=1")), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("E2E ftb active=0")), run.output.constData());
         const QStringList lines = messages(run.records);
@@ -388,7 +388,7 @@ private slots:
         const Run run = runEndModes(true, artifacts);
         QVERIFY2(run.exitCode == 0, run.output.constData());
         const QString output = QString::fromUtf8(run.output);
-        for (const char* line : {"E2E take onair=Clip1 media=1", "E2E dsk selected=1", "E2E onair=Clip2 reached=1", "E2E onair=Clip3 reached=1",
+        for (const char* line : {"E2E take onair=Clip1 media=1", "E2E dsk selected=1", "E2E dsk enabled=1 ", "E2E onair=Clip2 reached=1", "E2E onair=Clip3 reached=1",
                                  "E2E offair=1", "E2E dsk on=1", "E2E dsk off=1", "E2E ftb active=1", "E2E ftb active=0"})
             QVERIFY2(output.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QLatin1Char('\n') + output));
 

@@ -5,6 +5,7 @@
 #include "playoutrig.h"
 
 #include "playlistview/widgets/playlistpanel.h"
+#include "playout/widgets/programmonitorviews.h"
 #include "support/testmain.h"
 
 #include <QJsonObject>
@@ -57,7 +58,9 @@ private slots:
     void dskActionsAreBoundToTheController_data();
     void dskActionsAreBoundToTheController();
     void panelDskButtonsRequestTheDskActions();
+    void dskButtonPutsTheSelectedClipOnTheDsk();
     void playlistOnAirButtonRequestsTake();
+    void fadeToBlackDarkensTheAuxTiles();
     void macroArguments_data();
     void macroArguments();
     void macroItemSettingsPatchesTheClip();
@@ -102,6 +105,19 @@ void TestOnAirBindings::panelDskButtonsRequestTheDskActions()
     QCOMPARE(executed.first().at(2).toString(), QStringLiteral("UI"));
 }
 
+// What the DSK handlers do is the playout controller's; this checks that the button's road ends
+// there. Enabled with ORVANE_E2E_ENDMODES=1 once the DSK control is in.
+void TestOnAirBindings::dskButtonPutsTheSelectedClipOnTheDsk()
+{
+    if (qEnvironmentVariableIntValue("ORVANE_E2E_ENDMODES") != 1)
+        QSKIP("set ORVANE_E2E_ENDMODES=1 to check the DSK control behind the button");
+    Rig rig;
+    rig.selection.select(rig.ids[1]);
+    emit rig.panel.dskToggleRequested();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.engine->dskCues().isEmpty(), 5000);
+    QCOMPARE(rig.engine->dskCues().first(), rig.model.item(rig.ids[1])->filePath);
+}
+
 void TestOnAirBindings::playlistOnAirButtonRequestsTake()
 {
     Rig rig;
@@ -116,6 +132,17 @@ void TestOnAirBindings::playlistOnAirButtonRequestsTake()
     emit playlistPanel.offAirRequested();
     QVERIFY(Rig::executedActions(executed).contains(Action::OffAir));
     QCOMPARE(rig.model.onAirItemId(), 0u);
+}
+
+void TestOnAirBindings::fadeToBlackDarkensTheAuxTiles()
+{
+    Rig rig;
+    auto* tile = rig.panel.findChild<AuxMonitorView*>(QStringLiteral("onAirAuxMonitor2"));
+    QVERIFY(tile);
+    QCOMPARE(rig.operations.execute(Action::ToggleFtb, {}).status, Status::Invoked);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->coverage(), 1.0, 10000);
+    rig.operations.execute(Action::ToggleFtb, {});
+    QTRY_COMPARE_WITH_TIMEOUT(tile->coverage(), 0.0, 10000);
 }
 
 void TestOnAirBindings::macroArguments_data()
