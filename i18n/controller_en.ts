@@ -151,5 +151,9 @@
         <source>Quit Orvane</source>
         <translation>Quit Orvane</translation>
     </message>
+    <message id="settings.manage.failed">
+        <source>Could not save or restore settings. Check the file format and write permissions.</source>
+        <translation>Could not save or restore settings. Check the file format and write permissions.</translation>
+    </message>
 </context>
 </TS>

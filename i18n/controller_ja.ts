@@ -151,5 +151,9 @@
         <source>Quit Orvane</source>
         <translation>Orvane を終了</translation>
     </message>
+    <message id="settings.manage.failed">
+        <source>Could not save or restore settings. Check the file format and write permissions.</source>
+        <translation>設定を保存または復元できませんでした。ファイル形式と書き込み権限を確認してください。</translation>
+    </message>
 </context>
 </TS>

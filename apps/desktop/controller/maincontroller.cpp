@@ -6,6 +6,9 @@
 #include "controller/playlistcontrols.h"
 #include "app/widgets/userinfobar.h"
 #include "controller/controllermenus.h"
+#include "controller/macrobindings.h"
+#include "controller/mastercliplimit.h"
+#include "controller/onairoptions.h"
 #include "controller/orderlyshutdown.h"
 #include "controller/panelplayoutselection.h"
 #include "controller/playoutwiring.h"
@@ -22,6 +25,7 @@
 #include "playlistview/playlistformatting.h"
 #include "playlistview/widgets/playlistpanel.h"
 #include "playout/widgets/programpanel.h"
+#include "playout/widgets/programplayoutcontroller.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -80,6 +84,9 @@ private:
     QPointer<ProgramPanel> programPanel;
     std::unique_ptr<PlayoutSelection> playoutSelection;
     std::unique_ptr<PlayoutWiring> playout;
+    std::unique_ptr<OnAirOptions> onAirOptions;
+    MacroBindings* macros = nullptr;
+    MasterClipLimit* masterClipLimit = nullptr;
     std::unique_ptr<PlaylistControls> playlistControls;
     std::unique_ptr<ControllerShortcuts> shortcuts;
     std::unique_ptr<CloseRequestSignals> closeSignals;
@@ -121,6 +128,10 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     }
 
     createConcerns();
+    // No macro runner in this build: the macro actions still answer every request, and the
+    // playout controller's answers wait on the bindings' relay signals.
+    macros = new MacroBindings(MacroBindings::Services{operations, playout->controller(), playlistModel}, this);
+    macros->bindActions();
     if (programWindow)
         programWindow->installEventFilter(this);
     if (controllerWindow)
@@ -142,16 +153,27 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     if (controllerWindow)
         addFooter(rootLayout, controllerWindow, userInfoCenter);
 
+    // The ON AIR options and the player background, then the panel's colour choice stored back.
+    onAirOptions = std::make_unique<OnAirOptions>(
+        OnAirOptions::Services{programPanel, playlistPanel, playout->controller(), userInfoCenter});
+    onAirOptions->applyStoredSettings();
+    onAirOptions->connectPanel();
+
     // The panel's gestures and the clip actions behind them, before any control that requests them.
     playlistControls = std::make_unique<PlaylistControls>(
         PlaylistControls::Services{operations, playlistModel, playlistPanel, userInfoCenter});
     playlistControls->connectPlaylistControls();
+    playout->connectPlaylistPanel(playlistPanel);
 
     // Keys come last, once every menu entry they label exists.
     shortcuts = std::make_unique<ControllerShortcuts>(controllerWindow, playlistPanel, programPanel, operations,
                                                       menus->addFileAction(), menus->exitAction(), nullptr);
     connectTeardown();
     closeSignals = std::make_unique<CloseRequestSignals>([this] { requestCloseFromSystem(kModalDismissAttempts); });
+
+    // The LIM control and its lamp, once the panel and the ON AIR engine exist.
+    masterClipLimit = new MasterClipLimit(programPanel, MasterClipLimit::engineOf(playout->controller()), this);
+    masterClipLimit->applyMasterClipLimit();
 
     if (playlistPanel)
         playlistPanel->setFocus();
@@ -231,7 +253,7 @@ QString MainController::Impl::operationContextText() const
 {
     return QStringLiteral("playlist=%1 selected=%2 onAir=%3 edit=%4 dsk=%5")
         .arg(playlistModel->activePlaylistNumber())
-        .arg(0)
+        .arg(playoutSelection ? playoutSelection->selectedItemId() : 0)
         .arg(playlistModel->onAirItemId())
         .arg(playlistModel->editItemId())
         .arg(playlistModel->dskItemId());

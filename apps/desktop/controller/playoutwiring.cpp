@@ -4,6 +4,8 @@
 #include "app/settingsstore.h"
 #include "app/widgets/userinfocenter.h"
 #include "operations/controlleroperations.h"
+#include "controller/onairoptions.h"
+#include "playlistview/widgets/playlistpanel.h"
 #include "playout/widgets/programpanel.h"
 #include "playout/widgets/programplayoutcontroller.h"
 #include "video/dualdeckbackend.h"
@@ -57,6 +59,10 @@ void PlayoutWiring::bindActions()
     operations->bind<>(Action::ProgramPause, playout, [playout] { playout->pauseOnAir(); });
     operations->bind<>(Action::ProgramTogglePlayback, playout, [playout] { playout->togglePlayback(); });
     operations->bind<>(Action::ToggleFtb, playout, [playout] { playout->toggleFtb(); });
+    // The ON AIR panel guards ToggleDsk; the handlers are the controller's.
+    operations->bind<>(Action::ToggleDsk, playout, [playout] { playout->toggleDsk(); });
+    operations->bind<>(Action::DskPlay, playout, [playout] { playout->playDsk(); });
+    operations->bind<>(Action::DskPause, playout, [playout] { playout->pauseDsk(); });
 }
 
 // The panel's transport buttons go through the same actions as every other source.
@@ -72,6 +78,26 @@ void PlayoutWiring::connectPanel()
     QObject::connect(panel, &ProgramPanel::playRequested, operations, forward(Action::ProgramPlay));
     QObject::connect(panel, &ProgramPanel::pauseRequested, operations, forward(Action::ProgramPause));
     QObject::connect(panel, &ProgramPanel::ftbRequested, operations, forward(Action::ToggleFtb));
+    QObject::connect(panel, &ProgramPanel::dskToggleRequested, operations, forward(Action::ToggleDsk));
+    QObject::connect(panel, &ProgramPanel::dskPlayRequested, operations, forward(Action::DskPlay));
+    QObject::connect(panel, &ProgramPanel::dskPauseRequested, operations, forward(Action::DskPause));
+    // The aux tiles of the MULTI monitor darken with the program (the ON AIR monitor already does).
+    if (controller_)
+        QObject::connect(controller_, &ProgramPlayoutController::ftbCoverageChanged, panel, &ProgramPanel::setFtbCoverage);
+}
+
+// The playlist panel's ON AIR button (and OFF AIR in toggle mode) take the same actions as the
+// TAKE and OFF AIR keys.
+void PlayoutWiring::connectPlaylistPanel(PlaylistPanel* playlistPanel)
+{
+    using Action = ControllerOperations::Action;
+    ControllerOperations* operations = services_.operations;
+    if (!operations || !playlistPanel)
+        return;
+    QObject::connect(playlistPanel, &PlaylistPanel::onAirRequested, operations,
+                     [operations] { operations->execute(Action::TakeSelectedOnAir, {}); });
+    QObject::connect(playlistPanel, &PlaylistPanel::offAirRequested, operations,
+                     [operations] { operations->execute(Action::OffAir, {}); });
 }
 
 void PlayoutWiring::setBeforeOnAirHook(std::function<bool(quint64)> hook)
@@ -85,7 +111,7 @@ void PlayoutWiring::applySettings()
     if (!controller_)
         return;
     const auto store = openSettingsFile();
-    controller_->setAllowSameItemRetake(store->value(QStringLiteral("onAir/allowSameItemRetake"), false).toBool());
+    controller_->setAllowSameItemRetake(readAllowSameItemRetake(*store));
     controller_->setAutoSelectNextItemAfterOnAir(
         store->value(QStringLiteral("playlist/autoSelectNextItemAfterOnAir"), false).toBool());
 }

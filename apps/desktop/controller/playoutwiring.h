@@ -1,8 +1,9 @@
 #pragma once
 
 // The playout concern of the composition root: creates the one ProgramPlayoutController, binds
-// the ON AIR actions the root owns (TAKE, OFF AIR, play, pause, play/pause, FTB) to it, carries
-// the ON AIR panel's transport buttons into those actions, installs the before-ON-AIR hook,
+// the ON AIR actions the root owns (TAKE, OFF AIR, play, pause, play/pause, FTB, the three DSK
+// actions) to it, carries the ON AIR panel's transport and DSK buttons and the playlist panel's
+// ON AIR / OFF AIR button into those actions, installs the before-ON-AIR hook,
 // hands the two ON AIR options from the settings to it and reports a backend that did not
 // start. Used by MainController::Impl on the GUI thread; the controller's parent is the Impl.
 
@@ -14,6 +15,7 @@
 class ControllerOperations;
 class DualDeckBackend;
 class PlaylistModel;
+class PlaylistPanel;
 class PlayoutSelection;
 class ProgramPanel;
 class ProgramPlayoutController;
@@ -47,6 +49,9 @@ public:
     // Null once the parent destroyed it.
     ProgramPlayoutController* controller() const;
     bool isBackendStarted() const;
+
+    // The playlist panel's onAirRequested / offAirRequested become TakeSelectedOnAir / OffAir.
+    void connectPlaylistPanel(PlaylistPanel* playlistPanel);
 
     // The staged EDIT settings of a clip before it goes ON AIR (true when applied).
     void setBeforeOnAirHook(std::function<bool(quint64)> hook);

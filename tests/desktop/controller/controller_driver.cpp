@@ -14,11 +14,17 @@
 //   take         the operator selects the first clip, waits for its standby and presses Return
 //                (TAKE); prints "TAKE ..." lines, writes the program window's picture to
 //                ORVANE_SCREENSHOT_DIR (when set), then closes, answering the questions
+//   endmodes     on a project of three clips (End Modes Next, Repeat x2, Stop) and a logo: TAKE of
+//                the first clip; with ORVANE_E2E_CHAIN=1 it waits for each clip ON AIR in turn
+//                and for OFF AIR; then DSK on and off with the logo selected, FTB on and off.
+//                Prints "E2E ..." lines and writes program and controller pictures to
+//                ORVANE_SCREENSHOT_DIR (when set), then closes, answering the questions
 #include "app/startup/startup.h"
 #include "controller/orderlyshutdown.h"
 #include "playlistview/playlistitemmime.h"
 #include "playlistview/playlistitemroles.h"
 #include "playlistview/widgets/playlistviewcallbacks.h"
+#include "playout/widgets/programpanel.h"
 #include "controller/shutdowndeadline.h"
 #include "platform/process/process.h"
 
@@ -31,6 +37,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QMimeData>
 #include <QTabBar>
 #include <QToolButton>
@@ -41,6 +48,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -221,6 +229,101 @@ void actOnTake(QWidget* window)
     }
 }
 
+// The program window as the display server shows it, and the controller window.
+void savePictures(QWidget* window, QWidget* program, const QString& stem)
+{
+    const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !program->windowHandle())
+        return;
+    const QImage picture = program->windowHandle()->screen()->grabWindow(program->winId()).toImage();
+    const bool saved = picture.save(dir + QStringLiteral("/%1_program.png").arg(stem));
+    printLine(QStringLiteral("E2E picture %1 saved=%2").arg(stem).arg(saved));
+    saveWindow(window, stem + QStringLiteral("_controller.png"));
+}
+
+void selectRow(QListWidget* list, int row)
+{
+    const QRect rect = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+// Waits (with the event loop running) until the condition holds or the time is up.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+void actOnEndModes(QWidget* window)
+{
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    auto* panel = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+    QWidget* program = topLevel(QStringLiteral("programVideoWindow"));
+    auto* file = window->findChild<QLabel*>(QStringLiteral("onAirFileLabel"));
+    auto* dsk = window->findChild<QPushButton*>(QStringLiteral("dskOnButton"));
+    // Shown only while the DSK is on (the DSK button itself toggles its check mark when clicked).
+    auto* dskPlay = window->findChild<QPushButton*>(QStringLiteral("dskPlayButton"));
+    auto* ftb = window->findChild<QPushButton*>(QStringLiteral("ftbButton"));
+    if (!list || list->count() < 4 || !panel || !program || !file || !dsk || !dskPlay || !ftb) {
+        printLine(QStringLiteral("E2E missing"));
+        return;
+    }
+    const bool chain = qEnvironmentVariableIntValue("ORVANE_E2E_CHAIN") == 1;
+    selectRow(list, 0);
+    QTest::qWait(3000);  // the standby deck prepares the clip
+    QApplication::setActiveWindow(window);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    // The label shows the ON AIR file's name.
+    const auto onAir = [file](const QString& name) { return file->text().startsWith(name + QLatin1Char('.')); };
+    const bool first = waitUntil([&] { return onAir(QStringLiteral("Clip1")); }, 10000);
+    printLine(QStringLiteral("E2E take onair=%1 media=%2").arg(first ? QStringLiteral("Clip1") : file->text()).arg(panel->hasMedia()));
+    QTest::qWait(700);
+    savePictures(window, program, QStringLiteral("endmodes_Clip1"));
+
+    if (chain) {
+        // Clip1 ends into Clip2 (Next), which plays twice and goes on to Clip3, which stops.
+        for (const QString name : {QStringLiteral("Clip2"), QStringLiteral("Clip3")}) {
+            const bool reached = waitUntil([&] { return onAir(name); }, 20000);
+            printLine(QStringLiteral("E2E onair=%1 reached=%2").arg(name).arg(reached));
+            QTest::qWait(700);
+            savePictures(window, program, QStringLiteral("endmodes_") + name);
+        }
+        const bool offAir = waitUntil([&] { return !panel->hasMedia(); }, 20000);
+        printLine(QStringLiteral("E2E offair=%1").arg(offAir));
+        savePictures(window, program, QStringLiteral("endmodes_offair"));
+    }
+
+    // The logo on the DSK: selected with the arrow key, DSK on, then off.
+    QApplication::setActiveWindow(window);
+    list->setFocus();
+    for (int press = 0; press < 6 && list->currentRow() != 3; ++press) {
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::qWait(100);
+    }
+    QTest::qWait(1000);
+    printLine(QStringLiteral("E2E dsk selected=%1").arg(list->currentRow() == 3));
+    // The panel keeps its DSK row hidden; the button's signal is the same road a visible one takes.
+    printLine(QStringLiteral("E2E dsk enabled=%1 visible=%2").arg(dsk->isEnabled()).arg(dsk->isVisibleTo(panel)));
+    dsk->click();
+    const bool shown = waitUntil([&] { return dskPlay->isVisibleTo(panel); }, chain ? 10000 : 1500);
+    printLine(QStringLiteral("E2E dsk on=%1").arg(shown));
+    QTest::qWait(500);
+    savePictures(window, program, QStringLiteral("endmodes_dsk"));
+    dsk->click();
+    const bool off = waitUntil([&] { return !dskPlay->isVisibleTo(panel); }, 10000);
+    printLine(QStringLiteral("E2E dsk off=%1").arg(off));
+
+    // Fade to black and back (each fade takes a second).
+    ftb->click();
+    const bool black = waitUntil([&] { return panel->isFtbActive(); }, 5000);
+    QTest::qWait(1200);
+    printLine(QStringLiteral("E2E ftb active=%1").arg(black && panel->isFtbActive()));
+    savePictures(window, program, QStringLiteral("endmodes_ftb"));
+    ftb->click();
+    QTest::qWait(1500);
+    printLine(QStringLiteral("E2E ftb active=%1").arg(panel->isFtbActive()));
+}
+
 void act(const QString& scenario, QWidget* window)
 {
     if (scenario == QLatin1String("inspect")) {
@@ -253,6 +356,10 @@ void act(const QString& scenario, QWidget* window)
     } else if (scenario == QLatin1String("take")) {
         actOnTake(window);
         answerCloseQuestions(QStringLiteral("TAKE"));
+        window->windowHandle()->close();
+    } else if (scenario == QLatin1String("endmodes")) {
+        actOnEndModes(window);
+        answerCloseQuestions(QStringLiteral("E2E"));
         window->windowHandle()->close();
     } else if (scenario == QLatin1String("signal")) {
         printLine(QStringLiteral("READY"));

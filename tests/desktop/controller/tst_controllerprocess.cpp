@@ -3,6 +3,8 @@
 // a worker that never becomes idle ends it through the deadline with 124. On Xvfb, as
 // scripts/demo runs it, the window is mapped with its menu bar and the project in its title, and
 // a screenshot of the screen is written to the artifacts folder.
+#include "playlist/playlistfiles.h"
+#include "playlist/playlisttypes.h"
 #include "support/mediagenerator.h"
 #include "support/testmain.h"
 
@@ -17,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -56,6 +61,46 @@ QList<QJsonObject> logRecords(const QString& home)
         }
     }
     return records;
+}
+
+QStringList messages(const QList<QJsonObject>& records)
+{
+    QStringList lines;
+    for (const QJsonObject& record : records)
+        lines << record.value(QStringLiteral("message")).toString();
+    return lines;
+}
+
+// Index of the first line from `from` on that begins with the prefix, -1 when none does.
+qsizetype findLine(const QStringList& lines, const QString& prefix, qsizetype from = 0)
+{
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < lines.size(); ++i) {
+        if (lines.at(i).startsWith(prefix))
+            return i;
+    }
+    return -1;
+}
+
+// The result line of the first request of the action from the source, or empty.
+QString resultOfRequest(const QStringList& lines, const QString& action, const QString& source, qsizetype from = 0)
+{
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (!line.startsWith(QLatin1String("OP request id=")) || !line.contains(QLatin1String(" action=") + action + QLatin1Char(' '))
+            || !line.contains(QLatin1String(" source=") + source + QLatin1Char(' ')))
+            continue;
+        const QString id = line.section(QLatin1Char(' '), 2, 2); // "id=N"
+        const qsizetype result = findLine(lines, QLatin1String("OP result ") + id + QLatin1Char(' '), i + 1);
+        return result < 0 ? QString() : lines.at(result);
+    }
+    return QString();
+}
+
+// The playout's own lines of a run, for a failure message.
+QString playoutLines(const QList<QJsonObject>& records)
+{
+    static const QRegularExpression playout(QStringLiteral("^(CUE|TAKE|AUTO|OFF AIR|PLAY|PAUSE|NEXT|OP request)"));
+    return messages(records).filter(playout).join(QLatin1Char('\n'));
 }
 
 int countShutdownRecords(const QList<QJsonObject>& records)
@@ -213,6 +258,162 @@ private slots:
             takes += message.startsWith(QLatin1String("TAKE"));
         }
         QVERIFY2(cues > 0 && takes > 0, run.output.constData());
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    // A project of three clips with the End Modes Next, Repeat x2 (then Next) and Stop, and a
+    // logo for the DSK; every clip starts playing when it is taken.
+    QString makeEndModesProject()
+    {
+        const QString dir = folder.filePath(QStringLiteral("endmodes"));
+        if (QFileInfo::exists(dir + QStringLiteral("/Demo.orvane")))
+            return dir + QStringLiteral("/Demo.orvane");
+        if (!QDir().mkpath(dir))
+            return {};
+        PlaylistDocument document;
+        document.playlists.append(PlaylistInfo{1, QStringLiteral("Demo"), false, false, 0});
+        document.activePlaylistNumber = 1;
+        const QStringList names{QStringLiteral("Clip1"), QStringLiteral("Clip2"), QStringLiteral("Clip3"),
+                                QStringLiteral("Logo")};
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const bool logo = i == 3;
+            const QString path = dir + QLatin1Char('/') + names.at(i) + (logo ? QStringLiteral(".png") : QStringLiteral(".mp4"));
+            plovis::test::MediaSpec media;
+            media.durationMs = 2500;
+            if (logo)
+                media.kind = plovis::test::MediaSpec::Kind::StillImage;
+            QString error;
+            if (!plovis::test::generateMediaFile(path, media, &error)) {
+                qWarning("%s", qPrintable(error));
+                return {};
+            }
+            PlaylistItem item;
+            item.id = document.nextItemId++;
+            item.row = qint32(i + 1);
+            item.playlistNumber = 1;
+            item.filePath = path;
+            item.displayName = names.at(i);
+            item.mediaType = logo ? PlaylistMediaType::StillImage : PlaylistMediaType::Video;
+            item.settings.startMode = PlaylistStartMode::Play;
+            switch (i) {
+            case 0:
+                item.settings.endMode = PlaylistEndMode::Next;
+                break;
+            case 1:
+                item.settings.endMode = PlaylistEndMode::Repeat;
+                item.settings.repeatCount = 2;
+                item.settings.repeatEndMode = PlaylistRepeatEndMode::Next;
+                break;
+            case 2:
+                item.settings.endMode = PlaylistEndMode::Stop;
+                break;
+            default:
+                item.settings.endMode = PlaylistEndMode::Pause;
+                break;
+            }
+            document.items.append(item);
+        }
+        QString error;
+        const QString project = dir + QStringLiteral("/Demo.orvane");
+        if (!writePlaylistFile(project, document, &error)) {
+            qWarning("%s", qPrintable(error));
+            return {};
+        }
+        return project;
+    }
+
+    Run runEndModes(bool chain, const QString& artifacts)
+    {
+        const QString saved = project;
+        project = makeEndModesProject();
+        Run run;
+        if (!project.isEmpty()) {
+            QStringList environment{QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts};
+            if (chain)
+                environment << QStringLiteral("ORVANE_E2E_CHAIN=1");
+            run = runDriver(QStringLiteral("endmodes"), true, 0, environment);
+        }
+        project = saved;
+        return run;
+    }
+
+    static QString artifactsFolder()
+    {
+        const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+        QDir().mkpath(artifacts);
+        return artifacts;
+    }
+
+    // What runs before the End Modes are merged in: the TAKE of the first clip, the DSK button's
+    // request reaching the playout controller, and FTB on and off, in the real program under
+    // Xvfb; the controller window's pictures go to the artifacts folder.
+    void dskAndFtbInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString artifacts = artifactsFolder();
+        QFile::remove(artifacts + QStringLiteral("/endmodes_dsk_controller.png"));
+        const Run run = runEndModes(false, artifacts);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(output.contains(QStringLiteral("E2E take onair=Clip1 media=1")),
+                 qPrintable(output + playoutLines(run.records)));
+        QVERIFY2(output.contains(QStringLiteral("E2E dsk selected=1")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("E2E dsk enabled=1 ")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("E2E ftb active=1")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("E2E ftb active=0")), run.output.constData());
+        const QStringList lines = messages(run.records);
+        // Both DSK presses went through the action to the controller's handler.
+        const QString firstPress = resultOfRequest(lines, QStringLiteral("ToggleDsk"), QStringLiteral("UI"));
+        QVERIFY2(firstPress.contains(QLatin1String("status=Invoked")), qPrintable(firstPress));
+        QVERIFY2(findLine(lines, QStringLiteral("TAKE item=1 ")) >= 0, qPrintable(lines.join(QLatin1Char('\n'))));
+        const qsizetype black = findLine(lines, QStringLiteral("STATE FTB active= true"));
+        QVERIFY2(black >= 0 && findLine(lines, QStringLiteral("STATE FTB active= false"), black) > black,
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        for (const char* picture : {"endmodes_Clip1_program.png", "endmodes_dsk_controller.png", "endmodes_ftb_program.png"})
+            QVERIFY2(QImage(artifacts + QLatin1Char('/') + QLatin1String(picture)).width() > 600, picture);
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    // The whole ON AIR chain once End Modes and DSK are in: Clip1 runs to its end, Next takes
+    // Clip2, which plays twice, then Clip3, which stops (OFF AIR); the logo on the DSK and off
+    // again; FTB on and off. Enabled with ORVANE_E2E_ENDMODES=1.
+    void endModesInTheRunningProgram()
+    {
+        if (qEnvironmentVariableIntValue("ORVANE_E2E_ENDMODES") != 1)
+            QSKIP("set ORVANE_E2E_ENDMODES=1 to run the End Mode chain");
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString artifacts = artifactsFolder();
+        const Run run = runEndModes(true, artifacts);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        for (const char* line : {"E2E take onair=Clip1 media=1", "E2E dsk selected=1", "E2E dsk enabled=1 ", "E2E onair=Clip2 reached=1", "E2E onair=Clip3 reached=1",
+                                 "E2E offair=1", "E2E dsk on=1", "E2E dsk off=1", "E2E ftb active=1", "E2E ftb active=0"})
+            QVERIFY2(output.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QLatin1Char('\n') + output));
+
+        // Clip IDs: 1 to 3 in playlist order, the logo 4.
+        const QStringList lines = messages(run.records);
+        const QString all = lines.join(QLatin1Char('\n'));
+        const qsizetype take = findLine(lines, QStringLiteral("TAKE item=1 "));
+        const qsizetype end1 = findLine(lines, QStringLiteral("AUTO PROGRAM completion item=1 "), take);
+        const qsizetype to2 = findLine(lines, QStringLiteral("AUTO PROGRAM transition target=2 "), end1);
+        const qsizetype repeat = findLine(lines, QStringLiteral("AUTO PROGRAM repeat item=2 "), to2);
+        const qsizetype end2 = findLine(lines, QStringLiteral("AUTO PROGRAM completion item=2 "), repeat);
+        const qsizetype to3 = findLine(lines, QStringLiteral("AUTO PROGRAM transition target=3 "), end2);
+        const qsizetype end3 = findLine(lines, QStringLiteral("AUTO PROGRAM completion item=3 "), to3);
+        const qsizetype offAir = findLine(lines, QStringLiteral("OFF AIR item=3"), end3);
+        for (const qsizetype step : {take, end1, to2, repeat, end2, to3, end3, offAir})
+            QVERIFY2(step >= 0, qPrintable(all));
+        // Two passes of Clip2: one repeat, not more.
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^AUTO PROGRAM repeat item=2 "))).size(), 1);
+        // The logo was shown and taken off again through the DSK action.
+        QVERIFY2(resultOfRequest(lines, QStringLiteral("ToggleDsk"), QStringLiteral("UI"), offAir)
+                     .contains(QLatin1String("status=Invoked")),
+                 qPrintable(all));
+        for (const char* picture : {"endmodes_Clip1_program.png", "endmodes_Clip2_program.png", "endmodes_Clip3_program.png",
+                                    "endmodes_Clip2_controller.png", "endmodes_dsk_program.png", "endmodes_ftb_program.png"})
+            QVERIFY2(!QImage(artifacts + QLatin1Char('/') + QLatin1String(picture)).isNull(), picture);
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
