@@ -305,12 +305,13 @@ void actOnEndModes(QWidget* window)
     // The panel keeps its DSK row hidden; the button's signal is the same road a visible one takes.
     printLine(QStringLiteral("E2E dsk enabled=%1 visible=%2").arg(dsk->isEnabled()).arg(dsk->isVisibleTo(panel)));
     dsk->click();
-    const bool shown = waitUntil([&] { return dskPlay->isVisibleTo(panel); }, chain ? 10000 : 1500);
+    // DSK PLAY shows with the DSK on (inside the row the panel keeps hidden).
+    const bool shown = waitUntil([&] { return !dskPlay->isHidden(); }, chain ? 10000 : 1500);
     printLine(QStringLiteral("E2E dsk on=%1").arg(shown));
     QTest::qWait(500);
     savePictures(window, program, QStringLiteral("endmodes_dsk"));
     dsk->click();
-    const bool off = waitUntil([&] { return !dskPlay->isVisibleTo(panel); }, 10000);
+    const bool off = waitUntil([&] { return dskPlay->isHidden(); }, 10000);
     printLine(QStringLiteral("E2E dsk off=%1").arg(off));
 
     // Fade to black and back (each fade takes a second).

@@ -375,13 +375,11 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
-    // The whole ON AIR chain once End Modes and DSK are in: Clip1 runs to its end, Next takes
+    // The whole ON AIR chain: Clip1 runs to its end, Next takes
     // Clip2, which plays twice, then Clip3, which stops (OFF AIR); the logo on the DSK and off
-    // again; FTB on and off. Enabled with ORVANE_E2E_ENDMODES=1.
+    // again; FTB on and off.
     void endModesInTheRunningProgram()
     {
-        if (qEnvironmentVariableIntValue("ORVANE_E2E_ENDMODES") != 1)
-            QSKIP("set ORVANE_E2E_ENDMODES=1 to run the End Mode chain");
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run is not installed");
         const QString artifacts = artifactsFolder();

@@ -106,11 +106,9 @@ void TestOnAirBindings::panelDskButtonsRequestTheDskActions()
 }
 
 // What the DSK handlers do is the playout controller's; this checks that the button's road ends
-// there. Enabled with ORVANE_E2E_ENDMODES=1 once the DSK control is in.
+// there.
 void TestOnAirBindings::dskButtonPutsTheSelectedClipOnTheDsk()
 {
-    if (qEnvironmentVariableIntValue("ORVANE_E2E_ENDMODES") != 1)
-        QSKIP("set ORVANE_E2E_ENDMODES=1 to check the DSK control behind the button");
     Rig rig;
     rig.selection.select(rig.ids[1]);
     emit rig.panel.dskToggleRequested();
