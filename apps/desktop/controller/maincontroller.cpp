@@ -158,6 +158,12 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         OnAirOptions::Services{programPanel, playlistPanel, playout->controller(), userInfoCenter});
     onAirOptions->applyStoredSettings();
     onAirOptions->connectPanel();
+    // Output modes: no multi-output window is part of this build, so SINGLE (or AUDIO) only.
+    if (programPanel) {
+        programPanel->setVideoOutputAvailable(!projects->projectAudioOnly());
+        programPanel->setMultiOutputAvailable(false);
+        programPanel->updateVideoOutputButtons(false);
+    }
 
     // The panel's gestures and the clip actions behind them, before any control that requests them.
     playlistControls = std::make_unique<PlaylistControls>(
@@ -183,8 +189,12 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
 void MainController::Impl::createConcerns()
 {
     const auto shutdownStarted = [this] { return shutdown && shutdown->isStarted(); };
-    projects = std::make_unique<ProjectSession>(
-        ProjectSession::Services{controllerWindow, playlistModel, userInfoCenter, ioQueue, shutdownStarted});
+    const auto audioOnlyChanged = [this](bool audioOnly) {
+        if (programPanel)
+            programPanel->setVideoOutputAvailable(!audioOnly);
+    };
+    projects = std::make_unique<ProjectSession>(ProjectSession::Services{
+        controllerWindow, playlistModel, userInfoCenter, ioQueue, shutdownStarted, audioOnlyChanged});
     shutdown = std::make_unique<OrderlyShutdown>(OrderlyShutdown::Services{
         programWindow, controllerWindow, operations, playlistModel, ioQueue,
         [this] { return projects->confirmUnsavedProject(); }, [this] { projects->abandonPendingRestore(); },

@@ -3,8 +3,10 @@
 #include "app/localizedtext.h"
 #include "app/settingsstore.h"
 #include "app/widgets/userinfocenter.h"
-#include "operations/controlleroperations.h"
 #include "controller/onairoptions.h"
+#include "multioutput/combinedtiming.h"
+#include "operations/controlleroperations.h"
+#include "playlist/playlistmodel.h"
 #include "playlistview/widgets/playlistpanel.h"
 #include "playout/widgets/programpanel.h"
 #include "playout/widgets/programplayoutcontroller.h"
@@ -30,6 +32,10 @@ PlayoutWiring::PlayoutWiring(Services services)
                                                    services_.userInfoCenter, services_.programOutput4k,
                                                    services_.parent);
     }
+    // MULTI rows: without the multi-output window every row is its main clip alone.
+    controller_->setRowTimelineProvider([model = QPointer<PlaylistModel>(services_.playlistModel)](quint64 itemId) {
+        return plovis::combinedTiming(model.data(), itemId, plovis::RowTimingContext{});
+    });
     bindActions();
     connectPanel();
 }

@@ -60,6 +60,7 @@ public:
         UserInfoCenter* userInfoCenter = nullptr;
         BackgroundIoQueue* ioQueue = nullptr;
         std::function<bool()> shutdownStarted; // the orderly shutdown has begun
+        std::function<void(bool audioOnly)> audioOnlyChanged; // the project's output kind changed
     };
 
     explicit ProjectSession(Services services);

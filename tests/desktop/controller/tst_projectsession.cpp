@@ -55,12 +55,14 @@ struct Session
     UserInfoCenter info;
     BackgroundIoQueue queue;
     bool shuttingDown = false;
+    QList<bool> audioOnlyReports;
     std::unique_ptr<ProjectSession> projects;
 
     Session()
     {
         projects = std::make_unique<ProjectSession>(ProjectSession::Services{
-            &window, &model, &info, &queue, [this] { return shuttingDown; }});
+            &window, &model, &info, &queue, [this] { return shuttingDown; },
+            [this](bool audioOnly) { audioOnlyReports.append(audioOnly); }});
         projects->updateWindowTitle();
     }
     bool idle() { return QTest::qWaitFor([this] { return queue.isIdle(); }, 10000); }
@@ -163,6 +165,8 @@ private slots:
         s.projects->createProjectFile(QStringLiteral("Show"), true);
         const QString path = QDir(projects()).filePath(QStringLiteral("Show.orvane"));
         QCOMPARE(s.window.windowTitle(), QStringLiteral("Orvane Controller — Show [Audio Only]"));
+        // The ON AIR panel hears of it once (it then offers AUDIO in place of SINGLE).
+        QCOMPARE(s.audioOnlyReports, QList<bool>{true});
         const std::optional<LoadedPlaylistFile> loaded = loadPlaylistFile(path);
         QVERIFY(loaded && loaded->audioOnly);
         // The previous session never carries the flag.
