@@ -657,6 +657,14 @@ ProgramRenderStatus FakeDualDeckImpl::renderStatus() const
         && pendingDeck_ == onAirDeck_;
     status.onAirSwitchCount = switchCount_;
     status.renderRunning = isStarted() && engine_->renderFailure_.isEmpty();
+    const FakeDualDeckEngine::RenderTiming& timing = engine_->renderTiming_;
+    status.renderAgeMs = timing.renderAgeMs;
+    if (onAirDeck_ >= 0) {
+        status.deckFrameAgeMs = timing.deckFrameAgeMs;
+        status.deckFrameIntervalMs = timing.deckFrameIntervalMs;
+        status.deckBusy = timing.deckBusy;
+        status.deckEndOfStream = timing.deckEndOfStream;
+    }
     return status;
 }
 

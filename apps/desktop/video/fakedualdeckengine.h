@@ -69,6 +69,17 @@ public:
     // The ON AIR deck ends now; ignored while an error is pending.
     void injectEndOfStream() { injectedEos_ = true; }
     void injectError(const QString& text, bool fromAudio = false);
+    // The ages, interval and deck flags the render status reports (-1 unknown), as a stalled or
+    // healthy compositor would.
+    struct RenderTiming
+    {
+        std::int64_t renderAgeMs = -1;
+        std::int64_t deckFrameAgeMs = -1;
+        std::int64_t deckFrameIntervalMs = -1;
+        bool deckBusy = false;
+        bool deckEndOfStream = false;
+    };
+    void setRenderTiming(const RenderTiming& timing) { renderTiming_ = timing; }
     // From now on the compositor reports this fatal text (once), as a render failure would.
     void setRenderFailure(const QString& text) { renderFailure_ = text; }
     void setOutgoingReleaseFails(bool fails) { outgoingReleaseFails_ = fails; }
@@ -108,6 +119,7 @@ private:
     QString injectedText_;
     bool injectedFromAudio_ = false;
     QString renderFailure_;
+    RenderTiming renderTiming_;
     bool outgoingReleaseFails_ = false;
     bool shutdownConfirms_ = true;
     std::int64_t shutdownAfterMs_ = 0;

@@ -125,6 +125,8 @@ private slots:
     void stallLineFormat();
     void stallLineWithoutStatus();
     void healthyPlayoutNeverReports();
+    void stalledOutputReportsOncePerOnAirChange();
+    void stoppedRenderLoopReportsWithNothingOnAir();
     void positionTimedWhilePlayingVideo();
     void positionNotTimedNearEnd();
     void positionNotTimedAtPendingEnd();
@@ -337,6 +339,75 @@ void TestProgramStall::healthyPlayoutNeverReports()
     QVERIFY(!rig.controller->isProgramStalled());
     // An unknown render age is not fresh.
     QVERIFY(!rig.controller->isRenderFresh());
+}
+
+namespace {
+
+int stallErrors(const QSignalSpy& messages)
+{
+    int count = 0;
+    for (const QList<QVariant>& message : messages) {
+        if (message.at(0).value<UserInfoSeverity>() == UserInfoSeverity::Error
+            && message.at(1).toString() == QLatin1String("PROGRAM"))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// Frames stop arriving while a video plays: one line and one message however long it lasts, and
+// a new report after the next TAKE.
+void TestProgramStall::stalledOutputReportsOncePerOnAirChange()
+{
+    Rig rig;
+    LogCapture log;
+    QSignalSpy messages(&rig.info, &UserInfoCenter::messageChanged);
+    rig.take(rig.ids[0]);
+    rig.poll(3000);
+    QVERIFY(!rig.controller->isProgramStalled());
+
+    FakeDualDeckEngine::RenderTiming frozen;
+    frozen.renderAgeMs = 20;
+    frozen.deckFrameAgeMs = 2000;
+    frozen.deckFrameIntervalMs = 40;
+    rig.engine->setRenderTiming(frozen);
+    for (int poll = 0; poll < 6000; ++poll)
+        rig.poll();
+    QVERIFY(rig.controller->isProgramStalled());
+    QVERIFY(rig.controller->isRenderFresh());
+    const auto lines = log.matching(QStringLiteral("PROGRAM_STALL kind=on-air-frames item=%1 ").arg(rig.ids[0]));
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().type, QtWarningMsg);
+    QCOMPARE(stallErrors(messages), 1);
+
+    // Right after the next TAKE nothing is reported; once the new deck should have frames, it is.
+    rig.take(rig.ids[1]);
+    rig.poll(1000);
+    QCOMPARE(log.matching(QStringLiteral("PROGRAM_STALL")).size(), 1);
+    rig.poll(2000);
+    QCOMPARE(log.matching(QStringLiteral("PROGRAM_STALL kind=on-air-frames item=%1 ").arg(rig.ids[1])).size(), 1);
+    QCOMPARE(log.matching(QStringLiteral("PROGRAM_STALL")).size(), 2);
+}
+
+void TestProgramStall::stoppedRenderLoopReportsWithNothingOnAir()
+{
+    Rig rig;
+    LogCapture log;
+    FakeDualDeckEngine::RenderTiming timing;
+    timing.renderAgeMs = 999;
+    rig.engine->setRenderTiming(timing);
+    rig.poll();
+    QVERIFY(rig.controller->isRenderFresh());
+    QVERIFY(!rig.controller->isProgramStalled());
+
+    timing.renderAgeMs = 1000;
+    rig.engine->setRenderTiming(timing);
+    rig.poll();
+    rig.poll();
+    QVERIFY(!rig.controller->isRenderFresh());
+    QVERIFY(rig.controller->isProgramStalled());
+    QCOMPARE(log.matching(QStringLiteral("PROGRAM_STALL kind=render item=0 ")).size(), 1);
 }
 
 void TestProgramStall::positionTimedWhilePlayingVideo()
