@@ -1,8 +1,8 @@
 // The playlist panel's hot paths: the application-wide key filter on events it does not want
 // (every event of the program passes it; aim: tens of ns), beside a filter that returns at once,
 // selectItem in a 10,000-clip playlist (aim: under 5 ms), the list rebuild of 10,000 clips in list
-// and tile mode, scrolling them (frames per second, beside a plain QListWidget),, one drag move over 10,000
-// clips beside a linear gap walk, and one clock tick. Run offscreen:
+// and tile mode, scrolling them (frames per second, beside a plain QListWidget), one drag move over
+// 10,000 clips beside a linear gap walk, and one clock tick. Run offscreen:
 // QT_QPA_PLATFORM=offscreen ORVANE_NTP_SERVER=off bench/bench_playlistpanel
 
 #include "desktop/playlist/support/playlistmodeltestaccess.h"
@@ -149,20 +149,28 @@ BENCHMARK(BM_ScrollPlainList10000)->Unit(benchmark::kMillisecond);
 
 // One drag move over 10,000 clips: the drop gap found at the pointer, the model's move and the
 // panel following it (aim: under 2 ms); beside it the plain walk over every row's rectangle.
+// The clip under the top of the viewport is dragged to the gap in its middle, as an operator
+// would. Arg 1 gives one clip (far down) a separator below: the rows then differ in height and
+// the list measures each of them on every relayout.
 void BM_DragMove10000(benchmark::State& state)
 {
     Setup setup(10000);
+    if (state.range(0) == 1)
+        setup.model->setItemSeparatorBelow(9000, true);
     auto* list = static_cast<PlaylistListWidget*>(PlaylistPanelTestAccess::list(*setup.panel));
     list->doItemsLayout();
+    const QPoint source = list->visualItemRect(list->item(0)).center();
     const QPoint pointer(list->viewport()->width() / 2, list->viewport()->height() / 2);
-    quint64 id = 1;
     for (auto _ : state) {
+        const quint64 id = list->itemIdAt(source);
         const int gap = list->dropGapAt(pointer);
-        setup.model->moveItemToPlaylist(id, 1, gap);
-        id = id % 10000 + 1;
+        if (!setup.model->moveItemToPlaylist(id, 1, gap) || gap < 2) {
+            state.SkipWithError("the drag moved nothing");
+            break;
+        }
     }
 }
-BENCHMARK(BM_DragMove10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragMove10000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_LinearGapWalk10000(benchmark::State& state)
 {

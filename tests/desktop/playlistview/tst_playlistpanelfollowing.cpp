@@ -2,6 +2,7 @@
 // mirror the active playlist exactly after every change, since TAKE acts on the selected clip.
 // A property test drives random edits; tables cover the selection actions' answers.
 
+#include "app/widgets/uimetrics.h"
 #include "operations/controlleroperations.h"
 #include "playlistview/playlistitemroles.h"
 #include "playlistview/widgets/playlistlistwidget.h"
@@ -14,8 +15,10 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QThread>
+#include <QToolButton>
 #include <QTranslator>
 
 #include <memory>
@@ -32,6 +35,8 @@ public:
     static PlaylistListWidget* list(PlaylistPanel& p) { return p.list; }
     static PlaylistTabBar* tabs(PlaylistPanel& p) { return p.tabBar; }
     static QLineEdit* nameEdit(PlaylistPanel& p) { return p.nameEdit; }
+    static QToolButton* listButton(PlaylistPanel& p) { return p.listViewButton; }
+    static QToolButton* tileButton(PlaylistPanel& p) { return p.tileViewButton; }
     static const QHash<quint64, QListWidgetItem*>& items(PlaylistPanel& p) { return p.listItemsById; }
 };
 using A = PlaylistPanelTestAccess;
@@ -45,6 +50,27 @@ QList<quint64> listIds(PlaylistPanel& panel)
     for (int row = 0; row < list->count(); ++row)
         ids.append(list->item(row)->data(ItemIdRole).toULongLong());
     return ids;
+}
+
+// Empty when every row of the list layout has the height the delegate gives its clip (a separator
+// row is taller) and sits right under the row above it; else what differs.
+QString layoutProblems(PlaylistListWidget* list)
+{
+    if (list->viewMode() != QListView::ListMode)
+        return {};
+    const QStyleOptionViewItem option;
+    QString problems;
+    QRect above;
+    for (int row = 0; row < list->count(); ++row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        const int height = list->itemDelegate()->sizeHint(option, list->model()->index(row, 0)).height();
+        if (rect.height() != height)
+            problems += QStringLiteral("row %1 is %2 high, not %3; ").arg(row).arg(rect.height()).arg(height);
+        if (row > 0 && rect.top() != above.bottom() + 1 + 2 * list->spacing())
+            problems += QStringLiteral("row %1 starts at %2 under %3; ").arg(row).arg(rect.top()).arg(above.bottom());
+        above = rect;
+    }
+    return problems;
 }
 
 // Empty when the list mirrors the active playlist; else what differs.
@@ -87,7 +113,7 @@ QString mirrorProblems(PlaylistPanel& panel, const PlaylistModel& model)
     regular.append(0);
     if (tabNumbers != regular)
         problems += QStringLiteral("tabs differ; ");
-    return problems;
+    return problems + layoutProblems(A::list(panel));
 }
 
 struct Fixture {
@@ -275,14 +301,82 @@ private slots:
         QCOMPARE(mirrorProblems(*f.panel, *f.model), QString());
     }
 
+    // Rows of a 5-clip playlist (clips 1..5); separator -1 for none.
+    void moveKeepsTheSelection_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("separator");
+        QTest::newRow("last to first") << 4 << 0 << 1 << -1;
+        QTest::newRow("first to last") << 0 << 4 << 2 << -1;
+        QTest::newRow("selected first to last") << 0 << 4 << 0 << -1;
+        QTest::newRow("selected last to first") << 4 << 0 << 4 << -1;
+        QTest::newRow("down past the selection") << 1 << 3 << 2 << -1;
+        QTest::newRow("up past the selection") << 3 << 1 << 2 << -1;
+        QTest::newRow("separator clip to the end") << 1 << 4 << 1 << 1;
+        QTest::newRow("past a separator clip") << 0 << 3 << 4 << 2;
+        QTest::newRow("separator clip to the top") << 4 << 0 << 2 << 4;
+    }
+
+    // A move keeps the selected clip selected and current, asks for no SelectItem and reports
+    // no selection change.
     void moveKeepsTheSelection()
     {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, selected);
+        QFETCH(int, separator);
+        auto model = plovis::test::newModelWithPlaylists({testHeader(1)}, 1);
+        plovis::test::appendTestClips(*model, 1, 1, 5);
+        ControllerOperations operations;
+        PlaylistPanel panel(model.get(), nullptr, false, nullptr, false, &operations);
+        panel.resize(800, 800);
+        if (separator >= 0)
+            QVERIFY(model->setItemSeparatorBelow(quint64(separator + 1), true));
+        const quint64 selectedId = quint64(selected + 1);
+        operations.executeValue(Action::SelectItem, qulonglong(selectedId));
+        QCOMPARE(mirrorProblems(panel, *model), QString());
+        QSignalSpy changed(&panel, &PlaylistPanel::selectionChanged);
+        QSignalSpy requests(&operations, &ControllerOperations::operationAboutToExecute);
+        QVERIFY(model->moveItem(quint64(from + 1), to));
+        QCOMPARE(model->itemIdAt(1, to), quint64(from + 1));
+        QCOMPARE(mirrorProblems(panel, *model), QString());
+        QCOMPARE(panel.selectedItemId(), selectedId);
+        QCOMPARE(A::list(panel)->currentItem()->data(ItemIdRole).toULongLong(), selectedId);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(requests.count(), 0);
+    }
+
+    // The rows keep their sizes through separators coming and going and through the tile and
+    // multi-row looks.
+    void rowSizesFollowSeparatorsAndLooks()
+    {
         Fixture f;
-        f.select(2);
-        QVERIFY(f.model->moveItem(5, 0));
-        QCOMPARE(f.panel->selectedItemId(), quint64(2));
-        QVERIFY(f.model->moveItem(2, 4));
-        QCOMPARE(f.panel->selectedItemId(), quint64(2));
+        f.panel->show();
+        PlaylistListWidget* list = A::list(*f.panel);
+        QCOMPARE(layoutProblems(list), QString());
+        const int plain = list->visualItemRect(list->item(2)).height();
+        QVERIFY(f.model->setItemSeparatorBelow(3, true));
+        QCOMPARE(layoutProblems(list), QString());
+        QCOMPARE(list->visualItemRect(list->item(2)).height(), plain + uiScaled(12));
+        QVERIFY(f.model->moveItem(3, 4));
+        QCOMPARE(mirrorProblems(*f.panel, *f.model), QString());
+        A::tileButton(*f.panel)->click();
+        A::listButton(*f.panel)->click();
+        QCOMPARE(layoutProblems(list), QString());
+        f.panel->setMultiRowMode(true, {});
+        QCOMPARE(layoutProblems(list), QString());
+        f.panel->setMultiRowMode(false, {});
+        QCOMPARE(layoutProblems(list), QString());
+        QCOMPARE(list->visualItemRect(list->item(4)).height(), plain + uiScaled(12));
+        QVERIFY(f.model->setItemSeparatorBelow(3, false));
+        QCOMPARE(layoutProblems(list), QString());
+        QVERIFY(f.model->setItemSeparatorBelow(1, true));
+        QVERIFY(f.model->removeItem(1));
+        QCOMPARE(mirrorProblems(*f.panel, *f.model), QString());
+        QVERIFY(f.model->setActivePlaylist(2));
+        QVERIFY(f.model->setItemSeparatorBelow(12, true));
         QCOMPARE(mirrorProblems(*f.panel, *f.model), QString());
     }
 
@@ -365,7 +459,7 @@ private slots:
         QList<quint64> pending;
         for (int step = 0; step < steps; ++step) {
             const int active = f.model->activePlaylistNumber();
-            const int kind = random.bounded(15);
+            const int kind = random.bounded(16);
             QString what;
             f.requests.clear();
             const quint64 selectedBefore = f.panel->selectedItemId();
@@ -442,6 +536,14 @@ private slots:
                     f.model->completeItemAnalysis(id, int(PlaylistMediaType::Video), 20000);
                 }
                 what = QStringLiteral("analysis");
+                break;
+            }
+            case 15: {
+                const quint64 id = anyClip(active);
+                const bool on = random.bounded(2);
+                if (id)
+                    f.model->setItemSeparatorBelow(id, on);
+                what = QStringLiteral("separator %1 %2").arg(id).arg(on);
                 break;
             }
             case 13:

@@ -5,6 +5,7 @@
 #include "playlistview/playlistformatting.h"
 #include "playlistview/playlistitemroles.h"
 #include "playlistview/widgets/multirowcell.h"
+#include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/rowpainting.h"
 
 #include <QApplication>
@@ -27,6 +28,18 @@ int S(int px)
 int F(int px)
 {
     return uiScaledFontPixels(px);
+}
+
+// The view's "multiRowMode" property. The clip list keeps it in a flag: reading a dynamic
+// property by name first walks every static property of the view's classes (about 0.4 µs), and
+// a layout asks for it once per row.
+bool multiRowModeOf(const QListView* view)
+{
+    if (!view)
+        return false;
+    if (const auto* list = dynamic_cast<const PlaylistListWidget*>(view))
+        return list->multiRowMode();
+    return view->property("multiRowMode").toBool();
 }
 
 const QColor kOnAirGlow(0xed, 0x55, 0x5c);
@@ -473,7 +486,7 @@ void PlaylistItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     RowState state;
     state.view = qobject_cast<const QListView*>(parent());
     state.tile = state.view && state.view->viewMode() == QListView::IconMode;
-    if (!state.tile && state.view && state.view->property("multiRowMode").toBool()) {
+    if (!state.tile && multiRowModeOf(state.view)) {
         paintMultiRowItem(painter, option, index);
         return;
     }
@@ -511,7 +524,7 @@ QSize PlaylistItemDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     const auto* view = qobject_cast<const QListView*>(parent());
     if (view && view->viewMode() == QListView::IconMode)
         return uiScaledSize(150, 120);
-    if (view && view->property("multiRowMode").toBool()) {
+    if (multiRowModeOf(view)) {
         const int width = view->viewport()->width() - 2 * view->spacing();
         return QSize(width, multiRowItemHeight(width));
     }

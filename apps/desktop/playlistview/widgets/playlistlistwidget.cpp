@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QDynamicPropertyChangeEvent>
 #include <QMimeData>
 #include <QPainter>
 
@@ -55,6 +56,15 @@ PlaylistListWidget::~PlaylistListWidget() = default;
 PlaylistListWidget* createPlaylistListWidget(QWidget* parent)
 {
     return new PlaylistListWidget(parent);
+}
+
+bool PlaylistListWidget::event(QEvent* event)
+{
+    // Qt sends this from setProperty itself, so the flag never lags the property.
+    if (event->type() == QEvent::DynamicPropertyChange
+        && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "multiRowMode")
+        multiRowModeFlag = property("multiRowMode").toBool();
+    return QListWidget::event(event);
 }
 
 void PlaylistListWidget::setOnAirCallbacks(OnAirGuard guard, ItemHandler editItem)

@@ -37,6 +37,9 @@ public:
     void clearDropMarker();
     void clearPressedTile();
     int dropMarkerGap() const { return markerGap; }
+    // The list's "multiRowMode" property, kept in a flag: the item delegate asks for it for every
+    // row of a layout, and a dynamic property's name lookup costs more than the rest of a row.
+    bool multiRowMode() const { return multiRowModeFlag; }
 
     ItemDropHandler itemDropHandler;
     FilesDroppedHandler filesDroppedHandler;
@@ -44,6 +47,7 @@ public:
     ItemHandler tileActivateHandler;
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -73,6 +77,7 @@ private:
     quint64 pressedTileItemId = 0;
     bool tileGestureArmed = false;
     int markerGap = -1;
+    bool multiRowModeFlag = false;
 };
 
 PlaylistListWidget* createPlaylistListWidget(QWidget* parent);

@@ -260,6 +260,8 @@ void PlaylistPanel::addListItem(quint64 itemId)
     if (!record || record->playlistNumber != model->activePlaylistNumber() || listItemsById.contains(itemId))
         return;
     auto* item = new QListWidgetItem(statusIcon(0), QString());
+    // Stored first so that the relayout, which reads it for every row, finds it at once.
+    item->setData(SeparatorBelowRole, false);
     list->insertItem(std::clamp(record->row - 1, 0, list->count()), item);
     item->setData(ItemIdRole, qulonglong(itemId));
     item->setData(ItemStatusRole, 0);

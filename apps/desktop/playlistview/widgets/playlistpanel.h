@@ -18,6 +18,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -209,6 +210,7 @@ private:
     void refreshItemData(quint64 itemId);
     void refreshItemState(quint64 itemId);
     void refreshItemRows(int firstRow, int lastRow);
+    void updateUniformRowSizes();
     bool isBulkOperationAvailable(PlaylistBulkOperation operation) const;
     bool canRemoveSelectedItem() const;
 
@@ -239,6 +241,7 @@ private:
     QToolButton* crossfadeDecreaseButton = nullptr;
     QPushButton* onAirButton = nullptr;
     QHash<quint64, QListWidgetItem*> listItemsById;
+    QSet<quint64> separatorItemIds;  // list items whose clip has a separator below
     QHash<int, quint64> rememberedSelection;
     PlaylistThumbnailStore* thumbnailStore = nullptr;
     PlaylistItemOperations* itemOperations = nullptr;

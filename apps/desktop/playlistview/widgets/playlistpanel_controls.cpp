@@ -909,6 +909,8 @@ void PlaylistPanel::removeListItem(quint64 itemId, int previousRow)
     {
         const QSignalBlocker blocker(list);
         delete list->takeItem(list->row(item));
+        separatorItemIds.remove(itemId);
+        updateUniformRowSizes();
         if (previousSelection == itemId) {
             if (list->count() == 0)
                 list->clearSelection();

@@ -121,6 +121,7 @@ void PlaylistPanel::setMultiRowMode(bool enabled, std::function<QString(int colu
     listViewButton->setVisible(!enabled);
     tileViewButton->setVisible(!enabled);
     list->setProperty("multiRowMode", enabled);
+    updateUniformRowSizes();
     if (multiRowHeader)
         multiRowHeader->setVisible(enabled);
     list->setSpacing(enabled ? uiScaled(4) : uiScaled(3));

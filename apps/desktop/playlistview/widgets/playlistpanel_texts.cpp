@@ -273,7 +273,7 @@ void PlaylistPanel::setTileView(bool tile)
     list->setDropIndicatorShown(false);
     list->setGridSize(tile ? uiScaledSize(150, 120) : QSize());
     list->setSpacing(tile ? uiScaled(4) : uiScaled(3));
-    list->setUniformItemSizes(tile);
+    updateUniformRowSizes();
     list->setProperty("tileView", tile);
     list->viewport()->setCursor(tile ? Qt::PointingHandCursor : Qt::ArrowCursor);
     list->setAccessibleDescription(tile ? qtTrId("playlist.tiles.description") : qtTrId("playlist.list.description"));
@@ -286,6 +286,17 @@ void PlaylistPanel::setTileView(bool tile)
                 list->scrollToItem(item, QAbstractItemView::EnsureVisible);
         });
     }
+}
+
+// Qt asks the delegate for the size of every row on each relayout, and one follows every insert,
+// removal, move and data change: reading each row's data is what made a drag move over 10,000
+// clips cost about 12 ms. Tiles and multi-row strips are all alike, and list rows differ only by
+// the separator gap, so while no clip of the list has one a single sample sizes every row.
+void PlaylistPanel::updateUniformRowSizes()
+{
+    const bool uniform = list->viewMode() == QListView::IconMode || multiRowMode || separatorItemIds.isEmpty();
+    if (list->uniformItemSizes() != uniform)
+        list->setUniformItemSizes(uniform);
 }
 
 void PlaylistPanel::rebuildTabs()
@@ -319,6 +330,7 @@ void PlaylistPanel::reloadItems()
         const QSignalBlocker blocker(list);
         list->clear();
         listItemsById.clear();
+        separatorItemIds.clear();
         const int count = model->activeItemCount();
         for (int row = 0; row < count; ++row)
             addListItem(model->activeItemIdAt(row));
@@ -602,6 +614,12 @@ void PlaylistPanel::refreshItemData(quint64 itemId)
     item->setData(EndModeRole, int(s.endMode));
     item->setData(AnalyzingRole, analysing);
     item->setData(ItemColorRole, int(rec->color));
+    // The row sizing follows before the role changes, so the relayout it causes sees both.
+    if (rec->separatorBelow)
+        separatorItemIds.insert(itemId);
+    else
+        separatorItemIds.remove(itemId);
+    updateUniformRowSizes();
     item->setData(SeparatorBelowRole, rec->separatorBelow);
     item->setData(OfflineRole, offline);
     item->setData(ThumbnailLoadingRole, !offline && !analysing && !thumbnailStore->hasThumbnail(itemId));
