@@ -188,7 +188,9 @@ std::int64_t FakeDualDeckImpl::onAirPositionMs()
     if (!isStarted() || onAirDeck_ < 0)
         return -1;
     const Deck& deck = decks_[std::size_t(onAirDeck_)];
-    return stopped_ ? deck.inMs : positionOf(deck);
+    if (stopped_)
+        return deck.inMs;
+    return engine_->nowMs_ < deck.seekSettlesAtMs ? deck.preSeekMs : positionOf(deck);
 }
 
 bool FakeDualDeckImpl::playOnAir()
@@ -293,6 +295,10 @@ bool FakeDualDeckImpl::seekOnAir(std::int64_t positionMs)
         return false;
     refresh();
     Deck& deck = decks_[std::size_t(onAirDeck_)];
+    if (engine_->seekLagMs_ > 0) {
+        deck.preSeekMs = positionOf(deck);
+        deck.seekSettlesAtMs = engine_->nowMs_ + engine_->seekLagMs_;
+    }
     deck.positionBaseMs = std::clamp<std::int64_t>(positionMs, deck.inMs, deck.outcome.durationMs);
     deck.playStartedMs = engine_->nowMs_;
     engine_->seeks_.append(positionMs);

@@ -80,6 +80,9 @@ public:
         bool deckEndOfStream = false;
     };
     void setRenderTiming(const RenderTiming& timing) { renderTiming_ = timing; }
+    // After a seek the ON AIR deck keeps reporting its old position for this many fake ms, as a
+    // real deck does while it catches up.
+    void setSeekLagMs(std::int64_t ms) { seekLagMs_ = ms; }
     // From now on the compositor reports this fatal text (once), as a render failure would.
     void setRenderFailure(const QString& text) { renderFailure_ = text; }
     void setOutgoingReleaseFails(bool fails) { outgoingReleaseFails_ = fails; }
@@ -120,6 +123,7 @@ private:
     bool injectedFromAudio_ = false;
     QString renderFailure_;
     RenderTiming renderTiming_;
+    std::int64_t seekLagMs_ = 0;
     bool outgoingReleaseFails_ = false;
     bool shutdownConfirms_ = true;
     std::int64_t shutdownAfterMs_ = 0;
@@ -264,6 +268,9 @@ private:
         bool playing = false;
         std::int64_t positionBaseMs = 0;
         std::int64_t playStartedMs = 0;
+        // While the fake clock is before seekSettlesAtMs, the deck still reports preSeekMs.
+        std::int64_t seekSettlesAtMs = -1;
+        std::int64_t preSeekMs = 0;
     };
 
     void refresh();

@@ -127,6 +127,7 @@ private slots:
     void seekCancelsDueRepeat();
     void pendingManualTakeIsNoFailedEndMode();
     void seekClampedToOut();
+    void seekEchoWhileTheDeckCatchesUp();
     void frameStepSaturates_data();
     void frameStepSaturates();
     void extremeSeeksStayInsideClip();
@@ -542,6 +543,33 @@ void TestProgramEndModes::seekClampedToOut()
     QCOMPARE(rig.engine->seeks().last(), 5000);
     QCOMPARE(rig.panel.seekBarPositionMs(), 5000);
     QVERIFY(!rig.controller->pendingSeekPosition());
+}
+
+// A deck that is slow to reach a seek: the seek bar keeps the requested position for at most 20
+// polls, or until the deck reports a position within 1000 ms of it.
+void TestProgramEndModes::seekEchoWhileTheDeckCatchesUp()
+{
+    Rig rig;
+    rig.edit(rig.ids[0], [](PlaylistItemSettings& s) { s.startMode = PlaylistStartMode::Pause; });
+    rig.takeOnAir(rig.ids[0]);
+    rig.engine->setSeekLagMs(60000);
+    QCOMPARE(rig.operations.executeValue(Action::ProgramSeek, qint64(8000)).status, Status::Invoked);
+    rig.poll();
+    QCOMPARE(rig.engine->seeks().last(), 8000);
+    for (int poll = 0; poll < 19; ++poll) {
+        QCOMPARE(rig.panel.seekBarPositionMs(), 8000);
+        rig.poll();
+    }
+    QCOMPARE(rig.panel.seekBarPositionMs(), 0);  // the deck's own position after 20 polls
+
+    // A deck that arrives after a few polls is shown from then on.
+    rig.engine->setSeekLagMs(150);
+    QCOMPARE(rig.operations.executeValue(Action::ProgramSeek, qint64(6000)).status, Status::Invoked);
+    rig.poll();
+    QCOMPARE(rig.panel.seekBarPositionMs(), 6000);
+    rig.poll(200);
+    QCOMPARE(rig.controller->onAirPositionMs(), 6000);
+    QCOMPARE(rig.panel.seekBarPositionMs(), 6000);
 }
 
 void TestProgramEndModes::frameStepSaturates_data()
