@@ -137,9 +137,13 @@ private slots:
         ChangeLog log;
         QVERIFY(notifications->subscribe(log.callback()));
         notifications.reset();
+        // Changes of an earlier test that the server had not yet sent may arrive before the
+        // reset; none may arrive after it.
+        const QStringList atDestruction = log.taken();
         QVERIFY(pactl({QStringLiteral("set-default-sink"), sinkB}));
         QVERIFY(pactl({QStringLiteral("set-default-sink"), sinkA}));
-        QCOMPARE(log.taken(), QStringList());
+        QTest::qWait(300);
+        QCOMPARE(log.taken(), atDestruction);
     }
 
     void theSimulationDeliversToSubscribersOnly()
