@@ -87,7 +87,11 @@ const char* endModeFailure(PlaylistEndMode mode)
 
 void ProgramPlayoutController::constructDsk()
 {
+    // A stopped animation reports a value when its start or end is set: only a running one moves
+    // the layer.
     connect(&dskTransitionAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (dskTransitionAnimation.state() != QAbstractAnimation::Running)
+            return;
         if (!backend->engine().setDskTransitionMix(float(value.toDouble())))
             dskTransitionAnimation.stop();
     });
@@ -96,10 +100,14 @@ void ProgramPlayoutController::constructDsk()
             backend->engine().setDskTransitionMix(1.0F);
     });
     connect(&dskFadeInAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (dskFadeInAnimation.state() != QAbstractAnimation::Running)
+            return;
         dskFadeInLevel = value.toDouble();
         applyDskOpacity();
     });
     connect(&dskFadeOutAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (dskFadeOutAnimation.state() != QAbstractAnimation::Running)
+            return;
         dskFadeOutLevel = value.toDouble();
         applyDskOpacity();
     });
