@@ -1,5 +1,6 @@
 // The playlist panel's multi-row output mode on a real model: the switch, the hit test of cells
-// and chips, the viewport's mouse, menu and tool-tip events and the end-mode menu.
+// and chips, the viewport's mouse, menu and tool-tip events and the end-mode menu; under
+// xvfb-run also the chips clicked with real X input (XTest).
 
 #include "app/widgets/uimetrics.h"
 #include "operations/controlleroperations.h"
@@ -13,17 +14,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDir>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTranslator>
+#include <QWindow>
+
+#include <dlfcn.h>
 
 using Action = ControllerOperations::Action;
 using namespace playlist_view;
@@ -103,6 +110,19 @@ struct Fixture {
     QList<std::pair<Action, QVariantList>> requests;
 };
 
+// Every other extra cell assigned and the header captions the main controller gives.
+void showSampleCells(Fixture& f)
+{
+    setMultiRowCellProvider([](quint64 id, int output) {
+        plovis::MultiRowCell cell;
+        cell.assigned = (id + quint64(output)) % 2 == 0;
+        return cell;
+    });
+    f.panel->setMultiRowMode(true, [](int column) {
+        return column == 0 ? QStringLiteral("Display 1") : QStringLiteral("OFF");
+    });
+}
+
 // Closes whatever popup opens while the returned timer lives, after handing it to inspect.
 std::unique_ptr<QTimer> closePopups(std::function<void(QMenu*)> inspect)
 {
@@ -132,6 +152,167 @@ QList<MenuEntry> entries(QMenu* menu)
         if (!action->isSeparator())
             found.append({action->text(), action->isChecked(), action->isEnabled()});
     return found;
+}
+
+// The few entry points of libX11 and libXtst, loaded at run time so the test needs no
+// development headers; a Display is only ever passed back.
+class FakeInput
+{
+public:
+    FakeInput()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || qEnvironmentVariableIsEmpty("DISPLAY")) {
+            failure = QStringLiteral("needs the xcb platform on an X server (run under xvfb-run)");
+            return;
+        }
+        x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!x11 || !xtst) {
+            failure = QStringLiteral("libX11.so.6 or libXtst.so.6 cannot be loaded");
+            return;
+        }
+        openDisplay = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
+        closeDisplay = reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay"));
+        flush = reinterpret_cast<Flush>(dlsym(x11, "XFlush"));
+        queryExtension = reinterpret_cast<QueryExtension>(dlsym(xtst, "XTestQueryExtension"));
+        fakeMotion = reinterpret_cast<FakeMotion>(dlsym(xtst, "XTestFakeMotionEvent"));
+        fakeButton = reinterpret_cast<FakeButton>(dlsym(xtst, "XTestFakeButtonEvent"));
+        if (!openDisplay || !closeDisplay || !flush || !queryExtension || !fakeMotion || !fakeButton) {
+            failure = QStringLiteral("an X11 or XTest function is missing");
+            return;
+        }
+        const QByteArray name = qgetenv("DISPLAY");
+        display = openDisplay(name.constData());
+        if (!display) {
+            failure = QStringLiteral("cannot open display \"%1\"").arg(QString::fromLocal8Bit(name));
+            return;
+        }
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        if (!queryExtension(display, &eventBase, &errorBase, &major, &minor))
+            failure = QStringLiteral("the X server has no XTest extension");
+    }
+
+    ~FakeInput()
+    {
+        if (display)
+            closeDisplay(display);
+        if (xtst)
+            dlclose(xtst);
+        if (x11)
+            dlclose(x11);
+    }
+
+    bool ready() const { return failure.isEmpty(); }
+    QString error() const { return failure; }
+
+    // Global position in device pixels of the default screen (the test runs unscaled).
+    void moveTo(QPoint global)
+    {
+        fakeMotion(display, -1, global.x(), global.y(), 0);
+        flush(display);
+    }
+
+    // Left button presses and releases with no delay, well inside any double-click interval.
+    void clickLeft(int clicks)
+    {
+        for (int i = 0; i < clicks; ++i) {
+            fakeButton(display, 1, 1, 0);
+            fakeButton(display, 1, 0, 0);
+        }
+        flush(display);
+    }
+
+private:
+    using OpenDisplay = void* (*)(const char*);
+    using CloseDisplay = int (*)(void*);
+    using Flush = int (*)(void*);
+    using QueryExtension = int (*)(void*, int*, int*, int*, int*);
+    using FakeMotion = int (*)(void*, int, int, int, unsigned long);
+    using FakeButton = int (*)(void*, unsigned int, int, unsigned long);
+
+    void* x11 = nullptr;
+    void* xtst = nullptr;
+    void* display = nullptr;
+    QString failure;
+    OpenDisplay openDisplay = nullptr;
+    CloseDisplay closeDisplay = nullptr;
+    Flush flush = nullptr;
+    QueryExtension queryExtension = nullptr;
+    FakeMotion fakeMotion = nullptr;
+    FakeButton fakeButton = nullptr;
+};
+
+// Records the mouse button events that reach the top-level QWindow (what the platform plugin
+// delivered) and the viewport (what the widgets see), before the panel's own filter can
+// consume them: application filters run newest first.
+class ButtonEventLog : public QObject
+{
+public:
+    ButtonEventLog(QObject* window, QObject* viewport)
+        : window(window)
+        , viewport(viewport)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ButtonEventLog() override { qApp->removeEventFilter(this); }
+
+    QList<QEvent::Type> windowTypes;
+    QList<QEvent::Type> types;
+
+    void clear()
+    {
+        windowTypes.clear();
+        types.clear();
+    }
+    int count(QEvent::Type type) const { return int(types.count(type)); }
+    static QString text(const QList<QEvent::Type>& types)
+    {
+        static const QHash<QEvent::Type, QString> names = {{QEvent::MouseButtonPress, QStringLiteral("press")},
+                                                           {QEvent::MouseButtonRelease, QStringLiteral("release")},
+                                                           {QEvent::MouseButtonDblClick, QStringLiteral("dblclick")}};
+        QStringList parts;
+        for (QEvent::Type type : types)
+            parts.append(names.value(type));
+        return parts.join(QStringLiteral(", "));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+            return false;
+        if (watched == window)
+            windowTypes.append(type);
+        else if (watched == viewport)
+            types.append(type);
+        return false;
+    }
+
+private:
+    QObject* window;
+    QObject* viewport;
+};
+
+// Puts the real pointer on a viewport point and clicks there; returns once the last release has
+// been delivered (the double click, when there is one, comes before it).
+bool realClick(FakeInput& input, QWidget* viewport, ButtonEventLog& log, QPoint point, int clicks)
+{
+    // A press soon after an earlier test's last one could pair with it.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    const QPoint global = viewport->mapToGlobal(point);
+    input.moveTo(global);
+    if (!QTest::qWaitFor([&] { return QCursor::pos() == global; }, 10000))
+        return false;
+    QCoreApplication::processEvents();
+    log.clear();
+    input.clickLeft(clicks);
+    if (!QTest::qWaitFor([&] { return log.count(QEvent::MouseButtonRelease) >= clicks; }, 10000))
+        return false;
+    QTest::qWait(50);
+    qInfo().noquote() << "window received:" << ButtonEventLog::text(log.windowTypes)
+                      << "| viewport received:" << ButtonEventLog::text(log.types);
+    return true;
 }
 
 } // namespace
@@ -439,19 +620,75 @@ private slots:
     void screenshot()
     {
         Fixture f;
-        setMultiRowCellProvider([](quint64 id, int output) {
-            plovis::MultiRowCell cell;
-            cell.assigned = (id + quint64(output)) % 2 == 0;
-            return cell;
-        });
-        f.panel->setMultiRowMode(true, [](int column) {
-            return column == 0 ? QStringLiteral("Display 1") : QStringLiteral("OFF");
-        });
+        showSampleCells(f);
         f.list()->setCurrentItem(A::item(*f.panel, 2));
         QCoreApplication::processEvents();
         const QString dir = qEnvironmentVariable("PLAYLIST_ARTIFACT_DIR", QDir::tempPath());
         QVERIFY(QDir().mkpath(dir));
         QVERIFY(f.panel->grab().save(dir + QStringLiteral("/playlist_multirow.png")));
+    }
+
+    // The real-input tests run under xvfb-run only (they skip elsewhere): XTest clicks on a real
+    // X server. The server sends two presses for a double click; Qt 6.4 turns the second into
+    // the double click, so the viewport sees press, release, double click, release, as the
+    // hand-made sequences above do.
+    void realStartChipClicks_data()
+    {
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<int>("toggles");
+        QTest::newRow("click") << 1 << 1;
+        QTest::newRow("double click") << 2 << 2;
+    }
+
+    void realStartChipClicks()
+    {
+        QFETCH(int, clicks);
+        QFETCH(int, toggles);
+        FakeInput input;
+        if (!input.ready())
+            QSKIP(qPrintable(input.error()));
+        Fixture f;
+        ButtonEventLog log(f.window.windowHandle(), f.viewport());
+        const PlaylistStartMode before = f.model->item(1)->settings.startMode;
+        QVERIFY(realClick(input, f.viewport(), log, f.layout(1).startChipRect.center(), clicks));
+        // Two quick clicks must have made a double click, or this would count two single ones.
+        QCOMPARE(log.count(QEvent::MouseButtonDblClick), clicks - 1);
+        QCOMPARE(f.take(Action::SetItemStartMode).size(), toggles);
+        QCOMPARE(f.model->item(1)->settings.startMode != before, toggles % 2 == 1);
+    }
+
+    void realDoubleClickOnOut2AsksForEditOnce()
+    {
+        FakeInput input;
+        if (!input.ready())
+            QSKIP(qPrintable(input.error()));
+        Fixture f;
+        ButtonEventLog log(f.window.windowHandle(), f.viewport());
+        QSignalSpy edit(f.panel, &PlaylistPanel::cellEditRequested);
+        QVERIFY(realClick(input, f.viewport(), log, f.layout(2).cellRects[1].center(), 2));
+        QCOMPARE(edit.count(), 1);
+        QCOMPARE(edit.at(0).at(0).toULongLong(), quint64(2));
+        QCOMPARE(edit.at(0).at(1).toInt(), 1);
+        QVERIFY(f.take(Action::SetItemStartMode).isEmpty());
+    }
+
+    // The real window as the X server holds it, after a double click on the first START chip.
+    void realScreenshot()
+    {
+        FakeInput input;
+        if (!input.ready())
+            QSKIP(qPrintable(input.error()));
+        Fixture f;
+        showSampleCells(f);
+        ButtonEventLog log(f.window.windowHandle(), f.viewport());
+        QVERIFY(realClick(input, f.viewport(), log, f.layout(1).startChipRect.center(), 2));
+        f.viewport()->update();
+        QTest::qWait(100);
+        const QPixmap shot = f.window.windowHandle()->screen()->grabWindow(f.window.winId());
+        QVERIFY(!shot.isNull());
+        const QString dir = qEnvironmentVariable("PLAYLIST_ARTIFACT_DIR", QDir::tempPath());
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(shot.save(dir + QStringLiteral("/playlist_multirow_xcb.png")));
     }
 
 private:
