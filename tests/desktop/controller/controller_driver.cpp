@@ -228,6 +228,13 @@ public:
         return input.drag(list->viewport()->mapToGlobal(visualCentre(row)), tabs->mapToGlobal(pos), 20);
     }
 
+    // A click on the button, by the pointer where it can.
+    void press(QAbstractButton* button)
+    {
+        if (!real() || !input.click(button->mapToGlobal(button->rect().center())))
+            button->click();
+    }
+
 private:
     quint64 clipAt(int row) const { return list->item(row)->data(playlist_view::ItemIdRole).toULongLong(); }
     QPoint visualCentre(int row) const { return list->visualItemRect(list->item(row)).center(); }
@@ -292,7 +299,7 @@ void actOnPlaylist(QWidget* window)
     QTest::qWait(1500);  // thumbnails arrive from the thumbnailer's threads
     saveWindow(window, QStringLiteral("playlist_after.png"));
 
-    tiles->click();
+    drags.press(tiles);
     QTest::qWait(500);
     printLine(QStringLiteral("PLAYLIST tiles=%1").arg(list->viewMode() == QListView::IconMode));
     saveWindow(window, QStringLiteral("playlist_tiles.png"));
