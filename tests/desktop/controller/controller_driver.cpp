@@ -9,8 +9,10 @@
 //   signal       prints "READY" and waits for the caller's SIGTERM or SIGINT
 //   never-idle   a worker that never becomes idle and a 1500 ms deadline, then the close button
 //   playlist     the operator on the playlist panel: a clip dragged within the list and onto
-//                the second tab, the playlist renamed, tile view; prints "PLAYLIST ..." lines and
-//                writes window pictures to ORVANE_SCREENSHOT_DIR (when set), then closes
+//                the second tab (with real pointer input through XTest on X, else with drop
+//                events sent by hand; "PLAYLIST drag road=..." says which), the playlist renamed,
+//                tile view; prints "PLAYLIST ..." lines and writes window and screen pictures to
+//                ORVANE_SCREENSHOT_DIR (when set), then closes
 //   take         the operator selects the first clip, waits for its standby and presses Return
 //                (TAKE); prints "TAKE ..." lines, writes the program window's picture to
 //                ORVANE_SCREENSHOT_DIR (when set), then closes, answering the questions
@@ -23,12 +25,18 @@
 #include "controller/orderlyshutdown.h"
 #include "playlistview/playlistitemmime.h"
 #include "playlistview/playlistitemroles.h"
+#include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistviewcallbacks.h"
 #include "playout/widgets/programpanel.h"
 #include "controller/shutdowndeadline.h"
 #include "platform/process/process.h"
 
+// The driver is a program, not a test: it does not link the test support library, and compiles
+// the one helper it shares with the tests in.
+#include "tests/support/xtestinput.cpp"
+
 #include <QAction>
+#include <QDrag>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -115,7 +123,7 @@ QString listOrder(QListWidget* list)
 }
 
 // A drag of the clip as the list starts it, dropped at pos on the target: the events a drop
-// brings, sent to the widget in order.
+// brings, sent to the widget in order. The road when the X server takes no real input.
 void dropClip(QWidget* target, quint64 clip, const QPoint& pos)
 {
     QMimeData* data = createPlaylistItemMimeData(clip);
@@ -137,6 +145,114 @@ void saveWindow(QWidget* window, const QString& name)
     printLine(QStringLiteral("PICTURE %1 saved=%2").arg(name).arg(saved));
 }
 
+// The screen as the X server shows it: with a drag running, its pixmap window and the marker.
+void saveScreen(QWidget* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !window->screen())
+        return;
+    const bool saved = window->screen()->grabWindow(0).save(dir + QLatin1Char('/') + name);
+    printLine(QStringLiteral("PICTURE %1 saved=%2").arg(name).arg(saved));
+}
+
+QString dropActionName(Qt::DropAction action)
+{
+    switch (action) {
+    case Qt::MoveAction:
+        return QStringLiteral("move");
+    case Qt::CopyAction:
+        return QStringLiteral("copy");
+    case Qt::IgnoreAction:
+        return QStringLiteral("ignore");
+    default:
+        return QString::number(int(action));
+    }
+}
+
+// The two drags of the playlist scenario, on one of two roads: real pointer input through the X
+// server (the list starts its own QDrag and the drop comes through the X drag-and-drop
+// machinery), or, without XTest, the drop events sent by hand.
+class PlaylistDrags
+{
+public:
+    PlaylistDrags(QListWidget* list, QTabBar* tabs)
+        : list(list)
+        , tabs(tabs)
+    {
+        auto* source = dynamic_cast<PlaylistListWidget*>(list);
+        if (input.available() && source) {
+            printLine(QStringLiteral("PLAYLIST drag road=xtest"));
+            // The list's own drag, run as it runs it, with what QDrag::exec returned and where
+            // the drop went.
+            source->setDragExecutor([this](QDrag* drag, Qt::DropActions actions, Qt::DropAction defaultAction) {
+                const Qt::DropAction done = drag->exec(actions, defaultAction);
+                printLine(QStringLiteral("PLAYLIST drag exec=%1 target=%2").arg(dropActionName(done), targetName(drag->target())));
+            });
+            return;
+        }
+        printLine(QStringLiteral("PLAYLIST drag road=synthetic reason=%1")
+                      .arg(source ? input.unavailableReason() : QStringLiteral("the list starts no drag of its own")));
+        // A drop sent by hand has no drag behind it; the list would count it as foreign.
+        setDropEventSourceLookup([list](const QDropEvent*) { return static_cast<QObject*>(list); });
+    }
+
+    ~PlaylistDrags()
+    {
+        if (auto* source = dynamic_cast<PlaylistListWidget*>(list))
+            source->setDragExecutor({});
+    }
+    PlaylistDrags(const PlaylistDrags&) = delete;
+    PlaylistDrags& operator=(const PlaylistDrags&) = delete;
+
+    bool real() const { return input.available() && dynamic_cast<PlaylistListWidget*>(list); }
+
+    // The clip of row `row` dropped at a viewport position of the list.
+    bool withinList(int row, const QPoint& pos, const std::function<void()>& atTarget)
+    {
+        if (!real()) {
+            dropClip(list->viewport(), clipAt(row), pos);
+            return true;
+        }
+        return input.drag(list->viewport()->mapToGlobal(visualCentre(row)), list->viewport()->mapToGlobal(pos), 20,
+                          atTarget);
+    }
+
+    // The clip of row `row` dropped on the tab at index.
+    bool ontoTab(int row, int index)
+    {
+        const QPoint pos = tabs->tabRect(index).center();
+        if (!real()) {
+            dropClip(tabs, clipAt(row), pos);
+            return true;
+        }
+        return input.drag(list->viewport()->mapToGlobal(visualCentre(row)), tabs->mapToGlobal(pos), 20);
+    }
+
+    // A click on the button, by the pointer where it can.
+    void press(QAbstractButton* button)
+    {
+        if (!real() || !input.click(button->mapToGlobal(button->rect().center())))
+            button->click();
+    }
+
+private:
+    quint64 clipAt(int row) const { return list->item(row)->data(playlist_view::ItemIdRole).toULongLong(); }
+    QPoint visualCentre(int row) const { return list->visualItemRect(list->item(row)).center(); }
+
+    QString targetName(const QObject* target) const
+    {
+        if (!target)
+            return QStringLiteral("none");
+        if (target == list->viewport())
+            return list->objectName();
+        return target->objectName().isEmpty() ? QString::fromLatin1(target->metaObject()->className()) : target->objectName();
+    }
+
+    QListWidget* list;
+    QTabBar* tabs;
+    plovis::test::XTestInput input;
+};
+
 void actOnPlaylist(QWidget* window)
 {
     auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
@@ -147,22 +263,30 @@ void actOnPlaylist(QWidget* window)
         printLine(QStringLiteral("PLAYLIST missing"));
         return;
     }
-    // The drag starts in this process's list: it counts as internal.
-    setDropEventSourceLookup([list](const QDropEvent*) { return static_cast<QObject*>(list); });
+    PlaylistDrags drags(list, tabs);
+    if (drags.real()) {
+        // Real input goes to whichever window is on top at the pointer.
+        window->raise();
+        window->activateWindow();
+        QTest::qWait(300);
+    }
     printLine(QStringLiteral("PLAYLIST count=%1 order=%2").arg(list->count()).arg(listOrder(list)));
     saveWindow(window, QStringLiteral("playlist_list.png"));
 
-    const quint64 first = list->item(0)->data(playlist_view::ItemIdRole).toULongLong();
+    // The first clip to below the middle of the fourth: it lands after it.
     const QRect fourth = list->visualItemRect(list->item(3));
-    dropClip(list->viewport(), first, QPoint(fourth.center().x(), fourth.bottom() - 2));
+    const bool dragged = drags.withinList(0, QPoint(fourth.center().x(), fourth.bottom() - 2),
+                                          [window] { saveScreen(window, QStringLiteral("playlist_dragging.png")); });
+    printLine(QStringLiteral("PLAYLIST drag finished=%1").arg(dragged));
     printLine(QStringLiteral("PLAYLIST after-drag order=%1").arg(listOrder(list)));
+    saveWindow(window, QStringLiteral("playlist_after_drag.png"));
 
     // A second playlist through the "+" tab, then back to the first one.
     tabs->setCurrentIndex(tabs->count() - 1);
     tabs->setCurrentIndex(0);
     printLine(QStringLiteral("PLAYLIST tabs=%1 active-count=%2").arg(tabs->count()).arg(list->count()));
-    const quint64 second = list->item(0)->data(playlist_view::ItemIdRole).toULongLong();
-    dropClip(tabs, second, tabs->tabRect(1).center());
+    const bool dropped = drags.ontoTab(0, 1);
+    printLine(QStringLiteral("PLAYLIST tab-drag finished=%1").arg(dropped));
     printLine(QStringLiteral("PLAYLIST after-tab-drop count=%1 tab2=%2 order=%3")
                   .arg(list->count())
                   .arg(tabs->tabData(1).toInt())
@@ -175,7 +299,7 @@ void actOnPlaylist(QWidget* window)
     QTest::qWait(1500);  // thumbnails arrive from the thumbnailer's threads
     saveWindow(window, QStringLiteral("playlist_after.png"));
 
-    tiles->click();
+    drags.press(tiles);
     QTest::qWait(500);
     printLine(QStringLiteral("PLAYLIST tiles=%1").arg(list->viewMode() == QListView::IconMode));
     saveWindow(window, QStringLiteral("playlist_tiles.png"));

@@ -196,8 +196,9 @@ private slots:
     }
 
     // The operator on the playlist panel of the real program, on a 20-clip project under Xvfb:
-    // a drag within the list, a drop on another playlist's tab, a rename and tile view, with
-    // window pictures in the artifacts folder for a person to check.
+    // a drag within the list and a drop on another playlist's tab with real pointer input, a
+    // rename and tile view, with window and screen pictures in the artifacts folder for a person
+    // to check.
     void playlistGesturesInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
@@ -219,19 +220,33 @@ private slots:
         project = arguments.first();
         const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
         QDir().mkpath(artifacts);
+        const QStringList pictures{QStringLiteral("playlist_list.png"), QStringLiteral("playlist_dragging.png"),
+                                   QStringLiteral("playlist_after_drag.png"), QStringLiteral("playlist_after.png"),
+                                   QStringLiteral("playlist_tiles.png")};
+        for (const QString& picture : pictures)
+            QFile::remove(artifacts + QLatin1Char('/') + picture);
         const Run run = runDriver(QStringLiteral("playlist"), true, 0,
                                   {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
         project = saved;
         QVERIFY2(run.exitCode == 0, run.output.constData());
         const QString output = QString::fromUtf8(run.output);
         QVERIFY2(output.contains(QStringLiteral("PLAYLIST count=20 order=1,2,3,4,5,")), run.output.constData());
-        QVERIFY2(output.contains(QStringLiteral("PLAYLIST after-drag order=2,3,4,1,5,")), run.output.constData());
+        // Real pointer input through the X server: the list starts its own drag, QDrag::exec runs
+        // and reports the drop it ended with, in the list and then on the tab.
+        QVERIFY2(output.contains(QStringLiteral("PLAYLIST drag road=xtest\n")), run.output.constData());
+        const QStringList lines = output.split(QLatin1Char('\n'));
+        const qsizetype listDrop = findLine(lines, QStringLiteral("PLAYLIST drag exec=move target=playlistList"));
+        const qsizetype afterDrag = findLine(lines, QStringLiteral("PLAYLIST after-drag order=2,3,4,1,5,"));
+        QVERIFY2(listDrop >= 0 && afterDrag > listDrop, run.output.constData());
+        const qsizetype tabDrop = findLine(lines, QStringLiteral("PLAYLIST drag exec=move target=playlistTabs"), afterDrag);
         // The drag over the tab switches to its playlist, which now holds the dropped clip.
-        QVERIFY2(output.contains(QStringLiteral("PLAYLIST after-tab-drop count=1 tab2=2 order=2")), run.output.constData());
+        const qsizetype afterTabDrop = findLine(lines, QStringLiteral("PLAYLIST after-tab-drop count=1 tab2=2 order=2"), tabDrop);
+        QVERIFY2(tabDrop > afterDrag && afterTabDrop > tabDrop, run.output.constData());
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^PLAYLIST (tab-)?drag finished=1$"))).size(), 2);
         QVERIFY2(output.contains(QStringLiteral("PLAYLIST name=Evening show tooltip=Evening show")), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("PLAYLIST tiles=1")), run.output.constData());
-        for (const char* picture : {"playlist_list.png", "playlist_after.png", "playlist_tiles.png"})
-            QVERIFY2(QImage(artifacts + QLatin1Char('/') + QLatin1String(picture)).width() > 600, picture);
+        for (const QString& picture : pictures)
+            QVERIFY2(QImage(artifacts + QLatin1Char('/') + picture).width() > 600, qPrintable(picture));
     }
 
     // The operator takes a clip ON AIR in the real program under Xvfb: select, standby, Return.
