@@ -30,10 +30,7 @@
 #include "playout/widgets/programpanel.h"
 #include "controller/shutdowndeadline.h"
 #include "platform/process/process.h"
-
-// The driver is a program, not a test: it does not link the test support library, and compiles
-// the one helper it shares with the tests in.
-#include "tests/support/xtestinput.cpp"
+#include "support/xtestinput.h"
 
 #include <QAction>
 #include <QDrag>

@@ -5,11 +5,12 @@
 #include "app/widgets/uimetrics.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistmodel.h"
-#include "support/playlisttestdata.h"
 #include "playlistview/playlistitemroles.h"
 #include "playlistview/widgets/multirowcell.h"
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistpanel.h"
+#include "support/playlisttestdata.h"
+#include "support/xtestinput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +31,6 @@
 #include <QTranslator>
 #include <QWindow>
 
-#include <dlfcn.h>
 
 using Action = ControllerOperations::Action;
 using namespace playlist_view;
@@ -154,94 +154,6 @@ QList<MenuEntry> entries(QMenu* menu)
     return found;
 }
 
-// The few entry points of libX11 and libXtst, loaded at run time so the test needs no
-// development headers; a Display is only ever passed back.
-class FakeInput
-{
-public:
-    FakeInput()
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || qEnvironmentVariableIsEmpty("DISPLAY")) {
-            failure = QStringLiteral("needs the xcb platform on an X server (run under xvfb-run)");
-            return;
-        }
-        x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (!x11 || !xtst) {
-            failure = QStringLiteral("libX11.so.6 or libXtst.so.6 cannot be loaded");
-            return;
-        }
-        openDisplay = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
-        closeDisplay = reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay"));
-        flush = reinterpret_cast<Flush>(dlsym(x11, "XFlush"));
-        queryExtension = reinterpret_cast<QueryExtension>(dlsym(xtst, "XTestQueryExtension"));
-        fakeMotion = reinterpret_cast<FakeMotion>(dlsym(xtst, "XTestFakeMotionEvent"));
-        fakeButton = reinterpret_cast<FakeButton>(dlsym(xtst, "XTestFakeButtonEvent"));
-        if (!openDisplay || !closeDisplay || !flush || !queryExtension || !fakeMotion || !fakeButton) {
-            failure = QStringLiteral("an X11 or XTest function is missing");
-            return;
-        }
-        const QByteArray name = qgetenv("DISPLAY");
-        display = openDisplay(name.constData());
-        if (!display) {
-            failure = QStringLiteral("cannot open display \"%1\"").arg(QString::fromLocal8Bit(name));
-            return;
-        }
-        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-        if (!queryExtension(display, &eventBase, &errorBase, &major, &minor))
-            failure = QStringLiteral("the X server has no XTest extension");
-    }
-
-    ~FakeInput()
-    {
-        if (display)
-            closeDisplay(display);
-        if (xtst)
-            dlclose(xtst);
-        if (x11)
-            dlclose(x11);
-    }
-
-    bool ready() const { return failure.isEmpty(); }
-    QString error() const { return failure; }
-
-    // Global position in device pixels of the default screen (the test runs unscaled).
-    void moveTo(QPoint global)
-    {
-        fakeMotion(display, -1, global.x(), global.y(), 0);
-        flush(display);
-    }
-
-    // Left button presses and releases with no delay, well inside any double-click interval.
-    void clickLeft(int clicks)
-    {
-        for (int i = 0; i < clicks; ++i) {
-            fakeButton(display, 1, 1, 0);
-            fakeButton(display, 1, 0, 0);
-        }
-        flush(display);
-    }
-
-private:
-    using OpenDisplay = void* (*)(const char*);
-    using CloseDisplay = int (*)(void*);
-    using Flush = int (*)(void*);
-    using QueryExtension = int (*)(void*, int*, int*, int*, int*);
-    using FakeMotion = int (*)(void*, int, int, int, unsigned long);
-    using FakeButton = int (*)(void*, unsigned int, int, unsigned long);
-
-    void* x11 = nullptr;
-    void* xtst = nullptr;
-    void* display = nullptr;
-    QString failure;
-    OpenDisplay openDisplay = nullptr;
-    CloseDisplay closeDisplay = nullptr;
-    Flush flush = nullptr;
-    QueryExtension queryExtension = nullptr;
-    FakeMotion fakeMotion = nullptr;
-    FakeButton fakeButton = nullptr;
-};
-
 // Records the mouse button events that reach the top-level QWindow (what the platform plugin
 // delivered) and the viewport (what the widgets see), before the panel's own filter can
 // consume them: application filters run newest first.
@@ -296,17 +208,17 @@ private:
 
 // Puts the real pointer on a viewport point and clicks there; returns once the last release has
 // been delivered (the double click, when there is one, comes before it).
-bool realClick(FakeInput& input, QWidget* viewport, ButtonEventLog& log, QPoint point, int clicks)
+bool realClick(plovis::test::XTestInput& input, QWidget* viewport, ButtonEventLog& log, QPoint point, int clicks)
 {
     // A press soon after an earlier test's last one could pair with it.
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
     const QPoint global = viewport->mapToGlobal(point);
-    input.moveTo(global);
-    if (!QTest::qWaitFor([&] { return QCursor::pos() == global; }, 10000))
+    if (!input.move(global) || !QTest::qWaitFor([&] { return QCursor::pos() == global; }, 10000))
         return false;
     QCoreApplication::processEvents();
     log.clear();
-    input.clickLeft(clicks);
+    if (!(clicks == 2 ? input.doubleClick(global) : input.click(global)))
+        return false;
     if (!QTest::qWaitFor([&] { return log.count(QEvent::MouseButtonRelease) >= clicks; }, 10000))
         return false;
     QTest::qWait(50);
@@ -644,9 +556,9 @@ private slots:
     {
         QFETCH(int, clicks);
         QFETCH(int, toggles);
-        FakeInput input;
-        if (!input.ready())
-            QSKIP(qPrintable(input.error()));
+        plovis::test::XTestInput input;
+        if (!input.available())
+            QSKIP(qPrintable(input.unavailableReason()));
         Fixture f;
         ButtonEventLog log(f.window.windowHandle(), f.viewport());
         const PlaylistStartMode before = f.model->item(1)->settings.startMode;
@@ -659,9 +571,9 @@ private slots:
 
     void realDoubleClickOnOut2AsksForEditOnce()
     {
-        FakeInput input;
-        if (!input.ready())
-            QSKIP(qPrintable(input.error()));
+        plovis::test::XTestInput input;
+        if (!input.available())
+            QSKIP(qPrintable(input.unavailableReason()));
         Fixture f;
         ButtonEventLog log(f.window.windowHandle(), f.viewport());
         QSignalSpy edit(f.panel, &PlaylistPanel::cellEditRequested);
@@ -675,9 +587,9 @@ private slots:
     // The real window as the X server holds it, after a double click on the first START chip.
     void realScreenshot()
     {
-        FakeInput input;
-        if (!input.ready())
-            QSKIP(qPrintable(input.error()));
+        plovis::test::XTestInput input;
+        if (!input.available())
+            QSKIP(qPrintable(input.unavailableReason()));
         Fixture f;
         showSampleCells(f);
         ButtonEventLog log(f.window.windowHandle(), f.viewport());
