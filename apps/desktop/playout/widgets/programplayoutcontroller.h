@@ -169,6 +169,10 @@ public slots:
     void pauseDsk();
 
 private:
+    // The controller's tests read the DSK layer's levels, fades and clock, which the engine does
+    // not report back.
+    friend struct ProgramPlayoutControllerTestAccess;
+
     enum class PlayoutLayer
     {
         Program = 0,

@@ -22,37 +22,23 @@
 #include <functional>
 #include <memory>
 
+// The DSK layer's levels, fade animations and clock, which the engine does not report back, and
+// prepareDsk without a queued show (what the planned AUTO DSK target asks of the CUE deck).
+struct ProgramPlayoutControllerTestAccess
+{
+    static double dskOpacity(const ProgramPlayoutController& c) { return c.dskFadeInLevel * c.dskFadeOutLevel; }
+    static QVariantAnimation& dskFadeIn(ProgramPlayoutController& c) { return c.dskFadeInAnimation; }
+    static QVariantAnimation& dskFadeOut(ProgramPlayoutController& c) { return c.dskFadeOutAnimation; }
+    static const StillImageClock& dskStillClock(const ProgramPlayoutController& c) { return c.dskStillClock; }
+    static bool prepareDsk(ProgramPlayoutController& c, const PlaylistItem& item, bool showWhenReady)
+    {
+        return c.prepareDsk(item, showWhenReady);
+    }
+};
+
 namespace {
 
-// The engine reports no DSK opacity and the fades are private members: the test names them
-// through an explicit instantiation, where the language does not check access.
-template <typename Tag, typename Tag::Type Member>
-struct PrivateAccess
-{
-    friend typename Tag::Type privateMember(Tag) { return Member; }
-};
-
-#define DSK_PRIVATE_MEMBER(TagName, MemberType, member)                                                  \
-    struct TagName                                                                                       \
-    {                                                                                                    \
-        using Type = MemberType ProgramPlayoutController::*;                                             \
-        friend Type privateMember(TagName);                                                              \
-    };                                                                                                   \
-    template struct PrivateAccess<TagName, &ProgramPlayoutController::member>;
-
-DSK_PRIVATE_MEMBER(FadeInLevel, double, dskFadeInLevel)
-DSK_PRIVATE_MEMBER(FadeOutLevel, double, dskFadeOutLevel)
-DSK_PRIVATE_MEMBER(FadeInAnimation, QVariantAnimation, dskFadeInAnimation)
-DSK_PRIVATE_MEMBER(FadeOutAnimation, QVariantAnimation, dskFadeOutAnimation)
-DSK_PRIVATE_MEMBER(StillClock, StillImageClock, dskStillClock)
-
-// prepareDsk without a queued show: what the planned AUTO DSK target asks of the CUE deck.
-struct PrepareDsk
-{
-    using Type = bool (ProgramPlayoutController::*)(const PlaylistItem&, bool);
-    friend Type privateMember(PrepareDsk);
-};
-template struct PrivateAccess<PrepareDsk, &ProgramPlayoutController::prepareDsk>;
+using Access = ProgramPlayoutControllerTestAccess;
 
 // The model (clips "clip1.mp4".. of Start Mode Play, End Mode Pause, no fades), the panel, a
 // selection over the model and a controller on the fake engine.
@@ -99,12 +85,12 @@ struct Rig
         QCOMPARE(dsk().dskState(), 3);
         QCOMPARE(model.dskItemId(), id);
     }
-    bool prepareUnqueued(quint64 id) { return (controller.get()->*privateMember(PrepareDsk{}))(*model.item(id), false); }
+    bool prepareUnqueued(quint64 id) { return Access::prepareDsk(*controller, *model.item(id), false); }
 
-    double opacity() { return (*controller).*privateMember(FadeInLevel{}) * (*controller).*privateMember(FadeOutLevel{}); }
-    QVariantAnimation& fadeIn() { return (*controller).*privateMember(FadeInAnimation{}); }
-    QVariantAnimation& fadeOut() { return (*controller).*privateMember(FadeOutAnimation{}); }
-    const StillImageClock& stillClock() { return (*controller).*privateMember(StillClock{}); }
+    double opacity() { return Access::dskOpacity(*controller); }
+    QVariantAnimation& fadeIn() { return Access::dskFadeIn(*controller); }
+    QVariantAnimation& fadeOut() { return Access::dskFadeOut(*controller); }
+    const StillImageClock& stillClock() { return Access::dskStillClock(*controller); }
 
     QPushButton* button(const char* name) { return panel.findChild<QPushButton*>(QLatin1String(name)); }
     bool isLit() { return button("dskOnButton")->isChecked(); }
