@@ -1,0 +1,47 @@
+#pragma once
+
+// What the source files of ProgramPanel share. Each file keeps its other helpers to itself.
+
+#include <QFont>
+#include <QMargins>
+#include <QString>
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QWidget;
+
+namespace programpanel_detail {
+
+inline constexpr const char* kDeckName = "onAir";
+
+int s(int px);
+
+QString tr1(const char* id, const QString& argument);
+
+QMargins scaledMargins(int left, int top, int right, int bottom);
+
+// The module title row: title label, then a rule filling the rest of the row.
+void addModuleTitleRow(QBoxLayout* moduleLayout, QLabel* title, QWidget* parent);
+
+QFont timeFont();
+
+void setAutoRepeatSteps(QPushButton* button);
+
+void setTextIfChanged(QLabel* label, const QString& text);
+
+void setAccessibleNameIfChanged(QWidget* widget, const QString& name);
+
+bool hasBoolProperty(const QWidget* widget, const char* name, bool value);
+
+void setBoolPropertyIfChanged(QWidget* widget, const char* name, bool value);
+
+// Text from outside (file names, paths, error texts) that Qt would take for rich text is shown
+// escaped; anything else stays plain.
+QString plainToolTip(const QString& text);
+
+// The translated name and tooltips of a delay control, found from its frames box.
+void configureAudioDelayControl(QSpinBox* spin, const char* textId);
+
+} // namespace programpanel_detail
