@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QString>
 #include <QStyle>
 #include <QToolButton>
 #include <QVariant>
@@ -63,4 +64,18 @@ void setActiveProperty(QWidget* widget, bool active)
         return;
     widget->setProperty("active", active);
     repolishWidget(widget);
+}
+
+QToolButton* makeFadeDurationStepButton(QWidget* parent, Qt::ArrowType arrow, const QString& objectName)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setProperty("fadeDurationStepButton", true);
+    button->setArrowType(arrow);
+    button->setAutoRepeat(true);
+    button->setAutoRepeatDelay(400);
+    button->setAutoRepeatInterval(80);
+    button->setFixedSize(uiScaledSize(18, 12));
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
 }

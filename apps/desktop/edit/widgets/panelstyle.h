@@ -5,9 +5,12 @@
 
 #include <QColor>
 #include <QRectF>
+#include <Qt>
 
 class QObject;
 class QPainter;
+class QString;
+class QToolButton;
 class QWidget;
 
 // A soft glow of the colour around rect (never inside it): seven rounded outlines, the wide
@@ -23,3 +26,7 @@ void makeButtonsTabFocusOnly(QWidget* root);
 void repolishWidget(QWidget* widget);
 // Sets the "active" property and repolishes, only when the stored value (as bool) differs.
 void setActiveProperty(QWidget* widget, bool active);
+
+// The small auto-repeating arrow button beside a duration or frames box (the skin styles it by
+// its "fadeDurationStepButton" property): 18 x 12 scaled, 400 ms delay, 80 ms repeat.
+QToolButton* makeFadeDurationStepButton(QWidget* parent, Qt::ArrowType arrow, const QString& objectName);

@@ -20,6 +20,7 @@
 #include "media/widgets/scrollhint.h"
 #include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfobar.h"
+#include "edit/widgets/panelstyle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,20 +54,6 @@ struct SpinControl {
     QToolButton* increaseButton = nullptr;
     QToolButton* decreaseButton = nullptr;
 };
-
-QToolButton* makeFadeDurationStepButton(QWidget* parent, Qt::ArrowType arrow, const QString& objectName)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setProperty("fadeDurationStepButton", true);
-    button->setArrowType(arrow);
-    button->setAutoRepeat(true);
-    button->setAutoRepeatDelay(400);
-    button->setAutoRepeatInterval(80);
-    button->setFixedSize(uiScaledSize(18, 12));
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
-}
 
 SpinControl makeSpinControl(QDoubleSpinBox* spin, const QString& baseName, QWidget* parent)
 {

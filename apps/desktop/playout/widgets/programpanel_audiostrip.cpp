@@ -82,20 +82,6 @@ void setBoolPropertiesIfChanged(QWidget* widget, std::initializer_list<std::pair
 }
 
 // The small step button beside a duration or delay box: auto-repeat, and reachable by Tab.
-QToolButton* makeStepButton(QWidget* parent, const QString& name, Qt::ArrowType arrow)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setProperty("fadeDurationStepButton", true);
-    button->setArrowType(arrow);
-    button->setAutoRepeat(true);
-    button->setAutoRepeatDelay(400);
-    button->setAutoRepeatInterval(80);
-    button->setFixedSize(uiScaledSize(18, 12));
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
-}
-
 // The frame-delay control of a fader column: the "DLY" title (not clickable), the frames box and
 // its step buttons, which follow the box's enabled state.
 class AudioDelayControl : public QWidget
@@ -123,8 +109,8 @@ public:
         spin->setSuffix(QStringLiteral(" F"));
         spin->setAlignment(Qt::AlignCenter);
         spin->setFixedSize(uiScaledSize(41, 24));
-        increase = makeStepButton(value, name + QStringLiteral("IncreaseButton"), Qt::UpArrow);
-        decrease = makeStepButton(value, name + QStringLiteral("DecreaseButton"), Qt::DownArrow);
+        increase = makeFadeDurationStepButton(value, Qt::UpArrow, name + QStringLiteral("IncreaseButton"));
+        decrease = makeFadeDurationStepButton(value, Qt::DownArrow, name + QStringLiteral("DecreaseButton"));
 
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
@@ -487,7 +473,7 @@ ProgramPanel::FadeControlWidgets ProgramPanel::createFadeControl(const QString& 
     stepColumn->setContentsMargins(0, 0, 0, 0);
     stepColumn->setSpacing(0);
     const auto stepButton = [&](const QString& name, Qt::ArrowType arrow) {
-        QToolButton* button = makeStepButton(steps, name, arrow);
+        QToolButton* button = makeFadeDurationStepButton(steps, arrow, name);
         stepColumn->addWidget(button);
         return button;
     };
