@@ -1,0 +1,46 @@
+#pragma once
+
+// The assignment index, solo markers and assign bar of the multi-output window.
+
+#include "multioutput/multioutputhooks.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace plovis {
+
+struct MultiOutputAssignBarRow
+{
+    QFrame* slot = nullptr;
+    QLabel* outLabel = nullptr;
+    QPushButton* fileButton = nullptr;
+    QPushButton* sameButton = nullptr;
+    QPushButton* blackButton = nullptr;
+    QLabel* stateLabel = nullptr;
+};
+
+struct MultiOutputAssignmentState
+{
+    static constexpr quint64 kNoBarItem = ~quint64(0);  // forces the bar's next rewrite
+
+    std::array<QHash<quint64, quint64>, 2> assignedItems{};  // main clip -> assigned clip
+    std::array<QHash<quint64, QString>, 2> assignedPaths{};  // main clip -> its file path
+    QList<MultiOutputHooks::Row> cachedRows;
+    std::array<quint64, 2> soloItemId{};
+    QString projectPath;
+    QPointer<QFrame> assignBar;
+    QLabel* barTitle = nullptr;
+    quint64 barItemId = kNoBarItem;
+    std::array<MultiOutputAssignBarRow, 2> barRows{};
+};
+
+} // namespace plovis

@@ -1,0 +1,27 @@
+#pragma once
+
+// Chooses the NDI destination of one picture (source 0 ON AIR, 1 preview, 2 OUT2, 3 OUT3):
+// writes the registry itself and ignores the wheel unless it has focus. GUI thread.
+
+#include <QComboBox>
+
+namespace plovis {
+
+class NdiDestinationCombo : public QComboBox
+{
+public:
+    NdiDestinationCombo(int sourceIndex, QWidget* parent = nullptr);
+    ~NdiDestinationCombo() override;
+
+    // Rebuilds the items from a freshly loaded registry.
+    void refreshItems();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    int sourceIndex_ = 0;
+    bool updating_ = false;
+};
+
+} // namespace plovis
