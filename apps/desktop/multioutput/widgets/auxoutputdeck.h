@@ -4,7 +4,8 @@
 // prepared file, joined to the output pipelines (full-screen window and/or NDI sender with
 // keystone correction, and the sound on a chosen device) so a file can be replaced or a second
 // one prerolled without touching the outputs. Public members are GUI thread only; streaming
-// threads stay inside the private part.
+// threads stay inside the private part. The operations are virtual so that the window's tests can
+// drive a recording stand-in.
 
 #include "multioutput/deckfollowplan.h"
 #include "multioutput/keystonecorners.h"
@@ -34,48 +35,48 @@ public:
 
     int index() const;
 
-    void configure(const AuxOutputConfig& config);
+    virtual void configure(const AuxOutputConfig& config);
     // Asked whether a failed chosen audio device may fall back to the default; empty = yes.
     std::function<bool()> followDefaultCheck;
 
     // False when the deck is off, the path is empty, the outputs cannot open or the source
     // cannot be built; true when the source is attached (ready or loading).
-    bool load(const QString& path, bool play, qint64 startMs, const AuxLoopRange& loop,
-              const QString& channelTrims);
-    void prepare(const QString& path, qint64 startMs, const AuxLoopRange& loop, const QString& channelTrims);
-    bool isPreparedReady(const QString& path, const AuxLoopRange& loop) const;
-    void discardPrepared();
+    virtual bool load(const QString& path, bool play, qint64 startMs, const AuxLoopRange& loop,
+                      const QString& channelTrims);
+    virtual void prepare(const QString& path, qint64 startMs, const AuxLoopRange& loop, const QString& channelTrims);
+    virtual bool isPreparedReady(const QString& path, const AuxLoopRange& loop) const;
+    virtual void discardPrepared();
 
-    void play();
-    void pause();
-    void seek(qint64 ms);
-    void holdFor(qint64 ms);
-    void stepFrames(int frames);
-    // Black: releases both sources and blanks the outputs.
-    void stop();
+    virtual void play();
+    virtual void pause();
+    virtual void seek(qint64 ms);
+    virtual void holdFor(qint64 ms);
+    virtual void stepFrames(int frames);
+    // Stops playback and shows black.
+    virtual void stop();
 
-    void setBlack(bool black);
+    virtual void setBlack(bool black);
     // 0 = no fade, 1 = black and silent (the program's fade-to-black coverage).
-    void setFadeLevel(double level);
-    void setAudioMuted(bool muted);
-    void setChannelTrims(const QString& channelTrims);
-    void setKeystone(const KeystoneCorners& corners);
-    void setNdiKeystone(const KeystoneCorners& corners);
-    void setKeystoneEditing(bool editing, bool ndi);
+    virtual void setFadeLevel(double level);
+    virtual void setAudioMuted(bool muted);
+    virtual void setChannelTrims(const QString& channelTrims);
+    virtual void setKeystone(const KeystoneCorners& corners);
+    virtual void setNdiKeystone(const KeystoneCorners& corners);
+    virtual void setKeystoneEditing(bool editing, bool ndi);
 
-    State state() const;
-    QString errorText() const;
+    virtual State state() const;
+    virtual QString errorText() const;
     // Path of the current source (also of a failed one); empty without a source.
-    QString sourcePath() const;
-    qint64 durationMs() const;
-    qint64 positionMs() const;
-    bool hasLoopRange() const;
+    virtual QString sourcePath() const;
+    virtual qint64 durationMs() const;
+    virtual qint64 positionMs() const;
+    virtual bool hasLoopRange() const;
     // The output window while it exists.
-    QWidget* videoWindow() const;
+    virtual QWidget* videoWindow() const;
     // A copy of the latest preview picture; null when there is none.
-    QImage grabOutputDeckFrame() const;
+    virtual QImage grabOutputDeckFrame() const;
     // Latency of the output pipelines in ms; 0 until measured.
-    qint64 outputLatencyMs() const;
+    virtual qint64 outputLatencyMs() const;
 
 signals:
     void stateChanged();

@@ -101,6 +101,7 @@ private:
     friend struct MultiOutputWindowFollow;
     friend struct MultiOutputWindowAssignments;
     friend struct MultiOutputWindowTestAccess;
+    friend struct MultiOutputWindowFakeDecks;  // tests: recording stand-ins for the decks
 
     // Window as a whole (multioutputwindow.cpp).
     void applyFromControls();
