@@ -5,6 +5,7 @@
 // "ndiOutputs/config". No live instance: load, change, save; every save mirrors the ON AIR
 // and preview state into the network video and preview output keys and notifies. GUI thread.
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -48,6 +49,12 @@ void saveNdiOutputs(const NdiOutputRegistry& registry);
 void writeNdiOutputs(QSettings& settings, const NdiOutputRegistry& registry);
 NdiOutputRegistry migrateNdiOutputs(QSettings& settings);
 void applyLegacyNetworkVideoKeysToNdiRegistry();
+
+// The JSON value itself (what load and write read and store), for the settings import and tests.
+// Entries without id or name, repeated ids and repeated names are dropped; "enabled" defaults to
+// true.
+NdiOutputRegistry ndiOutputsFromJson(const QByteArray& json);
+QByteArray ndiOutputsToJson(const NdiOutputRegistry& registry);
 
 QString uniqueNdiOutputName(const NdiOutputRegistry& registry, const QString& wanted);
 QString ndiSourceTitle(int source);

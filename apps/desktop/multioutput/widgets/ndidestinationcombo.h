@@ -20,6 +20,9 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // The user picked an item: store it as this picture's destination.
+    void chooseCurrent();
+
     int sourceIndex_ = 0;
     bool updating_ = false;
 };
