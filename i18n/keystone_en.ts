@@ -67,9 +67,5 @@
         <source>Output 1 (%1)</source>
         <translation>Output 1 (%1)</translation>
     </message>
-    <message id="multi_output.output_title">
-        <source>Output %1</source>
-        <translation>Output %1</translation>
-    </message>
 </context>
 </TS>
