@@ -7,10 +7,12 @@
 
 #include "support/logcapture.h"
 #include "support/mediagenerator.h"
+#include "support/privatepulseserver.h"
 #include "support/testdevicesink.h"
 #include "support/testmain.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -85,6 +87,7 @@ private slots:
     void failedChosenDeviceFallsBackAndReturns();
     void failedChosenDeviceStaysSilentWithoutFallback();
     void outputLatencyIsMeasured();
+    void soundServerDeviceFallsBackAndReturns();
 
 private:
     QString media(const QString& name) const { return folder.filePath(name); }
@@ -525,6 +528,73 @@ void TestAuxOutputDeck::outputLatencyIsMeasured()
     // Both outputs run with the same latency.
     QCOMPARE(gst_pipeline_get_latency(GST_PIPELINE(p->videoOutput)), gst_pipeline_get_latency(GST_PIPELINE(p->audioOutput)));
     QCOMPARE(qint64(gst_pipeline_get_latency(GST_PIPELINE(p->videoOutput)) / GST_MSECOND), deck.outputLatencyMs());
+}
+
+namespace {
+
+// The index of the sound server's sink of that name, -1 when there is none.
+int sinkIndex(const plovis::test::PrivatePulseServer& server, const QString& name)
+{
+    const QList<QByteArray> lines = server.pactl({QStringLiteral("list"), QStringLiteral("sinks"), QStringLiteral("short")}).split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() > 1 && fields.at(1) == name.toUtf8())
+            return fields.at(0).toInt();
+    }
+    return -1;
+}
+
+// The sinks the server's playback streams play on.
+QList<int> streamSinks(const plovis::test::PrivatePulseServer& server)
+{
+    QList<int> sinks;
+    const QList<QByteArray> lines =
+        server.pactl({QStringLiteral("list"), QStringLiteral("sink-inputs"), QStringLiteral("short")}).split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() > 1)
+            sinks << fields.at(1).toInt();
+    }
+    return sinks;
+}
+
+} // namespace
+
+void TestAuxOutputDeck::soundServerDeviceFallsBackAndReturns()
+{
+    plovis::test::PrivatePulseServer server;
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    server.exportToEnvironment();
+    plovis::setAuxAudioSinkFactoryForTesting({});
+    const auto restore = qScopeGuard([] {
+        plovis::setAuxAudioSinkFactoryForTesting("plovistestdevicesink");
+        qunsetenv("PULSE_SERVER");
+    });
+    const QString chosen = QStringLiteral("orvane_null_c");
+    plovis::test::LogCapture log;
+    {
+        AuxOutputDeck deck(0);
+        AuxOutputConfig config = deckConfig();
+        config.audioEnabled = true;
+        config.audioDeviceId = chosen;  // not there yet
+        deck.configure(config);
+        QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
+        QVERIFY(QTest::qWaitFor([&] { return log.contains(QStringLiteral("audio reopened on the default device")); },
+                                kWaitMs));
+        const int defaultSink = sinkIndex(server, QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA));
+        QVERIFY(QTest::qWaitFor([&] { return streamSinks(server) == QList<int>{defaultSink}; }, kWaitMs));
+
+        QVERIFY(!server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                               QStringLiteral("sink_name=%1").arg(chosen)})
+                     .isNull());
+        QVERIFY(QTest::qWaitFor([&] { return log.contains(QStringLiteral("(was on the default device)")); }, kWaitMs));
+        const int chosenSink = sinkIndex(server, chosen);
+        QVERIFY(chosenSink >= 0);
+        QVERIFY(QTest::qWaitFor([&] { return streamSinks(server) == QList<int>{chosenSink}; }, kWaitMs));
+        QVERIFY(deck.state() != State::Error);
+    }
+    QVERIFY(QTest::qWaitFor([] { return plovis::auxOutputThreadsRunning() == 0; }, kWaitMs));
 }
 
 PLOVIS_TEST_MAIN(TestAuxOutputDeck)
