@@ -87,7 +87,9 @@ private slots:
     void failedChosenDeviceFallsBackAndReturns();
     void failedChosenDeviceStaysSilentWithoutFallback();
     void outputLatencyIsMeasured();
+    void latencyRequestsDuringAJobMergeIntoOneRerun();
     void soundServerDeviceFallsBackAndReturns();
+    void outputWindowShowsThePictureOnX();
 
 private:
     QString media(const QString& name) const { return folder.filePath(name); }
@@ -483,6 +485,10 @@ void TestAuxOutputDeck::failedChosenDeviceFallsBackAndReturns()
     QVERIFY(QTest::qWaitFor([] { return plovis::test::openedTestDevices().contains(QString()); }, kWaitMs));
     QVERIFY(p->deviceCheckTimer->isActive());
     QVERIFY(deck.state() != State::Error);
+    // A failure right after the reopen is not answered again.
+    p->handleAudioDeviceFailure(QStringLiteral("lost again"));
+    QVERIFY(!p->audioReopenPending);
+    QVERIFY(!p->audioSilenced);
 
     plovis::test::setRefusedTestDevices({});
     plovis::setAuxAudioDeviceActiveCheckForTesting([](const QString& id) { return id == QLatin1String("desk"); });
@@ -528,6 +534,33 @@ void TestAuxOutputDeck::outputLatencyIsMeasured()
     // Both outputs run with the same latency.
     QCOMPARE(gst_pipeline_get_latency(GST_PIPELINE(p->videoOutput)), gst_pipeline_get_latency(GST_PIPELINE(p->audioOutput)));
     QCOMPARE(qint64(gst_pipeline_get_latency(GST_PIPELINE(p->videoOutput)) / GST_MSECOND), deck.outputLatencyMs());
+}
+
+void TestAuxOutputDeck::latencyRequestsDuringAJobMergeIntoOneRerun()
+{
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    deck.setKeystoneEditing(true, false);
+    AuxOutputDeckPrivate* p = AuxOutputDeckPrivate::of(&deck);
+    QVERIFY(p->videoOutput);
+    QVERIFY(QTest::qWaitFor([&] { return deck.outputLatencyMs() > 0 && !p->latencyJob->running; }, kWaitMs));
+
+    // As if a job were running: requests only mark one more run.
+    p->latencyJob->running = true;
+    p->requestLatencyUpdate(false);
+    QVERIFY(p->latencyJob->again);
+    QVERIFY(!p->latencyJob->recalculate);
+    p->requestLatencyUpdate(true);
+    p->requestLatencyUpdate(false);
+    QVERIFY(p->latencyJob->recalculate);
+    // The running job finishes: exactly one rerun starts, with the flags taken.
+    p->latencyJob->running = false;
+    p->finishLatencyJob(GST_CLOCK_TIME_NONE, nullptr);
+    QVERIFY(p->latencyJob->running);
+    QVERIFY(!p->latencyJob->again);
+    QVERIFY(!p->latencyJob->recalculate);
+    QVERIFY(QTest::qWaitFor([&] { return !p->latencyJob->running; }, kWaitMs));
+    QVERIFY(!p->latencyJob->again);
 }
 
 namespace {
@@ -595,6 +628,37 @@ void TestAuxOutputDeck::soundServerDeviceFallsBackAndReturns()
         QVERIFY(deck.state() != State::Error);
     }
     QVERIFY(QTest::qWaitFor([] { return plovis::auxOutputThreadsRunning() == 0; }, kWaitMs));
+}
+
+// Under Xvfb the output window is a real X window that the surface sink draws into.
+void TestAuxOutputDeck::outputWindowShowsThePictureOnX()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs a real X display (xvfb-run)");
+    QScreen* screen = QGuiApplication::primaryScreen();
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig(screen->name()));
+    const auto grab = [&] { return screen->grabWindow(deck.videoWindow()->winId()).toImage(); };
+    const auto litPixels = [](const QImage& image) {
+        int lit = 0;
+        for (int y = 0; y < image.height(); y += 8)
+            for (int x = 0; x < image.width(); x += 8)
+                lit += qGray(image.pixel(x, y)) > 64 ? 1 : 0;
+        return lit;
+    };
+    // The test picture with no source.
+    deck.setKeystoneEditing(true, false);
+    QVERIFY(QTest::qWaitFor([&] { return litPixels(grab()) > 0; }, kWaitMs));
+    deck.setKeystoneEditing(false, false);
+    QVERIFY(QTest::qWaitFor([&] { return litPixels(grab()) == 0; }, kWaitMs));  // idle: black
+
+    QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
+    QVERIFY(QTest::qWaitFor([&] { return litPixels(grab()) > 100; }, kWaitMs));
+    const QString shot = qEnvironmentVariable("ORVANE_AUX_OUTPUT_SHOT");
+    if (!shot.isEmpty())
+        grab().save(shot);
+    deck.setBlack(true);
+    QVERIFY(QTest::qWaitFor([&] { return litPixels(grab()) == 0; }, kWaitMs));
 }
 
 PLOVIS_TEST_MAIN(TestAuxOutputDeck)
