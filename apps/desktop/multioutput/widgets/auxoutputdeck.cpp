@@ -237,7 +237,7 @@ void AuxOutputDeckPrivate::releaseSource(std::shared_ptr<AuxSource>& ref)
     source->active = false;
     if (GstElement* playbin = source->playbin) {
         source->playbin = nullptr;
-        stopAuxPipelineDetached(playbin, source);
+        stopAuxPipelineDetached(playbin, QStringLiteral("AUX OUTPUT %1 source").arg(outputNumber()), source);
     }
 }
 
@@ -385,7 +385,7 @@ void AuxOutputDeckPrivate::pollSource(std::shared_ptr<AuxSource>& ref, bool isCu
     source->active = false;
     if (GstElement* playbin = source->playbin) {
         source->playbin = nullptr;
-        stopAuxPipelineDetached(playbin, second);
+        stopAuxPipelineDetached(playbin, QStringLiteral("AUX OUTPUT %1 source").arg(outputNumber()), second);
     }
 }
 

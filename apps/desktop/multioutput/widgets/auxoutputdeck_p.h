@@ -213,7 +213,8 @@ public:
 // Starts a detached deck thread (counted by auxOutputThreadsRunning).
 void startAuxThread(std::function<void()> work);
 // Stops a pipeline to NULL and drops it on a detached thread; `keep` is dropped after it.
-void stopAuxPipelineDetached(GstElement* pipeline, std::shared_ptr<void> keep = {},
+// A pipeline that does not stop is kept for good, with keep; label names it in the warning.
+void stopAuxPipelineDetached(GstElement* pipeline, const QString& label, std::shared_ptr<void> keep = {},
                              std::function<void()> after = {});
 // The text of an ERROR or WARNING message (fallback when it has none) and its debug string.
 QString auxBusMessageText(GstMessage* message, const QString& fallback, QString* debug = nullptr);

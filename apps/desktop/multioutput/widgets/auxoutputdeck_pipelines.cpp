@@ -242,24 +242,26 @@ int auxOutputThreadsRunning()
 void startAuxThread(std::function<void()> work)
 {
     ++threadsRunning;
+    auto task = std::make_shared<std::function<void()>>(std::move(work));
     try {
-        std::thread([work = std::move(work)] {
-            work();
+        std::thread([task] {
+            (*task)();
             --threadsRunning;
         }).detach();
     } catch (const std::system_error&) {
         // No thread: do the work here rather than leak what it would release.
-        work();
+        (*task)();
         --threadsRunning;
     }
 }
 
-void stopAuxPipelineDetached(GstElement* pipeline, std::shared_ptr<void> keep, std::function<void()> after)
+void stopAuxPipelineDetached(GstElement* pipeline, const QString& label, std::shared_ptr<void> keep,
+                             std::function<void()> after)
 {
     if (!pipeline)
         return;
-    startAuxThread([pipeline, keep = std::move(keep), after = std::move(after)]() mutable {
-        if (stopPipelineToNull(pipeline, QStringLiteral("aux output"))) {
+    startAuxThread([pipeline, label, keep = std::move(keep), after = std::move(after)]() mutable {
+        if (stopPipelineToNull(pipeline, label)) {
             gst_object_unref(pipeline);
             keep.reset();
         } else {
@@ -610,7 +612,8 @@ void AuxOutputDeckPrivate::closeVideoOutput()
         gst_object_unref(bus);
         ++*videoTeardowns;
         auto counter = videoTeardowns;
-        stopAuxPipelineDetached(pipeline, counter, [counter] { --*counter; });
+        stopAuxPipelineDetached(pipeline, QStringLiteral("AUX OUTPUT %1 output").arg(outputNumber()), counter,
+                                [counter] { --*counter; });
     }
     if (outputWindow)
         outputWindow->update();

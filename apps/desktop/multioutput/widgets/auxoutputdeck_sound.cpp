@@ -190,7 +190,7 @@ void AuxOutputDeckPrivate::closeAudioOutput()
     volumeElement = nullptr;
     GstElement* pipeline = audioOutput;
     audioOutput = nullptr;
-    stopAuxPipelineDetached(pipeline);
+    stopAuxPipelineDetached(pipeline, QStringLiteral("AUX OUTPUT %1 audio output").arg(outputNumber()));
 }
 
 void AuxOutputDeckPrivate::updateAudioVolume()
