@@ -355,7 +355,8 @@ void AuxOutputLink::pushVideoSample(GstSample* sample)
     const GstClockTime base = gst_element_get_base_time(videoOutput);
     const GstClockTime clock = gst_clock_get_time(auxSystemClock());
     GstClockTime now = clock > base ? clock - base : 0;
-    if (GST_CLOCK_TIME_IS_VALID(lastVideoPts) && now <= lastVideoPts)
+    // Pictures sent again at once stay at least 1 ms apart.
+    if (GST_CLOCK_TIME_IS_VALID(lastVideoPts) && now < lastVideoPts + GST_MSECOND)
         now = lastVideoPts + GST_MSECOND;
     lastVideoPts = now;
     GstBuffer* copy = gst_buffer_copy(lastVideoBuffer);

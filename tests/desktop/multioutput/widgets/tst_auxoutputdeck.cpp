@@ -83,6 +83,7 @@ private slots:
     void ndiWithoutSinkFailsWithoutScreen();
     void keystoneEditingOpensOutputWithoutSource();
     void switchingDeckOffReleasesEverything();
+    void pausedOutputKeepsSendingAndScalingKeepsPipelines();
     void fadeAndMuteSetTheVolume();
     void failedChosenDeviceFallsBackAndReturns();
     void failedChosenDeviceStaysSilentWithoutFallback();
@@ -427,6 +428,33 @@ void TestAuxOutputDeck::switchingDeckOffReleasesEverything()
     QVERIFY(deck.sourcePath().isEmpty());
     QVERIFY(!AuxOutputDeckPrivate::of(&deck)->prepared);
     QVERIFY(!AuxOutputDeckPrivate::of(&deck)->videoOutput);
+}
+
+void TestAuxOutputDeck::pausedOutputKeepsSendingAndScalingKeepsPipelines()
+{
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    QVERIFY(deck.load(media("clip.mkv"), false, 0, {}, {}));
+    QVERIFY(waitForState(deck, State::Paused));
+    AuxOutputDeckPrivate* p = AuxOutputDeckPrivate::of(&deck);
+    QVERIFY(QTest::qWaitFor([&] { return GST_CLOCK_TIME_IS_VALID(p->link->lastVideoPts); }, kWaitMs));
+
+    // Nothing new from a paused source: the last picture is sent again about every 500 ms.
+    const qint64 pushed = p->link->lastVideoPushMs;
+    QVERIFY(QTest::qWaitFor([&] { return p->link->lastVideoPushMs > pushed + 400; }, kWaitMs));
+    // The same picture twice at once still gets rising time stamps.
+    p->refreshOutputFrame();
+    const GstClockTime first = p->link->lastVideoPts;
+    p->refreshOutputFrame();
+    QVERIFY(p->link->lastVideoPts >= first + GST_MSECOND);
+
+    GstElement* output = p->videoOutput;
+    AuxOutputConfig fit = deckConfig();
+    fit.scaling = AuxOutputConfig::Scaling::Fit;
+    fit.keystone.corners[0] = QPointF(0.1, 0.1);
+    deck.configure(fit);
+    QCOMPARE(p->videoOutput, output);
+    QCOMPARE(deck.state(), State::Paused);
 }
 
 void TestAuxOutputDeck::fadeAndMuteSetTheVolume()
