@@ -1,0 +1,362 @@
+// The sound output of an extra output deck: its pipeline, the chosen device with the fall-back
+// to the default device and the return to the chosen one, volume, mute and fade, and the
+// latency job that gives the video and sound outputs one common latency.
+//
+// Linux backing: the device sink is "pulsesink" (the sound server's sink name is the device id;
+// none = the server's default); whether a chosen device is back is asked of the sound server's
+// device list (platform/audiodevices) on a thread of its own.
+
+#include "multioutput/widgets/auxoutputdeck_p.h"
+
+#include "audio/gapsilenceprobe.h"
+#include "gst/audio/audio_drift_follow.h"
+#include "platform/audiodevices/audiodevices.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcAuxOutput)
+
+namespace plovis {
+
+namespace {
+
+constexpr const char* kStereoCaps = "audio/x-raw,format=F32LE,rate=48000,channels=2,layout=interleaved";
+
+std::mutex testHooksMutex;
+QByteArray testSinkFactory;
+std::function<bool(const QString&)> testDeviceActiveCheck;
+
+QByteArray audioSinkFactory()
+{
+    std::lock_guard lock(testHooksMutex);
+    return testSinkFactory.isEmpty() ? QByteArrayLiteral("pulsesink") : testSinkFactory;
+}
+
+// Blocking: asks the sound server (or the test's answer). Not on the GUI thread.
+bool isAudioDeviceActive(const QString& id)
+{
+    if (id.isEmpty())
+        return false;
+    std::function<bool(const QString&)> check;
+    {
+        std::lock_guard lock(testHooksMutex);
+        check = testDeviceActiveCheck;
+    }
+    if (check)
+        return check(id);
+    const platform::AudioRenderDeviceList list = platform::listAudioRenderDevices(2000);
+    if (!list.ok)
+        return false;
+    for (const platform::AudioRenderDevice& device : list.devices) {
+        if (device.id == id)
+            return true;
+    }
+    return false;
+}
+
+QString withoutQuotes(QString text)
+{
+    return text.remove(QLatin1Char('"'));
+}
+
+std::optional<GstClockTime> queryMinLatency(GstElement* element)
+{
+    GstQuery* query = gst_query_new_latency();
+    std::optional<GstClockTime> result;
+    if (gst_element_query(element, query)) {
+        gboolean live = FALSE;
+        GstClockTime minimum = 0, maximum = 0;
+        gst_query_parse_latency(query, &live, &minimum, &maximum);
+        if (GST_CLOCK_TIME_IS_VALID(minimum))
+            result = minimum;
+    }
+    gst_query_unref(query);
+    return result;
+}
+
+// none: the pipeline goes back to computing its own latency.
+void setPipelineLatency(GstElement* pipeline, GstClockTime latency)
+{
+    if (gst_pipeline_get_latency(GST_PIPELINE(pipeline)) == latency)
+        return;
+    gst_pipeline_set_latency(GST_PIPELINE(pipeline), latency);
+    gst_bin_recalculate_latency(GST_BIN(pipeline));
+}
+
+} // namespace
+
+void setAuxAudioSinkFactoryForTesting(const QByteArray& factory)
+{
+    std::lock_guard lock(testHooksMutex);
+    testSinkFactory = factory;
+}
+
+void setAuxAudioDeviceActiveCheckForTesting(std::function<bool(const QString&)> check)
+{
+    std::lock_guard lock(testHooksMutex);
+    testDeviceActiveCheck = std::move(check);
+}
+
+// ---------------------------------------------------------------- sound output
+
+QString AuxOutputDeckPrivate::buildAudioOutputDescription() const
+{
+    if (!config.audioEnabled)
+        return {};
+    const QString head =
+        QStringLiteral("appsrc name=aux-audio-src is-live=true format=time do-timestamp=false block=false "
+                       "max-bytes=4000000 min-latency=%1 ! queue max-size-time=500000000 max-size-buffers=0 "
+                       "max-size-bytes=0 ! audioconvert ! audioresample ! %2 ! aux-idle-mixer. audiomixer "
+                       "name=aux-idle-mixer force-live=true ignore-inactive-pads=true ! %2 ! volume name=aux-volume ! ")
+            .arg(40 * GST_MSECOND)
+            .arg(QLatin1String(kStereoCaps));
+    // The drift follower sits right in front of the device sink, which it follows. The device
+    // id is set as a property after parsing, never written into the description.
+    const QString tail = QStringLiteral("plovisdriftfollow name=aux-audio-follow ! %1 name=aux-audio-sink")
+                             .arg(QString::fromLatin1(audioSinkFactory()));
+    return head + tail;
+}
+
+void AuxOutputDeckPrivate::openOutputDeckAudio()
+{
+    if (audioOutput || !videoOutput)
+        return;
+    const QString text = buildAudioOutputDescription();
+    if (text.isEmpty())
+        return;
+    registerDriftFollowElement();
+    GError* parseError = nullptr;
+    GstElement* pipeline = gst_parse_launch(text.toUtf8().constData(), &parseError);
+    if (parseError || !pipeline) {
+        qCWarning(lcAuxOutput).noquote() << "AUX OUTPUT" << outputNumber() << "audio output:"
+                                         << (parseError ? QString::fromUtf8(parseError->message) : QString());
+        if (parseError)
+            g_error_free(parseError);
+        if (pipeline)
+            gst_object_unref(pipeline);
+        return;
+    }
+    gst_object_ref_sink(pipeline);
+    const QByteArray name = QStringLiteral("aux-audio-%1").arg(outputNumber()).toUtf8();
+    gst_object_set_name(GST_OBJECT(pipeline), name.constData());
+    const bool chosen = !config.audioDeviceId.isEmpty() && !onDefaultDevice;
+    if (GstElement* sink = findAuxElement(pipeline, "aux-audio-sink")) {
+        if (chosen && g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "device"))
+            g_object_set(sink, "device", withoutQuotes(config.audioDeviceId).toUtf8().constData(), nullptr);
+        gst_object_unref(sink);
+    }
+    installBufferProbe(pipeline, "aux-audio-sink");
+    gst_pipeline_use_clock(GST_PIPELINE(pipeline), auxSystemClock());
+    GstElement* volume = findAuxElement(pipeline, "aux-volume");
+    volumeElement = volume;  // owned by the pipeline, which outlives the field
+    if (volume) {
+        gst_object_unref(volume);
+        g_object_set(volumeElement, "mute", gboolean(black), nullptr);
+    }
+    updateAudioVolume();
+    audioOutput = pipeline;
+    {
+        std::lock_guard lock(link->lock);
+        link->clearAudioOutput();
+        link->audioOutput = GST_ELEMENT(gst_object_ref(pipeline));
+        link->audioSrc = findAuxElement(pipeline, "aux-audio-src");
+    }
+    // A device sink may take its time to connect: the state change runs off the GUI thread.
+    gst_object_ref(pipeline);
+    startAuxThread([pipeline] {
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        gst_object_unref(pipeline);
+    });
+    if (onDefaultDevice && !config.audioDeviceId.isEmpty())
+        deviceCheckTimer->start();
+    else
+        deviceCheckTimer->stop();
+    qCInfo(lcAuxOutput).noquote() << "AUX OUTPUT" << outputNumber() << "audio open"
+                                  << (chosen ? "chosen device" : "default device");
+}
+
+void AuxOutputDeckPrivate::closeAudioOutput()
+{
+    deviceCheckTimer->stop();
+    if (!audioOutput)
+        return;
+    {
+        std::lock_guard lock(link->lock);
+        link->clearAudioOutput();
+    }
+    volumeElement = nullptr;
+    GstElement* pipeline = audioOutput;
+    audioOutput = nullptr;
+    stopAuxPipelineDetached(pipeline, QStringLiteral("AUX OUTPUT %1 audio output").arg(outputNumber()));
+}
+
+void AuxOutputDeckPrivate::updateAudioVolume()
+{
+    if (volumeElement)
+        g_object_set(volumeElement, "volume", audioMuted ? 0.0 : 1.0 - fadeLevel, nullptr);
+}
+
+void AuxOutputDeckPrivate::pollAudioBus()
+{
+    if (!audioOutput)
+        return;
+    GstBus* bus = gst_element_get_bus(audioOutput);
+    QString failure;
+    bool failed = false;
+    while (GstMessage* message = gst_bus_pop(bus)) {
+        const GstMessageType type = GST_MESSAGE_TYPE(message);
+        if ((type == GST_MESSAGE_ERROR || type == GST_MESSAGE_WARNING) && !failed) {
+            failure = auxBusMessageText(message, QStringLiteral("audio device"));
+            failed = true;
+        } else if (type == GST_MESSAGE_LATENCY) {
+            requestLatencyUpdate(true);
+        }
+        gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+    if (failed)
+        handleAudioDeviceFailure(failure);
+}
+
+void AuxOutputDeckPrivate::handleAudioDeviceFailure(const QString& message)
+{
+    if (audioSilenced || audioReopenPending || (sinceAudioReopen.isValid() && sinceAudioReopen.elapsed() < 5000))
+        return;
+    const bool followDefault = !q->followDefaultCheck || q->followDefaultCheck();
+    qCWarning(lcAuxOutput).noquote() << "AUX OUTPUT" << outputNumber() << "audio device failed:" << message
+                                     << "follow default=" << followDefault << "on default=" << onDefaultDevice;
+    const bool wasOnChosen = !config.audioDeviceId.isEmpty() && !onDefaultDevice;
+    if (wasOnChosen && !followDefault) {
+        audioSilenced = true;
+        deviceCheckTimer->start();
+        return;
+    }
+    audioReopenPending = true;
+    QTimer::singleShot(1000, q, [this, wasOnChosen] {
+        audioReopenPending = false;
+        if (!videoOutput || !config.enabled)
+            return;
+        if (wasOnChosen)
+            onDefaultDevice = true;
+        sinceAudioReopen.restart();
+        qCInfo(lcAuxOutput).noquote() << "AUX OUTPUT" << outputNumber() << "audio reopened on the default device";
+        closeAudioOutput();
+        openOutputDeckAudio();
+    });
+}
+
+void AuxOutputDeckPrivate::checkChosenAudioDevice()
+{
+    if (!videoOutput || config.audioDeviceId.isEmpty()) {
+        deviceCheckTimer->stop();
+        return;
+    }
+    if (audioOutput && !onDefaultDevice && !audioSilenced) {
+        deviceCheckTimer->stop();
+        return;
+    }
+    if (deviceCheckRunning)
+        return;
+    // The sound server may take a moment to answer: ask on a thread, answer on this one.
+    deviceCheckRunning = true;
+    const QString id = withoutQuotes(config.audioDeviceId);
+    QPointer<AuxOutputDeck> deck(q);
+    AuxOutputDeckPrivate* self = this;
+    startAuxThread([id, deck, self] {
+        const bool active = isAudioDeviceActive(id);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [deck, self, id, active] {
+                if (deck)
+                    self->finishChosenAudioDeviceCheck(active && withoutQuotes(self->config.audioDeviceId) == id);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AuxOutputDeckPrivate::finishChosenAudioDeviceCheck(bool active)
+{
+    deviceCheckRunning = false;
+    if (!active || !deviceCheckTimer->isActive() || !videoOutput)
+        return;
+    const bool wasSilent = !audioOutput || !onDefaultDevice;
+    qCInfo(lcAuxOutput).noquote() << "AUX OUTPUT" << outputNumber()
+                                  << "chosen audio device is back; audio moves back"
+                                  << (wasSilent ? "(was silent)" : "(was on the default device)");
+    onDefaultDevice = false;
+    audioSilenced = false;
+    deviceCheckTimer->stop();
+    closeAudioOutput();
+    openOutputDeckAudio();
+}
+
+// ---------------------------------------------------------------- latency
+
+void AuxOutputDeckPrivate::requestLatencyUpdate(bool recalculate)
+{
+    if (!videoOutput)
+        return;
+    bool expected = false;
+    if (!latencyJob->running.compare_exchange_strong(expected, true)) {
+        latencyJob->again = true;
+        if (recalculate)
+            latencyJob->recalculate = true;
+        return;
+    }
+    GstElement* video = GST_ELEMENT(gst_object_ref(videoOutput));
+    GstElement* audio = audioOutput ? GST_ELEMENT(gst_object_ref(audioOutput)) : nullptr;
+    QPointer<AuxOutputDeck> deck(q);
+    AuxOutputDeckPrivate* self = this;
+    auto job = latencyJob;
+    startAuxThread([video, audio, recalculate, deck, self, job] {
+        if (recalculate) {
+            gst_bin_recalculate_latency(GST_BIN(video));
+            if (audio)
+                gst_bin_recalculate_latency(GST_BIN(audio));
+        }
+        const std::optional<GstClockTime> v = queryMinLatency(video);
+        const std::optional<GstClockTime> a = audio ? queryMinLatency(audio) : std::nullopt;
+        GstClockTime latency = GST_CLOCK_TIME_NONE;
+        if (v || a)
+            latency = std::max(v.value_or(0), a.value_or(0));
+        if (GST_CLOCK_TIME_IS_VALID(latency)) {
+            if (audio) {
+                setPipelineLatency(video, latency);
+                setPipelineLatency(audio, latency);
+            } else {
+                setPipelineLatency(video, GST_CLOCK_TIME_NONE);
+            }
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [deck, self, job, video, audio, latency] {
+                job->running = false;
+                if (deck)
+                    self->finishLatencyJob(latency, video);
+                startAuxThread([video, audio] {
+                    gst_object_unref(video);
+                    if (audio)
+                        gst_object_unref(audio);
+                });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AuxOutputDeckPrivate::finishLatencyJob(GstClockTime latency, GstElement* jobVideoOutput)
+{
+    if (jobVideoOutput == videoOutput && GST_CLOCK_TIME_IS_VALID(latency)) {
+        const qint64 ms = qint64(latency / GST_MSECOND);
+        if (ms != outputLatencyMs) {
+            outputLatencyMs = ms;
+            qCInfo(lcAuxOutput).noquote() << "AUX OUTPUT" << outputNumber() << "output latency" << ms << "ms";
+        }
+    }
+    if (latencyJob->again.exchange(false))
+        requestLatencyUpdate(latencyJob->recalculate.exchange(false));
+}
+
+} // namespace plovis

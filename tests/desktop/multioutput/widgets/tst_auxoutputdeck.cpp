@@ -1,0 +1,693 @@
+// The extra output deck over real pipelines: a playbin source per file, the video output into a
+// fake sink (screen "*none*") or the offscreen output window, and the sound output on a test
+// device sink that can refuse devices.
+
+#include "multioutput/widgets/auxoutputdeck.h"
+#include "multioutput/widgets/auxoutputdeck_p.h"
+
+#include "support/logcapture.h"
+#include "support/mediagenerator.h"
+#include "support/privatepulseserver.h"
+#include "support/testdevicesink.h"
+#include "support/testmain.h"
+
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QWidget>
+
+using plovis::AuxLoopRange;
+using plovis::AuxOutputDeck;
+using plovis::AuxOutputDeckPrivate;
+using State = AuxOutputDeck::State;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+AuxOutputConfig deckConfig(const QString& screen = QString::fromLatin1(kNoOutputScreen))
+{
+    AuxOutputConfig config;
+    config.enabled = true;
+    config.screen = screen;
+    return config;
+}
+
+bool waitForState(AuxOutputDeck& deck, State state, int timeoutMs = kWaitMs)
+{
+    return QTest::qWaitFor([&] { return deck.state() == state; }, timeoutMs);
+}
+
+// Position once two readings 100 ms apart agree (after a seek has settled), -1 on time-out.
+qint64 settledPosition(AuxOutputDeck& deck)
+{
+    qint64 last = -2;
+    for (int i = 0; i < 100; ++i) {
+        QTest::qWait(100);
+        const qint64 now = deck.positionMs();
+        if (now >= 0 && now == last)
+            return now;
+        last = now;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestAuxOutputDeck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void newDeckAnswersWithoutSource();
+    void disabledDeckDoesNotLoad();
+    void loadGoodFilePausesThenPlays();
+    void loadBadFileEndsInError_data();
+    void loadBadFileEndsInError();
+    void preparedSourceStartsWithoutRebuild();
+    void preparedSourceWithOtherLoopIsRebuilt();
+    void loopRangeRepeatsWithoutEnding();
+    void endOfFileEndsAndPlayRestarts();
+    void holdPausesAndResumes();
+    void holdEndedByPauseAndSeek();
+    void stepFramesMovesByFrames();
+    void stopShowsBlackAndKeepsWindow();
+    void missingScreenFailsAndKeepsSource();
+    void ndiWithoutSinkFailsWithoutScreen();
+    void keystoneEditingOpensOutputWithoutSource();
+    void switchingDeckOffReleasesEverything();
+    void pausedOutputKeepsSendingAndScalingKeepsPipelines();
+    void fadeAndMuteSetTheVolume();
+    void failedChosenDeviceFallsBackAndReturns();
+    void failedChosenDeviceStaysSilentWithoutFallback();
+    void outputLatencyIsMeasured();
+    void latencyRequestsDuringAJobMergeIntoOneRerun();
+    void soundServerDeviceFallsBackAndReturns();
+    void outputWindowShowsThePictureOnX();
+
+private:
+    QString media(const QString& name) const { return folder.filePath(name); }
+
+    QTemporaryDir folder;
+    QTranslator english;
+};
+
+void TestAuxOutputDeck::initTestCase()
+{
+    plovis::test::ensureGStreamer();
+    QVERIFY(plovis::test::registerTestDeviceSink());
+    QVERIFY(english.load(QStringLiteral(":/i18n/plovis_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    QVERIFY(folder.isValid());
+    QString error;
+    plovis::test::MediaSpec clip;
+    clip.durationMs = 4000;
+    QVERIFY2(plovis::test::generateMediaFile(media("clip.mkv"), clip, &error), qPrintable(error));
+    plovis::test::MediaSpec shortClip;
+    shortClip.durationMs = 600;
+    QVERIFY2(plovis::test::generateMediaFile(media("short.mkv"), shortClip, &error), qPrintable(error));
+    QFile garbage(media("garbage.mkv"));
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(64 * 1024, 'x'));
+    garbage.close();
+    plovis::setAuxAudioSinkFactoryForTesting("plovistestdevicesink");
+}
+
+void TestAuxOutputDeck::cleanup()
+{
+    plovis::test::setRefusedTestDevices({});
+    plovis::setAuxAudioDeviceActiveCheckForTesting({});
+    // Pipelines stop on their own threads; let them finish between tests.
+    QVERIFY(QTest::qWaitFor([] { return plovis::auxOutputThreadsRunning() == 0; }, kWaitMs));
+}
+
+void TestAuxOutputDeck::cleanupTestCase()
+{
+    QVERIFY(QTest::qWaitFor([] { return plovis::auxOutputThreadsRunning() == 0; }, kWaitMs));
+}
+
+void TestAuxOutputDeck::newDeckAnswersWithoutSource()
+{
+    AuxOutputDeck deck(1);
+    QCOMPARE(deck.index(), 1);
+    QCOMPARE(deck.state(), State::Idle);
+    QVERIFY(deck.sourcePath().isEmpty());
+    QCOMPARE(deck.positionMs(), -1);
+    QCOMPARE(deck.durationMs(), -1);
+    QVERIFY(!deck.hasLoopRange());
+    QVERIFY(deck.grabOutputDeckFrame().isNull());
+    QVERIFY(!deck.videoWindow());
+    QCOMPARE(deck.outputLatencyMs(), 0);
+}
+
+void TestAuxOutputDeck::disabledDeckDoesNotLoad()
+{
+    AuxOutputDeck deck(0);
+    QSignalSpy changes(&deck, &AuxOutputDeck::stateChanged);
+    AuxOutputConfig config = deckConfig();
+    config.enabled = false;
+    deck.configure(config);
+    QVERIFY(!deck.load(media("clip.mkv"), true, 0, {}, {}));
+    QCOMPARE(deck.state(), State::Idle);
+    QVERIFY(changes.isEmpty());
+    QVERIFY(!AuxOutputDeckPrivate::of(&deck)->videoOutput);
+    deck.prepare(media("clip.mkv"), 0, {}, {});
+    QVERIFY(!AuxOutputDeckPrivate::of(&deck)->prepared);
+}
+
+void TestAuxOutputDeck::loadGoodFilePausesThenPlays()
+{
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    QVERIFY(deck.load(media("clip.mkv"), false, 0, {}, {}));
+    QCOMPARE(deck.state(), State::Loading);
+    QCOMPARE(deck.sourcePath(), media("clip.mkv"));
+    QVERIFY(waitForState(deck, State::Paused));
+    QVERIFY(qAbs(deck.durationMs() - 4000) < 200);
+    QCOMPARE(deck.positionMs(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return !deck.grabOutputDeckFrame().isNull(); }, kWaitMs));
+    QCOMPARE(deck.grabOutputDeckFrame().size(), QSize(320, 180));
+
+    deck.play();
+    QCOMPARE(deck.state(), State::Playing);
+    QVERIFY(QTest::qWaitFor([&] { return deck.positionMs() > 300; }, kWaitMs));
+    deck.pause();
+    QCOMPARE(deck.state(), State::Paused);
+}
+
+void TestAuxOutputDeck::loadBadFileEndsInError_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("not media") << QStringLiteral("garbage.mkv");
+    QTest::newRow("missing") << QStringLiteral("missing.mkv");
+}
+
+void TestAuxOutputDeck::loadBadFileEndsInError()
+{
+    QFETCH(QString, name);
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    QVERIFY(deck.load(media(name), true, 0, {}, {}));
+    QVERIFY(waitForState(deck, State::Error));
+    QVERIFY(!deck.errorText().isEmpty());
+    QCOMPARE(deck.sourcePath(), media(name));
+    QCOMPARE(deck.positionMs(), -1);
+    QVERIFY(deck.grabOutputDeckFrame().isNull());
+    // The outputs survive a bad file: the next good one plays.
+    QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
+    QVERIFY(deck.errorText().isEmpty());
+    QVERIFY(waitForState(deck, State::Playing));
+}
+
+void TestAuxOutputDeck::preparedSourceStartsWithoutRebuild()
+{
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    QVERIFY(deck.load(media("short.mkv"), false, 0, {}, {}));
+    deck.prepare(media("clip.mkv"), 1000, {}, {});
+    QVERIFY(QTest::qWaitFor([&] { return deck.isPreparedReady(media("clip.mkv"), {}); }, kWaitMs));
+    QVERIFY(!deck.isPreparedReady(media("clip.mkv"), {500, 1500}));
+    QVERIFY(waitForState(deck, State::Paused));
+    const auto prepared = AuxOutputDeckPrivate::of(&deck)->prepared;
+
+    QSignalSpy changes(&deck, &AuxOutputDeck::stateChanged);
+    QVERIFY(deck.load(media("clip.mkv"), true, 1020, {}, {}));
+    QCOMPARE(deck.state(), State::Playing);
+    QCOMPARE(changes.size(), 1);  // straight to Playing, no Loading
+    QCOMPARE(AuxOutputDeckPrivate::of(&deck)->current, prepared);
+    QVERIFY(!AuxOutputDeckPrivate::of(&deck)->prepared);
+    QVERIFY(QTest::qWaitFor([&] { return deck.positionMs() > 1100; }, kWaitMs));
+}
+
+void TestAuxOutputDeck::preparedSourceWithOtherLoopIsRebuilt()
+{
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    deck.prepare(media("clip.mkv"), 0, {}, {});
+    QVERIFY(QTest::qWaitFor([&] { return deck.isPreparedReady(media("clip.mkv"), {5000, 1000}); }, kWaitMs));
+    const auto prepared = AuxOutputDeckPrivate::of(&deck)->prepared;
+    QVERIFY(deck.load(media("clip.mkv"), false, 0, {500, 1500}, {}));
+    QCOMPARE(deck.state(), State::Loading);
+    QVERIFY(AuxOutputDeckPrivate::of(&deck)->current != prepared);
+    QVERIFY(!AuxOutputDeckPrivate::of(&deck)->prepared);
+    QVERIFY(!prepared->playbin);  // released
+    QVERIFY(deck.hasLoopRange());
+    QVERIFY(waitForState(deck, State::Paused));
+    QCOMPARE(settledPosition(deck), 500);
+}
+
+void TestAuxOutputDeck::loopRangeRepeatsWithoutEnding()
+{
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    QSignalSpy ended(&deck, &AuxOutputDeck::ended);
+    QVERIFY(deck.load(media("clip.mkv"), true, 0, {500, 1200}, {}));
+    QVERIFY(waitForState(deck, State::Playing));
+    // Past two loop lengths the deck still plays inside its range.
+    QTest::qWait(2500);
+    QCOMPARE(deck.state(), State::Playing);
+    QVERIFY(ended.isEmpty());
+    const qint64 position = deck.positionMs();
+    QVERIFY2(position >= 0 && position < 1300, qPrintable(QString::number(position)));
+}
+
+void TestAuxOutputDeck::endOfFileEndsAndPlayRestarts()
+{
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    QSignalSpy ended(&deck, &AuxOutputDeck::ended);
+    QVERIFY(deck.load(media("short.mkv"), true, 0, {}, {}));
+    QVERIFY(ended.wait(kWaitMs));
+    QCOMPARE(deck.state(), State::Ended);
+    deck.play();
+    QCOMPARE(deck.state(), State::Playing);
+    QVERIFY(ended.wait(kWaitMs));
+    QCOMPARE(ended.size(), 2);
+}
+
+void TestAuxOutputDeck::holdPausesAndResumes()
+{
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
+    QVERIFY(waitForState(deck, State::Playing));
+    QVERIFY(QTest::qWaitFor([&] { return deck.positionMs() > 100; }, kWaitMs));
+
+    deck.holdFor(0);
+    QCOMPARE(AuxOutputDeckPrivate::of(&deck)->holdGeneration, quint64(0));
+    deck.holdFor(600);
+    QCOMPARE(deck.state(), State::Playing);
+    QVERIFY(AuxOutputDeckPrivate::of(&deck)->holdGeneration != 0);
+    const qint64 held = settledPosition(deck);
+    QVERIFY(held > 0);
+    deck.play();  // ignored during a hold
+    QVERIFY(qAbs(deck.positionMs() - held) <= 10);
+    // A second hold replaces the first; only it resumes.
+    deck.holdFor(1500);
+    QTest::qWait(700);
+    QVERIFY(qAbs(deck.positionMs() - held) <= 10);
+    QVERIFY(QTest::qWaitFor([&] { return deck.positionMs() > held + 100; }, kWaitMs));
+    QCOMPARE(deck.state(), State::Playing);
+    QCOMPARE(AuxOutputDeckPrivate::of(&deck)->holdGeneration, quint64(0));
+}
+
+void TestAuxOutputDeck::holdEndedByPauseAndSeek()
+{
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
+    QVERIFY(waitForState(deck, State::Playing));
+
+    deck.holdFor(3000);
+    deck.seek(1000);  // ends the hold at once
+    QCOMPARE(AuxOutputDeckPrivate::of(&deck)->holdGeneration, quint64(0));
+    QVERIFY(QTest::qWaitFor([&] { return deck.positionMs() > 1100; }, kWaitMs));
+
+    deck.holdFor(300);
+    deck.pause();
+    QCOMPARE(deck.state(), State::Paused);
+    const qint64 paused = settledPosition(deck);
+    QTest::qWait(600);  // the hold's end must not resume a paused deck
+    QCOMPARE(deck.state(), State::Paused);
+    QVERIFY(qAbs(deck.positionMs() - paused) <= 10);
+}
+
+void TestAuxOutputDeck::stepFramesMovesByFrames()
+{
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    QVERIFY(deck.load(media("clip.mkv"), false, 1000, {}, {}));
+    QVERIFY(waitForState(deck, State::Paused));
+    QCOMPARE(settledPosition(deck), 1000);
+    deck.stepFrames(1);  // 25 fps: 40 ms
+    QCOMPARE(settledPosition(deck), 1040);
+    deck.stepFrames(-100);
+    QCOMPARE(settledPosition(deck), 0);
+    deck.play();
+    deck.stepFrames(1);  // a playing deck pauses first
+    QCOMPARE(deck.state(), State::Paused);
+}
+
+void TestAuxOutputDeck::stopShowsBlackAndKeepsWindow()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QVERIFY(screen);
+    AuxOutputDeck deck(1);
+    deck.configure(deckConfig(screen->name()));
+    QVERIFY(deck.videoWindow());
+    QCOMPARE(deck.videoWindow()->objectName(), QStringLiteral("auxOutputWindow3"));
+    QCOMPARE(deck.videoWindow()->windowTitle(), QStringLiteral("Orvane Output 3"));
+    QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
+    QVERIFY(waitForState(deck, State::Playing));
+    QVERIFY(deck.videoWindow()->isVisible());
+    QCOMPARE(deck.videoWindow()->geometry(), screen->geometry());
+
+    deck.stop();
+    QCOMPARE(deck.state(), State::Idle);
+    QVERIFY(deck.sourcePath().isEmpty());
+    QCOMPARE(deck.positionMs(), -1);
+    QVERIFY(deck.grabOutputDeckFrame().isNull());
+    QVERIFY(deck.videoWindow()->isVisible());
+    QVERIFY(AuxOutputDeckPrivate::of(&deck)->videoOutput);
+    QVERIFY(AuxOutputDeckPrivate::of(&deck)->keystoneShader->uniforms().blank);
+}
+
+void TestAuxOutputDeck::missingScreenFailsAndKeepsSource()
+{
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    QVERIFY(deck.load(media("clip.mkv"), false, 0, {}, {}));
+    QVERIFY(waitForState(deck, State::Paused));
+
+    plovis::test::LogCapture log;
+    // The old output is still stopping: the deck retries until it is gone, then fails.
+    deck.configure(deckConfig(QStringLiteral("Unplugged monitor")));
+    QVERIFY(waitForState(deck, State::Error));
+    QVERIFY(log.contains(QStringLiteral("screen not found")));
+    QVERIFY(!deck.load(media("short.mkv"), true, 0, {}, {}));
+    QCOMPARE(deck.state(), State::Error);
+    QCOMPARE(deck.errorText(), QStringLiteral("The selected monitor is not connected."));
+    QCOMPARE(deck.sourcePath(), media("clip.mkv"));
+    QVERIFY(deck.videoWindow());
+    QVERIFY(!deck.videoWindow()->isVisible());
+}
+
+void TestAuxOutputDeck::ndiWithoutSinkFailsWithoutScreen()
+{
+    if (GstElementFactory* factory = gst_element_factory_find("ndisink")) {
+        gst_object_unref(factory);
+        QSKIP("an NDI sink is installed");
+    }
+    AuxOutputDeck deck(0);
+    AuxOutputConfig config = deckConfig();
+    config.ndiName = QStringLiteral("Studio");
+    deck.configure(config);
+    QVERIFY(!deck.load(media("clip.mkv"), true, 0, {}, {}));
+    QCOMPARE(deck.state(), State::Error);
+    QCOMPARE(deck.errorText(), QStringLiteral("NDI sink not available (GStreamer NDI plugin / NDI runtime)."));
+
+    // With a screen the window runs alone.
+    config.screen = QGuiApplication::primaryScreen()->name();
+    deck.configure(config);
+    QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
+    QVERIFY(waitForState(deck, State::Playing));
+}
+
+void TestAuxOutputDeck::keystoneEditingOpensOutputWithoutSource()
+{
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    QVERIFY(!AuxOutputDeckPrivate::of(&deck)->videoOutput);
+    deck.setKeystoneEditing(true, false);
+    QVERIFY(AuxOutputDeckPrivate::of(&deck)->videoOutput);
+    const plovis::AuxKeystoneUniforms u = AuxOutputDeckPrivate::of(&deck)->keystoneShader->uniforms();
+    QVERIFY(u.hatch);
+    QVERIFY(!u.blank);
+    deck.setKeystoneEditing(false, false);
+    QVERIFY(AuxOutputDeckPrivate::of(&deck)->keystoneShader->uniforms().blank);
+}
+
+void TestAuxOutputDeck::switchingDeckOffReleasesEverything()
+{
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
+    deck.prepare(media("short.mkv"), 0, {}, {});
+    QVERIFY(waitForState(deck, State::Playing));
+    AuxOutputConfig off = deckConfig();
+    off.enabled = false;
+    deck.configure(off);
+    QCOMPARE(deck.state(), State::Idle);
+    QVERIFY(deck.sourcePath().isEmpty());
+    QVERIFY(!AuxOutputDeckPrivate::of(&deck)->prepared);
+    QVERIFY(!AuxOutputDeckPrivate::of(&deck)->videoOutput);
+}
+
+void TestAuxOutputDeck::pausedOutputKeepsSendingAndScalingKeepsPipelines()
+{
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    QVERIFY(deck.load(media("clip.mkv"), false, 0, {}, {}));
+    QVERIFY(waitForState(deck, State::Paused));
+    AuxOutputDeckPrivate* p = AuxOutputDeckPrivate::of(&deck);
+    QVERIFY(QTest::qWaitFor([&] { return GST_CLOCK_TIME_IS_VALID(p->link->lastVideoPts); }, kWaitMs));
+
+    // Nothing new from a paused source: the last picture is sent again about every 500 ms.
+    const qint64 pushed = p->link->lastVideoPushMs;
+    QVERIFY(QTest::qWaitFor([&] { return p->link->lastVideoPushMs > pushed + 400; }, kWaitMs));
+    // The same picture twice at once still gets rising time stamps.
+    p->refreshOutputFrame();
+    const GstClockTime first = p->link->lastVideoPts;
+    p->refreshOutputFrame();
+    QVERIFY(p->link->lastVideoPts >= first + GST_MSECOND);
+
+    GstElement* output = p->videoOutput;
+    AuxOutputConfig fit = deckConfig();
+    fit.scaling = AuxOutputConfig::Scaling::Fit;
+    fit.keystone.corners[0] = QPointF(0.1, 0.1);
+    deck.configure(fit);
+    QCOMPARE(p->videoOutput, output);
+    QCOMPARE(deck.state(), State::Paused);
+}
+
+void TestAuxOutputDeck::fadeAndMuteSetTheVolume()
+{
+    AuxOutputDeck deck(0);
+    AuxOutputConfig config = deckConfig();
+    config.audioEnabled = true;
+    deck.configure(config);
+    QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
+    AuxOutputDeckPrivate* p = AuxOutputDeckPrivate::of(&deck);
+    QVERIFY(p->audioOutput);
+    QVERIFY(p->volumeElement);
+    const auto volume = [&] {
+        double value = -1;
+        g_object_get(p->volumeElement, "volume", &value, nullptr);
+        return value;
+    };
+    deck.setFadeLevel(0.25);
+    QCOMPARE(volume(), 0.75);
+    deck.setFadeLevel(0.2505);  // below the step
+    QCOMPARE(p->fadeLevel, 0.25);
+    deck.setAudioMuted(true);
+    QCOMPARE(volume(), 0.0);
+    deck.setFadeLevel(1.5);
+    QCOMPARE(p->fadeLevel, 1.0);
+    QCOMPARE(volume(), 0.0);
+    deck.setAudioMuted(false);
+    QCOMPARE(volume(), 0.0);
+    deck.setFadeLevel(0.0);
+    QCOMPARE(volume(), 1.0);
+    deck.setBlack(true);
+    gboolean mute = FALSE;
+    g_object_get(p->volumeElement, "mute", &mute, nullptr);
+    QVERIFY(mute);
+    deck.stop();
+    g_object_get(p->volumeElement, "mute", &mute, nullptr);
+    QVERIFY(!mute);
+}
+
+void TestAuxOutputDeck::failedChosenDeviceFallsBackAndReturns()
+{
+    plovis::test::setRefusedTestDevices({QStringLiteral("desk")});
+    plovis::test::clearOpenedTestDevices();
+    plovis::setAuxAudioDeviceActiveCheckForTesting([](const QString&) { return false; });
+    plovis::test::LogCapture log;
+    AuxOutputDeck deck(0);
+    AuxOutputConfig config = deckConfig();
+    config.audioEnabled = true;
+    config.audioDeviceId = QStringLiteral("de\"sk");  // quotes are dropped
+    deck.configure(config);
+    QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
+    QVERIFY(QTest::qWaitFor([&] { return log.contains(QStringLiteral("audio reopened on the default device")); },
+                            kWaitMs));
+    AuxOutputDeckPrivate* p = AuxOutputDeckPrivate::of(&deck);
+    QVERIFY(p->onDefaultDevice);
+    QVERIFY(QTest::qWaitFor([] { return plovis::test::openedTestDevices().contains(QString()); }, kWaitMs));
+    QVERIFY(p->deviceCheckTimer->isActive());
+    QVERIFY(deck.state() != State::Error);
+    // A failure right after the reopen is not answered again.
+    p->handleAudioDeviceFailure(QStringLiteral("lost again"));
+    QVERIFY(!p->audioReopenPending);
+    QVERIFY(!p->audioSilenced);
+
+    plovis::test::setRefusedTestDevices({});
+    plovis::setAuxAudioDeviceActiveCheckForTesting([](const QString& id) { return id == QLatin1String("desk"); });
+    QVERIFY(QTest::qWaitFor([&] { return log.contains(QStringLiteral("(was on the default device)")); }, kWaitMs));
+    QVERIFY(!p->onDefaultDevice);
+    QVERIFY(QTest::qWaitFor([] { return plovis::test::openedTestDevices().contains(QStringLiteral("desk")); },
+                            kWaitMs));
+}
+
+void TestAuxOutputDeck::failedChosenDeviceStaysSilentWithoutFallback()
+{
+    plovis::test::setRefusedTestDevices({QStringLiteral("desk")});
+    plovis::setAuxAudioDeviceActiveCheckForTesting([](const QString&) { return false; });
+    plovis::test::LogCapture log;
+    AuxOutputDeck deck(0);
+    deck.followDefaultCheck = [] { return false; };
+    AuxOutputConfig config = deckConfig();
+    config.audioEnabled = true;
+    config.audioDeviceId = QStringLiteral("desk");
+    deck.configure(config);
+    QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
+    AuxOutputDeckPrivate* p = AuxOutputDeckPrivate::of(&deck);
+    QVERIFY(QTest::qWaitFor([&] { return p->audioSilenced; }, kWaitMs));
+    QTest::qWait(1500);
+    QVERIFY(!log.contains(QStringLiteral("audio reopened on the default device")));
+    QVERIFY(p->deviceCheckTimer->isActive());
+
+    plovis::test::setRefusedTestDevices({});
+    plovis::setAuxAudioDeviceActiveCheckForTesting([](const QString&) { return true; });
+    QVERIFY(QTest::qWaitFor([&] { return log.contains(QStringLiteral("(was silent)")); }, kWaitMs));
+    QVERIFY(!p->audioSilenced);
+}
+
+void TestAuxOutputDeck::outputLatencyIsMeasured()
+{
+    AuxOutputDeck deck(0);
+    AuxOutputConfig config = deckConfig();
+    config.audioEnabled = true;
+    deck.configure(config);
+    QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
+    QVERIFY(QTest::qWaitFor([&] { return deck.outputLatencyMs() >= 40; }, kWaitMs));
+    AuxOutputDeckPrivate* p = AuxOutputDeckPrivate::of(&deck);
+    // Both outputs run with the same latency.
+    QCOMPARE(gst_pipeline_get_latency(GST_PIPELINE(p->videoOutput)), gst_pipeline_get_latency(GST_PIPELINE(p->audioOutput)));
+    QCOMPARE(qint64(gst_pipeline_get_latency(GST_PIPELINE(p->videoOutput)) / GST_MSECOND), deck.outputLatencyMs());
+}
+
+void TestAuxOutputDeck::latencyRequestsDuringAJobMergeIntoOneRerun()
+{
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    deck.setKeystoneEditing(true, false);
+    AuxOutputDeckPrivate* p = AuxOutputDeckPrivate::of(&deck);
+    QVERIFY(p->videoOutput);
+    QVERIFY(QTest::qWaitFor([&] { return deck.outputLatencyMs() > 0 && !p->latencyJob->running; }, kWaitMs));
+
+    // As if a job were running: requests only mark one more run.
+    p->latencyJob->running = true;
+    p->requestLatencyUpdate(false);
+    QVERIFY(p->latencyJob->again);
+    QVERIFY(!p->latencyJob->recalculate);
+    p->requestLatencyUpdate(true);
+    p->requestLatencyUpdate(false);
+    QVERIFY(p->latencyJob->recalculate);
+    // The running job finishes: exactly one rerun starts, with the flags taken.
+    p->latencyJob->running = false;
+    p->finishLatencyJob(GST_CLOCK_TIME_NONE, nullptr);
+    QVERIFY(p->latencyJob->running);
+    QVERIFY(!p->latencyJob->again);
+    QVERIFY(!p->latencyJob->recalculate);
+    QVERIFY(QTest::qWaitFor([&] { return !p->latencyJob->running; }, kWaitMs));
+    QVERIFY(!p->latencyJob->again);
+}
+
+namespace {
+
+// The index of the sound server's sink of that name, -1 when there is none.
+int sinkIndex(const plovis::test::PrivatePulseServer& server, const QString& name)
+{
+    const QList<QByteArray> lines = server.pactl({QStringLiteral("list"), QStringLiteral("sinks"), QStringLiteral("short")}).split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() > 1 && fields.at(1) == name.toUtf8())
+            return fields.at(0).toInt();
+    }
+    return -1;
+}
+
+// The sinks the server's playback streams play on.
+QList<int> streamSinks(const plovis::test::PrivatePulseServer& server)
+{
+    QList<int> sinks;
+    const QList<QByteArray> lines =
+        server.pactl({QStringLiteral("list"), QStringLiteral("sink-inputs"), QStringLiteral("short")}).split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() > 1)
+            sinks << fields.at(1).toInt();
+    }
+    return sinks;
+}
+
+} // namespace
+
+void TestAuxOutputDeck::soundServerDeviceFallsBackAndReturns()
+{
+    plovis::test::PrivatePulseServer server;
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    server.exportToEnvironment();
+    plovis::setAuxAudioSinkFactoryForTesting({});
+    const auto restore = qScopeGuard([] {
+        plovis::setAuxAudioSinkFactoryForTesting("plovistestdevicesink");
+        qunsetenv("PULSE_SERVER");
+    });
+    const QString chosen = QStringLiteral("orvane_null_c");
+    plovis::test::LogCapture log;
+    {
+        AuxOutputDeck deck(0);
+        AuxOutputConfig config = deckConfig();
+        config.audioEnabled = true;
+        config.audioDeviceId = chosen;  // not there yet
+        deck.configure(config);
+        QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
+        QVERIFY(QTest::qWaitFor([&] { return log.contains(QStringLiteral("audio reopened on the default device")); },
+                                kWaitMs));
+        const int defaultSink = sinkIndex(server, QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA));
+        QVERIFY(QTest::qWaitFor([&] { return streamSinks(server) == QList<int>{defaultSink}; }, kWaitMs));
+
+        QVERIFY(!server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                               QStringLiteral("sink_name=%1").arg(chosen)})
+                     .isNull());
+        QVERIFY(QTest::qWaitFor([&] { return log.contains(QStringLiteral("(was on the default device)")); }, kWaitMs));
+        const int chosenSink = sinkIndex(server, chosen);
+        QVERIFY(chosenSink >= 0);
+        QVERIFY(QTest::qWaitFor([&] { return streamSinks(server) == QList<int>{chosenSink}; }, kWaitMs));
+        QVERIFY(deck.state() != State::Error);
+    }
+    QVERIFY(QTest::qWaitFor([] { return plovis::auxOutputThreadsRunning() == 0; }, kWaitMs));
+}
+
+// Under Xvfb the output window is a real X window that the surface sink draws into.
+void TestAuxOutputDeck::outputWindowShowsThePictureOnX()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs a real X display (xvfb-run)");
+    QScreen* screen = QGuiApplication::primaryScreen();
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig(screen->name()));
+    const auto grab = [&] { return screen->grabWindow(deck.videoWindow()->winId()).toImage(); };
+    const auto litPixels = [](const QImage& image) {
+        int lit = 0;
+        for (int y = 0; y < image.height(); y += 8)
+            for (int x = 0; x < image.width(); x += 8)
+                lit += qGray(image.pixel(x, y)) > 64 ? 1 : 0;
+        return lit;
+    };
+    // The test picture with no source.
+    deck.setKeystoneEditing(true, false);
+    QVERIFY(QTest::qWaitFor([&] { return litPixels(grab()) > 0; }, kWaitMs));
+    deck.setKeystoneEditing(false, false);
+    QVERIFY(QTest::qWaitFor([&] { return litPixels(grab()) == 0; }, kWaitMs));  // idle: black
+
+    QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
+    QVERIFY(QTest::qWaitFor([&] { return litPixels(grab()) > 100; }, kWaitMs));
+    const QString shot = qEnvironmentVariable("ORVANE_AUX_OUTPUT_SHOT");
+    if (!shot.isEmpty())
+        grab().save(shot);
+    deck.setBlack(true);
+    QVERIFY(QTest::qWaitFor([&] { return litPixels(grab()) == 0; }, kWaitMs));
+}
+
+PLOVIS_TEST_MAIN(TestAuxOutputDeck)
+#include "tst_auxoutputdeck.moc"
