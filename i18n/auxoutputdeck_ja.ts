@@ -15,9 +15,5 @@
         <source>NDI %1</source>
         <translation>NDI %1</translation>
     </message>
-    <message id="settings.video_output.display_none">
-        <source>None</source>
-        <translation>なし</translation>
-    </message>
 </context>
 </TS>
