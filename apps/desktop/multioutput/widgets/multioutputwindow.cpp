@@ -6,12 +6,9 @@
 #include "audio/audiooutputdevicemonitor.h"
 #include "multioutput/ndioutputregistry.h"
 #include "multioutput/widgets/auxoutputdeck.h"
+#include "multioutput/widgets/multioutputwindow_deckcolumn_p.h"
 #include "playlist/playlistmodel.h"
 
-#if __has_include("multioutput/widgets/multioutputwindow_deckcolumn_p.h")
-#include "multioutput/widgets/multioutputwindow_deckcolumn_p.h"
-#define PLOVIS_MULTIOUTPUT_HAS_DECKCOLUMN_TEXTS 1
-#endif
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -195,9 +192,9 @@ MultiOutputWindow::~MultiOutputWindow()
         if (deck)
             disconnect(deck, nullptr, this, nullptr);
     }
-    // The keystone window belongs to the window's parent; without one nobody else would delete it.
-    if (keystoneWin && !keystoneWin->parent())
-        delete keystoneWin.data();
+    // The keystone window is a sibling under the window's parent, but its rows act on this
+    // window: it goes with it.
+    delete keystoneWin.data();
 }
 
 void MultiOutputWindow::retranslate()
@@ -219,11 +216,12 @@ void MultiOutputWindow::retranslate()
     if (keystoneWin)
         keystoneWin->setWindowTitle(qtTrId("keystone.window_title"));
     refreshScreenTable();
-#ifdef PLOVIS_MULTIOUTPUT_HAS_DECKCOLUMN_TEXTS
     for (int i = 0; i < kDeckCount; ++i)
         MultiOutputWindowDeckColumn::retranslate(*this, i);
-#endif
     updateDeckStatus();
+    // The assign bar's texts are rewritten only when forced.
+    assignments.barItemId = MultiOutputAssignmentState::kNoBarItem;
+    refreshAssignBar();
 }
 
 void MultiOutputWindow::reloadNdiAssignments()

@@ -36,8 +36,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcAssign, "orvane.multioutput")
 
-// The deck-column text table holds this ID; it is looked up here only for the target summary.
-constexpr char kNoWindowTextId[] = "settings.video_output.display_none";
 constexpr auto kUnassignedCellColour = "#73757E";
 
 // Only the first URL of a drag counts, and only when it names a local file.
@@ -340,7 +338,7 @@ QString MultiOutputWindow::outputTargetSummary(int deckIndex) const
     const QString& screen = config.aux[deckIndex].screen;
     const bool ndi = !ndiOutputNames[deckIndex].isEmpty();
     if (screen == QLatin1String(kNoOutputScreen))
-        return ndi ? QStringLiteral("NDI") : qtTrId(kNoWindowTextId);
+        return ndi ? QStringLiteral("NDI") : qtTrId("settings.video_output.display_none");
     QString text = QStringLiteral("Monitor");
     if (!screen.isEmpty()) {
         text = screen;

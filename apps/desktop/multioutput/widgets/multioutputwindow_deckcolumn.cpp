@@ -32,12 +32,6 @@ namespace plovis {
 
 namespace {
 
-// Text IDs whose entries live in the media-assignment and NDI translation pairs, which also
-// use them; named here so this file does not claim them.
-constexpr char kAssignTextId[] = "multi_output.assign";
-constexpr char kClearTextId[] = "multi_output.clear";
-constexpr char kOutputTitleTextId[] = "multi_output.output_title";
-
 bool validDeck(int deckIndex)
 {
     return deckIndex >= 0 && deckIndex < MultiOutputWindow::kDeckCount;
@@ -247,7 +241,7 @@ void MultiOutputWindowDeckColumn::chooseFileForRow(MultiOutputWindow& window, in
     // Starts where the row's current file lies; unlike the playlist menu there is no fallback
     // to the folder of the clip's own file.
     const QString current = window.assignments.assignedPaths[deckIndex].value(itemId);
-    const QString file = QFileDialog::getOpenFileName(&window, qtTrId(kAssignTextId),
+    const QString file = QFileDialog::getOpenFileName(&window, qtTrId("multi_output.assign"),
                                                       QFileInfo(current).absolutePath(), QString());
     if (!file.isEmpty())
         window.assignItemToOutputDeck(deckIndex, itemId, file);
@@ -378,7 +372,7 @@ void MultiOutputWindowDeckColumn::retranslate(MultiOutputWindow& window, int dec
     if (!c.groupBox)
         return;
     const int n = outputNumber(deckIndex);
-    c.titleLabel->setText(qtTrId(kOutputTitleTextId).arg(n));
+    c.titleLabel->setText(qtTrId("multi_output.output_title").arg(n));
     c.enabledCheck->setText(qtTrId("routing.enabled"));
     c.displayLabel->setText(qtTrId("multi_output.display"));
     c.ndiLabel->setText(qtTrId("ndi_outputs.destination"));
@@ -403,8 +397,8 @@ void MultiOutputWindowDeckColumn::retranslate(MultiOutputWindow& window, int dec
     c.rowsTable->setHorizontalHeaderLabels({QStringLiteral("#"), qtTrId("multi_output.column.on_air"),
                                             qtTrId("multi_output.column.this_output").arg(n)});
 
-    c.assignButton->setText(qtTrId(kAssignTextId));
-    c.clearButton->setText(qtTrId(kClearTextId));
+    c.assignButton->setText(qtTrId("multi_output.assign"));
+    c.clearButton->setText(qtTrId("multi_output.clear"));
     c.takeButton->setText(QStringLiteral("TAKE"));
     c.playButton->setText(QStringLiteral("PLAY"));
     c.pauseButton->setText(QStringLiteral("PAUSE"));

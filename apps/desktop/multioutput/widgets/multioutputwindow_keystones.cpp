@@ -3,6 +3,7 @@
 // shows the target, the screen keystone table of the keystone window, and the keystone editor.
 
 #include "multioutput/widgets/multioutputwindow.h"
+#include "multioutput/widgets/screendisplayname.h"
 
 #include "app/widgets/uimetrics.h"
 #include "multioutput/widgets/auxoutputdeck.h"
@@ -45,20 +46,6 @@ const QString kCorrectedStyle = QStringLiteral("color: #2BD1BE;");
 // The range the keystone text form reads back; stored corners must stay inside it.
 constexpr double kStoredCornerMin = -0.5;
 constexpr double kStoredCornerMax = 1.5;
-
-// "n: name (WxH)" in physical pixels, n counted from 1 in the application's screen list. The
-// placeholders are filled at once, so a screen name holding "%2" stays as it is.
-QString screenListLabel(QScreen* screen)
-{
-    if (!screen)
-        return {};
-    const int number = int(QGuiApplication::screens().indexOf(screen)) + 1;
-    const QRect geometry = screen->geometry();
-    const double ratio = screen->devicePixelRatio();
-    return QStringLiteral("%1: %2 (%3x%4)")
-        .arg(QString::number(number), screen->name(), QString::number(qRound(geometry.width() * ratio)),
-             QString::number(qRound(geometry.height() * ratio)));
-}
 
 // Each corner moved about the corners' centroid by percent / 100. Growing stops where a corner
 // would leave the stored range, so the shape (and its aspect) is kept and the keystone still
@@ -367,12 +354,6 @@ struct MultiOutputWindowKeystones
     }
 };
 
-MultiOutputKeystoneState::ParentlessKeystoneWindow::~ParentlessKeystoneWindow()
-{
-    if (widget && !widget->parent())
-        delete widget.data();
-}
-
 void MultiOutputWindow::buildKeystoneWindow()
 {
     if (keystoneWin)
@@ -398,7 +379,6 @@ void MultiOutputWindow::buildKeystoneWindow()
     window->resize(uiScaledSize(720, 320));
 
     keystoneWin = window;
-    keystones.ownedWindow.widget = window;
     // The hosting dialog may delete the keystone window before the window goes.
     connect(window, &QObject::destroyed, this, [this] {
         screensGroup = nullptr;
@@ -524,7 +504,7 @@ void MultiOutputWindow::refreshScreenTable()
         const QString name = screen->name();
         const QString users = screenUsers(name);
         MultiOutputWindowKeystones::addTableRow(
-            *this, row, screenListLabel(screen), users.isEmpty() ? qtTrId("multi_output.screen_unused") : usedBy.arg(users),
+            *this, row, displayName(screen), users.isEmpty() ? qtTrId("multi_output.screen_unused") : usedBy.arg(users),
             keystoneForScreen(name), QStringLiteral("multiOutputScreenKeystone%1").arg(row),
             [this, name] { editKeystoneTarget(name, -1); });
         ++row;

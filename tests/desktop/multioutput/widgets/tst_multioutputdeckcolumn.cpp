@@ -642,7 +642,7 @@ private slots:
         c.rowsTable->setRowCount(1);
         c.rowsTable->setCurrentCell(0, 0);
         c.clearButton->click();
-        QVERIFY(log.contains(QStringLiteral("MULTI OUTPUT assign deck=3 item=7")));
+        QVERIFY(log.contains(QStringLiteral("MULTI OUTPUT assign deck= 3 item= 7")));
     }
 
     void assignButtonStartsInTheFolderOfTheRowFile()
@@ -683,7 +683,7 @@ private slots:
         QCOMPARE(caption, trId("multi_output.assign"));
         QCOMPARE(folder, QFileInfo(current).absolutePath());
         if (log.contains(QStringLiteral("MULTI OUTPUT assign")))
-            QVERIFY(log.contains(QStringLiteral("MULTI OUTPUT assign deck=2 item=7")));
+            QVERIFY(log.contains(QStringLiteral("MULTI OUTPUT assign deck= 2 item= 7")));
     }
 };
 

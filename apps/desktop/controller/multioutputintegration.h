@@ -1,0 +1,103 @@
+#pragma once
+
+// The multi-output concern of the composition root: creates the multi-output window one
+// event-loop turn after start-up, hands it its hooks into the model, the ON AIR engine and the
+// panels, turns the playlist panel into its multi-row form and the ON AIR panel into its MULTI
+// layout while multi-deck mode is active, and forwards the ON AIR panel's extra-output controls
+// to the decks. Owned by MainController::Impl; GUI thread only.
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class ControllerOperations;
+class PlaylistModel;
+class PlaylistPanel;
+class ProgramPanel;
+class ProgramPlayoutController;
+class QMenu;
+class QPoint;
+class QTimer;
+class QWidget;
+
+namespace plovis {
+class AudioChannelWindow;
+class MultiOutputWindow;
+}
+
+class MultiOutputIntegration : public QObject
+{
+public:
+    struct Services
+    {
+        QWidget* controllerWindow = nullptr;
+        QWidget* programWindow = nullptr;
+        PlaylistModel* model = nullptr;
+        PlaylistPanel* playlistPanel = nullptr;
+        ProgramPanel* programPanel = nullptr;
+        ControllerOperations* operations = nullptr;
+        std::function<ProgramPlayoutController*()> playout;
+        std::function<QString()> projectPath;
+        std::function<bool()> projectAudioOnly;
+        // The controller's own removal (with its ON AIR refusal); true when it removed the clip.
+        std::function<bool(quint64 itemId)> removeItem;
+    };
+
+    explicit MultiOutputIntegration(Services services, QObject* parent = nullptr);
+    ~MultiOutputIntegration() override;
+
+    // Queues the window's creation for the next event-loop turn.
+    void scheduleWindowCreation();
+    void ensureMultiOutputWindow();
+    // Shows, raises and activates the window (created when needed); the settings entry point.
+    void showMultiOutputWindow();
+    plovis::MultiOutputWindow* window() const;
+
+    // The audio channels window (created on first use), shown on the given tab (0 mixer, 1
+    // routing); the settings entry point of the ON AIR panel's channel mixer button.
+    plovis::AudioChannelWindow* ensureAudioChannelWindow();
+    void showAudioChannelWindow(int tab);
+
+    bool isMultiModeActive() const;
+    void updateVideoOutputModeButtons();
+
+    // The project's audio-only flag changed: the extra outputs are suspended while it is set.
+    void applyProjectAudioOnly(bool audioOnly);
+    void projectOpened();
+    void contentReplaced();
+    void projectSaved(const QString& path);
+    void retranslate();
+
+    // Testing.
+    QString columnTitle(int column) const;
+
+private:
+    void setupMultiRowUi();
+    void connectProgramPanel();
+    void showMultiRowCellMenu(quint64 rowItemId, int column, const QPoint& globalPosition);
+    void addMultiRowMenuTitle(QMenu* menu, int column, quint64 rowItemId, quint64 cellItemId);
+    void extendClipMenu(QMenu* menu, quint64 itemId);
+    void refreshMonitors();
+    void copyMonitorFrames();
+    bool outputEnabled(int deck) const;
+    quint64 nextItemId() const;
+    ProgramPlayoutController* playout() const;
+
+    Services services;
+    QPointer<QWidget> controllerWindow;
+    QPointer<QWidget> programWindow;
+    QPointer<PlaylistPanel> playlistPanel;
+    QPointer<ProgramPanel> programPanel;
+    QPointer<plovis::MultiOutputWindow> multiOutputWindow;
+    QPointer<plovis::AudioChannelWindow> audioChannelWindow;
+    QTimer* multiRowRefreshTimer = nullptr;
+    QTimer* auxMonitorFrameTimer = nullptr;
+    std::array<bool, 2> extraOutputFlags{};
+    QSet<quint64> multiRowCells;
+    int multiRowTick = 0;
+    bool multiRowUiReady = false;
+};
