@@ -8,6 +8,7 @@
 #include "controller/controllermenus.h"
 #include "controller/macrobindings.h"
 #include "controller/mastercliplimit.h"
+#include "controller/multioutputintegration.h"
 #include "controller/onairoptions.h"
 #include "controller/orderlyshutdown.h"
 #include "controller/panelplayoutselection.h"
@@ -88,6 +89,7 @@ private:
     MacroBindings* macros = nullptr;
     MasterClipLimit* masterClipLimit = nullptr;
     std::unique_ptr<PlaylistControls> playlistControls;
+    std::unique_ptr<MultiOutputIntegration> multiOutput;
     std::unique_ptr<ControllerShortcuts> shortcuts;
     std::unique_ptr<CloseRequestSignals> closeSignals;
     QVBoxLayout* rootLayout = nullptr;
@@ -158,18 +160,30 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         OnAirOptions::Services{programPanel, playlistPanel, playout->controller(), userInfoCenter});
     onAirOptions->applyStoredSettings();
     onAirOptions->connectPanel();
-    // Output modes: no multi-output window is part of this build, so SINGLE (or AUDIO) only.
-    if (programPanel) {
+    if (programPanel)
         programPanel->setVideoOutputAvailable(!projects->projectAudioOnly());
-        programPanel->setMultiOutputAvailable(false);
-        programPanel->updateVideoOutputButtons(false);
-    }
 
     // The panel's gestures and the clip actions behind them, before any control that requests them.
     playlistControls = std::make_unique<PlaylistControls>(
         PlaylistControls::Services{operations, playlistModel, playlistPanel, userInfoCenter});
     playlistControls->connectPlaylistControls();
     playout->connectPlaylistPanel(playlistPanel);
+
+    // Output modes from the stored multi-output configuration; the window itself comes up one
+    // event-loop turn later.
+    multiOutput = std::make_unique<MultiOutputIntegration>(MultiOutputIntegration::Services{
+        controllerWindow, programWindow, playlistModel, playlistPanel, programPanel, operations,
+        [this] { return playout ? playout->controller() : nullptr; }, [this] { return projects->projectPath(); },
+        [this] { return projects->projectAudioOnly(); },
+        [this](quint64 itemId) { return playlistControls && playlistControls->removePlaylistItem(itemId); }});
+    multiOutput->updateVideoOutputModeButtons();
+    multiOutput->scheduleWindowCreation();
+    // No settings dialog in this build: its multi-output and audio channels pages are the
+    // windows themselves.
+    if (programPanel) {
+        connect(programPanel, &ProgramPanel::videoOutputRequested, this, [this] { multiOutput->showMultiOutputWindow(); });
+        connect(programPanel, &ProgramPanel::channelMixerRequested, this, [this] { multiOutput->showAudioChannelWindow(0); });
+    }
 
     // Keys come last, once every menu entry they label exists.
     shortcuts = std::make_unique<ControllerShortcuts>(controllerWindow, playlistPanel, programPanel, operations,
@@ -192,9 +206,23 @@ void MainController::Impl::createConcerns()
     const auto audioOnlyChanged = [this](bool audioOnly) {
         if (programPanel)
             programPanel->setVideoOutputAvailable(!audioOnly);
+        if (multiOutput)
+            multiOutput->applyProjectAudioOnly(audioOnly);
     };
     projects = std::make_unique<ProjectSession>(ProjectSession::Services{
-        controllerWindow, playlistModel, userInfoCenter, ioQueue, shutdownStarted, audioOnlyChanged});
+        controllerWindow, playlistModel, userInfoCenter, ioQueue, shutdownStarted, audioOnlyChanged,
+        [this] {
+            if (multiOutput)
+                multiOutput->contentReplaced();
+        },
+        [this] {
+            if (multiOutput)
+                multiOutput->projectOpened();
+        },
+        [this](const QString& path) {
+            if (multiOutput)
+                multiOutput->projectSaved(path);
+        }});
     shutdown = std::make_unique<OrderlyShutdown>(OrderlyShutdown::Services{
         programWindow, controllerWindow, operations, playlistModel, ioQueue,
         [this] { return projects->confirmUnsavedProject(); }, [this] { projects->abandonPendingRestore(); },
@@ -238,6 +266,11 @@ void MainController::Impl::bindOwnActions()
     operations->bind<>(ControllerOperations::Action::Exit, this, [this] {
         if (controllerWindow)
             controllerWindow->close();
+    });
+    // The settings dialog is not part of this build; its one page here is the multi-output window.
+    operations->bind<>(ControllerOperations::Action::OpenSettings, this, [this] {
+        if (multiOutput)
+            multiOutput->showMultiOutputWindow();
     });
 }
 
@@ -295,6 +328,8 @@ bool MainController::Impl::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::LanguageChange && watched == controllerWindow) {
         menus->retranslateMenus();
         userInfoCenter->refresh();
+        if (multiOutput)
+            multiOutput->retranslate();
     } else if (event->type() == QEvent::Close && (watched == controllerWindow || watched == programWindow)) {
         if (shutdown->handleClose(static_cast<QCloseEvent*>(event)))
             return true;

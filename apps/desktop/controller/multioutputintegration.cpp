@@ -88,11 +88,14 @@ MultiOutputIntegration::MultiOutputIntegration(Services services_, QObject* pare
 
 MultiOutputIntegration::~MultiOutputIntegration()
 {
-    // The providers capture this object; the playlist view must not call them afterwards.
+    // The providers and the windows' hooks capture this object: none may run afterwards, also
+    // when the controller window outlives the controller.
     if (multiRowUiReady) {
         playlist_view::setMultiRowCellProvider({});
         playlist_view::setMultiOutputLabelProvider({});
     }
+    delete multiOutputWindow.data();
+    delete audioChannelWindow.data();
 }
 
 plovis::MultiOutputWindow* MultiOutputIntegration::window() const

@@ -256,12 +256,16 @@ void ProjectSession::completeAppliedRestore(const PendingPlaylistRestore& record
     const LoadedPlaylistFile& loaded = *record.loaded;
     switch (record.source) {
     case PlaylistRestoreSource::NewProject:
+        if (services.contentReplaced)
+            services.contentReplaced();
         setProjectAudioOnly(loaded.audioOnly);
         saveProject(record.path);
         return;
     case PlaylistRestoreSource::OpenProject:
         setProjectAudioOnly(loaded.audioOnly);
         projectPath_ = record.path;
+        if (services.projectOpened)
+            services.projectOpened();
         rememberSavedDocument();
         setLastProjectPath(record.path);
         updateWindowTitle();
@@ -315,6 +319,8 @@ bool ProjectSession::saveProject(const QString& path)
         return false;
     }
     projectPath_ = path;
+    if (services.projectSaved)
+        services.projectSaved(path);
     rememberSavedDocument();
     setLastProjectPath(path);
     updateWindowTitle();

@@ -61,6 +61,9 @@ public:
         BackgroundIoQueue* ioQueue = nullptr;
         std::function<bool()> shutdownStarted; // the orderly shutdown has begun
         std::function<void(bool audioOnly)> audioOnlyChanged; // the project's output kind changed
+        std::function<void()> contentReplaced;                 // a new project replaced the content
+        std::function<void()> projectOpened;                   // after the path of an opened project is set
+        std::function<void(const QString& path)> projectSaved;  // after a successful project save
     };
 
     explicit ProjectSession(Services services);

@@ -6,6 +6,10 @@
 //   menu-exit    chooses File > Exit
 //   ctrl-q       presses Ctrl+Q in the controller window
 //   close-button presses the window's close button (the window system's close request)
+//   multirow     the operator opens the multi-output window (File > Settings), ticks multi-output
+//                and OUT 2 (on no display), and the playlist turns into rows with OUT columns; then
+//                SINGLE and MULTI on the ON AIR panel; prints "MULTIROW ..." lines and writes the
+//                window and the list to ORVANE_SCREENSHOT_DIR (when set), then closes
 //   signal       prints "READY" and waits for the caller's SIGTERM or SIGINT
 //   never-idle   a worker that never becomes idle and a 1500 ms deadline, then the close button
 //   playlist     the operator on the playlist panel: a clip dragged within the list and onto
@@ -26,6 +30,7 @@
 #include "playlistview/playlistitemmime.h"
 #include "playlistview/playlistitemroles.h"
 #include "playlistview/widgets/playlistlistwidget.h"
+#include "playlistview/widgets/playlistpanel.h"
 #include "playlistview/widgets/playlistviewcallbacks.h"
 #include "playout/widgets/programpanel.h"
 #include "controller/shutdowndeadline.h"
@@ -33,6 +38,8 @@
 #include "support/xtestinput.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QCheckBox>
 #include <QDrag>
 #include <QApplication>
 #include <QLabel>
@@ -302,6 +309,87 @@ void actOnPlaylist(QWidget* window)
     saveWindow(window, QStringLiteral("playlist_tiles.png"));
 }
 
+// Waits (with the event loop running) until the condition holds or the time is up.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+QCheckBox* checkBoxNamed(QWidget* parent, const QString& text)
+{
+    for (QCheckBox* box : parent->findChildren<QCheckBox*>()) {
+        if (box->text() == text)
+            return box;
+    }
+    return nullptr;
+}
+
+void actOnMultiRow(QWidget* window)
+{
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    auto* playlist = window->findChild<PlaylistPanel*>();
+    auto* single = window->findChild<QPushButton*>(QStringLiteral("programVideoOutputButton"));
+    auto* multi = window->findChild<QPushButton*>(QStringLiteral("programMultiOutputButton"));
+    QAction* settings = window->findChild<QAction*>(QStringLiteral("settingsAction"));
+    if (!list || !playlist || !single || !multi || !settings) {
+        printLine(QStringLiteral("MULTIROW missing"));
+        return;
+    }
+    waitUntil([&] { return window->findChild<QWidget*>(QStringLiteral("multiOutputWindow")) != nullptr; }, 5000);
+    QWidget* output = window->findChild<QWidget*>(QStringLiteral("multiOutputWindow"));
+    printLine(QStringLiteral("MULTIROW window=%1 rows=%2 multi-shown=%3")
+                  .arg(output != nullptr)
+                  .arg(playlist->isMultiRowMode())
+                  .arg(multi->isVisible()));
+    if (!output)
+        return;
+    settings->trigger();
+    waitUntil([&] { return output->isVisible(); }, 3000);
+    printLine(QStringLiteral("MULTIROW settings shows=%1 title=%2").arg(output->isVisible()).arg(output->windowTitle()));
+    QTest::qWait(300);
+
+    auto* mode = output->findChild<QCheckBox*>(QStringLiteral("multiOutputMode"));
+    QWidget* column = output->findChild<QWidget*>(QStringLiteral("multiOutputColumn2"));
+    QCheckBox* use = column ? checkBoxNamed(column, QStringLiteral("Use")) : nullptr;
+    QComboBox* screen = nullptr;
+    for (QComboBox* combo : column ? column->findChildren<QComboBox*>() : QList<QComboBox*>()) {
+        if (combo->findData(QStringLiteral("*none*")) >= 0)
+            screen = combo;
+    }
+    if (!mode || !use) {
+        printLine(QStringLiteral("MULTIROW controls missing"));
+        return;
+    }
+    QTest::mouseClick(mode, Qt::LeftButton, Qt::NoModifier, QPoint(8, mode->height() / 2));
+    // OUT 2 on no display: its full-screen window would cover the controller on this one screen.
+    if (screen) {
+        const int none = screen->findData(QStringLiteral("*none*"));
+        if (none >= 0)
+            screen->setCurrentIndex(none);
+    }
+    QTest::mouseClick(use, Qt::LeftButton, Qt::NoModifier, QPoint(8, use->height() / 2));
+    QTest::qWait(500);
+    printLine(QStringLiteral("MULTIROW out2-display=%1").arg(screen ? screen->currentText() : QString()));
+    printLine(QStringLiteral("MULTIROW mode=%1 out2=%2 rows=%3 multi-shown=%4 multi-checked=%5")
+                  .arg(mode->isChecked())
+                  .arg(use->isChecked())
+                  .arg(playlist->isMultiRowMode())
+                  .arg(multi->isVisible())
+                  .arg(multi->isChecked()));
+    saveWindow(output, QStringLiteral("multirow_window.png"));
+    output->hide();
+    QTest::qWait(1500);  // thumbnails arrive from the thumbnailer's threads
+    saveWindow(window, QStringLiteral("multirow_list.png"));
+
+    QTest::mouseClick(single, Qt::LeftButton);
+    QTest::qWait(300);
+    printLine(QStringLiteral("MULTIROW single rows=%1").arg(playlist->isMultiRowMode()));
+    saveWindow(window, QStringLiteral("multirow_single.png"));
+    QTest::mouseClick(multi, Qt::LeftButton);
+    QTest::qWait(300);
+    printLine(QStringLiteral("MULTIROW multi rows=%1").arg(playlist->isMultiRowMode()));
+}
+
 // Answers every question box of the close (ON AIR, unsaved project) with its accepting or
 // discarding button.
 void answerCloseQuestions(const QString& tag)
@@ -366,12 +454,6 @@ void selectRow(QListWidget* list, int row)
 {
     const QRect rect = list->visualItemRect(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-}
-
-// Waits (with the event loop running) until the condition holds or the time is up.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    return QTest::qWaitFor(condition, timeoutMs);
 }
 
 void actOnEndModes(QWidget* window)
@@ -474,6 +556,10 @@ void act(const QString& scenario, QWidget* window)
             }
         });
         answer->start(200);
+        window->windowHandle()->close();
+    } else if (scenario == QLatin1String("multirow")) {
+        actOnMultiRow(window);
+        answerCloseQuestions(QStringLiteral("MULTIROW"));
         window->windowHandle()->close();
     } else if (scenario == QLatin1String("take")) {
         actOnTake(window);

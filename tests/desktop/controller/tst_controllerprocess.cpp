@@ -352,6 +352,73 @@ private slots:
         return run;
     }
 
+    // The End Modes project with files assigned to the extra outputs: the logo on OUT 2 with
+    // Clip2, Clip3 on OUT 3 with Clip1.
+    QString makeMultiRowProject()
+    {
+        const QString source = makeEndModesProject();
+        const QString dir = folder.filePath(QStringLiteral("multirow"));
+        if (source.isEmpty() || !QDir().mkpath(dir))
+            return {};
+        QString error;
+        std::optional<PlaylistDocument> document = readPlaylistFile(source, &error);
+        if (!document) {
+            qWarning("%s", qPrintable(error));
+            return {};
+        }
+        const auto assign = [&](int output, int playlistNumber, quint64 mainItemId, quint64 sourceItemId) {
+            document->playlists.append(PlaylistInfo{playlistNumber, QStringLiteral("OUT%1").arg(output), false, false, output});
+            for (const PlaylistItem& item : std::as_const(document->items)) {
+                if (item.id != sourceItemId)
+                    continue;
+                PlaylistItem copy = item;
+                copy.id = document->nextItemId++;
+                copy.row = 1;
+                copy.playlistNumber = playlistNumber;
+                copy.rowItem = mainItemId;
+                document->items.append(copy);
+                return;
+            }
+        };
+        assign(2, 2, 2, 4);
+        assign(3, 3, 1, 3);
+        const QString project = dir + QStringLiteral("/Demo.orvane");
+        if (!writePlaylistFile(project, *document, &error)) {
+            qWarning("%s", qPrintable(error));
+            return {};
+        }
+        return project;
+    }
+
+    // The operator turns multi-output on in the real program under Xvfb: the playlist becomes
+    // rows with OUT columns (the assigned files in their cells), SINGLE and MULTI switch it;
+    // pictures of the multi-output window and the rows go to the artifacts folder.
+    void multiRowInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString artifacts = artifactsFolder();
+        const QStringList pictures{QStringLiteral("multirow_window.png"), QStringLiteral("multirow_list.png"),
+                                   QStringLiteral("multirow_single.png")};
+        for (const QString& picture : pictures)
+            QFile::remove(artifacts + QLatin1Char('/') + picture);
+        const QString saved = project;
+        project = makeMultiRowProject();
+        QVERIFY(!project.isEmpty());
+        const Run run = runDriver(QStringLiteral("multirow"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
+        project = saved;
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        for (const char* line : {"MULTIROW window=1 rows=0 multi-shown=0", "MULTIROW settings shows=1 title=Multi-Output",
+                                 "MULTIROW out2-display=None (Controller only)",
+                                 "MULTIROW mode=1 out2=1 rows=1 multi-shown=1 multi-checked=1", "MULTIROW single rows=0",
+                                 "MULTIROW multi rows=1"})
+            QVERIFY2(output.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QLatin1Char('\n') + output));
+        for (const QString& picture : pictures)
+            QVERIFY2(QImage(artifacts + QLatin1Char('/') + picture).width() > 300, qPrintable(picture));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     static QString artifactsFolder()
     {
         const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");

@@ -9,8 +9,12 @@
 #include "app/settingsstore.h"
 #include "app/uilanguagemanager.h"
 #include "app/widgets/uimetrics.h"
+#include "multioutput/multioutputconfig.h"
+#include "multioutput/widgets/multioutputwindow.h"
 #include "playlist/playlistfiles.h"
 #include "playlist/playlistmodel.h"
+#include "playlistview/widgets/playlistpanel.h"
+#include "playout/widgets/programpanel.h"
 #include "support/logcapture.h"
 #include "support/testmain.h"
 #include "desktop/widgetsupport/modalscript.h"
@@ -32,6 +36,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -92,6 +97,13 @@ struct Controller
     PlaylistModel* model() const { return main->playlistModel(); }
     QString title() const { return window ? window->windowTitle() : QString(); }
 };
+
+// The window is a plain QWidget subclass without meta-object of its own, so it is found by name.
+plovis::MultiOutputWindow* multiOutputWindowOf(const Controller& c)
+{
+    QWidget* window = c.window ? c.window->findChild<QWidget*>(QStringLiteral("multiOutputWindow")) : nullptr;
+    return static_cast<plovis::MultiOutputWindow*>(window);
+}
 
 bool waitForScript(const ModalScript& script)
 {
@@ -253,9 +265,8 @@ private slots:
         StartedController c;
         LogCapture log;
         c.entryByText(QStringLiteral("fileMenu"), QStringLiteral("Add File"))->trigger();
-        c.entry(QStringLiteral("settingsAction"))->trigger();
-        QCOMPARE(log.matching(QStringLiteral("source=Menu")).size(), 2);
-        QCOMPARE(log.matching(QStringLiteral("status=Unavailable")).size(), 2);
+        QCOMPARE(log.matching(QStringLiteral("source=Menu")).size(), 1);
+        QCOMPARE(log.matching(QStringLiteral("status=Unavailable")).size(), 1);
         for (const char* name : {"exportPlaylistAction", "importPlaylistAction", "exportSettingsAction", "importSettingsAction"})
             c.entry(QString::fromLatin1(name))->trigger();
         QCOMPARE(log.matching(QStringLiteral("is not available in this version.")).size(), 4);
@@ -570,6 +581,90 @@ private slots:
         QVERIFY(c.window);
         QVERIFY(c.window->findChild<QMenuBar*>());
         QVERIFY(!panel); // the controller deleted its panels itself
+    }
+
+    // Without a settings dialog, Settings brings up the multi-output window, which comes up one
+    // event-loop turn after the controller.
+    void settingsShowsTheMultiOutputWindow()
+    {
+        StartedController c;
+        QTRY_VERIFY(multiOutputWindowOf(c));
+        auto* window = multiOutputWindowOf(c);
+        QVERIFY(!window->isVisible());
+        LogCapture log;
+        c.entry(QStringLiteral("settingsAction"))->trigger();
+        QCOMPARE(log.matching(QStringLiteral("status=Invoked")).size(), 1);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Multi-Output"));
+    }
+
+    // The playlist turns into rows with OUT columns exactly while multi-deck mode is active, and
+    // the ON AIR panel's SINGLE and MULTI buttons switch it.
+    void multiRowFollowsTheMultiDeckMode()
+    {
+        MultiOutputConfig config;
+        config.enabled = true;
+        config.multiDeckMode = true;
+        config.aux[0].enabled = true;
+        config.aux[0].screen = QString::fromLatin1(kNoOutputScreen);
+        saveMultiOutputConfig(config);
+        const auto restore = qScopeGuard([] { saveMultiOutputConfig(MultiOutputConfig{}); });
+        if (!loadMultiOutputConfig().enabled)
+            QSKIP("the multi-output configuration is not stored in this build");
+
+        StartedController c;
+        auto* playlist = c.window->findChild<PlaylistPanel*>();
+        auto* onAir = c.window->findChild<ProgramPanel*>();
+        QVERIFY(playlist && onAir);
+        QTRY_VERIFY(multiOutputWindowOf(c));
+        QTRY_VERIFY(playlist->isMultiRowMode());
+        QVERIFY(onAir->isMultiOutputMode());
+        QVERIFY(onAir->isMultiOutputAvailable());
+
+        emit onAir->videoOutputModeRequested(false);
+        QVERIFY(!playlist->isMultiRowMode());
+        QVERIFY(!onAir->isMultiOutputMode());
+        QVERIFY(!loadMultiOutputConfig().multiDeckMode);
+        QVERIFY(onAir->isMultiOutputAvailable()); // OUT2 is still configured
+
+        emit onAir->videoOutputModeRequested(true);
+        QVERIFY(playlist->isMultiRowMode());
+        QVERIFY(loadMultiOutputConfig().multiDeckMode);
+        // An output is enabled, so the window is not brought up.
+        QVERIFY(!multiOutputWindowOf(c)->isVisible());
+    }
+
+    // The ON AIR panel's channel mixer button brings up the audio channels window on its mixer tab.
+    void channelMixerButtonShowsTheAudioChannelsWindow()
+    {
+        StartedController c;
+        auto* button = c.window->findChild<QPushButton*>(QStringLiteral("programChannelMixerButton"));
+        QVERIFY(button);
+        QVERIFY(!c.window->findChild<QWidget*>(QStringLiteral("audioChannelWindow")));
+        button->click();
+        auto* window = c.window->findChild<QWidget*>(QStringLiteral("audioChannelWindow"));
+        QVERIFY(window);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->findChild<QTabWidget*>(QStringLiteral("audioChannelTabs"))->currentIndex(), 0);
+        window->findChild<QTabWidget*>(QStringLiteral("audioChannelTabs"))->setCurrentIndex(1);
+        window->hide();
+        button->click();
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(c.window->findChildren<QWidget*>(QStringLiteral("audioChannelWindow")).size(), 1);
+        QCOMPARE(window->findChild<QTabWidget*>(QStringLiteral("audioChannelTabs"))->currentIndex(), 0);
+    }
+
+    // MULTI while no extra output is enabled changes nothing but brings up the window to set one up.
+    void multiWithoutAnOutputBringsUpTheWindow()
+    {
+        StartedController c;
+        auto* onAir = c.window->findChild<ProgramPanel*>();
+        auto* playlist = c.window->findChild<PlaylistPanel*>();
+        QTRY_VERIFY(multiOutputWindowOf(c));
+        QVERIFY(!onAir->isMultiOutputAvailable());
+        emit onAir->videoOutputModeRequested(true);
+        QVERIFY(!playlist->isMultiRowMode());
+        QTRY_VERIFY(multiOutputWindowOf(c)->isVisible());
     }
 };
 

@@ -108,6 +108,7 @@ public:
     // The list shows every row with its OUT 2 / OUT 3 cells and mode chips under a column
     // header whose captions come from captionProvider. Tiles come back when the mode goes off.
     void setMultiRowMode(bool enabled, std::function<QString(int column)> captionProvider);
+    bool isMultiRowMode() const { return multiRowMode; }
     void setEditActivationMode(int mode) { editActivationMode = mode; }
     void setOnAirToggleMode(bool enabled);
     void setPreferAudioAlbumArt(bool prefer);
