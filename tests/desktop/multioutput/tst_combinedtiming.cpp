@@ -1,4 +1,5 @@
 #include "multioutput/combinedtiming.h"
+#include "tests/desktop/multioutput/rowclipspec.h"
 
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
@@ -15,38 +16,14 @@ using plovis::RowTimingContext;
 
 namespace {
 
-struct ClipSpec
-{
-    std::optional<qint64> outMs;
-    qint64 inMs = 0;
-    PlaylistRowTiming rowTiming = PlaylistRowTiming::Once;
-    qint64 rowStartMs = 0;
-    PlaylistStartMode startMode = PlaylistStartMode::Play;
-    PlaylistEndMode endMode = PlaylistEndMode::Next;
-    PlaylistRowLength rowLength = PlaylistRowLength::Longest;
-    PlaylistMediaType mediaType = PlaylistMediaType::Video;
-};
+using ClipSpec = RowClipSpec;
 
 // A main playlist and the aux-output playlists of OUT2 and OUT3 in a real model.
 struct Rows
 {
     quint64 add(const ClipSpec& spec, int playlistNumber = 0)
     {
-        PlaylistItemRequest request;
-        request.filePath = dir.filePath(QStringLiteral("clip%1.mp4").arg(++fileCount));
-        QFile file(request.filePath);
-        file.open(QIODevice::WriteOnly);
-        request.mediaType = spec.mediaType;
-        request.settings.inPointMs = spec.inMs;
-        request.settings.outPointMs = spec.outMs;
-        request.settings.rowTiming = spec.rowTiming;
-        request.settings.rowStartMs = spec.rowStartMs;
-        request.settings.startMode = spec.startMode;
-        request.settings.endMode = spec.endMode;
-        request.settings.rowLength = spec.rowLength;
-        request.playlistNumber = playlistNumber;
-        const QList<quint64> ids = model.addItems({request});
-        return ids.isEmpty() ? 0 : ids.first();
+        return addRowClip(model, dir.filePath(QStringLiteral("clip%1.mp4").arg(++fileCount)), spec, playlistNumber);
     }
     // A clip on output 2 or 3 bound to the row of `mainId`.
     quint64 bind(int output, quint64 mainId, const ClipSpec& spec)

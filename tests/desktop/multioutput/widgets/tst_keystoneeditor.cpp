@@ -3,6 +3,7 @@
 // the stand-in decks that every change reaches, and through the saved configuration.
 
 #include "fakeauxoutputdeck.h"
+#include "keystonehooklog.h"
 
 #include "app/settingsstore.h"
 #include "app/widgets/uimetrics.h"
@@ -96,46 +97,6 @@ QString describe(const KeystoneCorners& k)
 
 #define VERIFY_NEAR(actual, expected)                                                                            \
     QVERIFY2(near((actual), (expected)), qPrintable(describe(actual) + QStringLiteral(" vs ") + describe(expected)))
-
-QString flagText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
-
-struct HookLog
-{
-    QStringList calls;
-    KeystoneHomography programMatrix = kIdentityKeystoneHomography;
-    KeystoneHomography outputMatrix = kIdentityKeystoneHomography;
-    QString screenName;
-};
-
-plovis::MultiOutputHooks recordingHooks(const std::shared_ptr<HookLog>& log)
-{
-    plovis::MultiOutputHooks hooks;
-    hooks.setProgramKeystone = [log](const KeystoneHomography& m, bool enabled) {
-        log->programMatrix = m;
-        log->calls << QStringLiteral("programKeystone ") + flagText(enabled);
-    };
-    hooks.setOutputKeystone = [log](int output, const KeystoneHomography& m, bool enabled) {
-        log->outputMatrix = m;
-        log->calls << QStringLiteral("outputKeystone %1 ").arg(output) + flagText(enabled);
-    };
-    hooks.setProgramTestPattern = [log](bool on) { log->calls << QStringLiteral("programPattern ") + flagText(on); };
-    hooks.setOutputTestPattern = [log](int output, bool on) {
-        log->calls << QStringLiteral("outputPattern %1 ").arg(output) + flagText(on);
-    };
-    hooks.programScreenName = [log] { return log->screenName; };
-    return hooks;
-}
-
-// The keystones a stand-in deck received (deck follow may log other operations meanwhile).
-QStringList keystoneCalls(FakeAuxOutputDeck* deck)
-{
-    QStringList lines;
-    for (const QString& line : std::as_const(deck->calls)) {
-        if (line.startsWith(QLatin1String("setKeystone ")) || line.startsWith(QLatin1String("setNdiKeystone ")))
-            lines << line;
-    }
-    return lines;
-}
 
 // Keystones and test pattern switches, in order.
 QStringList keystoneAndPatternCalls(const QStringList& calls)

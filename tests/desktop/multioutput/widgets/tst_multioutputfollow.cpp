@@ -3,6 +3,7 @@
 // the hooks. Leads, positions and latencies are injected; nothing depends on elapsed time.
 
 #include "fakeauxoutputdeck.h"
+#include "tests/desktop/multioutput/rowclipspec.h"
 
 #include "multioutput/combinedtiming.h"
 #include "playlist/playlistitemrequest.h"
@@ -60,16 +61,7 @@ using Access = plovis::MultiOutputWindowTestAccess;
 
 namespace {
 
-struct ClipSpec
-{
-    std::optional<qint64> outMs;
-    qint64 inMs = 0;
-    PlaylistRowTiming rowTiming = PlaylistRowTiming::Once;
-    qint64 rowStartMs = 0;
-    PlaylistStartMode startMode = PlaylistStartMode::Play;
-    PlaylistEndMode endMode = PlaylistEndMode::Next;
-    PlaylistMediaType mediaType = PlaylistMediaType::Video;
-};
+using ClipSpec = RowClipSpec;
 
 ClipSpec lengthOf(qint64 ms)
 {
@@ -121,20 +113,7 @@ struct Fixture
 
     quint64 add(const ClipSpec& spec, int playlistNumber = 0)
     {
-        PlaylistItemRequest request;
-        request.filePath = dir.filePath(QStringLiteral("clip%1.mp4").arg(++fileCount));
-        QFile file(request.filePath);
-        file.open(QIODevice::WriteOnly);
-        request.mediaType = spec.mediaType;
-        request.settings.inPointMs = spec.inMs;
-        request.settings.outPointMs = spec.outMs;
-        request.settings.rowTiming = spec.rowTiming;
-        request.settings.rowStartMs = spec.rowStartMs;
-        request.settings.startMode = spec.startMode;
-        request.settings.endMode = spec.endMode;
-        request.playlistNumber = playlistNumber;
-        const QList<quint64> ids = model.addItems({request});
-        return ids.isEmpty() ? 0 : ids.first();
+        return addRowClip(model, dir.filePath(QStringLiteral("clip%1.mp4").arg(++fileCount)), spec, playlistNumber);
     }
 
     // A clip for deck d bound to the row of mainId, in the model and in the window's index as

@@ -4,6 +4,7 @@
 // runs on two offscreen screens.
 
 #include "fakeauxoutputdeck.h"
+#include "keystonehooklog.h"
 
 #include "app/settingsstore.h"
 #include "app/widgets/uimetrics.h"
@@ -81,46 +82,6 @@ KeystoneCorners tilted()
     return k;
 }
 
-QString flagText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
-
-// Everything the window sends to the program side through its hooks.
-struct HookLog
-{
-    QStringList calls;
-    KeystoneHomography programMatrix = kIdentityKeystoneHomography;
-    KeystoneHomography outputMatrix = kIdentityKeystoneHomography;
-    QString screenName;
-};
-
-plovis::MultiOutputHooks recordingHooks(const std::shared_ptr<HookLog>& log)
-{
-    plovis::MultiOutputHooks hooks;
-    hooks.setProgramKeystone = [log](const KeystoneHomography& m, bool enabled) {
-        log->programMatrix = m;
-        log->calls << QStringLiteral("programKeystone ") + flagText(enabled);
-    };
-    hooks.setOutputKeystone = [log](int output, const KeystoneHomography& m, bool enabled) {
-        log->outputMatrix = m;
-        log->calls << QStringLiteral("outputKeystone %1 ").arg(output) + flagText(enabled);
-    };
-    hooks.setProgramTestPattern = [log](bool on) { log->calls << QStringLiteral("programPattern ") + flagText(on); };
-    hooks.setOutputTestPattern = [log](int output, bool on) {
-        log->calls << QStringLiteral("outputPattern %1 ").arg(output) + flagText(on);
-    };
-    hooks.programScreenName = [log] { return log->screenName; };
-    return hooks;
-}
-
-// The keystone lines a stand-in deck recorded (deck follow may log other operations meanwhile).
-QStringList keystoneCalls(FakeAuxOutputDeck* deck)
-{
-    QStringList lines;
-    for (const QString& line : std::as_const(deck->calls)) {
-        if (line.startsWith(QLatin1String("setKeystone ")) || line.startsWith(QLatin1String("setNdiKeystone ")))
-            lines << line;
-    }
-    return lines;
-}
 
 QString setKeystoneLine(const KeystoneCorners& k) { return QStringLiteral("setKeystone ") + formatKeystoneCorners(k); }
 
