@@ -8,8 +8,9 @@
 //   close-button presses the window's close button (the window system's close request)
 //   multirow     the operator opens the multi-output window (File > Settings), ticks multi-output
 //                and OUT 2 (on no display), and the playlist turns into rows with OUT columns; then
-//                SINGLE and MULTI on the ON AIR panel; prints "MULTIROW ..." lines and writes the
-//                window and the list to ORVANE_SCREENSHOT_DIR (when set), then closes
+//                SINGLE and MULTI on the ON AIR panel, TAKE of the second row (its OUT 2 file
+//                plays on the extra deck); prints "MULTIROW ..." lines and writes the window and
+//                the list to ORVANE_SCREENSHOT_DIR (when set), then closes
 //   signal       prints "READY" and waits for the caller's SIGTERM or SIGINT
 //   never-idle   a worker that never becomes idle and a 1500 ms deadline, then the close button
 //   playlist     the operator on the playlist panel: a clip dragged within the list and onto
@@ -31,6 +32,8 @@
 #include "playlistview/playlistitemroles.h"
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistpanel.h"
+#include "multioutput/widgets/auxoutputdeck.h"
+#include "multioutput/widgets/multioutputwindow.h"
 #include "playlistview/widgets/playlistviewcallbacks.h"
 #include "playout/widgets/programpanel.h"
 #include "controller/shutdowndeadline.h"
@@ -41,6 +44,7 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QDrag>
+#include <QFileInfo>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -57,6 +61,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
 #include <QWindow>
 
 #include <cstdio>
@@ -388,6 +394,39 @@ void actOnMultiRow(QWidget* window)
     QTest::mouseClick(multi, Qt::LeftButton);
     QTest::qWait(300);
     printLine(QStringLiteral("MULTIROW multi rows=%1").arg(playlist->isMultiRowMode()));
+
+    // The second row (OUT 2 holds the logo) ON AIR: the extra deck follows it.
+    auto* file = window->findChild<QLabel*>(QStringLiteral("onAirFileLabel"));
+    if (list->count() >= 2 && file) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1)).center());
+        auto* multiOutput = static_cast<plovis::MultiOutputWindow*>(output);
+        plovis::AuxOutputDeck* deck = multiOutput->outputDeck(0);
+        // The still plays and ends at once; the deck's states are latched as they come.
+        auto played = std::make_shared<QString>();
+        QObject::connect(deck, &plovis::AuxOutputDeck::stateChanged, deck, [deck, played] {
+            printLine(QStringLiteral("MULTIROW deck state=%1 source=%2 error=%3")
+                          .arg(int(deck->state()))
+                          .arg(QFileInfo(deck->sourcePath()).fileName(), deck->errorText()));
+            if (deck->state() == plovis::AuxOutputDeck::State::Playing && played->isEmpty())
+                *played = QFileInfo(deck->sourcePath()).fileName();
+        });
+        // Return until Clip2 is ON AIR: a TAKE before the standby deck is ready is refused.
+        bool onAir = false;
+        for (int attempt = 0; attempt < 3 && !onAir; ++attempt) {
+            QTest::qWait(1500);
+            QApplication::setActiveWindow(window);
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Return);
+            onAir = waitUntil([&] { return file->text().startsWith(QLatin1String("Clip2.")); }, 5000);
+        }
+        printLine(QStringLiteral("MULTIROW take onair=%1").arg(onAir));
+        waitUntil([&] { return !played->isEmpty(); }, 10000);
+        printLine(QStringLiteral("MULTIROW take out2-played=%1").arg(*played));
+        QTest::qWait(300);
+        const QImage frame = deck->grabOutputDeckFrame();
+        printLine(QStringLiteral("MULTIROW take out2-frame=%1x%2").arg(frame.width()).arg(frame.height()));
+        saveWindow(window, QStringLiteral("multirow_onair.png"));
+    }
 }
 
 // Answers every question box of the close (ON AIR, unsaved project) with its accepting or

@@ -391,15 +391,16 @@ private slots:
     }
 
     // The operator turns multi-output on in the real program under Xvfb: the playlist becomes
-    // rows with OUT columns (the assigned files in their cells), SINGLE and MULTI switch it;
-    // pictures of the multi-output window and the rows go to the artifacts folder.
+    // rows with OUT columns (the assigned files in their cells), SINGLE and MULTI switch it, and
+    // TAKE of the second row plays its OUT 2 file on the extra deck, whose picture reaches the
+    // ON AIR panel's OUT 2 tile; pictures of the window and the rows go to the artifacts folder.
     void multiRowInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run is not installed");
         const QString artifacts = artifactsFolder();
         const QStringList pictures{QStringLiteral("multirow_window.png"), QStringLiteral("multirow_list.png"),
-                                   QStringLiteral("multirow_single.png")};
+                                   QStringLiteral("multirow_single.png"), QStringLiteral("multirow_onair.png")};
         for (const QString& picture : pictures)
             QFile::remove(artifacts + QLatin1Char('/') + picture);
         const QString saved = project;
@@ -407,13 +408,20 @@ private slots:
         QVERIFY(!project.isEmpty());
         const Run run = runDriver(QStringLiteral("multirow"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
         project = saved;
+        QFile transcript(artifacts + QStringLiteral("/multirow_driver.txt"));
+        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            transcript.write(run.output);
+            transcript.write(messages(run.records).join(QLatin1Char('\n')).toUtf8());
+        }
         QVERIFY2(run.exitCode == 0, run.output.constData());
         const QString output = QString::fromUtf8(run.output);
         for (const char* line : {"MULTIROW window=1 rows=0 multi-shown=0", "MULTIROW settings shows=1 title=Multi-Output",
                                  "MULTIROW out2-display=None (Controller only)",
                                  "MULTIROW mode=1 out2=1 rows=1 multi-shown=1 multi-checked=1", "MULTIROW single rows=0",
-                                 "MULTIROW multi rows=1"})
-            QVERIFY2(output.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QLatin1Char('\n') + output));
+                                 "MULTIROW multi rows=1", "MULTIROW take onair=1", "MULTIROW take out2-played=Logo.png", "MULTIROW take out2-frame=320x180"})
+            QVERIFY2(output.contains(QLatin1String(line)),
+                     qPrintable(QLatin1String(line) + QLatin1Char('\n') + output
+                                + messages(run.records).filter(QRegularExpression(QStringLiteral("AUX|MULTI|TAKE|CUE"))).join(QLatin1Char('\n'))));
         for (const QString& picture : pictures)
             QVERIFY2(QImage(artifacts + QLatin1Char('/') + picture).width() > 300, qPrintable(picture));
         QCOMPARE(countShutdownRecords(run.records), 1);

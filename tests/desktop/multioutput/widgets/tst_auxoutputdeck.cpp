@@ -557,11 +557,18 @@ void TestAuxOutputDeck::outputLatencyIsMeasured()
     config.audioEnabled = true;
     deck.configure(config);
     QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
-    QVERIFY(QTest::qWaitFor([&] { return deck.outputLatencyMs() >= 40; }, kWaitMs));
     AuxOutputDeckPrivate* p = AuxOutputDeckPrivate::of(&deck);
-    // Both outputs run with the same latency.
-    QCOMPARE(gst_pipeline_get_latency(GST_PIPELINE(p->videoOutput)), gst_pipeline_get_latency(GST_PIPELINE(p->audioOutput)));
-    QCOMPARE(qint64(gst_pipeline_get_latency(GST_PIPELINE(p->videoOutput)) / GST_MSECOND), deck.outputLatencyMs());
+    // Both outputs run with the same latency, the one the deck reports. A later measurement (a
+    // pipeline may report a new latency while it settles) sets both again, so the check waits
+    // for a moment without a running job.
+    const auto settled = [&] {
+        if (p->latencyJob->running || !p->videoOutput || !p->audioOutput || deck.outputLatencyMs() < 40)
+            return false;
+        const GstClockTime video = gst_pipeline_get_latency(GST_PIPELINE(p->videoOutput));
+        return video == gst_pipeline_get_latency(GST_PIPELINE(p->audioOutput))
+            && qint64(video / GST_MSECOND) == deck.outputLatencyMs();
+    };
+    QVERIFY(QTest::qWaitFor(settled, kWaitMs));
 }
 
 void TestAuxOutputDeck::latencyRequestsDuringAJobMergeIntoOneRerun()
