@@ -4,7 +4,6 @@
 #include <QLoggingCategory>
 #include <QWidget>
 
-#include <gst/video/video.h>
 
 #include <algorithm>
 #include <cmath>
@@ -219,13 +218,15 @@ void AuxOutputDeckPrivate::attachSource(const std::shared_ptr<AuxSource>& source
         source->active = true;
     }
     if (kept) {
-        std::lock_guard lock(link->lock);
-        link->pushVideoSample(kept);
-    }
-    if (kept)
+        {
+            std::lock_guard lock(link->lock);
+            link->pushVideoSample(kept);
+        }
+        QImage image = auxPreviewImage(kept);
         gst_sample_unref(kept);
-    previewImage = QImage();
-    previewPts = -1;
+        std::lock_guard lock(source->prerollLock);
+        source->preview = std::move(image);
+    }
 }
 
 void AuxOutputDeckPrivate::releaseSource(std::shared_ptr<AuxSource>& ref)
@@ -459,8 +460,8 @@ void AuxOutputDeckPrivate::stepFrames(int frames)
     if (state == State::Playing)
         pause();
     int numerator = 30, denominator = 1;
-    if (current->previewSink) {
-        GstPad* pad = gst_element_get_static_pad(current->previewSink, "sink");
+    if (current->videoSink) {
+        GstPad* pad = gst_element_get_static_pad(current->videoSink, "sink");
         GstCaps* caps = pad ? gst_pad_get_current_caps(pad) : nullptr;
         int n = 0, dd = 0;
         if (caps && gst_caps_get_size(caps) > 0
@@ -495,8 +496,6 @@ void AuxOutputDeckPrivate::stop()
         g_object_set(volumeElement, "mute", FALSE, nullptr);
     updateKeystoneUniforms();
     refreshOutputFrame();
-    previewImage = QImage();
-    previewPts = -1;
     setState(State::Idle);
 }
 
@@ -531,38 +530,15 @@ qint64 AuxOutputDeckPrivate::durationMs() const
 
 QImage AuxOutputDeckPrivate::grabOutputDeckFrame() const
 {
-    if (!current || !current->previewSink || !current->playbin)
+    if (!current || !current->playbin)
         return {};
     if (black) {
-        QImage image(320, 180, QImage::Format_RGB32);
+        QImage image(kAuxPreviewWidth, kAuxPreviewHeight, QImage::Format_RGB32);
         image.fill(Qt::black);
         return image;
     }
-    GstSample* sample = nullptr;
-    g_object_get(current->previewSink, "last-sample", &sample, nullptr);
-    GstBuffer* buffer = sample ? gst_sample_get_buffer(sample) : nullptr;
-    if (!buffer) {
-        if (sample)
-            gst_sample_unref(sample);
-        return previewImage;
-    }
-    const GstClockTime pts = GST_BUFFER_PTS(buffer);
-    if (GST_CLOCK_TIME_IS_VALID(pts) && qint64(pts) == previewPts && !previewImage.isNull()) {
-        gst_sample_unref(sample);
-        return previewImage;
-    }
-    previewPts = GST_CLOCK_TIME_IS_VALID(pts) ? qint64(pts) : -1;
-    GstVideoInfo info;
-    GstMapInfo map;
-    if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        const int width = GST_VIDEO_INFO_WIDTH(&info), height = GST_VIDEO_INFO_HEIGHT(&info);
-        const int stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
-        if (width > 0 && height > 0 && stride >= width * 4 && map.size >= gsize(stride) * gsize(height))
-            previewImage = QImage(map.data, width, height, stride, QImage::Format_RGB32).copy();
-        gst_buffer_unmap(buffer, &map);
-    }
-    gst_sample_unref(sample);
-    return previewImage;
+    std::lock_guard lock(current->prerollLock);
+    return current->preview;
 }
 
 // ---------------------------------------------------------------- public operations

@@ -7,7 +7,7 @@
 // output, device fall-back, latency).
 //
 // Threads: every member of AuxOutputDeckPrivate runs on the GUI thread. Streaming threads touch
-// only an AuxSource's atomics and its preroll (under prerollLock), the link (under its lock)
+// only an AuxSource's atomics, its preroll and preview (under prerollLock), the link (under its lock)
 // and the atomic window handle. Pipelines stop on detached threads that hold shared references
 // to what they use; the GUI thread never waits for them.
 
@@ -15,6 +15,7 @@
 #include "multioutput/widgets/auxoutputkeystone.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 
@@ -28,6 +29,8 @@ namespace plovis {
 
 inline constexpr int kAuxOutputWidth = 1920;
 inline constexpr int kAuxOutputHeight = 1080;
+inline constexpr int kAuxPreviewWidth = 320;
+inline constexpr int kAuxPreviewHeight = 180;
 
 // Carries samples from the source being shown into the two output pipelines, re-stamped onto
 // the outputs' running time. One per deck, shared by the deck and every source it builds.
@@ -59,7 +62,7 @@ struct AuxOutputLink
 struct AuxSource
 {
     GstElement* playbin = nullptr;      // taken away by releaseSource before destruction
-    GstElement* previewSink = nullptr;  // "aux-preview"
+    GstElement* videoSink = nullptr;  // "aux-video"
     QString path;
     qint64 startMs = 0;
     qint64 loopIn = 0;
@@ -72,8 +75,10 @@ struct AuxSource
     std::atomic<bool> active{false};
     std::atomic<bool> seekPending{false};
     std::shared_ptr<AuxOutputLink> link;
-    std::mutex prerollLock;  // guards preroll; never held with link->lock
+    std::mutex prerollLock;  // guards preroll and preview; never held with link->lock
     GstSample* preroll = nullptr;
+    QImage preview;                            // kAuxPreviewWidth x kAuxPreviewHeight
+    std::atomic<qint64> previewSlot{-1};       // 100 ms slot of the last preview taken while playing
 
     ~AuxSource();
     AuxLoopRange loop() const { return {loopIn, loopOut}; }
@@ -85,6 +90,10 @@ struct AuxLatencyJob
     std::atomic<bool> again{false};
     std::atomic<bool> recalculate{false};
 };
+
+// A frame of the source's video as the small preview the monitors show (any thread; null when
+// the sample cannot be read).
+QImage auxPreviewImage(GstSample* sample);
 
 // The process-wide system clock every deck pipeline runs on (any thread).
 GstClock* auxSystemClock();
@@ -128,8 +137,6 @@ public:
     double fadeLevel = 0.0;
     bool keystoneEditing = false;
     bool editingNdiKeystone = false;
-    mutable QImage previewImage;
-    mutable qint64 previewPts = -1;
 
     // Sound.
     bool audioMuted = false;

@@ -25,6 +25,7 @@
 
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
+#include <gst/video/video.h>
 #include <gst/video/videooverlay.h>
 
 #include <limits>
@@ -39,14 +40,13 @@ namespace {
 
 std::atomic<int> threadsRunning{0};
 
+// One sink only: the monitors' preview is taken from the samples it renders. A second sink on a
+// tee branch must preroll again on every pause, and with the tee held by the prerolled main
+// branch it may never get a buffer, which left the playbin in PAUSED for good.
 const char* const kVideoSinkBin =
     "capsfilter caps=video/x-raw ! videoconvert ! videoscale add-borders=true ! "
-    "video/x-raw,format=BGRA,width=%1,height=%2,pixel-aspect-ratio=1/1 ! tee name=aux-preview-tee "
-    "aux-preview-tee. ! queue max-size-buffers=3 max-size-bytes=0 max-size-time=0 ! "
-    "appsink name=aux-video sync=true max-buffers=2 drop=false enable-last-sample=false wait-on-eos=false "
-    "aux-preview-tee. ! queue name=aux-preview-queue leaky=downstream max-size-buffers=2 max-size-bytes=0 "
-    "max-size-time=0 ! videoscale ! videoconvert ! video/x-raw,format=BGRx,width=320,height=180,pixel-aspect-ratio=1/1 ! "
-    "appsink name=aux-preview sync=true async=false max-buffers=1 drop=true enable-last-sample=true wait-on-eos=false";
+    "video/x-raw,format=BGRA,width=%1,height=%2,pixel-aspect-ratio=1/1 ! "
+    "appsink name=aux-video sync=true max-buffers=2 drop=false enable-last-sample=false wait-on-eos=false";
 
 const char* const kAudioSinkBin =
     "audioconvert ! audioresample ! audio/x-raw,format=F32LE,rate=48000,layout=interleaved ! "
@@ -91,6 +91,15 @@ GstElement* parseBin(const QString& description, QString* error)
 
 // ---------------------------------------------------------------- app-sink callbacks
 
+void takePreview(AuxSource* source, GstSample* sample)
+{
+    QImage image = auxPreviewImage(sample);
+    if (image.isNull())
+        return;
+    std::lock_guard lock(source->prerollLock);
+    source->preview = std::move(image);
+}
+
 GstFlowReturn onSourceVideoSample(GstAppSink* sink, gpointer userData)
 {
     auto* source = static_cast<AuxSource*>(userData);
@@ -98,8 +107,14 @@ GstFlowReturn onSourceVideoSample(GstAppSink* sink, gpointer userData)
     if (!sample)
         return GST_FLOW_OK;
     if (source->active) {
-        std::lock_guard lock(source->link->lock);
-        source->link->pushVideoSample(sample);
+        {
+            std::lock_guard lock(source->link->lock);
+            source->link->pushVideoSample(sample);
+        }
+        // Ten previews a second are enough for the monitors.
+        const qint64 slot = qint64(gst_clock_get_time(auxSystemClock()) / (100 * GST_MSECOND));
+        if (source->previewSlot.exchange(slot) != slot)
+            takePreview(source, sample);
     }
     gst_sample_unref(sample);
     return GST_FLOW_OK;
@@ -120,6 +135,11 @@ GstFlowReturn onSourceVideoPreroll(GstAppSink* sink, gpointer userData)
     if (source->active && !source->seekPending) {
         std::lock_guard lock(source->link->lock);
         source->link->pushVideoSample(sample);
+    }
+    // A seek's own preroll follows the one before it, so the preview ends on the right frame.
+    if (source->active) {
+        takePreview(source, sample);
+        source->previewSlot = -1;
     }
     gst_sample_unref(sample);
     return GST_FLOW_OK;
@@ -166,39 +186,6 @@ GstFlowReturn onSourceAudioPreroll(GstAppSink* sink, gpointer)
     return GST_FLOW_OK;
 }
 
-// ---------------------------------------------------------------- preview rate limit
-
-GstPadProbeReturn limitPreviewRate(GstPad*, GstPadProbeInfo* info, gpointer userData)
-{
-    auto* lastSlot = static_cast<std::atomic<qint64>*>(userData);
-    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_FLUSH) {
-        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-        if (event && (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_START || GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP))
-            lastSlot->store(std::numeric_limits<qint64>::min());
-        return GST_PAD_PROBE_OK;
-    }
-    if (!(GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER))
-        return GST_PAD_PROBE_OK;
-    const qint64 slot = qint64(gst_clock_get_time(auxSystemClock()) / (100 * GST_MSECOND));
-    if (lastSlot->exchange(slot) == slot)
-        return GST_PAD_PROBE_DROP;
-    return GST_PAD_PROBE_OK;
-}
-
-void installPreviewRateLimit(GstElement* videoBin)
-{
-    GstElement* queue = findAuxElement(videoBin, "aux-preview-queue");
-    if (!queue)
-        return;
-    if (GstPad* pad = gst_element_get_static_pad(queue, "src")) {
-        gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
-                          limitPreviewRate, new std::atomic<qint64>(std::numeric_limits<qint64>::min()),
-                          [](gpointer data) { delete static_cast<std::atomic<qint64>*>(data); });
-        gst_object_unref(pad);
-    }
-    gst_object_unref(queue);
-}
-
 void installAppSinkCallbacks(GstElement* bin, const char* name, GstAppSinkCallbacks callbacks, AuxSource* source)
 {
     if (GstElement* sink = findAuxElement(bin, name)) {
@@ -227,6 +214,30 @@ GstBusSyncReply handleOutputBusSync(GstBus*, GstMessage* message, gpointer userD
 } // namespace
 
 // ---------------------------------------------------------------- shared helpers
+
+QImage auxPreviewImage(GstSample* sample)
+{
+    GstBuffer* buffer = sample ? gst_sample_get_buffer(sample) : nullptr;
+    GstCaps* caps = sample ? gst_sample_get_caps(sample) : nullptr;
+    GstVideoInfo info;
+    if (!buffer || !caps || !gst_video_info_from_caps(&info, caps)
+        || GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGRA)
+        return {};
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return {};
+    QImage image;
+    const int width = GST_VIDEO_INFO_WIDTH(&info), height = GST_VIDEO_INFO_HEIGHT(&info);
+    const int stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
+    if (width > 0 && height > 0 && stride >= width * 4 && map.size >= gsize(stride) * gsize(height)) {
+        const QImage frame(map.data, width, height, stride, QImage::Format_RGB32);
+        image = frame.size() == QSize(kAuxPreviewWidth, kAuxPreviewHeight)
+                    ? frame.copy()
+                    : frame.scaled(kAuxPreviewWidth, kAuxPreviewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    gst_buffer_unmap(buffer, &map);
+    return image;
+}
 
 GstClock* auxSystemClock()
 {
@@ -401,8 +412,8 @@ AuxSource::~AuxSource()
 {
     if (preroll)
         gst_sample_unref(preroll);
-    if (previewSink)
-        gst_object_unref(previewSink);
+    if (videoSink)
+        gst_object_unref(videoSink);
 }
 
 // ---------------------------------------------------------------- source pipeline
@@ -428,8 +439,6 @@ std::shared_ptr<AuxSource> AuxOutputDeckPrivate::buildOutputDeckSource(const QSt
 
     GstElement* videoBin =
         parseBin(QString::fromLatin1(kVideoSinkBin).arg(kAuxOutputWidth).arg(kAuxOutputHeight), &source->error);
-    if (videoBin)
-        installPreviewRateLimit(videoBin);
     registerChannelMapElement();
     const QString matrix = mainMatrixText(loadAudioRouting());
     GstElement* audioBin = parseBin(QString::fromLatin1(kAudioSinkBin).arg(matrix), nullptr);
@@ -470,7 +479,7 @@ std::shared_ptr<AuxSource> AuxOutputDeckPrivate::buildOutputDeckSource(const QSt
         audio.new_preroll = onSourceAudioPreroll;
         installAppSinkCallbacks(audioBin, "aux-audio", audio, source.get());
     }
-    source->previewSink = findAuxElement(videoBin, "aux-preview");
+    source->videoSink = findAuxElement(videoBin, "aux-video");
     source->playbin = playbin;
     return source;
 }

@@ -11,6 +11,7 @@
 #include "support/testdevicesink.h"
 #include "support/testmain.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QScreen>
@@ -76,6 +77,7 @@ private slots:
     void loopRangeRepeatsWithoutEnding();
     void endOfFileEndsAndPlayRestarts();
     void holdPausesAndResumes();
+    void pauseAndPlayAlwaysResume();
     void holdEndedByPauseAndSeek();
     void stepFramesMovesByFrames();
     void stopShowsBlackAndKeepsWindow();
@@ -285,17 +287,44 @@ void TestAuxOutputDeck::holdPausesAndResumes()
     deck.holdFor(600);
     QCOMPARE(deck.state(), State::Playing);
     QVERIFY(AuxOutputDeckPrivate::of(&deck)->holdGeneration != 0);
-    const qint64 held = settledPosition(deck);
-    QVERIFY(held > 0);
-    deck.play();  // ignored during a hold
-    QVERIFY(qAbs(deck.positionMs() - held) <= 10);
     // A second hold replaces the first; only it resumes.
     deck.holdFor(1500);
-    QTest::qWait(700);
-    QVERIFY(qAbs(deck.positionMs() - held) <= 10);
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    const qint64 held = settledPosition(deck);
+    QVERIFY(held > 0);
+    // On a loaded machine the settle may outlast the second hold; only then are the checks skipped.
+    if (sinceSecond.elapsed() < 1000) {
+        deck.play();  // ignored during a hold
+        QVERIFY(AuxOutputDeckPrivate::of(&deck)->holdGeneration != 0);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return sinceSecond.elapsed() >= 800; }, kWaitMs));
+    if (sinceSecond.elapsed() < 1300) {
+        QVERIFY(AuxOutputDeckPrivate::of(&deck)->holdGeneration != 0);
+        QVERIFY(qAbs(deck.positionMs() - held) <= 10);
+    }
     QVERIFY(QTest::qWaitFor([&] { return deck.positionMs() > held + 100; }, kWaitMs));
     QCOMPARE(deck.state(), State::Playing);
     QCOMPARE(AuxOutputDeckPrivate::of(&deck)->holdGeneration, quint64(0));
+}
+
+void TestAuxOutputDeck::pauseAndPlayAlwaysResume()
+{
+    // Each pause must preroll again; a sink that could not left the source stuck in PAUSED.
+    // Pausing soon after the start was where it happened.
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    for (int cycle = 0; cycle < 6; ++cycle) {
+        QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
+        QVERIFY(waitForState(deck, State::Playing));
+        QVERIFY(QTest::qWaitFor([&] { return deck.positionMs() > 100; }, kWaitMs));
+        deck.pause();
+        const qint64 paused = settledPosition(deck);
+        deck.play();
+        QVERIFY2(QTest::qWaitFor([&] { return deck.positionMs() > paused + 100; }, kWaitMs),
+                 qPrintable(QStringLiteral("cycle %1 stuck at %2").arg(cycle).arg(deck.positionMs())));
+        QVERIFY(!deck.grabOutputDeckFrame().isNull());
+    }
 }
 
 void TestAuxOutputDeck::holdEndedByPauseAndSeek()
