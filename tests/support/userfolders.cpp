@@ -40,7 +40,9 @@ QString isolateUserFolders()
     setFolder("XDG_RUNTIME_DIR", root + QStringLiteral("/runtime"));
     QFile::setPermissions(root + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // System-wide folders stay as they are: fonts, plug-ins and MIME data live there.
+    // System-wide folders stay as they are: plug-ins and MIME data live there. Fonts are limited
+    // to the ones scripts/bootstrap installs, so pictures do not change with a desktop's fonts.
+    qputenv("FONTCONFIG_FILE", QByteArrayLiteral(ORVANE_TEST_FONTCONFIG_FILE));
     return root;
 }
 

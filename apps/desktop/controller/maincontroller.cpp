@@ -222,11 +222,20 @@ void MainController::Impl::createConcerns()
         [this](const QString& path) {
             if (multiOutput)
                 multiOutput->projectSaved(path);
+        },
+        [this](quint64 itemId) {
+            ProgramPlayoutController* controller = playout ? playout->controller() : nullptr;
+            return !controller || controller->releaseClipForDeletion(itemId);
         }});
     shutdown = std::make_unique<OrderlyShutdown>(OrderlyShutdown::Services{
         programWindow, controllerWindow, operations, playlistModel, ioQueue,
         [this] { return projects->confirmUnsavedProject(); }, [this] { projects->abandonPendingRestore(); },
-        [this] { projects->savePreviousSession(); }});
+        [this] { projects->savePreviousSession(); },
+        [this] {
+            if (playout && playout->controller())
+                playout->controller()->shutdown();
+        },
+        [this] { return !playout || !playout->controller() || playout->controller()->isShutdownConfirmed(); }});
     startupChoice = std::make_unique<StartupProjectChoice>(
         StartupProjectChoice::Services{controllerWindow, projects.get(), shutdownStarted});
 }
@@ -281,7 +290,8 @@ MainController::Impl::~Impl()
     projects->savePreviousSession();
     shortcuts.reset();
     shutdown->prepareTeardown();
-    // The ON AIR engine releases its decks only after a confirmed stop.
+    // After an orderly shutdown the engine has confirmed its stop already; otherwise (a window
+    // destroyed outside it) it releases its decks only after a confirmed stop.
     QElapsedTimer playoutStop;
     playoutStop.start();
     while (playout && !playout->shutdownStep() && playoutStop.elapsed() < 3000)
@@ -307,20 +317,24 @@ QString MainController::Impl::operationContextText() const
 // would delete it; a request while a close is already under way is ignored.
 void MainController::Impl::requestCloseFromSystem(int attemptsLeft)
 {
-    if (!controllerWindow || shutdown->isStarted() || shutdown->isClosePending()) {
+    if (!controllerWindow || shutdown->isStarted()) {
         qCInfo(lcController, "SHUTDOWN close request from the system ignored: already closing");
         return;
     }
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && attemptsLeft > 0) {
+    // A question left open (also the close button's own) would hold the close for ever.
+    QWidget* modal = QApplication::activeModalWidget();
+    if ((modal || shutdown->isClosePending()) && attemptsLeft > 0) {
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
-        else
+        else if (modal)
             modal->close();
         QTimer::singleShot(0, this, [this, attemptsLeft] { requestCloseFromSystem(attemptsLeft - 1); });
         return;
     }
+    // The system decides: no ON AIR or unsaved-changes question. The previous session keeps the
+    // content, as after any close.
     qCInfo(lcController, "SHUTDOWN close requested by the system");
-    controllerWindow->close();
+    shutdown->beginShutdown();
 }
 
 bool MainController::Impl::eventFilter(QObject* watched, QEvent* event)

@@ -103,8 +103,14 @@ void OrderlyShutdown::beginShutdown()
     shutdownPollTimer.start();
 }
 
-bool OrderlyShutdown::workersIdle() const
+bool OrderlyShutdown::workersIdle()
 {
+    if (services.isPlayoutShutdownConfirmed && !services.isPlayoutShutdownConfirmed())
+        return false;
+    if (services.shutdownPlayout && !playoutStopLogged) {
+        playoutStopLogged = true;
+        qCInfo(lcController, "SHUTDOWN playout stopped");
+    }
     if (services.playlistModel && !services.playlistModel->isMediaAvailabilityIdle())
         return false;
     if (services.ioQueue && !services.ioQueue->isIdle())
@@ -118,8 +124,12 @@ void OrderlyShutdown::pollShutdown()
 {
     if (services.ioQueue)
         services.ioQueue->stopAccepting();
-    // The program playout and the EDIT session would be told to shut down on the first tick.
-    shutdownServicesStopped = true;
+    if (!shutdownServicesStopped) {
+        shutdownServicesStopped = true;
+        // There is no EDIT session in this build to shut down after the playout.
+        if (services.shutdownPlayout)
+            services.shutdownPlayout();
+    }
     if (!workersIdle())
         return;
     finishLogging();
@@ -138,6 +148,8 @@ void OrderlyShutdown::prepareTeardown()
     startShutdownDeadline(kShutdownDeadlineMs);
     if (services.operations)
         services.operations->setEnabled(false);
-    // Macros, sync, MIDI, Stream Deck, audio output, preview output, playout and the EDIT
+    // Macros, sync, MIDI, Stream Deck, audio output management, preview output and the EDIT
     // session join this sequence as they are built.
+    if (services.shutdownPlayout)
+        services.shutdownPlayout();
 }

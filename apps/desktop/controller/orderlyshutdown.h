@@ -36,6 +36,10 @@ public:
         std::function<bool()> confirmUnsavedProject;
         std::function<void()> abandonPendingRestore;
         std::function<void()> savePreviousSession;
+        // The program playout: told to shut down on the first poll tick (and by prepareTeardown;
+        // safe to repeat), and confirmed stopped before the poll may finish.
+        std::function<void()> shutdownPlayout;
+        std::function<bool()> isPlayoutShutdownConfirmed;
     };
 
     explicit OrderlyShutdown(Services services);
@@ -57,13 +61,14 @@ public:
 
 private:
     void pollShutdown();
-    bool workersIdle() const;
+    bool workersIdle();
     bool confirmQuitWhileOnAir();
 
     Services services;
     QTimer shutdownPollTimer;
     bool shutdownStarted = false;
     bool shutdownServicesStopped = false;
+    bool playoutStopLogged = false;
     bool shutdownComplete = false;
     bool closePending = false;
 };

@@ -239,8 +239,12 @@ void ProjectSession::finishPlaylistRestore(const std::shared_ptr<PendingPlaylist
         }
         return;
     }
-    // The playout and the EDIT session that would release the cue and EDIT clips are not part of
-    // this build; the model refuses the import while any such reference is held.
+    // The cued clip's playback reference would make the model refuse the import.
+    if (const quint64 cued = model->cueItemId(); cued != 0 && services.releaseCuedClip
+        && !services.releaseCuedClip(cued)) {
+        return;
+    }
+    // There is no EDIT session in this build to unload the EDIT clip first.
     QString modelError;
     if (!model->importPlaylistDocument(record->loaded->document, &modelError, &record->loaded->offlineItemIds)) {
         if (info)

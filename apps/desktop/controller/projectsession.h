@@ -64,6 +64,9 @@ public:
         std::function<void()> contentReplaced;                 // a new project replaced the content
         std::function<void()> projectOpened;                   // after the path of an opened project is set
         std::function<void(const QString& path)> projectSaved;  // after a successful project save
+        // Frees the cued clip before its playlist is replaced; false when the playout keeps it
+        // (it reports why). Empty: nothing holds a cued clip.
+        std::function<bool(quint64 itemId)> releaseCuedClip;
     };
 
     explicit ProjectSession(Services services);

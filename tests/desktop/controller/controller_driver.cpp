@@ -12,6 +12,8 @@
 //                plays on the extra deck); prints "MULTIROW ..." lines and writes the window and
 //                the list to ORVANE_SCREENSHOT_DIR (when set), then closes
 //   signal       prints "READY" and waits for the caller's SIGTERM or SIGINT
+//   take-signal  as take, then renames the playlist (an unsaved change) and prints "READY" with
+//                the clip still ON AIR, waiting for the caller's signal
 //   never-idle   a worker that never becomes idle and a 1500 ms deadline, then the close button
 //   playlist     the operator on the playlist panel: a clip dragged within the list and onto
 //                the second tab (with real pointer input through XTest on X, else with drop
@@ -609,6 +611,18 @@ void act(const QString& scenario, QWidget* window)
         answerCloseQuestions(QStringLiteral("E2E"));
         window->windowHandle()->close();
     } else if (scenario == QLatin1String("signal")) {
+        printLine(QStringLiteral("READY"));
+    } else if (scenario == QLatin1String("take-signal")) {
+        actOnTake(window);
+        // An unsaved change beside the clip ON AIR: both questions would be due on a close.
+        if (auto* name = window->findChild<QLineEdit*>(QStringLiteral("playlistNameEdit"))) {
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("Evening show"));
+            QTest::keyClick(name, Qt::Key_Return);
+        }
+        QTest::qWait(300);
+        printLine(QStringLiteral("TAKE unsaved title=%1").arg(window->windowTitle()));
         printLine(QStringLiteral("READY"));
     } else {
         window->windowHandle()->close();

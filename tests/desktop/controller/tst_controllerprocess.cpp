@@ -530,6 +530,28 @@ private slots:
         QVERIFY(QFileInfo(run.dataFolder + QStringLiteral("/previous-session.json")).isFile());
     }
 
+    // The system asking to close while a clip is ON AIR and the project has unsaved changes: no
+    // question waits for an answer; the playout stops before the log's last record.
+    void aSignalDuringOnAirClosesInOrderWithoutQuestions()
+    {
+        // Offscreen: under xvfb-run the signal would reach the wrapper, not the program.
+        const Run run = runDriver(QStringLiteral("take-signal"), false, SIGTERM);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(output.contains(QStringLiteral("TAKE unsaved title=Orvane Controller — Demo *")), run.output.constData());
+        QStringList messages;
+        for (const QJsonObject& record : run.records)
+            messages.append(record.value(QStringLiteral("message")).toString());
+        const qsizetype take = messages.indexOf(QRegularExpression(QStringLiteral("TAKE item=.*")));
+        const qsizetype close = messages.indexOf(QStringLiteral("SHUTDOWN close requested by the system"));
+        const qsizetype stopped = messages.indexOf(QStringLiteral("SHUTDOWN playout stopped"));
+        QVERIFY2(take >= 0 && close > take, qPrintable(messages.join(QLatin1Char('\n'))));
+        QVERIFY2(stopped > close, qPrintable(messages.join(QLatin1Char('\n'))));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+        QCOMPARE(messages.last(), QStringLiteral("Shutdown complete"));
+        QVERIFY(QFileInfo(run.dataFolder + QStringLiteral("/previous-session.json")).isFile());
+    }
+
     void aWorkerThatNeverBecomesIdleEndsThroughTheDeadline()
     {
         QElapsedTimer elapsed;

@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using plovis::test::LogCapture;
 using plovis::test::ModalScript;
@@ -56,13 +57,22 @@ struct Session
     BackgroundIoQueue queue;
     bool shuttingDown = false;
     QList<bool> audioOnlyReports;
+    // What the playout answers when asked to free the cued clip; empty: it frees it.
+    std::optional<bool> cueRelease;
+    QList<quint64> cueReleaseRequests;
     std::unique_ptr<ProjectSession> projects;
 
     Session()
     {
-        projects = std::make_unique<ProjectSession>(ProjectSession::Services{
-            &window, &model, &info, &queue, [this] { return shuttingDown; },
-            [this](bool audioOnly) { audioOnlyReports.append(audioOnly); }});
+        ProjectSession::Services services{&window, &model, &info, &queue, [this] { return shuttingDown; },
+                                          [this](bool audioOnly) { audioOnlyReports.append(audioOnly); }};
+        services.releaseCuedClip = [this](quint64 itemId) {
+            cueReleaseRequests.append(itemId);
+            if (cueRelease.value_or(true))
+                model.clearCue();
+            return cueRelease.value_or(true);
+        };
+        projects = std::make_unique<ProjectSession>(std::move(services));
         projects->updateWindowTitle();
     }
     bool idle() { return QTest::qWaitFor([this] { return queue.isIdle(); }, 10000); }
@@ -131,6 +141,43 @@ private slots:
         QVERIFY(s.idle());
         QVERIFY(log.contains(QStringLiteral("Turn OFF AIR and turn DSK off before importing a playlist.")));
         QCOMPARE(s.model.activeItemCount(), 1);
+    }
+
+    void cuedClipIsReleasedBeforeTheRestore_data()
+    {
+        QTest::addColumn<bool>("playoutFreesIt");
+        QTest::addColumn<bool>("previousSession");
+        QTest::newRow("open project, freed") << true << false;
+        QTest::newRow("previous session, freed") << true << true;
+        QTest::newRow("open project, kept by the playout") << false << false;
+    }
+
+    void cuedClipIsReleasedBeforeTheRestore()
+    {
+        QFETCH(bool, playoutFreesIt);
+        QFETCH(bool, previousSession);
+        Session s;
+        const quint64 cued = addClip(s.model, QStringLiteral("/media/standby.mp4"));
+        s.model.setCueState(cued, PlaylistCueState::Ready, QString());
+        s.cueRelease = playoutFreesIt;
+        QString path = writeProject(folder.filePath(QStringLiteral("Show.orvane")), 2);
+        if (previousSession) {
+            path = previousSessionFilePath();
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile::remove(path);
+            QVERIFY(QFile::copy(folder.filePath(QStringLiteral("Show.orvane")), path));
+        }
+        LogCapture log;
+        if (previousSession)
+            s.projects->restorePreviousSession();
+        else
+            s.projects->openProject(path);
+        QVERIFY(s.idle());
+        QCOMPARE(s.cueReleaseRequests, QList<quint64>{cued});
+        QCOMPARE(s.model.activeItemCount(), playoutFreesIt ? 2 : 1);
+        // A refusal is the playout's to report; the session adds no message of its own.
+        QCOMPARE(log.matching(QStringLiteral("NOTICE")).size(), playoutFreesIt ? 1 : 0);
+        QVERIFY(!log.contains(QStringLiteral("Playback references must be released")));
     }
 
     void shutdownAndAbandonDropEveryRestoreSilently()

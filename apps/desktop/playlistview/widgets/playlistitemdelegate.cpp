@@ -471,9 +471,11 @@ QFont factValueFont(const QFont& itemFont)
 
 QFont factMonospaceFont(const QFont& itemFont)
 {
-    // Asks for the Windows family by name; fontconfig answers with its monospace substitute.
+    // Families that exist on Linux first: a lone "Consolas" is resolved by fontconfig to whatever
+    // monospace substitute a machine happens to have, which changes the row's width.
     QFont font = factValueFont(itemFont);
-    font.setFamily(QStringLiteral("Consolas"));
+    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono CJK JP"),
+                      QStringLiteral("Consolas")});
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     return font;
