@@ -12,6 +12,8 @@
 //                plays on the extra deck); prints "MULTIROW ..." lines and writes the window and
 //                the list to ORVANE_SCREENSHOT_DIR (when set), then closes
 //   signal       prints "READY" and waits for the caller's SIGTERM or SIGINT
+//   take-escape  as take, then Esc twice within a second with the focus where TAKE left it;
+//                prints "ESC ..." lines (the focus, the press-again notice), then closes
 //   take-signal  as take, then renames the playlist (an unsaved change) and prints "READY" with
 //                the clip still ON AIR, waiting for the caller's signal
 //   never-idle   a worker that never becomes idle and a 1500 ms deadline, then the close button
@@ -612,6 +614,18 @@ void act(const QString& scenario, QWidget* window)
         window->windowHandle()->close();
     } else if (scenario == QLatin1String("signal")) {
         printLine(QStringLiteral("READY"));
+    } else if (scenario == QLatin1String("take-escape")) {
+        actOnTake(window);
+        QWidget* focus = QApplication::focusWidget();
+        printLine(QStringLiteral("ESC focus=%1").arg(focus ? focus->objectName() : QStringLiteral("none")));
+        QTest::keyClick(focus ? focus : window, Qt::Key_Escape);
+        QTest::qWait(300);
+        auto* notice = window->findChild<QLabel*>(QStringLiteral("orvaneCenterNotice"));
+        printLine(QStringLiteral("ESC notice=%1").arg(notice && notice->isVisible() ? notice->text() : QString()));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
+        QTest::qWait(1500);
+        answerCloseQuestions(QStringLiteral("ESC"));
+        window->windowHandle()->close();
     } else if (scenario == QLatin1String("take-signal")) {
         actOnTake(window);
         // An unsaved change beside the clip ON AIR: both questions would be due on a close.

@@ -530,6 +530,23 @@ private slots:
         QVERIFY(QFileInfo(run.dataFolder + QStringLiteral("/previous-session.json")).isFile());
     }
 
+    // Esc is OFF AIR: the first press asks for a second one, the second within a second goes
+    // OFF AIR, with the focus on the list where TAKE left it.
+    void escapeTwiceTakesTheClipOffAir()
+    {
+        const Run run = runDriver(QStringLiteral("take-escape"), false);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(output.contains(QStringLiteral("ESC focus=playlistList")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("ESC notice=Press again within 1 second to go OFF AIR.")),
+                 run.output.constData());
+        const QString lines = playoutLines(run.records);
+        QVERIFY2(lines.contains(QRegularExpression(QStringLiteral("TAKE item=1.*\n(.*\n)*OP request id=\\d+ action=OffAir"))),
+                 qPrintable(lines));
+        QVERIFY2(lines.contains(QStringLiteral("OFF AIR item=1")), qPrintable(lines));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     // The system asking to close while a clip is ON AIR and the project has unsaved changes: no
     // question waits for an answer; the playout stops before the log's last record.
     void aSignalDuringOnAirClosesInOrderWithoutQuestions()
