@@ -12,6 +12,7 @@
 #include "controller/onairoptions.h"
 #include "controller/orderlyshutdown.h"
 #include "controller/panelplayoutselection.h"
+#include "controller/playlistoptions.h"
 #include "controller/playoutwiring.h"
 #include "controller/projectsession.h"
 #include "controller/shutdowndeadline.h"
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<PlayoutSelection> playoutSelection;
     std::unique_ptr<PlayoutWiring> playout;
     std::unique_ptr<OnAirOptions> onAirOptions;
+    std::unique_ptr<PlaylistOptions> playlistOptions;
     MacroBindings* macros = nullptr;
     MasterClipLimit* masterClipLimit = nullptr;
     std::unique_ptr<PlaylistControls> playlistControls;
@@ -160,6 +162,8 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         OnAirOptions::Services{programPanel, playlistPanel, playout->controller(), userInfoCenter});
     onAirOptions->applyStoredSettings();
     onAirOptions->connectPanel();
+    playlistOptions = std::make_unique<PlaylistOptions>(PlaylistOptions::Services{playlistPanel, playout->controller()});
+    playlistOptions->applyStoredSettings();
     if (programPanel)
         programPanel->setVideoOutputAvailable(!projects->projectAudioOnly());
 

@@ -559,6 +559,31 @@ private slots:
         QTRY_VERIFY(!c.window);
     }
 
+    // NEXT STANDBY shows the stored choice and writes the operator's change back.
+    void nextStandbyFollowsTheSettingsFile()
+    {
+        {
+            const auto store = openSettingsFile();
+            store->setValue(QStringLiteral("playlist/autoSelectNextItemAfterOnAir"), true);
+            store->sync();
+        }
+        const auto restore = qScopeGuard([] {
+            openSettingsFile()->remove(QStringLiteral("playlist/autoSelectNextItemAfterOnAir"));
+        });
+        StartedController c;
+        auto* box = c.window->findChild<QCheckBox*>(QStringLiteral("playlistAutoNextCheckBox"));
+        QVERIFY(box);
+        QVERIFY(box->isChecked());
+        LogCapture log;
+        box->click();
+        QVERIFY(!box->isChecked());
+        QVERIFY(log.contains(QStringLiteral("NEXT STANDBY off")));
+        QCOMPARE(openSettingsFile()->value(QStringLiteral("playlist/autoSelectNextItemAfterOnAir")).toBool(), false);
+        box->click();
+        QVERIFY(log.contains(QStringLiteral("NEXT STANDBY on")));
+        QCOMPARE(openSettingsFile()->value(QStringLiteral("playlist/autoSelectNextItemAfterOnAir")).toBool(), true);
+    }
+
     void secondSignalWhileClosingIsIgnored()
     {
         StartedController c;
