@@ -150,6 +150,15 @@ QByteArray tiff(int width, int height, bool little)
 
 } // namespace
 
+QByteArray decodablePng(int width, int height)
+{
+    const QByteArray header = be32(quint32(width)) + be32(quint32(height)) + QByteArray("\x01\x00\x00\x00\x00", 5);
+    // Each row: filter byte 0 and width / 8 bytes of zero bits.
+    const QByteArray rows(qsizetype(height) * (1 + (qsizetype(width) + 7) / 8), '\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", qCompress(rows, 9).mid(4))
+        + pngChunk("IEND", {});
+}
+
 QStringList pictureHeaderFormats()
 {
     return {QStringLiteral("png"),  QStringLiteral("bmp"),  QStringLiteral("gif"),

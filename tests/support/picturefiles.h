@@ -17,6 +17,10 @@ QStringList pictureHeaderFormats();
 // "webp-lossless" and "webp-lossy", whose headers hold at most 16383 a side.
 QByteArray pictureWithStatedSize(const QString& format, int width, int height);
 
+// A 1-bit grey PNG with all its rows (zeros, a few bytes per thousand pixels): a decoder really
+// writes width x height bytes for it.
+QByteArray decodablePng(int width, int height);
+
 // Writes it; false when the file cannot be written.
 bool writePictureWithStatedSize(const QString& path, const QString& format, int width, int height);
 

@@ -1,5 +1,7 @@
 #include "media/sourcetimecode.h"
 
+#include "media/picturesizelimit.h"
+
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
 
@@ -270,6 +272,9 @@ plovis::SourceTimecodeInfo readQuickTimeTimecode(const QString& path)
 void probeDiscovererFrameRate(const QString& path, plovis::SourceTimecodeInfo& info)
 {
     if (!gst_is_initialized())
+        return;
+    // The discoverer decodes a picture whole, and a picture gives no rate.
+    if (!plovis::oversizedPictureMessage(path).isEmpty())
         return;
     GstDiscoverer* discoverer = gst_discoverer_new(5 * GST_SECOND, nullptr);
     if (!discoverer)

@@ -1,6 +1,6 @@
 #include "video/asyncfilepreparation.h"
 
-#include "video/picturesizelimit.h"
+#include "media/picturesizelimit.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>

@@ -1,5 +1,7 @@
 #include "media/sourcetimecode.h"
 
+#include "support/mediagenerator.h"
+#include "support/picturefiles.h"
 #include "support/processmemory.h"
 #include "support/testmain.h"
 
@@ -351,6 +353,23 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QVERIFY(!called);
+    }
+
+    void anOversizedPictureIsNotDiscovered()
+    {
+        // The discoverer would decode all 400 Mpx of it (400 MB of grey) to find no rate. Last:
+        // GStreamer stays initialised, and with it the discoverer fallback.
+        plovis::test::ensureGStreamer();
+        const QString path = folder.filePath(QStringLiteral("huge.png"));
+        {
+            const QByteArray bytes = plovis::test::decodablePng(20000, 20000);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        const plovis::test::PeakResidentGrowth growth;
+        QCOMPARE(readSourceTimecodeInfo(path), initSourceTimecodeInfo());
+        qInfo("peak resident memory grew by %lld KiB", growth.bytes() / 1024);
+        QVERIFY2(growth.bytes() < 200 * 1024 * 1024, qPrintable(QString::number(growth.bytes())));
     }
 };
 

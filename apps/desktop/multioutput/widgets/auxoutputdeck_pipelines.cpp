@@ -11,10 +11,10 @@
 #include "audio/programaudiodescription.h"
 #include "gst/audio/audio_channel_map.h"
 #include "gst/video/video_elements.h"
+#include "media/picturesizelimit.h"
 #include "video/asyncpipelinestop.h"
 #include "video/decoderselection.h"
 #include "video/gpudevicecontext.h"
-#include "video/picturesizelimit.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -5,7 +5,7 @@
 #include "support/picturefiles.h"
 #include "support/testmain.h"
 
-#include "video/picturesizelimit.h"
+#include "media/picturesizelimit.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "video/picturesizelimit.h"
+#include "media/picturesizelimit.h"
 
 #include <QFile>
 #include <QImageReader>
