@@ -105,7 +105,8 @@ bool pictureSizeAllowed(QSize size)
 
 std::optional<QSize> pictureHeaderSize(const QString& path)
 {
-    // The same content test that makes a file a still image for the players.
+    // The same content test that makes a file a still image for the players (special files are
+    // answered from their kind, never opened).
     if (!QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent).name().startsWith(QLatin1String("image/")))
         return std::nullopt;
     QImageReader reader(path);

@@ -2,11 +2,13 @@
 // sides, the pixel count) in every format whose header is read (by Qt, or here for WebP and
 // TIFF), and files that are no pictures or whose header cannot be read.
 
+#include "support/hostilefiles.h"
 #include "support/picturefiles.h"
 #include "support/testmain.h"
 
 #include "media/picturesizelimit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -100,7 +102,13 @@ private slots:
         const QByteArray whole = plovis::test::pictureWithStatedSize(QStringLiteral("png"), 20000, 20000);
         const QString cut = write(QStringLiteral("png"), whole.left(20)); // the signature, no header
         const QString text = write(QStringLiteral("png"), QByteArray("not a picture at all\n"));
-        for (const QString& path : {cut, text, folder_.filePath(QStringLiteral("missing.png")), folder_.path()}) {
+        QStringList paths{cut, text, folder_.filePath(QStringLiteral("missing.png")), folder_.path()};
+        // Special files are never opened (opening a FIFO would block).
+        const QString special = folder_.filePath(QStringLiteral("special"));
+        QVERIFY(QDir().mkpath(special));
+        for (const plovis::test::HostileFile& file : plovis::test::makeHostileFiles(special))
+            paths.append(file.path);
+        for (const QString& path : paths) {
             QCOMPARE(plovis::pictureHeaderSize(path), std::nullopt);
             QVERIFY(plovis::oversizedPictureMessage(path).isEmpty());
         }
