@@ -114,6 +114,8 @@ const RuntimeMessagePair runtimeMessagePairs[] = {
      "不明なスキン：%1"},
     {"Could not load Controller skin: %1 (%2)",
      "スキンを読み込めませんでした：%1（%2）"},
+    {"The picture is too large to play (%1 x %2 pixels; at most %3 pixels a side and %4 megapixels).",
+     "画像が大きすぎるため再生できません（%1 x %2 ピクセル。一辺 %3 ピクセル、%4 メガピクセルまで）。"},
     // Exact phrases.
     {"Playlist selection changed the standby clip.",
      "プレイリストの選択によりスタンバイのクリップが変わりました。"},

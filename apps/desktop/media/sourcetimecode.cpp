@@ -1,5 +1,7 @@
 #include "media/sourcetimecode.h"
 
+#include "media/picturesizelimit.h"
+
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
 
@@ -206,33 +208,45 @@ QByteArray readMoovPayload(QFile& file)
     return {};
 }
 
-QList<QuickTimeBox> parseQuickTimeBoxes(const QByteArray& buffer, qint64 begin, qint64 end)
+void forEachQuickTimeBox(const QByteArray& buffer, qint64 begin, qint64 end,
+                         const std::function<bool(const QuickTimeBox&)>& visit)
 {
-    QList<QuickTimeBox> boxes;
     end = std::min<qint64>(end, buffer.size());
     while (begin >= 0 && end - begin >= 8) {
         const std::optional<BoxHeader> header =
             decodeHeader(buffer.constData() + begin, end - begin, end - begin);
         if (!header)
-            break;
+            return;
         QuickTimeBox box;
         std::memcpy(box.type, buffer.constData() + begin + 4, 4);
         box.payloadOffset = begin + header->headerSize;
         box.payloadSize = header->size - header->headerSize;
-        boxes.append(box);
+        if (!visit(box))
+            return;
         begin += header->size;
     }
+}
+
+QList<QuickTimeBox> parseQuickTimeBoxes(const QByteArray& buffer, qint64 begin, qint64 end)
+{
+    QList<QuickTimeBox> boxes;
+    forEachQuickTimeBox(buffer, begin, end, [&boxes](const QuickTimeBox& box) {
+        boxes.append(box);
+        return true;
+    });
     return boxes;
 }
 
 std::optional<QuickTimeBox> findChildBox(const QByteArray& buffer, const QuickTimeBox& parent, const char (&type)[5])
 {
-    for (const QuickTimeBox& box :
-         parseQuickTimeBoxes(buffer, parent.payloadOffset, parent.payloadOffset + parent.payloadSize)) {
-        if (box.is(type))
-            return box;
-    }
-    return std::nullopt;
+    std::optional<QuickTimeBox> found;
+    forEachQuickTimeBox(buffer, parent.payloadOffset, parent.payloadOffset + parent.payloadSize,
+                        [&found, &type](const QuickTimeBox& box) {
+                            if (box.is(type))
+                                found = box;
+                            return !found;
+                        });
+    return found;
 }
 
 plovis::SourceTimecodeInfo readQuickTimeTimecode(const QString& path)
@@ -244,17 +258,23 @@ plovis::SourceTimecodeInfo readQuickTimeTimecode(const QString& path)
     const QByteArray moov = readMoovPayload(file);
     if (moov.isEmpty())
         return info;
+    // A moov may hold millions of boxes: walk it without keeping them, and stop once the rate
+    // and the start are known (later tracks can change neither).
     bool startFound = false;
-    for (const QuickTimeBox& box : parseQuickTimeBoxes(moov, 0, moov.size())) {
+    forEachQuickTimeBox(moov, 0, moov.size(), [&](const QuickTimeBox& box) {
         if (box.is("trak"))
             startFound = readTrack(file, moov, box, info, startFound) || startFound;
-    }
+        return !(startFound && info.hasUsableRate());
+    });
     return info;
 }
 
 void probeDiscovererFrameRate(const QString& path, plovis::SourceTimecodeInfo& info)
 {
     if (!gst_is_initialized())
+        return;
+    // The discoverer decodes a picture whole, and a picture gives no rate.
+    if (!plovis::oversizedPictureMessage(path).isEmpty())
         return;
     GstDiscoverer* discoverer = gst_discoverer_new(5 * GST_SECOND, nullptr);
     if (!discoverer)

@@ -62,6 +62,10 @@ plovis::SourceTimecodeInfo initSourceTimecodeInfo();
 
 // The payload of the first top-level "moov" box (at most 256 MiB), or empty.
 QByteArray readMoovPayload(QFile& file);
+// Calls visit for the boxes of buffer[begin, end) in order, up to the first malformed one or
+// until visit returns false; nothing is kept.
+void forEachQuickTimeBox(const QByteArray& buffer, qint64 begin, qint64 end,
+                         const std::function<bool(const QuickTimeBox&)>& visit);
 // The boxes of buffer[begin, end) in order, up to the first malformed one.
 QList<QuickTimeBox> parseQuickTimeBoxes(const QByteArray& buffer, qint64 begin, qint64 end);
 std::optional<QuickTimeBox> findChildBox(const QByteArray& buffer, const QuickTimeBox& parent, const char (&type)[5]);

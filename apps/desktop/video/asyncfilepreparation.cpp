@@ -1,5 +1,7 @@
 #include "video/asyncfilepreparation.h"
 
+#include "media/picturesizelimit.h"
+
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QUrl>
@@ -148,6 +150,11 @@ Result AsyncFilePreparation::prepareFile(GstElement* element, const Request& req
     }
     if (!element || preparation.stopRequested())
         return result;
+    // Any deck would decode a picture whole, frozen or not: refuse it before the decoder does.
+    if (QString refusal = plovis::oversizedPictureMessage(request.path); !refusal.isEmpty()) {
+        result.message = std::move(refusal);
+        return result;
+    }
     Request effective = request;
     if (request.handleStillImages) {
         const QMimeType type = QMimeDatabase().mimeTypeForFile(request.path, QMimeDatabase::MatchContent);

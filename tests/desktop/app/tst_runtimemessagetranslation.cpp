@@ -52,6 +52,9 @@ private slots:
                                                   << "マクロ 2、ステップ 5：Something new.";
         QTest::newRow("pattern, capture is a pattern") << "Media transfer failed: Sync peer lost (timeout)."
                                                        << "素材の転送に失敗しました：同期相手との接続が切れました（timeout）。";
+        QTest::newRow("pattern, picture beyond the limit")
+            << "The picture is too large to play (20000 x 20000 pixels; at most 16384 pixels a side and 64 megapixels)."
+            << "画像が大きすぎるため再生できません（20000 x 20000 ピクセル。一辺 16384 ピクセル、64 メガピクセルまで）。";
         QTest::newRow("capture holding a marker is not expanded")
             << "Macro %3, step 1: x" << "マクロ %3、ステップ 1：x";
         QTest::newRow("two lines, second kept") << "Could not open the playlist file:\n/tmp/a b.json"

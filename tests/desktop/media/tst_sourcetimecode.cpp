@@ -1,7 +1,11 @@
 #include "media/sourcetimecode.h"
 
+#include "support/mediagenerator.h"
+#include "support/picturefiles.h"
+#include "support/processmemory.h"
 #include "support/testmain.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -163,6 +167,47 @@ private slots:
         QVERIFY(!info.startFrame);
     }
 
+    void aMoovOfMillionsOfTinyBoxesIsWalkedInBoundedMemory()
+    {
+        // 256 MiB of 8-byte boxes (33 million) with the one video track last: the walk keeps no
+        // list of them, so memory stays at the payload itself.
+        constexpr qint64 kPayload = 268435456;
+        const QByteArray track = videoTrack(25, 1);
+        const qint64 filler = kPayload - track.size();
+        const QString path = folder.filePath(QStringLiteral("hostile.mov"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray head = box("ftyp", "qt  ") + be32(quint32(8 + kPayload)) + QByteArray("moov", 4);
+            // One wider box first takes up what 8-byte boxes cannot.
+            head += be32(quint32(8 + filler % 8)) + QByteArray("free", 4) + zeros(int(filler % 8));
+            QVERIFY(file.write(head) == head.size());
+            QByteArray chunk;
+            for (int i = 0; i < 131072; ++i)
+                chunk += be32(8) + QByteArray("free", 4);
+            qint64 left = filler - 8 - filler % 8;
+            while (left > 0) {
+                const qint64 part = std::min<qint64>(left, chunk.size());
+                QVERIFY(file.write(chunk.constData(), part) == part);
+                left -= part;
+            }
+            QVERIFY(file.write(track) == track.size());
+        }
+        const plovis::test::PeakResidentGrowth growth;
+        QElapsedTimer clock;
+        clock.start();
+        const plovis::SourceTimecodeInfo info = readQuickTimeTimecode(path);
+        const qint64 elapsedMs = clock.elapsed();
+        const qint64 grownBytes = growth.bytes();
+        qInfo("read in %lld ms, peak resident memory grew by %lld KiB", elapsedMs, grownBytes / 1024);
+        QFile::remove(path);
+        QCOMPARE(info.fpsNum, 25);
+        QCOMPARE(info.fpsDen, 1);
+        QVERIFY(!info.startFrame);
+        // The payload is read whole (256 MiB); a list of its boxes would add about 800 MiB.
+        QVERIFY2(grownBytes < kPayload + 128 * 1024 * 1024, qPrintable(QString::number(grownBytes)));
+    }
+
     void smpteTexts_data()
     {
         QTest::addColumn<qint64>("ms");
@@ -308,6 +353,23 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QVERIFY(!called);
+    }
+
+    void anOversizedPictureIsNotDiscovered()
+    {
+        // The discoverer would decode all 400 Mpx of it (400 MB of grey) to find no rate. Last:
+        // GStreamer stays initialised, and with it the discoverer fallback.
+        plovis::test::ensureGStreamer();
+        const QString path = folder.filePath(QStringLiteral("huge.png"));
+        {
+            const QByteArray bytes = plovis::test::decodablePng(20000, 20000);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        const plovis::test::PeakResidentGrowth growth;
+        QCOMPARE(readSourceTimecodeInfo(path), initSourceTimecodeInfo());
+        qInfo("peak resident memory grew by %lld KiB", growth.bytes() / 1024);
+        QVERIFY2(growth.bytes() < 200 * 1024 * 1024, qPrintable(QString::number(growth.bytes())));
     }
 };
 

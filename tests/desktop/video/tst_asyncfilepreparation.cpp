@@ -1,8 +1,9 @@
 // File preparation on its worker with generated media: a folder, a missing and a truncated
-// file, In beyond the duration, no seek for In 0 at rate 1, still images, retire, and the
-// worker's own failures.
+// file, In beyond the duration, no seek for In 0 at rate 1, still images, a picture beyond the
+// size limit, retire, and the worker's own failures.
 
 #include "support/mediagenerator.h"
+#include "support/picturefiles.h"
 #include "support/testmain.h"
 
 #include "video/asyncfilepreparation.h"
@@ -196,6 +197,32 @@ private slots:
             QCOMPARE(preparation->code(), int(AsyncFilePreparation::Ready));  // In and Out dropped
             QCOMPARE(flushes_.load(), 0);
         }
+    }
+
+    void anOversizedPictureNeverReachesThePipeline_data()
+    {
+        QTest::addColumn<bool>("handle");
+        QTest::newRow("DSK, stills handled") << true;
+        QTest::newRow("ON AIR deck") << false;
+    }
+
+    void anOversizedPictureNeverReachesThePipeline()
+    {
+        QFETCH(bool, handle);
+        const QString picture = folder_.filePath(QStringLiteral("huge.png"));
+        QVERIFY(plovis::test::writePictureWithStatedSize(picture, QStringLiteral("png"), 20000, 20000));
+        auto preparation = finishedPreparation(playbin_, {picture, 0, -1, 1.0, handle});
+        QVERIFY(preparation->finished());
+        QCOMPARE(preparation->code(), int(AsyncFilePreparation::Failed));
+        QCOMPARE(preparation->message(), QStringLiteral("The picture is too large to play (20000 x 20000 pixels; at "
+                                                        "most 16384 pixels a side and 64 megapixels)."));
+        QVERIFY(!preparation->playerUnresponsive());
+        gchar* uri = nullptr;
+        g_object_get(playbin_, "uri", &uri, nullptr);
+        QVERIFY2(!uri, uri);
+        GstState state = GST_STATE_VOID_PENDING;
+        gst_element_get_state(playbin_, &state, nullptr, 0);
+        QCOMPARE(state, GST_STATE_NULL);
     }
 
     void retireBlocksUntilTheWorkerHasFinished()

@@ -1,13 +1,16 @@
 // A deck of the ON AIR engine with generated media, attached to a running compositor (memory
 // swap chains): cue → ready at the first compositor frame, audio-only, offline and refused
 // cues, a fresh graph per file, the limit of four retired graphs, and the software retry after
-// a hardware decoder failure (exactly one, with the position kept).
+// a hardware decoder failure (exactly one, with the position kept); a picture beyond the
+// size limit refused from its header.
 
 #include "programtestsupport.h"
 #include "videotestelements.h"
 
 #include "support/logcapture.h"
 #include "support/mediagenerator.h"
+#include "support/picturefiles.h"
+#include "support/processmemory.h"
 #include "support/testmain.h"
 
 #include "video/decksourcesession.h"
@@ -169,6 +172,34 @@ private slots:
         QCOMPARE(status.preparationState, DeckPreparationState::Error);
         QCOMPARE(status.message, QStringLiteral("Media offline: the file is missing or did not respond in time."));
         QVERIFY(deck->offline());
+        shutDown(deck);
+    }
+
+    void anOversizedPictureIsRefusedBeforeItIsDecoded()
+    {
+        // 20000x20000 would be 1.6 GB as BGRA; the file itself is a few hundred bytes.
+        const QString picture = folder_.filePath(QStringLiteral("huge.png"));
+        QVERIFY(plovis::test::writePictureWithStatedSize(picture, QStringLiteral("png"), 20000, 20000));
+        auto deck = builtDeck();
+        QVERIFY(deck);
+        const plovis::test::PeakResidentGrowth growth;
+        QElapsedTimer clock;
+        clock.start();
+        deck->cue(fileCue(picture));
+        const DeckCueStatus status = pollUntilSettled(*deck);
+        const qint64 elapsedMs = clock.elapsed();
+        const qint64 grownBytes = growth.bytes();
+        qInfo("refused after %lld ms, peak resident memory grew by %lld KiB", elapsedMs, grownBytes / 1024);
+        QCOMPARE(status.preparationState, DeckPreparationState::Error);
+        QCOMPARE(status.message, QStringLiteral("The picture is too large to play (20000 x 20000 pixels; at most 16384 "
+                                                "pixels a side and 64 megapixels)."));
+        QVERIFY(!deck->offline());
+        // Refused from the header, well inside the 10 s preparation deadline.
+        QVERIFY2(elapsedMs < 5000, qPrintable(QString::number(elapsedMs)));
+        QVERIFY2(grownBytes < 200 * 1024 * 1024, qPrintable(QString::number(grownBytes)));
+        // The deck takes the next file as usual.
+        deck->cue(fileCue(clipA_));
+        QCOMPARE(pollUntilSettled(*deck).preparationState, DeckPreparationState::Ready);
         shutDown(deck);
     }
 

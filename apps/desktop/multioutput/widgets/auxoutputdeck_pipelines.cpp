@@ -11,6 +11,7 @@
 #include "audio/programaudiodescription.h"
 #include "gst/audio/audio_channel_map.h"
 #include "gst/video/video_elements.h"
+#include "media/picturesizelimit.h"
 #include "video/asyncpipelinestop.h"
 #include "video/decoderselection.h"
 #include "video/gpudevicecontext.h"
@@ -430,6 +431,11 @@ std::shared_ptr<AuxSource> AuxOutputDeckPrivate::buildOutputDeckSource(const QSt
     source->channelTrims = channelTrims;
     source->seekPending = startMs > 0 || loop.isValid();
     source->link = link;
+    if (QString refusal = plovis::oversizedPictureMessage(path); !refusal.isEmpty()) {
+        source->failed = true;
+        source->error = std::move(refusal);
+        return source;
+    }
     if (!gst_is_initialized()) {
         source->failed = true;
         source->error = QStringLiteral("playbin");

@@ -7,6 +7,8 @@
 
 #include "support/logcapture.h"
 #include "support/mediagenerator.h"
+#include "support/picturefiles.h"
+#include "support/processmemory.h"
 #include "support/privatepulseserver.h"
 #include "support/testdevicesink.h"
 #include "support/testmain.h"
@@ -72,6 +74,7 @@ private slots:
     void loadGoodFilePausesThenPlays();
     void loadBadFileEndsInError_data();
     void loadBadFileEndsInError();
+    void oversizedPictureIsRefusedBeforeDecoding();
     void preparedSourceStartsWithoutRebuild();
     void preparedSourceWithOtherLoopIsRebuilt();
     void loopRangeRepeatsWithoutEnding();
@@ -205,6 +208,25 @@ void TestAuxOutputDeck::loadBadFileEndsInError()
     // The outputs survive a bad file: the next good one plays.
     QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
     QVERIFY(deck.errorText().isEmpty());
+    QVERIFY(waitForState(deck, State::Playing));
+}
+
+void TestAuxOutputDeck::oversizedPictureIsRefusedBeforeDecoding()
+{
+    const QString picture = media(QStringLiteral("huge.png"));
+    QVERIFY(plovis::test::writePictureWithStatedSize(picture, QStringLiteral("png"), 20000, 20000));
+    const QString refusal = QStringLiteral(
+        "The picture is too large to play (20000 x 20000 pixels; at most 16384 pixels a side and 64 megapixels).");
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    const plovis::test::PeakResidentGrowth growth;
+    deck.prepare(picture, 0, {}, {});
+    QVERIFY(AuxOutputDeckPrivate::of(&deck)->prepared->failed);
+    QVERIFY(!deck.load(picture, true, 0, {}, {}));
+    QCOMPARE(deck.state(), State::Error);
+    QCOMPARE(deck.errorText(), refusal);
+    QVERIFY2(growth.bytes() < 200 * 1024 * 1024, qPrintable(QString::number(growth.bytes())));
+    QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
     QVERIFY(waitForState(deck, State::Playing));
 }
 

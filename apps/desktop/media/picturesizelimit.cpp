@@ -1,0 +1,142 @@
+#include "media/picturesizelimit.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QMimeDatabase>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace plovis {
+
+namespace {
+
+quint32 littleEndian(const uchar* bytes, int count)
+{
+    quint32 value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+quint32 bigEndian(const uchar* bytes, int count)
+{
+    quint32 value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// WebP canvas size from the first chunk (VP8X, lossless VP8L or lossy VP8).
+std::optional<QSize> webpSize(const QByteArray& head)
+{
+    const auto* b = reinterpret_cast<const uchar*>(head.constData());
+    if (head.size() < 30 || !head.startsWith("RIFF") || head.mid(8, 4) != "WEBP")
+        return std::nullopt;
+    const QByteArray chunk = head.mid(12, 4);
+    if (chunk == "VP8X")
+        return QSize(int(littleEndian(b + 24, 3) + 1), int(littleEndian(b + 27, 3) + 1));
+    if (chunk == "VP8L" && b[20] == 0x2f) {
+        const quint32 bits = littleEndian(b + 21, 4);
+        return QSize(int((bits & 0x3fff) + 1), int(((bits >> 14) & 0x3fff) + 1));
+    }
+    if (chunk == "VP8 " && b[23] == 0x9d && b[24] == 0x01 && b[25] == 0x2a)
+        return QSize(int(littleEndian(b + 26, 2) & 0x3fff), int(littleEndian(b + 28, 2) & 0x3fff));
+    return std::nullopt;
+}
+
+// BMP size from the core (12-byte) or the later info headers; negative heights run top-down.
+std::optional<QSize> bmpSize(const QByteArray& head)
+{
+    const auto* b = reinterpret_cast<const uchar*>(head.constData());
+    if (head.size() < 26 || !head.startsWith("BM"))
+        return std::nullopt;
+    const quint32 headerSize = littleEndian(b + 14, 4);
+    if (headerSize == 12)
+        return QSize(int(littleEndian(b + 18, 2)), int(littleEndian(b + 20, 2)));
+    if (headerSize < 40)
+        return std::nullopt;
+    const qint64 width = qint32(littleEndian(b + 18, 4)), height = qint32(littleEndian(b + 22, 4));
+    if (width < 0)
+        return std::nullopt;
+    return QSize(int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(std::abs(height), INT_MAX)));
+}
+
+// TIFF ImageWidth and ImageLength of the first image directory (classic TIFF, either byte order).
+std::optional<QSize> tiffSize(QFile& file, const QByteArray& head)
+{
+    const bool little = head.startsWith(QByteArrayLiteral("II*\0"));
+    if (head.size() < 8 || !(little || head.startsWith(QByteArrayLiteral("MM\0*"))))
+        return std::nullopt;
+    const auto read = [little](const uchar* bytes, int count) {
+        return little ? littleEndian(bytes, count) : bigEndian(bytes, count);
+    };
+    const quint32 directory = read(reinterpret_cast<const uchar*>(head.constData()) + 4, 4);
+    if (!file.seek(directory))
+        return std::nullopt;
+    const QByteArray countBytes = file.read(2);
+    if (countBytes.size() != 2)
+        return std::nullopt;
+    const quint32 count = read(reinterpret_cast<const uchar*>(countBytes.constData()), 2);
+    const QByteArray entries = file.read(qint64(count) * 12); // at most 768 KiB
+    qint64 width = -1, height = -1;
+    for (qsizetype at = 0; at + 12 <= entries.size(); at += 12) {
+        const auto* entry = reinterpret_cast<const uchar*>(entries.constData()) + at;
+        const quint32 tag = read(entry, 2), type = read(entry + 2, 2);
+        if ((tag != 256 && tag != 257) || (type != 3 && type != 4))
+            continue;
+        const qint64 value = type == 3 ? read(entry + 8, 2) : read(entry + 8, 4);
+        (tag == 256 ? width : height) = value;
+    }
+    if (width < 0 || height < 0)
+        return std::nullopt;
+    // 32-bit sizes beyond int are beyond the limit all the same.
+    return QSize(int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX)));
+}
+
+} // namespace
+
+bool pictureSizeAllowed(QSize size)
+{
+    const std::int64_t width = size.width(), height = size.height();
+    return width <= kMaxPictureSide && height <= kMaxPictureSide && width * height <= kMaxPicturePixels;
+}
+
+std::optional<QSize> pictureHeaderSize(const QString& path)
+{
+    // The same content test that makes a file a still image for the players (special files are
+    // answered from their kind, never opened).
+    if (!QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent).name().startsWith(QLatin1String("image/")))
+        return std::nullopt;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    // size() reads the header only (PNG IHDR, JPEG frame header, BMP and GIF headers, ...).
+    if (const QSize size = reader.size(); size.isValid())
+        return size;
+    // The players also decode WebP and TIFF, for which Qt may have no plug-in, and BMP sizes that
+    // Qt's own reader refuses.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.read(32);
+    if (std::optional<QSize> size = webpSize(head))
+        return size;
+    if (std::optional<QSize> size = bmpSize(head))
+        return size;
+    return tiffSize(file, head);
+}
+
+QString oversizedPictureMessage(const QString& path)
+{
+    const std::optional<QSize> size = pictureHeaderSize(path);
+    if (!size || pictureSizeAllowed(*size))
+        return {};
+    return QStringLiteral("The picture is too large to play (%1 x %2 pixels; at most %3 pixels a side and %4 megapixels).")
+        .arg(size->width())
+        .arg(size->height())
+        .arg(kMaxPictureSide)
+        .arg(kMaxPicturePixels / (1024 * 1024));
+}
+
+} // namespace plovis

@@ -1,0 +1,27 @@
+#pragma once
+
+// Picture files whose header states any size without the pixels behind it: a 20000x20000 PNG
+// of a few hundred bytes. Only the header is right; decoding such a file fails or allocates the
+// stated size, which is what the size limit keeps from happening.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace plovis::test {
+
+// "png", "bmp", "gif", "jpeg", "webp" (extended header), "tiff" (little-endian) and "tiff-be".
+QStringList pictureHeaderFormats();
+
+// A file of the format whose header states width x height (GIF and JPEG: at most 65535). Also
+// "webp-lossless" and "webp-lossy", whose headers hold at most 16383 a side.
+QByteArray pictureWithStatedSize(const QString& format, int width, int height);
+
+// A 1-bit grey PNG with all its rows (zeros, a few bytes per thousand pixels): a decoder really
+// writes width x height bytes for it.
+QByteArray decodablePng(int width, int height);
+
+// Writes it; false when the file cannot be written.
+bool writePictureWithStatedSize(const QString& path, const QString& format, int width, int height);
+
+} // namespace plovis::test
