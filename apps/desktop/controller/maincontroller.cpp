@@ -169,7 +169,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
 
     // The panel's gestures and the clip actions behind them, before any control that requests them.
     playlistControls = std::make_unique<PlaylistControls>(
-        PlaylistControls::Services{operations, playlistModel, playlistPanel, userInfoCenter});
+        PlaylistControls::Services{operations, playlistModel, playlistPanel, userInfoCenter, playout->controller()});
     playlistControls->connectPlaylistControls();
     playout->connectPlaylistPanel(playlistPanel);
 

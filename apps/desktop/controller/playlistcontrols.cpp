@@ -7,6 +7,7 @@
 #include "playlist/playlistmodel.h"
 #include "playlistview/playlistitemaction.h"
 #include "playlistview/widgets/playlistpanel.h"
+#include "playout/widgets/programplayoutcontroller.h"
 
 using Action = ControllerOperations::Action;
 using Status = ControllerOperations::Status;
@@ -17,6 +18,7 @@ PlaylistControls::PlaylistControls(const Services& services, QObject* parent)
     , model(services.model)
     , panel(services.panel)
     , infoCenter(services.infoCenter)
+    , playout(services.playout)
 {
 }
 
@@ -40,6 +42,10 @@ bool PlaylistControls::refuseWhileOnAir(const char* textId) const
 bool PlaylistControls::removePlaylistItem(quint64 itemId)
 {
     if (!model || refuseWhileOnAir(QT_TRID_NOOP("playlist.on_air.no_remove")))
+        return false;
+    // The engine may still hold the clip (DSK, standby preparation): ask before, release after.
+    // There is no EDIT session in this build to unload the clip from.
+    if (playout && (!playout->canDeleteClip(itemId) || !playout->releaseClipForDeletion(itemId)))
         return false;
     return model->removeItem(itemId);
 }

@@ -4,7 +4,9 @@
 // (MoveItem, MoveItemToRow, TransferItem, RemoveItem, DuplicateItem, DuplicateSelectedItem) and
 // the playlist panel's request signals joined to ControllerOperations requests, so a gesture in
 // the panel takes the same road as a key or a MIDI note. Clips are neither moved nor removed while
-// a clip is ON AIR (the operator is told why); copies are allowed. Owned by MainController::Impl;
+// a clip is ON AIR (the operator is told why); copies are allowed. A clip the playout still holds
+// (on the DSK, or prepared as the standby) is released by the playout first, or stays when the
+// playout refuses (it reports why). Owned by MainController::Impl;
 // model, panel, centre and operations stay the controller's. GUI thread only.
 
 #include <QObject>
@@ -13,6 +15,7 @@
 class ControllerOperations;
 class PlaylistModel;
 class PlaylistPanel;
+class ProgramPlayoutController;
 class UserInfoCenter;
 
 class PlaylistControls : public QObject
@@ -23,6 +26,7 @@ public:
         PlaylistModel* model = nullptr;
         PlaylistPanel* panel = nullptr;
         UserInfoCenter* infoCenter = nullptr;
+        ProgramPlayoutController* playout = nullptr; // may be null (no playout: nothing is held)
     };
 
     explicit PlaylistControls(const Services& services, QObject* parent = nullptr);
@@ -43,4 +47,5 @@ private:
     PlaylistModel* model = nullptr;
     QPointer<PlaylistPanel> panel;
     UserInfoCenter* infoCenter = nullptr;
+    QPointer<ProgramPlayoutController> playout;
 };

@@ -2,6 +2,7 @@
 // requests them: the DSK actions and the panels' DSK and ON AIR buttons, and the macro actions
 // with their argument checks, thread rule and answers once the playout controller is gone.
 #include "controller/macrobindings.h"
+#include "controller/playlistcontrols.h"
 #include "playoutrig.h"
 
 #include "playlistview/widgets/playlistpanel.h"
@@ -60,6 +61,8 @@ private slots:
     void panelDskButtonsRequestTheDskActions();
     void dskButtonPutsTheSelectedClipOnTheDsk();
     void playlistOnAirButtonRequestsTake();
+    void removalReleasesWhatThePlayoutHolds_data();
+    void removalReleasesWhatThePlayoutHolds();
     void fadeToBlackDarkensTheAuxTiles();
     void macroArguments_data();
     void macroArguments();
@@ -130,6 +133,45 @@ void TestOnAirBindings::playlistOnAirButtonRequestsTake()
     emit playlistPanel.offAirRequested();
     QVERIFY(Rig::executedActions(executed).contains(Action::OffAir));
     QCOMPARE(rig.model.onAirItemId(), 0u);
+}
+
+void TestOnAirBindings::removalReleasesWhatThePlayoutHolds_data()
+{
+    QTest::addColumn<bool>("onDsk");
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("standby clip: the preparation is dropped") << false << true << QString();
+    QTest::newRow("DSK clip: kept") << true << false << QStringLiteral("program.warning.delete_dsk"); // the text ID: no translator here
+}
+
+// The clip actions reach the playout before the model: what the engine holds is released first,
+// or the clip stays with the playout's reason.
+void TestOnAirBindings::removalReleasesWhatThePlayoutHolds()
+{
+    QFETCH(bool, onDsk);
+    QFETCH(bool, removed);
+    QFETCH(QString, message);
+    Rig rig;
+    PlaylistControls controls(PlaylistControls::Services{&rig.operations, &rig.model, nullptr, &rig.info, rig.controller()});
+    controls.connectPlaylistControls();
+    QStringList messages;
+    QObject::connect(&rig.info, &UserInfoCenter::messageChanged, &rig.info,
+                     [&](UserInfoSeverity, const QString&, const QString& text, const QString&) { messages.append(text); });
+    const quint64 clip = rig.ids[1];
+    rig.selection.select(clip);
+    if (onDsk) {
+        emit rig.panel.dskToggleRequested();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model.dskItemId(), clip, 5000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model.cueItemId(), clip, 5000);
+    }
+    const Status status = rig.operations.execute(Action::RemoveItem, {qulonglong(clip)}).status;
+    QCOMPARE(rig.model.item(clip).has_value(), !removed);
+    QCOMPARE(status == Status::Invoked, removed);
+    if (removed)
+        QCOMPARE(rig.model.cueItemId(), 0u);
+    else
+        QVERIFY2(messages.contains(message), qPrintable(messages.join(QLatin1Char('|'))));
 }
 
 void TestOnAirBindings::fadeToBlackDarkensTheAuxTiles()
