@@ -13,6 +13,7 @@
 #include "controller/orderlyshutdown.h"
 #include "controller/panelplayoutselection.h"
 #include "controller/playlistoptions.h"
+#include "platform/performance/performancemode.h"
 #include "controller/playoutwiring.h"
 #include "controller/projectsession.h"
 #include "controller/shutdowndeadline.h"
@@ -126,9 +127,9 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     playout->applySettings();
     ioQueue = new BackgroundIoQueue(this);
     {
-        // The performance mode read here belongs to the program video engine, which this build
-        // does not run yet; opening the store still creates the settings file for what follows.
+        // The playout's claim on the machine (on by default); the summary goes to the log.
         const auto store = openSettingsFile();
+        plovis::applyPerformanceMode(plovis::readPrioritizePlayout(*store));
     }
 
     createConcerns();
