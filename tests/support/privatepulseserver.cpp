@@ -53,9 +53,6 @@ bool PrivatePulseServer::start(QString* error)
         return false;
     };
     stop();
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    if (program.isEmpty())
-        return fail(QStringLiteral("pulseaudio is not installed (scripts/bootstrap)"));
     // A short folder of its own: the socket path must fit a sockaddr_un.
     folder = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/orvane-pa-XXXXXX"));
     if (!folder->isValid())
@@ -70,7 +67,32 @@ bool PrivatePulseServer::start(QString* error)
     text += QStringLiteral("set-default-sink %1\n").arg(QString::fromLatin1(kSinkA));
     script.write(text.toUtf8());
     script.close();
+    return launch(error);
+}
 
+bool PrivatePulseServer::restart(QString* error)
+{
+    if (!folder) {
+        if (error)
+            *error = QStringLiteral("the daemon was never started");
+        return false;
+    }
+    endDaemon();
+    return launch(error);
+}
+
+bool PrivatePulseServer::launch(QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        stop();
+        return false;
+    };
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    if (program.isEmpty())
+        return fail(QStringLiteral("pulseaudio is not installed (scripts/bootstrap)"));
+    const QString root = folder->path();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"PULSE_SERVER", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "PULSE_COOKIE"})
         environment.remove(QString::fromLatin1(name));
@@ -86,7 +108,7 @@ bool PrivatePulseServer::start(QString* error)
                            QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
                            QStringLiteral("--disallow-exit=yes"), QStringLiteral("--realtime=no"),
                            QStringLiteral("--high-priority=no"), QStringLiteral("--log-target=stderr"),
-                           QStringLiteral("-F"), script.fileName()});
+                           QStringLiteral("-F"), root + QStringLiteral("/daemon.pa")});
     if (!daemon.waitForStarted(10000))
         return fail(QStringLiteral("pulseaudio did not start: %1").arg(daemon.errorString()));
 
@@ -108,11 +130,21 @@ bool PrivatePulseServer::start(QString* error)
 
 void PrivatePulseServer::stop()
 {
+    endDaemon();
+    folder.reset();
+}
+
+void PrivatePulseServer::kill()
+{
+    endDaemon();
+}
+
+void PrivatePulseServer::endDaemon()
+{
     if (daemon.state() != QProcess::NotRunning) {
         daemon.kill();
         daemon.waitForFinished(10000);
     }
-    folder.reset();
 }
 
 bool PrivatePulseServer::isRunning() const
