@@ -1,10 +1,14 @@
 #include "privatepulseserver.h"
 
+#include "audiblesection.h"
+
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 
 #include <cmath>
@@ -225,6 +229,31 @@ QByteArray PulseMonitorRecorder::stop()
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+bool waitForTone(const PrivatePulseServer& server, const QString& sinkName, double levelDb, int timeoutMs,
+                 QString* why)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        PulseMonitorRecorder recorder(server);
+        if (!recorder.start(sinkName, why))
+            return false;
+        QTest::qWait(1500);
+        const QByteArray recorded = recorder.stop();
+        // From 50 ms after the first audible sample, half a second.
+        const QByteArray sound = audibleSection(recorded, 2, 2400, 24000);
+        if (sound.size() >= 24000 * 8) {
+            const double level = rmsDbfs(sound, 2, 0);
+            if (std::fabs(level - levelDb) <= 1.5)
+                return true;
+            *why = QStringLiteral("the sound came at %1 dBFS").arg(level);
+        } else {
+            *why = QStringLiteral("silence (%1 bytes recorded)").arg(recorded.size());
+        }
+    }
+    return false;
 }
 
 double rmsDbfs(const QByteArray& interleavedFloat, int channels, int channel, int skipFrames)

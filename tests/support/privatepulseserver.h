@@ -73,6 +73,12 @@ private:
     QProcess recorder;
 };
 
+// Records the sink's monitor in takes of 1.5 s (with the event loop running) until one holds
+// half a second of sound at levelDb (within 1.5 dB, left channel), or timeoutMs have passed.
+// False with what was heard last in *why.
+bool waitForTone(const PrivatePulseServer& server, const QString& sinkName, double levelDb, int timeoutMs,
+                 QString* why);
+
 // RMS level in dBFS of interleaved float samples of one channel, skipping the first skipFrames.
 double rmsDbfs(const QByteArray& interleavedFloat, int channels, int channel, int skipFrames = 0);
 

@@ -18,7 +18,6 @@
 #include "playout/modelplayoutselection.h"
 #include "playout/widgets/programpanel.h"
 #include "playout/widgets/programplayoutcontroller.h"
-#include "support/audiblesection.h"
 #include "support/logcapture.h"
 #include "support/mediagenerator.h"
 #include "support/privatepulseserver.h"
@@ -44,30 +43,6 @@ constexpr int kRecoveryMs = 15000;
 
 // The clip's 997 Hz sine of amplitude 0.25, as the engine plays it at unity.
 const double kToneDb = 20.0 * std::log10(0.25 / std::sqrt(2.0));
-
-// True once the sink's monitor holds the tone for half a second; records at most timeoutMs.
-bool toneHeard(const PrivatePulseServer& server, const QString& sink, int timeoutMs, QString* why)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        PulseMonitorRecorder recorder(server);
-        if (!recorder.start(sink, why))
-            return false;
-        QTest::qWait(1500);
-        const QByteArray recorded = recorder.stop();
-        const QByteArray tone = plovis::test::audibleSection(recorded, 2, 2400, 24000);
-        if (tone.size() >= 24000 * 8) {
-            const double level = plovis::test::rmsDbfs(tone, 2, 0);
-            if (std::fabs(level - kToneDb) <= 1.5)
-                return true;
-            *why = QStringLiteral("the tone came at %1 dBFS").arg(level);
-        } else {
-            *why = QStringLiteral("silence (%1 bytes recorded)").arg(recorded.size());
-        }
-    }
-    return false;
-}
 
 } // namespace
 
@@ -146,7 +121,7 @@ private slots:
         operations.executeFrom("KEYBOARD", Action::TakeSelectedOnAir);
         QCOMPARE(model.onAirItemId(), ids.first());
         QString why;
-        QVERIFY2(toneHeard(server_, heardOn, kWait, &why), qPrintable(why));
+        QVERIFY2(plovis::test::waitForTone(server_, heardOn, kToneDb, kWait, &why), qPrintable(why));
         shown.clear();
 
         // The server dies: the operator is told, and the picture plays on.
@@ -160,7 +135,7 @@ private slots:
 
         // It comes back on the same socket: the output reopens on its device by itself.
         QVERIFY2(server_.restart(&why), qPrintable(why));
-        QVERIFY2(toneHeard(server_, heardOn, kRecoveryMs, &why), qPrintable(why));
+        QVERIFY2(plovis::test::waitForTone(server_, heardOn, kToneDb, kRecoveryMs, &why), qPrintable(why));
         QVERIFY(controller->isProgramAudioOutputOpen());
         QCOMPARE(controller->programAudioDevice(), savedDevice);
         QCOMPARE(model.onAirItemId(), ids.first());
@@ -172,7 +147,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(wiring.audioOutputs()->defaultDeviceWatcher()->isWatching(), kWait);
             QVERIFY(!server_.pactl({QStringLiteral("set-default-sink"), QString::fromLatin1(PrivatePulseServer::kSinkB)})
                          .isNull());
-            QVERIFY2(toneHeard(server_, QString::fromLatin1(PrivatePulseServer::kSinkB), kRecoveryMs, &why),
+            QVERIFY2(plovis::test::waitForTone(server_, QString::fromLatin1(PrivatePulseServer::kSinkB), kToneDb, kRecoveryMs,
+                                               &why),
                      qPrintable(why));
             QVERIFY(shown.contains(QStringLiteral("audio.output.default_followed")));
         }

@@ -6,7 +6,9 @@
 // devices once per appearance, decides whether a requested PFL may start (asking first when PFL
 // would play on the ON AIR device), lets the follower move ON AIR audio to the default device and
 // reports a failed ON AIR output. It owns its device monitor (no polling), follower and
-// default-device watcher.
+// default-device watcher. A lost ON AIR output whose list then fails (the sound server went
+// away) is reported once; the list is asked again every second, and the first one that succeeds
+// reopens the output and restarts the watcher.
 //
 // It works on objects it does not own: the playlist model (its media availability check),
 // the EDIT session controller (PFL on/off and device), the playout controller (the ON AIR audio
