@@ -1,10 +1,14 @@
 #include "privatepulseserver.h"
 
+#include "audiblesection.h"
+
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 
 #include <cmath>
@@ -53,9 +57,6 @@ bool PrivatePulseServer::start(QString* error)
         return false;
     };
     stop();
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    if (program.isEmpty())
-        return fail(QStringLiteral("pulseaudio is not installed (scripts/bootstrap)"));
     // A short folder of its own: the socket path must fit a sockaddr_un.
     folder = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/orvane-pa-XXXXXX"));
     if (!folder->isValid())
@@ -70,7 +71,32 @@ bool PrivatePulseServer::start(QString* error)
     text += QStringLiteral("set-default-sink %1\n").arg(QString::fromLatin1(kSinkA));
     script.write(text.toUtf8());
     script.close();
+    return launch(error);
+}
 
+bool PrivatePulseServer::restart(QString* error)
+{
+    if (!folder) {
+        if (error)
+            *error = QStringLiteral("the daemon was never started");
+        return false;
+    }
+    endDaemon();
+    return launch(error);
+}
+
+bool PrivatePulseServer::launch(QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        stop();
+        return false;
+    };
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    if (program.isEmpty())
+        return fail(QStringLiteral("pulseaudio is not installed (scripts/bootstrap)"));
+    const QString root = folder->path();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"PULSE_SERVER", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "PULSE_COOKIE"})
         environment.remove(QString::fromLatin1(name));
@@ -86,7 +112,7 @@ bool PrivatePulseServer::start(QString* error)
                            QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
                            QStringLiteral("--disallow-exit=yes"), QStringLiteral("--realtime=no"),
                            QStringLiteral("--high-priority=no"), QStringLiteral("--log-target=stderr"),
-                           QStringLiteral("-F"), script.fileName()});
+                           QStringLiteral("-F"), root + QStringLiteral("/daemon.pa")});
     if (!daemon.waitForStarted(10000))
         return fail(QStringLiteral("pulseaudio did not start: %1").arg(daemon.errorString()));
 
@@ -108,11 +134,21 @@ bool PrivatePulseServer::start(QString* error)
 
 void PrivatePulseServer::stop()
 {
+    endDaemon();
+    folder.reset();
+}
+
+void PrivatePulseServer::kill()
+{
+    endDaemon();
+}
+
+void PrivatePulseServer::endDaemon()
+{
     if (daemon.state() != QProcess::NotRunning) {
         daemon.kill();
         daemon.waitForFinished(10000);
     }
-    folder.reset();
 }
 
 bool PrivatePulseServer::isRunning() const
@@ -193,6 +229,31 @@ QByteArray PulseMonitorRecorder::stop()
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+bool waitForTone(const PrivatePulseServer& server, const QString& sinkName, double levelDb, int timeoutMs,
+                 QString* why)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        PulseMonitorRecorder recorder(server);
+        if (!recorder.start(sinkName, why))
+            return false;
+        QTest::qWait(1500);
+        const QByteArray recorded = recorder.stop();
+        // From 50 ms after the first audible sample, half a second.
+        const QByteArray sound = audibleSection(recorded, 2, 2400, 24000);
+        if (sound.size() >= 24000 * 8) {
+            const double level = rmsDbfs(sound, 2, 0);
+            if (std::fabs(level - levelDb) <= 1.5)
+                return true;
+            *why = QStringLiteral("the sound came at %1 dBFS").arg(level);
+        } else {
+            *why = QStringLiteral("silence (%1 bytes recorded)").arg(recorded.size());
+        }
+    }
+    return false;
 }
 
 double rmsDbfs(const QByteArray& interleavedFloat, int channels, int channel, int skipFrames)

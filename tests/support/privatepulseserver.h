@@ -34,6 +34,11 @@ public:
     bool start(QString* error = nullptr);
     void stop();
     bool isRunning() const;
+    // The sound server dies (SIGKILL) and later comes back on the same socket with the same
+    // sinks, as when the user's server crashes and is restarted: kill() ends the daemon and
+    // keeps its folder; restart() starts a new one there and waits as start() does.
+    void kill();
+    bool restart(QString* error = nullptr);
 
     // "unix:<socket>", for PULSE_SERVER or a "server" property.
     QString serverAddress() const;
@@ -44,6 +49,9 @@ public:
     QByteArray pactl(const QStringList& arguments, int timeoutMs = 10000) const;
 
 private:
+    bool launch(QString* error);
+    void endDaemon();
+
     std::unique_ptr<QTemporaryDir> folder;
     QProcess daemon;
 };
@@ -64,6 +72,12 @@ private:
     QTemporaryDir output;
     QProcess recorder;
 };
+
+// Records the sink's monitor in takes of 1.5 s (with the event loop running) until one holds
+// half a second of sound at levelDb (within 1.5 dB, left channel), or timeoutMs have passed.
+// False with what was heard last in *why.
+bool waitForTone(const PrivatePulseServer& server, const QString& sinkName, double levelDb, int timeoutMs,
+                 QString* why);
 
 // RMS level in dBFS of interleaved float samples of one channel, skipping the first skipFrames.
 double rmsDbfs(const QByteArray& interleavedFloat, int channels, int channel, int skipFrames = 0);

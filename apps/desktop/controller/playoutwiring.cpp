@@ -3,6 +3,7 @@
 #include "app/localizedtext.h"
 #include "app/settingsstore.h"
 #include "app/widgets/userinfocenter.h"
+#include "audio/devices/audiooutputcoordinator.h"
 #include "controller/onairoptions.h"
 #include "multioutput/combinedtiming.h"
 #include "operations/controlleroperations.h"
@@ -38,9 +39,20 @@ PlayoutWiring::PlayoutWiring(Services services)
     });
     bindActions();
     connectPanel();
+    AudioOutputCoordinator::Options audioOptions;
+    audioOptions.listProgram = services_.audioDeviceListProgram;
+    audioOutputs_ = new AudioOutputCoordinator(services_.playlistModel, nullptr, controller_.data(),
+                                               services_.userInfoCenter,
+                                               services_.parent ? services_.parent : controller_.data(),
+                                               std::move(audioOptions));
 }
 
 PlayoutWiring::~PlayoutWiring() = default;
+
+AudioOutputCoordinator* PlayoutWiring::audioOutputs() const
+{
+    return audioOutputs_;
+}
 
 ProgramPlayoutController* PlayoutWiring::controller() const
 {
@@ -138,6 +150,8 @@ void PlayoutWiring::reportBackendState()
 
 bool PlayoutWiring::shutdownStep()
 {
+    if (audioOutputs_)
+        audioOutputs_->shutdown();
     if (!controller_)
         return true;
     controller_->shutdown();

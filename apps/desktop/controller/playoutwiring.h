@@ -5,13 +5,18 @@
 // actions) to it, carries the ON AIR panel's transport and DSK buttons and the playlist panel's
 // ON AIR / OFF AIR button into those actions, installs the before-ON-AIR hook,
 // hands the two ON AIR options from the settings to it and reports a backend that did not
-// start. Used by MainController::Impl on the GUI thread; the controller's parent is the Impl.
+// start. It also creates the audio output coordinator on that controller (ON AIR device checks,
+// fallback and following, and the operator's messages when the ON AIR output is lost; no EDIT
+// session in this build, so PFL stays off). Used by MainController::Impl on the GUI thread; the
+// controller's and the coordinator's parent is the Impl.
 
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
 
+class AudioOutputCoordinator;
 class ControllerOperations;
 class DualDeckBackend;
 class PlaylistModel;
@@ -38,6 +43,8 @@ public:
         QObject* parent = nullptr;  // the controller's QObject parent
         // Tests: an engine of their own (the fake) instead of the real one.
         std::function<std::unique_ptr<DualDeckBackend>()> makeBackend;
+        // Tests: the device list program (empty: orvane-pfl-output beside the program).
+        QString audioDeviceListProgram;
     };
 
     explicit PlayoutWiring(Services services);
@@ -48,6 +55,8 @@ public:
 
     // Null once the parent destroyed it.
     ProgramPlayoutController* controller() const;
+    // Null once the parent destroyed it.
+    AudioOutputCoordinator* audioOutputs() const;
     bool isBackendStarted() const;
 
     // The playlist panel's onAirRequested / offAirRequested become TakeSelectedOnAir / OffAir.
@@ -68,4 +77,5 @@ private:
 
     Services services_;
     QPointer<ProgramPlayoutController> controller_;
+    QPointer<AudioOutputCoordinator> audioOutputs_;
 };

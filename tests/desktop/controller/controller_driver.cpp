@@ -30,6 +30,10 @@
 //                and for OFF AIR; then DSK on and off with the logo selected, FTB on and off.
 //                Prints "E2E ..." lines and writes program and controller pictures to
 //                ORVANE_SCREENSHOT_DIR (when set), then closes, answering the questions
+//   audioserver  TAKE as in take, prints "AUDIOSERVER on-air"; the caller then kills the sound
+//                server: once the footer shows the ON AIR audio message it prints "AUDIOSERVER
+//                unavailable ..." and writes the controller window to ORVANE_SCREENSHOT_DIR; it
+//                closes when the file ORVANE_DRIVER_RELEASE exists (at most 120 s later)
 #include "app/startup/startup.h"
 #include "controller/orderlyshutdown.h"
 #include "playlistview/playlistitemmime.h"
@@ -481,6 +485,30 @@ void actOnTake(QWidget* window)
     }
 }
 
+// The first label of the window whose text holds part, or null.
+QLabel* labelShowing(QWidget* window, const QString& part)
+{
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text().contains(part))
+            return label;
+    }
+    return nullptr;
+}
+
+void actOnAudioServer(QWidget* window)
+{
+    actOnTake(window);
+    printLine(QStringLiteral("AUDIOSERVER on-air"));
+    const QString message = QStringLiteral("ON AIR audio output is unavailable");
+    const bool shown = waitUntil([&] { return labelShowing(window, message) != nullptr; }, 60000);
+    printLine(QStringLiteral("AUDIOSERVER unavailable shown=%1").arg(shown));
+    if (shown)
+        saveWindow(window, QStringLiteral("audioserver_unavailable_controller.png"));
+    const QString release = qEnvironmentVariable("ORVANE_DRIVER_RELEASE");
+    waitUntil([&] { return !release.isEmpty() && QFileInfo::exists(release); }, 120000);
+    printLine(QStringLiteral("AUDIOSERVER released"));
+}
+
 // The program window as the display server shows it, and the controller window.
 void savePictures(QWidget* window, QWidget* program, const QString& stem)
 {
@@ -607,6 +635,10 @@ void act(const QString& scenario, QWidget* window)
     } else if (scenario == QLatin1String("take")) {
         actOnTake(window);
         answerCloseQuestions(QStringLiteral("TAKE"));
+        window->windowHandle()->close();
+    } else if (scenario == QLatin1String("audioserver")) {
+        actOnAudioServer(window);
+        answerCloseQuestions(QStringLiteral("AUDIOSERVER"));
         window->windowHandle()->close();
     } else if (scenario == QLatin1String("endmodes")) {
         actOnEndModes(window);

@@ -6,6 +6,7 @@
 #include "playlist/playlistfiles.h"
 #include "playlist/playlisttypes.h"
 #include "support/mediagenerator.h"
+#include "support/privatepulseserver.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -22,6 +23,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -122,7 +125,9 @@ class ControllerProcessTest : public QObject
     int runCounter = 0;
 
     // Runs the driver (under Xvfb when asked) in a fresh HOME. signal: sent after "READY".
-    Run runDriver(const QString& scenario, bool onXvfb, int signal = 0, const QStringList& extraEnvironment = {})
+    // interact: runs once the driver has started, with its process and the run's output so far.
+    Run runDriver(const QString& scenario, bool onXvfb, int signal = 0, const QStringList& extraEnvironment = {},
+                  const std::function<void(QProcess&, Run&)>& interact = {})
     {
         const QString home = folder.filePath(QStringLiteral("home-%1").arg(++runCounter));
         QDir().mkpath(home);
@@ -165,6 +170,8 @@ class ControllerProcessTest : public QObject
             }, 60000);
             ::kill(pid_t(process.processId()), signal);
         }
+        if (interact)
+            interact(process, run);
         if (!process.waitForFinished(90000)) {
             process.kill();
             process.waitForFinished();
@@ -350,6 +357,86 @@ private slots:
         }
         project = saved;
         return run;
+    }
+
+    // Reads the driver's output until it holds line (true) or the driver ends or timeoutMs pass.
+    static bool waitForOutput(QProcess& process, Run& run, const QString& line, int timeoutMs)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                process.waitForReadyRead(100);
+                run.output += process.readAllStandardOutput();
+                return run.output.contains(line.toUtf8()) || process.state() == QProcess::NotRunning;
+            },
+            timeoutMs)
+            && run.output.contains(line.toUtf8());
+    }
+
+    // The sound server of the running program dies while a clip plays ON AIR and comes back on
+    // the same socket (a private PulseAudio daemon): the footer tells the operator (a picture of
+    // the controller window goes to the artifacts folder) and the clip's tone is heard again on
+    // the default sink without anyone touching the program.
+    void audioServerRestartInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        plovis::test::PrivatePulseServer server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString dir = folder.filePath(QStringLiteral("audioserver"));
+        QVERIFY(QDir().mkpath(dir));
+        PlaylistDocument document;
+        document.playlists.append(PlaylistInfo{1, QStringLiteral("Demo"), false, false, 0});
+        document.activePlaylistNumber = 1;
+        PlaylistItem item;
+        item.id = document.nextItemId++;
+        item.row = 1;
+        item.playlistNumber = 1;
+        item.filePath = dir + QStringLiteral("/Tone.mp4");
+        item.displayName = QStringLiteral("Tone");
+        item.mediaType = PlaylistMediaType::Video;
+        item.settings.startMode = PlaylistStartMode::Play;
+        item.settings.endMode = PlaylistEndMode::Pause;
+        document.items.append(item);
+        plovis::test::MediaSpec media;
+        media.durationMs = 90000;
+        QVERIFY2(plovis::test::generateMediaFile(item.filePath, media, &error), qPrintable(error));
+        QVERIFY2(writePlaylistFile(dir + QStringLiteral("/Demo.orvane"), document, &error), qPrintable(error));
+        const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+        QDir().mkpath(artifacts);
+        const QString picture = artifacts + QStringLiteral("/audioserver_unavailable_controller.png");
+        QFile::remove(picture);
+        const QString release = dir + QStringLiteral("/release");
+
+        // The clip's 997 Hz sine of amplitude 0.25.
+        const double toneDb = 20.0 * std::log10(0.25 / std::sqrt(2.0));
+        const QString sink = QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA);
+        bool heardBefore = false, told = false, heardAgain = false;
+        QString why;
+        const QString saved = project;
+        project = dir + QStringLiteral("/Demo.orvane");
+        const Run run = runDriver(
+            QStringLiteral("audioserver"), true, 0,
+            {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts, QStringLiteral("PULSE_SERVER=") + server.serverAddress(),
+             QStringLiteral("ORVANE_DRIVER_RELEASE=") + release},
+            [&](QProcess& process, Run& output) {
+                if (waitForOutput(process, output, QStringLiteral("AUDIOSERVER on-air"), 90000))
+                    heardBefore = plovis::test::waitForTone(server, sink, toneDb, 30000, &why);
+                server.kill();
+                told = waitForOutput(process, output, QStringLiteral("AUDIOSERVER unavailable shown=1"), 60000);
+                if (server.restart(&why))
+                    heardAgain = plovis::test::waitForTone(server, sink, toneDb, 15000, &why);
+                QFile(release).open(QIODevice::WriteOnly);
+            });
+        project = saved;
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(heardBefore, qPrintable(why));
+        QVERIFY2(told, run.output.constData());
+        QVERIFY2(heardAgain, qPrintable(why));
+        QVERIFY(QFileInfo::exists(picture));
+        QVERIFY2(!messages(run.records).filter(QStringLiteral("AUDIO_DEVICE the sound server answers again")).isEmpty(),
+                 run.output.constData());
+        QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
     // The End Modes project with files assigned to the extra outputs: the logo on OUT 2 with

@@ -181,7 +181,21 @@ void AudioOutputCoordinator::checkOutputs(bool success)
     const std::optional<PflSameDeviceCombination> takenAccepted = std::exchange(acceptedCombination, std::nullopt);
     if (!success) {
         reportFailedList(takenPflError, takenProgramError, takenPflRequest);
+        // A lost ON AIR output whose sound server lists nothing (it went away): its error was
+        // shown just now; ask again until the server answers, then reopen.
+        if (takenProgramError && !waitingForServer) {
+            waitingForServer = true;
+            qWarning().noquote() << "AUDIO_DEVICE the sound server does not answer; ON AIR audio waits for it";
+        }
+        if (waitingForServer)
+            retryListLater();
         return;
+    }
+    const bool serverAnswersAgain = std::exchange(waitingForServer, false);
+    if (serverAnswersAgain) {
+        // The watcher's connection died with the server and is not made again by itself.
+        watcher->stop();
+        watcher->start();
     }
 
     QString programId = programOutputDeviceId();
@@ -275,6 +289,15 @@ void AudioOutputCoordinator::checkOutputs(bool success)
     if (takenPflError && !pflProblem)
         warn(LocalizedText::fromLiteral(*takenPflError));
 
+    // The server is back: the output opens again on the device in effect (the selected one, or
+    // the default), unless that device is no longer listed (reported above).
+    if (serverAnswersAgain && !programMissing && !failedDeviceMissing && !followerHandled
+        && !(outside.isProgramAudioOutputOpen && outside.isProgramAudioOutputOpen())) {
+        qInfo().noquote() << "AUDIO_DEVICE the sound server answers again; reopening the ON AIR audio output";
+        if (outside.refreshProgramAudioOutput)
+            outside.refreshProgramAudioOutput();
+    }
+
     const bool outputFailed = !(outside.isProgramAudioOutputOpen && outside.isProgramAudioOutputOpen())
         && outside.programAudioOutputStatusText && outside.programAudioOutputStatusText() == kFailedStatusText;
     const QString failureKey = outputFailed ? programId.toLower() + QStringLiteral(":failed") : QString();
@@ -283,6 +306,21 @@ void AudioOutputCoordinator::checkOutputs(bool success)
         warn(LocalizedText("audio.output.unavailable"), takenProgramError.value_or(QString()));
     }
     lastFailureKey = failureKey;
+}
+
+void AudioOutputCoordinator::retryListLater()
+{
+    if (serverRetryScheduled)
+        return;
+    serverRetryScheduled = true;
+    QPointer<AudioOutputCoordinator> self(this);
+    schedule(kServerRetryMs, [self] {
+        if (!self)
+            return;
+        self->serverRetryScheduled = false;
+        if (!self->shutDown && self->waitingForServer)
+            self->monitor->refresh();
+    });
 }
 
 void AudioOutputCoordinator::handlePflRequested(bool enabled)

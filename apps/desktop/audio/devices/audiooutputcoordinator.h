@@ -6,13 +6,15 @@
 // devices once per appearance, decides whether a requested PFL may start (asking first when PFL
 // would play on the ON AIR device), lets the follower move ON AIR audio to the default device and
 // reports a failed ON AIR output. It owns its device monitor (no polling), follower and
-// default-device watcher.
+// default-device watcher. A lost ON AIR output whose list then fails (the sound server went
+// away) is reported once; the list is asked again every second, and the first one that succeeds
+// reopens the output and restarts the watcher.
 //
 // It works on objects it does not own: the playlist model (its media availability check),
 // the EDIT session controller (PFL on/off and device), the playout controller (the ON AIR audio
 // device) and the message centre. They are reached only through the calls named in Outside,
 // filled from the objects by the constructor (every call first checks that its object still
-// exists), and through their signals:
+// exists), and through their signals (a build without an EDIT session passes nullptr for it):
 //   edit:    pflRequested(bool), pflOutputError(QString); setPflEnabled(bool), setPflDeviceId(QString)
 //   playout: programAudioOutputError(QString); setProgramAudioDevice(QString), programAudioDevice(),
 //            refreshProgramAudioOutput(), isProgramAudioOutputOpen(), programAudioOutputStatusText()
@@ -31,6 +33,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -82,9 +85,15 @@ public:
     };
 
     static constexpr int kFollowerRetryMs = 500;
+    // While the ON AIR output is lost and the sound server lists nothing, the list is asked again
+    // this often; the first list that succeeds reopens the output.
+    static constexpr int kServerRetryMs = 1000;
 
     template <class EditSession, class Playout, class Info>
     AudioOutputCoordinator(PlaylistModel* model, EditSession* edit, Playout* playout, Info* info,
+                           QObject* parent = nullptr, Options options = {});
+    template <class Playout, class Info>
+    AudioOutputCoordinator(PlaylistModel* model, std::nullptr_t edit, Playout* playout, Info* info,
                            QObject* parent = nullptr, Options options = {});
     ~AudioOutputCoordinator() override;
 
@@ -97,6 +106,8 @@ public:
     // From now on every handler returns at once; stops the watcher and the monitor.
     void shutdown();
     bool isDeviceListIdle() const;
+    // The ON AIR output was lost and the sound server has not listed its devices since.
+    bool isWaitingForSoundServer() const { return waitingForServer; }
 
     AudioOutputDeviceMonitor* deviceMonitor() const { return monitor; }
     ProgramAudioDeviceFollower* deviceFollower() const { return follower; }
@@ -110,14 +121,21 @@ signals:
 
 private:
     AudioOutputCoordinator(Outside outside, QObject* parent, Options options);
-    template <class EditSession, class Playout, class Info>
-    static Outside outsideOf(EditSession* edit, Playout* playout, Info* info);
+    template <class Playout, class Info>
+    static Outside outsideOf(Playout* playout, Info* info);
+    template <class EditSession>
+    static Outside withEditCalls(Outside calls, EditSession* edit);
+    template <class Playout>
+    void connectPlayout(PlaylistModel* model, Playout* playout);
+    template <class Info>
+    void connectInfo(Info* info);
     void connectFollower();
     void connectPlaylistModel(PlaylistModel* model);
 
     void handleProgramAudioOutputError(const QString& detail);
     void handlePflOutputError(const QString& message);
     void checkOutputs(bool success);
+    void retryListLater();
     void handlePflRequested(bool enabled);
     void handlePflSameDeviceDecision(bool accepted);
     void clearPendingPflState();
@@ -144,18 +162,26 @@ private:
     std::optional<QString> programError;
     QString lastProgramDevice;
     bool shutDown = false;
+    bool waitingForServer = false;
+    bool serverRetryScheduled = false;
     Scheduler schedule;
 };
 
-template <class EditSession, class Playout, class Info>
-AudioOutputCoordinator::Outside AudioOutputCoordinator::outsideOf(EditSession* edit, Playout* playout, Info* info)
+template <class EditSession>
+AudioOutputCoordinator::Outside AudioOutputCoordinator::withEditCalls(Outside calls, EditSession* edit)
 {
-    Outside calls;
     if (edit) {
         QPointer<EditSession> e(edit);
         calls.setPflEnabled = [e](bool enabled) { if (e) e->setPflEnabled(enabled); };
         calls.setPflDeviceId = [e](const QString& id) { if (e) e->setPflDeviceId(id); };
     }
+    return calls;
+}
+
+template <class Playout, class Info>
+AudioOutputCoordinator::Outside AudioOutputCoordinator::outsideOf(Playout* playout, Info* info)
+{
+    Outside calls;
     if (playout) {
         QPointer<Playout> p(playout);
         calls.setProgramAudioDevice = [p](const QString& id) { if (p) p->setProgramAudioDevice(id); };
@@ -177,21 +203,42 @@ AudioOutputCoordinator::Outside AudioOutputCoordinator::outsideOf(EditSession* e
     return calls;
 }
 
-template <class EditSession, class Playout, class Info>
-AudioOutputCoordinator::AudioOutputCoordinator(PlaylistModel* model, EditSession* edit, Playout* playout, Info* info,
-                                               QObject* parent, Options options)
-    : AudioOutputCoordinator(outsideOf(edit, playout, info), parent, std::move(options))
+template <class Playout>
+void AudioOutputCoordinator::connectPlayout(PlaylistModel* model, Playout* playout)
 {
-    // The delegated constructor made the follower and watcher connections and started the
-    // watcher; the outside signals follow in their order.
     connectPlaylistModel(model);
     if (playout)
         connect(playout, &Playout::programAudioOutputError, this, &AudioOutputCoordinator::handleProgramAudioOutputError);
     connect(monitor, &AudioOutputDeviceMonitor::refreshed, this, &AudioOutputCoordinator::checkOutputs);
+}
+
+template <class Info>
+void AudioOutputCoordinator::connectInfo(Info* info)
+{
+    if (info)
+        connect(info, &Info::pflSameDeviceDecision, this, &AudioOutputCoordinator::handlePflSameDeviceDecision);
+}
+
+template <class EditSession, class Playout, class Info>
+AudioOutputCoordinator::AudioOutputCoordinator(PlaylistModel* model, EditSession* edit, Playout* playout, Info* info,
+                                               QObject* parent, Options options)
+    : AudioOutputCoordinator(withEditCalls(outsideOf(playout, info), edit), parent, std::move(options))
+{
+    // The delegated constructor made the follower and watcher connections and started the
+    // watcher; the outside signals follow in their order.
+    connectPlayout(model, playout);
     if (edit) {
         connect(edit, &EditSession::pflRequested, this, &AudioOutputCoordinator::handlePflRequested);
         connect(edit, &EditSession::pflOutputError, this, &AudioOutputCoordinator::handlePflOutputError);
     }
-    if (info)
-        connect(info, &Info::pflSameDeviceDecision, this, &AudioOutputCoordinator::handlePflSameDeviceDecision);
+    connectInfo(info);
+}
+
+template <class Playout, class Info>
+AudioOutputCoordinator::AudioOutputCoordinator(PlaylistModel* model, std::nullptr_t, Playout* playout, Info* info,
+                                               QObject* parent, Options options)
+    : AudioOutputCoordinator(outsideOf(playout, info), parent, std::move(options))
+{
+    connectPlayout(model, playout);
+    connectInfo(info);
 }

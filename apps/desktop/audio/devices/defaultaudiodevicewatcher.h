@@ -6,7 +6,8 @@
 // on the server's thread, are filtered to real changes of the default render device and reach
 // the watcher's thread as defaultRenderDeviceChanged through a queued call.
 //
-// Owned by AudioOutputCoordinator: created and used on the GUI thread; start once, stop at
+// Owned by AudioOutputCoordinator: created and used on the GUI thread; start once (and again
+// once a lost sound server answers: the connection does not come back by itself), stop at
 // shutdown (the destructor stops too). Failures only cost the following of the default device.
 
 #include "platform/audiodevices/defaultdevicenotifications.h"

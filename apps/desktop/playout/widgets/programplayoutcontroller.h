@@ -114,6 +114,14 @@ public:
     PlayoutBackend& playoutBackend() { return *backend; }
     ProgramAudioController& programAudioController() { return audioController; }
 
+    // The ON AIR audio device, for the audio output coordinator (straight to the engine; an
+    // empty id is the sound server's default device).
+    void setProgramAudioDevice(const QString& id) { backend->engine().setProgramAudioDevice(id); }
+    QString programAudioDevice() const { return backend->engine().programAudioDevice(); }
+    void refreshProgramAudioOutput() { backend->engine().refreshProgramAudioOutput(); }
+    bool isProgramAudioOutputOpen() const { return backend->engine().isProgramAudioOutputOpen(); }
+    QString programAudioOutputStatusText() const { return backend->engine().programAudioOutputStatusText(); }
+
     // The stall watchdog's answers for the sync link's heartbeat.
     bool isProgramStalled();
     bool isRenderFresh() const;

@@ -55,7 +55,13 @@ class FakePlayout : public QObject
 public:
     void setProgramAudioDevice(const QString& id) { devices << id; }
     QString programAudioDevice() const { return current; }
-    void refreshProgramAudioOutput() { ++reopens; }
+    // As the engine: a reopen request clears the failed state until the reopen is done.
+    void refreshProgramAudioOutput()
+    {
+        ++reopens;
+        if (status == QLatin1String("settings.output.failed"))
+            status = QStringLiteral("settings.output.applying");
+    }
     bool isProgramAudioOutputOpen() const { return open; }
     QString programAudioOutputStatusText() const { return status; }
 
@@ -437,6 +443,9 @@ private slots:
         QCOMPARE(restart.count(), 1);
         QCOMPARE(restart.at(0).at(0).toBool(), false);
         QCOMPARE(playout.reopens, 0);
+        // The server still lists its devices: no retry of a lost device.
+        QVERIFY(!coordinator->isWaitingForSoundServer());
+        QVERIFY(scheduled.isEmpty());
     }
 
     void anOnAirErrorOnADeviceThatVanishedFallsBack()
@@ -451,6 +460,64 @@ private slots:
         QCOMPARE(programOutputDeviceId(), QString());
         QCOMPARE(playout.devices, QStringList({""}));
         QCOMPARE(info.shown(), QStringList({"success PROGRAM audio.output.fallback_applied ON AIR|"}));
+    }
+
+    // The sound server went away with the ON AIR output: its list fails until it is back.
+    void aLostSoundServerIsReportedOnceAndTheOutputReopensWhenItAnswers_data()
+    {
+        QTest::addColumn<QString>("savedDevice");
+        QTest::addColumn<QByteArray>("listWhenBack");
+        QTest::addColumn<int>("reopens");
+        QTest::addColumn<QStringList>("shownWhenBack");
+        QTest::newRow("default device") << QString() << kAB << 1 << QStringList();
+        QTest::newRow("selected device") << QStringLiteral("sink-b") << kAB << 1 << QStringList();
+        QTest::newRow("selected device not back")
+            << QStringLiteral("sink-x") << kAB << 0 << QStringList({"warning startup.program_output_missing|"});
+    }
+
+    void aLostSoundServerIsReportedOnceAndTheOutputReopensWhenItAnswers()
+    {
+        QFETCH(QString, savedDevice);
+        QFETCH(QByteArray, listWhenBack);
+        QFETCH(int, reopens);
+        QFETCH(QStringList, shownWhenBack);
+        QVERIFY(setProgramOutputDeviceId(savedDevice));
+        playout.current = savedDevice;
+        answer(kABX);
+        create();
+        clearRecords();
+        answer(kAB, 1);
+        playout.open = false;
+        playout.status = QStringLiteral("settings.output.failed");
+        listRun([this] { emit playout.programAudioOutputError(QStringLiteral("Disconnected: Connection terminated")); });
+        const QStringList unavailable({"warning audio.output.unavailable|Disconnected: Connection terminated"});
+        QCOMPARE(info.shown(), unavailable);
+        QVERIFY(coordinator->isWaitingForSoundServer());
+        QCOMPARE(scheduledDelays, QList<int>({AudioOutputCoordinator::kServerRetryMs}));
+
+        // Still away: asked again, nothing more shown, one retry waiting at a time.
+        listRun([this] { scheduled.takeFirst()(); });
+        listRun();
+        QCOMPARE(scheduled.size(), 1);
+        QCOMPARE(info.shown(), unavailable);
+        QCOMPARE(playout.reopens, 0);
+
+        answer(listWhenBack);
+        listRun([this] { scheduled.takeFirst()(); });
+        QCOMPARE(playout.reopens, reopens);
+        QCOMPARE(info.shown(), unavailable + shownWhenBack);
+        QVERIFY(!coordinator->isWaitingForSoundServer());
+        QVERIFY(scheduled.isEmpty());
+        // The default-device watcher connects again: a new subscription.
+        QVERIFY(server->waitForSubscribeAttempts(2, kWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(server->unsubscribeCount(), 1, kWaitMs);
+
+        // Open again: later lists are quiet.
+        playout.open = reopens > 0;
+        playout.status = QStringLiteral("settings.output.applied");
+        listRun();
+        QCOMPARE(info.shown(), unavailable + shownWhenBack);
+        QCOMPARE(playout.reopens, reopens);
     }
 
     void aFailedOnAirOutputIsReportedOnce()
