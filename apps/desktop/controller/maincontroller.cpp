@@ -12,6 +12,7 @@
 #include "controller/onairoptions.h"
 #include "controller/orderlyshutdown.h"
 #include "controller/panelplayoutselection.h"
+#include "audio/devices/audiooutputcoordinator.h"
 #include "controller/playlistoptions.h"
 #include "platform/performance/performancemode.h"
 #include "controller/playoutwiring.h"
@@ -240,7 +241,15 @@ void MainController::Impl::createConcerns()
             if (playout && playout->controller())
                 playout->controller()->shutdown();
         },
-        [this] { return !playout || !playout->controller() || playout->controller()->isShutdownConfirmed(); }});
+        [this] { return !playout || !playout->controller() || playout->controller()->isShutdownConfirmed(); },
+        [this] {
+            if (AudioOutputCoordinator* audio = playout ? playout->audioOutputs() : nullptr)
+                audio->shutdown();
+        },
+        [this] {
+            AudioOutputCoordinator* audio = playout ? playout->audioOutputs() : nullptr;
+            return !audio || audio->isDeviceListIdle();
+        }});
     startupChoice = std::make_unique<StartupProjectChoice>(
         StartupProjectChoice::Services{controllerWindow, projects.get(), shutdownStarted});
 }

@@ -85,7 +85,9 @@ void OrderlyShutdown::beginShutdown()
     startShutdownDeadline(kShutdownDeadlineMs);
     shutdownStarted = true;
     qCInfo(lcController, "SHUTDOWN begin");
-    // Sync, MIDI, Stream Deck, macros and audio output management are not part of this build.
+    // Sync, MIDI, Stream Deck and macros are not part of this build.
+    if (services.shutdownAudioOutputs)
+        services.shutdownAudioOutputs();
     if (services.abandonPendingRestore)
         services.abandonPendingRestore();
     if (services.operations)
@@ -111,6 +113,8 @@ bool OrderlyShutdown::workersIdle()
         playoutStopLogged = true;
         qCInfo(lcController, "SHUTDOWN playout stopped");
     }
+    if (services.isAudioDeviceListIdle && !services.isAudioDeviceListIdle())
+        return false;
     if (services.playlistModel && !services.playlistModel->isMediaAvailabilityIdle())
         return false;
     if (services.ioQueue && !services.ioQueue->isIdle())
@@ -148,8 +152,10 @@ void OrderlyShutdown::prepareTeardown()
     startShutdownDeadline(kShutdownDeadlineMs);
     if (services.operations)
         services.operations->setEnabled(false);
-    // Macros, sync, MIDI, Stream Deck, audio output management, preview output and the EDIT
-    // session join this sequence as they are built.
+    // Macros, sync, MIDI, Stream Deck, preview output and the EDIT session join this sequence as
+    // they are built.
+    if (services.shutdownAudioOutputs)
+        services.shutdownAudioOutputs();
     if (services.shutdownPlayout)
         services.shutdownPlayout();
 }

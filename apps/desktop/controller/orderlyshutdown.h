@@ -40,6 +40,10 @@ public:
         // safe to repeat), and confirmed stopped before the poll may finish.
         std::function<void()> shutdownPlayout;
         std::function<bool()> isPlayoutShutdownConfirmed;
+        // Audio output management: stopped when the shutdown begins (and by prepareTeardown);
+        // its device list run must have ended before the poll may finish.
+        std::function<void()> shutdownAudioOutputs;
+        std::function<bool()> isAudioDeviceListIdle;
     };
 
     explicit OrderlyShutdown(Services services);
