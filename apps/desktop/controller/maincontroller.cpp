@@ -12,6 +12,7 @@
 #include "controller/onairoptions.h"
 #include "controller/orderlyshutdown.h"
 #include "controller/panelplayoutselection.h"
+#include "audio/audioroutingconfig.h"
 #include "audio/devices/audiooutputcoordinator.h"
 #include "controller/playlistoptions.h"
 #include "platform/performance/performancemode.h"
@@ -189,6 +190,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     if (programPanel) {
         connect(programPanel, &ProgramPanel::videoOutputRequested, this, [this] { multiOutput->showMultiOutputWindow(); });
         connect(programPanel, &ProgramPanel::channelMixerRequested, this, [this] { multiOutput->showAudioChannelWindow(0); });
+        programPanel->setChannelMixerMode(loadAudioRouting().multichannel);
     }
 
     // Keys come last, once every menu entry they label exists.

@@ -252,6 +252,8 @@ plovis::AudioChannelWindow* MultiOutputIntegration::ensureAudioChannelWindow()
         return p ? p->playoutBackend().engine().onAirInputChannelCount() : 0;
     };
     hooks.applyRouting = [this](const plovis::AudioRoutingConfig& routing) {
+        if (programPanel)
+            programPanel->setChannelMixerMode(routing.multichannel);
         if (ProgramPlayoutController* p = playout()) {
             p->playoutBackend().engine().applyAudioRouting(routing);
             p->applyOnAirChannelMatrix();

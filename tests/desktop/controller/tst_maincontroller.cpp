@@ -7,6 +7,7 @@
 
 #include "app/projectfolders.h"
 #include "app/settingsstore.h"
+#include "audio/audioroutingconfig.h"
 #include "app/uilanguagemanager.h"
 #include "app/widgets/uimetrics.h"
 #include "multioutput/multioutputconfig.h"
@@ -33,6 +34,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
@@ -677,6 +679,29 @@ private slots:
         QTRY_VERIFY(window->isVisible());
         QCOMPARE(c.window->findChildren<QWidget*>(QStringLiteral("audioChannelWindow")).size(), 1);
         QCOMPARE(window->findChild<QTabWidget*>(QStringLiteral("audioChannelTabs"))->currentIndex(), 0);
+    }
+
+    // The button names the stored routing's mode at start-up and follows an applied change.
+    void channelMixerButtonNamesTheRoutingMode()
+    {
+        plovis::AudioRoutingConfig routing = loadAudioRouting();
+        routing.multichannel = true;
+        QVERIFY(saveAudioRouting(routing));
+        const auto restore = qScopeGuard([] { openSettingsFile()->remove(QStringLiteral("audio/routing")); });
+        StartedController c;
+        auto* button = c.window->findChild<QPushButton*>(QStringLiteral("programChannelMixerButton"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("16CH"));
+        button->click();
+        auto* window = c.window->findChild<QWidget*>(QStringLiteral("audioChannelWindow"));
+        QVERIFY(window);
+        auto* stereo = window->findChild<QRadioButton*>(QStringLiteral("audioRoutingStereoMode"));
+        auto* apply = window->findChild<QPushButton*>(QStringLiteral("audioRoutingApply"));
+        QVERIFY(stereo && apply);
+        stereo->click();
+        apply->click();
+        QTRY_COMPARE(button->text(), QStringLiteral("2CH"));
+        QVERIFY(!loadAudioRouting().multichannel);
     }
 
     // MULTI while no extra output is enabled changes nothing but brings up the window to set one up.

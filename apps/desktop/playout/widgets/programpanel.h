@@ -149,6 +149,8 @@ public:
     bool isMultiOutputMode() const { return multiOutputMode_; }
     // False for an audio-only project: SINGLE becomes a disabled "AUDIO" and MULTI is never shown.
     void setVideoOutputAvailable(bool available);
+    // The audio routing's mode on the channel mixer button: "16CH" when multichannel, else "2CH".
+    void setChannelMixerMode(bool multichannel);
     bool isVideoOutputAvailable() const { return videoOutputAvailable_; }
     // MULTI output is configured and may be chosen.
     void setMultiOutputAvailable(bool available);

@@ -192,6 +192,12 @@ void ProgramPanel::setMultiOutputMode(bool multi)
     update();
 }
 
+void ProgramPanel::setChannelMixerMode(bool multichannel)
+{
+    if (channelMixerButton)
+        channelMixerButton->setText(multichannel ? QStringLiteral("16CH") : QStringLiteral("2CH"));
+}
+
 void ProgramPanel::setVideoOutputAvailable(bool available)
 {
     videoOutputAvailable_ = available;
