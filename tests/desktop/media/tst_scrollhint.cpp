@@ -7,9 +7,12 @@
 #include "support/testmain.h"
 
 #include <QListWidget>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 class TestScrollHint : public QObject
 {
@@ -45,6 +48,22 @@ private slots:
         list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
         QVERIFY(pillAt(true));
         QVERIFY(!pillAt(false));
+    }
+
+    // The area destroys its viewport before the overlay; the overlay's filter still sees those
+    // events and must not call the half-destroyed area (the sanitizer build of this test).
+    void destroyingTheShownAreaCallsNothingOfIt()
+    {
+        auto list = std::make_unique<QListWidget>();
+        for (int i = 0; i < 30; ++i)
+            list->addItem(QStringLiteral("row %1").arg(i));
+        installScrollHint(list.get());
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+        QPointer<plovis::ScrollHintOverlay> overlay = list->findChild<plovis::ScrollHintOverlay*>();
+        QVERIFY(overlay);
+        list.reset();
+        QVERIFY(!overlay);
     }
 
     void doubleAnswersOnlyWhenTold()

@@ -15,15 +15,20 @@ namespace plovis {
 ScrollHintOverlay::ScrollHintOverlay(QAbstractScrollArea* area)
     : QWidget(area)
     , area(area)
+    , viewport(area ? area->viewport() : nullptr)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
+    if (viewport)
+        viewport->installEventFilter(this);
 }
 
+// Runs also while the area destroys its children (the viewport first): only pointers are
+// compared here, nothing of the half-destroyed area is called.
 bool ScrollHintOverlay::eventFilter(QObject* watched, QEvent* event)
 {
-    if (area && watched == area->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
-        setGeometry(area->viewport()->geometry());
+    if (viewport && watched == viewport && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        setGeometry(viewport->geometry());
         raise();
     }
     return QWidget::eventFilter(watched, event);
@@ -86,7 +91,6 @@ void installScrollHint(QAbstractScrollArea* area)
         return;
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* overlay = new plovis::ScrollHintOverlay(area);
-    area->viewport()->installEventFilter(overlay);
     QScrollBar* bar = area->verticalScrollBar();
     QObject::connect(bar, &QScrollBar::valueChanged, overlay, qOverload<>(&QWidget::update));
     QObject::connect(bar, &QScrollBar::rangeChanged, overlay, qOverload<>(&QWidget::update));

@@ -4,13 +4,16 @@
 // content continues that way; it replaces the vertical scroll bar (scrolling by wheel and drag
 // stays). GUI thread.
 
+#include <QPointer>
 #include <QWidget>
 
 class QAbstractScrollArea;
 
 namespace plovis {
 
-// A child of the scroll area it decorates, over its viewport, transparent for the mouse.
+// A child of the scroll area it decorates, over its viewport, transparent for the mouse. It
+// follows the viewport through an event filter of its own; the filter also runs while the area
+// is being destroyed, so it never calls the area.
 class ScrollHintOverlay : public QWidget
 {
     Q_OBJECT
@@ -26,6 +29,7 @@ protected:
 
 private:
     QAbstractScrollArea* area = nullptr;
+    QPointer<QWidget> viewport;
 };
 
 } // namespace plovis
