@@ -109,7 +109,12 @@ int pflOutputMain(const QStringList& arguments)
     options.device = playback.device;
     options.parentDescriptor = parent.descriptor;
     options.channelOffset = playback.channelOffset;
+    options.sectionIntact = [&view] { return view->isIntact(); };
     const std::int32_t result = renderSharedPflStream(block, options);
+    if (result == kPflResultSectionLost) {
+        std::fprintf(stderr, "PFL section %s was shrunk; stopping\n", playback.section.toLocal8Bit().constData());
+        return PflExitBadSection;
+    }
     if (result >= 0) {
         plovis::pflExchange(block.state, std::uint32_t(plovis::PflState::Stopped));
         return PflExitOk;

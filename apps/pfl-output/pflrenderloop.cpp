@@ -279,8 +279,11 @@ std::int32_t renderSharedPflStream(PflSharedBlock& block, const PflRenderOptions
         }
     }
 
+    const auto sectionLost = [&options] { return options.sectionIntact && !options.sectionIntact(); };
     PflRingReader reader;
     std::vector<float> scratch; // the stereo pair before it is spread over a wider device
+    if (sectionLost())
+        return kPflResultSectionLost;
     std::int64_t lastWrite = monotonicNanoseconds();
     pflStore(block.heartbeatNs, lastWrite);
     pflExchange(block.state, std::uint32_t(PflState::Running));
@@ -289,6 +292,8 @@ std::int32_t renderSharedPflStream(PflSharedBlock& block, const PflRenderOptions
 
     for (;;) {
         std::int64_t now = monotonicNanoseconds();
+        if (sectionLost())
+            return kPflResultSectionLost;
         if (!draining && pflLoad(block.stopRequest) != 0) {
             pflExchange(block.listen, std::uint32_t(0)); // the reader fades out
             draining = true;
@@ -331,6 +336,10 @@ std::int32_t renderSharedPflStream(PflSharedBlock& block, const PflRenderOptions
         if (frames == 0) {
             pa_stream_cancel_write(session.stream);
             continue;
+        }
+        if (sectionLost()) {
+            pa_stream_cancel_write(session.stream);
+            return kPflResultSectionLost;
         }
         auto* out = static_cast<float*>(data);
         if (channels == 2) {

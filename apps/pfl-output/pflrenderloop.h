@@ -9,12 +9,15 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // Result codes written to the section's failure field (0 or positive: success). Negative
 // values, in the HRESULT form the controller logs as unsigned hexadecimal.
 inline constexpr std::int32_t kPflResultOk = 0;
 inline constexpr std::int32_t kPflResultTimeout = std::int32_t(0x800705B4u);   // no buffer delivered for 2 s
 inline constexpr std::int32_t kPflResultFailed = std::int32_t(0x80004005u);    // unexpected wait result
+// The section was shrunk under the reader: it is never touched again, nothing is written to it.
+inline constexpr std::int32_t kPflResultSectionLost = std::int32_t(0x80070018u);
 // A sound server failure: this base OR the libpulse error number (PA_ERR_*).
 inline constexpr std::uint32_t kPflResultSoundServerBase = 0x80FA0000u;
 
@@ -25,6 +28,8 @@ struct PflRenderOptions
     QString device;          // a sink name, or "@system-default"
     int parentDescriptor = -1; // a pidfd of the parent; readable once it has ended
     int channelOffset = 0;   // 0..14, first output channel of the stereo pair
+    // Asked before every access to the block; false ends the loop with kPflResultSectionLost.
+    std::function<bool()> sectionIntact;
 };
 
 // Connects to the sound server (PULSE_SERVER or the user's default), opens a 48 kHz float stream

@@ -38,4 +38,9 @@ std::unique_ptr<PflSectionView> PflSectionView::open(const QString& sectionName,
     return std::unique_ptr<PflSectionView>(new PflSectionView(std::move(memory)));
 }
 
+bool PflSectionView::isIntact() const
+{
+    return m_memory && m_memory->isIntact();
+}
+
 } // namespace plovis

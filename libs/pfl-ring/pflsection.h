@@ -33,6 +33,9 @@ public:
 
     // The mapped section, valid for the view's life. Its contents are untrusted.
     PflSharedBlock& block() const { return *m_block; }
+    // False once the section no longer holds the whole block (another process shrank it):
+    // touching the block then would raise SIGBUS.
+    bool isIntact() const;
 
 private:
     explicit PflSectionView(std::unique_ptr<platform::SharedMemory> memory);

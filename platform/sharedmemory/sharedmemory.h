@@ -47,16 +47,22 @@ public:
     // The mapping: size() bytes, read/write, page aligned. Valid for the object's life.
     void* data() const { return m_data; }
     std::size_t size() const { return m_size; }
+    // True while the object behind the mapping still holds size() bytes. Another process of the
+    // same user can shrink it, and touching a page past its new end raises SIGBUS: a reader of an
+    // opened section checks this before each read.
+    bool isIntact() const;
 
     // Removes the name now, so that nobody can open the section any more; mappings stay. The
     // creator calls this on destruction; true when the name is gone.
     bool unlink();
 
 private:
-    SharedMemory(const QString& sectionName, const QString& systemName, void* data, std::size_t size, bool owner);
+    SharedMemory(const QString& sectionName, const QString& systemName, int fd, void* data, std::size_t size,
+                 bool owner);
 
     QString m_name;
     QString m_systemName;
+    int m_fd = -1;  // kept open for isIntact
     void* m_data = nullptr;
     std::size_t m_size = 0;
     bool m_owner = false;

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+
+#include <utility>
 #include <unistd.h>
 
 namespace plovis::platform {
@@ -66,8 +68,9 @@ QString sharedMemorySystemName(const QString& sectionName)
     return systemName;
 }
 
-SharedMemory::SharedMemory(const QString& sectionName, const QString& systemName, void* data, std::size_t size, bool owner)
-    : m_name(sectionName), m_systemName(systemName), m_data(data), m_size(size), m_owner(owner)
+SharedMemory::SharedMemory(const QString& sectionName, const QString& systemName, int fd, void* data,
+                           std::size_t size, bool owner)
+    : m_name(sectionName), m_systemName(systemName), m_fd(fd), m_data(data), m_size(size), m_owner(owner)
 {
 }
 
@@ -76,6 +79,15 @@ SharedMemory::~SharedMemory()
     if (m_owner)
         unlink();
     ::munmap(m_data, m_size);
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool SharedMemory::isIntact() const
+{
+    struct stat status {};
+    return m_fd >= 0 && ::fstat(m_fd, &status) == 0 && status.st_size >= 0
+        && static_cast<std::size_t>(status.st_size) >= m_size;
 }
 
 bool SharedMemory::unlink()
@@ -120,7 +132,8 @@ std::unique_ptr<SharedMemory> SharedMemory::create(const QString& sectionName, s
     void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor.fd, 0);
     if (data == MAP_FAILED)
         return failAndUnlink("mmap");
-    return std::unique_ptr<SharedMemory>(new SharedMemory(sectionName, systemName, data, size, true));
+    const int fd = std::exchange(descriptor.fd, -1);
+    return std::unique_ptr<SharedMemory>(new SharedMemory(sectionName, systemName, fd, data, size, true));
 }
 
 std::unique_ptr<SharedMemory> SharedMemory::open(const QString& sectionName, std::size_t size, OpenError* reason,
@@ -164,7 +177,8 @@ std::unique_ptr<SharedMemory> SharedMemory::open(const QString& sectionName, std
         setError(error, systemErrorText("mmap", errno));
         return nullptr;
     }
-    return std::unique_ptr<SharedMemory>(new SharedMemory(sectionName, systemName, data, size, false));
+    const int fd = std::exchange(descriptor.fd, -1);
+    return std::unique_ptr<SharedMemory>(new SharedMemory(sectionName, systemName, fd, data, size, false));
 }
 
 } // namespace plovis::platform

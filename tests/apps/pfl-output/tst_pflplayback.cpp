@@ -5,6 +5,7 @@
 
 #include "libs/pfl-ring/editpflfeed.h"
 
+#include "platform/sharedmemory/sharedmemory.h"
 #include "support/privatepulseserver.h"
 #include "support/testmain.h"
 
@@ -14,6 +15,9 @@
 #include <QtTest>
 
 #include <cmath>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -212,6 +216,32 @@ private slots:
         QCOMPARE(program.exitCode(), 6);
         QCOMPARE(pflLoad(block.state), std::uint32_t(PflState::Failed));
         QVERIFY(pflLoad(block.hresult) < 0);
+    }
+
+    // Another process of the user shrinks the section while the program plays it: the program
+    // stops touching it and ends with the bad-section code instead of dying of SIGBUS.
+    void aSectionShrunkUnderThePlayerEndsItCleanly()
+    {
+        EditPflFeed feed;
+        QVERIFY(feed.isOpen());
+        PflSharedBlock& block = *feed.block();
+        QProcess program;
+        startProgram(program, {feed.sectionName(), QStringLiteral("@system-default"),
+                               QString::number(QCoreApplication::applicationPid())});
+        QVERIFY2(waitFor([&] { return pflLoad(block.state) == std::uint32_t(PflState::Running); }, 15000),
+                 program.readAllStandardError().constData());
+
+        const QByteArray name = platform::sharedMemorySystemName(feed.sectionName()).toUtf8();
+        const int fd = ::shm_open(name.constData(), O_RDWR, 0);
+        QVERIFY(fd >= 0);
+        // From here on this process does not touch the block either, until it is whole again.
+        QCOMPARE(::ftruncate(fd, 0), 0);
+        const bool finished = program.waitForFinished(15000);
+        QCOMPARE(::ftruncate(fd, off_t(sizeof(PflSharedBlock))), 0);
+        ::close(fd);
+        QVERIFY(finished);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 5);
     }
 
     void otherVersionIsLeftUntouched()
