@@ -10,6 +10,7 @@
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
 #include "playout/widgets/programpanel.h"
+#include "support/playlistmodeltestaccess.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
@@ -231,10 +232,13 @@ void TestProgramFades::fadeInClamped_data()
 {
     QTest::addColumn<qint64>("configuredMs");
     QTest::addColumn<qint64>("expectedMs");
-    // The model keeps fade lengths inside 100..60000 ms; the controller holds to them as well.
+    // The model keeps fade lengths inside 100..60000 ms; the controller holds to them as well,
+    // also for a length that reached it from outside those bounds.
     QTest::newRow("the shortest") << qint64(100) << qint64(100);
     QTest::newRow("ordinary") << qint64(800) << qint64(800);
     QTest::newRow("the longest") << qint64(60000) << qint64(60000);
+    QTest::newRow("below the shortest") << qint64(50) << qint64(100);
+    QTest::newRow("beyond the longest") << qint64(120000) << qint64(60000);
 }
 
 void TestProgramFades::fadeInClamped()
@@ -242,7 +246,12 @@ void TestProgramFades::fadeInClamped()
     QFETCH(qint64, configuredMs);
     QFETCH(qint64, expectedMs);
     Rig rig;
-    rig.edit(rig.ids[0], [&](PlaylistItemSettings& s) { s.fadeIn = {true, configuredMs}; });
+    if (configuredMs >= 100 && configuredMs <= 60000) {
+        rig.edit(rig.ids[0], [&](PlaylistItemSettings& s) { s.fadeIn = {true, configuredMs}; });
+    } else {
+        // The model refuses such a length; set it underneath to reach the controller's own clamp.
+        PlaylistModelTestAccess::items(rig.model)[rig.ids[0]].settings.fadeIn = {true, configuredMs};
+    }
     rig.takeOnAir(rig.ids[0]);
     const quint64 id = rig.ids[0];
     QVERIFY(rig.level() < 0.05F);
