@@ -3,7 +3,8 @@
 // Video frames and the heap. glibc raises its mmap threshold to the size of every large block
 // that is freed, so after the first frame pools come from the heap arenas of the streaming
 // threads that fill them; each fresh media graph runs on other threads, and what an old
-// graph's pools freed stays in those arenas. Every repeat of a clip thus kept tens of MB.
+// graph's pools freed stays in those arenas: End Mode Repeat, a fresh graph per pass, would
+// leave tens of MB behind at every pass.
 // Pinning the threshold below a frame keeps frames in mappings of their own, which go back to
 // the system when a graph is freed; trimming after a graph's release returns the smaller free
 // blocks the arenas keep. Both are no-ops without glibc.
