@@ -1,5 +1,7 @@
 #include "video/asyncpipelinestop.h"
 
+#include "video/framememory.h"
+
 #include <QDebug>
 
 #include <mutex>
@@ -100,10 +102,12 @@ void AsyncPipelineStop::run(std::shared_ptr<AsyncPipelineStop> self, std::functi
         if (self->pipeline_)
             gst_object_unref(self->pipeline_);
         self->pipeline_ = nullptr;
-        self->onStopped_ = nullptr;
+        self->onStopped_ = nullptr;  // often the last owner of the old graph
     }
     self->stoppedCleanly_ = clean;
     self->finished_.store(true);
+    if (clean)
+        returnFreedHeapMemory();
 }
 
 bool stopPipelineToNull(GstElement* pipeline, const QString& label)

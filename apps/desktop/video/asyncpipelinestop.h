@@ -3,8 +3,8 @@
 // Stops a pipeline to NULL on a detached worker, waiting at most 2 s, and releases it only
 // when NULL was reached: a pipeline that does not stop is never released (a streaming thread
 // may still be inside it). Owners keep the stop until they see a clean finish and keep
-// unclean ones for good. stopPipelineToNull is the same stop, synchronous, for threads that
-// may block.
+// unclean ones for good; after a clean stop the worker gives the freed heap back to the system
+// (framememory.h). stopPipelineToNull is the same stop, synchronous, for threads that may block.
 
 #include <QString>
 

@@ -4,6 +4,7 @@
 #include "gst/audio/program_audio_bridge.h"
 #include "gst/video/video_elements.h"
 #include "video/decoderselection.h"
+#include "video/framememory.h"
 #include "video/programgpuoutput.h"
 
 #include <QDebug>
@@ -86,6 +87,7 @@ bool DeckSourceSession::build(int deckIndex, int width, int height, DeckBusHandl
     if (pipeline_ || (deckIndex != 0 && deckIndex != 1) || !registerAudioBridgeElements()
         || !registerChannelMapElement() || !registerVideoElements())
         return false;
+    keepFrameMemoryReturnable();
     deckIndex_ = deckIndex;
     outputWidth_ = width;
     outputHeight_ = height;

@@ -12,6 +12,9 @@
 enum { PROP_0, PROP_N_THREADS, PROP_ADD_BORDERS };
 
 constexpr guint kDefaultThreads = 4;
+// Output frames kept ready in the element's own pool (it grows past this when downstream holds
+// more: the app sink's two and the compositor's held frame).
+constexpr guint kPoolMinFrames = 4;
 
 struct PlovisVideoUploadState
 {
@@ -45,6 +48,7 @@ static gboolean plovis_video_upload_start(GstBaseTransform* trans);
 static gboolean plovis_video_upload_transform_size(GstBaseTransform* trans, GstPadDirection direction, GstCaps* caps,
                                                    gsize size, GstCaps* othercaps, gsize* othersize);
 static gboolean plovis_video_upload_stop(GstBaseTransform* trans);
+static gboolean plovis_video_upload_decide_allocation(GstBaseTransform* trans, GstQuery* query);
 static GstFlowReturn plovis_video_upload_transform(GstBaseTransform* trans, GstBuffer* inbuf, GstBuffer* outbuf);
 
 static void plovis_video_upload_class_init(PlovisVideoUploadClass* klass)
@@ -84,6 +88,7 @@ static void plovis_video_upload_class_init(PlovisVideoUploadClass* klass)
     transform_class->start = GST_DEBUG_FUNCPTR(plovis_video_upload_start);
     transform_class->transform_size = GST_DEBUG_FUNCPTR(plovis_video_upload_transform_size);
     transform_class->stop = GST_DEBUG_FUNCPTR(plovis_video_upload_stop);
+    transform_class->decide_allocation = GST_DEBUG_FUNCPTR(plovis_video_upload_decide_allocation);
     transform_class->transform = GST_DEBUG_FUNCPTR(plovis_video_upload_transform);
 }
 
@@ -285,6 +290,23 @@ static gboolean plovis_video_upload_stop(GstBaseTransform* trans)
     std::lock_guard lock(state->lock);
     freeConverter(state);
     return TRUE;
+}
+
+// An app sink offers no pool; without one every output frame would be a fresh allocation of
+// the whole output size (8 MB at 1080p), and the allocator keeps what each deck graph freed.
+static gboolean plovis_video_upload_decide_allocation(GstBaseTransform* trans, GstQuery* query)
+{
+    if (gst_query_get_n_allocation_pools(query) == 0) {
+        GstCaps* caps = nullptr;
+        gst_query_parse_allocation(query, &caps, nullptr);
+        GstVideoInfo info;
+        if (caps && gst_video_info_from_caps(&info, caps)) {
+            GstBufferPool* pool = gst_video_buffer_pool_new();
+            gst_query_add_allocation_pool(query, pool, guint(GST_VIDEO_INFO_SIZE(&info)), kPoolMinFrames, 0);
+            gst_object_unref(pool);
+        }
+    }
+    return GST_BASE_TRANSFORM_CLASS(parent_class)->decide_allocation(trans, query);
 }
 
 static GstFlowReturn plovis_video_upload_transform(GstBaseTransform* trans, GstBuffer* inbuf, GstBuffer* outbuf)

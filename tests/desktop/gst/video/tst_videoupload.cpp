@@ -1,6 +1,6 @@
 // plovisupload through GstHarness: conversion to BGRA at the size downstream asks for, the
-// picture fitted at its display aspect with transparent borders, the device tag, and the
-// error for a frame without a device.
+// picture fitted at its display aspect with transparent borders, the device tag, output frames
+// from a pool of its own, and the error for a frame without a device.
 
 #include "support/testmain.h"
 
@@ -11,6 +11,7 @@
 #include <gst/check/gstharness.h>
 #include <gst/video/video.h>
 
+#include <QSet>
 #include <QtTest>
 
 using plovis::platform::GpuDevice;
@@ -111,6 +112,27 @@ private slots:
         QCOMPARE(GST_VIDEO_INFO_FORMAT(&info), GST_VIDEO_FORMAT_BGRA);
         gst_caps_unref(caps);
         gst_buffer_unref(out);
+        gst_harness_teardown(h);
+    }
+
+    // The harness, like the deck's app sink, offers no pool: the frames still come from one and
+    // are used again, instead of a fresh output-sized allocation per frame.
+    void outputFramesComeFromItsOwnPool()
+    {
+        auto device = GpuDevice::create(plovis::platform::kCpuCompositorLuid, nullptr, 1);
+        GstHarness* h = gst_harness_new("plovisupload");
+        setGpuDeviceContext(h->element, device);
+        gst_harness_set_caps_str(h, "video/x-raw,format=BGRx,width=16,height=9,framerate=25/1",
+                                 "video/x-raw,format=BGRA,width=64,height=36,framerate=25/1");
+        QSet<GstBuffer*> seen;
+        for (int frame = 0; frame < 16; ++frame) {
+            GstBuffer* out = gst_harness_push_and_pull(h, solidBgrx(16, 9, 0xff102030u));
+            QVERIFY(out);
+            QVERIFY(out->pool);
+            seen.insert(out);
+            gst_buffer_unref(out);
+        }
+        QVERIFY2(seen.size() <= 4, qPrintable(QString::number(seen.size())));
         gst_harness_teardown(h);
     }
 
