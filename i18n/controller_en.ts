@@ -71,6 +71,10 @@
         <source>User Manual (PDF)</source>
         <translation>User Manual (PDF)</translation>
     </message>
+    <message id="playlist.add_media.some_failed">
+        <source>Some files could not be added.</source>
+        <translation>Some files could not be added.</translation>
+    </message>
     <message id="playlist.import.failed">
         <source>Playlist import failed.</source>
         <translation>Playlist import failed.</translation>

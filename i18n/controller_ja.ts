@@ -71,6 +71,10 @@
         <source>User Manual (PDF)</source>
         <translation>ユーザーマニュアル (PDF)</translation>
     </message>
+    <message id="playlist.add_media.some_failed">
+        <source>Some files could not be added.</source>
+        <translation>一部のファイルを追加できませんでした。</translation>
+    </message>
     <message id="playlist.import.failed">
         <source>Playlist import failed.</source>
         <translation>プレイリストを読み込めませんでした。</translation>

@@ -182,7 +182,8 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         controllerWindow, programWindow, playlistModel, playlistPanel, programPanel, operations,
         [this] { return playout ? playout->controller() : nullptr; }, [this] { return projects->projectPath(); },
         [this] { return projects->projectAudioOnly(); },
-        [this](quint64 itemId) { return playlistControls && playlistControls->removePlaylistItem(itemId); }});
+        [this](quint64 itemId) { return playlistControls && playlistControls->removePlaylistItem(itemId); },
+        userInfoCenter});
     multiOutput->updateVideoOutputModeButtons();
     multiOutput->scheduleWindowCreation();
     // No settings dialog in this build: its multi-output and audio channels pages are the

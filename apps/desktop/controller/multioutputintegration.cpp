@@ -1,5 +1,7 @@
 #include "controller/multioutputintegration.h"
 
+#include "app/localizedtext.h"
+#include "app/widgets/userinfocenter.h"
 #include "controller/actions/controlleractions.h"
 #include "controller/controllerlog.h"
 #include "audio/audiooutputdevice.h"
@@ -22,6 +24,7 @@
 #include "video/programgpuoutput.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -185,8 +188,15 @@ void MultiOutputIntegration::ensureMultiOutputWindow()
     };
     hooks.model = model;
     // Adding media goes through the media import queue, which this build does not run: every
-    // assignment that needs a new clip is refused (0), as the window expects without a queue.
-    hooks.addMediaItem = [](const QString&, int, bool) -> quint64 { return 0; };
+    // assignment that needs a new clip is refused (0), and the operator is told; the window then
+    // keeps the assignment the clip had.
+    hooks.addMediaItem = [info = services.userInfoCenter](const QString& path, int, bool) -> quint64 {
+        if (info) {
+            info->showWarning(QStringLiteral("PLAYLIST"), LocalizedText("playlist.add_media.some_failed"),
+                              QDir::toNativeSeparators(path));
+        }
+        return 0;
+    };
     hooks.removeItem = [this, model](quint64 itemId) {
         if (services.removeItem)
             services.removeItem(itemId);

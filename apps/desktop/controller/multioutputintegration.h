@@ -18,6 +18,7 @@ class ControllerOperations;
 class PlaylistModel;
 class PlaylistPanel;
 class ProgramPanel;
+class UserInfoCenter;
 class ProgramPlayoutController;
 class QMenu;
 class QPoint;
@@ -45,6 +46,7 @@ public:
         std::function<bool()> projectAudioOnly;
         // The controller's own removal (with its ON AIR refusal); true when it removed the clip.
         std::function<bool(quint64 itemId)> removeItem;
+        UserInfoCenter* userInfoCenter = nullptr; // an assignment's file that cannot be added; may be null
     };
 
     explicit MultiOutputIntegration(Services services, QObject* parent = nullptr);

@@ -101,12 +101,27 @@ int outputNumber(int deckIndex)
 
 struct MultiOutputWindowAssignments
 {
-    static void removeAuxClip(MultiOutputWindow& w, quint64 itemId)
+    // True when the clip is gone.
+    static bool removeAuxClip(MultiOutputWindow& w, quint64 itemId)
     {
         if (w.hooks.removeItem)
-            w.hooks.removeItem(itemId);
-        else if (w.hooks.model)
-            w.hooks.model->removeItem(itemId);
+            return w.hooks.removeItem(itemId);
+        return w.hooks.model && w.hooks.model->removeItem(itemId);
+    }
+
+    // Adds the file as an aux clip of output n bound to the main clip; 0 when it was refused.
+    static quint64 addAuxClip(MultiOutputWindow& w, int output, quint64 mainItemId, const QString& path)
+    {
+        PlaylistModel* model = w.hooks.model;
+        if (!w.hooks.addMediaItem)
+            return 0;
+        const int playlist = model->ensureAuxOutputPlaylist(output);
+        if (playlist == 0)
+            return 0;
+        const quint64 added = w.hooks.addMediaItem(path, playlist, true);
+        if (added != 0)
+            model->setItemRowItem(added, mainItemId);
+        return added;
     }
 
     static quint64 selectedItem(const MultiOutputWindow& w)
@@ -211,14 +226,23 @@ void MultiOutputWindow::assignItemToOutputDeck(int deckIndex, quint64 mainItemId
     if (mainItemId == 0 || !isDeckIndex(deckIndex) || !model)
         return;
     const int output = outputNumber(deckIndex);
-    // At most one assignment per main clip and output: the old one goes first.
-    if (const quint64 previous = model->rowItemForOutput(output, mainItemId))
-        MultiOutputWindowAssignments::removeAuxClip(*this, previous);
-    if (!path.isEmpty() && hooks.addMediaItem) {
-        if (const int playlist = model->ensureAuxOutputPlaylist(output)) {
-            if (const quint64 added = hooks.addMediaItem(path, playlist, true))
-                model->setItemRowItem(added, mainItemId);
+    // At most one assignment per main clip and output. A replacement is added before the old clip
+    // goes, so a refused add (or a cancelled still dialog) keeps the assignment the operator had.
+    const quint64 previous = model->rowItemForOutput(output, mainItemId);
+    if (path.isEmpty()) {
+        if (previous)
+            MultiOutputWindowAssignments::removeAuxClip(*this, previous);
+    } else if (const quint64 added = MultiOutputWindowAssignments::addAuxClip(*this, output, mainItemId, path)) {
+        // The old clip may be refused its removal (ON AIR): then the new one goes again, so the
+        // main clip never holds two assignments for one output.
+        if (previous && !MultiOutputWindowAssignments::removeAuxClip(*this, previous)) {
+            qCWarning(lcAssign) << "MULTI OUTPUT assign deck=" << output << "item=" << mainItemId
+                                << "kept the previous file: it could not be removed";
+            model->removeItem(added);
         }
+    } else {
+        qCWarning(lcAssign) << "MULTI OUTPUT assign deck=" << output << "item=" << mainItemId
+                            << "could not add the file; the previous assignment stays";
     }
     rebuildAssignmentIndex();
     refreshDeckTables(true);

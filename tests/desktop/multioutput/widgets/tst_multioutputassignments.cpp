@@ -41,6 +41,7 @@ namespace plovis {
 struct MultiOutputWindowTestAccess
 {
     static MultiOutputConfig& config(MultiOutputWindow& w) { return w.config; }
+    static MultiOutputHooks& hooks(MultiOutputWindow& w) { return w.hooks; }
     static std::array<QString, 2>& ndiNames(MultiOutputWindow& w) { return w.ndiOutputNames; }
     static MultiOutputAssignmentState& state(MultiOutputWindow& w) { return w.assignments; }
     static MultiOutputFollowState& follow(MultiOutputWindow& w) { return w.follow; }
@@ -233,12 +234,13 @@ class TestMultiOutputAssignments : public QObject
 
 private slots:
     void assignAddsAnAuxClipBoundToTheMainClip();
-    void replaceRemovesTheOldClipFirst_data();
-    void replaceRemovesTheOldClipFirst();
+    void replaceAddsTheNewClipBeforeTheOldGoes_data();
+    void replaceAddsTheNewClipBeforeTheOldGoes();
+    void replaceWhoseOldClipStaysTakesTheNewOneBack();
     void emptyPathOnlyClears();
     void refusedArgumentsOnlyLog_data();
     void refusedArgumentsOnlyLog();
-    void refusedAddLeavesNoAssignment();
+    void refusedAddKeepsTheOldAssignment();
     void assignmentOfTheOnAirClipForcesAReload();
     void lookups();
     void duplicateAuxClipIsPrunedOneTurnLater();
@@ -290,14 +292,14 @@ void TestMultiOutputAssignments::assignAddsAnAuxClipBoundToTheMainClip()
     QVERIFY(log.contains(QStringLiteral("MULTI OUTPUT assign deck= 3 item= %1 path= \"%2\"").arg(main).arg(path)));
 }
 
-void TestMultiOutputAssignments::replaceRemovesTheOldClipFirst_data()
+void TestMultiOutputAssignments::replaceAddsTheNewClipBeforeTheOldGoes_data()
 {
     QTest::addColumn<bool>("removeHook");
     QTest::newRow("through the controller") << true;
     QTest::newRow("without removeItem: the model") << false;
 }
 
-void TestMultiOutputAssignments::replaceRemovesTheOldClipFirst()
+void TestMultiOutputAssignments::replaceAddsTheNewClipBeforeTheOldGoes()
 {
     QFETCH(bool, removeHook);
     Env env(true, removeHook);
@@ -311,10 +313,28 @@ void TestMultiOutputAssignments::replaceRemovesTheOldClipFirst()
     env.window->assignItemToOutputDeck(0, main, b);
 
     if (removeHook)
-        QCOMPARE(env.events, (QStringList{QStringLiteral("remove %1").arg(first), QStringLiteral("add b.mp4 interactive=1")}));
+        QCOMPARE(env.events, (QStringList{QStringLiteral("add b.mp4 interactive=1"), QStringLiteral("remove %1").arg(first)}));
     QVERIFY(!env.model.item(first));
     QCOMPARE(env.auxCount(2), 1);
     QCOMPARE(env.model.item(env.window->assignedItem(0, main))->filePath, b);
+}
+
+// The controller refuses the old clip's removal (as it does while ON AIR): the new clip is taken
+// back, and the main clip keeps exactly the assignment it had.
+void TestMultiOutputAssignments::replaceWhoseOldClipStaysTakesTheNewOneBack()
+{
+    Env env;
+    const quint64 main = env.addMain(QStringLiteral("main.mp4"));
+    env.build();
+    env.window->assignItemToOutputDeck(0, main, env.file(QStringLiteral("a.mp4")));
+    const quint64 first = env.window->assignedItem(0, main);
+    Access::hooks(*env.window).removeItem = [](quint64) { return false; };
+
+    env.window->assignItemToOutputDeck(0, main, env.file(QStringLiteral("b.mp4")));
+
+    QCOMPARE(env.window->assignedItem(0, main), first);
+    QCOMPARE(env.auxCount(2), 1);
+    QCOMPARE(QFileInfo(env.model.item(first)->filePath).fileName(), QStringLiteral("a.mp4"));
 }
 
 void TestMultiOutputAssignments::emptyPathOnlyClears()
@@ -374,19 +394,20 @@ void TestMultiOutputAssignments::refusedArgumentsOnlyLog()
     QVERIFY(env.window->assignedChannelTrims(deck, main).isEmpty());
 }
 
-void TestMultiOutputAssignments::refusedAddLeavesNoAssignment()
+void TestMultiOutputAssignments::refusedAddKeepsTheOldAssignment()
 {
     Env env;
     const quint64 main = env.addMain(QStringLiteral("main.mp4"));
     env.build();
     env.window->assignItemToOutputDeck(0, main, env.file(QStringLiteral("a.mp4")));
+    const quint64 first = env.window->assignedItem(0, main);
     const int refreshes = env.refreshCount;
 
-    // The model refuses a file that does not exist: the old assignment is gone all the same.
+    // The model refuses a file that does not exist: the operator keeps the file they had.
     env.window->assignItemToOutputDeck(0, main, env.dir.filePath(QStringLiteral("missing.mp4")));
 
-    QCOMPARE(env.window->assignedItem(0, main), quint64(0));
-    QCOMPARE(env.auxCount(2), 0);
+    QCOMPARE(env.window->assignedItem(0, main), first);
+    QCOMPARE(env.auxCount(2), 1);
     QVERIFY(env.refreshCount > refreshes);
 }
 
