@@ -190,8 +190,9 @@ void MultiOutputIntegration::ensureMultiOutputWindow()
     // Adding media goes through the media import queue, which this build does not run: every
     // assignment that needs a new clip is refused (0), and the operator is told; the window then
     // keeps the assignment the clip had.
-    hooks.addMediaItem = [info = services.userInfoCenter](const QString& path, int, bool) -> quint64 {
-        if (info) {
+    hooks.addMediaItem = [info = services.userInfoCenter](const QString& path, int, bool interactive) -> quint64 {
+        // The operator's own command; a migration of old files keeps them and logs instead.
+        if (info && interactive) {
             info->showWarning(QStringLiteral("PLAYLIST"), LocalizedText("playlist.add_media.some_failed"),
                               QDir::toNativeSeparators(path));
         }

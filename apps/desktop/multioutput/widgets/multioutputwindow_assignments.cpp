@@ -577,32 +577,47 @@ void MultiOutputWindow::migrateLegacyMultiOutputCells(const QString& projectPath
         return;
     const std::array<QMap<quint64, QString>, 2> legacy = readLegacyMultiOutputDecks(projectPath);
     int migrated = 0;
+    int refused = 0;
     for (int d = 0; d < kDeckCount; ++d) {
         for (auto it = legacy[d].cbegin(); it != legacy[d].cend(); ++it) {
             if (it.value().isEmpty() || !model->item(it.key()))
                 continue;
             const int playlist = model->ensureAuxOutputPlaylist(outputNumber(d));
-            if (playlist == 0)
+            const quint64 added = playlist != 0 ? hooks.addMediaItem(it.value(), playlist, false) : 0;
+            if (added == 0) {
+                ++refused;
                 continue;
-            if (const quint64 added = hooks.addMediaItem(it.value(), playlist, false)) {
-                model->setItemRowItem(added, it.key());
-                ++migrated;
             }
+            model->setItemRowItem(added, it.key());
+            ++migrated;
         }
     }
+    const QString legacyPath = legacyMultiOutputFilePath(projectPath);
     if (migrated > 0)
-        qCInfo(lcAssign) << "MULTI OUTPUT migrated" << migrated << "cells from" << legacyMultiOutputFilePath(projectPath);
+        qCInfo(lcAssign) << "MULTI OUTPUT migrated" << migrated << "cells from" << legacyPath;
+    // The old file stays until all it holds is in the document: a refused entry would be lost.
+    if (refused > 0)
+        qCWarning(lcAssign) << "MULTI OUTPUT kept" << legacyPath << ":" << refused << "cells could not be migrated";
+    else if (migrated > 0)
+        assignments.legacyFileTakenOver = legacyPath;
 }
 
 void MultiOutputWindow::retireLegacyMultiOutputFile(const QString& savedProjectPath)
 {
     assignments.projectPath = savedProjectPath;
     const QString old = legacyMultiOutputFilePath(savedProjectPath);
-    if (old.isEmpty() || !QFile::exists(old))
+    // Only a file whose entries were all taken over into the document that was just saved.
+    if (old.isEmpty() || old != assignments.legacyFileTakenOver || !QFile::exists(old))
         return;
-    const QString retired = old + QStringLiteral(".bak");
-    QFile::remove(retired);
-    QFile::rename(old, retired);
+    // An earlier retired copy is kept: the new one takes the first free name.
+    QString retired = old + QStringLiteral(".bak");
+    for (int n = 1; QFile::exists(retired) && n < 100; ++n)
+        retired = old + QStringLiteral(".%1.bak").arg(n);
+    if (QFile::exists(retired) || !QFile::rename(old, retired)) {
+        qCWarning(lcAssign) << "MULTI OUTPUT could not retire" << old;
+        return;
+    }
+    assignments.legacyFileTakenOver.clear();
 }
 
 } // namespace plovis

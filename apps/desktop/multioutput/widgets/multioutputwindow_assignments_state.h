@@ -37,6 +37,9 @@ struct MultiOutputAssignmentState
     QList<MultiOutputHooks::Row> cachedRows;
     std::array<quint64, 2> soloItemId{};
     QString projectPath;
+    // The old per-project file whose every entry now lives in the document; only that file is
+    // retired on the next save.
+    QString legacyFileTakenOver;
     QPointer<QFrame> assignBar;
     QLabel* barTitle = nullptr;
     quint64 barItemId = kNoBarItem;

@@ -265,6 +265,7 @@ private slots:
     void chooseFileStartsInTheClipsFolder();
     void migrationOfTheOldFile();
     void noMigrationOverExistingAssignments();
+    void retiringTheOldFile_data();
     void retiringTheOldFile();
 };
 
@@ -1014,34 +1015,59 @@ void TestMultiOutputAssignments::noMigrationOverExistingAssignments()
     QCOMPARE(env.window->assignedItem(0, main), quint64(0));
 }
 
+void TestMultiOutputAssignments::retiringTheOldFile_data()
+{
+    QTest::addColumn<bool>("entryAdded");
+    QTest::newRow("all taken over: retired, the earlier copy kept") << true;
+    QTest::newRow("nothing taken over: kept") << false;
+}
+
 void TestMultiOutputAssignments::retiringTheOldFile()
 {
+    QFETCH(bool, entryAdded);
     Env env;
+    const quint64 main = env.addMain(QStringLiteral("main.mp4"));
     const QString project = env.dir.filePath(QStringLiteral("show.orvane"));
+    env.projectPath = project;
     const QString old = legacyMultiOutputFilePath(project);
-    if (old.isEmpty())
-        QSKIP("the old per-project file path is not known in this build");
     QCOMPARE(old, env.dir.filePath(QStringLiteral("show.multiout.json")));
+    // A file that does not exist is refused by the model, as the import queue refuses one.
+    const QString media = entryAdded ? env.file(QStringLiteral("a.mp4")) : env.dir.filePath(QStringLiteral("gone.mp4"));
+    const QByteArray content = QJsonDocument(QJsonObject{{QStringLiteral("format"), QStringLiteral("orvane-multi-output")},
+                                                         {QStringLiteral("version"), 1},
+                                                         {QStringLiteral("decks"),
+                                                          QJsonArray{QJsonObject{{QString::number(main), media}}}}})
+                                   .toJson();
     QFile file(old);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("{\"decks\":[]}");
+    file.write(content);
     file.close();
     QFile stale(old + QStringLiteral(".bak"));
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.write("stale");
     stale.close();
     env.build();
+    env.window->projectChanged();
+    QCOMPARE(env.window->assignedItem(0, main) != 0, entryAdded);
 
     env.window->retireLegacyMultiOutputFile(project);
 
-    QVERIFY(!QFile::exists(old));
-    QFile retired(old + QStringLiteral(".bak"));
-    QVERIFY(retired.open(QIODevice::ReadOnly));
-    QCOMPARE(retired.readAll(), QByteArray("{\"decks\":[]}"));
     QCOMPARE(Access::state(*env.window).projectPath, project);
-    // Nothing left to retire: no error, nothing changes.
-    env.window->retireLegacyMultiOutputFile(project);
-    QVERIFY(QFile::exists(old + QStringLiteral(".bak")));
+    QCOMPARE(QFile::exists(old), !entryAdded);
+    QFile earlier(old + QStringLiteral(".bak"));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("stale"));
+    if (entryAdded) {
+        QFile retired(old + QStringLiteral(".1.bak"));
+        QVERIFY(retired.open(QIODevice::ReadOnly));
+        QCOMPARE(retired.readAll(), content);
+        // Nothing left to retire: no error, nothing changes.
+        env.window->retireLegacyMultiOutputFile(project);
+        QVERIFY(QFile::exists(old + QStringLiteral(".1.bak")));
+        QVERIFY(!QFile::exists(old + QStringLiteral(".2.bak")));
+    } else {
+        QVERIFY(!QFile::exists(old + QStringLiteral(".1.bak")));
+    }
 }
 
 // Two named offscreen screens (the default one has no name), so a deck can sit on the second.
