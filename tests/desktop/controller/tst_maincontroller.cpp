@@ -207,7 +207,11 @@ private slots:
         QStringList menus;
         for (QAction* action : bar->actions())
             menus << action->menu()->objectName();
-        QCOMPARE(menus, (QStringList{QStringLiteral("fileMenu"), QStringLiteral("helpMenu")}));
+        // File comes first and Help last, whatever menus later parts put between them.
+        QVERIFY2(menus.size() >= 2, qPrintable(menus.join(QLatin1Char(','))));
+        QCOMPARE(menus.first(), QStringLiteral("fileMenu"));
+        QCOMPARE(menus.last(), QStringLiteral("helpMenu"));
+        QCOMPARE(menus.count(QStringLiteral("fileMenu")) + menus.count(QStringLiteral("helpMenu")), 2);
         QCOMPARE(bar->actions().first()->text(), QStringLiteral("&File"));
 
         QCOMPARE(c.entry(QStringLiteral("newProjectAction"))->shortcut(), QKeySequence(QKeySequence::New));
@@ -636,8 +640,7 @@ private slots:
         config.aux[0].screen = QString::fromLatin1(kNoOutputScreen);
         saveMultiOutputConfig(config);
         const auto restore = qScopeGuard([] { saveMultiOutputConfig(MultiOutputConfig{}); });
-        if (!loadMultiOutputConfig().enabled)
-            QSKIP("the multi-output configuration is not stored in this build");
+        QVERIFY2(loadMultiOutputConfig().enabled, "the multi-output configuration was not stored");
 
         StartedController c;
         auto* playlist = c.window->findChild<PlaylistPanel*>();

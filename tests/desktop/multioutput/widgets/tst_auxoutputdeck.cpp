@@ -306,28 +306,40 @@ void TestAuxOutputDeck::holdPausesAndResumes()
 
     deck.holdFor(0);
     QCOMPARE(AuxOutputDeckPrivate::of(&deck)->holdGeneration, quint64(0));
-    deck.holdFor(600);
-    QCOMPARE(deck.state(), State::Playing);
-    QVERIFY(AuxOutputDeckPrivate::of(&deck)->holdGeneration != 0);
-    // A second hold replaces the first; only it resumes.
-    deck.holdFor(1500);
-    QElapsedTimer sinceSecond;
-    sinceSecond.start();
-    const qint64 held = settledPosition(deck);
-    QVERIFY(held > 0);
-    // On a loaded machine the settle may outlast the second hold; only then are the checks skipped.
-    if (sinceSecond.elapsed() < 1000) {
-        deck.play();  // ignored during a hold
+    // On a loaded machine the settle may outlast the hold's window; the round is then tried
+    // again, and the test fails when no round could look inside the window.
+    bool playIgnored = false, positionHeld = false;
+    for (int round = 0; round < 5 && !(playIgnored && positionHeld); ++round) {
+        if (round > 0) {  // the 4 s clip from its start again, so the round cannot run into its end
+            QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
+            QVERIFY(waitForState(deck, State::Playing));
+            QVERIFY(QTest::qWaitFor([&] { return deck.positionMs() > 100; }, kWaitMs));
+        }
+        deck.holdFor(600);
+        QCOMPARE(deck.state(), State::Playing);
         QVERIFY(AuxOutputDeckPrivate::of(&deck)->holdGeneration != 0);
+        // A second hold replaces the first; only it resumes.
+        deck.holdFor(1500);
+        QElapsedTimer sinceSecond;
+        sinceSecond.start();
+        const qint64 held = settledPosition(deck);
+        QVERIFY(held > 0);
+        if (sinceSecond.elapsed() < 1000) {
+            deck.play();  // ignored during a hold
+            QVERIFY(AuxOutputDeckPrivate::of(&deck)->holdGeneration != 0);
+            playIgnored = true;
+        }
+        QVERIFY(QTest::qWaitFor([&] { return sinceSecond.elapsed() >= 800; }, kWaitMs));
+        if (sinceSecond.elapsed() < 1300) {
+            QVERIFY(AuxOutputDeckPrivate::of(&deck)->holdGeneration != 0);
+            QVERIFY(qAbs(deck.positionMs() - held) <= 10);
+            positionHeld = true;
+        }
+        QVERIFY(QTest::qWaitFor([&] { return deck.positionMs() > held + 100; }, kWaitMs));
+        QCOMPARE(deck.state(), State::Playing);
+        QCOMPARE(AuxOutputDeckPrivate::of(&deck)->holdGeneration, quint64(0));
     }
-    QVERIFY(QTest::qWaitFor([&] { return sinceSecond.elapsed() >= 800; }, kWaitMs));
-    if (sinceSecond.elapsed() < 1300) {
-        QVERIFY(AuxOutputDeckPrivate::of(&deck)->holdGeneration != 0);
-        QVERIFY(qAbs(deck.positionMs() - held) <= 10);
-    }
-    QVERIFY(QTest::qWaitFor([&] { return deck.positionMs() > held + 100; }, kWaitMs));
-    QCOMPARE(deck.state(), State::Playing);
-    QCOMPARE(AuxOutputDeckPrivate::of(&deck)->holdGeneration, quint64(0));
+    QVERIFY2(playIgnored && positionHeld, "no round settled inside the hold's window");
 }
 
 void TestAuxOutputDeck::pauseAndPlayAlwaysResume()

@@ -424,8 +424,7 @@ private slots:
         QCOMPARE(log->calls.last(), QStringLiteral("programPattern 0"));
         VERIFY_NEAR(config().screenKeystones.value(kScreen), edited);
 
-        if (!storeWorks)
-            QSKIP("the configuration store does not keep a configuration here");
+        QVERIFY2(storeWorks, "the configuration store did not keep the configuration");
         VERIFY_NEAR(loadMultiOutputConfig().screenKeystones.value(kScreen), edited);
     }
 
@@ -493,8 +492,7 @@ private slots:
         QCOMPARE(log->calls.filter(QStringLiteral("programKeystone")).last(), QStringLiteral("programKeystone 0"));
         for (FakeAuxOutputDeck* deck : decks)
             QCOMPARE(keystoneCalls(deck).last(), setKeystoneLine(KeystoneCorners{}));
-        if (!storeWorks)
-            QSKIP("the configuration store does not keep a configuration here");
+        QVERIFY2(storeWorks, "the configuration store did not keep the configuration");
         QVERIFY(!loadMultiOutputConfig().screenKeystones.contains(kScreen));
     }
 
@@ -623,8 +621,7 @@ private slots:
             QCOMPARE(keystoneCalls(deck), QStringList{QStringLiteral("setNdiKeystone ") + formatKeystoneCorners(stored)});
             QVERIFY(keystoneCalls(decks[std::size_t(1 - index)]).isEmpty());
         }
-        if (!storeWorks)
-            QSKIP("the configuration store does not keep a configuration here");
+        QVERIFY2(storeWorks, "the configuration store did not keep the configuration");
         const MultiOutputConfig saved = loadMultiOutputConfig();
         VERIFY_NEAR(index == 101 ? saved.programOutputKeystones[1] : saved.aux[std::size_t(index)].keystone, edited);
     }

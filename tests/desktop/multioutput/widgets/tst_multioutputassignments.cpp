@@ -975,8 +975,8 @@ void TestMultiOutputAssignments::migrationOfTheOldFile()
     QVERIFY(legacy.open(QIODevice::WriteOnly));
     legacy.write(QJsonDocument(root).toJson());
     legacy.close();
-    if (readLegacyMultiOutputDecks(env.projectPath) == std::array<QMap<quint64, QString>, 2>{})
-        QSKIP("the old per-project file reader returns nothing in this build");
+    QVERIFY2(readLegacyMultiOutputDecks(env.projectPath) != (std::array<QMap<quint64, QString>, 2>{}),
+             "the old per-project file reader read nothing");
 
     env.build();
     env.window->projectChanged();

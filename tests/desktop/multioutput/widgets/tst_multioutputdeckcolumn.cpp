@@ -613,8 +613,7 @@ private slots:
         Access::setRows(*f.window, {{7, QStringLiteral("Opening")}, {9, QStringLiteral("Close")}});
         Access::setAssignedPath(*f.window, 1, 9, QStringLiteral("/media/out3.mp4"));
         Access::loadAssignedClip(*f.window, 1, 9, true);
-        if (f.decks[1]->calls.isEmpty())
-            QSKIP("loading an assigned clip is not built in this tree");
+        QVERIFY2(!f.decks[1]->calls.isEmpty(), "loading the assigned clip reached no deck");
         f.forgetCalls();
         MultiOutputDeckControls& c = f.controls(1);
         c.rowsTable->setRowCount(2);
@@ -634,8 +633,7 @@ private slots:
         f.multiDeck();
         plovis::test::LogCapture log;
         f.window->assignItemToOutputDeck(1, 99, QString());
-        if (!log.contains(QStringLiteral("MULTI OUTPUT assign")))
-            QSKIP("media assignment is not built in this tree");
+        QVERIFY2(log.contains(QStringLiteral("MULTI OUTPUT assign")), "the assignment was not logged");
         log.clear();
         Access::setRows(*f.window, {{7, QStringLiteral("Opening")}});
         MultiOutputDeckControls& c = f.controls(1);

@@ -416,8 +416,7 @@ private slots:
         showProgramOn(kRight);
         QVERIFY(!config.screenKeystones.contains(kRight));
 
-        if (!storeWorks)
-            QSKIP("the configuration store does not keep a configuration here");
+        QVERIFY2(storeWorks, "the configuration store did not keep the configuration");
         const MultiOutputConfig saved = loadMultiOutputConfig();
         QCOMPARE(saved.screenKeystones.value(kLeft), shrunk());
         QVERIFY(isIdentityKeystone(saved.mainKeystone));

@@ -249,8 +249,7 @@ private slots:
 
     void modeCheckSavesTheConfiguration()
     {
-        if (!configurationStoreWorks())
-            QSKIP("the configuration store is not built in this tree");
+        QVERIFY2(configurationStoreWorks(), "the configuration store did not keep the configuration");
         Fixture f;
         f.modeCheck->setChecked(true);
         MultiOutputConfig stored = loadMultiOutputConfig();
@@ -264,8 +263,7 @@ private slots:
 
     void storedMultiDeckModeIsAppliedAndUntickedOff()
     {
-        if (!configurationStoreWorks())
-            QSKIP("the configuration store is not built in this tree");
+        QVERIFY2(configurationStoreWorks(), "the configuration store did not keep the configuration");
         MultiOutputConfig config;
         config.enabled = true;
         config.multiDeckMode = true;
@@ -529,8 +527,8 @@ private slots:
         QCOMPARE(f.decks[0]->lastConfig, offConfig());
         w.setMultiDeckMode(true);
 
-        if (Access::keystoneForScreen(w, QStringLiteral("HDMI-1")) != screenKeystone)
-            QSKIP("screen keystones are looked up by the keystone table, not built in this tree");
+        QVERIFY2(Access::keystoneForScreen(w, QStringLiteral("HDMI-1")) == screenKeystone,
+                 "the screen's keystone was not found in the keystone table");
         QCOMPARE(f.decks[0]->lastConfig.keystone, screenKeystone);
         QCOMPARE(f.decks[1]->lastConfig.keystone, plovis::KeystoneCorners{});
     }
