@@ -330,8 +330,12 @@ void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
         endProcess(program);
         const bool taken = logShows(home, "TAKE item=1 ");
 
+        // The user's own environment (and GStreamer registry: a fresh one would be scanned first),
+        // only the display is ours.
+        QProcessEnvironment peerEnvironment = QProcessEnvironment::systemEnvironment();
+        peerEnvironment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.name()));
         QProcess playbin;
-        playbin.setProcessEnvironment(environment);
+        playbin.setProcessEnvironment(peerEnvironment);
         playbin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         playbin.setStandardOutputFile(QProcess::nullDevice());
         // The sound goes to a clocked fake sink: the machine may have no sound server.
@@ -341,7 +345,7 @@ void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
                        QStringLiteral("audio-sink=fakesink sync=true")});
         double peer = -1.0;
         if (playbin.waitForStarted(10000)) {
-            QThread::sleep(2);
+            QThread::sleep(3);
             peer = coresOver(playbin.processId(), seconds);
         }
         endProcess(playbin);

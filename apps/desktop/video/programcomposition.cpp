@@ -380,7 +380,7 @@ bool ProgramGpuOutput::onOverlayRepeat()
     releaseLayers(&nextLayers_);
     takeLayers(&nextLayers_);
     if (rendererFailed_.load() || !composedLayers_.taken || !nextLayers_.samePicture(composedLayers_)
-        || !extraOutputsIdle()) {
+        || !extraOutputsIdle() || presenter_.takeFrameRequest()) {
         setPhase(0);
         return false;  // the draw that follows composes these layers
     }
