@@ -223,6 +223,11 @@ bool ProgramGpuOutput::waitForFirstPresent()
 
 bool ProgramGpuOutput::buildPipeline()
 {
+    // A program raster of twice the monitor's size is halved by a 2x2 box filter, a fraction of
+    // the general scaler's cost.
+    const QString monitorScaler = width_ == 1920 && height_ == 1080
+        ? QStringLiteral("plovisupload name=program-gpu-monitor-scale add-borders=false n-threads=1")
+        : QStringLiteral("videoscale");
     // Only constants and formatted numbers go into the description. The test source only paces
     // the ticks: the overlay makes the program frames itself, so nothing fills a full frame that
     // the tick overwrites anyway.
@@ -234,11 +239,12 @@ bool ProgramGpuOutput::buildPipeline()
             "program-gpu-tee. ! queue name=program-gpu-clock-queue max-size-buffers=1 max-size-bytes=0 max-size-time=0 ! "
             "fakesink name=program-gpu-clock-sink sync=true enable-last-sample=false "
             "program-gpu-tee. ! queue name=program-gpu-monitor-queue leaky=downstream max-size-buffers=1 "
-            "max-size-bytes=0 max-size-time=0 ! videoscale ! video/x-raw,format=BGRA,width=960,height=540,"
+            "max-size-bytes=0 max-size-time=0 ! %3 ! video/x-raw,format=BGRA,width=960,height=540,"
             "pixel-aspect-ratio=1/1 ! plovissurfacesink name=program-gpu-monitor-sink sync=false async=false qos=false "
             "enable-last-sample=true")
             .arg(width_)
-            .arg(height_);
+            .arg(height_)
+            .arg(monitorScaler);
     GError* error = nullptr;
     GstElement* parsed = gst_parse_launch(description.toUtf8().constData(), &error);
     if (error) {
