@@ -6,6 +6,8 @@
 #include <gst/video/gstvideopool.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 enum { SIGNAL_DRAW, SIGNAL_REPEAT, SIGNAL_COUNT };
@@ -296,7 +298,18 @@ static gboolean plovis_video_overlay_start(GstBaseTransform* trans)
 
 // Emits "draw" for the frame; keeps it as the last drawn one while a "repeat" handler may ask
 // for it again.
-static void drawFrame(PlovisVideoOverlay* self, GstBuffer* buffer)
+// A frame of its own size that nobody drew into is opaque black, as the pacing source's was.
+static void clearUndrawn(GstBuffer* buffer)
+{
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_WRITE))
+        return;
+    auto* pixels = reinterpret_cast<std::uint32_t*>(map.data);
+    std::fill(pixels, pixels + map.size / 4, 0xff000000u);
+    gst_buffer_unmap(buffer, &map);
+}
+
+static void drawFrame(PlovisVideoOverlay* self, GstBuffer* buffer, bool ownFrame)
 {
     PlovisVideoOverlayState* state = self->state;
     if (state->repeating) {
@@ -307,14 +320,20 @@ static void drawFrame(PlovisVideoOverlay* self, GstBuffer* buffer)
     GstVideoInfo info;
     {
         std::lock_guard lock(state->lock);
-        if (!state->device || !state->infoValid)
-            return;
         device = state->device;
         info = state->info;
+        if (!state->device || !state->infoValid) {
+            if (ownFrame)
+                clearUndrawn(buffer);
+            return;
+        }
     }
     GstVideoFrame frame;
-    if (!gst_video_frame_map(&frame, &info, buffer, GstMapFlags(GST_MAP_READWRITE)))
+    if (!gst_video_frame_map(&frame, &info, buffer, GstMapFlags(GST_MAP_READWRITE))) {
+        if (ownFrame)
+            clearUndrawn(buffer);
         return;
+    }
     auto texture = plovis::platform::GpuTexture::wrap(
         device, static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), GST_VIDEO_FRAME_WIDTH(&frame),
         GST_VIDEO_FRAME_HEIGHT(&frame), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), plovis::platform::GpuFormat::Bgra8);
@@ -324,6 +343,8 @@ static void drawFrame(PlovisVideoOverlay* self, GstBuffer* buffer)
                       guint64(GST_BUFFER_PTS(buffer)), guint64(GST_BUFFER_DURATION(buffer)), &drawn);
     texture.reset();
     gst_video_frame_unmap(&frame);
+    if (!drawn && ownFrame && !g_signal_has_handler_pending(self, overlay_signals[SIGNAL_DRAW], 0, FALSE))
+        clearUndrawn(buffer);
     // Only a frame that was drawn may be shown again.
     const bool keep = drawn && g_signal_has_handler_pending(self, overlay_signals[SIGNAL_REPEAT], 0, FALSE);
     gst_buffer_replace(&state->last, keep ? buffer : nullptr);
@@ -331,13 +352,13 @@ static void drawFrame(PlovisVideoOverlay* self, GstBuffer* buffer)
 
 static GstFlowReturn plovis_video_overlay_transform_ip(GstBaseTransform* trans, GstBuffer* buffer)
 {
-    drawFrame(PLOVIS_VIDEO_OVERLAY(trans), buffer);
+    drawFrame(PLOVIS_VIDEO_OVERLAY(trans), buffer, false);
     return GST_FLOW_OK;
 }
 
 static GstFlowReturn plovis_video_overlay_transform(GstBaseTransform* trans, GstBuffer*, GstBuffer* outbuf)
 {
-    drawFrame(PLOVIS_VIDEO_OVERLAY(trans), outbuf);
+    drawFrame(PLOVIS_VIDEO_OVERLAY(trans), outbuf, true);
     return GST_FLOW_OK;
 }
 

@@ -136,6 +136,28 @@ private slots:
         gst_harness_teardown(h);
     }
 
+    // A frame of the overlay's own size that no handler drew is opaque black, never pool memory.
+    void aFrameOfItsOwnSizeNobodyDrewIsOpaqueBlack()
+    {
+        auto device = GpuDevice::create(plovis::platform::kCpuCompositorLuid, nullptr, 1);
+        GstHarness* h = gst_harness_new("plovisoverlay");
+        setGpuDeviceContext(h->element, device);
+        g_object_set(h->element, "width", 8u, "height", 4u, nullptr);
+        gst_harness_set_src_caps_str(h, "video/x-raw,format=BGRA,width=2,height=2,framerate=60/1");
+        GstBuffer* out = pushTiny(h, 0);
+        QVERIFY(out);
+        GstMapInfo map;
+        QVERIFY(gst_buffer_map(out, &map, GST_MAP_READ));
+        QCOMPARE(map.size, gsize(8 * 4 * 4));
+        bool black = true;
+        for (gsize i = 0; i < map.size; i += 4)
+            black = black && map.data[i] == 0 && map.data[i + 1] == 0 && map.data[i + 2] == 0 && map.data[i + 3] == 0xff;
+        gst_buffer_unmap(out, &map);
+        QVERIFY(black);
+        gst_buffer_unref(out);
+        gst_harness_teardown(h);
+    }
+
     void withoutADeviceFramesPassUntouched()
     {
         GstHarness* h = gst_harness_new("plovisoverlay");
