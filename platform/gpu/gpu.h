@@ -107,7 +107,7 @@ bool gpuCreationFault(GpuCreationStep step);
 // so a call with one thread runs inline. parallelRows blocks until every row is done and
 // must not be called from inside a kernel. Calls from several threads are serialised.
 // Waking a sleeping thread can take longer than a chunk of rows, so the workers spin for
-// 0.3 ms after each call (and the caller while the last chunks finish) before they sleep.
+// 0.1 ms after each call (and the caller while the last chunks finish) before they sleep.
 class GpuRowPool
 {
 public:

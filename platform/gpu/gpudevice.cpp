@@ -59,9 +59,10 @@ GpuRowPool::~GpuRowPool()
 
 namespace {
 
-// Frames come every few milliseconds; waking a sleeping thread can take longer than a chunk of
-// rows, so both sides spin this long before they sleep.
-constexpr auto kSpinTime = std::chrono::microseconds(300);
+// Waking a sleeping thread can take longer than a chunk of rows, so both sides spin this long
+// before they sleep: long enough for the next call of the same tick (a copy right after the
+// compose), short of the milliseconds between frames, where a spin would only burn CPU.
+constexpr auto kSpinTime = std::chrono::microseconds(100);
 
 inline void cpuRelax()
 {

@@ -340,7 +340,6 @@ void MultiOutputIntegration::setupMultiRowUi()
         PlaylistThumbnailStore* store = playlistPanel ? playlistPanel->thumbnails() : nullptr;
         cell.assigned = true;
         cell.offline = model && model->isItemOffline(clip);
-        cell.loading = !cell.offline && store && !store->hasThumbnail(clip);
         cell.edit = model && model->editItemId() == clip;
         if (store) {
             if (!store->hasThumbnail(clip) && !multiRowCells.contains(clip)) {
@@ -349,6 +348,7 @@ void MultiOutputIntegration::setupMultiRowUi()
             }
             cell.thumbnail = store->thumbnail(clip);
         }
+        cell.loading = !cell.offline && store && store->isThumbnailLoading(clip);
         return cell;
     });
 

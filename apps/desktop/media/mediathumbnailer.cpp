@@ -40,3 +40,9 @@ bool MediaThumbnailer::isIdle() const
 {
     return true;
 }
+
+// Nothing is ever answered, so nothing waits: the views show their placeholder, not LOADING.
+bool MediaThumbnailer::isPending(quint64) const
+{
+    return false;
+}

@@ -55,6 +55,9 @@ public:
     virtual void shutdown();
     // True when no job runs or waits.
     virtual bool isIdle() const;
+    // True while the clip's current request waits for its answer (false once it was delivered,
+    // cancelled or refused).
+    virtual bool isPending(quint64 itemId) const;
 
 signals:
     // One answer for one clip's current request.

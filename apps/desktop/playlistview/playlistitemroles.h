@@ -36,7 +36,7 @@ enum ItemDataRole : int {
     AudioTextRole = 281,         // QString audio channels
     StartModeRole = 282,         // int PlaylistStartMode
     EndModeRole = 283,           // int PlaylistEndMode
-    ThumbnailLoadingRole = 284,  // bool not offline, not analysing, no thumbnail yet
+    ThumbnailLoadingRole = 284,  // bool not offline, not analysing, no thumbnail and a request waits
 };
 
 // Bits of ItemStateFlagsRole.

@@ -12,8 +12,17 @@ PlaylistThumbnailStore::PlaylistThumbnailStore(PlaylistModel* model, MediaThumbn
     , model(model)
 {
     Q_ASSERT(model);
-    setMediaThumbnailer(thumbnailer);
+    adoptThumbnailer(thumbnailer);
     connectModel();
+}
+
+void PlaylistThumbnailStore::adoptThumbnailer(MediaThumbnailer* renderer)
+{
+    thumbnailer = renderer;
+    if (!thumbnailer)
+        return;
+    thumbnailer->setParent(this);
+    connect(thumbnailer, &MediaThumbnailer::thumbnailReady, this, &PlaylistThumbnailStore::takeResult);
 }
 
 void PlaylistThumbnailStore::setMediaThumbnailer(MediaThumbnailer* renderer)
@@ -21,10 +30,14 @@ void PlaylistThumbnailStore::setMediaThumbnailer(MediaThumbnailer* renderer)
     if (renderer == thumbnailer)
         return;
     delete thumbnailer;
-    thumbnailer = renderer;
-    if (thumbnailer) {
-        thumbnailer->setParent(this);
-        connect(thumbnailer, &MediaThumbnailer::thumbnailReady, this, &PlaylistThumbnailStore::takeResult);
+    adoptThumbnailer(renderer);
+    if (!thumbnailer)
+        return;
+    // The old renderer's pending requests went with it.
+    const PlaylistDocument document = model->toDocument();
+    for (const PlaylistItem& item : document.items) {
+        if (!hasThumbnail(item.id))
+            emit thumbnailChanged(item.id);
     }
 }
 
@@ -79,6 +92,11 @@ std::optional<qint64> PlaylistThumbnailStore::mediaDuration(quint64 itemId) cons
 QSize PlaylistThumbnailStore::videoSize(quint64 itemId) const
 {
     return videoSizes.value(itemId);
+}
+
+bool PlaylistThumbnailStore::isThumbnailLoading(quint64 itemId) const
+{
+    return thumbnailer && !hasThumbnail(itemId) && thumbnailer->isPending(itemId);
 }
 
 void PlaylistThumbnailStore::requestThumbnail(quint64 itemId)

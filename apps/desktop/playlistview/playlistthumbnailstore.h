@@ -40,6 +40,9 @@ public:
     QString frameRateText(quint64 itemId) const;
     std::optional<qint64> mediaDuration(quint64 itemId) const;
     QSize videoSize(quint64 itemId) const;
+    // True while the clip has no thumbnail and its request waits for the thumbnailer's answer:
+    // what the views show as LOADING. A clip that nobody is making a thumbnail for is not loading.
+    bool isThumbnailLoading(quint64 itemId) const;
 
     // Asks for the clip's thumbnail unless one is kept or the clip is offline or being analysed.
     void requestThumbnail(quint64 itemId);
@@ -53,7 +56,8 @@ public:
 
     MediaThumbnailer* mediaThumbnailer() const { return thumbnailer; }
     // Replaces the renderer (deleting the old one) and takes the new one as its child; for tests
-    // and other renderers of a store someone else created.
+    // and other renderers of a store someone else created. Every clip without a thumbnail is
+    // announced, so the views ask the new renderer.
     void setMediaThumbnailer(MediaThumbnailer* renderer);
     // The number of distinct images kept (for tests and measurements).
     int distinctImageCount() const { return int(pixmapsByImageKey.size()); }
@@ -62,6 +66,7 @@ signals:
     void thumbnailChanged(quint64 itemId);
 
 private:
+    void adoptThumbnailer(MediaThumbnailer* renderer);
     void connectModel();
     void submitRequest(const PlaylistItem& item);
     void takeResult(quint64 itemId, const MediaThumbnailResult& result);

@@ -309,49 +309,108 @@ gboolean ProgramGpuOutput::drawThunk(GstElement*, gpointer device, gpointer fram
                                                                static_cast<GpuTexture*>(frame));
 }
 
-bool ProgramGpuOutput::onOverlayDraw(plovis::platform::GpuDevice* device, GpuTexture* frame)
+gboolean ProgramGpuOutput::repeatThunk(GstElement*, guint64, guint64, gpointer self)
+{
+    return static_cast<ProgramGpuOutput*>(self)->onOverlayRepeat();
+}
+
+bool ProgramGpuOutput::TickLayers::samePicture(const TickLayers& other) const
+{
+    return std::equal(std::begin(samples), std::end(samples), std::begin(other.samples))
+        && std::equal(std::begin(decks), std::end(decks), std::begin(other.decks))
+        && std::equal(std::begin(dsks), std::end(dsks), std::begin(other.dsks))
+        && std::equal(std::begin(deckLevels), std::end(deckLevels), std::begin(other.deckLevels))
+        && std::equal(std::begin(dskLevels), std::end(dskLevels), std::begin(other.dskLevels))
+        && itemLevel == other.itemLevel && ftbCoverage == other.ftbCoverage
+        && backgroundColor == other.backgroundColor && transparentWanted == other.transparentWanted;
+}
+
+void ProgramGpuOutput::takeLayers(TickLayers* layers)
 {
     if (renderThread_.load() == 0)
         renderThread_.store(std::uint32_t(syscall(SYS_gettid)));
     setPhase(1);
-    int decks[2], dsks[2];
-    float deckLevels[2], dskLevels[2];
+    TickLayers& t = *layers;
     {
         std::lock_guard lock(deckMix_.lock);
-        decks[0] = deckMix_.first, decks[1] = deckMix_.second;
-        deckLevels[0] = deckMix_.firstLevel, deckLevels[1] = deckMix_.secondLevel;
+        t.decks[0] = deckMix_.first, t.decks[1] = deckMix_.second;
+        t.deckLevels[0] = deckMix_.firstLevel, t.deckLevels[1] = deckMix_.secondLevel;
     }
     {
         std::lock_guard lock(dskMix_.lock);
-        dsks[0] = dskMix_.first, dsks[1] = dskMix_.second;
-        dskLevels[0] = dskMix_.firstLevel, dskLevels[1] = dskMix_.secondLevel;
+        t.dsks[0] = dskMix_.first, t.dsks[1] = dskMix_.second;
+        t.dskLevels[0] = dskMix_.firstLevel, t.dskLevels[1] = dskMix_.secondLevel;
     }
-    GstSample* samples[4] = {nullptr, nullptr, nullptr, nullptr};  // deck 1, deck 2, DSK 1, DSK 2
-    std::uint64_t generations[2] = {0, 0};
     for (int layer = 0; layer < 2; ++layer) {
-        if (validDeck(decks[layer]) && deckLevels[layer] > 0.0f) {
-            setPhase(decks[layer] == 0 ? 2 : 3);
-            samples[layer] = slots_[std::size_t(decks[layer])]->borrow(&generations[layer]);
+        if (validDeck(t.decks[layer]) && t.deckLevels[layer] > 0.0f) {
+            setPhase(t.decks[layer] == 0 ? 2 : 3);
+            t.samples[layer] = slots_[std::size_t(t.decks[layer])]->borrow(&t.generations[layer]);
         }
     }
     setPhase(4);
     for (int layer = 0; layer < 2; ++layer) {
-        if (validDeck(dsks[layer]) && dskLevels[layer] > 0.0f)
-            samples[2 + layer] = slots_[std::size_t(2 + dsks[layer])]->borrow(nullptr);
+        if (validDeck(t.dsks[layer]) && t.dskLevels[layer] > 0.0f)
+            t.samples[2 + layer] = slots_[std::size_t(2 + t.dsks[layer])]->borrow(nullptr);
     }
+    t.itemLevel = itemLevel_.load();
+    t.ftbCoverage = ftbCoverage_.load();
+    t.backgroundColor = backgroundColor_.load();
+    const std::uint32_t senderMask = programNdiGeneration() ? programNdiSenderMask() : 0;
+    t.transparentWanted = (senderMask & 0xeu) != 0;
+    t.taken = true;
+}
+
+void ProgramGpuOutput::releaseLayers(TickLayers* layers)
+{
+    releaseWorker_.release(layers->samples, 4);
+    *layers = TickLayers{};
+}
+
+// The NDI senders and the preview outputs take every tick's frame; a repeat would starve them.
+bool ProgramGpuOutput::extraOutputsIdle()
+{
+    if (programNdiGeneration() != 0 || previewNdiGeneration() != 0)
+        return false;
+    std::unique_lock lock(extraOutputsLock_, std::try_to_lock);
+    return lock.owns_lock() && previewPresenters_.empty();
+}
+
+bool ProgramGpuOutput::onOverlayRepeat()
+{
+    releaseLayers(&nextLayers_);
+    takeLayers(&nextLayers_);
+    if (rendererFailed_.load() || !composedLayers_.taken || !nextLayers_.samePicture(composedLayers_)
+        || !extraOutputsIdle() || presenter_.takeFrameRequest()) {
+        setPhase(0);
+        return false;  // the draw that follows composes these layers
+    }
+    releaseLayers(&nextLayers_);
+    renderCount_.fetch_add(1);
+    lastRenderTimeUs_.store(steadyUs());
+    setPhase(0);
+    return true;
+}
+
+bool ProgramGpuOutput::onOverlayDraw(plovis::platform::GpuDevice* device, GpuTexture* frame)
+{
+    TickLayers layers;
+    if (nextLayers_.taken)
+        std::swap(layers, nextLayers_);
+    else
+        takeLayers(&layers);
     const std::int64_t timecode = ndiTimecodeNow();
     setPhase(5);
-    const std::uint64_t ndiGeneration = programNdiGeneration();
-    const std::uint32_t senderMask = ndiGeneration ? programNdiSenderMask() : 0;
-    renderer_.setTransparentTargetWanted((senderMask & 0xeu) != 0);
+    renderer_.setTransparentTargetWanted(layers.transparentWanted);
     bool dskFailed = false;
     std::shared_ptr<plovis::platform::GpuDevice> owner = device ? device->shared_from_this() : nullptr;
+    GstSample* const* samples = layers.samples;
     const bool rendered = renderer_.init(owner)
-        && renderer_.render(frame, samples[0], deckLevels[0], samples[1], deckLevels[1], itemLevel_.load(),
-                            samples[2], dskLevels[0], samples[3], dskLevels[1], ftbCoverage_.load(),
-                            backgroundColor_.load(), &dskFailed);
+        && renderer_.render(frame, samples[0], layers.deckLevels[0], samples[1], layers.deckLevels[1],
+                            layers.itemLevel, samples[2], layers.dskLevels[0], samples[3], layers.dskLevels[1],
+                            layers.ftbCoverage, layers.backgroundColor, &dskFailed);
     if (!rendered) {
-        releaseWorker_.release(samples, 4);
+        releaseLayers(&layers);
+        releaseLayers(&composedLayers_);
         rendererFailed_.store(true);
         setPhase(0);
         return false;
@@ -364,25 +423,30 @@ bool ProgramGpuOutput::onOverlayDraw(plovis::platform::GpuDevice* device, GpuTex
             GstSample* sample = samples[layer];
             if (!sample)
                 continue;
-            const int deck = decks[layer];
+            const int deck = layers.decks[layer];
             GstBuffer* buffer = gst_sample_get_buffer(sample);
             timestamps[std::size_t(deck)] = buffer && GST_BUFFER_PTS_IS_VALID(buffer) ? std::int64_t(GST_BUFFER_PTS(buffer)) : -1;
-            presented_[deck] = PresentedDeckFrame{generations[layer], sampleStreamTime(sample), steadyUs()};
+            presented_[deck] = PresentedDeckFrame{layers.generations[layer], sampleStreamTime(sample), steadyUs()};
         }
     }
-    releaseWorker_.release(samples, 4);
+    // The samples stay held as the picture now on screen; the previous ones go.
+    releaseLayers(&composedLayers_);
     if (dskFailed) {
+        releaseLayers(&layers);
         {
             std::lock_guard lock(dskMix_.lock);
             dskMix_.first = dskMix_.second = -1;
             dskMix_.firstLevel = dskMix_.secondLevel = 0.0f;
         }
         dskCompositionFailed_.store(true);
+    } else {
+        composedLayers_ = layers;
     }
     renderCount_.fetch_add(1);
     lastRenderTimeUs_.store(steadyUs());
     setPhase(6);
     if (presenter_.publish(frame, timestamps) == ProgramPresenter::PublishFatal) {
+        releaseLayers(&composedLayers_);
         rendererFailed_.store(true);
         setPhase(0);
         return false;
@@ -458,6 +522,7 @@ GstPadProbeReturn ProgramGpuOutput::monitorThrottle(GstPad*, GstPadProbeInfo* in
         }
         output->lastRunningTime_ = GST_CLOCK_TIME_NONE;
         output->lastTimeSlot_ = GST_CLOCK_TIME_NONE;
+        output->lastPassedNs_ = GST_CLOCK_TIME_NONE;
         return GST_PAD_PROBE_OK;
     }
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
@@ -475,14 +540,25 @@ GstPadProbeReturn ProgramGpuOutput::monitorThrottle(GstPad*, GstPadProbeInfo* in
     const GstClockTime running = gst_segment_to_running_time(&output->throttleSegment_, GST_FORMAT_TIME, time);
     if (!GST_CLOCK_TIME_IS_VALID(running))
         return GST_PAD_PROBE_OK;
+    GstClock* clock = gst_system_clock_obtain();
+    const std::uint64_t now = gst_clock_get_time(clock);
+    gst_object_unref(clock);
+    // A repeat of the picture the monitor shows already: once a second is enough to keep the
+    // window and its last sample fresh. A repeat of a picture the throttle held back is shown.
+    const bool repeat = GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DROPPABLE);
+    if (repeat && output->monitorShowsLastPicture_ && output->lastPassedNs_ != GST_CLOCK_TIME_NONE
+        && now - output->lastPassedNs_ < GST_SECOND)
+        return GST_PAD_PROBE_DROP;
     if (const std::uint64_t period = monitorPeriodNs.load()) {
-        GstClock* clock = gst_system_clock_obtain();
-        const std::uint64_t slot = gst_clock_get_time(clock) / period;
-        gst_object_unref(clock);
-        if (slot == output->lastTimeSlot_)
+        const std::uint64_t slot = now / period;
+        if (slot == output->lastTimeSlot_) {
+            output->monitorShowsLastPicture_ = output->monitorShowsLastPicture_ && repeat;
             return GST_PAD_PROBE_DROP;
+        }
         output->lastTimeSlot_ = slot;
     }
+    output->monitorShowsLastPicture_ = true;
+    output->lastPassedNs_ = now;
     output->lastRunningTime_ = running;
     monitorFrames.fetch_add(1);
     return GST_PAD_PROBE_OK;

@@ -223,19 +223,28 @@ bool ProgramGpuOutput::waitForFirstPresent()
 
 bool ProgramGpuOutput::buildPipeline()
 {
-    // Only constants and formatted numbers go into the description.
+    // A program raster of twice the monitor's size is halved by a 2x2 box filter, a fraction of
+    // the general scaler's cost.
+    const QString monitorScaler = width_ == 1920 && height_ == 1080
+        ? QStringLiteral("plovisupload name=program-gpu-monitor-scale add-borders=false n-threads=1")
+        : QStringLiteral("videoscale");
+    // Only constants and formatted numbers go into the description. The test source only paces
+    // the ticks: the overlay makes the program frames itself, so nothing fills a full frame that
+    // the tick overwrites anyway.
     const QString description =
         QStringLiteral(
-            "videotestsrc is-live=true pattern=black ! video/x-raw,format=BGRA,width=%1,height=%2,"
-            "pixel-aspect-ratio=1/1,framerate=60/1 ! plovisoverlay name=program-gpu-overlay ! tee name=program-gpu-tee "
+            "videotestsrc is-live=true pattern=black ! video/x-raw,format=BGRA,width=16,height=16,"
+            "pixel-aspect-ratio=1/1,framerate=60/1 ! plovisoverlay name=program-gpu-overlay width=%1 height=%2 ! "
+            "video/x-raw,format=BGRA,width=%1,height=%2,pixel-aspect-ratio=1/1,framerate=60/1 ! tee name=program-gpu-tee "
             "program-gpu-tee. ! queue name=program-gpu-clock-queue max-size-buffers=1 max-size-bytes=0 max-size-time=0 ! "
             "fakesink name=program-gpu-clock-sink sync=true enable-last-sample=false "
             "program-gpu-tee. ! queue name=program-gpu-monitor-queue leaky=downstream max-size-buffers=1 "
-            "max-size-bytes=0 max-size-time=0 ! videoscale ! video/x-raw,format=BGRA,width=960,height=540,"
+            "max-size-bytes=0 max-size-time=0 ! %3 ! video/x-raw,format=BGRA,width=960,height=540,"
             "pixel-aspect-ratio=1/1 ! plovissurfacesink name=program-gpu-monitor-sink sync=false async=false qos=false "
             "enable-last-sample=true")
             .arg(width_)
-            .arg(height_);
+            .arg(height_)
+            .arg(monitorScaler);
     GError* error = nullptr;
     GstElement* parsed = gst_parse_launch(description.toUtf8().constData(), &error);
     if (error) {
@@ -264,6 +273,7 @@ bool ProgramGpuOutput::buildPipeline()
                                  GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
                                  &ProgramGpuOutput::monitorThrottle, this, nullptr);
     drawHandlerId_ = g_signal_connect(overlay_, "draw", G_CALLBACK(&ProgramGpuOutput::drawThunk), this);
+    repeatHandlerId_ = g_signal_connect(overlay_, "repeat", G_CALLBACK(&ProgramGpuOutput::repeatThunk), this);
     bus_ = gst_element_get_bus(pipeline_);
     gst_bus_set_sync_handler(bus_, &ProgramGpuOutput::handleProgramBusSync, this, nullptr);
     return true;
@@ -364,8 +374,11 @@ void ProgramGpuOutput::removeHandlers()
         gst_pad_remove_probe(monitorPad_, probeId_);
     if (overlay_ && drawHandlerId_)
         g_signal_handler_disconnect(overlay_, drawHandlerId_);
+    if (overlay_ && repeatHandlerId_)
+        g_signal_handler_disconnect(overlay_, repeatHandlerId_);
     probeId_ = 0;
     drawHandlerId_ = 0;
+    repeatHandlerId_ = 0;
 }
 
 bool ProgramGpuOutput::detach()
@@ -397,6 +410,8 @@ bool ProgramGpuOutput::stop()
     previews.clear();  // destruction stops each presenter's thread
     presenter_.stop();
     renderer_.release();
+    releaseLayers(&nextLayers_);
+    releaseLayers(&composedLayers_);
     releaseWorker_.stop();
     for (auto& slot : slots_)
         slot->clearFrame();  // the worker is stopped: unreffed here

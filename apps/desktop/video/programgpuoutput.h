@@ -1,12 +1,15 @@
 #pragma once
 
 // The program compositor: a small GStreamer pipeline that ticks at 60 frames per second on one
-// GPU device. A live black test source makes one BGRA frame per tick, the "draw" signal of
-// plovisoverlay lets the compositor render the program picture (decks, DSK layers, item fade,
-// FTB, background colour) into it, the program presenter shows it in the program window and
-// the pipeline carries it on to the 960x540 ON AIR monitor (plovissurfacesink, throttled to
-// 15 fps by default) and to a synchronising fake sink. Decks and DSK players deliver frames
-// through app sinks attached to four input slots.
+// GPU device. A live test source of a few pixels paces the ticks, plovisoverlay makes one BGRA
+// frame of the program raster per tick and its "draw" signal lets the compositor render the
+// program picture (decks, DSK layers, item fade, FTB, background colour) into it, the program
+// presenter shows it in the program window and the pipeline carries it on to the 960x540 ON AIR
+// monitor (plovissurfacesink, throttled to 15 fps by default) and to a synchronising fake sink.
+// A tick whose picture would not change (nothing ON AIR, a paused clip, the ticks between two
+// frames of a 25 fps clip) composes and presents nothing: the overlay sends the last frame on
+// again ("repeat"), still counted as rendered; the monitor takes such a repeat once a second.
+// Decks and DSK players deliver frames through app sinks attached to four input slots.
 //
 // One object per dual-deck backend, created on the GUI thread with the two native windows
 // (QWindow::winId: the window must have a native handle, also while hidden) and the program
@@ -150,6 +153,12 @@ public:
 
     // The compositor tick ("draw" of the overlay), on the pipeline's streaming thread.
     bool onOverlayDraw(plovis::platform::GpuDevice* device, plovis::platform::GpuTexture* frame);
+    // Before each tick's draw ("repeat" of the overlay), same thread: true when the layers would
+    // compose the picture of the last composed tick again (the same samples, levels and colours)
+    // and nothing needs the frame itself (no NDI, no preview output): the tick then counts as
+    // composed, and the last frame goes to the clock and the monitor again while nothing is
+    // composed or presented. Otherwise the layers taken here are the ones the draw composes.
+    bool onOverlayRepeat();
 
 private:
     ProgramGpuOutput(quintptr programWindow, quintptr monitorWindow, std::uint32_t width, std::uint32_t height);
@@ -159,6 +168,20 @@ private:
         std::mutex lock;
         int first = -1, second = -1;
         float firstLevel = 0.0f, secondLevel = 0.0f;
+    };
+    // What one tick composes: the layers, the borrowed samples (one reference each) and the rest
+    // of the picture's inputs.
+    struct TickLayers
+    {
+        int decks[2] = {-1, -1}, dsks[2] = {-1, -1};
+        float deckLevels[2] = {0, 0}, dskLevels[2] = {0, 0};
+        GstSample* samples[4] = {nullptr, nullptr, nullptr, nullptr};  // deck 1, deck 2, DSK 1, DSK 2
+        std::uint64_t generations[2] = {0, 0};
+        float itemLevel = 1.0f, ftbCoverage = 0.0f;
+        std::uint32_t backgroundColor = 0;
+        bool transparentWanted = false;
+        bool taken = false;
+        bool samePicture(const TickLayers& other) const;
     };
     struct PreviewPresenterEntry
     {
@@ -180,11 +203,15 @@ private:
     void handOffExtraOutputs(plovis::platform::GpuTexture* frame, const ProgramPresenter::DeckTimestamps& timestamps,
                              std::int64_t timecode);
     void setPhase(int phase);
+    void takeLayers(TickLayers* layers);
+    void releaseLayers(TickLayers* layers);
+    bool extraOutputsIdle();
     void refreshPresenterDisplayState();
     static GstBusSyncReply handleProgramBusSync(GstBus* bus, GstMessage* message, gpointer self);
     static GstPadProbeReturn monitorThrottle(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static gboolean drawThunk(GstElement* overlay, gpointer device, gpointer frame, guint64 pts, guint64 duration,
                               gpointer self);
+    static gboolean repeatThunk(GstElement* overlay, guint64 pts, guint64 duration, gpointer self);
 
     const quintptr programWindow_;
     const quintptr monitorWindow_;
@@ -217,11 +244,19 @@ private:
     GstPad* monitorPad_ = nullptr;
     gulong probeId_ = 0;
     gulong drawHandlerId_ = 0;
+    gulong repeatHandlerId_ = 0;
+
+    // Render thread only: the layers "repeat" took for this tick's draw, and those of the last
+    // composed tick (their samples held, so that an equal pointer is the same picture).
+    TickLayers nextLayers_;
+    TickLayers composedLayers_;
 
     // Monitor throttle, monitor queue's streaming thread only.
     GstSegment throttleSegment_{};
     std::uint64_t lastRunningTime_ = GST_CLOCK_TIME_NONE;
     std::uint64_t lastTimeSlot_ = GST_CLOCK_TIME_NONE;
+    std::uint64_t lastPassedNs_ = GST_CLOCK_TIME_NONE;  // system clock time of the last frame let through
+    bool monitorShowsLastPicture_ = false;               // no changed frame held back since then
 
     std::atomic<std::uint64_t> renderCount_{0};
     std::atomic<std::int64_t> lastRenderTimeUs_{0};

@@ -201,11 +201,13 @@ void ProgramPresenter::setKeystone(const Homography& homography, bool enabled)
         homography_ = homography;
     }
     keystoneEnabled_.store(enabled);
+    frameWanted_.store(true);
 }
 
 void ProgramPresenter::setTestPattern(bool enabled)
 {
     testPattern_.store(enabled);
+    frameWanted_.store(true);
 }
 
 void ProgramPresenter::setDisplayState(const QString& displayName, std::uint32_t refreshNumerator,
@@ -347,7 +349,13 @@ bool ProgramPresenter::consumeLatest()
     }
     if (ok && best >= 0) {
         // The copy runs on this thread's pool and is complete on return: no query to poll.
-        plovis::platform::copyGpuTexture(*slots_[std::size_t(best)].texture->texture, *latestTexture_);
+        // Without a keystone pass the frame goes straight into the back buffer it is shown from;
+        // the keystone pass reads it from the latest texture.
+        const bool keystone = keystoneEnabled_.load() || testPattern_.load();
+        GpuTexture* back = keystone || !swapChain_ ? nullptr : swapChain_->backBuffer();
+        plovis::platform::copyGpuTexture(*slots_[std::size_t(best)].texture->texture, back ? *back : *latestTexture_);
+        latestInBack_ = back;
+        latestValid_ = !back;
         latestTimestamps_ = slots_[std::size_t(best)].deckTimestamps;
     }
     for (int index = 0; index < kRingSlots; ++index) {
@@ -404,14 +412,23 @@ bool ProgramPresenter::drawKeystone(GpuTexture& backBuffer)
 
 bool ProgramPresenter::present()
 {
-    GpuTexture* back = swapChain_ ? swapChain_->backBuffer() : nullptr;
+    GpuTexture* back = latestInBack_;
+    latestInBack_ = nullptr;
     if (!back) {
-        fail("Get product Fullscreen back buffer", kDeviceRemoved);
-        return false;
+        back = swapChain_ ? swapChain_->backBuffer() : nullptr;
+        if (!back) {
+            fail("Get product Fullscreen back buffer", kDeviceRemoved);
+            return false;
+        }
+        if (!latestValid_) {
+            // The last frame went to a back buffer already shown; the compositor makes it again.
+            frameWanted_.store(true);
+            return true;
+        }
+        const bool keystone = keystoneEnabled_.load() || testPattern_.load();
+        if (!keystone || !drawKeystone(*back))
+            plovis::platform::copyGpuTexture(*latestTexture_, *back);
     }
-    const bool keystone = keystoneEnabled_.load() || testPattern_.load();
-    if (!keystone || !drawKeystone(*back))
-        plovis::platform::copyGpuTexture(*latestTexture_, *back);
     const SwapChainPresentResult result = swapChain_->present();
     if (result == SwapChainPresentResult::Occluded) {
         notPresented_ = true;
@@ -430,9 +447,15 @@ bool ProgramPresenter::present()
     }
     presentCount_.fetch_add(1);
     const std::int64_t now = steadyNs();
-    if (lastPresentTimeNs_ != 0)
-        missedIntervals_.fetch_add(missedIntervalsForGap(double(now - lastPresentTimeNs_) / 1e6));
+    // The compositor publishes only frames that changed: a gap counts as missed refreshes only
+    // as far as frames were published in it and never shown.
+    const std::uint64_t published = publishCounter_.load();
+    if (lastPresentTimeNs_ != 0) {
+        const std::uint64_t unseen = published - publishedAtLastPresent_ > 1 ? published - publishedAtLastPresent_ - 1 : 0;
+        missedIntervals_.fetch_add(std::min(unseen, missedIntervalsForGap(double(now - lastPresentTimeNs_) / 1e6)));
+    }
     lastPresentTimeNs_ = now;
+    publishedAtLastPresent_ = published;
     if (latestTimestamps_ != lastPresentedTimestamps_) {
         if (latestTimestamps_[0] != -1 || latestTimestamps_[1] != -1)
             freshPresentCount_.fetch_add(1);
@@ -443,6 +466,8 @@ bool ProgramPresenter::present()
 
 void ProgramPresenter::releaseDeviceResources()
 {
+    latestInBack_ = nullptr;
+    latestValid_ = false;
     swapChain_.reset();
     keystoneReady_ = false;
     latestTexture_.reset();

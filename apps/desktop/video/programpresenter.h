@@ -93,6 +93,10 @@ public:
     std::uint64_t freshPresentCount() const { return freshPresentCount_.load(); }
     std::uint64_t publishCount() const { return publishCounter_.load(); }
     bool isFatal() const { return fatal_.load(); }
+    // Render thread: true once after the picture must be presented again although it did not
+    // change (a keystone or test-pattern change, a present that found no frame to show), so the
+    // compositor composes and publishes the next tick instead of repeating it.
+    bool takeFrameRequest() { return frameWanted_.exchange(false); }
 
     // Any thread: what the timing line names as the window's display right now and whether
     // this process owns the foreground (the GUI thread keeps them current).
@@ -164,6 +168,9 @@ private:
     std::int64_t lastPresentTimeNs_ = 0;
     DeckTimestamps latestTimestamps_{-1, -1};
     DeckTimestamps lastPresentedTimestamps_{-1, -1};
+    plovis::platform::GpuTexture* latestInBack_ = nullptr;  // the back buffer the consumed frame went into
+    bool latestValid_ = false;                              // latestTexture_ holds the consumed frame
+    std::uint64_t publishedAtLastPresent_ = 0;
     bool notPresented_ = false;
     std::uint64_t busyCount_ = 0;
     std::uint64_t occludedCount_ = 0;
@@ -172,6 +179,7 @@ private:
     bool keystoneFault_ = false;
     int keystonePrepareAttempts_ = 0;
 
+    std::atomic<bool> frameWanted_{false};
     std::atomic<std::uint64_t> presentCount_{0};
     std::atomic<std::uint64_t> missedIntervals_{0};
     std::atomic<std::uint64_t> consumedCount_{0};

@@ -9,6 +9,8 @@ void FakeMediaThumbnailer::request(quint64 itemId, const QString& filePath, int 
                                    std::optional<qint64> positionMs)
 {
     requests.append({itemId, filePath, mediaType, durationMs, preferAlbumArt, positionMs});
+    if (itemId != 0)
+        pending.insert(itemId);
 }
 
 MediaThumbnailResult FakeMediaThumbnailer::videoResult(const QColor& colour)

@@ -6,6 +6,7 @@
 #include "media/mediathumbnailer.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -28,12 +29,25 @@ public:
 
     void request(quint64 itemId, const QString& filePath, int mediaType, std::optional<qint64> durationMs,
                  bool preferAlbumArt, std::optional<qint64> positionMs) override;
-    void cancel(quint64 itemId) override { cancelled.append(itemId); }
-    void cancelAll() override { ++cancelAllCount; }
+    void cancel(quint64 itemId) override
+    {
+        cancelled.append(itemId);
+        pending.remove(itemId);
+    }
+    void cancelAll() override
+    {
+        ++cancelAllCount;
+        pending.clear();
+    }
     void invalidatePath(const QString& filePath) override { invalidatedPaths.append(filePath); }
+    bool isPending(quint64 itemId) const override { return pending.contains(itemId); }
 
     // Delivers a result for the clip now.
-    void answer(quint64 itemId, const MediaThumbnailResult& result) { emit thumbnailReady(itemId, result); }
+    void answer(quint64 itemId, const MediaThumbnailResult& result)
+    {
+        pending.remove(itemId);
+        emit thumbnailReady(itemId, result);
+    }
     // A good 240 x 136 result of one colour with typical video facts.
     static MediaThumbnailResult videoResult(const QColor& colour);
 
@@ -41,6 +55,7 @@ public:
     QList<quint64> cancelled;
     QStringList invalidatedPaths;
     int cancelAllCount = 0;
+    QSet<quint64> pending;  // requested and neither answered nor cancelled
 };
 
 } // namespace plovis::test

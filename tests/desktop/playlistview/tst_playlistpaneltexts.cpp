@@ -15,6 +15,7 @@
 #include "playlistview/widgets/playlistpanel.h"
 #include "playlistview/widgets/playlistpanel_p.h"
 #include "playlistview/widgets/playlisttabbar.h"
+#include "playlistview/widgets/rowpainting.h"
 #include "support/playlistmodeltestaccess.h"
 #include "support/playlisttestdata.h"
 
@@ -111,6 +112,19 @@ MediaThumbnailResult facts(const QString& codec, QSize size, const QString& rate
     result.durationMs = duration;
     return result;
 }
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
 
 // A loopback SNTP server that answers every request with the computer's time.
 class GoodSntpServer : public QObject
@@ -517,6 +531,48 @@ private slots:
         QVERIFY(!button->isEnabled());
         f.model->clearOnAirItem();
         QVERIFY(!button->property("onAirActive").toBool());
+    }
+
+    // LOADING is drawn, and the 80 ms timer repaints the list for its animation, only while a
+    // thumbnail request waits; with a renderer that never answers the rows show the placeholder
+    // and the list is left alone.
+    void loadingRepaintsOnlyWhileARequestWaits_data()
+    {
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("renderer that never answers") << false;
+        QTest::newRow("request waiting, then answered") << true;
+    }
+
+    void loadingRepaintsOnlyWhileARequestWaits()
+    {
+        QFETCH(bool, pending);
+        Fixture f;
+        if (!pending) {
+            f.panel->thumbnails()->setMediaThumbnailer(new MediaThumbnailer);  // deletes the fake
+            f.fake = nullptr;
+        }
+        for (quint64 id = 1; id <= 3; ++id)
+            QCOMPARE(f.role(id, ThumbnailLoadingRole).toBool(), pending);
+        f.panel->resize(900, 700);
+        f.panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.panel.get()));
+        QWidget* viewport = A::list(*f.panel)->viewport();
+        PaintCounter paints(viewport);
+        if (pending) {
+            // The animation keeps going by itself: several timer repaints without any change.
+            QTRY_VERIFY_WITH_TIMEOUT(paints.count >= 3, 20000);
+            for (quint64 id = 1; id <= 3; ++id)
+                f.fake->answer(id, plovis::test::FakeMediaThumbnailer::videoResult(Qt::darkCyan));
+            QVERIFY(!f.role(1, ThumbnailLoadingRole).toBool());
+        }
+        // Let the paint of the last change and one timer tick after it pass, then nothing more.
+        QTest::qWait(400);
+        takeRepaintRequest();
+        QTest::qWait(200);
+        paints.count = 0;
+        QTest::qWait(800);  // ten ticks of the repaint timer
+        QCOMPARE(paints.count, 0);
+        QVERIFY(!takeRepaintRequest());
     }
 
     void tabRebuildsKeepOnePlus()

@@ -162,6 +162,29 @@ private slots:
         QVERIFY(output->stop());
     }
 
+    // A tick that would compose the same picture composes and presents nothing, yet counts as
+    // rendered; a change is composed and shown, and a test-pattern change on the presenter asks
+    // for a fresh frame although the picture did not change.
+    void anUnchangedPictureIsNeitherComposedNorPresentedAgain()
+    {
+        auto output = started();
+        QVERIFY(output);
+        output->setBackgroundColor(0x102030);
+        QTRY_VERIFY_WITH_TIMEOUT(near(pixelAt(programImage(), kWidth, 5, 5), 0xff102030u), kWait);
+        const std::uint64_t published = output->presenter().publishCount();
+        const std::uint64_t rendered = output->renderStats().renderCount;
+        QTRY_VERIFY_WITH_TIMEOUT(output->renderStats().renderCount >= rendered + 20, kWait);
+        QCOMPARE(output->presenter().publishCount(), published);
+
+        output->setBackgroundColor(0x405060);
+        QTRY_VERIFY_WITH_TIMEOUT(near(pixelAt(programImage(), kWidth, 5, 5), 0xff405060u), kWait);
+        QVERIFY(output->presenter().publishCount() > published);
+        const std::uint64_t afterChange = output->presenter().publishCount();
+        output->setPresenterTestPattern(true);
+        QTRY_VERIFY_WITH_TIMEOUT(output->presenter().publishCount() > afterChange, kWait);
+        QVERIFY(output->stop());
+    }
+
     void deckMixIsCheckedAndClamped_data()
     {
         QTest::addColumn<int>("first");

@@ -3,18 +3,27 @@
 #include "gst/audio/elementregistration_p.h"
 #include "video/gpudevicecontext.h"
 
+#include <gst/video/gstvideopool.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 
-enum { SIGNAL_DRAW, SIGNAL_COUNT };
+enum { SIGNAL_DRAW, SIGNAL_REPEAT, SIGNAL_COUNT };
+enum { PROP_0, PROP_WIDTH, PROP_HEIGHT };
 
 struct PlovisVideoOverlayState
 {
-    std::mutex lock;  // guards device and info
+    std::mutex lock;  // guards device, info and the output size
     std::shared_ptr<plovis::platform::GpuDevice> device;
-    GstVideoInfo info{};
+    GstVideoInfo info{};  // of the frames "draw" gets (the output)
     bool infoValid = false;
+    guint width = 0, height = 0;  // 0: the input's size, drawn in place
+    // Streaming thread only (and stop, after streaming): the last drawn frame while a "repeat"
+    // handler may ask for it again, and whether the frame in hand is such a repeat.
+    GstBuffer* last = nullptr;
+    bool repeating = false;
 };
 
 static guint overlay_signals[SIGNAL_COUNT];
@@ -28,6 +37,18 @@ static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE(
 G_DEFINE_TYPE(PlovisVideoOverlay, plovis_video_overlay, GST_TYPE_BASE_TRANSFORM)
 
 static void plovis_video_overlay_finalize(GObject* object);
+static void plovis_video_overlay_set_property(GObject* object, guint prop_id, const GValue* value, GParamSpec* pspec);
+static void plovis_video_overlay_get_property(GObject* object, guint prop_id, GValue* value, GParamSpec* pspec);
+static GstCaps* plovis_video_overlay_transform_caps(GstBaseTransform* trans, GstPadDirection direction, GstCaps* caps,
+                                                    GstCaps* filter);
+static gboolean plovis_video_overlay_transform_size(GstBaseTransform* trans, GstPadDirection direction, GstCaps* caps,
+                                                    gsize size, GstCaps* othercaps, gsize* othersize);
+static gboolean plovis_video_overlay_decide_allocation(GstBaseTransform* trans, GstQuery* query);
+static GstFlowReturn plovis_video_overlay_prepare_output_buffer(GstBaseTransform* trans, GstBuffer* input,
+                                                                GstBuffer** outbuf);
+static gboolean plovis_video_overlay_stop(GstBaseTransform* trans);
+static gboolean plovis_video_overlay_sink_event(GstBaseTransform* trans, GstEvent* event);
+static GstFlowReturn plovis_video_overlay_transform(GstBaseTransform* trans, GstBuffer* inbuf, GstBuffer* outbuf);
 static void plovis_video_overlay_set_context(GstElement* element, GstContext* context);
 static gboolean plovis_video_overlay_query(GstBaseTransform* trans, GstPadDirection direction, GstQuery* query);
 static gboolean plovis_video_overlay_set_caps(GstBaseTransform* trans, GstCaps* incaps, GstCaps* outcaps);
@@ -41,10 +62,22 @@ static void plovis_video_overlay_class_init(PlovisVideoOverlayClass* klass)
     GstBaseTransformClass* transform_class = GST_BASE_TRANSFORM_CLASS(klass);
 
     gobject_class->finalize = plovis_video_overlay_finalize;
+    gobject_class->set_property = plovis_video_overlay_set_property;
+    gobject_class->get_property = plovis_video_overlay_get_property;
+    g_object_class_install_property(
+        gobject_class, PROP_WIDTH,
+        g_param_spec_uint("width", "Width", "Width of the drawn frames (0: the input's, drawn in place)", 0, 16384, 0,
+                          GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
+    g_object_class_install_property(
+        gobject_class, PROP_HEIGHT,
+        g_param_spec_uint("height", "Height", "Height of the drawn frames (0: the input's, drawn in place)", 0, 16384,
+                          0, GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
 
     overlay_signals[SIGNAL_DRAW] = g_signal_new("draw", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
                                                 nullptr, nullptr, G_TYPE_BOOLEAN, 4, G_TYPE_POINTER, G_TYPE_POINTER,
                                                 G_TYPE_UINT64, G_TYPE_UINT64);
+    overlay_signals[SIGNAL_REPEAT] = g_signal_new("repeat", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
+                                                  nullptr, nullptr, G_TYPE_BOOLEAN, 2, G_TYPE_UINT64, G_TYPE_UINT64);
 
     gst_element_class_add_static_pad_template(element_class, &sink_template);
     gst_element_class_add_static_pad_template(element_class, &src_template);
@@ -56,6 +89,13 @@ static void plovis_video_overlay_class_init(PlovisVideoOverlayClass* klass)
     transform_class->set_caps = GST_DEBUG_FUNCPTR(plovis_video_overlay_set_caps);
     transform_class->start = GST_DEBUG_FUNCPTR(plovis_video_overlay_start);
     transform_class->transform_ip = GST_DEBUG_FUNCPTR(plovis_video_overlay_transform_ip);
+    transform_class->transform = GST_DEBUG_FUNCPTR(plovis_video_overlay_transform);
+    transform_class->transform_caps = GST_DEBUG_FUNCPTR(plovis_video_overlay_transform_caps);
+    transform_class->transform_size = GST_DEBUG_FUNCPTR(plovis_video_overlay_transform_size);
+    transform_class->decide_allocation = GST_DEBUG_FUNCPTR(plovis_video_overlay_decide_allocation);
+    transform_class->prepare_output_buffer = GST_DEBUG_FUNCPTR(plovis_video_overlay_prepare_output_buffer);
+    transform_class->stop = GST_DEBUG_FUNCPTR(plovis_video_overlay_stop);
+    transform_class->sink_event = GST_DEBUG_FUNCPTR(plovis_video_overlay_sink_event);
 }
 
 static void plovis_video_overlay_init(PlovisVideoOverlay* self)
@@ -64,8 +104,47 @@ static void plovis_video_overlay_init(PlovisVideoOverlay* self)
     gst_base_transform_set_in_place(GST_BASE_TRANSFORM(self), TRUE);
 }
 
+static void plovis_video_overlay_set_property(GObject* object, guint prop_id, const GValue* value, GParamSpec* pspec)
+{
+    PlovisVideoOverlayState* state = PLOVIS_VIDEO_OVERLAY(object)->state;
+    switch (prop_id) {
+    case PROP_WIDTH:
+    case PROP_HEIGHT: {
+        std::lock_guard lock(state->lock);
+        (prop_id == PROP_WIDTH ? state->width : state->height) = g_value_get_uint(value);
+        break;
+    }
+    default:
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
+        return;
+    }
+    gst_base_transform_reconfigure_src(GST_BASE_TRANSFORM(object));
+}
+
+static void plovis_video_overlay_get_property(GObject* object, guint prop_id, GValue* value, GParamSpec* pspec)
+{
+    PlovisVideoOverlayState* state = PLOVIS_VIDEO_OVERLAY(object)->state;
+    switch (prop_id) {
+    case PROP_WIDTH:
+    case PROP_HEIGHT: {
+        std::lock_guard lock(state->lock);
+        g_value_set_uint(value, prop_id == PROP_WIDTH ? state->width : state->height);
+        break;
+    }
+    default:
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
+    }
+}
+
+static void forgetLast(PlovisVideoOverlayState* state)
+{
+    gst_buffer_replace(&state->last, nullptr);
+    state->repeating = false;
+}
+
 static void plovis_video_overlay_finalize(GObject* object)
 {
+    forgetLast(PLOVIS_VIDEO_OVERLAY(object)->state);
     delete PLOVIS_VIDEO_OVERLAY(object)->state;
     G_OBJECT_CLASS(parent_class)->finalize(object);
 }
@@ -95,16 +174,113 @@ static gboolean plovis_video_overlay_query(GstBaseTransform* trans, GstPadDirect
     return GST_BASE_TRANSFORM_CLASS(parent_class)->query(trans, direction, query);
 }
 
-static gboolean plovis_video_overlay_set_caps(GstBaseTransform* trans, GstCaps* incaps, GstCaps*)
+// With a size set, any input size becomes frames of that size (the input only paces the
+// frames: its picture is not used); without one, the caps pass as they are.
+static GstCaps* plovis_video_overlay_transform_caps(GstBaseTransform* trans, GstPadDirection direction, GstCaps* caps,
+                                                    GstCaps* filter)
 {
     PlovisVideoOverlayState* state = PLOVIS_VIDEO_OVERLAY(trans)->state;
+    guint width = 0, height = 0;
+    {
+        std::lock_guard lock(state->lock);
+        width = state->width;
+        height = state->height;
+    }
+    GstCaps* result = gst_caps_copy(caps);
+    if (width > 0 && height > 0) {
+        for (guint i = 0; i < gst_caps_get_size(result); ++i) {
+            GstStructure* structure = gst_caps_get_structure(result, i);
+            if (direction == GST_PAD_SINK)
+                gst_structure_set(structure, "width", G_TYPE_INT, gint(width), "height", G_TYPE_INT, gint(height),
+                                  nullptr);
+            else
+                gst_structure_set(structure, "width", GST_TYPE_INT_RANGE, 1, 16384, "height", GST_TYPE_INT_RANGE, 1,
+                                  16384, nullptr);
+        }
+    }
+    if (filter) {
+        GstCaps* filtered = gst_caps_intersect_full(filter, result, GST_CAPS_INTERSECT_FIRST);
+        gst_caps_unref(result);
+        result = filtered;
+    }
+    return result;
+}
+
+static gboolean plovis_video_overlay_transform_size(GstBaseTransform*, GstPadDirection, GstCaps*, gsize,
+                                                    GstCaps* othercaps, gsize* othersize)
+{
     GstVideoInfo info;
-    if (!gst_video_info_from_caps(&info, incaps))
+    if (!gst_video_info_from_caps(&info, othercaps))
         return FALSE;
+    *othersize = GST_VIDEO_INFO_SIZE(&info);
+    return TRUE;
+}
+
+// Frames of another size than the input come from a pool of our own unless downstream offers one.
+static gboolean plovis_video_overlay_decide_allocation(GstBaseTransform* trans, GstQuery* query)
+{
+    GstCaps* caps = nullptr;
+    gst_query_parse_allocation(query, &caps, nullptr);
+    GstVideoInfo info;
+    if (caps && gst_video_info_from_caps(&info, caps) && gst_query_get_n_allocation_pools(query) == 0) {
+        GstBufferPool* pool = gst_video_buffer_pool_new();
+        gst_query_add_allocation_pool(query, pool, guint(GST_VIDEO_INFO_SIZE(&info)), 2, 0);
+        gst_object_unref(pool);
+    }
+    return GST_BASE_TRANSFORM_CLASS(parent_class)->decide_allocation(trans, query);
+}
+
+static gboolean plovis_video_overlay_set_caps(GstBaseTransform* trans, GstCaps* incaps, GstCaps* outcaps)
+{
+    PlovisVideoOverlayState* state = PLOVIS_VIDEO_OVERLAY(trans)->state;
+    GstVideoInfo in, out;
+    if (!gst_video_info_from_caps(&in, incaps) || !gst_video_info_from_caps(&out, outcaps))
+        return FALSE;
+    forgetLast(state);
+    gst_base_transform_set_in_place(trans, in.width == out.width && in.height == out.height);
     std::lock_guard lock(state->lock);
-    state->info = info;
+    state->info = out;
     state->infoValid = true;
     return TRUE;
+}
+
+// Asks the "repeat" handlers whether this frame shows the same picture as the last drawn one;
+// then that frame goes out again (sharing its memory, with this frame's times, marked
+// droppable) and nothing is drawn.
+static GstFlowReturn plovis_video_overlay_prepare_output_buffer(GstBaseTransform* trans, GstBuffer* input,
+                                                                GstBuffer** outbuf)
+{
+    PlovisVideoOverlay* self = PLOVIS_VIDEO_OVERLAY(trans);
+    PlovisVideoOverlayState* state = self->state;
+    state->repeating = false;
+    if (state->last && g_signal_has_handler_pending(self, overlay_signals[SIGNAL_REPEAT], 0, FALSE)) {
+        gboolean repeat = FALSE;
+        g_signal_emit(self, overlay_signals[SIGNAL_REPEAT], 0, guint64(GST_BUFFER_PTS(input)),
+                      guint64(GST_BUFFER_DURATION(input)), &repeat);
+        if (repeat) {
+            GstBuffer* again = gst_buffer_copy(state->last);
+            gst_buffer_copy_into(again, input, GstBufferCopyFlags(GST_BUFFER_COPY_FLAGS | GST_BUFFER_COPY_TIMESTAMPS), 0,
+                                 gsize(-1));
+            GST_BUFFER_FLAG_SET(again, GST_BUFFER_FLAG_DROPPABLE);
+            *outbuf = again;
+            state->repeating = true;
+            return GST_FLOW_OK;
+        }
+    }
+    return GST_BASE_TRANSFORM_CLASS(parent_class)->prepare_output_buffer(trans, input, outbuf);
+}
+
+static gboolean plovis_video_overlay_stop(GstBaseTransform* trans)
+{
+    forgetLast(PLOVIS_VIDEO_OVERLAY(trans)->state);
+    return TRUE;
+}
+
+static gboolean plovis_video_overlay_sink_event(GstBaseTransform* trans, GstEvent* event)
+{
+    if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP)
+        forgetLast(PLOVIS_VIDEO_OVERLAY(trans)->state);
+    return GST_BASE_TRANSFORM_CLASS(parent_class)->sink_event(trans, event);
 }
 
 static gboolean plovis_video_overlay_start(GstBaseTransform* trans)
@@ -120,32 +296,69 @@ static gboolean plovis_video_overlay_start(GstBaseTransform* trans)
     return TRUE;
 }
 
-static GstFlowReturn plovis_video_overlay_transform_ip(GstBaseTransform* trans, GstBuffer* buffer)
+// Emits "draw" for the frame; keeps it as the last drawn one while a "repeat" handler may ask
+// for it again.
+// A frame of its own size that nobody drew into is opaque black, as the pacing source's was.
+static void clearUndrawn(GstBuffer* buffer)
 {
-    PlovisVideoOverlay* self = PLOVIS_VIDEO_OVERLAY(trans);
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_WRITE))
+        return;
+    auto* pixels = reinterpret_cast<std::uint32_t*>(map.data);
+    std::fill(pixels, pixels + map.size / 4, 0xff000000u);
+    gst_buffer_unmap(buffer, &map);
+}
+
+static void drawFrame(PlovisVideoOverlay* self, GstBuffer* buffer, bool ownFrame)
+{
     PlovisVideoOverlayState* state = self->state;
+    if (state->repeating) {
+        state->repeating = false;
+        return;
+    }
     std::shared_ptr<plovis::platform::GpuDevice> device;
     GstVideoInfo info;
     {
         std::lock_guard lock(state->lock);
-        if (!state->device || !state->infoValid)
-            return GST_FLOW_OK;
         device = state->device;
         info = state->info;
+        if (!state->device || !state->infoValid) {
+            if (ownFrame)
+                clearUndrawn(buffer);
+            return;
+        }
     }
     GstVideoFrame frame;
-    if (!gst_video_frame_map(&frame, &info, buffer, GstMapFlags(GST_MAP_READWRITE)))
-        return GST_FLOW_OK;
+    if (!gst_video_frame_map(&frame, &info, buffer, GstMapFlags(GST_MAP_READWRITE))) {
+        if (ownFrame)
+            clearUndrawn(buffer);
+        return;
+    }
     auto texture = plovis::platform::GpuTexture::wrap(
         device, static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), GST_VIDEO_FRAME_WIDTH(&frame),
         GST_VIDEO_FRAME_HEIGHT(&frame), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), plovis::platform::GpuFormat::Bgra8);
-    if (texture) {
-        gboolean drawn = FALSE;
+    gboolean drawn = FALSE;
+    if (texture)
         g_signal_emit(self, overlay_signals[SIGNAL_DRAW], 0, device.get(), texture.get(),
                       guint64(GST_BUFFER_PTS(buffer)), guint64(GST_BUFFER_DURATION(buffer)), &drawn);
-    }
     texture.reset();
     gst_video_frame_unmap(&frame);
+    if (!drawn && ownFrame && !g_signal_has_handler_pending(self, overlay_signals[SIGNAL_DRAW], 0, FALSE))
+        clearUndrawn(buffer);
+    // Only a frame that was drawn may be shown again.
+    const bool keep = drawn && g_signal_has_handler_pending(self, overlay_signals[SIGNAL_REPEAT], 0, FALSE);
+    gst_buffer_replace(&state->last, keep ? buffer : nullptr);
+}
+
+static GstFlowReturn plovis_video_overlay_transform_ip(GstBaseTransform* trans, GstBuffer* buffer)
+{
+    drawFrame(PLOVIS_VIDEO_OVERLAY(trans), buffer, false);
+    return GST_FLOW_OK;
+}
+
+static GstFlowReturn plovis_video_overlay_transform(GstBaseTransform* trans, GstBuffer*, GstBuffer* outbuf)
+{
+    drawFrame(PLOVIS_VIDEO_OVERLAY(trans), outbuf, true);
     return GST_FLOW_OK;
 }
 

@@ -12,6 +12,16 @@
 // for the emission only. The device comes from a "plovis.gpu.device" context (set on the
 // pipeline, or found through a context query when the element starts); without one, or with
 // no handler, frames pass unchanged.
+//
+// "width" and "height" (0 = the input's size, drawn in place) give the drawn frames another size
+// than the input, whose frames then only pace the output (a tiny live test source is enough):
+// each output frame comes from a pool and "draw" has to fill all of it.
+//
+// "repeat" (pts: guint64, duration: guint64) -> gboolean is emitted before "draw" once a frame
+// was drawn: TRUE says the picture has not changed, and the last drawn frame goes out again
+// (its memory shared, this frame's times, flagged GST_BUFFER_FLAG_DROPPABLE) without a "draw".
+// The last drawn frame is held only while a "repeat" handler is connected, and only when "draw"
+// returned TRUE.
 
 #include <gst/base/gstbasetransform.h>
 

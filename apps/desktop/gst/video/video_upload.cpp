@@ -7,7 +7,12 @@
 #include <gst/video/video.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 enum { PROP_0, PROP_N_THREADS, PROP_ADD_BORDERS };
 
@@ -24,6 +29,7 @@ struct PlovisVideoUploadState
     GstVideoInfo in{}, out{};
     guint threads = kDefaultThreads;
     bool addBorders = true;  // false: stretch over the whole output
+    bool halving = false;    // BGRA to BGRA of exactly half the size: a 2x2 box filter instead
 };
 
 static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE(
@@ -257,6 +263,9 @@ static gboolean plovis_video_upload_set_caps(GstBaseTransform* trans, GstCaps* i
     state->converter = gst_video_converter_new(&in, &out, options);
     state->in = in;
     state->out = out;
+    state->halving = GST_VIDEO_INFO_FORMAT(&in) == GST_VIDEO_FORMAT_BGRA && GST_VIDEO_INFO_FORMAT(&out) == GST_VIDEO_FORMAT_BGRA
+        && in.width == 2 * out.width && in.height == 2 * out.height && x == 0 && y == 0 && width == out.width
+        && height == out.height;
     return state->converter != nullptr;
 }
 
@@ -309,6 +318,40 @@ static gboolean plovis_video_upload_decide_allocation(GstBaseTransform* trans, G
     return GST_BASE_TRANSFORM_CLASS(parent_class)->decide_allocation(trans, query);
 }
 
+// Each output pixel is the mean of its 2x2 block of input pixels (a monitor's picture at half
+// size): one pass over the input, where the general scaler costs several.
+static void halveBgra(const GstVideoFrame& in, GstVideoFrame& out)
+{
+    const int width = GST_VIDEO_FRAME_WIDTH(&out), height = GST_VIDEO_FRAME_HEIGHT(&out);
+    const int inStride = GST_VIDEO_FRAME_PLANE_STRIDE(&in, 0), outStride = GST_VIDEO_FRAME_PLANE_STRIDE(&out, 0);
+    const auto* source = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&in, 0));
+    auto* target = static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&out, 0));
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* top = source + std::size_t(2 * y) * std::size_t(inStride);
+        const std::uint8_t* bottom = top + inStride;
+        std::uint8_t* row = target + std::size_t(y) * std::size_t(outStride);
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= width; x += 4) {
+            const __m128i v0 = _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 8 * x)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 8 * x)));
+            const __m128i v1 = _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 8 * x + 16)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 8 * x + 16)));
+            const __m128 a = _mm_castsi128_ps(v0), b = _mm_castsi128_ps(v1);
+            const __m128i even = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * x), _mm_avg_epu8(even, odd));
+        }
+#endif
+        for (; x < width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                const int sum = top[8 * x + c] + top[8 * x + 4 + c] + bottom[8 * x + c] + bottom[8 * x + 4 + c];
+                row[4 * x + c] = std::uint8_t((sum + 2) / 4);
+            }
+        }
+    }
+}
+
 static GstFlowReturn plovis_video_upload_transform(GstBaseTransform* trans, GstBuffer* inbuf, GstBuffer* outbuf)
 {
     PlovisVideoUploadState* state = PLOVIS_VIDEO_UPLOAD(trans)->state;
@@ -326,7 +369,10 @@ static GstFlowReturn plovis_video_upload_transform(GstBaseTransform* trans, GstB
         gst_video_frame_unmap(&in);
         return GST_FLOW_ERROR;
     }
-    gst_video_converter_frame(state->converter, &in, &out);
+    if (state->halving)
+        halveBgra(in, out);
+    else
+        gst_video_converter_frame(state->converter, &in, &out);
     gst_video_frame_unmap(&out);
     gst_video_frame_unmap(&in);
     addGpuDeviceMeta(outbuf, state->device);

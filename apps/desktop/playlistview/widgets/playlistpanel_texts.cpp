@@ -622,7 +622,7 @@ void PlaylistPanel::refreshItemData(quint64 itemId)
     updateUniformRowSizes();
     item->setData(SeparatorBelowRole, rec->separatorBelow);
     item->setData(OfflineRole, offline);
-    item->setData(ThumbnailLoadingRole, !offline && !analysing && !thumbnailStore->hasThumbnail(itemId));
+    item->setData(ThumbnailLoadingRole, !offline && !analysing && thumbnailStore->isThumbnailLoading(itemId));
     item->setData(AnalysisOverlayRole, analysing);
     item->setData(AnalysisPermilleRole, analysing ? -1 : 0);
     item->setData(AnalysisTextRole, analysing ? analysisStateText(*analysis) : QString());

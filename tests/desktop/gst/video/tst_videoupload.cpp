@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QtTest>
 
+#include <vector>
+
 using plovis::platform::GpuDevice;
 
 namespace {
@@ -133,6 +135,45 @@ private slots:
             gst_buffer_unref(out);
         }
         QVERIFY2(seen.size() <= 4, qPrintable(QString::number(seen.size())));
+        gst_harness_teardown(h);
+    }
+
+    // BGRA to exactly half the size (the program monitor): each pixel the rounded mean of its
+    // 2x2 block, per channel, also for a width that leaves a remainder after the vector steps.
+    void halvingAveragesEachTwoByTwoBlock()
+    {
+        constexpr int outWidth = 7, outHeight = 3, inWidth = 2 * outWidth, inHeight = 2 * outHeight;
+        auto device = GpuDevice::create(plovis::platform::kCpuCompositorLuid, nullptr, 1);
+        GstHarness* h = gst_harness_new("plovisupload");
+        setGpuDeviceContext(h->element, device);
+        g_object_set(h->element, "add-borders", FALSE, nullptr);
+        gst_harness_set_caps_str(h, "video/x-raw,format=BGRA,width=14,height=6,framerate=25/1,pixel-aspect-ratio=1/1",
+                                 "video/x-raw,format=BGRA,width=7,height=3,framerate=25/1,pixel-aspect-ratio=1/1");
+        GstBuffer* in = gst_buffer_new_allocate(nullptr, gsize(inWidth) * inHeight * 4, nullptr);
+        GstMapInfo map;
+        gst_buffer_map(in, &map, GST_MAP_WRITE);
+        for (int i = 0; i < inWidth * inHeight * 4; ++i)
+            map.data[i] = std::uint8_t((i * 37 + (i / (inWidth * 4)) * 11) & 0xff);
+        std::vector<std::uint8_t> source(map.data, map.data + map.size);
+        gst_buffer_unmap(in, &map);
+        GstBuffer* out = gst_harness_push_and_pull(h, in);
+        QVERIFY(out);
+        gst_buffer_map(out, &map, GST_MAP_READ);
+        int worst = 0;
+        for (int y = 0; y < outHeight; ++y) {
+            for (int x = 0; x < outWidth; ++x) {
+                for (int c = 0; c < 4; ++c) {
+                    auto at = [&](int sx, int sy) { return int(source[std::size_t((sy * inWidth + sx) * 4 + c)]); };
+                    const double mean = (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1)
+                                         + at(2 * x + 1, 2 * y + 1)) / 4.0;
+                    const int got = map.data[(y * outWidth + x) * 4 + c];
+                    worst = std::max(worst, int(std::abs(got - mean) + 0.5));
+                }
+            }
+        }
+        gst_buffer_unmap(out, &map);
+        QVERIFY2(worst <= 1, qPrintable(QStringLiteral("off by %1").arg(worst)));
+        gst_buffer_unref(out);
         gst_harness_teardown(h);
     }
 

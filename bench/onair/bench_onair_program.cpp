@@ -1,0 +1,377 @@
+// The whole `orvane` program on an X server of its own (Xvfb 1920x1080): CPU seconds per
+// programme second with nothing ON AIR (a generated project, once start-up has settled) and with
+// one generated 1920x1080 25 fps clip ON AIR (Start Mode Play; the first clip is selected with
+// Down and taken with Return, real key events through XTest), beside `gst-launch-1.0 playbin` of
+// the same clip into the same X server, in one run. CPU is utime + stime of /proc/<pid>/stat, so
+// the load of other processes on a shared machine does not count; wall time only paces it.
+//
+// Counters: idle_cpu (cores while idle), onair_cpu, playbin_cpu, onair_per_playbin, taken (1 when
+// the program's log shows the TAKE). ORVANE_BENCH_SECONDS sets the measured span (default 10);
+// ORVANE_BENCH_PROGRAM runs another build of the program (a before-and-after comparison).
+
+#include "support/mediagenerator.h"
+
+#include "playlist/playlistfiles.h"
+#include "playlist/playlisttypes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+int measuredSeconds()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("ORVANE_BENCH_SECONDS", &ok);
+    return ok && seconds >= 2 && seconds <= 120 ? seconds : 10;
+}
+
+// utime + stime of a process (all its threads) in seconds; empty once it is gone.
+std::optional<double> processCpuSeconds(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = file.readAll();
+    // The command name may hold spaces and parentheses: the fields start after the last ')'.
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // Fields 14 and 15 of the line are the 12th and 13th after the name (state is the first).
+    if (fields.size() < 13)
+        return std::nullopt;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / ticks;
+}
+
+// Cores the process used over the next `seconds` of wall time; -1 when it ended meanwhile.
+double coresOver(qint64 pid, int seconds)
+{
+    const std::optional<double> before = processCpuSeconds(pid);
+    QElapsedTimer clock;
+    clock.start();
+    QThread::msleep(static_cast<unsigned long>(seconds) * 1000);
+    const std::optional<double> after = processCpuSeconds(pid);
+    const double wall = double(clock.nsecsElapsed()) / 1e9;
+    if (!before || !after)
+        return -1.0;
+    return (*after - *before) / wall;
+}
+
+// The few Xlib and XTest calls the operator needs, loaded at run time (no X headers needed):
+// Display* is opaque, Window and Atom are unsigned long, Bool is int.
+class XOperator
+{
+public:
+    explicit XOperator(const QByteArray& displayName)
+    {
+        void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        void* xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!x11 || !xtst)
+            return;
+        bool ok = true;
+        auto get = [&](void* library, const char* name, auto& function) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            ok = ok && function;
+        };
+        get(x11, "XOpenDisplay", openDisplay_);
+        get(x11, "XCloseDisplay", closeDisplay_);
+        get(x11, "XDefaultRootWindow", rootWindow_);
+        get(x11, "XQueryTree", queryTree_);
+        get(x11, "XInternAtom", internAtom_);
+        get(x11, "XGetWindowProperty", getProperty_);
+        get(x11, "XFree", free_);
+        get(x11, "XSetInputFocus", setFocus_);
+        get(x11, "XRaiseWindow", raise_);
+        get(x11, "XKeysymToKeycode", keycode_);
+        get(x11, "XSync", sync_);
+        get(xtst, "XTestFakeKeyEvent", fakeKey_);
+        if (ok)
+            display_ = openDisplay_(displayName.constData());
+    }
+    ~XOperator()
+    {
+        if (display_)
+            closeDisplay_(display_);
+    }
+
+    bool available() const { return display_ != nullptr; }
+
+    // A top-level window whose _NET_WM_NAME contains the text; 0 when there is none.
+    unsigned long findWindow(const QString& text)
+    {
+        unsigned long root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!queryTree_(display_, rootWindow_(display_), &root, &parent, &children, &count))
+            return 0;
+        const unsigned long nameAtom = internAtom_(display_, "_NET_WM_NAME", 0);
+        unsigned long found = 0;
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            unsigned long type = 0, items = 0, after = 0;
+            int format = 0;
+            unsigned char* value = nullptr;
+            if (getProperty_(display_, children[i], nameAtom, 0, 1024, 0, 0, &type, &format, &items, &after, &value) == 0
+                && value) {
+                if (QString::fromUtf8(reinterpret_cast<const char*>(value), qsizetype(items)).contains(text))
+                    found = children[i];
+                free_(value);
+            }
+        }
+        if (children)
+            free_(children);
+        return found;
+    }
+
+    // Gives the window the keyboard (there is no window manager) and types one key.
+    void typeKey(unsigned long window, unsigned long keysym)
+    {
+        raise_(display_, window);
+        setFocus_(display_, window, 2 /* RevertToParent */, 0 /* CurrentTime */);
+        sync_(display_, 0);
+        QThread::msleep(200);
+        const unsigned int code = keycode_(display_, keysym);
+        fakeKey_(display_, code, 1, 0);
+        fakeKey_(display_, code, 0, 30);
+        sync_(display_, 0);
+    }
+
+private:
+    void* (*openDisplay_)(const char*) = nullptr;
+    int (*closeDisplay_)(void*) = nullptr;
+    unsigned long (*rootWindow_)(void*) = nullptr;
+    int (*queryTree_)(void*, unsigned long, unsigned long*, unsigned long*, unsigned long**, unsigned int*) = nullptr;
+    unsigned long (*internAtom_)(void*, const char*, int) = nullptr;
+    int (*getProperty_)(void*, unsigned long, unsigned long, long, long, int, unsigned long, unsigned long*, int*,
+                        unsigned long*, unsigned long*, unsigned char**) = nullptr;
+    int (*free_)(void*) = nullptr;
+    int (*setFocus_)(void*, unsigned long, int, unsigned long) = nullptr;
+    int (*raise_)(void*, unsigned long) = nullptr;
+    unsigned char (*keycode_)(void*, unsigned long) = nullptr;
+    int (*sync_)(void*, int) = nullptr;
+    int (*fakeKey_)(void*, unsigned int, int, unsigned long) = nullptr;
+    void* display_ = nullptr;
+};
+
+constexpr unsigned long kKeyDown = 0xff54;
+constexpr unsigned long kKeyReturn = 0xff0d;
+
+// An Xvfb of our own on a display number nobody uses.
+class VirtualServer
+{
+public:
+    VirtualServer()
+    {
+        for (int number = 300 + int(getpid() % 400); number < 1100; ++number) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
+                || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+                continue;
+            process_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"),
+                                                    QStringLiteral("0"), QStringLiteral("1920x1080x24"),
+                                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!process_.waitForStarted(5000))
+                return;
+            for (int i = 0; i < 200 && process_.state() == QProcess::Running; ++i) {
+                if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
+                    name_ = QStringLiteral(":%1").arg(number).toLatin1();
+                    QThread::msleep(200);
+                    return;
+                }
+                QThread::msleep(50);
+            }
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    ~VirtualServer()
+    {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    QByteArray name() const { return name_; }
+
+private:
+    QProcess process_;
+    QByteArray name_;
+};
+
+void endProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(8000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+bool logShows(const QString& folder, const QByteArray& text)
+{
+    QDirIterator files(folder, {QStringLiteral("*.jsonl")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+            return true;
+    }
+    return false;
+}
+
+void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
+{
+    const int seconds = measuredSeconds();
+    QTemporaryDir folder;
+    // The program's home (settings, logs) is kept for a look afterwards when asked.
+    folder.setAutoRemove(!qEnvironmentVariableIsSet("ORVANE_BENCH_KEEP"));
+    if (!folder.autoRemove())
+        std::fprintf(stderr, "bench folder %s\n", qPrintable(folder.path()));
+    const QString clip = folder.filePath(QStringLiteral("onair1080.mp4"));
+    plovis::test::MediaSpec media;
+    media.width = 1920;
+    media.height = 1080;
+    media.framesPerSecond = 25;
+    media.durationMs = (2 * seconds + 20) * 1000;
+    QString error;
+    if (!folder.isValid() || !plovis::test::generateMediaFile(clip, media, &error)) {
+        state.SkipWithError(qPrintable(QStringLiteral("no clip: ") + error));
+        return;
+    }
+    PlaylistDocument document;
+    document.playlists.append(PlaylistInfo{1, QStringLiteral("Bench"), false, false, 0});
+    document.activePlaylistNumber = 1;
+    PlaylistItem item;
+    item.id = document.nextItemId++;
+    item.row = 1;
+    item.playlistNumber = 1;
+    item.filePath = clip;
+    item.displayName = QStringLiteral("OnAir1080");
+    item.mediaType = PlaylistMediaType::Video;
+    item.settings.startMode = PlaylistStartMode::Play;
+    item.settings.endMode = PlaylistEndMode::Stop;
+    document.items.append(item);
+    const QString project = folder.filePath(QStringLiteral("OnAirBench.orvane"));
+    if (!writePlaylistFile(project, document, &error)) {
+        state.SkipWithError(qPrintable(QStringLiteral("no project: ") + error));
+        return;
+    }
+
+    VirtualServer server;
+    if (server.name().isEmpty()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    XOperator x(server.name());
+    if (!x.available()) {
+        state.SkipWithError("libX11/libXtst not loadable or display not reachable");
+        return;
+    }
+    const QString home = folder.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.name()));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("ORVANE_NTP_SERVER"), QStringLiteral("off"));
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+
+    for (auto _ : state) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.setStandardOutputFile(QProcess::nullDevice());
+        const QString path = qEnvironmentVariable("ORVANE_BENCH_PROGRAM", QStringLiteral(ORVANE_PROGRAM_PATH));
+        program.start(path, {QStringLiteral("--open-project"), project});
+        if (!program.waitForStarted(10000)) {
+            state.SkipWithError("orvane did not start");
+            break;
+        }
+        unsigned long window = 0;
+        for (int i = 0; i < 600 && !window && program.state() == QProcess::Running; ++i) {
+            QThread::msleep(100);
+            window = x.findWindow(QStringLiteral("OnAirBench"));
+        }
+        if (!window) {
+            endProcess(program);
+            state.SkipWithError("the controller window did not appear");
+            break;
+        }
+        QThread::sleep(5);  // start-up work (media checks, first paints) settles
+        const double idle = coresOver(program.processId(), seconds);
+
+        x.typeKey(window, kKeyDown);    // selects the first clip; its standby is prepared
+        QThread::sleep(4);
+        x.typeKey(window, kKeyReturn);  // TAKE; Start Mode Play starts it
+        QThread::sleep(2);
+        const double onAir = coresOver(program.processId(), seconds);
+        endProcess(program);
+        const bool taken = logShows(home, "TAKE item=1 ");
+
+        // The user's own environment (and GStreamer registry: a fresh one would be scanned first),
+        // only the display is ours.
+        QProcessEnvironment peerEnvironment = QProcessEnvironment::systemEnvironment();
+        peerEnvironment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.name()));
+        QProcess playbin;
+        playbin.setProcessEnvironment(peerEnvironment);
+        playbin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        playbin.setStandardOutputFile(QProcess::nullDevice());
+        // The sound goes to a clocked fake sink: the machine may have no sound server.
+        playbin.start(QStringLiteral("gst-launch-1.0"),
+                      {QStringLiteral("-q"), QStringLiteral("playbin"),
+                       QStringLiteral("uri=") + QString::fromLatin1(QUrl::fromLocalFile(clip).toEncoded()),
+                       QStringLiteral("audio-sink=fakesink sync=true")});
+        double peer = -1.0;
+        if (playbin.waitForStarted(10000)) {
+            QThread::sleep(3);
+            peer = coresOver(playbin.processId(), seconds);
+        }
+        endProcess(playbin);
+
+        state.counters["idle_cpu"] = idle;
+        state.counters["onair_cpu"] = onAir;
+        state.counters["playbin_cpu"] = peer;
+        state.counters["onair_per_playbin"] = peer > 0 ? onAir / peer : -1.0;
+        state.counters["taken"] = taken ? 1 : 0;
+        if (idle < 0 || onAir < 0 || peer < 0)
+            state.SkipWithError("a process ended during its measurement");
+    }
+}
+
+BENCHMARK(BM_ProgramIdleAndOnAirBesidePlaybin)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    plovis::test::ensureGStreamer();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
