@@ -11,6 +11,7 @@
 #include <gst/app/gstappsink.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -23,6 +24,11 @@ constexpr const char* kVideoInputCaps =
     "GRAY16_LE, RGBA, BGRA, ARGB, ABGR, RGBx, BGRx, xRGB, xBGR, RGB, BGR, GBR, GBR_10LE, GBR_12LE, GBRA, GBRA_10LE, "
     "GBRA_12LE }";
 
+// The deck keeps the clock when decoding falls behind: the app sink drops frames later than this
+// and sends QoS upstream, so the upload and the decoder skip late frames instead of slowing the
+// picture (and the end of the clip) down while the sound keeps real time.
+constexpr qint64 kMaxVideoLatenessNs = 5000000;
+
 template<typename T>
 void unrefObject(T*& object)
 {
@@ -34,6 +40,31 @@ void unrefObject(T*& object)
 GstElement* childOf(GstElement* bin, const QString& name)
 {
     return bin && GST_IS_BIN(bin) ? gst_bin_get_by_name(GST_BIN(bin), name.toUtf8().constData()) : nullptr;
+}
+
+// The bridge sink's end-of-stream flag, kept on the element itself so it travels with the graph.
+GQuark audioEndedQuark()
+{
+    static const GQuark quark = g_quark_from_static_string("orvane-deck-audio-ended");
+    return quark;
+}
+
+GstPadProbeReturn noteAudioEnd(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    auto* ended = static_cast<std::atomic<bool>*>(data);
+    switch (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info))) {
+    case GST_EVENT_EOS:
+        ended->store(true);
+        break;
+    case GST_EVENT_FLUSH_STOP:
+    case GST_EVENT_STREAM_START:
+    case GST_EVENT_SEGMENT:
+        ended->store(false);
+        break;
+    default:
+        break;
+    }
+    return GST_PAD_PROBE_OK;
 }
 
 GstElement* sinkBin(GstElement* playbin, const char* property)
@@ -140,7 +171,18 @@ GstElement* DeckSourceSession::buildAudioSink()
                        "interval=5000000 ! volume name=%1-item-audio-volume ! plovisaudiosink name=%1-audio-output "
                        "channel=%1-audio sync=true qos=false")
             .arg(name);
-    return parseBin(description, true, "Failed to create deck audio output:");
+    GstElement* bin = parseBin(description, true, "Failed to create deck audio output:");
+    if (GstElement* bridge = childOf(bin, name + QStringLiteral("-audio-output"))) {
+        auto* ended = new std::atomic<bool>(false);
+        g_object_set_qdata_full(G_OBJECT(bridge), audioEndedQuark(), ended,
+                                [](gpointer data) { delete static_cast<std::atomic<bool>*>(data); });
+        if (GstPad* pad = gst_element_get_static_pad(bridge, "sink")) {
+            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, noteAudioEnd, ended, nullptr);
+            gst_object_unref(pad);
+        }
+        gst_object_unref(bridge);
+    }
+    return bin;
 }
 
 GstElement* DeckSourceSession::buildVideoSink()
@@ -164,12 +206,13 @@ GstElement* DeckSourceSession::buildVideoSink()
         + QString::fromLatin1(kVideoInputCaps)
         + QStringLiteral("\" ! aspectratiocrop name=%1-aspect-crop aspect-ratio=0/1 ! plovisupload name=%1-scale-convert "
                          "add-borders=true ! video/x-raw,format=BGRA,width=%2,height=%3,pixel-aspect-ratio=1/1 ! "
-                         "appsink name=%4 max-buffers=2 drop=true wait-on-eos=false sync=true qos=false "
-                         "enable-last-sample=false")
+                         "appsink name=%4 max-buffers=2 drop=true wait-on-eos=false sync=true qos=true "
+                         "max-lateness=%5 enable-last-sample=false")
               .arg(name)
               .arg(outputWidth_)
               .arg(outputHeight_)
-              .arg(sinkName);
+              .arg(sinkName)
+              .arg(kMaxVideoLatenessNs);
     GstElement* bin = parseBin(description, false, "Failed to create deck D3D11 appsink output:");
     if (!bin)
         return nullptr;
@@ -588,6 +631,20 @@ std::int64_t DeckSourceSession::durationMs() const
 {
     gint64 duration = 0;
     return isFree() && gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) ? duration / 1000000 : -1;
+}
+
+bool DeckSourceSession::audioEnded() const
+{
+    GstElement* audio = sinkBin(pipeline_, "audio-sink");
+    GstElement* bridge = childOf(audio, deckName(deckIndex_) + QStringLiteral("-audio-output"));
+    const auto* ended = bridge ? static_cast<std::atomic<bool>*>(g_object_get_qdata(G_OBJECT(bridge), audioEndedQuark()))
+                               : nullptr;
+    const bool result = ended && ended->load();
+    if (bridge)
+        gst_object_unref(bridge);
+    if (audio)
+        gst_object_unref(audio);
+    return result;
 }
 
 bool DeckSourceSession::isPlaying() const

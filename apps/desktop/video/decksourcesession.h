@@ -97,6 +97,10 @@ public:
     int inputChannelCount() const;
     std::int64_t positionMs() const;
     std::int64_t durationMs() const;
+    std::int64_t outMs() const { return outMs_; }
+    double rate() const { return rate_; }
+    // The deck's sound reached its end of stream (cleared by a flush or a new segment).
+    bool audioEnded() const;
     bool isPlaying() const;
     bool isTargetPlaying() const;
     bool isPipelineNull() const;

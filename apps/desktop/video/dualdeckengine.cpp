@@ -20,6 +20,9 @@ namespace {
 
 std::atomic<bool> workerStartFault{false};
 
+// How long past the clip's end on the clock a late picture may still post its own end of stream.
+constexpr std::int64_t kClockEndGraceUs = 60000;
+
 std::int64_t steadyUs()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -275,7 +278,9 @@ void DualDeckEngine::processBusMessages(GstBus* bus, int deck)
             }
             break;
         case GST_MESSAGE_EOS:
-            if (isFileDeck(deck) && deck == onAirDeck_.load() && pendingEvent_ != OnAirEventCode::Error) {
+            // After an end on the clock the late picture's own end is not a second one.
+            if (isFileDeck(deck) && deck == onAirDeck_.load() && pendingEvent_ != OnAirEventCode::Error
+                && !(endedOnClock_ && clockEndEpoch_ == epoch_.load())) {
                 pendingEvent_ = OnAirEventCode::EndOfStream;
                 pendingDeck_ = deck;
             }
@@ -552,12 +557,55 @@ int DualDeckEngine::takePendingError(QString* text, bool* fromAudio)
     return takePendingOnAirEvent(pendingEvent_, pendingText_, pendingDeck_, text, fromAudio);
 }
 
+// A deck whose picture fell behind the clock posts its end of stream only once its video path
+// has worked through every frame. When the sound has ended and the clock has passed the clip's
+// end by kClockEndGraceUs, the end is the clock's: the late pictures are not waited for.
+void DualDeckEngine::endOnClock()
+{
+    const int deck = onAirDeck_.load();
+    const std::uint64_t epoch = epoch_.load();
+    if (epoch != clockEndEpoch_) {
+        clockEndEpoch_ = epoch;
+        endedOnClock_ = false;
+        clockEndUs_ = 0;
+    }
+    if (!isFileDeck(deck) || stopped_ || pendingEvent_ != OnAirEventCode::None) {
+        clockEndUs_ = 0;
+        return;
+    }
+    DeckSourceSession& session = decks_[std::size_t(deck)];
+    if (!session.isPlaying() || !session.hasVideo() || !(session.rate() > 0)) {
+        clockEndUs_ = 0;
+        return;
+    }
+    std::int64_t end = session.durationMs();
+    if (session.outMs() >= 0 && (end < 0 || session.outMs() < end))
+        end = session.outMs();
+    const std::int64_t position = session.positionMs();
+    if (end < 0 || position < 0)
+        return;
+    const std::int64_t now = steadyUs();
+    if (position < end) {
+        endedOnClock_ = false;
+        clockEndUs_ = now + std::int64_t(double(end - position) * 1000.0 / session.rate());
+        return;
+    }
+    if (endedOnClock_ || clockEndUs_ == 0 || now < clockEndUs_ + kClockEndGraceUs || (session.hasAudio() && !session.audioEnded()))
+        return;
+    qWarning().noquote() << "Deck" << deck << "picture is late at the end of the clip; ending on the clock";
+    pendingEvent_ = OnAirEventCode::EndOfStream;
+    pendingDeck_ = deck;
+    clockEndUs_ = 0;
+    endedOnClock_ = true;
+}
+
 void DualDeckEngine::reportGpuOutputError()
 {
     serviceAudioDevice();
     if (!started())
         return;
     pumpMessages();
+    endOnClock();
     refreshCueStatus();
     QString text;
     if (pendingEvent_ != OnAirEventCode::Error && gpuOutput_ && gpuOutput_->fatalErrorText(&text)) {
