@@ -24,9 +24,10 @@ constexpr const char* kVideoInputCaps =
     "GRAY16_LE, RGBA, BGRA, ARGB, ABGR, RGBx, BGRx, xRGB, xBGR, RGB, BGR, GBR, GBR_10LE, GBR_12LE, GBRA, GBRA_10LE, "
     "GBRA_12LE }";
 
-// The deck keeps the clock when decoding falls behind: the app sink drops frames later than this
-// and sends QoS upstream, so the upload and the decoder skip late frames instead of slowing the
-// picture (and the end of the clip) down while the sound keeps real time.
+// The deck keeps the clock when decoding falls behind: the app sink drops frames more than this
+// past their display interval and sends QoS upstream, so the upload and the decoder skip late
+// frames instead of slowing the picture (and the end of the clip) down while the sound keeps
+// real time. The compositor samples at 60 Hz: a frame that late has missed its tick anyway.
 constexpr qint64 kMaxVideoLatenessNs = 5000000;
 
 template<typename T>
