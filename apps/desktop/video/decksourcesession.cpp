@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -43,28 +44,51 @@ GstElement* childOf(GstElement* bin, const QString& name)
     return bin && GST_IS_BIN(bin) ? gst_bin_get_by_name(GST_BIN(bin), name.toUtf8().constData()) : nullptr;
 }
 
-// The bridge sink's end-of-stream flag, kept on the element itself so it travels with the graph.
-GQuark audioEndedQuark()
+// The sound's last block at the bridge sink: when it ends in stream time (ms, -1 none) and about
+// when it has played (steady µs). Kept on the element itself so it travels with the graph. (The
+// sink's own end of stream is no help: playbin holds it back until the picture ends too.)
+struct AudioProgress
 {
-    static const GQuark quark = g_quark_from_static_string("orvane-deck-audio-ended");
+    std::atomic<std::int64_t> endMs{-1};
+    std::atomic<std::int64_t> playedUs{0};
+};
+
+GQuark audioProgressQuark()
+{
+    static const GQuark quark = g_quark_from_static_string("orvane-deck-audio-progress");
     return quark;
 }
 
-GstPadProbeReturn noteAudioEnd(GstPad*, GstPadProbeInfo* info, gpointer data)
+std::int64_t steadyMicroseconds()
 {
-    auto* ended = static_cast<std::atomic<bool>*>(data);
-    switch (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info))) {
-    case GST_EVENT_EOS:
-        ended->store(true);
-        break;
-    case GST_EVENT_FLUSH_STOP:
-    case GST_EVENT_STREAM_START:
-    case GST_EVENT_SEGMENT:
-        ended->store(false);
-        break;
-    default:
-        break;
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+GstPadProbeReturn noteAudioProgress(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+{
+    auto* progress = static_cast<AudioProgress*>(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        const GstEventType type = GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info));
+        if (type == GST_EVENT_FLUSH_STOP || type == GST_EVENT_STREAM_START || type == GST_EVENT_SEGMENT)
+            progress->endMs.store(-1);
+        return GST_PAD_PROBE_OK;
     }
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer) || !GST_BUFFER_DURATION_IS_VALID(buffer))
+        return GST_PAD_PROBE_OK;
+    GstClockTime end = GST_BUFFER_PTS(buffer) + GST_BUFFER_DURATION(buffer);
+    if (GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0)) {
+        const GstSegment* segment = nullptr;
+        gst_event_parse_segment(event, &segment);
+        end = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, end);
+        gst_event_unref(event);
+    }
+    if (!GST_CLOCK_TIME_IS_VALID(end))
+        return GST_PAD_PROBE_OK;
+    // The clocked sink takes a block about when the one before it has played.
+    progress->playedUs.store(steadyMicroseconds() + std::int64_t(GST_BUFFER_DURATION(buffer) / 1000));
+    progress->endMs.store(std::int64_t(end / GST_MSECOND));
     return GST_PAD_PROBE_OK;
 }
 
@@ -174,11 +198,12 @@ GstElement* DeckSourceSession::buildAudioSink()
             .arg(name);
     GstElement* bin = parseBin(description, true, "Failed to create deck audio output:");
     if (GstElement* bridge = childOf(bin, name + QStringLiteral("-audio-output"))) {
-        auto* ended = new std::atomic<bool>(false);
-        g_object_set_qdata_full(G_OBJECT(bridge), audioEndedQuark(), ended,
-                                [](gpointer data) { delete static_cast<std::atomic<bool>*>(data); });
+        auto* progress = new AudioProgress;
+        g_object_set_qdata_full(G_OBJECT(bridge), audioProgressQuark(), progress,
+                                [](gpointer data) { delete static_cast<AudioProgress*>(data); });
         if (GstPad* pad = gst_element_get_static_pad(bridge, "sink")) {
-            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, noteAudioEnd, ended, nullptr);
+            gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                              noteAudioProgress, progress, nullptr);
             gst_object_unref(pad);
         }
         gst_object_unref(bridge);
@@ -634,18 +659,21 @@ std::int64_t DeckSourceSession::durationMs() const
     return isFree() && gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) ? duration / 1000000 : -1;
 }
 
-bool DeckSourceSession::audioEnded() const
+bool DeckSourceSession::audioPlayedTo(std::int64_t* endMs, std::int64_t* playedUs) const
 {
     GstElement* audio = sinkBin(pipeline_, "audio-sink");
     GstElement* bridge = childOf(audio, deckName(deckIndex_) + QStringLiteral("-audio-output"));
-    const auto* ended = bridge ? static_cast<std::atomic<bool>*>(g_object_get_qdata(G_OBJECT(bridge), audioEndedQuark()))
-                               : nullptr;
-    const bool result = ended && ended->load();
+    const auto* progress =
+        bridge ? static_cast<AudioProgress*>(g_object_get_qdata(G_OBJECT(bridge), audioProgressQuark())) : nullptr;
+    if (progress) {
+        *endMs = progress->endMs.load();
+        *playedUs = progress->playedUs.load();
+    }
     if (bridge)
         gst_object_unref(bridge);
     if (audio)
         gst_object_unref(audio);
-    return result;
+    return progress && *endMs >= 0;
 }
 
 bool DeckSourceSession::isPlaying() const

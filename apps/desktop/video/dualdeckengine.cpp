@@ -20,8 +20,10 @@ namespace {
 
 std::atomic<bool> workerStartFault{false};
 
-// How long past the clip's end on the clock a late picture may still post its own end of stream.
+// How long after the sound's end a late picture may still post its own end of stream, and how
+// far before the clip's end the sound may stop and still count as having reached it.
 constexpr std::int64_t kClockEndGraceUs = 60000;
+constexpr std::int64_t kClockEndSlackMs = 100;
 
 std::int64_t steadyUs()
 {
@@ -558,8 +560,9 @@ int DualDeckEngine::takePendingError(QString* text, bool* fromAudio)
 }
 
 // A deck whose picture fell behind the clock posts its end of stream only once its video path
-// has worked through every frame. When the sound has ended and the clock has passed the clip's
-// end by kClockEndGraceUs, the end is the clock's: the late pictures are not waited for.
+// has worked through every frame. When the sound ran to the clip's end and its last block played
+// kClockEndGraceUs ago, the end is the clock's: the late pictures are not waited for. A clip
+// whose sound ends early, or that has none, waits for its own end of stream.
 void DualDeckEngine::endOnClock()
 {
     const int deck = onAirDeck_.load();
@@ -567,35 +570,25 @@ void DualDeckEngine::endOnClock()
     if (epoch != clockEndEpoch_) {
         clockEndEpoch_ = epoch;
         endedOnClock_ = false;
-        clockEndUs_ = 0;
     }
-    if (!isFileDeck(deck) || stopped_ || pendingEvent_ != OnAirEventCode::None) {
-        clockEndUs_ = 0;
+    if (!isFileDeck(deck) || stopped_ || pendingEvent_ != OnAirEventCode::None)
         return;
-    }
     DeckSourceSession& session = decks_[std::size_t(deck)];
-    if (!session.isPlaying() || !session.hasVideo() || !(session.rate() > 0)) {
-        clockEndUs_ = 0;
+    if (!session.hasVideo() || !session.hasAudio() || !session.isPlaying())
         return;
-    }
     std::int64_t end = session.durationMs();
     if (session.outMs() >= 0 && (end < 0 || session.outMs() < end))
         end = session.outMs();
-    const std::int64_t position = session.positionMs();
-    if (end < 0 || position < 0)
-        return;
-    const std::int64_t now = steadyUs();
-    if (position < end) {
-        endedOnClock_ = false;
-        clockEndUs_ = now + std::int64_t(double(end - position) * 1000.0 / session.rate());
+    std::int64_t audioEndMs = -1, audioPlayedUs = 0;
+    if (end < 0 || !session.audioPlayedTo(&audioEndMs, &audioPlayedUs) || end - audioEndMs > kClockEndSlackMs) {
+        endedOnClock_ = false;  // before the end again, after a seek or a replay
         return;
     }
-    if (endedOnClock_ || clockEndUs_ == 0 || now < clockEndUs_ + kClockEndGraceUs || (session.hasAudio() && !session.audioEnded()))
+    if (endedOnClock_ || steadyUs() < audioPlayedUs + kClockEndGraceUs)
         return;
     qWarning().noquote() << "Deck" << deck << "picture is late at the end of the clip; ending on the clock";
     pendingEvent_ = OnAirEventCode::EndOfStream;
     pendingDeck_ = deck;
-    clockEndUs_ = 0;
     endedOnClock_ = true;
 }
 

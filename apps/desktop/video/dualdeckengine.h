@@ -196,8 +196,6 @@ private:
     OnAirEventCode pendingEvent_ = OnAirEventCode::None;
     QString pendingText_;
     int pendingDeck_ = -2;
-    // Steady µs at which the ON AIR deck's clip ends by its clock, 0 unknown; for epoch clockEndEpoch_.
-    std::int64_t clockEndUs_ = 0;
     std::uint64_t clockEndEpoch_ = 0;
     bool endedOnClock_ = false;  // the clip of clockEndEpoch_ was ended on the clock
 };
