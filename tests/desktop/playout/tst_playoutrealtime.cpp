@@ -1,10 +1,12 @@
 // The program output keeps the clock on a loaded machine: three 10 s clips (End Mode Next, Next,
-// Stop) play through the playout controller and the real engine while a busy loop runs on every
-// core. Each clip flashes a white picture and beeps at the same instants (every second from
+// Stop) play through the playout controller and the real engine while three busy loops run on
+// every core. Each clip flashes a white picture and beeps at the same instants (every second from
 // 0.5 s); the beeps are found in the recorded monitor of a private sound server, the flashes at
 // the compositor input (the deck's app sink handing over a frame), both on the steady clock.
 // Every clip must end within 10.2 s of its start and every flash must be within 40 ms of its
-// beep. Run serially: it loads the whole machine.
+// beep, the ON AIR output's own latency taken off the heard beep (the sound leaves the output
+// that long after its clock time; the picture has no such delay). Run serially: it loads the
+// whole machine.
 
 #include "controller/playoutwiring.h"
 
@@ -44,6 +46,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -307,14 +310,15 @@ struct HandedFrame
 // Notes the frames at the compositor input. A buffer probe on each app sink (put there at its
 // first preroll) reads the frame entering the sink; the slot's callback hook runs when the sink
 // hands that same frame over, after its clock wait, on the same streaming thread.
-class CompositorInputWatch
+// The hooks hold the watch, so a hook still running after a failed check never outlives it.
+class CompositorInputWatch : public std::enable_shared_from_this<CompositorInputWatch>
 {
 public:
     void install(ProgramGpuOutput& output)
     {
         for (int deck = 0; deck < 2; ++deck) {
             ProgramInputSlot* slot = &output.inputSlot(deck);
-            slot->setCallbackHookForTesting([this, slot] { onHandOver(slot); });
+            slot->setCallbackHookForTesting([self = shared_from_this(), slot] { self->onHandOver(slot); });
             slots_.push_back(slot);
         }
     }
@@ -457,8 +461,8 @@ private slots:
         DualDeckBackend& engine = wiring->controller()->playoutBackend().engine();
         QTRY_VERIFY_WITH_TIMEOUT(engine.isProgramAudioOutputOpen(), kWait);
         QVERIFY(engine.gpuOutput());
-        CompositorInputWatch watch;
-        watch.install(*engine.gpuOutput());
+        auto watch = std::make_shared<CompositorInputWatch>();
+        watch->install(*engine.gpuOutput());
 
         QList<quint64> ids;
         const PlaylistEndMode ends[] = {PlaylistEndMode::Next, PlaylistEndMode::Next, PlaylistEndMode::Stop};
@@ -489,7 +493,7 @@ private slots:
         hog.stop();
         QTest::qWait(300);
         recorder.stop();
-        watch.uninstall();
+        watch->uninstall();
 
         QVERIFY(log.contains(QStringLiteral("TAKE item=%1 previous=%2").arg(ids[1]).arg(ids[0])));
         QVERIFY(log.contains(QStringLiteral("TAKE item=%1 previous=%2").arg(ids[2]).arg(ids[1])));
@@ -501,7 +505,7 @@ private slots:
         std::vector<std::int64_t> beeps = beepOnsets(recorder.samples(), recorder.firstSampleNs());
         for (std::int64_t& beep : beeps)
             beep -= audioLatencyMs * 1000000;
-        const auto clips = watch.clips();
+        const auto clips = watch->clips();
         QCOMPARE(int(beeps.size()), 3 * kFlashesPerClip);
         QCOMPARE(int(clips.size()), 3);
 
