@@ -77,6 +77,32 @@ QString describePipeline(const QString& path, const MediaSpec& media)
 
 } // namespace
 
+bool runPipelineToEnd(GstElement* pipeline, QString* error)
+{
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* message =
+        gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    bool ok = false;
+    if (!message) {
+        if (error)
+            error->clear();
+    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        GError* runError = nullptr;
+        gst_message_parse_error(message, &runError, nullptr);
+        if (error)
+            *error = QString::fromUtf8(runError ? runError->message : "error");
+        g_clear_error(&runError);
+    } else {
+        ok = true;
+    }
+    if (message)
+        gst_message_unref(message);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    return ok;
+}
+
 void ensureGStreamer()
 {
     if (!gst_is_initialized())
@@ -99,27 +125,10 @@ bool generateMediaFile(const QString& path, const MediaSpec& media, QString* err
         return false;
     }
 
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND,
-        GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    bool ok = false;
-    if (!message) {
-        if (error)
-            *error = QStringLiteral("time-out writing %1").arg(path);
-    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-        GError* runError = nullptr;
-        gst_message_parse_error(message, &runError, nullptr);
-        if (error)
-            *error = QString::fromUtf8(runError ? runError->message : "error");
-        g_clear_error(&runError);
-    } else {
-        ok = true;
-    }
-    if (message)
-        gst_message_unref(message);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
+    QString runError;
+    const bool ok = runPipelineToEnd(pipeline, &runError);
+    if (!ok && error)
+        *error = runError.isEmpty() ? QStringLiteral("time-out writing %1").arg(path) : runError;
     gst_object_unref(pipeline);
     return ok && QFileInfo(path).size() > 0;
 }

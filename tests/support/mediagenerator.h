@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <gst/gst.h>
+
 namespace plovis::test {
 
 // Short media files made with GStreamer test sources and Debian's encoders, so tests never
@@ -23,6 +25,10 @@ struct MediaSpec
 // Container by file suffix: ".mkv", ".mp4", ".webm" (video), ".wav", ".ogg" (audio),
 // ".png", ".jpg" (still image).
 bool generateMediaFile(const QString& path, const MediaSpec& media, QString* error = nullptr);
+
+// Plays the pipeline until its end of stream (at most 60 s), then sets it to NULL; the caller
+// keeps its reference. False on an error (its message in *error) or a time-out (*error empty).
+bool runPipelineToEnd(GstElement* pipeline, QString* error = nullptr);
 
 // GStreamer must be initialised once per process; this is safe to call repeatedly.
 void ensureGStreamer();

@@ -12,6 +12,8 @@
 #include <gst/app/gstappsink.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -24,6 +26,12 @@ constexpr const char* kVideoInputCaps =
     "GRAY16_LE, RGBA, BGRA, ARGB, ABGR, RGBx, BGRx, xRGB, xBGR, RGB, BGR, GBR, GBR_10LE, GBR_12LE, GBRA, GBRA_10LE, "
     "GBRA_12LE }";
 
+// The deck keeps the clock when decoding falls behind: the app sink drops frames more than this
+// past their display interval and sends QoS upstream, so the upload and the decoder skip late
+// frames instead of slowing the picture (and the end of the clip) down while the sound keeps
+// real time. The compositor samples at 60 Hz: a frame that late has missed its tick anyway.
+constexpr qint64 kMaxVideoLatenessNs = 5000000;
+
 template<typename T>
 void unrefObject(T*& object)
 {
@@ -35,6 +43,54 @@ void unrefObject(T*& object)
 GstElement* childOf(GstElement* bin, const QString& name)
 {
     return bin && GST_IS_BIN(bin) ? gst_bin_get_by_name(GST_BIN(bin), name.toUtf8().constData()) : nullptr;
+}
+
+// The sound's last block at the bridge sink: when it ends in stream time (ms, -1 none) and about
+// when it has played (steady µs). Kept on the element itself so it travels with the graph. (The
+// sink's own end of stream is no help: playbin holds it back until the picture ends too.)
+struct AudioProgress
+{
+    std::atomic<std::int64_t> endMs{-1};
+    std::atomic<std::int64_t> playedUs{0};
+};
+
+GQuark audioProgressQuark()
+{
+    static const GQuark quark = g_quark_from_static_string("orvane-deck-audio-progress");
+    return quark;
+}
+
+std::int64_t steadyMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+GstPadProbeReturn noteAudioProgress(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+{
+    auto* progress = static_cast<AudioProgress*>(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        const GstEventType type = GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info));
+        if (type == GST_EVENT_FLUSH_STOP || type == GST_EVENT_STREAM_START || type == GST_EVENT_SEGMENT)
+            progress->endMs.store(-1);
+        return GST_PAD_PROBE_OK;
+    }
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer) || !GST_BUFFER_DURATION_IS_VALID(buffer))
+        return GST_PAD_PROBE_OK;
+    GstClockTime end = GST_BUFFER_PTS(buffer) + GST_BUFFER_DURATION(buffer);
+    if (GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0)) {
+        const GstSegment* segment = nullptr;
+        gst_event_parse_segment(event, &segment);
+        end = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, end);
+        gst_event_unref(event);
+    }
+    if (!GST_CLOCK_TIME_IS_VALID(end))
+        return GST_PAD_PROBE_OK;
+    // The clocked sink takes a block about when the one before it has played.
+    progress->playedUs.store(steadyMicroseconds() + std::int64_t(GST_BUFFER_DURATION(buffer) / 1000));
+    progress->endMs.store(std::int64_t(end / GST_MSECOND));
+    return GST_PAD_PROBE_OK;
 }
 
 GstElement* sinkBin(GstElement* playbin, const char* property)
@@ -142,7 +198,19 @@ GstElement* DeckSourceSession::buildAudioSink()
                        "interval=5000000 ! volume name=%1-item-audio-volume ! plovisaudiosink name=%1-audio-output "
                        "channel=%1-audio sync=true qos=false")
             .arg(name);
-    return parseBin(description, true, "Failed to create deck audio output:");
+    GstElement* bin = parseBin(description, true, "Failed to create deck audio output:");
+    if (GstElement* bridge = childOf(bin, name + QStringLiteral("-audio-output"))) {
+        auto* progress = new AudioProgress;
+        g_object_set_qdata_full(G_OBJECT(bridge), audioProgressQuark(), progress,
+                                [](gpointer data) { delete static_cast<AudioProgress*>(data); });
+        if (GstPad* pad = gst_element_get_static_pad(bridge, "sink")) {
+            gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                              noteAudioProgress, progress, nullptr);
+            gst_object_unref(pad);
+        }
+        gst_object_unref(bridge);
+    }
+    return bin;
 }
 
 GstElement* DeckSourceSession::buildVideoSink()
@@ -166,12 +234,13 @@ GstElement* DeckSourceSession::buildVideoSink()
         + QString::fromLatin1(kVideoInputCaps)
         + QStringLiteral("\" ! aspectratiocrop name=%1-aspect-crop aspect-ratio=0/1 ! plovisupload name=%1-scale-convert "
                          "add-borders=true ! video/x-raw,format=BGRA,width=%2,height=%3,pixel-aspect-ratio=1/1 ! "
-                         "appsink name=%4 max-buffers=2 drop=true wait-on-eos=false sync=true qos=false "
-                         "enable-last-sample=false")
+                         "appsink name=%4 max-buffers=2 drop=true wait-on-eos=false sync=true qos=true "
+                         "max-lateness=%5 enable-last-sample=false")
               .arg(name)
               .arg(outputWidth_)
               .arg(outputHeight_)
-              .arg(sinkName);
+              .arg(sinkName)
+              .arg(kMaxVideoLatenessNs);
     GstElement* bin = parseBin(description, false, "Failed to create deck D3D11 appsink output:");
     if (!bin)
         return nullptr;
@@ -590,6 +659,23 @@ std::int64_t DeckSourceSession::durationMs() const
 {
     gint64 duration = 0;
     return isFree() && gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) ? duration / 1000000 : -1;
+}
+
+bool DeckSourceSession::audioPlayedTo(std::int64_t* endMs, std::int64_t* playedUs) const
+{
+    GstElement* audio = sinkBin(pipeline_, "audio-sink");
+    GstElement* bridge = childOf(audio, deckName(deckIndex_) + QStringLiteral("-audio-output"));
+    const auto* progress =
+        bridge ? static_cast<AudioProgress*>(g_object_get_qdata(G_OBJECT(bridge), audioProgressQuark())) : nullptr;
+    if (progress) {
+        *endMs = progress->endMs.load();
+        *playedUs = progress->playedUs.load();
+    }
+    if (bridge)
+        gst_object_unref(bridge);
+    if (audio)
+        gst_object_unref(audio);
+    return progress && *endMs >= 0;
 }
 
 bool DeckSourceSession::isPlaying() const

@@ -97,6 +97,11 @@ public:
     int inputChannelCount() const;
     std::int64_t positionMs() const;
     std::int64_t durationMs() const;
+    std::int64_t outMs() const { return outMs_; }
+    double rate() const { return rate_; }
+    // How far the deck's sound has come: the stream time (ms) its last block ends at and about
+    // when that block has played (steady-clock µs); false before the first block after a flush.
+    bool audioPlayedTo(std::int64_t* endMs, std::int64_t* playedUs) const;
     bool isPlaying() const;
     bool isTargetPlaying() const;
     bool isPipelineNull() const;

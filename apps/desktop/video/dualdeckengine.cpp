@@ -20,6 +20,11 @@ namespace {
 
 std::atomic<bool> workerStartFault{false};
 
+// How long after the sound's end a late picture may still post its own end of stream, and how
+// far before the clip's end the sound may stop and still count as having reached it.
+constexpr std::int64_t kClockEndGraceUs = 60000;
+constexpr std::int64_t kClockEndSlackMs = 100;
+
 std::int64_t steadyUs()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -275,7 +280,9 @@ void DualDeckEngine::processBusMessages(GstBus* bus, int deck)
             }
             break;
         case GST_MESSAGE_EOS:
-            if (isFileDeck(deck) && deck == onAirDeck_.load() && pendingEvent_ != OnAirEventCode::Error) {
+            // After an end on the clock the late picture's own end is not a second one.
+            if (isFileDeck(deck) && deck == onAirDeck_.load() && pendingEvent_ != OnAirEventCode::Error
+                && !(endedOnClock_ && clockEndEpoch_ == epoch_.load())) {
                 pendingEvent_ = OnAirEventCode::EndOfStream;
                 pendingDeck_ = deck;
             }
@@ -552,12 +559,46 @@ int DualDeckEngine::takePendingError(QString* text, bool* fromAudio)
     return takePendingOnAirEvent(pendingEvent_, pendingText_, pendingDeck_, text, fromAudio);
 }
 
+// A deck whose picture fell behind the clock posts its end of stream only once its video path
+// has worked through every frame. When the sound ran to the clip's end and its last block played
+// kClockEndGraceUs ago, the end is the clock's: the late pictures are not waited for. A clip
+// whose sound ends early, or that has none, waits for its own end of stream.
+void DualDeckEngine::endOnClock()
+{
+    const int deck = onAirDeck_.load();
+    const std::uint64_t epoch = epoch_.load();
+    if (epoch != clockEndEpoch_) {
+        clockEndEpoch_ = epoch;
+        endedOnClock_ = false;
+    }
+    if (!isFileDeck(deck) || stopped_ || pendingEvent_ != OnAirEventCode::None)
+        return;
+    DeckSourceSession& session = decks_[std::size_t(deck)];
+    if (!session.hasVideo() || !session.hasAudio() || !session.isPlaying())
+        return;
+    std::int64_t end = session.durationMs();
+    if (session.outMs() >= 0 && (end < 0 || session.outMs() < end))
+        end = session.outMs();
+    std::int64_t audioEndMs = -1, audioPlayedUs = 0;
+    if (end < 0 || !session.audioPlayedTo(&audioEndMs, &audioPlayedUs) || end - audioEndMs > kClockEndSlackMs) {
+        endedOnClock_ = false;  // before the end again, after a seek or a replay
+        return;
+    }
+    if (endedOnClock_ || steadyUs() < audioPlayedUs + kClockEndGraceUs)
+        return;
+    qWarning().noquote() << "Deck" << deck << "picture is late at the end of the clip; ending on the clock";
+    pendingEvent_ = OnAirEventCode::EndOfStream;
+    pendingDeck_ = deck;
+    endedOnClock_ = true;
+}
+
 void DualDeckEngine::reportGpuOutputError()
 {
     serviceAudioDevice();
     if (!started())
         return;
     pumpMessages();
+    endOnClock();
     refreshCueStatus();
     QString text;
     if (pendingEvent_ != OnAirEventCode::Error && gpuOutput_ && gpuOutput_->fatalErrorText(&text)) {

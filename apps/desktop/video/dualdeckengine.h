@@ -144,6 +144,7 @@ private:
     void pointLevelTap(int deck);
     void serviceAudioDevice();
     void pumpAudioBus();
+    void endOnClock();
     bool setOnAirDeckState(GstState state);
     bool parkOnAirDeck();
     void setItemDelay(int deck, int frames);
@@ -195,4 +196,6 @@ private:
     OnAirEventCode pendingEvent_ = OnAirEventCode::None;
     QString pendingText_;
     int pendingDeck_ = -2;
+    std::uint64_t clockEndEpoch_ = 0;
+    bool endedOnClock_ = false;  // the clip of clockEndEpoch_ was ended on the clock
 };

@@ -101,6 +101,8 @@ static void plovis_video_upload_class_init(PlovisVideoUploadClass* klass)
 static void plovis_video_upload_init(PlovisVideoUpload* self)
 {
     self->state = new PlovisVideoUploadState;
+    // A frame that a synchronising sink would drop as late is not converted at all.
+    gst_base_transform_set_qos_enabled(GST_BASE_TRANSFORM(self), TRUE);
 }
 
 static void plovis_video_upload_set_property(GObject* object, guint prop_id, const GValue* value, GParamSpec* pspec)

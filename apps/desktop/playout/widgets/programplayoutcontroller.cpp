@@ -1166,8 +1166,11 @@ void ProgramPlayoutController::pollOnAir()
 {
     if (shuttingDown)
         return;
-    // A repeat's crossfade window is found at frame pace.
-    const int interval = isRepeatEndAction() ? kRepeatPollIntervalMs : kPollIntervalMs;
+    // A repeat's crossfade window is found at frame pace, and so is the end of a clip whose Next
+    // or GOTO target is armed (its last second): the end of stream is taken without up to a
+    // whole poll of dead air.
+    const bool armedEnd = programAuto.armed && programAuto.targetItemId.has_value();
+    const int interval = isRepeatEndAction() || armedEnd ? kRepeatPollIntervalMs : kPollIntervalMs;
     if (pollTimer.interval() != interval)
         pollTimer.setInterval(interval);
 

@@ -620,6 +620,56 @@ private slots:
         shutDown(backend);
     }
 
+    // The ON AIR deck's picture stalls for 8 s at 1 s into a 3 s clip while its sound plays on:
+    // the clip ends on the clock soon after its sound, not when the late picture gets there.
+    void aClipWhosePictureIsLateEndsOnTheClock()
+    {
+        auto backend = makeBackend();
+        QVERIFY(backend->cueFile(cueOf(clipA_)));
+        QVERIFY(waitForCue(*backend));
+        QVERIFY(backend->take(false, 1.0f, nullptr));
+        GstAppSink* sink = backend->gpuOutput()->inputSlot(backend->onAirDeckIndex()).sink();
+        QVERIFY(sink);
+        static std::atomic<bool> released{false};
+        released.store(false);
+        GstPad* pad = gst_element_get_static_pad(GST_ELEMENT(sink), "sink");
+        const gulong probe = gst_pad_add_probe(
+            pad, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad*, GstPadProbeInfo* info, gpointer) {
+                static std::atomic<bool> stalled{false};
+                GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+                if (GST_BUFFER_PTS(buffer) >= GST_SECOND && !stalled.exchange(true)) {
+                    for (int i = 0; i < 800 && !released.load(); ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                return GST_PAD_PROBE_OK;
+            },
+            nullptr, nullptr);
+        plovis::test::LogCapture log;
+        QVERIFY(backend->playOnAir());
+        QElapsedTimer clock;
+        clock.start();
+        int event = 0;
+        while (event == 0 && clock.elapsed() < kWait) {
+            QTest::qWait(20);
+            backend->reportGpuOutputError();
+            event = backend->takePendingError(nullptr, nullptr);
+        }
+        const qint64 endedMs = clock.elapsed();
+        released.store(true);
+        QCOMPARE(event, int(OnAirEventCode::EndOfStream));
+        // The picture could not end before 9 s; the clock ends the 3 s clip long before.
+        QVERIFY2(endedMs >= 2900 && endedMs < 6000, qPrintable(QString::number(endedMs)));
+        QVERIFY(log.contains(QStringLiteral("ending on the clock")));
+        // The late picture's own end of stream is not a second end.
+        QTest::qWait(500);
+        backend->reportGpuOutputError();
+        QCOMPARE(backend->takePendingError(nullptr, nullptr), int(OnAirEventCode::None));
+        gst_pad_remove_probe(pad, probe);
+        gst_object_unref(pad);
+        shutDown(backend);
+    }
+
     void anUnconfirmedShutdownKeepsTheImplAlive()
     {
         DualDeckHooks hooks;

@@ -1,0 +1,578 @@
+// The program output keeps the clock on a loaded machine: three 10 s clips (End Mode Next, Next,
+// Stop) play through the playout controller and the real engine while three busy loops run on
+// every core. Each clip flashes a white picture and beeps at the same instants (every second from
+// 0.5 s); the beeps are found in the recorded monitor of a private sound server, the flashes at
+// the compositor input (the deck's app sink handing over a frame), both on the steady clock.
+// Every clip must end within 10.2 s of its start and every flash must be within 40 ms of its
+// beep, the ON AIR output's own latency taken off the heard beep (the sound leaves the output
+// that long after its clock time; the picture has no such delay). Run serially: it loads the
+// whole machine.
+
+#include "controller/playoutwiring.h"
+
+#include "app/widgets/userinfocenter.h"
+#include "operations/controlleroperations.h"
+#include "playlist/playlistitemrequest.h"
+#include "playlist/playlistmodel.h"
+#include "playout/modelplayoutselection.h"
+#include "playout/widgets/programpanel.h"
+#include "playout/widgets/programplayoutcontroller.h"
+#include "support/logcapture.h"
+#include "support/mediagenerator.h"
+#include "support/privatepulseserver.h"
+#include "support/testmain.h"
+#include "video/dualdeckbackend.h"
+#include "video/programgpuoutput.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+#include <QtTest>
+
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using Action = ControllerOperations::Action;
+
+namespace {
+
+constexpr int kWait = 30000;
+constexpr int kClipMs = 10000;
+constexpr int kFirstFlashMs = 500;
+constexpr int kFlashPeriodMs = 1000;
+constexpr int kFlashMs = 80;
+constexpr int kFlashesPerClip = (kClipMs - kFirstFlashMs + kFlashPeriodMs - 1) / kFlashPeriodMs;
+constexpr int kClipWidth = 1920;
+constexpr int kClipHeight = 1080;
+constexpr int kClipFps = 50;
+constexpr int kRate = 48000;
+// Three busy loops per core: a load like the one where the decks fell behind (27..47 on 15 cores).
+constexpr int kLoopsPerCore = 3;
+
+std::int64_t steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool inFlash(std::uint64_t timeNs)
+{
+    const std::uint64_t ms = timeNs / 1000000;
+    return ms >= std::uint64_t(kFirstFlashMs) && (ms - kFirstFlashMs) % kFlashPeriodMs < std::uint64_t(kFlashMs);
+}
+
+void bindToParent(QProcess& process)
+{
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+// White luma over the flash frames of a black picture.
+GstPadProbeReturn whitenFlashFrames(GstPad*, GstPadProbeInfo* info, gpointer)
+{
+    GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    if (GST_BUFFER_PTS_IS_VALID(buffer) && inFlash(GST_BUFFER_PTS(buffer))) {
+        GstMapInfo map;
+        if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
+            std::memset(map.data, 235, std::size_t(kClipWidth) * kClipHeight);  // the Y plane of I420
+            gst_buffer_unmap(buffer, &map);
+        }
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+// Silence outside the beeps of a 1 kHz sine (S16 stereo).
+GstPadProbeReturn gateBeeps(GstPad*, GstPadProbeInfo* info, gpointer)
+{
+    GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    if (!GST_BUFFER_OFFSET_IS_VALID(buffer))
+        return GST_PAD_PROBE_OK;
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_WRITE))
+        return GST_PAD_PROBE_OK;
+    auto* samples = reinterpret_cast<std::int16_t*>(map.data);
+    const std::size_t frames = map.size / 4;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const std::uint64_t sample = GST_BUFFER_OFFSET(buffer) + i;
+        if (!inFlash(sample * GST_SECOND / kRate))
+            samples[2 * i] = samples[2 * i + 1] = 0;
+    }
+    gst_buffer_unmap(buffer, &map);
+    return GST_PAD_PROBE_OK;
+}
+
+bool makeFlashClip(const QString& path)
+{
+    const int frames = kClipMs * kClipFps / 1000;
+    const int audioBuffers = kClipMs * kRate / 1000 / 480;
+    const QString description =
+        QStringLiteral("videotestsrc name=v num-buffers=%1 pattern=black ! "
+                       "video/x-raw,format=I420,width=%2,height=%3,framerate=%4/1 ! "
+                       "x264enc speed-preset=ultrafast key-int-max=%4 ! h264parse ! queue ! matroskamux name=mux ! "
+                       "filesink name=out "
+                       "audiotestsrc name=a num-buffers=%5 samplesperbuffer=480 wave=sine freq=1000 volume=0.5 ! "
+                       "audio/x-raw,format=S16LE,rate=48000,channels=2,layout=interleaved ! flacenc ! queue ! mux.")
+            .arg(frames)
+            .arg(kClipWidth)
+            .arg(kClipHeight)
+            .arg(kClipFps)
+            .arg(audioBuffers);
+    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), nullptr);
+    if (!pipeline)
+        return false;
+    auto probe = [&](const char* name, GstPadProbeCallback callback) {
+        GstElement* element = gst_bin_get_by_name(GST_BIN(pipeline), name);
+        GstPad* pad = gst_element_get_static_pad(element, "src");
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, callback, nullptr, nullptr);
+        gst_object_unref(pad);
+        gst_object_unref(element);
+    };
+    probe("v", whitenFlashFrames);
+    probe("a", gateBeeps);
+    GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+    g_object_set(out, "location", path.toUtf8().constData(), nullptr);
+    gst_object_unref(out);
+    const bool ok = plovis::test::runPipelineToEnd(pipeline);
+    gst_object_unref(pipeline);
+    return ok;
+}
+
+// A busy loop on every core, in child processes that die with the test.
+class CpuHog
+{
+public:
+    ~CpuHog() { stop(); }
+    bool start(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto process = std::make_unique<QProcess>();
+            bindToParent(*process);
+            process->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            if (!process->waitForStarted(10000))
+                return false;
+            processes_.push_back(std::move(process));
+        }
+        return true;
+    }
+    void stop()
+    {
+        for (auto& process : processes_) {
+            process->kill();
+            process->waitForFinished(10000);
+        }
+        processes_.clear();
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+// Records a sink's monitor through parec, read on a thread of its own that notes when each
+// block arrives: a sample cannot arrive before it is played, so the earliest arrival less the
+// samples before it places the recording on the steady clock.
+class TimedMonitorRecorder
+{
+public:
+    explicit TimedMonitorRecorder(const plovis::test::PrivatePulseServer& server)
+        : address_(server.serverAddress())
+    {
+    }
+    ~TimedMonitorRecorder() { stop(); }
+
+    bool start(const QString& sinkName, QString* error)
+    {
+        const QString fifo = folder_.filePath(QStringLiteral("monitor.fifo"));
+        if (!folder_.isValid() || mkfifo(fifo.toLocal8Bit().constData(), 0600) != 0) {
+            *error = QStringLiteral("cannot make the recording pipe");
+            return false;
+        }
+        fd_ = open(fifo.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK);  // never waits for the writer
+        if (fd_ < 0) {
+            *error = QStringLiteral("cannot open the recording pipe");
+            return false;
+        }
+        reader_ = std::thread([this] { readLoop(); });
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PULSE_SERVER"), address_);
+        recorder_.setProcessEnvironment(environment);
+        recorder_.setStandardOutputFile(fifo);
+        bindToParent(recorder_);
+        recorder_.start(QStringLiteral("parec"),
+                        {QStringLiteral("--device=%1.monitor").arg(sinkName), QStringLiteral("--format=float32le"),
+                         QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"), QStringLiteral("--raw"),
+                         QStringLiteral("--latency-msec=5")});
+        if (!recorder_.waitForStarted(10000)) {
+            *error = QStringLiteral("parec did not start: %1").arg(recorder_.errorString());
+            return false;
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        if (recorder_.state() != QProcess::NotRunning) {
+            recorder_.terminate();
+            if (!recorder_.waitForFinished(10000)) {
+                recorder_.kill();
+                recorder_.waitForFinished(5000);
+            }
+        }
+        stopping_.store(true);
+        if (reader_.joinable())
+            reader_.join();
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = -1;
+    }
+
+    // Interleaved float stereo and the steady time of its first sample.
+    QByteArray samples() const { return data_; }
+    std::int64_t firstSampleNs() const { return firstSampleNs_; }
+
+private:
+    void readLoop()
+    {
+        char block[65536];
+        while (true) {
+            pollfd entry{fd_, POLLIN, 0};
+            const int ready = ::poll(&entry, 1, 20);
+            if (ready <= 0) {
+                if (stopping_.load())
+                    return;
+                continue;
+            }
+            const ssize_t got = read(fd_, block, sizeof block);
+            const std::int64_t now = steadyNs();
+            if (got <= 0)
+                continue;
+            data_.append(block, qsizetype(got));
+            const std::int64_t frames = data_.size() / 8;
+            firstSampleNs_ = std::min<std::int64_t>(firstSampleNs_, now - frames * 1000000000LL / kRate);
+        }
+    }
+
+    QString address_;
+    QTemporaryDir folder_;
+    QProcess recorder_;
+    int fd_ = -1;
+    std::thread reader_;
+    std::atomic<bool> stopping_{false};
+    QByteArray data_;
+    std::int64_t firstSampleNs_ = INT64_MAX;
+};
+
+// Steady times of the beeps' first samples.
+std::vector<std::int64_t> beepOnsets(const QByteArray& interleaved, std::int64_t firstSampleNs)
+{
+    std::vector<std::int64_t> onsets;
+    const qsizetype frames = interleaved.size() / 8;
+    qsizetype lastLoud = -kRate;
+    for (qsizetype frame = 0; frame < frames; ++frame) {
+        float left = 0.0f;
+        std::memcpy(&left, interleaved.constData() + frame * 8, sizeof left);
+        if (std::fabs(left) < 0.05f)
+            continue;
+        if (frame - lastLoud > kRate * 3 / 10)
+            onsets.push_back(firstSampleNs + frame * 1000000000LL / kRate);
+        lastLoud = frame;
+    }
+    return onsets;
+}
+
+// One frame a deck's app sink handed to the compositor.
+struct HandedFrame
+{
+    std::int64_t timeNs = 0;
+    std::int64_t streamTimeNs = -1;
+    bool white = false;
+};
+
+// Notes the frames at the compositor input. A buffer probe on each app sink (put there at its
+// first preroll) reads the frame entering the sink; the slot's callback hook runs when the sink
+// hands that same frame over, after its clock wait, on the same streaming thread.
+// The hooks hold the watch, so a hook still running after a failed check never outlives it.
+class CompositorInputWatch : public std::enable_shared_from_this<CompositorInputWatch>
+{
+public:
+    void install(ProgramGpuOutput& output)
+    {
+        for (int deck = 0; deck < 2; ++deck) {
+            ProgramInputSlot* slot = &output.inputSlot(deck);
+            slot->setCallbackHookForTesting([self = shared_from_this(), slot] { self->onHandOver(slot); });
+            slots_.push_back(slot);
+        }
+    }
+    void uninstall()
+    {
+        for (ProgramInputSlot* slot : slots_)
+            slot->setCallbackHookForTesting({});
+        slots_.clear();
+    }
+    // Frames per app sink that played, the sinks in the order of their first preroll: one sink
+    // per clip, as every file plays in a graph of its own (graphs that only prerolled are left out).
+    std::vector<std::vector<HandedFrame>> clips()
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<std::vector<HandedFrame>> played;
+        std::copy_if(frames_.begin(), frames_.end(), std::back_inserter(played),
+                     [](const std::vector<HandedFrame>& frames) { return !frames.empty(); });
+        return played;
+    }
+
+private:
+    struct Entering
+    {
+        std::size_t sinkIndex = 0;
+        bool valid = false;
+        std::int64_t streamTimeNs = -1;
+        bool white = false;
+    };
+
+    static GstPadProbeReturn onBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+    {
+        auto* entering = static_cast<Entering*>(data);
+        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        entering->valid = false;
+        GstCaps* caps = gst_pad_get_current_caps(pad);
+        GstVideoInfo video;
+        const bool known = caps && gst_video_info_from_caps(&video, caps);
+        if (caps)
+            gst_caps_unref(caps);
+        GstVideoFrame frame;
+        if (!known || !GST_BUFFER_PTS_IS_VALID(buffer) || !gst_video_frame_map(&frame, &video, buffer, GST_MAP_READ))
+            return GST_PAD_PROBE_OK;
+        const auto* row = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0))
+            + std::size_t(GST_VIDEO_FRAME_HEIGHT(&frame) / 2) * GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+        const std::uint8_t* pixel = row + std::size_t(GST_VIDEO_FRAME_WIDTH(&frame) / 2) * 4;
+        entering->white = pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200;
+        gst_video_frame_unmap(&frame);
+        entering->streamTimeNs = std::int64_t(GST_BUFFER_PTS(buffer));
+        if (GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0)) {
+            const GstSegment* segment = nullptr;
+            gst_event_parse_segment(event, &segment);
+            const GstClockTime stream = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+            if (GST_CLOCK_TIME_IS_VALID(stream))
+                entering->streamTimeNs = std::int64_t(stream);
+            gst_event_unref(event);
+        }
+        entering->valid = true;
+        return GST_PAD_PROBE_OK;
+    }
+
+    void onHandOver(ProgramInputSlot* slot)
+    {
+        const std::int64_t now = steadyNs();
+        GstAppSink* sink = slot->sink();
+        if (!sink)
+            return;
+        static GQuark quark = g_quark_from_static_string("orvane-test-entering");
+        auto* entering = static_cast<Entering*>(g_object_get_qdata(G_OBJECT(sink), quark));
+        if (!entering) {
+            entering = new Entering;
+            {
+                std::lock_guard lock(mutex_);
+                entering->sinkIndex = frames_.size();
+                frames_.emplace_back();
+            }
+            g_object_set_qdata_full(G_OBJECT(sink), quark, entering, [](gpointer data) { delete static_cast<Entering*>(data); });
+            GstPad* pad = gst_element_get_static_pad(GST_ELEMENT(sink), "sink");
+            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &CompositorInputWatch::onBuffer, entering, nullptr);
+            gst_object_unref(pad);
+            return;
+        }
+        if (!entering->valid)
+            return;
+        entering->valid = false;
+        std::lock_guard lock(mutex_);
+        frames_[entering->sinkIndex].push_back(HandedFrame{now, entering->streamTimeNs, entering->white});
+    }
+
+    std::vector<ProgramInputSlot*> slots_;
+    std::mutex mutex_;
+    std::vector<std::vector<HandedFrame>> frames_;  // by sink, in the order of their first preroll
+};
+
+} // namespace
+
+class PlayoutRealtimeTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder_;
+    QStringList clips_;
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        plovis::test::ensureGStreamer();
+        QVERIFY(folder_.isValid());
+        for (int i = 0; i < 3; ++i) {
+            clips_ << folder_.filePath(QStringLiteral("flash-%1.mkv").arg(i + 1));
+            QVERIFY(makeFlashClip(clips_.last()));
+        }
+    }
+
+    void clipChainKeepsTheClockUnderLoad()
+    {
+        plovis::test::PrivatePulseServer server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        server.exportToEnvironment();
+
+        QWidget program;
+        program.setWindowFlags(Qt::FramelessWindowHint);
+        program.setGeometry(0, 0, 1920, 1080);
+        program.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&program));
+        PlaylistModel model;
+        ControllerOperations operations;
+        ProgramPanel panel(nullptr, &operations);
+        panel.setGeometry(1920, 0, 900, 900);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        ModelPlayoutSelection selection(&model);
+        UserInfoCenter info;
+        auto root = std::make_unique<QObject>();
+        auto wiring = std::make_unique<PlayoutWiring>(PlayoutWiring::Services{
+            &program, &panel, &selection, &model, &info, &operations, false, root.get(), {}});
+        QVERIFY(wiring->isBackendStarted());
+        DualDeckBackend& engine = wiring->controller()->playoutBackend().engine();
+        QTRY_VERIFY_WITH_TIMEOUT(engine.isProgramAudioOutputOpen(), kWait);
+        QVERIFY(engine.gpuOutput());
+        auto watch = std::make_shared<CompositorInputWatch>();
+        watch->install(*engine.gpuOutput());
+
+        QList<quint64> ids;
+        const PlaylistEndMode ends[] = {PlaylistEndMode::Next, PlaylistEndMode::Next, PlaylistEndMode::Stop};
+        for (int i = 0; i < 3; ++i) {
+            PlaylistItemRequest request;
+            request.filePath = clips_[i];
+            request.mediaType = PlaylistMediaType::Video;
+            request.settings.startMode = PlaylistStartMode::Play;
+            request.settings.endMode = ends[i];
+            ids << model.addItems({request});
+        }
+        QCOMPARE(ids.size(), 3);
+
+        plovis::test::LogCapture log;
+        TimedMonitorRecorder recorder(server);
+        QVERIFY2(recorder.start(QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA), &error),
+                 qPrintable(error));
+        selection.select(ids[0]);
+        QTRY_COMPARE_WITH_TIMEOUT(model.cueState(), PlaylistCueState::Ready, kWait);
+
+        CpuHog hog;
+        QVERIFY(hog.start(kLoopsPerCore * QThread::idealThreadCount()));
+        QTest::qWait(500);
+        operations.executeFrom("KEYBOARD", Action::TakeSelectedOnAir);
+        QCOMPARE(model.onAirItemId(), ids[0]);
+        const QString lastEnd = QStringLiteral("AUTO PROGRAM completion item=%1 ").arg(ids[2]);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(lastEnd), 60000);
+        hog.stop();
+        QTest::qWait(300);
+        recorder.stop();
+        watch->uninstall();
+
+        QVERIFY(log.contains(QStringLiteral("TAKE item=%1 previous=%2").arg(ids[1]).arg(ids[0])));
+        QVERIFY(log.contains(QStringLiteral("TAKE item=%1 previous=%2").arg(ids[2]).arg(ids[1])));
+
+        // The ON AIR output plays each sample its latency after the sample's clock time; the
+        // beeps are compared on the clock, where the pictures are due.
+        const qint64 audioLatencyMs = engine.outputTapInfo().audioLatencyMs;
+        QVERIFY(audioLatencyMs >= 0);
+        std::vector<std::int64_t> beeps = beepOnsets(recorder.samples(), recorder.firstSampleNs());
+        for (std::int64_t& beep : beeps)
+            beep -= audioLatencyMs * 1000000;
+        const auto clips = watch->clips();
+        QCOMPARE(int(beeps.size()), 3 * kFlashesPerClip);
+        QCOMPARE(int(clips.size()), 3);
+
+        double worstOffsetMs = 0.0, longestClipMs = 0.0;
+        QStringList report;
+        for (int clip = 0; clip < 3; ++clip) {
+            const std::int64_t start = beeps[std::size_t(clip * kFlashesPerClip)] - std::int64_t(kFirstFlashMs) * 1000000;
+            // Beeps stay one period apart inside a clip: the sound keeps real time.
+            for (int i = 1; i < kFlashesPerClip; ++i) {
+                const double step = double(beeps[std::size_t(clip * kFlashesPerClip + i)]
+                                           - beeps[std::size_t(clip * kFlashesPerClip + i - 1)]) / 1e6;
+                QVERIFY2(std::fabs(step - kFlashPeriodMs) < 20.0, qPrintable(QString::number(step)));
+            }
+            // The clip ends when the next one starts, the last one with its last frame.
+            const std::vector<HandedFrame>& frames = clips[std::size_t(clip)];
+            QVERIFY(!frames.empty());
+            const std::int64_t lastFrameEnd = frames.back().timeNs + 1000000000LL / kClipFps;
+            std::int64_t end = lastFrameEnd;
+            if (clip < 2)
+                end = std::max(end, beeps[std::size_t((clip + 1) * kFlashesPerClip)] - std::int64_t(kFirstFlashMs) * 1000000);
+            const double clipMs = double(end - start) / 1e6;
+            longestClipMs = std::max(longestClipMs, clipMs);
+
+            // Each flash's first frame handed over, less its distance from the flash's start.
+            int matched = 0;
+            double clipWorst = 0.0;
+            bool previousWhite = false;
+            for (const HandedFrame& frame : frames) {
+                const bool onset = frame.white && !previousWhite;
+                previousWhite = frame.white;
+                if (!onset || frame.streamTimeNs < 0)
+                    continue;
+                const int flash = int((frame.streamTimeNs / 1000000 - kFirstFlashMs + kFlashPeriodMs / 2) / kFlashPeriodMs);
+                if (flash < 0 || flash >= kFlashesPerClip)
+                    continue;
+                const std::int64_t nominal = (std::int64_t(kFirstFlashMs) + std::int64_t(flash) * kFlashPeriodMs) * 1000000;
+                const std::int64_t shown = frame.timeNs - (frame.streamTimeNs - nominal);
+                const double offsetMs = double(shown - beeps[std::size_t(clip * kFlashesPerClip + flash)]) / 1e6;
+                if (std::fabs(offsetMs) > std::fabs(clipWorst))
+                    clipWorst = offsetMs;
+                ++matched;
+            }
+            if (std::fabs(clipWorst) > std::fabs(worstOffsetMs))
+                worstOffsetMs = clipWorst;
+            report << QStringLiteral("clip %1: %2 ms, %3 frames, %4 flashes matched, worst picture-sound %5 ms")
+                          .arg(clip + 1)
+                          .arg(clipMs, 0, 'f', 0)
+                          .arg(frames.size())
+                          .arg(matched)
+                          .arg(clipWorst, 0, 'f', 1);
+            QVERIFY2(matched >= kFlashesPerClip / 2, qPrintable(report.join(QStringLiteral("; "))));
+        }
+        std::fprintf(stderr, "REALTIME audio latency %lld ms; %s\n", static_cast<long long>(audioLatencyMs),
+                     qPrintable(report.join(QStringLiteral("; "))));
+        QVERIFY2(longestClipMs <= 10200.0, qPrintable(report.join(QStringLiteral("; "))));
+        QVERIFY2(std::fabs(worstOffsetMs) <= 40.0, qPrintable(report.join(QStringLiteral("; "))));
+
+        QElapsedTimer clock;
+        clock.start();
+        bool confirmed = false;
+        while (!(confirmed = wiring->shutdownStep()) && clock.elapsed() < kWait)
+            QTest::qWait(25);
+        QVERIFY(confirmed);
+        root.reset();
+        wiring.reset();
+    }
+};
+
+PLOVIS_TEST_MAIN(PlayoutRealtimeTest)
+#include "tst_playoutrealtime.moc"
