@@ -260,7 +260,7 @@ plovis::AudioChannelWindow* MultiOutputIntegration::ensureAudioChannelWindow()
     };
     hooks.onAirMediaChannels = [this] {
         ProgramPlayoutController* p = playout();
-        return p ? p->playoutBackend().engine().onAirInputChannelCount() : 0;
+        return p ? p->onAirInputChannelCount() : 0;
     };
     hooks.applyRouting = [this](const plovis::AudioRoutingConfig& routing) {
         if (programPanel)

@@ -472,6 +472,8 @@ void actOnTake(QWidget* window)
     printLine(QStringLiteral("TAKE selected=%1")
                   .arg(list->currentItem() ? list->currentItem()->data(playlist_view::ItemIdRole).toULongLong() : 0));
     QTest::qWait(3000);  // the standby deck prepares the clip
+    if (!qEnvironmentVariable("ORVANE_SCREENSHOT_DIR").isEmpty())
+        saveWindow(window, QStringLiteral("take_standby_controller.png"));  // cued, nothing ON AIR yet
     QApplication::setActiveWindow(window);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Return);
@@ -544,6 +546,8 @@ void actOnEndModes(QWidget* window)
     const bool chain = qEnvironmentVariableIntValue("ORVANE_E2E_CHAIN") == 1;
     selectRow(list, 0);
     QTest::qWait(3000);  // the standby deck prepares the clip
+    if (!qEnvironmentVariable("ORVANE_SCREENSHOT_DIR").isEmpty())
+        saveWindow(window, QStringLiteral("take_standby_controller.png"));  // cued, nothing ON AIR yet
     QApplication::setActiveWindow(window);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Return);

@@ -121,6 +121,8 @@ public:
     void refreshProgramAudioOutput() { backend->engine().refreshProgramAudioOutput(); }
     bool isProgramAudioOutputOpen() const { return backend->engine().isProgramAudioOutputOpen(); }
     QString programAudioOutputStatusText() const { return backend->engine().programAudioOutputStatusText(); }
+    // Channels of the ON AIR clip's sound (0 without a clip ON AIR).
+    int onAirInputChannelCount() const { return backend->engine().onAirInputChannelCount(); }
 
     // The stall watchdog's answers for the sync link's heartbeat.
     bool isProgramStalled();
