@@ -12,6 +12,9 @@
 //                plays on the extra deck); prints "MULTIROW ..." lines and writes the window and
 //                the list to ORVANE_SCREENSHOT_DIR (when set), then closes
 //   signal       prints "READY" and waits for the caller's SIGTERM or SIGINT
+//   cue-restore  the operator selects the first clip (cued on the standby deck), then chooses
+//                File > Restore Previous Session with the start-up project as the previous
+//                session; prints "RESTORE ..." lines with the footer's message, then closes
 //   take-escape  as take, then Esc twice within a second with the focus where TAKE left it;
 //                prints "ESC ..." lines (the focus, the press-again notice), then closes
 //   take-signal  as take, then renames the playlist (an unsaved change) and prints "READY" with
@@ -36,6 +39,7 @@
 //                closes when the file ORVANE_DRIVER_RELEASE exists (at most 120 s later)
 #include "app/startup/startup.h"
 #include "controller/orderlyshutdown.h"
+#include "controller/projectsession.h"
 #include "playlistview/playlistitemmime.h"
 #include "playlistview/playlistitemroles.h"
 #include "playlistview/widgets/playlistlistwidget.h"
@@ -52,6 +56,8 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QDrag>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QApplication>
 #include <QLabel>
@@ -459,6 +465,43 @@ void answerCloseQuestions(const QString& tag)
     answer->start(200);
 }
 
+// The text the footer shows now, or empty.
+QString footerText(QWidget* window)
+{
+    QStringList texts;
+    if (auto* area = window->findChild<QWidget*>(QStringLiteral("footerMessageArea"))) {
+        for (QLabel* label : area->findChildren<QLabel*>()) {
+            if (label->isVisible() && !label->text().isEmpty())
+                texts << label->text();
+        }
+    }
+    return texts.join(QLatin1Char(' '));
+}
+
+// A clip cued on the standby deck, then File > Restore Previous Session over it: the project
+// opened at start-up serves as the previous session.
+void actOnCueRestore(QWidget* window)
+{
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    auto* restore = window->findChild<QAction*>(QStringLiteral("restorePreviousSessionAction"));
+    if (!list || list->count() < 1 || !restore) {
+        printLine(QStringLiteral("RESTORE missing"));
+        return;
+    }
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+    QTest::qWait(3000);  // the standby deck prepares the clip
+    const QString previous = previousSessionFilePath();
+    QDir().mkpath(QFileInfo(previous).absolutePath());
+    QFile::remove(previous);
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype at = arguments.indexOf(QStringLiteral("--open-project"));
+    const bool copied = at >= 0 && at + 1 < arguments.size() && QFile::copy(arguments.at(at + 1), previous);
+    printLine(QStringLiteral("RESTORE cued=%1 previous=%2").arg(list->currentRow()).arg(copied));
+    restore->trigger();
+    waitUntil([window] { return footerText(window).contains(QLatin1String("previous session")); }, 10000);
+    printLine(QStringLiteral("RESTORE footer=%1 count=%2").arg(footerText(window)).arg(list->count()));
+}
+
 void actOnTake(QWidget* window)
 {
     auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
@@ -650,6 +693,10 @@ void act(const QString& scenario, QWidget* window)
         window->windowHandle()->close();
     } else if (scenario == QLatin1String("signal")) {
         printLine(QStringLiteral("READY"));
+    } else if (scenario == QLatin1String("cue-restore")) {
+        actOnCueRestore(window);
+        answerCloseQuestions(QStringLiteral("RESTORE"));
+        window->windowHandle()->close();
     } else if (scenario == QLatin1String("take-escape")) {
         actOnTake(window);
         QWidget* focus = QApplication::focusWidget();

@@ -617,6 +617,20 @@ private slots:
         QVERIFY(QFileInfo(run.dataFolder + QStringLiteral("/previous-session.json")).isFile());
     }
 
+    // A clip cued on the standby deck no longer blocks replacing the playlist: the playout frees
+    // it first, and the previous session is restored.
+    void restoreOverACuedClipInTheRunningProgram()
+    {
+        const Run run = runDriver(QStringLiteral("cue-restore"), false);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(output.contains(QStringLiteral("RESTORE cued=0 previous=1")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("RESTORE footer=SUCCESS PLAYLIST Restored 1 playlist(s) and 2 clip(s) "
+                                                "from the previous session.")),
+                 run.output.constData());
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     // Esc is OFF AIR: the first press asks for a second one, the second within a second goes
     // OFF AIR, with the focus on the list where TAKE left it.
     void escapeTwiceTakesTheClipOffAir()
