@@ -6,6 +6,7 @@
 #include "app/applog.h"
 #include "app/backgroundioqueue.h"
 #include "app/widgets/dialogstylesheet.h"
+#include "media/mediathumbnailer.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistmodel.h"
 
@@ -96,7 +97,13 @@ void OrderlyShutdown::beginShutdown()
         services.controllerWindow->setEnabled(false);
     if (services.playlistModel)
         services.playlistModel->suspendMediaAvailabilityChecks();
-    // No thumbnailer, preview output, network video or switcher exists yet.
+    if (services.controllerWindow) {
+        for (MediaThumbnailer* thumbnailer : services.controllerWindow->findChildren<MediaThumbnailer*>()) {
+            shutdownThumbnailers.append(thumbnailer);
+            thumbnailer->shutdown();
+        }
+    }
+    // No preview output, network video or switcher exists yet.
     if (services.savePreviousSession)
         services.savePreviousSession();
 
@@ -119,6 +126,10 @@ bool OrderlyShutdown::workersIdle()
         return false;
     if (services.ioQueue && !services.ioQueue->isIdle())
         return false;
+    for (const QPointer<MediaThumbnailer>& thumbnailer : std::as_const(shutdownThumbnailers)) {
+        if (thumbnailer && !thumbnailer->isIdle())
+            return false;
+    }
     if (const std::function<bool()>& check = extraIdleCheck(); check && !check())
         return false;
     return true;

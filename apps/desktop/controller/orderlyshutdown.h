@@ -10,6 +10,7 @@
 //
 // Created and used by MainController::Impl on the GUI thread.
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -18,6 +19,7 @@
 
 class BackgroundIoQueue;
 class ControllerOperations;
+class MediaThumbnailer;
 class PlaylistModel;
 class QCloseEvent;
 class QWidget;
@@ -72,6 +74,8 @@ private:
     QTimer shutdownPollTimer;
     bool shutdownStarted = false;
     bool shutdownServicesStopped = false;
+    // Every thumbnailer told to shut down; the poll waits for each one that still exists.
+    QList<QPointer<MediaThumbnailer>> shutdownThumbnailers;
     bool playoutStopLogged = false;
     bool shutdownComplete = false;
     bool closePending = false;

@@ -154,8 +154,9 @@ void ProjectSession::setProjectAudioOnly(bool audioOnly)
         return;
     projectAudioOnly_ = audioOnly;
     qCInfo(lcController).noquote() << "PROJECT audioOnly=" + QString::fromLatin1(audioOnly ? "true" : "false");
-    // The ON AIR panel offers SINGLE (or AUDIO) from it; the other outputs that audio-only
-    // suppresses (network video, preview, extra outputs, switcher) are not part of this build.
+    // The ON AIR panel and the extra outputs follow it through the composition root; network
+    // video, the preview output and the switcher, which it also suppresses, are not part of
+    // this build.
     if (services.audioOnlyChanged)
         services.audioOnlyChanged(audioOnly);
     updateWindowTitle();
