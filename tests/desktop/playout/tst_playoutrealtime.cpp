@@ -8,7 +8,7 @@
 // that long after its clock time; the picture has no such delay). Run serially: it loads the
 // whole machine.
 
-#include "controller/playoutwiring.h"
+#include "realplayoutrig.h"
 
 #include "app/widgets/userinfocenter.h"
 #include "operations/controlleroperations.h"
@@ -441,25 +441,14 @@ private slots:
         QVERIFY2(server.start(&error), qPrintable(error));
         server.exportToEnvironment();
 
-        QWidget program;
-        program.setWindowFlags(Qt::FramelessWindowHint);
-        program.setGeometry(0, 0, 1920, 1080);
-        program.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&program));
-        PlaylistModel model;
-        ControllerOperations operations;
-        ProgramPanel panel(nullptr, &operations);
-        panel.setGeometry(1920, 0, 900, 900);
-        panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        ModelPlayoutSelection selection(&model);
-        UserInfoCenter info;
-        auto root = std::make_unique<QObject>();
-        auto wiring = std::make_unique<PlayoutWiring>(PlayoutWiring::Services{
-            &program, &panel, &selection, &model, &info, &operations, false, root.get(), {}});
-        QVERIFY(wiring->isBackendStarted());
-        DualDeckBackend& engine = wiring->controller()->playoutBackend().engine();
-        QTRY_VERIFY_WITH_TIMEOUT(engine.isProgramAudioOutputOpen(), kWait);
+        RealPlayoutRig rig;
+        rig.build(kWait);
+        if (QTest::currentTestFailed())
+            return;
+        PlaylistModel& model = rig.model;
+        ControllerOperations& operations = rig.operations;
+        ModelPlayoutSelection& selection = rig.selection;
+        DualDeckBackend& engine = rig.engine();
         QVERIFY(engine.gpuOutput());
         auto watch = std::make_shared<CompositorInputWatch>();
         watch->install(*engine.gpuOutput());
@@ -563,14 +552,7 @@ private slots:
         QVERIFY2(longestClipMs <= 10200.0, qPrintable(report.join(QStringLiteral("; "))));
         QVERIFY2(std::fabs(worstOffsetMs) <= 40.0, qPrintable(report.join(QStringLiteral("; "))));
 
-        QElapsedTimer clock;
-        clock.start();
-        bool confirmed = false;
-        while (!(confirmed = wiring->shutdownStep()) && clock.elapsed() < kWait)
-            QTest::qWait(25);
-        QVERIFY(confirmed);
-        root.reset();
-        wiring.reset();
+        rig.shutDown(kWait);
     }
 };
 

@@ -3,7 +3,7 @@
 // pass builds a fresh deck graph and retires the old one; the old graphs must be freed and the
 // process's resident memory must stay flat after the first passes.
 
-#include "controller/playoutwiring.h"
+#include "realplayoutrig.h"
 
 #include "app/widgets/userinfocenter.h"
 #include "operations/controlleroperations.h"
@@ -121,24 +121,14 @@ private slots:
         media.height = 720;
         QVERIFY2(plovis::test::generateMediaFile(clip, media, &error), qPrintable(error));
 
-        QWidget program;
-        program.setWindowFlags(Qt::FramelessWindowHint);
-        program.setGeometry(0, 0, 1920, 1080);
-        program.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&program));
-        PlaylistModel model;
-        ControllerOperations operations;
-        ProgramPanel panel(nullptr, &operations);
-        panel.setGeometry(1920, 0, 900, 900);
-        panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        ModelPlayoutSelection selection(&model);
-        UserInfoCenter info;
-        auto root = std::make_unique<QObject>();
-        auto wiring = std::make_unique<PlayoutWiring>(PlayoutWiring::Services{
-            &program, &panel, &selection, &model, &info, &operations, false, root.get(), {}});
-        QVERIFY(wiring->isBackendStarted());
-        DualDeckBackend& engine = wiring->controller()->playoutBackend().engine();
+        RealPlayoutRig rig;
+        rig.build(kWait);
+        if (QTest::currentTestFailed())
+            return;
+        PlaylistModel& model = rig.model;
+        ControllerOperations& operations = rig.operations;
+        ModelPlayoutSelection& selection = rig.selection;
+        DualDeckBackend& engine = rig.engine();
 
         PlaylistItemRequest request;
         request.filePath = clip;
@@ -216,14 +206,7 @@ private slots:
                  qPrintable(QStringLiteral("resident memory peaked %1 MiB above the first passes").arg(peak - baseline)));
 
         operations.executeFrom("KEYBOARD", Action::OffAir);
-        QElapsedTimer clock;
-        clock.start();
-        bool confirmed = false;
-        while (!(confirmed = wiring->shutdownStep()) && clock.elapsed() < kWait)
-            QTest::qWait(25);
-        QVERIFY(confirmed);
-        root.reset();
-        wiring.reset();
+        rig.shutDown(kWait);
     }
 };
 
