@@ -77,8 +77,9 @@ void BM_ImportQueueToClips(benchmark::State& state)
         const double cpuStart = threadCpuMs();
         for (const QString& file : files)
             queue.enqueue(file, 1);
+        // The queue's own 25 ms timer wakes the loop; nothing here spins.
         while (queue.hasPendingImports() || !queue.isIdle())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         guiMs += threadCpuMs() - cpuStart;
         ticks += double(wall.elapsed()) / 25.0;
         if (model.itemCount(1) != kFileCount)
