@@ -317,6 +317,10 @@ private slots:
         const QString sink = QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA);
         bool heard = false;
         QString why;
+        // A copy of the demo project: the close may save the added clips into it.
+        const QString saved = project;
+        QVERIFY(QFile::copy(project, dir + QStringLiteral("/Demo.orvane")));
+        project = dir + QStringLiteral("/Demo.orvane");
         const Run run = runDriver(
             QStringLiteral("addfiles"), true, 0,
             {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts, QStringLiteral("PULSE_SERVER=") + server.serverAddress(),
@@ -327,6 +331,7 @@ private slots:
                     heard = plovis::test::waitForTone(server, sink, toneDb, 30000, &why);
                 QFile(release).open(QIODevice::WriteOnly);
             });
+        project = saved;
         const QString output = QString::fromUtf8(run.output);
         QVERIFY2(run.exitCode == 0, run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("ADD menu=1")), run.output.constData());
