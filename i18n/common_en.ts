@@ -3,6 +3,10 @@
 <TS version="2.1" language="en_US">
 <context>
     <name></name>
+    <message id="common.add">
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
     <message id="common.cancel">
         <source>Cancel</source>
         <translation>Cancel</translation>

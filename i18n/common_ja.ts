@@ -3,6 +3,10 @@
 <TS version="2.1" language="ja_JP">
 <context>
     <name></name>
+    <message id="common.add">
+        <source>Add</source>
+        <translation>追加</translation>
+    </message>
     <message id="common.cancel">
         <source>Cancel</source>
         <translation>キャンセル</translation>

@@ -71,6 +71,10 @@
         <source>User Manual (PDF)</source>
         <translation>User Manual (PDF)</translation>
     </message>
+    <message id="playlist.conversion.playlist_action_unavailable">
+        <source>%1 is unavailable while media analysis is in progress.</source>
+        <translation>%1 is unavailable while media analysis is in progress.</translation>
+    </message>
     <message id="playlist.add_media.some_failed">
         <source>Some files could not be added.</source>
         <translation>Some files could not be added.</translation>

@@ -71,6 +71,10 @@
         <source>User Manual (PDF)</source>
         <translation>ユーザーマニュアル (PDF)</translation>
     </message>
+    <message id="playlist.conversion.playlist_action_unavailable">
+        <source>%1 is unavailable while media analysis is in progress.</source>
+        <translation>メディア解析中は %1 を使用できません。</translation>
+    </message>
     <message id="playlist.add_media.some_failed">
         <source>Some files could not be added.</source>
         <translation>一部のファイルを追加できませんでした。</translation>

@@ -8,6 +8,7 @@
 #include "controller/controllermenus.h"
 #include "controller/macrobindings.h"
 #include "controller/mastercliplimit.h"
+#include "controller/mediaintake.h"
 #include "controller/multioutputintegration.h"
 #include "controller/onairoptions.h"
 #include "controller/orderlyshutdown.h"
@@ -24,6 +25,7 @@
 #include "app/backgroundioqueue.h"
 #include "app/settingsstore.h"
 #include "app/widgets/userinfocenter.h"
+#include "media/mediaimportqueue.h"
 #include "operations/controlleroperations.h"
 #include "operations/widgets/controllershortcuts.h"
 #include "playlist/playlistmodel.h"
@@ -85,6 +87,7 @@ private:
     ControllerOperations* operations = nullptr;
     UserInfoCenter* userInfoCenter = nullptr;
     PlaylistModel* playlistModel = nullptr;
+    MediaImportQueue* mediaImportQueue = nullptr;
     QPointer<PlaylistPanel> playlistPanel;
     QPointer<ProgramPanel> programPanel;
     std::unique_ptr<PlayoutSelection> playoutSelection;
@@ -94,6 +97,7 @@ private:
     MacroBindings* macros = nullptr;
     MasterClipLimit* masterClipLimit = nullptr;
     std::unique_ptr<PlaylistControls> playlistControls;
+    std::unique_ptr<MediaIntake> mediaIntake;
     std::unique_ptr<MultiOutputIntegration> multiOutput;
     std::unique_ptr<ControllerShortcuts> shortcuts;
     std::unique_ptr<CloseRequestSignals> closeSignals;
@@ -109,6 +113,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     , operations(new ControllerOperations(this))
     , userInfoCenter(new UserInfoCenter(this))
     , playlistModel(new PlaylistModel(this))
+    , mediaImportQueue(new MediaImportQueue(playlistModel, probeMediaDuration, this))
     , playlistPanel(new PlaylistPanel(playlistModel, controllerWindow_, true, userInfoCenter, true, operations))
     , programPanel(new ProgramPanel(controllerWindow_, operations))
 {
@@ -175,6 +180,9 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         PlaylistControls::Services{operations, playlistModel, playlistPanel, userInfoCenter, playout->controller()});
     playlistControls->connectPlaylistControls();
     playout->connectPlaylistPanel(playlistPanel);
+    mediaIntake = std::make_unique<MediaIntake>(
+        MediaIntake::Services{operations, playlistModel, mediaImportQueue, userInfoCenter, controllerWindow, {}, {}});
+    mediaIntake->connectIntake();
 
     // Output modes from the stored multi-output configuration; the window itself comes up one
     // event-loop turn later.
@@ -183,7 +191,9 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         [this] { return playout ? playout->controller() : nullptr; }, [this] { return projects->projectPath(); },
         [this] { return projects->projectAudioOnly(); },
         [this](quint64 itemId) { return playlistControls && playlistControls->removePlaylistItem(itemId); },
-        userInfoCenter});
+        [this](const QString& path, int playlistNumber, bool interactive) -> quint64 {
+            return mediaIntake ? mediaIntake->addMediaItem(path, playlistNumber, interactive) : 0;
+        }});
     multiOutput->updateVideoOutputModeButtons();
     multiOutput->scheduleWindowCreation();
     // No settings dialog in this build: its multi-output and audio channels pages are the
@@ -235,7 +245,8 @@ void MainController::Impl::createConcerns()
         [this](quint64 itemId) {
             ProgramPlayoutController* controller = playout ? playout->controller() : nullptr;
             return !controller || controller->releaseClipForDeletion(itemId);
-        }});
+        },
+        [this] { return mediaImportQueue->hasPendingImports(); }});
     shutdown = std::make_unique<OrderlyShutdown>(OrderlyShutdown::Services{
         programWindow, controllerWindow, operations, playlistModel, ioQueue,
         [this] { return projects->confirmUnsavedProject(); }, [this] { projects->abandonPendingRestore(); },
@@ -252,7 +263,8 @@ void MainController::Impl::createConcerns()
         [this] {
             AudioOutputCoordinator* audio = playout ? playout->audioOutputs() : nullptr;
             return !audio || audio->isDeviceListIdle();
-        }});
+        },
+        [this] { mediaImportQueue->shutdown(); }, [this] { return mediaImportQueue->isIdle(); }});
     startupChoice = std::make_unique<StartupProjectChoice>(
         StartupProjectChoice::Services{controllerWindow, projects.get(), shutdownStarted});
 }
@@ -303,7 +315,8 @@ void MainController::Impl::bindOwnActions()
 MainController::Impl::~Impl()
 {
     startShutdownDeadline(kShutdownDeadlineMs);
-    // No macro runner or media import queue to stop in this build.
+    // No macro runner to stop in this build. Pending clips leave before the session is saved.
+    mediaImportQueue->cancelAll();
     projects->savePreviousSession();
     shortcuts.reset();
     shutdown->prepareTeardown();

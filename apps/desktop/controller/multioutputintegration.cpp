@@ -24,7 +24,6 @@
 #include "video/programgpuoutput.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -187,17 +186,7 @@ void MultiOutputIntegration::ensureMultiOutputWindow()
         updateVideoOutputModeButtons();
     };
     hooks.model = model;
-    // Adding media goes through the media import queue, which this build does not run: every
-    // assignment that needs a new clip is refused (0), and the operator is told; the window then
-    // keeps the assignment the clip had.
-    hooks.addMediaItem = [info = services.userInfoCenter](const QString& path, int, bool interactive) -> quint64 {
-        // The operator's own command; a migration of old files keeps them and logs instead.
-        if (info && interactive) {
-            info->showWarning(QStringLiteral("PLAYLIST"), LocalizedText("playlist.add_media.some_failed"),
-                              QDir::toNativeSeparators(path));
-        }
-        return 0;
-    };
+    hooks.addMediaItem = services.addMediaItem;
     hooks.removeItem = [this, model](quint64 itemId) {
         if (services.removeItem)
             services.removeItem(itemId);

@@ -46,7 +46,8 @@ public:
         std::function<bool()> projectAudioOnly;
         // The controller's own removal (with its ON AIR refusal); true when it removed the clip.
         std::function<bool(quint64 itemId)> removeItem;
-        UserInfoCenter* userInfoCenter = nullptr; // an assignment's file that cannot be added; may be null
+        // The controller's media intake: a cell's file becomes a clip of that playlist (0: none).
+        std::function<quint64(const QString& path, int playlistNumber, bool interactive)> addMediaItem;
     };
 
     explicit MultiOutputIntegration(Services services, QObject* parent = nullptr);

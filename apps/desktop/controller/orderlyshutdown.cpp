@@ -95,6 +95,8 @@ void OrderlyShutdown::beginShutdown()
         services.operations->setEnabled(false);
     if (services.controllerWindow)
         services.controllerWindow->setEnabled(false);
+    if (services.shutdownImports)
+        services.shutdownImports();
     if (services.playlistModel)
         services.playlistModel->suspendMediaAvailabilityChecks();
     if (services.controllerWindow) {
@@ -121,6 +123,8 @@ bool OrderlyShutdown::workersIdle()
         qCInfo(lcController, "SHUTDOWN playout stopped");
     }
     if (services.isAudioDeviceListIdle && !services.isAudioDeviceListIdle())
+        return false;
+    if (services.isImportQueueIdle && !services.isImportQueueIdle())
         return false;
     if (services.playlistModel && !services.playlistModel->isMediaAvailabilityIdle())
         return false;

@@ -46,6 +46,10 @@ public:
         // its device list run must have ended before the poll may finish.
         std::function<void()> shutdownAudioOutputs;
         std::function<bool()> isAudioDeviceListIdle;
+        // The media import queue: refuses and cancels everything when the shutdown begins; its
+        // probe thread must have returned before the poll may finish.
+        std::function<void()> shutdownImports;
+        std::function<bool()> isImportQueueIdle;
     };
 
     explicit OrderlyShutdown(Services services);

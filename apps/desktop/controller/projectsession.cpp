@@ -478,8 +478,14 @@ void ProjectSession::savePreviousSession()
 void ProjectSession::restorePreviousSession()
 {
     // No macro runner or sync runtime in this build that could refuse it.
-    if (mediaImportsPending())
+    if (mediaImportsPending()) {
+        if (services.userInfoCenter) {
+            services.userInfoCenter->showWarning(
+                kPlaylistSource, LocalizedText("playlist.conversion.playlist_action_unavailable")
+                                     .arg(qtTrId("menu.file.restore_previous_session")));
+        }
         return;
+    }
     const QString path = previousSessionFilePath();
     if (path.isEmpty()) {
         if (services.userInfoCenter) {

@@ -67,6 +67,8 @@ public:
         // Frees the cued clip before its playlist is replaced; false when the playout keeps it
         // (it reports why). Empty: nothing holds a cued clip.
         std::function<bool(quint64 itemId)> releaseCuedClip;
+        // Clips still under media analysis: no restore, save or new project meanwhile.
+        std::function<bool()> mediaImportsPending;
     };
 
     explicit ProjectSession(Services services);
@@ -113,7 +115,7 @@ public:
 
 private:
     void contentChanged();
-    bool mediaImportsPending() const { return false; } // no media import queue in this build
+    bool mediaImportsPending() const { return services.mediaImportsPending && services.mediaImportsPending(); }
     bool isShuttingDown() const { return services.shutdownStarted && services.shutdownStarted(); }
     void releaseStartupHold() { startupRestoreSequence = 0; }
     QWidget* dialogParent() const { return services.controllerWindow.data(); }

@@ -17,7 +17,6 @@
 #include <functional>
 #include <optional>
 
-class QFile;
 class QObject;
 
 namespace plovis {
@@ -35,20 +34,13 @@ struct SourceTimecodeInfo
 
 } // namespace plovis
 
+#include "media/quicktimeboxes.h"
+
 // Time display modes of the EDIT and ON AIR decks.
 enum DeckTimeMode : int {
     DeckTimeRemaining = 0,
     DeckTimeElapsed = 1,
     DeckTimeSourceTimecode = 2,
-};
-
-struct QuickTimeBox
-{
-    char type[4] = {};
-    qint64 payloadOffset = 0; // in the parsed buffer
-    qint64 payloadSize = 0;
-
-    bool is(const char (&name)[5]) const;
 };
 
 struct TimecodeDisplayValue
@@ -60,17 +52,6 @@ struct TimecodeDisplayValue
 
 plovis::SourceTimecodeInfo initSourceTimecodeInfo();
 
-// The payload of the first top-level "moov" box (at most 256 MiB), or empty.
-QByteArray readMoovPayload(QFile& file);
-// Calls visit for the boxes of buffer[begin, end) in order, up to the first malformed one or
-// until visit returns false; nothing is kept.
-void forEachQuickTimeBox(const QByteArray& buffer, qint64 begin, qint64 end,
-                         const std::function<bool(const QuickTimeBox&)>& visit);
-// The boxes of buffer[begin, end) in order, up to the first malformed one.
-QList<QuickTimeBox> parseQuickTimeBoxes(const QByteArray& buffer, qint64 begin, qint64 end);
-std::optional<QuickTimeBox> findChildBox(const QByteArray& buffer, const QuickTimeBox& parent, const char (&type)[5]);
-// Blocking; defaults on any problem.
-plovis::SourceTimecodeInfo readQuickTimeTimecode(const QString& path);
 // Blocking (up to the 5 s discoverer time-out); only once GStreamer is initialised.
 void probeDiscovererFrameRate(const QString& path, plovis::SourceTimecodeInfo& info);
 // Cache, else reader and fallback, then cache insert. Blocking: never on the GUI thread.
@@ -87,12 +68,19 @@ using SourceTimecodeCallback = std::function<void(const plovis::SourceTimecodeIn
 // before returning; otherwise the file is read on the global thread pool and the callback runs
 // later on the GUI thread, and never once the context object is gone.
 void requestSourceTimecode(const QString& path, QObject* context, SourceTimecodeCallback callback);
+// Waits until no lookup runs or waits (its answer is posted by then); false on time-out.
+bool waitForSourceTimecodeLookups(int timeoutMs);
 
 // "HH:MM:SS:FF" (";" before the frames for drop-frame 30 and 60 fps), hours wrapped at 24;
 // formatCentisecondTime without a usable rate.
 QString formatSmpteTimecode(qint64 ms, const plovis::SourceTimecodeInfo& info, bool includeStart);
 // "%1:%2:%3.%4" of hours (not wrapped), minutes, seconds and centiseconds; negatives as 0.
 QString formatCentisecondTime(qint64 ms);
+
+// The position frames away from ms at fpsNum/fpsDen: the first millisecond at or after the
+// target frame's start, never below 0 (33 ms a frame without a usable rate). Wide arithmetic,
+// clamped to 0..INT64_MAX.
+qint64 stepPositionByFrames(qint64 ms, int frames, qint32 fpsNum, qint32 fpsDen);
 
 // 0 -> 1 -> 2 -> 0; any other value -> 0.
 int nextTimecodeDisplayMode(int mode);

@@ -37,7 +37,21 @@
 //                server: once the footer shows the ON AIR audio message it prints "AUDIOSERVER
 //                unavailable ..." and writes the controller window to ORVANE_SCREENSHOT_DIR; it
 //                closes when the file ORVANE_DRIVER_RELEASE exists (at most 120 s later)
+//   multirow-assign  as multirow up to the OUT columns; then, in the OUT 2 column of the
+//                multi-output window, the second row (OUT 2: the logo) gets the picture ORVANE_ASSIGN_FILE through
+//                "Assign File...": the still-image question is cancelled once (the old assignment
+//                stays), then answered with its 5 s; TAKE of that row plays the picture on OUT 2.
+//                Prints "ASSIGN ..." lines and writes the OUT 2 picture and the controller window
+//                to ORVANE_SCREENSHOT_DIR, then closes, answering the questions
+//   addfiles     the operator chooses File > Add File with real pointer input (XTest), goes to
+//                the folder ORVANE_ADD_FOLDER in the file dialog and types the names in
+//                ORVANE_ADD_NAMES (separated by "|"); answers the still-image question with 5 s
+//                and remember; waits for the clips and the footer's failure warning, prints
+//                "ADD ..." lines, writes the controller window to ORVANE_SCREENSHOT_DIR, takes the
+//                first name ON AIR and prints "ADD on-air"; quits with Ctrl+Q when the file
+//                ORVANE_DRIVER_RELEASE exists (at most 120 s later), answering the questions
 #include "app/startup/startup.h"
+#include "app/widgets/userinfobar.h"
 #include "controller/orderlyshutdown.h"
 #include "controller/projectsession.h"
 #include "playlistview/playlistitemmime.h"
@@ -51,11 +65,13 @@
 #include "controller/shutdowndeadline.h"
 #include "platform/process/process.h"
 #include "support/xtestinput.h"
+#include "desktop/widgetsupport/modalscript.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QDrag>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,9 +83,12 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QAbstractButton>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QMimeData>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QScreen>
 #include <QTest>
@@ -79,6 +98,7 @@
 #include <memory>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -344,6 +364,21 @@ QCheckBox* checkBoxNamed(QWidget* parent, const QString& text)
     return nullptr;
 }
 
+// Return (TAKE) on the selected row until onAir holds: a TAKE before the standby deck is ready
+// is refused.
+bool takeUntil(QWidget* window, QListWidget* list, const std::function<bool()>& onAir)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QTest::qWait(1500);
+        QApplication::setActiveWindow(window);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        if (waitUntil(onAir, 5000))
+            return true;
+    }
+    return false;
+}
+
 void actOnMultiRow(QWidget* window)
 {
     auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
@@ -424,15 +459,7 @@ void actOnMultiRow(QWidget* window)
             if (deck->state() == plovis::AuxOutputDeck::State::Playing && played->isEmpty())
                 *played = QFileInfo(deck->sourcePath()).fileName();
         });
-        // Return until Clip2 is ON AIR: a TAKE before the standby deck is ready is refused.
-        bool onAir = false;
-        for (int attempt = 0; attempt < 3 && !onAir; ++attempt) {
-            QTest::qWait(1500);
-            QApplication::setActiveWindow(window);
-            list->setFocus();
-            QTest::keyClick(list, Qt::Key_Return);
-            onAir = waitUntil([&] { return file->text().startsWith(QLatin1String("Clip2.")); }, 5000);
-        }
+        const bool onAir = takeUntil(window, list, [&] { return file->text().startsWith(QLatin1String("Clip2.")); });
         printLine(QStringLiteral("MULTIROW take onair=%1").arg(onAir));
         waitUntil([&] { return !played->isEmpty(); }, 10000);
         printLine(QStringLiteral("MULTIROW take out2-played=%1").arg(*played));
@@ -440,6 +467,112 @@ void actOnMultiRow(QWidget* window)
         const QImage frame = deck->grabOutputDeckFrame();
         printLine(QStringLiteral("MULTIROW take out2-frame=%1x%2").arg(frame.width()).arg(frame.height()));
         saveWindow(window, QStringLiteral("multirow_onair.png"));
+    }
+}
+
+void actOnMultiAssign(QWidget* window)
+{
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    QAction* settings = window->findChild<QAction*>(QStringLiteral("settingsAction"));
+    waitUntil([&] { return window->findChild<QWidget*>(QStringLiteral("multiOutputWindow")) != nullptr; }, 5000);
+    auto* output = window->findChild<plovis::MultiOutputWindow*>(QStringLiteral("multiOutputWindow"));
+    const QString picture = qEnvironmentVariable("ORVANE_ASSIGN_FILE");
+    if (!list || !settings || !output || picture.isEmpty()) {
+        printLine(QStringLiteral("ASSIGN missing"));
+        return;
+    }
+    settings->trigger();
+    waitUntil([&] { return output->isVisible(); }, 3000);
+    QTest::qWait(300);
+    auto* mode = output->findChild<QCheckBox*>(QStringLiteral("multiOutputMode"));
+    QWidget* column = output->findChild<QWidget*>(QStringLiteral("multiOutputColumn2"));
+    QCheckBox* use = column ? checkBoxNamed(column, QStringLiteral("Use")) : nullptr;
+    auto* rows = output->findChild<QTableWidget*>(QStringLiteral("multiOutputRows2"));
+    QPushButton* assign = nullptr;
+    for (QPushButton* button : column ? column->findChildren<QPushButton*>() : QList<QPushButton*>()) {
+        if (button->text() == QLatin1String("Assign File..."))
+            assign = button;
+    }
+    if (!mode || !use || !rows || !assign) {
+        printLine(QStringLiteral("ASSIGN controls missing"));
+        return;
+    }
+    for (QComboBox* combo : column->findChildren<QComboBox*>()) {
+        if (const int none = combo->findData(QStringLiteral("*none*")); none >= 0)
+            combo->setCurrentIndex(none);
+    }
+    QTest::mouseClick(mode, Qt::LeftButton, Qt::NoModifier, QPoint(8, mode->height() / 2));
+    QTest::mouseClick(use, Qt::LeftButton, Qt::NoModifier, QPoint(8, use->height() / 2));
+    QTest::qWait(500);
+    const quint64 mainItem = list->count() > 1 ? list->item(1)->data(playlist_view::ItemIdRole).toULongLong() : 0;
+    const auto assigned = [&] {
+        const quint64 aux = output->assignedItem(0, mainItem);
+        return QStringLiteral("%1").arg(aux);
+    };
+    printLine(QStringLiteral("ASSIGN multi=%1 rows=%2 main=%3 before=%4").arg(mode->isChecked()).arg(rows->rowCount()).arg(mainItem).arg(assigned()));
+    const QString before = assigned();
+
+    // Cancelled at the still-image question: the row keeps what it had. The dialogs run nested
+    // event loops inside the click, so the script answers them from its timer.
+    const auto answerFileDialog = [picture](QWidget* modal) {
+        auto* nameEdit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!nameEdit) {
+            static_cast<QDialog*>(modal)->reject();
+            return;
+        }
+        nameEdit->setFocus();
+        nameEdit->clear();
+        QTest::keyClicks(nameEdit, picture);
+        QTest::qWait(300);
+        QTest::keyClick(nameEdit, Qt::Key_Return);
+    };
+    auto asked = std::make_shared<int>(0);
+    plovis::test::ModalScript script;
+    script.expectType<QFileDialog>(answerFileDialog);
+    script.expectNamed(QStringLiteral("imageAddDialog"), [asked](QWidget* modal) {
+        ++*asked;
+        static_cast<QDialog*>(modal)->reject();
+    });
+    rows->setCurrentCell(1, 0);
+    QTest::mouseClick(assign, Qt::LeftButton);
+    waitUntil([&] { return script.done(); }, 20000);
+    QTest::qWait(500);
+    printLine(QStringLiteral("ASSIGN typed=%1 asked=%2").arg(script.done()).arg(*asked));
+    printLine(QStringLiteral("ASSIGN cancel kept=%1").arg(assigned() == before));
+
+    // Answered with the default 5 s.
+    plovis::test::ModalScript second;
+    second.expectType<QFileDialog>(answerFileDialog);
+    second.expectNamed(QStringLiteral("imageAddDialog"), [](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); });
+    rows->setCurrentCell(1, 0);
+    QTest::mouseClick(assign, Qt::LeftButton);
+    waitUntil([&] { return second.done(); }, 20000);
+    const bool changed = waitUntil([&] { return assigned() != before && assigned() != QLatin1String("0"); }, 10000);
+    // The cell shows the clip's length once its analysis has completed.
+    QTest::qWait(1500);
+    printLine(QStringLiteral("ASSIGN added=%1 cell=%2").arg(changed).arg(rows->item(1, 2) ? rows->item(1, 2)->text() : QString()));
+    output->hide();
+
+    // TAKE of that row: the picture plays on OUT 2.
+    plovis::AuxOutputDeck* deck = output->outputDeck(0);
+    auto played = std::make_shared<QString>();
+    QObject::connect(deck, &plovis::AuxOutputDeck::stateChanged, deck, [deck, played] {
+        if (deck->state() == plovis::AuxOutputDeck::State::Playing && played->isEmpty())
+            *played = QFileInfo(deck->sourcePath()).fileName();
+    });
+    auto* file = window->findChild<QLabel*>(QStringLiteral("onAirFileLabel"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1)).center());
+    const bool onAir =
+        takeUntil(window, list, [&] { return file && !file->text().isEmpty() && file->text() != QLatin1String("-"); });
+    waitUntil([&] { return !played->isEmpty(); }, 10000);
+    QTest::qWait(500);
+    const QImage frame = deck->grabOutputDeckFrame();
+    printLine(QStringLiteral("ASSIGN take onair=%1 out2-played=%2 out2-frame=%3x%4")
+                  .arg(onAir).arg(*played).arg(frame.width()).arg(frame.height()));
+    const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        frame.save(dir + QStringLiteral("/multiassign_out2.png"));
+        saveWindow(window, QStringLiteral("multiassign_controller.png"));
     }
 }
 
@@ -554,6 +687,131 @@ void actOnAudioServer(QWidget* window)
     printLine(QStringLiteral("AUDIOSERVER released"));
 }
 
+void savePictures(QWidget* window, QWidget* program, const QString& stem);
+
+// The rows of the playlist list as "name|duration|analysing" lines.
+QStringList playlistRows(QListWidget* list)
+{
+    QStringList rows;
+    for (int row = 0; row < list->count(); ++row) {
+        const QListWidgetItem* item = list->item(row);
+        rows << QStringLiteral("%1|%2|%3")
+                    .arg(item->data(playlist_view::DisplayNameRole).toString(),
+                         item->data(playlist_view::DurationTextRole).toString())
+                    .arg(item->data(playlist_view::AnalyzingRole).toBool());
+    }
+    return rows;
+}
+
+// The File menu's "Add File" entry through the pointer, as the operator would choose it.
+bool chooseAddFile(QWidget* window, plovis::test::XTestInput& pointer)
+{
+    auto* bar = window->findChild<QMenuBar*>();
+    QAction* fileMenu = bar && !bar->actions().isEmpty() ? bar->actions().first() : nullptr;
+    if (!fileMenu || !fileMenu->menu())
+        return false;
+    if (!pointer.click(bar->mapToGlobal(bar->actionGeometry(fileMenu).center())))
+        return false;
+    QMenu* menu = fileMenu->menu();
+    if (!waitUntil([menu] { return menu->isVisible(); }, 5000))
+        return false;
+    for (QAction* entry : menu->actions()) {
+        if (entry->text().section(QLatin1Char('\t'), 0, 0).startsWith(QLatin1String("Add File")))
+            return pointer.click(menu->mapToGlobal(menu->actionGeometry(entry).center()));
+    }
+    return false;
+}
+
+void actOnAddFiles(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    const int before = list ? list->count() : 0;
+    const QString folder = qEnvironmentVariable("ORVANE_ADD_FOLDER");
+    const QStringList names = qEnvironmentVariable("ORVANE_ADD_NAMES").split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    if (!pointer.available() || !list || names.isEmpty()) {
+        printLine(QStringLiteral("ADD missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    // The dialogs run nested event loops inside the pointer's click: they are answered from
+    // the script's timer, step by step as each one comes up.
+    plovis::test::ModalScript script;
+    script.expectType<QFileDialog>([folder, names](QWidget* modal) {
+        auto* dialog = static_cast<QFileDialog*>(modal);
+        auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        printLine(QStringLiteral("ADD dialog=%1 title=%2").arg(nameEdit != nullptr).arg(dialog->windowTitle()));
+        if (!nameEdit) {
+            dialog->reject();
+            return;
+        }
+        // The folder first (Return goes there), then the names, quoted as the dialog lists them.
+        nameEdit->setFocus();
+        QTest::keyClicks(nameEdit, folder);
+        QTest::keyClick(nameEdit, Qt::Key_Return);
+        waitUntil([&] { return QDir(dialog->directory()) == QDir(folder); }, 5000);
+        QStringList quoted;
+        for (const QString& name : names)
+            quoted << QLatin1Char('"') + name + QLatin1Char('"');
+        nameEdit->clear();
+        QTest::keyClicks(nameEdit, quoted.join(QLatin1Char(' ')));
+        QTest::qWait(300);
+        QTest::keyClick(nameEdit, Qt::Key_Return);
+    });
+    script.expectNamed(QStringLiteral("imageAddDialog"), [](QWidget* still) {
+        auto* duration = still->findChild<QDoubleSpinBox*>(QStringLiteral("imageDisplayDuration"));
+        auto* remember = still->findChild<QCheckBox*>(QStringLiteral("imageRememberForSession"));
+        printLine(QStringLiteral("ADD still asked title=%1 duration=%2").arg(still->windowTitle(), duration->text()));
+        QTest::mouseClick(remember, Qt::LeftButton);
+        if (!qEnvironmentVariable("ORVANE_SCREENSHOT_DIR").isEmpty())
+            saveWindow(still, QStringLiteral("addfiles_still_question.png"));
+        QTest::keyClick(still, Qt::Key_Return);
+    });
+    QApplication::setActiveWindow(window);
+    printLine(QStringLiteral("ADD menu=%1").arg(chooseAddFile(window, pointer)));
+    waitUntil([&] { return script.done(); }, 30000);
+    printLine(QStringLiteral("ADD dialogs answered=%1").arg(script.done()));
+
+    const QString warning = QStringLiteral("Some files could not be added.");
+    const bool warned = waitUntil([&] { return footerText(window).contains(warning); }, 60000);
+    const bool settled = waitUntil([&] {
+        const QStringList rows = playlistRows(list);
+        return std::none_of(rows.cbegin(), rows.cend(), [](const QString& row) { return row.endsWith(QLatin1String("|1")); });
+    }, 60000);
+    printLine(QStringLiteral("ADD warned=%1 settled=%2 added=%3").arg(warned).arg(settled).arg(list->count() - before));
+    printLine(QStringLiteral("ADD footer=%1").arg(footerText(window).simplified()));
+    // The detail lines sit under the headline (the bar's tooltip and accessible description).
+    for (UserInfoBar* bar : window->findChildren<UserInfoBar*>()) {
+        if (bar->isVisible() && !bar->accessibleDescription().isEmpty())
+            printLine(QStringLiteral("ADD detail=%1").arg(bar->accessibleDescription().replace(QLatin1Char('\n'), QLatin1Char('|'))));
+    }
+    for (const QString& row : playlistRows(list))
+        printLine(QStringLiteral("ADD row %1").arg(row));
+    if (!qEnvironmentVariable("ORVANE_SCREENSHOT_DIR").isEmpty())
+        saveWindow(window, QStringLiteral("addfiles_added_controller.png"));
+
+    // TAKE of the first file added.
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->data(playlist_view::DisplayNameRole).toString() != names.first())
+            continue;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
+        QTest::qWait(3000); // the standby deck prepares the clip
+        QApplication::setActiveWindow(window);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        // An added clip starts paused: PLAY on the ON AIR panel.
+        QTest::qWait(1000);
+        if (auto* play = window->findChild<QPushButton*>(QStringLiteral("programPlayButton")))
+            QTest::mouseClick(play, Qt::LeftButton);
+        QTest::qWait(1500);
+        if (QWidget* program = topLevel(QStringLiteral("programVideoWindow")))
+            savePictures(window, program, QStringLiteral("addfiles"));
+        printLine(QStringLiteral("ADD on-air"));
+        break;
+    }
+    const QString release = qEnvironmentVariable("ORVANE_DRIVER_RELEASE");
+    waitUntil([&] { return !release.isEmpty() && QFileInfo::exists(release); }, 120000);
+}
+
 // The program window as the display server shows it, and the controller window.
 void savePictures(QWidget* window, QWidget* program, const QString& stem)
 {
@@ -646,8 +904,29 @@ void actOnEndModes(QWidget* window)
     printLine(QStringLiteral("E2E ftb active=%1").arg(panel->isFtbActive()));
 }
 
+// Scenarios that act, then close the window answering its questions under their tag.
+struct ClosingScenario
+{
+    const char* name;
+    void (*act)(QWidget*);
+    const char* tag;
+};
+const ClosingScenario kClosingScenarios[] = {
+    {"multirow", actOnMultiRow, "MULTIROW"}, {"take", actOnTake, "TAKE"},
+    {"audioserver", actOnAudioServer, "AUDIOSERVER"}, {"endmodes", actOnEndModes, "E2E"},
+    {"multirow-assign", actOnMultiAssign, "ASSIGN"},
+};
+
 void act(const QString& scenario, QWidget* window)
 {
+    for (const ClosingScenario& closing : kClosingScenarios) {
+        if (scenario == QLatin1String(closing.name)) {
+            closing.act(window);
+            answerCloseQuestions(QString::fromLatin1(closing.tag));
+            window->windowHandle()->close();
+            return;
+        }
+    }
     if (scenario == QLatin1String("inspect")) {
         inspect(window);
         window->windowHandle()->close();
@@ -675,22 +954,11 @@ void act(const QString& scenario, QWidget* window)
         });
         answer->start(200);
         window->windowHandle()->close();
-    } else if (scenario == QLatin1String("multirow")) {
-        actOnMultiRow(window);
-        answerCloseQuestions(QStringLiteral("MULTIROW"));
-        window->windowHandle()->close();
-    } else if (scenario == QLatin1String("take")) {
-        actOnTake(window);
-        answerCloseQuestions(QStringLiteral("TAKE"));
-        window->windowHandle()->close();
-    } else if (scenario == QLatin1String("audioserver")) {
-        actOnAudioServer(window);
-        answerCloseQuestions(QStringLiteral("AUDIOSERVER"));
-        window->windowHandle()->close();
-    } else if (scenario == QLatin1String("endmodes")) {
-        actOnEndModes(window);
-        answerCloseQuestions(QStringLiteral("E2E"));
-        window->windowHandle()->close();
+    } else if (scenario == QLatin1String("addfiles")) {
+        actOnAddFiles(window);
+        answerCloseQuestions(QStringLiteral("ADD"));
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (scenario == QLatin1String("signal")) {
         printLine(QStringLiteral("READY"));
     } else if (scenario == QLatin1String("cue-restore")) {

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <functional>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -283,6 +284,73 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
+    // The operator adds files in the real program under Xvfb: File > Add File by pointer, a
+    // generated MP4, WAV and PNG and a FIFO typed into the file dialog; the still-image question
+    // is answered with 5 s and remember. The three become clips with their lengths, the FIFO is
+    // named under the footer's warning, and TAKE of the MP4 plays its tone on the sound server.
+    void addFilesInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        plovis::test::PrivatePulseServer server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString dir = folder.filePath(QStringLiteral("addfiles"));
+        QVERIFY(QDir().mkpath(dir));
+        plovis::test::MediaSpec clip;
+        clip.durationMs = 30000;
+        QVERIFY2(plovis::test::generateMediaFile(dir + QStringLiteral("/Tone.mp4"), clip, &error), qPrintable(error));
+        plovis::test::MediaSpec sound;
+        sound.kind = plovis::test::MediaSpec::Kind::AudioOnly;
+        sound.durationMs = 2500;
+        QVERIFY2(plovis::test::generateMediaFile(dir + QStringLiteral("/Voice.wav"), sound, &error), qPrintable(error));
+        plovis::test::MediaSpec still;
+        still.kind = plovis::test::MediaSpec::Kind::StillImage;
+        QVERIFY2(plovis::test::generateMediaFile(dir + QStringLiteral("/Card.png"), still, &error), qPrintable(error));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir + QStringLiteral("/Pipe.mp4")).constData(), 0600), 0);
+        const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+        QDir().mkpath(artifacts);
+        QFile::remove(artifacts + QStringLiteral("/addfiles_added_controller.png"));
+        const QString release = dir + QStringLiteral("/release");
+
+        const double toneDb = 20.0 * std::log10(0.25 / std::sqrt(2.0));
+        const QString sink = QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA);
+        bool heard = false;
+        QString why;
+        // A copy of the demo project: the close may save the added clips into it.
+        const QString saved = project;
+        QVERIFY(QFile::copy(project, dir + QStringLiteral("/Demo.orvane")));
+        project = dir + QStringLiteral("/Demo.orvane");
+        const Run run = runDriver(
+            QStringLiteral("addfiles"), true, 0,
+            {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts, QStringLiteral("PULSE_SERVER=") + server.serverAddress(),
+             QStringLiteral("ORVANE_DRIVER_RELEASE=") + release, QStringLiteral("ORVANE_ADD_FOLDER=") + dir,
+             QStringLiteral("ORVANE_ADD_NAMES=Tone.mp4|Voice.wav|Card.png|Pipe.mp4")},
+            [&](QProcess& process, Run& output) {
+                if (waitForOutput(process, output, QStringLiteral("ADD on-air"), 150000))
+                    heard = plovis::test::waitForTone(server, sink, toneDb, 30000, &why);
+                QFile(release).open(QIODevice::WriteOnly);
+            });
+        project = saved;
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("ADD menu=1")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("ADD dialog=1 title=Add Files to Playlist")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("ADD still asked title=Add Image duration=5.0 s")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("ADD warned=1 settled=1 added=3")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("ADD row Tone.mp4|")) && output.contains(QStringLiteral("ADD row Voice.wav|"))
+                     && output.contains(QStringLiteral("ADD row Card.png|")),
+                 run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("ADD detail=Pipe.mp4: The media file does not exist.")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("ADD on-air")), run.output.constData());
+        QVERIFY2(heard, qPrintable(why));
+        QVERIFY(QFileInfo::exists(artifacts + QStringLiteral("/addfiles_added_controller.png")));
+        const QStringList lines = messages(run.records);
+        QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^OP request .*action=AddFilesDialog.*source=Menu"))).isEmpty(),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     // A project of three clips with the End Modes Next, Repeat x2 (then Next) and Stop, and a
     // logo for the DSK; every clip starts playing when it is taken.
     QString makeEndModesProject()
@@ -511,6 +579,37 @@ private slots:
                                 + messages(run.records).filter(QRegularExpression(QStringLiteral("AUX|MULTI|TAKE|CUE"))).join(QLatin1Char('\n'))));
         for (const QString& picture : pictures)
             QVERIFY2(QImage(artifacts + QLatin1Char('/') + picture).width() > 300, qPrintable(picture));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    // The multi-output window's file cell in the real program under Xvfb: a PNG chosen for the
+    // second row's OUT 2 asks for its display duration; Cancel keeps the logo there, Add makes it
+    // a 5 s still of the OUT 2 playlist, and TAKE of the row plays it on the extra deck.
+    void assigningAPictureToAnOutCellInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString artifacts = artifactsFolder();
+        QFile::remove(artifacts + QStringLiteral("/multiassign_out2.png"));
+        const QString saved = project;
+        project = makeMultiRowProject();
+        QVERIFY(!project.isEmpty());
+        const QString picture = QFileInfo(project).absolutePath() + QStringLiteral("/Card.png");
+        plovis::test::MediaSpec still;
+        still.kind = plovis::test::MediaSpec::Kind::StillImage;
+        QString error;
+        QVERIFY2(plovis::test::generateMediaFile(picture, still, &error), qPrintable(error));
+        const Run run = runDriver(QStringLiteral("multirow-assign"), true, 0,
+                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                   QStringLiteral("ORVANE_ASSIGN_FILE=") + picture});
+        project = saved;
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        for (const char* line : {"ASSIGN multi=1", "ASSIGN typed=1 asked=1", "ASSIGN cancel kept=1", "ASSIGN added=1",
+                                 "ASSIGN take onair=1 out2-played=Card.png out2-frame="})
+            QVERIFY2(output.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QLatin1Char('\n') + output));
+        QVERIFY2(!output.contains(QStringLiteral("out2-frame=0x0")), run.output.constData());
+        QVERIFY(QImage(artifacts + QStringLiteral("/multiassign_out2.png")).width() > 100);
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 

@@ -43,6 +43,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <QTimer>
+#include <QFileDialog>
 
 #include <csignal>
 #include <memory>
@@ -265,14 +267,26 @@ private slots:
         QVERIFY(c.entryByText(QStringLiteral("fileMenu"), QStringLiteral("終了")));
     }
 
-    // Entries of subsystems this build does not have answer without doing anything.
+    // Add File answers at once and opens its dialog one turn later; entries of subsystems this
+    // build does not have answer without doing anything.
     void entriesOfMissingSubsystemsAnswerUnavailable()
     {
         StartedController c;
         LogCapture log;
+        QString dialogTitle;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&dialogTitle] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                dialogTitle = dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        closer.start(50);
         c.entryByText(QStringLiteral("fileMenu"), QStringLiteral("Add File"))->trigger();
         QCOMPARE(log.matching(QStringLiteral("source=Menu")).size(), 1);
-        QCOMPARE(log.matching(QStringLiteral("status=Unavailable")).size(), 1);
+        QCOMPARE(log.matching(QStringLiteral("status=Invoked")).size(), 1);
+        QTRY_COMPARE(dialogTitle, QStringLiteral("Add Files to Playlist"));
+        closer.stop();
         for (const char* name : {"exportPlaylistAction", "importPlaylistAction", "exportSettingsAction", "importSettingsAction"})
             c.entry(QString::fromLatin1(name))->trigger();
         QCOMPARE(log.matching(QStringLiteral("is not available in this version.")).size(), 4);

@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QThreadPool>
 #include <QtTest>
 
 #include <cmath>
@@ -301,6 +300,40 @@ private slots:
         QCOMPARE(shown.pastEnd, past);
     }
 
+    void framesSteps_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("fpsNum");
+        QTest::addColumn<int>("fpsDen");
+        QTest::addColumn<qint64>("expected");
+        constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+        QTest::newRow("25 fps forward") << qint64(1000) << 1 << 25 << 1 << qint64(1040);
+        QTest::newRow("29.97 forward") << qint64(1000) << 1 << 30000 << 1001 << qint64(1035);
+        QTest::newRow("before the first frame") << qint64(0) << -1 << 25 << 1 << qint64(0);
+        QTest::newRow("no rate") << qint64(1000) << 1 << 0 << 1 << qint64(1033);
+        QTest::newRow("no rate backward past 0") << qint64(10) << -1 << 0 << 1 << qint64(0);
+        QTest::newRow("negative denominator") << qint64(1000) << 2 << 25 << -1 << qint64(1066);
+        QTest::newRow("halfway rounds up") << qint64(20) << 0 << 25 << 1 << qint64(40);
+        QTest::newRow("a negative position") << qint64(-500) << 1 << 25 << 1 << qint64(40);
+        QTest::newRow("INT64_MAX forward") << kMax << 1 << 25 << 1 << kMax;
+        QTest::newRow("INT64_MAX no rate") << kMax << std::numeric_limits<int>::max() << 0 << 1 << kMax;
+        QTest::newRow("INT64_MAX at the widest rate") << kMax << 1 << std::numeric_limits<int>::max() << 1 << kMax;
+        QTest::newRow("INT32_MIN frames") << qint64(5000) << std::numeric_limits<int>::min() << 25 << 1 << qint64(0);
+        QTest::newRow("INT32_MIN no rate") << kMax << std::numeric_limits<int>::min() << 0 << 1
+                                           << kMax + 33 * qint64(std::numeric_limits<int>::min());
+    }
+
+    void framesSteps()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(int, frames);
+        QFETCH(int, fpsNum);
+        QFETCH(int, fpsDen);
+        QFETCH(qint64, expected);
+        QCOMPARE(stepPositionByFrames(ms, frames, fpsNum, fpsDen), expected);
+    }
+
     void modeCycle()
     {
         QCOMPARE(nextTimecodeDisplayMode(0), 1);
@@ -348,7 +381,7 @@ private slots:
         requestSourceTimecode(path, context, [&](const plovis::SourceTimecodeInfo&) { called = true; });
         delete context;
         // Once the pool is idle the answer has been posted; delivering it must not call back.
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        QVERIFY(waitForSourceTimecodeLookups(30000));
         QVERIFY(cachedSourceTimecode(path).has_value());
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();

@@ -1,0 +1,84 @@
+# orvane_add_fuzz_target(<name> SOURCES … SEEDS <folder>…)
+# A libFuzzer target and a bounded 30 s CTest run of it. The main build may use g++, so the
+# fuzzer is compiled with clang and its sanitizers directly, against Qt Core only; without clang
+# or its fuzzer runtime the target is skipped. New inputs go to the build tree; the seed folders
+# stay untouched.
+function(orvane_add_fuzz_target fuzz_name)
+  cmake_parse_arguments(A "" "" "SOURCES;SEEDS" ${ARGN})
+  set(fuzz_sources ${A_SOURCES})
+  find_program(ORVANE_FUZZ_CXX NAMES clang++-14 clang++ DOC "clang for the libFuzzer targets")
+  set(fuzz_flags -std=c++20 -g -O1 -fPIC -fno-omit-frame-pointer
+    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+
+  # The probe's answer is kept in the cache for the compiler it probed.
+  if(DEFINED CACHE{ORVANE_FUZZ_USABLE} AND "${ORVANE_FUZZ_PROBED_CXX}" STREQUAL "${ORVANE_FUZZ_CXX}")
+    set(fuzz_usable ${ORVANE_FUZZ_USABLE})
+  elseif(ORVANE_FUZZ_CXX)
+    set(fuzz_usable FALSE)
+    # Clang may be there without its fuzzer runtime; try a one-line target.
+    set(probe "${CMAKE_CURRENT_BINARY_DIR}/fuzzprobe.cpp")
+    file(WRITE "${probe}"
+      "#include <cstddef>\n#include <cstdint>\nextern \"C\" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }\n")
+    execute_process(
+      COMMAND "${ORVANE_FUZZ_CXX}" ${fuzz_flags} "${probe}" -o "${CMAKE_CURRENT_BINARY_DIR}/fuzzprobe"
+      RESULT_VARIABLE probe_result OUTPUT_QUIET ERROR_QUIET)
+    if(probe_result EQUAL 0)
+      set(fuzz_usable TRUE)
+    endif()
+    set(ORVANE_FUZZ_USABLE ${fuzz_usable} CACHE INTERNAL "clang can build libFuzzer targets")
+    set(ORVANE_FUZZ_PROBED_CXX "${ORVANE_FUZZ_CXX}" CACHE INTERNAL "the compiler probed")
+  else()
+    set(fuzz_usable FALSE)
+  endif()
+  if(NOT fuzz_usable)
+    message(STATUS "${fuzz_name}: clang with -fsanitize=fuzzer not available; fuzz target skipped")
+    return()
+  endif()
+
+  # Qt Core's compile and link flags, from pkg-config or else from the imported target.
+  pkg_check_modules(ORVANE_FUZZ_QT QUIET Qt6Core)
+  if(ORVANE_FUZZ_QT_FOUND)
+    set(qt_compile_flags ${ORVANE_FUZZ_QT_CFLAGS})
+    set(qt_link_flags ${ORVANE_FUZZ_QT_LDFLAGS})
+  else()
+    set(qt_compile_flags
+      "-I$<JOIN:$<TARGET_PROPERTY:Qt6::Core,INTERFACE_INCLUDE_DIRECTORIES>,;-I>" -DQT_CORE_LIB)
+    set(qt_link_flags "$<TARGET_LINKER_FILE:Qt6::Core>")
+  endif()
+
+  set(object_dir "${CMAKE_CURRENT_BINARY_DIR}/objects")
+  file(MAKE_DIRECTORY "${object_dir}")
+  set(objects "")
+  foreach(source IN LISTS fuzz_sources)
+    get_filename_component(stem "${source}" NAME_WE)
+    set(object "${object_dir}/${stem}.o")
+    add_custom_command(OUTPUT "${object}"
+      COMMAND "${ORVANE_FUZZ_CXX}" ${fuzz_flags} -Wall -Wextra
+        "-I${CMAKE_SOURCE_DIR}" "-I${CMAKE_SOURCE_DIR}/apps/desktop" ${qt_compile_flags}
+        -MD -MF "${object}.d" -c "${source}" -o "${object}"
+      DEPENDS "${source}"
+      DEPFILE "${object}.d"
+      COMMENT "Compiling ${stem}.cpp for ${fuzz_name}"
+      COMMAND_EXPAND_LISTS VERBATIM)
+    list(APPEND objects "${object}")
+  endforeach()
+
+  set(fuzz_binary "${CMAKE_BINARY_DIR}/tests/${fuzz_name}")
+  add_custom_command(OUTPUT "${fuzz_binary}"
+    COMMAND "${ORVANE_FUZZ_CXX}" ${fuzz_flags} ${objects} -o "${fuzz_binary}" ${qt_link_flags}
+    DEPENDS ${objects}
+    COMMENT "Linking ${fuzz_name}"
+    COMMAND_EXPAND_LISTS VERBATIM)
+  add_custom_target(${fuzz_name} ALL DEPENDS "${fuzz_binary}")
+
+  # A bounded run in CTest; new inputs go to the build tree, the fixtures stay untouched.
+  set(corpus_dir "${CMAKE_CURRENT_BINARY_DIR}/corpus")
+  file(MAKE_DIRECTORY "${corpus_dir}")
+  add_test(NAME ${fuzz_name}
+    COMMAND "${fuzz_binary}" -max_total_time=30 -timeout=10 -rss_limit_mb=4096
+      -print_final_stats=1 "${corpus_dir}" ${A_SEEDS})
+  set_tests_properties(${fuzz_name} PROPERTIES
+    TIMEOUT 120
+    LABELS fuzz
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
