@@ -1,7 +1,8 @@
 // A playlist document of 10000 clips (the reader's limit) in eight playlists: reading,
-// validating and writing it; merging it into a model of 10000 clips as the sync link does; and
-// the timeline of the longest chain. Clip paths name no existing file, as on a machine whose
-// media is still being transferred; the merge then tests only the clips it adds or re-points.
+// validating and writing it, beside QJsonDocument's parse and indented write of the same text;
+// merging it into a model of 10000 clips as the sync link does; and the timeline of the longest
+// chain. Clip paths name no existing file, as on a machine whose media is still being
+// transferred; the merge then tests only the clips it adds or re-points.
 
 #include "playlist/documentvalidation.h"
 #include "playlist/playlistdocumentreader.h"
@@ -11,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <memory>
@@ -105,6 +107,21 @@ void BM_ReadValidateWrite(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadValidateWrite)->Unit(benchmark::kMillisecond);
+
+// The peer of BM_ReadValidateWrite: Qt's own parse of the same text and its indented write.
+void BM_QJsonDocumentParseWrite(benchmark::State& state)
+{
+    const QByteArray bytes = serializePlaylistDocument(largeDocument(), false);
+    for (auto _ : state) {
+        const QJsonDocument json = QJsonDocument::fromJson(bytes);
+        if (!json.isObject())
+            state.SkipWithError("the document does not parse");
+        QByteArray written = json.toJson(QJsonDocument::Indented);
+        benchmark::DoNotOptimize(written);
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_QJsonDocumentParseWrite)->Unit(benchmark::kMillisecond);
 
 void BM_ExportModel(benchmark::State& state)
 {

@@ -1,4 +1,5 @@
 #include "playlist/playlistdocumentreader.h"
+#include "playlist/playlistdocumentreader_p.h"
 
 #include "playlist/clipids.h"
 #include "playlist/macrosection.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-// 2^63 exactly; every double in [-2^63, 2^63) converts to qint64 without overflow.
-
 QString keyPath(const QString& path, const QString& key)
 {
     return path + u'.' + key;
@@ -30,17 +29,9 @@ bool fail(QString* errorText, const QString& message)
     return setErrorText(errorText, message);
 }
 
-QString arrayPath(const QString& path, const char* key, qsizetype index)
+QString playlistPath(qsizetype playlistIndex)
 {
-    return QStringLiteral("%1.%2[%3]").arg(path, QLatin1String(key)).arg(index);
-}
-
-// A text read as an unsigned decimal above 0; 0 when it does not parse.
-quint64 positiveIdFromText(const QString& text)
-{
-    bool ok = false;
-    const quint64 id = text.toULongLong(&ok, 10);
-    return ok ? id : 0;
+    return QStringLiteral("root.playlists[%1]").arg(playlistIndex);
 }
 
 bool readOptionalMs(const QJsonObject& object, const QString& key, PlaylistOptionalMs& out,
@@ -252,16 +243,14 @@ bool readClip(const QJsonValue& entry, const QString& path, qint32 playlistNumbe
         || !readJsonString(object, QStringLiteral("sourceType"), sourceType, errorText, path))
         return false;
     if (sourceType == QLatin1String("uvc")) {
-        qWarning().noquote() << "Skipped removed live input item" << item.id << item.displayName
-                             << "(" << path << ")";
+        warnSkippedLiveInput(item.id, item.displayName, path);
         state.skippedIds.insert(item.id);
         return true;
     }
     if (!readJsonString(object, QStringLiteral("mediaType"), mediaType, errorText, path))
         return false;
     if (isRemovedItemKind(sourceType, mediaType)) {
-        qWarning().noquote() << "Skipped removed PDF/PowerPoint item" << item.id << item.filePath
-                             << "(" << path << ")";
+        warnSkippedRemovedKind(item.id, item.filePath, path);
         state.skippedIds.insert(item.id);
         return true;
     }
@@ -287,8 +276,9 @@ bool readClip(const QJsonValue& entry, const QString& path, qint32 playlistNumbe
     return true;
 }
 
-bool readPlaylist(const QJsonValue& entry, const QString& path, ReadState& state)
+bool readPlaylist(const QJsonValue& entry, qsizetype playlistIndex, ReadState& state)
 {
+    const QString path = playlistPath(playlistIndex);
     QString* errorText = state.errorText;
     if (!entry.isObject())
         return fail(errorText, QStringLiteral("%1 must be an object.").arg(path));
@@ -330,7 +320,7 @@ bool readPlaylist(const QJsonValue& entry, const QString& path, ReadState& state
     for (qsizetype j = 0; j < items.size(); ++j) {
         if (checkImportCancelled(state.cancelFlag, errorText))
             return false;
-        if (!readClip(items.at(j), arrayPath(path, "items", j), info.number, row, state))
+        if (!readClip(items.at(j), clipPath(playlistIndex, j), info.number, row, state))
             return false;
     }
     return true;
@@ -349,8 +339,7 @@ bool readPlaylists(const QJsonObject& root, ReadState& state)
     for (qsizetype i = 0; i < playlists.size(); ++i) {
         if (checkImportCancelled(state.cancelFlag, errorText))
             return false;
-        if (!readPlaylist(playlists.at(i), arrayPath(QStringLiteral("root"), "playlists", i),
-                          state))
+        if (!readPlaylist(playlists.at(i), i, state))
             return false;
     }
     return true;
@@ -546,17 +535,73 @@ bool isKnownPlaylistMode(const QString& mode)
     return mode == QLatin1String("standard") || mode == QLatin1String("bgm");
 }
 
-std::optional<PlaylistDocument> parsePlaylistDocument(const QByteArray& bytes, QString* errorText,
-                                                      const PlaylistCancelFlag* cancelFlag,
-                                                      bool* audioOnly)
+quint64 positiveIdFromText(const QString& text)
 {
-    if (checkImportCancelled(cancelFlag, errorText))
-        return std::nullopt;
-    if (bytes.size() > kPlaylistJsonMaxBytes) {
-        fail(errorText,
-             QStringLiteral("Playlist JSON exceeds %1 bytes.").arg(kPlaylistJsonMaxBytes));
-        return std::nullopt;
+    bool ok = false;
+    const quint64 id = text.toULongLong(&ok, 10);
+    return ok ? id : 0;
+}
+
+quint64 positiveIdFromUtf8(QByteArrayView utf8)
+{
+    // Plain digits, the written form, without a QString; anything else as QString reads it.
+    if (utf8.isEmpty() || utf8.size() > 20)
+        return positiveIdFromText(QString::fromUtf8(utf8));
+    quint64 id = 0;
+    for (const char c : utf8) {
+        const unsigned digit = unsigned(c) - '0';
+        if (digit > 9)
+            return positiveIdFromText(QString::fromUtf8(utf8));
+        if (id > (std::numeric_limits<quint64>::max() - digit) / 10)
+            return 0;
+        id = id * 10 + digit;
     }
+    return id;
+}
+
+void warnSkippedLiveInput(quint64 id, const QString& displayName, const QString& path)
+{
+    qWarning().noquote() << "Skipped removed live input item" << id << displayName << "(" << path
+                         << ")";
+}
+
+void warnSkippedRemovedKind(quint64 id, const QString& filePath, const QString& path)
+{
+    qWarning().noquote() << "Skipped removed PDF/PowerPoint item" << id << filePath << "(" << path
+                         << ")";
+}
+
+QString clipPath(qsizetype playlistIndex, qsizetype clipIndex)
+{
+    return QStringLiteral("%1.items[%2]").arg(playlistPath(playlistIndex)).arg(clipIndex);
+}
+
+bool finishReadDocument(PlaylistDocument& document, const QSet<quint64>& skippedIds,
+                        const QSet<qint32>& playlistNumbers, QString* errorText)
+{
+    // A GOTO to a skipped clip has no destination any more.
+    if (!skippedIds.isEmpty()) {
+        for (PlaylistItem& item : document.items) {
+            if (skippedIds.contains(item.settings.gotoTargetItemId))
+                item.settings.gotoTargetItemId = 0;
+        }
+    }
+    if (document.playlists.isEmpty())
+        return fail(errorText, QStringLiteral("The playlist document contains no playlists."));
+    if (!playlistNumbers.contains(document.activePlaylistNumber))
+        return fail(errorText, QStringLiteral("The active playlist number does not exist."));
+    const std::optional<quint64> next = computeNextClipId(document, errorText);
+    if (!next)
+        return false;
+    document.nextItemId = *next;
+    return true;
+}
+
+std::optional<PlaylistDocument> parsePlaylistDocumentTree(const QByteArray& bytes,
+                                                          QString* errorText,
+                                                          const PlaylistCancelFlag* cancelFlag,
+                                                          bool* audioOnly)
+{
     QJsonParseError parseError;
     const QJsonDocument json = QJsonDocument::fromJson(bytes, &parseError);
     if (checkImportCancelled(cancelFlag, errorText))
@@ -579,30 +624,43 @@ std::optional<PlaylistDocument> parsePlaylistDocument(const QByteArray& bytes, Q
     state.cancelFlag = cancelFlag;
     state.errorText = errorText;
     bool audioOnlyRead = false;
-    if (!readRootHeader(root, state, audioOnlyRead) || !readPlaylists(root, state))
+    if (!readRootHeader(root, state, audioOnlyRead) || !readPlaylists(root, state)
+        || !finishReadDocument(state.document, state.skippedIds, state.playlistNumbers, errorText))
         return std::nullopt;
-
-    PlaylistDocument& document = state.document;
-    // A GOTO to a skipped clip has no destination any more.
-    for (PlaylistItem& item : document.items) {
-        if (state.skippedIds.contains(item.settings.gotoTargetItemId))
-            item.settings.gotoTargetItemId = 0;
-    }
-    if (document.playlists.isEmpty()) {
-        fail(errorText, QStringLiteral("The playlist document contains no playlists."));
-        return std::nullopt;
-    }
-    if (!state.playlistNumbers.contains(document.activePlaylistNumber)) {
-        fail(errorText, QStringLiteral("The active playlist number does not exist."));
-        return std::nullopt;
-    }
-    const std::optional<quint64> next = computeNextClipId(document, errorText);
-    if (!next)
-        return std::nullopt;
-    document.nextItemId = *next;
     if (audioOnly)
         *audioOnly = audioOnlyRead;
     if (errorText)
         errorText->clear();
     return std::move(state.document);
+}
+
+std::optional<PlaylistDocument> parsePlaylistDocument(const QByteArray& bytes, QString* errorText,
+                                                      const PlaylistCancelFlag* cancelFlag,
+                                                      bool* audioOnly)
+{
+    if (checkImportCancelled(cancelFlag, errorText))
+        return std::nullopt;
+    if (bytes.size() > kPlaylistJsonMaxBytes) {
+        fail(errorText,
+             QStringLiteral("Playlist JSON exceeds %1 bytes.").arg(kPlaylistJsonMaxBytes));
+        return std::nullopt;
+    }
+    PlaylistDocument document;
+    bool audioOnlyRead = false;
+    switch (readPlaylistDocumentStream(bytes, cancelFlag, document, audioOnlyRead)) {
+    case StreamReadOutcome::Read:
+        if (audioOnly)
+            *audioOnly = audioOnlyRead;
+        if (errorText)
+            errorText->clear();
+        return document;
+    case StreamReadOutcome::Cancelled:
+        checkImportCancelled(cancelFlag, errorText);
+        return std::nullopt;
+    case StreamReadOutcome::NotTaken:
+        break;
+    }
+    // Refused (or unusual) documents are read again over the tree, which finds the first
+    // problem in the documented order and words it.
+    return parsePlaylistDocumentTree(bytes, errorText, cancelFlag, audioOnly);
 }

@@ -1,148 +1,324 @@
 #include "playlist/playlistdocumentwriter.h"
 
+#include "playlist/enumtexts.h"
+#include "playlist/jsonstreamwriter.h"
 #include "playlist/macrosection.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
 namespace {
 
-QJsonValue integer(qint64 value)
+// Builds the QJsonObject form from the same calls the text writer takes.
+class JsonTreeSink
 {
-    return QJsonValue(value);
+public:
+    void beginObject() { m_levels.append({pendingKey(), {}, {}, false}); }
+    void endObject() { closeLevel(); }
+    void beginArray() { m_levels.append({pendingKey(), {}, {}, true}); }
+    void endArray() { closeLevel(); }
+    void key(QLatin1StringView name) { m_key = name; }
+    void string(QStringView text) { put(text.toString()); }
+    void string(QLatin1StringView text) { put(QString(text)); }
+    void integer(qint64 value) { put(QJsonValue(value)); }
+    void floating(double value) { put(QJsonValue(value)); }
+    void boolean(bool value) { put(QJsonValue(value)); }
+    void null() { put(QJsonValue(QJsonValue::Null)); }
+    void macros(const QList<MacroDefinition>& macros) { put(serializeMacros(macros)); }
+
+    QJsonObject takeObject() { return m_result.toObject(); }
+
+private:
+    struct Level {
+        QLatin1StringView key;  // of this container in its parent
+        QJsonObject object;
+        QJsonArray array;
+        bool isArray;
+    };
+
+    QLatin1StringView pendingKey() const { return m_key; }
+
+    void closeLevel()
+    {
+        Level level = std::move(m_levels.back());
+        m_levels.removeLast();
+        m_key = level.key;
+        if (level.isArray)
+            put(level.array);
+        else
+            put(level.object);
+    }
+
+    void put(const QJsonValue& value)
+    {
+        if (m_levels.isEmpty())
+            m_result = value;
+        else if (m_levels.back().isArray)
+            m_levels.back().array.append(value);
+        else
+            m_levels.back().object.insert(m_key, value);
+    }
+
+    QVarLengthArray<Level, 8> m_levels;
+    QLatin1StringView m_key;
+    QJsonValue m_result;
+};
+
+// The text writer, with the macro array taken from its QJsonDocument text: macros are few, and
+// their settings patches are arbitrary JSON that QJsonDocument already writes.
+class JsonTextSink : public JsonStreamWriter
+{
+public:
+    using JsonStreamWriter::JsonStreamWriter;
+    void macros(const QList<MacroDefinition>& macros)
+    {
+        indentedDocument(QJsonDocument(serializeMacros(macros)).toJson(QJsonDocument::Indented));
+    }
+};
+
+template <typename Out, typename Enum>
+void enumText(Out& out, const EnumTexts<Enum>& texts, Enum value)
+{
+    if (const std::optional<QLatin1StringView> text = texts.text(value))
+        out.string(*text);
+    else
+        out.string(QStringView(texts.name(value)));
+}
+
+template <typename Out>
+void decimal(Out& out, quint64 value)
+{
+    char digits[20];
+    qsizetype size = 0;
+    do {
+        digits[size++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    std::reverse(digits, digits + size);
+    out.string(QLatin1StringView(digits, size));
+}
+
+// Every writer below emits its keys in ascending order, the order of a QJsonObject.
+
+template <typename Out>
+void writeFade(Out& out, bool enabled, qint64 durationMs)
+{
+    out.beginObject();
+    out.key(QLatin1StringView("durationMs"));
+    out.integer(durationMs);
+    out.key(QLatin1StringView("enabled"));
+    out.boolean(enabled);
+    out.endObject();
+}
+
+template <typename Out>
+void writeFade(Out& out, QLatin1StringView key, const PlaylistFadeSettings& fade)
+{
+    out.key(key);
+    writeFade(out, fade.enabled, fade.durationMs);
 }
 
 // The optional positions are written as floating-point numbers; integral values up to 2^53
 // read back exactly.
-QJsonValue floating(qint64 value)
+template <typename Out>
+void writeOptionalPosition(Out& out, QLatin1StringView key, const PlaylistOptionalMs& ms)
 {
-    return QJsonValue(static_cast<double>(value));
+    if (!ms)
+        return;
+    out.key(key);
+    out.floating(static_cast<double>(*ms));
 }
 
-QJsonValue fadeToJson(const PlaylistFadeSettings& fade)
+template <typename Out>
+void writeSettings(Out& out, const PlaylistItemSettings& s)
 {
-    return fadeSettingsToJson(fade.enabled, fade.durationMs);
+    out.beginObject();
+    if (s.aspectMode != PlaylistAspectMode::Fit) {
+        out.key(QLatin1StringView("aspectMode"));
+        enumText(out, aspectModeTexts(), s.aspectMode);
+    }
+    if (s.audioChannelMask >= 0) {
+        out.key(QLatin1StringView("audioChannelMask"));
+        out.integer(s.audioChannelMask);
+    }
+    const bool anyTrim = std::any_of(s.channelTrimTenthsDb.begin(), s.channelTrimTenthsDb.end(),
+                                     [](qint32 trim) { return trim != 0; });
+    if (anyTrim) {
+        out.key(QLatin1StringView("channelTrimTenthsDb"));
+        out.beginArray();
+        for (qint32 trim : s.channelTrimTenthsDb)
+            out.integer(trim);
+        out.endArray();
+    }
+    writeFade(out, QLatin1StringView("endCrossfade"), s.endCrossfade);
+    out.key(QLatin1StringView("endMode"));
+    enumText(out, endModeTexts(), s.endMode);
+    writeFade(out, QLatin1StringView("fadeIn"), s.fadeIn);
+    writeFade(out, QLatin1StringView("fadeOut"), s.fadeOut);
+    out.key(QLatin1StringView("gotoTargetItemId"));
+    if (s.gotoTargetItemId != 0)
+        decimal(out, s.gotoTargetItemId);
+    else
+        out.null();
+    out.key(QLatin1StringView("inPointMs"));
+    out.integer(s.inPointMs);
+    out.key(QLatin1StringView("nominalAudioDelayFrames"));
+    out.integer(s.nominalAudioDelayFrames);
+    out.key(QLatin1StringView("nominalVolumeTenthsDb"));
+    out.integer(s.nominalVolumeTenthsDb);
+    out.key(QLatin1StringView("outPointMs"));
+    if (s.outPointMs)
+        out.integer(*s.outPointMs);
+    else
+        out.null();
+    out.key(QLatin1StringView("repeatCount"));
+    if (s.repeatCount != 0)
+        out.integer(s.repeatCount);
+    else
+        out.null();
+    out.key(QLatin1StringView("repeatEndMode"));
+    enumText(out, repeatEndModeTexts(), s.repeatEndMode);
+    if (s.rowLength == PlaylistRowLength::Out1) {
+        out.key(QLatin1StringView("rowLength"));
+        out.string(QLatin1StringView("out1"));
+    }
+    if (s.rowStartMs > 0) {
+        out.key(QLatin1StringView("rowStartMs"));
+        out.floating(static_cast<double>(s.rowStartMs));
+    }
+    if (s.rowTiming == PlaylistRowTiming::Repeat) {
+        out.key(QLatin1StringView("rowTiming"));
+        out.string(QLatin1StringView("repeat"));
+    }
+    writeOptionalPosition(out, QLatin1StringView("showEndMs"), s.showEndMs);
+    writeOptionalPosition(out, QLatin1StringView("showStartMs"), s.showStartMs);
+    out.key(QLatin1StringView("startMode"));
+    enumText(out, startModeTexts(), s.startMode);
+    writeOptionalPosition(out, QLatin1StringView("thumbnailPositionMs"), s.thumbnailPositionMs);
+    out.endObject();
 }
 
-QJsonObject itemToJson(const PlaylistItem& item)
+template <typename Out>
+void writeClip(Out& out, const PlaylistItem& item)
 {
-    QJsonObject object;
-    object.insert(QLatin1String("id"), QString::number(item.id));
-    object.insert(QLatin1String("filePath"), item.filePath);
-    object.insert(QLatin1String("displayName"), item.displayName);
-    object.insert(QLatin1String("sourceType"), sourceTypeName(item.sourceType));
-    object.insert(QLatin1String("mediaType"), mediaTypeName(item.mediaType));
-    object.insert(QLatin1String("color"), itemColorName(item.color));
-    object.insert(QLatin1String("separatorBelow"), item.separatorBelow);
-    object.insert(QLatin1String("settings"), serializeItemSettings(item.settings));
-    if (item.rowItem != 0)
-        object.insert(QLatin1String("rowItem"), QString::number(item.rowItem));
-    return object;
+    out.beginObject();
+    out.key(QLatin1StringView("color"));
+    enumText(out, itemColorTexts(), item.color);
+    out.key(QLatin1StringView("displayName"));
+    out.string(QStringView(item.displayName));
+    out.key(QLatin1StringView("filePath"));
+    out.string(QStringView(item.filePath));
+    out.key(QLatin1StringView("id"));
+    decimal(out, item.id);
+    out.key(QLatin1StringView("mediaType"));
+    enumText(out, mediaTypeTexts(), item.mediaType);
+    if (item.rowItem != 0) {
+        out.key(QLatin1StringView("rowItem"));
+        decimal(out, item.rowItem);
+    }
+    out.key(QLatin1StringView("separatorBelow"));
+    out.boolean(item.separatorBelow);
+    out.key(QLatin1StringView("settings"));
+    writeSettings(out, item.settings);
+    out.key(QLatin1StringView("sourceType"));
+    enumText(out, sourceTypeTexts(), item.sourceType);
+    out.endObject();
 }
 
-QJsonObject playlistToJson(const PlaylistInfo& info, const QList<PlaylistItem>& items)
+template <typename Out>
+void writePlaylist(Out& out, const PlaylistInfo& info, const QList<PlaylistItem>& items)
 {
-    QJsonArray itemArray;
+    out.beginObject();
+    if (info.auxOutput > 0) {
+        out.key(QLatin1StringView("auxOutput"));
+        out.integer(info.auxOutput);
+    }
+    out.key(QLatin1StringView("items"));
+    out.beginArray();
     for (const PlaylistItem& item : items) {
         if (item.playlistNumber == info.number)
-            itemArray.append(itemToJson(item));
+            writeClip(out, item);
     }
-    QJsonObject object;
-    object.insert(QLatin1String("number"), info.number);
-    object.insert(QLatin1String("name"), info.name);
-    object.insert(QLatin1String("manualCrossfadeEnabled"), info.manualCrossfadeEnabled);
-    object.insert(QLatin1String("items"), itemArray);
-    if (info.library)
-        object.insert(QLatin1String("library"), true);
-    if (info.auxOutput > 0)
-        object.insert(QLatin1String("auxOutput"), info.auxOutput);
-    return object;
+    out.endArray();
+    if (info.library) {
+        out.key(QLatin1StringView("library"));
+        out.boolean(true);
+    }
+    out.key(QLatin1StringView("manualCrossfadeEnabled"));
+    out.boolean(info.manualCrossfadeEnabled);
+    out.key(QLatin1StringView("name"));
+    out.string(QStringView(info.name));
+    out.key(QLatin1StringView("number"));
+    out.integer(info.number);
+    out.endObject();
 }
+
+template <typename Out>
+void writeDocument(Out& out, const PlaylistDocument& document, bool audioOnly)
+{
+    out.beginObject();
+    out.key(QLatin1StringView("activePlaylistNumber"));
+    out.integer(document.activePlaylistNumber);
+    if (audioOnly) {
+        out.key(QLatin1StringView("audioOnly"));
+        out.boolean(true);
+    }
+    out.key(QLatin1StringView("documentId"));
+    out.string(QStringView(document.documentId));
+    out.key(QLatin1StringView("format"));
+    out.string(QLatin1StringView("plovis-playlist"));
+    out.key(QLatin1StringView("macros"));
+    out.macros(document.macros);
+    out.key(QLatin1StringView("manualCrossfadeDurationMs"));
+    out.integer(document.manualCrossfadeDurationMs);
+    out.key(QLatin1StringView("nextItemId"));
+    decimal(out, document.nextItemId);
+    out.key(QLatin1StringView("playlists"));
+    out.beginArray();
+    for (const PlaylistInfo& info : document.playlists)
+        writePlaylist(out, info, document.items);
+    out.endArray();
+    out.key(QLatin1StringView("version"));
+    out.integer(1);
+    out.endObject();
+}
+
+// A written clip takes about 1.3 kB; reserving near that saves most regrowth.
+constexpr qsizetype kExpectedBytesPerClip = 1400;
+constexpr qsizetype kExpectedBytesBase = 4096;
 
 } // namespace
 
 QJsonObject fadeSettingsToJson(bool enabled, qint64 durationMs)
 {
-    QJsonObject object;
-    object.insert(QLatin1String("enabled"), enabled);
-    object.insert(QLatin1String("durationMs"), integer(durationMs));
-    return object;
+    JsonTreeSink tree;
+    writeFade(tree, enabled, durationMs);
+    return tree.takeObject();
 }
 
-QJsonObject serializeItemSettings(const PlaylistItemSettings& s)
+QJsonObject serializeItemSettings(const PlaylistItemSettings& settings)
 {
-    QJsonObject object;
-    object.insert(QLatin1String("inPointMs"), integer(s.inPointMs));
-    object.insert(QLatin1String("startMode"), startModeName(s.startMode));
-    object.insert(QLatin1String("endMode"), endModeName(s.endMode));
-    object.insert(QLatin1String("fadeIn"), fadeToJson(s.fadeIn));
-    object.insert(QLatin1String("fadeOut"), fadeToJson(s.fadeOut));
-    object.insert(QLatin1String("endCrossfade"), fadeToJson(s.endCrossfade));
-    object.insert(QLatin1String("nominalVolumeTenthsDb"), s.nominalVolumeTenthsDb);
-    object.insert(QLatin1String("nominalAudioDelayFrames"), s.nominalAudioDelayFrames);
-    object.insert(QLatin1String("outPointMs"),
-                  s.outPointMs ? integer(*s.outPointMs) : QJsonValue(QJsonValue::Null));
-    object.insert(QLatin1String("gotoTargetItemId"),
-                  s.gotoTargetItemId != 0 ? QJsonValue(QString::number(s.gotoTargetItemId))
-                                          : QJsonValue(QJsonValue::Null));
-    object.insert(QLatin1String("repeatCount"),
-                  s.repeatCount != 0 ? QJsonValue(s.repeatCount) : QJsonValue(QJsonValue::Null));
-    object.insert(QLatin1String("repeatEndMode"), repeatEndModeName(s.repeatEndMode));
-
-    const bool anyTrim = std::any_of(s.channelTrimTenthsDb.begin(), s.channelTrimTenthsDb.end(),
-                                     [](qint32 trim) { return trim != 0; });
-    if (anyTrim) {
-        QJsonArray trims;
-        for (qint32 trim : s.channelTrimTenthsDb)
-            trims.append(trim);
-        object.insert(QLatin1String("channelTrimTenthsDb"), trims);
-    }
-    if (s.audioChannelMask >= 0)
-        object.insert(QLatin1String("audioChannelMask"), s.audioChannelMask);
-    if (s.thumbnailPositionMs)
-        object.insert(QLatin1String("thumbnailPositionMs"), floating(*s.thumbnailPositionMs));
-    if (s.showStartMs)
-        object.insert(QLatin1String("showStartMs"), floating(*s.showStartMs));
-    if (s.showEndMs)
-        object.insert(QLatin1String("showEndMs"), floating(*s.showEndMs));
-    if (s.rowTiming == PlaylistRowTiming::Repeat)
-        object.insert(QLatin1String("rowTiming"), QStringLiteral("repeat"));
-    if (s.rowStartMs > 0)
-        object.insert(QLatin1String("rowStartMs"), floating(s.rowStartMs));
-    if (s.rowLength == PlaylistRowLength::Out1)
-        object.insert(QLatin1String("rowLength"), QStringLiteral("out1"));
-    if (s.aspectMode != PlaylistAspectMode::Fit)
-        object.insert(QLatin1String("aspectMode"), aspectModeName(s.aspectMode));
-    return object;
+    JsonTreeSink tree;
+    writeSettings(tree, settings);
+    return tree.takeObject();
 }
 
 QByteArray serializePlaylistDocument(const PlaylistDocument& document, bool audioOnly)
 {
-    return playlistDocumentText(playlistDocumentJson(document, audioOnly));
+    JsonTextSink text(kExpectedBytesBase + document.items.size() * kExpectedBytesPerClip);
+    writeDocument(text, document, audioOnly);
+    return text.take();
 }
 
 QJsonObject playlistDocumentJson(const PlaylistDocument& document, bool audioOnly)
 {
-    QJsonArray playlists;
-    for (const PlaylistInfo& info : document.playlists)
-        playlists.append(playlistToJson(info, document.items));
-
-    QJsonObject root;
-    root.insert(QLatin1String("format"), QStringLiteral("plovis-playlist"));
-    root.insert(QLatin1String("version"), 1);
-    root.insert(QLatin1String("documentId"), document.documentId);
-    root.insert(QLatin1String("nextItemId"), QString::number(document.nextItemId));
-    root.insert(QLatin1String("macros"), serializeMacros(document.macros));
-    root.insert(QLatin1String("activePlaylistNumber"), document.activePlaylistNumber);
-    root.insert(QLatin1String("playlists"), playlists);
-    root.insert(QLatin1String("manualCrossfadeDurationMs"),
-                integer(document.manualCrossfadeDurationMs));
-    if (audioOnly)
-        root.insert(QLatin1String("audioOnly"), true);
-    return root;
+    JsonTreeSink tree;
+    writeDocument(tree, document, audioOnly);
+    return tree.takeObject();
 }
 
 QByteArray playlistDocumentText(const QJsonObject& root)

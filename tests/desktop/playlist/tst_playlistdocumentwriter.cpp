@@ -5,6 +5,7 @@
 #include "playlist/playlistdocumentreader.h"
 #include "playlist/playlistdocumentwriter.h"
 
+#include "support/documenttestdata.h"
 #include "support/testmain.h"
 
 #include <QJsonArray>
@@ -32,15 +33,7 @@ PlaylistDocument oneEmptyPlaylist()
     return document;
 }
 
-PlaylistItem clip(quint64 id, int playlistNumber, int row)
-{
-    PlaylistItem item;
-    item.id = id;
-    item.playlistNumber = playlistNumber;
-    item.row = row;
-    item.filePath = QStringLiteral("/media/%1.mp4").arg(id);
-    return item;
-}
+using plovis::test::documentClip;
 
 QJsonObject rootOf(const PlaylistDocument& document, bool audioOnly = false)
 {
@@ -60,108 +53,6 @@ QStringList writtenIds(const QJsonObject& root, int playlistIndex)
 bool isJsonInteger(const QJsonValue& value)
 {
     return value.toVariant().typeId() == QMetaType::LongLong;
-}
-
-MacroStep fullStep(MacroStepType type, const QDateTime& scheduledAt)
-{
-    MacroStep step;
-    step.enabled = false;
-    step.type = type;
-    step.itemId = 3;
-    step.documentId = kDocumentId;
-    step.label = QStringLiteral("Opening ✓");
-    step.scheduledAt = scheduledAt;
-    step.durationMs = 604800000;
-    step.requireReady = true;
-    step.crossfade = true;
-    step.crossfadeDurationMs = 60000;
-    step.settingsPatch = QJsonObject{{"nominalVolumeTenthsDb", -30}};
-    step.operation = QStringLiteral("play");
-    step.value = 0.75;
-    return step;
-}
-
-// Every field away from its default, as far as the reader and validation allow.
-PlaylistDocument everyFieldSet()
-{
-    PlaylistDocument document;
-    document.documentId = QStringLiteral("{%1}").arg(kDocumentId.toUpper());
-    document.activePlaylistNumber = 7;
-    document.manualCrossfadeDurationMs = 2500;
-    document.nextItemId = 900;
-
-    PlaylistInfo regular;
-    regular.number = 7;
-    regular.name = QStringLiteral("Main \"show\"");
-    regular.manualCrossfadeEnabled = true;
-    PlaylistInfo library;
-    library.number = 2;
-    library.name = QStringLiteral("Library");
-    library.library = true;
-    PlaylistInfo aux;
-    aux.number = 3;
-    aux.name = QStringLiteral("OUT 2");
-    aux.auxOutput = 2;
-    document.playlists = {regular, library, aux};
-
-    PlaylistItem a = clip(3, 7, 1);
-    a.filePath = QStringLiteral("C:/media/ä clip.mov");
-    a.displayName = QStringLiteral("Opening");
-    a.mediaType = PlaylistMediaType::Video;
-    a.color = PlaylistItemColor::Green;
-    a.separatorBelow = true;
-    PlaylistItemSettings& s = a.settings;
-    s.inPointMs = 1500;
-    s.outPointMs = 9007199254740991;
-    s.startMode = PlaylistStartMode::Play;
-    s.endMode = PlaylistEndMode::Goto;
-    s.fadeIn = {true, 100};
-    s.fadeOut = {true, 60000};
-    s.endCrossfade = {true, 2000};
-    s.gotoTargetItemId = 12;
-    s.repeatCount = 9999;
-    s.repeatEndMode = PlaylistRepeatEndMode::Goto;
-    s.nominalVolumeTenthsDb = -960;
-    s.nominalAudioDelayFrames = 6;
-    for (int channel = 0; channel < kPlaylistChannelCount; ++channel)
-        s.channelTrimTenthsDb[channel] = channel % 2 ? -600 : 120 - channel;
-    s.audioChannelMask = 65535;
-    s.aspectMode = PlaylistAspectMode::Stretch;
-    s.thumbnailPositionMs = 0;
-    s.showStartMs = 2000;
-    s.showEndMs = 9007199254740991;
-    s.rowTiming = PlaylistRowTiming::Repeat;
-    s.rowStartMs = 9007199254740991;
-    s.rowLength = PlaylistRowLength::Out1;
-
-    PlaylistItem b = clip(12, 7, 2);
-    b.mediaType = PlaylistMediaType::Audio;
-    b.color = PlaylistItemColor::Yellow;
-    b.settings.repeatEndMode = PlaylistRepeatEndMode::Stop;
-    b.settings.aspectMode = PlaylistAspectMode::Fill;
-    PlaylistItem c = clip(40, 3, 1);
-    c.mediaType = PlaylistMediaType::StillImage;
-    c.rowItem = 3;
-    c.displayName = QString();
-    PlaylistItem d = clip(41, 2, 1);
-    d.color = PlaylistItemColor::Blue;
-    d.settings.repeatEndMode = PlaylistRepeatEndMode::Next;
-    document.items = {a, b, d, c};  // grouped in the order of the playlists
-
-    MacroDefinition macro;
-    macro.name = QStringLiteral("Show");
-    macro.steps = {
-        fullStep(MacroStepType::Take, QDateTime(QDate(2026, 12, 21), QTime(18, 30, 0, 250),
-                                                Qt::OffsetFromUTC, 9 * 3600)),
-        fullStep(MacroStepType::Transport, QDateTime(QDate(2026, 12, 21), QTime(9, 30, 0, 1),
-                                                     Qt::UTC)),
-        fullStep(MacroStepType::Note, QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::OffsetFromUTC,
-                                                -(3 * 3600 + 30 * 60))),
-    };
-    MacroDefinition empty;
-    empty.name = QString();
-    document.macros = {macro, empty};
-    return document;
 }
 
 } // namespace
@@ -226,7 +117,7 @@ void TestPlaylistDocumentWriter::clipsFollowItemsOrder()
     second.number = 5;
     document.playlists.append(second);
     // Rows say otherwise, and one clip names a playlist the document does not have.
-    document.items = {clip(9, 1, 2), clip(4, 5, 1), clip(2, 1, 1), clip(8, 6, 1)};
+    document.items = {documentClip(9, 1, 2), documentClip(4, 5, 1), documentClip(2, 1, 1), documentClip(8, 6, 1)};
     const QJsonObject root = rootOf(document);
     QCOMPARE(writtenIds(root, 0), (QStringList{"9", "2"}));
     QCOMPARE(writtenIds(root, 1), (QStringList{"4"}));
@@ -236,7 +127,7 @@ void TestPlaylistDocumentWriter::clipsFollowItemsOrder()
 void TestPlaylistDocumentWriter::clipObjectKeys()
 {
     PlaylistDocument document = oneEmptyPlaylist();
-    PlaylistItem item = clip(5, 1, 1);
+    PlaylistItem item = documentClip(5, 1, 1);
     item.mediaType = PlaylistMediaType::StillImage;
     item.color = PlaylistItemColor::Red;
     document.items = {item};
@@ -344,7 +235,7 @@ void TestPlaylistDocumentWriter::numberForms()
 void TestPlaylistDocumentWriter::largestClipId()
 {
     PlaylistDocument document = oneEmptyPlaylist();
-    PlaylistItem item = clip(std::numeric_limits<quint64>::max(), 1, 1);
+    PlaylistItem item = documentClip(std::numeric_limits<quint64>::max(), 1, 1);
     item.settings.gotoTargetItemId = std::numeric_limits<quint64>::max();
     document.items = {item};
     document.nextItemId = std::numeric_limits<quint64>::max();
@@ -357,7 +248,7 @@ void TestPlaylistDocumentWriter::largestClipId()
 void TestPlaylistDocumentWriter::macroForms()
 {
     PlaylistDocument document = oneEmptyPlaylist();
-    document.macros = everyFieldSet().macros;
+    document.macros = plovis::test::documentWithEveryField().macros;
     const QJsonArray macros = rootOf(document).value("macros").toArray();
     QCOMPARE(macros.size(), 2);
     const QJsonObject step = macros.at(0).toObject().value("steps").toArray().at(0).toObject();
@@ -373,7 +264,7 @@ void TestPlaylistDocumentWriter::macroForms()
 
 void TestPlaylistDocumentWriter::roundTrip()
 {
-    const PlaylistDocument original = everyFieldSet();
+    const PlaylistDocument original = plovis::test::documentWithEveryField();
     QString error;
     QVERIFY2(validatePlaylistDocument(original, &error), qPrintable(error));
     const QByteArray text = serializePlaylistDocument(original, true);

@@ -1,11 +1,15 @@
-// libFuzzer target: any bytes through the document reader; whatever it accepts must pass the
-// validation the same way twice and survive writing and reading back unchanged.
+// libFuzzer target: any bytes through the document reader, which must read them exactly as the
+// read over a QJsonDocument tree does (document or message); whatever it accepts must pass the
+// validation the same way twice, be written as QJsonDocument writes it and survive writing and
+// reading back unchanged.
 
 #include "playlist/documentvalidation.h"
 #include "playlist/playlistdocumentreader.h"
+#include "playlist/playlistdocumentreader_p.h"
 #include "playlist/playlistdocumentwriter.h"
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QString>
 #include <QtGlobal>
 
@@ -47,6 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool audioOnly = false;
     const std::optional<PlaylistDocument> document =
         parsePlaylistDocument(bytes, &error, nullptr, &audioOnly);
+    if (bytes.size() <= kPlaylistJsonMaxBytes) {
+        QString treeError;
+        bool treeAudioOnly = false;
+        std::optional<PlaylistDocument> tree =
+            parsePlaylistDocumentTree(bytes, &treeError, nullptr, &treeAudioOnly);
+        if (treeError != error || tree.has_value() != document.has_value())
+            broken("the streaming and the tree read disagree:", error + " / " + treeError);
+        // A document without an ID gets a fresh one on each read.
+        if (tree && !bytes.contains(tree->documentId.toUtf8()))
+            tree->documentId = document->documentId;
+        if (tree && (!(*tree == *document) || treeAudioOnly != audioOnly))
+            broken("the streaming and the tree read give different documents");
+    }
     if (!document) {
         if (error.isEmpty())
             broken("refused without a message");
@@ -61,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         broken("validation result and message disagree", validationError);
 
     const QByteArray written = serializePlaylistDocument(*document, audioOnly);
+    if (written != QJsonDocument(playlistDocumentJson(*document, audioOnly)).toJson(QJsonDocument::Indented))
+        broken("written otherwise than QJsonDocument writes");
     bool audioOnlyAgain = !audioOnly;
     const std::optional<PlaylistDocument> again =
         parsePlaylistDocument(written, &error, nullptr, &audioOnlyAgain);
