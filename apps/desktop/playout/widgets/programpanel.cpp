@@ -10,6 +10,7 @@
 #include "edit/widgets/panelstyle.h"
 #include "playout/widgets/programmonitorviews.h"
 #include "playout/widgets/programpanel_p.h"
+#include "playout/widgets/programtimemodule.h"
 #include "video/levelclamp.h"
 
 #include <QAction>
@@ -181,7 +182,7 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     seekBar->setAccessibleName(qtTrId("program.seek.accessible"));
     seekBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    remainingModule = buildRemainingModule();
+    timeModule = new ProgramTimeModule(this);
     endModeModule = buildEndModeModule();
     playbackRateModule = buildPlaybackRateModule();
     buildAudioStrip();
@@ -192,7 +193,7 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     auto* leftColumn = new QVBoxLayout;
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(s(6));
-    leftColumn->addWidget(remainingModule);
+    leftColumn->addWidget(timeModule);
     for (int index = 0; index < 2; ++index)
         leftColumn->addWidget(buildAuxTimerTile(index, kAuxTileColours[index]));
     leftColumn->addWidget(endModeModule);
@@ -407,73 +408,6 @@ void ProgramPanel::buildActionPanels()
     actionLayout->addWidget(ftbActionPanel, 0);
 }
 
-HardwarePanelWidget* ProgramPanel::buildRemainingModule()
-{
-    auto* module = new HardwarePanelWidget(0, this);
-    module->setObjectName(QStringLiteral("programRemainingModule"));
-    module->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* layout = new QVBoxLayout(module);
-    layout->setContentsMargins(scaledMargins(10, 2, 10, 8));
-    layout->setSpacing(s(2));
-
-    auto* headerWidget = new QWidget(module);
-    headerWidget->setObjectName(QStringLiteral("programRemainingHeader"));
-    headerWidget->setFixedHeight(s(22));
-    auto* header = new QHBoxLayout(headerWidget);
-    header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(0);
-    remainingTitle = new QLabel(qtTrId("program.remaining.title"), headerWidget);
-    remainingTitle->setObjectName(QStringLiteral("programControlModuleTitle"));
-    remainingTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    remainingTitle->setFixedHeight(s(16));
-    header->addWidget(remainingTitle, 0, Qt::AlignVCenter);
-    header->addSpacing(s(10));
-    out1TimerTag = new QLabel(QStringLiteral("OUT 1"), headerWidget);
-    out1TimerTag->setObjectName(QStringLiteral("programOut1TimerTag"));
-    out1TimerTag->setStyleSheet(QStringLiteral("color:#2BD1BE;font-weight:bold;"));
-    out1TimerTag->hide();
-    header->addWidget(out1TimerTag, 0, Qt::AlignVCenter);
-    header->addStretch(1);
-    timeModeButton = new QPushButton(headerWidget);
-    timeModeButton->setObjectName(QStringLiteral("programTimeModeButton"));
-    timeModeButton->setProperty("remainingModeButton", true);
-    timeModeButton->setFixedSize(uiScaledSize(64, 22));
-    timeModeButton->setFocusPolicy(Qt::NoFocus);
-    header->addWidget(timeModeButton, 0, Qt::AlignVCenter);
-    header->addSpacing(s(6));
-    totalModeButton = new QPushButton(qtTrId("program.remaining.total_mode"), headerWidget);
-    totalModeButton->setObjectName(QStringLiteral("programRemainingTotalModeButton"));
-    totalModeButton->setProperty("remainingModeButton", true);
-    totalModeButton->setCheckable(true);
-    totalModeButton->setFixedSize(uiScaledSize(48, 19));
-    header->addWidget(totalModeButton);
-    layout->addWidget(headerWidget);
-
-    auto* timeRow = new QHBoxLayout;
-    timeRow->setContentsMargins(0, 0, 0, 0);
-    timeRow->setSpacing(s(4));
-    frameBackButton = new QPushButton(QStringLiteral("-1F"), module);
-    frameBackButton->setObjectName(QStringLiteral("programFrameBackButton"));
-    remainingTimeLabel = new QLabel(module);
-    remainingTimeLabel->setObjectName(QStringLiteral("programRemainingTime"));
-    remainingTimeLabel->setAlignment(Qt::AlignCenter);
-    remainingTimeLabel->setFixedHeight(s(44));
-    remainingTimeLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    remainingTimeLabel->setFont(timeFont());
-    frameForwardButton = new QPushButton(QStringLiteral("+1F"), module);
-    frameForwardButton->setObjectName(QStringLiteral("programFrameForwardButton"));
-    for (QPushButton* button : {frameBackButton, frameForwardButton}) {
-        button->setFixedSize(uiScaledSize(40, 26));
-        button->setEnabled(false);
-        setAutoRepeatSteps(button);
-    }
-    timeRow->addWidget(frameBackButton, 0, Qt::AlignVCenter);
-    timeRow->addWidget(remainingTimeLabel, 1);
-    timeRow->addWidget(frameForwardButton, 0, Qt::AlignVCenter);
-    layout->addLayout(timeRow);
-    return module;
-}
-
 HardwarePanelWidget* ProgramPanel::buildEndModeModule()
 {
     auto* module = new HardwarePanelWidget(0, this);
@@ -547,19 +481,8 @@ void ProgramPanel::connectControls()
         emit videoOutputModeRequested(false);
     });
 
-    connect(totalModeButton, &QPushButton::toggled, this, [this] { refreshTimeDisplays(); });
-    connect(timeModeButton, &QPushButton::clicked, this, [this] {
-        timeMode_ = nextTimecodeDisplayMode(timeMode_);
-        saveDeckTimeMode(kDeckName, timeMode_);
-        updateTimeModeButton();
-        refreshTimeDisplays();
-        updateAuxTimer(0);
-        updateAuxTimer(1);
-    });
-    timeMode_ = loadDeckTimeMode(kDeckName, DeckTimeRemaining);
-    updateTimeModeButton();
-    loadRemainingTotalMode();
-    setRemainingMs(0);
+    connect(timeModule, &ProgramTimeModule::previewCountersChanged, this, &ProgramPanel::previewCountersChanged);
+    connect(timeModule, &ProgramTimeModule::timeModeChanged, this, &ProgramPanel::updateAuxTimers);
     clearEndMode();
     setPlaybackRate(1.0);
     setPlaybackRateEnabled(false);
@@ -567,8 +490,7 @@ void ProgramPanel::connectControls()
     connect(offAirButton, &QPushButton::clicked, this, &ProgramPanel::offAirRequested);
     connect(playButton, &QPushButton::clicked, this, &ProgramPanel::playRequested);
     connect(pauseButton, &QPushButton::clicked, this, &ProgramPanel::pauseRequested);
-    connect(frameBackButton, &QPushButton::clicked, this, [this] { emit frameStepRequested(-1); });
-    connect(frameForwardButton, &QPushButton::clicked, this, [this] { emit frameStepRequested(1); });
+    connect(timeModule, &ProgramTimeModule::frameStepRequested, this, &ProgramPanel::frameStepRequested);
     connect(ftbButton, &QPushButton::clicked, this, &ProgramPanel::ftbRequested);
     connect(dskOnButton, &QPushButton::clicked, this, &ProgramPanel::dskToggleRequested);
     connect(dskPlayButton, &QPushButton::clicked, this, &ProgramPanel::dskPlayRequested);
@@ -582,8 +504,8 @@ void ProgramPanel::connectControls()
 
 void ProgramPanel::applyTabOrder()
 {
-    QWidget::setTabOrder(seekBar, totalModeButton);
-    QWidget* previous = totalModeButton;
+    QWidget::setTabOrder(seekBar, timeModule->totalModeButton());
+    QWidget* previous = timeModule->totalModeButton();
     for (QPushButton* button : playbackRateButtons) {
         QWidget::setTabOrder(previous, button);
         previous = button;
@@ -612,10 +534,10 @@ void ProgramPanel::setPlaybackState(bool hasMedia, bool playing)
     if (hasMedia != hasMedia_ || playButton->property("active").toBool() != playActive)
         qInfo() << "STATE PROGRAM playback hasMedia=" << hasMedia << "playing=" << playing;
     hasMedia_ = hasMedia;
-    for (QPushButton* button : {offAirButton, pauseButton, playButton, frameBackButton, frameForwardButton})
+    for (QPushButton* button : {offAirButton, pauseButton, playButton})
         button->setEnabled(hasMedia);
     itemDelaySpin->setEnabled(hasMedia);
-    refreshTimeDisplays();
+    timeModule->setHasMedia(hasMedia);
     setActiveProperty(offAirButton, false);
     setActiveProperty(pauseButton, hasMedia && !playing);
     setActiveProperty(playButton, playActive);
@@ -735,7 +657,7 @@ void ProgramPanel::setPlaybackRate(double rate)
         if (std::abs(button->property("playbackRate").toDouble() - rate) < kRateTolerance)
             button->setChecked(true);
     }
-    refreshTimeDisplays();
+    timeModule->setPlaybackRate(rate);
 }
 
 void ProgramPanel::setPlaybackRateEnabled(bool enabled)
@@ -862,13 +784,7 @@ void ProgramPanel::retranslateUi()
     playButton->setAccessibleName(qtTrId("program.play.accessible"));
     seekBar->setAccessibleName(qtTrId("program.seek.accessible"));
 
-    totalModeButton->setText(qtTrId("program.remaining.total_mode"));
-    totalModeButton->setAccessibleName(qtTrId("program.remaining.total_mode.accessible"));
-    totalModeButton->setToolTip(qtTrId("program.remaining.total_mode.tooltip"));
-    remainingModule->setAccessibleName(qtTrId("program.remaining.panel_accessible"));
-    if (auto* title = remainingModule->findChild<QLabel*>(QStringLiteral("programControlModuleTitle")))
-        title->setText(qtTrId("program.remaining.title"));
-    updateTimeModeButton(); // the title of the current time mode
+    timeModule->retranslateUi();
     endModeModule->setAccessibleName(qtTrId("program.end_mode.panel_accessible"));
     if (auto* title = endModeModule->findChild<QLabel*>(QStringLiteral("programControlModuleTitle")))
         title->setText(qtTrId("edit.end_mode.title"));
@@ -904,11 +820,9 @@ void ProgramPanel::retranslateUi()
     else
         setTransportShortcutText(transportShortcutText_);
     updateFileLabel();
-    refreshTimeDisplays();
     updateEndModeLabel();
     updateDskButton();
     setInputSignal(inputSignalActive, inputSignalClipped);
     // The aux tiles' own texts ("Output off", "No clip (black)") follow the language too.
-    updateAuxTimer(0);
-    updateAuxTimer(1);
+    updateAuxTimers();
 }

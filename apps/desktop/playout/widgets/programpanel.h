@@ -40,6 +40,7 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class QVariantAnimation;
+class ProgramTimeModule;
 class QuadLegend;
 class RangeMarkerSlider;
 
@@ -128,7 +129,7 @@ public:
     // Installed by the main controller: the playlist's End Mode text.
     void setEndModeDescriber(EndModeDescriber describer);
     void setPreviewCounterMode(int mode);
-    int previewCounterMode() const { return previewCounterMode_; }
+    int previewCounterMode() const;
 
     qint64 seekBarPositionMs() const;
     bool isSeekBarDragging() const;
@@ -136,8 +137,8 @@ public:
     bool needsTotalDuration() const;
     QList<PreviewCounter> previewCounters() const;
     // 0 remaining, 1 elapsed, 2 source timecode.
-    int timeMode() const { return timeMode_; }
-    const plovis::SourceTimecodeInfo& sourceTimecodeInfo() const { return timecodeInfo_; }
+    int timeMode() const;
+    const plovis::SourceTimecodeInfo& sourceTimecodeInfo() const;
 
     // --- Monitor area ------------------------------------------------------------------------
     // The widget the program video engine presents into.
@@ -245,7 +246,6 @@ private:
     class QHBoxLayout* buildHeaderRow();
     void buildMonitorArea();
     void buildActionPanels();
-    HardwarePanelWidget* buildRemainingModule();
     HardwarePanelWidget* buildEndModeModule();
     HardwarePanelWidget* buildPlaybackRateModule();
     HardwarePanelWidget* buildAuxTimerTile(int index, const QColor& colour);
@@ -284,15 +284,11 @@ private:
     void updateVideoOutputToolTip();
 
     void updateDskButton();
-    void updateTimeModeButton();
-    void updateRemainingTime();
-    void refreshTimeDisplays();
+    void updateAuxTimers();
     void updateFileLabel();
     void updateEndModeLabel();
-    void updatePreviewCounters();
     void updateBackgroundColorButton();
     void chooseOtherBackgroundColor();
-    ProgramTimeState timeState() const;
 
     QPointer<ControllerOperations> operations;
 
@@ -326,14 +322,7 @@ private:
     QPushButton* dskPlayButton = nullptr;
     QPushButton* dskPauseButton = nullptr;
     // Modules.
-    HardwarePanelWidget* remainingModule = nullptr;
-    QLabel* remainingTitle = nullptr;
-    QLabel* out1TimerTag = nullptr;
-    QPushButton* timeModeButton = nullptr;
-    QPushButton* totalModeButton = nullptr;
-    QLabel* remainingTimeLabel = nullptr;
-    QPushButton* frameBackButton = nullptr;
-    QPushButton* frameForwardButton = nullptr;
+    ProgramTimeModule* timeModule = nullptr;
     HardwarePanelWidget* endModeModule = nullptr;
     QLabel* endModeTitle = nullptr;
     QLabel* endModeValue = nullptr;
@@ -374,7 +363,6 @@ private:
     bool videoOutputAvailable_ = true;
     bool multiOutputShown_ = false;
     bool multiOutputAvailable_ = false;
-    int timeMode_ = DeckTimeRemaining;
     bool hasMedia_ = false;
     bool ftbPanelVisible_ = true;
     double playbackRate_ = 1.0;
@@ -388,20 +376,11 @@ private:
     bool dskTransportEnabled_ = false;
     QString dskItemName_;
     QString dskError_;
-    // Time.
-    plovis::SourceTimecodeInfo timecodeInfo_;
-    qint64 positionMs_ = 0;
+    // File label and END MODE.
     QString fileName_;
     QString filePath_;
     QString errorText_;
-    qint64 remainingMs_ = 0;
-    qint64 totalMs_ = 0;
-    bool hasTotal_ = false;
-    ProgramInOutRange inOutRange_;
     bool hasError_ = false;
-    bool totalInfinite_ = false;
-    int previewCounterMode_ = 0;
-    QList<PreviewCounter> previewCounters_;
     PlaylistItemSettings endModeSettings_;
     bool hasEndMode_ = false;
     int endModePass_ = 0;

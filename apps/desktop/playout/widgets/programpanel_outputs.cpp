@@ -8,6 +8,7 @@
 #include "edit/widgets/hardwarepanelwidget.h"
 #include "playout/widgets/programmonitorviews.h"
 #include "playout/widgets/programpanel_p.h"
+#include "playout/widgets/programtimemodule.h"
 
 #include <QAction>
 #include <QApplication>
@@ -186,9 +187,8 @@ void ProgramPanel::setMultiOutputMode(bool multi)
     }
     for (const AuxTimerTile& aux : auxTimers)
         aux.tile->setVisible(multi);
-    out1TimerTag->setVisible(multi);
-    updateAuxTimer(0);
-    updateAuxTimer(1);
+    timeModule->setOut1TagVisible(multi);
+    updateAuxTimers();
     update();
 }
 
@@ -247,6 +247,12 @@ AuxTimerInfo ProgramPanel::auxMonitorInfo(int index) const
     return index >= 0 && index <= 1 ? auxTimers[index].info : AuxTimerInfo{};
 }
 
+void ProgramPanel::updateAuxTimers()
+{
+    updateAuxTimer(0);
+    updateAuxTimer(1);
+}
+
 void ProgramPanel::updateAuxTimer(int index)
 {
     if (index < 0 || index > 1 || !auxTimers[index].valueLabel)
@@ -278,7 +284,7 @@ void ProgramPanel::updateAuxTimer(int index)
         aux.clipLabel->setToolTip(toolTip);
     setBoolPropertyIfChanged(aux.clipLabel, "fault", info.fault);
 
-    const AuxTimeDisplay display = auxTimeDisplay(info, timeMode_, aux.timecodeInfo);
+    const AuxTimeDisplay display = auxTimeDisplay(info, timeModule->timeMode(), aux.timecodeInfo);
     setTextIfChanged(aux.valueLabel, display.text);
     setAccessibleNameIfChanged(aux.valueLabel, tr1("program.remaining.accessible", display.text));
     setBoolPropertyIfChanged(aux.valueLabel, "endingSoon", display.endingSoon);
