@@ -194,8 +194,12 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(s(6));
     leftColumn->addWidget(timeModule);
-    for (int index = 0; index < 2; ++index)
-        leftColumn->addWidget(buildAuxTimerTile(index, kAuxTileColours[index]));
+    for (int index = 0; index < 2; ++index) {
+        auxTimers[index] = new ProgramAuxTimerTile(index, kAuxTileColours[index], this);
+        connect(auxTimers[index], &ProgramAuxTimerTile::frameStepRequested, this,
+                [this, index](int frames) { emit auxFrameStepRequested(index, frames); });
+        leftColumn->addWidget(auxTimers[index]);
+    }
     leftColumn->addWidget(endModeModule);
     leftColumn->addWidget(playbackRateModule);
     mediaLibrarySlot = new QVBoxLayout;
@@ -696,26 +700,6 @@ bool ProgramPanel::eventFilter(QObject* watched, QEvent* event)
         watched->event(event);
         retranslateMeterNames();
         return true;
-    }
-    if (event->type() == QEvent::Paint) {
-        for (const AuxTimerTile& aux : auxTimers) {
-            if (watched != aux.progressBar)
-                continue;
-            // Track, then the played part in the tile's colour.
-            QWidget* bar = aux.progressBar;
-            QPainter painter(bar);
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor("#2A3440"));
-            const double radius = bar->height() / 2.0;
-            painter.drawRoundedRect(QRectF(bar->rect()), radius, radius);
-            const double progress = clampUnit(bar->property("progress").toDouble());
-            if (progress > 0.0) {
-                painter.setBrush(bar->property("barColor").value<QColor>());
-                painter.drawRoundedRect(QRectF(0, 0, bar->width() * progress, bar->height()), radius, radius);
-            }
-            return true;
-        }
     }
     // A press or release of the left button on a fader ends a manual fade; the fader handles
     // the event as usual.

@@ -14,6 +14,7 @@
 #include "media/sourcetimecode.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlisttypes.h"
+#include "playout/widgets/programauxtimertile.h"
 #include "playout/programtimedisplay.h"
 
 #include <QColor>
@@ -43,25 +44,6 @@ class QVariantAnimation;
 class ProgramTimeModule;
 class QuadLegend;
 class RangeMarkerSlider;
-
-// What the main controller reports of one extra output of the MULTI mode (OUT 2 or OUT 3) for
-// its timer tile. Times are milliseconds; -1 when unavailable.
-struct AuxTimerInfo
-{
-    bool enabled = false;      // switched on in the multi-output settings
-    bool hasClip = false;      // its deck holds a paused, playing or ended clip
-    QString clipName;          // playlist number and clip name
-    qint64 positionMs = -1;    // from the clip's In point
-    qint64 durationMs = -1;    // In to Out
-    bool solo = false;
-    QString sourcePath;        // for the source timecode
-    qint64 filePositionMs = -1; // in the file's own timeline
-    ProgramInOutRange range;   // In and Out in the file's timeline
-    bool fault = false;        // the deck is in its error state
-    QString errorText;
-
-    friend bool operator==(const AuxTimerInfo&, const AuxTimerInfo&) = default;
-};
 
 class ProgramPanel : public QWidget
 {
@@ -230,25 +212,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct AuxTimerTile
-    {
-        HardwarePanelWidget* tile = nullptr;
-        QLabel* clipLabel = nullptr;
-        QLabel* valueLabel = nullptr;
-        QWidget* progressBar = nullptr;
-        QPushButton* frameSteps[2] = {};
-        AuxTimerInfo info;
-        // The file whose source timecode was last asked for, and its answer.
-        QString timecodePath;
-        plovis::SourceTimecodeInfo timecodeInfo;
-    };
-
     class QHBoxLayout* buildHeaderRow();
     void buildMonitorArea();
     void buildActionPanels();
     HardwarePanelWidget* buildEndModeModule();
     HardwarePanelWidget* buildPlaybackRateModule();
-    HardwarePanelWidget* buildAuxTimerTile(int index, const QColor& colour);
     void buildAudioStrip();
     void connectAudioStrip();
     void showLimitCeilingMenu(const QPoint& position);
@@ -280,7 +248,6 @@ private:
                           ControllerOperations::Action resetAction, AudioFaderWidget* fader);
     void bindManualFadeAction(ControllerOperations::Action action, AudioFaderWidget* fader,
                               FadeControlWidgets& controls, bool fadeIn, ManualFadeTarget target);
-    void updateAuxTimer(int index);
     void updateVideoOutputToolTip();
 
     void updateDskButton();
@@ -329,7 +296,7 @@ private:
     HardwarePanelWidget* playbackRateModule = nullptr;
     QLabel* playbackRateTitle = nullptr;
     QList<QPushButton*> playbackRateButtons;
-    AuxTimerTile auxTimers[2];
+    ProgramAuxTimerTile* auxTimers[2] = {};
     QVBoxLayout* mediaLibrarySlot = nullptr;
     QPointer<QWidget> mediaLibraryPanel_;
     HardwarePanelWidget* audioStrip = nullptr;
