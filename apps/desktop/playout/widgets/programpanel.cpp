@@ -3,15 +3,12 @@
 #include "app/localizedtext.h"
 #include "app/widgets/rangemarkerslider.h"
 #include "app/widgets/uimetrics.h"
-#include "audio/widgets/audiofaderwidget.h"
-#include "audio/widgets/audiometerwidget.h"
-#include "edit/decktimemode.h"
 #include "edit/widgets/hardwarepanelwidget.h"
 #include "edit/widgets/panelstyle.h"
+#include "playout/widgets/programaudiostrip.h"
 #include "playout/widgets/programmonitorviews.h"
 #include "playout/widgets/programpanel_p.h"
 #include "playout/widgets/programtimemodule.h"
-#include "video/levelclamp.h"
 
 #include <QAction>
 #include <QEvent>
@@ -20,15 +17,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
 #include <QToolButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -185,7 +179,7 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     timeModule = new ProgramTimeModule(this);
     endModeModule = buildEndModeModule();
     playbackRateModule = buildPlaybackRateModule();
-    buildAudioStrip();
+    audioStrip = new ProgramAudioStrip(this, this->operations);
 
     auto* middleRow = new QHBoxLayout;
     middleRow->setContentsMargins(0, 0, 0, 0);
@@ -224,14 +218,7 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     mainLayout->addLayout(middleRow, 1);
     mainLayout->addWidget(actionPanel);
     mainLayout->activate();
-    audioStrip->setMinimumHeight(s(400));
-    itemFader->setMinimumHeight(s(250));
-    masterFader->setMinimumHeight(s(250));
-
-    // The manual fades of the audio strip run on this animation.
-    manualFadeAnimation = new QVariantAnimation(this);
-    manualFadeAnimation->setObjectName(QStringLiteral("programManualFadeAnimation"));
-    manualFadeAnimation->setEasingCurve(QEasingCurve::Linear);
+    audioStrip->settleMinimumHeights();
 
     connectControls();
     connectAudioStrip();
@@ -540,7 +527,7 @@ void ProgramPanel::setPlaybackState(bool hasMedia, bool playing)
     hasMedia_ = hasMedia;
     for (QPushButton* button : {offAirButton, pauseButton, playButton})
         button->setEnabled(hasMedia);
-    itemDelaySpin->setEnabled(hasMedia);
+    audioStrip->setItemDelayEnabled(hasMedia);
     timeModule->setHasMedia(hasMedia);
     setActiveProperty(offAirButton, false);
     setActiveProperty(pauseButton, hasMedia && !playing);
@@ -691,25 +678,6 @@ void ProgramPanel::paintEvent(QPaintEvent* event)
     paintPanelGlow(painter, area, QColor("#ed555c"));
 }
 
-bool ProgramPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    // A meter names itself generically on a language change, which reaches it after the panel
-    // retranslated (children hear of it after their parent): let it, then give back the strip's
-    // names.
-    if (event->type() == QEvent::LanguageChange && (watched == itemMeter || watched == masterMeter)) {
-        watched->event(event);
-        retranslateMeterNames();
-        return true;
-    }
-    // A press or release of the left button on a fader ends a manual fade; the fader handles
-    // the event as usual.
-    if ((watched == itemFader || watched == masterFader)
-        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-        onFaderTouched(static_cast<AudioFaderWidget*>(watched));
-    return QWidget::eventFilter(watched, event);
-}
-
 void ProgramPanel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
@@ -719,10 +687,6 @@ void ProgramPanel::changeEvent(QEvent* event)
 
 void ProgramPanel::retranslateUi()
 {
-    updateLimitButton();
-    configureAudioDelayControl(itemDelaySpin, "audio.delay.item");
-    configureAudioDelayControl(masterDelaySpin, "audio.delay.master");
-
     backgroundTitleAction->setText(qtTrId("settings.background.color"));
     static const char* const presets[] = {QT_TRID_NOOP("settings.background.black"),
                                           QT_TRID_NOOP("settings.background.green"),
@@ -745,7 +709,6 @@ void ProgramPanel::retranslateUi()
         if (auto* widget = findChild<QWidget*>(QLatin1String(name)))
             widget->setAccessibleName(qtTrId(id));
     }
-    retranslateMeterNames();
     // Set at construction; they follow the language too.
     channelMixerButton->setToolTip(qtTrId("audio_channels.button_tooltip"));
     multiOutputButton->setToolTip(qtTrId("video_output.multi_tooltip"));
@@ -779,25 +742,7 @@ void ProgramPanel::retranslateUi()
         button->setAccessibleName(name);
         button->setToolTip(name);
     }
-    audioStrip->setAccessibleName(qtTrId("program.audio.accessible"));
-    itemInputSignal->setText(QStringLiteral("SIG"));
-    itemInputSignal->setAccessibleName(qtTrId("program.input_signal.accessible"));
-    for (QPushButton* button : {masterMuteButton, itemMuteButton})
-        button->setText(qtTrId("program.mute"));
-    itemMuteButton->setAccessibleName(qtTrId("program.item_mute.accessible"));
-    itemMuteButton->setToolTip(qtTrId("program.item_mute.tooltip"));
-    masterMuteButton->setAccessibleName(qtTrId("program.mute.accessible"));
-    masterMuteButton->setToolTip(qtTrId("program.mute.tooltip"));
-    itemFaderLabel->setText(qtTrId("program.item"));
-    masterFaderLabel->setText(qtTrId("program.master"));
-    const QString clip = qtTrId("program.item");
-    const QString master = qtTrId("program.master");
-    const QString fadeIn = qtTrId("edit.fade_in");
-    const QString fadeOut = qtTrId("edit.fade_out");
-    retranslateFadeControl(itemFadeIn, clip, fadeIn);
-    retranslateFadeControl(itemFadeOut, clip, fadeOut);
-    retranslateFadeControl(masterFadeIn, master, fadeIn);
-    retranslateFadeControl(masterFadeOut, master, fadeOut);
+    audioStrip->retranslateUi();
 
     if (transportShortcutText_.isEmpty())
         playButton->setToolTip(qtTrId("program.play.tooltip"));
@@ -806,7 +751,88 @@ void ProgramPanel::retranslateUi()
     updateFileLabel();
     updateEndModeLabel();
     updateDskButton();
-    setInputSignal(inputSignalActive, inputSignalClipped);
     // The aux tiles' own texts ("Output off", "No clip (black)") follow the language too.
     updateAuxTimers();
+}
+
+// --- Audio strip ---------------------------------------------------------------------------
+
+void ProgramPanel::connectAudioStrip()
+{
+    connect(audioStrip, &ProgramAudioStrip::itemVolumeChanged, this, &ProgramPanel::itemVolumeChanged);
+    connect(audioStrip, &ProgramAudioStrip::masterVolumeChanged, this, &ProgramPanel::masterVolumeChanged);
+    connect(audioStrip, &ProgramAudioStrip::masterClipLimitChanged, this, &ProgramPanel::masterClipLimitChanged);
+    connect(audioStrip, &ProgramAudioStrip::itemDelayChanged, this, &ProgramPanel::itemDelayChanged);
+    connect(audioStrip, &ProgramAudioStrip::masterDelayChanged, this, &ProgramPanel::masterDelayChanged);
+    connect(audioStrip, &ProgramAudioStrip::masterMuteChanged, this, &ProgramPanel::masterMuteChanged);
+    connect(audioStrip, &ProgramAudioStrip::itemMuteChanged, this, &ProgramPanel::itemMuteChanged);
+}
+
+int ProgramPanel::itemFaderValue() const { return audioStrip->itemFaderValue(); }
+
+int ProgramPanel::masterFaderValue() const { return audioStrip->masterFaderValue(); }
+
+double ProgramPanel::itemGain() const { return audioStrip->itemGain(); }
+
+double ProgramPanel::masterGain() const { return audioStrip->masterGain(); }
+
+bool ProgramPanel::isItemMuted() const { return audioStrip->isItemMuted(); }
+
+bool ProgramPanel::isMasterFaderAtMinimum() const { return audioStrip->isMasterFaderAtMinimum(); }
+
+int ProgramPanel::itemDelayFrames() const { return audioStrip->itemDelayFrames(); }
+
+double ProgramPanel::setItemFaderValue(int value) { return audioStrip->setItemFaderValue(value); }
+
+void ProgramPanel::applyItemFadeLevel(double fraction) { audioStrip->applyItemFadeLevel(fraction); }
+
+void ProgramPanel::setItemDelayFrames(int frames) { audioStrip->setItemDelayFrames(frames); }
+
+void ProgramPanel::setMasterMuteState(bool explicitlyMuted, bool effectivelyMuted)
+{
+    audioStrip->setMasterMuteState(explicitlyMuted, effectivelyMuted);
+}
+
+void ProgramPanel::setMasterLimiter(bool enabled, double ceilingDb) { audioStrip->setMasterLimiter(enabled, ceilingDb); }
+
+void ProgramPanel::setLimiterActive(bool limiting) { audioStrip->setLimiterActive(limiting); }
+
+bool ProgramPanel::setItemMeterLevels(double peakLeftDb, double peakRightDb, int clip, double rmsLeftDb,
+                                      double rmsRightDb)
+{
+    return audioStrip->setItemMeterLevels(peakLeftDb, peakRightDb, clip, rmsLeftDb, rmsRightDb);
+}
+
+bool ProgramPanel::setMasterMeterLevels(double peakLeftDb, double peakRightDb, int clip, double rmsLeftDb,
+                                        double rmsRightDb)
+{
+    return audioStrip->setMasterMeterLevels(peakLeftDb, peakRightDb, clip, rmsLeftDb, rmsRightDb);
+}
+
+void ProgramPanel::setMeterLoudness(double itemLoudness, double masterLoudness)
+{
+    audioStrip->setMeterLoudness(itemLoudness, masterLoudness);
+}
+
+void ProgramPanel::resetMeters() { audioStrip->resetMeters(); }
+
+void ProgramPanel::setInputSignal(bool active, bool clipped) { audioStrip->setInputSignal(active, clipped); }
+
+double ProgramPanel::masterClipCeiling() const { return audioStrip->masterClipCeiling(); }
+
+// Every source (keys, MIDI, panels, macros, the sync link) reaches the ON AIR transport only
+// while the panel's own button would work; the strip binds its faders, fades and mutes. The
+// operations keep the first installation of each slot; once the panel is gone every function
+// installed here answers Unavailable.
+void ProgramPanel::installOperationBindings()
+{
+    using Action = ControllerOperations::Action;
+    const auto hasMediaGuard = [this] { return hasMedia_; };
+    operations->setGuard<>(Action::OffAir, this, hasMediaGuard);
+    operations->setGuard<>(Action::ToggleFtb, this, [this] { return ftbPanelVisible_; });
+    // The condition under which updateDskButton enables the DSK button.
+    operations->setGuard<>(Action::ToggleDsk, this, [this] { return dskOn_ || dskState_ == 1 || dskSelectable_; });
+    for (const Action action : {Action::ProgramPlay, Action::ProgramPause, Action::ProgramTogglePlayback})
+        operations->setGuard<>(action, this, hasMediaGuard);
+    audioStrip->installOperationBindings();
 }

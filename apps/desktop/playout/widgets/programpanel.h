@@ -9,13 +9,15 @@
 // signals (to the playout and ON AIR audio controllers) or as ControllerOperations requests;
 // the controllers push the ON AIR state back through the setters below. Created by the main
 // controller with the controller window as parent and the shared ControllerOperations (a
-// private one, owned by the panel, when none is given). GUI thread only.
+// private one, owned by the panel, when none is given). The REMAIN TIMER, the aux timer tiles
+// and the audio strip are child widgets with their own headers (ProgramTimeModule,
+// ProgramAuxTimerTile, ProgramAudioStrip); the panel forwards its calls to them. GUI thread only.
 
 #include "media/sourcetimecode.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlisttypes.h"
-#include "playout/widgets/programauxtimertile.h"
 #include "playout/programtimedisplay.h"
+#include "playout/widgets/programauxtimertile.h"
 
 #include <QColor>
 #include <QImage>
@@ -28,11 +30,9 @@
 #include <optional>
 
 class AuxMonitorView;
-class AudioFaderWidget;
-class AudioMeterWidget;
 class HardwarePanelWidget;
-class QDoubleSpinBox;
-class QSpinBox;
+class ProgramAudioStrip;
+class ProgramTimeModule;
 class QAction;
 class QEvent;
 class QLabel;
@@ -40,8 +40,6 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
-class QVariantAnimation;
-class ProgramTimeModule;
 class QuadLegend;
 class RangeMarkerSlider;
 
@@ -179,7 +177,7 @@ public:
     void setMeterLoudness(double itemLoudness, double masterLoudness);
     void resetMeters();
     void setInputSignal(bool active, bool clipped);
-    double masterClipCeiling() const { return masterClipCeilingDb; }
+    double masterClipCeiling() const;
 
 signals:
     void previewCountersChanged();
@@ -207,7 +205,6 @@ signals:
     void playbackRateRequested(double rate);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -217,37 +214,12 @@ private:
     void buildActionPanels();
     HardwarePanelWidget* buildEndModeModule();
     HardwarePanelWidget* buildPlaybackRateModule();
-    void buildAudioStrip();
-    void connectAudioStrip();
-    void showLimitCeilingMenu(const QPoint& position);
-    void onFaderTouched(AudioFaderWidget* fader);
-    void updateLimitButton();
 
-    enum class ManualFadeTarget { None = 0, Item = 1, Master = 2 };
-    struct FadeControlWidgets
-    {
-        QWidget* container = nullptr;
-        QPushButton* button = nullptr;
-        QDoubleSpinBox* durationSpinBox = nullptr;
-        QToolButton* increaseButton = nullptr;
-        QToolButton* decreaseButton = nullptr;
-        double durationSeconds = 3.0;
-    };
-    FadeControlWidgets createFadeControl(const QString& objectNamePrefix, const QString& buttonText, QWidget* parent);
-    void retranslateFadeControl(const FadeControlWidgets& controls, const QString& targetName,
-                                const QString& fadeName);
-    void startManualFade(AudioFaderWidget* fader, QPushButton* button, double seconds, double targetGain,
-                         ManualFadeTarget target);
-    void stopManualFade();
     void connectControls();
+    void connectAudioStrip();
     void applyTabOrder();
     void retranslateUi();
-    void retranslateMeterNames();
     void installOperationBindings();
-    void bindFaderActions(ControllerOperations::Action setAction, ControllerOperations::Action adjustAction,
-                          ControllerOperations::Action resetAction, AudioFaderWidget* fader);
-    void bindManualFadeAction(ControllerOperations::Action action, AudioFaderWidget* fader,
-                              FadeControlWidgets& controls, bool fadeIn, ManualFadeTarget target);
     void updateVideoOutputToolTip();
 
     void updateDskButton();
@@ -299,30 +271,7 @@ private:
     ProgramAuxTimerTile* auxTimers[2] = {};
     QVBoxLayout* mediaLibrarySlot = nullptr;
     QPointer<QWidget> mediaLibraryPanel_;
-    HardwarePanelWidget* audioStrip = nullptr;
-    QVariantAnimation* manualFadeAnimation = nullptr;
-    QLabel* itemFaderLabel = nullptr;
-    QLabel* masterFaderLabel = nullptr;
-    AudioFaderWidget* itemFader = nullptr;
-    AudioFaderWidget* masterFader = nullptr;
-    AudioMeterWidget* itemMeter = nullptr;
-    AudioMeterWidget* masterMeter = nullptr;
-    QLabel* itemInputSignal = nullptr;
-    QPushButton* masterLimitButton = nullptr;
-    QPushButton* itemMuteButton = nullptr;
-    QPushButton* masterMuteButton = nullptr;
-    QSpinBox* itemDelaySpin = nullptr;
-    QSpinBox* masterDelaySpin = nullptr;
-    QList<QWidget*> itemColumnWidgets;
-    FadeControlWidgets itemFadeIn, itemFadeOut, masterFadeIn, masterFadeOut;
-    ManualFadeTarget manualFadeTarget = ManualFadeTarget::None;
-    QPointer<QPushButton> manualFadeButton;
-    // Audio state.
-    double masterClipCeilingDb = -1.0;
-    double itemBaseGain = 1.0;
-    bool itemFaderTouched = false;
-    bool inputSignalActive = false;
-    bool inputSignalClipped = false;
+    ProgramAudioStrip* audioStrip = nullptr;
 
     // Panel state.
     QColor backgroundColor_ = Qt::black;

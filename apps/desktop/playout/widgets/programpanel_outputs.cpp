@@ -1,11 +1,11 @@
 // The output side of ProgramPanel: the monitor area in SINGLE and MULTI, the output mode buttons,
-// the OUT 2 / OUT 3 timer tiles, the media library slot and the background colour button. GUI
-// thread only.
+// the records for the OUT 2 / OUT 3 timer tiles, the media library slot and the background
+// colour button. GUI thread only.
 
 #include "playout/widgets/programpanel.h"
 
 #include "app/widgets/uimetrics.h"
-#include "edit/widgets/hardwarepanelwidget.h"
+#include "playout/widgets/programaudiostrip.h"
 #include "playout/widgets/programmonitorviews.h"
 #include "playout/widgets/programpanel_p.h"
 #include "playout/widgets/programtimemodule.h"
@@ -13,16 +13,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 using namespace programpanel_detail;
 
@@ -66,14 +62,8 @@ void ProgramPanel::setMultiOutputMode(bool multi)
         playbackRateModule->setVisible(!multi);
     if (mediaLibraryPanel_)
         mediaLibraryPanel_->setVisible(!multi);
-    for (QWidget* widget : itemColumnWidgets)
-        widget->setVisible(!multi);
-    if (audioStrip) {
-        const int stripWidth = s(multi ? 118 : 224);
-        audioStrip->setFixedWidth(stripWidth);
-        if (ftbActionPanel)
-            ftbActionPanel->setFixedWidth(stripWidth);
-    }
+    // The FTB panel below keeps the strip's width.
+    ftbActionPanel->setFixedWidth(audioStrip->setMultiOutputLayout(multi));
     for (ProgramAuxTimerTile* tile : auxTimers)
         tile->setVisible(multi);
     timeModule->setOut1TagVisible(multi);
