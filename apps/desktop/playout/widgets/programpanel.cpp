@@ -3,14 +3,12 @@
 #include "app/localizedtext.h"
 #include "app/widgets/rangemarkerslider.h"
 #include "app/widgets/uimetrics.h"
-#include "audio/widgets/audiofaderwidget.h"
-#include "audio/widgets/audiometerwidget.h"
-#include "edit/decktimemode.h"
 #include "edit/widgets/hardwarepanelwidget.h"
 #include "edit/widgets/panelstyle.h"
+#include "playout/widgets/programaudiostrip.h"
 #include "playout/widgets/programmonitorviews.h"
 #include "playout/widgets/programpanel_p.h"
-#include "video/levelclamp.h"
+#include "playout/widgets/programtimemodule.h"
 
 #include <QAction>
 #include <QEvent>
@@ -19,15 +17,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
 #include <QToolButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -181,10 +176,10 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     seekBar->setAccessibleName(qtTrId("program.seek.accessible"));
     seekBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    remainingModule = buildRemainingModule();
+    timeModule = new ProgramTimeModule(this);
     endModeModule = buildEndModeModule();
     playbackRateModule = buildPlaybackRateModule();
-    buildAudioStrip();
+    audioStrip = new ProgramAudioStrip(this, this->operations);
 
     auto* middleRow = new QHBoxLayout;
     middleRow->setContentsMargins(0, 0, 0, 0);
@@ -192,9 +187,13 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     auto* leftColumn = new QVBoxLayout;
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(s(6));
-    leftColumn->addWidget(remainingModule);
-    for (int index = 0; index < 2; ++index)
-        leftColumn->addWidget(buildAuxTimerTile(index, kAuxTileColours[index]));
+    leftColumn->addWidget(timeModule);
+    for (int index = 0; index < 2; ++index) {
+        auxTimers[index] = new ProgramAuxTimerTile(index, kAuxTileColours[index], this);
+        connect(auxTimers[index], &ProgramAuxTimerTile::frameStepRequested, this,
+                [this, index](int frames) { emit auxFrameStepRequested(index, frames); });
+        leftColumn->addWidget(auxTimers[index]);
+    }
     leftColumn->addWidget(endModeModule);
     leftColumn->addWidget(playbackRateModule);
     mediaLibrarySlot = new QVBoxLayout;
@@ -219,14 +218,7 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     mainLayout->addLayout(middleRow, 1);
     mainLayout->addWidget(actionPanel);
     mainLayout->activate();
-    audioStrip->setMinimumHeight(s(400));
-    itemFader->setMinimumHeight(s(250));
-    masterFader->setMinimumHeight(s(250));
-
-    // The manual fades of the audio strip run on this animation.
-    manualFadeAnimation = new QVariantAnimation(this);
-    manualFadeAnimation->setObjectName(QStringLiteral("programManualFadeAnimation"));
-    manualFadeAnimation->setEasingCurve(QEasingCurve::Linear);
+    audioStrip->settleMinimumHeights();
 
     connectControls();
     connectAudioStrip();
@@ -407,73 +399,6 @@ void ProgramPanel::buildActionPanels()
     actionLayout->addWidget(ftbActionPanel, 0);
 }
 
-HardwarePanelWidget* ProgramPanel::buildRemainingModule()
-{
-    auto* module = new HardwarePanelWidget(0, this);
-    module->setObjectName(QStringLiteral("programRemainingModule"));
-    module->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* layout = new QVBoxLayout(module);
-    layout->setContentsMargins(scaledMargins(10, 2, 10, 8));
-    layout->setSpacing(s(2));
-
-    auto* headerWidget = new QWidget(module);
-    headerWidget->setObjectName(QStringLiteral("programRemainingHeader"));
-    headerWidget->setFixedHeight(s(22));
-    auto* header = new QHBoxLayout(headerWidget);
-    header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(0);
-    remainingTitle = new QLabel(qtTrId("program.remaining.title"), headerWidget);
-    remainingTitle->setObjectName(QStringLiteral("programControlModuleTitle"));
-    remainingTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    remainingTitle->setFixedHeight(s(16));
-    header->addWidget(remainingTitle, 0, Qt::AlignVCenter);
-    header->addSpacing(s(10));
-    out1TimerTag = new QLabel(QStringLiteral("OUT 1"), headerWidget);
-    out1TimerTag->setObjectName(QStringLiteral("programOut1TimerTag"));
-    out1TimerTag->setStyleSheet(QStringLiteral("color:#2BD1BE;font-weight:bold;"));
-    out1TimerTag->hide();
-    header->addWidget(out1TimerTag, 0, Qt::AlignVCenter);
-    header->addStretch(1);
-    timeModeButton = new QPushButton(headerWidget);
-    timeModeButton->setObjectName(QStringLiteral("programTimeModeButton"));
-    timeModeButton->setProperty("remainingModeButton", true);
-    timeModeButton->setFixedSize(uiScaledSize(64, 22));
-    timeModeButton->setFocusPolicy(Qt::NoFocus);
-    header->addWidget(timeModeButton, 0, Qt::AlignVCenter);
-    header->addSpacing(s(6));
-    totalModeButton = new QPushButton(qtTrId("program.remaining.total_mode"), headerWidget);
-    totalModeButton->setObjectName(QStringLiteral("programRemainingTotalModeButton"));
-    totalModeButton->setProperty("remainingModeButton", true);
-    totalModeButton->setCheckable(true);
-    totalModeButton->setFixedSize(uiScaledSize(48, 19));
-    header->addWidget(totalModeButton);
-    layout->addWidget(headerWidget);
-
-    auto* timeRow = new QHBoxLayout;
-    timeRow->setContentsMargins(0, 0, 0, 0);
-    timeRow->setSpacing(s(4));
-    frameBackButton = new QPushButton(QStringLiteral("-1F"), module);
-    frameBackButton->setObjectName(QStringLiteral("programFrameBackButton"));
-    remainingTimeLabel = new QLabel(module);
-    remainingTimeLabel->setObjectName(QStringLiteral("programRemainingTime"));
-    remainingTimeLabel->setAlignment(Qt::AlignCenter);
-    remainingTimeLabel->setFixedHeight(s(44));
-    remainingTimeLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    remainingTimeLabel->setFont(timeFont());
-    frameForwardButton = new QPushButton(QStringLiteral("+1F"), module);
-    frameForwardButton->setObjectName(QStringLiteral("programFrameForwardButton"));
-    for (QPushButton* button : {frameBackButton, frameForwardButton}) {
-        button->setFixedSize(uiScaledSize(40, 26));
-        button->setEnabled(false);
-        setAutoRepeatSteps(button);
-    }
-    timeRow->addWidget(frameBackButton, 0, Qt::AlignVCenter);
-    timeRow->addWidget(remainingTimeLabel, 1);
-    timeRow->addWidget(frameForwardButton, 0, Qt::AlignVCenter);
-    layout->addLayout(timeRow);
-    return module;
-}
-
 HardwarePanelWidget* ProgramPanel::buildEndModeModule()
 {
     auto* module = new HardwarePanelWidget(0, this);
@@ -547,19 +472,8 @@ void ProgramPanel::connectControls()
         emit videoOutputModeRequested(false);
     });
 
-    connect(totalModeButton, &QPushButton::toggled, this, [this] { refreshTimeDisplays(); });
-    connect(timeModeButton, &QPushButton::clicked, this, [this] {
-        timeMode_ = nextTimecodeDisplayMode(timeMode_);
-        saveDeckTimeMode(kDeckName, timeMode_);
-        updateTimeModeButton();
-        refreshTimeDisplays();
-        updateAuxTimer(0);
-        updateAuxTimer(1);
-    });
-    timeMode_ = loadDeckTimeMode(kDeckName, DeckTimeRemaining);
-    updateTimeModeButton();
-    loadRemainingTotalMode();
-    setRemainingMs(0);
+    connect(timeModule, &ProgramTimeModule::previewCountersChanged, this, &ProgramPanel::previewCountersChanged);
+    connect(timeModule, &ProgramTimeModule::timeModeChanged, this, &ProgramPanel::updateAuxTimers);
     clearEndMode();
     setPlaybackRate(1.0);
     setPlaybackRateEnabled(false);
@@ -567,8 +481,7 @@ void ProgramPanel::connectControls()
     connect(offAirButton, &QPushButton::clicked, this, &ProgramPanel::offAirRequested);
     connect(playButton, &QPushButton::clicked, this, &ProgramPanel::playRequested);
     connect(pauseButton, &QPushButton::clicked, this, &ProgramPanel::pauseRequested);
-    connect(frameBackButton, &QPushButton::clicked, this, [this] { emit frameStepRequested(-1); });
-    connect(frameForwardButton, &QPushButton::clicked, this, [this] { emit frameStepRequested(1); });
+    connect(timeModule, &ProgramTimeModule::frameStepRequested, this, &ProgramPanel::frameStepRequested);
     connect(ftbButton, &QPushButton::clicked, this, &ProgramPanel::ftbRequested);
     connect(dskOnButton, &QPushButton::clicked, this, &ProgramPanel::dskToggleRequested);
     connect(dskPlayButton, &QPushButton::clicked, this, &ProgramPanel::dskPlayRequested);
@@ -582,8 +495,8 @@ void ProgramPanel::connectControls()
 
 void ProgramPanel::applyTabOrder()
 {
-    QWidget::setTabOrder(seekBar, totalModeButton);
-    QWidget* previous = totalModeButton;
+    QWidget::setTabOrder(seekBar, timeModule->totalModeButton());
+    QWidget* previous = timeModule->totalModeButton();
     for (QPushButton* button : playbackRateButtons) {
         QWidget::setTabOrder(previous, button);
         previous = button;
@@ -612,10 +525,10 @@ void ProgramPanel::setPlaybackState(bool hasMedia, bool playing)
     if (hasMedia != hasMedia_ || playButton->property("active").toBool() != playActive)
         qInfo() << "STATE PROGRAM playback hasMedia=" << hasMedia << "playing=" << playing;
     hasMedia_ = hasMedia;
-    for (QPushButton* button : {offAirButton, pauseButton, playButton, frameBackButton, frameForwardButton})
+    for (QPushButton* button : {offAirButton, pauseButton, playButton})
         button->setEnabled(hasMedia);
-    itemDelaySpin->setEnabled(hasMedia);
-    refreshTimeDisplays();
+    audioStrip->setItemDelayEnabled(hasMedia);
+    timeModule->setHasMedia(hasMedia);
     setActiveProperty(offAirButton, false);
     setActiveProperty(pauseButton, hasMedia && !playing);
     setActiveProperty(playButton, playActive);
@@ -735,7 +648,7 @@ void ProgramPanel::setPlaybackRate(double rate)
         if (std::abs(button->property("playbackRate").toDouble() - rate) < kRateTolerance)
             button->setChecked(true);
     }
-    refreshTimeDisplays();
+    timeModule->setPlaybackRate(rate);
 }
 
 void ProgramPanel::setPlaybackRateEnabled(bool enabled)
@@ -765,45 +678,6 @@ void ProgramPanel::paintEvent(QPaintEvent* event)
     paintPanelGlow(painter, area, QColor("#ed555c"));
 }
 
-bool ProgramPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    // A meter names itself generically on a language change, which reaches it after the panel
-    // retranslated (children hear of it after their parent): let it, then give back the strip's
-    // names.
-    if (event->type() == QEvent::LanguageChange && (watched == itemMeter || watched == masterMeter)) {
-        watched->event(event);
-        retranslateMeterNames();
-        return true;
-    }
-    if (event->type() == QEvent::Paint) {
-        for (const AuxTimerTile& aux : auxTimers) {
-            if (watched != aux.progressBar)
-                continue;
-            // Track, then the played part in the tile's colour.
-            QWidget* bar = aux.progressBar;
-            QPainter painter(bar);
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor("#2A3440"));
-            const double radius = bar->height() / 2.0;
-            painter.drawRoundedRect(QRectF(bar->rect()), radius, radius);
-            const double progress = clampUnit(bar->property("progress").toDouble());
-            if (progress > 0.0) {
-                painter.setBrush(bar->property("barColor").value<QColor>());
-                painter.drawRoundedRect(QRectF(0, 0, bar->width() * progress, bar->height()), radius, radius);
-            }
-            return true;
-        }
-    }
-    // A press or release of the left button on a fader ends a manual fade; the fader handles
-    // the event as usual.
-    if ((watched == itemFader || watched == masterFader)
-        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-        onFaderTouched(static_cast<AudioFaderWidget*>(watched));
-    return QWidget::eventFilter(watched, event);
-}
-
 void ProgramPanel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
@@ -813,10 +687,6 @@ void ProgramPanel::changeEvent(QEvent* event)
 
 void ProgramPanel::retranslateUi()
 {
-    updateLimitButton();
-    configureAudioDelayControl(itemDelaySpin, "audio.delay.item");
-    configureAudioDelayControl(masterDelaySpin, "audio.delay.master");
-
     backgroundTitleAction->setText(qtTrId("settings.background.color"));
     static const char* const presets[] = {QT_TRID_NOOP("settings.background.black"),
                                           QT_TRID_NOOP("settings.background.green"),
@@ -839,7 +709,6 @@ void ProgramPanel::retranslateUi()
         if (auto* widget = findChild<QWidget*>(QLatin1String(name)))
             widget->setAccessibleName(qtTrId(id));
     }
-    retranslateMeterNames();
     // Set at construction; they follow the language too.
     channelMixerButton->setToolTip(qtTrId("audio_channels.button_tooltip"));
     multiOutputButton->setToolTip(qtTrId("video_output.multi_tooltip"));
@@ -862,13 +731,7 @@ void ProgramPanel::retranslateUi()
     playButton->setAccessibleName(qtTrId("program.play.accessible"));
     seekBar->setAccessibleName(qtTrId("program.seek.accessible"));
 
-    totalModeButton->setText(qtTrId("program.remaining.total_mode"));
-    totalModeButton->setAccessibleName(qtTrId("program.remaining.total_mode.accessible"));
-    totalModeButton->setToolTip(qtTrId("program.remaining.total_mode.tooltip"));
-    remainingModule->setAccessibleName(qtTrId("program.remaining.panel_accessible"));
-    if (auto* title = remainingModule->findChild<QLabel*>(QStringLiteral("programControlModuleTitle")))
-        title->setText(qtTrId("program.remaining.title"));
-    updateTimeModeButton(); // the title of the current time mode
+    timeModule->retranslateUi();
     endModeModule->setAccessibleName(qtTrId("program.end_mode.panel_accessible"));
     if (auto* title = endModeModule->findChild<QLabel*>(QStringLiteral("programControlModuleTitle")))
         title->setText(qtTrId("edit.end_mode.title"));
@@ -879,36 +742,97 @@ void ProgramPanel::retranslateUi()
         button->setAccessibleName(name);
         button->setToolTip(name);
     }
-    audioStrip->setAccessibleName(qtTrId("program.audio.accessible"));
-    itemInputSignal->setText(QStringLiteral("SIG"));
-    itemInputSignal->setAccessibleName(qtTrId("program.input_signal.accessible"));
-    for (QPushButton* button : {masterMuteButton, itemMuteButton})
-        button->setText(qtTrId("program.mute"));
-    itemMuteButton->setAccessibleName(qtTrId("program.item_mute.accessible"));
-    itemMuteButton->setToolTip(qtTrId("program.item_mute.tooltip"));
-    masterMuteButton->setAccessibleName(qtTrId("program.mute.accessible"));
-    masterMuteButton->setToolTip(qtTrId("program.mute.tooltip"));
-    itemFaderLabel->setText(qtTrId("program.item"));
-    masterFaderLabel->setText(qtTrId("program.master"));
-    const QString clip = qtTrId("program.item");
-    const QString master = qtTrId("program.master");
-    const QString fadeIn = qtTrId("edit.fade_in");
-    const QString fadeOut = qtTrId("edit.fade_out");
-    retranslateFadeControl(itemFadeIn, clip, fadeIn);
-    retranslateFadeControl(itemFadeOut, clip, fadeOut);
-    retranslateFadeControl(masterFadeIn, master, fadeIn);
-    retranslateFadeControl(masterFadeOut, master, fadeOut);
+    audioStrip->retranslateUi();
 
     if (transportShortcutText_.isEmpty())
         playButton->setToolTip(qtTrId("program.play.tooltip"));
     else
         setTransportShortcutText(transportShortcutText_);
     updateFileLabel();
-    refreshTimeDisplays();
     updateEndModeLabel();
     updateDskButton();
-    setInputSignal(inputSignalActive, inputSignalClipped);
     // The aux tiles' own texts ("Output off", "No clip (black)") follow the language too.
-    updateAuxTimer(0);
-    updateAuxTimer(1);
+    updateAuxTimers();
+}
+
+// --- Audio strip ---------------------------------------------------------------------------
+
+void ProgramPanel::connectAudioStrip()
+{
+    connect(audioStrip, &ProgramAudioStrip::itemVolumeChanged, this, &ProgramPanel::itemVolumeChanged);
+    connect(audioStrip, &ProgramAudioStrip::masterVolumeChanged, this, &ProgramPanel::masterVolumeChanged);
+    connect(audioStrip, &ProgramAudioStrip::masterClipLimitChanged, this, &ProgramPanel::masterClipLimitChanged);
+    connect(audioStrip, &ProgramAudioStrip::itemDelayChanged, this, &ProgramPanel::itemDelayChanged);
+    connect(audioStrip, &ProgramAudioStrip::masterDelayChanged, this, &ProgramPanel::masterDelayChanged);
+    connect(audioStrip, &ProgramAudioStrip::masterMuteChanged, this, &ProgramPanel::masterMuteChanged);
+    connect(audioStrip, &ProgramAudioStrip::itemMuteChanged, this, &ProgramPanel::itemMuteChanged);
+}
+
+int ProgramPanel::itemFaderValue() const { return audioStrip->itemFaderValue(); }
+
+int ProgramPanel::masterFaderValue() const { return audioStrip->masterFaderValue(); }
+
+double ProgramPanel::itemGain() const { return audioStrip->itemGain(); }
+
+double ProgramPanel::masterGain() const { return audioStrip->masterGain(); }
+
+bool ProgramPanel::isItemMuted() const { return audioStrip->isItemMuted(); }
+
+bool ProgramPanel::isMasterFaderAtMinimum() const { return audioStrip->isMasterFaderAtMinimum(); }
+
+int ProgramPanel::itemDelayFrames() const { return audioStrip->itemDelayFrames(); }
+
+double ProgramPanel::setItemFaderValue(int value) { return audioStrip->setItemFaderValue(value); }
+
+void ProgramPanel::applyItemFadeLevel(double fraction) { audioStrip->applyItemFadeLevel(fraction); }
+
+void ProgramPanel::setItemDelayFrames(int frames) { audioStrip->setItemDelayFrames(frames); }
+
+void ProgramPanel::setMasterMuteState(bool explicitlyMuted, bool effectivelyMuted)
+{
+    audioStrip->setMasterMuteState(explicitlyMuted, effectivelyMuted);
+}
+
+void ProgramPanel::setMasterLimiter(bool enabled, double ceilingDb) { audioStrip->setMasterLimiter(enabled, ceilingDb); }
+
+void ProgramPanel::setLimiterActive(bool limiting) { audioStrip->setLimiterActive(limiting); }
+
+bool ProgramPanel::setItemMeterLevels(double peakLeftDb, double peakRightDb, int clip, double rmsLeftDb,
+                                      double rmsRightDb)
+{
+    return audioStrip->setItemMeterLevels(peakLeftDb, peakRightDb, clip, rmsLeftDb, rmsRightDb);
+}
+
+bool ProgramPanel::setMasterMeterLevels(double peakLeftDb, double peakRightDb, int clip, double rmsLeftDb,
+                                        double rmsRightDb)
+{
+    return audioStrip->setMasterMeterLevels(peakLeftDb, peakRightDb, clip, rmsLeftDb, rmsRightDb);
+}
+
+void ProgramPanel::setMeterLoudness(double itemLoudness, double masterLoudness)
+{
+    audioStrip->setMeterLoudness(itemLoudness, masterLoudness);
+}
+
+void ProgramPanel::resetMeters() { audioStrip->resetMeters(); }
+
+void ProgramPanel::setInputSignal(bool active, bool clipped) { audioStrip->setInputSignal(active, clipped); }
+
+double ProgramPanel::masterClipCeiling() const { return audioStrip->masterClipCeiling(); }
+
+// Every source (keys, MIDI, panels, macros, the sync link) reaches the ON AIR transport only
+// while the panel's own button would work; the strip binds its faders, fades and mutes. The
+// operations keep the first installation of each slot; once the panel is gone every function
+// installed here answers Unavailable.
+void ProgramPanel::installOperationBindings()
+{
+    using Action = ControllerOperations::Action;
+    const auto hasMediaGuard = [this] { return hasMedia_; };
+    operations->setGuard<>(Action::OffAir, this, hasMediaGuard);
+    operations->setGuard<>(Action::ToggleFtb, this, [this] { return ftbPanelVisible_; });
+    // The condition under which updateDskButton enables the DSK button.
+    operations->setGuard<>(Action::ToggleDsk, this, [this] { return dskOn_ || dskState_ == 1 || dskSelectable_; });
+    for (const Action action : {Action::ProgramPlay, Action::ProgramPause, Action::ProgramTogglePlayback})
+        operations->setGuard<>(action, this, hasMediaGuard);
+    audioStrip->installOperationBindings();
 }

@@ -9,12 +9,15 @@
 // signals (to the playout and ON AIR audio controllers) or as ControllerOperations requests;
 // the controllers push the ON AIR state back through the setters below. Created by the main
 // controller with the controller window as parent and the shared ControllerOperations (a
-// private one, owned by the panel, when none is given). GUI thread only.
+// private one, owned by the panel, when none is given). The REMAIN TIMER, the aux timer tiles
+// and the audio strip are child widgets with their own headers (ProgramTimeModule,
+// ProgramAuxTimerTile, ProgramAudioStrip); the panel forwards its calls to them. GUI thread only.
 
 #include "media/sourcetimecode.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlisttypes.h"
 #include "playout/programtimedisplay.h"
+#include "playout/widgets/programauxtimertile.h"
 
 #include <QColor>
 #include <QImage>
@@ -27,11 +30,9 @@
 #include <optional>
 
 class AuxMonitorView;
-class AudioFaderWidget;
-class AudioMeterWidget;
 class HardwarePanelWidget;
-class QDoubleSpinBox;
-class QSpinBox;
+class ProgramAudioStrip;
+class ProgramTimeModule;
 class QAction;
 class QEvent;
 class QLabel;
@@ -39,28 +40,8 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
-class QVariantAnimation;
 class QuadLegend;
 class RangeMarkerSlider;
-
-// What the main controller reports of one extra output of the MULTI mode (OUT 2 or OUT 3) for
-// its timer tile. Times are milliseconds; -1 when unavailable.
-struct AuxTimerInfo
-{
-    bool enabled = false;      // switched on in the multi-output settings
-    bool hasClip = false;      // its deck holds a paused, playing or ended clip
-    QString clipName;          // playlist number and clip name
-    qint64 positionMs = -1;    // from the clip's In point
-    qint64 durationMs = -1;    // In to Out
-    bool solo = false;
-    QString sourcePath;        // for the source timecode
-    qint64 filePositionMs = -1; // in the file's own timeline
-    ProgramInOutRange range;   // In and Out in the file's timeline
-    bool fault = false;        // the deck is in its error state
-    QString errorText;
-
-    friend bool operator==(const AuxTimerInfo&, const AuxTimerInfo&) = default;
-};
 
 class ProgramPanel : public QWidget
 {
@@ -128,7 +109,7 @@ public:
     // Installed by the main controller: the playlist's End Mode text.
     void setEndModeDescriber(EndModeDescriber describer);
     void setPreviewCounterMode(int mode);
-    int previewCounterMode() const { return previewCounterMode_; }
+    int previewCounterMode() const;
 
     qint64 seekBarPositionMs() const;
     bool isSeekBarDragging() const;
@@ -136,8 +117,8 @@ public:
     bool needsTotalDuration() const;
     QList<PreviewCounter> previewCounters() const;
     // 0 remaining, 1 elapsed, 2 source timecode.
-    int timeMode() const { return timeMode_; }
-    const plovis::SourceTimecodeInfo& sourceTimecodeInfo() const { return timecodeInfo_; }
+    int timeMode() const;
+    const plovis::SourceTimecodeInfo& sourceTimecodeInfo() const;
 
     // --- Monitor area ------------------------------------------------------------------------
     // The widget the program video engine presents into.
@@ -196,7 +177,7 @@ public:
     void setMeterLoudness(double itemLoudness, double masterLoudness);
     void resetMeters();
     void setInputSignal(bool active, bool clipped);
-    double masterClipCeiling() const { return masterClipCeilingDb; }
+    double masterClipCeiling() const;
 
 signals:
     void previewCountersChanged();
@@ -224,75 +205,29 @@ signals:
     void playbackRateRequested(double rate);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    struct AuxTimerTile
-    {
-        HardwarePanelWidget* tile = nullptr;
-        QLabel* clipLabel = nullptr;
-        QLabel* valueLabel = nullptr;
-        QWidget* progressBar = nullptr;
-        QPushButton* frameSteps[2] = {};
-        AuxTimerInfo info;
-        // The file whose source timecode was last asked for, and its answer.
-        QString timecodePath;
-        plovis::SourceTimecodeInfo timecodeInfo;
-    };
-
     class QHBoxLayout* buildHeaderRow();
     void buildMonitorArea();
     void buildActionPanels();
-    HardwarePanelWidget* buildRemainingModule();
     HardwarePanelWidget* buildEndModeModule();
     HardwarePanelWidget* buildPlaybackRateModule();
-    HardwarePanelWidget* buildAuxTimerTile(int index, const QColor& colour);
-    void buildAudioStrip();
-    void connectAudioStrip();
-    void showLimitCeilingMenu(const QPoint& position);
-    void onFaderTouched(AudioFaderWidget* fader);
-    void updateLimitButton();
 
-    enum class ManualFadeTarget { None = 0, Item = 1, Master = 2 };
-    struct FadeControlWidgets
-    {
-        QWidget* container = nullptr;
-        QPushButton* button = nullptr;
-        QDoubleSpinBox* durationSpinBox = nullptr;
-        QToolButton* increaseButton = nullptr;
-        QToolButton* decreaseButton = nullptr;
-        double durationSeconds = 3.0;
-    };
-    FadeControlWidgets createFadeControl(const QString& objectNamePrefix, const QString& buttonText, QWidget* parent);
-    void retranslateFadeControl(const FadeControlWidgets& controls, const QString& targetName,
-                                const QString& fadeName);
-    void startManualFade(AudioFaderWidget* fader, QPushButton* button, double seconds, double targetGain,
-                         ManualFadeTarget target);
-    void stopManualFade();
     void connectControls();
+    void connectAudioStrip();
     void applyTabOrder();
     void retranslateUi();
-    void retranslateMeterNames();
     void installOperationBindings();
-    void bindFaderActions(ControllerOperations::Action setAction, ControllerOperations::Action adjustAction,
-                          ControllerOperations::Action resetAction, AudioFaderWidget* fader);
-    void bindManualFadeAction(ControllerOperations::Action action, AudioFaderWidget* fader,
-                              FadeControlWidgets& controls, bool fadeIn, ManualFadeTarget target);
-    void updateAuxTimer(int index);
     void updateVideoOutputToolTip();
 
     void updateDskButton();
-    void updateTimeModeButton();
-    void updateRemainingTime();
-    void refreshTimeDisplays();
+    void updateAuxTimers();
     void updateFileLabel();
     void updateEndModeLabel();
-    void updatePreviewCounters();
     void updateBackgroundColorButton();
     void chooseOtherBackgroundColor();
-    ProgramTimeState timeState() const;
 
     QPointer<ControllerOperations> operations;
 
@@ -326,47 +261,17 @@ private:
     QPushButton* dskPlayButton = nullptr;
     QPushButton* dskPauseButton = nullptr;
     // Modules.
-    HardwarePanelWidget* remainingModule = nullptr;
-    QLabel* remainingTitle = nullptr;
-    QLabel* out1TimerTag = nullptr;
-    QPushButton* timeModeButton = nullptr;
-    QPushButton* totalModeButton = nullptr;
-    QLabel* remainingTimeLabel = nullptr;
-    QPushButton* frameBackButton = nullptr;
-    QPushButton* frameForwardButton = nullptr;
+    ProgramTimeModule* timeModule = nullptr;
     HardwarePanelWidget* endModeModule = nullptr;
     QLabel* endModeTitle = nullptr;
     QLabel* endModeValue = nullptr;
     HardwarePanelWidget* playbackRateModule = nullptr;
     QLabel* playbackRateTitle = nullptr;
     QList<QPushButton*> playbackRateButtons;
-    AuxTimerTile auxTimers[2];
+    ProgramAuxTimerTile* auxTimers[2] = {};
     QVBoxLayout* mediaLibrarySlot = nullptr;
     QPointer<QWidget> mediaLibraryPanel_;
-    HardwarePanelWidget* audioStrip = nullptr;
-    QVariantAnimation* manualFadeAnimation = nullptr;
-    QLabel* itemFaderLabel = nullptr;
-    QLabel* masterFaderLabel = nullptr;
-    AudioFaderWidget* itemFader = nullptr;
-    AudioFaderWidget* masterFader = nullptr;
-    AudioMeterWidget* itemMeter = nullptr;
-    AudioMeterWidget* masterMeter = nullptr;
-    QLabel* itemInputSignal = nullptr;
-    QPushButton* masterLimitButton = nullptr;
-    QPushButton* itemMuteButton = nullptr;
-    QPushButton* masterMuteButton = nullptr;
-    QSpinBox* itemDelaySpin = nullptr;
-    QSpinBox* masterDelaySpin = nullptr;
-    QList<QWidget*> itemColumnWidgets;
-    FadeControlWidgets itemFadeIn, itemFadeOut, masterFadeIn, masterFadeOut;
-    ManualFadeTarget manualFadeTarget = ManualFadeTarget::None;
-    QPointer<QPushButton> manualFadeButton;
-    // Audio state.
-    double masterClipCeilingDb = -1.0;
-    double itemBaseGain = 1.0;
-    bool itemFaderTouched = false;
-    bool inputSignalActive = false;
-    bool inputSignalClipped = false;
+    ProgramAudioStrip* audioStrip = nullptr;
 
     // Panel state.
     QColor backgroundColor_ = Qt::black;
@@ -374,7 +279,6 @@ private:
     bool videoOutputAvailable_ = true;
     bool multiOutputShown_ = false;
     bool multiOutputAvailable_ = false;
-    int timeMode_ = DeckTimeRemaining;
     bool hasMedia_ = false;
     bool ftbPanelVisible_ = true;
     double playbackRate_ = 1.0;
@@ -388,20 +292,11 @@ private:
     bool dskTransportEnabled_ = false;
     QString dskItemName_;
     QString dskError_;
-    // Time.
-    plovis::SourceTimecodeInfo timecodeInfo_;
-    qint64 positionMs_ = 0;
+    // File label and END MODE.
     QString fileName_;
     QString filePath_;
     QString errorText_;
-    qint64 remainingMs_ = 0;
-    qint64 totalMs_ = 0;
-    bool hasTotal_ = false;
-    ProgramInOutRange inOutRange_;
     bool hasError_ = false;
-    bool totalInfinite_ = false;
-    int previewCounterMode_ = 0;
-    QList<PreviewCounter> previewCounters_;
     PlaylistItemSettings endModeSettings_;
     bool hasEndMode_ = false;
     int endModePass_ = 0;

@@ -1,140 +1,26 @@
 // The output side of ProgramPanel: the monitor area in SINGLE and MULTI, the output mode buttons,
-// the OUT 2 / OUT 3 timer tiles, the media library slot and the background colour button. GUI
-// thread only.
+// the records for the OUT 2 / OUT 3 timer tiles, the media library slot and the background
+// colour button. GUI thread only.
 
 #include "playout/widgets/programpanel.h"
 
 #include "app/widgets/uimetrics.h"
-#include "edit/widgets/hardwarepanelwidget.h"
+#include "playout/widgets/programaudiostrip.h"
 #include "playout/widgets/programmonitorviews.h"
 #include "playout/widgets/programpanel_p.h"
+#include "playout/widgets/programtimemodule.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 using namespace programpanel_detail;
-
-namespace {
-
-// What an aux timer tile shows as time: text, ending soon and the bar's progress.
-struct AuxTimeDisplay
-{
-    QString text = QStringLiteral("--:--:--.--");
-    bool endingSoon = false;
-    double progress = 0.0;
-};
-
-AuxTimeDisplay auxTimeDisplay(const AuxTimerInfo& info, int timeMode, const plovis::SourceTimecodeInfo& timecode)
-{
-    AuxTimeDisplay display;
-    if (!info.hasClip)
-        return display;
-    const qint64 position = info.positionMs;
-    const qint64 duration = info.durationMs;
-    if (timeMode == DeckTimeSourceTimecode && info.filePositionMs >= 0) {
-        display.text = formatSmpteTimecode(info.filePositionMs, timecode, true);
-        display.endingSoon = info.range.valid && position >= 0 && info.filePositionMs > info.range.outMs;
-        if (duration > 0 && position >= 0)
-            display.progress = double(std::min(position, duration)) / double(duration);
-        return display;
-    }
-    if (duration <= 0)
-        return display;
-    if (position < 0) {
-        const qint64 before = position == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max()
-                                                                             : -position;
-        display.text = QStringLiteral("-") + formatPanelTime(before);
-        return display;
-    }
-    const qint64 played = std::min(position, duration);
-    display.progress = double(played) / double(duration);
-    const bool remaining = timeMode == DeckTimeRemaining;
-    if (info.range.valid && info.filePositionMs >= 0) {
-        const TimecodeDisplayValue value =
-            timecodeDisplayValue(info.filePositionMs, info.range.inMs, info.range.outMs, remaining);
-        const QString prefix = value.beforeStart                ? QStringLiteral("-")
-                               : value.pastEnd && remaining ? QStringLiteral("+")
-                                                            : QString();
-        display.text = prefix
-            + (remaining ? formatPanelTime(value.valueMs) : formatSmpteTimecode(value.valueMs, timecode, false));
-        display.endingSoon = value.pastEnd || (remaining && !value.beforeStart && isEndingSoonMs(value.valueMs));
-    } else if (!remaining) {
-        display.text = formatSmpteTimecode(played, timecode, false);
-    } else {
-        display.text = formatPanelTime(duration - played);
-        display.endingSoon = isEndingSoonMs(duration - played);
-    }
-    return display;
-}
-
-} // namespace
-
-HardwarePanelWidget* ProgramPanel::buildAuxTimerTile(int index, const QColor& colour)
-{
-    AuxTimerTile& aux = auxTimers[index];
-    aux.tile = new HardwarePanelWidget(0, this);
-    aux.tile->setObjectName(QStringLiteral("programAuxTimer%1").arg(index + 2));
-    aux.tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* layout = new QVBoxLayout(aux.tile);
-    layout->setContentsMargins(scaledMargins(10, 4, 10, 6));
-    layout->setSpacing(s(2));
-
-    auto* firstRow = new QHBoxLayout;
-    firstRow->setSpacing(s(8));
-    auto* tag = new QLabel(QStringLiteral("OUT %1").arg(index + 2), aux.tile);
-    tag->setObjectName(QStringLiteral("programAuxTimerTag"));
-    tag->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;").arg(colour.name()));
-    firstRow->addWidget(tag);
-    aux.clipLabel = new QLabel(aux.tile);
-    aux.clipLabel->setObjectName(QStringLiteral("programAuxTimerClip"));
-    aux.clipLabel->setTextFormat(Qt::PlainText);
-    aux.clipLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    firstRow->addWidget(aux.clipLabel, 1);
-    layout->addLayout(firstRow);
-
-    auto* secondRow = new QHBoxLayout;
-    secondRow->setSpacing(s(4));
-    auto* back = new QPushButton(QStringLiteral("-1F"), aux.tile);
-    aux.valueLabel = new QLabel(QStringLiteral("--:--:--.--"), aux.tile);
-    aux.valueLabel->setObjectName(QStringLiteral("programAuxTimerValue"));
-    aux.valueLabel->setAlignment(Qt::AlignCenter);
-    aux.valueLabel->setFont(timeFont());
-    aux.valueLabel->setFixedHeight(s(34));
-    auto* forward = new QPushButton(QStringLiteral("+1F"), aux.tile);
-    for (QPushButton* button : {back, forward}) {
-        button->setFixedSize(uiScaledSize(40, 22));
-        button->setFocusPolicy(Qt::NoFocus);
-        setAutoRepeatSteps(button);
-    }
-    aux.frameSteps[0] = back;
-    aux.frameSteps[1] = forward;
-    connect(back, &QPushButton::clicked, this, [this, index] { emit auxFrameStepRequested(index, -1); });
-    connect(forward, &QPushButton::clicked, this, [this, index] { emit auxFrameStepRequested(index, 1); });
-    secondRow->addWidget(back, 0, Qt::AlignVCenter);
-    secondRow->addWidget(aux.valueLabel, 1);
-    secondRow->addWidget(forward, 0, Qt::AlignVCenter);
-    layout->addLayout(secondRow);
-
-    aux.progressBar = new QWidget(aux.tile);
-    aux.progressBar->setFixedHeight(s(4));
-    aux.progressBar->setProperty("progress", 0.0);
-    aux.progressBar->setProperty("barColor", colour);
-    aux.progressBar->installEventFilter(this);
-    layout->addWidget(aux.progressBar);
-    aux.tile->hide();
-    return aux.tile;
-}
 
 // --- Monitor area --------------------------------------------------------------------------
 
@@ -176,19 +62,12 @@ void ProgramPanel::setMultiOutputMode(bool multi)
         playbackRateModule->setVisible(!multi);
     if (mediaLibraryPanel_)
         mediaLibraryPanel_->setVisible(!multi);
-    for (QWidget* widget : itemColumnWidgets)
-        widget->setVisible(!multi);
-    if (audioStrip) {
-        const int stripWidth = s(multi ? 118 : 224);
-        audioStrip->setFixedWidth(stripWidth);
-        if (ftbActionPanel)
-            ftbActionPanel->setFixedWidth(stripWidth);
-    }
-    for (const AuxTimerTile& aux : auxTimers)
-        aux.tile->setVisible(multi);
-    out1TimerTag->setVisible(multi);
-    updateAuxTimer(0);
-    updateAuxTimer(1);
+    // The FTB panel below keeps the strip's width.
+    ftbActionPanel->setFixedWidth(audioStrip->setMultiOutputLayout(multi));
+    for (ProgramAuxTimerTile* tile : auxTimers)
+        tile->setVisible(multi);
+    timeModule->setOut1TagVisible(multi);
+    updateAuxTimers();
     update();
 }
 
@@ -236,59 +115,19 @@ void ProgramPanel::updateVideoOutputButtons(bool multi)
 
 void ProgramPanel::setAuxMonitorInfo(int index, const AuxTimerInfo& info)
 {
-    if (index < 0 || index > 1 || info == auxTimers[index].info)
-        return;
-    auxTimers[index].info = info;
-    updateAuxTimer(index);
+    if (index >= 0 && index <= 1)
+        auxTimers[index]->setInfo(info);
 }
 
 AuxTimerInfo ProgramPanel::auxMonitorInfo(int index) const
 {
-    return index >= 0 && index <= 1 ? auxTimers[index].info : AuxTimerInfo{};
+    return index >= 0 && index <= 1 ? auxTimers[index]->info() : AuxTimerInfo{};
 }
 
-void ProgramPanel::updateAuxTimer(int index)
+void ProgramPanel::updateAuxTimers()
 {
-    if (index < 0 || index > 1 || !auxTimers[index].valueLabel)
-        return;
-    AuxTimerTile& aux = auxTimers[index];
-    if (aux.timecodePath != aux.info.sourcePath) {
-        aux.timecodePath = aux.info.sourcePath;
-        aux.timecodeInfo = initSourceTimecodeInfo();
-        const QString path = aux.timecodePath;
-        // A cached answer arrives before this returns; a late one for another file is dropped.
-        requestSourceTimecode(path, this, [this, index, path](const plovis::SourceTimecodeInfo& answer) {
-            if (auxTimers[index].timecodePath != path)
-                return;
-            auxTimers[index].timecodeInfo = answer;
-            updateAuxTimer(index);
-        });
-    }
-    const AuxTimerInfo& info = aux.info;
-
-    QString clip = !info.enabled ? qtTrId("multi_output.timer.off")
-                   : info.fault  ? tr1("program.error.file_label", info.clipName)
-                   : info.hasClip ? info.clipName
-                                  : qtTrId("multi_output.timer.black");
-    if (info.solo)
-        clip.prepend(QStringLiteral("SOLO  "));
-    setTextIfChanged(aux.clipLabel, clip);
-    const QString toolTip = info.fault ? plainToolTip(info.errorText) : QString();
-    if (aux.clipLabel->toolTip() != toolTip)
-        aux.clipLabel->setToolTip(toolTip);
-    setBoolPropertyIfChanged(aux.clipLabel, "fault", info.fault);
-
-    const AuxTimeDisplay display = auxTimeDisplay(info, timeMode_, aux.timecodeInfo);
-    setTextIfChanged(aux.valueLabel, display.text);
-    setAccessibleNameIfChanged(aux.valueLabel, tr1("program.remaining.accessible", display.text));
-    setBoolPropertyIfChanged(aux.valueLabel, "endingSoon", display.endingSoon);
-    aux.valueLabel->setEnabled(info.hasClip);
-    for (QPushButton* button : aux.frameSteps)
-        button->setEnabled(info.hasClip);
-    if (aux.progressBar->property("progress").toDouble() != display.progress) {
-        aux.progressBar->setProperty("progress", display.progress);
-        aux.progressBar->update();
-    }
+    for (ProgramAuxTimerTile* tile : auxTimers)
+        tile->refresh(timeModule->timeMode());
 }
 
 void ProgramPanel::setMediaLibraryPanel(QWidget* panel)

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the source files of ProgramPanel share. Each file keeps its other helpers to itself.
+// What ProgramPanel and its child widgets share. Each file keeps its other helpers to itself.
 
 #include <QFont>
 #include <QMargins>
@@ -9,7 +9,6 @@
 class QBoxLayout;
 class QLabel;
 class QPushButton;
-class QSpinBox;
 class QWidget;
 
 namespace programpanel_detail {
@@ -40,8 +39,5 @@ void setBoolPropertyIfChanged(QWidget* widget, const char* name, bool value);
 // Text from outside (file names, paths, error texts) that Qt would take for rich text is shown
 // escaped; anything else stays plain.
 QString plainToolTip(const QString& text);
-
-// The translated name and tooltips of a delay control, found from its frames box.
-void configureAudioDelayControl(QSpinBox* spin, const char* textId);
 
 } // namespace programpanel_detail

@@ -1,21 +1,16 @@
-// The time side of ProgramPanel: file label, seek bar, REMAIN TIMER and Total, In/Out span, END
-// MODE text and the counters of the preview outputs. GUI thread only.
+// The time side of ProgramPanel that stays with the panel: file label, seek bar and END MODE
+// text; the times themselves are the time module's. GUI thread only.
 
 #include "playout/widgets/programpanel.h"
 
-#include "app/settingsstore.h"
 #include "app/widgets/rangemarkerslider.h"
-#include "edit/decktimemode.h"
-#include "edit/widgets/hardwarepanelwidget.h"
 #include "edit/widgets/panelstyle.h"
 #include "playout/widgets/programpanel_p.h"
+#include "playout/widgets/programtimemodule.h"
 
 #include <QLabel>
-#include <QPushButton>
-#include <QSettings>
 
 #include <algorithm>
-#include <memory>
 
 using namespace programpanel_detail;
 
@@ -25,22 +20,16 @@ void ProgramPanel::setFile(const QString& name, const QString& path)
     filePath_ = path;
     hasError_ = false;
     errorText_.clear();
-    timecodeInfo_ = initSourceTimecodeInfo();
-    requestSourceTimecode(path, this, [this, path](const plovis::SourceTimecodeInfo& info) {
-        // An answer for a file that is no longer ON AIR is dropped.
-        if (filePath_ != path)
-            return;
-        timecodeInfo_ = info;
-        refreshTimeDisplays();
-    });
+    timeModule->setSourcePath(path);
     updateFileLabel();
-    refreshTimeDisplays();
+    timeModule->refresh();
 }
 
 void ProgramPanel::clearFile()
 {
     fileName_.clear();
     filePath_.clear();
+    timeModule->clearSourcePath();
     hasError_ = false;
     errorText_.clear();
     updateFileLabel();
@@ -63,12 +52,7 @@ void ProgramPanel::clearError()
 void ProgramPanel::setPositionMs(qint64 ms)
 {
     seekBar->setPositionMs(ms);
-    positionMs_ = ms;
-    // In the remaining mode without a span only the source timecode counter follows the position.
-    if (timeMode_ != DeckTimeRemaining || inOutRange_.valid)
-        refreshTimeDisplays();
-    else if (previewCounterMode_ & PreviewCounterSourceTimecode)
-        updatePreviewCounters();
+    timeModule->setPositionMs(ms);
 }
 
 void ProgramPanel::setDurationMs(qint64 ms)
@@ -86,62 +70,22 @@ void ProgramPanel::clearSeekRangeMarkers()
     seekBar->clearRangeMarkers();
 }
 
-void ProgramPanel::setRemainingMs(qint64 ms)
-{
-    remainingMs_ = ms;
-    refreshTimeDisplays();
-}
+void ProgramPanel::setRemainingMs(qint64 ms) { timeModule->setRemainingMs(ms); }
 
-void ProgramPanel::setTotalDurationMs(qint64 ms)
-{
-    ms = std::max<qint64>(ms, 0);
-    if (hasTotal_ && totalMs_ == ms && !totalInfinite_)
-        return;
-    totalMs_ = ms;
-    hasTotal_ = true;
-    totalInfinite_ = false;
-    refreshTimeDisplays();
-}
+void ProgramPanel::setTotalDurationMs(qint64 ms) { timeModule->setTotalDurationMs(ms); }
 
-void ProgramPanel::setTotalInfinite()
-{
-    if (!hasTotal_ && totalInfinite_)
-        return;
-    hasTotal_ = false;
-    totalInfinite_ = true;
-    refreshTimeDisplays();
-}
+void ProgramPanel::setTotalInfinite() { timeModule->setTotalInfinite(); }
 
-void ProgramPanel::clearTotalDuration()
-{
-    if (!hasTotal_ && !totalInfinite_)
-        return;
-    hasTotal_ = false;
-    totalInfinite_ = false;
-    refreshTimeDisplays();
-}
+void ProgramPanel::clearTotalDuration() { timeModule->clearTotalDuration(); }
 
-void ProgramPanel::setInOutRange(const ProgramInOutRange& range)
-{
-    if (range == inOutRange_)
-        return;
-    inOutRange_ = range;
-    refreshTimeDisplays();
-}
+void ProgramPanel::setInOutRange(const ProgramInOutRange& range) { timeModule->setInOutRange(range); }
 
-void ProgramPanel::loadRemainingTotalMode()
-{
-    const std::unique_ptr<QSettings> store = openSettingsFile();
-    totalModeButton->setChecked(store->value(QStringLiteral("time/remainingTotal"), false).toBool());
-}
+void ProgramPanel::loadRemainingTotalMode() { timeModule->loadRemainingTotalMode(); }
 
 void ProgramPanel::loadTimeMode()
 {
-    timeMode_ = loadDeckTimeMode(kDeckName, DeckTimeRemaining);
-    updateTimeModeButton();
-    refreshTimeDisplays();
-    updateAuxTimer(0);
-    updateAuxTimer(1);
+    timeModule->loadTimeMode();
+    updateAuxTimers();
 }
 
 void ProgramPanel::setEndMode(const PlaylistItemSettings& settings, int passCount)
@@ -165,15 +109,9 @@ void ProgramPanel::setEndModeDescriber(EndModeDescriber describer)
     updateEndModeLabel();
 }
 
-void ProgramPanel::setPreviewCounterMode(int mode)
-{
-    if (mode == previewCounterMode_)
-        return;
-    previewCounterMode_ = mode;
-    previewCounters_.clear();
-    emit previewCountersChanged();
-    updatePreviewCounters();
-}
+void ProgramPanel::setPreviewCounterMode(int mode) { timeModule->setPreviewCounterMode(mode); }
+
+int ProgramPanel::previewCounterMode() const { return timeModule->previewCounterMode(); }
 
 qint64 ProgramPanel::seekBarPositionMs() const
 {
@@ -185,139 +123,15 @@ bool ProgramPanel::isSeekBarDragging() const
     return seekBar->isSliderDown();
 }
 
-bool ProgramPanel::isRemainingTotalMode() const
-{
-    return totalModeButton && totalModeButton->isChecked();
-}
+bool ProgramPanel::isRemainingTotalMode() const { return timeModule->isRemainingTotalMode(); }
 
-bool ProgramPanel::needsTotalDuration() const
-{
-    return isRemainingTotalMode() || (previewCounterMode_ & PreviewCounterTotal);
-}
+bool ProgramPanel::needsTotalDuration() const { return timeModule->needsTotalDuration(); }
 
-ProgramTimeState ProgramPanel::timeState() const
-{
-    ProgramTimeState state;
-    state.hasMedia = hasMedia_;
-    state.hasFilePath = !filePath_.isEmpty();
-    state.positionMs = positionMs_;
-    state.remainingMs = remainingMs_;
-    state.totalMs = totalMs_;
-    state.hasTotal = hasTotal_;
-    state.totalInfinite = totalInfinite_;
-    state.inOutRange = inOutRange_;
-    state.playbackRate = playbackRate_;
-    return state;
-}
+QList<PreviewCounter> ProgramPanel::previewCounters() const { return timeModule->previewCounters(); }
 
-QList<PreviewCounter> ProgramPanel::previewCounters() const
-{
-    QList<PreviewCounter> counters;
-    const ProgramTimeState state = timeState();
-    if (previewCounterMode_ & PreviewCounterSourceTimecode) {
-        PreviewCounter counter{QStringLiteral("TC"), QStringLiteral("--:--:--:--"), false};
-        if (hasMedia_ && !filePath_.isEmpty()) {
-            counter.value = formatSmpteTimecode(positionMs_, timecodeInfo_, true);
-            counter.endingSoon = inOutRange_.valid && positionMs_ > inOutRange_.outMs;
-        }
-        counters.append(counter);
-    }
-    if (previewCounterMode_ & PreviewCounterRemaining) {
-        const RemainingDisplay display = remainingDisplay(state, false);
-        counters.append({qtTrId("preview.counter.remain"), display.text, display.endingSoon});
-    }
-    if (previewCounterMode_ & PreviewCounterTotal) {
-        PreviewCounter counter{qtTrId("preview.counter.total"), QStringLiteral("--:--:--.--"), false};
-        if (hasTotal_ || totalInfinite_) {
-            const RemainingDisplay display = remainingDisplay(state, true);
-            counter.value = display.text;
-            counter.endingSoon = display.endingSoon;
-        }
-        counters.append(counter);
-    }
-    if (previewCounterMode_ & PreviewCounterPanelTimer) {
-        PreviewCounter counter;
-        counter.label = remainingTitle ? remainingTitle->text() : QString();
-        if (timeMode_ == DeckTimeRemaining && isRemainingTotalMode() && (hasTotal_ || totalInfinite_))
-            counter.label += QStringLiteral(" (") + qtTrId("preview.counter.total") + QStringLiteral(")");
-        counter.value = remainingTimeLabel->text();
-        counter.endingSoon = remainingTimeLabel->property("endingSoon").toBool();
-        counters.append(counter);
-    }
-    return counters;
-}
+int ProgramPanel::timeMode() const { return timeModule->timeMode(); }
 
-void ProgramPanel::updatePreviewCounters()
-{
-    if (previewCounterMode_ == 0)
-        return;
-    const QList<PreviewCounter> counters = previewCounters();
-    if (counters == previewCounters_)
-        return;
-    previewCounters_ = counters;
-    emit previewCountersChanged();
-}
-
-void ProgramPanel::refreshTimeDisplays()
-{
-    updateRemainingTime();
-    updatePreviewCounters();
-}
-
-void ProgramPanel::updateRemainingTime()
-{
-    if (!remainingTimeLabel)
-        return;
-    if (timeMode_ != DeckTimeRemaining && hasMedia_ && !filePath_.isEmpty()) {
-        const ProgramTimeState state = timeState();
-        QString text;
-        bool endingSoon = false;
-        if (state.rangeActive() && timeMode_ == DeckTimeElapsed) {
-            const TimecodeDisplayValue value =
-                timecodeDisplayValue(positionMs_, inOutRange_.inMs, inOutRange_.outMs, false);
-            text = (value.beforeStart ? QStringLiteral("-") : QString())
-                + formatSmpteTimecode(value.valueMs, timecodeInfo_, false);
-            endingSoon = value.pastEnd;
-        } else {
-            text = formatSmpteTimecode(positionMs_, timecodeInfo_, timeMode_ == DeckTimeSourceTimecode);
-            endingSoon = state.rangeActive() && inOutRange_.outMs < positionMs_;
-        }
-        setTextIfChanged(remainingTimeLabel, text);
-        setBoolPropertyIfChanged(remainingTimeLabel, "endingSoon", endingSoon);
-        return;
-    }
-    const bool showTotal = isRemainingTotalMode() && (hasTotal_ || totalInfinite_);
-    const RemainingDisplay display = remainingDisplay(timeState(), showTotal);
-    setTextIfChanged(remainingTimeLabel, display.text);
-    setAccessibleNameIfChanged(remainingTimeLabel,
-                               tr1(showTotal ? "program.remaining.total_accessible" : "program.remaining.accessible",
-                                   display.text));
-    setBoolPropertyIfChanged(remainingTimeLabel, "endingSoon", display.endingSoon);
-}
-
-void ProgramPanel::updateTimeModeButton()
-{
-    if (!timeModeButton)
-        return;
-    static const char* const buttonTexts[] = {QT_TRID_NOOP("deck.time.mode.remaining"),
-                                              QT_TRID_NOOP("deck.time.mode.elapsed"),
-                                              QT_TRID_NOOP("deck.time.mode.source_tc")};
-    static const char* const titles[] = {QT_TRID_NOOP("program.remaining.title"),
-                                         QT_TRID_NOOP("program.time.title.elapsed"),
-                                         QT_TRID_NOOP("program.time.title.source_tc")};
-    const int mode = std::clamp(timeMode_, 0, 2);
-    timeModeButton->setText(qtTrId(buttonTexts[mode]));
-    timeModeButton->setToolTip(qtTrId("deck.time.mode.tooltip"));
-    if (remainingTitle)
-        remainingTitle->setText(qtTrId(titles[mode]));
-    totalModeButton->setEnabled(timeMode_ == DeckTimeRemaining);
-    if (frameBackButton) {
-        frameBackButton->setToolTip(qtTrId("deck.frame_back.tooltip"));
-        frameBackButton->setAccessibleName(qtTrId("deck.frame_back.tooltip"));
-        frameForwardButton->setToolTip(qtTrId("deck.frame_forward.tooltip"));
-        frameForwardButton->setAccessibleName(qtTrId("deck.frame_forward.tooltip"));
-    }
-}
+const plovis::SourceTimecodeInfo& ProgramPanel::sourceTimecodeInfo() const { return timeModule->sourceTimecodeInfo(); }
 
 void ProgramPanel::updateFileLabel()
 {

@@ -1,8 +1,4 @@
-// The audio strip of ProgramPanel: the CLIP and MASTER faders with their meters, mutes, the
-// limiter, the frame delays and the manual fades, and the operations that move them. GUI thread
-// only.
-
-#include "playout/widgets/programpanel.h"
+#include "playout/widgets/programaudiostrip.h"
 
 #include "app/localizedtext.h"
 #include "app/widgets/uimetrics.h"
@@ -16,6 +12,7 @@
 #include <QAction>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,7 +32,7 @@
 
 using namespace programpanel_detail;
 
-namespace programpanel_detail {
+namespace {
 
 // The translated name and tooltips of a delay control, found from its frames box.
 void configureAudioDelayControl(QSpinBox* spin, const char* textId)
@@ -62,10 +59,6 @@ void configureAudioDelayControl(QSpinBox* spin, const char* textId)
         }
     }
 }
-
-} // namespace programpanel_detail
-
-namespace {
 
 // Several properties of one widget with a single repolish, and none when nothing changed.
 void setBoolPropertiesIfChanged(QWidget* widget, std::initializer_list<std::pair<const char*, bool>> values)
@@ -164,30 +157,43 @@ private:
 
 } // namespace
 
-void ProgramPanel::buildAudioStrip()
+ProgramAudioStrip::ProgramAudioStrip(QWidget* parent, ControllerOperations* operations)
+    : HardwarePanelWidget(1, parent)
+    , operations(operations)
 {
-    audioStrip = new HardwarePanelWidget(1, this);
-    audioStrip->setObjectName(QStringLiteral("programMasterAudioStrip"));
-    audioStrip->setAttribute(Qt::WA_StyledBackground);
-    audioStrip->setFixedWidth(s(224));
-    audioStrip->setMinimumHeight(s(400));
-    audioStrip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    auto* grid = new QGridLayout(audioStrip);
+    build();
+    // The manual fades run on this animation.
+    manualFadeAnimation = new QVariantAnimation(this);
+    manualFadeAnimation->setObjectName(QStringLiteral("programManualFadeAnimation"));
+    manualFadeAnimation->setEasingCurve(QEasingCurve::Linear);
+    connectControls();
+}
+
+ProgramAudioStrip::~ProgramAudioStrip() = default;
+
+void ProgramAudioStrip::build()
+{
+    setObjectName(QStringLiteral("programMasterAudioStrip"));
+    setAttribute(Qt::WA_StyledBackground);
+    setFixedWidth(s(224));
+    setMinimumHeight(s(400));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    auto* grid = new QGridLayout(this);
     grid->setContentsMargins(scaledMargins(5, 3, 5, 4));
     grid->setHorizontalSpacing(s(4));
     grid->setVerticalSpacing(s(4));
 
     const auto titleRow = [this](QLabel*& label, const char* name) {
-        label = new QLabel(audioStrip);
+        label = new QLabel(this);
         label->setObjectName(QLatin1String(name));
         auto* row = new QVBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
-        addModuleTitleRow(row, label, audioStrip);
+        addModuleTitleRow(row, label, this);
         return row;
     };
     // One fader column's fader, meter and the overlay on the meter (SIG or LIM).
     const auto faderGroup = [this](bool item, QWidget* overlayWidget) {
-        auto* group = new QWidget(audioStrip);
+        auto* group = new QWidget(this);
         group->setObjectName(item ? QStringLiteral("programItemFaderMeterGroup")
                                   : QStringLiteral("programMasterFaderMeterGroup"));
         group->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -242,7 +248,7 @@ void ProgramPanel::buildAudioStrip()
     std::tie(masterGroup, masterFader, masterMeter) = faderGroup(false, masterLimitButton);
 
     const auto muteButton = [this](const char* name) {
-        auto* button = new QPushButton(audioStrip);
+        auto* button = new QPushButton(this);
         button->setObjectName(QLatin1String(name));
         button->setCheckable(true);
         button->setFixedSize(uiScaledSize(100, 24));
@@ -253,7 +259,7 @@ void ProgramPanel::buildAudioStrip()
     itemMuteButton = muteButton("programItemMute");
 
     const auto delayControl = [this](const char* name, const char* textId, QSpinBox*& spin) {
-        auto* control = new AudioDelayControl(audioStrip, QLatin1String(name));
+        auto* control = new AudioDelayControl(this, QLatin1String(name));
         spin = control->spinBox();
         configureAudioDelayControl(spin, textId);
         return control;
@@ -263,15 +269,15 @@ void ProgramPanel::buildAudioStrip()
     QWidget* itemDelayControl = delayControl("programItemDelaySpin", QT_TRID_NOOP("audio.delay.item"), itemDelaySpin);
     itemDelaySpin->setEnabled(false);
 
-    auto* separator = new QFrame(audioStrip);
+    auto* separator = new QFrame(this);
     separator->setObjectName(QStringLiteral("faderSeparator"));
     separator->setFrameShape(QFrame::VLine);
     separator->setFrameShadow(QFrame::Plain);
 
-    itemFadeIn = createFadeControl(QStringLiteral("programItemFadeIn"), QStringLiteral("F/I"), audioStrip);
-    itemFadeOut = createFadeControl(QStringLiteral("programItemFadeOut"), QStringLiteral("F/O"), audioStrip);
-    masterFadeIn = createFadeControl(QStringLiteral("programMasterFadeIn"), QStringLiteral("F/I"), audioStrip);
-    masterFadeOut = createFadeControl(QStringLiteral("programMasterFadeOut"), QStringLiteral("F/O"), audioStrip);
+    itemFadeIn = createFadeControl(QStringLiteral("programItemFadeIn"), QStringLiteral("F/I"));
+    itemFadeOut = createFadeControl(QStringLiteral("programItemFadeOut"), QStringLiteral("F/O"));
+    masterFadeIn = createFadeControl(QStringLiteral("programMasterFadeIn"), QStringLiteral("F/I"));
+    masterFadeOut = createFadeControl(QStringLiteral("programMasterFadeOut"), QStringLiteral("F/O"));
     for (const FadeControlWidgets* controls : {&itemFadeIn, &itemFadeOut, &masterFadeIn, &masterFadeOut})
         controls->button->setFixedHeight(s(20));
 
@@ -314,7 +320,7 @@ void ProgramPanel::buildAudioStrip()
     updateLimitButton();
 }
 
-void ProgramPanel::connectAudioStrip()
+void ProgramAudioStrip::connectControls()
 {
     connect(itemFader, &QSlider::valueChanged, this, [this] { emit itemVolumeChanged(faderGain(itemFader)); });
     connect(masterFader, &QSlider::valueChanged, this, [this] { emit masterVolumeChanged(faderGain(masterFader)); });
@@ -328,9 +334,9 @@ void ProgramPanel::connectAudioStrip()
         updateLimitButton();
         emit masterClipLimitChanged(checked, masterClipCeilingDb);
     });
-    connect(masterLimitButton, &QWidget::customContextMenuRequested, this, &ProgramPanel::showLimitCeilingMenu);
-    connect(masterDelaySpin, &QSpinBox::valueChanged, this, &ProgramPanel::masterDelayChanged);
-    connect(itemDelaySpin, &QSpinBox::valueChanged, this, &ProgramPanel::itemDelayChanged);
+    connect(masterLimitButton, &QWidget::customContextMenuRequested, this, &ProgramAudioStrip::showLimitCeilingMenu);
+    connect(masterDelaySpin, &QSpinBox::valueChanged, this, &ProgramAudioStrip::masterDelayChanged);
+    connect(itemDelaySpin, &QSpinBox::valueChanged, this, &ProgramAudioStrip::itemDelayChanged);
     connect(manualFadeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         if (manualFadeTarget == ManualFadeTarget::Item)
             setFaderGain(itemFader, value.toDouble());
@@ -345,21 +351,12 @@ void ProgramPanel::connectAudioStrip()
     });
 }
 
-// Every source (keys, MIDI, panels, macros, the sync link) reaches the ON AIR transport only
-// while the panel's own button would work, and moves the panel's own faders and mutes. The
-// operations keep the first installation of each slot; once the panel is gone every function
-// installed here answers Unavailable.
-void ProgramPanel::installOperationBindings()
+// Other sources (keys, MIDI, panels, macros, the sync link) move the strip's own faders and
+// mutes. The operations keep the first installation of each slot; once the strip is gone every
+// function installed here answers Unavailable.
+void ProgramAudioStrip::installOperationBindings()
 {
     using Action = ControllerOperations::Action;
-    const auto hasMediaGuard = [this] { return hasMedia_; };
-    operations->setGuard<>(Action::OffAir, this, hasMediaGuard);
-    operations->setGuard<>(Action::ToggleFtb, this, [this] { return ftbPanelVisible_; });
-    // The condition under which updateDskButton enables the DSK button.
-    operations->setGuard<>(Action::ToggleDsk, this, [this] { return dskOn_ || dskState_ == 1 || dskSelectable_; });
-    for (const Action action : {Action::ProgramPlay, Action::ProgramPause, Action::ProgramTogglePlayback})
-        operations->setGuard<>(action, this, hasMediaGuard);
-
     bindFaderActions(Action::SetItemVolume, Action::AdjustItemVolume, Action::ResetItemVolume, itemFader);
     bindFaderActions(Action::SetMasterVolume, Action::AdjustMasterVolume, Action::ResetMasterVolume, masterFader);
 
@@ -385,7 +382,7 @@ void ProgramPanel::installOperationBindings()
     operations->bind<>(Action::ToggleItemMute, this, [this] { itemMuteButton->toggle(); });
 }
 
-void ProgramPanel::bindFaderActions(ControllerOperations::Action setAction, ControllerOperations::Action adjustAction,
+void ProgramAudioStrip::bindFaderActions(ControllerOperations::Action setAction, ControllerOperations::Action adjustAction,
                                     ControllerOperations::Action resetAction, AudioFaderWidget* fader)
 {
     // An out-of-range value is refused, not clamped.
@@ -415,7 +412,7 @@ void ProgramPanel::bindFaderActions(ControllerOperations::Action setAction, Cont
     });
 }
 
-void ProgramPanel::bindManualFadeAction(ControllerOperations::Action action, AudioFaderWidget* fader,
+void ProgramAudioStrip::bindManualFadeAction(ControllerOperations::Action action, AudioFaderWidget* fader,
                                         FadeControlWidgets& controls, bool fadeIn, ManualFadeTarget target)
 {
     FadeControlWidgets* record = &controls;
@@ -433,11 +430,10 @@ void ProgramPanel::bindManualFadeAction(ControllerOperations::Action action, Aud
     });
 }
 
-ProgramPanel::FadeControlWidgets ProgramPanel::createFadeControl(const QString& prefix, const QString& buttonText,
-                                                                 QWidget* parent)
+ProgramAudioStrip::FadeControlWidgets ProgramAudioStrip::createFadeControl(const QString& prefix, const QString& buttonText)
 {
     FadeControlWidgets controls;
-    controls.container = new QWidget(parent);
+    controls.container = new QWidget(this);
     controls.container->setObjectName(prefix + QStringLiteral("Control"));
     controls.container->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(controls.container);
@@ -489,8 +485,8 @@ ProgramPanel::FadeControlWidgets ProgramPanel::createFadeControl(const QString& 
     return controls;
 }
 
-void ProgramPanel::retranslateFadeControl(const FadeControlWidgets& controls, const QString& targetName,
-                                          const QString& fadeName)
+void ProgramAudioStrip::retranslateFadeControl(const FadeControlWidgets& controls, const QString& targetName,
+                                               const QString& fadeName)
 {
     const QString name = QStringLiteral("%1 %2").arg(targetName, fadeName);
     controls.button->setAccessibleName(name);
@@ -506,7 +502,7 @@ void ProgramPanel::retranslateFadeControl(const FadeControlWidgets& controls, co
     controls.decreaseButton->setToolTip(decrease);
 }
 
-void ProgramPanel::startManualFade(AudioFaderWidget* fader, QPushButton* button, double seconds, double targetGain,
+void ProgramAudioStrip::startManualFade(AudioFaderWidget* fader, QPushButton* button, double seconds, double targetGain,
                                    ManualFadeTarget target)
 {
     stopManualFade();
@@ -522,7 +518,7 @@ void ProgramPanel::startManualFade(AudioFaderWidget* fader, QPushButton* button,
     manualFadeAnimation->start();
 }
 
-void ProgramPanel::stopManualFade()
+void ProgramAudioStrip::stopManualFade()
 {
     if (manualFadeAnimation)
         manualFadeAnimation->stop();
@@ -532,7 +528,7 @@ void ProgramPanel::stopManualFade()
     manualFadeButton = nullptr;
 }
 
-void ProgramPanel::showLimitCeilingMenu(const QPoint& position)
+void ProgramAudioStrip::showLimitCeilingMenu(const QPoint& position)
 {
     QMenu menu(this);
     const auto sameCeiling = [](double a, double b) {
@@ -554,14 +550,14 @@ void ProgramPanel::showLimitCeilingMenu(const QPoint& position)
     emit masterClipLimitChanged(masterLimitButton->isChecked(), masterClipCeilingDb);
 }
 
-void ProgramPanel::onFaderTouched(AudioFaderWidget* fader)
+void ProgramAudioStrip::onFaderTouched(AudioFaderWidget* fader)
 {
     stopManualFade();
     if (fader == itemFader)
         itemFaderTouched = true;
 }
 
-void ProgramPanel::updateLimitButton()
+void ProgramAudioStrip::updateLimitButton()
 {
     if (!masterLimitButton)
         return;
@@ -579,21 +575,21 @@ void ProgramPanel::updateLimitButton()
     masterLimitButton->setAccessibleName(text);
 }
 
-int ProgramPanel::itemFaderValue() const { return itemFader->value(); }
+int ProgramAudioStrip::itemFaderValue() const { return itemFader->value(); }
 
-int ProgramPanel::masterFaderValue() const { return masterFader->value(); }
+int ProgramAudioStrip::masterFaderValue() const { return masterFader->value(); }
 
-double ProgramPanel::itemGain() const { return itemMuteButton->isChecked() ? 0.0 : faderGain(itemFader); }
+double ProgramAudioStrip::itemGain() const { return itemMuteButton->isChecked() ? 0.0 : faderGain(itemFader); }
 
-double ProgramPanel::masterGain() const { return faderGain(masterFader); }
+double ProgramAudioStrip::masterGain() const { return faderGain(masterFader); }
 
-bool ProgramPanel::isItemMuted() const { return itemMuteButton->isChecked(); }
+bool ProgramAudioStrip::isItemMuted() const { return itemMuteButton->isChecked(); }
 
-bool ProgramPanel::isMasterFaderAtMinimum() const { return masterFader->value() == masterFader->minimum(); }
+bool ProgramAudioStrip::isMasterFaderAtMinimum() const { return masterFader->value() == masterFader->minimum(); }
 
-int ProgramPanel::itemDelayFrames() const { return itemDelaySpin->value(); }
+int ProgramAudioStrip::itemDelayFrames() const { return itemDelaySpin->value(); }
 
-double ProgramPanel::setItemFaderValue(int value)
+double ProgramAudioStrip::setItemFaderValue(int value)
 {
     if (manualFadeTarget == ManualFadeTarget::Item)
         stopManualFade();
@@ -603,27 +599,27 @@ double ProgramPanel::setItemFaderValue(int value)
     return itemBaseGain;
 }
 
-void ProgramPanel::applyItemFadeLevel(double fraction)
+void ProgramAudioStrip::applyItemFadeLevel(double fraction)
 {
     if (itemFaderTouched)
         return;
     setFaderGain(itemFader, clampUnit(fraction) * itemBaseGain);
 }
 
-void ProgramPanel::setItemDelayFrames(int frames)
+void ProgramAudioStrip::setItemDelayFrames(int frames)
 {
     const QSignalBlocker blocker(itemDelaySpin);
     itemDelaySpin->setValue(frames);
 }
 
-void ProgramPanel::setMasterMuteState(bool explicitlyMuted, bool effectivelyMuted)
+void ProgramAudioStrip::setMasterMuteState(bool explicitlyMuted, bool effectivelyMuted)
 {
     masterMuteButton->setChecked(explicitlyMuted);
     setBoolPropertiesIfChanged(masterMuteButton, {{"effectivelyMuted", effectivelyMuted},
                                                   {"explicitlyMuted", explicitlyMuted}});
 }
 
-void ProgramPanel::setMasterLimiter(bool enabled, double ceilingDb)
+void ProgramAudioStrip::setMasterLimiter(bool enabled, double ceilingDb)
 {
     masterClipCeilingDb = std::isnan(ceilingDb) ? -12.0 : std::clamp(ceilingDb, -12.0, 0.0);
     {
@@ -633,7 +629,7 @@ void ProgramPanel::setMasterLimiter(bool enabled, double ceilingDb)
     updateLimitButton();
 }
 
-void ProgramPanel::setLimiterActive(bool limiting)
+void ProgramAudioStrip::setLimiterActive(bool limiting)
 {
     if (masterLimitButton->property("limiting").toBool() == limiting)
         return;
@@ -641,32 +637,32 @@ void ProgramPanel::setLimiterActive(bool limiting)
     updateLimitButton();
 }
 
-bool ProgramPanel::setItemMeterLevels(double peakLeftDb, double peakRightDb, int clip, double rmsLeftDb,
+bool ProgramAudioStrip::setItemMeterLevels(double peakLeftDb, double peakRightDb, int clip, double rmsLeftDb,
                                       double rmsRightDb)
 {
     return itemMeter->setLevels(peakLeftDb, peakRightDb, clip != 0, rmsLeftDb, rmsRightDb);
 }
 
-bool ProgramPanel::setMasterMeterLevels(double peakLeftDb, double peakRightDb, int clip, double rmsLeftDb,
+bool ProgramAudioStrip::setMasterMeterLevels(double peakLeftDb, double peakRightDb, int clip, double rmsLeftDb,
                                         double rmsRightDb)
 {
     return masterMeter->setLevels(peakLeftDb, peakRightDb, clip != 0, rmsLeftDb, rmsRightDb);
 }
 
-void ProgramPanel::setMeterLoudness(double itemLoudness, double masterLoudness)
+void ProgramAudioStrip::setMeterLoudness(double itemLoudness, double masterLoudness)
 {
     itemMeter->setLoudness(itemLoudness);
     masterMeter->setLoudness(masterLoudness);
 }
 
-void ProgramPanel::resetMeters()
+void ProgramAudioStrip::resetMeters()
 {
     itemMeter->reset();
     masterMeter->reset();
     setInputSignal(false, false);
 }
 
-void ProgramPanel::setInputSignal(bool active, bool clipped)
+void ProgramAudioStrip::setInputSignal(bool active, bool clipped)
 {
     inputSignalActive = active;
     inputSignalClipped = clipped;
@@ -679,8 +675,76 @@ void ProgramPanel::setInputSignal(bool active, bool clipped)
         itemInputSignal->setAccessibleDescription(description);
 }
 
-void ProgramPanel::retranslateMeterNames()
+void ProgramAudioStrip::retranslateMeterNames()
 {
     itemMeter->setAccessibleName(qtTrId("program.item_meter.accessible"));
     masterMeter->setAccessibleName(qtTrId("program.master_meter.accessible"));
+}
+
+void ProgramAudioStrip::settleMinimumHeights()
+{
+    setMinimumHeight(s(400));
+    itemFader->setMinimumHeight(s(250));
+    masterFader->setMinimumHeight(s(250));
+}
+
+int ProgramAudioStrip::setMultiOutputLayout(bool multi)
+{
+    for (QWidget* widget : itemColumnWidgets)
+        widget->setVisible(!multi);
+    const int stripWidth = s(multi ? 118 : 224);
+    setFixedWidth(stripWidth);
+    return stripWidth;
+}
+
+void ProgramAudioStrip::setItemDelayEnabled(bool enabled)
+{
+    itemDelaySpin->setEnabled(enabled);
+}
+
+bool ProgramAudioStrip::eventFilter(QObject* watched, QEvent* event)
+{
+    // A meter names itself generically on a language change, which reaches it after the panel
+    // retranslated (children hear of it after their parent): let it, then give back the strip's
+    // names.
+    if (event->type() == QEvent::LanguageChange && (watched == itemMeter || watched == masterMeter)) {
+        watched->event(event);
+        retranslateMeterNames();
+        return true;
+    }
+    // A press or release of the left button on a fader ends a manual fade; the fader handles
+    // the event as usual.
+    if ((watched == itemFader || watched == masterFader)
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        onFaderTouched(static_cast<AudioFaderWidget*>(watched));
+    return HardwarePanelWidget::eventFilter(watched, event);
+}
+
+void ProgramAudioStrip::retranslateUi()
+{
+    updateLimitButton();
+    configureAudioDelayControl(itemDelaySpin, "audio.delay.item");
+    configureAudioDelayControl(masterDelaySpin, "audio.delay.master");
+    retranslateMeterNames();
+    setAccessibleName(qtTrId("program.audio.accessible"));
+    itemInputSignal->setText(QStringLiteral("SIG"));
+    itemInputSignal->setAccessibleName(qtTrId("program.input_signal.accessible"));
+    for (QPushButton* button : {masterMuteButton, itemMuteButton})
+        button->setText(qtTrId("program.mute"));
+    itemMuteButton->setAccessibleName(qtTrId("program.item_mute.accessible"));
+    itemMuteButton->setToolTip(qtTrId("program.item_mute.tooltip"));
+    masterMuteButton->setAccessibleName(qtTrId("program.mute.accessible"));
+    masterMuteButton->setToolTip(qtTrId("program.mute.tooltip"));
+    itemFaderLabel->setText(qtTrId("program.item"));
+    masterFaderLabel->setText(qtTrId("program.master"));
+    const QString clip = qtTrId("program.item");
+    const QString master = qtTrId("program.master");
+    const QString fadeIn = qtTrId("edit.fade_in");
+    const QString fadeOut = qtTrId("edit.fade_out");
+    retranslateFadeControl(itemFadeIn, clip, fadeIn);
+    retranslateFadeControl(itemFadeOut, clip, fadeOut);
+    retranslateFadeControl(masterFadeIn, master, fadeIn);
+    retranslateFadeControl(masterFadeOut, master, fadeOut);
+    setInputSignal(inputSignalActive, inputSignalClipped);
 }
