@@ -5,7 +5,9 @@
 //                                   per sample: a floor, not a delay)
 //   limiter, stereo above ceiling   rglimiter, audiodynamic as a hard-knee limiter
 //   loudness, stereo                level (interval 100 ms, no bus messages); libebur128's
-//                                   momentary loudness (kernel rows); identity as the floor
+//                                   momentary loudness (kernel rows); identity as the floor;
+//                                   rows ending Avx2 and Sse2 pin that build of the filter, so
+//                                   a CPU with AVX-512 measures the others too
 // Every buffer carries new samples: programme-like material (tones with moving levels and
 // noise) read from a 4 s loop, copied into the buffer before the push, the same copy for every
 // element of a group. "Kernel" rows call the sample maths directly on the same material;
@@ -396,7 +398,7 @@ void printSummary(const Medians& medians)
         {"Loudness",
          {{"Element", {"Level"}},
           {"ElementAvx2", {"Level"}},
-          {"ElementSse2", {"Level", "Identity"}},
+          {"ElementSse2", {"Level"}},
           {"Kernel", {"Libebur128"}},
           {"KernelAvx2", {"Libebur128"}},
           {"KernelSse2", {"Libebur128"}}}},

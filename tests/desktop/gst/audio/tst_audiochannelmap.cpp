@@ -243,9 +243,9 @@ private slots:
         gst_harness_teardown(h);
     }
 
-    // The matrix kernel without a delay works on blocks of frames (deinterleaved when enough
-    // inputs are routed); with a delay line it routes frame by frame. Both must write the same
-    // bits, only shifted by the delay.
+    // The matrix kernel without a delay works on blocks of frames, each row over the block in
+    // turn; with a delay line it routes frame by frame. Both must write the same bits, only
+    // shifted by the delay.
     void matrixBlocksMatchFrameRouting_data()
     {
         QTest::addColumn<int>("inChannels");
@@ -254,10 +254,10 @@ private slots:
         QTest::addColumn<int>("frames");
         QTest::newRow("16 -> 2 fold-down, all routed") << 16 << 2 << 16 << 960;
         QTest::newRow("16 -> 16, frames not a multiple of four or of a block") << 16 << 16 << 16 << 963;
-        QTest::newRow("16 -> 2, few routed (read in place)") << 16 << 2 << 3 << 960;
+        QTest::newRow("16 -> 2, few routed") << 16 << 2 << 3 << 960;
         QTest::newRow("8 -> 5, half routed") << 8 << 5 << 4 << 130;
         QTest::newRow("12 -> 1") << 12 << 1 << 12 << 257;
-        QTest::newRow("6 -> 2 (not a multiple of four)") << 6 << 2 << 6 << 480;
+        QTest::newRow("6 -> 2") << 6 << 2 << 6 << 480;
         QTest::newRow("4 -> 2, three frames") << 4 << 2 << 4 << 3;
     }
 

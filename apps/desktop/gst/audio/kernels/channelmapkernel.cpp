@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <immintrin.h>
-
 void buildChannelMapPlan(const ChannelMapSettings& settings, ChannelMapPlan* plan)
 {
     plan->inChannels = settings.inChannels;
@@ -80,57 +78,18 @@ inline void routeFrame(const ChannelMapPlan& plan, const float* in, float* acc)
 // parser refuses others), so the zero-input skip of the frame loop changes no result.
 constexpr std::size_t kBlockFrames = 128;
 
-// The block's input channels, planar, by 4 x 4 transposes (a channel count that is a multiple
-// of four): each frame's samples are read once, in whole vectors, where reading one channel per
-// row gathers single samples a frame's width apart, once per row.
-void deinterleaveBlock(const float* in, int inChannels, std::size_t frames, float (*planar)[kBlockFrames])
-{
-    const std::size_t stride = std::size_t(inChannels);
-    std::size_t f = 0;
-    for (; f + 4 <= frames; f += 4) {
-        const float* frame = in + f * stride;
-        for (std::size_t c = 0; c < stride; c += 4) {
-            __m128 r0 = _mm_loadu_ps(frame + c);
-            __m128 r1 = _mm_loadu_ps(frame + stride + c);
-            __m128 r2 = _mm_loadu_ps(frame + 2 * stride + c);
-            __m128 r3 = _mm_loadu_ps(frame + 3 * stride + c);
-            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            _mm_storeu_ps(planar[c] + f, r0);
-            _mm_storeu_ps(planar[c + 1] + f, r1);
-            _mm_storeu_ps(planar[c + 2] + f, r2);
-            _mm_storeu_ps(planar[c + 3] + f, r3);
-        }
-    }
-    for (; f < frames; ++f) {
-        for (std::size_t c = 0; c < stride; ++c)
-            planar[c][f] = in[f * stride + c];
-    }
-}
-
 void accumulateMatrixBlock(const ChannelMapPlan& plan, const float* in, std::size_t frames,
                            float (*acc)[kBlockFrames])
 {
     const int inChannels = plan.inChannels;
     for (int k = 0; k < plan.outChannels; ++k)
         std::fill(acc[k], acc[k] + frames, 0.0f);
-    // Planar input pays when at least half the input channels are routed (a fold-down, a
-    // matrix); a few routed channels of many are read where they stand.
-    float planar[16][kBlockFrames];
-    const bool deinterleaved = inChannels % 4 == 0 && 2 * plan.rowCount >= inChannels;
-    if (deinterleaved)
-        deinterleaveBlock(in, inChannels, frames, planar);
     for (int r = 0; r < plan.rowCount; ++r) {
         const float gain = plan.rowGain[r];
+        const float* column = in + plan.rowInput[r];
         float g[kBlockFrames];
-        if (deinterleaved) {
-            const float* column = planar[plan.rowInput[r]];
-            for (std::size_t f = 0; f < frames; ++f)
-                g[f] = gain * column[f];
-        } else {
-            const float* column = in + plan.rowInput[r];
-            for (std::size_t f = 0; f < frames; ++f)
-                g[f] = gain * column[f * std::size_t(inChannels)];
-        }
+        for (std::size_t f = 0; f < frames; ++f)
+            g[f] = gain * column[f * std::size_t(inChannels)];
         for (int o = 0; o < plan.rowOutputCount[r]; ++o) {
             const float cell = plan.rowCell[r][o];
             float* target = acc[plan.rowOutput[r][o]];
