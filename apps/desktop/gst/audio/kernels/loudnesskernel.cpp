@@ -89,7 +89,7 @@ inline Pair plainPair(const float* frame)
 // The filter loop, one frame at a time; built twice below, for CPUs with AVX2 and FMA (each
 // recursion step is then one fused multiply-add) and for any x86-64, where it is also the
 // path for ordinary runs: without FMA and with half as wide vectors the four-frame steps below
-// cost more than their shorter chain saves (about 2.5 times this loop's time). Null input is
+// cost more than their shorter chain saves (about 3.5 times this loop's time). Null input is
 // silence; with `sanitize`, samples that are not finite are fed as silence.
 __attribute__((always_inline)) inline void kWeightingRunBody(KWeightingState* state, const float* stereo,
                                                              std::size_t frames, bool sanitize)
