@@ -5,7 +5,9 @@
 //                                   per sample: a floor, not a delay)
 //   limiter, stereo above ceiling   rglimiter, audiodynamic as a hard-knee limiter
 //   loudness, stereo                level (interval 100 ms, no bus messages); libebur128's
-//                                   momentary loudness (kernel rows); identity as the floor
+//                                   momentary loudness (kernel rows); identity as the floor;
+//                                   rows ending Avx2 and Sse2 pin that build of the filter, so
+//                                   a CPU with AVX-512 measures the others too
 // Every buffer carries new samples: programme-like material (tones with moving levels and
 // noise) read from a 4 s loop, copied into the buffer before the push, the same copy for every
 // element of a group. "Kernel" rows call the sample maths directly on the same material;
@@ -263,7 +265,23 @@ void BM_Limiter_Audiodynamic(benchmark::State& state)
 
 constexpr const char* kLoudnessWork = "stereo programme, momentary loudness every 100 ms";
 
-void BM_Loudness_Kernel(benchmark::State& state)
+// Pins the loudness filter's build for one row (the rows run one at a time), back to the
+// previous one at the end; a CPU without that build skips the row.
+class PinnedLoudnessPath
+{
+public:
+    PinnedLoudnessPath(benchmark::State& state, LoudnessKernelPath path) : previous_(loudnessKernelPath())
+    {
+        if (!forceLoudnessKernelPath(path))
+            state.SkipWithError("this CPU cannot run that build of the loudness filter");
+    }
+    ~PinnedLoudnessPath() { forceLoudnessKernelPath(previous_); }
+
+private:
+    LoudnessKernelPath previous_;
+};
+
+void runLoudnessKernel(benchmark::State& state)
 {
     LoudnessMeter meter;
     const std::vector<float>& samples = material(2, 0.5);
@@ -273,6 +291,23 @@ void BM_Loudness_Kernel(benchmark::State& state)
         benchmark::DoNotOptimize(meter.momentaryLufs());
     }
     finish(state, 2, kLoudnessWork);
+}
+
+void BM_Loudness_Kernel(benchmark::State& state)
+{
+    runLoudnessKernel(state);
+}
+
+void BM_Loudness_KernelAvx2(benchmark::State& state)
+{
+    PinnedLoudnessPath pinned(state, LoudnessKernelPath::Avx2);
+    runLoudnessKernel(state);
+}
+
+void BM_Loudness_KernelSse2(benchmark::State& state)
+{
+    PinnedLoudnessPath pinned(state, LoudnessKernelPath::Sse2);
+    runLoudnessKernel(state);
 }
 
 void BM_Loudness_Libebur128(benchmark::State& state)
@@ -293,6 +328,18 @@ void BM_Loudness_Libebur128(benchmark::State& state)
 
 void BM_Loudness_Element(benchmark::State& state)
 {
+    runElement(state, "plovisloudness", 2, 2, 0.5, kLoudnessWork);
+}
+
+void BM_Loudness_ElementAvx2(benchmark::State& state)
+{
+    PinnedLoudnessPath pinned(state, LoudnessKernelPath::Avx2);
+    runElement(state, "plovisloudness", 2, 2, 0.5, kLoudnessWork);
+}
+
+void BM_Loudness_ElementSse2(benchmark::State& state)
+{
+    PinnedLoudnessPath pinned(state, LoudnessKernelPath::Sse2);
     runElement(state, "plovisloudness", 2, 2, 0.5, kLoudnessWork);
 }
 
@@ -348,7 +395,13 @@ void printSummary(const Medians& medians)
         {"ChannelMap", {{"Element", {"Audioconvert"}}}},
         {"Delay", {{"Element", {"Audioecho", "Audioamplify"}}}},
         {"Limiter", {{"Element", {"Rglimiter", "Audiodynamic"}}}},
-        {"Loudness", {{"Element", {"Level"}}, {"Kernel", {"Libebur128"}}}},
+        {"Loudness",
+         {{"Element", {"Level"}},
+          {"ElementAvx2", {"Level"}},
+          {"ElementSse2", {"Level"}},
+          {"Kernel", {"Libebur128"}},
+          {"KernelAvx2", {"Libebur128"}},
+          {"KernelSse2", {"Libebur128"}}}},
     };
     std::printf("\nMedians of %d runs, input samples per second (fresh input each buffer):\n", kRepetitions);
     for (const auto& [group, comparisons] : groups) {
@@ -363,7 +416,7 @@ void printSummary(const Medians& medians)
                 const auto theirs = rows->second.find(peer);
                 if (theirs == rows->second.end())
                     continue;
-                std::printf("  %-10s %-7s %8.1f M/s   %-12s %8.1f M/s   ratio %.2fx\n", group.c_str(), ours.c_str(),
+                std::printf("  %-10s %-15s %8.1f M/s   %-12s %8.1f M/s   ratio %.2fx\n", group.c_str(), ours.c_str(),
                             mine->second / 1e6, peer.c_str(), theirs->second / 1e6, mine->second / theirs->second);
             }
         }
@@ -386,8 +439,12 @@ AUDIO_ROW(BM_Limiter_Element);
 AUDIO_ROW(BM_Limiter_Rglimiter);
 AUDIO_ROW(BM_Limiter_Audiodynamic);
 AUDIO_ROW(BM_Loudness_Kernel);
+AUDIO_ROW(BM_Loudness_KernelAvx2);
+AUDIO_ROW(BM_Loudness_KernelSse2);
 AUDIO_ROW(BM_Loudness_Libebur128);
 AUDIO_ROW(BM_Loudness_Element);
+AUDIO_ROW(BM_Loudness_ElementAvx2);
+AUDIO_ROW(BM_Loudness_ElementSse2);
 AUDIO_ROW(BM_Loudness_Level);
 AUDIO_ROW(BM_Loudness_Identity);
 

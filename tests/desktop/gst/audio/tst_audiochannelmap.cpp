@@ -5,12 +5,15 @@
 
 #include "audiotestbuffers.h"
 #include "gst/audio/audio_channel_map.h"
+#include "gst/audio/kernels/channelmapkernel.h"
 
 #include <gst/check/gstharness.h>
 
 #include <QtTest>
 
+#include <cstring>
 #include <limits>
+#include <random>
 
 using namespace plovis::test;
 
@@ -238,6 +241,69 @@ private slots:
         QCOMPARE(gst_buffer_get_size(out), gsize(61440));
         gst_buffer_unref(out);
         gst_harness_teardown(h);
+    }
+
+    // The matrix kernel without a delay works on blocks of frames, each row over the block in
+    // turn; with a delay line it routes frame by frame. Both must write the same bits, only
+    // shifted by the delay.
+    void matrixBlocksMatchFrameRouting_data()
+    {
+        QTest::addColumn<int>("inChannels");
+        QTest::addColumn<int>("outChannels");
+        QTest::addColumn<int>("routedInputs");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("16 -> 2 fold-down, all routed") << 16 << 2 << 16 << 960;
+        QTest::newRow("16 -> 16, frames not a multiple of four or of a block") << 16 << 16 << 16 << 963;
+        QTest::newRow("16 -> 2, few routed") << 16 << 2 << 3 << 960;
+        QTest::newRow("8 -> 5, half routed") << 8 << 5 << 4 << 130;
+        QTest::newRow("12 -> 1") << 12 << 1 << 12 << 257;
+        QTest::newRow("6 -> 2") << 6 << 2 << 6 << 480;
+        QTest::newRow("4 -> 2, three frames") << 4 << 2 << 4 << 3;
+    }
+
+    void matrixBlocksMatchFrameRouting()
+    {
+        QFETCH(int, inChannels);
+        QFETCH(int, outChannels);
+        QFETCH(int, routedInputs);
+        QFETCH(int, frames);
+        std::mt19937 random(std::uint32_t(inChannels * 100 + outChannels * 10 + routedInputs));
+        std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+        ChannelMapSettings settings;
+        settings.inChannels = inChannels;
+        settings.outChannels = outChannels;
+        settings.matrix = AudioChannelMatrix{};
+        for (int i = 0; i < routedInputs; ++i) {
+            const int input = (i * 5) % inChannels;  // spread over the inputs, in no order
+            settings.inputGains[input] = 0.5f + 0.5f * std::fabs(value(random));
+            for (int k = 0; k < outChannels; ++k)
+                settings.matrix[input][k] = (k + i) % 3 == 0 ? 0.0f : value(random);
+        }
+        for (int i = 0; i < 16; ++i) {
+            if (settings.matrix[i] == AudioChannelMatrix::value_type{})
+                settings.inputGains[i] = 0.0f;
+        }
+        ChannelMapPlan plan;
+        buildChannelMapPlan(settings, &plan);
+        QVERIFY(!plan.empty());
+
+        const std::size_t count = std::size_t(frames);
+        std::vector<float> input(count * std::size_t(inChannels));
+        for (float& sample : input)
+            sample = value(random);
+        std::vector<float> blocks(count * std::size_t(outChannels), -9.0f);
+        runChannelMap(plan, input.data(), false, count, blocks.data(), nullptr);
+
+        constexpr std::size_t kDelayFrames = 48;  // 1 ms
+        std::vector<float> line(kDelayFrames * std::size_t(outChannels), 0.0f);
+        ChannelMapDelayLine delay{line.data(), line.size(), 0};
+        std::vector<float> delayed((count + kDelayFrames) * std::size_t(outChannels), -9.0f);
+        const std::vector<float> silence((kDelayFrames) * std::size_t(inChannels), 0.0f);
+        runChannelMap(plan, input.data(), false, count, delayed.data(), &delay);
+        runChannelMap(plan, silence.data(), false, kDelayFrames, delayed.data() + blocks.size(), &delay);
+        QVERIFY(std::memcmp(blocks.data(), delayed.data() + kDelayFrames * std::size_t(outChannels),
+                            blocks.size() * sizeof(float))
+                == 0);
     }
 
     void formatsTexts()

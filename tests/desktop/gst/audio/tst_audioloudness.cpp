@@ -132,6 +132,28 @@ private:
 
     enum class Programme { RandomLevels, Speech, Music, QuietAndLoud };
 
+    // The filter's builds: each test row pins one; one the CPU cannot run is skipped.
+    static std::vector<std::pair<LoudnessKernelPath, const char*>> paths()
+    {
+        return {{LoudnessKernelPath::Avx512, "AVX-512"}, {LoudnessKernelPath::Avx2, "AVX2"},
+                {LoudnessKernelPath::Sse2, "SSE2"}};
+    }
+
+    static void addPathRows()
+    {
+        QTest::addColumn<int>("path");
+        for (const auto& [path, name] : paths())
+            QTest::newRow(name) << int(path);
+    }
+
+    static void pinPath()
+    {
+        QFETCH(int, path);
+        if (!forceLoudnessKernelPath(LoudnessKernelPath(path)))
+            QSKIP("this CPU cannot run that build of the filter");
+        QCOMPARE(int(loudnessKernelPath()), path);
+    }
+
     // Programme-like material of a few seconds: speech-like bursts, chords with moving levels,
     // passages near the floor next to full-scale ones; or random samples at random levels.
     static std::vector<float> programme(Programme kind, std::size_t frames, std::uint32_t seed)
@@ -186,6 +208,9 @@ private slots:
         gst_init(nullptr, nullptr);
         QVERIFY(registerLoudnessElement());
     }
+
+    // Every test leaves the meters on the CPU's best build of the filter.
+    void cleanup() { QVERIFY(forceLoudnessKernelPath(LoudnessKernelPath::Best)); }
 
     void referenceSineReadsMinus20_data()
     {
@@ -274,8 +299,11 @@ private slots:
         gst_harness_teardown(h);
     }
 
+    void nonFiniteSamplesDoNotStickTheMeter_data() { addPathRows(); }
+
     void nonFiniteSamplesDoNotStickTheMeter()
     {
+        pinPath();
         LoudnessMeter meter;
         std::vector<float> broken = sineFrames(4800, 2, 997.0, 0.1);
         broken[10] = std::numeric_limits<float>::quiet_NaN();
@@ -327,24 +355,33 @@ private slots:
     }
 
     // Buffers of random sizes (also odd ones and ones that end inside a block) and GAP
-    // silence in between: every reading equals the plainly written meter's.
+    // silence in between: every reading equals the plainly written meter's, on every build of
+    // the filter this CPU runs.
     void readingsMatchThePlainFilter_data()
     {
+        QTest::addColumn<int>("path");
         QTest::addColumn<int>("kind");
         QTest::addColumn<uint>("seed");
         QTest::addColumn<int>("largestBuffer");
-        QTest::newRow("random levels") << int(Programme::RandomLevels) << 1u << 2500;
-        QTest::newRow("random levels, other seed") << int(Programme::RandomLevels) << 2u << 2500;
-        QTest::newRow("speech") << int(Programme::Speech) << 3u << 2500;
-        QTest::newRow("music") << int(Programme::Music) << 4u << 2500;
-        QTest::newRow("quiet and loud") << int(Programme::QuietAndLoud) << 5u << 2500;
-        // Runs shorter than the filter's pipeline (a few steps of four frames) and ones that
-        // leave odd frames over.
-        QTest::newRow("music, short buffers") << int(Programme::Music) << 6u << 40;
+        for (const auto& [path, name] : paths()) {
+            const auto row = [name = name](const char* what) -> QTestData& {
+                return QTest::addRow("%s, %s", name, what);
+            };
+            const int p = int(path);
+            row("random levels") << p << int(Programme::RandomLevels) << 1u << 2500;
+            row("random levels, other seed") << p << int(Programme::RandomLevels) << 2u << 2500;
+            row("speech") << p << int(Programme::Speech) << 3u << 2500;
+            row("music") << p << int(Programme::Music) << 4u << 2500;
+            row("quiet and loud") << p << int(Programme::QuietAndLoud) << 5u << 2500;
+            // Runs shorter than the filter's pipeline (a few steps of four frames) and ones
+            // that leave odd frames over.
+            row("music, short buffers") << p << int(Programme::Music) << 6u << 40;
+        }
     }
 
     void readingsMatchThePlainFilter()
     {
+        pinPath();
         QFETCH(int, kind);
         QFETCH(uint, seed);
         QFETCH(int, largestBuffer);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+// Built for AVX2 CPUs too (picked by the loader): the swap is load and store bound, and
+// 256-bit vectors move twice the samples an instruction.
+__attribute__((target_clones("arch=x86-64-v3", "default")))
 bool runFrameDelay(FrameDelayLine* line, float* samples, std::size_t count, bool gapInput)
 {
     if (line->length == 0)

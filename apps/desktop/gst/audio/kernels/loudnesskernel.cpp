@@ -1,8 +1,10 @@
 #include "gst/audio/kernels/loudnesskernel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include <immintrin.h>
@@ -84,11 +86,13 @@ inline Pair plainPair(const float* frame)
     return Pair{double(frame[0]), double(frame[1])};
 }
 
-// The filter loop, built twice: for CPUs with FMA (each recursion step is then one fused
-// multiply-add) and for any x86-64; the loader picks one once. Null input is silence; with
-// `sanitize`, samples that are not finite are fed as silence.
-__attribute__((target_clones("arch=x86-64-v3", "default"), optimize("fp-contract=fast")))
-void kWeightingRun(KWeightingState* state, const float* stereo, std::size_t frames, bool sanitize)
+// The filter loop, one frame at a time; built twice below, for CPUs with AVX2 and FMA (each
+// recursion step is then one fused multiply-add) and for any x86-64, where it is also the
+// path for ordinary runs: without FMA and with half as wide vectors the four-frame steps below
+// cost more than their shorter chain saves (about 3.5 times this loop's time). Null input is
+// silence; with `sanitize`, samples that are not finite are fed as silence.
+__attribute__((always_inline)) inline void kWeightingRunBody(KWeightingState* state, const float* stereo,
+                                                             std::size_t frames, bool sanitize)
 {
     const Pair b0 = splat(kS1B0), b1 = splat(kS1B1), b2 = splat(kS1B2), a1 = splat(kS1A1), a2 = splat(kS1A2);
     const Pair c1 = splat(kS2A1), c2 = splat(kS2A2);
@@ -110,21 +114,35 @@ void kWeightingRun(KWeightingState* state, const float* stereo, std::size_t fram
     *state = KWeightingState{x1, x2, y1, y2, w1, w2, sum};
 }
 
-// The fast path for ordinary (finite, non-silent) runs of four frames or more.
+__attribute__((optimize("fp-contract=fast"))) void kWeightingRunSse2(KWeightingState* state, const float* stereo,
+                                                                     std::size_t frames, bool sanitize)
+{
+    kWeightingRunBody(state, stereo, frames, sanitize);
+}
+
+__attribute__((target("arch=x86-64-v3"), optimize("fp-contract=fast")))
+void kWeightingRunAvx2(KWeightingState* state, const float* stereo, std::size_t frames, bool sanitize)
+{
+    kWeightingRunBody(state, stereo, frames, sanitize);
+}
+
+// The fast paths for ordinary (finite, non-silent) runs of four frames or more.
 //
 // The per-frame loop above is bound by its recursions: each output waits for the one before
 // (one multiply-add of latency per frame and stage). Here every step takes four frames, and
-// the four lanes of one vector hold the left and right stage 1 of frames n..n+3 beside the
-// left and right stage 2 of frames n-4..n-1 (the stage 1 outputs of the step before), so both
-// stages run in the same instructions. Within a step the outputs are
-//     y[k] = v[k] + g[k] y[-1] + h[k] y[-2],
-// where v is the response of the step's own inputs from rest (a short chain that does not
-// wait for the previous step) and g, h the response to the two outputs before it: the chain
-// from step to step is two multiply-adds per four frames. The result is the same filter; only
-// the rounding differs (a few 1e-12 LU on the reading, as between the two builds above).
+// the four filters (stage 1 left, right, stage 2 left, right) run side by side: stage 1 on
+// frames n..n+3 of the input, stage 2 on the stage 1 outputs of kStageLag steps before. Within
+// a step the outputs are
+//     y[k] = u[k] + r1 u[k-1] + .. + rk u[0] + g[k] y[-1] + h[k] y[-2],
+// where u is the numerator applied to the inputs, r the impulse response of the recursion and
+// g, h its response to the two outputs before the step: every output is written out from the
+// step's inputs and those two, so the chain from step to step is two multiply-adds per four
+// frames. The result is the same filter; only the rounding differs (a few 1e-12 LU on the
+// reading, as between the two builds above).
 typedef double Quad __attribute__((vector_size(32)));
-typedef float Floats4 __attribute__((vector_size(16)));
 
+// The two stages' coefficients by lane, and the responses to y[-1] (g) and y[-2] (h) of the
+// four outputs of a step.
 struct Lookahead
 {
     Quad b0, b1, b2, a1, a2, g[4], h[4];
@@ -158,10 +176,6 @@ const Lookahead& lookahead()
     return coefficients;
 }
 
-// Lanes 0, 1 from a, lanes 2, 3 from b (a macro: a function returning a Quad would change its
-// calling convention between the two builds).
-#define LOW_FROM_HIGH_FROM(a, b) __builtin_shufflevector((a), (b), 0, 1, 6, 7)
-
 // Stage 2 runs this many steps behind stage 1. One step behind, the stage 2 lanes would wait
 // for the whole previous step (its vectors hold both stages), which chains every step to the
 // one before through all of its arithmetic; four steps behind, that wait is long over.
@@ -173,7 +187,7 @@ struct BlockState
 };
 
 // The filter state by lane (stage 1 left, right, stage 2 left, right); always inlined, as
-// blockStep is.
+// the steps are.
 __attribute__((always_inline)) inline BlockState loadBlockState(const KWeightingState& state)
 {
     return BlockState{Quad{state.x1[0], state.x1[1], state.y1[0], state.y1[1]},
@@ -192,118 +206,15 @@ __attribute__((always_inline)) inline void storeBlockState(KWeightingState* stat
     state->w2 = Pair{s.p2[2], s.p2[3]};
 }
 
-// One step: lanes 0, 1 take four frames of input (or silence), lanes 2, 3 the stage 1 outputs
-// of kStageLag steps before (lagged), which are then replaced by this step's outputs. Returns
-// the sum of this step's squares. Always inlined (it is built for the caller's instruction set,
-// and the state stays in registers).
-__attribute__((always_inline)) inline void blockStep(const Lookahead& c, BlockState& s, Quad* lagged,
-                                                     const float* frames, Quad* squares)
-{
-    // Frames 0, 1 and 2, 3 as doubles, left and right side by side.
-    Quad first = {0, 0, 0, 0}, second = {0, 0, 0, 0};
-    if (frames) {
-        Floats4 low, high;
-        std::memcpy(&low, frames, sizeof low);
-        std::memcpy(&high, frames + 4, sizeof high);
-        first = __builtin_convertvector(low, Quad);
-        second = __builtin_convertvector(high, Quad);
-    }
-    const Quad x[4] = {__builtin_shufflevector(first, lagged[0], 0, 1, 4, 5),
-                       __builtin_shufflevector(first, lagged[1], 2, 3, 4, 5),
-                       __builtin_shufflevector(second, lagged[2], 0, 1, 4, 5),
-                       __builtin_shufflevector(second, lagged[3], 2, 3, 4, 5)};
-    const Quad u0 = c.b0 * x[0] + c.b1 * s.x1 + c.b2 * s.x2;
-    const Quad u1 = c.b0 * x[1] + c.b1 * x[0] + c.b2 * s.x1;
-    const Quad u2 = c.b0 * x[2] + c.b1 * x[1] + c.b2 * x[0];
-    const Quad u3 = c.b0 * x[3] + c.b1 * x[2] + c.b2 * x[1];
-    const Quad v1 = u1 - c.a1 * u0;
-    const Quad v2 = u2 - c.a1 * v1 - c.a2 * u0;
-    const Quad v3 = u3 - c.a1 * v2 - c.a2 * v1;
-    // The first two outputs by the plain recursion (they are not carried to the next step,
-    // so they may wait), the last two from the state directly.
-    const Quad y0 = u0 - c.a1 * s.p1 - c.a2 * s.p2;
-    const Quad y1 = u1 - c.a1 * y0 - c.a2 * s.p1;
-    const Quad y2 = v2 + c.g[2] * s.p1 + c.h[2] * s.p2;
-    const Quad y3 = v3 + c.g[3] * s.p1 + c.h[3] * s.p2;
-    s.x1 = x[3];
-    s.x2 = x[2];
-    s.p1 = y3;
-    s.p2 = y2;
-    lagged[0] = y0;
-    lagged[1] = y1;
-    lagged[2] = y2;
-    lagged[3] = y3;
-    *squares = (y0 * y0 + y1 * y1) + (y2 * y2 + y3 * y3);
-}
+// Lanes 0, 1 from a, lanes 2, 3 from b (a macro: a function returning a Quad would change its
+// calling convention between the two builds).
+#define LOW_FROM_HIGH_FROM(a, b) __builtin_shufflevector((a), (b), 0, 1, 6, 7)
 
-__attribute__((target_clones("arch=x86-64-v3", "default"), optimize("fp-contract=fast")))
-void kWeightingBlocks(KWeightingState* state, const float* stereo, std::size_t steps)
-{
-    const Lookahead c = lookahead();
-    BlockState s = loadBlockState(*state);
-    Quad lagged[kStageLag][4] = {};
-    Quad sum = {0, 0, 0, 0};
-    Quad unused;
-
-    // The first steps: stage 1 only; stage 2 has nothing to take yet and keeps its state.
-    const std::size_t lead = std::min(steps, kStageLag);
-    for (std::size_t i = 0; i < lead; ++i) {
-        const BlockState saved = s;
-        blockStep(c, s, lagged[i], stereo + 8 * i, &unused);
-        s.x1 = LOW_FROM_HIGH_FROM(s.x1, saved.x1);
-        s.x2 = LOW_FROM_HIGH_FROM(s.x2, saved.x2);
-        s.p1 = LOW_FROM_HIGH_FROM(s.p1, saved.p1);
-        s.p2 = LOW_FROM_HIGH_FROM(s.p2, saved.p2);
-    }
-    // Both stages, kStageLag steps a round so that every lagged entry has a fixed place. The
-    // squares of each step are stored and summed afterwards: a sum carried through the filter
-    // loop did not stay in a register, and its chain through memory set the pace.
-    static_assert(kStageLag == 4);
-    constexpr std::size_t kChunk = 128;
-    Quad squares[kChunk];
-    std::size_t i = lead;
-    while (i < steps) {
-        std::size_t count = 0;
-        for (; count + 4 <= kChunk && i + 4 <= steps; count += 4, i += 4) {
-            const float* frames = stereo + 8 * i;
-            blockStep(c, s, lagged[0], frames, &squares[count]);
-            blockStep(c, s, lagged[1], frames + 8, &squares[count + 1]);
-            blockStep(c, s, lagged[2], frames + 16, &squares[count + 2]);
-            blockStep(c, s, lagged[3], frames + 24, &squares[count + 3]);
-        }
-        for (; count < kChunk && i < steps; ++count, ++i)
-            blockStep(c, s, lagged[i % kStageLag], stereo + 8 * i, &squares[count]);
-        Quad even = {0, 0, 0, 0}, odd = {0, 0, 0, 0};
-        std::size_t j = 0;
-        for (; j + 1 < count; j += 2) {
-            even += squares[j];
-            odd += squares[j + 1];
-        }
-        if (j < count)
-            even += squares[j];
-        sum += even + odd;
-    }
-    // The last steps: stage 2 catches up; stage 1 keeps its state.
-    for (std::size_t k = std::max(steps, kStageLag); k < steps + kStageLag; ++k) {
-        const BlockState saved = s;
-        Quad squared;
-        blockStep(c, s, lagged[k % kStageLag], nullptr, &squared);
-        sum += squared;
-        s.x1 = LOW_FROM_HIGH_FROM(saved.x1, s.x1);
-        s.x2 = LOW_FROM_HIGH_FROM(saved.x2, s.x2);
-        s.p1 = LOW_FROM_HIGH_FROM(saved.p1, s.p1);
-        s.p2 = LOW_FROM_HIGH_FROM(saved.p2, s.p2);
-    }
-    storeBlockState(state, s);
-    state->sum += Pair{sum[2], sum[3]};
-}
-
-// The same step on 512-bit vectors, two frames a vector: lanes 0..3 hold the four filters
+// The step on 512-bit vectors, two frames a vector: lanes 0..3 hold the four filters
 // (stage 1 left, right, stage 2 left, right) of frames 0 and 2 of a step, lanes 4..7 those of
 // frames 1 and 3. Every output of the step is written out from its inputs and the two outputs
-// before the step, so the step takes fifteen multiply-adds on 512-bit vectors where the
-// four-lane step takes about thirty on 256-bit ones; from step to step the chain is two
-// multiply-adds. Picked at run time on CPUs with AVX-512; the others keep the four-lane step.
+// before the step: fifteen multiply-adds on 512-bit vectors a step; from step to step the chain is two
+// multiply-adds. Picked at run time on CPUs with AVX-512.
 typedef double Oct __attribute__((vector_size(64)));
 
 struct WideLookahead
@@ -429,37 +340,211 @@ void kWeightingBlocksWide(KWeightingState* state, const float* stereo, std::size
 
 #pragma GCC pop_options
 
-bool cpuHasAvx512()
+// The 512-bit step on 256-bit vectors, for CPUs with AVX2 and FMA but not AVX-512: each of its
+// vectors is a pair here, frames 0 and 2 of the step apart from frames 1 and 3, every output
+// written out from the step's inputs and the two outputs before it: twenty-nine multiply-adds
+// a step, with the four frames converted in two instructions and only the stage 2 lanes
+// squared.
+struct PairLookahead
 {
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")
+    Quad b0, b1, b2;
+    Quad r1, r2, r3;  // impulse response of the recursion: y[k] = u[k] + r1 u[k-1] + r2 u[k-2] + r3 u[k-3]
+    Quad g[4], h[4];  // the response of output k to y[-1] and to y[-2]
+};
+
+const PairLookahead& pairLookahead()
+{
+    static const PairLookahead coefficients = [] {
+        const Lookahead& c = lookahead();
+        PairLookahead p{c.b0, c.b1, c.b2, {}, {}, {}, {}, {}};
+        p.r1 = -c.a1;
+        p.r2 = -c.a1 * p.r1 - c.a2;
+        p.r3 = -c.a1 * p.r2 - c.a2 * p.r1;
+        for (int k = 0; k < 4; ++k) {
+            p.g[k] = c.g[k];
+            p.h[k] = c.h[k];
+        }
+        return p;
+    }();
+    return coefficients;
+}
+
+#pragma GCC push_options
+#pragma GCC target("arch=x86-64-v3")
+#pragma GCC optimize("fp-contract=fast")
+
+// One step; returns the squares of its stage 2 outputs (left, right, left, right). Without
+// Input, the step's input is silence.
+template<bool Input>
+__attribute__((always_inline)) inline Quad pairStep(const PairLookahead& c, BlockState& s, Quad* lagged,
+                                                    const float* frames)
+{
+    Quad first = {0, 0, 0, 0}, second = {0, 0, 0, 0};
+    if (Input) {
+        // One conversion each (the compiler would split a plain one in two, through memory).
+        first = Quad(_mm256_cvtps_pd(_mm_loadu_ps(frames)));
+        second = Quad(_mm256_cvtps_pd(_mm_loadu_ps(frames + 4)));
+    }
+    const Quad x0 = __builtin_shufflevector(first, lagged[0], 0, 1, 4, 5);
+    const Quad x1 = __builtin_shufflevector(first, lagged[1], 2, 3, 4, 5);
+    const Quad x2 = __builtin_shufflevector(second, lagged[2], 0, 1, 4, 5);
+    const Quad x3 = __builtin_shufflevector(second, lagged[3], 2, 3, 4, 5);
+    const Quad u0 = c.b0 * x0 + c.b1 * s.x1 + c.b2 * s.x2;
+    const Quad u1 = c.b0 * x1 + c.b1 * x0 + c.b2 * s.x1;
+    const Quad u2 = c.b0 * x2 + c.b1 * x1 + c.b2 * x0;
+    const Quad u3 = c.b0 * x3 + c.b1 * x2 + c.b2 * x1;
+    const Quad free1 = u1 + c.r1 * u0;
+    const Quad free2 = u2 + c.r1 * u1 + c.r2 * u0;
+    const Quad free3 = u3 + c.r1 * u2 + c.r2 * u1 + c.r3 * u0;
+    const Quad y0 = (u0 + c.g[0] * s.p1) + c.h[0] * s.p2;
+    const Quad y1 = (free1 + c.g[1] * s.p1) + c.h[1] * s.p2;
+    const Quad y2 = (free2 + c.g[2] * s.p1) + c.h[2] * s.p2;
+    const Quad y3 = (free3 + c.g[3] * s.p1) + c.h[3] * s.p2;
+    s.x1 = x3;
+    s.x2 = x2;
+    s.p1 = y3;
+    s.p2 = y2;
+    lagged[0] = y0;
+    lagged[1] = y1;
+    lagged[2] = y2;
+    lagged[3] = y3;
+    const Quad w01 = __builtin_shufflevector(y0, y1, 2, 3, 6, 7);
+    const Quad w23 = __builtin_shufflevector(y2, y3, 2, 3, 6, 7);
+    return w01 * w01 + w23 * w23;
+}
+
+void kWeightingBlocksPairs(KWeightingState* state, const float* stereo, std::size_t steps)
+{
+    const PairLookahead c = pairLookahead();
+    BlockState s = loadBlockState(*state);
+    Quad lagged[kStageLag][4] = {};
+    Quad sum = {0, 0, 0, 0};
+
+    // The first steps: stage 1 only; stage 2 has nothing to take yet and keeps its state.
+    const std::size_t lead = std::min(steps, kStageLag);
+    for (std::size_t i = 0; i < lead; ++i) {
+        const BlockState saved = s;
+        pairStep<true>(c, s, lagged[i], stereo + 8 * i);
+        s.x1 = LOW_FROM_HIGH_FROM(s.x1, saved.x1);
+        s.x2 = LOW_FROM_HIGH_FROM(s.x2, saved.x2);
+        s.p1 = LOW_FROM_HIGH_FROM(s.p1, saved.p1);
+        s.p2 = LOW_FROM_HIGH_FROM(s.p2, saved.p2);
+    }
+    // Both stages, kStageLag steps a round so that every lagged entry has a fixed place. The
+    // squares of a round are summed apart from the filter and added to the total once a round:
+    // sixteen registers do not hold the total beside the filter, and a chain through memory
+    // every step would set the pace.
+    static_assert(kStageLag == 4);
+    std::size_t i = lead;
+    for (; i + kStageLag <= steps; i += kStageLag) {
+        const float* frames = stereo + 8 * i;
+        const Quad q0 = pairStep<true>(c, s, lagged[0], frames);
+        const Quad q1 = pairStep<true>(c, s, lagged[1], frames + 8);
+        const Quad q2 = pairStep<true>(c, s, lagged[2], frames + 16);
+        const Quad q3 = pairStep<true>(c, s, lagged[3], frames + 24);
+        sum += (q0 + q1) + (q2 + q3);
+    }
+    for (; i < steps; ++i)
+        sum += pairStep<true>(c, s, lagged[i % kStageLag], stereo + 8 * i);
+    // The last steps: stage 2 catches up; stage 1 keeps its state.
+    for (std::size_t k = std::max(steps, kStageLag); k < steps + kStageLag; ++k) {
+        const BlockState saved = s;
+        sum += pairStep<false>(c, s, lagged[k % kStageLag], nullptr);
+        s.x1 = LOW_FROM_HIGH_FROM(saved.x1, s.x1);
+        s.x2 = LOW_FROM_HIGH_FROM(saved.x2, s.x2);
+        s.p1 = LOW_FROM_HIGH_FROM(saved.p1, s.p1);
+        s.p2 = LOW_FROM_HIGH_FROM(saved.p2, s.p2);
+    }
+    storeBlockState(state, s);
+    state->sum += Pair{sum[0] + sum[2], sum[1] + sum[3]};
+}
+
+#pragma GCC pop_options
+
+bool cpuRuns(LoudnessKernelPath path)
+{
+    // x86-64-v3 is what the AVX2 builds are compiled for (AVX2, FMA, BMI and the rest); the
+    // 512-bit step needs AVX-512 F, DQ and VL on top.
+    static const bool v3 = __builtin_cpu_supports("x86-64-v3");
+    static const bool avx512 = v3 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")
         && __builtin_cpu_supports("avx512vl");
-    return has;
+    switch (path) {
+    case LoudnessKernelPath::Avx512: return avx512;
+    case LoudnessKernelPath::Avx2: return v3;
+    case LoudnessKernelPath::Sse2: return true;
+    case LoudnessKernelPath::Best: return true;
+    }
+    return false;
+}
+
+LoudnessKernelPath bestPath()
+{
+    return cpuRuns(LoudnessKernelPath::Avx512) ? LoudnessKernelPath::Avx512
+        : cpuRuns(LoudnessKernelPath::Avx2)    ? LoudnessKernelPath::Avx2
+                                               : LoudnessKernelPath::Sse2;
+}
+
+// The path in use; ORVANE_AUDIO_KERNEL_ISA (avx2 or sse2) caps it at start.
+LoudnessKernelPath initialPath()
+{
+    const LoudnessKernelPath best = bestPath();
+    const char* cap = std::getenv("ORVANE_AUDIO_KERNEL_ISA");
+    if (!cap)
+        return best;
+    if (std::strcmp(cap, "sse2") == 0)
+        return LoudnessKernelPath::Sse2;
+    if (std::strcmp(cap, "avx2") == 0 && best == LoudnessKernelPath::Avx512)
+        return LoudnessKernelPath::Avx2;
+    return best;
+}
+
+std::atomic<LoudnessKernelPath>& activePath()
+{
+    static std::atomic<LoudnessKernelPath> path{initialPath()};
+    return path;
 }
 
 } // namespace
 
+bool forceLoudnessKernelPath(LoudnessKernelPath path)
+{
+    if (!cpuRuns(path))
+        return false;
+    activePath().store(path == LoudnessKernelPath::Best ? bestPath() : path);
+    return true;
+}
+
+LoudnessKernelPath loudnessKernelPath()
+{
+    return activePath().load(std::memory_order_relaxed);
+}
+
 template<bool Silence>
 void LoudnessMeter::feedRun(const float* stereo, std::size_t frames)
 {
+    const LoudnessKernelPath path = loudnessKernelPath();
+    const auto run = path == LoudnessKernelPath::Sse2 ? kWeightingRunSse2 : kWeightingRunAvx2;
     KWeightingState state{{stage1Z1_[0], stage1Z1_[1]}, {stage1Z2_[0], stage1Z2_[1]}, {stage2Z1_[0], stage2Z1_[1]},
                           {stage2Z2_[0], stage2Z2_[1]}, {w1_[0], w1_[1]},         {w2_[0], w2_[1]},
                           {sums_[0], sums_[1]}};
     if (Silence) {
-        kWeightingRun(&state, nullptr, frames, false);
+        run(&state, nullptr, frames, false);
     } else {
         // Ordinary audio takes the fast path. A sample that is not finite leaves a state or sum
         // that is not finite (it reaches every later output and square), and then the run is
         // done again from the saved state, feeding such samples as silence.
         const KWeightingState saved = state;
-        const std::size_t blockFrames = frames / 4 * 4;
-        if (blockFrames > 0 && cpuHasAvx512())
-            kWeightingBlocksWide(&state, stereo, blockFrames / 4);
-        else if (blockFrames > 0)
-            kWeightingBlocks(&state, stereo, blockFrames / 4);
-        kWeightingRun(&state, stereo + 2 * blockFrames, frames - blockFrames, false);
+        const std::size_t blockFrames = path == LoudnessKernelPath::Sse2 ? 0 : frames / 4 * 4;
+        if (blockFrames > 0) {
+            if (path == LoudnessKernelPath::Avx512)
+                kWeightingBlocksWide(&state, stereo, blockFrames / 4);
+            else
+                kWeightingBlocksPairs(&state, stereo, blockFrames / 4);
+        }
+        run(&state, stereo + 2 * blockFrames, frames - blockFrames, false);
         if (!finiteState(state)) {
             state = saved;
-            kWeightingRun(&state, stereo, frames, true);
+            run(&state, stereo, frames, true);
         }
     }
     for (int c = 0; c < 2; ++c) {

@@ -9,6 +9,17 @@
 constexpr double kLoudnessFloorLufs = -70.0;
 constexpr int kLoudnessBlockFrames = 4800;
 
+// The filter's builds by instruction set. Meters use the best one the CPU runs; tests and
+// benchmarks pin a lesser one to check and measure it on any machine, and the environment
+// variable ORVANE_AUDIO_KERNEL_ISA ("avx2" or "sse2") caps the choice at start.
+enum class LoudnessKernelPath { Best, Avx512, Avx2, Sse2 };
+
+// Every meter of the process uses `path` from its next feed (Best: the CPU's best). Returns
+// false, changing nothing, when the CPU cannot run it. Any thread.
+bool forceLoudnessKernelPath(LoudnessKernelPath path);
+// The path in use, never Best.
+LoudnessKernelPath loudnessKernelPath();
+
 class LoudnessMeter
 {
 public:
