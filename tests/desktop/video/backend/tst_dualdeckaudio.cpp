@@ -1,7 +1,8 @@
 // The ON AIR sound of a deck through the engine's own wiring: the engine opens the saved (here:
 // the default) device of a private PulseAudio daemon, a generated clip taken ON AIR and played
 // is recorded from that null sink's monitor at the clip's level, and the meters read it: the
-// level tap's master reading and the deck's 16-channel bus levels.
+// level tap's master reading and the deck's 16-channel bus levels. The decks show their pictures
+// the output's latency late, so picture and sound leave together.
 
 #include "support/audiblesection.h"
 #include "support/mediagenerator.h"
@@ -9,6 +10,7 @@
 #include "support/testmain.h"
 
 #include "video/dualdeckbackend.h"
+#include "video/programgpuoutput.h"
 
 #include "platform/swapchain/swapchain.h"
 
@@ -50,6 +52,24 @@ class DualDeckAudioTest : public QObject
     PrivatePulseServer server_;
     QTemporaryDir folder_;
 
+    static bool makeClip(const QString& path, int durationMs, QString* error)
+    {
+        plovis::test::MediaSpec media;
+        media.durationMs = durationMs;
+        return plovis::test::generateMediaFile(path, media, error);
+    }
+
+    // A started engine whose ON AIR output has opened the daemon's default device; null otherwise.
+    static std::unique_ptr<DualDeckBackend> startBackend(QWidget& program, QWidget& monitor)
+    {
+        program.resize(640, 360);
+        monitor.resize(320, 180);
+        auto backend = DualDeckBackend::create(&program, &monitor, false);
+        if (!backend->isStarted() || !pollUntil(*backend, [&] { return backend->isProgramAudioOutputOpen(); }))
+            return nullptr;
+        return backend;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -65,17 +85,11 @@ private slots:
     void theOnAirDeckIsHeardOnTheDevice()
     {
         const QString clip = folder_.filePath(QStringLiteral("tone.mkv"));
-        plovis::test::MediaSpec media;
-        media.durationMs = 6000;
         QString error;
-        QVERIFY2(plovis::test::generateMediaFile(clip, media, &error), qPrintable(error));
-
+        QVERIFY2(makeClip(clip, 6000, &error), qPrintable(error));
         QWidget program, monitor;
-        program.resize(640, 360);
-        monitor.resize(320, 180);
-        auto backend = DualDeckBackend::create(&program, &monitor, false);
-        QVERIFY(backend->isStarted());
-        QVERIFY(pollUntil(*backend, [&] { return backend->isProgramAudioOutputOpen(); }));
+        auto backend = startBackend(program, monitor);
+        QVERIFY(backend);
         QCOMPARE(backend->programAudioOutputStatusText(), QStringLiteral("settings.output.applied"));
         // As in the program, the output has been open a while before the first TAKE: the clock
         // follower has taken the sound server's clock and settled.
@@ -121,6 +135,46 @@ private slots:
         QVERIFY2(deckInputPeak > -15.0, qPrintable(QString::number(deckInputPeak)));
         QVERIFY2(busPeak > -15.0, qPrintable(QString::number(busPeak)));
 
+        backend->stop();
+        QVERIFY(pollUntil(*backend, [&] { return backend->isShutdownConfirmed(); }));
+    }
+
+    // The output plays its sound its latency after the clock; every deck graph, the first of
+    // each deck and the fresh one of a later CUE, shows its frames that much late as well.
+    void theDecksShowTheirPicturesAtTheOutputsLatency()
+    {
+        const QString clip = folder_.filePath(QStringLiteral("short.mkv"));
+        QString error;
+        QVERIFY2(makeClip(clip, 1000, &error), qPrintable(error));
+        QWidget program, monitor;
+        auto backend = startBackend(program, monitor);
+        QVERIFY(backend);
+        QVERIFY(pollUntil(*backend, [&] { return backend->outputTapInfo().audioLatencyMs > 0; }));
+        // The app sink's offset, which the deck's player sets once it has built its sink chains.
+        auto pictureDelayNs = [&](int deck) {
+            gint64 offset = -1;
+            if (GstAppSink* sink = backend->gpuOutput()->inputSlot(deck).sink())
+                g_object_get(sink, "ts-offset", &offset, nullptr);
+            return offset;
+        };
+
+        // Three CUEs: the third builds a fresh graph on the first deck again.
+        DeckCueRequest cue;
+        cue.filePath = clip;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(backend->cueFile(cue));
+            QVERIFY(pollUntil(*backend, [&] { return backend->cueStatus() == int(DeckCueState::Ready); }));
+            QVERIFY(backend->take(false, 1.0f, nullptr));
+            const int deck = backend->onAirDeckIndex();
+            const qint64 latencyMs = backend->outputTapInfo().audioLatencyMs;
+            QVERIFY2(pictureDelayNs(deck) == gint64(latencyMs) * 1000000,
+                     qPrintable(QStringLiteral("TAKE %1: latency %2 ms, deck %3 shows %4 ns late")
+                                    .arg(i + 1)
+                                    .arg(latencyMs)
+                                    .arg(deck)
+                                    .arg(pictureDelayNs(deck))));
+        }
+        backend->clearOnAir();
         backend->stop();
         QVERIFY(pollUntil(*backend, [&] { return backend->isShutdownConfirmed(); }));
     }
