@@ -161,6 +161,7 @@ bool DeckSourceSession::build(int deckIndex, int width, int height, DeckBusHandl
         return false;
     gst_object_ref_sink(pipeline_);
     attachElementSetup(pipeline_);
+    g_object_set(pipeline_, "av-offset", gint64(pictureDelayNs_), nullptr);
     GstElement* video = buildVideoSink();
     GstElement* audio = buildAudioSink();
     if (audio) {
@@ -259,6 +260,15 @@ GstElement* DeckSourceSession::buildVideoSink()
     }
     appSink_ = sink;
     return bin;
+}
+
+// Through playbin's "av-offset": its sink chains take their "ts-offset" from it whenever they
+// are set up, so a value set on the app sink itself would be reset at the next preparation.
+void DeckSourceSession::setPictureDelayNs(std::int64_t delayNs)
+{
+    pictureDelayNs_ = std::clamp<std::int64_t>(delayNs, 0, kMaxPictureDelayNs);
+    if (pipeline_)
+        g_object_set(pipeline_, "av-offset", gint64(pictureDelayNs_), nullptr);
 }
 
 GstBusSyncReply DeckSourceSession::busSync(GstBus* bus, GstMessage* message, gpointer data)
@@ -489,6 +499,7 @@ bool DeckSourceSession::replaceFilePipeline()
         return false;
     }
     auto fresh = std::make_shared<DeckSourceSession>();
+    fresh->pictureDelayNs_ = pictureDelayNs_;
     if (!fresh->build(deckIndex_, outputWidth_, outputHeight_, busHandler_, busContext_)
         || !gpuOutput_->attachDeck(deckIndex_, fresh->pipeline_, fresh->appSink_)) {
         fresh->detachBus();

@@ -58,6 +58,7 @@ class DeckSourceSession
 public:
     static constexpr int kPreparationTimeoutMs = 10000;
     static constexpr int kMaxRetiredGraphs = 4;
+    static constexpr std::int64_t kMaxPictureDelayNs = 2000000000;
 
     // Shared between the deck and its bus sync handler, which may outlive the deck's graph.
     struct BusCallbacks
@@ -78,6 +79,11 @@ public:
     GstElement* pipeline() const { return pipeline_; }
     GstElement* appSink() const { return appSink_; }
     GstElement* inputLevelElement() const { return inputType_ == DeckInputType::File ? inputLevel_ : nullptr; }
+    // Shows every frame this long after its clock time (playbin's "av-offset", the app sink's
+    // "ts-offset"), so the picture leaves with the sound the ON AIR output plays its latency
+    // late. Kept for every later graph; clamped to 0..kMaxPictureDelayNs.
+    void setPictureDelayNs(std::int64_t delayNs);
+    std::int64_t pictureDelayNs() const { return pictureDelayNs_; }
 
     DeckCueStatus cue(const DeckCueRequest& request);
     DeckCueStatus pollStatus();
@@ -180,5 +186,6 @@ private:
     QString message_;
     bool stopConfirmed_ = false;
     GstElement* appSink_ = nullptr;
+    std::int64_t pictureDelayNs_ = 0;
     ProgramGpuOutput* gpuOutput_ = nullptr;
 };

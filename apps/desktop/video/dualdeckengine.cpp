@@ -11,6 +11,7 @@
 #include <QStackedLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -196,11 +197,24 @@ void DualDeckEngine::pointLevelTap(int deck)
 // crossfade, unless the output does not play anyway.
 void DualDeckEngine::serviceAudioDevice()
 {
-    if (hooks_.serviceAudioDevice) {
+    if (hooks_.serviceAudioDevice)
         hooks_.serviceAudioDevice();
-        return;
+    else
+        audio_.reopenDevice(!stopping_ && (!audio_.isOutputReady() || (stopped_ && !crossfading_)));
+    applyPictureDelay();
+}
+
+// The ON AIR output plays each sample its latency after the sample's clock time, so the decks
+// show each frame that much after its clock time too. The latency follows the device and the
+// sound server; the decks follow it at the next poll.
+void DualDeckEngine::applyPictureDelay()
+{
+    const qint64 latencyMs = audio_.latencyMs();
+    const std::int64_t delayNs = latencyMs > 0 ? std::int64_t(latencyMs) * 1000000 : 0;
+    for (DeckSourceSession& deck : decks_) {
+        if (deck.pictureDelayNs() != delayNs)
+            deck.setPictureDelayNs(delayNs);
     }
-    audio_.reopenDevice(!stopping_ && (!audio_.isOutputReady() || (stopped_ && !crossfading_)));
 }
 
 void DualDeckEngine::pumpAudioBus()
@@ -560,9 +574,11 @@ int DualDeckEngine::takePendingError(QString* text, bool* fromAudio)
 }
 
 // A deck whose picture fell behind the clock posts its end of stream only once its video path
-// has worked through every frame. When the sound ran to the clip's end and its last block played
-// kClockEndGraceUs ago, the end is the clock's: the late pictures are not waited for. A clip
-// whose sound ends early, or that has none, waits for its own end of stream.
+// has worked through every frame, and a deck whose picture is delayed to meet the sound only
+// that delay after its sound. When the sound ran to the clip's end (within kClockEndSlackMs) and
+// the clock passed that end kClockEndGraceUs (less the picture delay) ago, the end is the
+// clock's: the pictures still to come are not waited for, so the next clip's sound follows
+// without a gap. A clip whose sound ends early, or that has none, waits for its own end of stream.
 void DualDeckEngine::endOnClock()
 {
     const int deck = onAirDeck_.load();
@@ -584,9 +600,16 @@ void DualDeckEngine::endOnClock()
         endedOnClock_ = false;  // before the end again, after a seek or a replay
         return;
     }
-    if (endedOnClock_ || steadyUs() < audioPlayedUs + kClockEndGraceUs)
+    // The clip's end on the clock: the last block's end plus what is left of the clip at its rate.
+    const double remainingUs = double(std::max<std::int64_t>(0, end - audioEndMs)) * 1000.0 / session.rate();
+    const std::int64_t delayMs = session.pictureDelayNs() / 1000000;
+    const std::int64_t graceUs = std::max<std::int64_t>(0, kClockEndGraceUs - delayMs * 1000);
+    if (endedOnClock_ || steadyUs() < audioPlayedUs + std::int64_t(remainingUs) + graceUs)
         return;
-    qWarning().noquote() << "Deck" << deck << "picture is late at the end of the clip; ending on the clock";
+    // On time, the compositor shows about the frame of the sound's end less the delay.
+    const std::int64_t shownMs = gpuOutput_ ? gpuOutput_->presentedPositionMs(deck) : -1;
+    if (shownMs < audioEndMs - delayMs - kClockEndSlackMs)
+        qWarning().noquote() << "Deck" << deck << "picture is late at the end of the clip; ending on the clock";
     pendingEvent_ = OnAirEventCode::EndOfStream;
     pendingDeck_ = deck;
     endedOnClock_ = true;

@@ -143,6 +143,7 @@ private:
     void applyFtbToSound();
     void pointLevelTap(int deck);
     void serviceAudioDevice();
+    void applyPictureDelay();
     void pumpAudioBus();
     void endOnClock();
     bool setOnAirDeckState(GstState state);

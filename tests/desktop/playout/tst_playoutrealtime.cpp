@@ -1,12 +1,11 @@
 // The program output keeps the clock on a loaded machine: three 10 s clips (End Mode Next, Next,
 // Stop) play through the playout controller and the real engine while three busy loops run on
 // every core. Each clip flashes a white picture and beeps at the same instants (every second from
-// 0.5 s); the beeps are found in the recorded monitor of a private sound server, the flashes at
-// the compositor input (the deck's app sink handing over a frame), both on the steady clock.
+// 0.5 s); the beeps are found in the recorded monitor of a private sound server as they are
+// heard, the flashes where the compositor takes them (the deck's app sink handing over a frame,
+// after the picture delay that matches the ON AIR output's latency), both on the steady clock.
 // Every clip must end within 10.2 s of its start and every flash must be within 40 ms of its
-// beep, the ON AIR output's own latency taken off the heard beep (the sound leaves the output
-// that long after its clock time; the picture has no such delay). Run serially: it loads the
-// whole machine.
+// heard beep. Run serially: it loads the whole machine.
 
 #include "realplayoutrig.h"
 
@@ -487,13 +486,10 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("TAKE item=%1 previous=%2").arg(ids[1]).arg(ids[0])));
         QVERIFY(log.contains(QStringLiteral("TAKE item=%1 previous=%2").arg(ids[2]).arg(ids[1])));
 
-        // The ON AIR output plays each sample its latency after the sample's clock time; the
-        // beeps are compared on the clock, where the pictures are due.
+        // As heard: the picture must meet the sound where it leaves, latency and all.
         const qint64 audioLatencyMs = engine.outputTapInfo().audioLatencyMs;
         QVERIFY(audioLatencyMs >= 0);
-        std::vector<std::int64_t> beeps = beepOnsets(recorder.samples(), recorder.firstSampleNs());
-        for (std::int64_t& beep : beeps)
-            beep -= audioLatencyMs * 1000000;
+        const std::vector<std::int64_t> beeps = beepOnsets(recorder.samples(), recorder.firstSampleNs());
         const auto clips = watch->clips();
         QCOMPARE(int(beeps.size()), 3 * kFlashesPerClip);
         QCOMPARE(int(clips.size()), 3);

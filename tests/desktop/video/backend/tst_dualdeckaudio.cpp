@@ -1,7 +1,8 @@
 // The ON AIR sound of a deck through the engine's own wiring: the engine opens the saved (here:
 // the default) device of a private PulseAudio daemon, a generated clip taken ON AIR and played
 // is recorded from that null sink's monitor at the clip's level, and the meters read it: the
-// level tap's master reading and the deck's 16-channel bus levels.
+// level tap's master reading and the deck's 16-channel bus levels. The decks show their pictures
+// the output's latency late, so picture and sound leave together.
 
 #include "support/audiblesection.h"
 #include "support/mediagenerator.h"
@@ -9,6 +10,7 @@
 #include "support/testmain.h"
 
 #include "video/dualdeckbackend.h"
+#include "video/programgpuoutput.h"
 
 #include "platform/swapchain/swapchain.h"
 
@@ -17,7 +19,13 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 using plovis::test::PrivatePulseServer;
 using plovis::test::PulseMonitorRecorder;
@@ -40,6 +48,61 @@ bool pollUntil(DualDeckBackend& backend, Condition condition, int timeoutMs = kW
     return false;
 }
 
+// How long after its clock time each frame reaches the compositor: a probe on the app sink notes
+// the clock time a frame is due, the slot's hook (same streaming thread, after the sink's clock
+// wait) the moment the sink hands it over. The system clock of the decks is the steady clock.
+struct HandOverLateness
+{
+    std::atomic<std::int64_t> dueNs{-1};
+    std::mutex mutex;
+    std::vector<std::int64_t> latenessNs;
+
+    static GstPadProbeReturn noteDue(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+    {
+        auto* self = static_cast<HandOverLateness*>(data);
+        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        GstElement* sink = gst_pad_get_parent_element(pad);
+        GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+        if (sink && event && GST_BUFFER_PTS_IS_VALID(buffer)) {
+            const GstSegment* segment = nullptr;
+            gst_event_parse_segment(event, &segment);
+            const GstClockTime running = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+            if (GST_CLOCK_TIME_IS_VALID(running))
+                self->dueNs.store(std::int64_t(gst_element_get_base_time(sink) + running));
+        }
+        if (event)
+            gst_event_unref(event);
+        if (sink)
+            gst_object_unref(sink);
+        return GST_PAD_PROBE_OK;
+    }
+
+    void noteHandOver()
+    {
+        const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+        const std::int64_t due = dueNs.exchange(-1);
+        if (due < 0)
+            return;
+        std::lock_guard lock(mutex);
+        latenessNs.push_back(now - due);
+    }
+
+    // The median in ms and the count; the first frames (the preroll's among them) left out.
+    double medianMs(int* count)
+    {
+        std::lock_guard lock(mutex);
+        std::vector<std::int64_t> values(latenessNs.begin() + std::min<std::size_t>(latenessNs.size(), 5),
+                                         latenessNs.end());
+        *count = int(values.size());
+        if (values.empty())
+            return -1.0;
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return double(values[values.size() / 2]) / 1e6;
+    }
+};
+
 } // namespace
 
 class DualDeckAudioTest : public QObject
@@ -49,6 +112,24 @@ class DualDeckAudioTest : public QObject
     plovis::platform::MemorySwapChainSystem windows_;
     PrivatePulseServer server_;
     QTemporaryDir folder_;
+
+    static bool makeClip(const QString& path, int durationMs, QString* error)
+    {
+        plovis::test::MediaSpec media;
+        media.durationMs = durationMs;
+        return plovis::test::generateMediaFile(path, media, error);
+    }
+
+    // A started engine whose ON AIR output has opened the daemon's default device; null otherwise.
+    static std::unique_ptr<DualDeckBackend> startBackend(QWidget& program, QWidget& monitor)
+    {
+        program.resize(640, 360);
+        monitor.resize(320, 180);
+        auto backend = DualDeckBackend::create(&program, &monitor, false);
+        if (!backend->isStarted() || !pollUntil(*backend, [&] { return backend->isProgramAudioOutputOpen(); }))
+            return nullptr;
+        return backend;
+    }
 
 private slots:
     void initTestCase()
@@ -65,17 +146,11 @@ private slots:
     void theOnAirDeckIsHeardOnTheDevice()
     {
         const QString clip = folder_.filePath(QStringLiteral("tone.mkv"));
-        plovis::test::MediaSpec media;
-        media.durationMs = 6000;
         QString error;
-        QVERIFY2(plovis::test::generateMediaFile(clip, media, &error), qPrintable(error));
-
+        QVERIFY2(makeClip(clip, 6000, &error), qPrintable(error));
         QWidget program, monitor;
-        program.resize(640, 360);
-        monitor.resize(320, 180);
-        auto backend = DualDeckBackend::create(&program, &monitor, false);
-        QVERIFY(backend->isStarted());
-        QVERIFY(pollUntil(*backend, [&] { return backend->isProgramAudioOutputOpen(); }));
+        auto backend = startBackend(program, monitor);
+        QVERIFY(backend);
         QCOMPARE(backend->programAudioOutputStatusText(), QStringLiteral("settings.output.applied"));
         // As in the program, the output has been open a while before the first TAKE: the clock
         // follower has taken the sound server's clock and settled.
@@ -121,6 +196,79 @@ private slots:
         QVERIFY2(deckInputPeak > -15.0, qPrintable(QString::number(deckInputPeak)));
         QVERIFY2(busPeak > -15.0, qPrintable(QString::number(busPeak)));
 
+        backend->stop();
+        QVERIFY(pollUntil(*backend, [&] { return backend->isShutdownConfirmed(); }));
+    }
+
+    // The output plays its sound its latency after the clock; every deck graph, the first of
+    // each deck and the fresh one of a later CUE, shows its frames that much late as well, and
+    // the ON AIR deck hands its frames to the compositor then.
+    void theDecksShowTheirPicturesAtTheOutputsLatency()
+    {
+        const QString clip = folder_.filePath(QStringLiteral("short.mkv"));
+        QString error;
+        QVERIFY2(makeClip(clip, 3000, &error), qPrintable(error));
+        QWidget program, monitor;
+        auto backend = startBackend(program, monitor);
+        QVERIFY(backend);
+        QVERIFY(pollUntil(*backend, [&] { return backend->outputTapInfo().audioLatencyMs > 0; }));
+        // The app sink's offset, which the deck's player sets once it has built its sink chains.
+        auto pictureDelayNs = [&](int deck) {
+            gint64 offset = -1;
+            if (GstAppSink* sink = backend->gpuOutput()->inputSlot(deck).sink())
+                g_object_get(sink, "ts-offset", &offset, nullptr);
+            return offset;
+        };
+
+        // Three CUEs: the third builds a fresh graph on the first deck again.
+        DeckCueRequest cue;
+        cue.filePath = clip;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(backend->cueFile(cue));
+            QVERIFY(pollUntil(*backend, [&] { return backend->cueStatus() == int(DeckCueState::Ready); }));
+            QVERIFY(backend->take(false, 1.0f, nullptr));
+            const int deck = backend->onAirDeckIndex();
+            const qint64 latencyMs = backend->outputTapInfo().audioLatencyMs;
+            QVERIFY2(pictureDelayNs(deck) == gint64(latencyMs) * 1000000,
+                     qPrintable(QStringLiteral("TAKE %1: latency %2 ms, deck %3 shows %4 ns late")
+                                    .arg(i + 1)
+                                    .arg(latencyMs)
+                                    .arg(deck)
+                                    .arg(pictureDelayNs(deck))));
+        }
+
+        const int deck = backend->onAirDeckIndex();
+        ProgramInputSlot& slot = backend->gpuOutput()->inputSlot(deck);
+        auto lateness = std::make_shared<HandOverLateness>();
+        GstPad* pad = gst_element_get_static_pad(GST_ELEMENT(slot.sink()), "sink");
+        QVERIFY(pad);
+        const gulong probe =
+            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &HandOverLateness::noteDue, lateness.get(), nullptr);
+        slot.setCallbackHookForTesting([lateness] { lateness->noteHandOver(); });
+        QVERIFY(backend->playOnAir());
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 2000) {
+            backend->reportGpuOutputError();
+            QTest::qWait(20);
+        }
+        QVERIFY(backend->pauseOnAir());
+        slot.setCallbackHookForTesting({});
+        gst_pad_remove_probe(pad, probe);
+        gst_object_unref(pad);
+        int frames = 0;
+        const double medianMs = lateness->medianMs(&frames);
+        const qint64 latencyMs = backend->outputTapInfo().audioLatencyMs;
+        const QString report = QStringLiteral("frames handed over %1 ms after their clock time (median of %2), "
+                                              "output latency %3 ms")
+                                   .arg(medianMs, 0, 'f', 1)
+                                   .arg(frames)
+                                   .arg(latencyMs);
+        QVERIFY2(frames >= 10, qPrintable(report));
+        qInfo().noquote() << report;
+        QVERIFY2(medianMs >= double(latencyMs) - 15.0 && medianMs <= double(latencyMs) + 40.0, qPrintable(report));
+
+        backend->clearOnAir();
         backend->stop();
         QVERIFY(pollUntil(*backend, [&] { return backend->isShutdownConfirmed(); }));
     }
