@@ -16,6 +16,7 @@
 
 #include <fstream>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -77,6 +78,8 @@ void BM_StoreDistinctThumbnails(benchmark::State& state)
         state.counters["residentMiB"] = double(grown) / (1024.0 * 1024.0);
         state.counters["bytesPerThumbnail"] = double(grown) / ids.size();
         store.reset();
+        // Freed pages go back to the system, so the next row's growth is its own.
+        malloc_trim(0);
         state.ResumeTiming();
     }
 }
@@ -101,6 +104,7 @@ void BM_StoreDistinctThumbnailsPeerBareHash(benchmark::State& state)
         state.counters["residentMiB"] = double(grown) / (1024.0 * 1024.0);
         state.counters["bytesPerThumbnail"] = double(grown) / kClips;
         images.reset();
+        malloc_trim(0);
         state.ResumeTiming();
     }
 }

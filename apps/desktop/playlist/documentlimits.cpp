@@ -146,6 +146,8 @@ QString documentLimitProblem(const PlaylistDocument& document, bool audioOnly)
     return QString();
 }
 
+namespace {
+
 // A document of one empty playlist; copies share its ID, so none draws a fresh one.
 const PlaylistDocument& oneEmptyPlaylist()
 {
@@ -159,6 +161,8 @@ const PlaylistDocument& oneEmptyPlaylist()
     }();
     return document;
 }
+
+} // namespace
 
 DocumentCost clipCost(const PlaylistItem& item)
 {

@@ -220,7 +220,7 @@ public:
 
 } // namespace
 
-class TestDocumentTallies : public QObject
+class TestPlaylistDocumentTallies : public QObject
 {
     Q_OBJECT
 
@@ -356,5 +356,5 @@ private slots:
     }
 };
 
-PLOVIS_TEST_GUILESS_MAIN(TestDocumentTallies)
-#include "tst_documenttallies.moc"
+PLOVIS_TEST_GUILESS_MAIN(TestPlaylistDocumentTallies)
+#include "tst_playlistdocumenttallies.moc"
