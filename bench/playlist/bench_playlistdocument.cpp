@@ -1,7 +1,9 @@
 // A playlist document of 10000 clips (the reader's limit) in eight playlists: reading,
 // validating and writing it, beside QJsonDocument's parse and indented write of the same text;
-// merging it into a model of 10000 clips as the sync link does; and the timeline of the longest
-// chain. Clip paths name no existing file, as on a machine whose media is still being
+// merging it into a model of 10000 clips as the sync link does; the timeline of the longest
+// chain; and edits of a model at the clip limit, each beside a peer: one added clip beside the
+// same edit of a one-clip model, 8000 clips in one request beside storing their records in a bare
+// hash. Clip paths name no existing file, as on a machine whose media is still being
 // transferred; the merge then tests only the clips it adds or re-points.
 
 #include "playlist/documentvalidation.h"
@@ -12,8 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonDocument>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -218,6 +222,120 @@ void BM_ProjectedEnd(benchmark::State& state)
         benchmark::DoNotOptimize(model->projectedEnd(1, progress));
 }
 BENCHMARK(BM_ProjectedEnd)->Unit(benchmark::kMicrosecond);
+
+// Requests name one real, empty file: the request check looks at the file system.
+class RequestFile
+{
+public:
+    RequestFile() { QFile(path()).open(QIODevice::WriteOnly); }
+    QString path() const { return m_dir.filePath(QStringLiteral("clip.mov")); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+PlaylistItemRequest requestFor(const QString& path, int index)
+{
+    PlaylistItemRequest request;
+    request.filePath = path;
+    request.displayName = QStringLiteral("Clip %1").arg(index);
+    request.mediaType = PlaylistMediaType::Video;
+    request.settings.outPointMs = 30000;
+    request.playlistNumber = 1;
+    return request;
+}
+
+PlaylistDocument documentOf(int clips)
+{
+    PlaylistDocument document = largeDocument();
+    document.items.resize(clips);
+    return document;
+}
+
+// addItems of one clip into a model of state.range(0) clips; the clip is removed again untimed.
+// The model's first edit after the import, which counts every clip once, is not timed.
+void BM_AddOneClip(benchmark::State& state)
+{
+    const RequestFile file;
+    const auto model = modelOf(documentOf(int(state.range(0))));
+    const QList<PlaylistItemRequest> requests{requestFor(file.path(), 0)};
+    model->removeItem(model->addItems(requests).value(0));
+    for (auto _ : state) {
+        const QList<quint64> added = model->addItems(requests);
+        state.PauseTiming();
+        if (added.size() != 1)
+            state.SkipWithError("the clip was refused");
+        model->removeItem(added.value(0));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddOneClip)->Arg(1)->Arg(kClips - 1)->Unit(benchmark::kMicrosecond);
+
+// The first edit after loading the 10000-clip document, where every clip is counted once.
+void BM_FirstEditAfterImport(benchmark::State& state)
+{
+    const RequestFile file;
+    const PlaylistDocument document = documentOf(kClips - 1);
+    const QList<PlaylistItemRequest> requests{requestFor(file.path(), 0)};
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = modelOf(document);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(model->addItems(requests));
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstEditAfterImport)->Unit(benchmark::kMillisecond);
+
+QList<PlaylistItemRequest> manyRequests(const QString& path, int count)
+{
+    QList<PlaylistItemRequest> requests;
+    for (int index = 0; index < count; ++index)
+        requests.append(requestFor(path, index));
+    return requests;
+}
+
+// 8000 clips in one request into a new model, as a drop of a folder gives them.
+void BM_AddClipsAtOnce(benchmark::State& state)
+{
+    const RequestFile file;
+    const QList<PlaylistItemRequest> requests = manyRequests(file.path(), int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = std::make_unique<PlaylistModel>(nullptr, [](const QString&) { return true; }, 10000);
+        state.ResumeTiming();
+        const QList<quint64> added = model->addItems(requests);
+        state.PauseTiming();
+        if (added.size() != requests.size())
+            state.SkipWithError("clips were refused");
+        model.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddClipsAtOnce)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// The peer: the same records stored in a bare hash and list, with no checks and no signals.
+void BM_AddClipsAtOncePeerBareHash(benchmark::State& state)
+{
+    const RequestFile file;
+    const QList<PlaylistItemRequest> requests = manyRequests(file.path(), int(state.range(0)));
+    for (auto _ : state) {
+        QHash<quint64, PlaylistItem> items;
+        QList<quint64> order;
+        quint64 id = 1;
+        for (const PlaylistItemRequest& request : requests) {
+            PlaylistItem record = itemFromRequest(request, 1);
+            record.id = id++;
+            order.append(record.id);
+            items.insert(record.id, record);
+        }
+        benchmark::DoNotOptimize(items);
+        benchmark::DoNotOptimize(order);
+    }
+}
+BENCHMARK(BM_AddClipsAtOncePeerBareHash)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

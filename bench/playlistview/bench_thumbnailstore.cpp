@@ -1,5 +1,6 @@
 // The memory the thumbnail store holds for 10,000 clips with distinct 240 x 136 thumbnails, and
-// the cost of storing them. The resident set is read from /proc/self/statm before and after.
+// the cost of storing them, beside the peer: the same images kept in a bare hash. The resident set
+// is read from /proc/self/statm before and after.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench/bench_thumbnailstore
 
 #include "playlist/playlistmodel.h"
@@ -8,12 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QHash>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <fstream>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -75,10 +78,37 @@ void BM_StoreDistinctThumbnails(benchmark::State& state)
         state.counters["residentMiB"] = double(grown) / (1024.0 * 1024.0);
         state.counters["bytesPerThumbnail"] = double(grown) / ids.size();
         store.reset();
+        // Freed pages go back to the system, so the next row's growth is its own.
+        malloc_trim(0);
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_StoreDistinctThumbnails)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The peer: the same images in a hash by clip ID, with no store, no model and no signals.
+void BM_StoreDistinctThumbnailsPeerBareHash(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto images = std::make_unique<QHash<quint64, QImage>>();
+        const qint64 before = residentBytes();
+        state.ResumeTiming();
+        for (int i = 0; i < kClips; ++i) {
+            QImage image(240, 136, QImage::Format_RGBA8888);
+            image.fill(QColor::fromRgb(i % 256, (i / 256) % 256, 90));
+            images->insert(quint64(i) + 1, image);
+        }
+        state.PauseTiming();
+        const qint64 grown = residentBytes() - before;
+        state.counters["distinctImages"] = double(images->size());
+        state.counters["residentMiB"] = double(grown) / (1024.0 * 1024.0);
+        state.counters["bytesPerThumbnail"] = double(grown) / kClips;
+        images.reset();
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StoreDistinctThumbnailsPeerBareHash)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "playlist/playlistdocumentreader.h"
 #include "playlist/playlistdocumentwriter.h"
 
+#include <QHashFunctions>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,54 +14,29 @@
 
 namespace {
 
-// Upper bounds of what the written JSON holds.
-struct JsonCost
+// Values, characters and over-long strings of a value and everything in it; bytes are left to
+// the caller, who knows where the value sits.
+DocumentCost costOfValue(const QJsonValue& root)
 {
-    qint64 values = 0;
-    qint64 characters = 0; // string values and keys
-    qint64 bytes = 0;
-    qint64 longest = 0; // the longest string value or key
-};
-
-// Bytes a string may take in the text: quotes, escapes (at most six bytes for a control
-// character) and UTF-8 (at most three bytes per UTF-16 code unit).
-qint64 textBytesBound(const QString& text)
-{
-    qint64 bytes = 2;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20)
-            bytes += 6;
-        else if (u == u'"' || u == u'\\')
-            bytes += 2;
-        else if (u < 0x80)
-            bytes += 1;
-        else if (u < 0x800)
-            bytes += 2;
-        else
-            bytes += 3;
-    }
-    return bytes;
-}
-
-JsonCost costOfValue(const QJsonValue& root)
-{
-    JsonCost cost;
+    DocumentCost cost;
+    const auto countString = [&cost](const QString& text) {
+        cost.characters += text.size();
+        if (text.size() > kPlaylistJsonMaxStringLength)
+            ++cost.overlongStrings;
+    };
     QList<QJsonValue> pending{root};
     while (!pending.isEmpty()) {
         const QJsonValue value = pending.takeLast();
         ++cost.values;
         if (value.isString()) {
-            cost.characters += value.toString().size();
-            cost.longest = std::max<qint64>(cost.longest, value.toString().size());
+            countString(value.toString());
         } else if (value.isArray()) {
             for (const QJsonValue& element : value.toArray())
                 pending.append(element);
         } else if (value.isObject()) {
             const QJsonObject object = value.toObject();
             for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-                cost.characters += it.key().size();
-                cost.longest = std::max<qint64>(cost.longest, it.key().size());
+                countString(it.key());
                 pending.append(it.value());
             }
         }
@@ -68,96 +44,56 @@ JsonCost costOfValue(const QJsonValue& root)
     return cost;
 }
 
-// The indented text of a value placed `depth` levels deep: every line gains four spaces a level.
-qint64 indentedBytes(const QJsonValue& value, int depth)
+QByteArray indentedText(const QJsonValue& value)
 {
-    const QByteArray text = value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Indented)
-                                             : QJsonDocument(value.toArray()).toJson(QJsonDocument::Indented);
-    return text.size() + text.count('\n') * 4LL * depth + 2;
+    return value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Indented)
+                            : QJsonDocument(value.toArray()).toJson(QJsonDocument::Indented);
 }
 
-// Room for the variable parts a probe cannot fix: longer enumeration names, numbers written
-// with more digits, a trailing comma.
-constexpr qint64 kSlackCharactersPerRecord = 128;
-constexpr qint64 kSlackBytesPerRecord = 256;
-
-// One clip written with every optional member, every number at its widest and empty texts,
-// placed where clips sit (four levels deep). Its text parts are added per clip.
-const JsonCost& fixedClipCost()
+// An element of an array, written `depth` levels deep: every line of its own text gains four
+// spaces a level, and it is followed by a comma and a line break. The last element of an array
+// has no comma: documentTotals takes that byte off.
+DocumentCost elementCost(const QJsonValue& value, int depth)
 {
-    static const JsonCost cost = [] {
-        PlaylistItem probe;
-        probe.id = std::numeric_limits<quint64>::max();
-        probe.rowItem = std::numeric_limits<quint64>::max();
-        PlaylistItemSettings& s = probe.settings;
-        constexpr qint64 wide = std::numeric_limits<qint64>::min();
-        s.inPointMs = wide;
-        s.outPointMs = wide;
-        s.fadeIn = s.fadeOut = s.endCrossfade = {true, wide};
-        s.gotoTargetItemId = std::numeric_limits<quint64>::max();
-        s.repeatCount = std::numeric_limits<qint32>::min();
-        s.nominalVolumeTenthsDb = s.nominalAudioDelayFrames = std::numeric_limits<qint32>::min();
-        s.channelTrimTenthsDb.fill(std::numeric_limits<qint32>::min());
-        s.audioChannelMask = std::numeric_limits<qint32>::max();
-        s.thumbnailPositionMs = s.showStartMs = s.showEndMs = wide;
-        s.rowTiming = PlaylistRowTiming::Repeat;
-        s.rowStartMs = std::numeric_limits<qint64>::max();
-        s.rowLength = PlaylistRowLength::Out1;
-        s.aspectMode = PlaylistAspectMode::Fill;
-        PlaylistDocument document;
-        PlaylistInfo playlist;
-        playlist.number = 1;
-        document.playlists = {playlist};
-        probe.playlistNumber = 1;
-        document.items = {probe};
-        const QJsonValue clip = playlistDocumentJson(document, false)
-                                    .value(QLatin1String("playlists")).toArray().at(0).toObject()
-                                    .value(QLatin1String("items")).toArray().at(0);
-        JsonCost fixed = costOfValue(clip);
-        fixed.characters += kSlackCharactersPerRecord;
-        fixed.bytes = indentedBytes(clip, 4) + kSlackBytesPerRecord;
-        return fixed;
-    }();
+    DocumentCost cost = costOfValue(value);
+    const QByteArray text = indentedText(value);
+    cost.bytes = text.size() + text.count('\n') * 4LL * depth + 1;
     return cost;
 }
 
-// One playlist header with every optional member and an empty name (two levels deep).
-const JsonCost& fixedPlaylistCost()
+// What a text adds to the empty string in its place. Plain ASCII is written as it is; anything
+// else is measured as the writer writes it.
+DocumentCost textCost(const QString& text)
 {
-    static const JsonCost cost = [] {
-        PlaylistDocument document;
-        PlaylistInfo playlist;
-        playlist.number = std::numeric_limits<qint32>::min();
-        playlist.library = true;
-        playlist.auxOutput = std::numeric_limits<qint32>::max();
-        document.playlists = {playlist};
-        document.items.clear();
-        const QJsonValue header = playlistDocumentJson(document, false).value(QLatin1String("playlists")).toArray().at(0);
-        JsonCost fixed = costOfValue(header);
-        fixed.characters += kSlackCharactersPerRecord;
-        fixed.bytes = indentedBytes(header, 2) + kSlackBytesPerRecord;
-        return fixed;
-    }();
+    DocumentCost cost;
+    cost.characters = text.size();
+    cost.overlongStrings = text.size() > kPlaylistJsonMaxStringLength ? 1 : 0;
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('"') && c != QLatin1Char('\\');
+    });
+    // Two brackets and two quotes around it.
+    cost.bytes = plain ? text.size() : QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).size() - 4;
     return cost;
 }
 
-// The root without playlists and macros, its numbers at their widest and an empty ID.
-const JsonCost& fixedRootCost()
+size_t skeletonHash(const PlaylistItem& item)
 {
-    static const JsonCost cost = [] {
-        PlaylistDocument document;
-        document.documentId.clear();
-        document.nextItemId = std::numeric_limits<quint64>::max();
-        document.activePlaylistNumber = std::numeric_limits<qint32>::min();
-        document.manualCrossfadeDurationMs = std::numeric_limits<qint64>::min();
-        const QJsonObject root = playlistDocumentJson(document, true);
-        JsonCost fixed = costOfValue(root);
-        fixed.characters += kSlackCharactersPerRecord;
-        fixed.bytes = QJsonDocument(root).toJson(QJsonDocument::Indented).size() + kSlackBytesPerRecord;
-        return fixed;
-    }();
-    return cost;
+    const PlaylistItemSettings& s = item.settings;
+    const auto optional = [](const PlaylistOptionalMs& value) { return value ? *value : std::numeric_limits<qint64>::min(); };
+    size_t seed = qHashMulti(0, int(item.sourceType), int(item.mediaType), int(item.color), item.separatorBelow,
+                             item.rowItem, s.inPointMs, optional(s.outPointMs), int(s.startMode), int(s.endMode));
+    seed = qHashMulti(seed, s.fadeIn.enabled, s.fadeIn.durationMs, s.fadeOut.enabled, s.fadeOut.durationMs,
+                      s.endCrossfade.enabled, s.endCrossfade.durationMs, s.gotoTargetItemId, s.repeatCount,
+                      int(s.repeatEndMode), s.nominalVolumeTenthsDb, s.nominalAudioDelayFrames);
+    seed = qHashRange(s.channelTrimTenthsDb.cbegin(), s.channelTrimTenthsDb.cend(), seed);
+    return qHashMulti(seed, s.audioChannelMask, int(s.aspectMode), optional(s.thumbnailPositionMs),
+                      optional(s.showStartMs), optional(s.showEndMs), int(s.rowTiming), s.rowStartMs,
+                      int(s.rowLength));
 }
+
+// Where the writer puts playlist headers and clips.
+constexpr int kPlaylistDepth = 2;
+constexpr int kClipDepth = 4;
 
 QString limitMessage(const char* text, qint64 limit)
 {
@@ -165,6 +101,24 @@ QString limitMessage(const char* text, qint64 limit)
 }
 
 } // namespace
+
+DocumentCost& DocumentCost::operator+=(const DocumentCost& other)
+{
+    values += other.values;
+    characters += other.characters;
+    bytes += other.bytes;
+    overlongStrings += other.overlongStrings;
+    return *this;
+}
+
+DocumentCost& DocumentCost::operator-=(const DocumentCost& other)
+{
+    values -= other.values;
+    characters -= other.characters;
+    bytes -= other.bytes;
+    overlongStrings -= other.overlongStrings;
+    return *this;
+}
 
 QString documentJsonLimitProblem(const QJsonObject& root)
 {
@@ -192,45 +146,259 @@ QString documentLimitProblem(const PlaylistDocument& document, bool audioOnly)
     return QString();
 }
 
-bool isSurelyWithinDocumentLimits(const PlaylistDocument& document)
+namespace {
+
+// A document of one empty playlist; copies share its ID, so none draws a fresh one.
+const PlaylistDocument& oneEmptyPlaylist()
 {
-    if (document.playlists.size() > kPlaylistDocumentMaxPlaylists
-        || document.items.size() > kPlaylistDocumentMaxClips)
-        return false;
-    const auto fitsOneString = [](const QString& text) { return text.size() <= kPlaylistJsonMaxStringLength; };
-    JsonCost total = fixedRootCost();
-    if (!fitsOneString(document.documentId))
-        return false;
-    total.characters += document.documentId.size();
-    total.bytes += textBytesBound(document.documentId);
-    for (const PlaylistInfo& playlist : document.playlists) {
-        if (!fitsOneString(playlist.name))
-            return false;
-        total.values += fixedPlaylistCost().values;
-        total.characters += fixedPlaylistCost().characters + playlist.name.size();
-        total.bytes += fixedPlaylistCost().bytes + textBytesBound(playlist.name);
-    }
-    for (const PlaylistItem& item : document.items) {
-        if (!fitsOneString(item.filePath) || !fitsOneString(item.displayName))
-            return false;
-        total.values += fixedClipCost().values;
-        total.characters += fixedClipCost().characters + item.filePath.size() + item.displayName.size();
-        total.bytes += fixedClipCost().bytes + textBytesBound(item.filePath) + textBytesBound(item.displayName);
-    }
-    if (!document.macros.isEmpty()) {
-        const QJsonArray macros = serializeMacros(document.macros);
-        const JsonCost macroCost = costOfValue(macros);
-        total.values += macroCost.values;
-        total.characters += macroCost.characters;
-        total.bytes += indentedBytes(macros, 1);
-        if (macroCost.longest > kPlaylistJsonMaxStringLength)
-            return false;
-    }
-    return total.values <= kPlaylistJsonMaxValues && total.characters <= kPlaylistJsonMaxTotalStringLength
-        && total.bytes <= kPlaylistJsonMaxBytes;
+    static const PlaylistDocument document = [] {
+        PlaylistDocument empty;
+        PlaylistInfo header;
+        header.number = 1;
+        empty.playlists = {header};
+        empty.items.clear();
+        return empty;
+    }();
+    return document;
 }
 
-QString documentLimitProblemForEdit(const PlaylistDocument& document)
+} // namespace
+
+DocumentCost clipCost(const PlaylistItem& item)
 {
-    return isSurelyWithinDocumentLimits(document) ? QString() : documentLimitProblem(document);
+    // The writer's own form of the clip, in a document that holds nothing else.
+    PlaylistDocument document = oneEmptyPlaylist();
+    PlaylistItem& written = document.items.emplace_back(item);
+    written.playlistNumber = document.playlists.first().number;
+    const QJsonValue clip = playlistDocumentJson(document, false)
+                                .value(QLatin1String("playlists")).toArray().at(0).toObject()
+                                .value(QLatin1String("items")).toArray().at(0);
+    return elementCost(clip, kClipDepth);
+}
+
+DocumentCost costUnderDecimalId(DocumentCost cost, quint64 countedId, quint64 itemId)
+{
+    const qint64 digits = QByteArray::number(itemId).size() - QByteArray::number(countedId).size();
+    cost.characters += digits;
+    cost.bytes += digits;
+    return cost;
+}
+
+DocumentCost playlistHeaderCost(const PlaylistInfo& header)
+{
+    PlaylistDocument document = oneEmptyPlaylist();
+    document.playlists = {header};
+    return elementCost(playlistDocumentJson(document, false).value(QLatin1String("playlists")).toArray().at(0),
+                       kPlaylistDepth);
+}
+
+DocumentCost macroSectionCost(const QList<MacroDefinition>& macros)
+{
+    if (macros.isEmpty())
+        return {};
+    // The array is the value of a root member: one level deep. The root's count holds the
+    // empty array ("[", a line break, four spaces, "]": seven bytes) and its one value.
+    const QJsonArray array = serializeMacros(macros);
+    DocumentCost cost = costOfValue(array);
+    const QByteArray text = indentedText(array);
+    cost.values -= 1;
+    cost.bytes = (text.size() - 1) + (text.count('\n') - 1) * 4LL - 7;
+    return cost;
+}
+
+DocumentCost documentRootCost(const QString& documentId, quint64 nextItemId, qint32 activePlaylistNumber,
+                              qint64 manualCrossfadeDurationMs)
+{
+    PlaylistDocument document = oneEmptyPlaylist();
+    document.playlists.clear();
+    document.documentId = documentId;
+    document.nextItemId = nextItemId;
+    document.activePlaylistNumber = activePlaylistNumber;
+    document.manualCrossfadeDurationMs = manualCrossfadeDurationMs;
+    const QJsonObject root = playlistDocumentJson(document, false);
+    DocumentCost cost = costOfValue(root);
+    cost.bytes = playlistDocumentText(root).size();
+    return cost;
+}
+
+DocumentTotals documentTotals(const DocumentCost& root, const DocumentCost& headers, qint64 playlists,
+                              const DocumentCost& clips, qint64 clipCount, qint64 nonEmptyPlaylists,
+                              const DocumentCost& macros)
+{
+    DocumentTotals totals;
+    totals.cost = root;
+    totals.cost += headers;
+    totals.cost += clips;
+    totals.cost += macros;
+    // The last element of every non-empty array has no comma.
+    totals.cost.bytes -= nonEmptyPlaylists + (playlists > 0 ? 1 : 0);
+    totals.playlists = playlists;
+    totals.clips = clipCount;
+    return totals;
+}
+
+DocumentTotals countWrittenDocument(const PlaylistDocument& document)
+{
+    const QJsonObject root = playlistDocumentJson(document, false);
+    DocumentTotals totals;
+    totals.cost = costOfValue(root);
+    totals.cost.bytes = playlistDocumentText(root).size();
+    const QJsonArray playlists = root.value(QLatin1String("playlists")).toArray();
+    totals.playlists = playlists.size();
+    for (const QJsonValue& playlist : playlists)
+        totals.clips += playlist.toObject().value(QLatin1String("items")).toArray().size();
+    return totals;
+}
+
+std::optional<QString> documentLimitProblemOfTotals(const DocumentTotals& totals)
+{
+    // The order of documentLimitProblem: playlists, clips, the value walk, bytes.
+    if (totals.playlists > kPlaylistDocumentMaxPlaylists)
+        return limitMessage("Playlist document exceeds %1 playlists.", kPlaylistDocumentMaxPlaylists);
+    if (totals.clips > kPlaylistDocumentMaxClips)
+        return limitMessage("Playlist document exceeds %1 clips.", kPlaylistDocumentMaxClips);
+    // The walk stops at the first limit it meets; with only one of them broken, that is the one.
+    const bool tooManyValues = totals.cost.values > kPlaylistJsonMaxValues;
+    const bool overlong = totals.cost.overlongStrings > 0;
+    const bool tooManyCharacters = totals.cost.characters > kPlaylistJsonMaxTotalStringLength;
+    if (int(tooManyValues) + int(overlong) + int(tooManyCharacters) > 1)
+        return std::nullopt;
+    if (tooManyValues)
+        return limitMessage("Playlist JSON exceeds %1 values.", kPlaylistJsonMaxValues);
+    if (overlong)
+        return limitMessage("Playlist JSON string exceeds %1 characters.", kPlaylistJsonMaxStringLength);
+    if (tooManyCharacters)
+        return limitMessage("Playlist JSON strings exceed %1 characters in total.",
+                            kPlaylistJsonMaxTotalStringLength);
+    if (totals.cost.bytes > kPlaylistJsonMaxBytes)
+        return limitMessage("Playlist file exceeds %1 bytes.", kPlaylistJsonMaxBytes);
+    return QString();
+}
+
+void DocumentTally::touchItem(quint64 itemId)
+{
+    if (!m_allTouched)
+        m_touched.insert(itemId);
+}
+
+void DocumentTally::touchAllItems()
+{
+    m_allTouched = true;
+    m_touched.clear();
+}
+
+void DocumentTally::countItem(quint64 itemId, const DocumentCost& cost)
+{
+    if (m_allTouched)
+        return;  // everything is counted again anyway
+    m_touched.remove(itemId);
+    const auto counted = m_itemCosts.find(itemId);
+    if (counted != m_itemCosts.end()) {
+        m_itemTotal -= *counted;
+        *counted = cost;
+    } else {
+        m_itemCosts.insert(itemId, cost);
+    }
+    m_itemTotal += cost;
+}
+
+DocumentCost DocumentTally::clipCostOf(const PlaylistItem& item)
+{
+    // Clips mostly differ in their texts and IDs alone: the rest is counted once per kind.
+    PlaylistItem skeleton = item;
+    skeleton.id = 0;
+    skeleton.row = 0;
+    skeleton.playlistNumber = 0;
+    skeleton.filePath = QString();
+    skeleton.displayName = QString();
+    const size_t hash = skeletonHash(skeleton);
+    auto counted = m_skeletons.find(hash);
+    if (counted == m_skeletons.end() || !(counted->first == skeleton)) {
+        if (m_skeletons.size() >= 4096)
+            m_skeletons.clear();
+        counted = m_skeletons.insert(hash, {skeleton, clipCost(skeleton)});
+    }
+    DocumentCost cost = costUnderDecimalId(counted->second, 0, item.id);
+    cost += textCost(item.filePath);
+    cost += textCost(item.displayName);
+    return cost;
+}
+
+const DocumentCost& DocumentTally::itemCosts(const QHash<quint64, PlaylistItem>& items)
+{
+    if (m_allTouched) {
+        m_itemCosts.clear();
+        m_itemCosts.reserve(items.size());
+        m_itemTotal = {};
+        for (auto it = items.cbegin(); it != items.cend(); ++it) {
+            const DocumentCost cost = clipCostOf(*it);
+            m_itemCosts.insert(it.key(), cost);
+            m_itemTotal += cost;
+        }
+        m_allTouched = false;
+        m_touched.clear();
+        return m_itemTotal;
+    }
+    for (quint64 id : std::as_const(m_touched)) {
+        const auto counted = m_itemCosts.constFind(id);
+        if (counted != m_itemCosts.cend()) {
+            m_itemTotal -= *counted;
+            m_itemCosts.erase(counted);
+        }
+        const auto record = items.constFind(id);
+        if (record != items.cend()) {
+            const DocumentCost cost = clipCostOf(*record);
+            m_itemCosts.insert(id, cost);
+            m_itemTotal += cost;
+        }
+    }
+    m_touched.clear();
+    return m_itemTotal;
+}
+
+DocumentCost DocumentTally::itemCost(quint64 itemId) const
+{
+    return m_itemCosts.value(itemId);
+}
+
+DocumentCost DocumentTally::headerCosts(const QList<int>& order, const QHash<int, PlaylistInfo>& headers)
+{
+    DocumentCost total;
+    for (int number : order) {
+        const PlaylistInfo header = headers.value(number);
+        auto counted = m_headers.find(number);
+        if (counted == m_headers.end())
+            counted = m_headers.insert(number, {header, playlistHeaderCost(header)});
+        else if (!(counted->header == header))
+            *counted = {header, playlistHeaderCost(header)};
+        total += counted->cost;
+    }
+    // Playlists come and go rarely; forget the counts of those gone.
+    if (m_headers.size() > order.size() * 2 + 16) {
+        for (auto it = m_headers.begin(); it != m_headers.end();)
+            it = order.contains(it.key()) ? std::next(it) : m_headers.erase(it);
+    }
+    return total;
+}
+
+DocumentCost DocumentTally::macroCost(const QList<MacroDefinition>& macros)
+{
+    // Compared cheaply while the model's list is shared with the counted copy.
+    if (!m_macros || !(m_macros->first == macros))
+        m_macros = std::make_pair(macros, macroSectionCost(macros));
+    return m_macros->second;
+}
+
+DocumentCost DocumentTally::rootCost(const QString& documentId, quint64 nextItemId, qint32 activePlaylistNumber,
+                                     qint64 manualCrossfadeDurationMs)
+{
+    // The counter grows with every added clip; it is written as a decimal string, so only its
+    // digits count.
+    if (!m_root || m_root->documentId != documentId || m_root->activePlaylistNumber != activePlaylistNumber
+        || m_root->manualCrossfadeDurationMs != manualCrossfadeDurationMs) {
+        m_root = CountedRoot{documentId, nextItemId, activePlaylistNumber, manualCrossfadeDurationMs,
+                             documentRootCost(documentId, nextItemId, activePlaylistNumber,
+                                              manualCrossfadeDurationMs)};
+    }
+    return costUnderDecimalId(m_root->cost, m_root->nextItemId, nextItemId);
 }

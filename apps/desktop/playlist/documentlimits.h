@@ -1,25 +1,122 @@
 #pragma once
 
 // The reader's limits on a document as the writer will write it: what the model accepts, opens
-// or merges must stay savable, and a saved file must open again. No state; any thread.
+// or merges must stay savable, and a saved file must open again. No state; any thread, except
+// DocumentTally, which belongs to its model's thread.
 
 #include "playlist/playlisttypes.h"
 
+#include <QHash>
 #include <QJsonObject>
+#include <QList>
+#include <QSet>
 #include <QString>
+
+#include <optional>
 
 // The limits of the reader on a root object from playlistDocumentJson, except the byte limit,
 // which is checked on its text.
 QString documentJsonLimitProblem(const QJsonObject& root);
 
 // The reader's message for the first limit the written document would break (bytes, values,
-// string lengths, playlists, clips); empty when it fits. Builds the document's JSON: for single
-// edits use documentLimitProblemForEdit.
+// string lengths, playlists, clips); empty when it fits. Builds the whole document's JSON: edits
+// of the model count with DocumentTally instead.
 QString documentLimitProblem(const PlaylistDocument& document, bool audioOnly = false);
 
-// True when a bound taken from the records' sizes alone shows that the document fits; false
-// when it may not. Cheap: no JSON is built.
-bool isSurelyWithinDocumentLimits(const PlaylistDocument& document);
+// What one part of the written document (audioOnly not set) adds to the whole, exactly.
+struct DocumentCost
+{
+    qint64 values = 0;
+    qint64 characters = 0;      // of string values and keys, in UTF-16 code units
+    qint64 bytes = 0;           // of the indented UTF-8 text, separators included
+    qint64 overlongStrings = 0; // string values and keys longer than the reader takes
 
-// As documentLimitProblem, but answered by the bound when that suffices.
-QString documentLimitProblemForEdit(const PlaylistDocument& document);
+    DocumentCost& operator+=(const DocumentCost& other);
+    DocumentCost& operator-=(const DocumentCost& other);
+    friend bool operator==(const DocumentCost&, const DocumentCost&) = default;
+};
+
+// The whole written document as the limits see it.
+struct DocumentTotals
+{
+    DocumentCost cost;
+    qint64 playlists = 0;
+    qint64 clips = 0;
+    friend bool operator==(const DocumentTotals&, const DocumentTotals&) = default;
+};
+
+// The parts. A clip and a playlist header count as elements of their arrays (a header with an
+// empty clip list); the root counts without playlists and with an empty macro array.
+DocumentCost clipCost(const PlaylistItem& item);
+// The cost of the same clip (or root) under another clip ID (or counter): both are written as
+// decimal strings, so only their digits count.
+DocumentCost costUnderDecimalId(DocumentCost cost, quint64 countedId, quint64 itemId);
+DocumentCost playlistHeaderCost(const PlaylistInfo& header);
+DocumentCost macroSectionCost(const QList<MacroDefinition>& macros);
+DocumentCost documentRootCost(const QString& documentId, quint64 nextItemId, qint32 activePlaylistNumber,
+                              qint64 manualCrossfadeDurationMs);
+
+// Adds up the parts: `nonEmptyPlaylists` of the playlists hold at least one clip.
+DocumentTotals documentTotals(const DocumentCost& root, const DocumentCost& headers, qint64 playlists,
+                              const DocumentCost& clips, qint64 clipCount, qint64 nonEmptyPlaylists,
+                              const DocumentCost& macros);
+
+// The same totals counted from the whole written document (audioOnly not set).
+DocumentTotals countWrittenDocument(const PlaylistDocument& document);
+
+// The message of documentLimitProblem for a document with these totals, empty when it fits;
+// nullopt when the message depends on where in the document the limits break (values and
+// string limits at once), which only documentLimitProblem can tell.
+std::optional<QString> documentLimitProblemOfTotals(const DocumentTotals& totals);
+
+// The costs of a model's clips, kept as running totals: an edit's limit check then costs only the
+// records it touches. The model names every clip whose record it changes, adds or removes;
+// the costs of those are taken again on the next itemCosts(). Headers, macros and the root are
+// compared with what was counted, so they need no notice.
+class DocumentTally
+{
+public:
+    void touchItem(quint64 itemId);
+    // After the whole table was replaced.
+    void touchAllItems();
+    // A clip whose cost the caller has just taken.
+    void countItem(quint64 itemId, const DocumentCost& cost);
+
+    // clipCost, from the costs of clips that differ only in their texts and ID where it can.
+    DocumentCost clipCostOf(const PlaylistItem& item);
+
+    // The sum over every record of `items`, brought up to date.
+    const DocumentCost& itemCosts(const QHash<quint64, PlaylistItem>& items);
+    // The counted cost of one clip; valid after itemCosts, zero for an unknown ID.
+    DocumentCost itemCost(quint64 itemId) const;
+
+    DocumentCost headerCosts(const QList<int>& order, const QHash<int, PlaylistInfo>& headers);
+    DocumentCost macroCost(const QList<MacroDefinition>& macros);
+    DocumentCost rootCost(const QString& documentId, quint64 nextItemId, qint32 activePlaylistNumber,
+                          qint64 manualCrossfadeDurationMs);
+
+private:
+    struct CountedHeader
+    {
+        PlaylistInfo header;
+        DocumentCost cost;
+    };
+    struct CountedRoot
+    {
+        QString documentId;
+        quint64 nextItemId = 0;
+        qint32 activePlaylistNumber = 0;
+        qint64 manualCrossfadeDurationMs = 0;
+        DocumentCost cost;
+    };
+
+    // Clips without texts and ID, by a hash of what is left; the newest per hash.
+    QHash<size_t, std::pair<PlaylistItem, DocumentCost>> m_skeletons;
+    QHash<quint64, DocumentCost> m_itemCosts;
+    DocumentCost m_itemTotal;
+    QSet<quint64> m_touched;
+    bool m_allTouched = true;
+    QHash<int, CountedHeader> m_headers;
+    std::optional<std::pair<QList<MacroDefinition>, DocumentCost>> m_macros;
+    std::optional<CountedRoot> m_root;
+};

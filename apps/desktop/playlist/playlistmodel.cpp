@@ -19,15 +19,6 @@ constexpr int kMaxRepeatPass = 9999;
 constexpr qint64 kMinManualCrossfadeMs = 100;
 constexpr qint64 kMaxManualCrossfadeMs = 60000;
 
-PlaylistItem* prospectiveItem(PlaylistDocument& document, quint64 itemId)
-{
-    for (PlaylistItem& item : document.items) {
-        if (item.id == itemId)
-            return &item;
-    }
-    return nullptr;
-}
-
 bool defaultFileExists(const QString& path)
 {
     const QFileInfo info(path);
@@ -353,13 +344,15 @@ quint64 PlaylistModel::addPendingItem(const QString& filePath, int playlistNumbe
     record.filePath = file.absoluteFilePath();
     record.displayName = file.fileName();
     record.sourceType = PlaylistSourceType::File;
-    if (!documentLimitRefusal([&record](PlaylistDocument& document) { document.items.append(record); }).isEmpty())
+    const DocumentCost cost = m_tally.clipCostOf(record);
+    if (!documentLimitRefusal(DocumentLimitChange::addingItem(record, cost)).isEmpty())
         return 0;
     issueItemIds(1);
     QList<quint64>& ids = m_playlistItemIds[playlistNumber];
     record.row = static_cast<int>(ids.size()) + 1;
 
     m_items.insert(record.id, record);
+    countAddedItem(record.id, cost, record.id);
     m_analysisStates.insert(record.id, ItemAnalysisState{});
     ids.append(record.id);
 
@@ -403,6 +396,7 @@ bool PlaylistModel::completeItemAnalysis(quint64 itemId, int mediaType,
 
     record->mediaType = static_cast<PlaylistMediaType>(mediaType);
     record->settings.outPointMs = durationMs;
+    touchItem(itemId);
     setKnownDuration(itemId, durationMs.value_or(-1));
     m_analysisStates.erase(analysis);
     m_availabilityMonitor->setOffline(itemId, false);
@@ -418,8 +412,9 @@ QList<quint64> PlaylistModel::addItems(const QList<PlaylistItemRequest>& request
     QList<quint64> added;
     QSet<quint64> addedSet;  // a clip of this call is no GOTO target for the requests after it
     bool activeChanged = false;
-    // Receivers of itemAdded may change the model: the clips added so far are counted again
-    // from the model for every request.
+    // Each request is checked on its own, so that one over a limit is skipped alone; receivers
+    // of itemAdded may change the model meanwhile, and the tallies follow their edits too. A
+    // check costs the request's clip, not the document.
     for (const PlaylistItemRequest& request : requests) {
         if (clipIdsLeft(m_nextItemId) == 0 || !isValidItemRequest(request, m_items, addedSet))
             continue;
@@ -427,13 +422,16 @@ QList<quint64> PlaylistModel::addItems(const QList<PlaylistItemRequest>& request
             ? request.playlistNumber
             : m_activePlaylistNumber;
         PlaylistItem record = itemFromRequest(request, playlistNumber);
-        if (!documentLimitRefusal([&record](PlaylistDocument& document) { document.items.append(record); }).isEmpty())
+        const DocumentCost cost = m_tally.clipCostOf(record);
+        if (!documentLimitRefusal(DocumentLimitChange::addingItem(record, cost)).isEmpty())
             continue;
+        const quint64 countedId = record.id;
         record.id = *issueItemIds(1);
         QList<quint64>& ids = m_playlistItemIds[playlistNumber];
         record.row = static_cast<int>(ids.size()) + 1;
 
         m_items.insert(record.id, record);
+        countAddedItem(record.id, cost, countedId);
         if (request.analysisState) {
             m_analysisStates.insert(record.id,
                                     {request.analysisState->stage,
@@ -485,18 +483,25 @@ QList<quint64> PlaylistModel::addItemsAllOrNothing(const QList<PlaylistItemReque
         prepared.append(std::move(entry));
     }
 
-    const QString limitProblem = documentLimitRefusal([&prepared](PlaylistDocument& document) {
-        for (const Prepared& entry : prepared)
-            document.items.append(entry.record);
-    });
+    // One check for the whole request.
+    DocumentLimitChange change;
+    change.addedItems.reserve(prepared.size());
+    change.addedItemCosts.reserve(prepared.size());
+    for (const Prepared& entry : prepared) {
+        change.addedItems.append(entry.record);
+        change.addedItemCosts.append(m_tally.clipCostOf(entry.record));
+    }
+    const QString limitProblem = documentLimitRefusal(change);
     if (!limitProblem.isEmpty())
         return {};
 
     issueItemIds(count);
     QList<quint64> added;
     added.reserve(prepared.size());
-    for (const Prepared& entry : prepared) {
+    for (qsizetype index = 0; index < prepared.size(); ++index) {
+        const Prepared& entry = prepared.at(index);
         m_items.insert(entry.record.id, entry.record);
+        countAddedItem(entry.record.id, change.addedItemCosts.at(index), entry.record.id);
         if (entry.analysis)
             m_analysisStates.insert(entry.record.id, *entry.analysis);
         m_playlistItemIds[entry.record.playlistNumber].append(entry.record.id);
@@ -523,10 +528,13 @@ quint64 PlaylistModel::copyItemToPlaylist(quint64 sourceItemId, int playlistNumb
     PlaylistItem copy = *source;
     copy.playlistNumber = playlistNumber;
     copy.row = row + 1;
-    if (!documentLimitRefusal([&copy](PlaylistDocument& document) { document.items.append(copy); }).isEmpty())
+    const DocumentCost cost = m_tally.clipCostOf(copy);
+    if (!documentLimitRefusal(DocumentLimitChange::addingItem(copy, cost)).isEmpty())
         return 0;
+    const quint64 countedId = copy.id;
     copy.id = *issueItemIds(1);
     m_items.insert(copy.id, copy);
+    countAddedItem(copy.id, cost, countedId);
     const auto known = m_knownDurations.constFind(sourceItemId);
     if (known != m_knownDurations.cend())
         m_knownDurations.insert(copy.id, *known);
@@ -548,7 +556,7 @@ int PlaylistModel::createPlaylist()
         return 0;
     PlaylistInfo header;
     header.number = number;
-    if (!documentLimitRefusal([&header](PlaylistDocument& document) { document.playlists.append(header); }).isEmpty())
+    if (!documentLimitRefusal(DocumentLimitChange::addingPlaylist(header)).isEmpty())
         return 0;
     m_playlistInfos.insert(number, header);
     // The last regular playlist: in front of the dedicated ones.
@@ -636,6 +644,7 @@ bool PlaylistModel::removeItem(quint64 itemId)
 
     m_playlistItemIds[playlistNumber].removeAt(row);
     m_items.remove(itemId);
+    touchItem(itemId);
     m_knownDurations.remove(itemId);
     m_analysisStates.remove(itemId);
     m_repeatPasses.remove(itemId);
@@ -651,8 +660,10 @@ bool PlaylistModel::removeItem(quint64 itemId)
     std::sort(jumpers.begin(), jumpers.end());
     // All are cleared before the first signal, and no record is held across one: a receiver may
     // copy, remove or add clips meanwhile.
-    for (quint64 jumper : std::as_const(jumpers))
+    for (quint64 jumper : std::as_const(jumpers)) {
         m_items[jumper].settings.gotoTargetItemId = 0;
+        touchItem(jumper);
+    }
     for (quint64 jumper : std::as_const(jumpers)) {
         const auto record = m_items.constFind(jumper);
         if (record == m_items.cend())
@@ -727,7 +738,7 @@ void PlaylistModel::ensureLibraryPlaylist(bool emitSignals)
         header.name = libraryPlaylistName();
         header.library = true;
         // A document at the playlist limit has no room for it: it stays without one.
-        if (!documentLimitRefusal([&header](PlaylistDocument& document) { document.playlists.append(header); }).isEmpty())
+        if (!documentLimitRefusal(DocumentLimitChange::addingPlaylist(header)).isEmpty())
             return;
         m_playlistInfos.insert(number, header);
         m_playlistOrder.append(number);
@@ -761,7 +772,7 @@ int PlaylistModel::ensureAuxOutputPlaylist(int output)
     header.number = number;
     header.name = auxOutputPlaylistName(output);
     header.auxOutput = output;
-    if (!documentLimitRefusal([&header](PlaylistDocument& document) { document.playlists.append(header); }).isEmpty())
+    if (!documentLimitRefusal(DocumentLimitChange::addingPlaylist(header)).isEmpty())
         return 0;
     m_playlistInfos.insert(number, header);
     m_playlistOrder.append(number);
@@ -905,8 +916,10 @@ bool PlaylistModel::setItemColor(quint64 itemId, PlaylistItemColor color)
     const auto record = m_items.find(itemId);
     if (record == m_items.end() || !isValidItemColorValue(color))
         return false;
-    if (storeIfChanged(*record, &PlaylistItem::color, color))
+    if (storeIfChanged(*record, &PlaylistItem::color, color)) {
+        touchItem(itemId);
         emit itemChanged(itemId);
+    }
     return true;
 }
 
@@ -917,15 +930,16 @@ bool PlaylistModel::setItemDisplayName(quint64 itemId, const QString& name)
     if (record == m_items.end() || trimmed.isEmpty())
         return false;
     if (trimmed.size() > record->displayName.size()) {
-        const QString problem = documentLimitRefusal([itemId, &trimmed](PlaylistDocument& document) {
-            if (PlaylistItem* item = prospectiveItem(document, itemId))
-                item->displayName = trimmed;
-        });
+        PlaylistItem renamed = *record;
+        renamed.displayName = trimmed;
+        const QString problem = documentLimitRefusal(DocumentLimitChange::changingItem(renamed));
         if (!problem.isEmpty())
             return false;
     }
-    if (storeIfChanged(*record, &PlaylistItem::displayName, trimmed))
+    if (storeIfChanged(*record, &PlaylistItem::displayName, trimmed)) {
+        touchItem(itemId);
         emit itemChanged(itemId);
+    }
     return true;
 }
 
@@ -934,8 +948,10 @@ bool PlaylistModel::setItemSeparatorBelow(quint64 itemId, bool separatorBelow)
     const auto record = m_items.find(itemId);
     if (record == m_items.end())
         return false;
-    if (storeIfChanged(*record, &PlaylistItem::separatorBelow, separatorBelow))
+    if (storeIfChanged(*record, &PlaylistItem::separatorBelow, separatorBelow)) {
+        touchItem(itemId);
         emit itemChanged(itemId);
+    }
     return true;
 }
 
@@ -945,8 +961,10 @@ bool PlaylistModel::setItemRowItem(quint64 itemId, quint64 rowItemId)
     const auto record = m_items.find(itemId);
     if (record == m_items.end())
         return false;
-    if (storeIfChanged(*record, &PlaylistItem::rowItem, rowItemId))
+    if (storeIfChanged(*record, &PlaylistItem::rowItem, rowItemId)) {
+        touchItem(itemId);
         emit itemChanged(itemId);
+    }
     return true;
 }
 
@@ -1004,6 +1022,7 @@ bool PlaylistModel::setItemSettings(quint64 itemId, const PlaylistItemSettings& 
     if (settings == record->settings)
         return true;
     record->settings = settings;
+    touchItem(itemId);
     emit itemChanged(itemId);
     emit itemSettingsChanged(itemId, settings);
     return true;
@@ -1030,12 +1049,9 @@ bool PlaylistModel::renamePlaylist(int playlistNumber, const QString& name)
     if (header == m_playlistInfos.end())
         return false;
     if (name.size() > header->name.size()) {
-        const QString problem = documentLimitRefusal([playlistNumber, &name](PlaylistDocument& document) {
-            for (PlaylistInfo& info : document.playlists) {
-                if (info.number == playlistNumber)
-                    info.name = name;
-            }
-        });
+        PlaylistInfo renamed = *header;
+        renamed.name = name;
+        const QString problem = documentLimitRefusal(DocumentLimitChange::changingPlaylist(renamed));
         if (!problem.isEmpty())
             return false;
     }
@@ -1065,7 +1081,7 @@ bool PlaylistModel::setMacros(const QList<MacroDefinition>& macros, QString* err
     quint64 raised = m_nextItemId;
     if (!raiseNextClipIdForMacros(macros, m_documentId, raised, errorText))
         return false;
-    if (const QString problem = documentLimitRefusal([&macros](PlaylistDocument& document) { document.macros = macros; });
+    if (const QString problem = documentLimitRefusal(DocumentLimitChange::settingMacros(macros));
         !problem.isEmpty())
         return setErrorText(errorText, problem);
     if (errorText)
@@ -1115,6 +1131,7 @@ int PlaylistModel::dropItemRecord(quint64 itemId)
             list->removeAt(row);
     }
     m_items.erase(record);
+    touchItem(itemId);
     m_knownDurations.remove(itemId);
     m_analysisStates.remove(itemId);
     m_repeatPasses.remove(itemId);
@@ -1133,8 +1150,10 @@ void PlaylistModel::clearDanglingGotoTargets(const QSet<quint64>& exceptItemIds)
     std::sort(jumpers.begin(), jumpers.end());
     // Every jump is cleared before the first signal: a receiver that copies a clip meanwhile must
     // not copy a jump to a clip that is gone.
-    for (quint64 jumper : std::as_const(jumpers))
+    for (quint64 jumper : std::as_const(jumpers)) {
         m_items[jumper].settings.gotoTargetItemId = 0;
+        touchItem(jumper);
+    }
     for (quint64 jumper : std::as_const(jumpers)) {
         const auto record = m_items.constFind(jumper);  // a slot may have removed it meanwhile
         if (record == m_items.cend())

@@ -7,6 +7,7 @@
 // changed; a refused operation emits nothing.
 
 #include "playlist/bulkundosnapshot.h"
+#include "playlist/documentlimits.h"
 #include "playlist/macrorecords.h"
 #include "playlist/playlistbulkoperations.h"
 #include "playlist/playlistitemrequest.h"
@@ -225,10 +226,71 @@ private:
     friend class MediaAvailabilityMonitor;
     friend struct PlaylistModelTestAccess;  // the tests' invariant check and state set-up
 
+    // An edit as the limit check sees it: what it adds to or changes in the exported document.
+    struct DocumentLimitChange {
+        QList<PlaylistItem> addedItems;       // appended to their playlists
+        QList<DocumentCost> addedItemCosts;   // their clipCost, when the caller has it
+        QList<PlaylistItem> changedItems;     // each in place of the clip with its ID
+        QList<quint64> removedItemIds;
+        QList<PlaylistInfo> addedPlaylists;   // appended, without clips
+        std::optional<PlaylistInfo> changedPlaylist;  // in place of the header with its number
+        std::optional<QList<MacroDefinition>> macros;
+
+        static DocumentLimitChange addingItems(QList<PlaylistItem> items, QList<quint64> removedIds = {})
+        {
+            DocumentLimitChange change;
+            change.addedItems = std::move(items);
+            change.removedItemIds = std::move(removedIds);
+            return change;
+        }
+        static DocumentLimitChange addingItem(const PlaylistItem& item, const DocumentCost& cost)
+        {
+            DocumentLimitChange change;
+            change.addedItems = {item};
+            change.addedItemCosts = {cost};
+            return change;
+        }
+        static DocumentLimitChange changingItem(const PlaylistItem& item)
+        {
+            DocumentLimitChange change;
+            change.changedItems = {item};
+            return change;
+        }
+        static DocumentLimitChange addingPlaylist(const PlaylistInfo& header)
+        {
+            DocumentLimitChange change;
+            change.addedPlaylists = {header};
+            return change;
+        }
+        static DocumentLimitChange changingPlaylist(const PlaylistInfo& header)
+        {
+            DocumentLimitChange change;
+            change.changedPlaylist = header;
+            return change;
+        }
+        static DocumentLimitChange settingMacros(const QList<MacroDefinition>& macros)
+        {
+            DocumentLimitChange change;
+            change.macros = macros;
+            return change;
+        }
+    };
+
     // The reader's message when the document, changed by `change`, would break a limit of the
     // reader once written (a project that could never be saved again); logged as a warning that
     // names the limit. Empty when it fits. Every edit that adds playlists, clips or text asks.
-    QString documentLimitRefusal(const std::function<void(PlaylistDocument&)>& change) const;
+    // Counted from the running tallies; only a change that breaks several limits of the value
+    // walk at once builds the document, for the message the reader would give.
+    QString documentLimitRefusal(const DocumentLimitChange& change) const;
+    // The totals of the exported document after `change`, from the tallies.
+    DocumentTotals talliedDocumentTotals(const DocumentLimitChange& change = DocumentLimitChange()) const;
+    // A clip's record changed, came or went: its cost is taken again at the next check.
+    void touchItem(quint64 itemId) { m_tally.touchItem(itemId); }
+    // A clip just stored whose cost the check took under `countedId`.
+    void countAddedItem(quint64 itemId, const DocumentCost& cost, quint64 countedId)
+    {
+        m_tally.countItem(itemId, costUnderDecimalId(cost, countedId, itemId));
+    }
 
     // Issuing, shared by every operation that creates clips or playlists. `count` consecutive
     // clip IDs (the first is returned), refused as a whole when fewer remain; the counter never
@@ -291,6 +353,8 @@ private:
     QString m_cueMessage;
     quint64 m_dskItemId = 0;
     quint64 m_editItemId = 0;
+    // The written document's costs; brought up to date by the checks, which are const.
+    mutable DocumentTally m_tally;
     // The shuffle's draws; null: QRandomGenerator64::global(). Tests set a seeded one.
     QRandomGenerator* m_shuffleRandom = nullptr;
 };

@@ -37,6 +37,7 @@ bool PlaylistModel::applyPlaybackPreset(int playlistNumber, PlaylistPlaybackPres
         if (settings == record->settings)
             continue;
         record->settings = settings;
+        touchItem(id);
         emit itemChanged(id);
         emit itemSettingsChanged(id, settings);
     }
@@ -249,6 +250,11 @@ bool PlaylistModel::undoBulkOperation(QString* error, bool* keptLaterChanges)
     }
 
     m_items = std::move(items);
+    // Rows are not written: the restored clips and the restored settings are what changed.
+    for (quint64 id : std::as_const(restored))
+        touchItem(id);
+    for (quint64 id : std::as_const(changedSettings))
+        touchItem(id);
     m_playlistItemIds = std::move(lists);
     m_playlistInfos = std::move(headers);
     m_playlistOrder = std::move(order);

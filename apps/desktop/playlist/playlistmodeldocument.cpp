@@ -35,14 +35,83 @@ PlaylistDocument PlaylistModel::toDocument() const
     return document;
 }
 
-QString PlaylistModel::documentLimitRefusal(const std::function<void(PlaylistDocument&)>& change) const
+DocumentTotals PlaylistModel::talliedDocumentTotals(const DocumentLimitChange& change) const
 {
-    PlaylistDocument prospective = toDocument();
-    change(prospective);
-    const QString problem = documentLimitProblemForEdit(prospective);
-    if (!problem.isEmpty())
-        qWarning().noquote() << "Playlist edit refused:" << problem;
-    return problem;
+    DocumentCost clips = m_tally.itemCosts(m_items);
+    qint64 clipCount = m_items.size();
+    QHash<int, qsizetype> clipsAdded;  // per playlist
+    for (quint64 id : change.removedItemIds) {
+        const auto record = m_items.constFind(id);
+        if (record == m_items.cend())
+            continue;
+        clips -= m_tally.itemCost(id);
+        --clipCount;
+        --clipsAdded[record->playlistNumber];
+    }
+    for (const PlaylistItem& item : change.changedItems) {
+        if (!m_items.contains(item.id))
+            continue;
+        clips -= m_tally.itemCost(item.id);
+        clips += m_tally.clipCostOf(item);
+    }
+    const bool costsGiven = change.addedItemCosts.size() == change.addedItems.size();
+    for (qsizetype index = 0; index < change.addedItems.size(); ++index) {
+        const PlaylistItem& item = change.addedItems.at(index);
+        clips += costsGiven ? change.addedItemCosts.at(index) : m_tally.clipCostOf(item);
+        ++clipCount;
+        ++clipsAdded[item.playlistNumber];
+    }
+
+    DocumentCost headers = m_tally.headerCosts(m_playlistOrder, m_playlistInfos);
+    if (change.changedPlaylist && m_playlistInfos.contains(change.changedPlaylist->number)) {
+        headers -= playlistHeaderCost(headerOrDefault(change.changedPlaylist->number));
+        headers += playlistHeaderCost(*change.changedPlaylist);
+    }
+    for (const PlaylistInfo& header : change.addedPlaylists)
+        headers += playlistHeaderCost(header);
+    qint64 nonEmptyPlaylists = 0;
+    for (int number : m_playlistOrder) {
+        if (m_playlistItemIds.value(number).size() + clipsAdded.value(number) > 0)
+            ++nonEmptyPlaylists;
+    }
+
+    const DocumentCost macros = change.macros ? macroSectionCost(*change.macros) : m_tally.macroCost(m_macros);
+    const DocumentCost root =
+        m_tally.rootCost(m_documentId, m_nextItemId, m_activePlaylistNumber, m_manualCrossfadeDurationMs);
+    return documentTotals(root, headers, m_playlistOrder.size() + change.addedPlaylists.size(), clips,
+                          clipCount, nonEmptyPlaylists, macros);
+}
+
+QString PlaylistModel::documentLimitRefusal(const DocumentLimitChange& change) const
+{
+    std::optional<QString> problem = documentLimitProblemOfTotals(talliedDocumentTotals(change));
+    if (!problem) {
+        // Which limit the reader names first depends on where the texts and values sit.
+        PlaylistDocument prospective = toDocument();
+        QHash<quint64, const PlaylistItem*> changed;
+        for (const PlaylistItem& item : change.changedItems)
+            changed.insert(item.id, &item);
+        const QSet<quint64> removed(change.removedItemIds.cbegin(), change.removedItemIds.cend());
+        for (PlaylistItem& item : prospective.items) {
+            if (const PlaylistItem* replacement = changed.value(item.id))
+                item = *replacement;
+        }
+        prospective.items.removeIf([&removed](const PlaylistItem& item) { return removed.contains(item.id); });
+        prospective.items.append(change.addedItems);
+        if (change.changedPlaylist) {
+            for (PlaylistInfo& header : prospective.playlists) {
+                if (header.number == change.changedPlaylist->number)
+                    header = *change.changedPlaylist;
+            }
+        }
+        prospective.playlists.append(change.addedPlaylists);
+        if (change.macros)
+            prospective.macros = *change.macros;
+        problem = documentLimitProblem(prospective);
+    }
+    if (!problem->isEmpty())
+        qWarning().noquote() << "Playlist edit refused:" << *problem;
+    return *problem;
 }
 
 bool PlaylistModel::importPlaylistDocument(const PlaylistDocument& document, QString* error,
@@ -106,6 +175,7 @@ bool PlaylistModel::importPlaylistDocument(const PlaylistDocument& document, QSt
     }
 
     m_items = std::move(items);
+    m_tally.touchAllItems();
     m_knownDurations.clear();
     // Kept as written: macro steps name the document by this exact text.
     m_documentId = document.documentId;

@@ -128,6 +128,7 @@ void PlaylistModel::mergeClips(const PlaylistDocument& document)
             if (record.sourceType == PlaylistSourceType::File)
                 record.filePath = absoluteFilePath(record.filePath);
             m_items.insert(record.id, record);
+            touchItem(record.id);
             m_playlistItemIds[record.playlistNumber].append(record.id);
             if (!isClipFilePresent(record))
                 m_availabilityMonitor->setOffline(record.id, true);
@@ -165,6 +166,7 @@ void PlaylistModel::mergeClips(const PlaylistDocument& document)
         if (!pathsEqual && isItemInUse(id))
             candidate.filePath = record->filePath;  // the playout keeps the file it is using
         *record = candidate;
+        touchItem(id);
         if (!pathsEqual) {
             m_availabilityMonitor->setOffline(id, !isClipFilePresent(candidate));
             // A scan under way probes the old path for this clip; it must not apply.

@@ -45,10 +45,8 @@ QList<quint64> PlaylistModel::replaceItem(quint64 itemId, const QList<PlaylistIt
         replacements.append(record);
     }
 
-    const QString limitProblem = documentLimitRefusal([itemId, &replacements](PlaylistDocument& document) {
-        document.items.removeIf([itemId](const PlaylistItem& item) { return item.id == itemId; });
-        document.items.append(replacements);
-    });
+    const QString limitProblem =
+        documentLimitRefusal(DocumentLimitChange::addingItems(replacements, {itemId}));
     if (!limitProblem.isEmpty())
         return {};
 
@@ -59,6 +57,7 @@ QList<quint64> PlaylistModel::replaceItem(quint64 itemId, const QList<PlaylistIt
     for (qsizetype k = 0; k < replacements.size(); ++k) {
         const PlaylistItem& record = replacements.at(k);
         m_items.insert(record.id, record);
+        touchItem(record.id);
         if (pending && record.sourceType == PlaylistSourceType::File
             && (record.mediaType == PlaylistMediaType::Video
                 || record.mediaType == PlaylistMediaType::Audio)

@@ -196,35 +196,70 @@ private slots:
         QVERIFY2(savesAndOpens(*model, &error), qPrintable(error));
     }
 
-    // The cheap bound may only say "fits" where the exact check agrees.
-    void boundNeverPassesADocumentTheReaderRefuses()
+    // The parts' costs add up to the written document, and the message taken from the totals is
+    // the reader's, over texts that need escapes, two- and three-byte UTF-8 and every limit.
+    void partsAddUpToTheWrittenDocument()
     {
         QRandomGenerator random(20261226);
-        const QList<QChar> alphabet = {QLatin1Char('a'), QChar(0x00e9), QChar(0x65e5), QChar(0x01), QLatin1Char('"')};
+        const QList<QChar> alphabet = {QLatin1Char('a'), QChar(0x00e9), QChar(0x65e5), QChar(0x01),
+                                       QLatin1Char('"'), QLatin1Char('\\'), QChar(0xd83d)};
         int fitting = 0;
         int refused = 0;
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < 36; ++round) {
             PlaylistDocument document;
             const int playlists = 1 + int(random.bounded(130));
-            for (int number = 1; number <= playlists; ++number)
-                document.playlists.append(plovis::test::testHeader(number));
-            const int clips = int(random.bounded(3000));
-            const qsizetype length = random.bounded(4097);
+            for (int number = 1; number <= playlists; ++number) {
+                PlaylistInfo header = plovis::test::testHeader(number);
+                header.manualCrossfadeEnabled = random.bounded(2) == 1;
+                header.auxOutput = random.bounded(8) == 0 ? 2 : 0;
+                document.playlists.append(header);
+            }
+            const int clips = int(random.bounded(round % 3 == 0 ? 10003 : 3000));
+            const qsizetype length = random.bounded(round % 2 == 0 ? 4098 : 200);
             const QChar c = alphabet.at(int(random.bounded(alphabet.size())));
             for (int i = 0; i < clips; ++i) {
-                PlaylistItem clip = plovis::test::testClip(quint64(i) + 1, 1 + i % playlists);
+                PlaylistItem clip = plovis::test::testClip(quint64(i) + 1, 1 + int(random.bounded(playlists)));
                 clip.filePath = QLatin1Char('/') + QString(length - 1 > 0 ? length - 1 : 0, c);
                 clip.displayName = QString(length, c);
-                clip.settings.channelTrimTenthsDb.fill(-5);
+                if (random.bounded(2) == 1)
+                    clip.settings.channelTrimTenthsDb.fill(-5);
+                if (random.bounded(3) == 0)
+                    clip.settings.thumbnailPositionMs = qint64(random.bounded(100000));
+                clip.rowItem = random.bounded(4) == 0 ? 7 : 0;
                 document.items.append(clip);
             }
+            std::stable_sort(document.items.begin(), document.items.end(),
+                             [](const PlaylistItem& a, const PlaylistItem& b) {
+                                 return a.playlistNumber < b.playlistNumber;
+                             });
             document.nextItemId = quint64(clips) + 1;
-            const bool exactFits = documentLimitProblem(document).isEmpty();
-            if (isSurelyWithinDocumentLimits(document)) {
-                QVERIFY2(exactFits, qPrintable(QStringLiteral("round %1").arg(round)));
-                ++fitting;
+
+            DocumentCost headers;
+            for (const PlaylistInfo& header : std::as_const(document.playlists))
+                headers += playlistHeaderCost(header);
+            DocumentCost clipCosts;
+            QSet<int> nonEmpty;
+            for (const PlaylistItem& clip : std::as_const(document.items)) {
+                clipCosts += clipCost(clip);
+                nonEmpty.insert(clip.playlistNumber);
             }
-            refused += exactFits ? 0 : 1;
+            const DocumentTotals totals = documentTotals(
+                documentRootCost(document.documentId, document.nextItemId, document.activePlaylistNumber,
+                                 document.manualCrossfadeDurationMs),
+                headers, document.playlists.size(), clipCosts, document.items.size(), nonEmpty.size(),
+                macroSectionCost(document.macros));
+            const QString where = QStringLiteral("round %1").arg(round);
+            QVERIFY2(totals == countWrittenDocument(document), qPrintable(where));
+            QCOMPARE(totals.cost.bytes, serializePlaylistDocument(document, false).size());
+
+            const QString exact = documentLimitProblem(document);
+            const std::optional<QString> fromTotals = documentLimitProblemOfTotals(totals);
+            if (fromTotals)
+                QVERIFY2(*fromTotals == exact, qPrintable(where + QLatin1String(": ") + exact));
+            if (exact.isEmpty())
+                ++fitting;
+            else
+                ++refused;
         }
         QVERIFY(fitting > 0 && refused > 0);
     }

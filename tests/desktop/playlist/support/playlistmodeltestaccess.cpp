@@ -93,7 +93,31 @@ QString PlaylistModelTestAccess::checkInvariants(const PlaylistModel& m)
     const QString documentProblem = plovis::test::checkDocumentValid(m);
     if (!documentProblem.isEmpty())
         problems << documentProblem;
+    // The limit checks count from running tallies; they must equal a count of the export.
+    const QString tallyProblem = checkDocumentTallies(m);
+    if (!tallyProblem.isEmpty())
+        problems << tallyProblem;
     return problems.join(QLatin1Char('\n'));
+}
+
+QString PlaylistModelTestAccess::checkDocumentTallies(const PlaylistModel& m)
+{
+    const DocumentTotals tallied = m.talliedDocumentTotals();
+    const DocumentTotals counted = countWrittenDocument(m.toDocument());
+    if (tallied == counted)
+        return QString();
+    const auto show = [](const DocumentTotals& t) {
+        return QStringLiteral("%1 playlists, %2 clips, %3 values, %4 characters, %5 bytes, %6 over-long strings")
+            .arg(t.playlists).arg(t.clips).arg(t.cost.values).arg(t.cost.characters).arg(t.cost.bytes)
+            .arg(t.cost.overlongStrings);
+    };
+    return QStringLiteral("the document tallies (%1) differ from a count of the export (%2)")
+        .arg(show(tallied), show(counted));
+}
+
+DocumentTotals PlaylistModelTestAccess::talliedDocumentTotals(const PlaylistModel& model)
+{
+    return model.talliedDocumentTotals();
 }
 
 QString PlaylistModelTestAccess::checkTables(const PlaylistModel& m)
@@ -179,6 +203,7 @@ void PlaylistModelTestAccess::appendItem(PlaylistModel& model, PlaylistItem item
     ids.append(item.id);
     item.row = static_cast<int>(ids.size());
     model.m_items.insert(item.id, item);
+    model.touchItem(item.id);
     raiseNextClipId(item.id, model.m_nextItemId);
 }
 
@@ -242,7 +267,12 @@ int PlaylistModelTestAccess::numberForNewPlaylist(const PlaylistModel& model)
     return model.numberForNewPlaylist();
 }
 
-QHash<quint64, PlaylistItem>& PlaylistModelTestAccess::items(PlaylistModel& model) { return model.m_items; }
+QHash<quint64, PlaylistItem>& PlaylistModelTestAccess::items(PlaylistModel& model)
+{
+    // The caller may change any record: every cost is taken again.
+    model.m_tally.touchAllItems();
+    return model.m_items;
+}
 QHash<int, QList<quint64>>& PlaylistModelTestAccess::playlistItemIds(PlaylistModel& model)
 {
     return model.m_playlistItemIds;

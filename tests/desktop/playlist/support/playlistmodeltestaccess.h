@@ -20,6 +20,9 @@ struct PlaylistModelTestAccess {
     // The invariants of the tables alone, for tests that hold clip records no document may carry
     // (an empty path, invalid settings) on purpose.
     static QString checkTables(const PlaylistModel& model);
+    // The running tallies of the limit checks against a count of the export; empty when equal.
+    static QString checkDocumentTallies(const PlaylistModel& model);
+    static DocumentTotals talliedDocumentTotals(const PlaylistModel& model);
 
     static quint64 nextItemId(const PlaylistModel& model);
     static void setNextItemId(PlaylistModel& model, quint64 next);
