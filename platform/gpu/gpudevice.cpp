@@ -60,9 +60,12 @@ GpuRowPool::~GpuRowPool()
 namespace {
 
 // Waking a sleeping thread can take longer than a chunk of rows, so both sides spin this long
-// before they sleep: long enough for the next call of the same tick (a copy right after the
+// before they sleep: long enough for the next call of the same tick (a pass right after the
 // compose), short of the milliseconds between frames, where a spin would only burn CPU.
 constexpr auto kSpinTime = std::chrono::microseconds(100);
+// The workers spin after a call only while one of this many gaps between calls was shorter than
+// the spin: a pool called once a frame lets them sleep at once.
+constexpr unsigned kGapHistory = 4;
 
 inline void cpuRelax()
 {
@@ -116,7 +119,8 @@ void GpuRowPool::workerLoop()
 {
     std::uint64_t seen = 0;
     for (;;) {
-        spinBriefly([&] { return stopping_.load() || generation_.load() != seen; }, spinCpuNanoseconds_);
+        if (spinAfterCall_.load(std::memory_order_relaxed))
+            spinBriefly([&] { return stopping_.load() || generation_.load() != seen; }, spinCpuNanoseconds_);
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [&] { return stopping_.load() || generation_.load() != seen; });
         if (stopping_.load())
@@ -140,6 +144,10 @@ void GpuRowPool::parallelRows(int rowCount, const std::function<void(int, int)>&
         return;
     }
     std::lock_guard call(callMutex_);
+    // Whether the next call will likely come before a spinning worker would go to sleep.
+    const auto start = std::chrono::steady_clock::now();
+    shortGaps_ = ((shortGaps_ << 1) | (start - lastCallEnd_ < kSpinTime ? 1u : 0u)) & ((1u << kGapHistory) - 1);
+    spinAfterCall_.store(shortGaps_ != 0, std::memory_order_relaxed);
     {
         std::unique_lock lock(mutex_);
         // A worker that joined the previous job late may still be leaving it; the job fields
@@ -158,6 +166,7 @@ void GpuRowPool::parallelRows(int rowCount, const std::function<void(int, int)>&
     spinBriefly([&] { return busyWorkers_.load() == 0; }, spinCpuNanoseconds_);
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return busyWorkers_.load() == 0; });
+    lastCallEnd_ = std::chrono::steady_clock::now();
 }
 
 // ---------------------------------------------------------------- textures

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <set>
@@ -118,11 +119,13 @@ private slots:
     }
 
     // Benchmarks leave the pool's spinning out of the kernels' cost: it must be counted, and
-    // only while a thread spins (never while it sleeps between calls).
+    // only while a thread spins (never while it sleeps between calls). Calls back to back, where
+    // the workers spin between them.
     void rowPoolCountsItsSpinning()
     {
         GpuRowPool pool(4);
-        pool.parallelRows(1080, [](int, int) {});
+        for (int i = 0; i < 16; ++i)
+            pool.parallelRows(1080, [](int, int) {});
         QTRY_VERIFY_WITH_TIMEOUT(pool.spinCpuNanoseconds() > 0, 10000);
         QTest::qWait(500);  // every worker is asleep by now, even on a loaded machine
         const std::uint64_t settled = pool.spinCpuNanoseconds();
@@ -131,6 +134,25 @@ private slots:
         GpuRowPool single(1);
         single.parallelRows(100, [](int, int) {});
         QCOMPARE(single.spinCpuNanoseconds(), std::uint64_t(0));
+    }
+
+    // Calls a frame apart: the workers go to sleep right after each call (a spin would only burn
+    // CPU until the next frame), so only the caller's brief wait for the last chunks can spin,
+    // at most 0.1 ms a call; workers spinning after each call would add 0.3 ms more a call.
+    void rowPoolWorkersSleepRightAfterCallsAFrameApart()
+    {
+        GpuRowPool pool(4);
+        auto pacedCalls = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                pool.parallelRows(1080, [](int, int) {});
+                QThread::msleep(5);
+            }
+        };
+        pacedCalls(6);  // the gaps of construction and the first calls pass out of the history
+        const std::uint64_t before = pool.spinCpuNanoseconds();
+        pacedCalls(10);
+        QVERIFY2(pool.spinCpuNanoseconds() - before < 1500000,
+                 qPrintable(QString::number(double(pool.spinCpuNanoseconds() - before) / 1e6) + " ms spun"));
     }
 
     void copiesTheOverlap()
