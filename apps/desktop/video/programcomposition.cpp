@@ -486,7 +486,7 @@ bool ProgramGpuOutput::onOverlayDraw(plovis::platform::GpuDevice* device, GpuTex
     }
     renderCount_.fetch_add(1);
     lastRenderTimeUs_.store(steadyUs());
-    drawn_ = DrawnFrame{true, timestamps, timecode};
+    drawn_ = DrawnFrame{true, timestamps, timecode, std::move(owner)};
     setPhase(0);
     return true;
 }
@@ -499,7 +499,7 @@ void ProgramGpuOutput::onOverlayDrawn(GstBuffer* buffer)
     setPhase(6);
     // The frame is shown from the ring slot it is lent to: the presenter copies it once, into
     // the back buffer, and lets go of it then.
-    std::shared_ptr<GpuTexture> frame = lendFrame(buffer, device_, width_, height_);
+    std::shared_ptr<GpuTexture> frame = lendFrame(buffer, drawn.device, width_, height_);
     if (!frame)
         g_printerr("Program frame could not be mapped for the presenter\n");
     if (!frame || presenter_.publishFrame(frame, drawn.timestamps) == ProgramPresenter::PublishFatal) {

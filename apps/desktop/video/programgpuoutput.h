@@ -261,6 +261,7 @@ private:
         bool pending = false;
         ProgramPresenter::DeckTimestamps timestamps{-1, -1};
         std::int64_t timecode = 0;
+        std::shared_ptr<plovis::platform::GpuDevice> device;  // the draw's
     };
     DrawnFrame drawn_;
 
