@@ -251,5 +251,9 @@ inline constexpr int kGpuMaxTextureSize = 16384;
 // Copies the overlapping area of two textures of the same format (CopyResource); false when
 // the formats differ. Runs on the destination device's row pool.
 bool copyGpuTexture(const GpuTexture& source, GpuTexture& destination);
+// The same with streaming stores that bypass the caches: for a destination nothing in this
+// process reads again soon (a back buffer the display server reads), where they save the
+// destination's reads and leave the caches to the next frame's work.
+bool copyGpuTextureStreaming(const GpuTexture& source, GpuTexture& destination);
 
 } // namespace plovis::platform

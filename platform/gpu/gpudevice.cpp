@@ -10,6 +10,10 @@
 
 #include <time.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plovis::platform {
 
 namespace {
@@ -283,21 +287,66 @@ std::shared_ptr<GpuSharedTexture> GpuDevice::createSharedTexture(int width, int 
     return shared;
 }
 
-bool copyGpuTexture(const GpuTexture& source, GpuTexture& destination)
+namespace {
+
+// One row past the caches: 16-byte streaming stores, the unaligned ends copied plainly.
+void streamRow(std::uint8_t* destination, const std::uint8_t* source, std::size_t bytes)
+{
+#if defined(__SSE2__)
+    const std::size_t head = std::min(bytes, (16 - (reinterpret_cast<std::uintptr_t>(destination) & 15)) & 15);
+    std::memcpy(destination, source, head);
+    std::size_t offset = head;
+    for (; offset + 64 <= bytes; offset += 64) {
+        const auto* from = reinterpret_cast<const __m128i*>(source + offset);
+        auto* to = reinterpret_cast<__m128i*>(destination + offset);
+        const __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1);
+        const __m128i c = _mm_loadu_si128(from + 2), d = _mm_loadu_si128(from + 3);
+        _mm_stream_si128(to, a);
+        _mm_stream_si128(to + 1, b);
+        _mm_stream_si128(to + 2, c);
+        _mm_stream_si128(to + 3, d);
+    }
+    std::memcpy(destination + offset, source + offset, bytes - offset);
+#else
+    std::memcpy(destination, source, bytes);
+#endif
+}
+
+bool copyTexture(const GpuTexture& source, GpuTexture& destination, bool streaming)
 {
     if (source.format() != destination.format())
         return false;
     const int rows = std::min(source.height(), destination.height());
     const std::size_t bytes = std::size_t(std::min(source.width(), destination.width())) * 4;
     auto copyRows = [&](int begin, int end) {
+        if (!streaming) {
+            for (int y = begin; y < end; ++y)
+                std::memcpy(destination.row(y), source.row(y), bytes);
+            return;
+        }
         for (int y = begin; y < end; ++y)
-            std::memcpy(destination.row(y), source.row(y), bytes);
+            streamRow(destination.row(y), source.row(y), bytes);
+#if defined(__SSE2__)
+        _mm_sfence();  // the streamed rows are visible before the caller hears the copy is done
+#endif
     };
     if (GpuDevice* device = destination.device())
         device->rowPool().parallelRows(rows, copyRows);
     else
         copyRows(0, rows);
     return true;
+}
+
+} // namespace
+
+bool copyGpuTexture(const GpuTexture& source, GpuTexture& destination)
+{
+    return copyTexture(source, destination, false);
+}
+
+bool copyGpuTextureStreaming(const GpuTexture& source, GpuTexture& destination)
+{
+    return copyTexture(source, destination, true);
 }
 
 } // namespace plovis::platform

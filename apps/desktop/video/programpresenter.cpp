@@ -384,8 +384,11 @@ bool ProgramPresenter::consumeLatest()
         const bool keystone = keystoneEnabled_.load() || testPattern_.load();
         GpuTexture* back = keystone || !swapChain_ ? nullptr : swapChain_->backBuffer();
         const RingSlot& chosen = slots_[std::size_t(best)];
-        plovis::platform::copyGpuTexture(chosen.lent ? *chosen.lent : *chosen.texture->texture,
-                                         back ? *back : *latestTexture_);
+        const GpuTexture& frame = chosen.lent ? *chosen.lent : *chosen.texture->texture;
+        if (back)
+            plovis::platform::copyGpuTextureStreaming(frame, *back);
+        else
+            plovis::platform::copyGpuTexture(frame, *latestTexture_);
         latestInBack_ = back;
         latestValid_ = !back;
         latestTimestamps_ = slots_[std::size_t(best)].deckTimestamps;
