@@ -1,13 +1,16 @@
 // The whole `orvane` program on an X server of its own (Xvfb 1920x1080): CPU seconds per
 // programme second with nothing ON AIR (a generated project, once start-up has settled) and with
 // one generated 1920x1080 25 fps clip ON AIR (Start Mode Play; the first clip is selected with
-// Down and taken with Return, real key events through XTest), beside `gst-launch-1.0 playbin` of
-// the same clip into the same X server, in one run. CPU is utime + stime of /proc/<pid>/stat, so
-// the load of other processes on a shared machine does not count; wall time only paces it.
+// Down and taken with Return, real key events through XTest), in one run beside two peers into
+// the same X server: `gst-launch-1.0 playbin` of the same clip, and `filesrc ! decodebin !
+// videoconvert ! videoscale ! compositor ! ximagesink` of it at 1080p60 (the program's own frame
+// rate). CPU is utime + stime of /proc/<pid>/stat, so the load of other processes on a shared
+// machine does not count; wall time only paces it.
 //
-// Counters: idle_cpu (cores while idle), onair_cpu, playbin_cpu, onair_per_playbin, taken (1 when
-// the program's log shows the TAKE). ORVANE_BENCH_SECONDS sets the measured span (default 10);
-// ORVANE_BENCH_PROGRAM runs another build of the program (a before-and-after comparison).
+// Counters: idle_cpu (cores while idle), onair_cpu, playbin_cpu, onair_per_playbin,
+// compositor_cpu, onair_per_compositor, taken (1 when the program's log shows the TAKE).
+// ORVANE_BENCH_SECONDS sets the measured span (default 10); ORVANE_BENCH_PROGRAM runs another
+// build of the program (a before-and-after comparison).
 
 #include "support/mediagenerator.h"
 
@@ -238,6 +241,24 @@ bool logShows(const QString& folder, const QByteArray& text)
     return false;
 }
 
+// Cores a gst-launch-1.0 pipeline uses over `seconds` once it has run for three; -1 when it
+// did not start or ended meanwhile.
+double peerCores(const QProcessEnvironment& environment, int seconds, const QStringList& arguments)
+{
+    QProcess peer;
+    peer.setProcessEnvironment(environment);
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer.setStandardOutputFile(QProcess::nullDevice());
+    peer.start(QStringLiteral("gst-launch-1.0"), arguments);
+    double cores = -1.0;
+    if (peer.waitForStarted(10000)) {
+        QThread::sleep(3);
+        cores = coresOver(peer.processId(), seconds);
+    }
+    endProcess(peer);
+    return cores;
+}
+
 void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
 {
     const int seconds = measuredSeconds();
@@ -330,32 +351,34 @@ void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
         endProcess(program);
         const bool taken = logShows(home, "TAKE item=1 ");
 
-        // The user's own environment (and GStreamer registry: a fresh one would be scanned first),
-        // only the display is ours.
+        // The peers: the user's own environment (and GStreamer registry: a fresh one would be
+        // scanned first), only the display is ours. The sound goes to a clocked fake sink: the
+        // machine may have no sound server.
         QProcessEnvironment peerEnvironment = QProcessEnvironment::systemEnvironment();
         peerEnvironment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.name()));
-        QProcess playbin;
-        playbin.setProcessEnvironment(peerEnvironment);
-        playbin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        playbin.setStandardOutputFile(QProcess::nullDevice());
-        // The sound goes to a clocked fake sink: the machine may have no sound server.
-        playbin.start(QStringLiteral("gst-launch-1.0"),
-                      {QStringLiteral("-q"), QStringLiteral("playbin"),
-                       QStringLiteral("uri=") + QString::fromLatin1(QUrl::fromLocalFile(clip).toEncoded()),
-                       QStringLiteral("audio-sink=fakesink sync=true")});
-        double peer = -1.0;
-        if (playbin.waitForStarted(10000)) {
-            QThread::sleep(3);
-            peer = coresOver(playbin.processId(), seconds);
-        }
-        endProcess(playbin);
+        const double peer = peerCores(peerEnvironment, seconds,
+                                      {QStringLiteral("-q"), QStringLiteral("playbin"),
+                                       QStringLiteral("uri=") + QString::fromLatin1(QUrl::fromLocalFile(clip).toEncoded()),
+                                       QStringLiteral("audio-sink=fakesink sync=true")});
+        // The same clip decoded, converted and mixed into 1080p60 frames as the program makes them.
+        const double compositor = peerCores(
+            peerEnvironment, seconds,
+            {QStringLiteral("-q"), QStringLiteral("filesrc"), QStringLiteral("location=") + clip, QStringLiteral("!"),
+             QStringLiteral("decodebin"), QStringLiteral("name=decoder"), QStringLiteral("decoder."), QStringLiteral("!"),
+             QStringLiteral("videoconvert"), QStringLiteral("!"), QStringLiteral("videoscale"), QStringLiteral("!"),
+             QStringLiteral("compositor"), QStringLiteral("!"),
+             QStringLiteral("video/x-raw,width=1920,height=1080,framerate=60/1"), QStringLiteral("!"),
+             QStringLiteral("ximagesink"), QStringLiteral("decoder."), QStringLiteral("!"),
+             QStringLiteral("audioconvert"), QStringLiteral("!"), QStringLiteral("fakesink"), QStringLiteral("sync=true")});
 
         state.counters["idle_cpu"] = idle;
         state.counters["onair_cpu"] = onAir;
         state.counters["playbin_cpu"] = peer;
         state.counters["onair_per_playbin"] = peer > 0 ? onAir / peer : -1.0;
+        state.counters["compositor_cpu"] = compositor;
+        state.counters["onair_per_compositor"] = compositor > 0 ? onAir / compositor : -1.0;
         state.counters["taken"] = taken ? 1 : 0;
-        if (idle < 0 || onAir < 0 || peer < 0)
+        if (idle < 0 || onAir < 0 || peer < 0 || compositor < 0)
             state.SkipWithError("a process ended during its measurement");
     }
 }

@@ -1,8 +1,9 @@
 // The program output end to end at 1920x1080.
 //
 // BM_ProgramTick: one compositor tick on one thread as the pipeline runs it (render two decks
-// at 0.5, a DSK with alpha and FTB 0.3 over a background; publish into the presenter's ring),
-// then the presenter's side (take the newest frame, present to a memory swap chain). "CPU" is
+// at 0.5, a DSK with alpha and FTB 0.3 over a background; lend the frame to the presenter's
+// ring), then the presenter's side (take the newest frame into the back buffer of a memory swap
+// chain and present it). "CPU" is
 // the process's CPU time per frame, all threads counted. After the run the GStreamer
 // `compositor` peer of bench_programcompositor is run beside it, when that program is built.
 //
@@ -98,7 +99,7 @@ void BM_ProgramTick(benchmark::State& state)
     for (auto _ : state) {
         renderer.render(frame.get(), deckA, 0.5f, deckB, 1.0f, 1.0f, dsk, 1.0f, nullptr, 0.0f, 0.3f, 0x203040,
                         &dskFailed);
-        presenter.publish(frame.get(), {pts++, -1});
+        presenter.publishFrame(frame, {pts++, -1});
         presenter.consumeLatest();
         presenter.present();
     }
@@ -162,21 +163,24 @@ void BM_ProgramOutputSustained(benchmark::State& state)
     }
 }
 
-// The GStreamer compositor doing the same mix, from the renderer's benchmark program.
+// The GStreamer compositor doing the same mix with the same pictures (the warm rows of the
+// renderer's benchmark program, whose rows are named "<side>/<variant>"): the medians of this
+// process and of its fresh child.
 void runCompositorPeer(const char* argv0)
 {
     const QString peer = QFileInfo(QString::fromLocal8Bit(argv0)).absoluteDir().filePath(
         QStringLiteral("bench_programcompositor"));
     if (!QFileInfo(peer).isExecutable())
         return;
-    const QByteArray command = (QStringLiteral("'") + peer + QStringLiteral("' --benchmark_filter=BM_GstCompositor"))
+    const QByteArray command = (QStringLiteral("'") + peer + QStringLiteral("' --benchmark_filter=^Compositor/Warm"))
                                    .toLocal8Bit();
     std::printf("\nPeer: GStreamer compositor, same mix (bench_programcompositor):\n");
     std::fflush(stdout);
     if (FILE* pipe = popen(command.constData(), "r")) {
         char line[512];
         while (std::fgets(line, sizeof line, pipe))
-            if (std::strstr(line, "BM_GstCompositor") || std::strstr(line, "Benchmark") || std::strstr(line, "----"))
+            if ((std::strstr(line, "Compositor/Warm") && std::strstr(line, "_median")) || std::strstr(line, "Benchmark")
+                || std::strstr(line, "----"))
                 std::fputs(line, stdout);
         pclose(pipe);
     }

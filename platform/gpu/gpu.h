@@ -19,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -106,8 +107,10 @@ bool gpuCreationFault(GpuCreationStep step);
 // A few worker threads that split rows of one kernel call; the calling thread takes part,
 // so a call with one thread runs inline. parallelRows blocks until every row is done and
 // must not be called from inside a kernel. Calls from several threads are serialised.
-// Waking a sleeping thread can take longer than a chunk of rows, so the workers spin for
-// 0.1 ms after each call (and the caller while the last chunks finish) before they sleep.
+// Waking a sleeping thread can take longer than a chunk of rows, so the caller spins for up to
+// 0.1 ms while the last chunks finish, and the workers spin as long after a call while calls
+// have lately come that close together (passes of one tick); a pool called once a frame has
+// them sleep at once.
 class GpuRowPool
 {
 public:
@@ -141,6 +144,10 @@ private:
     std::atomic<int> busyWorkers_{0};
     std::atomic<bool> stopping_{false};
     std::atomic<std::uint64_t> spinCpuNanoseconds_{0};
+    // Under callMutex_: when the last call ended, and which of the last gaps were short.
+    std::chrono::steady_clock::time_point lastCallEnd_{};
+    unsigned shortGaps_ = 0;
+    std::atomic<bool> spinAfterCall_{false};
 };
 
 // ---------------------------------------------------------------- devices and textures
@@ -244,5 +251,9 @@ inline constexpr int kGpuMaxTextureSize = 16384;
 // Copies the overlapping area of two textures of the same format (CopyResource); false when
 // the formats differ. Runs on the destination device's row pool.
 bool copyGpuTexture(const GpuTexture& source, GpuTexture& destination);
+// The same with streaming stores that bypass the caches: for a destination nothing in this
+// process reads again soon (a back buffer the display server reads), where they save the
+// destination's reads and leave the caches to the next frame's work.
+bool copyGpuTextureStreaming(const GpuTexture& source, GpuTexture& destination);
 
 } // namespace plovis::platform

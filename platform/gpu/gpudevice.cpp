@@ -10,6 +10,10 @@
 
 #include <time.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plovis::platform {
 
 namespace {
@@ -60,9 +64,12 @@ GpuRowPool::~GpuRowPool()
 namespace {
 
 // Waking a sleeping thread can take longer than a chunk of rows, so both sides spin this long
-// before they sleep: long enough for the next call of the same tick (a copy right after the
+// before they sleep: long enough for the next call of the same tick (a pass right after the
 // compose), short of the milliseconds between frames, where a spin would only burn CPU.
 constexpr auto kSpinTime = std::chrono::microseconds(100);
+// The workers spin after a call only while one of this many gaps between calls was shorter than
+// the spin: a pool called once a frame lets them sleep at once.
+constexpr unsigned kGapHistory = 4;
 
 inline void cpuRelax()
 {
@@ -116,7 +123,8 @@ void GpuRowPool::workerLoop()
 {
     std::uint64_t seen = 0;
     for (;;) {
-        spinBriefly([&] { return stopping_.load() || generation_.load() != seen; }, spinCpuNanoseconds_);
+        if (spinAfterCall_.load(std::memory_order_relaxed))
+            spinBriefly([&] { return stopping_.load() || generation_.load() != seen; }, spinCpuNanoseconds_);
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [&] { return stopping_.load() || generation_.load() != seen; });
         if (stopping_.load())
@@ -140,6 +148,10 @@ void GpuRowPool::parallelRows(int rowCount, const std::function<void(int, int)>&
         return;
     }
     std::lock_guard call(callMutex_);
+    // Whether the next call will likely come before a spinning worker would go to sleep.
+    const auto start = std::chrono::steady_clock::now();
+    shortGaps_ = ((shortGaps_ << 1) | (start - lastCallEnd_ < kSpinTime ? 1u : 0u)) & ((1u << kGapHistory) - 1);
+    spinAfterCall_.store(shortGaps_ != 0, std::memory_order_relaxed);
     {
         std::unique_lock lock(mutex_);
         // A worker that joined the previous job late may still be leaving it; the job fields
@@ -158,6 +170,7 @@ void GpuRowPool::parallelRows(int rowCount, const std::function<void(int, int)>&
     spinBriefly([&] { return busyWorkers_.load() == 0; }, spinCpuNanoseconds_);
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return busyWorkers_.load() == 0; });
+    lastCallEnd_ = std::chrono::steady_clock::now();
 }
 
 // ---------------------------------------------------------------- textures
@@ -274,21 +287,66 @@ std::shared_ptr<GpuSharedTexture> GpuDevice::createSharedTexture(int width, int 
     return shared;
 }
 
-bool copyGpuTexture(const GpuTexture& source, GpuTexture& destination)
+namespace {
+
+// One row past the caches: 16-byte streaming stores, the unaligned ends copied plainly.
+void streamRow(std::uint8_t* destination, const std::uint8_t* source, std::size_t bytes)
+{
+#if defined(__SSE2__)
+    const std::size_t head = std::min(bytes, (16 - (reinterpret_cast<std::uintptr_t>(destination) & 15)) & 15);
+    std::memcpy(destination, source, head);
+    std::size_t offset = head;
+    for (; offset + 64 <= bytes; offset += 64) {
+        const auto* from = reinterpret_cast<const __m128i*>(source + offset);
+        auto* to = reinterpret_cast<__m128i*>(destination + offset);
+        const __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1);
+        const __m128i c = _mm_loadu_si128(from + 2), d = _mm_loadu_si128(from + 3);
+        _mm_stream_si128(to, a);
+        _mm_stream_si128(to + 1, b);
+        _mm_stream_si128(to + 2, c);
+        _mm_stream_si128(to + 3, d);
+    }
+    std::memcpy(destination + offset, source + offset, bytes - offset);
+#else
+    std::memcpy(destination, source, bytes);
+#endif
+}
+
+bool copyTexture(const GpuTexture& source, GpuTexture& destination, bool streaming)
 {
     if (source.format() != destination.format())
         return false;
     const int rows = std::min(source.height(), destination.height());
     const std::size_t bytes = std::size_t(std::min(source.width(), destination.width())) * 4;
     auto copyRows = [&](int begin, int end) {
+        if (!streaming) {
+            for (int y = begin; y < end; ++y)
+                std::memcpy(destination.row(y), source.row(y), bytes);
+            return;
+        }
         for (int y = begin; y < end; ++y)
-            std::memcpy(destination.row(y), source.row(y), bytes);
+            streamRow(destination.row(y), source.row(y), bytes);
+#if defined(__SSE2__)
+        _mm_sfence();  // the streamed rows are visible before the caller hears the copy is done
+#endif
     };
     if (GpuDevice* device = destination.device())
         device->rowPool().parallelRows(rows, copyRows);
     else
         copyRows(0, rows);
     return true;
+}
+
+} // namespace
+
+bool copyGpuTexture(const GpuTexture& source, GpuTexture& destination)
+{
+    return copyTexture(source, destination, false);
+}
+
+bool copyGpuTextureStreaming(const GpuTexture& source, GpuTexture& destination)
+{
+    return copyTexture(source, destination, true);
 }
 
 } // namespace plovis::platform

@@ -14,11 +14,14 @@
 #include <QDebug>
 #include <QGuiApplication>
 
+#include <gst/video/video.h>
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 using plovis::platform::GpuTexture;
 
@@ -63,6 +66,40 @@ std::int64_t sampleStreamTime(GstSample* sample)
             return std::int64_t(streamTime);
     }
     return std::int64_t(pts);
+}
+
+// A drawn program frame mapped for reading for as long as anyone holds the texture (the
+// presenter's ring slot, this tick's extra outputs); the mapping keeps the buffer referenced,
+// so its pool cannot hand it out to be drawn again meanwhile.
+std::shared_ptr<GpuTexture> lendFrame(GstBuffer* buffer, const std::shared_ptr<plovis::platform::GpuDevice>& device,
+                                      std::uint32_t width, std::uint32_t height)
+{
+    struct Lent
+    {
+        GstVideoFrame frame{};
+        bool mapped = false;
+        std::unique_ptr<GpuTexture> texture;
+        ~Lent()
+        {
+            texture.reset();
+            if (mapped)
+                gst_video_frame_unmap(&frame);
+        }
+    };
+    GstVideoInfo info;
+    if (!buffer || !gst_video_info_set_format(&info, GST_VIDEO_FORMAT_BGRA, width, height))
+        return nullptr;
+    auto lent = std::make_shared<Lent>();
+    lent->mapped = gst_video_frame_map(&lent->frame, &info, buffer, GST_MAP_READ);
+    if (!lent->mapped)
+        return nullptr;
+    lent->texture = GpuTexture::wrap(device, static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&lent->frame, 0)),
+                                     GST_VIDEO_FRAME_WIDTH(&lent->frame), GST_VIDEO_FRAME_HEIGHT(&lent->frame),
+                                     GST_VIDEO_FRAME_PLANE_STRIDE(&lent->frame, 0), plovis::platform::GpuFormat::Bgra8);
+    if (!lent->texture)
+        return nullptr;
+    GpuTexture* texture = lent->texture.get();
+    return std::shared_ptr<GpuTexture>(std::move(lent), texture);
 }
 
 } // namespace
@@ -314,6 +351,11 @@ gboolean ProgramGpuOutput::repeatThunk(GstElement*, guint64, guint64, gpointer s
     return static_cast<ProgramGpuOutput*>(self)->onOverlayRepeat();
 }
 
+void ProgramGpuOutput::drawnThunk(GstElement*, gpointer buffer, gpointer self)
+{
+    static_cast<ProgramGpuOutput*>(self)->onOverlayDrawn(static_cast<GstBuffer*>(buffer));
+}
+
 bool ProgramGpuOutput::TickLayers::samePicture(const TickLayers& other) const
 {
     return std::equal(std::begin(samples), std::end(samples), std::begin(other.samples))
@@ -444,17 +486,31 @@ bool ProgramGpuOutput::onOverlayDraw(plovis::platform::GpuDevice* device, GpuTex
     }
     renderCount_.fetch_add(1);
     lastRenderTimeUs_.store(steadyUs());
+    drawn_ = DrawnFrame{true, timestamps, timecode, std::move(owner)};
+    setPhase(0);
+    return true;
+}
+
+void ProgramGpuOutput::onOverlayDrawn(GstBuffer* buffer)
+{
+    if (!drawn_.pending)
+        return;
+    const DrawnFrame drawn = std::exchange(drawn_, DrawnFrame{});
     setPhase(6);
-    if (presenter_.publish(frame, timestamps) == ProgramPresenter::PublishFatal) {
+    // The frame is shown from the ring slot it is lent to: the presenter copies it once, into
+    // the back buffer, and lets go of it then.
+    std::shared_ptr<GpuTexture> frame = lendFrame(buffer, drawn.device, width_, height_);
+    if (!frame)
+        g_printerr("Program frame could not be mapped for the presenter\n");
+    if (!frame || presenter_.publishFrame(frame, drawn.timestamps) == ProgramPresenter::PublishFatal) {
         releaseLayers(&composedLayers_);
         rendererFailed_.store(true);
         setPhase(0);
-        return false;
+        return;
     }
     setPhase(7);
-    handOffExtraOutputs(frame, timestamps, timecode);
+    handOffExtraOutputs(frame.get(), drawn.timestamps, drawn.timecode);
     setPhase(0);
-    return true;
 }
 
 void ProgramGpuOutput::handOffExtraOutputs(GpuTexture* frame, const ProgramPresenter::DeckTimestamps& timestamps,

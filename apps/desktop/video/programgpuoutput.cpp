@@ -274,6 +274,7 @@ bool ProgramGpuOutput::buildPipeline()
                                  &ProgramGpuOutput::monitorThrottle, this, nullptr);
     drawHandlerId_ = g_signal_connect(overlay_, "draw", G_CALLBACK(&ProgramGpuOutput::drawThunk), this);
     repeatHandlerId_ = g_signal_connect(overlay_, "repeat", G_CALLBACK(&ProgramGpuOutput::repeatThunk), this);
+    drawnHandlerId_ = g_signal_connect(overlay_, "drawn", G_CALLBACK(&ProgramGpuOutput::drawnThunk), this);
     bus_ = gst_element_get_bus(pipeline_);
     gst_bus_set_sync_handler(bus_, &ProgramGpuOutput::handleProgramBusSync, this, nullptr);
     return true;
@@ -376,9 +377,12 @@ void ProgramGpuOutput::removeHandlers()
         g_signal_handler_disconnect(overlay_, drawHandlerId_);
     if (overlay_ && repeatHandlerId_)
         g_signal_handler_disconnect(overlay_, repeatHandlerId_);
+    if (overlay_ && drawnHandlerId_)
+        g_signal_handler_disconnect(overlay_, drawnHandlerId_);
     probeId_ = 0;
     drawHandlerId_ = 0;
     repeatHandlerId_ = 0;
+    drawnHandlerId_ = 0;
 }
 
 bool ProgramGpuOutput::detach()

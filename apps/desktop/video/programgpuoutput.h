@@ -151,8 +151,11 @@ public:
     GstElement* pipeline() const { return pipeline_; }
     ProgramInputSlot& inputSlot(int index) { return *slots_[std::size_t(index)]; }
 
-    // The compositor tick ("draw" of the overlay), on the pipeline's streaming thread.
+    // The compositor tick ("draw" of the overlay), on the pipeline's streaming thread: composes
+    // the frame. Once the overlay has let go of it ("drawn", same thread) the frame is lent to
+    // the presenter's ring (no copy) and handed to the NDI and preview outputs.
     bool onOverlayDraw(plovis::platform::GpuDevice* device, plovis::platform::GpuTexture* frame);
+    void onOverlayDrawn(GstBuffer* buffer);
     // Before each tick's draw ("repeat" of the overlay), same thread: true when the layers would
     // compose the picture of the last composed tick again (the same samples, levels and colours)
     // and nothing needs the frame itself (no NDI, no preview output): the tick then counts as
@@ -212,6 +215,7 @@ private:
     static gboolean drawThunk(GstElement* overlay, gpointer device, gpointer frame, guint64 pts, guint64 duration,
                               gpointer self);
     static gboolean repeatThunk(GstElement* overlay, guint64 pts, guint64 duration, gpointer self);
+    static void drawnThunk(GstElement* overlay, gpointer buffer, gpointer self);
 
     const quintptr programWindow_;
     const quintptr monitorWindow_;
@@ -245,11 +249,21 @@ private:
     gulong probeId_ = 0;
     gulong drawHandlerId_ = 0;
     gulong repeatHandlerId_ = 0;
+    gulong drawnHandlerId_ = 0;
 
     // Render thread only: the layers "repeat" took for this tick's draw, and those of the last
     // composed tick (their samples held, so that an equal pointer is the same picture).
     TickLayers nextLayers_;
     TickLayers composedLayers_;
+    // Render thread only: what the draw leaves for "drawn" to publish.
+    struct DrawnFrame
+    {
+        bool pending = false;
+        ProgramPresenter::DeckTimestamps timestamps{-1, -1};
+        std::int64_t timecode = 0;
+        std::shared_ptr<plovis::platform::GpuDevice> device;  // the draw's
+    };
+    DrawnFrame drawn_;
 
     // Monitor throttle, monitor queue's streaming thread only.
     GstSegment throttleSegment_{};

@@ -230,37 +230,43 @@ std::uint64_t ProgramPresenter::missedIntervalsForGap(double deltaMs)
 
 // ---------------------------------------------------------------- producer side
 
-int ProgramPresenter::publish(GpuTexture* frame, const DeckTimestamps& deckTimestamps)
+bool ProgramPresenter::acceptsFrame(const GpuTexture* frame)
 {
     if (!ringReady_.load() || !frame || fatal_.load())
-        return PublishFatal;
+        return false;
     if (frame->format() != plovis::platform::GpuFormat::Bgra8 || frame->width() != int(width_)
         || frame->height() != int(height_)) {
         g_printerr("Program presenter texture mismatch format=%u size=%ux%u samples=%u\n",
                    frame->format() == plovis::platform::GpuFormat::Bgra8 ? 87u : 28u, unsigned(frame->width()),
                    unsigned(frame->height()), 1u);
         fatal_.store(true);
-        return PublishFatal;
+        return false;
     }
-    int taken = -1;
+    return true;
+}
+
+// A free slot, else the oldest published one, held by the producer; -1 when the ring is full
+// (every slot held by the presenter), -2 on a failed acquire.
+int ProgramPresenter::takeFreeSlot()
+{
     for (const std::uint64_t key : {kFreeKey, kPublishedKey}) {
-        for (int attempt = 0; attempt < kRingSlots && taken < 0; ++attempt) {
+        for (int attempt = 0; attempt < kRingSlots; ++attempt) {
             const int index = int((nextWriteIndex_ + std::uint64_t(attempt)) % kRingSlots);
             const GpuKeyedAcquire result = slots_[std::size_t(index)].texture->keyedMutex.acquire(key, 0);
             if (result == GpuKeyedAcquire::Acquired)
-                taken = index;
-            else if (result == GpuKeyedAcquire::Failed) {
+                return index;
+            if (result == GpuKeyedAcquire::Failed) {
                 fail("Program producer AcquireSync", kInvalidCall);
-                return PublishFatal;
+                return -2;
             }
         }
-        if (taken >= 0)
-            break;
     }
-    if (taken < 0)
-        return NoFreeSlot;
+    return -1;
+}
+
+int ProgramPresenter::finishPublish(int taken, const DeckTimestamps& deckTimestamps)
+{
     RingSlot& slot = slots_[std::size_t(taken)];
-    plovis::platform::copyGpuTexture(*frame, *slot.texture->texture);
     slot.deckTimestamps = deckTimestamps;
     slot.sequence = publishCounter_.fetch_add(1) + 1;
     if (!slot.texture->keyedMutex.release(kPublishedKey)) {
@@ -270,6 +276,30 @@ int ProgramPresenter::publish(GpuTexture* frame, const DeckTimestamps& deckTimes
     nextWriteIndex_ = std::uint64_t(taken + 1) % kRingSlots;
     events_.signalFrame();
     return Published;
+}
+
+int ProgramPresenter::publish(GpuTexture* frame, const DeckTimestamps& deckTimestamps)
+{
+    if (!acceptsFrame(frame))
+        return PublishFatal;
+    const int taken = takeFreeSlot();
+    if (taken < 0)
+        return taken == -1 ? NoFreeSlot : PublishFatal;
+    RingSlot& slot = slots_[std::size_t(taken)];
+    slot.lent.reset();
+    plovis::platform::copyGpuTexture(*frame, *slot.texture->texture);
+    return finishPublish(taken, deckTimestamps);
+}
+
+int ProgramPresenter::publishFrame(std::shared_ptr<const GpuTexture> frame, const DeckTimestamps& deckTimestamps)
+{
+    if (!acceptsFrame(frame.get()))
+        return PublishFatal;
+    const int taken = takeFreeSlot();
+    if (taken < 0)
+        return taken == -1 ? NoFreeSlot : PublishFatal;
+    slots_[std::size_t(taken)].lent = std::move(frame);
+    return finishPublish(taken, deckTimestamps);
 }
 
 // ---------------------------------------------------------------- presenter thread
@@ -353,13 +383,22 @@ bool ProgramPresenter::consumeLatest()
         // the keystone pass reads it from the latest texture.
         const bool keystone = keystoneEnabled_.load() || testPattern_.load();
         GpuTexture* back = keystone || !swapChain_ ? nullptr : swapChain_->backBuffer();
-        plovis::platform::copyGpuTexture(*slots_[std::size_t(best)].texture->texture, back ? *back : *latestTexture_);
+        const RingSlot& chosen = slots_[std::size_t(best)];
+        const GpuTexture& frame = chosen.lent ? *chosen.lent : *chosen.texture->texture;
+        if (back)
+            plovis::platform::copyGpuTextureStreaming(frame, *back);
+        else
+            plovis::platform::copyGpuTexture(frame, *latestTexture_);
         latestInBack_ = back;
         latestValid_ = !back;
         latestTimestamps_ = slots_[std::size_t(best)].deckTimestamps;
     }
     for (int index = 0; index < kRingSlots; ++index) {
-        if (taken[std::size_t(index)] && !slots_[std::size_t(index)].texture->keyedMutex.release(kFreeKey)) {
+        if (!taken[std::size_t(index)])
+            continue;
+        // A lent frame goes back to its owner once shown or passed over.
+        slots_[std::size_t(index)].lent.reset();
+        if (!slots_[std::size_t(index)].texture->keyedMutex.release(kFreeKey)) {
             g_printerr("Program presenter ReleaseSync failed: HRESULT=0x%08lx\n", kInvalidCall);
             ok = false;
         }

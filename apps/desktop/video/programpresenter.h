@@ -5,8 +5,10 @@
 // Between the compositor's device and the presenter's own device lies a ring of eight keyed
 // shared textures: the compositor publishes each finished frame into a free slot without
 // waiting (key 0 free, key 1 published), and the presenter thread takes the newest published
-// frame, copies it into a texture of its own and presents it without waiting for the display
-// (a mailbox: the newest frame always wins, older ones are freed unseen).
+// frame, copies it into the back buffer (or, for the keystone pass, a texture of its own) and
+// presents it without waiting for the display (a mailbox: the newest frame always wins, older
+// ones are freed unseen). A frame the producer will not write again can be lent to a slot
+// instead of copied into it (publishFrame): the slot holds it until the slot is freed.
 //
 // Threads: construction, createSharedTextures, startThread, stop, join, destruction and the
 // keystone writes on the GUI thread; publish on the compositor's render thread; everything on
@@ -77,6 +79,10 @@ public:
 
     // Render thread: copies the frame into a free slot (else the oldest published one).
     int publish(plovis::platform::GpuTexture* frame, const DeckTimestamps& deckTimestamps);
+    // Render thread: the same without the copy; the slot keeps the frame (and whatever its
+    // owner ties to it) until the presenter has taken it or passed it over, so the frame must
+    // not change any more.
+    int publishFrame(std::shared_ptr<const plovis::platform::GpuTexture> frame, const DeckTimestamps& deckTimestamps);
 
     // GUI thread writes, presenter reads at every present.
     void setKeystone(const Homography& homography, bool enabled);
@@ -130,7 +136,12 @@ private:
         std::shared_ptr<plovis::platform::GpuSharedTexture> texture;
         std::uint64_t sequence = 0;  // 0 = never published; written and read under the slot's key
         DeckTimestamps deckTimestamps{-1, -1};
+        std::shared_ptr<const plovis::platform::GpuTexture> lent;  // the published frame when lent, under the key
     };
+
+    bool acceptsFrame(const plovis::platform::GpuTexture* frame);
+    int takeFreeSlot();
+    int finishPublish(int slot, const DeckTimestamps& deckTimestamps);
 
     void run();
     bool drawKeystone(plovis::platform::GpuTexture& backBuffer);

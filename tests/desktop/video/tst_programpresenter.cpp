@@ -136,6 +136,46 @@ private slots:
             presenter->ringSlotForTesting(i)->keyedMutex.release(0);
     }
 
+    // A lent frame is shown as it is (no copy into the slot, so a later change of it shows) and
+    // given back once presented or passed over; a copy published into a slot that held a lent
+    // frame gives that one back too, and the keystone pass shows a lent frame as well.
+    void aLentFrameIsShownAndGivenBackOnceTakenOrPassedOver()
+    {
+        auto presenter = steppedPresenter();
+        QVERIFY(presenter);
+        auto older = frameOf(producer_, 0xff111111u);
+        auto newer = frameOf(producer_, 0xff222222u);
+        QCOMPARE(presenter->publishFrame(older, {1, -1}), int(ProgramPresenter::Published));
+        QCOMPARE(presenter->publishFrame(newer, {2, -1}), int(ProgramPresenter::Published));
+        QCOMPARE(older.use_count(), 2);
+        std::fill_n(reinterpret_cast<std::uint32_t*>(newer->row(3)), kWidth, 0xff444444u);
+        QVERIFY(presenter->consumeLatest());
+        QCOMPARE(presenter->latestTimestamps()[0], 2);
+        QCOMPARE(older.use_count(), 1);
+        QCOMPARE(newer.use_count(), 1);
+        QVERIFY(presenter->present());
+        QCOMPARE(pixelOf(windows_->chainFor(kWindow)->lastImage(), 3, 2), 0xff222222u);
+        QCOMPARE(pixelOf(windows_->chainFor(kWindow)->lastImage(), 3, 3), 0xff444444u);
+
+        for (int i = 0; i < ProgramPresenter::kRingSlots; ++i)
+            QCOMPARE(presenter->publishFrame(older, {3, -1}), int(ProgramPresenter::Published));
+        QCOMPARE(older.use_count(), 1 + ProgramPresenter::kRingSlots);
+        auto copied = frameOf(producer_, 0xff555555u);
+        QCOMPARE(presenter->publish(copied.get(), {4, -1}), int(ProgramPresenter::Published));
+        QCOMPARE(older.use_count(), ProgramPresenter::kRingSlots);
+        QVERIFY(presenter->consumeLatest());
+        QCOMPARE(older.use_count(), 1);
+        QVERIFY(presenter->present());
+        QCOMPARE(pixelOf(windows_->chainFor(kWindow)->lastImage(), 3, 3), 0xff555555u);
+
+        presenter->setKeystone(kIdentityHomography, true);
+        QCOMPARE(presenter->publishFrame(newer, {5, -1}), int(ProgramPresenter::Published));
+        QVERIFY(presenter->consumeLatest());
+        QCOMPARE(newer.use_count(), 1);
+        QVERIFY(presenter->present());
+        QCOMPARE(pixelOf(windows_->chainFor(kWindow)->lastImage(), 3, 3), 0xff444444u);
+    }
+
     void publishRefusesAFrameOfAnotherSize()
     {
         plovis::test::GlibPrintCapture printed;

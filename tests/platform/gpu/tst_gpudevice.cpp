@@ -7,9 +7,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <set>
+#include <vector>
 
 using namespace plovis::platform;
 
@@ -118,11 +120,13 @@ private slots:
     }
 
     // Benchmarks leave the pool's spinning out of the kernels' cost: it must be counted, and
-    // only while a thread spins (never while it sleeps between calls).
+    // only while a thread spins (never while it sleeps between calls). Calls back to back, where
+    // the workers spin between them.
     void rowPoolCountsItsSpinning()
     {
         GpuRowPool pool(4);
-        pool.parallelRows(1080, [](int, int) {});
+        for (int i = 0; i < 16; ++i)
+            pool.parallelRows(1080, [](int, int) {});
         QTRY_VERIFY_WITH_TIMEOUT(pool.spinCpuNanoseconds() > 0, 10000);
         QTest::qWait(500);  // every worker is asleep by now, even on a loaded machine
         const std::uint64_t settled = pool.spinCpuNanoseconds();
@@ -133,15 +137,60 @@ private slots:
         QCOMPARE(single.spinCpuNanoseconds(), std::uint64_t(0));
     }
 
+    // Calls a frame apart: the workers go to sleep right after each call (a spin would only burn
+    // CPU until the next frame), so only the caller's brief wait for the last chunks can spin,
+    // at most 0.1 ms a call; workers spinning after each call would add 0.3 ms more a call.
+    void rowPoolWorkersSleepRightAfterCallsAFrameApart()
+    {
+        GpuRowPool pool(4);
+        auto pacedCalls = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                pool.parallelRows(1080, [](int, int) {});
+                QThread::msleep(5);
+            }
+        };
+        pacedCalls(6);  // the gaps of construction and the first calls pass out of the history
+        const std::uint64_t before = pool.spinCpuNanoseconds();
+        pacedCalls(10);
+        QVERIFY2(pool.spinCpuNanoseconds() - before < 1500000,
+                 qPrintable(QString::number(double(pool.spinCpuNanoseconds() - before) / 1e6) + " ms spun"));
+    }
+
+    void copiesTheOverlap_data()
+    {
+        QTest::addColumn<bool>("streaming");
+        QTest::newRow("plain") << false;
+        QTest::newRow("streaming") << true;
+    }
+
     void copiesTheOverlap()
     {
+        QFETCH(bool, streaming);
+        const auto copy = streaming ? copyGpuTextureStreaming : copyGpuTexture;
         auto device = GpuDevice::create(kCpuCompositorLuid, nullptr, 2);
         auto a = device->createTexture(8, 8), b = device->createTexture(4, 4);
         a->row(2)[3 * 4] = 77;
-        QVERIFY(copyGpuTexture(*a, *b));
+        QVERIFY(copy(*a, *b));
         QCOMPARE(int(b->row(2)[3 * 4]), 77);
         auto rgba = device->createTexture(4, 4, GpuFormat::Rgba8);
-        QVERIFY(!copyGpuTexture(*a, *rgba));
+        QVERIFY(!copy(*a, *rgba));
+
+        // Rows of any width into memory at any alignment: every byte of the overlap, nothing past it.
+        std::vector<std::uint8_t> source(std::size_t(37) * 4 * 5), target(std::size_t(41) * 4 * 5 + 16, 0xee);
+        for (std::size_t i = 0; i < source.size(); ++i)
+            source[i] = std::uint8_t(i * 7 + 1);
+        for (int skew : {0, 4, 12}) {
+            std::fill(target.begin(), target.end(), std::uint8_t(0xee));
+            auto from = GpuTexture::wrap(device, source.data(), 37, 5, 37 * 4, GpuFormat::Bgra8);
+            auto to = GpuTexture::wrap(device, target.data() + skew, 33, 5, 41 * 4, GpuFormat::Bgra8);
+            QVERIFY(copy(*from, *to));
+            for (int y = 0; y < 5; ++y) {
+                for (int x = 0; x < 41 * 4; ++x) {
+                    const std::uint8_t expected = x < 33 * 4 ? source[std::size_t(y) * 37 * 4 + std::size_t(x)] : 0xee;
+                    QCOMPARE(int(target[std::size_t(skew) + std::size_t(y) * 41 * 4 + std::size_t(x)]), int(expected));
+                }
+            }
+        }
     }
 
     void simulatedAdapterList()

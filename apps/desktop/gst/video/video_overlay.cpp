@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <mutex>
 
-enum { SIGNAL_DRAW, SIGNAL_REPEAT, SIGNAL_COUNT };
+enum { SIGNAL_DRAW, SIGNAL_REPEAT, SIGNAL_DRAWN, SIGNAL_COUNT };
 enum { PROP_0, PROP_WIDTH, PROP_HEIGHT };
 
 struct PlovisVideoOverlayState
@@ -78,6 +78,8 @@ static void plovis_video_overlay_class_init(PlovisVideoOverlayClass* klass)
                                                 G_TYPE_UINT64, G_TYPE_UINT64);
     overlay_signals[SIGNAL_REPEAT] = g_signal_new("repeat", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
                                                   nullptr, nullptr, G_TYPE_BOOLEAN, 2, G_TYPE_UINT64, G_TYPE_UINT64);
+    overlay_signals[SIGNAL_DRAWN] = g_signal_new("drawn", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
+                                                 nullptr, nullptr, G_TYPE_NONE, 1, G_TYPE_POINTER);
 
     gst_element_class_add_static_pad_template(element_class, &sink_template);
     gst_element_class_add_static_pad_template(element_class, &src_template);
@@ -244,9 +246,42 @@ static gboolean plovis_video_overlay_set_caps(GstBaseTransform* trans, GstCaps* 
     return TRUE;
 }
 
+// The last drawn frame once more: its metadata, and a read-only memory over its bytes that holds
+// the frame mapped and referenced until the repeat is gone. Sharing the frame's own memory would
+// make its pool throw the frame away on its return (a pool keeps only buffers whose memory is
+// theirs alone), and every frame after a repeat would be a fresh allocation, faulted in page by
+// page as it is drawn.
+struct HeldFrame
+{
+    GstBuffer* buffer;
+    GstMapInfo map;
+};
+
+static void releaseHeldFrame(gpointer data)
+{
+    auto* held = static_cast<HeldFrame*>(data);
+    gst_buffer_unmap(held->buffer, &held->map);
+    gst_buffer_unref(held->buffer);
+    delete held;
+}
+
+static GstBuffer* repeatOf(GstBuffer* last)
+{
+    auto* held = new HeldFrame{gst_buffer_ref(last), {}};
+    if (!gst_buffer_map(last, &held->map, GST_MAP_READ)) {
+        gst_buffer_unref(held->buffer);
+        delete held;
+        return nullptr;
+    }
+    GstBuffer* again = gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY, held->map.data, held->map.size, 0,
+                                                   held->map.size, held, releaseHeldFrame);
+    gst_buffer_copy_into(again, last, GST_BUFFER_COPY_METADATA, 0, gsize(-1));
+    return again;
+}
+
 // Asks the "repeat" handlers whether this frame shows the same picture as the last drawn one;
-// then that frame goes out again (sharing its memory, with this frame's times, marked
-// droppable) and nothing is drawn.
+// then that frame goes out again (its bytes, with this frame's times, marked droppable) and
+// nothing is drawn.
 static GstFlowReturn plovis_video_overlay_prepare_output_buffer(GstBaseTransform* trans, GstBuffer* input,
                                                                 GstBuffer** outbuf)
 {
@@ -257,8 +292,8 @@ static GstFlowReturn plovis_video_overlay_prepare_output_buffer(GstBaseTransform
         gboolean repeat = FALSE;
         g_signal_emit(self, overlay_signals[SIGNAL_REPEAT], 0, guint64(GST_BUFFER_PTS(input)),
                       guint64(GST_BUFFER_DURATION(input)), &repeat);
-        if (repeat) {
-            GstBuffer* again = gst_buffer_copy(state->last);
+        GstBuffer* again = repeat ? repeatOf(state->last) : nullptr;
+        if (again) {
             gst_buffer_copy_into(again, input, GstBufferCopyFlags(GST_BUFFER_COPY_FLAGS | GST_BUFFER_COPY_TIMESTAMPS), 0,
                                  gsize(-1));
             GST_BUFFER_FLAG_SET(again, GST_BUFFER_FLAG_DROPPABLE);
@@ -343,6 +378,8 @@ static void drawFrame(PlovisVideoOverlay* self, GstBuffer* buffer, bool ownFrame
                       guint64(GST_BUFFER_PTS(buffer)), guint64(GST_BUFFER_DURATION(buffer)), &drawn);
     texture.reset();
     gst_video_frame_unmap(&frame);
+    if (drawn)
+        g_signal_emit(self, overlay_signals[SIGNAL_DRAWN], 0, buffer);
     if (!drawn && ownFrame && !g_signal_has_handler_pending(self, overlay_signals[SIGNAL_DRAW], 0, FALSE))
         clearUndrawn(buffer);
     // Only a frame that was drawn may be shown again.

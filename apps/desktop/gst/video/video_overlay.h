@@ -19,9 +19,15 @@
 //
 // "repeat" (pts: guint64, duration: guint64) -> gboolean is emitted before "draw" once a frame
 // was drawn: TRUE says the picture has not changed, and the last drawn frame goes out again
-// (its memory shared, this frame's times, flagged GST_BUFFER_FLAG_DROPPABLE) without a "draw".
+// (its bytes, not a copy, in a read-only memory that holds the frame until the repeat is gone,
+// so the frame returns whole to its pool; this frame's times, flagged GST_BUFFER_FLAG_DROPPABLE)
+// without a "draw".
 // The last drawn frame is held only while a "repeat" handler is connected, and only when "draw"
 // returned TRUE.
+//
+// "drawn" (buffer: GstBuffer*) is emitted after "draw" returned TRUE, once the frame is no longer
+// mapped and before it goes downstream: a handler may keep a reference and map it for reading
+// (the program presenter shows it from there instead of copying it).
 
 #include <gst/base/gstbasetransform.h>
 

@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <vector>
+
 using plovis::platform::GpuDevice;
 using plovis::platform::GpuTexture;
 
@@ -48,6 +50,54 @@ gboolean onRepeat(GstElement*, guint64, guint64, gpointer data)
     return repeat->answer;
 }
 
+// Keeps the frame "drawn" hands over mapped for reading, as the program presenter does.
+struct DrawnFrames
+{
+    std::vector<GstMapInfo> maps;
+    std::vector<GstBuffer*> buffers;
+    bool mapped = true;
+    ~DrawnFrames()
+    {
+        for (std::size_t i = 0; i < buffers.size(); ++i) {
+            gst_buffer_unmap(buffers[i], &maps[i]);
+            gst_buffer_unref(buffers[i]);
+        }
+    }
+};
+
+void onDrawn(GstElement*, gpointer buffer, gpointer data)
+{
+    auto* drawn = static_cast<DrawnFrames*>(data);
+    GstMapInfo map;
+    if (!gst_buffer_map(static_cast<GstBuffer*>(buffer), &map, GST_MAP_READ)) {
+        drawn->mapped = false;
+        return;
+    }
+    drawn->buffers.push_back(gst_buffer_ref(static_cast<GstBuffer*>(buffer)));
+    drawn->maps.push_back(map);
+}
+
+gboolean onDrawNothing(GstElement*, gpointer, gpointer, guint64, guint64, gpointer)
+{
+    return FALSE;
+}
+
+// Whether two buffers show the same bytes in memory (one is not a copy of the other).
+bool sameBytes(GstBuffer* a, GstBuffer* b)
+{
+    GstMapInfo first, second;
+    if (!gst_buffer_map(a, &first, GST_MAP_READ))
+        return false;
+    if (!gst_buffer_map(b, &second, GST_MAP_READ)) {
+        gst_buffer_unmap(a, &first);
+        return false;
+    }
+    const bool same = first.data == second.data && first.size == second.size;
+    gst_buffer_unmap(b, &second);
+    gst_buffer_unmap(a, &first);
+    return same;
+}
+
 GstBuffer* pushTiny(GstHarness* h, GstClockTime pts)
 {
     GstBuffer* in = gst_buffer_new_allocate(nullptr, 2 * 2 * 4, nullptr);
@@ -55,6 +105,27 @@ GstBuffer* pushTiny(GstHarness* h, GstClockTime pts)
     GST_BUFFER_PTS(in) = pts;
     return gst_harness_push_and_pull(h, in);
 }
+
+// An overlay of its own size (8x4) on a harness fed 2x2 pacing frames, with "draw" and
+// "repeat" handlers.
+struct SizedOverlay
+{
+    std::shared_ptr<GpuDevice> device = GpuDevice::create(plovis::platform::kCpuCompositorLuid, nullptr, 1);
+    GstHarness* h = gst_harness_new("plovisoverlay");
+    DrawCall call;
+    RepeatAnswer repeat;
+    gulong drawId = 0;
+
+    SizedOverlay()
+    {
+        setGpuDeviceContext(h->element, device);
+        g_object_set(h->element, "width", 8u, "height", 4u, nullptr);
+        drawId = g_signal_connect(h->element, "draw", G_CALLBACK(onDraw), &call);
+        g_signal_connect(h->element, "repeat", G_CALLBACK(onRepeat), &repeat);
+    }
+    ~SizedOverlay() { gst_harness_teardown(h); }
+    void start() { gst_harness_set_src_caps_str(h, "video/x-raw,format=BGRA,width=2,height=2,framerate=60/1"); }
+};
 
 } // namespace
 
@@ -93,19 +164,15 @@ private slots:
     }
 
     // With a size of its own the overlay draws frames of that size from a tiny pacing input; a
-    // "repeat" handler answering TRUE gets the last drawn frame sent on again (its memory, this
+    // "repeat" handler answering TRUE gets the last drawn frame sent on again (its bytes, this
     // frame's time, flagged droppable) without a draw; FALSE draws again.
     void repeatSendsTheLastDrawnFrameAgain()
     {
-        auto device = GpuDevice::create(plovis::platform::kCpuCompositorLuid, nullptr, 1);
-        GstHarness* h = gst_harness_new("plovisoverlay");
-        setGpuDeviceContext(h->element, device);
-        g_object_set(h->element, "width", 8u, "height", 4u, nullptr);
-        DrawCall call;
-        RepeatAnswer repeat;
-        g_signal_connect(h->element, "draw", G_CALLBACK(onDraw), &call);
-        g_signal_connect(h->element, "repeat", G_CALLBACK(onRepeat), &repeat);
-        gst_harness_set_src_caps_str(h, "video/x-raw,format=BGRA,width=2,height=2,framerate=60/1");
+        SizedOverlay overlay;
+        GstHarness* h = overlay.h;
+        DrawCall& call = overlay.call;
+        RepeatAnswer& repeat = overlay.repeat;
+        overlay.start();
 
         GstBuffer* drawn = pushTiny(h, 0);
         QVERIFY(drawn);
@@ -121,7 +188,7 @@ private slots:
         QCOMPARE(repeat.calls, 1);
         QVERIFY(GST_BUFFER_FLAG_IS_SET(again, GST_BUFFER_FLAG_DROPPABLE));
         QCOMPARE(GST_BUFFER_PTS(again), 20 * GST_MSECOND);
-        QCOMPARE(gst_buffer_peek_memory(again, 0), gst_buffer_peek_memory(drawn, 0));
+        QVERIFY(sameBytes(again, drawn));
         guint8 first = 0;
         gst_buffer_extract(again, 0, &first, 1);
         QCOMPARE(first, guint8(0x7f));
@@ -133,7 +200,68 @@ private slots:
         QVERIFY(!GST_BUFFER_FLAG_IS_SET(fresh, GST_BUFFER_FLAG_DROPPABLE));
         for (GstBuffer* buffer : {drawn, again, fresh})
             gst_buffer_unref(buffer);
-        gst_harness_teardown(h);
+    }
+
+    // A frame sent on again goes back to its pool once the frame and its repeats are gone, in
+    // whichever order they go: a pool throws away a frame whose memory is still shared, and
+    // then every frame after a repeat would be a fresh allocation.
+    void aRepeatedFrameGoesBackToItsPool()
+    {
+        SizedOverlay overlay;
+        overlay.start();
+
+        GstBuffer* drawn = pushTiny(overlay.h, 0);
+        bool freed = false;
+        gst_mini_object_weak_ref(GST_MINI_OBJECT_CAST(drawn), [](gpointer data, GstMiniObject*) {
+            *static_cast<bool*>(data) = true;
+        }, &freed);
+        overlay.repeat.answer = TRUE;
+        GstBuffer* again = pushTiny(overlay.h, 20 * GST_MSECOND);
+        gst_buffer_unref(drawn);  // the frame before its repeat
+        overlay.repeat.answer = FALSE;
+        for (int i = 0; i < 4; ++i)
+            gst_buffer_unref(pushTiny(overlay.h, (40 + 20 * i) * GST_MSECOND));  // the overlay lets go of it too
+        gst_buffer_unref(again);
+        for (int i = 0; i < 4; ++i)
+            gst_buffer_unref(pushTiny(overlay.h, (120 + 20 * i) * GST_MSECOND));
+        QCOMPARE(overlay.call.calls, 9);
+        QVERIFY(!freed);
+    }
+
+    // "drawn" hands over the very frame that goes downstream, once drawn, readable while held;
+    // a held frame is still sent on again by a repeat (its bytes, not a copy), and the next
+    // draw gets another frame. A frame "draw" declined is not handed over.
+    void drawnHandsOverTheDrawnFrameForReading()
+    {
+        SizedOverlay overlay;
+        DrawnFrames drawnFrames;
+        g_signal_connect(overlay.h->element, "drawn", G_CALLBACK(onDrawn), &drawnFrames);
+        overlay.start();
+
+        GstBuffer* first = pushTiny(overlay.h, 0);
+        QVERIFY(drawnFrames.mapped);
+        QCOMPARE(drawnFrames.buffers.size(), std::size_t(1));
+        QCOMPARE(drawnFrames.buffers[0], first);
+        QCOMPARE(drawnFrames.maps[0].data[0], guint8(0x7f));
+
+        overlay.repeat.answer = TRUE;
+        GstBuffer* again = pushTiny(overlay.h, 20 * GST_MSECOND);
+        QCOMPARE(drawnFrames.buffers.size(), std::size_t(1));
+        QVERIFY(sameBytes(again, first));
+
+        overlay.repeat.answer = FALSE;
+        GstBuffer* second = pushTiny(overlay.h, 40 * GST_MSECOND);
+        QCOMPARE(overlay.call.calls, 2);
+        QCOMPARE(drawnFrames.buffers.size(), std::size_t(2));
+        QCOMPARE(drawnFrames.buffers[1], second);
+        QVERIFY(!sameBytes(second, first));
+
+        g_signal_handler_disconnect(overlay.h->element, overlay.drawId);
+        g_signal_connect(overlay.h->element, "draw", G_CALLBACK(onDrawNothing), nullptr);
+        GstBuffer* declined = pushTiny(overlay.h, 60 * GST_MSECOND);
+        QCOMPARE(drawnFrames.buffers.size(), std::size_t(2));
+        for (GstBuffer* buffer : {first, again, second, declined})
+            gst_buffer_unref(buffer);
     }
 
     // A frame of the overlay's own size that no handler drew is opaque black, never pool memory.
