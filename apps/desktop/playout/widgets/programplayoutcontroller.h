@@ -18,10 +18,15 @@
 #include "playlist/deckclipstate.h"
 #include "playout/clipplayoutrequest.h"
 #include "playout/multirowstate.h"
-#include "playout/programstall.h"
 #include "playout/stillimageclock.h"
 #include "audio/onair/programaudiocontroller.h"
 #include "playout/widgets/playoutbackend.h"
+#include "playout/widgets/dskplayout.h"
+#include "playout/widgets/fillercontent.h"
+#include "playout/widgets/macrorequests.h"
+#include "playout/widgets/multirowclock.h"
+#include "playout/widgets/playoutcontext.h"
+#include "playout/widgets/programstallwatchdog.h"
 #include "video/dualdeckprogramaudio.h"
 
 #include <QElapsedTimer>
@@ -66,7 +71,7 @@ public:
     void setAutoSelectNextItemAfterOnAir(bool on) { autoSelectNextItemAfterOnAir = on; }
     void setRowTimelineProvider(std::function<plovis::RowTimeline(quint64)> provider)
     {
-        rowTimelineProvider = std::move(provider);
+        rowClock.setTimelineProvider(std::move(provider));
     }
 
     // Standby and TAKE.
@@ -100,17 +105,17 @@ public:
     // The Out point when the duration is unknown, else the earlier of Out point and duration.
     qint64 effectiveEndMs(qint64 durationMs) const;
     qint64 presentedPositionMs();
-    quint64 outputEpoch() const { return epoch.load() + backend->epoch(); }
+    quint64 outputEpoch() const { return context.outputEpoch(); }
     bool isBackendStarted() const { return backend->isStarted(); }
     bool isShutdownConfirmed() { return backend->isShutdownConfirmed(); }
-    double currentPlaybackRate() const { return playbackRate; }
+    double currentPlaybackRate() const { return onAir.playbackRate; }
     std::optional<qint64> pendingSeekPosition() const { return pendingSeekMs; }
     const std::optional<ClipPlayoutRequest>& preparedStandbyRequest() const { return preparedStandby; }
     std::optional<quint64> pendingManualTake() const { return pendingManualTakeItemId; }
     int standbyRetries() const { return standbyRetryCount; }
     double ftbCoverageValue() const { return ftbCoverage; }
     bool isFtbActive() const { return ftbActive; }
-    const DeckClipState& programDeckClip() const { return programClip; }
+    const DeckClipState& programDeckClip() const { return onAir.clip; }
     PlayoutBackend& playoutBackend() { return *backend; }
     ProgramAudioController& programAudioController() { return audioController; }
 
@@ -130,10 +135,10 @@ public:
     bool isOnAirPositionTimed();
 
     // MULTI rows.
-    bool seekMultiRow(qint64 rowMs);
-    qint64 multiRowDurationMs() const;
-    qint64 multiRowElapsedMs() const;
-    const MultiRowState& multiRowState() const { return multiRow; }
+    bool seekMultiRow(qint64 rowMs) { return rowClock.seek(rowMs); }
+    qint64 multiRowDurationMs() const { return rowClock.durationMs(); }
+    qint64 multiRowElapsedMs() const { return rowClock.elapsedMs(); }
+    const MultiRowState& multiRowState() const { return rowClock.state(); }
 
     // Filler Content (the library playlist) TAKE and RETURN.
     bool takeFillerItem(quint64 itemId);
@@ -141,12 +146,21 @@ public:
     bool isOnAirFromFillerLibrary() const;
 
     // Macro requests: false with the refusal in *error (when given), true when accepted.
-    bool reserveMacroStandby(quint64 requestId, quint64 itemId, QString* error = nullptr);
+    bool reserveMacroStandby(quint64 requestId, quint64 itemId, QString* error = nullptr)
+    {
+        return macroRequests.reserveStandby(requestId, itemId, error);
+    }
     bool requestMacroOnAir(quint64 requestId, quint64 itemId, bool requireReady, bool crossfade,
-                           quint64 crossfadeDurationMs, QString* error = nullptr);
-    bool requestMacroTransport(quint64 requestId, const QString& operation, QString* error = nullptr);
-    bool setMacroPlaybackRate(double rate, QString* error = nullptr);
-    void clearMacroState();
+                           quint64 crossfadeDurationMs, QString* error = nullptr)
+    {
+        return macroRequests.requestOnAir(requestId, itemId, requireReady, crossfade, crossfadeDurationMs, error);
+    }
+    bool requestMacroTransport(quint64 requestId, const QString& operation, QString* error = nullptr)
+    {
+        return macroRequests.requestTransport(requestId, operation, error);
+    }
+    bool setMacroPlaybackRate(double rate, QString* error = nullptr) { return macroRequests.setPlaybackRate(rate, error); }
+    void clearMacroState() { macroRequests.clear(); }
 
     // Lifecycle.
     void shutdown();
@@ -183,47 +197,11 @@ private:
     // not report back.
     friend struct ProgramPlayoutControllerTestAccess;
 
-    enum class PlayoutLayer
-    {
-        Program = 0,
-        Dsk = 1,
-    };
-    // The automatic transition an End Mode needs, of PROGRAM or of the DSK.
-    struct AutoTransitionState
-    {
-        std::optional<quint64> targetItemId;
-        std::optional<PlaylistEndMode> mode;
-        std::optional<ClipPlayoutRequest> request;
-        bool armed = false;
-        bool due = false;
-        bool repeatSuspended = false;
-    };
-    struct MacroOnAirRequest
-    {
-        quint64 requestId = 0;
-        bool take = false;
-        bool crossfade = false;
-        quint64 crossfadeDurationMs = 1000;
-    };
-    struct MacroTransportRequest
-    {
-        quint64 requestId = 0;
-        quint64 itemId = 0;
-    };
-    struct FillerReturnPoint
-    {
-        quint64 itemId = 0;
-        qint64 positionMs = 0;
-    };
-
     void construct();
     // Each concern's own connections and initial state, called once by construct().
     void constructEndModes();
-    void constructDsk();
-    void constructMultiRow();
     void bindPanelActions();
     void onPlaylistSelectionChanged();
-    void refreshDskAvailability();
     void onItemMediaAvailabilityChanged(quint64 itemId, bool offline);
     void onItemSettingsChanged(quint64 itemId);
     void prepareStandby();
@@ -235,15 +213,14 @@ private:
     void setMetering(bool on) { audioController.setMetering(on); }
 
     // End Modes and automatic transitions (programplayoutcontroller_endmodes.cpp).
-    bool prepareAutoTarget(PlayoutLayer layer, qint64 positionMs, qint64 endMs);
+    bool prepareAutoTarget(qint64 positionMs, qint64 endMs);
     void handleProgramCompletion(qint64 positionMs);
     bool runAutoTransition();
     bool runAutoRepeat(const PlaylistItem& target);
     void failEndMode(const QString& reason);
-    void cancelAutoTransition(bool resyncSelection, PlayoutLayer layer);
+    void cancelAutoTransition(bool resyncSelection);
     void resetProgramAuto();
-    void resetDskAuto(bool releaseDskCue);
-    std::optional<PlaylistItem> preparedAutoItem(PlayoutLayer layer);
+    std::optional<PlaylistItem> preparedAutoItem();
     bool isRepeatEndAction();
     qint64 endCrossfadeDurationMs(qint64 endMs);
     void refreshRepeatPassDisplay();
@@ -265,59 +242,11 @@ private:
     void startCrossfadeAnimation(qint64 durationMs);
     void finishCrossfade();
 
-    // DSK (programplayoutcontroller_dsk.cpp).
-    bool prepareSelectedDsk();
-    bool prepareDsk(const PlaylistItem& item, bool showWhenReady);
-    bool showDsk();
-    void turnDskOffWithFade();
-    void turnDskOff();
-    void onDskFailed(const QString& detail);
-    void pollDsk();
-    void handleDskCompletion();
-    bool runAutoDskTransition();
-    void applyDskOpacity();
-    void startDskFadeIn(const PlaylistItemSettings& settings);
-    void startDskFadeOut(qint64 positionMs, qint64 endMs);
-    void resetDskFades();
-    void startDskTransitionAnimation(qint64 durationMs);
-    void pauseDskAnimations(bool pause);
-    void setDskShowQueued(bool queued);
-    void refreshDskPlayState();
-    QString dskErrorDetail(const QString& fallback);
-    static ClipPlayoutRequest buildDskRequest(const PlaylistItem& item);
+    // Picture level 0 with the fades stopped: a MULTI row's blanked main clip.
+    void blankItemLevel();
 
-    // Stall watchdog (programplayoutcontroller_stall.cpp).
-    void checkProgramStall();
-    ProgramStallKind classifyStall();
-    bool isNearOnAirEnd(qint64 frameIntervalMs);
-
-    // MULTI rows (programplayoutcontroller_multirow.cpp).
-    bool isMultiRowActive() const;
-    bool extendMultiRow(const DeckClipSnapshot* clip, qint64 positionMs, qint64 endMs);
-    bool handleMultiRowCompletion(const DeckClipSnapshot* clip);
-    void applyMultiRowPhaseEnd(int phase);
-    void startMultiRowMainClip(const DeckClipSnapshot* clip);
-    void blankMultiRowOutput();
-    void holdMultiRowOutput();
-    // PLAY and PAUSE of a row outside its main clip move only the row clock: true when handled.
-    bool playMultiRowClock();
-    bool pauseMultiRowClock();
-
-    // Filler Content (programplayoutcontroller_filler.cpp).
     bool takeItemDirect(quint64 itemId);
 
-    // Macro requests (programplayoutcontroller_macro.cpp).
-    bool validateMacroTarget(quint64 itemId, QString* error);
-    bool refuseWhileStandbyInUse(QString* error);
-    void processMacroReservation();
-    void checkMacroTransport();
-    void releaseMacroReservation(const QString& reason);
-    void failMacroRequests(const QString& reason);
-    void finishMacroRequest(bool success, const QString& detail);
-    void finishMacroTransport(bool success, const QString& detail);
-    bool hasMacroState() const { return macroReservation || macroOnAirRequest || macroTransportRequest; }
-
-    std::atomic<quint64> epoch{0};
     quint64 nextStandbyGeneration = 0;
     QTimer nextStandbyTimer;
     QElapsedTimer nextStandbyClock;
@@ -331,22 +260,21 @@ private:
     QPointer<PlayoutSelection> playlistSelection;
     QPointer<PlaylistModel> playlistModel;
     UserInfoCenter* userInfoCenter = nullptr;
-    DeckClipState programClip;
     std::unique_ptr<PlayoutBackend> backend;
+    // The ON AIR clip state and the context the concern objects are given (both before them).
+    OnAirClipState onAir;
+    PlayoutContext context;
     DualDeckProgramAudio programAudio;
     ProgramAudioController audioController;
     QTimer pollTimer;
     QTimer ftbBlinkTimer;
     QTimer ftbAudioTimer;
-    QElapsedTimer programStillClockTimer;
     QVariantAnimation ftbAnimation;
     QVariantAnimation crossfadeAnimation;
     QVariantAnimation itemFadeInAnimation;
     QVariantAnimation itemFadeOutAnimation;
     bool itemFadeOutStarted = false;
     std::optional<qint64> pendingSeekMs;
-    std::optional<qint64> seekEchoMs;
-    int seekEchoPolls = 0;
     struct ShownItemAudio
     {
         int nominalVolume = 0;
@@ -358,7 +286,6 @@ private:
     bool standbyPreparing = false;
     int standbyRetryCount = 0;
     AutoTransitionState programAuto;
-    AutoTransitionState dskAuto;
     std::optional<quint64> pendingManualTakeItemId;
     std::optional<quint64> pendingLibraryTakeItemId;
     struct StartOverride
@@ -367,42 +294,15 @@ private:
         qint64 startMs = 0;
     };
     std::optional<StartOverride> standbyStartOverride;
-    StillImageClock programStillClock;
-    StillImageClock dskStillClock;
-    QElapsedTimer dskStillClockTimer;
-    bool dskStillClockEnded = false;
+    // The concern objects, in construction order.
+    ProgramStallWatchdog stallWatchdog;
+    DskPlayout dsk;
+    MultiRowClock rowClock;
+    MacroRequests macroRequests;
+    FillerContent filler;
 
-    // DSK.
-    DeckClipState dskClip;
-    std::optional<ClipPlayoutRequest> dskRequest;
-    bool dskShowQueued = false;
-    bool dskTurningOff = false;
-    bool dskPaused = false;
-    bool dskEnded = false;
-    int dskState = 0;  // as last shown: 0 none, 1 preparing, 2 ready, 3 shown, 4 failed
-    QString dskStatusText;
-    double dskFadeInLevel = 1.0;
-    double dskFadeOutLevel = 1.0;
-    bool dskFadeOutStarted = false;
-    QVariantAnimation dskFadeInAnimation;
-    QVariantAnimation dskFadeOutAnimation;
-    QVariantAnimation dskTransitionAnimation;
 
-    // Stall watchdog: the ON AIR change counter at the last report, and whether one was made.
-    quint64 stallLogGeneration = 0;
-    bool stallLogged = false;
 
-    // MULTI rows.
-    MultiRowState multiRow;
-    std::function<plovis::RowTimeline(quint64)> rowTimelineProvider;
-
-    // Filler Content.
-    std::optional<FillerReturnPoint> fillerReturnPoint;
-
-    // Macro requests.
-    std::optional<ClipPlayoutRequest> macroReservation;
-    std::optional<MacroOnAirRequest> macroOnAirRequest;
-    std::optional<MacroTransportRequest> macroTransportRequest;
     int standbyCueState = 0;
     double ftbCoverage = 0.0;
     double itemFadeInLevel = 1.0;
@@ -417,7 +317,4 @@ private:
     bool allowSameItemRetake = false;
     std::function<bool(quint64)> beforeOnAirHook;
     bool shuttingDown = false;
-    bool resumePlayAfterRestore = false;
-    bool programStillClockEnded = false;
-    double playbackRate = 1.0;
 };

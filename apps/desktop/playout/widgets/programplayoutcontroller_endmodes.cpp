@@ -2,6 +2,8 @@
 
 #include "playlist/playlistmodel.h"
 #include "playlist/playlisttimeline.h"
+#include "playout/endmodeplan.h"
+#include "playout/onairtiming.h"
 #include "playout/playoutselection.h"
 #include "playout/programtimedisplay.h"
 #include "playout/widgets/programpanel.h"
@@ -14,9 +16,7 @@
 
 namespace {
 
-constexpr qint64 kPrepareWindowMs = 1000;
 constexpr int kSeekEchoPolls = 20;
-constexpr qint64 kMinEndCrossfadeMs = 100;
 
 bool isRunning(const QAbstractAnimation& animation)
 {
@@ -99,140 +99,72 @@ void ProgramPlayoutController::constructEndModes()
 
 qint64 ProgramPlayoutController::onAirDurationMs()
 {
-    return programStillClock.isValid() ? programStillClock.end : backend->onAirDurationMs();
+    return context.onAirDurationMs();
 }
 
 qint64 ProgramPlayoutController::onAirPositionMs()
 {
-    return programStillClock.isValid() ? programStillClock.positionOrNone() : backend->onAirPositionMs();
+    return context.onAirPositionMs();
 }
 
 qint64 ProgramPlayoutController::effectiveEndMs(qint64 durationMs) const
 {
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
-    if (!loaded)
-        return durationMs;
-    const qint64 out = loaded->outPointMs ? *loaded->outPointMs : durationMs;
-    if (durationMs < 0)
-        return out;
-    return (durationMs < out && out >= 0) ? durationMs : out;
+    return effectiveClipEndMs(onAir.clip.loadedClip(), durationMs);
 }
 
 bool ProgramPlayoutController::isRepeatEndAction()
 {
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
     if (!loaded || !playlistModel || !playlistModel->item(loaded->id))
         return false;
-    const std::optional<PlaylistEndMode> action = programClip.endAction();
+    const std::optional<PlaylistEndMode> action = onAir.clip.endAction();
     return action && *action == PlaylistEndMode::Repeat;
 }
 
 // ---- the AUTO plan ----
 
-bool ProgramPlayoutController::prepareAutoTarget(PlayoutLayer layer, qint64 positionMs, qint64 endMs)
+bool ProgramPlayoutController::prepareAutoTarget(qint64 positionMs, qint64 endMs)
 {
     if (!playlistModel)
         return false;
-    const bool dsk = layer == PlayoutLayer::Dsk;
-    AutoTransitionState& state = dsk ? dskAuto : programAuto;
-    const DeckClipState& clip = dsk ? dskClip : programClip;
-    const bool repeat = !dsk && isRepeatEndAction();
-    if (!repeat && !state.due && (positionMs < 0 || endMs < positionMs))
-        return false;
-    if (dsk && (backend->engine().isDskTransitioning() || backend->engine().dskCueStatus() == 1))
-        return false;
-
-    const DeckClipSnapshot* loaded = clip.loadedClip();
-    const std::optional<PlaylistItem> item = loaded ? playlistModel->item(loaded->id) : std::nullopt;
-    std::optional<PlaylistEndMode> action = clip.endAction();
-    if (!action && state.due)
-        action = state.mode;
-    const bool nextOrGoto = action && (*action == PlaylistEndMode::Next || *action == PlaylistEndMode::Goto);
-    if (!item || !action || (!nextOrGoto && !repeat)) {
-        if (state.targetItemId || state.armed || state.due)
-            cancelAutoTransition(!dsk, layer);
-        return false;
-    }
-    if (!dsk && pendingManualTakeItemId)
-        return false;
-
-    std::optional<PlaylistItem> target;
-    if (repeat) {
-        target = item;
-    } else {
-        const DeckClipSnapshot* other = dsk ? programClip.loadedClip() : dskClip.loadedClip();
-        const quint64 targetId = playlistModel->nextItemForEndMode(item->id, int(*action), other ? other->id : 0);
-        if (targetId != 0)
-            target = playlistModel->item(targetId);
-    }
-    if (target && target->filePath.isEmpty())
-        target.reset();
-
-    std::optional<ClipPlayoutRequest> request;
-    if (target) {
-        request = dsk ? buildDskRequest(*target) : buildPlayoutRequest(*target);
-        if (repeat)
-            request->rate = programStillClock.isValid() ? 1.0 : playbackRate;
-    }
-
-    if (state.armed) {
-        if (state.mode == action && sameRequest(state.request, request))
-            return true;
-        const bool due = state.due;
-        const bool suspended = state.repeatSuspended;
-        cancelAutoTransition(false, layer);
-        state.due = due;
-        state.repeatSuspended = suspended;
-    }
-    state.mode = action;
-    // The target is prepared only in the last second before the end; a repeat at once.
-    if (!repeat && !state.due && endMs - positionMs > kPrepareWindowMs)
-        return false;
-    // Staged EDIT settings just applied to the target: the next poll prepares the changed clip.
-    if (!dsk && !repeat && target && applyBeforeOnAirHook(target->id))
-        return false;
-
-    state.request = request;
-    state.targetItemId = target ? std::optional<quint64>(target->id) : std::nullopt;
-    state.armed = true;
-    if (!target)
-        return false;
-    if (dsk) {
-        prepareDsk(*target, false);
-    } else {
-        failMacroRequests(
-            QStringLiteral("Automatic NEXT/GOTO/REPEAT preparation has priority over the macro standby reservation."));
-        requestStandby(request, false);
-    }
-    return true;
+    const bool repeat = isRepeatEndAction();
+    const EndModePlanLayer plan{
+        programAuto,
+        onAir.clip,
+        dsk.loadedClipId(),
+        repeat,
+        pendingManualTakeItemId.has_value(),
+        [this, repeat](const PlaylistItem& target) {
+            ClipPlayoutRequest request = buildPlayoutRequest(target);
+            if (repeat)
+                request.rate = onAir.stillClock.isValid() ? 1.0 : onAir.playbackRate;
+            return request;
+        },
+        [this](bool resyncSelection) { cancelAutoTransition(resyncSelection); },
+        [this](quint64 itemId) { return applyBeforeOnAirHook(itemId); },
+        [this](const PlaylistItem&, const ClipPlayoutRequest& request) {
+            macroRequests.fail(QStringLiteral(
+                "Automatic NEXT/GOTO/REPEAT preparation has priority over the macro standby reservation."));
+            requestStandby(request, false);
+        },
+    };
+    return planEndModeTarget(*playlistModel, plan, positionMs, endMs);
 }
 
-std::optional<PlaylistItem> ProgramPlayoutController::preparedAutoItem(PlayoutLayer layer)
+std::optional<PlaylistItem> ProgramPlayoutController::preparedAutoItem()
 {
-    const bool dsk = layer == PlayoutLayer::Dsk;
-    const AutoTransitionState& state = dsk ? dskAuto : programAuto;
-    const std::optional<ClipPlayoutRequest>& prepared = dsk ? dskRequest : preparedStandby;
-    if (!state.due || !state.targetItemId || !state.request || !prepared || !(*prepared == *state.request)
-        || (!dsk && standbyPreparing) || !playlistModel)
+    if (standbyPreparing || !playlistModel)
         return std::nullopt;
-    std::optional<PlaylistItem> item = playlistModel->item(*state.targetItemId);
-    if (!item)
-        return std::nullopt;
-    // A clip edited after its preparation is not taken with the old settings.
-    ClipPlayoutRequest current = dsk ? buildDskRequest(*item) : buildPlayoutRequest(*item);
-    if (!dsk && state.mode == PlaylistEndMode::Repeat)
-        current.rate = programStillClock.isValid() ? 1.0 : playbackRate;
-    if (!(current == *prepared))
-        return std::nullopt;
-    return item;
+    return preparedEndModeTarget(*playlistModel, programAuto, preparedStandby, [this](const PlaylistItem& item) {
+        ClipPlayoutRequest request = buildPlayoutRequest(item);
+        if (programAuto.mode == PlaylistEndMode::Repeat)
+            request.rate = onAir.stillClock.isValid() ? 1.0 : onAir.playbackRate;
+        return request;
+    });
 }
 
-void ProgramPlayoutController::cancelAutoTransition(bool resyncSelection, PlayoutLayer layer)
+void ProgramPlayoutController::cancelAutoTransition(bool resyncSelection)
 {
-    if (layer == PlayoutLayer::Dsk) {
-        resetDskAuto(true);
-        return;
-    }
     const std::optional<quint64> target = programAuto.targetItemId;
     const bool holdsStandby = target
         && ((standbyRequest && standbyRequest->itemId == *target)
@@ -249,14 +181,6 @@ void ProgramPlayoutController::resetProgramAuto()
     programAuto = AutoTransitionState{};
 }
 
-void ProgramPlayoutController::resetDskAuto(bool releaseDskCue)
-{
-    if (releaseDskCue && dskRequest)
-        backend->engine().releaseDskCue();
-    dskRequest.reset();
-    dskAuto = AutoTransitionState{};
-}
-
 bool ProgramPlayoutController::applyBeforeOnAirHook(quint64 itemId)
 {
     return beforeOnAirHook && itemId != 0 && beforeOnAirHook(itemId);
@@ -268,7 +192,7 @@ bool ProgramPlayoutController::runAutoTransition()
 {
     if (programAuto.repeatSuspended || pendingManualTakeItemId || !programAuto.due)
         return false;
-    if (!prepareAutoTarget(PlayoutLayer::Program, 0, 0))
+    if (!prepareAutoTarget(0, 0))
         return false;
     if (!programAuto.targetItemId || !programAuto.mode || !playlistModel)
         return false;
@@ -283,7 +207,7 @@ bool ProgramPlayoutController::runAutoTransition()
         }
         if (status != int(DeckCueState::Ready))
             return false;
-        const std::optional<PlaylistItem> item = preparedAutoItem(PlayoutLayer::Program);
+        const std::optional<PlaylistItem> item = preparedAutoItem();
         if (!item)
             return false;
         const PlaylistEndMode mode = *programAuto.mode;
@@ -291,7 +215,7 @@ bool ProgramPlayoutController::runAutoTransition()
             return runAutoRepeat(*item);
         bool crossfade = false;
         qint64 durationMs = 1000;
-        if (const DeckClipSnapshot* loaded = programClip.loadedClip()) {
+        if (const DeckClipSnapshot* loaded = onAir.clip.loadedClip()) {
             if (const auto outgoing = playlistModel->item(loaded->id)) {
                 crossfade = outgoing->settings.endCrossfade.enabled;
                 durationMs = outgoing->settings.endCrossfade.durationMs;
@@ -330,24 +254,24 @@ bool ProgramPlayoutController::runAutoRepeat(const PlaylistItem& target)
     }
     // The deck now ON AIR may last have played another clip: give it this clip's channel gains.
     applyOnAirChannelMatrix();
-    const std::optional<PlaylistEndMode> action = programClip.completePass();
+    const std::optional<PlaylistEndMode> action = onAir.clip.completePass();
     if (!action || *action != PlaylistEndMode::Repeat) {
         failEndMode(QStringLiteral("The repeat state could not be advanced."));
         return false;
     }
     resetItemFades();
     backend->engine().setItemVolume(programPanel->itemGain());
-    if (programStillClock.isValid()) {
-        programStillClock.restart(true);
-        programStillClockTimer.restart();
+    if (onAir.stillClock.isValid()) {
+        onAir.stillClock.restart(true);
+        onAir.stillClockTimer.restart();
     } else if (!backend->playOnAir()) {
         failEndMode(QStringLiteral("The prepared repeat could not start playback."));
         return false;
     }
 
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
     const qint64 inMs = loaded ? loaded->inPointMs : 0;
-    programStillClockEnded = false;
+    onAir.stillClockEnded = false;
     standbyRequest.reset();
     preparedStandby.reset();
     standbyPreparing = false;
@@ -356,18 +280,18 @@ bool ProgramPlayoutController::runAutoRepeat(const PlaylistItem& target)
         playlistModel->clearCue();
     resetProgramAuto();
     pendingSeekMs.reset();
-    seekEchoMs = inMs;
-    seekEchoPolls = kSeekEchoPolls;
+    onAir.seekEchoMs = inMs;
+    onAir.seekEchoPolls = kSeekEchoPolls;
 
     programPanel->setPositionMs(inMs);
     programPanel->setRemainingMs(std::max<qint64>(0, endMs - inMs));
     programPanel->setPlaybackState(true, true);
     refreshRepeatPassDisplay();
-    setMetering(!programStillClock.isValid() && backend->onAirDeckHasAudio());
+    setMetering(!onAir.stillClock.isValid() && backend->onAirDeckHasAudio());
     startCrossfadeAnimation(crossfadeMs);
     refreshOnAirDisplay();
     qCInfo(lcPlayout, "AUTO PROGRAM repeat item=%llu deck=%d count=%d rate=%g crossfadeMs=%lld",
-           static_cast<unsigned long long>(target.id), backend->onAirDeckIndex(), programClip.repeatPass(), playbackRate,
+           static_cast<unsigned long long>(target.id), backend->onAirDeckIndex(), onAir.clip.repeatPass(), onAir.playbackRate,
            static_cast<long long>(crossfadeMs));
     return true;
 }
@@ -375,17 +299,14 @@ bool ProgramPlayoutController::runAutoRepeat(const PlaylistItem& target)
 // Never more than half a pass, so that a repeat always shows its clip; an audio clip cuts.
 qint64 ProgramPlayoutController::endCrossfadeDurationMs(qint64 endMs)
 {
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
     if (!loaded || !playlistModel)
         return 0;
     const std::optional<PlaylistItem> item = playlistModel->item(loaded->id);
-    if (!item || item->mediaType == PlaylistMediaType::Audio || !item->settings.endCrossfade.enabled
-        || loaded->inPointMs >= endMs || !std::isfinite(playbackRate) || !(playbackRate > 0.0))
+    if (!item || item->mediaType == PlaylistMediaType::Audio || !item->settings.endCrossfade.enabled)
         return 0;
-    const double configured = double(clampTransitionMs(item->settings.endCrossfade.durationMs));
-    const double halfPass = (double(endMs) - double(loaded->inPointMs)) / playbackRate * 0.5;
-    const double shortest = std::trunc(std::min(configured, halfPass));
-    return shortest < double(kMinEndCrossfadeMs) ? 0 : qint64(shortest);
+    return repeatEndCrossfadeMs(clampTransitionMs(item->settings.endCrossfade.durationMs), loaded->inPointMs, endMs,
+                                onAir.playbackRate);
 }
 
 void ProgramPlayoutController::failEndMode(const QString& reason)
@@ -395,36 +316,32 @@ void ProgramPlayoutController::failEndMode(const QString& reason)
         backend->pauseOnAir();
         resetItemFades();
     }
-    programClip.markCompleted();
+    onAir.clip.markCompleted();
     setMetering(false);
     setOnAirError(reason);
     showWarning(QStringLiteral("Could not execute End Mode \"%1\".").arg(endModeLabel(mode)));
-    cancelAutoTransition(false, PlayoutLayer::Program);
+    cancelAutoTransition(false);
 }
 
 // ---- the end of a pass ----
 
 void ProgramPlayoutController::handleProgramCompletion(qint64 positionMs)
 {
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
     if (!loaded || !programPanel)
         return;
-    if (handleMultiRowCompletion(loaded))
+    if (rowClock.handleMainClipCompletion(loaded))
         return;
-    if (isMultiRowActive()) {
-        multiRow.completed = true;
-        multiRow.clockBaseMs = multiRow.rowLengthMs;
-        multiRow.clockRunning = false;
-    }
+    rowClock.markRowEnded();
 
     if (isRepeatEndAction()) {
         programAuto.mode = PlaylistEndMode::Repeat;
         programAuto.due = true;
-        prepareAutoTarget(PlayoutLayer::Program, positionMs, positionMs);
+        prepareAutoTarget(positionMs, positionMs);
         if (!runAutoTransition()) {
             // The repeat runs once its deck is ready (the standby poll), or at PLAY after a pause.
-            if (programStillClock.isValid())
-                programStillClock.finish();
+            if (onAir.stillClock.isValid())
+                onAir.stillClock.finish();
             else
                 backend->pauseOnAir();
             if (programPanel) {
@@ -442,7 +359,7 @@ void ProgramPlayoutController::handleProgramCompletion(qint64 positionMs)
     const bool hasOut = loaded->outPointMs.has_value();
     const std::optional<PlaylistItem> item = playlistModel ? playlistModel->item(itemId) : std::nullopt;
     resetItemFadesAfterPass(item && item->settings.fadeOut.enabled);
-    const std::optional<PlaylistEndMode> action = programClip.completePass();
+    const std::optional<PlaylistEndMode> action = onAir.clip.completePass();
     qCInfo(lcPlayout, "AUTO PROGRAM completion item=%llu endMode=%d positionMs=%lld",
            static_cast<unsigned long long>(itemId), action ? int(*action) : -1, static_cast<long long>(positionMs));
     if (!action) {
@@ -473,8 +390,8 @@ void ProgramPlayoutController::handleProgramCompletion(qint64 positionMs)
     if (nextOrGoto) {
         programAuto.mode = *action;
         programAuto.due = true;
-        prepareAutoTarget(PlayoutLayer::Program, positionMs, positionMs);
-        if (!runAutoTransition() && programClip.phase() != DeckClipPhase::Completed) {
+        prepareAutoTarget(positionMs, positionMs);
+        if (!runAutoTransition() && onAir.clip.phase() != DeckClipPhase::Completed) {
             if (programPanel) {
                 programPanel->setPositionMs(positionMs);
                 programPanel->setRemainingMs(0);
@@ -493,8 +410,8 @@ void ProgramPlayoutController::handleProgramCompletion(qint64 positionMs)
 
     // Pause (and any other answer): hold the last picture.
     bool paused = true;
-    if (programStillClock.isValid()) {
-        programStillClock.finish();
+    if (onAir.stillClock.isValid()) {
+        onAir.stillClock.finish();
     } else {
         paused = backend->pauseOnAir();
         if (paused && !hasOut && inMs < positionMs)
@@ -509,7 +426,7 @@ void ProgramPlayoutController::handleProgramCompletion(qint64 positionMs)
         refreshOnAirDisplay();
         return;
     }
-    programClip.markCompleted();
+    onAir.clip.markCompleted();
     const QString message = QStringLiteral("Could not execute End Mode \"Pause\".");
     setOnAirError(message);
     refreshTimeDisplays();
@@ -522,13 +439,13 @@ void ProgramPlayoutController::refreshRepeatPassDisplay()
 {
     if (!programPanel || !playlistModel)
         return;
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
     const std::optional<PlaylistItem> item = loaded ? playlistModel->item(loaded->id) : std::nullopt;
     if (!item) {
         programPanel->clearEndMode();
         return;
     }
-    const int pass = programClip.repeatPass();
+    const int pass = onAir.clip.repeatPass();
     playlistModel->setItemRepeatPass(item->id, pass);
     programPanel->setEndMode(item->settings, pass);
 }
@@ -538,8 +455,8 @@ void ProgramPlayoutController::publishShowTimeRange(qint64 endMs)
     if (!programPanel)
         return;
     ProgramInOutRange range;
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
-    if (loaded && playlistModel && endMs >= 0 && !programStillClock.isValid()) {
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
+    if (loaded && playlistModel && endMs >= 0 && !onAir.stillClock.isValid()) {
         const std::optional<PlaylistItem> item = playlistModel->item(loaded->id);
         if (item && (item->settings.showStartMs || item->settings.showEndMs)) {
             const qint64 lo = std::max<qint64>(0, loaded->inPointMs);
@@ -564,7 +481,7 @@ void ProgramPlayoutController::refreshTimeDisplays()
     const qint64 position = onAirPositionMs();
     if (position >= 0)
         programPanel->setPositionMs(position);
-    if (programClip.loadedClip() && endMs >= 0 && position >= 0) {
+    if (onAir.clip.loadedClip() && endMs >= 0 && position >= 0) {
         const qint64 remaining = std::max<qint64>(0, endMs - position);
         programPanel->setRemainingMs(remaining);
         refreshProjectedEnd(remaining);
@@ -575,15 +492,15 @@ void ProgramPlayoutController::refreshProjectedEnd(qint64 remainingMs)
 {
     if (!programPanel)
         return;
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
     if (!programPanel->needsTotalDuration() || !loaded || !playlistModel) {
         programPanel->clearTotalDuration();
         return;
     }
     TimelineProgress progress;
     progress.remainingMs = std::max<qint64>(0, remainingMs);
-    progress.repeatPass = std::max(1, programClip.repeatPass());
-    progress.rate = playbackRate;
+    progress.repeatPass = std::max(1, onAir.clip.repeatPass());
+    progress.rate = onAir.playbackRate;
     const ProjectedEnd end = playlistModel->projectedEnd(loaded->id, progress);
     if (end.unlimited)
         programPanel->setTotalInfinite();
@@ -695,7 +612,7 @@ void ProgramPlayoutController::startItemFadeOut(qint64 positionMs, qint64 endMs)
 {
     if (itemFadeOutStarted || positionMs < 0 || endMs < positionMs || !isOnAirPlaying() || !playlistModel)
         return;
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
     const std::optional<PlaylistItem> item = loaded ? playlistModel->item(loaded->id) : std::nullopt;
     if (!item || !item->settings.fadeOut.enabled || isRepeatEndAction())
         return;
@@ -721,6 +638,15 @@ void ProgramPlayoutController::resetItemFades(bool applyNow)
     itemFadeOutLevel = 1.0;
     if (applyNow)
         applyItemLevel();
+}
+
+void ProgramPlayoutController::blankItemLevel()
+{
+    itemFadeInAnimation.stop();
+    itemFadeOutAnimation.stop();
+    backend->setItemVideoLevel(0.0F);
+    if (programPanel)
+        programPanel->applyItemFadeLevel(0.0);
 }
 
 // A clip with Fade Out stays faded out after its pass; any other clip is back at full level.

@@ -1,8 +1,10 @@
-#include "playout/widgets/programplayoutcontroller.h"
+#include "playout/widgets/programstallwatchdog.h"
 
+#include "app/localizedtext.h"
 #include "app/widgets/userinfocenter.h"
 #include "playlist/playlistmodel.h"
-
+#include "playout/onairtiming.h"
+#include "playout/widgets/playoutbackend.h"
 #include "playout/widgets/programplayoutcontroller_p.h"
 
 namespace {
@@ -34,53 +36,60 @@ bool isStillImageClip(const PlaylistModel* model, quint64 itemId)
 
 } // namespace
 
-void ProgramPlayoutController::checkProgramStall()
+ProgramStallWatchdog::ProgramStallWatchdog(const PlayoutContext& context_)
+    : context(context_)
 {
-    const ProgramStallKind kind = classifyStall();
+}
+
+void ProgramStallWatchdog::check(double ftbCoverage, quint64 cueItemId, int cueState)
+{
+    const ProgramStallKind kind = classify(ftbCoverage);
     if (kind == ProgramStallKind::None)
         return;
-    DualDeckBackend& engine = backend->engine();
+    DualDeckBackend& engine = context.backend.engine();
     if (!claimProgramStallReport(engine.renderStatus().onAirSwitchCount, stallLogGeneration, stallLogged))
         return;
 
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    const OnAirClipState& onAir = context.onAir;
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
     ProgramStallLogFields fields;
     fields.kind = kind;
     fields.itemId = loaded ? loaded->id : 0;
-    fields.phase = int(programClip.phase());
-    fields.playing = isOnAirPlaying();
-    fields.rate = playbackRate;
+    fields.phase = int(onAir.clip.phase());
+    fields.playing = context.isOnAirPlaying();
+    fields.rate = onAir.playbackRate;
     fields.ftbCoverage = ftbCoverage;
     fields.positionMs = engine.onAirPositionMs();
     fields.presentedMs = presentedPositionMs();
-    fields.epoch = outputEpoch();
+    fields.epoch = context.outputEpoch();
     fields.sinceChangeMs = engine.msSinceOnAirChange();
-    fields.cueItemId = preparedStandby ? preparedStandby->itemId : 0;
-    fields.cueState = standbyCueState;
+    fields.cueItemId = cueItemId;
+    fields.cueState = cueState;
     fields.statusText = engine.statusText();
     qCWarning(lcPlayout).noquote() << formatProgramStallLine(fields);
 
-    if (userInfoCenter)
-        userInfoCenter->showError(QStringLiteral("PROGRAM"), LocalizedText(QT_TRID_NOOP("program.error.output_stalled")));
+    if (context.messages)
+        context.messages->showError(QStringLiteral("PROGRAM"), LocalizedText(QT_TRID_NOOP("program.error.output_stalled")));
 }
 
-ProgramStallKind ProgramPlayoutController::classifyStall()
+ProgramStallKind ProgramStallWatchdog::classify(double ftbCoverage) const
 {
-    DualDeckBackend& engine = backend->engine();
+    DualDeckBackend& engine = context.backend.engine();
     const ProgramRenderStatus status = engine.renderStatus();
     ProgramStallSample sample;
     sample.renderRunning = status.renderRunning;
     sample.renderFrameAgeMs = status.renderAgeMs;
 
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
-    if (loaded && status.onAirDeck >= 0 && isPlayingOrLoaded(programClip.phase())) {
+    const OnAirClipState& onAir = context.onAir;
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
+    if (loaded && status.onAirDeck >= 0 && isPlayingOrLoaded(onAir.clip.phase())) {
         sample.onAirActive = true;
-        sample.playingFile = !programStillClock.isValid() && engine.isOnAirPlaying();
+        sample.playingFile = !onAir.stillClock.isValid() && engine.isOnAirPlaying();
         sample.deckVideoFile = status.onAirHasVideo;
-        sample.stillImage = isStillImageClip(playlistModel, loaded->id);
+        sample.stillImage = isStillImageClip(context.model, loaded->id);
         sample.deckBusy = isDeckBusy(status);
         sample.fullyBlack = ftbCoverage >= 1.0;
-        sample.rate = playbackRate;
+        sample.rate = onAir.playbackRate;
         sample.sinceChangeMs = engine.msSinceOnAirChange();
         sample.deckFrameAgeMs = status.deckFrameAgeMs;
         sample.deckFrameIntervalMs = status.deckFrameIntervalMs;
@@ -92,48 +101,44 @@ ProgramStallKind ProgramPlayoutController::classifyStall()
     return classifyProgramStall(sample);
 }
 
-bool ProgramPlayoutController::isNearOnAirEnd(qint64 frameIntervalMs)
+bool ProgramStallWatchdog::isNearOnAirEnd(qint64 frameIntervalMs) const
 {
-    DualDeckBackend& engine = backend->engine();
-    return isWithinEndMargin(engine.onAirPositionMs(), effectiveEndMs(engine.onAirDurationMs()), frameIntervalMs);
+    DualDeckBackend& engine = context.backend.engine();
+    return isWithinEndMargin(engine.onAirPositionMs(),
+                             effectiveClipEndMs(context.onAir.clip.loadedClip(), engine.onAirDurationMs()),
+                             frameIntervalMs);
 }
 
-bool ProgramPlayoutController::isProgramStalled()
+bool ProgramStallWatchdog::isRenderFresh() const
 {
-    return classifyStall() != ProgramStallKind::None;
-}
-
-bool ProgramPlayoutController::isRenderFresh() const
-{
-    const ProgramRenderStatus status = backend->engine().renderStatus();
+    const ProgramRenderStatus status = context.backend.engine().renderStatus();
     return isRenderLoopFresh(status.renderRunning, status.renderAgeMs);
 }
 
-bool ProgramPlayoutController::isOnAirPositionTimed()
+bool ProgramStallWatchdog::isOnAirPositionTimed(bool onRowClock) const
 {
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
-    if (!loaded)
+    const OnAirClipState& onAir = context.onAir;
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
+    if (!loaded || onRowClock)
         return false;
-    // A row outside its main clip runs on the row clock, not on media time.
-    if (multiRow.active && multiRow.rowItemId == loaded->id && (multiRow.completed || multiRow.phase != 1))
+    if (onAir.clip.phase() != DeckClipPhase::Playing || onAir.stillClock.isValid())
         return false;
-    if (programClip.phase() != DeckClipPhase::Playing || programStillClock.isValid())
-        return false;
-    if (playlistModel) {
-        const std::optional<PlaylistItem> item = playlistModel->item(loaded->id);
+    if (context.model) {
+        const std::optional<PlaylistItem> item = context.model->item(loaded->id);
         if (!item || item->mediaType == PlaylistMediaType::StillImage)
             return false;
     }
-    const ProgramRenderStatus status = backend->engine().renderStatus();
+    const ProgramRenderStatus status = context.backend.engine().renderStatus();
     if (status.onAirDeck < 0 || isDeckAtEnd(status) || isDeckBusy(status))
         return false;
     return !isNearOnAirEnd(status.deckFrameIntervalMs);
 }
 
-qint64 ProgramPlayoutController::presentedPositionMs()
+qint64 ProgramStallWatchdog::presentedPositionMs() const
 {
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
-    if (!loaded || programStillClock.isValid() || isStillImageClip(playlistModel, loaded->id))
+    const OnAirClipState& onAir = context.onAir;
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
+    if (!loaded || onAir.stillClock.isValid() || isStillImageClip(context.model, loaded->id))
         return -1;
-    return backend->engine().presentedPositionMs();
+    return context.backend.engine().presentedPositionMs();
 }
