@@ -71,12 +71,13 @@ ProgramPlayoutController::ProgramPlayoutController(std::unique_ptr<DualDeckBacke
     , programAudio(backend->engine())
     , audioController(&programAudio, programPanel_)
     , stallWatchdog(context)
+    , fades(context)
     , dsk(context, DskPlayout::Hooks{[this](const QString& message) { showWarning(message); },
                                      [this] { return shuttingDown; }})
     , rowClock(context, MultiRowClock::Hooks{
-                            [this](const PlaylistItemSettings& settings) { startItemFadeIn(settings); },
-                            [this] { resetItemFades(); },
-                            [this] { blankItemLevel(); },
+                            [this](const PlaylistItemSettings& settings) { fades.startItemFadeIn(settings); },
+                            [this] { fades.resetItemFades(); },
+                            [this] { fades.blankItemLevel(); },
                             [this](bool on) { setMetering(on); },
                             [this](const QString& message) {
                                 setOnAirError(message);
@@ -117,6 +118,8 @@ ProgramPlayoutController::ProgramPlayoutController(std::unique_ptr<DualDeckBacke
 void ProgramPlayoutController::construct()
 {
     bindPanelActions();
+    connect(&fades, &OnAirFades::ftbChanged, this, &ProgramPlayoutController::ftbChanged);
+    connect(&fades, &OnAirFades::ftbCoverageChanged, this, &ProgramPlayoutController::ftbCoverageChanged);
     connect(&macroRequests, &MacroRequests::requestFinished, this, &ProgramPlayoutController::macroRequestFinished);
     connect(&macroRequests, &MacroRequests::intervention, this, &ProgramPlayoutController::macroIntervention);
     connect(&macroRequests, &MacroRequests::reservationFailed, this, &ProgramPlayoutController::macroReservationFailed);
@@ -133,12 +136,11 @@ void ProgramPlayoutController::construct()
                 [this](quint64 itemId, const PlaylistItemSettings&) { onItemSettingsChanged(itemId); });
     }
     connect(&pollTimer, &QTimer::timeout, this, &ProgramPlayoutController::pollOnAir);
-    constructEndModes();
 
     connect(&nextStandbyTimer, &QTimer::timeout, this, &ProgramPlayoutController::scheduleNextStandby,
             Qt::UniqueConnection);
 
-    applyFtbCoverage(0.0);
+    fades.applyFtbCoverage(0.0);
     programPanel->setDskState(0, QString(), QString());
     programPanel->setDskOn(false);
     programPanel->setPlaybackState(false, false);
@@ -196,11 +198,7 @@ void ProgramPlayoutController::shutdown()
         shuttingDown = true;
         macroRequests.clear();
         pollTimer.stop();
-        ftbBlinkTimer.stop();
-        ftbAnimation.stop();
-        crossfadeAnimation.stop();
-        itemFadeInAnimation.stop();
-        itemFadeOutAnimation.stop();
+        fades.shutdown();
         dsk.shutdown();
         setMetering(false);
         if (playlistModel)
@@ -579,12 +577,9 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
         return false;
     }
     const quint64 previousOnAir = playlistModel->onAirItemId();
-    const double outgoingLevel = clampUnit(itemFadeInLevel * itemFadeOutLevel);
+    const double outgoingLevel = fades.itemLevel();
     const double startLevel = item.settings.fadeIn.enabled ? 0.0 : 1.0;
-    if (ftbAudioTimer.isActive()) {
-        ftbAudioTimer.stop();
-        backend->setFtbAudioCoverage(ftbCoverage);
-    }
+    fades.flushFtbAudio();
     backend->setCueItemDelay(item.settings.nominalAudioDelayFrames);
     backend->setCueChannelMatrix(channelGainsText(item.settings));
     int errorCode = 0;
@@ -648,19 +643,7 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
     emit onAirChanged(true);
     refreshRepeatPassDisplay();
 
-    if (backend->isCrossfading() && previousOnAir != item.id) {
-        crossfadeOutgoingItemId = previousOnAir;
-        crossfadeMix = previousOnAir != 0 ? 0.0 : 1.0;
-        crossfadeOutgoingLevel = previousOnAir != 0 ? outgoingLevel : 0.0;
-    } else {
-        crossfadeOutgoingItemId = 0;
-        crossfadeMix = 1.0;
-        crossfadeOutgoingLevel = 0.0;
-    }
-    itemFadeInLevel = startLevel;
-    itemFadeOutLevel = 1.0;
-    itemFadeOutStarted = false;
-    applyItemLevel();
+    fades.beginTake(backend->isCrossfading() && previousOnAir != item.id ? previousOnAir : 0, outgoingLevel, startLevel);
 
     bool metering = false;
     bool playFailed = false;
@@ -668,7 +651,7 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
         if (!backend->playOnAir()) {
             if (backend->isCrossfading())
                 backend->setCrossfadeMix(1.0F);
-            finishCrossfade();
+            fades.finishCrossfade();
             onAir.clip.markCompleted();
             setMetering(false);
             const QString message = QStringLiteral("The clip was taken ON AIR, but Start Mode \"Play\" could not be started.");
@@ -682,8 +665,8 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
     if (!playFailed) {
         setMetering(metering);
         refreshOnAirDisplay();
-        startCrossfadeAnimation(crossfadeDurationMs);
-        startItemFadeIn(current->settings);
+        fades.startCrossfadeAnimation(crossfadeDurationMs);
+        fades.startItemFadeIn(current->settings);
     }
     if (programPanel)
         programPanel->setPlaybackState(true, isOnAirPlaying());
@@ -742,7 +725,7 @@ void ProgramPlayoutController::scheduleNextStandby()
     }
     const qint64 t = nextStandbyClock.elapsed();
     if (t < kNextStandbyLatestMs) {
-        if (t < kNextStandbyEarliestMs || ftbAnimation.state() == QAbstractAnimation::Running)
+        if (t < kNextStandbyEarliestMs || fades.isFtbFading())
             return;
         if (isOnAirPlaying()) {
             const qint64 pos = backend->onAirPositionMs();
@@ -894,7 +877,7 @@ void ProgramPlayoutController::playOnAir()
             onAir.stillClockEnded = false;
             if (playlistModel) {
                 if (const auto item = playlistModel->item(loaded->id))
-                    startItemFadeIn(item->settings);
+                    fades.startItemFadeIn(item->settings);
             }
         } else {
             onAir.stillClock.activate();
@@ -928,13 +911,13 @@ void ProgramPlayoutController::playOnAir()
         }
         const auto item = playlistModel ? playlistModel->item(loaded->id) : std::nullopt;
         if (item)
-            startItemFadeIn(item->settings);
+            fades.startItemFadeIn(item->settings);
         else
-            resetItemFades();
+            fades.resetItemFades();
     }
     if (!backend->playOnAir()) {
         if (restarted)
-            resetItemFades();
+            fades.resetItemFades();
         const QString message = QStringLiteral("Playback failed.");
         setOnAirError(message);
         showWarning(message);
@@ -1054,12 +1037,9 @@ void ProgramPlayoutController::clearOnAir()
         showWarning(QStringLiteral("Failed to switch OFF AIR. The playback state was not changed."));
         return;
     }
-    resetFtb();
-    resetItemFades(false);
-    if (crossfadeAnimation.state() != QAbstractAnimation::Stopped) {
-        crossfadeAnimation.stop();
-        finishCrossfade();
-    }
+    fades.resetFtb();
+    fades.resetItemFades(false);
+    fades.cancelCrossfade();
     onAir.resumePlayAfterRestore = false;
     onAir.stillClock.reset();
     onAir.stillClockEnded = false;
@@ -1108,7 +1088,13 @@ void ProgramPlayoutController::clearOnAir()
     syncStandbyWithSelection();
 }
 
-// ---- DSK ----
+// ---- FTB and DSK ----
+
+void ProgramPlayoutController::toggleFtb()
+{
+    if (!shuttingDown)
+        fades.toggleFtb();
+}
 
 void ProgramPlayoutController::toggleDsk()
 {
@@ -1185,7 +1171,7 @@ bool ProgramPlayoutController::takeItemDirect(quint64 itemId)
 
 bool ProgramPlayoutController::isProgramStalled()
 {
-    return stallWatchdog.classify(ftbCoverage) != ProgramStallKind::None;
+    return stallWatchdog.classify(fades.ftbCoverageValue()) != ProgramStallKind::None;
 }
 
 bool ProgramPlayoutController::isRenderFresh() const
@@ -1275,7 +1261,7 @@ void ProgramPlayoutController::pollOnAir()
     dsk.advanceStillClock();
 
     backend->service();
-    stallWatchdog.check(ftbCoverage, preparedStandby ? preparedStandby->itemId : 0, standbyCueState);
+    stallWatchdog.check(fades.ftbCoverageValue(), preparedStandby ? preparedStandby->itemId : 0, standbyCueState);
     pollStandby();
     dsk.poll();
     if (!programPanel)
@@ -1360,7 +1346,7 @@ void ProgramPlayoutController::pollOnAir()
                 prepareAutoTarget(endMs - leftMs, endMs);
         } else {
             refreshProjectedEnd(endMs - shownBarMs);
-            startItemFadeOut(positionMs, endMs);
+            fades.startItemFadeOut(positionMs, endMs, isRepeatEndAction());
             prepareAutoTarget(positionMs, endMs);
         }
     }

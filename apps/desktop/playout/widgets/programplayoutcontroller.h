@@ -25,6 +25,7 @@
 #include "playout/widgets/fillercontent.h"
 #include "playout/widgets/macrorequests.h"
 #include "playout/widgets/multirowclock.h"
+#include "playout/widgets/onairfades.h"
 #include "playout/widgets/playoutcontext.h"
 #include "playout/widgets/programstallwatchdog.h"
 #include "video/dualdeckprogramaudio.h"
@@ -113,8 +114,8 @@ public:
     const std::optional<ClipPlayoutRequest>& preparedStandbyRequest() const { return preparedStandby; }
     std::optional<quint64> pendingManualTake() const { return pendingManualTakeItemId; }
     int standbyRetries() const { return standbyRetryCount; }
-    double ftbCoverageValue() const { return ftbCoverage; }
-    bool isFtbActive() const { return ftbActive; }
+    double ftbCoverageValue() const { return fades.ftbCoverageValue(); }
+    bool isFtbActive() const { return fades.isFtbActive(); }
     const DeckClipState& programDeckClip() const { return onAir.clip; }
     PlayoutBackend& playoutBackend() { return *backend; }
     ProgramAudioController& programAudioController() { return audioController; }
@@ -198,8 +199,6 @@ private:
     friend struct ProgramPlayoutControllerTestAccess;
 
     void construct();
-    // Each concern's own connections and initial state, called once by construct().
-    void constructEndModes();
     void bindPanelActions();
     void onPlaylistSelectionChanged();
     void onItemMediaAvailabilityChanged(quint64 itemId, bool offline);
@@ -229,22 +228,6 @@ private:
     void refreshProjectedEnd(qint64 remainingMs);
     bool applyBeforeOnAirHook(quint64 itemId);
 
-    // FTB, clip fades and the crossfade (programplayoutcontroller_endmodes.cpp).
-    void applyFtbCoverage(double coverage);
-    void resetFtb();
-    void applyItemLevel();
-    void publishItemLevels(double level);
-    void startItemFadeIn(const PlaylistItemSettings& settings);
-    void startItemFadeOut(qint64 positionMs, qint64 endMs);
-    // applyNow false leaves the level to the next TAKE (OFF AIR).
-    void resetItemFades(bool applyNow = true);
-    void resetItemFadesAfterPass(bool fadeOutEnabled);
-    void startCrossfadeAnimation(qint64 durationMs);
-    void finishCrossfade();
-
-    // Picture level 0 with the fades stopped: a MULTI row's blanked main clip.
-    void blankItemLevel();
-
     bool takeItemDirect(quint64 itemId);
 
     quint64 nextStandbyGeneration = 0;
@@ -267,13 +250,6 @@ private:
     DualDeckProgramAudio programAudio;
     ProgramAudioController audioController;
     QTimer pollTimer;
-    QTimer ftbBlinkTimer;
-    QTimer ftbAudioTimer;
-    QVariantAnimation ftbAnimation;
-    QVariantAnimation crossfadeAnimation;
-    QVariantAnimation itemFadeInAnimation;
-    QVariantAnimation itemFadeOutAnimation;
-    bool itemFadeOutStarted = false;
     std::optional<qint64> pendingSeekMs;
     struct ShownItemAudio
     {
@@ -296,6 +272,7 @@ private:
     std::optional<StartOverride> standbyStartOverride;
     // The concern objects, in construction order.
     ProgramStallWatchdog stallWatchdog;
+    OnAirFades fades;
     DskPlayout dsk;
     MultiRowClock rowClock;
     MacroRequests macroRequests;
@@ -304,14 +281,6 @@ private:
 
 
     int standbyCueState = 0;
-    double ftbCoverage = 0.0;
-    double itemFadeInLevel = 1.0;
-    double itemFadeOutLevel = 1.0;
-    double crossfadeMix = 1.0;
-    double crossfadeOutgoingLevel = 0.0;
-    quint64 crossfadeOutgoingItemId = 0;
-    bool ftbActive = false;
-    bool ftbBlinkOn = false;
     bool autoSelectNextItemAfterOnAir = false;
     bool selectingProgrammatically = false;
     bool allowSameItemRetake = false;

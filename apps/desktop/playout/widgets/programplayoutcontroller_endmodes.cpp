@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kSeekEchoPolls = 20;
 
-bool isRunning(const QAbstractAnimation& animation)
-{
-    return animation.state() == QAbstractAnimation::Running;
-}
-
 QString endModeLabel(PlaylistEndMode mode)
 {
     switch (mode) {
@@ -36,64 +31,6 @@ QString endModeLabel(PlaylistEndMode mode)
 }
 
 } // namespace
-
-void ProgramPlayoutController::constructEndModes()
-{
-    // A QVariantAnimation also reports a value when its start or end value is set while it is
-    // stopped (interpolated at its old time); only a running animation's values reach the output.
-    connect(&ftbAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        if (isRunning(ftbAnimation))
-            applyFtbCoverage(value.toDouble());
-    });
-    connect(&ftbAnimation, &QVariantAnimation::finished, this, [this] {
-        applyFtbCoverage(ftbActive ? 1.0 : 0.0);
-        ftbBlinkTimer.stop();
-        if (programPanel)
-            programPanel->setFtbActive(ftbActive);
-    });
-    connect(&ftbBlinkTimer, &QTimer::timeout, this, [this] {
-        ftbBlinkOn = !ftbBlinkOn;
-        if (programPanel)
-            programPanel->setFtbActive(ftbBlinkOn);
-    });
-    connect(&crossfadeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        if (!isRunning(crossfadeAnimation))
-            return;
-        crossfadeMix = clampUnit(value.toDouble());
-        publishItemLevels(clampUnit(itemFadeInLevel * itemFadeOutLevel));
-        if (!backend->setCrossfadeMix(float(crossfadeMix))) {
-            crossfadeAnimation.stop();
-            finishCrossfade();
-        }
-    });
-    connect(&crossfadeAnimation, &QVariantAnimation::finished, this, [this] {
-        if (backend->isCrossfading())
-            backend->setCrossfadeMix(1.0F);
-        finishCrossfade();
-    });
-    connect(&itemFadeInAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        if (!isRunning(itemFadeInAnimation))
-            return;
-        itemFadeInLevel = value.toDouble();
-        applyItemLevel();
-    });
-    connect(&itemFadeOutAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        if (!isRunning(itemFadeOutAnimation))
-            return;
-        itemFadeOutLevel = value.toDouble();
-        applyItemLevel();
-    });
-
-    ftbAnimation.setDuration(1000);
-    crossfadeAnimation.setDuration(1000);
-    crossfadeAnimation.setEasingCurve(QEasingCurve::Linear);
-    itemFadeInAnimation.setEasingCurve(QEasingCurve::Linear);
-    itemFadeOutAnimation.setEasingCurve(QEasingCurve::Linear);
-    ftbBlinkTimer.setInterval(200);
-    ftbAudioTimer.setSingleShot(true);
-    ftbAudioTimer.setInterval(300);
-    connect(&ftbAudioTimer, &QTimer::timeout, this, [this] { backend->setFtbAudioCoverage(ftbCoverage); });
-}
 
 // ---- position, duration and end ----
 
@@ -259,7 +196,7 @@ bool ProgramPlayoutController::runAutoRepeat(const PlaylistItem& target)
         failEndMode(QStringLiteral("The repeat state could not be advanced."));
         return false;
     }
-    resetItemFades();
+    fades.resetItemFades();
     backend->engine().setItemVolume(programPanel->itemGain());
     if (onAir.stillClock.isValid()) {
         onAir.stillClock.restart(true);
@@ -288,7 +225,7 @@ bool ProgramPlayoutController::runAutoRepeat(const PlaylistItem& target)
     programPanel->setPlaybackState(true, true);
     refreshRepeatPassDisplay();
     setMetering(!onAir.stillClock.isValid() && backend->onAirDeckHasAudio());
-    startCrossfadeAnimation(crossfadeMs);
+    fades.startCrossfadeAnimation(crossfadeMs);
     refreshOnAirDisplay();
     qCInfo(lcPlayout, "AUTO PROGRAM repeat item=%llu deck=%d count=%d rate=%g crossfadeMs=%lld",
            static_cast<unsigned long long>(target.id), backend->onAirDeckIndex(), onAir.clip.repeatPass(), onAir.playbackRate,
@@ -314,7 +251,7 @@ void ProgramPlayoutController::failEndMode(const QString& reason)
     const PlaylistEndMode mode = programAuto.mode.value_or(PlaylistEndMode::Next);
     if (mode == PlaylistEndMode::Repeat) {
         backend->pauseOnAir();
-        resetItemFades();
+        fades.resetItemFades();
     }
     onAir.clip.markCompleted();
     setMetering(false);
@@ -358,7 +295,7 @@ void ProgramPlayoutController::handleProgramCompletion(qint64 positionMs)
     const qint64 inMs = loaded->inPointMs;
     const bool hasOut = loaded->outPointMs.has_value();
     const std::optional<PlaylistItem> item = playlistModel ? playlistModel->item(itemId) : std::nullopt;
-    resetItemFadesAfterPass(item && item->settings.fadeOut.enabled);
+    fades.resetItemFadesAfterPass(item && item->settings.fadeOut.enabled);
     const std::optional<PlaylistEndMode> action = onAir.clip.completePass();
     qCInfo(lcPlayout, "AUTO PROGRAM completion item=%llu endMode=%d positionMs=%lld",
            static_cast<unsigned long long>(itemId), action ? int(*action) : -1, static_cast<long long>(positionMs));
@@ -510,175 +447,3 @@ void ProgramPlayoutController::refreshProjectedEnd(qint64 remainingMs)
         programPanel->clearTotalDuration();
 }
 
-// ---- FTB ----
-
-void ProgramPlayoutController::toggleFtb()
-{
-    if (shuttingDown)
-        return;
-    ftbActive = !ftbActive;
-    emit ftbChanged(ftbActive);
-    // Always the full second, also when a fade is reversed half way.
-    ftbAnimation.stop();
-    ftbAnimation.setStartValue(ftbCoverage);
-    ftbAnimation.setEndValue(ftbActive ? 1.0 : 0.0);
-    ftbBlinkOn = true;
-    if (programPanel)
-        programPanel->setFtbActive(true);
-    ftbBlinkTimer.start();
-    ftbAnimation.start();
-    qCInfo(lcPlayout, "FTB active=%s", ftbActive ? "true" : "false");
-}
-
-void ProgramPlayoutController::applyFtbCoverage(double coverage)
-{
-    ftbAudioTimer.stop();
-    ftbCoverage = clampUnit(coverage);
-    backend->setFtbCoverage(ftbCoverage);
-    if (programPanel)
-        programPanel->setFtbCoverage(ftbCoverage);
-    emit ftbCoverageChanged(ftbCoverage);
-}
-
-// The picture leaves black at once; the sound follows 300 ms later.
-void ProgramPlayoutController::resetFtb()
-{
-    const bool wasActive = ftbActive;
-    const bool covered = ftbCoverage > 0.0;
-    ftbAnimation.stop();
-    ftbBlinkTimer.stop();
-    ftbActive = false;
-    ftbBlinkOn = false;
-    if (covered) {
-        ftbCoverage = 0.0;
-        backend->setFtbCoverageWithAudio(0.0, false);
-        if (programPanel)
-            programPanel->setFtbCoverage(0.0);
-        emit ftbCoverageChanged(0.0);
-        ftbAudioTimer.start();
-    } else {
-        applyFtbCoverage(0.0);
-    }
-    if (programPanel)
-        programPanel->setFtbActive(false);
-    if (wasActive)
-        emit ftbChanged(false);
-}
-
-// ---- clip levels and fades ----
-
-void ProgramPlayoutController::applyItemLevel()
-{
-    const double level = clampUnit(itemFadeInLevel * itemFadeOutLevel);
-    backend->setItemVideoLevel(float(level));
-    if (programPanel)
-        programPanel->applyItemFadeLevel(level);
-    publishItemLevels(level);
-}
-
-void ProgramPlayoutController::publishItemLevels(double level)
-{
-    if (!playlistSelection || !playlistModel)
-        return;
-    if (crossfadeOutgoingItemId != 0) {
-        playlistSelection->setItemProgress(crossfadeOutgoingItemId, (1.0 - crossfadeMix) * crossfadeOutgoingLevel);
-        level *= crossfadeMix;
-    }
-    if (const quint64 onAir = playlistModel->onAirItemId(); onAir != 0)
-        playlistSelection->setItemProgress(onAir, level);
-}
-
-void ProgramPlayoutController::startItemFadeIn(const PlaylistItemSettings& settings)
-{
-    itemFadeInAnimation.stop();
-    itemFadeOutAnimation.stop();
-    itemFadeOutLevel = 1.0;
-    itemFadeOutStarted = false;
-    if (!settings.fadeIn.enabled) {
-        itemFadeInLevel = 1.0;
-        applyItemLevel();
-        return;
-    }
-    itemFadeInLevel = 0.0;
-    applyItemLevel();
-    itemFadeInAnimation.setDuration(int(clampTransitionMs(settings.fadeIn.durationMs)));
-    itemFadeInAnimation.setStartValue(0.0);
-    itemFadeInAnimation.setEndValue(1.0);
-    itemFadeInAnimation.start();
-}
-
-// Always ends at the clip's end, also when less time is left than the configured fade.
-void ProgramPlayoutController::startItemFadeOut(qint64 positionMs, qint64 endMs)
-{
-    if (itemFadeOutStarted || positionMs < 0 || endMs < positionMs || !isOnAirPlaying() || !playlistModel)
-        return;
-    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
-    const std::optional<PlaylistItem> item = loaded ? playlistModel->item(loaded->id) : std::nullopt;
-    if (!item || !item->settings.fadeOut.enabled || isRepeatEndAction())
-        return;
-    const qint64 left = endMs - positionMs;
-    if (clampTransitionMs(item->settings.fadeOut.durationMs) < left)
-        return;
-    itemFadeOutStarted = true;
-    itemFadeOutAnimation.stop();
-    itemFadeOutLevel = 1.0;
-    applyItemLevel();
-    itemFadeOutAnimation.setDuration(int(left < 2 ? 1 : left));
-    itemFadeOutAnimation.setStartValue(1.0);
-    itemFadeOutAnimation.setEndValue(0.0);
-    itemFadeOutAnimation.start();
-}
-
-void ProgramPlayoutController::resetItemFades(bool applyNow)
-{
-    itemFadeInAnimation.stop();
-    itemFadeOutAnimation.stop();
-    itemFadeOutStarted = false;
-    itemFadeInLevel = 1.0;
-    itemFadeOutLevel = 1.0;
-    if (applyNow)
-        applyItemLevel();
-}
-
-void ProgramPlayoutController::blankItemLevel()
-{
-    itemFadeInAnimation.stop();
-    itemFadeOutAnimation.stop();
-    backend->setItemVideoLevel(0.0F);
-    if (programPanel)
-        programPanel->applyItemFadeLevel(0.0);
-}
-
-// A clip with Fade Out stays faded out after its pass; any other clip is back at full level.
-void ProgramPlayoutController::resetItemFadesAfterPass(bool fadeOutEnabled)
-{
-    itemFadeInAnimation.stop();
-    itemFadeOutAnimation.stop();
-    itemFadeInLevel = 1.0;
-    itemFadeOutLevel = fadeOutEnabled ? 0.0 : 1.0;
-    itemFadeOutStarted = fadeOutEnabled;
-    applyItemLevel();
-}
-
-// ---- crossfade ----
-
-void ProgramPlayoutController::startCrossfadeAnimation(qint64 durationMs)
-{
-    if (!backend->isCrossfading())
-        return;
-    crossfadeAnimation.stop();
-    crossfadeAnimation.setDuration(int(clampTransitionMs(durationMs)));
-    crossfadeAnimation.setStartValue(0.0F);
-    crossfadeAnimation.setEndValue(1.0F);
-    crossfadeAnimation.start();
-}
-
-void ProgramPlayoutController::finishCrossfade()
-{
-    if (playlistSelection && crossfadeOutgoingItemId != 0)
-        playlistSelection->setItemProgress(crossfadeOutgoingItemId, 0.0);
-    crossfadeMix = 1.0;
-    crossfadeOutgoingItemId = 0;
-    crossfadeOutgoingLevel = 0.0;
-    publishItemLevels(clampUnit(itemFadeInLevel * itemFadeOutLevel));
-}
