@@ -35,7 +35,7 @@ struct OnAirClipState
     QElapsedTimer stillClockTimer;
     bool stillClockEnded = false;
     // Counts jumps of the shown position the engine does not know of (still clock, row clock);
-    // the one member read from other threads.
+    // the one atomic member.
     std::atomic<quint64> epoch{0};
     // The commanded position the display keeps while the deck catches up, for so many polls.
     std::optional<qint64> seekEchoMs;

@@ -7,6 +7,7 @@
 #include "media/sourcetimecode.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistmodel.h"
+#include "playout/endmodeplan.h"
 #include "playout/onairtiming.h"
 #include "playout/playoutselection.h"
 #include "playout/widgets/programpanel.h"
@@ -83,22 +84,43 @@ ProgramPlayoutController::ProgramPlayoutController(std::unique_ptr<DualDeckBacke
                                 setOnAirError(message);
                                 showWarning(message);
                             },
-                            [this](qint64 endMs) { handleProgramCompletion(endMs); },
+                            [this](qint64 endMs) { endModes.handleProgramCompletion(endMs); },
                         })
     , macroRequests(context, *this, MacroRequests::Hooks{
                                         [this] { return shuttingDown; },
                                         [this] { return allowSameItemRetake; },
                                         [this] { return standbyPreparing; },
                                         [this] {
-                                            prepareAutoTarget(onAirPositionMs(),
-                                                              effectiveEndMs(onAirDurationMs()));
+                                            endModes.planTarget(onAirPositionMs(), effectiveEndMs(onAirDurationMs()));
                                         },
                                         [this] {
-                                            return pendingManualTakeItemId || programAuto.targetItemId
-                                                || programAuto.armed || programAuto.due;
+                                            return pendingManualTakeItemId || endModes.isActive();
                                         },
                                         [this](quint64 itemId) { applyBeforeOnAirHook(itemId); },
                                     })
+    , endModes(context, *this, EndModePlayout::Hooks{
+                                   [this] { return standbyPreparing; },
+                                   [this](quint64 itemId) {
+                                       return (standbyRequest && standbyRequest->itemId == itemId)
+                                           || (preparedStandby && preparedStandby->itemId == itemId);
+                                   },
+                                   [this] {
+                                       standbyRequest.reset();
+                                       preparedStandby.reset();
+                                       standbyPreparing = false;
+                                       standbyCueState = 0;
+                                   },
+                                   [this] { pendingSeekMs.reset(); },
+                                   [this](bool on) { setMetering(on); },
+                                   [this](quint64 itemId) { return applyBeforeOnAirHook(itemId); },
+                                   [this](const QString& reason) { macroRequests.fail(reason); },
+                                   [this] { return dsk.loadedClipId(); },
+                                   [this] { fades.resetItemFades(); },
+                                   [this](bool fadeOutEnabled) { fades.resetItemFadesAfterPass(fadeOutEnabled); },
+                                   [this](qint64 durationMs) { fades.startCrossfadeAnimation(durationMs); },
+                                   [this](const DeckClipSnapshot* clip) { return rowClock.handleMainClipCompletion(clip); },
+                                   [this] { rowClock.markRowEnded(); },
+                               })
     , filler(context, FillerContent::Hooks{
                           [this](const QString& message) { showWarning(message); },
                           [this](quint64 itemId, std::optional<qint64> startMs) {
@@ -164,11 +186,7 @@ void ProgramPlayoutController::bindPanelActions()
     operations->bind<qint64>(Action::ProgramSeek, this, [this](qint64 positionMs) {
         if (positionMs < 0 || !onAir.clip.loadedClip())
             return Status::Rejected;
-        // A seek leaves the end behind: a repeat that was due waits for the end again.
-        if (programAuto.mode == PlaylistEndMode::Repeat) {
-            programAuto.due = false;
-            programAuto.repeatSuspended = false;
-        }
+        endModes.leaveEndBehind();
         pendingSeekMs = positionMs;
         return Status::Invoked;
     });
@@ -281,7 +299,7 @@ void ProgramPlayoutController::setCue(quint64 itemId, PlaylistCueState state, co
 
 void ProgramPlayoutController::syncStandbyWithSelection()
 {
-    if (!playlistSelection || !playlistModel || programAuto.targetItemId || macroRequests.reservation())
+    if (!playlistSelection || !playlistModel || endModes.targetItemId() || macroRequests.reservation())
         return;
     std::optional<ClipPlayoutRequest> wanted;
     if (const auto item = playlistSelection->selectedItemInfo(); item && item->id != 0) {
@@ -341,12 +359,7 @@ void ProgramPlayoutController::prepareStandby()
                 playlistModel->clearCue();
             return;
         }
-        // The ON AIR clip again only for the AUTO plan that asked exactly this (Next or GOTO to
-        // itself, or the next pass of a repeat).
-        const bool autoPlanned = programAuto.armed && programAuto.targetItemId == standbyRequest->itemId
-            && sameRequest(programAuto.request, standbyRequest) && programAuto.mode
-            && (*programAuto.mode == PlaylistEndMode::Next || *programAuto.mode == PlaylistEndMode::Goto
-                || (*programAuto.mode == PlaylistEndMode::Repeat && isRepeatEndAction()));
+        const bool autoPlanned = endModes.plansStandby(*standbyRequest);
         if (!allowSameItemRetake && playlistModel && standbyRequest->itemId == playlistModel->onAirItemId()
             && !autoPlanned) {
             standbyRequest.reset();
@@ -440,8 +453,8 @@ bool ProgramPlayoutController::followStandbyStatus(int status)
     if (status == int(DeckCueState::Ready)) {
         qCInfo(lcPlayout, "CUE ready item=%llu", static_cast<unsigned long long>(itemId));
         setCue(itemId, PlaylistCueState::Ready);
-        if (programAuto.due && programAuto.targetItemId == itemId) {
-            runAutoTransition();
+        if (endModes.isDueFor(itemId)) {
+            endModes.runAutoTransition();
             return false;
         }
         if (!macroRequests.hasOnAirRequest() && pendingLibraryTakeItemId == itemId) {
@@ -474,8 +487,8 @@ bool ProgramPlayoutController::followStandbyStatus(int status)
             setPendingLibraryTake(std::nullopt);
             showWarning(backend->lastError());
         }
-        if (programAuto.due && programAuto.targetItemId == itemId) {
-            runAutoTransition();
+        if (endModes.isDueFor(itemId)) {
+            endModes.runAutoTransition();
             return false;
         }
     } else if (status == int(DeckCueState::Preparing)) {
@@ -521,8 +534,8 @@ void ProgramPlayoutController::takeSelectedPlaylistItemOnAir()
         pendingManualTakeItemId.reset();
         return;
     }
-    if (programAuto.targetItemId)
-        cancelAutoTransition(false);
+    if (endModes.targetItemId())
+        endModes.cancel(false);
     const ClipPlayoutRequest req = buildPlayoutRequest(*selected);
     if (!preparedStandby) {
         syncStandbyWithSelection();
@@ -641,7 +654,7 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
            backend->isCrossfading() ? "true" : "false", *startMode == PlaylistStartMode::Play ? "play" : "pause",
            qUtf8Printable(shot.filePath));
     emit onAirChanged(true);
-    refreshRepeatPassDisplay();
+    endModes.refreshRepeatPassDisplay();
 
     fades.beginTake(backend->isCrossfading() && previousOnAir != item.id ? previousOnAir : 0, outgoingLevel, startLevel);
 
@@ -671,7 +684,7 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
     if (programPanel)
         programPanel->setPlaybackState(true, isOnAirPlaying());
     rowClock.extend(onAir.clip.loadedClip(), shot.inPointMs, effectiveEndMs(duration));
-    resetProgramAuto();
+    endModes.reset();
     armNextStandby(item.id, true);
     return true;
 }
@@ -845,14 +858,8 @@ void ProgramPlayoutController::playOnAir()
 {
     if (rowClock.play())
         return;
-    if (programAuto.mode == PlaylistEndMode::Repeat) {
-        programAuto.repeatSuspended = false;
-        // A repeat that came due while paused runs now instead of a plain play.
-        if (programAuto.due) {
-            runAutoTransition();
-            return;
-        }
-    }
+    if (endModes.resumeRepeat())
+        return;
     const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
     if (loaded && onAir.stillClock.isValid()) {
         const int restored = backend->restoreOnAirFrame();
@@ -898,7 +905,7 @@ void ProgramPlayoutController::playOnAir()
             const QString message = QStringLiteral("Failed to seek to the In point before playback.");
             setOnAirError(message);
             showWarning(message);
-            refreshTimeDisplays();
+            endModes.refreshTimeDisplays();
             return;
         }
         restarted = true;
@@ -940,9 +947,7 @@ void ProgramPlayoutController::pauseOnAir()
 {
     if (rowClock.pause())
         return;
-    // A repeat that comes due while paused waits for PLAY.
-    if (programAuto.mode == PlaylistEndMode::Repeat)
-        programAuto.repeatSuspended = true;
+    endModes.suspendRepeat();
     if (onAir.stillClock.isValid()) {
         onAir.resumePlayAfterRestore = false;
         const qint64 elapsed = std::max<qint64>(0, onAir.stillClockTimer.restart());
@@ -994,10 +999,7 @@ bool ProgramPlayoutController::stepOnAirFrames(int frameCount)
         numerator = info->fpsNum;
         denominator = info->fpsDen;
     }
-    if (programAuto.mode == PlaylistEndMode::Repeat) {
-        programAuto.due = false;
-        programAuto.repeatSuspended = false;
-    }
+    endModes.leaveEndBehind();
     pendingSeekMs = positionAfterFrameStep(position, frameCount, numerator, denominator);
     if (programPanel)
         programPanel->setPositionMs(*pendingSeekMs);
@@ -1053,7 +1055,7 @@ void ProgramPlayoutController::clearOnAir()
     standbyPreparing = false;
     setPendingLibraryTake(std::nullopt);
     standbyStartOverride.reset();
-    resetProgramAuto();
+    endModes.reset();
     onAir.clip.clear();
     standbyCueState = 0;
 
@@ -1142,8 +1144,8 @@ bool ProgramPlayoutController::takeItemDirect(quint64 itemId)
     const std::optional<PlaylistItem> item = playlistModel->item(itemId);
     if (!item)
         return false;
-    if (programAuto.targetItemId)
-        cancelAutoTransition(false);
+    if (endModes.targetItemId())
+        endModes.cancel(false);
     pendingManualTakeItemId.reset();
     const ClipPlayoutRequest req = buildPlayoutRequest(*item);
     const bool isPrepared = preparedStandby && *preparedStandby == req;
@@ -1165,6 +1167,28 @@ bool ProgramPlayoutController::takeItemDirect(quint64 itemId)
     setPendingLibraryTake(itemId);
     pollStandby();
     return true;
+}
+
+// ---- position, duration and end ----
+
+qint64 ProgramPlayoutController::onAirDurationMs()
+{
+    return context.onAirDurationMs();
+}
+
+qint64 ProgramPlayoutController::onAirPositionMs()
+{
+    return context.onAirPositionMs();
+}
+
+qint64 ProgramPlayoutController::effectiveEndMs(qint64 durationMs) const
+{
+    return effectiveClipEndMs(onAir.clip.loadedClip(), durationMs);
+}
+
+bool ProgramPlayoutController::applyBeforeOnAirHook(quint64 itemId)
+{
+    return beforeOnAirHook && itemId != 0 && beforeOnAirHook(itemId);
 }
 
 // ---- the stall watchdog's answers ----
@@ -1213,18 +1237,18 @@ bool ProgramPlayoutController::releaseClipForDeletion(quint64 itemId)
         return false;
     if (!dsk.releaseClip(itemId))
         return false;
-    const bool targetsClip = programAuto.targetItemId == itemId;
+    const bool targetsClip = endModes.targetItemId() == itemId;
     const bool isStandby = (standbyRequest && standbyRequest->itemId == itemId)
         || (preparedStandby && preparedStandby->itemId == itemId) || playlistModel->cueItemId() == itemId;
     if (!isStandby) {
         if (targetsClip)
-            resetProgramAuto();
+            endModes.reset();
         return true;
     }
     if (backend->isCrossfading()) {
         requestStandby(std::nullopt, false);
         if (targetsClip)
-            resetProgramAuto();
+            endModes.reset();
         return true;
     }
     if (!backend->releaseStandbyPlayer()) {
@@ -1239,7 +1263,7 @@ bool ProgramPlayoutController::releaseClipForDeletion(quint64 itemId)
     standbyCueState = 0;
     playlistModel->clearCue();
     if (targetsClip)
-        resetProgramAuto();
+        endModes.reset();
     return true;
 }
 
@@ -1251,8 +1275,7 @@ void ProgramPlayoutController::pollOnAir()
         return;
     // A repeat's crossfade window is found at frame pace, and so is the end of a clip whose Next
     // or GOTO target is armed (its last second).
-    const bool armedEnd = programAuto.armed && programAuto.targetItemId.has_value();
-    const int interval = onAirPollIntervalMs(isRepeatEndAction(), armedEnd);
+    const int interval = onAirPollIntervalMs(endModes.isRepeatEndAction(), endModes.isArmedWithTarget());
     if (pollTimer.interval() != interval)
         pollTimer.setInterval(interval);
 
@@ -1279,9 +1302,9 @@ void ProgramPlayoutController::pollOnAir()
     }
     if (!loaded)
         programPanel->clearTotalDuration();
-    refreshRepeatPassDisplay();
+    endModes.refreshRepeatPassDisplay();
     const qint64 endMs = effectiveEndMs(durationMs);
-    publishShowTimeRange(endMs);
+    endModes.publishShowTimeRange(endMs);
 
     if (pendingSeekMs) {
         // Positions from outside (MIDI, macros, frame steps) end inside the clip, or at least
@@ -1298,7 +1321,7 @@ void ProgramPlayoutController::pollOnAir()
             const QString message = QStringLiteral("ON AIR seek failed.");
             setOnAirError(message);
             showWarning(message);
-            refreshTimeDisplays();
+            endModes.refreshTimeDisplays();
         } else {
             if (onAir.stillClock.isValid()) {
                 ++onAir.epoch;
@@ -1319,8 +1342,8 @@ void ProgramPlayoutController::pollOnAir()
     loaded = onAir.clip.loadedClip();
     if (rowClock.extend(loaded, positionMs, endMs))
         return;
-    if (isRepeatEndAction() && !rowClock.isActive())
-        prepareAutoTarget(positionMs, endMs);
+    if (endModes.isRepeatEndAction() && !rowClock.isActive())
+        endModes.planTarget(positionMs, endMs);
     loaded = onAir.clip.loadedClip();
 
     // A clip held before its end shows its end.
@@ -1341,13 +1364,13 @@ void ProgramPlayoutController::pollOnAir()
         programPanel->setRemainingMs(std::max<qint64>(0, endMs - shownBarMs));
         if (rowClock.isActive()) {
             const qint64 leftMs = std::max<qint64>(0, rowClock.durationMs() - rowClock.elapsedMs());
-            refreshProjectedEnd(leftMs);
+            endModes.refreshProjectedEnd(leftMs);
             if (!rowClock.state().completed)
-                prepareAutoTarget(endMs - leftMs, endMs);
+                endModes.planTarget(endMs - leftMs, endMs);
         } else {
-            refreshProjectedEnd(endMs - shownBarMs);
-            fades.startItemFadeOut(positionMs, endMs, isRepeatEndAction());
-            prepareAutoTarget(positionMs, endMs);
+            endModes.refreshProjectedEnd(endMs - shownBarMs);
+            fades.startItemFadeOut(positionMs, endMs, endModes.isRepeatEndAction());
+            endModes.planTarget(positionMs, endMs);
         }
     }
 
@@ -1389,9 +1412,9 @@ void ProgramPlayoutController::pollOnAir()
                 onAir.clip.markCompleted();
             text += notStopped;
         }
-        if (programAuto.targetItemId || programAuto.armed || programAuto.due)
-            cancelAutoTransition(false);
-        refreshTimeDisplays();
+        if (endModes.isActive())
+            endModes.cancel(false);
+        endModes.refreshTimeDisplays();
         reportPlaybackError(text);
         macroRequests.finishTransport(false, text);
         return;
@@ -1401,24 +1424,15 @@ void ProgramPlayoutController::pollOnAir()
         playOnAir();
     }
     macroRequests.checkTransport();
-    if (isRepeatEndAction() && !programAuto.repeatSuspended && !rowClock.isActive()) {
-        // The end crossfade of a repeat starts while the pass still plays.
-        const qint64 windowMs = endCrossfadeDurationMs(endMs);
-        if (!programAuto.due && windowMs > 0 && isOnAirPlaying() && positionMs >= 0 && positionMs <= endMs
-            && double(endMs - positionMs) <= double(windowMs) * onAir.playbackRate) {
-            programAuto.mode = PlaylistEndMode::Repeat;
-            programAuto.due = true;
-        }
-        if (programAuto.due && runAutoTransition())
-            return;
-    }
+    if (!rowClock.isActive() && endModes.runRepeatWindow(positionMs, endMs))
+        return;
     if (onAir.stillClockEnded) {
         onAir.stillClockEnded = false;
-        handleProgramCompletion(endMs);
+        endModes.handleProgramCompletion(endMs);
     } else if (event == int(OnAirEventCode::EndOfStream) && !onAir.stillClock.isValid()
                && onAir.clip.phase() == DeckClipPhase::Playing) {
         // While a still clock runs, the clock decides the end; a deck that reports its end
         // again while the clip is held there (waiting for its next clip) ends no second pass.
-        handleProgramCompletion(endMs);
+        endModes.handleProgramCompletion(endMs);
     }
 }

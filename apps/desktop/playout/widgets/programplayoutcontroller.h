@@ -2,12 +2,11 @@
 
 // ProgramPlayoutController: the one object that plays clips ON AIR. It owns the dual-deck
 // engine (through PlayoutBackend), keeps the standby deck prepared with the playlist
-// selection, performs TAKE (a cut or a crossfade) and OFF AIR, the ON AIR transport, the
+// selection, performs TAKE (a cut or a crossfade) and OFF AIR, the ON AIR transport and the
 // 100 ms ON AIR poll, and pushes what it does into the ON AIR panel and the playlist model.
-//
-// The class is one object, its code is kept in one file per concern: standby, TAKE, transport,
-// OFF AIR and the poll here; End Modes and fades, DSK, the stall watchdog, MULTI rows, Filler
-// Content and the macro requests in programplayoutcontroller_<concern>.cpp.
+// Its other concerns are objects it creates in this order and holds: the stall watchdog, the
+// fades, the DSK, the MULTI row clock, the macro requests, the End Modes and Filler Content
+// (widgets/README.md); each gets one PlayoutContext and the hooks it needs.
 //
 // Created once by the composition root with the program video window, the ON AIR panel (whose
 // ControllerOperations it binds its seek, frame-step and rate actions on), the playlist
@@ -15,13 +14,11 @@
 // pointer and may die first. GUI thread only; the output epoch is the one atomic member.
 
 #include "multioutput/rowtimeline.h"
-#include "playlist/deckclipstate.h"
 #include "playout/clipplayoutrequest.h"
-#include "playout/multirowstate.h"
-#include "playout/stillimageclock.h"
 #include "audio/onair/programaudiocontroller.h"
 #include "playout/widgets/playoutbackend.h"
 #include "playout/widgets/dskplayout.h"
+#include "playout/widgets/endmodeplayout.h"
 #include "playout/widgets/fillercontent.h"
 #include "playout/widgets/macrorequests.h"
 #include "playout/widgets/multirowclock.h"
@@ -34,9 +31,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <QVariantAnimation>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -210,24 +205,7 @@ private:
     void selectNextAfter(quint64 itemId);
     void setPendingLibraryTake(std::optional<quint64> itemId);
     void setMetering(bool on) { audioController.setMetering(on); }
-
-    // End Modes and automatic transitions (programplayoutcontroller_endmodes.cpp).
-    bool prepareAutoTarget(qint64 positionMs, qint64 endMs);
-    void handleProgramCompletion(qint64 positionMs);
-    bool runAutoTransition();
-    bool runAutoRepeat(const PlaylistItem& target);
-    void failEndMode(const QString& reason);
-    void cancelAutoTransition(bool resyncSelection);
-    void resetProgramAuto();
-    std::optional<PlaylistItem> preparedAutoItem();
-    bool isRepeatEndAction();
-    qint64 endCrossfadeDurationMs(qint64 endMs);
-    void refreshRepeatPassDisplay();
-    void refreshTimeDisplays();
-    void publishShowTimeRange(qint64 endMs);
-    void refreshProjectedEnd(qint64 remainingMs);
     bool applyBeforeOnAirHook(quint64 itemId);
-
     bool takeItemDirect(quint64 itemId);
 
     quint64 nextStandbyGeneration = 0;
@@ -261,7 +239,6 @@ private:
     std::optional<ClipPlayoutRequest> preparedStandby;
     bool standbyPreparing = false;
     int standbyRetryCount = 0;
-    AutoTransitionState programAuto;
     std::optional<quint64> pendingManualTakeItemId;
     std::optional<quint64> pendingLibraryTakeItemId;
     struct StartOverride
@@ -276,10 +253,8 @@ private:
     DskPlayout dsk;
     MultiRowClock rowClock;
     MacroRequests macroRequests;
+    EndModePlayout endModes;
     FillerContent filler;
-
-
-
     int standbyCueState = 0;
     bool autoSelectNextItemAfterOnAir = false;
     bool selectingProgrammatically = false;
