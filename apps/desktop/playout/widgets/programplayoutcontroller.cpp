@@ -29,10 +29,6 @@ namespace {
 constexpr int kSeekEchoPolls = 20;
 constexpr qint64 kSeekEchoToleranceMs = 1000;
 constexpr int kMaxStandbyRetries = 50;
-constexpr int kNextStandbyEarliestMs = 300;
-constexpr int kNextStandbyLatestMs = 5000;
-constexpr qint64 kNextStandbyAdvanceMs = 500;
-constexpr qint64 kNextStandbySteadyMs = 400;
 constexpr qint64 kStartOverrideMarginMs = 200;
 
 QString channelGainsText(const PlaylistItemSettings& settings)
@@ -71,6 +67,7 @@ ProgramPlayoutController::ProgramPlayoutController(std::unique_ptr<DualDeckBacke
     , context{*backend, playlistModel_, programPanel_, selection, userInfoCenter_, onAir}
     , programAudio(backend->engine())
     , audioController(&programAudio, programPanel_)
+    , nextStandby(context, [this] { return fades.isFtbFading(); })
     , stallWatchdog(context)
     , fades(context)
     , dsk(context, DskPlayout::Hooks{[this](const QString& message) { showWarning(message); },
@@ -159,9 +156,6 @@ void ProgramPlayoutController::construct()
     }
     connect(&pollTimer, &QTimer::timeout, this, &ProgramPlayoutController::pollOnAir);
 
-    connect(&nextStandbyTimer, &QTimer::timeout, this, &ProgramPlayoutController::scheduleNextStandby,
-            Qt::UniqueConnection);
-
     fades.applyFtbCoverage(0.0);
     programPanel->setDskState(0, QString(), QString());
     programPanel->setDskOn(false);
@@ -229,7 +223,7 @@ void ProgramPlayoutController::shutdown()
 
 void ProgramPlayoutController::onPlaylistSelectionChanged()
 {
-    if (!selectingProgrammatically) {
+    if (!nextStandby.isSelecting()) {
         const QString reason = QStringLiteral("Playlist selection changed the standby clip.");
         if (macroRequests.hasState())
             macroRequests.release(reason);
@@ -519,7 +513,7 @@ void ProgramPlayoutController::takeSelectedPlaylistItemOnAir()
         showWarning(QStringLiteral("Select a clip to take ON AIR."));
         return;
     }
-    nextStandbyTimer.stop();
+    nextStandby.cancel();
     if (beforeOnAirHook && beforeOnAirHook(selected->id)) {
         selected = playlistSelection->selectedItemInfo();
         if (!selected || selected->id == 0 || selected->filePath.isEmpty())
@@ -693,73 +687,7 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
 
 void ProgramPlayoutController::armNextStandby(quint64 onAirItemId, bool deferred)
 {
-    ++nextStandbyGeneration;
-    nextStandbyTimer.stop();
-    if (!autoSelectNextItemAfterOnAir || !playlistSelection || onAirItemId == 0)
-        return;
-    if (playlistModel) {
-        if (const auto item = playlistModel->item(onAirItemId); item && playlistModel->isLibraryPlaylist(item->playlistNumber))
-            return;
-    }
-    if (deferred) {
-        nextStandbyItemId = onAirItemId;
-        nextStandbySelectionAtArm = playlistSelection->selectedItemId();
-        nextStandbyFirstPositionMs = -1;
-        nextStandbyFrameKeySinceMs = -1;
-        nextStandbyFrameKey = {quint64(backend->onAirDeckIndex() + 1), backend->epoch()};
-        nextStandbyClock.start();
-        nextStandbyTimer.setInterval(kOnAirPollIntervalMs);
-        nextStandbyTimer.start();
-        return;
-    }
-    const quint64 generation = nextStandbyGeneration;
-    QTimer::singleShot(0, this, [this, generation, onAirItemId] {
-        if (generation == nextStandbyGeneration && playlistSelection)
-            selectNextAfter(onAirItemId);
-    });
-}
-
-void ProgramPlayoutController::selectNextAfter(quint64 itemId)
-{
-    const bool previous = selectingProgrammatically;
-    selectingProgrammatically = true;
-    if (playlistSelection)
-        playlistSelection->selectNextItemAfter(itemId);
-    selectingProgrammatically = previous;
-}
-
-void ProgramPlayoutController::scheduleNextStandby()
-{
-    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
-    if (!playlistSelection || !loaded || loaded->id != nextStandbyItemId
-        || playlistSelection->selectedItemId() != nextStandbySelectionAtArm) {
-        nextStandbyTimer.stop();
-        return;
-    }
-    const qint64 t = nextStandbyClock.elapsed();
-    if (t < kNextStandbyLatestMs) {
-        if (t < kNextStandbyEarliestMs || fades.isFtbFading())
-            return;
-        if (isOnAirPlaying()) {
-            const qint64 pos = backend->onAirPositionMs();
-            if (nextStandbyFirstPositionMs < 0 && pos >= 0)
-                nextStandbyFirstPositionMs = pos;
-            const std::pair<quint64, quint64> key{quint64(backend->onAirDeckIndex() + 1), backend->epoch()};
-            if (key != nextStandbyFrameKey) {
-                nextStandbyFrameKey = key;
-                nextStandbyFrameKeySinceMs = t;
-            } else if (nextStandbyFrameKeySinceMs < 0) {
-                nextStandbyFrameKeySinceMs = t;
-            }
-            if (nextStandbyFirstPositionMs < 0 || pos - nextStandbyFirstPositionMs < kNextStandbyAdvanceMs
-                || t - nextStandbyFrameKeySinceMs < kNextStandbySteadyMs)
-                return;
-        }
-    }
-    nextStandbyTimer.stop();
-    qCInfo(lcPlayout, "NEXT STANDBY after %lld ms (item=%llu)", static_cast<long long>(t),
-           static_cast<unsigned long long>(nextStandbyItemId));
-    selectNextAfter(nextStandbyItemId);
+    nextStandby.arm(onAirItemId, deferred);
 }
 
 // ---- messages and ON AIR display ----
@@ -1088,6 +1016,29 @@ void ProgramPlayoutController::clearOnAir()
         programVideoWindow->update();
     armNextStandby(wasOnAir, false);
     syncStandbyWithSelection();
+}
+
+// ---- macro requests ----
+
+bool ProgramPlayoutController::reserveMacroStandby(quint64 requestId, quint64 itemId, QString* error)
+{
+    return macroRequests.reserveStandby(requestId, itemId, error);
+}
+
+bool ProgramPlayoutController::requestMacroOnAir(quint64 requestId, quint64 itemId, bool requireReady, bool crossfade,
+                                                 quint64 crossfadeDurationMs, QString* error)
+{
+    return macroRequests.requestOnAir(requestId, itemId, requireReady, crossfade, crossfadeDurationMs, error);
+}
+
+bool ProgramPlayoutController::requestMacroTransport(quint64 requestId, const QString& operation, QString* error)
+{
+    return macroRequests.requestTransport(requestId, operation, error);
+}
+
+bool ProgramPlayoutController::setMacroPlaybackRate(double rate, QString* error)
+{
+    return macroRequests.setPlaybackRate(rate, error);
 }
 
 // ---- FTB and DSK ----

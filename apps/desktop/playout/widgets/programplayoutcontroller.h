@@ -22,6 +22,7 @@
 #include "playout/widgets/fillercontent.h"
 #include "playout/widgets/macrorequests.h"
 #include "playout/widgets/multirowclock.h"
+#include "playout/widgets/nextstandbyselector.h"
 #include "playout/widgets/onairfades.h"
 #include "playout/widgets/playoutcontext.h"
 #include "playout/widgets/programstallwatchdog.h"
@@ -64,7 +65,7 @@ public:
     // Installed by the composition root; each replaces what was there.
     void setBeforeOnAirHook(std::function<bool(quint64)> hook) { beforeOnAirHook = std::move(hook); }
     void setAllowSameItemRetake(bool allow);
-    void setAutoSelectNextItemAfterOnAir(bool on) { autoSelectNextItemAfterOnAir = on; }
+    void setAutoSelectNextItemAfterOnAir(bool on) { nextStandby.setEnabled(on); }
     void setRowTimelineProvider(std::function<plovis::RowTimeline(quint64)> provider)
     {
         rowClock.setTimelineProvider(std::move(provider));
@@ -142,20 +143,11 @@ public:
     bool isOnAirFromFillerLibrary() const;
 
     // Macro requests: false with the refusal in *error (when given), true when accepted.
-    bool reserveMacroStandby(quint64 requestId, quint64 itemId, QString* error = nullptr)
-    {
-        return macroRequests.reserveStandby(requestId, itemId, error);
-    }
+    bool reserveMacroStandby(quint64 requestId, quint64 itemId, QString* error = nullptr);
     bool requestMacroOnAir(quint64 requestId, quint64 itemId, bool requireReady, bool crossfade,
-                           quint64 crossfadeDurationMs, QString* error = nullptr)
-    {
-        return macroRequests.requestOnAir(requestId, itemId, requireReady, crossfade, crossfadeDurationMs, error);
-    }
-    bool requestMacroTransport(quint64 requestId, const QString& operation, QString* error = nullptr)
-    {
-        return macroRequests.requestTransport(requestId, operation, error);
-    }
-    bool setMacroPlaybackRate(double rate, QString* error = nullptr) { return macroRequests.setPlaybackRate(rate, error); }
+                           quint64 crossfadeDurationMs, QString* error = nullptr);
+    bool requestMacroTransport(quint64 requestId, const QString& operation, QString* error = nullptr);
+    bool setMacroPlaybackRate(double rate, QString* error = nullptr);
     void clearMacroState() { macroRequests.clear(); }
 
     // Lifecycle.
@@ -201,21 +193,11 @@ private:
     void prepareStandby();
     void cueStandby();
     void setCue(quint64 itemId, PlaylistCueState state, const QString& message = {});
-    void scheduleNextStandby();
-    void selectNextAfter(quint64 itemId);
     void setPendingLibraryTake(std::optional<quint64> itemId);
     void setMetering(bool on) { audioController.setMetering(on); }
     bool applyBeforeOnAirHook(quint64 itemId);
     bool takeItemDirect(quint64 itemId);
 
-    quint64 nextStandbyGeneration = 0;
-    QTimer nextStandbyTimer;
-    QElapsedTimer nextStandbyClock;
-    quint64 nextStandbyItemId = 0;
-    quint64 nextStandbySelectionAtArm = 0;
-    qint64 nextStandbyFirstPositionMs = -1;
-    std::pair<quint64, quint64> nextStandbyFrameKey{0, 0};
-    qint64 nextStandbyFrameKeySinceMs = -1;
     QPointer<QWidget> programVideoWindow;
     QPointer<ProgramPanel> programPanel;
     QPointer<PlayoutSelection> playlistSelection;
@@ -248,6 +230,7 @@ private:
     };
     std::optional<StartOverride> standbyStartOverride;
     // The concern objects, in construction order.
+    NextStandbySelector nextStandby;
     ProgramStallWatchdog stallWatchdog;
     OnAirFades fades;
     DskPlayout dsk;
@@ -256,8 +239,6 @@ private:
     EndModePlayout endModes;
     FillerContent filler;
     int standbyCueState = 0;
-    bool autoSelectNextItemAfterOnAir = false;
-    bool selectingProgrammatically = false;
     bool allowSameItemRetake = false;
     std::function<bool(quint64)> beforeOnAirHook;
     bool shuttingDown = false;
