@@ -15,11 +15,11 @@ constexpr qint64 kNextStandbySteadyMs = 400;
 
 } // namespace
 
-NextStandbySelector::NextStandbySelector(const PlayoutContext& context_, std::function<bool()> isFtbFading_,
+NextStandbySelector::NextStandbySelector(const PlayoutContext& context_, std::function<bool()> ftbFading_,
                                          QObject* parent)
     : QObject(parent)
     , context(context_)
-    , isFtbFading(std::move(isFtbFading_))
+    , ftbFading(std::move(ftbFading_))
 {
     connect(&nextStandbyTimer, &QTimer::timeout, this, &NextStandbySelector::schedule, Qt::UniqueConnection);
 }
@@ -33,7 +33,7 @@ void NextStandbySelector::arm(quint64 onAirItemId, bool deferred)
 {
     ++nextStandbyGeneration;
     nextStandbyTimer.stop();
-    if (!enabled || !context.selection || onAirItemId == 0)
+    if (!autoSelectEnabled || !context.selection || onAirItemId == 0)
         return;
     if (context.model) {
         if (const auto item = context.model->item(onAirItemId); item && context.model->isLibraryPlaylist(item->playlistNumber))
@@ -76,7 +76,7 @@ void NextStandbySelector::schedule()
     }
     const qint64 t = nextStandbyClock.elapsed();
     if (t < kNextStandbyLatestMs) {
-        if (t < kNextStandbyEarliestMs || isFtbFading())
+        if (t < kNextStandbyEarliestMs || ftbFading())
             return;
         if (context.isOnAirPlaying()) {
             const qint64 pos = context.backend.onAirPositionMs();

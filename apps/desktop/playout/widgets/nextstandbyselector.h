@@ -20,10 +20,10 @@ class NextStandbySelector : public QObject
     Q_OBJECT
 
 public:
-    // isFtbFading: no selection while FTB fades.
-    NextStandbySelector(const PlayoutContext& context, std::function<bool()> isFtbFading, QObject* parent = nullptr);
+    // ftbFading: no selection while FTB fades.
+    NextStandbySelector(const PlayoutContext& context, std::function<bool()> ftbFading, QObject* parent = nullptr);
 
-    void setEnabled(bool on) { enabled = on; }
+    void setEnabled(bool on) { autoSelectEnabled = on; }
     // deferred: after a TAKE (wait for smooth play), else at once.
     void arm(quint64 onAirItemId, bool deferred);
     void cancel();
@@ -35,8 +35,8 @@ private:
     void selectNextAfter(quint64 itemId);
 
     PlayoutContext context;
-    std::function<bool()> isFtbFading;
-    bool enabled = false;
+    std::function<bool()> ftbFading;
+    bool autoSelectEnabled = false;
     bool selectingProgrammatically = false;
     quint64 nextStandbyGeneration = 0;
     QTimer nextStandbyTimer;

@@ -16,9 +16,10 @@ bool isRunning(const QAbstractAnimation& animation)
 
 } // namespace
 
-OnAirFades::OnAirFades(const PlayoutContext& context_, QObject* parent)
+OnAirFades::OnAirFades(const PlayoutContext& context_, std::function<bool()> isRepeatEndAction_, QObject* parent)
     : QObject(parent)
     , context(context_)
+    , isRepeatEndAction(std::move(isRepeatEndAction_))
 {
     // A QVariantAnimation also reports a value when its start or end value is set while it is
     // stopped (interpolated at its old time); only a running animation's values reach the output.
@@ -172,13 +173,13 @@ void OnAirFades::startItemFadeIn(const PlaylistItemSettings& settings)
 }
 
 // Always ends at the clip's end, also when less time is left than the configured fade.
-void OnAirFades::startItemFadeOut(qint64 positionMs, qint64 endMs, bool repeatEnd)
+void OnAirFades::startItemFadeOut(qint64 positionMs, qint64 endMs)
 {
     if (itemFadeOutStarted || positionMs < 0 || endMs < positionMs || !context.isOnAirPlaying() || !context.model)
         return;
     const DeckClipSnapshot* loaded = context.onAir.clip.loadedClip();
     const std::optional<PlaylistItem> item = loaded ? context.model->item(loaded->id) : std::nullopt;
-    if (!item || !item->settings.fadeOut.enabled || repeatEnd)
+    if (!item || !item->settings.fadeOut.enabled || isRepeatEndAction())
         return;
     const qint64 left = endMs - positionMs;
     if (clampTransitionMs(item->settings.fadeOut.durationMs) < left)

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <functional>
+
 struct PlaylistItemSettings;
 
 class OnAirFades : public QObject
@@ -19,7 +21,9 @@ class OnAirFades : public QObject
     Q_OBJECT
 
 public:
-    explicit OnAirFades(const PlayoutContext& context, QObject* parent = nullptr);
+    // isRepeatEndAction: the ON AIR clip's next end action is Repeat (asked only when a Fade Out
+    // could start).
+    OnAirFades(const PlayoutContext& context, std::function<bool()> isRepeatEndAction, QObject* parent = nullptr);
 
     // FTB: coverage 0 (clear) to 1 (black).
     void toggleFtb();
@@ -38,8 +42,8 @@ public:
     // crossfade takes over from, at outgoingLevel.
     void beginTake(quint64 crossfadeFromItemId, double outgoingLevel, double startLevel);
     void startItemFadeIn(const PlaylistItemSettings& settings);
-    // Always ends at the clip's end; none while the next end action is a repeat (repeatEnd).
-    void startItemFadeOut(qint64 positionMs, qint64 endMs, bool repeatEnd);
+    // Always ends at the clip's end; none while the next end action is a repeat.
+    void startItemFadeOut(qint64 positionMs, qint64 endMs);
     // applyNow false leaves the level to the next TAKE (OFF AIR).
     void resetItemFades(bool applyNow = true);
     // A clip with Fade Out stays faded out after its pass; any other clip is back at full level.
@@ -65,6 +69,7 @@ private:
     void publishItemLevels(double level);
 
     PlayoutContext context;
+    std::function<bool()> isRepeatEndAction;
     QTimer ftbBlinkTimer;
     QTimer ftbAudioTimer;
     QVariantAnimation ftbAnimation;

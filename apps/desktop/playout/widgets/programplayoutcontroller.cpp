@@ -69,7 +69,7 @@ ProgramPlayoutController::ProgramPlayoutController(std::unique_ptr<DualDeckBacke
     , audioController(&programAudio, programPanel_)
     , nextStandby(context, [this] { return fades.isFtbFading(); })
     , stallWatchdog(context)
-    , fades(context)
+    , fades(context, [this] { return endModes.isRepeatEndAction(); })
     , dsk(context, DskPlayout::Hooks{[this](const QString& message) { showWarning(message); },
                                      [this] { return shuttingDown; }})
     , rowClock(context, MultiRowClock::Hooks{
@@ -1320,7 +1320,7 @@ void ProgramPlayoutController::pollOnAir()
                 endModes.planTarget(endMs - leftMs, endMs);
         } else {
             endModes.refreshProjectedEnd(endMs - shownBarMs);
-            fades.startItemFadeOut(positionMs, endMs, endModes.isRepeatEndAction());
+            fades.startItemFadeOut(positionMs, endMs);
             endModes.planTarget(positionMs, endMs);
         }
     }

@@ -41,9 +41,9 @@ ProgramStallWatchdog::ProgramStallWatchdog(const PlayoutContext& context_)
 {
 }
 
-void ProgramStallWatchdog::check(double ftbCoverage, quint64 cueItemId, int cueState)
+void ProgramStallWatchdog::check(double coverage, quint64 cueItemId, int cueState)
 {
-    const ProgramStallKind kind = classify(ftbCoverage);
+    const ProgramStallKind kind = classify(coverage);
     if (kind == ProgramStallKind::None)
         return;
     DualDeckBackend& engine = context.backend.engine();
@@ -58,7 +58,7 @@ void ProgramStallWatchdog::check(double ftbCoverage, quint64 cueItemId, int cueS
     fields.phase = int(onAir.clip.phase());
     fields.playing = context.isOnAirPlaying();
     fields.rate = onAir.playbackRate;
-    fields.ftbCoverage = ftbCoverage;
+    fields.ftbCoverage = coverage;
     fields.positionMs = engine.onAirPositionMs();
     fields.presentedMs = presentedPositionMs();
     fields.epoch = context.outputEpoch();
@@ -72,7 +72,7 @@ void ProgramStallWatchdog::check(double ftbCoverage, quint64 cueItemId, int cueS
         context.messages->showError(QStringLiteral("PROGRAM"), LocalizedText(QT_TRID_NOOP("program.error.output_stalled")));
 }
 
-ProgramStallKind ProgramStallWatchdog::classify(double ftbCoverage) const
+ProgramStallKind ProgramStallWatchdog::classify(double coverage) const
 {
     DualDeckBackend& engine = context.backend.engine();
     const ProgramRenderStatus status = engine.renderStatus();
@@ -88,7 +88,7 @@ ProgramStallKind ProgramStallWatchdog::classify(double ftbCoverage) const
         sample.deckVideoFile = status.onAirHasVideo;
         sample.stillImage = isStillImageClip(context.model, loaded->id);
         sample.deckBusy = isDeckBusy(status);
-        sample.fullyBlack = ftbCoverage >= 1.0;
+        sample.fullyBlack = coverage >= 1.0;
         sample.rate = onAir.playbackRate;
         sample.sinceChangeMs = engine.msSinceOnAirChange();
         sample.deckFrameAgeMs = status.deckFrameAgeMs;

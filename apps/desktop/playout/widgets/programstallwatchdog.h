@@ -18,8 +18,8 @@ public:
 
     // The FTB coverage (0..1) and the prepared standby (item 0: none, and its CUE state) come
     // from the controller, which owns them.
-    void check(double ftbCoverage, quint64 cueItemId, int cueState);
-    ProgramStallKind classify(double ftbCoverage) const;
+    void check(double coverage, quint64 cueItemId, int cueState);
+    ProgramStallKind classify(double coverage) const;
 
     bool isRenderFresh() const;
     // onRowClock: the ON AIR clip is a MULTI row outside its main clip (timed by the row clock,
