@@ -65,7 +65,7 @@ bool planEndModeTarget(const PlaylistModel& model, const EndModePlanLayer& layer
 
 std::optional<PlaylistItem> preparedEndModeTarget(const PlaylistModel& model, const AutoTransitionState& state,
                                                   const std::optional<ClipPlayoutRequest>& prepared,
-                                                  const std::function<ClipPlayoutRequest(const PlaylistItem&)>& currentRequest)
+                                                  const ClipRequestBuilder& currentRequest)
 {
     if (!state.due || !state.targetItemId || !state.request || !prepared || !(*prepared == *state.request))
         return std::nullopt;

@@ -31,6 +31,9 @@ struct AutoTransitionState
     bool repeatSuspended = false;
 };
 
+// The request a layer prepares for a clip.
+using ClipRequestBuilder = std::function<ClipPlayoutRequest(const PlaylistItem&)>;
+
 struct EndModePlanLayer
 {
     AutoTransitionState& state;
@@ -41,7 +44,7 @@ struct EndModePlanLayer
     bool repeat = false;
     // A manual TAKE is pending: the plan waits (after a plan that lost its End Mode was cancelled).
     bool blocked = false;
-    std::function<ClipPlayoutRequest(const PlaylistItem&)> buildRequest;
+    ClipRequestBuilder buildRequest;
     // Drops the plan and what it holds on the decks; resyncSelection: the playlist selection
     // drives the standby deck again.
     std::function<void(bool resyncSelection)> cancel;
@@ -59,4 +62,4 @@ bool planEndModeTarget(const PlaylistModel& model, const EndModePlanLayer& layer
 // plan's request and still matches the clip's current settings (currentRequest).
 std::optional<PlaylistItem> preparedEndModeTarget(const PlaylistModel& model, const AutoTransitionState& state,
                                                   const std::optional<ClipPlayoutRequest>& prepared,
-                                                  const std::function<ClipPlayoutRequest(const PlaylistItem&)>& currentRequest);
+                                                  const ClipRequestBuilder& currentRequest);

@@ -140,12 +140,13 @@ std::optional<PlaylistItem> EndModePlayout::preparedTarget()
 {
     if (hooks.isStandbyPreparing() || !context.model)
         return std::nullopt;
-    return preparedEndModeTarget(*context.model, programAuto, controller.preparedStandbyRequest(), [this](const PlaylistItem& item) {
+    const auto current = [this](const PlaylistItem& item) {
         ClipPlayoutRequest request = buildPlayoutRequest(item);
         if (programAuto.mode == PlaylistEndMode::Repeat)
             request.rate = context.onAir.stillClock.isValid() ? 1.0 : context.onAir.playbackRate;
         return request;
-    });
+    };
+    return preparedEndModeTarget(*context.model, programAuto, controller.preparedStandbyRequest(), current);
 }
 
 void EndModePlayout::cancel(bool resyncSelection)
@@ -266,7 +267,8 @@ bool EndModePlayout::runRepeat(const PlaylistItem& target)
     hooks.startCrossfade(crossfadeMs);
     controller.refreshOnAirDisplay();
     qCInfo(lcPlayout, "AUTO PROGRAM repeat item=%llu deck=%d count=%d rate=%g crossfadeMs=%lld",
-           static_cast<unsigned long long>(target.id), context.backend.onAirDeckIndex(), context.onAir.clip.repeatPass(), context.onAir.playbackRate,
+           static_cast<unsigned long long>(target.id), context.backend.onAirDeckIndex(), context.onAir.clip.repeatPass(),
+           context.onAir.playbackRate,
            static_cast<long long>(crossfadeMs));
     return true;
 }

@@ -130,7 +130,8 @@ bool MacroRequests::requestOnAir(quint64 requestId, quint64 itemId, bool require
     if (!item)
         return refuse(error, QStringLiteral("The macro target no longer exists."));
     const ClipPlayoutRequest req = buildPlayoutRequest(*item);
-    const bool ready = !hooks.isStandbyPreparing() && controller.preparedStandbyRequest() && *controller.preparedStandbyRequest() == req
+    const std::optional<ClipPlayoutRequest>& prepared = controller.preparedStandbyRequest();
+    const bool ready = !hooks.isStandbyPreparing() && prepared && *prepared == req
         && context.backend.cueStatus() == int(DeckCueState::Ready);
     if (requireReady && !ready)
         return refuse(error, QStringLiteral("Timed ON AIR requires this exact clip to be ready."));

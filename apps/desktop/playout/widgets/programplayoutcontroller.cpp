@@ -115,7 +115,9 @@ ProgramPlayoutController::ProgramPlayoutController(std::unique_ptr<DualDeckBacke
                                    [this] { fades.resetItemFades(); },
                                    [this](bool fadeOutEnabled) { fades.resetItemFadesAfterPass(fadeOutEnabled); },
                                    [this](qint64 durationMs) { fades.startCrossfadeAnimation(durationMs); },
-                                   [this](const DeckClipSnapshot* clip) { return rowClock.handleMainClipCompletion(clip); },
+                                   [this](const DeckClipSnapshot* clip) {
+                                       return rowClock.handleMainClipCompletion(clip);
+                                   },
                                    [this] { rowClock.markRowEnded(); },
                                })
     , filler(context, FillerContent::Hooks{
@@ -650,7 +652,8 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
     emit onAirChanged(true);
     endModes.refreshRepeatPassDisplay();
 
-    fades.beginTake(backend->isCrossfading() && previousOnAir != item.id ? previousOnAir : 0, outgoingLevel, startLevel);
+    const quint64 crossfadeFrom = backend->isCrossfading() && previousOnAir != item.id ? previousOnAir : 0;
+    fades.beginTake(crossfadeFrom, outgoingLevel, startLevel);
 
     bool metering = false;
     bool playFailed = false;
