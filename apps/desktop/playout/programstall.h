@@ -2,7 +2,7 @@
 
 // What the ON AIR stall watchdog classifies: a stopped render loop, or an ON AIR deck whose
 // frames stopped while it plays a video file. Pure rules and the report's log line; the playout
-// controller samples the engine and posts the report (programplayoutcontroller_stall.cpp).
+// controller's ProgramStallWatchdog samples the engine and posts the report.
 
 #include <QString>
 #include <QtGlobal>

@@ -7,6 +7,8 @@
 #include "media/sourcetimecode.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistmodel.h"
+#include "playout/endmodeplan.h"
+#include "playout/onairtiming.h"
 #include "playout/playoutselection.h"
 #include "playout/widgets/programpanel.h"
 #include "playout/widgets/programplayoutcontroller_p.h"
@@ -24,24 +26,10 @@ Q_LOGGING_CATEGORY(lcPlayout, "orvane.playout")
 
 namespace {
 
-constexpr int kPollIntervalMs = 100;
-constexpr int kRepeatPollIntervalMs = 16;
 constexpr int kSeekEchoPolls = 20;
 constexpr qint64 kSeekEchoToleranceMs = 1000;
-// The engine seeks in nanoseconds: no media position beyond this can be expressed.
-constexpr qint64 kMaxSeekMs = std::numeric_limits<qint64>::max() / 1000000;
 constexpr int kMaxStandbyRetries = 50;
-constexpr int kNextStandbyEarliestMs = 300;
-constexpr int kNextStandbyLatestMs = 5000;
-constexpr qint64 kNextStandbyAdvanceMs = 500;
-constexpr qint64 kNextStandbySteadyMs = 400;
 constexpr qint64 kStartOverrideMarginMs = 200;
-
-// Clamp that never asks std::clamp for an empty range: lo wins when hi < lo.
-qint64 boundedMs(qint64 value, qint64 lo, qint64 hi)
-{
-    return std::max(lo, std::min(value, hi));
-}
 
 QString channelGainsText(const PlaylistItemSettings& settings)
 {
@@ -74,11 +62,76 @@ ProgramPlayoutController::ProgramPlayoutController(std::unique_ptr<DualDeckBacke
     , playlistSelection(selection)
     , playlistModel(playlistModel_)
     , userInfoCenter(userInfoCenter_)
-    , programClip(playlistModel_)
     , backend(std::make_unique<PlayoutBackend>(std::move(engine)))
+    , onAir(playlistModel_)
+    , context{*backend, playlistModel_, programPanel_, selection, userInfoCenter_, onAir}
     , programAudio(backend->engine())
     , audioController(&programAudio, programPanel_)
-    , dskClip(playlistModel_)
+    , nextStandby(context, [this] { return fades.isFtbFading(); })
+    , stallWatchdog(context)
+    , fades(context, [this] { return endModes.isRepeatEndAction(); })
+    , dsk(context, DskPlayout::Hooks{[this](const QString& message) { showWarning(message); },
+                                     [this] { return shuttingDown; }})
+    , rowClock(context, MultiRowClock::Hooks{
+                            [this](const PlaylistItemSettings& settings) { fades.startItemFadeIn(settings); },
+                            [this] { fades.resetItemFades(); },
+                            [this] { fades.blankItemLevel(); },
+                            [this](bool on) { setMetering(on); },
+                            [this](const QString& message) {
+                                setOnAirError(message);
+                                showWarning(message);
+                            },
+                            [this](qint64 endMs) { endModes.handleProgramCompletion(endMs); },
+                        })
+    , macroRequests(context, *this, MacroRequests::Hooks{
+                                        [this] { return shuttingDown; },
+                                        [this] { return allowSameItemRetake; },
+                                        [this] { return standbyPreparing; },
+                                        [this] {
+                                            endModes.planTarget(onAirPositionMs(), effectiveEndMs(onAirDurationMs()));
+                                        },
+                                        [this] {
+                                            return pendingManualTakeItemId || endModes.isActive();
+                                        },
+                                        [this](quint64 itemId) { applyBeforeOnAirHook(itemId); },
+                                    })
+    , endModes(context, *this, EndModePlayout::Hooks{
+                                   [this] { return standbyPreparing; },
+                                   [this](quint64 itemId) {
+                                       return (standbyRequest && standbyRequest->itemId == itemId)
+                                           || (preparedStandby && preparedStandby->itemId == itemId);
+                                   },
+                                   [this] {
+                                       standbyRequest.reset();
+                                       preparedStandby.reset();
+                                       standbyPreparing = false;
+                                       standbyCueState = 0;
+                                   },
+                                   [this] { pendingSeekMs.reset(); },
+                                   [this](bool on) { setMetering(on); },
+                                   [this](quint64 itemId) { return applyBeforeOnAirHook(itemId); },
+                                   [this](const QString& reason) { macroRequests.fail(reason); },
+                                   [this] { return dsk.loadedClipId(); },
+                                   [this] { fades.resetItemFades(); },
+                                   [this](bool fadeOutEnabled) { fades.resetItemFadesAfterPass(fadeOutEnabled); },
+                                   [this](qint64 durationMs) { fades.startCrossfadeAnimation(durationMs); },
+                                   [this](const DeckClipSnapshot* clip) {
+                                       return rowClock.handleMainClipCompletion(clip);
+                                   },
+                                   [this] { rowClock.markRowEnded(); },
+                               })
+    , filler(context, FillerContent::Hooks{
+                          [this](const QString& message) { showWarning(message); },
+                          [this](quint64 itemId, std::optional<qint64> startMs) {
+                              if (startMs)
+                                  standbyStartOverride = StartOverride{itemId, *startMs};
+                              else
+                                  standbyStartOverride.reset();
+                              return takeItemDirect(itemId);
+                          },
+                          [this] { clearOnAir(); },
+                          [this] { emit libraryStateChanged(); },
+                      })
 {
     construct();
 }
@@ -86,12 +139,16 @@ ProgramPlayoutController::ProgramPlayoutController(std::unique_ptr<DualDeckBacke
 void ProgramPlayoutController::construct()
 {
     bindPanelActions();
+    connect(&fades, &OnAirFades::ftbChanged, this, &ProgramPlayoutController::ftbChanged);
+    connect(&fades, &OnAirFades::ftbCoverageChanged, this, &ProgramPlayoutController::ftbCoverageChanged);
+    connect(&macroRequests, &MacroRequests::requestFinished, this, &ProgramPlayoutController::macroRequestFinished);
+    connect(&macroRequests, &MacroRequests::intervention, this, &ProgramPlayoutController::macroIntervention);
+    connect(&macroRequests, &MacroRequests::reservationFailed, this, &ProgramPlayoutController::macroReservationFailed);
 
     if (playlistSelection) {
         connect(playlistSelection, &PlayoutSelection::selectionChanged, this,
                 &ProgramPlayoutController::onPlaylistSelectionChanged);
-        connect(playlistSelection, &PlayoutSelection::selectionChanged, this,
-                &ProgramPlayoutController::refreshDskAvailability);
+        connect(playlistSelection, &PlayoutSelection::selectionChanged, &dsk, &DskPlayout::refreshAvailability);
     }
     if (playlistModel) {
         connect(playlistModel, &PlaylistModel::itemMediaAvailabilityChanged, this,
@@ -100,23 +157,16 @@ void ProgramPlayoutController::construct()
                 [this](quint64 itemId, const PlaylistItemSettings&) { onItemSettingsChanged(itemId); });
     }
     connect(&pollTimer, &QTimer::timeout, this, &ProgramPlayoutController::pollOnAir);
-    constructEndModes();
-    constructDsk();
-    constructMultiRow();
 
-    connect(&nextStandbyTimer, &QTimer::timeout, this, &ProgramPlayoutController::scheduleNextStandby,
-            Qt::UniqueConnection);
-
-    applyFtbCoverage(0.0);
+    fades.applyFtbCoverage(0.0);
     programPanel->setDskState(0, QString(), QString());
     programPanel->setDskOn(false);
     programPanel->setPlaybackState(false, false);
-    refreshDskAvailability();
+    dsk.refreshAvailability();
 
     if (backend->isStarted()) {
-        programStillClockTimer.start();
-        dskStillClockTimer.start();
-        pollTimer.start(kPollIntervalMs);
+        onAir.stillClockTimer.start();
+        pollTimer.start(kOnAirPollIntervalMs);
     }
     qCInfo(lcPlayout, "PLAYOUT created backendStarted=%s", backend->isStarted() ? "true" : "false");
 }
@@ -130,13 +180,9 @@ void ProgramPlayoutController::bindPanelActions()
         return;
 
     operations->bind<qint64>(Action::ProgramSeek, this, [this](qint64 positionMs) {
-        if (positionMs < 0 || !programClip.loadedClip())
+        if (positionMs < 0 || !onAir.clip.loadedClip())
             return Status::Rejected;
-        // A seek leaves the end behind: a repeat that was due waits for the end again.
-        if (programAuto.mode == PlaylistEndMode::Repeat) {
-            programAuto.due = false;
-            programAuto.repeatSuspended = false;
-        }
+        endModes.leaveEndBehind();
         pendingSeekMs = positionMs;
         return Status::Invoked;
     });
@@ -164,16 +210,10 @@ void ProgramPlayoutController::shutdown()
 {
     if (!shuttingDown) {
         shuttingDown = true;
-        clearMacroState();
+        macroRequests.clear();
         pollTimer.stop();
-        ftbBlinkTimer.stop();
-        ftbAnimation.stop();
-        crossfadeAnimation.stop();
-        itemFadeInAnimation.stop();
-        itemFadeOutAnimation.stop();
-        dskTransitionAnimation.stop();
-        dskFadeInAnimation.stop();
-        dskFadeOutAnimation.stop();
+        fades.shutdown();
+        dsk.shutdown();
         setMetering(false);
         if (playlistModel)
             playlistModel->clearDskItem();
@@ -185,35 +225,22 @@ void ProgramPlayoutController::shutdown()
 
 void ProgramPlayoutController::onPlaylistSelectionChanged()
 {
-    if (!selectingProgrammatically) {
+    if (!nextStandby.isSelecting()) {
         const QString reason = QStringLiteral("Playlist selection changed the standby clip.");
-        if (hasMacroState())
-            releaseMacroReservation(reason);
+        if (macroRequests.hasState())
+            macroRequests.release(reason);
         else
             emit macroIntervention(reason);
     }
     syncStandbyWithSelection();
 }
 
-void ProgramPlayoutController::refreshDskAvailability()
-{
-    if (!programPanel || !playlistSelection)
-        return;
-    bool selectable = false;
-    if (const auto item = playlistSelection->selectedItemInfo(); item && playlistModel) {
-        selectable = playlistModel->isItemAnalyzing(item->id)
-            || (item->sourceType == PlaylistSourceType::File && !item->filePath.isEmpty()
-                && !playlistModel->isItemOffline(item->id));
-    }
-    programPanel->setDskSelectable(selectable);
-}
-
 void ProgramPlayoutController::onItemMediaAvailabilityChanged(quint64 itemId, bool offline)
 {
     if (shuttingDown)
         return;
-    if (offline && macroReservation && macroReservation->itemId == itemId)
-        failMacroRequests(QStringLiteral("The macro standby clip became unavailable."));
+    if (offline)
+        macroRequests.onItemOffline(itemId);
     // A standby clip whose file went away is prepared again, so that its CUE shows the missing
     // file and a TAKE can no longer put it ON AIR from the deck that still holds it open.
     const bool isStandby = (standbyRequest && standbyRequest->itemId == itemId)
@@ -225,23 +252,15 @@ void ProgramPlayoutController::onItemMediaAvailabilityChanged(quint64 itemId, bo
             requestStandby(buildPlayoutRequest(*item), true);
         }
     }
-    refreshDskAvailability();
+    dsk.refreshAvailability();
 }
 
 void ProgramPlayoutController::onItemSettingsChanged(quint64 itemId)
 {
-    if (macroReservation && macroReservation->itemId == itemId && playlistModel) {
-        const std::optional<PlaylistItem> item = playlistModel->item(itemId);
-        if (!item || !(buildPlayoutRequest(*item) == *macroReservation)) {
-            if (macroOnAirRequest)
-                releaseMacroReservation(QStringLiteral("The macro standby clip settings changed."));
-            else
-                clearMacroState();
-        }
-    }
+    macroRequests.onItemSettingsChanged(itemId);
     if (playlistSelection && playlistSelection->selectedItemId() == itemId)
         syncStandbyWithSelection();
-    if (const DeckClipSnapshot* loaded = programClip.loadedClip(); loaded && loaded->id == itemId) {
+    if (const DeckClipSnapshot* loaded = onAir.clip.loadedClip(); loaded && loaded->id == itemId) {
         if (playlistModel) {
             if (const auto item = playlistModel->item(itemId))
                 applyOnAirAudioSettings(item->settings);
@@ -276,7 +295,7 @@ void ProgramPlayoutController::setCue(quint64 itemId, PlaylistCueState state, co
 
 void ProgramPlayoutController::syncStandbyWithSelection()
 {
-    if (!playlistSelection || !playlistModel || programAuto.targetItemId || macroReservation)
+    if (!playlistSelection || !playlistModel || endModes.targetItemId() || macroRequests.reservation())
         return;
     std::optional<ClipPlayoutRequest> wanted;
     if (const auto item = playlistSelection->selectedItemInfo(); item && item->id != 0) {
@@ -293,8 +312,8 @@ void ProgramPlayoutController::requestStandby(const std::optional<ClipPlayoutReq
 {
     if (!playlistModel)
         return;
-    if (macroReservation && !fromMacro && !sameRequest(request, macroReservation))
-        releaseMacroReservation(QStringLiteral("The macro standby reservation was replaced."));
+    if (macroRequests.reservation() && !fromMacro && !sameRequest(request, macroRequests.reservation()))
+        macroRequests.release(QStringLiteral("The macro standby reservation was replaced."));
     if (request && sameRequest(request, preparedStandby)
         && (!forceRetry || backend->cueStatus() != int(DeckCueState::Failed))) {
         standbyRequest.reset();
@@ -336,12 +355,7 @@ void ProgramPlayoutController::prepareStandby()
                 playlistModel->clearCue();
             return;
         }
-        // The ON AIR clip again only for the AUTO plan that asked exactly this (Next or GOTO to
-        // itself, or the next pass of a repeat).
-        const bool autoPlanned = programAuto.armed && programAuto.targetItemId == standbyRequest->itemId
-            && sameRequest(programAuto.request, standbyRequest) && programAuto.mode
-            && (*programAuto.mode == PlaylistEndMode::Next || *programAuto.mode == PlaylistEndMode::Goto
-                || (*programAuto.mode == PlaylistEndMode::Repeat && isRepeatEndAction()));
+        const bool autoPlanned = endModes.plansStandby(*standbyRequest);
         if (!allowSameItemRetake && playlistModel && standbyRequest->itemId == playlistModel->onAirItemId()
             && !autoPlanned) {
             standbyRequest.reset();
@@ -424,7 +438,7 @@ void ProgramPlayoutController::pollStandby()
         if (status != standbyCueState && !followStandbyStatus(status))
             return;
     }
-    processMacroReservation();
+    macroRequests.processReservation();
 }
 
 // One change of the standby deck's CUE status; false after a TAKE or End Mode it started.
@@ -435,11 +449,11 @@ bool ProgramPlayoutController::followStandbyStatus(int status)
     if (status == int(DeckCueState::Ready)) {
         qCInfo(lcPlayout, "CUE ready item=%llu", static_cast<unsigned long long>(itemId));
         setCue(itemId, PlaylistCueState::Ready);
-        if (programAuto.due && programAuto.targetItemId == itemId) {
-            runAutoTransition();
+        if (endModes.isDueFor(itemId)) {
+            endModes.runAutoTransition();
             return false;
         }
-        if (!macroOnAirRequest && pendingLibraryTakeItemId == itemId) {
+        if (!macroRequests.hasOnAirRequest() && pendingLibraryTakeItemId == itemId) {
             setPendingLibraryTake(std::nullopt);
             if (const auto item = playlistModel->item(itemId); item && buildPlayoutRequest(*item) == *preparedStandby) {
                 if (takePreparedStandby(*item)) {
@@ -469,8 +483,8 @@ bool ProgramPlayoutController::followStandbyStatus(int status)
             setPendingLibraryTake(std::nullopt);
             showWarning(backend->lastError());
         }
-        if (programAuto.due && programAuto.targetItemId == itemId) {
-            runAutoTransition();
+        if (endModes.isDueFor(itemId)) {
+            endModes.runAutoTransition();
             return false;
         }
     } else if (status == int(DeckCueState::Preparing)) {
@@ -492,8 +506,8 @@ bool ProgramPlayoutController::isSelectedClipStandbyReady() const
 
 void ProgramPlayoutController::takeSelectedPlaylistItemOnAir()
 {
-    if (hasMacroState())
-        releaseMacroReservation(QStringLiteral("Manual ON AIR replaced the macro standby reservation."));
+    if (macroRequests.hasState())
+        macroRequests.release(QStringLiteral("Manual ON AIR replaced the macro standby reservation."));
     if (!playlistSelection || !playlistModel)
         return;
     auto selected = playlistSelection->selectedItemInfo();
@@ -501,7 +515,7 @@ void ProgramPlayoutController::takeSelectedPlaylistItemOnAir()
         showWarning(QStringLiteral("Select a clip to take ON AIR."));
         return;
     }
-    nextStandbyTimer.stop();
+    nextStandby.cancel();
     if (beforeOnAirHook && beforeOnAirHook(selected->id)) {
         selected = playlistSelection->selectedItemInfo();
         if (!selected || selected->id == 0 || selected->filePath.isEmpty())
@@ -516,8 +530,8 @@ void ProgramPlayoutController::takeSelectedPlaylistItemOnAir()
         pendingManualTakeItemId.reset();
         return;
     }
-    if (programAuto.targetItemId)
-        cancelAutoTransition(false, PlayoutLayer::Program);
+    if (endModes.targetItemId())
+        endModes.cancel(false);
     const ClipPlayoutRequest req = buildPlayoutRequest(*selected);
     if (!preparedStandby) {
         syncStandbyWithSelection();
@@ -572,12 +586,9 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
         return false;
     }
     const quint64 previousOnAir = playlistModel->onAirItemId();
-    const double outgoingLevel = clampUnit(itemFadeInLevel * itemFadeOutLevel);
+    const double outgoingLevel = fades.itemLevel();
     const double startLevel = item.settings.fadeIn.enabled ? 0.0 : 1.0;
-    if (ftbAudioTimer.isActive()) {
-        ftbAudioTimer.stop();
-        backend->setFtbAudioCoverage(ftbCoverage);
-    }
+    fades.flushFtbAudio();
     backend->setCueItemDelay(item.settings.nominalAudioDelayFrames);
     backend->setCueChannelMatrix(channelGainsText(item.settings));
     int errorCode = 0;
@@ -588,7 +599,7 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
         pendingManualTakeItemId.reset();
         return false;
     }
-    if (!programClip.load(item.id)) {
+    if (!onAir.clip.load(item.id)) {
         if (backend->isCrossfading())
             backend->setCrossfadeMix(1.0F);
         setOnAirError(QStringLiteral("Could not retrieve the playlist clip to take ON AIR."));
@@ -596,32 +607,32 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
         pendingManualTakeItemId.reset();
         return false;
     }
-    const std::optional<PlaylistStartMode> startMode = programClip.start();
-    const DeckClipSnapshot* snapshot = programClip.loadedClip();
+    const std::optional<PlaylistStartMode> startMode = onAir.clip.start();
+    const DeckClipSnapshot* snapshot = onAir.clip.loadedClip();
     if (!startMode || !snapshot) {
         if (backend->isCrossfading())
             backend->setCrossfadeMix(1.0F);
-        programClip.markCompleted();
+        onAir.clip.markCompleted();
         setOnAirError(QStringLiteral("Could not retrieve the latest clip information when ON AIR started."));
         showWarning(QStringLiteral("Could not retrieve the latest clip information when ON AIR started."));
         return false;
     }
     const DeckClipSnapshot shot = *snapshot;
-    resumePlayAfterRestore = false;
-    programStillClock.assign(shot.inPointMs, timedStillEndMs(*current), *startMode == PlaylistStartMode::Play);
-    programStillClockTimer.restart();
-    programStillClockEnded = false;
+    onAir.resumePlayAfterRestore = false;
+    onAir.stillClock.assign(shot.inPointMs, timedStillEndMs(*current), *startMode == PlaylistStartMode::Play);
+    onAir.stillClockTimer.restart();
+    onAir.stillClockEnded = false;
 
     programPanel->setItemFaderValue(item.settings.nominalVolumeTenthsDb);
     programPanel->setItemDelayFrames(item.settings.nominalAudioDelayFrames);
     shownItemAudio = ShownItemAudio{item.settings.nominalVolumeTenthsDb, item.settings.nominalAudioDelayFrames};
     programPanel->setFile(QFileInfo(shot.filePath).fileName(), QFileInfo(shot.filePath).absoluteFilePath());
-    playbackRate = 1.0;
+    onAir.playbackRate = 1.0;
     programPanel->setPlaybackRate(1.0);
     programPanel->setPlaybackRateEnabled(item.sourceType == PlaylistSourceType::File
                                          && item.mediaType != PlaylistMediaType::StillImage);
 
-    const qint64 duration = programStillClock.isValid() ? programStillClock.end : backend->onAirDurationMs();
+    const qint64 duration = onAir.stillClock.isValid() ? onAir.stillClock.end : backend->onAirDurationMs();
     programPanel->setDurationMs(duration);
     programPanel->setPositionMs(shot.inPointMs);
     programPanel->setSeekRangeMarkers(shot.inPointMs, shot.outPointMs);
@@ -639,30 +650,19 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
            backend->isCrossfading() ? "true" : "false", *startMode == PlaylistStartMode::Play ? "play" : "pause",
            qUtf8Printable(shot.filePath));
     emit onAirChanged(true);
-    refreshRepeatPassDisplay();
+    endModes.refreshRepeatPassDisplay();
 
-    if (backend->isCrossfading() && previousOnAir != item.id) {
-        crossfadeOutgoingItemId = previousOnAir;
-        crossfadeMix = previousOnAir != 0 ? 0.0 : 1.0;
-        crossfadeOutgoingLevel = previousOnAir != 0 ? outgoingLevel : 0.0;
-    } else {
-        crossfadeOutgoingItemId = 0;
-        crossfadeMix = 1.0;
-        crossfadeOutgoingLevel = 0.0;
-    }
-    itemFadeInLevel = startLevel;
-    itemFadeOutLevel = 1.0;
-    itemFadeOutStarted = false;
-    applyItemLevel();
+    const quint64 crossfadeFrom = backend->isCrossfading() && previousOnAir != item.id ? previousOnAir : 0;
+    fades.beginTake(crossfadeFrom, outgoingLevel, startLevel);
 
     bool metering = false;
     bool playFailed = false;
-    if (!programStillClock.isValid() && *startMode == PlaylistStartMode::Play) {
+    if (!onAir.stillClock.isValid() && *startMode == PlaylistStartMode::Play) {
         if (!backend->playOnAir()) {
             if (backend->isCrossfading())
                 backend->setCrossfadeMix(1.0F);
-            finishCrossfade();
-            programClip.markCompleted();
+            fades.finishCrossfade();
+            onAir.clip.markCompleted();
             setMetering(false);
             const QString message = QStringLiteral("The clip was taken ON AIR, but Start Mode \"Play\" could not be started.");
             setOnAirError(message);
@@ -675,13 +675,13 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
     if (!playFailed) {
         setMetering(metering);
         refreshOnAirDisplay();
-        startCrossfadeAnimation(crossfadeDurationMs);
-        startItemFadeIn(current->settings);
+        fades.startCrossfadeAnimation(crossfadeDurationMs);
+        fades.startItemFadeIn(current->settings);
     }
     if (programPanel)
         programPanel->setPlaybackState(true, isOnAirPlaying());
-    extendMultiRow(programClip.loadedClip(), shot.inPointMs, effectiveEndMs(duration));
-    resetProgramAuto();
+    rowClock.extend(onAir.clip.loadedClip(), shot.inPointMs, effectiveEndMs(duration));
+    endModes.reset();
     armNextStandby(item.id, true);
     return true;
 }
@@ -690,73 +690,7 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
 
 void ProgramPlayoutController::armNextStandby(quint64 onAirItemId, bool deferred)
 {
-    ++nextStandbyGeneration;
-    nextStandbyTimer.stop();
-    if (!autoSelectNextItemAfterOnAir || !playlistSelection || onAirItemId == 0)
-        return;
-    if (playlistModel) {
-        if (const auto item = playlistModel->item(onAirItemId); item && playlistModel->isLibraryPlaylist(item->playlistNumber))
-            return;
-    }
-    if (deferred) {
-        nextStandbyItemId = onAirItemId;
-        nextStandbySelectionAtArm = playlistSelection->selectedItemId();
-        nextStandbyFirstPositionMs = -1;
-        nextStandbyFrameKeySinceMs = -1;
-        nextStandbyFrameKey = {quint64(backend->onAirDeckIndex() + 1), backend->epoch()};
-        nextStandbyClock.start();
-        nextStandbyTimer.setInterval(kPollIntervalMs);
-        nextStandbyTimer.start();
-        return;
-    }
-    const quint64 generation = nextStandbyGeneration;
-    QTimer::singleShot(0, this, [this, generation, onAirItemId] {
-        if (generation == nextStandbyGeneration && playlistSelection)
-            selectNextAfter(onAirItemId);
-    });
-}
-
-void ProgramPlayoutController::selectNextAfter(quint64 itemId)
-{
-    const bool previous = selectingProgrammatically;
-    selectingProgrammatically = true;
-    if (playlistSelection)
-        playlistSelection->selectNextItemAfter(itemId);
-    selectingProgrammatically = previous;
-}
-
-void ProgramPlayoutController::scheduleNextStandby()
-{
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
-    if (!playlistSelection || !loaded || loaded->id != nextStandbyItemId
-        || playlistSelection->selectedItemId() != nextStandbySelectionAtArm) {
-        nextStandbyTimer.stop();
-        return;
-    }
-    const qint64 t = nextStandbyClock.elapsed();
-    if (t < kNextStandbyLatestMs) {
-        if (t < kNextStandbyEarliestMs || ftbAnimation.state() == QAbstractAnimation::Running)
-            return;
-        if (isOnAirPlaying()) {
-            const qint64 pos = backend->onAirPositionMs();
-            if (nextStandbyFirstPositionMs < 0 && pos >= 0)
-                nextStandbyFirstPositionMs = pos;
-            const std::pair<quint64, quint64> key{quint64(backend->onAirDeckIndex() + 1), backend->epoch()};
-            if (key != nextStandbyFrameKey) {
-                nextStandbyFrameKey = key;
-                nextStandbyFrameKeySinceMs = t;
-            } else if (nextStandbyFrameKeySinceMs < 0) {
-                nextStandbyFrameKeySinceMs = t;
-            }
-            if (nextStandbyFirstPositionMs < 0 || pos - nextStandbyFirstPositionMs < kNextStandbyAdvanceMs
-                || t - nextStandbyFrameKeySinceMs < kNextStandbySteadyMs)
-                return;
-        }
-    }
-    nextStandbyTimer.stop();
-    qCInfo(lcPlayout, "NEXT STANDBY after %lld ms (item=%llu)", static_cast<long long>(t),
-           static_cast<unsigned long long>(nextStandbyItemId));
-    selectNextAfter(nextStandbyItemId);
+    nextStandby.arm(onAirItemId, deferred);
 }
 
 // ---- messages and ON AIR display ----
@@ -812,7 +746,7 @@ void ProgramPlayoutController::applyOnAirAudioSettings(const PlaylistItemSetting
 
 void ProgramPlayoutController::applyOnAirChannelMatrix()
 {
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
     if (!loaded || !playlistModel)
         return;
     if (const auto item = playlistModel->item(loaded->id))
@@ -823,12 +757,12 @@ void ProgramPlayoutController::applyOnAirChannelMatrix()
 
 bool ProgramPlayoutController::isOnAirPlaying()
 {
-    return programStillClock.isValid() ? programStillClock.active : backend->isOnAirPlaying();
+    return context.isOnAirPlaying();
 }
 
 qint64 ProgramPlayoutController::onAirElapsedMs()
 {
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
     if (!loaded)
         return -1;
     if (const qint64 rowMs = multiRowDurationMs(); rowMs >= 0)
@@ -841,49 +775,53 @@ qint64 ProgramPlayoutController::onAirElapsedMs()
     return std::max<qint64>(0, position - std::max<qint64>(0, loaded->inPointMs));
 }
 
+bool ProgramPlayoutController::isOnAirRunning()
+{
+    if (!onAir.clip.loadedClip())
+        return false;
+    // Outside its main clip the row runs on its own clock; the deck stands still.
+    if (rowClock.isOutsideMainClip())
+        return rowClock.isClockRunning();
+    return isOnAirPlaying();
+}
+
 void ProgramPlayoutController::playOnAir()
 {
-    if (playMultiRowClock())
+    if (rowClock.play())
         return;
-    if (programAuto.mode == PlaylistEndMode::Repeat) {
-        programAuto.repeatSuspended = false;
-        // A repeat that came due while paused runs now instead of a plain play.
-        if (programAuto.due) {
-            runAutoTransition();
-            return;
-        }
-    }
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
-    if (loaded && programStillClock.isValid()) {
+    if (endModes.resumeRepeat())
+        return;
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
+    if (loaded && onAir.stillClock.isValid()) {
         const int restored = backend->restoreOnAirFrame();
         if (restored == 2) {
-            resumePlayAfterRestore = false;
+            onAir.resumePlayAfterRestore = false;
             const QString message = QStringLiteral("Could not restore the still image for playback.");
             setOnAirError(message);
             showWarning(message);
             return;
         }
         if (restored == 1) {
-            resumePlayAfterRestore = true;
+            onAir.resumePlayAfterRestore = true;
             if (programPanel)
                 programPanel->setPlaybackState(true, false);
             return;
         }
-        resumePlayAfterRestore = false;
-        ++epoch;
-        if (programClip.phase() == DeckClipPhase::Held || programStillClock.position >= programStillClock.end) {
-            programStillClock.restart(true);
-            programStillClockTimer.restart();
-            programStillClockEnded = false;
+        onAir.resumePlayAfterRestore = false;
+        ++onAir.epoch;
+        if (onAir.clip.phase() == DeckClipPhase::Held || onAir.stillClock.position >= onAir.stillClock.end) {
+            onAir.stillClock.restart(true);
+            onAir.stillClockTimer.restart();
+            onAir.stillClockEnded = false;
             if (playlistModel) {
                 if (const auto item = playlistModel->item(loaded->id))
-                    startItemFadeIn(item->settings);
+                    fades.startItemFadeIn(item->settings);
             }
         } else {
-            programStillClock.activate();
-            programStillClockTimer.restart();
+            onAir.stillClock.activate();
+            onAir.stillClockTimer.restart();
         }
-        programClip.replay();
+        onAir.clip.replay();
         setMetering(false);
         if (programPanel)
             programPanel->setPlaybackState(true, true);
@@ -892,18 +830,18 @@ void ProgramPlayoutController::playOnAir()
     }
     bool restarted = false;
     if (loaded
-        && (programClip.phase() == DeckClipPhase::Held
+        && (onAir.clip.phase() == DeckClipPhase::Held
             || (loaded->outPointMs && backend->onAirPositionMs() >= *loaded->outPointMs))) {
         if (!backend->seekOnAir(loaded->inPointMs)) {
             const QString message = QStringLiteral("Failed to seek to the In point before playback.");
             setOnAirError(message);
             showWarning(message);
-            refreshTimeDisplays();
+            endModes.refreshTimeDisplays();
             return;
         }
         restarted = true;
-        seekEchoMs = loaded->inPointMs;
-        seekEchoPolls = kSeekEchoPolls;
+        onAir.seekEchoMs = loaded->inPointMs;
+        onAir.seekEchoPolls = kSeekEchoPolls;
         if (programPanel) {
             programPanel->setPositionMs(loaded->inPointMs);
             if (loaded->outPointMs)
@@ -911,21 +849,21 @@ void ProgramPlayoutController::playOnAir()
         }
         const auto item = playlistModel ? playlistModel->item(loaded->id) : std::nullopt;
         if (item)
-            startItemFadeIn(item->settings);
+            fades.startItemFadeIn(item->settings);
         else
-            resetItemFades();
+            fades.resetItemFades();
     }
     if (!backend->playOnAir()) {
         if (restarted)
-            resetItemFades();
+            fades.resetItemFades();
         const QString message = QStringLiteral("Playback failed.");
         setOnAirError(message);
         showWarning(message);
         return;
     }
-    loaded = programClip.loadedClip();
+    loaded = onAir.clip.loadedClip();
     if (loaded) {
-        programClip.replay();
+        onAir.clip.replay();
         setMetering(backend->onAirDeckHasAudio());
     } else {
         setMetering(false);
@@ -938,20 +876,18 @@ void ProgramPlayoutController::playOnAir()
 
 void ProgramPlayoutController::pauseOnAir()
 {
-    if (pauseMultiRowClock())
+    if (rowClock.pause())
         return;
-    // A repeat that comes due while paused waits for PLAY.
-    if (programAuto.mode == PlaylistEndMode::Repeat)
-        programAuto.repeatSuspended = true;
-    if (programStillClock.isValid()) {
-        resumePlayAfterRestore = false;
-        const qint64 elapsed = std::max<qint64>(0, programStillClockTimer.restart());
-        programStillClockEnded = programStillClock.advance(elapsed) || programStillClockEnded;
-        programStillClock.deactivate();
-        ++epoch;
+    endModes.suspendRepeat();
+    if (onAir.stillClock.isValid()) {
+        onAir.resumePlayAfterRestore = false;
+        const qint64 elapsed = std::max<qint64>(0, onAir.stillClockTimer.restart());
+        onAir.stillClockEnded = onAir.stillClock.advance(elapsed) || onAir.stillClockEnded;
+        onAir.stillClock.deactivate();
+        ++onAir.epoch;
         setMetering(false);
         if (programPanel)
-            programPanel->setPlaybackState(programClip.loadedClip() != nullptr, false);
+            programPanel->setPlaybackState(onAir.clip.loadedClip() != nullptr, false);
         refreshOnAirDisplay();
         return;
     }
@@ -964,7 +900,7 @@ void ProgramPlayoutController::pauseOnAir()
     qCInfo(lcPlayout, "PAUSE");
     setMetering(false);
     if (programPanel)
-        programPanel->setPlaybackState(programClip.loadedClip() != nullptr, false);
+        programPanel->setPlaybackState(onAir.clip.loadedClip() != nullptr, false);
     refreshOnAirDisplay();
 }
 
@@ -978,12 +914,12 @@ void ProgramPlayoutController::togglePlayback()
 
 bool ProgramPlayoutController::stepOnAirFrames(int frameCount)
 {
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
-    if (!loaded || frameCount == 0 || programStillClock.isValid() || backend->isOnAirPlaying())
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
+    if (!loaded || frameCount == 0 || onAir.stillClock.isValid() || backend->isOnAirPlaying())
         return false;
     qint64 position = backend->onAirPositionMs();
-    if (seekEchoMs)
-        position = *seekEchoMs;
+    if (onAir.seekEchoMs)
+        position = *onAir.seekEchoMs;
     if (pendingSeekMs)
         position = *pendingSeekMs;
     if (position < 0)
@@ -994,10 +930,7 @@ bool ProgramPlayoutController::stepOnAirFrames(int frameCount)
         numerator = info->fpsNum;
         denominator = info->fpsDen;
     }
-    if (programAuto.mode == PlaylistEndMode::Repeat) {
-        programAuto.due = false;
-        programAuto.repeatSuspended = false;
-    }
+    endModes.leaveEndBehind();
     pendingSeekMs = positionAfterFrameStep(position, frameCount, numerator, denominator);
     if (programPanel)
         programPanel->setPositionMs(*pendingSeekMs);
@@ -1006,21 +939,21 @@ bool ProgramPlayoutController::stepOnAirFrames(int frameCount)
 
 void ProgramPlayoutController::setPlaybackRate(double rate)
 {
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
     const auto item = loaded && playlistModel ? playlistModel->item(loaded->id) : std::nullopt;
     if (!item || item->sourceType != PlaylistSourceType::File || int(item->mediaType) > 2 || !(rate > 0.0)) {
         if (programPanel)
-            programPanel->setPlaybackRate(playbackRate);
+            programPanel->setPlaybackRate(onAir.playbackRate);
         return;
     }
     if (backend->setOnAirRate(rate)) {
-        playbackRate = rate;
+        onAir.playbackRate = rate;
         if (programPanel)
             programPanel->setPlaybackRate(rate);
         refreshOnAirDisplay();
     } else {
         if (programPanel)
-            programPanel->setPlaybackRate(playbackRate);
+            programPanel->setPlaybackRate(onAir.playbackRate);
         showWarning(QStringLiteral("Playback rate change failed."));
     }
 }
@@ -1029,7 +962,7 @@ void ProgramPlayoutController::setPlaybackRate(double rate)
 
 void ProgramPlayoutController::clearOnAir()
 {
-    failMacroRequests(QStringLiteral("OFF AIR released the macro standby reservation."));
+    macroRequests.fail(QStringLiteral("OFF AIR released the macro standby reservation."));
     const quint64 wasOnAir = playlistModel ? playlistModel->onAirItemId() : 0;
     const int cleared = backend->clearOnAir();
     if (cleared != 2) {
@@ -1037,18 +970,15 @@ void ProgramPlayoutController::clearOnAir()
         showWarning(QStringLiteral("Failed to switch OFF AIR. The playback state was not changed."));
         return;
     }
-    resetFtb();
-    resetItemFades(false);
-    if (crossfadeAnimation.state() != QAbstractAnimation::Stopped) {
-        crossfadeAnimation.stop();
-        finishCrossfade();
-    }
-    resumePlayAfterRestore = false;
-    programStillClock.reset();
-    programStillClockEnded = false;
+    fades.resetFtb();
+    fades.resetItemFades(false);
+    fades.cancelCrossfade();
+    onAir.resumePlayAfterRestore = false;
+    onAir.stillClock.reset();
+    onAir.stillClockEnded = false;
     pendingSeekMs.reset();
-    seekEchoMs.reset();
-    seekEchoPolls = 0;
+    onAir.seekEchoMs.reset();
+    onAir.seekEchoPolls = 0;
 
     standbyRequest.reset();
     preparedStandby.reset();
@@ -1056,8 +986,8 @@ void ProgramPlayoutController::clearOnAir()
     standbyPreparing = false;
     setPendingLibraryTake(std::nullopt);
     standbyStartOverride.reset();
-    resetProgramAuto();
-    programClip.clear();
+    endModes.reset();
+    onAir.clip.clear();
     standbyCueState = 0;
 
     if (programPanel) {
@@ -1084,11 +1014,158 @@ void ProgramPlayoutController::clearOnAir()
     if (wasOnAir != 0)
         emit onAirChanged(false);
     setMetering(false);
-    playbackRate = 1.0;
+    onAir.playbackRate = 1.0;
     if (programVideoWindow)
         programVideoWindow->update();
     armNextStandby(wasOnAir, false);
     syncStandbyWithSelection();
+}
+
+// ---- macro requests ----
+
+bool ProgramPlayoutController::reserveMacroStandby(quint64 requestId, quint64 itemId, QString* error)
+{
+    return macroRequests.reserveStandby(requestId, itemId, error);
+}
+
+bool ProgramPlayoutController::requestMacroOnAir(quint64 requestId, quint64 itemId, bool requireReady, bool crossfade,
+                                                 quint64 crossfadeDurationMs, QString* error)
+{
+    return macroRequests.requestOnAir(requestId, itemId, requireReady, crossfade, crossfadeDurationMs, error);
+}
+
+bool ProgramPlayoutController::requestMacroTransport(quint64 requestId, const QString& operation, QString* error)
+{
+    return macroRequests.requestTransport(requestId, operation, error);
+}
+
+bool ProgramPlayoutController::setMacroPlaybackRate(double rate, QString* error)
+{
+    return macroRequests.setPlaybackRate(rate, error);
+}
+
+// ---- FTB and DSK ----
+
+void ProgramPlayoutController::toggleFtb()
+{
+    if (!shuttingDown)
+        fades.toggleFtb();
+}
+
+void ProgramPlayoutController::toggleDsk()
+{
+    dsk.toggle();
+}
+
+void ProgramPlayoutController::playDsk()
+{
+    dsk.play();
+}
+
+void ProgramPlayoutController::pauseDsk()
+{
+    dsk.pause();
+}
+
+// ---- Filler Content ----
+
+bool ProgramPlayoutController::takeFillerItem(quint64 itemId)
+{
+    macroRequests.release(QStringLiteral("MAL TAKE replaced the macro standby reservation."));
+    if (shuttingDown || !backend->isStarted())
+        return false;
+    return filler.take(itemId);
+}
+
+bool ProgramPlayoutController::returnFromFiller()
+{
+    return !shuttingDown && filler.returnToInterrupted();
+}
+
+bool ProgramPlayoutController::isOnAirFromFillerLibrary() const
+{
+    return filler.isOnAirFromLibrary();
+}
+
+// A library clip (or the clip a RETURN goes back to) straight ON AIR: taken at once when its
+// CUE is ready, else cued and taken once it is.
+bool ProgramPlayoutController::takeItemDirect(quint64 itemId)
+{
+    if (beforeOnAirHook && itemId != 0)
+        beforeOnAirHook(itemId);
+    if (!playlistModel)
+        return false;
+    const std::optional<PlaylistItem> item = playlistModel->item(itemId);
+    if (!item)
+        return false;
+    if (endModes.targetItemId())
+        endModes.cancel(false);
+    pendingManualTakeItemId.reset();
+    const ClipPlayoutRequest req = buildPlayoutRequest(*item);
+    const bool isPrepared = preparedStandby && *preparedStandby == req;
+    if (standbyStartOverride) {
+        // The deck holds the clip cued at its In point: free it so that the CUE starts at the
+        // override, which the release would otherwise drop.
+        if (isPrepared) {
+            const std::optional<StartOverride> saved = standbyStartOverride;
+            requestStandby(std::nullopt, false);
+            standbyStartOverride = saved;
+        }
+    } else if (isPrepared && !standbyPreparing && backend->cueStatus() == int(DeckCueState::Ready)) {
+        const bool taken = takePreparedStandby(*item);
+        if (taken)
+            syncStandbyWithSelection();
+        return taken;
+    }
+    requestStandby(req, true);
+    setPendingLibraryTake(itemId);
+    pollStandby();
+    return true;
+}
+
+// ---- position, duration and end ----
+
+qint64 ProgramPlayoutController::onAirDurationMs()
+{
+    return context.onAirDurationMs();
+}
+
+qint64 ProgramPlayoutController::onAirPositionMs()
+{
+    return context.onAirPositionMs();
+}
+
+qint64 ProgramPlayoutController::effectiveEndMs(qint64 durationMs) const
+{
+    return effectiveClipEndMs(onAir.clip.loadedClip(), durationMs);
+}
+
+bool ProgramPlayoutController::applyBeforeOnAirHook(quint64 itemId)
+{
+    return beforeOnAirHook && itemId != 0 && beforeOnAirHook(itemId);
+}
+
+// ---- the stall watchdog's answers ----
+
+bool ProgramPlayoutController::isProgramStalled()
+{
+    return stallWatchdog.classify(fades.ftbCoverageValue()) != ProgramStallKind::None;
+}
+
+bool ProgramPlayoutController::isRenderFresh() const
+{
+    return stallWatchdog.isRenderFresh();
+}
+
+bool ProgramPlayoutController::isOnAirPositionTimed()
+{
+    // A row outside its main clip runs on the row clock, not on media time.
+    return stallWatchdog.isOnAirPositionTimed(rowClock.isOutsideMainClip());
+}
+
+qint64 ProgramPlayoutController::presentedPositionMs()
+{
+    return stallWatchdog.presentedPositionMs();
 }
 
 // ---- deletion guards ----
@@ -1101,11 +1178,7 @@ bool ProgramPlayoutController::canDeleteClip(quint64 itemId)
         showWarning(QStringLiteral("A clip currently ON AIR cannot be deleted."));
         return false;
     }
-    const DeckClipSnapshot* dskLoaded = dskClip.loadedClip();
-    const bool dskShown = dskLoaded && dskLoaded->id == itemId && backend->engine().dskState() == 3;
-    const bool dskPending = dskRequest && dskRequest->itemId == itemId
-        && (dskShowQueued || backend->engine().dskCueStatus() == 1);
-    if (dskShown || dskPending) {
+    if (dsk.isClipInUse(itemId)) {
         showWarning(QStringLiteral("A clip currently in DSK cannot be deleted."));
         return false;
     }
@@ -1116,32 +1189,20 @@ bool ProgramPlayoutController::releaseClipForDeletion(quint64 itemId)
 {
     if (!canDeleteClip(itemId))
         return false;
-    if (dskRequest && dskRequest->itemId == itemId) {
-        const int dskCue = backend->engine().dskCueStatus();
-        if (dskCue == 2 || dskCue == 4) {
-            if (!backend->engine().releaseDskCue()) {
-                showWarning(QStringLiteral("The clip cannot be deleted because DSK could not be turned off."));
-                return false;
-            }
-            dskRequest.reset();
-            dskShowQueued = false;
-            dskState = backend->engine().dskState();
-        }
-    }
-    if (dskAuto.targetItemId == itemId)
-        resetDskAuto(true);
-    const bool targetsClip = programAuto.targetItemId == itemId;
+    if (!dsk.releaseClip(itemId))
+        return false;
+    const bool targetsClip = endModes.targetItemId() == itemId;
     const bool isStandby = (standbyRequest && standbyRequest->itemId == itemId)
         || (preparedStandby && preparedStandby->itemId == itemId) || playlistModel->cueItemId() == itemId;
     if (!isStandby) {
         if (targetsClip)
-            resetProgramAuto();
+            endModes.reset();
         return true;
     }
     if (backend->isCrossfading()) {
         requestStandby(std::nullopt, false);
         if (targetsClip)
-            resetProgramAuto();
+            endModes.reset();
         return true;
     }
     if (!backend->releaseStandbyPlayer()) {
@@ -1156,7 +1217,7 @@ bool ProgramPlayoutController::releaseClipForDeletion(quint64 itemId)
     standbyCueState = 0;
     playlistModel->clearCue();
     if (targetsClip)
-        resetProgramAuto();
+        endModes.reset();
     return true;
 }
 
@@ -1167,26 +1228,23 @@ void ProgramPlayoutController::pollOnAir()
     if (shuttingDown)
         return;
     // A repeat's crossfade window is found at frame pace, and so is the end of a clip whose Next
-    // or GOTO target is armed (its last second): the end of stream is taken without up to a
-    // whole poll of dead air.
-    const bool armedEnd = programAuto.armed && programAuto.targetItemId.has_value();
-    const int interval = isRepeatEndAction() || armedEnd ? kRepeatPollIntervalMs : kPollIntervalMs;
+    // or GOTO target is armed (its last second).
+    const int interval = onAirPollIntervalMs(endModes.isRepeatEndAction(), endModes.isArmedWithTarget());
     if (pollTimer.interval() != interval)
         pollTimer.setInterval(interval);
 
-    const qint64 programElapsed = programStillClockTimer.isValid() ? std::max<qint64>(0, programStillClockTimer.restart()) : 0;
-    const qint64 dskElapsed = dskStillClockTimer.isValid() ? std::max<qint64>(0, dskStillClockTimer.restart()) : 0;
-    programStillClockEnded = programStillClock.advance(programElapsed) || programStillClockEnded;
-    dskStillClockEnded = dskStillClock.advance(dskElapsed) || dskStillClockEnded;
+    const qint64 programElapsed = onAir.stillClockTimer.isValid() ? std::max<qint64>(0, onAir.stillClockTimer.restart()) : 0;
+    onAir.stillClockEnded = onAir.stillClock.advance(programElapsed) || onAir.stillClockEnded;
+    dsk.advanceStillClock();
 
     backend->service();
-    checkProgramStall();
+    stallWatchdog.check(fades.ftbCoverageValue(), preparedStandby ? preparedStandby->itemId : 0, standbyCueState);
     pollStandby();
-    pollDsk();
+    dsk.poll();
     if (!programPanel)
         return;
 
-    const DeckClipSnapshot* loaded = programClip.loadedClip();
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
     // A MULTI row outside its main clip runs on its row clock while the deck stands still.
     programPanel->setPlaybackState(loaded != nullptr, isOnAirRunning());
     const qint64 durationMs = onAirDurationMs();
@@ -1198,79 +1256,75 @@ void ProgramPlayoutController::pollOnAir()
     }
     if (!loaded)
         programPanel->clearTotalDuration();
-    refreshRepeatPassDisplay();
+    endModes.refreshRepeatPassDisplay();
     const qint64 endMs = effectiveEndMs(durationMs);
-    publishShowTimeRange(endMs);
+    endModes.publishShowTimeRange(endMs);
 
     if (pendingSeekMs) {
         // Positions from outside (MIDI, macros, frame steps) end inside the clip, or at least
         // inside what the engine can express.
-        qint64 targetMs = boundedMs(*pendingSeekMs, 0, kMaxSeekMs);
+        const qint64 targetMs = onAirSeekTargetMs(*pendingSeekMs, loaded, endMs);
         pendingSeekMs.reset();
-        if (loaded && endMs >= loaded->inPointMs)
-            targetMs = std::clamp(targetMs, loaded->inPointMs, endMs);
-        const bool clockWasActive = programStillClock.isActive();
+        const bool clockWasActive = onAir.stillClock.isActive();
         bool sought = true;
-        if (programStillClock.isValid())
-            programStillClock.seek(targetMs);
+        if (onAir.stillClock.isValid())
+            onAir.stillClock.seek(targetMs);
         else
             sought = backend->seekOnAir(targetMs);
         if (!sought) {
             const QString message = QStringLiteral("ON AIR seek failed.");
             setOnAirError(message);
             showWarning(message);
-            refreshTimeDisplays();
+            endModes.refreshTimeDisplays();
         } else {
-            if (programStillClock.isValid()) {
-                ++epoch;
-                programStillClockTimer.restart();
-                programStillClockEnded = clockWasActive && programStillClock.position >= programStillClock.end;
-                if (programStillClockEnded)
-                    programStillClock.deactivate();
+            if (onAir.stillClock.isValid()) {
+                ++onAir.epoch;
+                onAir.stillClockTimer.restart();
+                onAir.stillClockEnded = clockWasActive && onAir.stillClock.position >= onAir.stillClock.end;
+                if (onAir.stillClockEnded)
+                    onAir.stillClock.deactivate();
             }
-            seekEchoMs = targetMs;
-            seekEchoPolls = kSeekEchoPolls;
+            onAir.seekEchoMs = targetMs;
+            onAir.seekEchoPolls = kSeekEchoPolls;
             if (loaded)
-                programClip.replay();
+                onAir.clip.replay();
             refreshOnAirDisplay();
         }
     }
 
     const qint64 positionMs = onAirPositionMs();
-    loaded = programClip.loadedClip();
-    if (extendMultiRow(loaded, positionMs, endMs))
+    loaded = onAir.clip.loadedClip();
+    if (rowClock.extend(loaded, positionMs, endMs))
         return;
-    if (isRepeatEndAction() && !isMultiRowActive())
-        prepareAutoTarget(PlayoutLayer::Program, positionMs, endMs);
-    loaded = programClip.loadedClip();
+    if (endModes.isRepeatEndAction() && !rowClock.isActive())
+        endModes.planTarget(positionMs, endMs);
+    loaded = onAir.clip.loadedClip();
 
     // A clip held before its end shows its end.
-    qint64 shownMs = positionMs;
-    if (loaded && endMs >= 0 && positionMs >= 0 && !isOnAirPlaying() && programClip.phase() == DeckClipPhase::Held
-        && positionMs < endMs)
-        shownMs = endMs;
+    const bool held = loaded && !isOnAirPlaying() && onAir.clip.phase() == DeckClipPhase::Held;
+    const qint64 shownMs = shownOnAirPositionMs(positionMs, endMs, held);
     if (!programPanel->isSeekBarDragging() && positionMs >= 0) {
         // The commanded position stands while the deck catches up, for at most 20 polls.
-        if (seekEchoMs && std::abs(positionMs - *seekEchoMs) > kSeekEchoToleranceMs && --seekEchoPolls >= 1) {
-            programPanel->setPositionMs(*seekEchoMs);
+        if (onAir.seekEchoMs && std::abs(positionMs - *onAir.seekEchoMs) > kSeekEchoToleranceMs && --onAir.seekEchoPolls >= 1) {
+            programPanel->setPositionMs(*onAir.seekEchoMs);
         } else {
-            seekEchoMs.reset();
-            seekEchoPolls = 0;
+            onAir.seekEchoMs.reset();
+            onAir.seekEchoPolls = 0;
             programPanel->setPositionMs(shownMs);
         }
     }
     if (loaded && endMs >= 0 && positionMs >= 0) {
         const qint64 shownBarMs = boundedMs(programPanel->seekBarPositionMs(), loaded->inPointMs, endMs);
         programPanel->setRemainingMs(std::max<qint64>(0, endMs - shownBarMs));
-        if (isMultiRowActive()) {
-            const qint64 leftMs = std::max<qint64>(0, multiRowDurationMs() - multiRowElapsedMs());
-            refreshProjectedEnd(leftMs);
-            if (!multiRow.completed)
-                prepareAutoTarget(PlayoutLayer::Program, endMs - leftMs, endMs);
+        if (rowClock.isActive()) {
+            const qint64 leftMs = std::max<qint64>(0, rowClock.durationMs() - rowClock.elapsedMs());
+            endModes.refreshProjectedEnd(leftMs);
+            if (!rowClock.state().completed)
+                endModes.planTarget(endMs - leftMs, endMs);
         } else {
-            refreshProjectedEnd(endMs - shownBarMs);
-            startItemFadeOut(positionMs, endMs);
-            prepareAutoTarget(PlayoutLayer::Program, positionMs, endMs);
+            endModes.refreshProjectedEnd(endMs - shownBarMs);
+            fades.startItemFadeOut(positionMs, endMs);
+            endModes.planTarget(positionMs, endMs);
         }
     }
 
@@ -1279,7 +1333,7 @@ void ProgramPlayoutController::pollOnAir()
     const int event = backend->takePendingError(&text, &fromAudio);
     if (event == int(OnAirEventCode::Error)) {
         if (fromAudio) {
-            finishMacroTransport(false, text);
+            macroRequests.finishTransport(false, text);
             emit programAudioOutputError(text);
             return;
         }
@@ -1295,53 +1349,44 @@ void ProgramPlayoutController::pollOnAir()
         // Park the deck on its last frame; the clip stays loaded unless even that failed.
         const bool parked = backend->engine().holdOnAirDeck();
         const QString notStopped = QStringLiteral("\nThe playback pipeline also failed to stop.");
-        resumePlayAfterRestore = false;
-        if (programStillClock.isValid()) {
+        onAir.resumePlayAfterRestore = false;
+        if (onAir.stillClock.isValid()) {
             if (parked)
-                programStillClock.deactivate();
+                onAir.stillClock.deactivate();
             else
-                programStillClock.reset();
+                onAir.stillClock.reset();
         }
-        programStillClockEnded = false;
+        onAir.stillClockEnded = false;
         if (parked) {
             if (loaded)
-                programClip.hold();
+                onAir.clip.hold();
             setMetering(false);
         } else {
             if (loaded)
-                programClip.markCompleted();
+                onAir.clip.markCompleted();
             text += notStopped;
         }
-        if (programAuto.targetItemId || programAuto.armed || programAuto.due)
-            cancelAutoTransition(false, PlayoutLayer::Program);
-        refreshTimeDisplays();
+        if (endModes.isActive())
+            endModes.cancel(false);
+        endModes.refreshTimeDisplays();
         reportPlaybackError(text);
-        finishMacroTransport(false, text);
+        macroRequests.finishTransport(false, text);
         return;
     }
-    if (resumePlayAfterRestore) {
-        resumePlayAfterRestore = false;
+    if (onAir.resumePlayAfterRestore) {
+        onAir.resumePlayAfterRestore = false;
         playOnAir();
     }
-    checkMacroTransport();
-    if (isRepeatEndAction() && !programAuto.repeatSuspended && !isMultiRowActive()) {
-        // The end crossfade of a repeat starts while the pass still plays.
-        const qint64 windowMs = endCrossfadeDurationMs(endMs);
-        if (!programAuto.due && windowMs > 0 && isOnAirPlaying() && positionMs >= 0 && positionMs <= endMs
-            && double(endMs - positionMs) <= double(windowMs) * playbackRate) {
-            programAuto.mode = PlaylistEndMode::Repeat;
-            programAuto.due = true;
-        }
-        if (programAuto.due && runAutoTransition())
-            return;
-    }
-    if (programStillClockEnded) {
-        programStillClockEnded = false;
-        handleProgramCompletion(endMs);
-    } else if (event == int(OnAirEventCode::EndOfStream) && !programStillClock.isValid()
-               && programClip.phase() == DeckClipPhase::Playing) {
+    macroRequests.checkTransport();
+    if (!rowClock.isActive() && endModes.runRepeatWindow(positionMs, endMs))
+        return;
+    if (onAir.stillClockEnded) {
+        onAir.stillClockEnded = false;
+        endModes.handleProgramCompletion(endMs);
+    } else if (event == int(OnAirEventCode::EndOfStream) && !onAir.stillClock.isValid()
+               && onAir.clip.phase() == DeckClipPhase::Playing) {
         // While a still clock runs, the clock decides the end; a deck that reports its end
         // again while the clip is held there (waiting for its next clip) ends no second pass.
-        handleProgramCompletion(endMs);
+        endModes.handleProgramCompletion(endMs);
     }
 }

@@ -2,12 +2,11 @@
 
 // ProgramPlayoutController: the one object that plays clips ON AIR. It owns the dual-deck
 // engine (through PlayoutBackend), keeps the standby deck prepared with the playlist
-// selection, performs TAKE (a cut or a crossfade) and OFF AIR, the ON AIR transport, the
+// selection, performs TAKE (a cut or a crossfade) and OFF AIR, the ON AIR transport and the
 // 100 ms ON AIR poll, and pushes what it does into the ON AIR panel and the playlist model.
-//
-// The class is one object, its code is kept in one file per concern: standby, TAKE, transport,
-// OFF AIR and the poll here; End Modes and fades, DSK, the stall watchdog, MULTI rows, Filler
-// Content and the macro requests in programplayoutcontroller_<concern>.cpp.
+// Its other concerns are objects it creates in this order and holds: the stall watchdog, the
+// fades, the DSK, the MULTI row clock, the macro requests, the End Modes and Filler Content
+// (widgets/README.md); each gets one PlayoutContext and the hooks it needs.
 //
 // Created once by the composition root with the program video window, the ON AIR panel (whose
 // ControllerOperations it binds its seek, frame-step and rate actions on), the playlist
@@ -15,22 +14,25 @@
 // pointer and may die first. GUI thread only; the output epoch is the one atomic member.
 
 #include "multioutput/rowtimeline.h"
-#include "playlist/deckclipstate.h"
 #include "playout/clipplayoutrequest.h"
-#include "playout/multirowstate.h"
-#include "playout/programstall.h"
-#include "playout/stillimageclock.h"
 #include "audio/onair/programaudiocontroller.h"
 #include "playout/widgets/playoutbackend.h"
+#include "playout/widgets/dskplayout.h"
+#include "playout/widgets/endmodeplayout.h"
+#include "playout/widgets/fillercontent.h"
+#include "playout/widgets/macrorequests.h"
+#include "playout/widgets/multirowclock.h"
+#include "playout/widgets/nextstandbyselector.h"
+#include "playout/widgets/onairfades.h"
+#include "playout/widgets/playoutcontext.h"
+#include "playout/widgets/programstallwatchdog.h"
 #include "video/dualdeckprogramaudio.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <QVariantAnimation>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,10 +65,10 @@ public:
     // Installed by the composition root; each replaces what was there.
     void setBeforeOnAirHook(std::function<bool(quint64)> hook) { beforeOnAirHook = std::move(hook); }
     void setAllowSameItemRetake(bool allow);
-    void setAutoSelectNextItemAfterOnAir(bool on) { autoSelectNextItemAfterOnAir = on; }
+    void setAutoSelectNextItemAfterOnAir(bool on) { nextStandby.setEnabled(on); }
     void setRowTimelineProvider(std::function<plovis::RowTimeline(quint64)> provider)
     {
-        rowTimelineProvider = std::move(provider);
+        rowClock.setTimelineProvider(std::move(provider));
     }
 
     // Standby and TAKE.
@@ -100,17 +102,17 @@ public:
     // The Out point when the duration is unknown, else the earlier of Out point and duration.
     qint64 effectiveEndMs(qint64 durationMs) const;
     qint64 presentedPositionMs();
-    quint64 outputEpoch() const { return epoch.load() + backend->epoch(); }
+    quint64 outputEpoch() const { return context.outputEpoch(); }
     bool isBackendStarted() const { return backend->isStarted(); }
     bool isShutdownConfirmed() { return backend->isShutdownConfirmed(); }
-    double currentPlaybackRate() const { return playbackRate; }
+    double currentPlaybackRate() const { return onAir.playbackRate; }
     std::optional<qint64> pendingSeekPosition() const { return pendingSeekMs; }
     const std::optional<ClipPlayoutRequest>& preparedStandbyRequest() const { return preparedStandby; }
     std::optional<quint64> pendingManualTake() const { return pendingManualTakeItemId; }
     int standbyRetries() const { return standbyRetryCount; }
-    double ftbCoverageValue() const { return ftbCoverage; }
-    bool isFtbActive() const { return ftbActive; }
-    const DeckClipState& programDeckClip() const { return programClip; }
+    double ftbCoverageValue() const { return fades.ftbCoverageValue(); }
+    bool isFtbActive() const { return fades.isFtbActive(); }
+    const DeckClipState& programDeckClip() const { return onAir.clip; }
     PlayoutBackend& playoutBackend() { return *backend; }
     ProgramAudioController& programAudioController() { return audioController; }
 
@@ -130,10 +132,10 @@ public:
     bool isOnAirPositionTimed();
 
     // MULTI rows.
-    bool seekMultiRow(qint64 rowMs);
-    qint64 multiRowDurationMs() const;
-    qint64 multiRowElapsedMs() const;
-    const MultiRowState& multiRowState() const { return multiRow; }
+    bool seekMultiRow(qint64 rowMs) { return rowClock.seek(rowMs); }
+    qint64 multiRowDurationMs() const { return rowClock.durationMs(); }
+    qint64 multiRowElapsedMs() const { return rowClock.elapsedMs(); }
+    const MultiRowState& multiRowState() const { return rowClock.state(); }
 
     // Filler Content (the library playlist) TAKE and RETURN.
     bool takeFillerItem(quint64 itemId);
@@ -146,7 +148,7 @@ public:
                            quint64 crossfadeDurationMs, QString* error = nullptr);
     bool requestMacroTransport(quint64 requestId, const QString& operation, QString* error = nullptr);
     bool setMacroPlaybackRate(double rate, QString* error = nullptr);
-    void clearMacroState();
+    void clearMacroState() { macroRequests.clear(); }
 
     // Lifecycle.
     void shutdown();
@@ -183,170 +185,32 @@ private:
     // not report back.
     friend struct ProgramPlayoutControllerTestAccess;
 
-    enum class PlayoutLayer
-    {
-        Program = 0,
-        Dsk = 1,
-    };
-    // The automatic transition an End Mode needs, of PROGRAM or of the DSK.
-    struct AutoTransitionState
-    {
-        std::optional<quint64> targetItemId;
-        std::optional<PlaylistEndMode> mode;
-        std::optional<ClipPlayoutRequest> request;
-        bool armed = false;
-        bool due = false;
-        bool repeatSuspended = false;
-    };
-    struct MacroOnAirRequest
-    {
-        quint64 requestId = 0;
-        bool take = false;
-        bool crossfade = false;
-        quint64 crossfadeDurationMs = 1000;
-    };
-    struct MacroTransportRequest
-    {
-        quint64 requestId = 0;
-        quint64 itemId = 0;
-    };
-    struct FillerReturnPoint
-    {
-        quint64 itemId = 0;
-        qint64 positionMs = 0;
-    };
-
     void construct();
-    // Each concern's own connections and initial state, called once by construct().
-    void constructEndModes();
-    void constructDsk();
-    void constructMultiRow();
     void bindPanelActions();
     void onPlaylistSelectionChanged();
-    void refreshDskAvailability();
     void onItemMediaAvailabilityChanged(quint64 itemId, bool offline);
     void onItemSettingsChanged(quint64 itemId);
     void prepareStandby();
     void cueStandby();
     void setCue(quint64 itemId, PlaylistCueState state, const QString& message = {});
-    void scheduleNextStandby();
-    void selectNextAfter(quint64 itemId);
     void setPendingLibraryTake(std::optional<quint64> itemId);
     void setMetering(bool on) { audioController.setMetering(on); }
-
-    // End Modes and automatic transitions (programplayoutcontroller_endmodes.cpp).
-    bool prepareAutoTarget(PlayoutLayer layer, qint64 positionMs, qint64 endMs);
-    void handleProgramCompletion(qint64 positionMs);
-    bool runAutoTransition();
-    bool runAutoRepeat(const PlaylistItem& target);
-    void failEndMode(const QString& reason);
-    void cancelAutoTransition(bool resyncSelection, PlayoutLayer layer);
-    void resetProgramAuto();
-    void resetDskAuto(bool releaseDskCue);
-    std::optional<PlaylistItem> preparedAutoItem(PlayoutLayer layer);
-    bool isRepeatEndAction();
-    qint64 endCrossfadeDurationMs(qint64 endMs);
-    void refreshRepeatPassDisplay();
-    void refreshTimeDisplays();
-    void publishShowTimeRange(qint64 endMs);
-    void refreshProjectedEnd(qint64 remainingMs);
     bool applyBeforeOnAirHook(quint64 itemId);
-
-    // FTB, clip fades and the crossfade (programplayoutcontroller_endmodes.cpp).
-    void applyFtbCoverage(double coverage);
-    void resetFtb();
-    void applyItemLevel();
-    void publishItemLevels(double level);
-    void startItemFadeIn(const PlaylistItemSettings& settings);
-    void startItemFadeOut(qint64 positionMs, qint64 endMs);
-    // applyNow false leaves the level to the next TAKE (OFF AIR).
-    void resetItemFades(bool applyNow = true);
-    void resetItemFadesAfterPass(bool fadeOutEnabled);
-    void startCrossfadeAnimation(qint64 durationMs);
-    void finishCrossfade();
-
-    // DSK (programplayoutcontroller_dsk.cpp).
-    bool prepareSelectedDsk();
-    bool prepareDsk(const PlaylistItem& item, bool showWhenReady);
-    bool showDsk();
-    void turnDskOffWithFade();
-    void turnDskOff();
-    void onDskFailed(const QString& detail);
-    void pollDsk();
-    void handleDskCompletion();
-    bool runAutoDskTransition();
-    void applyDskOpacity();
-    void startDskFadeIn(const PlaylistItemSettings& settings);
-    void startDskFadeOut(qint64 positionMs, qint64 endMs);
-    void resetDskFades();
-    void startDskTransitionAnimation(qint64 durationMs);
-    void pauseDskAnimations(bool pause);
-    void setDskShowQueued(bool queued);
-    void refreshDskPlayState();
-    QString dskErrorDetail(const QString& fallback);
-    static ClipPlayoutRequest buildDskRequest(const PlaylistItem& item);
-
-    // Stall watchdog (programplayoutcontroller_stall.cpp).
-    void checkProgramStall();
-    ProgramStallKind classifyStall();
-    bool isNearOnAirEnd(qint64 frameIntervalMs);
-
-    // MULTI rows (programplayoutcontroller_multirow.cpp).
-    bool isMultiRowActive() const;
-    bool extendMultiRow(const DeckClipSnapshot* clip, qint64 positionMs, qint64 endMs);
-    bool handleMultiRowCompletion(const DeckClipSnapshot* clip);
-    void applyMultiRowPhaseEnd(int phase);
-    void startMultiRowMainClip(const DeckClipSnapshot* clip);
-    void blankMultiRowOutput();
-    void holdMultiRowOutput();
-    // PLAY and PAUSE of a row outside its main clip move only the row clock: true when handled.
-    bool playMultiRowClock();
-    bool pauseMultiRowClock();
-
-    // Filler Content (programplayoutcontroller_filler.cpp).
     bool takeItemDirect(quint64 itemId);
 
-    // Macro requests (programplayoutcontroller_macro.cpp).
-    bool validateMacroTarget(quint64 itemId, QString* error);
-    bool refuseWhileStandbyInUse(QString* error);
-    void processMacroReservation();
-    void checkMacroTransport();
-    void releaseMacroReservation(const QString& reason);
-    void failMacroRequests(const QString& reason);
-    void finishMacroRequest(bool success, const QString& detail);
-    void finishMacroTransport(bool success, const QString& detail);
-    bool hasMacroState() const { return macroReservation || macroOnAirRequest || macroTransportRequest; }
-
-    std::atomic<quint64> epoch{0};
-    quint64 nextStandbyGeneration = 0;
-    QTimer nextStandbyTimer;
-    QElapsedTimer nextStandbyClock;
-    quint64 nextStandbyItemId = 0;
-    quint64 nextStandbySelectionAtArm = 0;
-    qint64 nextStandbyFirstPositionMs = -1;
-    std::pair<quint64, quint64> nextStandbyFrameKey{0, 0};
-    qint64 nextStandbyFrameKeySinceMs = -1;
     QPointer<QWidget> programVideoWindow;
     QPointer<ProgramPanel> programPanel;
     QPointer<PlayoutSelection> playlistSelection;
     QPointer<PlaylistModel> playlistModel;
     UserInfoCenter* userInfoCenter = nullptr;
-    DeckClipState programClip;
     std::unique_ptr<PlayoutBackend> backend;
+    // The ON AIR clip state and the context the concern objects are given (both before them).
+    OnAirClipState onAir;
+    PlayoutContext context;
     DualDeckProgramAudio programAudio;
     ProgramAudioController audioController;
     QTimer pollTimer;
-    QTimer ftbBlinkTimer;
-    QTimer ftbAudioTimer;
-    QElapsedTimer programStillClockTimer;
-    QVariantAnimation ftbAnimation;
-    QVariantAnimation crossfadeAnimation;
-    QVariantAnimation itemFadeInAnimation;
-    QVariantAnimation itemFadeOutAnimation;
-    bool itemFadeOutStarted = false;
     std::optional<qint64> pendingSeekMs;
-    std::optional<qint64> seekEchoMs;
-    int seekEchoPolls = 0;
     struct ShownItemAudio
     {
         int nominalVolume = 0;
@@ -357,8 +221,6 @@ private:
     std::optional<ClipPlayoutRequest> preparedStandby;
     bool standbyPreparing = false;
     int standbyRetryCount = 0;
-    AutoTransitionState programAuto;
-    AutoTransitionState dskAuto;
     std::optional<quint64> pendingManualTakeItemId;
     std::optional<quint64> pendingLibraryTakeItemId;
     struct StartOverride
@@ -367,57 +229,17 @@ private:
         qint64 startMs = 0;
     };
     std::optional<StartOverride> standbyStartOverride;
-    StillImageClock programStillClock;
-    StillImageClock dskStillClock;
-    QElapsedTimer dskStillClockTimer;
-    bool dskStillClockEnded = false;
-
-    // DSK.
-    DeckClipState dskClip;
-    std::optional<ClipPlayoutRequest> dskRequest;
-    bool dskShowQueued = false;
-    bool dskTurningOff = false;
-    bool dskPaused = false;
-    bool dskEnded = false;
-    int dskState = 0;  // as last shown: 0 none, 1 preparing, 2 ready, 3 shown, 4 failed
-    QString dskStatusText;
-    double dskFadeInLevel = 1.0;
-    double dskFadeOutLevel = 1.0;
-    bool dskFadeOutStarted = false;
-    QVariantAnimation dskFadeInAnimation;
-    QVariantAnimation dskFadeOutAnimation;
-    QVariantAnimation dskTransitionAnimation;
-
-    // Stall watchdog: the ON AIR change counter at the last report, and whether one was made.
-    quint64 stallLogGeneration = 0;
-    bool stallLogged = false;
-
-    // MULTI rows.
-    MultiRowState multiRow;
-    std::function<plovis::RowTimeline(quint64)> rowTimelineProvider;
-
-    // Filler Content.
-    std::optional<FillerReturnPoint> fillerReturnPoint;
-
-    // Macro requests.
-    std::optional<ClipPlayoutRequest> macroReservation;
-    std::optional<MacroOnAirRequest> macroOnAirRequest;
-    std::optional<MacroTransportRequest> macroTransportRequest;
+    // The concern objects, in construction order.
+    NextStandbySelector nextStandby;
+    ProgramStallWatchdog stallWatchdog;
+    OnAirFades fades;
+    DskPlayout dsk;
+    MultiRowClock rowClock;
+    MacroRequests macroRequests;
+    EndModePlayout endModes;
+    FillerContent filler;
     int standbyCueState = 0;
-    double ftbCoverage = 0.0;
-    double itemFadeInLevel = 1.0;
-    double itemFadeOutLevel = 1.0;
-    double crossfadeMix = 1.0;
-    double crossfadeOutgoingLevel = 0.0;
-    quint64 crossfadeOutgoingItemId = 0;
-    bool ftbActive = false;
-    bool ftbBlinkOn = false;
-    bool autoSelectNextItemAfterOnAir = false;
-    bool selectingProgrammatically = false;
     bool allowSameItemRetake = false;
     std::function<bool(quint64)> beforeOnAirHook;
     bool shuttingDown = false;
-    bool resumePlayAfterRestore = false;
-    bool programStillClockEnded = false;
-    double playbackRate = 1.0;
 };

@@ -26,13 +26,13 @@
 // prepareDsk without a queued show (what the planned AUTO DSK target asks of the CUE deck).
 struct ProgramPlayoutControllerTestAccess
 {
-    static double dskOpacity(const ProgramPlayoutController& c) { return c.dskFadeInLevel * c.dskFadeOutLevel; }
-    static QVariantAnimation& dskFadeIn(ProgramPlayoutController& c) { return c.dskFadeInAnimation; }
-    static QVariantAnimation& dskFadeOut(ProgramPlayoutController& c) { return c.dskFadeOutAnimation; }
-    static const StillImageClock& dskStillClock(const ProgramPlayoutController& c) { return c.dskStillClock; }
+    static double dskOpacity(const ProgramPlayoutController& c) { return c.dsk.dskFadeInLevel * c.dsk.dskFadeOutLevel; }
+    static QVariantAnimation& dskFadeIn(ProgramPlayoutController& c) { return c.dsk.dskFadeInAnimation; }
+    static QVariantAnimation& dskFadeOut(ProgramPlayoutController& c) { return c.dsk.dskFadeOutAnimation; }
+    static const StillImageClock& dskStillClock(const ProgramPlayoutController& c) { return c.dsk.dskStillClock; }
     static bool prepareDsk(ProgramPlayoutController& c, const PlaylistItem& item, bool showWhenReady)
     {
-        return c.prepareDsk(item, showWhenReady);
+        return c.dsk.prepare(item, showWhenReady);
     }
 };
 

@@ -1,17 +1,14 @@
-#include "playout/widgets/programplayoutcontroller.h"
+#include "playout/widgets/macrorequests.h"
 
 #include "playlist/playlistmodel.h"
+#include "playout/widgets/playoutbackend.h"
 #include "playout/widgets/programpanel.h"
-
+#include "playout/widgets/programplayoutcontroller.h"
 #include "playout/widgets/programplayoutcontroller_p.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-
-// Requests of the macro runner. They come from stored macros and the sync link, so every value
-// is checked here; a refusal changes nothing and is answered with an English text that the
-// macro runner shows as it is.
 
 namespace {
 
@@ -59,75 +56,83 @@ bool sameRate(double a, double b)
 
 } // namespace
 
-bool ProgramPlayoutController::validateMacroTarget(quint64 itemId, QString* error)
+MacroRequests::MacroRequests(const PlayoutContext& context_, ProgramPlayoutController& controller_, Hooks hooks_)
+    : context(context_)
+    , controller(controller_)
+    , hooks(std::move(hooks_))
 {
-    if (shuttingDown || !playlistModel || !programPanel || !backend->isStarted())
+}
+
+bool MacroRequests::validateTarget(quint64 itemId, QString* error)
+{
+    if (hooks.isShuttingDown() || !context.model || !context.panel || !context.backend.isStarted())
         return refuse(error, kUnavailable);
-    const std::optional<PlaylistItem> item = itemId != 0 ? playlistModel->item(itemId) : std::nullopt;
+    const std::optional<PlaylistItem> item = itemId != 0 ? context.model->item(itemId) : std::nullopt;
     if (!item)
         return refuse(error, QStringLiteral("The macro target no longer exists."));
     // A clip under analysis has no media type yet: it is reported as pending, not as unsupported.
-    if (playlistModel->isItemAnalyzing(itemId))
+    if (context.model->isItemAnalyzing(itemId))
         return refuse(error, QStringLiteral("The macro target is still being imported or converted."));
     if (!isMacroMedia(item->mediaType))
         return refuse(error,
                       QStringLiteral("Macro preparation and ON AIR support video, audio and still-image files only."));
-    if (item->filePath.isEmpty() || playlistModel->isItemOffline(itemId))
+    if (item->filePath.isEmpty() || context.model->isItemOffline(itemId))
         return refuse(error, QStringLiteral("The macro target file is unavailable."));
-    if (playlistModel->dskItemId() == itemId)
+    if (context.model->dskItemId() == itemId)
         return refuse(error, QStringLiteral("The macro target is currently used by DSK."));
-    if (!allowSameItemRetake && playlistModel->onAirItemId() == itemId)
+    if (!hooks.allowsSameItemRetake() && context.model->onAirItemId() == itemId)
         return refuse(error, QStringLiteral("Same-clip ON AIR retake is disabled."));
     return accept(error);
 }
 
 // True (with the refusal) while a manual TAKE or an End Mode transition holds the standby deck.
-bool ProgramPlayoutController::refuseWhileStandbyInUse(QString* error)
+bool MacroRequests::refuseWhileStandbyInUse(QString* error)
 {
-    prepareAutoTarget(PlayoutLayer::Program, onAirPositionMs(), effectiveEndMs(onAirDurationMs()));
-    if (pendingManualTakeItemId || programAuto.targetItemId || programAuto.armed || programAuto.due) {
+    hooks.refreshEndModePlan();
+    if (hooks.isStandbyHeld()) {
         refuse(error, QStringLiteral("Manual ON AIR or automatic NEXT/GOTO/REPEAT is already using the standby player."));
         return true;
     }
     return false;
 }
 
-bool ProgramPlayoutController::reserveMacroStandby(quint64 requestId, quint64 itemId, QString* error)
+bool MacroRequests::reserveStandby(quint64 requestId, quint64 itemId, QString* error)
 {
     if (requestId == 0 || macroOnAirRequest || macroTransportRequest)
         return refuse(error, kRequestPending);
-    if (!validateMacroTarget(itemId, error) || refuseWhileStandbyInUse(error))
+    if (!validateTarget(itemId, error) || refuseWhileStandbyInUse(error))
         return false;
-    const std::optional<PlaylistItem> item = playlistModel->item(itemId);
+    const std::optional<PlaylistItem> item = context.model->item(itemId);
     macroReservation = buildPlayoutRequest(*item);
     macroOnAirRequest = MacroOnAirRequest{requestId, false, false, kMacroCueCrossfadeMs};
     qCInfo(lcPlayout, "MACRO CUE request=%llu item=%llu", static_cast<unsigned long long>(requestId),
            static_cast<unsigned long long>(itemId));
     // Forced: a failed earlier preparation of the same clip is prepared again.
-    requestStandby(macroReservation, true, true);
-    processMacroReservation();
+    controller.requestStandby(macroReservation, true, true);
+    processReservation();
     return accept(error);
 }
 
-bool ProgramPlayoutController::requestMacroOnAir(quint64 requestId, quint64 itemId, bool requireReady, bool crossfade,
+bool MacroRequests::requestOnAir(quint64 requestId, quint64 itemId, bool requireReady, bool crossfade,
                                                  quint64 crossfadeDurationMs, QString* error)
 {
     if (requestId == 0 || macroOnAirRequest || macroTransportRequest)
         return refuse(error, kRequestPending);
-    if (!validateMacroTarget(itemId, error))
+    if (!validateTarget(itemId, error))
         return false;
-    applyBeforeOnAirHook(itemId);
+    hooks.beforeOnAir(itemId);
     if (crossfade && (crossfadeDurationMs < kMinMacroCrossfadeMs || crossfadeDurationMs > kMaxMacroCrossfadeMs))
         return refuse(error, QStringLiteral("The macro crossfade duration is outside the supported range."));
     if (refuseWhileStandbyInUse(error))
         return false;
     // The hook may have changed the clip's settings: the request is built from what it left.
-    const std::optional<PlaylistItem> item = playlistModel ? playlistModel->item(itemId) : std::nullopt;
+    const std::optional<PlaylistItem> item = context.model ? context.model->item(itemId) : std::nullopt;
     if (!item)
         return refuse(error, QStringLiteral("The macro target no longer exists."));
     const ClipPlayoutRequest req = buildPlayoutRequest(*item);
-    const bool ready = !standbyPreparing && preparedStandby && *preparedStandby == req
-        && backend->cueStatus() == int(DeckCueState::Ready);
+    const std::optional<ClipPlayoutRequest>& prepared = controller.preparedStandbyRequest();
+    const bool ready = !hooks.isStandbyPreparing() && prepared && *prepared == req
+        && context.backend.cueStatus() == int(DeckCueState::Ready);
     if (requireReady && !ready)
         return refuse(error, QStringLiteral("Timed ON AIR requires this exact clip to be ready."));
     macroReservation = req;
@@ -138,163 +143,163 @@ bool ProgramPlayoutController::requestMacroOnAir(quint64 requestId, quint64 item
            static_cast<unsigned long long>(requestId), static_cast<unsigned long long>(itemId),
            requireReady ? "true" : "false", crossfade ? "true" : "false");
     if (!requireReady)
-        requestStandby(macroReservation, true, true);
-    processMacroReservation();
+        controller.requestStandby(macroReservation, true, true);
+    processReservation();
     return accept(error);
 }
 
-void ProgramPlayoutController::processMacroReservation()
+void MacroRequests::processReservation()
 {
     if (!macroReservation)
         return;
-    if (shuttingDown || !playlistModel) {
-        failMacroRequests(kUnavailable);
+    if (hooks.isShuttingDown() || !context.model) {
+        fail(kUnavailable);
         return;
     }
     const quint64 itemId = macroReservation->itemId;
-    const std::optional<PlaylistItem> item = playlistModel->item(itemId);
+    const std::optional<PlaylistItem> item = context.model->item(itemId);
     if (!item || !(buildPlayoutRequest(*item) == *macroReservation)) {
-        releaseMacroReservation(QStringLiteral("The macro standby clip changed."));
+        release(QStringLiteral("The macro standby clip changed."));
         return;
     }
-    if (standbyPreparing)
+    if (hooks.isStandbyPreparing())
         return;
-    if (playlistModel->cueItemId() == itemId && playlistModel->cueState() == PlaylistCueState::Failed) {
-        failMacroRequests(playlistModel->cueMessage());
-        return;
-    }
-    if (!preparedStandby || !(*preparedStandby == *macroReservation)) {
-        failMacroRequests(QStringLiteral("The requested macro clip could not be prepared."));
+    if (context.model->cueItemId() == itemId && context.model->cueState() == PlaylistCueState::Failed) {
+        fail(context.model->cueMessage());
         return;
     }
-    const int status = backend->cueStatus();
+    if (!controller.preparedStandbyRequest() || !(*controller.preparedStandbyRequest() == *macroReservation)) {
+        fail(QStringLiteral("The requested macro clip could not be prepared."));
+        return;
+    }
+    const int status = context.backend.cueStatus();
     if (status == int(DeckCueState::Failed)) {
-        failMacroRequests(backend->lastError());
+        fail(context.backend.lastError());
         return;
     }
     if (status != int(DeckCueState::Ready) || !macroOnAirRequest)
         return;
-    prepareAutoTarget(PlayoutLayer::Program, onAirPositionMs(), effectiveEndMs(onAirDurationMs()));
+    hooks.refreshEndModePlan();
     if (!macroOnAirRequest || !macroReservation)
         return;
     QString error;
-    if (!validateMacroTarget(itemId, &error)) {
-        failMacroRequests(error);
+    if (!validateTarget(itemId, &error)) {
+        fail(error);
         return;
     }
     if (!macroOnAirRequest->take) {
-        finishMacroRequest(true, QString());
+        finishRequest(true, QString());
         return;
     }
     const MacroOnAirRequest request = *macroOnAirRequest;
-    clearMacroState();
-    const bool taken = takeOnAir(*item, request.crossfade, qint64(request.crossfadeDurationMs));
+    clear();
+    const bool taken = controller.takeOnAir(*item, request.crossfade, qint64(request.crossfadeDurationMs));
     qCInfo(lcPlayout, "MACRO TAKE request=%llu item=%llu result=%s", static_cast<unsigned long long>(request.requestId),
            static_cast<unsigned long long>(itemId), taken ? "true" : "false");
-    emit macroRequestFinished(request.requestId, taken,
+    emit requestFinished(request.requestId, taken,
                               taken ? QString() : QStringLiteral("The prepared macro clip could not be taken ON AIR."));
 }
 
-bool ProgramPlayoutController::requestMacroTransport(quint64 requestId, const QString& operation, QString* error)
+bool MacroRequests::requestTransport(quint64 requestId, const QString& operation, QString* error)
 {
     if (requestId == 0 || macroOnAirRequest || macroTransportRequest)
         return refuse(error, kOperationPending);
-    if (shuttingDown || !playlistModel || !backend->isStarted())
+    if (hooks.isShuttingDown() || !context.model || !context.backend.isStarted())
         return refuse(error, kUnavailable);
     if (operation == QLatin1String("offAir")) {
-        clearMacroState();
-        clearOnAir();
-        if (playlistModel && playlistModel->onAirItemId() != 0)
+        clear();
+        controller.clearOnAir();
+        if (context.model && context.model->onAirItemId() != 0)
             return refuse(error, QStringLiteral("ON AIR could not switch OFF AIR."));
-        emit macroRequestFinished(requestId, true, QString());
+        emit requestFinished(requestId, true, QString());
         return accept(error);
     }
-    const quint64 onAirId = playlistModel->onAirItemId();
-    const std::optional<PlaylistItem> onAir = onAirId != 0 ? playlistModel->item(onAirId) : std::nullopt;
-    if (!onAir || !isMacroMedia(onAir->mediaType))
+    const quint64 onAirId = context.model->onAirItemId();
+    const std::optional<PlaylistItem> onAirItem = onAirId != 0 ? context.model->item(onAirId) : std::nullopt;
+    if (!onAirItem || !isMacroMedia(onAirItem->mediaType))
         return refuse(error, kUnsupportedTransport);
     if (operation == QLatin1String("play")) {
         macroTransportRequest = MacroTransportRequest{requestId, onAirId};
-        playOnAir();
-        checkMacroTransport();
+        controller.playOnAir();
+        checkTransport();
         return accept(error);
     }
     if (operation == QLatin1String("pause")) {
-        pauseOnAir();
-        if (isOnAirPlaying())
+        controller.pauseOnAir();
+        if (context.isOnAirPlaying())
             return refuse(error, QStringLiteral("ON AIR did not pause."));
-        emit macroRequestFinished(requestId, true, QString());
+        emit requestFinished(requestId, true, QString());
         return accept(error);
     }
     return refuse(error, QStringLiteral("Unknown macro transport operation."));
 }
 
-void ProgramPlayoutController::checkMacroTransport()
+void MacroRequests::checkTransport()
 {
     if (!macroTransportRequest)
         return;
-    const quint64 onAirId = playlistModel ? playlistModel->onAirItemId() : 0;
+    const quint64 onAirId = context.model ? context.model->onAirItemId() : 0;
     if (onAirId != macroTransportRequest->itemId) {
-        finishMacroTransport(false, QStringLiteral("The ON AIR clip changed while macro playback was starting."));
+        finishTransport(false, QStringLiteral("The ON AIR clip changed while macro playback was starting."));
         return;
     }
-    if (isOnAirPlaying())
-        finishMacroTransport(true, QString());
-    else if (!resumePlayAfterRestore)
-        finishMacroTransport(false, QStringLiteral("ON AIR playback did not start."));
+    if (context.isOnAirPlaying())
+        finishTransport(true, QString());
+    else if (!context.onAir.resumePlayAfterRestore)
+        finishTransport(false, QStringLiteral("ON AIR playback did not start."));
     // Otherwise the parked frame is still being restored: the play follows it.
 }
 
-bool ProgramPlayoutController::setMacroPlaybackRate(double rate, QString* error)
+bool MacroRequests::setPlaybackRate(double rate, QString* error)
 {
     const QString unsupported = QStringLiteral("The macro playback rate or current media is unsupported.");
-    if (shuttingDown || !playlistModel || !isMacroRate(rate))
+    if (hooks.isShuttingDown() || !context.model || !isMacroRate(rate))
         return refuse(error, unsupported);
-    const quint64 onAirId = playlistModel->onAirItemId();
-    const std::optional<PlaylistItem> onAir = onAirId != 0 ? playlistModel->item(onAirId) : std::nullopt;
-    if (!onAir || (onAir->mediaType != PlaylistMediaType::Video && onAir->mediaType != PlaylistMediaType::Audio))
+    const quint64 onAirId = context.model->onAirItemId();
+    const std::optional<PlaylistItem> onAirItem = onAirId != 0 ? context.model->item(onAirId) : std::nullopt;
+    if (!onAirItem || (onAirItem->mediaType != PlaylistMediaType::Video && onAirItem->mediaType != PlaylistMediaType::Audio))
         return refuse(error, unsupported);
-    setPlaybackRate(rate);
-    if (!sameRate(playbackRate, rate))
+    controller.setPlaybackRate(rate);
+    if (!sameRate(context.onAir.playbackRate, rate))
         return refuse(error, QStringLiteral("The macro playback rate was not applied."));
     return accept(error);
 }
 
-void ProgramPlayoutController::clearMacroState()
+void MacroRequests::clear()
 {
     macroReservation.reset();
     macroOnAirRequest.reset();
     if (macroTransportRequest) {
         macroTransportRequest.reset();
-        resumePlayAfterRestore = false;
+        context.onAir.resumePlayAfterRestore = false;
     }
 }
 
-void ProgramPlayoutController::releaseMacroReservation(const QString& reason)
+void MacroRequests::release(const QString& reason)
 {
-    if (!hasMacroState())
+    if (!hasState())
         return;
     qCInfo(lcPlayout, "MACRO intervention reason=%s", qUtf8Printable(reason));
-    clearMacroState();
-    emit macroIntervention(reason);
+    clear();
+    emit intervention(reason);
 }
 
-void ProgramPlayoutController::failMacroRequests(const QString& reason)
+void MacroRequests::fail(const QString& reason)
 {
-    if (!hasMacroState())
+    if (!hasState())
         return;
     const std::optional<MacroOnAirRequest> onAirRequest = macroOnAirRequest;
     const std::optional<MacroTransportRequest> transportRequest = macroTransportRequest;
     qCWarning(lcPlayout, "MACRO failed reason=%s", qUtf8Printable(reason));
-    clearMacroState();
-    emit macroReservationFailed(reason);
+    clear();
+    emit reservationFailed(reason);
     if (onAirRequest)
-        emit macroRequestFinished(onAirRequest->requestId, false, reason);
+        emit requestFinished(onAirRequest->requestId, false, reason);
     if (transportRequest)
-        emit macroRequestFinished(transportRequest->requestId, false, reason);
+        emit requestFinished(transportRequest->requestId, false, reason);
 }
 
-void ProgramPlayoutController::finishMacroRequest(bool success, const QString& detail)
+void MacroRequests::finishRequest(bool success, const QString& detail)
 {
     if (!macroOnAirRequest)
         return;
@@ -303,16 +308,35 @@ void ProgramPlayoutController::finishMacroRequest(bool success, const QString& d
     // A successful CUE keeps the deck reserved for the macro's later TAKE.
     if (!success || request.take)
         macroReservation.reset();
-    emit macroRequestFinished(request.requestId, success, detail);
+    emit requestFinished(request.requestId, success, detail);
 }
 
-void ProgramPlayoutController::finishMacroTransport(bool success, const QString& detail)
+void MacroRequests::finishTransport(bool success, const QString& detail)
 {
     if (!macroTransportRequest)
         return;
     const quint64 requestId = macroTransportRequest->requestId;
     macroTransportRequest.reset();
     if (!success)
-        resumePlayAfterRestore = false;
-    emit macroRequestFinished(requestId, success, detail);
+        context.onAir.resumePlayAfterRestore = false;
+    emit requestFinished(requestId, success, detail);
+}
+
+void MacroRequests::onItemSettingsChanged(quint64 itemId)
+{
+    if (!macroReservation || macroReservation->itemId != itemId || !context.model)
+        return;
+    const std::optional<PlaylistItem> item = context.model->item(itemId);
+    if (!item || !(buildPlayoutRequest(*item) == *macroReservation)) {
+        if (macroOnAirRequest)
+            release(QStringLiteral("The macro standby clip settings changed."));
+        else
+            clear();
+    }
+}
+
+void MacroRequests::onItemOffline(quint64 itemId)
+{
+    if (macroReservation && macroReservation->itemId == itemId)
+        fail(QStringLiteral("The macro standby clip became unavailable."));
 }

@@ -1,12 +1,13 @@
-// The DSK layer of ProgramPlayoutController: a playlist clip prepared on the DSK CUE deck, shown
-// over the program picture (at once or queued until ready), faded in and out with the clip's
-// fade settings, played and paused by the operator, carried through its End Mode when it ends
-// and turned off or failed cleanly. GUI thread only; pollDsk runs in every ON AIR poll.
+// DskPlayout: a playlist clip prepared on the DSK CUE deck, shown over the program picture (at
+// once or queued until ready), faded in and out with the clip's fade settings, played and paused
+// by the operator, carried through its End Mode when it ends and turned off or failed cleanly.
+// GUI thread only; poll runs in every ON AIR poll.
 
-#include "playout/widgets/programplayoutcontroller.h"
+#include "playout/widgets/dskplayout.h"
 
 #include "playlist/playlistmodel.h"
 #include "playout/playoutselection.h"
+#include "playout/widgets/playoutbackend.h"
 #include "playout/widgets/programpanel.h"
 #include "playout/widgets/programplayoutcontroller_p.h"
 #include "video/levelclamp.h"
@@ -85,86 +86,91 @@ const char* endModeFailure(PlaylistEndMode mode)
 
 } // namespace
 
-void ProgramPlayoutController::constructDsk()
+
+DskPlayout::DskPlayout(const PlayoutContext& context_, Hooks hooks_, QObject* parent)
+    : QObject(parent)
+    , context(context_)
+    , hooks(std::move(hooks_))
+    , dskClip(context_.model)
 {
     // A stopped animation reports a value when its start or end is set: only a running one moves
     // the layer.
     connect(&dskTransitionAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         if (dskTransitionAnimation.state() != QAbstractAnimation::Running)
             return;
-        if (!backend->engine().setDskTransitionMix(float(value.toDouble())))
+        if (!context.backend.engine().setDskTransitionMix(float(value.toDouble())))
             dskTransitionAnimation.stop();
     });
     connect(&dskTransitionAnimation, &QVariantAnimation::finished, this, [this] {
-        if (backend->engine().isDskTransitioning())
-            backend->engine().setDskTransitionMix(1.0F);
+        if (context.backend.engine().isDskTransitioning())
+            context.backend.engine().setDskTransitionMix(1.0F);
     });
     connect(&dskFadeInAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         if (dskFadeInAnimation.state() != QAbstractAnimation::Running)
             return;
         dskFadeInLevel = value.toDouble();
-        applyDskOpacity();
+        applyOpacity();
     });
     connect(&dskFadeOutAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         if (dskFadeOutAnimation.state() != QAbstractAnimation::Running)
             return;
         dskFadeOutLevel = value.toDouble();
-        applyDskOpacity();
+        applyOpacity();
     });
     connect(&dskFadeOutAnimation, &QVariantAnimation::finished, this, [this] {
         // After shutdown the engine is stopping: no late clear and no warning from it.
-        if (dskTurningOff && !shuttingDown)
-            turnDskOff();
+        if (dskTurningOff && !hooks.isShuttingDown())
+            turnOff();
     });
     // The three keep the default duration until a fade or transition sets its own.
     dskTransitionAnimation.setEasingCurve(QEasingCurve::Linear);
     dskFadeInAnimation.setEasingCurve(QEasingCurve::Linear);
     dskFadeOutAnimation.setEasingCurve(QEasingCurve::Linear);
-    if (backend->isStarted())
+    if (context.backend.isStarted())
         dskStillClockTimer.start();
 }
 
 // ---- operator slots ----
 
-void ProgramPlayoutController::toggleDsk()
+void DskPlayout::toggle()
 {
-    if (!programPanel || shuttingDown)
+    if (!context.panel || hooks.isShuttingDown())
         return;
     if (dskTurningOff) {
         // The fade-out goes on; the button stays lit until it is off.
-        programPanel->setDskOn(true);
+        context.panel->setDskOn(true);
         return;
     }
-    DualDeckBackend& engine = backend->engine();
+    DualDeckBackend& engine = context.backend.engine();
     if (engine.dskState() == kDskShown) {
-        turnDskOffWithFade();
+        turnOffWithFade();
         return;
     }
     const int cue = engine.dskCueStatus();
     if (dskShowQueued && (cue == kDskPreparing || cue == kDskReady)) {
-        turnDskOff();
+        turnOff();
         return;
     }
-    if (playlistSelection && dskRequest && cue == kDskReady) {
-        if (const auto selected = playlistSelection->selectedItemInfo();
+    if (context.selection && dskRequest && cue == kDskReady) {
+        if (const auto selected = context.selection->selectedItemInfo();
             selected && buildDskRequest(*selected) == *dskRequest) {
-            setDskShowQueued(true);
-            showDsk();
+            setShowQueued(true);
+            show();
             return;
         }
     }
-    prepareSelectedDsk();
+    prepareSelected();
 }
 
-void ProgramPlayoutController::pauseDsk()
+void DskPlayout::pause()
 {
-    if (!programPanel || dskTurningOff || shuttingDown)
+    if (!context.panel || dskTurningOff || hooks.isShuttingDown())
         return;
-    DualDeckBackend& engine = backend->engine();
+    DualDeckBackend& engine = context.backend.engine();
     if (engine.dskState() != kDskShown || !dskClip.loadedClip())
         return;
     if (!engine.pauseDsk()) {
-        onDskFailed(dskErrorDetail(QStringLiteral("Could not pause the DSK media.")));
+        fail(errorDetail(QStringLiteral("Could not pause the DSK media.")));
         return;
     }
     dskPaused = true;
@@ -174,29 +180,29 @@ void ProgramPlayoutController::pauseDsk()
             dskStillClockEnded = true;
         dskStillClock.deactivate();
     }
-    pauseDskAnimations(true);
-    refreshDskPlayState();
+    pauseAnimations(true);
+    refreshPlayState();
 }
 
-void ProgramPlayoutController::playDsk()
+void DskPlayout::play()
 {
-    if (!programPanel || !playlistModel || dskTurningOff || shuttingDown)
+    if (!context.panel || !context.model || dskTurningOff || hooks.isShuttingDown())
         return;
-    DualDeckBackend& engine = backend->engine();
-    const quint64 shownItemId = playlistModel->dskItemId();
-    backend->service();
-    pollDsk();
-    if (!playlistModel || engine.dskState() != kDskShown || playlistModel->dskItemId() != shownItemId)
+    DualDeckBackend& engine = context.backend.engine();
+    const quint64 shownItemId = context.model->dskItemId();
+    context.backend.service();
+    poll();
+    if (!context.model || engine.dskState() != kDskShown || context.model->dskItemId() != shownItemId)
         return;
     if (dskAuto.due) {
         // The poll runs the waiting AUTO DSK transition.
         dskPaused = false;
-        pauseDskAnimations(false);
-        pollDsk();
+        pauseAnimations(false);
+        poll();
         return;
     }
     const DeckClipSnapshot* loaded = dskClip.loadedClip();
-    const auto item = loaded ? playlistModel->item(loaded->id) : std::nullopt;
+    const auto item = loaded ? context.model->item(loaded->id) : std::nullopt;
     const bool clockValid = dskStillClock.isValid();
     const bool atEnd = dskClip.phase() == kHeld || dskEnded || dskStillClockEnded
         || (clockValid && dskStillClock.position >= dskStillClock.end);
@@ -210,7 +216,7 @@ void ProgramPlayoutController::playDsk()
         done = engine.playDsk();
     }
     if (!done) {
-        onDskFailed(dskErrorDetail(QStringLiteral("Could not play the DSK media.")));
+        fail(errorDetail(QStringLiteral("Could not play the DSK media.")));
         return;
     }
     dskPaused = false;
@@ -224,48 +230,48 @@ void ProgramPlayoutController::playDsk()
     if (atEnd) {
         dskEnded = false;
         dskStillClockEnded = false;
-        resetDskAuto(true);
-        resetDskFades();
-        startDskFadeIn(item ? item->settings : PlaylistItemSettings{});
+        resetAuto(true);
+        resetFades();
+        startFadeIn(item ? item->settings : PlaylistItemSettings{});
     }
     dskClip.replay();
-    pauseDskAnimations(false);
-    refreshDskPlayState();
+    pauseAnimations(false);
+    refreshPlayState();
 }
 
 // ---- preparation and show ----
 
-bool ProgramPlayoutController::prepareSelectedDsk()
+bool DskPlayout::prepareSelected()
 {
-    const auto selected = playlistSelection ? playlistSelection->selectedItemInfo() : std::nullopt;
+    const auto selected = context.selection ? context.selection->selectedItemInfo() : std::nullopt;
     if (!selected) {
-        showWarning(QString::fromLatin1(kSelectValidClip));
+        hooks.showWarning(QString::fromLatin1(kSelectValidClip));
         return false;
     }
     // The selection reports a clip still under analysis itself.
-    if (!playlistSelection->ensureItemReady(selected->id, 2))
+    if (!context.selection->ensureItemReady(selected->id, 2))
         return false;
-    return prepareDsk(*selected, true);
+    return prepare(*selected, true);
 }
 
-bool ProgramPlayoutController::prepareDsk(const PlaylistItem& item, bool showWhenReady)
+bool DskPlayout::prepare(const PlaylistItem& item, bool showWhenReady)
 {
-    if (!programPanel || !playlistModel)
+    if (!context.panel || !context.model)
         return false;
     const bool valid = item.sourceType == PlaylistSourceType::File && !item.filePath.isEmpty()
-        && !playlistModel->isItemOffline(item.id);
+        && !context.model->isItemOffline(item.id);
     if (!valid) {
-        setDskShowQueued(false);
-        showWarning(QString::fromLatin1(kSelectValidClip));
-        refreshDskAvailability();
+        setShowQueued(false);
+        hooks.showWarning(QString::fromLatin1(kSelectValidClip));
+        refreshAvailability();
         return false;
     }
-    setDskShowQueued(showWhenReady);
-    DualDeckBackend& engine = backend->engine();
+    setShowQueued(showWhenReady);
+    DualDeckBackend& engine = context.backend.engine();
     if (engine.dskState() != kDskShown) {
         dskStatusText = fileNameOf(item.filePath);
-        programPanel->setDskOn(false);
-        programPanel->setDskState(kPanelPreparing, dskStatusText, QString());
+        context.panel->setDskOn(false);
+        context.panel->setDskState(kPanelPreparing, dskStatusText, QString());
     }
     if (engine.cueDsk(item.filePath, item.settings.inPointMs, item.settings.outPointMs.value_or(-1))) {
         dskRequest = buildDskRequest(item);
@@ -273,25 +279,25 @@ bool ProgramPlayoutController::prepareDsk(const PlaylistItem& item, bool showWhe
         return true;
     }
     dskRequest.reset();
-    setDskShowQueued(false);
-    const QString detail = dskErrorDetail(QStringLiteral("Could not prepare the DSK clip."));
-    programPanel->setDskState(kPanelFailed, dskStatusText, detail);
-    showWarning(detail);
+    setShowQueued(false);
+    const QString detail = errorDetail(QStringLiteral("Could not prepare the DSK clip."));
+    context.panel->setDskState(kPanelFailed, dskStatusText, detail);
+    hooks.showWarning(detail);
     return false;
 }
 
-bool ProgramPlayoutController::showDsk()
+bool DskPlayout::show()
 {
-    if (!dskShowQueued || !dskRequest || !programPanel || !playlistModel)
+    if (!dskShowQueued || !dskRequest || !context.panel || !context.model)
         return false;
-    const auto item = playlistModel->item(dskRequest->itemId);
+    const auto item = context.model->item(dskRequest->itemId);
     if (item && buildDskRequest(*item) != *dskRequest)
-        return prepareDsk(*item, true);  // edited since its preparation
+        return prepare(*item, true);  // edited since its preparation
     std::optional<PlaylistStartMode> startMode;
     if (item && dskClip.load(item->id))
         startMode = dskClip.start();
     if (!startMode) {
-        turnDskOff();
+        turnOff();
         return false;
     }
     const bool play = *startMode == PlaylistStartMode::Play;
@@ -299,58 +305,58 @@ bool ProgramPlayoutController::showDsk()
     dskStillClockTimer.restart();
     dskStillClockEnded = false;
     const double startLevel = startLevelFor(item->settings);
-    DualDeckBackend& engine = backend->engine();
+    DualDeckBackend& engine = context.backend.engine();
     if (!engine.takeDsk(play, false, float(startLevel))) {
         dskStillClock.reset();
         dskStillClockEnded = false;
         dskClip.markCompleted();
         // Not retried by the poll: a refused show would warn on every poll. Another press
         // shows the still prepared clip.
-        setDskShowQueued(false);
-        const QString detail = dskErrorDetail(QStringLiteral("Could not display DSK."));
-        programPanel->setDskOn(false);
-        programPanel->setDskState(kPanelFailed, dskStatusText, detail);
-        showWarning(detail);
+        setShowQueued(false);
+        const QString detail = errorDetail(QStringLiteral("Could not display DSK."));
+        context.panel->setDskOn(false);
+        context.panel->setDskState(kPanelFailed, dskStatusText, detail);
+        hooks.showWarning(detail);
         return false;
     }
     dskRequest.reset();
-    setDskShowQueued(false);
+    setShowQueued(false);
     dskPaused = false;
     dskEnded = false;
-    playlistModel->setDskItem(item->id);
+    context.model->setDskItem(item->id);
     dskStatusText = fileNameOf(item->filePath);
-    resetDskFades();
+    resetFades();
     dskFadeInLevel = startLevel;
-    applyDskOpacity();
-    startDskFadeIn(item->settings);
-    programPanel->setDskState(kPanelReadyOrShown, dskStatusText, QString());
-    programPanel->setDskOn(true);
+    applyOpacity();
+    startFadeIn(item->settings);
+    context.panel->setDskState(kPanelReadyOrShown, dskStatusText, QString());
+    context.panel->setDskOn(true);
     dskState = kDskShown;
     qCInfo(lcPlayout, "DSK ON item=%llu play=%s", static_cast<unsigned long long>(item->id), play ? "true" : "false");
-    refreshDskPlayState();
+    refreshPlayState();
     return true;
 }
 
 // ---- off and failure ----
 
-void ProgramPlayoutController::turnDskOffWithFade()
+void DskPlayout::turnOffWithFade()
 {
-    resetDskAuto(true);
-    setDskShowQueued(false);
+    resetAuto(true);
+    setShowQueued(false);
     dskTurningOff = true;
-    refreshDskPlayState();
+    refreshPlayState();
     dskTransitionAnimation.stop();
-    DualDeckBackend& engine = backend->engine();
+    DualDeckBackend& engine = context.backend.engine();
     if (engine.isDskTransitioning())
         engine.setDskTransitionMix(1.0F);
-    if (programPanel)
-        programPanel->setDskOn(true);  // lit until off
+    if (context.panel)
+        context.panel->setDskOn(true);  // lit until off
 
     const double opacity = clampUnit(dskFadeInLevel * dskFadeOutLevel);
     const DeckClipSnapshot* loaded = dskClip.loadedClip();
-    const auto item = loaded && playlistModel ? playlistModel->item(loaded->id) : std::nullopt;
+    const auto item = loaded && context.model ? context.model->item(loaded->id) : std::nullopt;
     if (!item || !item->settings.fadeOut.enabled || opacity <= 0.0) {
-        turnDskOff();
+        turnOff();
         return;
     }
     dskFadeInAnimation.stop();
@@ -364,89 +370,90 @@ void ProgramPlayoutController::turnDskOffWithFade()
     runLinear(dskFadeOutAnimation, opacity, 0.0, durationMs);
 }
 
-void ProgramPlayoutController::turnDskOff()
+// What turning off and a failure both end first: the fades, the transition, a queued show.
+void DskPlayout::stopActivity()
 {
     dskTurningOff = false;
     dskPaused = false;
     dskEnded = false;
-    setDskShowQueued(false);
+    setShowQueued(false);
     dskTransitionAnimation.stop();
-    resetDskFades();
-    if (!backend->engine().clearDsk()) {
-        const QString detail = dskErrorDetail(QStringLiteral("Could not turn DSK off."));
-        if (programPanel)
-            programPanel->setDskState(kPanelFailed, dskStatusText, detail);
-        showWarning(detail);
+    resetFades();
+}
+
+void DskPlayout::turnOff()
+{
+    stopActivity();
+    if (!context.backend.engine().clearDsk()) {
+        const QString detail = errorDetail(QStringLiteral("Could not turn DSK off."));
+        if (context.panel)
+            context.panel->setDskState(kPanelFailed, dskStatusText, detail);
+        hooks.showWarning(detail);
         return;
     }
     dskStillClock.reset();
     dskStillClockEnded = false;
     dskClip.clear();
     dskRequest.reset();
-    resetDskAuto(false);  // the CUE deck went with clearDsk
-    if (playlistModel)
-        playlistModel->clearDskItem();
+    resetAuto(false);  // the CUE deck went with clearDsk
+    if (context.model)
+        context.model->clearDskItem();
     dskStatusText.clear();
     dskState = kDskNone;
-    if (programPanel) {
-        programPanel->setDskOn(false);
-        programPanel->setDskState(kPanelNone, QString(), QString());
+    if (context.panel) {
+        context.panel->setDskOn(false);
+        context.panel->setDskState(kPanelNone, QString(), QString());
     }
     qCInfo(lcPlayout, "DSK OFF");
 }
 
-void ProgramPlayoutController::onDskFailed(const QString& detail)
+void DskPlayout::fail(const QString& detail)
 {
     qCWarning(lcPlayout, "DSK failed: %s", qUtf8Printable(detail));
-    dskTurningOff = false;
-    dskPaused = false;
-    dskEnded = false;
-    setDskShowQueued(false);
-    dskTransitionAnimation.stop();
-    resetDskFades();
-    resetDskAuto(true);
-    backend->engine().clearDsk();  // the failure is reported whether or not the layer went
+    stopActivity();
+    resetAuto(true);
+    context.backend.engine().clearDsk();  // the failure is reported whether or not the layer went
     dskStillClock.reset();
     dskStillClockEnded = false;
     dskClip.markCompleted();
-    if (playlistModel)
-        playlistModel->clearDskItem();
+    if (context.model)
+        context.model->clearDskItem();
     dskState = kDskFailed;
-    if (programPanel) {
-        programPanel->setDskOn(false);
-        programPanel->setDskState(kPanelFailed, dskStatusText, detail);
+    if (context.panel) {
+        context.panel->setDskOn(false);
+        context.panel->setDskState(kPanelFailed, dskStatusText, detail);
     }
-    showWarning(detail);
+    hooks.showWarning(detail);
 }
 
 // ---- the poll ----
 
-void ProgramPlayoutController::pollDsk()
+void DskPlayout::poll()
 {
-    if (!programPanel || shuttingDown)
+    if (!context.panel || hooks.isShuttingDown())
         return;
-    DualDeckBackend& engine = backend->engine();
+    DualDeckBackend& engine = context.backend.engine();
     QString text;
     const int event = engine.takeDskError(&text);
     if (text.isEmpty() && (event == kDskEventCueError || event == kDskEventShownError))
         text = engine.dskMessage();
     if (event == kDskEventCueError) {
-        if (dskRequest && engine.isDskCueOffline() && playlistModel)
-            playlistModel->markItemMediaOffline(dskRequest->itemId);
+        if (dskRequest && engine.isDskCueOffline() && context.model)
+            context.model->markItemMediaOffline(dskRequest->itemId);
         if (engine.dskState() == kDskShown) {
             // Only the next clip failed; the shown one stays.
-            resetDskAuto(true);
-            showWarning(text);
+            resetAuto(true);
+            hooks.showWarning(text);
         } else {
-            setDskShowQueued(false);
-            programPanel->setDskOn(false);
-            programPanel->setDskState(kPanelFailed, dskStatusText, text);
-            showWarning(text);
+            setShowQueued(false);
+            context.panel->setDskOn(false);
+            context.panel->setDskState(kPanelFailed, dskStatusText, text);
+            hooks.showWarning(text);
         }
     } else if (event == kDskEventShownError) {
-        if (engine.isDskOnAirOffline() && playlistModel)
-            playlistModel->markItemMediaOffline(playlistModel->dskItemId());
-        onDskFailed(text);
+        if (engine.isDskOnAirOffline() && context.model)
+            context.model->markItemMediaOffline(context.model->dskItemId());
+        fail(text);
         return;
     } else if (event == kDskEventMediaEnd && !dskStillClock.isValid()) {
         dskEnded = true;  // a timed still ends by its own clock
@@ -454,12 +461,12 @@ void ProgramPlayoutController::pollDsk()
 
     const int shown = engine.dskState();
     if (shown == kDskFailed && dskClip.loadedClip() && dskClip.phase() != kCompleted) {
-        onDskFailed(dskErrorDetail(QStringLiteral("DSK playback failed.")));
+        fail(errorDetail(QStringLiteral("DSK playback failed.")));
         return;
     }
     if (shown == kDskShown) {
         if (dskTurningOff || dskPaused) {
-            refreshDskPlayState();
+            refreshPlayState();
             return;
         }
         const bool clockValid = dskStillClock.isValid();
@@ -467,26 +474,26 @@ void ProgramPlayoutController::pollDsk()
         qint64 endMs = clockValid ? dskStillClock.end : engine.dskDurationMs();
         if (const DeckClipSnapshot* loaded = dskClip.loadedClip(); loaded && loaded->outPointMs)
             endMs = *loaded->outPointMs;
-        startDskFadeOut(positionMs, endMs);
-        prepareAutoTarget(PlayoutLayer::Dsk, positionMs, endMs);
+        startFadeOut(positionMs, endMs);
+        planEndMode(positionMs, endMs);
         if (dskStillClockEnded || dskEnded) {
             dskStillClockEnded = false;
             dskEnded = false;
-            handleDskCompletion();
+            handleCompletion();
             return;
         }
         if (engine.dskCueStatus() == kDskReady && dskAuto.due)
-            runAutoDskTransition();
-        programPanel->setDskOn(true);
-        refreshDskPlayState();
-        programPanel->setDskState(kPanelReadyOrShown, dskStatusText, QString());
+            runAutoTransition();
+        context.panel->setDskOn(true);
+        refreshPlayState();
+        context.panel->setDskState(kPanelReadyOrShown, dskStatusText, QString());
         dskState = kDskShown;
         return;
     }
 
     const int cue = engine.dskCueStatus();
     if (cue == kDskReady && dskShowQueued) {
-        showDsk();
+        show();
         return;
     }
     if (cue == kDskNone && dskState == kDskFailed)
@@ -494,22 +501,22 @@ void ProgramPlayoutController::pollDsk()
     dskState = cue;
     switch (cue) {
     case kDskNone:
-        programPanel->setDskOn(false);
+        context.panel->setDskOn(false);
         if (!dskShowQueued)
-            programPanel->setDskState(kPanelNone, QString(), QString());
+            context.panel->setDskState(kPanelNone, QString(), QString());
         break;
     case kDskPreparing:
-        programPanel->setDskOn(false);
-        programPanel->setDskState(kPanelPreparing, dskStatusText, QString());
+        context.panel->setDskOn(false);
+        context.panel->setDskState(kPanelPreparing, dskStatusText, QString());
         break;
     case kDskReady:
-        programPanel->setDskOn(false);
-        programPanel->setDskState(kPanelReadyOrShown, dskStatusText, QString());
+        context.panel->setDskOn(false);
+        context.panel->setDskState(kPanelReadyOrShown, dskStatusText, QString());
         break;
     case kDskFailed:
-        setDskShowQueued(false);
-        programPanel->setDskOn(false);
-        programPanel->setDskState(kPanelFailed, dskStatusText, engine.dskMessage());
+        setShowQueued(false);
+        context.panel->setDskOn(false);
+        context.panel->setDskState(kPanelFailed, dskStatusText, engine.dskMessage());
         break;
     default:
         break;
@@ -518,15 +525,15 @@ void ProgramPlayoutController::pollDsk()
 
 // ---- End Modes and the AUTO DSK transition ----
 
-void ProgramPlayoutController::handleDskCompletion()
+void DskPlayout::handleCompletion()
 {
-    if (!programPanel || !playlistModel || dskPaused || dskTurningOff)
+    if (!context.panel || !context.model || dskPaused || dskTurningOff)
         return;
     const std::optional<PlaylistEndMode> action = dskClip.completePass();
     qCInfo(lcPlayout, "AUTO DSK completion item=%llu endMode=%d",
-           static_cast<unsigned long long>(playlistModel->dskItemId()), action ? int(*action) : -1);
+           static_cast<unsigned long long>(context.model->dskItemId()), action ? int(*action) : -1);
     const DeckClipSnapshot* loaded = dskClip.loadedClip();
-    const auto item = loaded ? playlistModel->item(loaded->id) : std::nullopt;
+    const auto item = loaded ? context.model->item(loaded->id) : std::nullopt;
     if (!action || !item)
         return;
     const bool fadeOut = item->settings.fadeOut.enabled;
@@ -535,9 +542,9 @@ void ProgramPlayoutController::handleDskCompletion()
     dskFadeInLevel = 1.0;
     dskFadeOutLevel = fadeOut ? 0.0 : 1.0;
     dskFadeOutStarted = fadeOut;
-    applyDskOpacity();
+    applyOpacity();
 
-    DualDeckBackend& engine = backend->engine();
+    DualDeckBackend& engine = context.backend.engine();
     bool done = false;
     switch (*action) {
     case PlaylistEndMode::Stop:
@@ -557,8 +564,8 @@ void ProgramPlayoutController::handleDskCompletion()
                 dskStillClock.restart(true);
                 dskStillClockTimer.restart();
             }
-            resetDskFades();
-            startDskFadeIn(item->settings);
+            resetFades();
+            startFadeIn(item->settings);
         }
         break;
     case PlaylistEndMode::Next:
@@ -566,39 +573,39 @@ void ProgramPlayoutController::handleDskCompletion()
         dskAuto.mode = *action;
         dskAuto.due = true;
         const qint64 positionMs = dskStillClock.isValid() ? dskStillClock.end : engine.dskPositionMs();
-        prepareAutoTarget(PlayoutLayer::Dsk, positionMs, positionMs);
-        if (runAutoDskTransition())
+        planEndMode(positionMs, positionMs);
+        if (runAutoTransition())
             return;
         // Paused at the end; a target not yet ready is taken by the poll once its CUE is.
         done = engine.pauseDskAtCompletion();
         if (done && !dskAuto.targetItemId)
-            showWarning(*action == PlaylistEndMode::Goto
+            hooks.showWarning(*action == PlaylistEndMode::Goto
                             ? QStringLiteral("No eligible DSK GOTO destination is selected or available.")
                             : QStringLiteral("No eligible next DSK playlist item is available."));
         break;
     }
     }
     if (!done) {
-        onDskFailed(dskErrorDetail(QString::fromLatin1(endModeFailure(*action))));
+        fail(errorDetail(QString::fromLatin1(endModeFailure(*action))));
         return;
     }
-    programPanel->setDskOn(true);
-    refreshDskPlayState();
+    context.panel->setDskOn(true);
+    refreshPlayState();
 }
 
-bool ProgramPlayoutController::runAutoDskTransition()
+bool DskPlayout::runAutoTransition()
 {
     if (dskPaused || dskTurningOff || !dskAuto.due)
         return false;
-    if (!prepareAutoTarget(PlayoutLayer::Dsk, 0, 0))
+    if (!planEndMode(0, 0))
         return false;
-    DualDeckBackend& engine = backend->engine();
-    if (!dskAuto.targetItemId || !dskAuto.mode || !dskRequest || !playlistModel
+    DualDeckBackend& engine = context.backend.engine();
+    if (!dskAuto.targetItemId || !dskAuto.mode || !dskRequest || !context.model
         || engine.dskCueStatus() != kDskReady)
         return false;
-    const auto target = preparedAutoItem(PlayoutLayer::Dsk);
+    const auto target = preparedAutoTarget();
     const DeckClipSnapshot* loaded = dskClip.loadedClip();
-    const auto outgoing = loaded ? playlistModel->item(loaded->id) : std::nullopt;
+    const auto outgoing = loaded ? context.model->item(loaded->id) : std::nullopt;
     if (!target || !outgoing)
         return false;
 
@@ -617,34 +624,34 @@ bool ProgramPlayoutController::runAutoDskTransition()
     dskStillClock.assign(target->settings.inPointMs, timedStillEndMs(*target), play);
     dskStillClockTimer.restart();
     dskStillClockEnded = false;
-    playlistModel->setDskItem(target->id);
+    context.model->setDskItem(target->id);
     dskEnded = false;
     dskStatusText = fileNameOf(target->filePath);
     dskRequest.reset();
-    resetDskAuto(false);
-    resetDskFades();
+    resetAuto(false);
+    resetFades();
     dskFadeInLevel = startLevel;
-    applyDskOpacity();
-    startDskFadeIn(target->settings);
-    startDskTransitionAnimation(crossfadeMs);
-    if (programPanel) {
-        programPanel->setDskState(kPanelReadyOrShown, dskStatusText, QString());
-        programPanel->setDskOn(true);
+    applyOpacity();
+    startFadeIn(target->settings);
+    startTransitionAnimation(crossfadeMs);
+    if (context.panel) {
+        context.panel->setDskState(kPanelReadyOrShown, dskStatusText, QString());
+        context.panel->setDskOn(true);
     }
-    refreshDskPlayState();
+    refreshPlayState();
     return true;
 }
 
 // ---- fades, opacity and the transition ----
 
-void ProgramPlayoutController::applyDskOpacity()
+void DskPlayout::applyOpacity()
 {
-    DualDeckBackend& engine = backend->engine();
+    DualDeckBackend& engine = context.backend.engine();
     if (engine.dskState() == kDskShown)
         engine.setDskOpacity(float(clampUnit(dskFadeInLevel * dskFadeOutLevel)));
 }
 
-void ProgramPlayoutController::startDskFadeIn(const PlaylistItemSettings& settings)
+void DskPlayout::startFadeIn(const PlaylistItemSettings& settings)
 {
     dskFadeInAnimation.stop();
     dskFadeOutAnimation.stop();
@@ -652,27 +659,27 @@ void ProgramPlayoutController::startDskFadeIn(const PlaylistItemSettings& settin
     dskFadeOutStarted = false;
     if (!settings.fadeIn.enabled) {
         dskFadeInLevel = 1.0;
-        applyDskOpacity();
+        applyOpacity();
         return;
     }
     dskFadeInLevel = 0.0;
-    applyDskOpacity();
+    applyOpacity();
     runLinear(dskFadeInAnimation, 0.0, 1.0, clampTransitionMs(settings.fadeIn.durationMs));
 }
 
-void ProgramPlayoutController::startDskFadeOut(qint64 positionMs, qint64 endMs)
+void DskPlayout::startFadeOut(qint64 positionMs, qint64 endMs)
 {
     if (dskTurningOff || dskPaused)
         return;
     const bool clockValid = dskStillClock.isValid();
-    if (!clockValid && !backend->engine().isDskPlaying())
+    if (!clockValid && !context.backend.engine().isDskPlaying())
         return;
     if (dskFadeOutStarted || positionMs < 0 || endMs < positionMs)
         return;
     if (clockValid && !dskStillClock.active && !dskStillClockEnded)
         return;
     const DeckClipSnapshot* loaded = dskClip.loadedClip();
-    const auto item = loaded && playlistModel ? playlistModel->item(loaded->id) : std::nullopt;
+    const auto item = loaded && context.model ? context.model->item(loaded->id) : std::nullopt;
     if (!item || !item->settings.fadeOut.enabled)
         return;
     const qint64 leftMs = endMs - positionMs;
@@ -682,7 +689,7 @@ void ProgramPlayoutController::startDskFadeOut(qint64 positionMs, qint64 endMs)
     runLinear(dskFadeOutAnimation, dskFadeOutLevel, 0.0, leftMs < 2 ? 1 : leftMs);
 }
 
-void ProgramPlayoutController::resetDskFades()
+void DskPlayout::resetFades()
 {
     dskFadeInAnimation.stop();
     dskFadeOutAnimation.stop();
@@ -691,14 +698,14 @@ void ProgramPlayoutController::resetDskFades()
     dskFadeOutLevel = 1.0;
 }
 
-void ProgramPlayoutController::startDskTransitionAnimation(qint64 durationMs)
+void DskPlayout::startTransitionAnimation(qint64 durationMs)
 {
-    if (!backend->engine().isDskTransitioning())
+    if (!context.backend.engine().isDskTransitioning())
         return;
     runLinear(dskTransitionAnimation, 0.0, 1.0, clampTransitionMs(durationMs));
 }
 
-void ProgramPlayoutController::pauseDskAnimations(bool pause)
+void DskPlayout::pauseAnimations(bool pause)
 {
     pauseOrResume(dskFadeInAnimation, pause);
     pauseOrResume(dskFadeOutAnimation, pause);
@@ -707,28 +714,28 @@ void ProgramPlayoutController::pauseDskAnimations(bool pause)
 
 // ---- small operations ----
 
-void ProgramPlayoutController::setDskShowQueued(bool queued)
+void DskPlayout::setShowQueued(bool queued)
 {
     dskShowQueued = queued;
-    if (programPanel)
-        programPanel->setDskQueued(queued);
+    if (context.panel)
+        context.panel->setDskQueued(queued);
 }
 
-void ProgramPlayoutController::refreshDskPlayState()
+void DskPlayout::refreshPlayState()
 {
-    if (!programPanel)
+    if (!context.panel)
         return;
-    const bool playing = dskStillClock.isValid() ? dskStillClock.active : backend->engine().isDskPlaying();
-    programPanel->setDskTransport(playing && !dskPaused, !dskTurningOff);
+    const bool playing = dskStillClock.isValid() ? dskStillClock.active : context.backend.engine().isDskPlaying();
+    context.panel->setDskTransport(playing && !dskPaused, !dskTurningOff);
 }
 
-QString ProgramPlayoutController::dskErrorDetail(const QString& fallback)
+QString DskPlayout::errorDetail(const QString& fallback)
 {
-    const QString text = backend->engine().dskMessage();
+    const QString text = context.backend.engine().dskMessage();
     return text.isEmpty() ? fallback : text;
 }
 
-ClipPlayoutRequest ProgramPlayoutController::buildDskRequest(const PlaylistItem& item)
+ClipPlayoutRequest DskPlayout::buildDskRequest(const PlaylistItem& item)
 {
     // The DSK carries no name, rate or aspect of its own: only what identifies the prepared file.
     ClipPlayoutRequest request = buildPlayoutRequest(item);
@@ -737,4 +744,110 @@ ClipPlayoutRequest ProgramPlayoutController::buildDskRequest(const PlaylistItem&
     request.rate = 1.0;
     request.aspectMode = 0;
     return request;
+}
+
+// ---- the End Mode plan ----
+
+bool DskPlayout::planEndMode(qint64 positionMs, qint64 endMs)
+{
+    if (!context.model)
+        return false;
+    // Asked in this order: the engine is not queried for a plan that is not due.
+    if (!dskAuto.due && (positionMs < 0 || endMs < positionMs))
+        return false;
+    DualDeckBackend& engine = context.backend.engine();
+    if (engine.isDskTransitioning() || engine.dskCueStatus() == kDskPreparing)
+        return false;
+    const DeckClipSnapshot* programLoaded = context.onAir.clip.loadedClip();
+    const EndModePlanLayer plan{
+        dskAuto,
+        dskClip,
+        programLoaded ? programLoaded->id : 0,
+        false,
+        false,
+        &DskPlayout::buildDskRequest,
+        [this](bool) { resetAuto(true); },
+        {},
+        [this](const PlaylistItem& target, const ClipPlayoutRequest&) { prepare(target, false); },
+    };
+    return planEndModeTarget(*context.model, plan, positionMs, endMs);
+}
+
+std::optional<PlaylistItem> DskPlayout::preparedAutoTarget() const
+{
+    if (!context.model)
+        return std::nullopt;
+    return preparedEndModeTarget(*context.model, dskAuto, dskRequest, &DskPlayout::buildDskRequest);
+}
+
+void DskPlayout::resetAuto(bool releaseDskCue)
+{
+    if (releaseDskCue && dskRequest)
+        context.backend.engine().releaseDskCue();
+    dskRequest.reset();
+    dskAuto = AutoTransitionState{};
+}
+
+// ---- the controller's other operations ----
+
+void DskPlayout::advanceStillClock()
+{
+    const qint64 elapsedMs = dskStillClockTimer.isValid() ? std::max<qint64>(0, dskStillClockTimer.restart()) : 0;
+    dskStillClockEnded = dskStillClock.advance(elapsedMs) || dskStillClockEnded;
+}
+
+void DskPlayout::refreshAvailability()
+{
+    if (!context.panel || !context.selection)
+        return;
+    bool selectable = false;
+    if (const auto item = context.selection->selectedItemInfo(); item && context.model) {
+        selectable = context.model->isItemAnalyzing(item->id)
+            || (item->sourceType == PlaylistSourceType::File && !item->filePath.isEmpty()
+                && !context.model->isItemOffline(item->id));
+    }
+    context.panel->setDskSelectable(selectable);
+}
+
+void DskPlayout::shutdown()
+{
+    dskTransitionAnimation.stop();
+    dskFadeInAnimation.stop();
+    dskFadeOutAnimation.stop();
+}
+
+quint64 DskPlayout::loadedClipId() const
+{
+    const DeckClipSnapshot* loaded = dskClip.loadedClip();
+    return loaded ? loaded->id : 0;
+}
+
+bool DskPlayout::isClipInUse(quint64 itemId)
+{
+    DualDeckBackend& engine = context.backend.engine();
+    const DeckClipSnapshot* loaded = dskClip.loadedClip();
+    const bool shown = loaded && loaded->id == itemId && engine.dskState() == kDskShown;
+    const bool pending = dskRequest && dskRequest->itemId == itemId
+        && (dskShowQueued || engine.dskCueStatus() == kDskPreparing);
+    return shown || pending;
+}
+
+bool DskPlayout::releaseClip(quint64 itemId)
+{
+    if (dskRequest && dskRequest->itemId == itemId) {
+        DualDeckBackend& engine = context.backend.engine();
+        const int cue = engine.dskCueStatus();
+        if (cue == kDskReady || cue == kDskFailed) {
+            if (!engine.releaseDskCue()) {
+                hooks.showWarning(QStringLiteral("The clip cannot be deleted because DSK could not be turned off."));
+                return false;
+            }
+            dskRequest.reset();
+            dskShowQueued = false;
+            dskState = engine.dskState();
+        }
+    }
+    if (dskAuto.targetItemId == itemId)
+        resetAuto(true);
+    return true;
 }
