@@ -121,16 +121,31 @@ void readState(RowState& state, const QStyleOptionViewItem& option, const QModel
     state.standbyOnAir = state.selected && state.onAirFlag;
 }
 
-void paintCardShadow(QPainter* painter, const QStyleOptionViewItem& option, RowState& state)
+// The shadow under a tile's card: the card rectangle moved down by S(3).
+QRect cardShadowRect(const QStyleOptionViewItem& option)
 {
-    const QRect inner = option.rect.adjusted(S(3), S(2), -S(3), -S(5));
-    state.cell = state.pressed ? inner.translated(0, S(3)) : inner;
+    return option.rect.adjusted(S(3), S(2), -S(3), -S(5)).translated(0, S(3));
+}
+
+QColor cardShadowColour(const QStyleOptionViewItem& option, bool pressed)
+{
+    return withAlpha(option.palette.color(QPalette::Shadow), pressed ? 45 : 120);
+}
+
+void drawCardShadow(QPainter* painter, const QRect& shadow, const QColor& colour)
+{
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(withAlpha(option.palette.color(QPalette::Shadow), state.pressed ? 45 : 120));
-    painter->drawRoundedRect(inner.translated(0, S(3)), S(4), S(4), Qt::AbsoluteSize);
+    painter->setBrush(colour);
+    painter->drawRoundedRect(shadow, S(4), S(4), Qt::AbsoluteSize);
     painter->restore();
+}
+
+void placeCard(const QStyleOptionViewItem& option, RowState& state)
+{
+    const QRect inner = option.rect.adjusted(S(3), S(2), -S(3), -S(5));
+    state.cell = state.pressed ? inner.translated(0, S(3)) : inner;
 }
 
 void paintItemPanel(QPainter* painter, const QStyleOptionViewItem& option, RowState& state)
@@ -552,14 +567,16 @@ LayerKey layerKey(const QPainter* painter, const QStyleOptionViewItem& option, c
     return key;
 }
 
-// A painted layer and the parts of it that hold anything: blitting the empty rest of a wide row
-// would cost more memory bandwidth than the whole of Qt's own delegate.
+// The parts of a painted layer that hold anything, each a picture of its own at its offset in
+// the layer: blitting the empty rest of a wide row, or reading the parts out of a picture of the
+// whole row, would cost more memory bandwidth than the whole of Qt's own delegate.
 struct Layer {
-    QPixmap picture;
-    QList<QRect> pieces;  // in the picture's pixels
+    QList<std::pair<QPointF, QPixmap>> pieces;  // offset in logical pixels
+    qint64 bytes = 0;
 };
 
-// Runs of 64 x 16 blocks that are not fully transparent, row of blocks by row of blocks.
+// Runs of 64 x 16 blocks that are not fully transparent, row of blocks by row of blocks, runs of
+// the same span one above the other joined.
 QList<QRect> paintedPieces(const QImage& image)
 {
     constexpr int blockWidth = 64;
@@ -583,7 +600,15 @@ QList<QRect> paintedPieces(const QImage& image)
             if (painted && runStart < 0)
                 runStart = left;
             if (!painted && runStart >= 0) {
-                pieces.append(QRect(runStart, top, std::min(left, image.width()) - runStart, bottom - top));
+                const QRect run(runStart, top, std::min(left, image.width()) - runStart, bottom - top);
+                // A run under one of the same span above grows that one (a tile is one piece).
+                const auto above = std::find_if(pieces.begin(), pieces.end(), [&run](const QRect& piece) {
+                    return piece.bottom() + 1 == run.top() && piece.left() == run.left() && piece.width() == run.width();
+                });
+                if (above != pieces.end())
+                    above->setBottom(run.bottom());
+                else
+                    pieces.append(run);
                 runStart = -1;
             }
         }
@@ -591,11 +616,23 @@ QList<QRect> paintedPieces(const QImage& image)
     return pieces;
 }
 
+Layer layerFrom(const QImage& image)
+{
+    Layer layer;
+    const qreal ratio = image.devicePixelRatio();
+    for (const QRect& piece : paintedPieces(image)) {
+        QPixmap picture = QPixmap::fromImage(image.copy(piece));
+        picture.setDevicePixelRatio(ratio);
+        layer.bytes += qint64(piece.width()) * piece.height() * 4;
+        layer.pieces.append({QPointF(piece.topLeft()) / ratio, std::move(picture)});
+    }
+    return layer;
+}
+
 void drawLayer(QPainter* painter, const QPoint& at, const Layer& layer)
 {
-    const qreal ratio = layer.picture.devicePixelRatio();
-    for (const QRect& piece : layer.pieces)
-        painter->drawPixmap(QPointF(at) + QPointF(piece.topLeft()) / ratio, layer.picture, QRectF(piece));
+    for (const auto& [offset, picture] : layer.pieces)
+        painter->drawPixmap(QPointF(at) + offset, picture);
 }
 
 bool showsLoadingPanel(const QModelIndex& index)
@@ -664,6 +701,19 @@ const ListRowHeights& listRowHeights()
         heights.separated = heights.plain + S(12);
     }
     return heights;
+}
+
+struct ShadowKey {
+    QSize size;
+    QRgb colour = 0;
+    int renderHints = 0;
+    qreal devicePixelRatio = 1;
+    bool operator==(const ShadowKey& other) const = default;
+};
+
+size_t qHash(const ShadowKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.size.width(), key.size.height(), key.colour, key.renderHints, key.devicePixelRatio);
 }
 
 } // namespace
@@ -738,6 +788,9 @@ QFont factMonospaceFont(const QFont& itemFont)
 // (0.8 MiB each) or 100 tiles (80 KiB each); the budget keeps a few viewports.
 struct PlaylistItemDelegate::LayerCache {
     QCache<LayerKey, Layer> pictures{48 * 1024};  // cost in KiB
+    // Tile shadows by size, colour and painter: drawn directly, an antialiased rounded
+    // rectangle of this size is handed to Qt's thread pool on every paint.
+    QCache<ShadowKey, QPixmap> shadows{64};
     int painted = 0;
     // The parent as a view and as the clip list, looked up again when the parent changes: a
     // relayout asks for the size of every row.
@@ -745,6 +798,33 @@ struct PlaylistItemDelegate::LayerCache {
     const QListView* view = nullptr;
     const PlaylistListWidget* list = nullptr;
 };
+
+void PlaylistItemDelegate::paintCardShadow(QPainter* painter, const QStyleOptionViewItem& option, bool pressed) const
+{
+    const QRect shadow = cardShadowRect(option);
+    const QColor colour = cardShadowColour(option, pressed);
+    if (!layerFits(painter, QModelIndex(), false)) {
+        drawCardShadow(painter, shadow, colour);
+        return;
+    }
+    const ShadowKey key{shadow.size(), colour.rgba(), int(painter->renderHints()),
+                        painter->device() ? painter->device()->devicePixelRatio() : 1.0};
+    if (const QPixmap* cached = layers->shadows.object(key)) {
+        painter->drawPixmap(shadow.topLeft(), *cached);
+        return;
+    }
+    QImage image(shadow.size() * key.devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(key.devicePixelRatio);
+    image.fill(Qt::transparent);
+    {
+        QPainter shadowPainter(&image);
+        shadowPainter.setRenderHints(painter->renderHints());
+        drawCardShadow(&shadowPainter, QRect(QPoint(0, 0), shadow.size()), colour);
+    }
+    auto* picture = new QPixmap(QPixmap::fromImage(std::move(image)));
+    painter->drawPixmap(shadow.topLeft(), *picture);
+    layers->shadows.insert(key, picture);
+}
 
 PlaylistItemDelegate::PlaylistItemDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
@@ -785,8 +865,10 @@ void PlaylistItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         state.cell.setBottom(state.cell.bottom() - state.separatorGap);
         state.nextTop = nextRowTop(option, index, state.view);
     }
-    if (state.tile)
-        paintCardShadow(painter, option, state);
+    if (state.tile) {
+        placeCard(option, state);
+        paintCardShadow(painter, option, state.pressed);
+    }
 
     state.item = option;
     state.item.rect = state.cell;
@@ -827,9 +909,8 @@ void PlaylistItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         paintLayerContent(&layerPainter, option, index, state);
     }
     ++layers->painted;
-    const qint64 kib = std::max<qint64>(1, qint64(image.width()) * image.height() * 4 / 1024);
-    QList<QRect> pieces = paintedPieces(image);
-    auto* layer = new Layer{QPixmap::fromImage(std::move(image)), std::move(pieces)};
+    auto* layer = new Layer(layerFrom(image));
+    const qint64 kib = std::max<qint64>(1, layer->bytes / 1024);
     drawLayer(painter, area.topLeft(), *layer);
     if (state.loadingLeftOut)
         paintListLoadingPanel(painter, state);

@@ -29,6 +29,8 @@ public:
 
 private:
     const QListView* view() const;
+    // The shadow under a tile's card, from a kept picture.
+    void paintCardShadow(QPainter* painter, const QStyleOptionViewItem& option, bool pressed) const;
 
     struct LayerCache;
     mutable std::unique_ptr<LayerCache> layers;
