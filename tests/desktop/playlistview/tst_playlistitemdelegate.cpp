@@ -341,7 +341,8 @@ private slots:
                                       QStringLiteral("ui scale"),     QStringLiteral("text size"),
                                       QStringLiteral("language"),     QStringLiteral("selection"),
                                       QStringLiteral("pixel ratio"),  QStringLiteral("output labels"),
-                                      QStringLiteral("status"),       QStringLiteral("colour group")};
+                                      QStringLiteral("status"),       QStringLiteral("colour group"),
+                                      QStringLiteral("fractional pixel ratio")};
             for (const QString& change : changes) {
                 if (tiles && change == QLatin1String("output labels"))
                     continue;  // tiles show no output labels
@@ -418,6 +419,8 @@ private slots:
             selected = true;
         else if (change == QLatin1String("pixel ratio"))
             ratio = 2;
+        else if (change == QLatin1String("fractional pixel ratio"))
+            ratio = 1.5;
         else if (change == QLatin1String("colour group"))
             group = QPalette::Inactive;
         else if (change == QLatin1String("output labels"))

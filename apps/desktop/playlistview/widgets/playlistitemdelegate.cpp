@@ -643,7 +643,8 @@ bool showsLoadingPanel(const QModelIndex& index)
 
 // A LOADING panel moves with the clock, so it is painted afresh every time (in a list row over
 // the row's picture, in a tile with the whole tile); so is everything painted through a painter
-// the picture could not stand in for (scaled, rotated, translucent or not at whole pixels).
+// the picture could not stand in for (scaled, rotated, translucent, not at whole pixels or at a
+// fractional device pixel ratio).
 bool layerFits(const QPainter* painter, const QModelIndex& index, bool tile)
 {
     const QTransform& transform = painter->transform();
@@ -651,6 +652,10 @@ bool layerFits(const QPainter* painter, const QModelIndex& index, bool tile)
         || transform.dy() != std::floor(transform.dy()))
         return false;
     if (painter->opacity() != 1.0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    // At a fractional device pixel ratio a row does not start on a whole device pixel.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    if (ratio != std::floor(ratio))
         return false;
     return !tile || !showsLoadingPanel(index);
 }
