@@ -1,7 +1,7 @@
 // The playlist panel's hot paths: the application-wide key filter on events it does not want
 // (every event of the program passes it; aim: tens of ns), beside a filter that returns at once,
 // selectItem in a 10,000-clip playlist (aim: under 5 ms), the list rebuild of 10,000 clips in list
-// and tile mode, scrolling them (frames per second, beside a plain QListWidget), one drag move over
+// and tile mode (aim: under 100 ms; beside a plain QListWidget rebuilt with the same texts), scrolling them (frames per second, beside a plain QListWidget), one drag move over
 // 10,000 clips beside a linear gap walk, and one clock tick. Run offscreen:
 // QT_QPA_PLATFORM=offscreen ORVANE_NTP_SERVER=off bench/bench_playlistpanel
 
@@ -110,6 +110,28 @@ void BM_ReloadItems10000(benchmark::State& state)
 }
 BENCHMARK(BM_ReloadItems10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The peer: a plain QListWidget (QStyledItemDelegate) rebuilt with the same 10,000 row texts, in
+// list (0) and icon (1) mode.
+void BM_ReloadPlainList10000(benchmark::State& state)
+{
+    Setup setup(10000);
+    QListWidget* panelList = PlaylistPanelTestAccess::list(*setup.panel);
+    QStringList texts;
+    for (int row = 0; row < panelList->count(); ++row)
+        texts.append(panelList->item(row)->text());
+    QListWidget plain;
+    plain.setViewMode(state.range(0) == 1 ? QListView::IconMode : QListView::ListMode);
+    plain.resize(panelList->size());
+    plain.show();
+    for (auto _ : state) {
+        plain.clear();
+        for (const QString& text : texts)
+            plain.addItem(text);
+        plain.doItemsLayout();
+    }
+}
+BENCHMARK(BM_ReloadPlainList10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Scrolling the 10,000-clip list a page at a time, each step painted: frames per second,
 // beside a plain QListWidget with the default delegate and the same texts.
 void scrollFrames(benchmark::State& state, QListWidget* list)
@@ -148,7 +170,8 @@ void BM_ScrollPlainList10000(benchmark::State& state)
 BENCHMARK(BM_ScrollPlainList10000)->Unit(benchmark::kMillisecond);
 
 // One drag move over 10,000 clips: the drop gap found at the pointer, the model's move and the
-// panel following it (aim: under 2 ms); beside it the plain walk over every row's rectangle.
+// panel following it (aim: under 2 ms, also with a separator); beside it the plain walk over every
+// row's rectangle.
 // The clip under the top of the viewport is dragged to the gap in its middle, as an operator
 // would. Arg 1 gives one clip (far down) a separator below: the rows then differ in height and
 // the list measures each of them on every relayout.

@@ -8,11 +8,6 @@ namespace playlist_view {
 
 namespace {
 
-QString twoDigits(qint64 value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
 QString repeatEndModeText(PlaylistRepeatEndMode mode)
 {
     switch (mode) {
@@ -37,10 +32,22 @@ QString formatTimecode(qint64 ms)
     const qint64 seconds = hundredths / 100;
     const qint64 minutes = seconds / 60;
     const qint64 hours = minutes / 60;
-    // One pass, so the digits are never read as markers again.
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(twoDigits(hours), twoDigits(minutes - 60 * hours), twoDigits(seconds - 60 * minutes),
-             twoDigits(hundredths - 100 * seconds));
+    // Written digit by digit: a list rebuild formats several timecodes for each of its clips.
+    QString text = hours < 100 ? QString() : QString::number(hours);
+    text.reserve(text.size() + 11);
+    const auto append2 = [&text](qint64 value) {
+        text.append(QChar(u'0' + char16_t(value / 10)));
+        text.append(QChar(u'0' + char16_t(value % 10)));
+    };
+    if (hours < 100)
+        append2(hours);
+    text.append(QLatin1Char(':'));
+    append2(minutes - 60 * hours);
+    text.append(QLatin1Char(':'));
+    append2(seconds - 60 * minutes);
+    text.append(QLatin1Char('.'));
+    append2(hundredths - 100 * seconds);
+    return text;
 }
 
 QString startModeName(int mode)

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <QTranslator>
 
 using namespace playlist_view;
 using plovis::test::ClipLook;
@@ -112,6 +113,42 @@ double differingShare(const QImage& actual, const QImage& golden)
         }
     }
     return double(differing) / (double(a.width()) * a.height());
+}
+
+// Says "LIVE" for "playlist.on_air" and nothing else, like a language installed after the first paint.
+class LiveTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* sourceText, const char*, int) const override
+    {
+        return QByteArray(sourceText) == "playlist.on_air" ? QStringLiteral("LIVE") : QString();
+    }
+};
+
+// The item painted alone at a device pixel ratio (the way a high-density screen paints it) and
+// in a colour group (an inactive window's).
+QImage paintAtRatio(const DelegateTestView& view, QListWidgetItem* item, const QSize& size, qreal ratio,
+                    QPalette::ColorGroup group = QPalette::Active)
+{
+    QStyleOptionViewItem option;
+    view.list.initViewItemOption(&option);
+    option.palette.setCurrentColorGroup(group);
+    option.rect = QRect(QPoint(kMargin, kMargin), size);
+    option.state |= QStyle::State_Enabled;
+    QImage image((size + QSize(2 * kMargin, 2 * kMargin)) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(kBackground);
+    QPainter painter(&image);
+    painter.setFont(option.font);
+    view.list.itemDelegate()->paint(&painter, option, view.list.indexFromItem(item));
+    painter.end();
+    return image;
+}
+
+const PlaylistItemDelegate* delegateOf(const DelegateTestView& view)
+{
+    return static_cast<const PlaylistItemDelegate*>(view.list.itemDelegate());
 }
 
 } // namespace
@@ -288,6 +325,135 @@ private slots:
         setMultiOutputLabelProvider({});
         QVERIFY(with != without);
         QCOMPARE(view.paint(item, QSize(760, 103), false, kMargin), without);
+    }
+
+    // The row pictures the delegate keeps are painted again whenever anything they show changes:
+    // each change below, made after a first paint, shows exactly as a delegate that never saw
+    // the row before paints it; an unchanged row is not painted again.
+    void keptPicturesFollowEveryInput_data()
+    {
+        QTest::addColumn<bool>("tiles");
+        QTest::addColumn<QString>("change");
+        for (const bool tiles : {false, true}) {
+            const QStringList changes{QStringLiteral("title"),        QStringLiteral("state flags"),
+                                      QStringLiteral("level"),        QStringLiteral("thumbnail"),
+                                      QStringLiteral("item font"),    QStringLiteral("palette"),
+                                      QStringLiteral("ui scale"),     QStringLiteral("text size"),
+                                      QStringLiteral("language"),     QStringLiteral("selection"),
+                                      QStringLiteral("pixel ratio"),  QStringLiteral("output labels"),
+                                      QStringLiteral("status"),       QStringLiteral("colour group"),
+                                      QStringLiteral("fractional pixel ratio")};
+            for (const QString& change : changes) {
+                if (tiles && change == QLatin1String("output labels"))
+                    continue;  // tiles show no output labels
+                QTest::addRow("%s %s", tiles ? "tile" : "list", qPrintable(change)) << tiles << change;
+            }
+        }
+    }
+
+    void keptPicturesFollowEveryInput()
+    {
+        QFETCH(bool, tiles);
+        QFETCH(QString, change);
+        LiveTranslator live;
+        const auto cleanup = qScopeGuard([&live] {
+            QCoreApplication::removeTranslator(&live);
+            setMultiOutputLabelProvider({});
+            setTextSizeLevel(0);
+            setUiScale(1.0);
+        });
+        ClipLook look;
+        look.flags = ItemOnAirFlag;
+        look.level = 1;
+        const QSize size = tiles ? QSize(150, 120) : QSize(760, 103);
+        bool selected = false;
+        qreal ratio = 1;
+        QPalette::ColorGroup group = QPalette::Active;
+        const auto paint = [&](const DelegateTestView& view, QListWidgetItem* item) {
+            return ratio != 1 || group != QPalette::Active ? paintAtRatio(view, item, size, ratio, group)
+                                                           : view.paint(item, size, selected, kMargin);
+        };
+        // What the change does to a row; global changes are made once, before the second paint.
+        const auto editItem = [&](DelegateTestView& view, QListWidgetItem* item) {
+            if (change == QLatin1String("title"))
+                item->setData(DisplayNameRole, QStringLiteral("Late news closer.mp4"));
+            else if (change == QLatin1String("state flags"))
+                item->setData(ItemStateFlagsRole, int(ItemEditFlag));
+            else if (change == QLatin1String("level"))
+                item->setData(ProgressRole, 0.4);
+            else if (change == QLatin1String("status"))
+                item->setData(ItemStatusRole, 3);
+            else if (change == QLatin1String("thumbnail")) {
+                QPixmap red(240, 136);
+                red.fill(Qt::red);
+                item->setData(ThumbnailRole, red);
+            } else if (change == QLatin1String("item font")) {
+                QFont font = item->font();
+                font.setItalic(true);
+                item->setFont(font);
+            } else if (change == QLatin1String("palette")) {
+                QPalette palette = view.list.palette();
+                palette.setColor(QPalette::Text, QColor(0xff, 0xd0, 0x40));
+                view.list.setPalette(palette);
+            }
+        };
+        DelegateTestView view(tiles);
+        QPalette twoGroups = view.list.palette();
+        twoGroups.setColor(QPalette::Active, QPalette::Text, QColor(0xe6, 0xe9, 0xec));
+        twoGroups.setColor(QPalette::Inactive, QPalette::Text, QColor(0x90, 0x98, 0xa0));
+        view.list.setPalette(twoGroups);
+        QListWidgetItem* item = plovis::test::addClip(view.list, look);
+        const QImage before = paint(view, item);
+        const int painted = delegateOf(view)->layerPaintCount();
+        QCOMPARE(paint(view, item), before);
+        QCOMPARE(delegateOf(view)->layerPaintCount(), painted);
+
+        editItem(view, item);
+        if (change == QLatin1String("ui scale"))
+            setUiScale(1.5);
+        else if (change == QLatin1String("text size"))
+            setTextSizeLevel(2);
+        else if (change == QLatin1String("language"))
+            QCoreApplication::installTranslator(&live);
+        else if (change == QLatin1String("selection"))
+            selected = true;
+        else if (change == QLatin1String("pixel ratio"))
+            ratio = 2;
+        else if (change == QLatin1String("fractional pixel ratio"))
+            ratio = 1.5;
+        else if (change == QLatin1String("colour group"))
+            group = QPalette::Inactive;
+        else if (change == QLatin1String("output labels"))
+            setMultiOutputLabelProvider([](quint64) { return QStringList{QStringLiteral("OUT2")}; });
+        const QImage after = paint(view, item);
+
+        DelegateTestView fresh(tiles);
+        fresh.list.setSpacing(view.list.spacing());
+        fresh.list.setPalette(twoGroups);
+        QListWidgetItem* freshItem = plovis::test::addClip(fresh.list, look);
+        editItem(fresh, freshItem);
+        QCOMPARE(after, paint(fresh, freshItem));
+        if (ratio == 1)
+            QVERIFY(after != before);
+    }
+
+    // A LOADING row keeps moving: its panel is painted on every paint, over the kept picture.
+    void loadingPanelMovesOverTheKeptPicture()
+    {
+        DelegateTestView view;
+        ClipLook look;
+        look.loading = true;
+        look.thumbnail = false;
+        QListWidgetItem* item = plovis::test::addClip(view.list, look);
+        const QImage early = view.paint(item, QSize(760, 103), false, kMargin);
+        setLoadingOverlayClock([] { return qint64(100); });
+        takeRepaintRequest();
+        const QImage later = view.paint(item, QSize(760, 103), false, kMargin);
+        QVERIFY(takeRepaintRequest());
+        setLoadingOverlayClock([] { return qint64(600); });
+        QVERIFY(later != early);
+        QCOMPARE(view.paint(item, QSize(760, 103), false, kMargin), early);
+        QCOMPARE(delegateOf(view)->layerPaintCount(), 1);
     }
 
     void gallery_data()

@@ -38,6 +38,7 @@ public:
     static QToolButton* listButton(PlaylistPanel& p) { return p.listViewButton; }
     static QToolButton* tileButton(PlaylistPanel& p) { return p.tileViewButton; }
     static const QHash<quint64, QListWidgetItem*>& items(PlaylistPanel& p) { return p.listItemsById; }
+    static bool fillPending(PlaylistPanel& p, quint64 id) { return PlaylistPanel::isFillPending(p.listItemsById.value(id)); }
 };
 using A = PlaylistPanelTestAccess;
 
@@ -377,6 +378,39 @@ private slots:
         QCOMPARE(mirrorProblems(*f.panel, *f.model), QString());
         QVERIFY(f.model->setActivePlaylist(2));
         QVERIFY(f.model->setItemSeparatorBelow(12, true));
+        QCOMPARE(mirrorProblems(*f.panel, *f.model), QString());
+    }
+
+    // A row's texts and states are written when something first reads them, from the model as it
+    // is then: rows read only after edits show the edits like the rows of a panel made afterwards,
+    // and reading one row writes no other.
+    void rowsWrittenWhenFirstReadShowTheModelThen()
+    {
+        Fixture f;  // never shown, so nothing paints a row
+        for (quint64 id = 1; id <= 5; ++id)
+            QVERIFY(A::fillPending(*f.panel, id));
+        QVERIFY(f.model->setItemDisplayName(2, QStringLiteral("Late name")));
+        QVERIFY(f.model->setItemColor(3, PlaylistItemColor::Yellow));
+        QVERIFY(f.model->moveItem(5, 0));
+        QVERIFY(f.model->setItemSeparatorBelow(4, true));
+        QCOMPARE(f.panel->itemInfo(4)->separatorBelow, true);
+        QVERIFY(A::fillPending(*f.panel, 2));
+        QCOMPARE(A::items(*f.panel).value(4)->data(SeparatorBelowRole).toBool(), true);
+        QVERIFY(A::fillPending(*f.panel, 4));  // the separator is there without the rest
+
+        PlaylistPanel later(f.model.get(), nullptr, false, nullptr, false, nullptr);
+        const auto roles = [](QListWidgetItem* item) {
+            QVariantList values;
+            for (int role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole), int(Qt::AccessibleDescriptionRole),
+                             int(DisplayNameRole), int(RowNumberRole), int(ItemColorRole), int(InPointTextRole),
+                             int(ItemStateFlagsRole), int(ItemStatusRole), int(ProgressRole), int(SeparatorBelowRole)})
+                values << item->data(role);
+            return values;
+        };
+        QCOMPARE(roles(A::items(*f.panel).value(2)), roles(A::items(later).value(2)));
+        QVERIFY(A::fillPending(*f.panel, 3));
+        for (quint64 id = 1; id <= 5; ++id)
+            QCOMPARE(roles(A::items(*f.panel).value(id)), roles(A::items(later).value(id)));
         QCOMPARE(mirrorProblems(*f.panel, *f.model), QString());
     }
 

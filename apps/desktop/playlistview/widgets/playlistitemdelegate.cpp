@@ -9,9 +9,11 @@
 #include "playlistview/widgets/rowpainting.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QFontMetrics>
 #include <QListView>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
@@ -33,13 +35,11 @@ int F(int px)
 // The view's "multiRowMode" property. The clip list keeps it in a flag: reading a dynamic
 // property by name first walks every static property of the view's classes (about 0.4 µs), and
 // a layout asks for it once per row.
-bool multiRowModeOf(const QListView* view)
+bool multiRowModeOf(const QListView* view, const PlaylistListWidget* list)
 {
-    if (!view)
-        return false;
-    if (const auto* list = dynamic_cast<const PlaylistListWidget*>(view))
+    if (list)
         return list->multiRowMode();
-    return view->property("multiRowMode").toBool();
+    return view && view->property("multiRowMode").toBool();
 }
 
 const QColor kOnAirGlow(0xed, 0x55, 0x5c);
@@ -90,6 +90,8 @@ struct RowState {
     bool active = false;
     bool standbyOnAir = false;
     int separatorGap = 0;
+    int nextTop = 0;  // top of the next row, for the separator bar
+    bool loadingLeftOut = false;  // the LOADING panel and the thumbnail outline are painted apart
     QRect cell;  // R
     QStyleOptionViewItem item;
     QColor text;
@@ -119,16 +121,31 @@ void readState(RowState& state, const QStyleOptionViewItem& option, const QModel
     state.standbyOnAir = state.selected && state.onAirFlag;
 }
 
-void paintCardShadow(QPainter* painter, const QStyleOptionViewItem& option, RowState& state)
+// The shadow under a tile's card: the card rectangle moved down by S(3).
+QRect cardShadowRect(const QStyleOptionViewItem& option)
 {
-    const QRect inner = option.rect.adjusted(S(3), S(2), -S(3), -S(5));
-    state.cell = state.pressed ? inner.translated(0, S(3)) : inner;
+    return option.rect.adjusted(S(3), S(2), -S(3), -S(5)).translated(0, S(3));
+}
+
+QColor cardShadowColour(const QStyleOptionViewItem& option, bool pressed)
+{
+    return withAlpha(option.palette.color(QPalette::Shadow), pressed ? 45 : 120);
+}
+
+void drawCardShadow(QPainter* painter, const QRect& shadow, const QColor& colour)
+{
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(withAlpha(option.palette.color(QPalette::Shadow), state.pressed ? 45 : 120));
-    painter->drawRoundedRect(inner.translated(0, S(3)), S(4), S(4), Qt::AbsoluteSize);
+    painter->setBrush(colour);
+    painter->drawRoundedRect(shadow, S(4), S(4), Qt::AbsoluteSize);
     painter->restore();
+}
+
+void placeCard(const QStyleOptionViewItem& option, RowState& state)
+{
+    const QRect inner = option.rect.adjusted(S(3), S(2), -S(3), -S(5));
+    state.cell = state.pressed ? inner.translated(0, S(3)) : inner;
 }
 
 void paintItemPanel(QPainter* painter, const QStyleOptionViewItem& option, RowState& state)
@@ -204,6 +221,8 @@ void paintThumbnailBlock(QPainter* painter, const QModelIndex& index, const RowS
         painter->setPen(Qt::white);
         painter->drawText(t.adjusted(4, 4, -4, -4), Qt::AlignCenter, QStringLiteral("MEDIA OFFLINE"));
     } else if (index.data(ThumbnailLoadingRole).toBool() && !overlay) {
+        if (state.loadingLeftOut)
+            return;
         paintLoadingOverlay(painter, t, state.tile ? itemFont : painter->font());
     } else {
         painter->fillRect(t, Qt::black);
@@ -296,28 +315,59 @@ void paintModeBoxes(QPainter* painter, const QModelIndex& index, const RowState&
                  qtTrId("playlist.item.end_label"), index.data(EndModeTextRole).toString());
 }
 
-void paintSeparatorBar(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                       const RowState& state)
+int nextRowTop(const QStyleOptionViewItem& option, const QModelIndex& index, const QListView* view)
 {
-    const int barHeight = S(3);
-    int nextTop = option.rect.bottom() + 1 + 2 * viewSpacing(state.view);
+    int nextTop = option.rect.bottom() + 1 + 2 * viewSpacing(view);
     const QAbstractItemModel* model = index.model();
-    if (state.view && model && index.row() + 1 < model->rowCount(index.parent())) {
-        const QRect next = state.view->visualRect(index.sibling(index.row() + 1, index.column()));
+    if (view && model && index.row() + 1 < model->rowCount(index.parent())) {
+        const QRect next = view->visualRect(index.sibling(index.row() + 1, index.column()));
         if (next.isValid())
             nextTop = next.top();
     }
+    return nextTop;
+}
+
+QRectF separatorBarRect(const RowState& state)
+{
+    const int barHeight = S(3);
     const QRect& r = state.cell;
-    const int free = nextTop - r.bottom() - 1;
-    painter->fillRect(QRectF(r.left(), r.bottom() + 1 + (free - barHeight) * 0.5, r.width(), barHeight),
-                      option.palette.color(QPalette::Text));
+    const int free = state.nextTop - r.bottom() - 1;
+    return QRectF(r.left(), r.bottom() + 1 + (free - barHeight) * 0.5, r.width(), barHeight);
+}
+
+void paintSeparatorBar(QPainter* painter, const QStyleOptionViewItem& option, const RowState& state)
+{
+    painter->fillRect(separatorBarRect(state), option.palette.color(QPalette::Text));
+}
+
+QRect listContentRect(const RowState& state)
+{
+    return state.cell.adjusted(S(8), S(8) + S(3), -(S(8) + S(4)), -S(8));
+}
+
+QRect listThumbnailRect(const RowState& state)
+{
+    const QRect content = listContentRect(state);
+    return QRect(content.left(), content.top(), S(120), S(68));
+}
+
+// The LOADING panel of a list row over the row's picture: nothing else of the row falls on the
+// thumbnail after it, so drawing it last gives the same picture.
+void paintListLoadingPanel(QPainter* painter, const RowState& state)
+{
+    const QRect t = listThumbnailRect(state);
+    painter->save();
+    paintLoadingOverlay(painter, t, painter->font());
+    painter->setPen(QColor(0x45, 0x4b, 0x4e));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(t.adjusted(0, 0, -1, -1));
+    painter->restore();
 }
 
 void paintListRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, const RowState& state)
 {
-    const QRect& r = state.cell;
-    const QRect content = r.adjusted(S(8), S(8) + S(3), -(S(8) + S(4)), -S(8));
-    const QRect thumbnail(content.left(), content.top(), S(120), S(68));
+    const QRect content = listContentRect(state);
+    const QRect thumbnail = listThumbnailRect(state);
     paintThumbnailBlock(painter, index, state, thumbnail);
 
     const QRect statusColumn(content.right() + 1 - S(96), content.top(), S(96), content.height());
@@ -370,7 +420,7 @@ void paintListRow(QPainter* painter, const QStyleOptionViewItem& option, const Q
 
     paintModeBoxes(painter, index, state, statusColumn);
     if (state.separatorGap != 0)
-        paintSeparatorBar(painter, option, index, state);
+        paintSeparatorBar(painter, option, state);
 }
 
 void paintTile(QPainter* painter, const QModelIndex& index, const RowState& state)
@@ -413,6 +463,262 @@ void paintTile(QPainter* painter, const QModelIndex& index, const RowState& stat
         painter->setPen(QPen(withAlpha(state.text, 190), S(2), Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
         painter->drawLine(QPoint(r.left() + S(6), r.bottom() - 1), QPoint(r.right() - S(6), r.bottom() - 1));
     }
+}
+
+// Everything a list row or tile draws over the style's item panel depends on, its position
+// aside. Two paints with equal keys draw the same picture.
+struct LayerKey {
+    bool tile = false;
+    bool loadingLeftOut = false;
+    bool selected = false;
+    bool pressed = false;
+    bool offline = false;
+    bool overlay = false;
+    bool analysing = false;
+    int flags = 0;
+    int status = 0;
+    int colour = 0;
+    int rowNumber = 0;
+    int permille = 0;
+    int separatorGap = 0;
+    int nextTop = 0;  // relative to the option rectangle's top
+    int spacing = 0;
+    int renderHints = 0;
+    int textSizeLevel = 0;
+    double level = 0;
+    double scale = 1;
+    qreal devicePixelRatio = 1;
+    qint64 thumbnail = 0;  // QPixmap::cacheKey
+    qint64 optionPalette = 0;  // QPalette::cacheKey, which leaves out the current colour group
+    qint64 itemPalette = 0;
+    int optionColourGroup = 0;
+    int itemColourGroup = 0;
+    QSize size;
+    QFont itemFont;
+    QFont painterFont;
+    QStringList texts;  // role texts, translated texts, status text and output labels
+
+    bool operator==(const LayerKey& other) const = default;
+};
+
+size_t qHash(const LayerKey& key, size_t seed = 0)
+{
+    seed = qHashMulti(seed, key.tile, key.selected, key.flags, key.status, key.rowNumber, key.thumbnail,
+                      key.size.width(), key.size.height(), key.level);
+    return qHashRange(key.texts.cbegin(), key.texts.cend(), seed);
+}
+
+// The texts of the roles and of the translations a list row or tile shows, in a fixed order.
+QStringList layerTexts(const QModelIndex& index, const RowState& state)
+{
+    const auto role = [&index](int r) { return index.data(r).toString(); };
+    QStringList texts{role(DisplayNameRole), role(AnalysisTextRole), qtTrId("playlist.on_air"),
+                      qtTrId("playlist.badge.same_standby"), qtTrId("info.source.edit"),
+                      itemStatusDisplay(index.data(ItemStatusRole).toInt()).text};
+    if (state.tile)
+        return texts;
+    texts << role(InPointTextRole) << role(OutPointTextRole) << role(DurationTextRole) << role(ResolutionTextRole)
+          << role(TypeTextRole) << role(VolumeTextRole) << role(AudioTextRole) << role(StartModeTextRole)
+          << role(EndModeTextRole);
+    for (const char* id : {"playlist.item.in_label", "playlist.item.out_label", "playlist.item.duration_label",
+                           "playlist.item.resolution_label", "playlist.item.type_label", "playlist.item.volume_label",
+                           "playlist.item.audio_label", "playlist.item.start_label", "playlist.item.end_label"})
+        texts << qtTrId(id);
+    if (const MultiOutputLabelProvider& labels = multiOutputLabelProvider()) {
+        const QStringList outputs = labels(index.data(ItemIdRole).toULongLong());
+        texts << QString::number(outputs.size()) << outputs;
+    }
+    return texts;
+}
+
+LayerKey layerKey(const QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                  const RowState& state)
+{
+    LayerKey key;
+    key.tile = state.tile;
+    key.loadingLeftOut = state.loadingLeftOut;
+    key.selected = state.selected;
+    key.pressed = state.pressed;
+    key.offline = index.data(OfflineRole).toBool();
+    key.overlay = index.data(AnalysisOverlayRole).toBool();
+    key.analysing = index.data(AnalyzingRole).toBool();
+    key.flags = index.data(ItemStateFlagsRole).toInt();
+    key.status = index.data(ItemStatusRole).toInt();
+    key.colour = index.data(ItemColorRole).toInt();
+    key.rowNumber = index.data(RowNumberRole).toInt();
+    key.permille = index.data(AnalysisPermilleRole).toInt();
+    key.separatorGap = state.separatorGap;
+    key.nextTop = state.separatorGap != 0 ? state.nextTop - option.rect.top() : 0;
+    key.spacing = viewSpacing(state.view);
+    key.renderHints = int(painter->renderHints());
+    key.textSizeLevel = textSizeLevel();
+    key.level = state.level;
+    key.scale = uiScale();
+    key.devicePixelRatio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    key.thumbnail = index.data(ThumbnailRole).value<QPixmap>().cacheKey();
+    key.optionPalette = option.palette.cacheKey();
+    key.itemPalette = state.item.palette.cacheKey();
+    key.optionColourGroup = int(option.palette.currentColorGroup());
+    key.itemColourGroup = int(state.item.palette.currentColorGroup());
+    key.size = option.rect.size();
+    key.itemFont = state.item.font;
+    key.painterFont = painter->font();
+    key.texts = layerTexts(index, state);
+    return key;
+}
+
+// The parts of a painted layer that hold anything, each a picture of its own at its offset in
+// the layer: blitting the empty rest of a wide row, or reading the parts out of a picture of the
+// whole row, would cost more memory bandwidth than the whole of Qt's own delegate.
+struct Layer {
+    QList<std::pair<QPointF, QPixmap>> pieces;  // offset in logical pixels
+    qint64 bytes = 0;
+};
+
+// Runs of 64 x 16 blocks that are not fully transparent, row of blocks by row of blocks, runs of
+// the same span one above the other joined.
+QList<QRect> paintedPieces(const QImage& image)
+{
+    constexpr int blockWidth = 64;
+    constexpr int blockHeight = 16;
+    QList<QRect> pieces;
+    for (int top = 0; top < image.height(); top += blockHeight) {
+        const int bottom = std::min(image.height(), top + blockHeight);
+        int runStart = -1;
+        for (int left = 0; left < image.width() + blockWidth; left += blockWidth) {
+            bool painted = false;
+            const int right = std::min(image.width(), left + blockWidth);
+            for (int y = top; y < bottom && !painted && left < image.width(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                for (int x = left; x < right; ++x) {
+                    if (line[x] != 0) {
+                        painted = true;
+                        break;
+                    }
+                }
+            }
+            if (painted && runStart < 0)
+                runStart = left;
+            if (!painted && runStart >= 0) {
+                const QRect run(runStart, top, std::min(left, image.width()) - runStart, bottom - top);
+                // A run under one of the same span above grows that one (a tile is one piece).
+                const auto above = std::find_if(pieces.begin(), pieces.end(), [&run](const QRect& piece) {
+                    return piece.bottom() + 1 == run.top() && piece.left() == run.left() && piece.width() == run.width();
+                });
+                if (above != pieces.end())
+                    above->setBottom(run.bottom());
+                else
+                    pieces.append(run);
+                runStart = -1;
+            }
+        }
+    }
+    return pieces;
+}
+
+Layer layerFrom(const QImage& image)
+{
+    Layer layer;
+    const qreal ratio = image.devicePixelRatio();
+    for (const QRect& piece : paintedPieces(image)) {
+        QPixmap picture = QPixmap::fromImage(image.copy(piece));
+        picture.setDevicePixelRatio(ratio);
+        layer.bytes += qint64(piece.width()) * piece.height() * 4;
+        layer.pieces.append({QPointF(piece.topLeft()) / ratio, std::move(picture)});
+    }
+    return layer;
+}
+
+void drawLayer(QPainter* painter, const QPoint& at, const Layer& layer)
+{
+    for (const auto& [offset, picture] : layer.pieces)
+        painter->drawPixmap(QPointF(at) + offset, picture);
+}
+
+bool showsLoadingPanel(const QModelIndex& index)
+{
+    return index.data(ThumbnailLoadingRole).toBool() && !index.data(OfflineRole).toBool()
+        && !index.data(AnalysisOverlayRole).toBool();
+}
+
+// A LOADING panel moves with the clock, so it is painted afresh every time (in a list row over
+// the row's picture, in a tile with the whole tile); so is everything painted through a painter
+// the picture could not stand in for (scaled, rotated, translucent, not at whole pixels or at a
+// fractional device pixel ratio).
+bool layerFits(const QPainter* painter, const QModelIndex& index, bool tile)
+{
+    const QTransform& transform = painter->transform();
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx())
+        || transform.dy() != std::floor(transform.dy()))
+        return false;
+    if (painter->opacity() != 1.0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    // At a fractional device pixel ratio a row does not start on a whole device pixel.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    if (ratio != std::floor(ratio))
+        return false;
+    return !tile || !showsLoadingPanel(index);
+}
+
+// The area the layer covers: the option rectangle, the view spacing around it (where the glow
+// falls) and the separator bar.
+QRect layerRect(const QStyleOptionViewItem& option, const RowState& state)
+{
+    const int spacing = viewSpacing(state.view);
+    QRect area = option.rect.adjusted(-spacing, -spacing, spacing, spacing);
+    if (state.separatorGap != 0)
+        area = area.united(separatorBarRect(state).toAlignedRect());
+    return area;
+}
+
+void paintLayerContent(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                       const RowState& state)
+{
+    painter->save();
+    paintKeyStates(painter, option, index, state);
+    if (state.tile)
+        paintTile(painter, index, state);
+    else
+        paintListRow(painter, option, index, state);
+    painter->restore();
+}
+
+// The list row heights at the current UI scale and text size. A relayout of a list whose rows
+// differ (a separator) asks for every row's size, so the dozen scaled lengths are worked out
+// once per scale rather than once per row.
+struct ListRowHeights {
+    double scale = 0;
+    int textSizeLevel = -1;
+    int plain = 0;
+    int separated = 0;
+};
+
+const ListRowHeights& listRowHeights()
+{
+    static ListRowHeights heights;
+    if (heights.scale != uiScale() || heights.textSizeLevel != textSizeLevel()) {
+        heights.scale = uiScale();
+        heights.textSizeLevel = textSizeLevel();
+        const int textColumn = S(4) + 3 * (F(14) + S(2)) + 2 * S(1) + F(14) + S(6);
+        const int thumbnailColumn = S(68) + S(14) + S(2);
+        const int content = std::max(textColumn, thumbnailColumn) + 2 * S(8) + S(3);
+        heights.plain = std::max(S(103), content);
+        heights.separated = heights.plain + S(12);
+    }
+    return heights;
+}
+
+struct ShadowKey {
+    QSize size;
+    QRgb colour = 0;
+    int renderHints = 0;
+    qreal devicePixelRatio = 1;
+    bool operator==(const ShadowKey& other) const = default;
+};
+
+size_t qHash(const ShadowKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.size.width(), key.size.height(), key.colour, key.renderHints, key.devicePixelRatio);
 }
 
 } // namespace
@@ -483,12 +789,77 @@ QFont factMonospaceFont(const QFont& itemFont)
 
 } // namespace detail
 
+// The pictures of the rows and tiles last painted. A 1080p viewport holds about 10 list rows
+// (0.8 MiB each) or 100 tiles (80 KiB each); the budget keeps a few viewports.
+struct PlaylistItemDelegate::LayerCache {
+    QCache<LayerKey, Layer> pictures{48 * 1024};  // cost in KiB
+    // Tile shadows by size, colour and painter: drawn directly, an antialiased rounded
+    // rectangle of this size is handed to Qt's thread pool on every paint.
+    QCache<ShadowKey, QPixmap> shadows{64};
+    int painted = 0;
+    // The parent as a view and as the clip list, looked up again when the parent changes: a
+    // relayout asks for the size of every row.
+    const QObject* viewParent = nullptr;
+    const QListView* view = nullptr;
+    const PlaylistListWidget* list = nullptr;
+};
+
+void PlaylistItemDelegate::paintCardShadow(QPainter* painter, const QStyleOptionViewItem& option, bool pressed) const
+{
+    const QRect shadow = cardShadowRect(option);
+    const QColor colour = cardShadowColour(option, pressed);
+    if (!layerFits(painter, QModelIndex(), false)) {
+        drawCardShadow(painter, shadow, colour);
+        return;
+    }
+    const ShadowKey key{shadow.size(), colour.rgba(), int(painter->renderHints()),
+                        painter->device() ? painter->device()->devicePixelRatio() : 1.0};
+    if (const QPixmap* cached = layers->shadows.object(key)) {
+        painter->drawPixmap(shadow.topLeft(), *cached);
+        return;
+    }
+    QImage image(shadow.size() * key.devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(key.devicePixelRatio);
+    image.fill(Qt::transparent);
+    {
+        QPainter shadowPainter(&image);
+        shadowPainter.setRenderHints(painter->renderHints());
+        drawCardShadow(&shadowPainter, QRect(QPoint(0, 0), shadow.size()), colour);
+    }
+    auto* picture = new QPixmap(QPixmap::fromImage(std::move(image)));
+    painter->drawPixmap(shadow.topLeft(), *picture);
+    layers->shadows.insert(key, picture);
+}
+
+PlaylistItemDelegate::PlaylistItemDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+    , layers(std::make_unique<LayerCache>())
+{
+}
+
+const QListView* PlaylistItemDelegate::view() const
+{
+    if (layers->viewParent != parent() || !layers->viewParent) {
+        layers->viewParent = parent();
+        layers->view = qobject_cast<const QListView*>(parent());
+        layers->list = dynamic_cast<const PlaylistListWidget*>(layers->view);
+    }
+    return layers->view;
+}
+
+PlaylistItemDelegate::~PlaylistItemDelegate() = default;
+
+int PlaylistItemDelegate::layerPaintCount() const
+{
+    return layers->painted;
+}
+
 void PlaylistItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     RowState state;
-    state.view = qobject_cast<const QListView*>(parent());
+    state.view = view();
     state.tile = state.view && state.view->viewMode() == QListView::IconMode;
-    if (!state.tile && multiRowModeOf(state.view)) {
+    if (!state.tile && multiRowModeOf(state.view, layers->list)) {
         paintMultiRowItem(painter, option, index);
         return;
     }
@@ -497,9 +868,12 @@ void PlaylistItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (!state.tile && index.data(SeparatorBelowRole).toBool()) {
         state.separatorGap = S(12);
         state.cell.setBottom(state.cell.bottom() - state.separatorGap);
+        state.nextTop = nextRowTop(option, index, state.view);
     }
-    if (state.tile)
-        paintCardShadow(painter, option, state);
+    if (state.tile) {
+        placeCard(option, state);
+        paintCardShadow(painter, option, state.pressed);
+    }
 
     state.item = option;
     state.item.rect = state.cell;
@@ -512,21 +886,48 @@ void PlaylistItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     state.boxFill = withAlpha(state.text, 28);
     paintItemPanel(painter, option, state);
 
-    painter->save();
-    paintKeyStates(painter, option, index, state);
-    if (state.tile)
-        paintTile(painter, index, state);
-    else
-        paintListRow(painter, option, index, state);
-    painter->restore();
+    if (!layerFits(painter, index, state.tile)) {
+        paintLayerContent(painter, option, index, state);
+        return;
+    }
+    state.loadingLeftOut = !state.tile && showsLoadingPanel(index);
+    LayerKey key = layerKey(painter, option, index, state);
+    const QRect area = layerRect(option, state);
+    if (const Layer* cached = layers->pictures.object(key)) {
+        drawLayer(painter, area.topLeft(), *cached);
+        if (state.loadingLeftOut)
+            paintListLoadingPanel(painter, state);
+        return;
+    }
+    const qreal ratio = key.devicePixelRatio;
+    QImage image(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter layerPainter(&image);
+        layerPainter.setRenderHints(painter->renderHints());
+        layerPainter.setFont(painter->font());
+        layerPainter.setPen(painter->pen());
+        layerPainter.setBrush(painter->brush());
+        layerPainter.setLayoutDirection(painter->layoutDirection());
+        layerPainter.translate(-area.topLeft());
+        paintLayerContent(&layerPainter, option, index, state);
+    }
+    ++layers->painted;
+    auto* layer = new Layer(layerFrom(image));
+    const qint64 kib = std::max<qint64>(1, layer->bytes / 1024);
+    drawLayer(painter, area.topLeft(), *layer);
+    if (state.loadingLeftOut)
+        paintListLoadingPanel(painter, state);
+    layers->pictures.insert(std::move(key), layer, kib);
 }
 
 QSize PlaylistItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const auto* view = qobject_cast<const QListView*>(parent());
+    const QListView* view = this->view();
     if (view && view->viewMode() == QListView::IconMode)
         return uiScaledSize(150, 120);
-    if (multiRowModeOf(view)) {
+    if (multiRowModeOf(view, layers->list)) {
         const int width = view->viewport()->width() - 2 * view->spacing();
         return QSize(width, multiRowItemHeight(width));
     }
@@ -534,13 +935,8 @@ QSize PlaylistItemDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     // text on each relayout (a move in a 10,000-clip list relays out every row).
     const int width = view ? std::max(1, view->viewport()->width() - 2 * view->spacing())
                            : QStyledItemDelegate::sizeHint(option, index).width();
-    const int textColumn = S(4) + 3 * (F(14) + S(2)) + 2 * S(1) + F(14) + S(6);
-    const int thumbnailColumn = S(68) + S(14) + S(2);
-    const int content = std::max(textColumn, thumbnailColumn) + 2 * S(8) + S(3);
-    int height = std::max(S(103), content);
-    if (index.data(SeparatorBelowRole).toBool())
-        height += S(12);
-    return QSize(width, height);
+    const ListRowHeights& heights = listRowHeights();
+    return QSize(width, index.data(SeparatorBelowRole).toBool() ? heights.separated : heights.plain);
 }
 
 PlaylistItemDelegate* createPlaylistItemDelegate(QObject* parent)

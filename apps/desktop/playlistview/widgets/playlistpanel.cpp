@@ -11,6 +11,7 @@
 #include "playlistview/playlistitemoperations.h"
 #include "playlistview/playlistitemroles.h"
 #include "playlistview/playlistthumbnailstore.h"
+#include "playlistview/widgets/playlistclipitem.h"
 #include "playlistview/widgets/playlistcontextmenu.h"
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlisttabbar.h"
@@ -259,16 +260,38 @@ void PlaylistPanel::addListItem(quint64 itemId)
     const std::optional<PlaylistItem> record = itemInfo(itemId);
     if (!record || record->playlistNumber != model->activePlaylistNumber() || listItemsById.contains(itemId))
         return;
-    auto* item = new QListWidgetItem(statusIcon(0), QString());
+    // The texts and states are written when the row is first shown or read (fillListItem).
+    auto* item = new PlaylistClipItem(statusIcon(0), [this](PlaylistClipItem* clip) { fillListItem(clip); });
     // Stored first so that the relayout, which reads it for every row, finds it at once.
-    item->setData(SeparatorBelowRole, false);
-    list->insertItem(std::clamp(record->row - 1, 0, list->count()), item);
+    item->setData(SeparatorBelowRole, record->separatorBelow);
     item->setData(ItemIdRole, qulonglong(itemId));
+    // The row sizing follows before the row arrives, so the relayout it causes sees both.
+    if (record->separatorBelow) {
+        separatorItemIds.insert(itemId);
+        updateUniformRowSizes();
+    }
+    listItemsById.insert(itemId, item);
+    list->insertItem(std::clamp(record->row - 1, 0, list->count()), item);
+    refreshItemThumbnail(itemId);
+}
+
+void PlaylistPanel::fillListItem(PlaylistClipItem* item)
+{
+    const quint64 itemId = item->data(ItemIdRole).toULongLong();
+    const std::optional<PlaylistItem> record = itemInfo(itemId);
+    if (!record || listItemsById.value(itemId) != item)
+        return;
     item->setData(ItemStatusRole, 0);
     item->setData(ProgressRole, model->onAirItemId() == itemId ? 1.0 : 0.0);
-    listItemsById.insert(itemId, item);
-    refreshItemThumbnail(itemId);
+    setItemThumbnailRoles(item, *record);
+    refreshItemData(itemId);
     refreshItemState(itemId);
+}
+
+bool PlaylistPanel::isFillPending(const QListWidgetItem* item)
+{
+    const auto* clip = dynamic_cast<const PlaylistClipItem*>(item);
+    return clip && clip->isFillPending();
 }
 
 void PlaylistPanel::addPlaylistTab(int playlistNumber)

@@ -27,6 +27,7 @@
 
 class ControllerOperations;
 class HourGaugeWidget;
+class PlaylistClipItem;
 class PlaylistContextMenu;
 class PlaylistItemOperations;
 class PlaylistListWidget;
@@ -185,6 +186,12 @@ private:
 
     // List items and tabs.
     void addListItem(quint64 itemId);
+    // The roles of a row added by addListItem, from the model as it is now.
+    void fillListItem(PlaylistClipItem* item);
+    // The row's roles are not written yet (they will be from the model as it is then).
+    static bool isFillPending(const QListWidgetItem* item);
+    void setItemThumbnailRoles(QListWidgetItem* item, const PlaylistItem& record);
+    void setItemSeparator(QListWidgetItem* item, quint64 itemId, bool separatorBelow);
     void addPlaylistTab(int playlistNumber);
     int tabIndexOfPlaylist(int playlistNumber) const;
 

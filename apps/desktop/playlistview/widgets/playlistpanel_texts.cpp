@@ -206,6 +206,8 @@ void PlaylistPanel::retranslateUi()
     updateItemCount();
     updateActionButtons();
     for (auto it = listItemsById.cbegin(); it != listItemsById.cend(); ++it) {
+        if (isFillPending(it.value()))
+            continue;  // filled in the new language when first shown
         const std::optional<PlaylistItem> record = itemInfo(it.key());
         if (record && !thumbnailStore->hasThumbnail(it.key()))
             it.value()->setData(ThumbnailRole, placeholderFor(*record));
@@ -353,9 +355,8 @@ void PlaylistPanel::refreshItemThumbnail(quint64 itemId)
     const std::optional<PlaylistItem> record = itemInfo(itemId);
     if (!item || !record)
         return;
-    item->setData(ThumbnailRole, thumbnailStore->hasThumbnail(itemId) ? thumbnailStore->thumbnail(itemId)
-                                                                      : placeholderFor(*record));
-    item->setData(ThumbnailErrorRole, thumbnailStore->thumbnailError(itemId));
+    if (!isFillPending(item))
+        setItemThumbnailRoles(item, *record);
     thumbnailStore->requestThumbnail(itemId);
     refreshItemData(itemId);
     // The item's own rectangle would force the list's pending layout of every row (per item of
@@ -373,6 +374,24 @@ void PlaylistPanel::refreshItemThumbnail(quint64 itemId)
     infoCenter->showWarning(QString::fromLatin1(kPlaylistSource),
                             LocalizedText("playlist.interlaced_warning").arg(fileNameOf(record->filePath)).arg(rate),
                             QString());
+}
+
+void PlaylistPanel::setItemThumbnailRoles(QListWidgetItem* item, const PlaylistItem& record)
+{
+    item->setData(ThumbnailRole, thumbnailStore->hasThumbnail(record.id) ? thumbnailStore->thumbnail(record.id)
+                                                                         : placeholderFor(record));
+    item->setData(ThumbnailErrorRole, thumbnailStore->thumbnailError(record.id));
+}
+
+void PlaylistPanel::setItemSeparator(QListWidgetItem* item, quint64 itemId, bool separatorBelow)
+{
+    // The row sizing follows before the role changes, so the relayout it causes sees both.
+    if (separatorBelow)
+        separatorItemIds.insert(itemId);
+    else
+        separatorItemIds.remove(itemId);
+    updateUniformRowSizes();
+    item->setData(SeparatorBelowRole, separatorBelow);
 }
 
 void PlaylistPanel::updateOnAirTab()
@@ -525,6 +544,11 @@ void PlaylistPanel::refreshItemData(quint64 itemId)
     const std::optional<PlaylistItem> rec = itemInfo(itemId);
     if (!item || !rec)
         return;
+    if (isFillPending(item)) {
+        // Only what every relayout reads; the rest waits for the fill.
+        setItemSeparator(item, itemId, rec->separatorBelow);
+        return;
+    }
     const PlaylistItemSettings& s = rec->settings;
     const std::optional<ItemAnalysisState> analysis = model->itemAnalysisState(itemId);
     const bool analysing = analysis.has_value();
@@ -614,13 +638,7 @@ void PlaylistPanel::refreshItemData(quint64 itemId)
     item->setData(EndModeRole, int(s.endMode));
     item->setData(AnalyzingRole, analysing);
     item->setData(ItemColorRole, int(rec->color));
-    // The row sizing follows before the role changes, so the relayout it causes sees both.
-    if (rec->separatorBelow)
-        separatorItemIds.insert(itemId);
-    else
-        separatorItemIds.remove(itemId);
-    updateUniformRowSizes();
-    item->setData(SeparatorBelowRole, rec->separatorBelow);
+    setItemSeparator(item, itemId, rec->separatorBelow);
     item->setData(OfflineRole, offline);
     item->setData(ThumbnailLoadingRole, !offline && !analysing && thumbnailStore->isThumbnailLoading(itemId));
     item->setData(AnalysisOverlayRole, analysing);
@@ -637,7 +655,7 @@ void PlaylistPanel::refreshItemData(quint64 itemId)
 void PlaylistPanel::refreshItemState(quint64 itemId)
 {
     QListWidgetItem* item = listItemsById.value(itemId);
-    if (!item || !model)
+    if (!item || !model || isFillPending(item))
         return;
     const bool onAir = itemId == model->onAirItemId();
     const bool dsk = itemId == model->dskItemId();
