@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
