@@ -3,6 +3,7 @@
 #include "app/localizedtext.h"
 #include "app/widgets/userinfocenter.h"
 #include "controller/actions/controlleractions.h"
+#include "controller/clipinfopanel.h"
 #include "controller/controllerlog.h"
 #include "audio/audiooutputdevice.h"
 #include "audio/widgets/audiochannelwindow.h"
@@ -41,33 +42,12 @@ namespace {
 constexpr int kMonitorRefreshMs = 100;
 constexpr int kMonitorFrameMs = 20;
 
-QString itemDisplayName(const PlaylistModel* model, quint64 itemId)
-{
-    if (!model || itemId == 0)
-        return {};
-    const std::optional<PlaylistItem> item = model->item(itemId);
-    if (!item)
-        return {};
-    return item->displayName.isEmpty() ? QFileInfo(item->filePath).fileName() : item->displayName;
-}
-
 int itemRowNumber(const PlaylistModel* model, quint64 itemId)
 {
     if (!model || itemId == 0)
         return 0;
     const std::optional<PlaylistItem> item = model->item(itemId);
     return item ? item->row : 0;
-}
-
-// "mm:ss" (hours added in front when needed), for the SOLO position of a cell.
-QString formatShortDuration(qint64 ms)
-{
-    const qint64 totalSeconds = std::max<qint64>(ms, 0) / 1000;
-    const qint64 hours = totalSeconds / 3600;
-    const qint64 minutes = (totalSeconds / 60) % 60;
-    const qint64 seconds = totalSeconds % 60;
-    const QString tail = QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(seconds, 2, 10, QLatin1Char('0'));
-    return hours > 0 ? QStringLiteral("%1:%2").arg(hours).arg(tail) : tail;
 }
 
 bool deckShowsClip(plovis::AuxOutputDeck::State state)
@@ -130,7 +110,7 @@ void MultiOutputIntegration::ensureMultiOutputWindow()
         rows.reserve(count);
         for (int r = 0; r < count; ++r) {
             const quint64 id = m->itemIdAt(playlist, r);
-            rows.append({id, itemDisplayName(m, id)});
+            rows.append({id, clipDisplayName(m, id)});
         }
         return rows;
     };
@@ -193,9 +173,8 @@ void MultiOutputIntegration::ensureMultiOutputWindow()
         return !model->item(itemId).has_value();
     };
     hooks.multiDeckModeChanged = [this](bool) { updateVideoOutputModeButtons(); };
-    hooks.itemPlayableMs = [model](quint64 itemId) -> qint64 {
-        const std::optional<PlaylistItem> item = model->item(itemId);
-        return item ? plovis::playableLengthMs(*item, -1) : -1;
+    hooks.itemPlayableMs = [this, model](quint64 itemId) -> qint64 {
+        return clipPlayLengthMs(model, playlistPanel ? playlistPanel->thumbnails() : nullptr, itemId);
     };
     hooks.onAirElapsedMs = [this]() -> qint64 {
         ProgramPlayoutController* p = playout();
@@ -459,7 +438,7 @@ QString MultiOutputIntegration::columnTitle(int column) const
 
 void MultiOutputIntegration::addMultiRowMenuTitle(QMenu* menu, int column, quint64 rowItemId, quint64 cellItemId)
 {
-    const QString cellName = cellItemId != 0 ? itemDisplayName(services.model, cellItemId) : qtTrId("multi_output.cell.empty");
+    const QString cellName = cellItemId != 0 ? clipDisplayName(services.model, cellItemId) : qtTrId("multi_output.cell.empty");
     QAction* title = menu->addAction(qtTrId("multi_output.menu.title")
                                          .arg(column + 1)
                                          .arg(itemRowNumber(services.model, rowItemId))
@@ -468,6 +447,10 @@ void MultiOutputIntegration::addMultiRowMenuTitle(QMenu* menu, int column, quint
     font.setWeight(QFont::Bold);
     title->setFont(font);
     title->setEnabled(false);
+    // What the cell's clip is, read afresh each time the menu opens.
+    const PlaylistThumbnailStore* store = playlistPanel ? playlistPanel->thumbnails() : nullptr;
+    for (const QString& line : formatClipInfoPanel(services.model, store, cellItemId))
+        menu->addAction(line)->setEnabled(false);
     menu->addSeparator();
 }
 
@@ -528,7 +511,7 @@ void MultiOutputIntegration::showMultiRowCellMenu(quint64 rowItemId, int column,
                                      [operations, parentWindow, model, rowItemId] {
         if (!operations || !model || !model->item(rowItemId))
             return;
-        if (confirmClipRemoval(parentWindow, itemDisplayName(model, rowItemId), false))
+        if (confirmClipRemoval(parentWindow, clipDisplayName(model, rowItemId), false))
             invokeControllerAction(operations, Action::RemoveItem, rowItemId);
     });
     remove->setEnabled(!onAir);
@@ -573,7 +556,7 @@ void MultiOutputIntegration::refreshMonitors()
         const std::optional<PlaylistItem> cellClip = cell != 0 ? model->item(cell) : std::nullopt;
         const auto state = auxDeck ? auxDeck->state() : plovis::AuxOutputDeck::State::Idle;
         const bool active = info.enabled && cellClip && deckShowsClip(state);
-        const QString title = cellClip ? QStringLiteral("%1  %2").arg(itemRowNumber(model, row)).arg(itemDisplayName(model, cell))
+        const QString title = cellClip ? QStringLiteral("%1  %2").arg(itemRowNumber(model, row)).arg(clipDisplayName(model, cell))
                                        : QString();
         if (info.enabled && cellClip && state == plovis::AuxOutputDeck::State::Error) {
             info.fault = true;

@@ -64,6 +64,7 @@
 #include "playout/widgets/programpanel.h"
 #include "controller/shutdowndeadline.h"
 #include "platform/process/process.h"
+#include "playlistview/widgets/multirowcell.h"
 #include "support/xtestinput.h"
 #include "desktop/widgetsupport/modalscript.h"
 
@@ -379,6 +380,38 @@ bool takeUntil(QWidget* window, QListWidget* list, const std::function<bool()>& 
     return false;
 }
 
+// A right click with real pointer input on a multi-row cell; the menu (its own event loop) is
+// read and closed from a timer: one "MULTIROW cellmenu <entry>" line per disabled entry.
+void printCellMenu(QListWidget* list, QListWidgetItem* row, int column)
+{
+    plovis::test::XTestInput pointer;
+    if (!pointer.available()) {
+        printLine(QStringLiteral("MULTIROW cellmenu missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    list->scrollToItem(row);
+    QTest::qWait(200);
+    const QRect cell = playlist_view::multiRowCellLayout(list->visualItemRect(row)).cellRects[size_t(column)];
+    auto* reader = new QTimer(qApp);
+    auto read = std::make_shared<bool>(false);
+    QObject::connect(reader, &QTimer::timeout, qApp, [reader, read] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || menu->objectName() != QLatin1String("playlistMultiRowCellMenu"))
+            return;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && !action->isEnabled())
+                printLine(QStringLiteral("MULTIROW cellmenu %1").arg(action->text()));
+        }
+        *read = true;
+        reader->deleteLater();
+        menu->close();
+    });
+    reader->start(50);
+    pointer.click(list->viewport()->mapToGlobal(cell.center()), Qt::RightButton);
+    waitUntil([&] { return *read; }, 5000);
+    printLine(QStringLiteral("MULTIROW cellmenu read=%1").arg(*read));
+}
+
 void actOnMultiRow(QWidget* window)
 {
     auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
@@ -443,6 +476,9 @@ void actOnMultiRow(QWidget* window)
     QTest::mouseClick(multi, Qt::LeftButton);
     QTest::qWait(300);
     printLine(QStringLiteral("MULTIROW multi rows=%1").arg(playlist->isMultiRowMode()));
+
+    if (list->count() >= 2)
+        printCellMenu(list, list->item(1), 1);
 
     // The second row (OUT 2 holds the logo) ON AIR: the extra deck follows it.
     auto* file = window->findChild<QLabel*>(QStringLiteral("onAirFileLabel"));

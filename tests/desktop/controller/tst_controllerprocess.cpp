@@ -573,7 +573,9 @@ private slots:
         for (const char* line : {"MULTIROW window=1 rows=0 multi-shown=0", "MULTIROW settings shows=1 title=Multi-Output",
                                  "MULTIROW out2-display=None (Controller only)",
                                  "MULTIROW mode=1 out2=1 rows=1 multi-shown=1 multi-checked=1", "MULTIROW single rows=0",
-                                 "MULTIROW multi rows=1", "MULTIROW take onair=1", "MULTIROW take out2-played=Logo.png", "MULTIROW take out2-frame=320x180"})
+                                 "MULTIROW multi rows=1", "MULTIROW cellmenu read=1", "MULTIROW cellmenu IN  ",
+                                 "MULTIROW cellmenu DUR  ", "MULTIROW cellmenu RES  ", "MULTIROW cellmenu AUDIO  ",
+                                 "MULTIROW cellmenu FILE  ", "MULTIROW take onair=1", "MULTIROW take out2-played=Logo.png", "MULTIROW take out2-frame=320x180"})
             QVERIFY2(output.contains(QLatin1String(line)),
                      qPrintable(QLatin1String(line) + QLatin1Char('\n') + output
                                 + messages(run.records).filter(QRegularExpression(QStringLiteral("AUX|MULTI|TAKE|CUE"))).join(QLatin1Char('\n'))));

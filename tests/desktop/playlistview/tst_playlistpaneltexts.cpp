@@ -59,6 +59,14 @@ using A = PlaylistPanelTestAccess;
 
 namespace {
 
+// A renderer that takes every request and never answers nor reports one waiting.
+class SilentThumbnailer : public MediaThumbnailer
+{
+public:
+    void request(quint64, const QString&, int, std::optional<qint64>, bool, std::optional<qint64>) override {}
+    bool isPending(quint64) const override { return false; }
+};
+
 const QString kDash = QStringLiteral("\u2014");
 
 // Playlist 1 holds the clips given; a fake thumbnailer delivers the media facts.
@@ -548,7 +556,7 @@ private slots:
         QFETCH(bool, pending);
         Fixture f;
         if (!pending) {
-            f.panel->thumbnails()->setMediaThumbnailer(new MediaThumbnailer);  // deletes the fake
+            f.panel->thumbnails()->setMediaThumbnailer(new SilentThumbnailer);  // deletes the fake
             f.fake = nullptr;
         }
         for (quint64 id = 1; id <= 3; ++id)

@@ -1,0 +1,491 @@
+#include "media/mediathumbnailjobs.h"
+
+#include "media/picturesizelimit.h"
+#include "support/hostilefiles.h"
+#include "support/mediagenerator.h"
+#include "support/picturefiles.h"
+#include "support/testmain.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+
+namespace {
+
+using plovis::test::MediaSpec;
+
+const QSize kSize(MediaThumbnailer::thumbnailWidth, MediaThumbnailer::thumbnailHeight);
+
+bool runDescription(const QString& description, const std::function<void(GstElement*)>& setup = {},
+                    QString* error = nullptr)
+{
+    plovis::test::ensureGStreamer();
+    GError* parseError = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &parseError);
+    if (!pipeline || parseError) {
+        if (error)
+            *error = parseError ? QString::fromUtf8(parseError->message) : QStringLiteral("parse");
+        g_clear_error(&parseError);
+        if (pipeline)
+            gst_object_unref(pipeline);
+        return false;
+    }
+    if (setup)
+        setup(pipeline);
+    const bool ok = plovis::test::runPipelineToEnd(pipeline, error);
+    gst_object_unref(pipeline);
+    return ok;
+}
+
+// 5 s at 25 frames per second: black for the first 1.2 s, then white.
+bool writeDarkThenBright(const QString& path, QString* error)
+{
+    const QString caps = QStringLiteral("video/x-raw,format=I420,width=320,height=180,framerate=25/1");
+    return runDescription(
+        QStringLiteral("concat name=c ! x264enc speed-preset=ultrafast key-int-max=5 ! h264parse ! mp4mux ! "
+                       "filesink location=\"%1\" "
+                       "videotestsrc pattern=black num-buffers=30 ! %2 ! c. "
+                       "videotestsrc pattern=white num-buffers=95 ! %2 ! c.")
+            .arg(path, caps),
+        {}, error);
+}
+
+QByteArray coverPng()
+{
+    QImage cover(200, 100, QImage::Format_RGB32);
+    cover.fill(QColor(0, 0, 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    cover.save(&buffer, "PNG");
+    return bytes;
+}
+
+// One second of tone with a blue 2:1 front cover in the muxer's tags.
+bool writeAudioWithCover(const QString& path, const QString& encoderAndMuxer, QString* error)
+{
+    const QByteArray png = coverPng();
+    return runDescription(
+        QStringLiteral("audiotestsrc num-buffers=47 ! audioconvert ! %1 name=mux ! filesink location=\"%2\"")
+            .arg(encoderAndMuxer, path),
+        [&](GstElement* pipeline) {
+            GstElement* mux = gst_bin_get_by_name(GST_BIN(pipeline), "mux");
+            GstBuffer* buffer = gst_buffer_new_memdup(png.constData(), gsize(png.size()));
+            GstCaps* caps = gst_caps_new_empty_simple("image/png");
+            GstSample* sample = gst_sample_new(buffer, caps, nullptr, nullptr);
+            gst_caps_unref(caps);
+            gst_buffer_unref(buffer);
+            GstTagList* tags = gst_tag_list_new(GST_TAG_IMAGE, sample, nullptr);
+            gst_tag_setter_merge_tags(GST_TAG_SETTER(mux), tags, GST_TAG_MERGE_REPLACE);
+            gst_tag_list_unref(tags);
+            gst_sample_unref(sample);
+            gst_object_unref(mux);
+        },
+        error);
+}
+
+QColor centre(const MediaThumbnailResult& result)
+{
+    return result.image.pixelColor(result.image.width() / 2, result.image.height() / 2);
+}
+
+// The waveform's curve is drawn in green on black.
+bool hasWaveformGreen(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); c.green() > 60 && c.green() > c.red() + 30)
+                return true;
+    return false;
+}
+
+void checkShape(const MediaThumbnailResult& result)
+{
+    QCOMPARE(result.image.size(), kSize);
+    QCOMPARE(result.image.format(), QImage::Format_RGBA8888);
+}
+
+} // namespace
+
+class TestMediaThumbnailJobs : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    QString video;         // 10 s, 320 x 180 at 25 p, stereo
+    QString shortVideo;    // 0.5 s
+    QString darkThenBright;
+    QString wave;          // 1 s stereo WAV
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(folder.isValid());
+        QString error;
+        MediaSpec spec;
+        spec.durationMs = 10000;
+        video = path("video.mp4");
+        QVERIFY2(plovis::test::generateMediaFile(video, spec, &error), qPrintable(error));
+        spec.durationMs = 500;
+        shortVideo = path("short.mkv");
+        QVERIFY2(plovis::test::generateMediaFile(shortVideo, spec, &error), qPrintable(error));
+        darkThenBright = path("darkbright.mp4");
+        QVERIFY2(writeDarkThenBright(darkThenBright, &error), qPrintable(error));
+        MediaSpec audio;
+        audio.kind = MediaSpec::Kind::AudioOnly;
+        wave = path("tone.wav");
+        QVERIFY2(plovis::test::generateMediaFile(wave, audio, &error), qPrintable(error));
+    }
+
+    void seekTargets_data()
+    {
+        QTest::addColumn<qint64>("durationMs");
+        QTest::addColumn<std::optional<qint64>>("positionMs");
+        QTest::addColumn<qint64>("expectedMs");
+        const std::optional<qint64> none;
+        QTest::newRow("10 s: 1 s") << qint64(10000) << none << qint64(1000);
+        QTest::newRow("0.5 s: 0.1 s") << qint64(500) << none << qint64(100);
+        QTest::newRow("5 s: 0.5 s") << qint64(5000) << none << qint64(500);
+        QTest::newRow("1 h: 1 s") << qint64(3600000) << none << qint64(1000);
+        QTest::newRow("position") << qint64(10000) << std::optional<qint64>(2500) << qint64(2500);
+        QTest::newRow("past the end: 50 ms before") << qint64(10000) << std::optional<qint64>(60000) << qint64(9950);
+        QTest::newRow("huge position") << qint64(10000) << std::optional<qint64>(INT64_MAX) << qint64(9950);
+        QTest::newRow("negative: first frame") << qint64(10000) << std::optional<qint64>(-500) << qint64(0);
+        QTest::newRow("40 ms clip: start") << qint64(40) << std::optional<qint64>(30) << qint64(0);
+    }
+    void seekTargets()
+    {
+        QFETCH(qint64, durationMs);
+        QFETCH(std::optional<qint64>, positionMs);
+        QFETCH(qint64, expectedMs);
+        QCOMPARE(videoThumbnailSeekNs(durationMs * GST_MSECOND, positionMs), expectedMs * qint64(GST_MSECOND));
+    }
+
+    void darkRetryTargets_data()
+    {
+        QTest::addColumn<qint64>("durationMs");
+        QTest::addColumn<qint64>("expectedMs");  // -1: no retry
+        QTest::newRow("3 s: none") << qint64(3000) << qint64(-1);
+        QTest::newRow("5 s: 3 s") << qint64(5000) << qint64(3000);
+        QTest::newRow("100 s: 10 s") << qint64(100000) << qint64(10000);
+        QTest::newRow("1 h: 30 s") << qint64(3600000) << qint64(30000);
+    }
+    void darkRetryTargets()
+    {
+        QFETCH(qint64, durationMs);
+        QFETCH(qint64, expectedMs);
+        const std::optional<qint64> target = darkFrameRetrySeekNs(durationMs * GST_MSECOND);
+        QCOMPARE(target.value_or(-GST_MSECOND), expectedMs * qint64(GST_MSECOND));
+    }
+
+    void sampleRates_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("durationMs");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("unknown") << std::optional<qint64>() << 48000;
+        QTest::newRow("zero") << std::optional<qint64>(0) << 48000;
+        QTest::newRow("0.5 s") << std::optional<qint64>(500) << 48000;
+        QTest::newRow("300 s") << std::optional<qint64>(300000) << 48000;
+        QTest::newRow("3600 s") << std::optional<qint64>(3600000) << 4444;
+        QTest::newRow("10 h") << std::optional<qint64>(36000000) << 2000;
+    }
+    void sampleRates()
+    {
+        QFETCH(std::optional<qint64>, durationMs);
+        QFETCH(int, rate);
+        QCOMPARE(waveformSampleRate(durationMs), rate);
+    }
+
+    void codecTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("H.264 / AVC") << "H.264 / AVC" << "H.264";
+        QTest::newRow("H.265") << "  H.265 (Main Profile)" << "H.265";
+        QTest::newRow("AAC") << "MPEG-4 AAC" << "AAC";
+        QTest::newRow("PCM") << "Uncompressed 16-bit PCM audio" << "PCM";
+        QTest::newRow("uncompressed video") << "Uncompressed packed YUV 4:2:2" << "Uncompressed packed YUV 4:2:2";
+        QTest::newRow("lower case stays") << "h.264" << "h.264";
+        QTest::newRow("trimmed") << " Opus " << "Opus";
+    }
+    void codecTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(codecDisplayName(text), shown);
+    }
+
+    void frameRates_data()
+    {
+        QTest::addColumn<int>("num");
+        QTest::addColumn<int>("den");
+        QTest::addColumn<bool>("interlaced");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("29.97p") << 30000 << 1001 << false << "30p";
+        QTest::newRow("29.97i") << 30000 << 1001 << true << "60i";
+        QTest::newRow("25i") << 25 << 1 << true << "50i";
+        QTest::newRow("50i") << 50 << 1 << true << "50i";
+        QTest::newRow("zero denominator") << 25 << 0 << false << "";
+        QTest::newRow("zero numerator") << 0 << 1 << false << "";
+    }
+    void frameRates()
+    {
+        QFETCH(int, num);
+        QFETCH(int, den);
+        QFETCH(bool, interlaced);
+        QFETCH(QString, text);
+        QCOMPARE(formatFrameRate(num, den, interlaced), text);
+    }
+
+    void darkFrames_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("black") << QColor(Qt::black) << true;
+        QTest::newRow("mean just under 14") << QColor(13, 13, 13) << true;
+        QTest::newRow("mean 14") << QColor(14, 14, 14) << false;
+        QTest::newRow("white") << QColor(Qt::white) << false;
+    }
+    void darkFrames()
+    {
+        QFETCH(QColor, colour);
+        QFETCH(bool, dark);
+        QImage image(64, 36, QImage::Format_RGBA8888);
+        image.fill(colour);
+        QCOMPARE(isDarkFrame(image), dark);
+        QVERIFY(!isDarkFrame(QImage()));
+    }
+
+    void videoFrame()
+    {
+        const MediaThumbnailResult result = makeThumbnail(video, 1, std::nullopt, kSize, false, nullptr, std::nullopt);
+        QVERIFY2(result.ok, qPrintable(result.errorText));
+        checkShape(result);
+        QCOMPARE(result.mediaType, 1);
+        QCOMPARE(result.videoSize, QSize(320, 180));
+        QVERIFY(result.durationMs && qAbs(*result.durationMs - 10000) < 200);
+        QCOMPARE(result.codecText, QStringLiteral("H.264"));
+        QCOMPARE(result.audioChannels, 2);
+        QCOMPARE(result.frameRateText, QStringLiteral("25p"));
+        // 320 x 180 is 16:9 like 240 x 135: one black row of border at most.
+        QVERIFY(!isDarkFrame(result.image));
+    }
+
+    void videoPositions_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("positionMs");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("none: dark at 0.5 s, retried at 3 s") << std::optional<qint64>() << false;
+        QTest::newRow("chosen 0.5 s: no retry") << std::optional<qint64>(500) << true;
+        QTest::newRow("chosen 2 s") << std::optional<qint64>(2000) << false;
+        QTest::newRow("past the end") << std::optional<qint64>(99000) << false;
+        QTest::newRow("negative: first frame") << std::optional<qint64>(-1000) << true;
+    }
+    void videoPositions()
+    {
+        QFETCH(std::optional<qint64>, positionMs);
+        QFETCH(bool, dark);
+        const MediaThumbnailResult result =
+            makeThumbnail(darkThenBright, 1, std::nullopt, kSize, false, nullptr, positionMs);
+        QVERIFY2(result.ok, qPrintable(result.errorText));
+        checkShape(result);
+        QCOMPARE(isDarkFrame(result.image), dark);
+    }
+
+    void shortVideoFrame()
+    {
+        const MediaThumbnailResult result =
+            makeThumbnail(shortVideo, 1, std::nullopt, kSize, false, nullptr, std::nullopt);
+        QVERIFY2(result.ok, qPrintable(result.errorText));
+        checkShape(result);
+    }
+
+    void audioLength_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("outPointMs");
+        QTest::addColumn<bool>("badge");
+        QTest::newRow("unknown: waveform") << std::optional<qint64>() << false;
+        QTest::newRow("7200000 ms: waveform") << std::optional<qint64>(7200000) << false;
+        QTest::newRow("7200001 ms: badge") << std::optional<qint64>(7200001) << true;
+    }
+    void audioLength()
+    {
+        QFETCH(std::optional<qint64>, outPointMs);
+        QFETCH(bool, badge);
+        const MediaThumbnailResult result = makeThumbnail(wave, 2, outPointMs, kSize, false, nullptr, std::nullopt);
+        QVERIFY2(result.ok, qPrintable(result.errorText));
+        checkShape(result);
+        QCOMPARE(result.mediaType, 2);
+        const QImage plainBadge = makePlaceholderBadge(wave, 2, kSize, false);
+        QCOMPARE(result.image == plainBadge, badge);
+        // The badge is made without decoding (no duration); the channel probe still runs.
+        QCOMPARE(result.audioChannels, 2);
+        QCOMPARE(result.durationMs.has_value(), !badge);
+        QCOMPARE(hasWaveformGreen(result.image), !badge);
+        if (!badge)
+            QCOMPARE(result.codecText, QStringLiteral("PCM"));
+    }
+
+    void albumArt_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<bool>("preferred");
+        QTest::addColumn<bool>("cover");
+        QTest::newRow("ID3 cover") << "cover.mp3" << "lamemp3enc ! id3v2mux" << true << true;
+        QTest::newRow("MP4 cover") << "cover.m4a" << "avenc_aac ! mp4mux" << true << true;
+        QTest::newRow("not preferred: waveform") << "cover2.mp3" << "lamemp3enc ! id3v2mux" << false << false;
+        QTest::newRow("no cover: waveform") << "plain.wav" << "" << true << false;
+    }
+    void albumArt()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, encoder);
+        QFETCH(bool, preferred);
+        QFETCH(bool, cover);
+        QString file = wave;
+        if (!encoder.isEmpty()) {
+            file = path(name);
+            QString error;
+            QVERIFY2(writeAudioWithCover(file, encoder, &error), qPrintable(error));
+        }
+        // A fresh MP3 tells no duration while playing: the clip's Out point stands in, as in the store.
+        const MediaThumbnailResult result =
+            makeThumbnail(file, 2, std::optional<qint64>(1000), kSize, preferred, nullptr, std::nullopt);
+        QVERIFY2(result.ok, qPrintable(result.errorText));
+        checkShape(result);
+        const QColor middle = centre(result);
+        if (cover) {
+            // The 2:1 cover fills 240 x 120, centred, black above and below.
+            QCOMPARE(middle, QColor(0, 0, 255));
+            QCOMPARE(result.image.pixelColor(120, 2), QColor(Qt::black));
+            QVERIFY(result.durationMs.has_value());
+        } else {
+            QVERIFY(middle != QColor(0, 0, 255));
+            QVERIFY(hasWaveformGreen(result.image));
+        }
+    }
+
+    void still()
+    {
+        QString error;
+        MediaSpec spec;
+        spec.kind = MediaSpec::Kind::StillImage;
+        spec.width = 640;
+        spec.height = 480;
+        const QString png = path("still.png");
+        QVERIFY2(plovis::test::generateMediaFile(png, spec, &error), qPrintable(error));
+        const MediaThumbnailResult result = makeThumbnail(png, 3, std::nullopt, kSize, false, nullptr, std::nullopt);
+        QVERIFY2(result.ok, qPrintable(result.errorText));
+        checkShape(result);
+        QCOMPARE(result.videoSize, QSize(640, 480));
+        // 4:3 in 240 x 136: pillarboxed, black at the sides.
+        QCOMPARE(result.image.pixelColor(2, 68), QColor(Qt::black));
+    }
+
+    void badFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("mediaType");
+        QTest::addColumn<QString>("errorText");  // empty: any text
+        const auto write = [this](const QString& name, const QByteArray& bytes) {
+            QFile out(path(name));
+            out.open(QIODevice::WriteOnly);
+            out.write(bytes);
+            return out.fileName();
+        };
+        QTest::newRow("corrupt video") << write("corrupt.mp4", QByteArray(4096, 'x')) << 1 << QString();
+        QTest::newRow("corrupt audio") << write("corrupt.mp3", QByteArray(4096, 'x')) << 2 << QString();
+        QTest::newRow("zero-length video") << write("empty.mp4", {}) << 1 << QString();
+        QTest::newRow("zero-length still") << write("empty.png", {}) << 3 << QString();
+        QFile::copy(video, path("movie.png"));
+        QTest::newRow("MP4 named .png") << path("movie.png") << 3 << QString();
+        // Only the header: decoding would allocate 14 GB.
+        const QString hugePng = path("huge.png");
+        QVERIFY(plovis::test::writePictureWithStatedSize(hugePng, QStringLiteral("png"), 60000, 60000));
+        QVERIFY(!plovis::oversizedPictureMessage(hugePng).isEmpty());
+        QTest::newRow("PNG claiming 60000 x 60000") << hugePng << 3 << plovis::oversizedPictureMessage(hugePng);
+        QDir().mkpath(path("folder.mp4"));
+        QTest::newRow("folder") << path("folder.mp4") << 1 << "The media file does not exist.";
+        QTest::newRow("missing") << path("missing.mp4") << 1 << "The media file does not exist.";
+        QTest::newRow("empty path") << QString() << 1 << "The thumbnail request is invalid.";
+        QTest::newRow("unknown type") << video << 7 << "Could not determine the media type.";
+        QDir().mkpath(path("special"));
+        for (const plovis::test::HostileFile& hostile : plovis::test::makeHostileFiles(path("special")))
+            QTest::newRow(qPrintable(hostile.name)) << hostile.path << 1 << "The media file does not exist.";
+    }
+    void badFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, mediaType);
+        QFETCH(QString, errorText);
+        const MediaThumbnailResult result = makeThumbnail(file, mediaType, std::nullopt, kSize, false, nullptr, std::nullopt);
+        QVERIFY(!result.ok);
+        QVERIFY(!result.errorText.isEmpty());
+        if (!errorText.isEmpty())
+            QCOMPARE(result.errorText, errorText);
+        QCOMPARE(result.mediaType, mediaType);
+        if (!file.isEmpty())
+            QCOMPARE(result.image, makePlaceholderBadge(file, mediaType, kSize, true));
+    }
+
+    // A FIFO must not hold a pool thread: the job ends and shutdown is not held up.
+    void specialFilesDoNotHoldThePool()
+    {
+        QTemporaryDir special;
+        MediaThumbnailer thumbnailer;
+        QSignalSpy ready(&thumbnailer, &MediaThumbnailer::thumbnailReady);
+        quint64 itemId = 0;
+        const QList<plovis::test::HostileFile> files = plovis::test::makeHostileFiles(special.path());
+        for (const plovis::test::HostileFile& file : files)
+            thumbnailer.request(++itemId, file.path, 1, std::nullopt, false, std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), int(files.size()), 20000);
+        for (const QList<QVariant>& signal : ready)
+            QVERIFY(!signal.at(1).value<MediaThumbnailResult>().ok);
+        for (const plovis::test::HostileFile& file : files)
+            QVERIFY(plovis::test::isSameSpecialFile(file.node, plovis::test::hostileKind(file)));
+        thumbnailer.shutdown();
+        QTRY_VERIFY_WITH_TIMEOUT(thumbnailer.isIdle(), 20000);
+    }
+
+    void fileDeletedMidJob()
+    {
+        const QString copy = path("deleted.mp4");
+        QVERIFY(QFile::copy(video, copy));
+        MediaThumbnailer thumbnailer;
+        QSignalSpy ready(&thumbnailer, &MediaThumbnailer::thumbnailReady);
+        thumbnailer.request(1, copy, 1, std::nullopt, false, std::nullopt);
+        QVERIFY(QFile::remove(copy));
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 30000);
+        // Whatever the job got to read, the answer comes; a missing file is never cached.
+        thumbnailer.request(2, copy, 1, std::nullopt, false, std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 2, 30000);
+        QVERIFY(!ready.at(1).at(1).value<MediaThumbnailResult>().ok);
+    }
+
+    void realThumbnailerAnswersOnTheGuiThread()
+    {
+        MediaThumbnailer thumbnailer;
+        QThread* guiThread = QThread::currentThread();
+        QThread* answeredOn = nullptr;
+        connect(&thumbnailer, &MediaThumbnailer::thumbnailReady, this,
+                [&](quint64, const MediaThumbnailResult&) { answeredOn = QThread::currentThread(); });
+        QSignalSpy ready(&thumbnailer, &MediaThumbnailer::thumbnailReady);
+        thumbnailer.request(1, video, 1, std::nullopt, false, std::nullopt);
+        thumbnailer.request(2, video, 1, std::nullopt, false, std::nullopt);
+        QVERIFY(thumbnailer.isPending(1));
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 2, 30000);
+        QCOMPARE(answeredOn, guiThread);
+        QVERIFY(ready.at(0).at(1).value<MediaThumbnailResult>().ok);
+        QTRY_VERIFY_WITH_TIMEOUT(thumbnailer.isIdle(), 20000);
+    }
+};
+
+PLOVIS_TEST_GUI_MAIN(TestMediaThumbnailJobs)
+#include "tst_mediathumbnailjobs.moc"
