@@ -40,4 +40,9 @@ void setBoolPropertyIfChanged(QWidget* widget, const char* name, bool value);
 // escaped; anything else stays plain.
 QString plainToolTip(const QString& text);
 
+// A QPushButton with the text added to the layout (which parents it to the layout's widget).
+QPushButton* addTextButton(QBoxLayout* layout, const QString& text);
+
+QString upperTrId(const char* id);
+
 } // namespace programpanel_detail
