@@ -11,12 +11,9 @@ using namespace programpanel_detail;
 
 ProgramDskRow::ProgramDskRow(QWidget* panel)
 {
-    auto* row = new QWidget(panel);
-    row->setObjectName(QStringLiteral("programEffectsActionPanel"));
-    row->setAttribute(Qt::WA_StyledBackground);
-    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(scaledMargins(10, 6, 10, 6));
+    row = new QWidget(panel);
+    QHBoxLayout* layout = buildActionSubPanel(row, QStringLiteral("programEffectsActionPanel"), QSizePolicy::Expanding,
+                                              scaledMargins(10, 6, 10, 6));
     layout->setSpacing(s(6));
     layout->setAlignment(Qt::AlignHCenter);
     onButton = addTextButton(layout, QStringLiteral("DSK"));

@@ -29,6 +29,7 @@ public:
     bool canToggle() const;
     // DSK, PLAY, PAUSE: for the panel's tab order.
     QList<QWidget*> buttons() const;
+    QWidget* widget() const { return row; }
 
     void refresh();
     void retranslateUi();
@@ -39,6 +40,7 @@ signals:
     void pauseRequested();
 
 private:
+    QWidget* row = nullptr;
     QPushButton* onButton = nullptr;
     QPushButton* playButton = nullptr;
     QPushButton* pauseButton = nullptr;

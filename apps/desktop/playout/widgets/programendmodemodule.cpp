@@ -12,14 +12,9 @@ using namespace programpanel_detail;
 ProgramEndModeModule::ProgramEndModeModule(QWidget* parent)
     : HardwarePanelWidget(0, parent)
 {
-    setObjectName(QStringLiteral("programEndModeModule"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(scaledMargins(10, 6, 10, 8));
-    layout->setSpacing(s(5));
-    title = new QLabel(qtTrId("edit.end_mode.title"), this);
-    title->setObjectName(QStringLiteral("programControlModuleTitle"));
-    addModuleTitleRow(layout, title, this);
+    const ModuleFrame frame =
+        buildModuleFrame(this, QStringLiteral("programEndModeModule"), qtTrId("edit.end_mode.title"));
+    title = frame.title;
     value = new QLabel(this);
     value->setObjectName(QStringLiteral("programEndModeValue"));
     value->setTextFormat(Qt::PlainText);
@@ -27,7 +22,7 @@ ProgramEndModeModule::ProgramEndModeModule(QWidget* parent)
     value->setMinimumHeight(s(30));
     value->setWordWrap(true);
     value->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    layout->addWidget(value);
+    frame.layout->addWidget(value);
 }
 
 void ProgramEndModeModule::setEndMode(const PlaylistItemSettings& newSettings, int passCount)

@@ -5,6 +5,7 @@
 #include "app/widgets/uimetrics.h"
 #include "edit/widgets/hardwarepanelwidget.h"
 #include "edit/widgets/panelstyle.h"
+#include "playout/widgets/programactionrow.h"
 #include "playout/widgets/programaudiostrip.h"
 #include "playout/widgets/programdskrow.h"
 #include "playout/widgets/programendmodemodule.h"
@@ -61,6 +62,30 @@ void addModuleTitleRow(QBoxLayout* moduleLayout, QLabel* title, QWidget* parent)
     rule->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     row->addWidget(rule, 1, Qt::AlignVCenter);
     moduleLayout->addLayout(row);
+}
+
+ModuleFrame buildModuleFrame(QWidget* module, const QString& objectName, const QString& titleText)
+{
+    module->setObjectName(objectName);
+    module->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(module);
+    layout->setContentsMargins(scaledMargins(10, 6, 10, 8));
+    layout->setSpacing(s(5));
+    auto* title = new QLabel(titleText, module);
+    title->setObjectName(QStringLiteral("programControlModuleTitle"));
+    addModuleTitleRow(layout, title, module);
+    return {layout, title};
+}
+
+QHBoxLayout* buildActionSubPanel(QWidget* subPanel, const QString& objectName, QSizePolicy::Policy width,
+                                 const QMargins& margins)
+{
+    subPanel->setObjectName(objectName);
+    subPanel->setAttribute(Qt::WA_StyledBackground);
+    subPanel->setSizePolicy(width, QSizePolicy::Fixed);
+    auto* layout = new QHBoxLayout(subPanel);
+    layout->setContentsMargins(margins);
+    return layout;
 }
 
 QFont timeFont()
@@ -144,7 +169,7 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     headerRow = std::make_unique<ProgramHeaderRow>(this, [this] { return multiOutputMode_; });
     fileLabel = new ProgramFileLabel(this);
 
-    QWidget* actionPanel = buildActionPanels();
+    actionRow = std::make_unique<ProgramActionRow>(this);
 
     seekBar = new RangeMarkerSlider(this);
     seekBar->setObjectName(QStringLiteral("programSeekBar"));
@@ -190,7 +215,7 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     mainLayout->addWidget(fileLabel);
     mainLayout->addWidget(seekBar);
     mainLayout->addLayout(middleRow, 1);
-    mainLayout->addWidget(actionPanel);
+    mainLayout->addWidget(actionRow->widget());
     mainLayout->activate();
     audioStrip->settleMinimumHeights();
 
@@ -201,7 +226,7 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
 
     setPlaybackState(false, false);
     setFtbActive(false);
-    dskRow->refresh();
+    actionRow->dsk()->refresh();
     retranslateUi();
     setMasterMuteState(false, isMasterFaderAtMinimum());
     resetMeters();
@@ -213,51 +238,6 @@ ProgramPanel::~ProgramPanel() = default;
 ControllerOperations* ProgramPanel::controllerOperations() const
 {
     return operations;
-}
-
-QWidget* ProgramPanel::buildActionPanels()
-{
-    auto* actionPanel = new QWidget(this);
-    actionPanel->setObjectName(QStringLiteral("programActionPanel"));
-    actionPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* actionLayout = new QHBoxLayout(actionPanel);
-    actionLayout->setContentsMargins(0, 0, 0, 0);
-    actionLayout->setSpacing(s(6));
-
-    dskRow = std::make_unique<ProgramDskRow>(this);
-
-    auto* transportActionPanel = new QWidget(actionPanel);
-    transportActionPanel->setObjectName(QStringLiteral("programTransportActionPanel"));
-    transportActionPanel->setAttribute(Qt::WA_StyledBackground);
-    transportActionPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* transportLayout = new QHBoxLayout(transportActionPanel);
-    transportLayout->setContentsMargins(scaledMargins(10, 12, 10, 12));
-    transportLayout->setSpacing(s(6));
-    offAirButton = addTextButton(transportLayout, qtTrId("program.off_air"));
-    offAirButton->setObjectName(QStringLiteral("offAirButton"));
-    playButton = addTextButton(transportLayout, upperTrId("common.play"));
-    playButton->setObjectName(QStringLiteral("programPlayButton"));
-    pauseButton = addTextButton(transportLayout, upperTrId("common.pause"));
-    pauseButton->setObjectName(QStringLiteral("programPauseButton"));
-
-    ftbActionPanel = new QWidget(actionPanel);
-    ftbActionPanel->setObjectName(QStringLiteral("programFtbActionPanel"));
-    ftbActionPanel->setAttribute(Qt::WA_StyledBackground);
-    ftbActionPanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* ftbLayout = new QHBoxLayout(ftbActionPanel);
-    ftbLayout->setContentsMargins(scaledMargins(10, 12, 10, 12));
-    ftbButton = addTextButton(ftbLayout, QStringLiteral("FTB"));
-    ftbButton->setObjectName(QStringLiteral("ftbButton"));
-    ftbActionPanel->setFixedWidth(s(224));
-
-    for (QPushButton* button : {offAirButton, playButton, pauseButton, ftbButton}) {
-        button->setMinimumWidth(s(60));
-        button->setFixedHeight(s(24));
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    actionLayout->addWidget(transportActionPanel, 1);
-    actionLayout->addWidget(ftbActionPanel, 0);
-    return actionPanel;
 }
 
 void ProgramPanel::connectControls()
@@ -276,14 +256,14 @@ void ProgramPanel::connectControls()
     setPlaybackRate(1.0);
     setPlaybackRateEnabled(false);
 
-    connect(offAirButton, &QPushButton::clicked, this, &ProgramPanel::offAirRequested);
-    connect(playButton, &QPushButton::clicked, this, &ProgramPanel::playRequested);
-    connect(pauseButton, &QPushButton::clicked, this, &ProgramPanel::pauseRequested);
+    connect(actionRow.get(), &ProgramActionRow::offAirRequested, this, &ProgramPanel::offAirRequested);
+    connect(actionRow.get(), &ProgramActionRow::playRequested, this, &ProgramPanel::playRequested);
+    connect(actionRow.get(), &ProgramActionRow::pauseRequested, this, &ProgramPanel::pauseRequested);
     connect(timeModule, &ProgramTimeModule::frameStepRequested, this, &ProgramPanel::frameStepRequested);
-    connect(ftbButton, &QPushButton::clicked, this, &ProgramPanel::ftbRequested);
-    connect(dskRow.get(), &ProgramDskRow::toggleRequested, this, &ProgramPanel::dskToggleRequested);
-    connect(dskRow.get(), &ProgramDskRow::playRequested, this, &ProgramPanel::dskPlayRequested);
-    connect(dskRow.get(), &ProgramDskRow::pauseRequested, this, &ProgramPanel::dskPauseRequested);
+    connect(actionRow.get(), &ProgramActionRow::ftbRequested, this, &ProgramPanel::ftbRequested);
+    connect(actionRow->dsk(), &ProgramDskRow::toggleRequested, this, &ProgramPanel::dskToggleRequested);
+    connect(actionRow->dsk(), &ProgramDskRow::playRequested, this, &ProgramPanel::dskPlayRequested);
+    connect(actionRow->dsk(), &ProgramDskRow::pauseRequested, this, &ProgramPanel::dskPauseRequested);
     // The slider announces a move before it takes the new value: seek to the moved-to position,
     // not to the one the bar still holds.
     connect(seekBar, &QSlider::sliderMoved, this,
@@ -300,8 +280,7 @@ void ProgramPanel::applyTabOrder()
         previous = button;
     }
     // The audio strip's faders, mutes and fade controls come in here.
-    const QList<QWidget*> actions = dskRow->buttons() + QList<QWidget*>{offAirButton, playButton, pauseButton, ftbButton};
-    for (QWidget* next : actions) {
+    for (QWidget* next : actionRow->buttons()) {
         QWidget::setTabOrder(previous, next);
         previous = next;
     }
@@ -309,68 +288,43 @@ void ProgramPanel::applyTabOrder()
 
 // --- Transport, FTB, DSK and speed ---------------------------------------------------------
 
-void ProgramPanel::setTransportShortcutText(const QString& keys)
-{
-    transportShortcutText_ = keys;
-    pauseButton->setToolTip(tr1("program.pause.shortcut_tooltip", keys));
-    playButton->setToolTip(tr1("program.play.shortcut_tooltip", keys));
-}
+void ProgramPanel::setTransportShortcutText(const QString& keys) { actionRow->setTransportShortcutText(keys); }
+
+QString ProgramPanel::transportShortcutText() const { return actionRow->transportShortcutText(); }
+
+bool ProgramPanel::hasMedia() const { return actionRow->hasMedia(); }
 
 void ProgramPanel::setPlaybackState(bool hasMedia, bool playing)
 {
-    const bool playActive = hasMedia && playing;
-    if (hasMedia != hasMedia_ || playButton->property("active").toBool() != playActive)
-        qInfo() << "STATE PROGRAM playback hasMedia=" << hasMedia << "playing=" << playing;
-    hasMedia_ = hasMedia;
-    for (QPushButton* button : {offAirButton, pauseButton, playButton})
-        button->setEnabled(hasMedia);
+    actionRow->setPlaybackState(hasMedia, playing);
     audioStrip->setItemDelayEnabled(hasMedia);
     timeModule->setHasMedia(hasMedia);
-    setActiveProperty(offAirButton, false);
-    setActiveProperty(pauseButton, hasMedia && !playing);
-    setActiveProperty(playButton, playActive);
 }
 
-bool ProgramPanel::isPlayActive() const
-{
-    return hasMedia_ && playButton->property("active").toBool();
-}
+bool ProgramPanel::isPlayActive() const { return actionRow->isPlayActive(); }
 
-void ProgramPanel::setOffAirButtonVisible(bool visible)
-{
-    offAirButton->setVisible(visible);
-}
+void ProgramPanel::setOffAirButtonVisible(bool visible) { actionRow->setOffAirButtonVisible(visible); }
 
-void ProgramPanel::setFtbActive(bool active)
-{
-    if (ftbButton->property("active").toBool() != active)
-        qInfo() << "STATE FTB active=" << active;
-    setActiveProperty(ftbButton, active);
-}
+void ProgramPanel::setFtbActive(bool active) { actionRow->setFtbActive(active); }
 
-bool ProgramPanel::isFtbActive() const
-{
-    return ftbButton->property("active").toBool();
-}
+bool ProgramPanel::isFtbActive() const { return actionRow->isFtbActive(); }
 
-void ProgramPanel::setFtbPanelVisible(bool visible)
-{
-    ftbPanelVisible_ = visible;
-    ftbActionPanel->setVisible(visible);
-}
+void ProgramPanel::setFtbPanelVisible(bool visible) { actionRow->setFtbPanelVisible(visible); }
+
+bool ProgramPanel::isFtbPanelVisible() const { return actionRow->isFtbPanelVisible(); }
 
 void ProgramPanel::setDskState(int state, const QString& itemName, const QString& error)
 {
-    dskRow->setState(state, itemName, error);
+    actionRow->dsk()->setState(state, itemName, error);
 }
 
-void ProgramPanel::setDskOn(bool on) { dskRow->setOn(on); }
+void ProgramPanel::setDskOn(bool on) { actionRow->dsk()->setOn(on); }
 
-void ProgramPanel::setDskQueued(bool queued) { dskRow->setQueued(queued); }
+void ProgramPanel::setDskQueued(bool queued) { actionRow->dsk()->setQueued(queued); }
 
-void ProgramPanel::setDskTransport(bool playing, bool enabled) { dskRow->setTransport(playing, enabled); }
+void ProgramPanel::setDskTransport(bool playing, bool enabled) { actionRow->dsk()->setTransport(playing, enabled); }
 
-void ProgramPanel::setDskSelectable(bool selectable) { dskRow->setSelectable(selectable); }
+void ProgramPanel::setDskSelectable(bool selectable) { actionRow->dsk()->setSelectable(selectable); }
 
 void ProgramPanel::setPlaybackRate(double rate)
 {
@@ -498,7 +452,7 @@ void ProgramPanel::setMultiOutputMode(bool multi)
     if (mediaLibraryPanel_)
         mediaLibraryPanel_->setVisible(!multi);
     // The FTB panel below keeps the strip's width.
-    ftbActionPanel->setFixedWidth(audioStrip->setMultiOutputLayout(multi));
+    actionRow->setFtbPanelWidth(audioStrip->setMultiOutputLayout(multi));
     for (ProgramAuxTimerTile* tile : auxTimers)
         tile->setVisible(multi);
     timeModule->setOut1TagVisible(multi);
@@ -590,24 +544,7 @@ void ProgramPanel::changeEvent(QEvent* event)
 void ProgramPanel::retranslateUi()
 {
     headerRow->retranslateUi();
-    const std::pair<const char*, const char*> panels[] = {
-        {"programActionPanel", QT_TRID_NOOP("program.actions.accessible")},
-        {"programEffectsActionPanel", QT_TRID_NOOP("program.effects.accessible")},
-        {"programTransportActionPanel", QT_TRID_NOOP("program.transport.accessible")},
-        {"programFtbActionPanel", QT_TRID_NOOP("program.ftb.accessible")}};
-    for (const auto& [name, id] : panels) {
-        if (auto* widget = findChild<QWidget*>(QLatin1String(name)))
-            widget->setAccessibleName(qtTrId(id));
-    }
-    offAirButton->setText(qtTrId("program.off_air"));
-    ftbButton->setText(QStringLiteral("FTB"));
-    dskRow->retranslateUi();
-    pauseButton->setText(upperTrId("common.pause"));
-    playButton->setText(upperTrId("common.play"));
-    offAirButton->setAccessibleName(qtTrId("program.off_air.accessible"));
-    ftbButton->setAccessibleName(qtTrId("program.ftb.accessible"));
-    pauseButton->setAccessibleName(qtTrId("program.pause.accessible"));
-    playButton->setAccessibleName(qtTrId("program.play.accessible"));
+    actionRow->retranslateUi();
     seekBar->setAccessibleName(qtTrId("program.seek.accessible"));
 
     timeModule->retranslateUi();
@@ -615,13 +552,8 @@ void ProgramPanel::retranslateUi()
     playbackRateModule->retranslateUi();
     audioStrip->retranslateUi();
 
-    if (transportShortcutText_.isEmpty())
-        playButton->setToolTip(qtTrId("program.play.tooltip"));
-    else
-        setTransportShortcutText(transportShortcutText_);
     fileLabel->refresh();
     update(); // the ON AIR glow follows the file
-    dskRow->refresh();
     // The aux tiles' own texts ("Output off", "No clip (black)") follow the language too.
     updateAuxTimers();
 }
@@ -698,11 +630,11 @@ double ProgramPanel::masterClipCeiling() const { return audioStrip->masterClipCe
 void ProgramPanel::installOperationBindings()
 {
     using Action = ControllerOperations::Action;
-    const auto hasMediaGuard = [this] { return hasMedia_; };
+    const auto hasMediaGuard = [this] { return actionRow->hasMedia(); };
     operations->setGuard<>(Action::OffAir, this, hasMediaGuard);
-    operations->setGuard<>(Action::ToggleFtb, this, [this] { return ftbPanelVisible_; });
+    operations->setGuard<>(Action::ToggleFtb, this, [this] { return actionRow->isFtbPanelVisible(); });
     // The condition under which the DSK row enables its toggle.
-    operations->setGuard<>(Action::ToggleDsk, this, [this] { return dskRow->canToggle(); });
+    operations->setGuard<>(Action::ToggleDsk, this, [this] { return actionRow->dsk()->canToggle(); });
     for (const Action action : {Action::ProgramPlay, Action::ProgramPause, Action::ProgramTogglePlayback})
         operations->setGuard<>(action, this, hasMediaGuard);
     audioStrip->installOperationBindings();

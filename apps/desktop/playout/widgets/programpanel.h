@@ -30,8 +30,8 @@
 #include <memory>
 #include <optional>
 
+class ProgramActionRow;
 class ProgramAudioStrip;
-class ProgramDskRow;
 class ProgramEndModeModule;
 class ProgramFileLabel;
 class ProgramHeaderRow;
@@ -39,7 +39,6 @@ class ProgramMonitorArea;
 class ProgramPlaybackRateModule;
 class ProgramTimeModule;
 class QEvent;
-class QPushButton;
 class QVBoxLayout;
 class RangeMarkerSlider;
 
@@ -60,9 +59,9 @@ public:
     // --- Transport, FTB, DSK and speed -------------------------------------------------------
     // Keeps the key text of the play/pause toggle and puts it into the PLAY and PAUSE tooltips.
     void setTransportShortcutText(const QString& keys);
-    QString transportShortcutText() const { return transportShortcutText_; }
+    QString transportShortcutText() const;
     // A clip is loaded ON AIR (false until the first state report).
-    bool hasMedia() const { return hasMedia_; }
+    bool hasMedia() const;
     // The playout's state report: media loaded and whether it plays.
     void setPlaybackState(bool hasMedia, bool playing);
     // False without media; otherwise whether PLAY is lit.
@@ -71,7 +70,7 @@ public:
     void setFtbActive(bool active);
     bool isFtbActive() const;
     void setFtbPanelVisible(bool visible);
-    bool isFtbPanelVisible() const { return ftbPanelVisible_; }
+    bool isFtbPanelVisible() const;
     // DSK layer state: 1 preparing, 3 failed, anything else shown as idle.
     void setDskState(int state, const QString& itemName, const QString& error);
     void setDskOn(bool on);
@@ -209,7 +208,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QWidget* buildActionPanels();
     void connectControls();
     void connectAudioStrip();
     void applyTabOrder();
@@ -219,20 +217,12 @@ private:
 
     QPointer<ControllerOperations> operations;
     bool multiOutputMode_ = false;
-    bool hasMedia_ = false;
-    bool ftbPanelVisible_ = true;
-    QString transportShortcutText_;
     QPointer<QWidget> mediaLibraryPanel_;
 
     std::unique_ptr<ProgramMonitorArea> monitorArea;
     std::unique_ptr<ProgramHeaderRow> headerRow;
     ProgramFileLabel* fileLabel = nullptr;
-    std::unique_ptr<ProgramDskRow> dskRow;
-    QWidget* ftbActionPanel = nullptr;
-    QPushButton* offAirButton = nullptr;
-    QPushButton* playButton = nullptr;
-    QPushButton* pauseButton = nullptr;
-    QPushButton* ftbButton = nullptr;
+    std::unique_ptr<ProgramActionRow> actionRow;
     RangeMarkerSlider* seekBar = nullptr;
     ProgramTimeModule* timeModule = nullptr;
     ProgramEndModeModule* endModeModule = nullptr;

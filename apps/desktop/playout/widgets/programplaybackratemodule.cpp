@@ -34,14 +34,8 @@ const RateButton kRateButtons[] = {
 ProgramPlaybackRateModule::ProgramPlaybackRateModule(QWidget* parent)
     : HardwarePanelWidget(0, parent)
 {
-    setObjectName(QStringLiteral("programPlaybackRateModule"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(scaledMargins(10, 6, 10, 8));
-    layout->setSpacing(s(5));
-    title = new QLabel(this);
-    title->setObjectName(QStringLiteral("programControlModuleTitle"));
-    addModuleTitleRow(layout, title, this);
+    const ModuleFrame frame = buildModuleFrame(this, QStringLiteral("programPlaybackRateModule"), QString());
+    title = frame.title;
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(s(8));
@@ -64,7 +58,7 @@ ProgramPlaybackRateModule::ProgramPlaybackRateModule(QWidget* parent)
         });
         rateButtons.append(button);
     }
-    layout->addLayout(row);
+    frame.layout->addLayout(row);
 }
 
 bool ProgramPlaybackRateModule::setRate(double rate)
