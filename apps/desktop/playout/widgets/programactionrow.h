@@ -5,6 +5,7 @@
 // state the playout reports and reports clicks as its signals, which ProgramPanel passes on. Its
 // widgets are children of the panel. GUI thread only.
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -27,7 +28,7 @@ public:
 
     void setTransportShortcutText(const QString& keys);
     QString transportShortcutText() const { return shortcutText; }
-    // Logs the change; answers nothing else to the other parts (the panel hands hasMedia on).
+    // Logs a change of state; the panel hands hasMedia on to the other parts.
     void setPlaybackState(bool hasMedia, bool playing);
     bool hasMedia() const { return media; }
     bool isPlayActive() const;
