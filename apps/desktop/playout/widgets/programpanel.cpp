@@ -5,27 +5,28 @@
 #include "app/widgets/uimetrics.h"
 #include "edit/widgets/hardwarepanelwidget.h"
 #include "edit/widgets/panelstyle.h"
+#include "playout/widgets/programactionrow.h"
 #include "playout/widgets/programaudiostrip.h"
-#include "playout/widgets/programmonitorviews.h"
+#include "playout/widgets/programdskrow.h"
+#include "playout/widgets/programendmodemodule.h"
+#include "playout/widgets/programfilelabel.h"
+#include "playout/widgets/programheaderrow.h"
+#include "playout/widgets/programmonitorarea.h"
 #include "playout/widgets/programpanel_p.h"
+#include "playout/widgets/programplaybackratemodule.h"
 #include "playout/widgets/programtimemodule.h"
 
-#include <QAction>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
-#include <QToolButton>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 using namespace programpanel_detail;
 
@@ -61,6 +62,30 @@ void addModuleTitleRow(QBoxLayout* moduleLayout, QLabel* title, QWidget* parent)
     rule->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     row->addWidget(rule, 1, Qt::AlignVCenter);
     moduleLayout->addLayout(row);
+}
+
+ModuleFrame buildModuleFrame(QWidget* module, const QString& objectName, const QString& titleText)
+{
+    module->setObjectName(objectName);
+    module->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(module);
+    layout->setContentsMargins(scaledMargins(10, 6, 10, 8));
+    layout->setSpacing(s(5));
+    auto* title = new QLabel(titleText, module);
+    title->setObjectName(QStringLiteral("programControlModuleTitle"));
+    addModuleTitleRow(layout, title, module);
+    return {layout, title};
+}
+
+QHBoxLayout* buildActionSubPanel(QWidget* subPanel, const QString& objectName, QSizePolicy::Policy width,
+                                 const QMargins& margins)
+{
+    subPanel->setObjectName(objectName);
+    subPanel->setAttribute(Qt::WA_StyledBackground);
+    subPanel->setSizePolicy(width, QSizePolicy::Fixed);
+    auto* layout = new QHBoxLayout(subPanel);
+    layout->setContentsMargins(margins);
+    return layout;
 }
 
 QFont timeFont()
@@ -111,13 +136,6 @@ QString plainToolTip(const QString& text)
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
 }
 
-} // namespace programpanel_detail
-
-namespace {
-
-constexpr double kRateTolerance = 0.0001;
-
-// A QPushButton with the text added to the layout (which parents it to the layout's widget).
 QPushButton* addTextButton(QBoxLayout* layout, const QString& text)
 {
     auto* button = new QPushButton(text);
@@ -125,23 +143,14 @@ QPushButton* addTextButton(QBoxLayout* layout, const QString& text)
     return button;
 }
 
-QString upper(const char* id)
+QString upperTrId(const char* id)
 {
     return qtTrId(id).toUpper();
 }
 
-struct RateButton
-{
-    double rate;
-    const char* objectName;
-};
+} // namespace programpanel_detail
 
-const RateButton kRateButtons[] = {
-    {0.5, "programPlaybackRate050Button"},  {0.75, "programPlaybackRate075Button"},
-    {1.0, "programPlaybackRate100Button"},  {1.25, "programPlaybackRate125Button"},
-    {1.5, "programPlaybackRate150Button"},  {2.0, "programPlaybackRate200Button"},
-    {3.0, "programPlaybackRate300Button"},
-};
+namespace {
 
 const QColor kAuxTileColours[2] = {QColor("#E8A93A"), QColor("#9B7BFF")};
 
@@ -150,26 +159,17 @@ const QColor kAuxTileColours[2] = {QColor("#E8A93A"), QColor("#9B7BFF")};
 ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     : QWidget(parent)
     , operations(operations ? operations : new ControllerOperations(this))
-    , onAirMonitor(new QWidget)
 {
     setObjectName(QStringLiteral("programControlPanel"));
     setAttribute(Qt::WA_StyledBackground);
     setFixedWidth(s(616));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 
-    buildMonitorArea();
-    QHBoxLayout* header = buildHeaderRow();
+    monitorArea = std::make_unique<ProgramMonitorArea>(this);
+    headerRow = std::make_unique<ProgramHeaderRow>(this, [this] { return multiOutputMode_; });
+    fileLabel = new ProgramFileLabel(this);
 
-    fileLabel = new QLabel(qtTrId("program.file.none"), this);
-    fileLabel->setObjectName(QStringLiteral("onAirFileLabel"));
-    // File names come from outside: never rich text.
-    fileLabel->setTextFormat(Qt::PlainText);
-    fileLabel->setAccessibleName(qtTrId("program.file.none_accessible"));
-    fileLabel->setAlignment(Qt::AlignCenter);
-    fileLabel->setMinimumHeight(s(22));
-    fileLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-
-    buildActionPanels();
+    actionRow = std::make_unique<ProgramActionRow>(this);
 
     seekBar = new RangeMarkerSlider(this);
     seekBar->setObjectName(QStringLiteral("programSeekBar"));
@@ -177,8 +177,8 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     seekBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     timeModule = new ProgramTimeModule(this);
-    endModeModule = buildEndModeModule();
-    playbackRateModule = buildPlaybackRateModule();
+    endModeModule = new ProgramEndModeModule(this);
+    playbackRateModule = new ProgramPlaybackRateModule(this);
     audioStrip = new ProgramAudioStrip(this, this->operations);
 
     auto* middleRow = new QHBoxLayout;
@@ -201,7 +201,6 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     mediaLibrarySlot->addStretch(1);
     leftColumn->addLayout(mediaLibrarySlot, 1);
     middleRow->addLayout(leftColumn, 1);
-    effectsActionPanel->hide();
     auto* audioColumn = new QVBoxLayout;
     audioColumn->setContentsMargins(0, 0, 0, 0);
     audioColumn->setSpacing(s(6));
@@ -211,12 +210,12 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     auto* mainLayout = new QVBoxLayout(this);
     mainLayout->setContentsMargins(scaledMargins(12, 12, 12, 12));
     mainLayout->setSpacing(s(6));
-    mainLayout->addLayout(header);
-    mainLayout->addWidget(quadMonitor);
+    mainLayout->addLayout(headerRow->layout());
+    mainLayout->addWidget(monitorArea->quad());
     mainLayout->addWidget(fileLabel);
     mainLayout->addWidget(seekBar);
     mainLayout->addLayout(middleRow, 1);
-    mainLayout->addWidget(actionPanel);
+    mainLayout->addWidget(actionRow->widget());
     mainLayout->activate();
     audioStrip->settleMinimumHeights();
 
@@ -227,7 +226,7 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
 
     setPlaybackState(false, false);
     setFtbActive(false);
-    updateDskButton();
+    actionRow->dsk()->refresh();
     retranslateUi();
     setMasterMuteState(false, isMasterFaderAtMinimum());
     resetMeters();
@@ -241,236 +240,15 @@ ControllerOperations* ProgramPanel::controllerOperations() const
     return operations;
 }
 
-void ProgramPanel::buildMonitorArea()
-{
-    quadMonitor = new QWidget(this);
-    quadMonitor->setObjectName(QStringLiteral("onAirQuadMonitor"));
-    quadMonitor->setAttribute(Qt::WA_NativeWindow);
-    quadMonitor->setAutoFillBackground(true);
-    QPalette black = quadMonitor->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    quadMonitor->setPalette(black);
-    quadMonitor->setFixedSize(uiScaledSize(592, 333));
-    quadMonitor->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-
-    onAirMonitor->setParent(quadMonitor);
-    onAirMonitor->setObjectName(QStringLiteral("onAirMonitor"));
-    onAirMonitor->setAttribute(Qt::WA_NativeWindow);
-    onAirMonitor->setFixedSize(uiScaledSize(592, 333));
-    onAirMonitor->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    onAirMonitor->move(0, 0);
-    onAirMonitor->winId(); // the engine presents into this handle from the start
-
-    for (int index = 0; index < 2; ++index) {
-        auxMonitors[index] = new AuxMonitorView(index + 1, quadMonitor);
-        auxMonitors[index]->setObjectName(QStringLiteral("onAirAuxMonitor%1").arg(index + 2));
-        auxMonitors[index]->hide();
-    }
-    quadLegend = new QuadLegend(quadMonitor);
-    quadLegend->setObjectName(QStringLiteral("onAirQuadLegend"));
-    quadLegend->setAttribute(Qt::WA_NativeWindow);
-    quadLegend->hide();
-}
-
-QHBoxLayout* ProgramPanel::buildHeaderRow()
-{
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(2, 0, 2, 0);
-    header->setSpacing(s(6));
-    sectionTitle = new QLabel(qtTrId("program.section"), this);
-    sectionTitle->setObjectName(QStringLiteral("programSectionTitle"));
-    header->addWidget(sectionTitle);
-    header->addStretch(1);
-
-    channelMixerButton = new QPushButton(QStringLiteral("2CH"), this);
-    channelMixerButton->setObjectName(QStringLiteral("programChannelMixerButton"));
-    channelMixerButton->setProperty("remainingModeButton", true);
-    channelMixerButton->setFixedSize(uiScaledSize(44, 22));
-    header->addWidget(channelMixerButton);
-
-    auto* modeGroup = new QWidget(this);
-    modeGroup->setObjectName(QStringLiteral("programVideoModeGroup"));
-    auto* modeLayout = new QHBoxLayout(modeGroup);
-    modeLayout->setContentsMargins(0, 0, 0, 0);
-    modeLayout->setSpacing(0);
-    multiOutputButton = new QPushButton(QStringLiteral("MULTI"), modeGroup);
-    multiOutputButton->setObjectName(QStringLiteral("programMultiOutputButton"));
-    videoOutputButton = new QPushButton(QStringLiteral("SINGLE"), modeGroup);
-    videoOutputButton->setObjectName(QStringLiteral("programVideoOutputButton"));
-    for (QPushButton* button : {multiOutputButton, videoOutputButton}) {
-        button->setCheckable(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setFixedSize(uiScaledSize(60, 22));
-        button->setContextMenuPolicy(Qt::CustomContextMenu);
-        button->hide();
-        modeLayout->addWidget(button);
-    }
-    header->addWidget(modeGroup);
-
-    backgroundColorButton = new QToolButton(this);
-    backgroundColorButton->setObjectName(QStringLiteral("programBackgroundColorButton"));
-    backgroundColorButton->setFixedSize(uiScaledSize(42, 22));
-    backgroundColorButton->setIconSize(uiScaledSize(32, 12));
-    backgroundColorButton->setFocusPolicy(Qt::StrongFocus);
-    backgroundColorButton->setPopupMode(QToolButton::InstantPopup);
-    backgroundColorMenu = new QMenu(backgroundColorButton);
-    backgroundColorMenu->setObjectName(QStringLiteral("programBackgroundColorMenu"));
-    backgroundTitleAction = backgroundColorMenu->addAction(QString());
-    backgroundTitleAction->setObjectName(QStringLiteral("programBackgroundColorTitle"));
-    backgroundTitleAction->setEnabled(false);
-    QFont bold = backgroundTitleAction->font();
-    bold.setBold(true);
-    backgroundTitleAction->setFont(bold);
-    for (const QColor& preset : {QColor(Qt::black), QColor("#00ff00"), QColor("#0000ff"), QColor(Qt::white)}) {
-        QAction* action = backgroundColorMenu->addAction(makeColorSwatchIcon(preset), QString());
-        action->setCheckable(true);
-        action->setData(preset);
-        connect(action, &QAction::triggered, this, [this, preset] {
-            updateBackgroundColorButton();
-            emit playerBackgroundRequested(preset);
-        });
-        backgroundPresetActions.append(action);
-    }
-    backgroundOtherAction = backgroundColorMenu->addAction(QString());
-    connect(backgroundOtherAction, &QAction::triggered, this, &ProgramPanel::chooseOtherBackgroundColor);
-    backgroundColorButton->setMenu(backgroundColorMenu);
-    header->addWidget(backgroundColorButton);
-    return header;
-}
-
-void ProgramPanel::buildActionPanels()
-{
-    actionPanel = new QWidget(this);
-    actionPanel->setObjectName(QStringLiteral("programActionPanel"));
-    actionPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* actionLayout = new QHBoxLayout(actionPanel);
-    actionLayout->setContentsMargins(0, 0, 0, 0);
-    actionLayout->setSpacing(s(6));
-
-    effectsActionPanel = new QWidget(this);
-    effectsActionPanel->setObjectName(QStringLiteral("programEffectsActionPanel"));
-    effectsActionPanel->setAttribute(Qt::WA_StyledBackground);
-    effectsActionPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* effectsLayout = new QHBoxLayout(effectsActionPanel);
-    effectsLayout->setContentsMargins(scaledMargins(10, 6, 10, 6));
-    effectsLayout->setSpacing(s(6));
-    effectsLayout->setAlignment(Qt::AlignHCenter);
-    dskOnButton = addTextButton(effectsLayout, QStringLiteral("DSK"));
-    dskOnButton->setObjectName(QStringLiteral("dskOnButton"));
-    dskPlayButton = addTextButton(effectsLayout, upper("common.play"));
-    dskPlayButton->setObjectName(QStringLiteral("dskPlayButton"));
-    dskPauseButton = addTextButton(effectsLayout, upper("common.pause"));
-    dskPauseButton->setObjectName(QStringLiteral("dskPauseButton"));
-    for (QPushButton* button : {dskOnButton, dskPlayButton, dskPauseButton})
-        button->setFixedSize(uiScaledSize(100, 24));
-    dskOnButton->setCheckable(true);
-    dskOnButton->setProperty("modeButton", true);
-
-    transportActionPanel = new QWidget(actionPanel);
-    transportActionPanel->setObjectName(QStringLiteral("programTransportActionPanel"));
-    transportActionPanel->setAttribute(Qt::WA_StyledBackground);
-    transportActionPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* transportLayout = new QHBoxLayout(transportActionPanel);
-    transportLayout->setContentsMargins(scaledMargins(10, 12, 10, 12));
-    transportLayout->setSpacing(s(6));
-    offAirButton = addTextButton(transportLayout, qtTrId("program.off_air"));
-    offAirButton->setObjectName(QStringLiteral("offAirButton"));
-    playButton = addTextButton(transportLayout, upper("common.play"));
-    playButton->setObjectName(QStringLiteral("programPlayButton"));
-    pauseButton = addTextButton(transportLayout, upper("common.pause"));
-    pauseButton->setObjectName(QStringLiteral("programPauseButton"));
-
-    ftbActionPanel = new QWidget(actionPanel);
-    ftbActionPanel->setObjectName(QStringLiteral("programFtbActionPanel"));
-    ftbActionPanel->setAttribute(Qt::WA_StyledBackground);
-    ftbActionPanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* ftbLayout = new QHBoxLayout(ftbActionPanel);
-    ftbLayout->setContentsMargins(scaledMargins(10, 12, 10, 12));
-    ftbButton = addTextButton(ftbLayout, QStringLiteral("FTB"));
-    ftbButton->setObjectName(QStringLiteral("ftbButton"));
-    ftbActionPanel->setFixedWidth(s(224));
-
-    for (QPushButton* button : {offAirButton, playButton, pauseButton, ftbButton}) {
-        button->setMinimumWidth(s(60));
-        button->setFixedHeight(s(24));
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    actionLayout->addWidget(transportActionPanel, 1);
-    actionLayout->addWidget(ftbActionPanel, 0);
-}
-
-HardwarePanelWidget* ProgramPanel::buildEndModeModule()
-{
-    auto* module = new HardwarePanelWidget(0, this);
-    module->setObjectName(QStringLiteral("programEndModeModule"));
-    module->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* layout = new QVBoxLayout(module);
-    layout->setContentsMargins(scaledMargins(10, 6, 10, 8));
-    layout->setSpacing(s(5));
-    endModeTitle = new QLabel(qtTrId("edit.end_mode.title"), module);
-    endModeTitle->setObjectName(QStringLiteral("programControlModuleTitle"));
-    addModuleTitleRow(layout, endModeTitle, module);
-    endModeValue = new QLabel(module);
-    endModeValue->setObjectName(QStringLiteral("programEndModeValue"));
-    endModeValue->setTextFormat(Qt::PlainText);
-    endModeValue->setAlignment(Qt::AlignCenter);
-    endModeValue->setMinimumHeight(s(30));
-    endModeValue->setWordWrap(true);
-    endModeValue->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    layout->addWidget(endModeValue);
-    return module;
-}
-
-HardwarePanelWidget* ProgramPanel::buildPlaybackRateModule()
-{
-    auto* module = new HardwarePanelWidget(0, this);
-    module->setObjectName(QStringLiteral("programPlaybackRateModule"));
-    module->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* layout = new QVBoxLayout(module);
-    layout->setContentsMargins(scaledMargins(10, 6, 10, 8));
-    layout->setSpacing(s(5));
-    playbackRateTitle = new QLabel(module);
-    playbackRateTitle->setObjectName(QStringLiteral("programControlModuleTitle"));
-    addModuleTitleRow(layout, playbackRateTitle, module);
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(s(8));
-    row->setAlignment(Qt::AlignHCenter);
-    for (const RateButton& entry : kRateButtons) {
-        auto* button = new QPushButton(QString::number(entry.rate, 'g', 6), module);
-        button->setObjectName(QString::fromLatin1(entry.objectName));
-        button->setProperty("playbackRateButton", true);
-        button->setProperty("modeButton", true);
-        button->setProperty("playbackRate", entry.rate);
-        button->setCheckable(true);
-        button->setAutoExclusive(true);
-        button->setFocusPolicy(Qt::StrongFocus);
-        button->setFixedSize(uiScaledSize(38, 20));
-        row->addWidget(button, 1);
-        const double rate = entry.rate;
-        connect(button, &QPushButton::clicked, this, [this, rate] {
-            if (std::abs(playbackRate_ - rate) >= kRateTolerance)
-                emit playbackRateRequested(rate);
-        });
-        playbackRateButtons.append(button);
-    }
-    layout->addLayout(row);
-    return module;
-}
-
 void ProgramPanel::connectControls()
 {
-    connect(channelMixerButton, &QPushButton::clicked, this, &ProgramPanel::channelMixerRequested);
-    for (QPushButton* button : {multiOutputButton, videoOutputButton})
-        connect(button, &QWidget::customContextMenuRequested, this, &ProgramPanel::videoOutputRequested);
-    connect(multiOutputButton, &QPushButton::clicked, this, [this] {
-        multiOutputButton->setChecked(multiOutputMode_);
-        emit videoOutputModeRequested(true);
-    });
-    connect(videoOutputButton, &QPushButton::clicked, this, [this] {
-        videoOutputButton->setChecked(!multiOutputMode_);
-        emit videoOutputModeRequested(false);
-    });
+    connect(headerRow.get(), &ProgramHeaderRow::channelMixerRequested, this, &ProgramPanel::channelMixerRequested);
+    connect(headerRow.get(), &ProgramHeaderRow::videoOutputRequested, this, &ProgramPanel::videoOutputRequested);
+    connect(headerRow.get(), &ProgramHeaderRow::videoOutputModeRequested, this,
+            &ProgramPanel::videoOutputModeRequested);
+    connect(headerRow.get(), &ProgramHeaderRow::playerBackgroundRequested, this,
+            &ProgramPanel::playerBackgroundRequested);
+    connect(playbackRateModule, &ProgramPlaybackRateModule::rateRequested, this, &ProgramPanel::playbackRateRequested);
 
     connect(timeModule, &ProgramTimeModule::previewCountersChanged, this, &ProgramPanel::previewCountersChanged);
     connect(timeModule, &ProgramTimeModule::timeModeChanged, this, &ProgramPanel::updateAuxTimers);
@@ -478,14 +256,14 @@ void ProgramPanel::connectControls()
     setPlaybackRate(1.0);
     setPlaybackRateEnabled(false);
 
-    connect(offAirButton, &QPushButton::clicked, this, &ProgramPanel::offAirRequested);
-    connect(playButton, &QPushButton::clicked, this, &ProgramPanel::playRequested);
-    connect(pauseButton, &QPushButton::clicked, this, &ProgramPanel::pauseRequested);
+    connect(actionRow.get(), &ProgramActionRow::offAirRequested, this, &ProgramPanel::offAirRequested);
+    connect(actionRow.get(), &ProgramActionRow::playRequested, this, &ProgramPanel::playRequested);
+    connect(actionRow.get(), &ProgramActionRow::pauseRequested, this, &ProgramPanel::pauseRequested);
     connect(timeModule, &ProgramTimeModule::frameStepRequested, this, &ProgramPanel::frameStepRequested);
-    connect(ftbButton, &QPushButton::clicked, this, &ProgramPanel::ftbRequested);
-    connect(dskOnButton, &QPushButton::clicked, this, &ProgramPanel::dskToggleRequested);
-    connect(dskPlayButton, &QPushButton::clicked, this, &ProgramPanel::dskPlayRequested);
-    connect(dskPauseButton, &QPushButton::clicked, this, &ProgramPanel::dskPauseRequested);
+    connect(actionRow.get(), &ProgramActionRow::ftbRequested, this, &ProgramPanel::ftbRequested);
+    connect(actionRow->dsk(), &ProgramDskRow::toggleRequested, this, &ProgramPanel::dskToggleRequested);
+    connect(actionRow->dsk(), &ProgramDskRow::playRequested, this, &ProgramPanel::dskPlayRequested);
+    connect(actionRow->dsk(), &ProgramDskRow::pauseRequested, this, &ProgramPanel::dskPauseRequested);
     // The slider announces a move before it takes the new value: seek to the moved-to position,
     // not to the one the bar still holds.
     connect(seekBar, &QSlider::sliderMoved, this,
@@ -497,14 +275,12 @@ void ProgramPanel::applyTabOrder()
 {
     QWidget::setTabOrder(seekBar, timeModule->totalModeButton());
     QWidget* previous = timeModule->totalModeButton();
-    for (QPushButton* button : playbackRateButtons) {
+    for (QPushButton* button : playbackRateModule->buttons()) {
         QWidget::setTabOrder(previous, button);
         previous = button;
     }
     // The audio strip's faders, mutes and fade controls come in here.
-    const QList<QWidget*> actions{dskOnButton, dskPlayButton, dskPauseButton, offAirButton,
-                                  playButton,  pauseButton,   ftbButton};
-    for (QWidget* next : actions) {
+    for (QWidget* next : actionRow->buttons()) {
         QWidget::setTabOrder(previous, next);
         previous = next;
     }
@@ -512,155 +288,235 @@ void ProgramPanel::applyTabOrder()
 
 // --- Transport, FTB, DSK and speed ---------------------------------------------------------
 
-void ProgramPanel::setTransportShortcutText(const QString& keys)
-{
-    transportShortcutText_ = keys;
-    pauseButton->setToolTip(tr1("program.pause.shortcut_tooltip", keys));
-    playButton->setToolTip(tr1("program.play.shortcut_tooltip", keys));
-}
+void ProgramPanel::setTransportShortcutText(const QString& keys) { actionRow->setTransportShortcutText(keys); }
+
+QString ProgramPanel::transportShortcutText() const { return actionRow->transportShortcutText(); }
+
+bool ProgramPanel::hasMedia() const { return actionRow->hasMedia(); }
 
 void ProgramPanel::setPlaybackState(bool hasMedia, bool playing)
 {
-    const bool playActive = hasMedia && playing;
-    if (hasMedia != hasMedia_ || playButton->property("active").toBool() != playActive)
-        qInfo() << "STATE PROGRAM playback hasMedia=" << hasMedia << "playing=" << playing;
-    hasMedia_ = hasMedia;
-    for (QPushButton* button : {offAirButton, pauseButton, playButton})
-        button->setEnabled(hasMedia);
+    actionRow->setPlaybackState(hasMedia, playing);
     audioStrip->setItemDelayEnabled(hasMedia);
     timeModule->setHasMedia(hasMedia);
-    setActiveProperty(offAirButton, false);
-    setActiveProperty(pauseButton, hasMedia && !playing);
-    setActiveProperty(playButton, playActive);
 }
 
-bool ProgramPanel::isPlayActive() const
-{
-    return hasMedia_ && playButton->property("active").toBool();
-}
+bool ProgramPanel::isPlayActive() const { return actionRow->isPlayActive(); }
 
-void ProgramPanel::setOffAirButtonVisible(bool visible)
-{
-    offAirButton->setVisible(visible);
-}
+void ProgramPanel::setOffAirButtonVisible(bool visible) { actionRow->setOffAirButtonVisible(visible); }
 
-void ProgramPanel::setFtbActive(bool active)
-{
-    if (ftbButton->property("active").toBool() != active)
-        qInfo() << "STATE FTB active=" << active;
-    setActiveProperty(ftbButton, active);
-}
+void ProgramPanel::setFtbActive(bool active) { actionRow->setFtbActive(active); }
 
-bool ProgramPanel::isFtbActive() const
-{
-    return ftbButton->property("active").toBool();
-}
+bool ProgramPanel::isFtbActive() const { return actionRow->isFtbActive(); }
 
-void ProgramPanel::setFtbPanelVisible(bool visible)
-{
-    ftbPanelVisible_ = visible;
-    ftbActionPanel->setVisible(visible);
-}
+void ProgramPanel::setFtbPanelVisible(bool visible) { actionRow->setFtbPanelVisible(visible); }
+
+bool ProgramPanel::isFtbPanelVisible() const { return actionRow->isFtbPanelVisible(); }
 
 void ProgramPanel::setDskState(int state, const QString& itemName, const QString& error)
 {
-    dskState_ = state;
-    dskItemName_ = itemName;
-    dskError_ = error;
-    updateDskButton();
+    actionRow->dsk()->setState(state, itemName, error);
 }
 
-void ProgramPanel::setDskOn(bool on)
-{
-    dskOn_ = on;
-    if (!on)
-        dskPlaying_ = false;
-    updateDskButton();
-}
+void ProgramPanel::setDskOn(bool on) { actionRow->dsk()->setOn(on); }
 
-void ProgramPanel::setDskQueued(bool queued)
-{
-    dskQueued_ = queued;
-    updateDskButton();
-}
+void ProgramPanel::setDskQueued(bool queued) { actionRow->dsk()->setQueued(queued); }
 
-void ProgramPanel::setDskTransport(bool playing, bool enabled)
-{
-    dskPlaying_ = playing;
-    dskTransportEnabled_ = enabled;
-    updateDskButton();
-}
+void ProgramPanel::setDskTransport(bool playing, bool enabled) { actionRow->dsk()->setTransport(playing, enabled); }
 
-void ProgramPanel::setDskSelectable(bool selectable)
-{
-    dskSelectable_ = selectable;
-    updateDskButton();
-}
-
-void ProgramPanel::updateDskButton()
-{
-    dskOnButton->setEnabled(dskOn_ || dskState_ == 1 || dskSelectable_);
-    dskOnButton->setChecked(dskOn_);
-    dskOnButton->setText(QStringLiteral("DSK"));
-    for (QPushButton* button : {dskPlayButton, dskPauseButton}) {
-        button->setVisible(dskOn_);
-        button->setEnabled(dskOn_ && dskTransportEnabled_);
-    }
-    setActiveProperty(dskPlayButton, dskOn_ && dskPlaying_);
-    setActiveProperty(dskPauseButton, dskOn_ && !dskPlaying_);
-
-    QString toolTip;
-    QString accessible;
-    const bool failed = dskState_ == 3 && !dskError_.isEmpty();
-    if (dskOn_) {
-        toolTip = qtTrId("program.dsk.off_tooltip");
-        accessible = qtTrId("program.dsk.on_accessible");
-    } else if (dskState_ == 1 && dskQueued_) {
-        toolTip = tr1("program.dsk.queued_tooltip", dskItemName_);
-        accessible = qtTrId("program.dsk.queued_accessible");
-    } else if (dskState_ == 1) {
-        toolTip = tr1("program.dsk.preparing_tooltip", dskItemName_);
-        accessible = qtTrId("program.dsk.preparing_accessible");
-    } else if (failed && dskSelectable_) {
-        toolTip = tr1("program.dsk.error_tooltip", dskError_);
-        accessible = tr1("program.dsk.retry_accessible", dskError_);
-    } else if (failed) {
-        toolTip = tr1("program.dsk.error_tooltip", dskError_);
-        accessible = tr1("program.dsk.select_accessible", dskError_);
-    } else if (dskSelectable_) {
-        toolTip = qtTrId("program.dsk.send_tooltip");
-        accessible = qtTrId("program.dsk.inactive_ready_accessible");
-    } else {
-        toolTip = qtTrId("program.dsk.select_tooltip");
-        accessible = qtTrId("program.dsk.inactive_accessible");
-    }
-    // Clip names and error texts come from outside: shown as plain text.
-    dskOnButton->setToolTip(plainToolTip(toolTip));
-    dskOnButton->setAccessibleName(accessible);
-}
+void ProgramPanel::setDskSelectable(bool selectable) { actionRow->dsk()->setSelectable(selectable); }
 
 void ProgramPanel::setPlaybackRate(double rate)
 {
-    if (!std::isfinite(rate) || rate <= 0.0)
-        return;
-    playbackRate_ = rate;
-    for (QPushButton* button : playbackRateButtons) {
-        if (std::abs(button->property("playbackRate").toDouble() - rate) < kRateTolerance)
-            button->setChecked(true);
-    }
-    timeModule->setPlaybackRate(rate);
+    if (playbackRateModule->setRate(rate))
+        timeModule->setPlaybackRate(rate);
+}
+
+double ProgramPanel::playbackRate() const
+{
+    return playbackRateModule->rate();
 }
 
 void ProgramPanel::setPlaybackRateEnabled(bool enabled)
 {
-    for (QPushButton* button : playbackRateButtons)
-        button->setEnabled(enabled);
+    playbackRateModule->setButtonsEnabled(enabled);
 }
 
 void ProgramPanel::setPlaybackRateModuleVisible(bool visible)
 {
     playbackRateModule->setVisible(visible);
 }
+
+// --- Time display, seek bar and END MODE ---------------------------------------------------
+
+void ProgramPanel::setFile(const QString& name, const QString& path)
+{
+    timeModule->setSourcePath(path);
+    fileLabel->setFile(name, path);
+    update(); // the ON AIR glow follows the file
+    timeModule->refresh();
+}
+
+void ProgramPanel::clearFile()
+{
+    timeModule->clearSourcePath();
+    fileLabel->clearFile();
+    update();
+}
+
+void ProgramPanel::setError(const QString& text)
+{
+    fileLabel->setError(text);
+    update();
+}
+
+void ProgramPanel::clearError()
+{
+    fileLabel->clearError();
+    update();
+}
+
+void ProgramPanel::setPositionMs(qint64 ms)
+{
+    seekBar->setPositionMs(ms);
+    timeModule->setPositionMs(ms);
+}
+
+void ProgramPanel::setDurationMs(qint64 ms) { seekBar->setDurationMs(ms); }
+
+void ProgramPanel::setSeekRangeMarkers(qint64 inMs, std::optional<qint64> outMs)
+{
+    seekBar->setRangeMarkers(inMs, outMs);
+}
+
+void ProgramPanel::clearSeekRangeMarkers() { seekBar->clearRangeMarkers(); }
+
+void ProgramPanel::setRemainingMs(qint64 ms) { timeModule->setRemainingMs(ms); }
+
+void ProgramPanel::setTotalDurationMs(qint64 ms) { timeModule->setTotalDurationMs(ms); }
+
+void ProgramPanel::setTotalInfinite() { timeModule->setTotalInfinite(); }
+
+void ProgramPanel::clearTotalDuration() { timeModule->clearTotalDuration(); }
+
+void ProgramPanel::setInOutRange(const ProgramInOutRange& range) { timeModule->setInOutRange(range); }
+
+void ProgramPanel::loadRemainingTotalMode() { timeModule->loadRemainingTotalMode(); }
+
+void ProgramPanel::loadTimeMode()
+{
+    timeModule->loadTimeMode();
+    updateAuxTimers();
+}
+
+void ProgramPanel::setEndMode(const PlaylistItemSettings& settings, int passCount)
+{
+    endModeModule->setEndMode(settings, passCount);
+}
+
+void ProgramPanel::clearEndMode() { endModeModule->clearEndMode(); }
+
+void ProgramPanel::setEndModeDescriber(EndModeDescriber describer) { endModeModule->setDescriber(std::move(describer)); }
+
+void ProgramPanel::setPreviewCounterMode(int mode) { timeModule->setPreviewCounterMode(mode); }
+
+int ProgramPanel::previewCounterMode() const { return timeModule->previewCounterMode(); }
+
+qint64 ProgramPanel::seekBarPositionMs() const { return seekBar->positionMs(); }
+
+bool ProgramPanel::isSeekBarDragging() const { return seekBar->isSliderDown(); }
+
+bool ProgramPanel::isRemainingTotalMode() const { return timeModule->isRemainingTotalMode(); }
+
+bool ProgramPanel::needsTotalDuration() const { return timeModule->needsTotalDuration(); }
+
+QList<PreviewCounter> ProgramPanel::previewCounters() const { return timeModule->previewCounters(); }
+
+int ProgramPanel::timeMode() const { return timeModule->timeMode(); }
+
+const plovis::SourceTimecodeInfo& ProgramPanel::sourceTimecodeInfo() const { return timeModule->sourceTimecodeInfo(); }
+
+// --- Monitor area, outputs and background colour -------------------------------------------
+
+QWidget* ProgramPanel::onAirMonitorContainer() const { return monitorArea->onAirMonitor(); }
+
+void ProgramPanel::layoutMonitorArea() { monitorArea->layout(multiOutputMode_); }
+
+void ProgramPanel::setMultiOutputMode(bool multi)
+{
+    if (multi == multiOutputMode_)
+        return;
+    multiOutputMode_ = multi;
+    layoutMonitorArea();
+    playbackRateModule->setVisible(!multi);
+    if (mediaLibraryPanel_)
+        mediaLibraryPanel_->setVisible(!multi);
+    // The FTB panel below keeps the strip's width.
+    actionRow->setFtbPanelWidth(audioStrip->setMultiOutputLayout(multi));
+    for (ProgramAuxTimerTile* tile : auxTimers)
+        tile->setVisible(multi);
+    timeModule->setOut1TagVisible(multi);
+    updateAuxTimers();
+    update();
+}
+
+void ProgramPanel::setChannelMixerMode(bool multichannel) { headerRow->setChannelMixerMode(multichannel); }
+
+void ProgramPanel::setVideoOutputAvailable(bool available) { headerRow->setVideoOutputAvailable(available); }
+
+bool ProgramPanel::isVideoOutputAvailable() const { return headerRow->isVideoOutputAvailable(); }
+
+void ProgramPanel::setMultiOutputAvailable(bool available) { headerRow->setMultiOutputAvailable(available); }
+
+bool ProgramPanel::isMultiOutputAvailable() const { return headerRow->isMultiOutputAvailable(); }
+
+void ProgramPanel::updateVideoOutputButtons(bool multi) { headerRow->updateVideoOutputButtons(multi); }
+
+void ProgramPanel::setAuxMonitorInfo(int index, const AuxTimerInfo& info)
+{
+    if (index >= 0 && index <= 1)
+        auxTimers[index]->setInfo(info);
+}
+
+AuxTimerInfo ProgramPanel::auxMonitorInfo(int index) const
+{
+    return index >= 0 && index <= 1 ? auxTimers[index]->info() : AuxTimerInfo{};
+}
+
+void ProgramPanel::updateAuxTimers()
+{
+    for (ProgramAuxTimerTile* tile : auxTimers)
+        tile->refresh(timeModule->timeMode());
+}
+
+void ProgramPanel::setMediaLibraryPanel(QWidget* panel)
+{
+    if (!mediaLibrarySlot || !panel)
+        return;
+    // The slot holds only its stretch until the library arrives.
+    while (QLayoutItem* item = mediaLibrarySlot->takeAt(0)) {
+        if (QWidget* earlier = item->widget(); earlier && earlier != panel)
+            earlier->hide();
+        delete item;
+    }
+    mediaLibrarySlot->addWidget(panel, 1);
+    mediaLibraryPanel_ = panel;
+    panel->setVisible(!multiOutputMode_);
+}
+
+void ProgramPanel::setAuxMonitorFrame(int index, const QImage& frame, bool playing)
+{
+    if (multiOutputMode_)
+        monitorArea->setAuxFrame(index, frame, playing);
+}
+
+void ProgramPanel::setFtbCoverage(double coverage) { monitorArea->setFtbCoverage(coverage); }
+
+QIcon ProgramPanel::makeColorSwatchIcon(const QColor& color) { return ProgramHeaderRow::makeColorSwatchIcon(color); }
+
+void ProgramPanel::setBackgroundColor(const QColor& color) { headerRow->setBackgroundColor(color); }
+
+QColor ProgramPanel::backgroundColor() const { return headerRow->backgroundColor(); }
 
 // --- Events and texts ----------------------------------------------------------------------
 
@@ -671,9 +527,9 @@ void ProgramPanel::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     QWidget::paintEvent(event);
-    if (!onAirMonitor || fileName_.isEmpty())
+    if (!monitorArea || !fileLabel || !fileLabel->hasFile())
         return;
-    QWidget* target = multiOutputMode_ && quadMonitor ? quadMonitor : onAirMonitor;
+    QWidget* target = monitorArea->glowTarget(multiOutputMode_);
     const QRectF area(target->mapTo(this, QPoint(0, 0)), target->size());
     paintPanelGlow(painter, area, QColor("#ed555c"));
 }
@@ -687,70 +543,17 @@ void ProgramPanel::changeEvent(QEvent* event)
 
 void ProgramPanel::retranslateUi()
 {
-    backgroundTitleAction->setText(qtTrId("settings.background.color"));
-    static const char* const presets[] = {QT_TRID_NOOP("settings.background.black"),
-                                          QT_TRID_NOOP("settings.background.green"),
-                                          QT_TRID_NOOP("settings.background.blue"),
-                                          QT_TRID_NOOP("settings.background.white")};
-    for (int i = 0; i < backgroundPresetActions.size(); ++i)
-        backgroundPresetActions[i]->setText(qtTrId(presets[i]));
-    backgroundOtherAction->setText(qtTrId("settings.background.other"));
-    backgroundColorMenu->setTitle(qtTrId("settings.category.player_background"));
-    updateBackgroundColorButton();
-
-    if (auto* title = findChild<QLabel*>(QStringLiteral("programSectionTitle")))
-        title->setText(qtTrId("program.section"));
-    const std::pair<const char*, const char*> panels[] = {
-        {"programActionPanel", QT_TRID_NOOP("program.actions.accessible")},
-        {"programEffectsActionPanel", QT_TRID_NOOP("program.effects.accessible")},
-        {"programTransportActionPanel", QT_TRID_NOOP("program.transport.accessible")},
-        {"programFtbActionPanel", QT_TRID_NOOP("program.ftb.accessible")}};
-    for (const auto& [name, id] : panels) {
-        if (auto* widget = findChild<QWidget*>(QLatin1String(name)))
-            widget->setAccessibleName(qtTrId(id));
-    }
-    // Set at construction; they follow the language too.
-    channelMixerButton->setToolTip(qtTrId("audio_channels.button_tooltip"));
-    multiOutputButton->setToolTip(qtTrId("video_output.multi_tooltip"));
-    updateVideoOutputToolTip();
-
-    offAirButton->setText(qtTrId("program.off_air"));
-    ftbButton->setText(QStringLiteral("FTB"));
-    dskOnButton->setText(QStringLiteral("DSK"));
-    dskPlayButton->setText(upper("common.play"));
-    dskPauseButton->setText(upper("common.pause"));
-    dskPlayButton->setAccessibleName(qtTrId("program.dsk.play.tooltip"));
-    dskPlayButton->setToolTip(qtTrId("program.dsk.play.tooltip"));
-    dskPauseButton->setAccessibleName(qtTrId("program.dsk.pause.tooltip"));
-    dskPauseButton->setToolTip(qtTrId("program.dsk.pause.tooltip"));
-    pauseButton->setText(upper("common.pause"));
-    playButton->setText(upper("common.play"));
-    offAirButton->setAccessibleName(qtTrId("program.off_air.accessible"));
-    ftbButton->setAccessibleName(qtTrId("program.ftb.accessible"));
-    pauseButton->setAccessibleName(qtTrId("program.pause.accessible"));
-    playButton->setAccessibleName(qtTrId("program.play.accessible"));
+    headerRow->retranslateUi();
+    actionRow->retranslateUi();
     seekBar->setAccessibleName(qtTrId("program.seek.accessible"));
 
     timeModule->retranslateUi();
-    endModeModule->setAccessibleName(qtTrId("program.end_mode.panel_accessible"));
-    if (auto* title = endModeModule->findChild<QLabel*>(QStringLiteral("programControlModuleTitle")))
-        title->setText(qtTrId("edit.end_mode.title"));
-    playbackRateModule->setAccessibleName(qtTrId("program.playback_rate.panel_accessible"));
-    playbackRateTitle->setText(qtTrId("program.playback_rate.title"));
-    for (QPushButton* button : playbackRateButtons) {
-        const QString name = tr1("program.playback_rate.button.accessible", button->text());
-        button->setAccessibleName(name);
-        button->setToolTip(name);
-    }
+    endModeModule->retranslateUi();
+    playbackRateModule->retranslateUi();
     audioStrip->retranslateUi();
 
-    if (transportShortcutText_.isEmpty())
-        playButton->setToolTip(qtTrId("program.play.tooltip"));
-    else
-        setTransportShortcutText(transportShortcutText_);
-    updateFileLabel();
-    updateEndModeLabel();
-    updateDskButton();
+    fileLabel->refresh();
+    update(); // the ON AIR glow follows the file
     // The aux tiles' own texts ("Output off", "No clip (black)") follow the language too.
     updateAuxTimers();
 }
@@ -827,11 +630,11 @@ double ProgramPanel::masterClipCeiling() const { return audioStrip->masterClipCe
 void ProgramPanel::installOperationBindings()
 {
     using Action = ControllerOperations::Action;
-    const auto hasMediaGuard = [this] { return hasMedia_; };
+    const auto hasMediaGuard = [this] { return actionRow->hasMedia(); };
     operations->setGuard<>(Action::OffAir, this, hasMediaGuard);
-    operations->setGuard<>(Action::ToggleFtb, this, [this] { return ftbPanelVisible_; });
-    // The condition under which updateDskButton enables the DSK button.
-    operations->setGuard<>(Action::ToggleDsk, this, [this] { return dskOn_ || dskState_ == 1 || dskSelectable_; });
+    operations->setGuard<>(Action::ToggleFtb, this, [this] { return actionRow->isFtbPanelVisible(); });
+    // The condition under which the DSK row enables its toggle.
+    operations->setGuard<>(Action::ToggleDsk, this, [this] { return actionRow->dsk()->canToggle(); });
     for (const Action action : {Action::ProgramPlay, Action::ProgramPause, Action::ProgramTogglePlayback})
         operations->setGuard<>(action, this, hasMediaGuard);
     audioStrip->installOperationBindings();

@@ -9,9 +9,9 @@
 // signals (to the playout and ON AIR audio controllers) or as ControllerOperations requests;
 // the controllers push the ON AIR state back through the setters below. Created by the main
 // controller with the controller window as parent and the shared ControllerOperations (a
-// private one, owned by the panel, when none is given). The REMAIN TIMER, the aux timer tiles
-// and the audio strip are child widgets with their own headers (ProgramTimeModule,
-// ProgramAuxTimerTile, ProgramAudioStrip); the panel forwards its calls to them. GUI thread only.
+// private one, owned by the panel, when none is given). Its parts are child widgets and helper
+// objects with their own headers (see the folder's README); the panel lays them out, keeps the
+// transport and FTB buttons and forwards its calls to the parts. GUI thread only.
 
 #include "media/sourcetimecode.h"
 #include "operations/controlleroperations.h"
@@ -27,20 +27,19 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class AuxMonitorView;
-class HardwarePanelWidget;
+class ProgramActionRow;
 class ProgramAudioStrip;
+class ProgramEndModeModule;
+class ProgramFileLabel;
+class ProgramHeaderRow;
+class ProgramMonitorArea;
+class ProgramPlaybackRateModule;
 class ProgramTimeModule;
-class QAction;
 class QEvent;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QToolButton;
 class QVBoxLayout;
-class QuadLegend;
 class RangeMarkerSlider;
 
 class ProgramPanel : public QWidget
@@ -60,9 +59,9 @@ public:
     // --- Transport, FTB, DSK and speed -------------------------------------------------------
     // Keeps the key text of the play/pause toggle and puts it into the PLAY and PAUSE tooltips.
     void setTransportShortcutText(const QString& keys);
-    QString transportShortcutText() const { return transportShortcutText_; }
+    QString transportShortcutText() const;
     // A clip is loaded ON AIR (false until the first state report).
-    bool hasMedia() const { return hasMedia_; }
+    bool hasMedia() const;
     // The playout's state report: media loaded and whether it plays.
     void setPlaybackState(bool hasMedia, bool playing);
     // False without media; otherwise whether PLAY is lit.
@@ -71,7 +70,7 @@ public:
     void setFtbActive(bool active);
     bool isFtbActive() const;
     void setFtbPanelVisible(bool visible);
-    bool isFtbPanelVisible() const { return ftbPanelVisible_; }
+    bool isFtbPanelVisible() const;
     // DSK layer state: 1 preparing, 3 failed, anything else shown as idle.
     void setDskState(int state, const QString& itemName, const QString& error);
     void setDskOn(bool on);
@@ -80,7 +79,7 @@ public:
     void setDskSelectable(bool selectable);
     // Ignores rates that are not finite and above 0; checks the matching speed button.
     void setPlaybackRate(double rate);
-    double playbackRate() const { return playbackRate_; }
+    double playbackRate() const;
     void setPlaybackRateEnabled(bool enabled);
     void setPlaybackRateModuleVisible(bool visible);
 
@@ -132,10 +131,10 @@ public:
     void setVideoOutputAvailable(bool available);
     // The audio routing's mode on the channel mixer button: "16CH" when multichannel, else "2CH".
     void setChannelMixerMode(bool multichannel);
-    bool isVideoOutputAvailable() const { return videoOutputAvailable_; }
+    bool isVideoOutputAvailable() const;
     // MULTI output is configured and may be chosen.
     void setMultiOutputAvailable(bool available);
-    bool isMultiOutputAvailable() const { return multiOutputAvailable_; }
+    bool isMultiOutputAvailable() const;
     // Visibility, text and check marks of the SINGLE / MULTI buttons for the mode shown.
     void updateVideoOutputButtons(bool multi);
     // index 0 = OUT 2, 1 = OUT 3; an unchanged record redraws nothing.
@@ -151,7 +150,7 @@ public:
 
     // --- Background colour -------------------------------------------------------------------
     void setBackgroundColor(const QColor& color);
-    QColor backgroundColor() const { return backgroundColor_; }
+    QColor backgroundColor() const;
     static QIcon makeColorSwatchIcon(const QColor& color);
 
     // The audio strip: faders (tenths of a dB), gains, delays, mutes, limiter and meters.
@@ -209,96 +208,26 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    class QHBoxLayout* buildHeaderRow();
-    void buildMonitorArea();
-    void buildActionPanels();
-    HardwarePanelWidget* buildEndModeModule();
-    HardwarePanelWidget* buildPlaybackRateModule();
-
     void connectControls();
     void connectAudioStrip();
     void applyTabOrder();
     void retranslateUi();
     void installOperationBindings();
-    void updateVideoOutputToolTip();
-
-    void updateDskButton();
     void updateAuxTimers();
-    void updateFileLabel();
-    void updateEndModeLabel();
-    void updateBackgroundColorButton();
-    void chooseOtherBackgroundColor();
 
     QPointer<ControllerOperations> operations;
+    bool multiOutputMode_ = false;
+    QPointer<QWidget> mediaLibraryPanel_;
 
-    // Monitor area.
-    QWidget* quadMonitor = nullptr;
-    QWidget* onAirMonitor = nullptr;
-    AuxMonitorView* auxMonitors[2] = {};
-    QuadLegend* quadLegend = nullptr;
-    // Header.
-    QLabel* sectionTitle = nullptr;
-    QPushButton* channelMixerButton = nullptr;
-    QPushButton* multiOutputButton = nullptr;
-    QPushButton* videoOutputButton = nullptr;
-    QToolButton* backgroundColorButton = nullptr;
-    QMenu* backgroundColorMenu = nullptr;
-    QAction* backgroundTitleAction = nullptr;
-    QList<QAction*> backgroundPresetActions;
-    QAction* backgroundOtherAction = nullptr;
-    // File, seek bar and actions.
-    QLabel* fileLabel = nullptr;
+    std::unique_ptr<ProgramMonitorArea> monitorArea;
+    std::unique_ptr<ProgramHeaderRow> headerRow;
+    ProgramFileLabel* fileLabel = nullptr;
+    std::unique_ptr<ProgramActionRow> actionRow;
     RangeMarkerSlider* seekBar = nullptr;
-    QWidget* actionPanel = nullptr;
-    QWidget* effectsActionPanel = nullptr;
-    QWidget* transportActionPanel = nullptr;
-    QWidget* ftbActionPanel = nullptr;
-    QPushButton* offAirButton = nullptr;
-    QPushButton* playButton = nullptr;
-    QPushButton* pauseButton = nullptr;
-    QPushButton* ftbButton = nullptr;
-    QPushButton* dskOnButton = nullptr;
-    QPushButton* dskPlayButton = nullptr;
-    QPushButton* dskPauseButton = nullptr;
-    // Modules.
     ProgramTimeModule* timeModule = nullptr;
-    HardwarePanelWidget* endModeModule = nullptr;
-    QLabel* endModeTitle = nullptr;
-    QLabel* endModeValue = nullptr;
-    HardwarePanelWidget* playbackRateModule = nullptr;
-    QLabel* playbackRateTitle = nullptr;
-    QList<QPushButton*> playbackRateButtons;
+    ProgramEndModeModule* endModeModule = nullptr;
+    ProgramPlaybackRateModule* playbackRateModule = nullptr;
+    ProgramAudioStrip* audioStrip = nullptr;
     ProgramAuxTimerTile* auxTimers[2] = {};
     QVBoxLayout* mediaLibrarySlot = nullptr;
-    QPointer<QWidget> mediaLibraryPanel_;
-    ProgramAudioStrip* audioStrip = nullptr;
-
-    // Panel state.
-    QColor backgroundColor_ = Qt::black;
-    bool multiOutputMode_ = false;
-    bool videoOutputAvailable_ = true;
-    bool multiOutputShown_ = false;
-    bool multiOutputAvailable_ = false;
-    bool hasMedia_ = false;
-    bool ftbPanelVisible_ = true;
-    double playbackRate_ = 1.0;
-    QString transportShortcutText_;
-    // DSK.
-    int dskState_ = 0;
-    bool dskSelectable_ = false;
-    bool dskQueued_ = false;
-    bool dskOn_ = false;
-    bool dskPlaying_ = false;
-    bool dskTransportEnabled_ = false;
-    QString dskItemName_;
-    QString dskError_;
-    // File label and END MODE.
-    QString fileName_;
-    QString filePath_;
-    QString errorText_;
-    bool hasError_ = false;
-    PlaylistItemSettings endModeSettings_;
-    bool hasEndMode_ = false;
-    int endModePass_ = 0;
-    EndModeDescriber endModeDescriber_;
 };

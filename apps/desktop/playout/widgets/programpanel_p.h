@@ -4,11 +4,14 @@
 
 #include <QFont>
 #include <QMargins>
+#include <QSizePolicy>
 #include <QString>
 
 class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace programpanel_detail {
@@ -23,6 +26,18 @@ QMargins scaledMargins(int left, int top, int right, int bottom);
 
 // The module title row: title label, then a rule filling the rest of the row.
 void addModuleTitleRow(QBoxLayout* moduleLayout, QLabel* title, QWidget* parent);
+
+// A small module of the panel: its object name, its layout and its title row.
+struct ModuleFrame
+{
+    QVBoxLayout* layout;
+    QLabel* title;
+};
+ModuleFrame buildModuleFrame(QWidget* module, const QString& objectName, const QString& titleText);
+
+// A styled sub-panel of the action row: its object name, width policy and row layout.
+QHBoxLayout* buildActionSubPanel(QWidget* subPanel, const QString& objectName, QSizePolicy::Policy width,
+                                 const QMargins& margins);
 
 QFont timeFont();
 
@@ -39,5 +54,10 @@ void setBoolPropertyIfChanged(QWidget* widget, const char* name, bool value);
 // Text from outside (file names, paths, error texts) that Qt would take for rich text is shown
 // escaped; anything else stays plain.
 QString plainToolTip(const QString& text);
+
+// A QPushButton with the text added to the layout (which parents it to the layout's widget).
+QPushButton* addTextButton(QBoxLayout* layout, const QString& text);
+
+QString upperTrId(const char* id);
 
 } // namespace programpanel_detail
