@@ -1,6 +1,8 @@
 #include "mediagenerator.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
 
 #include <gst/gst.h>
 
@@ -131,6 +133,65 @@ bool generateMediaFile(const QString& path, const MediaSpec& media, QString* err
         *error = runError.isEmpty() ? QStringLiteral("time-out writing %1").arg(path) : runError;
     gst_object_unref(pipeline);
     return ok && QFileInfo(path).size() > 0;
+}
+
+bool runPipelineDescription(const QString& description, const std::function<void(GstElement*)>& setup,
+                            QString* error)
+{
+    ensureGStreamer();
+    GError* parseError = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &parseError);
+    if (!pipeline || parseError) {
+        if (error)
+            *error = parseError ? QString::fromUtf8(parseError->message) : QStringLiteral("parse");
+        g_clear_error(&parseError);
+        if (pipeline)
+            gst_object_unref(pipeline);
+        return false;
+    }
+    if (setup)
+        setup(pipeline);
+    const bool ok = runPipelineToEnd(pipeline, error);
+    gst_object_unref(pipeline);
+    return ok;
+}
+
+
+namespace {
+
+QByteArray coverPng()
+{
+    QImage cover(200, 100, QImage::Format_RGB32);
+    cover.fill(QColor(0, 0, 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    cover.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+bool generateAudioWithCover(const QString& path, const QString& encoderAndMuxer, QString* error)
+{
+    const QByteArray png = coverPng();
+    return runPipelineDescription(
+        QStringLiteral("audiotestsrc num-buffers=47 ! audioconvert ! %1 name=mux ! filesink location=\"%2\"")
+            .arg(encoderAndMuxer, path),
+        [&](GstElement* pipeline) {
+            GstElement* mux = gst_bin_get_by_name(GST_BIN(pipeline), "mux");
+            GstBuffer* buffer = gst_buffer_new_memdup(png.constData(), gsize(png.size()));
+            GstCaps* caps = gst_caps_new_empty_simple("image/png");
+            GstSample* sample = gst_sample_new(buffer, caps, nullptr, nullptr);
+            gst_caps_unref(caps);
+            gst_buffer_unref(buffer);
+            GstTagList* tags = gst_tag_list_new(GST_TAG_IMAGE, sample, nullptr);
+            gst_tag_setter_merge_tags(GST_TAG_SETTER(mux), tags, GST_TAG_MERGE_REPLACE);
+            gst_tag_list_unref(tags);
+            gst_sample_unref(sample);
+            gst_object_unref(mux);
+        },
+        error);
 }
 
 } // namespace plovis::test

@@ -4,6 +4,8 @@
 
 #include <gst/gst.h>
 
+#include <functional>
+
 namespace plovis::test {
 
 // Short media files made with GStreamer test sources and Debian's encoders, so tests never
@@ -25,6 +27,14 @@ struct MediaSpec
 // Container by file suffix: ".mkv", ".mp4", ".webm" (video), ".wav", ".ogg" (audio),
 // ".png", ".jpg" (still image).
 bool generateMediaFile(const QString& path, const MediaSpec& media, QString* error = nullptr);
+
+// Runs a gst-launch description to its end; setup (when given) sees the pipeline before it plays.
+bool runPipelineDescription(const QString& description, const std::function<void(GstElement*)>& setup = {},
+                            QString* error = nullptr);
+
+// One second of tone with a blue 200 x 100 PNG front cover in the muxer's tags, through
+// encoderAndMuxer ("lamemp3enc ! id3v2mux", "avenc_aac ! mp4mux", ...).
+bool generateAudioWithCover(const QString& path, const QString& encoderAndMuxer, QString* error = nullptr);
 
 // Plays the pipeline until its end of stream (at most 60 s), then sets it to NULL; the caller
 // keeps its reference. False on an error (its message in *error) or a time-out (*error empty).

@@ -43,6 +43,9 @@
 //                stays), then answered with its 5 s; TAKE of that row plays the picture on OUT 2.
 //                Prints "ASSIGN ..." lines and writes the OUT 2 picture and the controller window
 //                to ORVANE_SCREENSHOT_DIR, then closes, answering the questions
+//   thumbnails   waits until no row of the playlist waits for its thumbnail (at most 60 s),
+//                prints "THUMBS row name|loading|error|offline" lines, writes the list and then
+//                the tile view to ORVANE_SCREENSHOT_DIR, then closes
 //   addfiles     the operator chooses File > Add File with real pointer input (XTest), goes to
 //                the folder ORVANE_ADD_FOLDER in the file dialog and types the names in
 //                ORVANE_ADD_NAMES (separated by "|"); answers the still-image question with 5 s
@@ -612,6 +615,41 @@ void actOnMultiAssign(QWidget* window)
     }
 }
 
+// Every row's thumbnail state once none is still loading; the list, then the tiles.
+void actOnThumbnails(QWidget* window)
+{
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    auto* tiles = window->findChild<QToolButton*>(QStringLiteral("playlistTileViewButton"));
+    if (!list || !tiles) {
+        printLine(QStringLiteral("THUMBS missing"));
+        return;
+    }
+    const auto loading = [list] {
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row)->data(playlist_view::ThumbnailLoadingRole).toBool()
+                || list->item(row)->data(playlist_view::AnalyzingRole).toBool())
+                return true;
+        }
+        return false;
+    };
+    const bool settled = waitUntil([&] { return !loading(); }, 60000);
+    QTest::qWait(500);
+    printLine(QStringLiteral("THUMBS settled=%1 rows=%2").arg(settled).arg(list->count()));
+    for (int row = 0; row < list->count(); ++row) {
+        const QListWidgetItem* item = list->item(row);
+        printLine(QStringLiteral("THUMBS row %1|%2|%3|%4")
+                      .arg(item->data(playlist_view::DisplayNameRole).toString())
+                      .arg(item->data(playlist_view::ThumbnailLoadingRole).toBool())
+                      .arg(item->data(playlist_view::ThumbnailErrorRole).toString())
+                      .arg(item->data(playlist_view::OfflineRole).toBool()));
+    }
+    saveWindow(window, QStringLiteral("thumbnails_list.png"));
+    QTest::mouseClick(tiles, Qt::LeftButton);
+    QTest::qWait(800);
+    printLine(QStringLiteral("THUMBS tiles=%1").arg(list->viewMode() == QListView::IconMode));
+    saveWindow(window, QStringLiteral("thumbnails_tiles.png"));
+}
+
 // Answers every question box of the close (ON AIR, unsaved project) with its accepting or
 // discarding button.
 void answerCloseQuestions(const QString& tag)
@@ -950,7 +988,7 @@ struct ClosingScenario
 const ClosingScenario kClosingScenarios[] = {
     {"multirow", actOnMultiRow, "MULTIROW"}, {"take", actOnTake, "TAKE"},
     {"audioserver", actOnAudioServer, "AUDIOSERVER"}, {"endmodes", actOnEndModes, "E2E"},
-    {"multirow-assign", actOnMultiAssign, "ASSIGN"},
+    {"multirow-assign", actOnMultiAssign, "ASSIGN"}, {"thumbnails", actOnThumbnails, "THUMBS"},
 };
 
 void act(const QString& scenario, QWidget* window)

@@ -284,6 +284,83 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
+    // A project of a video, a sound, an MP3 with its cover, a picture and an offline clip.
+    QString makeThumbnailProject()
+    {
+        const QString dir = folder.filePath(QStringLiteral("thumbnails"));
+        if (QFileInfo::exists(dir + QStringLiteral("/Demo.orvane")))
+            return dir + QStringLiteral("/Demo.orvane");
+        QDir().mkpath(dir);
+        QString error;
+        plovis::test::MediaSpec video;
+        plovis::test::MediaSpec sound;
+        sound.kind = plovis::test::MediaSpec::Kind::AudioOnly;
+        plovis::test::MediaSpec still;
+        still.kind = plovis::test::MediaSpec::Kind::StillImage;
+        if (!plovis::test::generateMediaFile(dir + QStringLiteral("/Clip.mp4"), video, &error)
+            || !plovis::test::generateMediaFile(dir + QStringLiteral("/Tone.wav"), sound, &error)
+            || !plovis::test::generateAudioWithCover(dir + QStringLiteral("/Cover.mp3"),
+                                                     QStringLiteral("lamemp3enc ! id3v2mux"), &error)
+            || !plovis::test::generateMediaFile(dir + QStringLiteral("/Card.png"), still, &error)) {
+            qWarning("%s", qPrintable(error));
+            return {};
+        }
+        PlaylistDocument document;
+        document.playlists.append(PlaylistInfo{1, QStringLiteral("Demo"), false, false, 0});
+        document.activePlaylistNumber = 1;
+        const QList<std::pair<QString, PlaylistMediaType>> files{
+            {QStringLiteral("Clip.mp4"), PlaylistMediaType::Video},
+            {QStringLiteral("Tone.wav"), PlaylistMediaType::Audio},
+            {QStringLiteral("Cover.mp3"), PlaylistMediaType::Audio},
+            {QStringLiteral("Card.png"), PlaylistMediaType::StillImage},
+            {QStringLiteral("Gone.mp4"), PlaylistMediaType::Video}};
+        for (const auto& [name, type] : files) {
+            PlaylistItem item;
+            item.id = document.nextItemId++;
+            item.row = int(item.id);
+            item.playlistNumber = 1;
+            item.filePath = dir + QLatin1Char('/') + name;
+            item.mediaType = type;
+            if (type != PlaylistMediaType::StillImage)
+                item.settings.outPointMs = 1000;
+            document.items.append(item);
+        }
+        if (!writePlaylistFile(dir + QStringLiteral("/Demo.orvane"), document, &error)) {
+            qWarning("%s", qPrintable(error));
+            return {};
+        }
+        return dir + QStringLiteral("/Demo.orvane");
+    }
+
+    // The playlist of the real program under Xvfb gets its thumbnails: no row waits on LOADING,
+    // the offline clip is marked, list and tiles go to the artifacts folder; and Ctrl+Q right
+    // after start-up, while the thumbnail jobs run, ends with one "Shutdown complete".
+    void thumbnailsInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString artifacts = artifactsFolder();
+        for (const char* picture : {"/thumbnails_list.png", "/thumbnails_tiles.png"})
+            QFile::remove(artifacts + QLatin1String(picture));
+        const QString saved = project;
+        project = makeThumbnailProject();
+        QVERIFY(!project.isEmpty());
+        const Run run = runDriver(QStringLiteral("thumbnails"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
+        const Run quit = runDriver(QStringLiteral("ctrl-q"), true);
+        project = saved;
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        for (const char* line : {"THUMBS settled=1 rows=5", "THUMBS row Clip.mp4|0||0", "THUMBS row Tone.wav|0||0",
+                                 "THUMBS row Cover.mp3|0||0", "THUMBS row Card.png|0||0", "THUMBS tiles=1"})
+            QVERIFY2(output.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QLatin1Char('\n') + output));
+        QVERIFY2(output.contains(QRegularExpression(QStringLiteral("THUMBS row Gone.mp4\\|0\\|[^|]*\\|1"))), run.output.constData());
+        for (const char* picture : {"/thumbnails_list.png", "/thumbnails_tiles.png"})
+            QVERIFY(QImage(artifacts + QLatin1String(picture)).width() > 600);
+        QCOMPARE(countShutdownRecords(run.records), 1);
+        QVERIFY2(quit.exitCode == 0, quit.output.constData());
+        QCOMPARE(countShutdownRecords(quit.records), 1);
+    }
+
     // The operator adds files in the real program under Xvfb: File > Add File by pointer, a
     // generated MP4, WAV and PNG and a FIFO typed into the file dialog; the still-image question
     // is answered with 5 s and remember. The three become clips with their lengths, the FIFO is

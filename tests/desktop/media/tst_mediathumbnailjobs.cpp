@@ -20,72 +20,17 @@ using plovis::test::MediaSpec;
 
 const QSize kSize(MediaThumbnailer::thumbnailWidth, MediaThumbnailer::thumbnailHeight);
 
-bool runDescription(const QString& description, const std::function<void(GstElement*)>& setup = {},
-                    QString* error = nullptr)
-{
-    plovis::test::ensureGStreamer();
-    GError* parseError = nullptr;
-    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &parseError);
-    if (!pipeline || parseError) {
-        if (error)
-            *error = parseError ? QString::fromUtf8(parseError->message) : QStringLiteral("parse");
-        g_clear_error(&parseError);
-        if (pipeline)
-            gst_object_unref(pipeline);
-        return false;
-    }
-    if (setup)
-        setup(pipeline);
-    const bool ok = plovis::test::runPipelineToEnd(pipeline, error);
-    gst_object_unref(pipeline);
-    return ok;
-}
-
 // 5 s at 25 frames per second: black for the first 1.2 s, then white.
 bool writeDarkThenBright(const QString& path, QString* error)
 {
     const QString caps = QStringLiteral("video/x-raw,format=I420,width=320,height=180,framerate=25/1");
-    return runDescription(
+    return plovis::test::runPipelineDescription(
         QStringLiteral("concat name=c ! x264enc speed-preset=ultrafast key-int-max=5 ! h264parse ! mp4mux ! "
                        "filesink location=\"%1\" "
                        "videotestsrc pattern=black num-buffers=30 ! %2 ! c. "
                        "videotestsrc pattern=white num-buffers=95 ! %2 ! c.")
             .arg(path, caps),
         {}, error);
-}
-
-QByteArray coverPng()
-{
-    QImage cover(200, 100, QImage::Format_RGB32);
-    cover.fill(QColor(0, 0, 255));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    cover.save(&buffer, "PNG");
-    return bytes;
-}
-
-// One second of tone with a blue 2:1 front cover in the muxer's tags.
-bool writeAudioWithCover(const QString& path, const QString& encoderAndMuxer, QString* error)
-{
-    const QByteArray png = coverPng();
-    return runDescription(
-        QStringLiteral("audiotestsrc num-buffers=47 ! audioconvert ! %1 name=mux ! filesink location=\"%2\"")
-            .arg(encoderAndMuxer, path),
-        [&](GstElement* pipeline) {
-            GstElement* mux = gst_bin_get_by_name(GST_BIN(pipeline), "mux");
-            GstBuffer* buffer = gst_buffer_new_memdup(png.constData(), gsize(png.size()));
-            GstCaps* caps = gst_caps_new_empty_simple("image/png");
-            GstSample* sample = gst_sample_new(buffer, caps, nullptr, nullptr);
-            gst_caps_unref(caps);
-            gst_buffer_unref(buffer);
-            GstTagList* tags = gst_tag_list_new(GST_TAG_IMAGE, sample, nullptr);
-            gst_tag_setter_merge_tags(GST_TAG_SETTER(mux), tags, GST_TAG_MERGE_REPLACE);
-            gst_tag_list_unref(tags);
-            gst_sample_unref(sample);
-            gst_object_unref(mux);
-        },
-        error);
 }
 
 QColor centre(const MediaThumbnailResult& result)
@@ -353,7 +298,7 @@ private slots:
         if (!encoder.isEmpty()) {
             file = path(name);
             QString error;
-            QVERIFY2(writeAudioWithCover(file, encoder, &error), qPrintable(error));
+            QVERIFY2(plovis::test::generateAudioWithCover(file, encoder, &error), qPrintable(error));
         }
         // A fresh MP3 tells no duration while playing: the clip's Out point stands in, as in the store.
         const MediaThumbnailResult result =
