@@ -7,6 +7,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <optional>
 
 struct DeckClipSnapshot;
@@ -17,6 +18,12 @@ inline constexpr int kOnAirFramePollIntervalMs = 16;
 // Frame pace while the next end action is Repeat or a Next/GOTO target is armed (the end is then
 // taken without up to a whole poll of dead air), else the 100 ms poll.
 int onAirPollIntervalMs(bool repeatEndAction, bool armedEndTarget);
+
+// Fade, crossfade and transition lengths.
+inline qint64 clampTransitionMs(qint64 ms)
+{
+    return std::clamp<qint64>(ms, 100, 60000);
+}
 
 // Clamp that never asks std::clamp for an empty range: lo wins when hi < lo.
 qint64 boundedMs(qint64 value, qint64 lo, qint64 hi);

@@ -11,9 +11,9 @@
 #include "playout/onairtiming.h"
 #include "playout/programtimedisplay.h"
 #include "playout/widgets/playoutbackend.h"
+#include "playout/widgets/playoutlog.h"
 #include "playout/widgets/programpanel.h"
 #include "playout/widgets/programplayoutcontroller.h"
-#include "playout/widgets/programplayoutcontroller_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "playlist/playlistmodel.h"
 #include "playout/widgets/playoutbackend.h"
+#include "playout/widgets/playoutlog.h"
 #include "playout/widgets/programpanel.h"
 #include "playout/widgets/programplayoutcontroller.h"
-#include "playout/widgets/programplayoutcontroller_p.h"
 
 #include <algorithm>
 #include <array>

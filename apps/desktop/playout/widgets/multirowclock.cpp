@@ -3,8 +3,8 @@
 #include "playlist/playlistmodel.h"
 #include "playout/multirowtiming.h"
 #include "playout/widgets/playoutbackend.h"
+#include "playout/widgets/playoutlog.h"
 #include "playout/widgets/programpanel.h"
-#include "playout/widgets/programplayoutcontroller_p.h"
 
 #include <algorithm>
 #include <limits>

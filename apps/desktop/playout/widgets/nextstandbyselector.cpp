@@ -4,7 +4,7 @@
 #include "playout/onairtiming.h"
 #include "playout/playoutselection.h"
 #include "playout/widgets/playoutbackend.h"
-#include "playout/widgets/programplayoutcontroller_p.h"
+#include "playout/widgets/playoutlog.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 #include "playout/widgets/onairfades.h"
 
 #include "playlist/playlistmodel.h"
+#include "playout/onairtiming.h"
 #include "playout/playoutselection.h"
 #include "playout/widgets/playoutbackend.h"
+#include "playout/widgets/playoutlog.h"
 #include "playout/widgets/programpanel.h"
-#include "playout/widgets/programplayoutcontroller_p.h"
 #include "video/levelclamp.h"
 
 namespace {

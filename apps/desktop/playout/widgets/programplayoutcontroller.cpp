@@ -10,8 +10,8 @@
 #include "playout/endmodeplan.h"
 #include "playout/onairtiming.h"
 #include "playout/playoutselection.h"
+#include "playout/widgets/playoutlog.h"
 #include "playout/widgets/programpanel.h"
-#include "playout/widgets/programplayoutcontroller_p.h"
 #include "video/levelclamp.h"
 
 #include <QFileInfo>
@@ -28,8 +28,6 @@ namespace {
 
 constexpr int kSeekEchoPolls = 20;
 constexpr qint64 kSeekEchoToleranceMs = 1000;
-constexpr int kMaxStandbyRetries = 50;
-constexpr qint64 kStartOverrideMarginMs = 200;
 
 QString channelGainsText(const PlaylistItemSettings& settings)
 {
@@ -67,6 +65,21 @@ ProgramPlayoutController::ProgramPlayoutController(std::unique_ptr<DualDeckBacke
     , context{*backend, playlistModel_, programPanel_, selection, userInfoCenter_, onAir}
     , programAudio(backend->engine())
     , audioController(&programAudio, programPanel_)
+    , standby(context, StandbyDeck::Hooks{
+                           [this](const QString& message) { showWarning(message); },
+                           [this](const PlaylistItem& item) { return takePreparedStandby(item); },
+                           [this] { emit libraryStateChanged(); },
+                           [this] { return endModes.targetItemId() || macroRequests.reservation(); },
+                           [this](const ClipPlayoutRequest& request) { return endModes.plansStandby(request); },
+                           [this](quint64 itemId) { return endModes.isDueFor(itemId); },
+                           [this] { endModes.runAutoTransition(); },
+                           [this](const std::optional<ClipPlayoutRequest>& request) {
+                               if (macroRequests.reservation() && !sameRequest(request, macroRequests.reservation()))
+                                   macroRequests.release(QStringLiteral("The macro standby reservation was replaced."));
+                           },
+                           [this] { return macroRequests.hasOnAirRequest(); },
+                           [this] { macroRequests.processReservation(); },
+                       })
     , nextStandby(context, [this] { return fades.isFtbFading(); })
     , stallWatchdog(context)
     , fades(context, [this] { return endModes.isRepeatEndAction(); })
@@ -85,28 +98,20 @@ ProgramPlayoutController::ProgramPlayoutController(std::unique_ptr<DualDeckBacke
                         })
     , macroRequests(context, *this, MacroRequests::Hooks{
                                         [this] { return shuttingDown; },
-                                        [this] { return allowSameItemRetake; },
-                                        [this] { return standbyPreparing; },
+                                        [this] { return standby.allowsSameItemRetake(); },
+                                        [this] { return standby.isPreparing(); },
                                         [this] {
                                             endModes.planTarget(onAirPositionMs(), effectiveEndMs(onAirDurationMs()));
                                         },
                                         [this] {
-                                            return pendingManualTakeItemId || endModes.isActive();
+                                            return standby.pendingManualTake() || endModes.isActive();
                                         },
                                         [this](quint64 itemId) { applyBeforeOnAirHook(itemId); },
                                     })
     , endModes(context, *this, EndModePlayout::Hooks{
-                                   [this] { return standbyPreparing; },
-                                   [this](quint64 itemId) {
-                                       return (standbyRequest && standbyRequest->itemId == itemId)
-                                           || (preparedStandby && preparedStandby->itemId == itemId);
-                                   },
-                                   [this] {
-                                       standbyRequest.reset();
-                                       preparedStandby.reset();
-                                       standbyPreparing = false;
-                                       standbyCueState = 0;
-                                   },
+                                   [this] { return standby.isPreparing(); },
+                                   [this](quint64 itemId) { return standby.holds(itemId); },
+                                   [this] { standby.forgetPreparation(); },
                                    [this] { pendingSeekMs.reset(); },
                                    [this](bool on) { setMetering(on); },
                                    [this](quint64 itemId) { return applyBeforeOnAirHook(itemId); },
@@ -123,10 +128,7 @@ ProgramPlayoutController::ProgramPlayoutController(std::unique_ptr<DualDeckBacke
     , filler(context, FillerContent::Hooks{
                           [this](const QString& message) { showWarning(message); },
                           [this](quint64 itemId, std::optional<qint64> startMs) {
-                              if (startMs)
-                                  standbyStartOverride = StartOverride{itemId, *startMs};
-                              else
-                                  standbyStartOverride.reset();
+                              standby.setStartOverride(itemId, startMs);
                               return takeItemDirect(itemId);
                           },
                           [this] { clearOnAir(); },
@@ -241,17 +243,8 @@ void ProgramPlayoutController::onItemMediaAvailabilityChanged(quint64 itemId, bo
         return;
     if (offline)
         macroRequests.onItemOffline(itemId);
-    // A standby clip whose file went away is prepared again, so that its CUE shows the missing
-    // file and a TAKE can no longer put it ON AIR from the deck that still holds it open.
-    const bool isStandby = (standbyRequest && standbyRequest->itemId == itemId)
-        || (preparedStandby && preparedStandby->itemId == itemId);
-    if (offline && isStandby && playlistModel) {
-        if (const auto item = playlistModel->item(itemId)) {
-            qCWarning(lcPlayout, "CUE standby clip went offline item=%llu", static_cast<unsigned long long>(itemId));
-            preparedStandby.reset();
-            requestStandby(buildPlayoutRequest(*item), true);
-        }
-    }
+    if (offline)
+        standby.onItemOffline(itemId);
     dsk.refreshAvailability();
 }
 
@@ -269,237 +262,27 @@ void ProgramPlayoutController::onItemSettingsChanged(quint64 itemId)
     }
 }
 
-void ProgramPlayoutController::setAllowSameItemRetake(bool allow)
-{
-    if (allowSameItemRetake == allow)
-        return;
-    allowSameItemRetake = allow;
-    syncStandbyWithSelection();
-}
-
-void ProgramPlayoutController::setPendingLibraryTake(std::optional<quint64> itemId)
-{
-    if (pendingLibraryTakeItemId == itemId)
-        return;
-    pendingLibraryTakeItemId = itemId;
-    emit libraryStateChanged();
-}
-
 // ---- standby ----
-
-void ProgramPlayoutController::setCue(quint64 itemId, PlaylistCueState state, const QString& message)
-{
-    if (playlistModel)
-        playlistModel->setCueState(itemId, state, message);
-}
 
 void ProgramPlayoutController::syncStandbyWithSelection()
 {
-    if (!playlistSelection || !playlistModel || endModes.targetItemId() || macroRequests.reservation())
-        return;
-    std::optional<ClipPlayoutRequest> wanted;
-    if (const auto item = playlistSelection->selectedItemInfo(); item && item->id != 0) {
-        const bool unusable = playlistModel->isItemAnalyzing(item->id) || playlistModel->isItemOffline(item->id);
-        const bool sameAsOnAir = !allowSameItemRetake && item->id == playlistModel->onAirItemId();
-        if (!unusable && !sameAsOnAir)
-            wanted = buildPlayoutRequest(*item);
-    }
-    requestStandby(wanted, false);
+    standby.syncWithSelection();
 }
 
 void ProgramPlayoutController::requestStandby(const std::optional<ClipPlayoutRequest>& request, bool forceRetry,
                                               bool fromMacro)
 {
-    if (!playlistModel)
-        return;
-    if (macroRequests.reservation() && !fromMacro && !sameRequest(request, macroRequests.reservation()))
-        macroRequests.release(QStringLiteral("The macro standby reservation was replaced."));
-    if (request && sameRequest(request, preparedStandby)
-        && (!forceRetry || backend->cueStatus() != int(DeckCueState::Failed))) {
-        standbyRequest.reset();
-        if (standbyPreparing)
-            standbyCueState = 0;
-        standbyPreparing = false;
-        if (pendingManualTakeItemId && *pendingManualTakeItemId != request->itemId)
-            pendingManualTakeItemId.reset();
-        return;
-    }
-    standbyRequest = request;
-    const quint64 wantedId = request ? request->itemId : 0;
-    if (pendingManualTakeItemId && *pendingManualTakeItemId != wantedId)
-        pendingManualTakeItemId.reset();
-    if (pendingLibraryTakeItemId && *pendingLibraryTakeItemId != wantedId)
-        setPendingLibraryTake(std::nullopt);
-    if (standbyStartOverride && standbyStartOverride->itemId != wantedId)
-        standbyStartOverride.reset();
-    standbyPreparing = true;
-    if (backend->isCrossfading()) {
-        if (request)
-            setCue(request->itemId, PlaylistCueState::Requested);
-        else
-            playlistModel->clearCue();
-        return;
-    }
-    prepareStandby();
-}
-
-void ProgramPlayoutController::prepareStandby()
-{
-    standbyPreparing = false;
-    if (backend->releaseStandbyPlayer()) {
-        standbyRetryCount = 0;
-        preparedStandby.reset();
-        standbyCueState = 0;
-        if (!standbyRequest) {
-            if (playlistModel)
-                playlistModel->clearCue();
-            return;
-        }
-        const bool autoPlanned = endModes.plansStandby(*standbyRequest);
-        if (!allowSameItemRetake && playlistModel && standbyRequest->itemId == playlistModel->onAirItemId()
-            && !autoPlanned) {
-            standbyRequest.reset();
-            playlistModel->clearCue();
-            return;
-        }
-        setCue(standbyRequest->itemId, PlaylistCueState::Requested);
-        cueStandby();
-        return;
-    }
-    if (!standbyRequest) {
-        standbyRetryCount = 0;
-        pendingManualTakeItemId.reset();
-        standbyCueState = 3;
-        if (preparedStandby)
-            setCue(preparedStandby->itemId, PlaylistCueState::Failed, backend->lastError());
-        return;
-    }
-    if (standbyRetryCount < kMaxStandbyRetries) {
-        ++standbyRetryCount;
-        standbyPreparing = true;
-        setCue(standbyRequest->itemId, PlaylistCueState::Requested);
-        return;
-    }
-    qCWarning(lcPlayout, "CUE standby player could not be freed item=%llu error=%s",
-              static_cast<unsigned long long>(standbyRequest->itemId), qUtf8Printable(backend->lastError()));
-    standbyRetryCount = 0;
-    pendingManualTakeItemId.reset();
-    standbyCueState = 3;
-    setCue(standbyRequest->itemId, PlaylistCueState::Failed, backend->lastError());
-}
-
-void ProgramPlayoutController::cueStandby()
-{
-    if (!standbyRequest || !playlistModel)
-        return;
-    const ClipPlayoutRequest& req = *standbyRequest;
-    if (req.sourceType == 0 && playlistModel->isItemOffline(req.itemId)) {
-        pendingManualTakeItemId.reset();
-        setCue(req.itemId, PlaylistCueState::Failed,
-               QStringLiteral("The registered file could not be found.\n") + req.filePath);
-        return;
-    }
-    DeckCueRequest cue;
-    cue.sourceKind = 0;
-    cue.filePath = req.filePath;
-    cue.inMs = req.inMs;
-    cue.outMs = req.outMs ? *req.outMs : -1;
-    cue.rate = req.rate;
-    cue.aspectMode = PlaylistAspectMode((req.aspectMode >= 0 && req.aspectMode <= 2) ? req.aspectMode : 0);
-    if (standbyStartOverride && standbyStartOverride->itemId == req.itemId) {
-        const qint64 start = standbyStartOverride->startMs;
-        if (req.inMs < start && (!req.outMs || start < *req.outMs - kStartOverrideMarginMs))
-            cue.inMs = start;
-    }
-    standbyStartOverride.reset();
-    if (backend->cueFile(cue)) {
-        qCInfo(lcPlayout, "CUE item=%llu in=%lld out=%lld file=%s", static_cast<unsigned long long>(req.itemId),
-               static_cast<long long>(cue.inMs), static_cast<long long>(cue.outMs), qUtf8Printable(req.filePath));
-        preparedStandby = req;
-        standbyCueState = 1;
-        setCue(req.itemId, PlaylistCueState::Preparing);
-    } else {
-        qCWarning(lcPlayout, "CUE refused item=%llu error=%s", static_cast<unsigned long long>(req.itemId),
-                  qUtf8Printable(backend->lastError()));
-        pendingManualTakeItemId.reset();
-        setCue(req.itemId, PlaylistCueState::Failed, backend->lastError());
-    }
+    standby.request(request, forceRetry, fromMacro);
 }
 
 void ProgramPlayoutController::pollStandby()
 {
-    if (standbyPreparing) {
-        if (backend->isCrossfading())
-            return;
-        prepareStandby();
-    }
-    if (preparedStandby && playlistModel) {
-        const int status = backend->cueStatus();
-        if (status != standbyCueState && !followStandbyStatus(status))
-            return;
-    }
-    macroRequests.processReservation();
-}
-
-// One change of the standby deck's CUE status; false after a TAKE or End Mode it started.
-bool ProgramPlayoutController::followStandbyStatus(int status)
-{
-    standbyCueState = status;
-    const quint64 itemId = preparedStandby->itemId;
-    if (status == int(DeckCueState::Ready)) {
-        qCInfo(lcPlayout, "CUE ready item=%llu", static_cast<unsigned long long>(itemId));
-        setCue(itemId, PlaylistCueState::Ready);
-        if (endModes.isDueFor(itemId)) {
-            endModes.runAutoTransition();
-            return false;
-        }
-        if (!macroRequests.hasOnAirRequest() && pendingLibraryTakeItemId == itemId) {
-            setPendingLibraryTake(std::nullopt);
-            if (const auto item = playlistModel->item(itemId); item && buildPlayoutRequest(*item) == *preparedStandby) {
-                if (takePreparedStandby(*item)) {
-                    syncStandbyWithSelection();
-                    emit libraryStateChanged();
-                }
-            }
-            return false;
-        }
-        if (pendingManualTakeItemId == itemId && playlistSelection) {
-            const auto selected = playlistSelection->selectedItemInfo();
-            if (selected && buildPlayoutRequest(*selected) == *preparedStandby) {
-                qCInfo(lcPlayout, "TAKE pending item=%llu performed at ready", static_cast<unsigned long long>(itemId));
-                takePreparedStandby(*selected);
-            }
-        }
-    } else if (status == int(DeckCueState::Failed)) {
-        if (backend->isCueDeckOffline())
-            playlistModel->markItemMediaOffline(itemId);
-        if (!preparedStandby || preparedStandby->itemId != itemId)
-            return false;
-        qCWarning(lcPlayout, "CUE failed item=%llu error=%s", static_cast<unsigned long long>(itemId),
-                  qUtf8Printable(backend->lastError()));
-        setCue(itemId, PlaylistCueState::Failed, backend->lastError());
-        pendingManualTakeItemId.reset();
-        if (pendingLibraryTakeItemId == itemId) {
-            setPendingLibraryTake(std::nullopt);
-            showWarning(backend->lastError());
-        }
-        if (endModes.isDueFor(itemId)) {
-            endModes.runAutoTransition();
-            return false;
-        }
-    } else if (status == int(DeckCueState::Preparing)) {
-        setCue(itemId, PlaylistCueState::Preparing);
-    }
-    return true;
+    standby.poll();
 }
 
 bool ProgramPlayoutController::isSelectedClipStandbyReady() const
 {
-    if (!playlistSelection || !preparedStandby)
-        return false;
-    const auto selected = playlistSelection->selectedItemInfo();
-    return selected && selected->id != 0 && buildPlayoutRequest(*selected) == *preparedStandby
-        && backend->cueStatus() == int(DeckCueState::Ready);
+    return standby.isSelectedClipReady();
 }
 
 // ---- TAKE ----
@@ -523,40 +306,16 @@ void ProgramPlayoutController::takeSelectedPlaylistItemOnAir()
     }
     const quint64 itemId = selected->id;
     if (!playlistSelection->ensureItemReady(itemId, 0)) {
-        pendingManualTakeItemId.reset();
+        standby.dropManualTake();
         return;
     }
-    if (!allowSameItemRetake && itemId == playlistModel->onAirItemId()) {
-        pendingManualTakeItemId.reset();
+    if (!standby.allowsSameItemRetake() && itemId == playlistModel->onAirItemId()) {
+        standby.dropManualTake();
         return;
     }
     if (endModes.targetItemId())
         endModes.cancel(false);
-    const ClipPlayoutRequest req = buildPlayoutRequest(*selected);
-    if (!preparedStandby) {
-        syncStandbyWithSelection();
-    } else if (!(*preparedStandby == req) || backend->cueStatus() == int(DeckCueState::Failed)) {
-        if (*preparedStandby == req && req.sourceType == 0 && backend->cueStatus() == int(DeckCueState::Failed))
-            requestStandby(req, true);
-        else
-            syncStandbyWithSelection();
-    }
-    qCInfo(lcPlayout, "TAKE requested item=%llu", static_cast<unsigned long long>(itemId));
-    if (preparedStandby && *preparedStandby == req) {
-        const int status = backend->cueStatus();
-        if (status == int(DeckCueState::Ready)) {
-            takePreparedStandby(*selected);
-        } else if (status == int(DeckCueState::Failed)) {
-            pendingManualTakeItemId.reset();
-            showWarning(backend->lastError());
-        } else {
-            pendingManualTakeItemId = itemId;
-        }
-    } else if (standbyPreparing && standbyRequest && *standbyRequest == req) {
-        pendingManualTakeItemId = itemId;
-    } else {
-        pendingManualTakeItemId.reset();
-    }
+    standby.takeWhenReady(*selected);
 }
 
 bool ProgramPlayoutController::takePreparedStandby(const PlaylistItem& item)
@@ -571,9 +330,9 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
     if (!programPanel || !playlistModel)
         return false;
     const ClipPlayoutRequest req = buildPlayoutRequest(item);
-    if (!preparedStandby || !(*preparedStandby == req)) {
+    if (!standby.isPrepared(req)) {
         showWarning(QStringLiteral("Could not take the selected clip ON AIR."));
-        pendingManualTakeItemId.reset();
+        standby.dropManualTake();
         return false;
     }
     // The clip must still be the model's, with a file, before the decks switch: a clip that
@@ -582,7 +341,7 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
     if (!current || current->filePath.isEmpty()) {
         setOnAirError(QStringLiteral("Could not retrieve the playlist clip to take ON AIR."));
         showWarning(QStringLiteral("Could not retrieve the playlist clip to take ON AIR."));
-        pendingManualTakeItemId.reset();
+        standby.dropManualTake();
         return false;
     }
     const quint64 previousOnAir = playlistModel->onAirItemId();
@@ -596,7 +355,7 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
         qCWarning(lcPlayout, "TAKE failed item=%llu code=%d error=%s", static_cast<unsigned long long>(item.id),
                   errorCode, qUtf8Printable(backend->lastError()));
         showWarning(QStringLiteral("Could not take the selected clip ON AIR."));
-        pendingManualTakeItemId.reset();
+        standby.dropManualTake();
         return false;
     }
     if (!onAir.clip.load(item.id)) {
@@ -604,7 +363,7 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
             backend->setCrossfadeMix(1.0F);
         setOnAirError(QStringLiteral("Could not retrieve the playlist clip to take ON AIR."));
         showWarning(QStringLiteral("Could not retrieve the playlist clip to take ON AIR."));
-        pendingManualTakeItemId.reset();
+        standby.dropManualTake();
         return false;
     }
     const std::optional<PlaylistStartMode> startMode = onAir.clip.start();
@@ -638,11 +397,7 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
     programPanel->setSeekRangeMarkers(shot.inPointMs, shot.outPointMs);
     programPanel->setRemainingMs(shot.outPointMs ? *shot.outPointMs - shot.inPointMs : 0);
 
-    standbyRequest.reset();
-    standbyPreparing = false;
-    preparedStandby.reset();
-    pendingManualTakeItemId.reset();
-    standbyCueState = 0;
+    standby.clearAfterTake();
     playlistModel->clearCue();
     playlistModel->setOnAirItem(item.id);
     qCInfo(lcPlayout, "TAKE item=%llu previous=%llu crossfade=%s startMode=%s file=%s",
@@ -980,15 +735,9 @@ void ProgramPlayoutController::clearOnAir()
     onAir.seekEchoMs.reset();
     onAir.seekEchoPolls = 0;
 
-    standbyRequest.reset();
-    preparedStandby.reset();
-    pendingManualTakeItemId.reset();
-    standbyPreparing = false;
-    setPendingLibraryTake(std::nullopt);
-    standbyStartOverride.reset();
+    standby.clear();
     endModes.reset();
     onAir.clip.clear();
-    standbyCueState = 0;
 
     if (programPanel) {
         programPanel->setDurationMs(-1);
@@ -1100,27 +849,7 @@ bool ProgramPlayoutController::takeItemDirect(quint64 itemId)
         return false;
     if (endModes.targetItemId())
         endModes.cancel(false);
-    pendingManualTakeItemId.reset();
-    const ClipPlayoutRequest req = buildPlayoutRequest(*item);
-    const bool isPrepared = preparedStandby && *preparedStandby == req;
-    if (standbyStartOverride) {
-        // The deck holds the clip cued at its In point: free it so that the CUE starts at the
-        // override, which the release would otherwise drop.
-        if (isPrepared) {
-            const std::optional<StartOverride> saved = standbyStartOverride;
-            requestStandby(std::nullopt, false);
-            standbyStartOverride = saved;
-        }
-    } else if (isPrepared && !standbyPreparing && backend->cueStatus() == int(DeckCueState::Ready)) {
-        const bool taken = takePreparedStandby(*item);
-        if (taken)
-            syncStandbyWithSelection();
-        return taken;
-    }
-    requestStandby(req, true);
-    setPendingLibraryTake(itemId);
-    pollStandby();
-    return true;
+    return standby.takeDirect(*item);
 }
 
 // ---- position, duration and end ----
@@ -1192,8 +921,7 @@ bool ProgramPlayoutController::releaseClipForDeletion(quint64 itemId)
     if (!dsk.releaseClip(itemId))
         return false;
     const bool targetsClip = endModes.targetItemId() == itemId;
-    const bool isStandby = (standbyRequest && standbyRequest->itemId == itemId)
-        || (preparedStandby && preparedStandby->itemId == itemId) || playlistModel->cueItemId() == itemId;
+    const bool isStandby = standby.holds(itemId) || playlistModel->cueItemId() == itemId;
     if (!isStandby) {
         if (targetsClip)
             endModes.reset();
@@ -1209,12 +937,9 @@ bool ProgramPlayoutController::releaseClipForDeletion(quint64 itemId)
         showWarning(QStringLiteral("The clip cannot be deleted because its preparation could not be released."));
         return false;
     }
-    standbyRequest.reset();
-    preparedStandby.reset();
-    standbyPreparing = false;
-    if (pendingManualTakeItemId == itemId)
-        pendingManualTakeItemId.reset();
-    standbyCueState = 0;
+    standby.forgetPreparation();
+    if (standby.pendingManualTake() == itemId)
+        standby.dropManualTake();
     playlistModel->clearCue();
     if (targetsClip)
         endModes.reset();
@@ -1238,7 +963,7 @@ void ProgramPlayoutController::pollOnAir()
     dsk.advanceStillClock();
 
     backend->service();
-    stallWatchdog.check(fades.ftbCoverageValue(), preparedStandby ? preparedStandby->itemId : 0, standbyCueState);
+    stallWatchdog.check(fades.ftbCoverageValue(), standby.preparedItemId(), standby.cueState());
     pollStandby();
     dsk.poll();
     if (!programPanel)

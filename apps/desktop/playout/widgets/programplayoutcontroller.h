@@ -1,22 +1,19 @@
 #pragma once
 
 // ProgramPlayoutController: the one object that plays clips ON AIR. It owns the dual-deck
-// engine (through PlayoutBackend), keeps the standby deck prepared with the playlist
-// selection, performs TAKE (a cut or a crossfade) and OFF AIR, the ON AIR transport and the
-// 100 ms ON AIR poll, and pushes what it does into the ON AIR panel and the playlist model.
-// Its other concerns are objects it creates in this order and holds: the stall watchdog, the
-// fades, the DSK, the MULTI row clock, the macro requests, the End Modes and Filler Content
-// (widgets/README.md); each gets one PlayoutContext and the hooks it needs.
+// engine (through PlayoutBackend), performs TAKE (a cut or a crossfade) and OFF AIR, the ON AIR
+// transport and the 100 ms ON AIR poll, and pushes what it does into the ON AIR panel and the
+// playlist model. Its other concerns are objects it creates in this order and holds: the standby
+// deck, NEXT STANDBY, the stall watchdog, the fades, the DSK, the MULTI row clock, the macro
+// requests, the End Modes and Filler Content (widgets/README.md); each gets one PlayoutContext
+// and the hooks it needs.
 //
 // Created once by the composition root with the program video window, the ON AIR panel (whose
 // ControllerOperations it binds its seek, frame-step and rate actions on), the playlist
 // selection, the model and the message centre. The panels and the model are held by guarded
 // pointer and may die first. GUI thread only; the output epoch is the one atomic member.
 
-#include "multioutput/rowtimeline.h"
-#include "playout/clipplayoutrequest.h"
 #include "audio/onair/programaudiocontroller.h"
-#include "playout/widgets/playoutbackend.h"
 #include "playout/widgets/dskplayout.h"
 #include "playout/widgets/endmodeplayout.h"
 #include "playout/widgets/fillercontent.h"
@@ -24,11 +21,12 @@
 #include "playout/widgets/multirowclock.h"
 #include "playout/widgets/nextstandbyselector.h"
 #include "playout/widgets/onairfades.h"
+#include "playout/widgets/playoutbackend.h"
 #include "playout/widgets/playoutcontext.h"
 #include "playout/widgets/programstallwatchdog.h"
+#include "playout/widgets/standbydeck.h"
 #include "video/dualdeckprogramaudio.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -64,7 +62,7 @@ public:
 
     // Installed by the composition root; each replaces what was there.
     void setBeforeOnAirHook(std::function<bool(quint64)> hook) { beforeOnAirHook = std::move(hook); }
-    void setAllowSameItemRetake(bool allow);
+    void setAllowSameItemRetake(bool allow) { standby.setAllowSameItemRetake(allow); }
     void setAutoSelectNextItemAfterOnAir(bool on) { nextStandby.setEnabled(on); }
     void setRowTimelineProvider(std::function<plovis::RowTimeline(quint64)> provider)
     {
@@ -78,7 +76,6 @@ public:
     void requestStandby(const std::optional<ClipPlayoutRequest>& request, bool forceRetry, bool fromMacro = false);
     void syncStandbyWithSelection();
     void pollStandby();
-    bool followStandbyStatus(int status);
     void armNextStandby(quint64 onAirItemId, bool deferred);
     bool isSelectedClipStandbyReady() const;
     void showWarning(const QString& message);
@@ -107,9 +104,9 @@ public:
     bool isShutdownConfirmed() { return backend->isShutdownConfirmed(); }
     double currentPlaybackRate() const { return onAir.playbackRate; }
     std::optional<qint64> pendingSeekPosition() const { return pendingSeekMs; }
-    const std::optional<ClipPlayoutRequest>& preparedStandbyRequest() const { return preparedStandby; }
-    std::optional<quint64> pendingManualTake() const { return pendingManualTakeItemId; }
-    int standbyRetries() const { return standbyRetryCount; }
+    const std::optional<ClipPlayoutRequest>& preparedStandbyRequest() const { return standby.preparedRequest(); }
+    std::optional<quint64> pendingManualTake() const { return standby.pendingManualTake(); }
+    int standbyRetries() const { return standby.retries(); }
     double ftbCoverageValue() const { return fades.ftbCoverageValue(); }
     bool isFtbActive() const { return fades.isFtbActive(); }
     const DeckClipState& programDeckClip() const { return onAir.clip; }
@@ -190,10 +187,6 @@ private:
     void onPlaylistSelectionChanged();
     void onItemMediaAvailabilityChanged(quint64 itemId, bool offline);
     void onItemSettingsChanged(quint64 itemId);
-    void prepareStandby();
-    void cueStandby();
-    void setCue(quint64 itemId, PlaylistCueState state, const QString& message = {});
-    void setPendingLibraryTake(std::optional<quint64> itemId);
     void setMetering(bool on) { audioController.setMetering(on); }
     bool applyBeforeOnAirHook(quint64 itemId);
     bool takeItemDirect(quint64 itemId);
@@ -217,19 +210,8 @@ private:
         int delayFrames = 0;
     };
     std::optional<ShownItemAudio> shownItemAudio;
-    std::optional<ClipPlayoutRequest> standbyRequest;
-    std::optional<ClipPlayoutRequest> preparedStandby;
-    bool standbyPreparing = false;
-    int standbyRetryCount = 0;
-    std::optional<quint64> pendingManualTakeItemId;
-    std::optional<quint64> pendingLibraryTakeItemId;
-    struct StartOverride
-    {
-        quint64 itemId = 0;
-        qint64 startMs = 0;
-    };
-    std::optional<StartOverride> standbyStartOverride;
     // The concern objects, in construction order.
+    StandbyDeck standby;
     NextStandbySelector nextStandby;
     ProgramStallWatchdog stallWatchdog;
     OnAirFades fades;
@@ -238,8 +220,6 @@ private:
     MacroRequests macroRequests;
     EndModePlayout endModes;
     FillerContent filler;
-    int standbyCueState = 0;
-    bool allowSameItemRetake = false;
     std::function<bool(quint64)> beforeOnAirHook;
     bool shuttingDown = false;
 };

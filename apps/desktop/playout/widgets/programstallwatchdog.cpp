@@ -5,7 +5,7 @@
 #include "playlist/playlistmodel.h"
 #include "playout/onairtiming.h"
 #include "playout/widgets/playoutbackend.h"
-#include "playout/widgets/programplayoutcontroller_p.h"
+#include "playout/widgets/playoutlog.h"
 
 namespace {
 
