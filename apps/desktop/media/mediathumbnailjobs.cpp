@@ -519,6 +519,10 @@ MediaThumbnailResult makeThumbnail(const QString& filePath, int mediaType, std::
     const QFileInfo file(filePath);
     if (!file.exists() || !file.isFile())
         return makeFailedThumbnail(filePath, mediaType, size, QStringLiteral("The media file does not exist."));
+    // A process that never started GStreamer (a tool, a test on the fake engine) gets it here:
+    // a pipeline parsed before that crashes. The init is guarded by GStreamer's own lock.
+    if (!gst_is_initialized() && !gst_init_check(nullptr, nullptr, nullptr))
+        return makeFailedThumbnail(filePath, mediaType, size, QStringLiteral("GStreamer could not be initialized."));
 
     if (mediaType == kVideoType) {
         MediaThumbnailResult result = buildVideoThumbnail(filePath, size, cancelled, positionMs);
