@@ -138,6 +138,17 @@ QString documentJsonLimitProblem(const QJsonObject& root)
 
 QString documentLimitProblem(const PlaylistDocument& document, bool audioOnly)
 {
+    // The counted parts answer without building the JSON, except where the message depends on
+    // where in the document two limits break, or for the audio-only key they do not count.
+    if (!audioOnly) {
+        if (const std::optional<QString> problem = documentLimitProblemOfTotals(countWrittenDocument(document)))
+            return *problem;
+    }
+    return documentTreeLimitProblem(document, audioOnly);
+}
+
+QString documentTreeLimitProblem(const PlaylistDocument& document, bool audioOnly)
+{
     const QJsonObject root = playlistDocumentJson(document, audioOnly);
     if (const QString problem = documentJsonLimitProblem(root); !problem.isEmpty())
         return problem;

@@ -19,9 +19,12 @@
 QString documentJsonLimitProblem(const QJsonObject& root);
 
 // The reader's message for the first limit the written document would break (bytes, values,
-// string lengths, playlists, clips); empty when it fits. Builds the whole document's JSON: edits
-// of the model count with DocumentTally instead.
+// string lengths, playlists, clips); empty when it fits. Counts the document's parts, and builds
+// its JSON only where the totals cannot tell (documentTreeLimitProblem); edits of the model count
+// with DocumentTally instead.
 QString documentLimitProblem(const PlaylistDocument& document, bool audioOnly = false);
+// The same answer from the whole document's JSON and text, always built.
+QString documentTreeLimitProblem(const PlaylistDocument& document, bool audioOnly = false);
 
 // What one part of the written document (audioOnly not set) adds to the whole, exactly.
 struct DocumentCost

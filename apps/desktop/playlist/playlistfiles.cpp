@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 
 namespace {
@@ -136,13 +137,23 @@ bool writePlaylistFile(const QString& path, const PlaylistDocument& document, QS
     if (!file.open(QIODevice::WriteOnly))
         return openFailedForWriting(file.errorString());
     // Refused before anything is written: a file the reader refuses would lose the project.
-    const QJsonObject root = playlistDocumentJson(document, audioOnly);
-    const QString limitError = documentJsonLimitProblem(root);
-    if (!limitError.isEmpty()) {
-        file.cancelWriting();
-        return setErrorText(errorText, incomplete(limitError));
+    // A document its counted parts show within every limit is written straight to text; any
+    // other goes through the JSON tree, whose check gives the message.
+    QByteArray bytes;
+    if (!audioOnly) {
+        if (const std::optional<QString> problem = documentLimitProblemOfTotals(countWrittenDocument(document));
+            problem && problem->isEmpty())
+            bytes = serializePlaylistDocument(document, false);
     }
-    const QByteArray bytes = playlistDocumentText(root);
+    if (bytes.isNull()) {
+        const QJsonObject root = playlistDocumentJson(document, audioOnly);
+        const QString limitError = documentJsonLimitProblem(root);
+        if (!limitError.isEmpty()) {
+            file.cancelWriting();
+            return setErrorText(errorText, incomplete(limitError));
+        }
+        bytes = playlistDocumentText(root);
+    }
     if (bytes.size() > kPlaylistFileMaxBytes) {
         file.cancelWriting();
         return setErrorText(errorText, incomplete(tooLarge()));

@@ -87,8 +87,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QMimeData>
 #include <QTabBar>
@@ -121,6 +123,27 @@ void printLine(const QString& line)
 {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
+}
+
+// A file dialog that did not take its Return within a few seconds is cancelled (and said so),
+// so a scenario never waits on it for ever.
+void closeIfStillOpen(QDialog* dialog, const QString& tag)
+{
+    QPointer<QDialog> guarded(dialog);
+    QTimer::singleShot(5000, qApp, [guarded, tag] {
+        if (guarded && guarded->isVisible()) {
+            auto* fileDialog = qobject_cast<QFileDialog*>(guarded.data());
+            auto* nameEdit = guarded->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            printLine(QStringLiteral("%1 file dialog still open in %2 with \"%3\"%4; cancelled")
+                          .arg(tag, fileDialog ? fileDialog->directory().path() : QString(),
+                               nameEdit ? nameEdit->text() : QString(),
+                               box ? QStringLiteral(" under \"%1\"").arg(box->text()) : QString()));
+            if (box)
+                box->reject();
+            guarded->reject();
+        }
+    });
 }
 
 QAction* exitEntry(QWidget* window)
@@ -560,10 +583,10 @@ void actOnMultiAssign(QWidget* window)
             return;
         }
         nameEdit->setFocus();
-        nameEdit->clear();
-        QTest::keyClicks(nameEdit, picture);
+        nameEdit->setText(picture);
         QTest::qWait(300);
         QTest::keyClick(nameEdit, Qt::Key_Return);
+        closeIfStillOpen(static_cast<QDialog*>(modal), QStringLiteral("ASSIGN"));
     };
     auto asked = std::make_shared<int>(0);
     plovis::test::ModalScript script;
@@ -819,17 +842,24 @@ void actOnAddFiles(QWidget* window)
             return;
         }
         // The folder first (Return goes there), then the names, quoted as the dialog lists them.
+        // The text is set whole: typed key by key, the name box's completer may take the Return.
         nameEdit->setFocus();
-        QTest::keyClicks(nameEdit, folder);
+        nameEdit->setText(folder);
         QTest::keyClick(nameEdit, Qt::Key_Return);
-        waitUntil([&] { return QDir(dialog->directory()) == QDir(folder); }, 5000);
+        if (!waitUntil([&] { return QDir(dialog->directory()) == QDir(folder); }, 5000))
+            dialog->setDirectory(folder);
         QStringList quoted;
         for (const QString& name : names)
             quoted << QLatin1Char('"') + name + QLatin1Char('"');
-        nameEdit->clear();
-        QTest::keyClicks(nameEdit, quoted.join(QLatin1Char(' ')));
+        nameEdit->setText(quoted.join(QLatin1Char(' ')));
         QTest::qWait(300);
+        // The dialog prefers the rows its views have selected over the typed names, and it
+        // selects only what its model has listed so far (a FIFO never): the typed names decide.
+        for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+            if (view->selectionModel())
+                view->selectionModel()->clearSelection();
         QTest::keyClick(nameEdit, Qt::Key_Return);
+        closeIfStillOpen(dialog, QStringLiteral("ADD"));
     });
     script.expectNamed(QStringLiteral("imageAddDialog"), [](QWidget* still) {
         auto* duration = still->findChild<QDoubleSpinBox*>(QStringLiteral("imageDisplayDuration"));

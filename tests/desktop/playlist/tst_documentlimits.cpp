@@ -252,7 +252,8 @@ private slots:
             QVERIFY2(totals == countWrittenDocument(document), qPrintable(where));
             QCOMPARE(totals.cost.bytes, serializePlaylistDocument(document, false).size());
 
-            const QString exact = documentLimitProblem(document);
+            const QString exact = documentTreeLimitProblem(document);
+            QCOMPARE(documentLimitProblem(document), exact);
             const std::optional<QString> fromTotals = documentLimitProblemOfTotals(totals);
             if (fromTotals)
                 QVERIFY2(*fromTotals == exact, qPrintable(where + QLatin1String(": ") + exact));

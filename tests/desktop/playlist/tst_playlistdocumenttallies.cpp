@@ -326,7 +326,7 @@ private slots:
             PlaylistDocument prospective = model->toDocument();
             PlaylistItem record = itemFromRequest(request, 1);
             prospective.items.append(record);
-            const QString expected = documentLimitProblem(prospective);
+            const QString expected = documentTreeLimitProblem(prospective);
             if (!expected.isEmpty()) {
                 QCOMPARE(expected, message);
                 QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Playlist edit refused: ") + message));
