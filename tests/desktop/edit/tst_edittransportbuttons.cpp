@@ -122,26 +122,27 @@ private slots:
         QTest::addColumn<Points>("inside");
         QTest::addColumn<Points>("outside");
         QTest::addColumn<QRectF>("label");
+        QTest::addColumn<QString>("text");
         const QRectF none;
         QTest::newRow("0 jump to start") << 0 << QSize(16, 16) << Points{{4, 8}, {11, 8}}
-                                         << Points{{8, 4}, {14.5, 8}, {4, 1.5}} << none;
+                                         << Points{{8, 4}, {14.5, 8}, {4, 1.5}} << none << QString();
         QTest::newRow("1 jump to IN") << 1 << QSize(30, 16) << Points{{5, 8}} << Points{{5, 2}, {0.25, 8}}
-                                      << QRectF(8, 0, 22, 16);
+                                      << QRectF(8, 0, 22, 16) << QString("IN");
         QTest::newRow("2 rewind") << 2 << QSize(16, 16) << Points{{6, 8}, {12, 8}}
-                                  << Points{{4, 4}, {10, 4}, {15, 8}} << none;
+                                  << Points{{4, 4}, {10, 4}, {15, 8}} << none << QString();
         QTest::newRow("3 pause") << 3 << QSize(16, 16) << Points{{5.5, 8}, {10.5, 8}}
-                                 << Points{{8, 8}, {5.5, 1.5}, {5.5, 14}} << none;
-        QTest::newRow("4 play") << 4 << QSize(16, 16) << Points{{7, 8}} << Points{{12, 4}, {4, 8}, {14, 8}} << none;
+                                 << Points{{8, 8}, {5.5, 1.5}, {5.5, 14}} << none << QString();
+        QTest::newRow("4 play") << 4 << QSize(16, 16) << Points{{7, 8}} << Points{{12, 4}, {4, 8}, {14, 8}} << none << QString();
         QTest::newRow("5 forward") << 5 << QSize(16, 16) << Points{{4, 8}, {10, 8}} << Points{{6, 4}, {15, 8}}
-                                   << none;
+                                   << none << QString();
         QTest::newRow("6 jump to OUT") << 6 << QSize(30, 16) << Points{{3, 8}} << Points{{6, 4}, {0.25, 2}}
-                                       << QRectF(8, 0, 22, 16);
+                                       << QRectF(8, 0, 22, 16) << QString("OUT");
         QTest::newRow("7 jump to end") << 7 << QSize(16, 16) << Points{{5, 8}, {12, 8}} << Points{{9, 4}, {14, 8}}
-                                       << none;
+                                       << none << QString();
         QTest::newRow("8 frame back") << 8 << QSize(30, 16) << Points{{2, 8}, {8, 8}} << Points{{3.5, 8}, {5, 4}}
-                                      << QRectF(10, 0, 20, 16);
+                                      << QRectF(10, 0, 20, 16) << QString("1F");
         QTest::newRow("9 frame forward") << 9 << QSize(30, 16) << Points{{22, 8}, {28, 8}}
-                                         << Points{{24, 4}, {29.5, 8}} << QRectF(0, 0, 20, 16);
+                                         << Points{{24, 4}, {29.5, 8}} << QRectF(0, 0, 20, 16) << QString("1F");
     }
 
     void glyphShapes()
@@ -151,6 +152,7 @@ private slots:
         QFETCH(Points, inside);
         QFETCH(Points, outside);
         QFETCH(QRectF, label);
+        QFETCH(QString, text);
         QCOMPARE(transportIconSize(glyph), size);
         const QImage image = iconImage(glyph, QIcon::Normal);
         QCOMPARE(image.size(), size * kIconScale);
@@ -160,13 +162,28 @@ private slots:
             QVERIFY2(iconPixel(image, point).alpha() == 0, qPrintable(QStringLiteral("%1,%2").arg(point.x()).arg(point.y())));
         if (label.isNull())
             return;
-        const QRectF text = paintedBounds(image, label.left(), label.right());
-        QVERIFY(!text.isNull());
-        QVERIFY(label.contains(text));
-        QVERIFY(std::abs(text.center().x() - label.center().x()) < 1.5);
-        QVERIFY(std::abs(text.center().y() - label.center().y()) < 1.5);
+        const QRectF painted = paintedBounds(image, label.left(), label.right());
+        QVERIFY(!painted.isNull());
+        QVERIFY(label.contains(painted));
+        QVERIFY(std::abs(painted.center().x() - label.center().x()) < 1.5);
+        QVERIFY(std::abs(painted.center().y() - label.center().y()) < 1.5);
         // Bold 10 px capitals: clearly taller than half the box, never the whole box.
-        QVERIFY(text.height() > 5 && text.height() < 10);
+        QVERIFY(painted.height() > 5 && painted.height() < 10);
+        // Where Segoe UI is missing the label is bold DejaVu Sans, as on the operator's picture.
+        QImage reference(image.size(), QImage::Format_ARGB32);
+        reference.fill(Qt::transparent);
+        {
+            QPainter painter(&reference);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.scale(kIconScale, kIconScale);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setWeight(QFont::Bold);
+            font.setPixelSize(10);
+            painter.setFont(font);
+            painter.setPen(QColor("#E3E2E8"));
+            painter.drawText(label, Qt::AlignCenter, text);
+        }
+        QCOMPARE(painted, paintedBounds(reference, label.left(), label.right()));
     }
 
     void unknownGlyphsDrawNothing_data()
