@@ -123,9 +123,9 @@ void releasePipeline(GstElement* pipeline)
 
 // Pulls until the stream ends or the flag is set, reporting pending peaks every > 300 ms.
 void pullPeaks(GstAppSink* sink, GstBus* bus, const WaveformCancelFlag& cancel,
-               const WaveformResultCallback& report, WaveformPeakReducer& reducer)
+               const WaveformResultCallback& report, WaveformPeakReducer& reducer,
+               std::chrono::steady_clock::time_point lastChunk)
 {
-    auto lastChunk = std::chrono::steady_clock::now();
     for (;;) {
         if (GstMessage* message = gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
             gst_message_unref(message);
@@ -220,9 +220,10 @@ void extractWaveform(const QString& path, const WaveformCancelFlag& cancel, cons
                           [](gpointer data, GClosure*) { delete static_cast<DecoderPads*>(data); }, GConnectFlags(0));
 
     WaveformPeakReducer reducer;
+    const auto start = std::chrono::steady_clock::now();
     GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline));
     if (gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE && !cancel->load())
-        pullPeaks(GST_APP_SINK(sink), bus, cancel, report, reducer);
+        pullPeaks(GST_APP_SINK(sink), bus, cancel, report, reducer, start);
     reducer.finish();
     gst_object_unref(bus);
     releasePipeline(pipeline);

@@ -500,6 +500,56 @@ private slots:
             QVERIFY(plovis::test::isSameSpecialFile(each.node, plovis::test::hostileKind(each)));
     }
 
+    // Only audio is decoded; of two audio streams one is shown, never both.
+    void streamsOfAFile_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QList<int>>("peakCounts");  // any of them, give or take 3
+        QTest::newRow("video and audio") << QStringLiteral(
+            "videotestsrc num-buffers=75 ! video/x-raw,width=320,height=180,framerate=25/1 ! x264enc speed-preset=ultrafast ! queue ! m. "
+            "audiotestsrc num-buffers=141 samplesperbuffer=1024 ! audio/x-raw,rate=48000 ! vorbisenc ! queue ! m. "
+            "matroskamux name=m ! filesink location=\"%1\"") << QList<int>{94};
+        QTest::newRow("two audio streams") << QStringLiteral(
+            "audiotestsrc num-buffers=94 samplesperbuffer=1024 ! audio/x-raw,rate=48000 ! vorbisenc ! queue ! m. "
+            "audiotestsrc num-buffers=188 samplesperbuffer=1024 ! audio/x-raw,rate=48000 ! vorbisenc ! queue ! m. "
+            "matroskamux name=m ! filesink location=\"%1\"") << QList<int>{63, 125};
+    }
+
+    void streamsOfAFile()
+    {
+        QFETCH(QString, description);
+        QFETCH(QList<int>, peakCounts);
+        const QString file = path(QStringLiteral("%1.mkv").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+        QString error;
+        QVERIFY2(plovis::test::runPipelineDescription(description.arg(file), {}, &error), qPrintable(error));
+        AudioWaveformWidget widget;
+        widget.setSource(file);
+        QTRY_VERIFY_WITH_TIMEOUT(widget.isFinished(), kDeadlineMs);
+        const qsizetype count = widget.peaks().size();
+        QVERIFY2(std::any_of(peakCounts.begin(), peakCounts.end(), [count](int each) { return std::abs(count - each) <= 3; }),
+                 qPrintable(QString::number(count)));
+    }
+
+    // Without an audio stream the app sink never ends, so the extraction waits for its
+    // cancellation: clearing must still end the thread and release the pipeline.
+    void videoOnlyEndsWhenCleared()
+    {
+        const QString file = path(QStringLiteral("video-only.mkv"));
+        QString error;
+        QVERIFY2(plovis::test::runPipelineDescription(
+                     QStringLiteral("videotestsrc num-buffers=25 ! video/x-raw,width=320,height=180,framerate=25/1 ! "
+                                    "x264enc speed-preset=ultrafast ! matroskamux ! filesink location=\"%1\"").arg(file), {}, &error),
+                 qPrintable(error));
+        const int retained = retainedWaveformPipelineCount();
+        AudioWaveformWidget widget;
+        widget.setSource(file);
+        QTest::qWait(500);  // whatever the extraction has reached by now, clearing ends it
+        QVERIFY(widget.peaks().isEmpty());
+        widget.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(runningWaveformExtractionCount(), 0, kDeadlineMs);
+        QCOMPARE(retainedWaveformPipelineCount(), retained);
+    }
+
     // Chunks still queued for the old source never reach the new one, nor a deleted widget.
     void staleChunksDropped_data()
     {
