@@ -9,7 +9,7 @@
 
 namespace plovis::test {
 
-// Real pointer input through the X server's XTest extension, for tests that run the program on
+// Real pointer and key input through the X server's XTest extension, for tests that run the program on
 // Xvfb: the events enter the X server and come back to the application as an operator's mouse
 // would send them, so a drag runs the widget's own QDrag::exec and the X drag-and-drop protocol.
 // libX11 and libXtst are loaded at run time (the build needs no X headers); without them, without
