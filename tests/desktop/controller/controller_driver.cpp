@@ -53,6 +53,10 @@
 //                "ADD ..." lines, writes the controller window to ORVANE_SCREENSHOT_DIR, takes the
 //                first name ON AIR and prints "ADD on-air"; quits with Ctrl+Q when the file
 //                ORVANE_DRIVER_RELEASE exists (at most 120 s later), answering the questions
+//   audio-offer  TAKE as in take, prints "AUDIOOFFER on-air"; the caller then removes the ON AIR
+//                sink: once the restart banner shows it prints "AUDIOOFFER banner ..." and writes
+//                the controller window to ORVANE_SCREENSHOT_DIR; it closes when the file
+//                ORVANE_DRIVER_RELEASE exists (at most 120 s later), answering the questions
 //   numpad-restart  on the 20-clip project with real X keys (XTest): Num Lock on, keypad 1, 2,
 //                Enter puts clip 12 on standby, keypad Enter takes it ON AIR; then a lost GPU
 //                (the device-removed report) brings up the restart banner, which goes to
@@ -794,6 +798,24 @@ void actOnAudioServer(QWidget* window)
 
 void savePictures(QWidget* window, QWidget* program, const QString& stem);
 
+void actOnAudioOffer(QWidget* window)
+{
+    actOnTake(window);
+    printLine(QStringLiteral("AUDIOOFFER on-air"));
+    auto* banner = window->findChild<QWidget*>(QStringLiteral("resumeBanner"));
+    const bool shown = banner && waitUntil([&] { return banner->isVisible(); }, 60000);
+    QLabel* reason = shown ? labelShowing(banner, QStringLiteral("audio output device")) : nullptr;
+    QTest::qWait(300);  // painted
+    printLine(QStringLiteral("AUDIOOFFER banner shown=%1 below-menu=%2 text=%3")
+                  .arg(shown)
+                  .arg(banner && banner->y() <= window->findChild<QMenuBar*>()->geometry().bottom() + 2)
+                  .arg(reason ? reason->text() : QString()));
+    if (shown)
+        saveWindow(window, QStringLiteral("audio_offer_controller.png"));
+    const QString release = qEnvironmentVariable("ORVANE_DRIVER_RELEASE");
+    waitUntil([&] { return !release.isEmpty() && QFileInfo::exists(release); }, 120000);
+}
+
 // The rows of the playlist list as "name|duration|analysing" lines.
 QStringList playlistRows(QListWidget* list)
 {
@@ -1092,7 +1114,7 @@ struct ClosingScenario
 };
 const ClosingScenario kClosingScenarios[] = {
     {"multirow", actOnMultiRow, "MULTIROW"}, {"take", actOnTake, "TAKE"},
-    {"audioserver", actOnAudioServer, "AUDIOSERVER"}, {"endmodes", actOnEndModes, "E2E"},
+    {"audioserver", actOnAudioServer, "AUDIOSERVER"}, {"audio-offer", actOnAudioOffer, "AUDIOOFFER"}, {"endmodes", actOnEndModes, "E2E"},
     {"multirow-assign", actOnMultiAssign, "ASSIGN"}, {"thumbnails", actOnThumbnails, "THUMBS"},
 };
 

@@ -721,6 +721,50 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
+    // The ON AIR sink removed from a private sound server while a clip plays: the restart
+    // offer is logged and the banner below the menu bar names the audio device change.
+    void audioDeviceRestartOfferInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        plovis::test::PrivatePulseServer server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString artifacts = artifactsFolder();
+        QFile::remove(artifacts + QStringLiteral("/audio_offer_controller.png"));
+        const QString release = folder.filePath(QStringLiteral("audio-offer-release"));
+        QFile::remove(release);
+        bool unloaded = false;
+        const Run run = runDriver(
+            QStringLiteral("audio-offer"), true, 0,
+            {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts, QStringLiteral("PULSE_SERVER=") + server.serverAddress(),
+             QStringLiteral("ORVANE_DRIVER_RELEASE=") + release},
+            [&](QProcess& process, Run& output) {
+                if (waitForOutput(process, output, QStringLiteral("AUDIOOFFER on-air"), 150000)) {
+                    QTest::qWait(1500);  // the clip plays on sink A
+                    // The module that made sink A.
+                    const QStringList modules = QString::fromUtf8(server.pactl({QStringLiteral("list"), QStringLiteral("short"),
+                                                                                QStringLiteral("modules")}))
+                                                    .split(QLatin1Char('\n'));
+                    for (const QString& module : modules) {
+                        if (module.contains(QLatin1String("sink_name=") + QLatin1String(plovis::test::PrivatePulseServer::kSinkA)))
+                            unloaded = !server.pactl({QStringLiteral("unload-module"), module.section(QLatin1Char('\t'), 0, 0)}).isNull();
+                    }
+                    waitForOutput(process, output, QStringLiteral("AUDIOOFFER banner"), 90000);
+                }
+                QFile(release).open(QIODevice::WriteOnly);
+            });
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY(unloaded);
+        QVERIFY2(output.contains(QStringLiteral("AUDIOOFFER banner shown=1 below-menu=1 text=The ")), run.output.constData());
+        const QStringList lines = messages(run.records);
+        QVERIFY2(findLine(lines, QStringLiteral("AUDIO_DEVICE restart offered, followed= ")) >= 0,
+                 qPrintable(lines.filter(QStringLiteral("AUDIO")).join(QLatin1Char('\n'))));
+        QVERIFY(QImage(artifacts + QStringLiteral("/audio_offer_controller.png")).width() > 600);
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     // The operator at the numeric keypad of the real program, with real X keys, on a 20-clip
     // project: 1, 2, Enter puts clip 12 on standby, Enter takes it ON AIR. A lost GPU then brings
     // up the restart banner below the menu bar; Restart, Yes ends the program with one
