@@ -26,6 +26,10 @@ struct XLibraries
     using QueryExtension = int (*)(void* display, int* eventBase, int* errorBase, int* major, int* minor);
     using FakeMotion = int (*)(void* display, int screen, int x, int y, unsigned long delay);
     using FakeButton = int (*)(void* display, unsigned int button, int isPress, unsigned long delay);
+    using FakeKey = int (*)(void* display, unsigned int keycode, int isPress, unsigned long delay);
+    using KeysymToKeycode = unsigned char (*)(void* display, unsigned long keysym);
+    using KeysymToModifiers = unsigned int (*)(void* display, unsigned long keysym);
+    using GetState = int (*)(void* display, unsigned int deviceSpec, void* state);
 
     OpenDisplay openDisplay = nullptr;
     CloseDisplay closeDisplay = nullptr;
@@ -34,6 +38,10 @@ struct XLibraries
     QueryExtension queryExtension = nullptr;
     FakeMotion fakeMotion = nullptr;
     FakeButton fakeButton = nullptr;
+    FakeKey fakeKey = nullptr;
+    KeysymToKeycode keysymToKeycode = nullptr;
+    KeysymToModifiers keysymToModifiers = nullptr;
+    GetState getState = nullptr;
     QString error; // empty once everything resolved
 };
 
@@ -67,6 +75,10 @@ XLibraries loadLibraries()
     resolve(xtst, "XTestQueryExtension", x.queryExtension, x.error);
     resolve(xtst, "XTestFakeMotionEvent", x.fakeMotion, x.error);
     resolve(xtst, "XTestFakeButtonEvent", x.fakeButton, x.error);
+    resolve(xtst, "XTestFakeKeyEvent", x.fakeKey, x.error);
+    resolve(x11, "XKeysymToKeycode", x.keysymToKeycode, x.error);
+    resolve(x11, "XkbKeysymToModifiers", x.keysymToModifiers, x.error);
+    resolve(x11, "XkbGetState", x.getState, x.error);
     return x;
 }
 
@@ -75,6 +87,27 @@ const XLibraries& libraries()
     static const XLibraries loaded = loadLibraries();
     return loaded;
 }
+
+// XkbStateRec of XKBstr.h, spelled out.
+struct XkbState
+{
+    unsigned char group;
+    unsigned char lockedGroup;
+    unsigned short baseGroup;
+    unsigned short latchedGroup;
+    unsigned char mods;
+    unsigned char baseMods;
+    unsigned char latchedMods;
+    unsigned char lockedMods;
+    unsigned char compatState;
+    unsigned char grabMods;
+    unsigned char compatGrabMods;
+    unsigned char lookupMods;
+    unsigned char compatLookupMods;
+    unsigned short pointerButtons;
+};
+
+constexpr unsigned int kXkbUseCoreKeyboard = 0x0100;
 
 unsigned int xButton(Qt::MouseButton button)
 {
@@ -177,6 +210,10 @@ bool XTestInput::send(const Step& step)
         if (sent)
             held_ &= ~Qt::MouseButtons(step.button);
         break;
+    case Step::Kind::KeyPress:
+    case Step::Kind::KeyRelease:
+        sent = x.fakeKey(display_, step.keycode, step.kind == Step::Kind::KeyPress, 0) != 0;
+        break;
     case Step::Kind::Call:
         if (step.call)
             step.call();
@@ -236,6 +273,36 @@ bool XTestInput::press(Qt::MouseButton button)
 bool XTestInput::release(Qt::MouseButton button)
 {
     return run({Step{Step::Kind::Release, {}, button, {}}, Step{}});
+}
+
+bool XTestInput::tapKey(unsigned long keysym)
+{
+    if (!display_)
+        return false;
+    const unsigned int keycode = libraries().keysymToKeycode(display_, keysym);
+    if (keycode == 0)
+        return false;
+    Step press{Step::Kind::KeyPress, {}, Qt::NoButton, {}, keycode};
+    Step release{Step::Kind::KeyRelease, {}, Qt::NoButton, {}, keycode};
+    return run({press, Step{}, release, Step{}});
+}
+
+bool XTestInput::isNumLockOn()
+{
+    const unsigned int mask = libraries().keysymToModifiers(display_, kNumLock);
+    XkbState state{};
+    if (mask == 0 || libraries().getState(display_, kXkbUseCoreKeyboard, &state) != 0)
+        return false;
+    return (state.lockedMods & mask) != 0;
+}
+
+bool XTestInput::setNumLock(bool on)
+{
+    if (!display_)
+        return false;
+    if (isNumLockOn() != on && !tapKey(kNumLock))
+        return false;
+    return isNumLockOn() == on;
 }
 
 bool XTestInput::click(const QPoint& global, Qt::MouseButton button)

@@ -9,7 +9,7 @@
 
 namespace plovis::test {
 
-// Real pointer input through the X server's XTest extension, for tests that run the program on
+// Real pointer and key input through the X server's XTest extension, for tests that run the program on
 // Xvfb: the events enter the X server and come back to the application as an operator's mouse
 // would send them, so a drag runs the widget's own QDrag::exec and the X drag-and-drop protocol.
 // libX11 and libXtst are loaded at run time (the build needs no X headers); without them, without
@@ -40,6 +40,18 @@ public:
     bool press(Qt::MouseButton button = Qt::LeftButton);
     bool release(Qt::MouseButton button = Qt::LeftButton);
 
+    // X keysyms of the keys the tests type (X11/keysymdef.h).
+    static constexpr unsigned long kKeypad0 = 0xffb0;  // KP_0; KP_1 .. KP_9 follow
+    static constexpr unsigned long kKeypadEnter = 0xff8d;
+    static constexpr unsigned long kNumLock = 0xff7f;
+
+    // Presses and releases the key that carries the keysym in the server's keymap; false when
+    // the keymap has no such key or the display failed.
+    bool tapKey(unsigned long keysym);
+    // Turns Num Lock on or off with its key when it is not so already; true once the server's
+    // locked modifiers say so.
+    bool setNumLock(bool on);
+
     bool click(const QPoint& global, Qt::MouseButton button = Qt::LeftButton);
     bool doubleClick(const QPoint& global, Qt::MouseButton button = Qt::LeftButton);
 
@@ -54,12 +66,15 @@ public:
 private:
     struct Step
     {
-        enum class Kind { Move, Press, Release, Pause, Call };
+        enum class Kind { Move, Press, Release, Pause, Call, KeyPress, KeyRelease };
         Kind kind = Kind::Pause;
         QPoint global;
         Qt::MouseButton button = Qt::LeftButton;
         std::function<void()> call;
+        unsigned int keycode = 0;
     };
+
+    bool isNumLockOn();
 
     bool run(const QList<Step>& steps);
     bool send(const Step& step);

@@ -6,6 +6,9 @@
 #include "controller/playlistcontrols.h"
 #include "app/widgets/userinfobar.h"
 #include "controller/controllermenus.h"
+#include "controller/controllernumpadentry.h"
+#include "controller/footerstatus.h"
+#include "controller/restartoffers.h"
 #include "controller/macrobindings.h"
 #include "controller/mastercliplimit.h"
 #include "controller/mediaintake.h"
@@ -74,6 +77,8 @@ private:
     void bindOwnActions();
     void connectTeardown();
     void requestCloseFromSystem(int attemptsLeft);
+    void buildRestartOffers();
+    DriftFollowReader driftFollowReader() const;
     QString operationContextText() const;
 
     QPointer<QWidget> programWindow;
@@ -101,6 +106,7 @@ private:
     std::unique_ptr<MultiOutputIntegration> multiOutput;
     std::unique_ptr<ControllerShortcuts> shortcuts;
     std::unique_ptr<CloseRequestSignals> closeSignals;
+    RestartOffers* restartOffers = nullptr;
     QVBoxLayout* rootLayout = nullptr;
     QPointer<QMenuBar> menuBar;
 };
@@ -162,8 +168,16 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         if (UserInfoBar* bar = playlistPanel->takeUserInfoBar())
             bar->deleteLater();
     }
-    if (controllerWindow)
-        addFooter(rootLayout, controllerWindow, userInfoCenter);
+    if (controllerWindow) {
+        buildRestartOffers();
+        QWidget* footer = addFooter(rootLayout, controllerWindow, userInfoCenter);
+        addFooterStatusItems(footer, driftFollowReader(), menus->settingsEntry());
+    }
+    // The diagnostics timer; its settings check joins the log-failure check when it is built.
+    auto* diagnosticsTimer = new QTimer(this);
+    diagnosticsTimer->setInterval(500);
+    connect(diagnosticsTimer, &QTimer::timeout, this, LogFailureCheck(userInfoCenter));
+    diagnosticsTimer->start();
 
     // The ON AIR options and the player background, then the panel's colour choice stored back.
     onAirOptions = std::make_unique<OnAirOptions>(
@@ -207,6 +221,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     // Keys come last, once every menu entry they label exists.
     shortcuts = std::make_unique<ControllerShortcuts>(controllerWindow, playlistPanel, programPanel, operations,
                                                       menus->addFileAction(), menus->exitAction(), nullptr);
+    new ControllerNumpadEntry(operations, controllerWindow, userInfoCenter, this);
     connectTeardown();
     closeSignals = std::make_unique<CloseRequestSignals>([this] { requestCloseFromSystem(kModalDismissAttempts); });
 
@@ -283,6 +298,38 @@ void MainController::Impl::buildMenus()
     menus->retranslateMenus();
     menus->buildHelpMenu();
     menus->retranslateMenus();
+}
+
+// The resume banner below the menu bar with the GPU and ON AIR audio offers; Restart relaunches
+// from the completed shutdown.
+void MainController::Impl::buildRestartOffers()
+{
+    restartOffers = new RestartOffers(
+        RestartOffers::Services{controllerWindow, rootLayout, playlistModel,
+                                [this] { return shutdown && shutdown->isStarted(); },
+                                [this] { return projects->confirmUnsavedProject(); },
+                                [this] { return projects->projectPath(); },
+                                [this] {
+                                    shutdown->requestRelaunch();
+                                    shutdown->beginShutdown();
+                                },
+                                {}},
+        this);
+    restartOffers->buildResumeBanner();
+    shutdown->setRelaunchProgram([this] { RestartOffers::relaunchThisProgram(projects->projectPath()); });
+    if (AudioOutputCoordinator* audio = playout->audioOutputs()) {
+        connect(audio, &AudioOutputCoordinator::programAudioDeviceChanged, restartOffers,
+                &RestartOffers::offerRestartAfterAudioChange);
+    }
+}
+
+DriftFollowReader MainController::Impl::driftFollowReader() const
+{
+    return [guarded = QPointer<ProgramPlayoutController>(playout->controller())]() -> std::optional<DriftFollowStatus> {
+        if (!guarded)
+            return std::nullopt;
+        return guarded->playoutBackend().engine().driftFollowStatus();
+    };
 }
 
 // Either window going away (also outside the shutdown) stops the services without asking.
@@ -371,6 +418,8 @@ bool MainController::Impl::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange && watched == controllerWindow) {
         menus->retranslateMenus();
+        if (restartOffers)
+            restartOffers->updateResumeBanner();
         userInfoCenter->refresh();
         if (multiOutput)
             multiOutput->retranslate();

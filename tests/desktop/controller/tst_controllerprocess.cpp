@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +125,10 @@ class ControllerProcessTest : public QObject
     QTemporaryDir folder;
     QString project;
     int runCounter = 0;
+    QString ownDisplay;  // set: runs on this display instead of under xvfb-run
+    // Set: the output goes to this file (and ".err") instead of a pipe, which closes when the
+    // program ends and would break a successor that inherited it.
+    QString outputFile;
 
     // Runs the driver (under Xvfb when asked) in a fresh HOME. signal: sent after "READY".
     // interact: runs once the driver has started, with its process and the run's output so far.
@@ -144,7 +149,11 @@ class ControllerProcessTest : public QObject
 
         QString program = driver();
         QStringList arguments{QStringLiteral("--open-project"), project};
-        if (onXvfb) {
+        if (onXvfb && !ownDisplay.isEmpty()) {
+            // An X server of the test's own outlives the program (a relaunch needs it after).
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            environment.insert(QStringLiteral("DISPLAY"), ownDisplay);
+        } else if (onXvfb) {
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
             environment.remove(QStringLiteral("DISPLAY"));
             // A start number of our own keeps parallel runs from racing for the same display.
@@ -159,6 +168,10 @@ class ControllerProcessTest : public QObject
 
         QProcess process;
         process.setProcessEnvironment(environment);
+        if (!outputFile.isEmpty()) {
+            process.setStandardOutputFile(outputFile);
+            process.setStandardErrorFile(outputFile + QStringLiteral(".err"));
+        }
         process.start(program, arguments);
         Run run;
         if (!process.waitForStarted(30000))
@@ -179,6 +192,11 @@ class ControllerProcessTest : public QObject
         }
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
         run.output += process.readAllStandardOutput() + process.readAllStandardError();
+        for (const QString& file : {outputFile, outputFile + QStringLiteral(".err")}) {
+            QFile written(file);
+            if (!outputFile.isEmpty() && written.open(QIODevice::ReadOnly))
+                run.output += written.readAll();
+        }
         run.records = logRecords(home);
         run.dataFolder = home + QStringLiteral("/.local/share/Orvane-Dev");
         return run;
@@ -203,6 +221,28 @@ private slots:
         QCOMPARE(made, 0);
     }
 
+    // A demo project of 20 copies of the opening clip ("Clip01.mp4" ...); the driver waits for
+    // "Demo" in the window title.
+    QString makeTwentyClipProject()
+    {
+        const QString media = folder.filePath(QStringLiteral("media"));
+        const QString path = folder.filePath(QStringLiteral("twenty/Demo.orvane"));
+        if (QFileInfo::exists(path))
+            return path;
+        QDir().mkpath(folder.filePath(QStringLiteral("twenty")));
+        QStringList arguments{path};
+        for (int i = 1; i <= 20; ++i) {
+            const QString clip = media + QStringLiteral("/Clip%1.mp4").arg(i, 2, 10, QLatin1Char('0'));
+            QFile::remove(clip);
+            if (!QFile::copy(media + QStringLiteral("/Opening.mp4"), clip))
+                return {};
+            arguments << clip;
+        }
+        const int made =
+            QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"), arguments);
+        return made == 0 ? path : QString();
+    }
+
     // The operator on the playlist panel of the real program, on a 20-clip project under Xvfb:
     // a drag within the list and a drop on another playlist's tab with real pointer input, a
     // rename and tile view, with window and screen pictures in the artifacts folder for a person
@@ -211,21 +251,10 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run is not installed");
-        const QString media = folder.filePath(QStringLiteral("media"));
-        // The driver waits for "Demo" in the window title.
-        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("twenty"))));
-        QStringList arguments{folder.filePath(QStringLiteral("twenty/Demo.orvane"))};
-        for (int i = 1; i <= 20; ++i) {
-            const QString clip = media + QStringLiteral("/Clip%1.mp4").arg(i, 2, 10, QLatin1Char('0'));
-            QFile::remove(clip);
-            QVERIFY(QFile::copy(media + QStringLiteral("/Opening.mp4"), clip));
-            arguments << clip;
-        }
-        QCOMPARE(QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"),
-                                   arguments),
-                 0);
+        const QString twenty = makeTwentyClipProject();
+        QVERIFY(!twenty.isEmpty());
         const QString saved = project;
-        project = arguments.first();
+        project = twenty;
         const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
         QDir().mkpath(artifacts);
         const QStringList pictures{QStringLiteral("playlist_list.png"), QStringLiteral("playlist_dragging.png"),
@@ -690,6 +719,145 @@ private slots:
         QVERIFY2(!output.contains(QStringLiteral("out2-frame=0x0")), run.output.constData());
         QVERIFY(QImage(artifacts + QStringLiteral("/multiassign_out2.png")).width() > 100);
         QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    // The ON AIR sink removed from a private sound server while a clip plays: the restart
+    // offer is logged and the banner below the menu bar names the audio device change.
+    void audioDeviceRestartOfferInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        plovis::test::PrivatePulseServer server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString artifacts = artifactsFolder();
+        QFile::remove(artifacts + QStringLiteral("/audio_offer_controller.png"));
+        const QString release = folder.filePath(QStringLiteral("audio-offer-release"));
+        QFile::remove(release);
+        bool unloaded = false;
+        const Run run = runDriver(
+            QStringLiteral("audio-offer"), true, 0,
+            {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts, QStringLiteral("PULSE_SERVER=") + server.serverAddress(),
+             QStringLiteral("ORVANE_DRIVER_RELEASE=") + release},
+            [&](QProcess& process, Run& output) {
+                if (waitForOutput(process, output, QStringLiteral("AUDIOOFFER on-air"), 150000)) {
+                    QTest::qWait(1500);  // the clip plays on sink A
+                    // The module that made sink A.
+                    const QStringList modules = QString::fromUtf8(server.pactl({QStringLiteral("list"), QStringLiteral("short"),
+                                                                                QStringLiteral("modules")}))
+                                                    .split(QLatin1Char('\n'));
+                    for (const QString& module : modules) {
+                        if (module.contains(QLatin1String("sink_name=") + QLatin1String(plovis::test::PrivatePulseServer::kSinkA)))
+                            unloaded = !server.pactl({QStringLiteral("unload-module"), module.section(QLatin1Char('\t'), 0, 0)}).isNull();
+                    }
+                    waitForOutput(process, output, QStringLiteral("AUDIOOFFER banner"), 90000);
+                }
+                QFile(release).open(QIODevice::WriteOnly);
+            });
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY(unloaded);
+        QVERIFY2(output.contains(QStringLiteral("AUDIOOFFER banner shown=1 below-menu=1 text=The ")), run.output.constData());
+        const QStringList lines = messages(run.records);
+        QVERIFY2(findLine(lines, QStringLiteral("AUDIO_DEVICE restart offered, followed= ")) >= 0,
+                 qPrintable(lines.filter(QStringLiteral("AUDIO")).join(QLatin1Char('\n'))));
+        QVERIFY(QImage(artifacts + QStringLiteral("/audio_offer_controller.png")).width() > 600);
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    // The operator at the numeric keypad of the real program, with real X keys, on a 20-clip
+    // project: 1, 2, Enter puts clip 12 on standby, Enter takes it ON AIR. A lost GPU then brings
+    // up the restart banner below the menu bar; Restart, Yes ends the program with one
+    // "Shutdown complete" and starts it again on the same project, told to wait for the old
+    // process. The X server is the test's own, so that the new instance finds it.
+    void numpadAndRestartInTheRunningProgram()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            QSKIP("Xvfb is not installed");
+        const QString twenty = makeTwentyClipProject();
+        QVERIFY(!twenty.isEmpty());
+        QProcess server;
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray number;
+        QVERIFY(QTest::qWaitFor([&] {
+            server.waitForReadyRead(100);
+            number += server.readAllStandardOutput();
+            return number.contains('\n') || server.state() == QProcess::NotRunning;
+        }, 30000));
+        QVERIFY2(number.trimmed().toInt() > 0 || number.trimmed() == "0", number.constData());
+        const auto stopServer = qScopeGuard([&] {
+            server.terminate();
+            if (!server.waitForFinished(10000))
+                server.kill();
+            ownDisplay.clear();
+        });
+        ownDisplay = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+
+        const QString artifacts = artifactsFolder();
+        for (const char* picture : {"/numpad_standby_controller.png", "/restart_banner_controller.png"})
+            QFile::remove(artifacts + QLatin1String(picture));
+        const QString report = folder.filePath(QStringLiteral("relaunch-report.txt"));
+        const QString release = folder.filePath(QStringLiteral("relaunch-release"));
+        QFile::remove(report);
+        QFile::remove(release);
+        const QString saved = project;
+        project = twenty;
+        qint64 firstPid = 0;
+        outputFile = folder.filePath(QStringLiteral("numpad-restart-output.txt"));
+        const auto pipesAgain = qScopeGuard([this] { outputFile.clear(); });
+        const Run run = runDriver(QStringLiteral("numpad-restart"), true, 0,
+                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                   QStringLiteral("ORVANE_RELAUNCH_REPORT=") + report,
+                                   QStringLiteral("ORVANE_DRIVER_RELEASE=") + release},
+                                  [&](QProcess& process, Run&) { firstPid = process.processId(); });
+        project = saved;
+        // The new instance closes only once released, so these are the first one's records.
+        const QList<QJsonObject> firstRecords = run.records;
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        for (const char* line : {"NUMPAD numlock=1", "NUMPAD typed=1 footer=Clip 12 is on standby row=11",
+                                 "NUMPAD onair=1 file=Clip12.mp4",
+                                 "BANNER shown=1 below-menu=1 text=The GPU used for the ON AIR output was reset or removed.",
+                                 "BANNER answered &Yes"})
+            QVERIFY2(output.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QLatin1Char('\n') + output));
+        QVERIFY(QImage(artifacts + QStringLiteral("/restart_banner_controller.png")).width() > 600);
+        const QStringList lines = messages(firstRecords);
+        const QString all = lines.join(QLatin1Char('\n'));
+        QVERIFY2(resultOfRequest(lines, QStringLiteral("SelectItemNumber"), QStringLiteral("Shortcut")).contains(QLatin1String("status=Invoked")),
+                 qPrintable(all));
+        QVERIFY2(resultOfRequest(lines, QStringLiteral("TakeSelectedOnAir"), QStringLiteral("Shortcut")).contains(QLatin1String("status=Invoked")),
+                 qPrintable(all));
+        const qsizetype offered = findLine(lines, QStringLiteral("GPU lost, restart offered:"));
+        const qsizetype requested = findLine(lines, QStringLiteral("POWER restart requested, project: ") + twenty, offered);
+        QVERIFY2(offered >= 0 && requested > offered, qPrintable(all));
+        QCOMPARE(countShutdownRecords(firstRecords), 1);
+        QCOMPARE(lines.last(), QStringLiteral("Shutdown complete"));
+
+        // The new instance: the same project, exactly one "--wait-pid" with the old process.
+        QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(report); }, 90000), run.output.constData());
+        QTest::qWait(200);
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList reported = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(reported.size(), 3);
+        QVERIFY2(reported.at(0) == QStringLiteral("TITLE Orvane Controller — Demo"), qPrintable(reported.at(0)));
+        const QStringList arguments = reported.at(1).mid(5).split(QLatin1Char('|'));
+        QCOMPARE(arguments.count(QStringLiteral("--wait-pid")), 1);
+        QCOMPARE(arguments.at(arguments.indexOf(QStringLiteral("--wait-pid")) + 1), QString::number(firstPid));
+        QCOMPARE(arguments.at(arguments.indexOf(QStringLiteral("--open-project")) + 1), twenty);
+        const qint64 secondPid = reported.at(2).mid(4).toLongLong();
+        QVERIFY(secondPid > 0 && secondPid != firstPid);
+        QFile(release).open(QIODevice::WriteOnly);
+        // Gone, or a zombie nobody reaps in this container.
+        const auto ended = [secondPid] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(secondPid));
+            return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+        };
+        QVERIFY(QTest::qWaitFor(ended, 90000));
+        const QString home = run.dataFolder.chopped(qsizetype(qstrlen("/.local/share/Orvane-Dev")));
+        QCOMPARE(countShutdownRecords(logRecords(home)), 2);
     }
 
     static QString artifactsFolder()
