@@ -1060,7 +1060,12 @@ void actOnTestPattern(QWidget* window)
     play->trigger(); // an added clip starts paused
     QTest::qWait(1500);
     printLine(QStringLiteral("PATTERN take onair=%1 file=%2").arg(onAir).arg(file->text()));
+    // The program screen on top for its picture, as the audience sees it.
+    program->raise();
+    QTest::qWait(500);
     savePictures(window, program, QStringLiteral("testpattern_bars"));
+    window->raise();
+    QApplication::setActiveWindow(window);
     printLine(QStringLiteral("PATTERN on-air"));
     const QString release = qEnvironmentVariable("ORVANE_DRIVER_RELEASE");
     waitUntil([&] { return !release.isEmpty() && QFileInfo::exists(release); }, 120000);
@@ -1069,7 +1074,11 @@ void actOnTestPattern(QWidget* window)
     const bool black = waitUntil([&] { return panel->isFtbActive(); }, 5000);
     QTest::qWait(1500); // the fade takes a second
     printLine(QStringLiteral("PATTERN ftb active=%1").arg(black && panel->isFtbActive()));
+    program->raise();
+    QTest::qWait(500);
     savePictures(window, program, QStringLiteral("testpattern_ftb"));
+    window->raise();
+    QApplication::setActiveWindow(window);
     debug->trigger();
     QTest::qWait(300);
     printLine(QStringLiteral("PATTERN debug checked=%1").arg(debug->isChecked()));

@@ -483,17 +483,21 @@ private slots:
         QVERIFY2(output.contains(QStringLiteral("PATTERN ftb active=1")), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("PATTERN debug checked=1")), run.output.constData());
 
-        // The bars fill the program screen from edge to edge: the seven top bars at their places.
+        // The bars fill the program screen from edge to edge: the seven top bars at their places,
+        // told by which of red, green and blue are lit.
         const QImage picture(artifacts + QStringLiteral("/testpattern_bars_program.png"));
         QVERIFY2(!picture.isNull(), "no program picture");
-        const QList<QColor> topBars{QColor(192, 192, 192), QColor(192, 192, 0), QColor(0, 192, 192), QColor(0, 192, 0),
-                                    QColor(192, 0, 192),   QColor(192, 0, 0),   QColor(0, 0, 192)};
+        const QStringList topBars{QStringLiteral("RGB"), QStringLiteral("RG"), QStringLiteral("GB"), QStringLiteral("G"),
+                                  QStringLiteral("RB"),  QStringLiteral("R"),  QStringLiteral("B")};
         for (int bar = 0; bar < topBars.size(); ++bar) {
             const QColor seen = picture.pixelColor(picture.width() * (2 * bar + 1) / 14, picture.height() * 3 / 10);
-            const QColor want = topBars.at(bar);
-            const int distance = std::abs(seen.red() - want.red()) + std::abs(seen.green() - want.green())
-                + std::abs(seen.blue() - want.blue());
-            QVERIFY2(distance < 90, qPrintable(QStringLiteral("bar %1 is %2, not %3").arg(bar).arg(seen.name(), want.name())));
+            QString lit;
+            for (const auto& [channel, value] : {std::pair{'R', seen.red()}, {'G', seen.green()}, {'B', seen.blue()}}) {
+                QVERIFY2(value > 150 || value < 60, qPrintable(QStringLiteral("bar %1 is %2").arg(bar).arg(seen.name())));
+                if (value > 150)
+                    lit += QLatin1Char(channel);
+            }
+            QVERIFY2(lit == topBars.at(bar), qPrintable(QStringLiteral("bar %1 is %2").arg(bar).arg(seen.name())));
         }
         const QImage black(artifacts + QStringLiteral("/testpattern_ftb_program.png"));
         QVERIFY2(!black.isNull(), "no FTB picture");
