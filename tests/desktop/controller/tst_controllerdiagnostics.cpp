@@ -154,8 +154,8 @@ private slots:
                 }
                 PlaylistItemSettings settings = model.item(id)->settings;
                 settings.nominalVolumeTenthsDb = -10 * change;
+                sinceLast.start(); // before the change, so the quiet period measured is never short
                 QVERIFY(model.setItemSettings(id, settings));
-                sinceLast.start();
             }
             QVERIFY(QTest::qWaitFor([&] { return !recordsStartingWith(QStringLiteral("ITEM ")).isEmpty(); }, 10000));
             const qint64 quiet = sinceLast.elapsed();
@@ -217,8 +217,8 @@ private slots:
         model.setDskItem(id);
         const QStringList states = recordsStartingWith(QStringLiteral("STATE "));
         QVERIFY2(states.contains(QStringLiteral("STATE CUE previous= 0 current= %1 cueState= 3").arg(id)), qPrintable(states.join('\n')));
-        QVERIFY2(!states.filter(QRegularExpression(QStringLiteral("^STATE ON_AIR previous= 0 current= %1 cueState= \\d$").arg(id))).isEmpty(),
-                 qPrintable(states.join('\n')));
+        // The take of the cued clip: the cue is still ready when the ON AIR clip changes.
+        QVERIFY2(states.contains(QStringLiteral("STATE ON_AIR previous= 0 current= %1 cueState= 3").arg(id)), qPrintable(states.join('\n')));
         QVERIFY2(states.filter(QStringLiteral("STATE EDIT previous= 0 current= %1 ").arg(id)).size() == 1, qPrintable(states.join('\n')));
         QVERIFY2(states.filter(QStringLiteral("STATE DSK previous= 0 current= %1 ").arg(id)).size() == 1, qPrintable(states.join('\n')));
 

@@ -513,12 +513,17 @@ private slots:
         QVERIFY2(added > 0 && lines.at(added).contains(QStringLiteral("\"") + bars + QStringLiteral("\"")), qPrintable(log));
         QVERIFY2(lines.at(added - 1).startsWith(QStringLiteral("ITEM ")), qPrintable(lines.at(added - 1)));
         const QString clip = lines.at(added).section(QLatin1Char(' '), 2, 2);
-        QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^STATE ON_AIR previous= 0 current= %1 cueState= \\d$").arg(clip))).isEmpty(),
-                 qPrintable(log));
+        // The TAKE empties the standby before the clip goes ON AIR: the cue was ready, then none.
+        QVERIFY2(findLine(lines, QStringLiteral("STATE CUE previous= %1 current= %1 cueState= 3").arg(clip)) >= 0,
+                 qPrintable(lines.filter(QStringLiteral("STATE ")).join(QLatin1String(" | "))));
+        QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^STATE ON_AIR previous= 0 current= %1 cueState= 0$").arg(clip))).isEmpty(),
+                 qPrintable(lines.filter(QStringLiteral("STATE ")).join(QLatin1String(" | "))));
         QVERIFY2(!resultOfRequest(lines, QStringLiteral("TakeSelectedOnAir"), QStringLiteral("Menu")).isEmpty(), qPrintable(log));
         const qsizetype snapshot = findLine(lines, QStringLiteral("DEBUG snapshot onAir=") + clip + QLatin1Char(' '));
         QVERIFY2(snapshot >= 0, qPrintable(log));
-        QVERIFY2(findLine(lines, QStringLiteral("OUTPUT device= \""), snapshot) > snapshot, qPrintable(log));
+        const qsizetype outputLine = findLine(lines, QStringLiteral("OUTPUT device= \""), snapshot);
+        QVERIFY2(outputLine > snapshot, qPrintable(log));
+        qInfo("%s", qPrintable(lines.at(outputLine)));
         QVERIFY2(findLine(lines, QStringLiteral("PLAYOUT_RESOURCES "), 0) >= 0, qPrintable(log));
         QVERIFY2(findLine(lines, QStringLiteral("READ_SOURCE test-pattern-catalog ")) >= 0, qPrintable(log));
         QCOMPARE(countShutdownRecords(run.records), 1);

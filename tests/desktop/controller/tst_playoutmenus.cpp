@@ -1,7 +1,8 @@
 // The On Air and Test Pattern menus of the running composition root, offscreen: the entries the
 // keyboard shortcuts label and a language change keeps labelled, requests from the menu with the
 // source "Menu", and the Test Pattern list as the settings and the catalogue give it (an entry
-// that would leave the patterns folder skipped, names shown literally, the empty list).
+// that would leave the patterns folder skipped, names shown literally, the empty list); and the
+// NDI output registry that start-up stores when the settings hold none.
 #include "controller/maincontroller.h"
 #include "controller/shutdowndeadline.h"
 
@@ -128,6 +129,21 @@ private slots:
     }
 
     void cleanup() { storeEntries(std::nullopt); }
+
+    void startupStoresTheNdiOutputRegistry()
+    {
+        const QString key = QStringLiteral("ndiOutputs/config");
+        openSettingsFile()->remove(key);
+        QVERIFY(!openSettingsFile()->contains(key));
+        // Checked before the event loop runs: the multi-output window, one turn later, would
+        // store it too.
+        QWidget program(nullptr, Qt::FramelessWindowHint);
+        QWidget window;
+        auto main = std::make_unique<MainController>(&program, &window, false, g_languages);
+        QVERIFY(openSettingsFile()->contains(key));
+        QVERIFY(!openSettingsFile()->value(key).toByteArray().isEmpty());
+        main.reset();
+    }
 
     // The bar's order, the On Air entries the shortcuts find and label, and a language change
     // that gives every text anew and keeps the key labels.
