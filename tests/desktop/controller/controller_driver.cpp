@@ -54,8 +54,8 @@
 //                first name ON AIR and prints "ADD on-air"; quits with Ctrl+Q when the file
 //                ORVANE_DRIVER_RELEASE exists (at most 120 s later), answering the questions
 //   testpattern  the operator chooses Test Pattern > bars_and_tone.mp4 (a clip is added), selects
-//                it, chooses On Air > On Air and On Air > Play / Pause; writes the program window
-//                to ORVANE_SCREENSHOT_DIR and prints "PATTERN on-air"; once the file
+//                it, chooses On Air > On Air and On Air > Play / Pause, prints "PATTERN on-air"
+//                and writes the program window to ORVANE_SCREENSHOT_DIR; once the file
 //                ORVANE_DRIVER_RELEASE exists (at most 120 s later) On Air > FTB, the black
 //                picture, Help > Debug Mode; prints "PATTERN ..." lines and quits with Ctrl+Q,
 //                answering the questions
@@ -1058,15 +1058,16 @@ void actOnTestPattern(QWidget* window)
     const bool onAir = waitUntil([&] { return file->text().startsWith(QLatin1String("bars_and_tone")); }, 15000);
     QTest::qWait(500);
     play->trigger(); // an added clip starts paused
-    QTest::qWait(1500);
     printLine(QStringLiteral("PATTERN take onair=%1 file=%2").arg(onAir).arg(file->text()));
+    // The caller listens to the tone meanwhile (the clip plays for 10 s).
+    printLine(QStringLiteral("PATTERN on-air"));
+    QTest::qWait(1000);
     // The program screen on top for its picture, as the audience sees it.
     program->raise();
     QTest::qWait(500);
     savePictures(window, program, QStringLiteral("testpattern_bars"));
     window->raise();
     QApplication::setActiveWindow(window);
-    printLine(QStringLiteral("PATTERN on-air"));
     const QString release = qEnvironmentVariable("ORVANE_DRIVER_RELEASE");
     waitUntil([&] { return !release.isEmpty() && QFileInfo::exists(release); }, 120000);
 

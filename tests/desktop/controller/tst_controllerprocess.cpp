@@ -468,7 +468,7 @@ private slots:
              QStringLiteral("ORVANE_DRIVER_RELEASE=") + release},
             [&](QProcess& process, Run& output) {
                 if (waitForOutput(process, output, QStringLiteral("PATTERN on-air"), 150000))
-                    heard = plovis::test::waitForTone(server, sink, toneDb, 8000, &why);
+                    heard = plovis::test::waitForTone(server, sink, toneDb, 9000, &why);
                 QFile(release).open(QIODevice::WriteOnly);
             });
         project = saved;
