@@ -1,6 +1,7 @@
 #include "maincontroller.h"
 
 #include "controller/closerequestsignals.h"
+#include "controller/controllerdiagnostics.h"
 #include "controller/controllerlayout.h"
 #include "controller/controllerlog.h"
 #include "controller/playlistcontrols.h"
@@ -20,6 +21,7 @@
 #include "audio/devices/audiooutputcoordinator.h"
 #include "controller/playlistoptions.h"
 #include "platform/performance/performancemode.h"
+#include "controller/playoutmenus.h"
 #include "controller/playoutwiring.h"
 #include "controller/projectsession.h"
 #include "controller/shutdowndeadline.h"
@@ -29,6 +31,7 @@
 #include "app/settingsstore.h"
 #include "app/widgets/userinfocenter.h"
 #include "media/mediaimportqueue.h"
+#include "multioutput/ndioutputregistry.h"
 #include "operations/controlleroperations.h"
 #include "operations/widgets/controllershortcuts.h"
 #include "playlist/playlistmodel.h"
@@ -89,6 +92,8 @@ private:
     plovis::UiLanguageManager* languageManager = nullptr;
     std::unique_ptr<StartupProjectChoice> startupChoice;
     std::unique_ptr<ControllerMenus> menus;
+    std::unique_ptr<PlayoutMenus> playoutMenus;
+    std::unique_ptr<ControllerDiagnostics> diagnostics;
     ControllerOperations* operations = nullptr;
     UserInfoCenter* userInfoCenter = nullptr;
     PlaylistModel* playlistModel = nullptr;
@@ -139,6 +144,8 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
                                                                       this, {}});
     playout->applySettings();
     ioQueue = new BackgroundIoQueue(this);
+    // Stores the default NDI output registry when the settings hold none yet.
+    loadNdiOutputs();
     {
         // The playout's claim on the machine (on by default); the summary goes to the log.
         const auto store = openSettingsFile();
@@ -160,6 +167,10 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     projects->updateWindowTitle();
     startupChoice->scheduleStartupDecision();
     operations->setRequestContextProvider([this] { return operationContextText(); });
+    diagnostics = std::make_unique<ControllerDiagnostics>(ControllerDiagnostics::Services{
+        playlistModel, [this] { return playout ? playout->controller() : nullptr; }});
+    diagnostics->connectModel();
+    diagnostics->connectMenus(menuBar);
 
     // The panels row and the footer go in below the menu bar made before the menus.
     addPanelsRow(rootLayout, menuBar, nullptr, playlistPanel, programPanel);
@@ -295,7 +306,13 @@ void MainController::Impl::buildMenus()
         ioQueue, [this] { projects->updateWindowTitle(); }});
     menus->buildFileMenu();
     bindOwnActions();
+    playoutMenus = std::make_unique<PlayoutMenus>(PlayoutMenus::Services{menuBar, operations, [this](const QString& path) {
+        if (mediaIntake)
+            mediaIntake->addMediaFiles({path}, false, 0);
+    }});
+    playoutMenus->buildOnAirMenu();
     menus->retranslateMenus();
+    playoutMenus->addTestPatternMenu();
     menus->buildHelpMenu();
     menus->retranslateMenus();
 }
@@ -420,6 +437,7 @@ bool MainController::Impl::eventFilter(QObject* watched, QEvent* event)
         menus->retranslateMenus();
         if (restartOffers)
             restartOffers->updateResumeBanner();
+        playoutMenus->retranslate();
         userInfoCenter->refresh();
         if (multiOutput)
             multiOutput->retranslate();

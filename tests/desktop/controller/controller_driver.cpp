@@ -64,6 +64,13 @@
 //                and "BANNER ..." lines. The new instance (it has "--wait-pid") writes its title,
 //                arguments and process ID to ORVANE_RELAUNCH_REPORT and closes once the file
 //                ORVANE_DRIVER_RELEASE exists (at most 120 s later)
+//   testpattern  the operator chooses Test Pattern > bars_and_tone.mp4 (a clip is added), selects
+//                it, chooses On Air > On Air and On Air > Play / Pause, prints "PATTERN on-air"
+//                and writes the program window to ORVANE_SCREENSHOT_DIR; once the file
+//                ORVANE_DRIVER_RELEASE exists (at most 120 s later) On Air > FTB, the black
+//                picture, Help > Debug Mode; prints "PATTERN ..." lines and quits with Ctrl+Q,
+//                answering the questions
+//   mixer        prints "MIXER text=" and the channel mixer button's text, then closes
 #include "app/startup/startup.h"
 #include "app/widgets/userinfobar.h"
 #include "controller/orderlyshutdown.h"
@@ -1105,6 +1112,76 @@ void reportRelaunch(QWidget* window)
     window->windowHandle()->close();
 }
 
+// The entry of a menu of the bar whose text before the tab is text, or null.
+QAction* menuEntry(QWidget* window, const QString& menuName, const QString& text)
+{
+    auto* menu = window->findChild<QMenu*>(menuName);
+    if (!menu)
+        return nullptr;
+    for (QAction* entry : menu->actions()) {
+        if (entry->text().section(QLatin1Char('\t'), 0, 0) == text)
+            return entry;
+    }
+    return nullptr;
+}
+
+void actOnTestPattern(QWidget* window)
+{
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    auto* panel = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+    auto* file = window->findChild<QLabel*>(QStringLiteral("onAirFileLabel"));
+    QWidget* program = topLevel(QStringLiteral("programVideoWindow"));
+    QAction* pattern = menuEntry(window, QStringLiteral("testPatternMenu"), QStringLiteral("bars_and_tone.mp4"));
+    auto* take = window->findChild<QAction*>(QStringLiteral("onAirMenuTakeOnAir"));
+    auto* play = window->findChild<QAction*>(QStringLiteral("onAirMenuToggleOnAirPlayback"));
+    auto* ftb = window->findChild<QAction*>(QStringLiteral("onAirMenuToggleFtb"));
+    auto* debug = window->findChild<QAction*>(QStringLiteral("debugModeAction"));
+    if (!list || !panel || !file || !program || !pattern || !take || !play || !ftb || !debug) {
+        printLine(QStringLiteral("PATTERN missing"));
+        return;
+    }
+    printLine(QStringLiteral("PATTERN entry tip=%1").arg(pattern->toolTip()));
+    const int before = list->count();
+    pattern->trigger();
+    const bool added = waitUntil([&] {
+        return list->count() == before + 1 && !list->item(before)->data(playlist_view::AnalyzingRole).toBool();
+    }, 30000);
+    printLine(QStringLiteral("PATTERN added=%1 rows=%2").arg(added).arg(list->count()));
+    if (!added)
+        return;
+    selectRow(list, before);
+    QTest::qWait(3000); // the standby deck prepares the clip
+    take->trigger();
+    const bool onAir = waitUntil([&] { return file->text().startsWith(QLatin1String("bars_and_tone")); }, 15000);
+    QTest::qWait(500);
+    play->trigger(); // an added clip starts paused
+    printLine(QStringLiteral("PATTERN take onair=%1 file=%2").arg(onAir).arg(file->text()));
+    // The caller listens to the tone meanwhile (the clip plays for 10 s).
+    printLine(QStringLiteral("PATTERN on-air"));
+    QTest::qWait(1000);
+    // The program screen on top for its picture, as the audience sees it.
+    program->raise();
+    QTest::qWait(500);
+    savePictures(window, program, QStringLiteral("testpattern_bars"));
+    window->raise();
+    QApplication::setActiveWindow(window);
+    const QString release = qEnvironmentVariable("ORVANE_DRIVER_RELEASE");
+    waitUntil([&] { return !release.isEmpty() && QFileInfo::exists(release); }, 120000);
+
+    ftb->trigger();
+    const bool black = waitUntil([&] { return panel->isFtbActive(); }, 5000);
+    QTest::qWait(1500); // the fade takes a second
+    printLine(QStringLiteral("PATTERN ftb active=%1").arg(black && panel->isFtbActive()));
+    program->raise();
+    QTest::qWait(500);
+    savePictures(window, program, QStringLiteral("testpattern_ftb"));
+    window->raise();
+    QApplication::setActiveWindow(window);
+    debug->trigger();
+    QTest::qWait(300);
+    printLine(QStringLiteral("PATTERN debug checked=%1").arg(debug->isChecked()));
+}
+
 // Scenarios that act, then close the window answering its questions under their tag.
 struct ClosingScenario
 {
@@ -1165,6 +1242,15 @@ void act(const QString& scenario, QWidget* window)
         answerCloseQuestions(QStringLiteral("ADD"));
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    } else if (scenario == QLatin1String("testpattern")) {
+        actOnTestPattern(window);
+        answerCloseQuestions(QStringLiteral("PATTERN"));
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    } else if (scenario == QLatin1String("mixer")) {
+        auto* mixer = window->findChild<QPushButton*>(QStringLiteral("programChannelMixerButton"));
+        printLine(QStringLiteral("MIXER text=%1").arg(mixer ? mixer->text() : QStringLiteral("missing")));
+        window->windowHandle()->close();
     } else if (scenario == QLatin1String("signal")) {
         printLine(QStringLiteral("READY"));
     } else if (scenario == QLatin1String("cue-restore")) {

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -129,6 +130,8 @@ class ControllerProcessTest : public QObject
     // Set: the output goes to this file (and ".err") instead of a pipe, which closes when the
     // program ends and would break a successor that inherited it.
     QString outputFile;
+    // Runs on each fresh HOME before the driver starts (settings the run begins with).
+    std::function<void(const QString& home)> prepareHome;
 
     // Runs the driver (under Xvfb when asked) in a fresh HOME. signal: sent after "READY".
     // interact: runs once the driver has started, with its process and the run's output so far.
@@ -137,6 +140,8 @@ class ControllerProcessTest : public QObject
     {
         const QString home = folder.filePath(QStringLiteral("home-%1").arg(++runCounter));
         QDir().mkpath(home);
+        if (prepareHome)
+            prepareHome(home);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
@@ -454,6 +459,117 @@ private slots:
         const QStringList lines = messages(run.records);
         QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^OP request .*action=AddFilesDialog.*source=Menu"))).isEmpty(),
                  qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    // The patterns that come with the program, in the real program under Xvfb with a private sound
+    // server: Test Pattern > bars_and_tone.mp4 adds a clip, On Air > On Air and Play / Pause put
+    // the bars on the whole program screen and the tone on the sound server, On Air > FTB fades
+    // to black, Help > Debug Mode writes the snapshot; every menu choice leaves its MENU record.
+    void testPatternOnAirInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString bin = qEnvironmentVariable("ORVANE_BIN_DIR");
+        const QString bars = bin + QStringLiteral("/assets/testpatterns/media/bars_and_tone.mp4");
+        QVERIFY2(QFileInfo(bars).isFile(), qPrintable(bars));
+        plovis::test::PrivatePulseServer server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString dir = folder.filePath(QStringLiteral("testpattern"));
+        QVERIFY(QDir().mkpath(dir));
+        const QString artifacts = bin + QStringLiteral("/../tests/artifacts");
+        QDir().mkpath(artifacts);
+        for (const char* name : {"/testpattern_bars_program.png", "/testpattern_ftb_program.png"})
+            QFile::remove(artifacts + QLatin1String(name));
+        const QString release = dir + QStringLiteral("/release");
+        // The pattern's tone: 1 kHz at an amplitude of 0.125.
+        const double toneDb = 20.0 * std::log10(0.125 / std::sqrt(2.0));
+        const QString sink = QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA);
+        bool heard = false;
+        QString why;
+        const QString saved = project;
+        QVERIFY(QFile::copy(project, dir + QStringLiteral("/Demo.orvane")));
+        project = dir + QStringLiteral("/Demo.orvane");
+        const Run run = runDriver(
+            QStringLiteral("testpattern"), true, 0,
+            {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts, QStringLiteral("PULSE_SERVER=") + server.serverAddress(),
+             QStringLiteral("ORVANE_DRIVER_RELEASE=") + release},
+            [&](QProcess& process, Run& output) {
+                if (waitForOutput(process, output, QStringLiteral("PATTERN on-air"), 150000))
+                    heard = plovis::test::waitForTone(server, sink, toneDb, 9000, &why);
+                QFile(release).open(QIODevice::WriteOnly);
+            });
+        project = saved;
+        const QString output = QString::fromUtf8(run.output);
+        const QStringList lines = messages(run.records);
+        const QString log = lines.join(QLatin1Char('\n'));
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("PATTERN entry tip=") + bars), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("PATTERN added=1")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("PATTERN take onair=1")), qPrintable(output + playoutLines(run.records)));
+        QVERIFY2(heard, qPrintable(why));
+        QVERIFY2(output.contains(QStringLiteral("PATTERN ftb active=1")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("PATTERN debug checked=1")), run.output.constData());
+
+        // The bars fill the program screen from edge to edge: the seven top bars at their places,
+        // told by which of red, green and blue are lit.
+        const QImage picture(artifacts + QStringLiteral("/testpattern_bars_program.png"));
+        QVERIFY2(!picture.isNull(), "no program picture");
+        const QStringList topBars{QStringLiteral("RGB"), QStringLiteral("RG"), QStringLiteral("GB"), QStringLiteral("G"),
+                                  QStringLiteral("RB"),  QStringLiteral("R"),  QStringLiteral("B")};
+        for (int bar = 0; bar < topBars.size(); ++bar) {
+            const QColor seen = picture.pixelColor(picture.width() * (2 * bar + 1) / 14, picture.height() * 3 / 10);
+            QString lit;
+            for (const auto& [channel, value] : {std::pair{'R', seen.red()}, {'G', seen.green()}, {'B', seen.blue()}}) {
+                QVERIFY2(value > 150 || value < 60, qPrintable(QStringLiteral("bar %1 is %2").arg(bar).arg(seen.name())));
+                if (value > 150)
+                    lit += QLatin1Char(channel);
+            }
+            QVERIFY2(lit == topBars.at(bar), qPrintable(QStringLiteral("bar %1 is %2").arg(bar).arg(seen.name())));
+        }
+        const QImage black(artifacts + QStringLiteral("/testpattern_ftb_program.png"));
+        QVERIFY2(!black.isNull(), "no FTB picture");
+        for (const QPoint& at : {QPoint(black.width() / 14, black.height() * 3 / 10), QPoint(black.width() / 2, black.height() / 2)})
+            QVERIFY2(qGray(black.pixel(at)) < 24, qPrintable(QColor(black.pixel(at)).name()));
+
+        // The records of the run: the choices of the menus, the clip, the take, the snapshot.
+        QVERIFY2(lines.contains(QStringLiteral("MENU \"\" \"bars_and_tone.mp4\" checked= false")), qPrintable(log));
+        QVERIFY2(lines.contains(QStringLiteral("MENU \"onAirMenuTakeOnAir\" \"On Air\" checked= false")), qPrintable(log));
+        QVERIFY2(lines.contains(QStringLiteral("MENU \"onAirMenuToggleFtb\" \"FTB\" checked= false")), qPrintable(log));
+        QVERIFY2(lines.contains(QStringLiteral("MENU \"debugModeAction\" \"Debug Mode\" checked= true")), qPrintable(log));
+        const qsizetype added = findLine(lines, QStringLiteral("ITEM added "));
+        QVERIFY2(added > 0 && lines.at(added).contains(QStringLiteral("\"") + bars + QStringLiteral("\"")), qPrintable(log));
+        QVERIFY2(lines.at(added - 1).startsWith(QStringLiteral("ITEM ")), qPrintable(lines.at(added - 1)));
+        const QString clip = lines.at(added).section(QLatin1Char(' '), 2, 2);
+        // The TAKE empties the standby before the clip goes ON AIR: the cue was ready, then none.
+        QVERIFY2(findLine(lines, QStringLiteral("STATE CUE previous= %1 current= %1 cueState= 3").arg(clip)) >= 0,
+                 qPrintable(lines.filter(QStringLiteral("STATE ")).join(QLatin1String(" | "))));
+        QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^STATE ON_AIR previous= 0 current= %1 cueState= 0$").arg(clip))).isEmpty(),
+                 qPrintable(lines.filter(QStringLiteral("STATE ")).join(QLatin1String(" | "))));
+        QVERIFY2(!resultOfRequest(lines, QStringLiteral("TakeSelectedOnAir"), QStringLiteral("Menu")).isEmpty(), qPrintable(log));
+        const qsizetype snapshot = findLine(lines, QStringLiteral("DEBUG snapshot onAir=") + clip + QLatin1Char(' '));
+        QVERIFY2(snapshot >= 0, qPrintable(log));
+        const qsizetype outputLine = findLine(lines, QStringLiteral("OUTPUT device= \""), snapshot);
+        QVERIFY2(outputLine > snapshot, qPrintable(log));
+        qInfo("%s", qPrintable(lines.at(outputLine)));
+        QVERIFY2(findLine(lines, QStringLiteral("PLAYOUT_RESOURCES "), 0) >= 0, qPrintable(log));
+        QVERIFY2(findLine(lines, QStringLiteral("READ_SOURCE test-pattern-catalog ")) >= 0, qPrintable(log));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    // The channel mixer button names the stored routing's mode from the start.
+    void theChannelMixerButtonShowsTheStoredRouting()
+    {
+        prepareHome = [](const QString& home) {
+            QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
+            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("audio/routing"), QStringLiteral(R"({"multichannel":true})"));
+        };
+        const Run run = runDriver(QStringLiteral("mixer"), false);
+        prepareHome = {};
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(run.output.contains("MIXER text=16CH"), run.output.constData());
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
