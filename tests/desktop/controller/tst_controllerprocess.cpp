@@ -785,11 +785,7 @@ private slots:
         QVERIFY(!project.isEmpty());
         const Run run = runDriver(QStringLiteral("multirow"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
         project = saved;
-        QFile transcript(artifacts + QStringLiteral("/multirow_driver.txt"));
-        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            transcript.write(run.output);
-            transcript.write(messages(run.records).join(QLatin1Char('\n')).toUtf8());
-        }
+        saveTranscript(artifacts, QStringLiteral("multirow"), run);
         QVERIFY2(run.exitCode == 0, run.output.constData());
         const QString output = QString::fromUtf8(run.output);
         for (const char* line : {"MULTIROW window=1 rows=0 multi-shown=0", "MULTIROW settings shows=1 title=Multi-Output",
@@ -976,6 +972,16 @@ private slots:
         QCOMPARE(countShutdownRecords(logRecords(home)), 2);
     }
 
+    // The driver's output and the run's log messages, for a person to compare runs.
+    static void saveTranscript(const QString& artifacts, const QString& name, const Run& run)
+    {
+        QFile transcript(artifacts + QLatin1Char('/') + name + QStringLiteral("_driver.txt"));
+        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            transcript.write(run.output);
+            transcript.write(messages(run.records).join(QLatin1Char('\n')).toUtf8());
+        }
+    }
+
     static QString artifactsFolder()
     {
         const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
@@ -993,6 +999,7 @@ private slots:
         const QString artifacts = artifactsFolder();
         QFile::remove(artifacts + QStringLiteral("/endmodes_dsk_controller.png"));
         const Run run = runEndModes(false, artifacts);
+        saveTranscript(artifacts, QStringLiteral("dskftb"), run);
         QVERIFY2(run.exitCode == 0, run.output.constData());
         const QString output = QString::fromUtf8(run.output);
         QVERIFY2(output.contains(QStringLiteral("E2E take onair=Clip1 media=1")),
@@ -1023,6 +1030,7 @@ private slots:
             QSKIP("xvfb-run is not installed");
         const QString artifacts = artifactsFolder();
         const Run run = runEndModes(true, artifacts);
+        saveTranscript(artifacts, QStringLiteral("endmodes"), run);
         QVERIFY2(run.exitCode == 0, run.output.constData());
         const QString output = QString::fromUtf8(run.output);
         for (const char* line : {"E2E take onair=Clip1 media=1", "E2E dsk selected=1", "E2E dsk enabled=1 ", "E2E onair=Clip2 reached=1", "E2E onair=Clip3 reached=1",
