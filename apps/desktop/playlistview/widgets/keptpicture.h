@@ -1,0 +1,69 @@
+#pragma once
+
+// A painted picture kept for repaints in the pieces that draw fastest with the raster engine.
+// GUI thread only (QPixmap).
+
+#include <QColor>
+#include <QList>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointF>
+#include <QRectF>
+
+#include <utility>
+
+class QImage;
+
+namespace playlist_view {
+
+// A picture in pieces at their places in it: blocks whose every line holds one colour (a row's
+// tint, the empty middle of a wide row) as fills, which read no pixels, the other blocks that
+// hold anything as pixmaps; fully transparent blocks are left out. Drawing it at whole pixels
+// gives exactly the pixels that drawing the picture would.
+class KeptPicture
+{
+public:
+    // No piece is taller than this many device lines: the raster engine hands a blend of 96 lines
+    // or more (a translucent fill, a pixmap under a clip that is not one rectangle) to its
+    // thread pool and waits for it, which on a busy machine takes longer than the blend itself.
+    static constexpr int maxPieceLines = 64;
+
+    KeptPicture() = default;
+    // image: Format_ARGB32_Premultiplied, at its device pixel ratio.
+    explicit KeptPicture(const QImage& image);
+
+    // Draws the picture with its top left at `at` (logical pixels) through a painter without
+    // scaling or rotation; the painter's render hints are as before afterwards.
+    void draw(QPainter* painter, const QPointF& at) const;
+
+    // Bytes of pixels held.
+    qint64 bytes() const { return pixelBytes; }
+
+    // Offsets and rectangles in logical pixels.
+    const QList<std::pair<QPointF, QPixmap>>& pixmaps() const { return pixmapPieces; }
+    const QList<std::pair<QRectF, QColor>>& fills() const { return fillPieces; }
+
+private:
+    QList<std::pair<QPointF, QPixmap>> pixmapPieces;
+    QList<std::pair<QRectF, QColor>> fillPieces;
+    qint64 pixelBytes = 0;
+};
+
+// While it lives, the painter draws pixmaps at whole pixels through the plain blend of their
+// format: smooth pixmap transformation changes nothing there, but the item views paint with it
+// on, and the raster engine then blends through its generic span path (slower, and threaded
+// from 96 lines). Antialiasing is off too, so whole-pixel fills stay plain rectangle fills.
+class PlainBlits
+{
+public:
+    explicit PlainBlits(QPainter* painter);
+    ~PlainBlits();
+    PlainBlits(const PlainBlits&) = delete;
+    PlainBlits& operator=(const PlainBlits&) = delete;
+
+private:
+    QPainter* painter;
+    QPainter::RenderHints restoredHints;
+};
+
+} // namespace playlist_view
