@@ -1,6 +1,7 @@
 #include "playlistview/widgets/keptpicture.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <array>
@@ -116,6 +117,31 @@ private:
     LineColours runLines{};
 };
 
+// While it lives, the painter draws whole-pixel pixmaps through the plain blend of their format
+// and whole-pixel fills as plain rectangle fills.
+class PlainBlits
+{
+public:
+    explicit PlainBlits(QPainter* painter)
+        : painter(painter)
+        , restoredHints(painter->renderHints() & (QPainter::SmoothPixmapTransform | QPainter::Antialiasing))
+    {
+        if (restoredHints)
+            painter->setRenderHints(restoredHints, false);
+    }
+    ~PlainBlits()
+    {
+        if (restoredHints)
+            painter->setRenderHints(restoredHints, true);
+    }
+    PlainBlits(const PlainBlits&) = delete;
+    PlainBlits& operator=(const PlainBlits&) = delete;
+
+private:
+    QPainter* painter;
+    QPainter::RenderHints restoredHints;
+};
+
 } // namespace
 
 KeptPicture::KeptPicture(const QImage& image)
@@ -142,20 +168,6 @@ void KeptPicture::draw(QPainter* painter, const QPointF& at) const
         painter->fillRect(rect.translated(at), colour);
     for (const auto& [offset, pixmap] : pixmapPieces)
         painter->drawPixmap(at + offset, pixmap);
-}
-
-PlainBlits::PlainBlits(QPainter* painter)
-    : painter(painter)
-    , restoredHints(painter->renderHints() & (QPainter::SmoothPixmapTransform | QPainter::Antialiasing))
-{
-    if (restoredHints)
-        painter->setRenderHints(restoredHints, false);
-}
-
-PlainBlits::~PlainBlits()
-{
-    if (restoredHints)
-        painter->setRenderHints(restoredHints, true);
 }
 
 } // namespace playlist_view

@@ -5,7 +5,6 @@
 
 #include <QColor>
 #include <QList>
-#include <QPainter>
 #include <QPixmap>
 #include <QPointF>
 #include <QRectF>
@@ -13,11 +12,12 @@
 #include <utility>
 
 class QImage;
+class QPainter;
 
 namespace playlist_view {
 
 // A picture in pieces at their places in it: blocks whose every line holds one colour (a row's
-// tint, the empty middle of a wide row) as fills, which read no pixels, the other blocks that
+// tint, the empty middle of a wide row) as fills, which keep no pixels, the other blocks that
 // hold anything as pixmaps; fully transparent blocks are left out. Drawing it at whole pixels
 // gives exactly the pixels that drawing the picture would.
 class KeptPicture
@@ -29,11 +29,14 @@ public:
     static constexpr int maxPieceLines = 64;
 
     KeptPicture() = default;
-    // image: Format_ARGB32_Premultiplied, at its device pixel ratio.
+    // The image at its device pixel ratio, in any format (kept premultiplied).
     explicit KeptPicture(const QImage& image);
 
     // Draws the picture with its top left at `at` (logical pixels) through a painter without
-    // scaling or rotation; the painter's render hints are as before afterwards.
+    // scaling or rotation, with smooth pixmap transformation and antialiasing off for the time:
+    // the item views paint with smooth pixmap transformation on, which changes nothing at whole
+    // pixels but sends a pixmap through the raster engine's generic span path (slower, and
+    // threaded from 96 lines). The painter's render hints are as before afterwards.
     void draw(QPainter* painter, const QPointF& at) const;
 
     // Bytes of pixels held.
@@ -47,23 +50,6 @@ private:
     QList<std::pair<QPointF, QPixmap>> pixmapPieces;
     QList<std::pair<QRectF, QColor>> fillPieces;
     qint64 pixelBytes = 0;
-};
-
-// While it lives, the painter draws pixmaps at whole pixels through the plain blend of their
-// format: smooth pixmap transformation changes nothing there, but the item views paint with it
-// on, and the raster engine then blends through its generic span path (slower, and threaded
-// from 96 lines). Antialiasing is off too, so whole-pixel fills stay plain rectangle fills.
-class PlainBlits
-{
-public:
-    explicit PlainBlits(QPainter* painter);
-    ~PlainBlits();
-    PlainBlits(const PlainBlits&) = delete;
-    PlainBlits& operator=(const PlainBlits&) = delete;
-
-private:
-    QPainter* painter;
-    QPainter::RenderHints restoredHints;
 };
 
 } // namespace playlist_view

@@ -728,7 +728,7 @@ struct PlaylistItemDelegate::LayerCache {
     QCache<LayerKey, KeptPicture> pictures{48 * 1024};  // cost in KiB
     // Tile shadows by size, colour and painter: drawn directly, an antialiased rounded
     // rectangle of this size is handed to Qt's thread pool on every paint.
-    QCache<ShadowKey, QPixmap> shadows{64};
+    QCache<ShadowKey, KeptPicture> shadows{64};
     int painted = 0;
     bool keep = true;
     // The parent as a view and as the clip list, looked up again when the parent changes: a
@@ -748,9 +748,8 @@ void PlaylistItemDelegate::paintCardShadow(QPainter* painter, const QStyleOption
     }
     const ShadowKey key{shadow.size(), colour.rgba(), int(painter->renderHints()),
                         painter->device() ? painter->device()->devicePixelRatio() : 1.0};
-    if (const QPixmap* cached = layers->shadows.object(key)) {
-        const PlainBlits plain(painter);
-        painter->drawPixmap(shadow.topLeft(), *cached);
+    if (const KeptPicture* cached = layers->shadows.object(key)) {
+        cached->draw(painter, shadow.topLeft());
         return;
     }
     QImage image(shadow.size() * key.devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
@@ -761,11 +760,8 @@ void PlaylistItemDelegate::paintCardShadow(QPainter* painter, const QStyleOption
         shadowPainter.setRenderHints(painter->renderHints());
         drawCardShadow(&shadowPainter, QRect(QPoint(0, 0), shadow.size()), colour);
     }
-    auto* picture = new QPixmap(QPixmap::fromImage(std::move(image)));
-    {
-        const PlainBlits plain(painter);
-        painter->drawPixmap(shadow.topLeft(), *picture);
-    }
+    auto* picture = new KeptPicture(image);
+    picture->draw(painter, shadow.topLeft());
     layers->shadows.insert(key, picture);
 }
 
