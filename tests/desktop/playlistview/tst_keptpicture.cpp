@@ -1,6 +1,6 @@
 // The kept picture of a row: drawn from its pieces it gives exactly the pixels of the picture,
-// its pieces stay below the raster engine's threading height, and lines of one colour cost no
-// pixels.
+// its pieces stay below the raster engine's threading height, and long lines of one colour cost
+// no pixels.
 
 #include "playlistview/widgets/keptpicture.h"
 
@@ -167,10 +167,16 @@ private slots:
         for (const auto& [rect, colour] : kept.fills())
             QVERIFY2(rect.height() * ratio <= KeptPicture::maxPieceLines, qPrintable(QString::number(rect.height())));
         QCOMPARE(kept.bytes(), pixmapBytes);
-        // Lines of one colour are fills, transparent blocks nothing: no pixels kept.
-        if (content != QLatin1String("row") && content != QLatin1String("noise"))
+        // Lines of one colour are fills, transparent blocks nothing: no pixels kept; a picture
+        // narrower than the least fill width is pixmaps only.
+        const bool lines = content != QLatin1String("row") && content != QLatin1String("noise");
+        if (lines && deviceSize.width() >= KeptPicture::minFillWidth)
             QCOMPARE(kept.bytes(), 0);
         if (content == QLatin1String("transparent"))
+            QCOMPARE(kept.bytes(), 0);
+        for (const auto& [rect, colour] : kept.fills())
+            QVERIFY2(rect.width() * ratio >= KeptPicture::minFillWidth, qPrintable(QString::number(rect.width())));
+        if (content == QLatin1String("transparent") || deviceSize.width() < KeptPicture::minFillWidth)
             QVERIFY(kept.fills().isEmpty());
         // A row's tint around its text is kept as fills, not as pixels.
         if (content == QLatin1String("row") && deviceSize.width() > 1000)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace playlist_view {
 
@@ -45,29 +46,28 @@ bool growsAbove(QRect& above, const QRect& piece)
 
 // Pieces in device pixels, gathered block row by block row: runs of blocks with pixels of
 // their own, and runs of blocks with the same line colours, whose lines of one colour are fills.
+// A run of fills narrower than the least fill width counts as pixels.
 class DevicePieces
 {
 public:
     explicit DevicePieces(const QImage& image)
     {
+        const int columns = (image.width() + kBlockWidth - 1) / kBlockWidth;
+        std::vector<Block> blocks(size_t(std::max(0, columns)));
         for (int top = 0; top < image.height(); top += kBlockHeight) {
             const int bottom = std::min(image.height(), top + kBlockHeight);
-            for (int left = 0; left < image.width(); left += kBlockWidth) {
-                const int right = std::min(image.width(), left + kBlockWidth);
-                const std::optional<LineColours> lines = lineColours(image, left, right, top, bottom);
-                const Kind kind = !lines ? Kind::Pixels
+            for (int column = 0; column < columns; ++column) {
+                const int left = column * kBlockWidth;
+                const std::optional<LineColours> lines =
+                    lineColours(image, left, std::min(image.width(), left + kBlockWidth), top, bottom);
+                Block& block = blocks[size_t(column)];
+                block.kind = !lines ? Kind::Pixels
                     : std::all_of(lines->cbegin(), lines->cend(), [](QRgb colour) { return colour == 0; })
                     ? Kind::Empty
                     : Kind::Fill;
-                if (kind != runKind || (kind == Kind::Fill && *lines != runLines)) {
-                    closeRun(left, top, bottom);
-                    runKind = kind;
-                    runStart = left;
-                    if (lines)
-                        runLines = *lines;
-                }
+                block.lines = lines.value_or(LineColours{});
             }
-            closeRun(image.width(), top, bottom);
+            gatherRuns(blocks, image.width(), top, bottom);
         }
     }
 
@@ -76,22 +76,55 @@ public:
 
 private:
     enum class Kind { Empty, Fill, Pixels };
+    struct Block {
+        Kind kind = Kind::Empty;
+        LineColours lines{};
+    };
 
-    void closeRun(int end, int top, int bottom)
+    static bool sameRun(const Block& a, const Block& b)
     {
-        if (runKind == Kind::Pixels)
-            addPixmap(QRect(runStart, top, end - runStart, bottom - top));
-        if (runKind == Kind::Fill) {
-            for (int first = 0; first < bottom - top;) {
-                int last = first;
-                while (last + 1 < bottom - top && runLines[size_t(last + 1)] == runLines[size_t(first)])
-                    ++last;
-                if (runLines[size_t(first)] != 0)
-                    addFill(QRect(runStart, top + first, end - runStart, last - first + 1), runLines[size_t(first)]);
-                first = last + 1;
+        return a.kind == b.kind && (a.kind != Kind::Fill || a.lines == b.lines);
+    }
+
+    void gatherRuns(std::vector<Block>& blocks, int width, int top, int bottom)
+    {
+        const auto runEnd = [&blocks](size_t first) {
+            size_t end = first + 1;
+            while (end < blocks.size() && sameRun(blocks[end], blocks[first]))
+                ++end;
+            return end;
+        };
+        const auto pixelsTo = [width](size_t column) { return std::min(width, int(column) * kBlockWidth); };
+        for (size_t first = 0; first < blocks.size();) {
+            const size_t end = runEnd(first);
+            if (blocks[first].kind == Kind::Fill && pixelsTo(end) - pixelsTo(first) < KeptPicture::minFillWidth) {
+                for (size_t column = first; column < end; ++column)
+                    blocks[column].kind = Kind::Pixels;
             }
+            first = end;
         }
-        runKind = Kind::Empty;
+        for (size_t first = 0; first < blocks.size();) {
+            const size_t end = runEnd(first);
+            addRun(blocks[first], QRect(pixelsTo(first), top, pixelsTo(end) - pixelsTo(first), bottom - top));
+            first = end;
+        }
+    }
+
+    void addRun(const Block& block, const QRect& run)
+    {
+        if (block.kind == Kind::Pixels)
+            addPixmap(run);
+        if (block.kind != Kind::Fill)
+            return;
+        for (int first = 0; first < run.height();) {
+            const QRgb colour = block.lines[size_t(first)];
+            int last = first;
+            while (last + 1 < run.height() && block.lines[size_t(last + 1)] == colour)
+                ++last;
+            if (colour != 0)
+                addFill(QRect(run.left(), run.top() + first, run.width(), last - first + 1), colour);
+            first = last + 1;
+        }
     }
 
     void addPixmap(const QRect& piece)
@@ -111,10 +144,6 @@ private:
         }
         fills.append({piece, colour});
     }
-
-    Kind runKind = Kind::Empty;
-    int runStart = 0;
-    LineColours runLines{};
 };
 
 // While it lives, the painter draws whole-pixel pixmaps through the plain blend of their format

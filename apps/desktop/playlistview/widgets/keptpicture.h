@@ -16,9 +16,9 @@ class QPainter;
 
 namespace playlist_view {
 
-// A picture in pieces at their places in it: blocks whose every line holds one colour (a row's
-// tint, the empty middle of a wide row) as fills, which keep no pixels, the other blocks that
-// hold anything as pixmaps; fully transparent blocks are left out. Drawing it at whole pixels
+// A picture in pieces at their places in it: runs of blocks whose every line holds one colour (a
+// row's tint, the empty middle of a wide row) as fills, which keep no pixels, the other blocks
+// that hold anything as pixmaps; fully transparent blocks are left out. Drawing it at whole pixels
 // gives exactly the pixels that drawing the picture would.
 class KeptPicture
 {
@@ -27,6 +27,9 @@ public:
     // or more (a translucent fill, a pixmap under a clip that is not one rectangle) to its
     // thread pool and waits for it, which on a busy machine takes longer than the blend itself.
     static constexpr int maxPieceLines = 64;
+    // Fills are no narrower than this many device pixels: over a short span a fill blends slower
+    // than a pixmap of it.
+    static constexpr int minFillWidth = 256;
 
     KeptPicture() = default;
     // The image at its device pixel ratio, in any format (kept premultiplied).
