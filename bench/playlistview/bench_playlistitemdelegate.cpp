@@ -1,6 +1,8 @@
 // Paints a 1920x1080 playlist viewport in list mode (about ten rows) and in tile mode (about a
 // hundred tiles), once with the clip delegate and once with QStyledItemDelegate painting the same
-// items, in the same run. Run offscreen: QT_QPA_PLATFORM=offscreen bench/bench_playlistitemdelegate
+// items, in the same run. The Partial rows repaint two list rows apart (the ON AIR clip and the
+// next, as a level change does), a clip region that is not one rectangle. Run offscreen:
+// QT_QPA_PLATFORM=offscreen bench/bench_playlistitemdelegate
 
 #include "desktop/playlistview/delegatetestsupport.h"
 
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QListWidget>
+#include <QRegion>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 
@@ -71,12 +74,28 @@ void paintViewport(benchmark::State& state, bool tiles, bool ownDelegate)
     state.counters["items"] = list->count();
 }
 
+void paintTwoRows(benchmark::State& state, bool ownDelegate)
+{
+    const std::unique_ptr<QListWidget> list = makeList(false, ownDelegate);
+    QImage target(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    const QRegion rows = QRegion(list->visualItemRect(list->item(0))) + list->visualItemRect(list->item(2));
+    for (auto _ : state) {
+        list->viewport()->render(&target, QPoint(), rows);
+        benchmark::ClobberMemory();
+    }
+    state.counters["rects"] = rows.rectCount();
+}
+
 void BM_ListClipDelegate(benchmark::State& state) { paintViewport(state, false, true); }
 void BM_ListStyledDelegate(benchmark::State& state) { paintViewport(state, false, false); }
+void BM_PartialListClipDelegate(benchmark::State& state) { paintTwoRows(state, true); }
+void BM_PartialListStyledDelegate(benchmark::State& state) { paintTwoRows(state, false); }
 void BM_TileClipDelegate(benchmark::State& state) { paintViewport(state, true, true); }
 void BM_TileStyledDelegate(benchmark::State& state) { paintViewport(state, true, false); }
 BENCHMARK(BM_ListClipDelegate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListStyledDelegate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartialListClipDelegate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartialListStyledDelegate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TileClipDelegate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TileStyledDelegate)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@ orvane_add_test(tst_playlistdelegaterandom
           "${delegate_dir}/playlistitemmime.cpp"
           "${delegate_dir}/widgets/rowpainting.cpp"
           "${delegate_dir}/widgets/multirowcell.cpp"
+          "${delegate_dir}/widgets/keptpicture.cpp"
           "${delegate_dir}/widgets/playlistitemdelegate.cpp"
           "${delegate_dir}/widgets/playlistlistwidget.cpp"
           "${delegate_dir}/widgets/playlisttabbar.cpp"

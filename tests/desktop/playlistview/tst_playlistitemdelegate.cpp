@@ -126,20 +126,24 @@ public:
     }
 };
 
-// The item painted alone at a device pixel ratio (the way a high-density screen paints it) and
-// in a colour group (an inactive window's).
+// The item painted alone at a device pixel ratio (the way a high-density screen paints it), in
+// a colour group (an inactive window's), through a painter set up as the list view sets it up
+// (smooth pixmap transformation on).
 QImage paintAtRatio(const DelegateTestView& view, QListWidgetItem* item, const QSize& size, qreal ratio,
-                    QPalette::ColorGroup group = QPalette::Active)
+                    QPalette::ColorGroup group = QPalette::Active, bool selected = false)
 {
     QStyleOptionViewItem option;
     view.list.initViewItemOption(&option);
     option.palette.setCurrentColorGroup(group);
     option.rect = QRect(QPoint(kMargin, kMargin), size);
     option.state |= QStyle::State_Enabled;
+    if (selected)
+        option.state |= QStyle::State_Selected;
     QImage image((size + QSize(2 * kMargin, 2 * kMargin)) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(kBackground);
     QPainter painter(&image);
+    painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     painter.setFont(option.font);
     view.list.itemDelegate()->paint(&painter, option, view.list.indexFromItem(item));
     painter.end();
@@ -149,6 +153,20 @@ QImage paintAtRatio(const DelegateTestView& view, QListWidgetItem* item, const Q
 const PlaylistItemDelegate* delegateOf(const DelegateTestView& view)
 {
     return static_cast<const PlaylistItemDelegate*>(view.list.itemDelegate());
+}
+
+// The largest difference of one channel between two pictures of the same size.
+int largestChannelDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            largest = std::max({largest, std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
+                                std::abs(qBlue(ra[x]) - qBlue(rb[x])), std::abs(qAlpha(ra[x]) - qAlpha(rb[x]))});
+    }
+    return largest;
 }
 
 } // namespace
@@ -435,6 +453,52 @@ private slots:
         QCOMPARE(after, paint(fresh, freshItem));
         if (ratio == 1)
             QVERIFY(after != before);
+    }
+
+    // A row or tile drawn from its kept picture looks as painted directly, in every look, at
+    // ratio 1 and 2: translucent strokes that overlap (text on a box fill, a tint under
+    // everything) round differently in the picture, by at most 2 of 255 per channel.
+    void keptPictureLooksAsPaintedDirectly_data()
+    {
+        QTest::addColumn<bool>("tiles");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("entry");
+        const QList<GalleryEntry> entries = galleryEntries();
+        for (const bool tiles : {false, true}) {
+            for (const qreal ratio : {1.0, 2.0}) {
+                for (int i = 0; i < entries.size(); ++i) {
+                    if (!tiles && entries.at(i).pressed)
+                        continue;  // only tiles are pressed
+                    QTest::addRow("%s x%g %s %d", tiles ? "tile" : "list", ratio, entries.at(i).name, i)
+                        << tiles << ratio << i;
+                }
+            }
+        }
+    }
+
+    void keptPictureLooksAsPaintedDirectly()
+    {
+        QFETCH(bool, tiles);
+        QFETCH(qreal, ratio);
+        QFETCH(int, entry);
+        const GalleryEntry look = galleryEntries().at(entry);
+        const QSize size = tiles ? QSize(150, 120) : QSize(760, look.look.separator ? 115 : 103);
+        DelegateTestView kept(tiles);
+        DelegateTestView direct(tiles);
+        static_cast<PlaylistItemDelegate*>(direct.list.itemDelegate())->setKeepsPictures(false);
+        QImage pictures[2];
+        for (DelegateTestView* view : {&kept, &direct}) {
+            QListWidgetItem* item = plovis::test::addClip(view->list, look.look);
+            view->list.setProperty("pressedTileItemId", QVariant::fromValue<qulonglong>(look.pressed ? look.look.id : 0));
+            const QImage first = paintAtRatio(*view, item, size, ratio, QPalette::Active, look.look.selected);
+            // The second paint of the kept view comes from its picture.
+            pictures[view == &direct] = paintAtRatio(*view, item, size, ratio, QPalette::Active, look.look.selected);
+            QCOMPARE(pictures[view == &direct], first);
+        }
+        QCOMPARE(delegateOf(kept)->layerPaintCount(), look.look.loading && tiles ? 0 : 1);
+        QCOMPARE(delegateOf(direct)->layerPaintCount(), 0);
+        const int difference = largestChannelDifference(pictures[0], pictures[1]);
+        QVERIFY2(difference <= 2, qPrintable(QString::number(difference)));
     }
 
     // A LOADING row keeps moving: its panel is painted on every paint, over the kept picture.

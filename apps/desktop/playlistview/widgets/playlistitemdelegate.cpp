@@ -4,6 +4,7 @@
 #include "app/widgets/uimetrics.h"
 #include "playlistview/playlistformatting.h"
 #include "playlistview/playlistitemroles.h"
+#include "playlistview/widgets/keptpicture.h"
 #include "playlistview/widgets/multirowcell.h"
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/rowpainting.h"
@@ -567,74 +568,6 @@ LayerKey layerKey(const QPainter* painter, const QStyleOptionViewItem& option, c
     return key;
 }
 
-// The parts of a painted layer that hold anything, each a picture of its own at its offset in
-// the layer: blitting the empty rest of a wide row, or reading the parts out of a picture of the
-// whole row, would cost more memory bandwidth than the whole of Qt's own delegate.
-struct Layer {
-    QList<std::pair<QPointF, QPixmap>> pieces;  // offset in logical pixels
-    qint64 bytes = 0;
-};
-
-// Runs of 64 x 16 blocks that are not fully transparent, row of blocks by row of blocks, runs of
-// the same span one above the other joined.
-QList<QRect> paintedPieces(const QImage& image)
-{
-    constexpr int blockWidth = 64;
-    constexpr int blockHeight = 16;
-    QList<QRect> pieces;
-    for (int top = 0; top < image.height(); top += blockHeight) {
-        const int bottom = std::min(image.height(), top + blockHeight);
-        int runStart = -1;
-        for (int left = 0; left < image.width() + blockWidth; left += blockWidth) {
-            bool painted = false;
-            const int right = std::min(image.width(), left + blockWidth);
-            for (int y = top; y < bottom && !painted && left < image.width(); ++y) {
-                const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-                for (int x = left; x < right; ++x) {
-                    if (line[x] != 0) {
-                        painted = true;
-                        break;
-                    }
-                }
-            }
-            if (painted && runStart < 0)
-                runStart = left;
-            if (!painted && runStart >= 0) {
-                const QRect run(runStart, top, std::min(left, image.width()) - runStart, bottom - top);
-                // A run under one of the same span above grows that one (a tile is one piece).
-                const auto above = std::find_if(pieces.begin(), pieces.end(), [&run](const QRect& piece) {
-                    return piece.bottom() + 1 == run.top() && piece.left() == run.left() && piece.width() == run.width();
-                });
-                if (above != pieces.end())
-                    above->setBottom(run.bottom());
-                else
-                    pieces.append(run);
-                runStart = -1;
-            }
-        }
-    }
-    return pieces;
-}
-
-Layer layerFrom(const QImage& image)
-{
-    Layer layer;
-    const qreal ratio = image.devicePixelRatio();
-    for (const QRect& piece : paintedPieces(image)) {
-        QPixmap picture = QPixmap::fromImage(image.copy(piece));
-        picture.setDevicePixelRatio(ratio);
-        layer.bytes += qint64(piece.width()) * piece.height() * 4;
-        layer.pieces.append({QPointF(piece.topLeft()) / ratio, std::move(picture)});
-    }
-    return layer;
-}
-
-void drawLayer(QPainter* painter, const QPoint& at, const Layer& layer)
-{
-    for (const auto& [offset, picture] : layer.pieces)
-        painter->drawPixmap(QPointF(at) + offset, picture);
-}
-
 bool showsLoadingPanel(const QModelIndex& index)
 {
     return index.data(ThumbnailLoadingRole).toBool() && !index.data(OfflineRole).toBool()
@@ -792,11 +725,12 @@ QFont factMonospaceFont(const QFont& itemFont)
 // The pictures of the rows and tiles last painted. A 1080p viewport holds about 10 list rows
 // (0.8 MiB each) or 100 tiles (80 KiB each); the budget keeps a few viewports.
 struct PlaylistItemDelegate::LayerCache {
-    QCache<LayerKey, Layer> pictures{48 * 1024};  // cost in KiB
+    QCache<LayerKey, KeptPicture> pictures{48 * 1024};  // cost in KiB
     // Tile shadows by size, colour and painter: drawn directly, an antialiased rounded
     // rectangle of this size is handed to Qt's thread pool on every paint.
-    QCache<ShadowKey, QPixmap> shadows{64};
+    QCache<ShadowKey, KeptPicture> shadows{64};
     int painted = 0;
+    bool keep = true;
     // The parent as a view and as the clip list, looked up again when the parent changes: a
     // relayout asks for the size of every row.
     const QObject* viewParent = nullptr;
@@ -808,14 +742,14 @@ void PlaylistItemDelegate::paintCardShadow(QPainter* painter, const QStyleOption
 {
     const QRect shadow = cardShadowRect(option);
     const QColor colour = cardShadowColour(option, pressed);
-    if (!layerFits(painter, QModelIndex(), false)) {
+    if (!layers->keep || !layerFits(painter, QModelIndex(), false)) {
         drawCardShadow(painter, shadow, colour);
         return;
     }
     const ShadowKey key{shadow.size(), colour.rgba(), int(painter->renderHints()),
                         painter->device() ? painter->device()->devicePixelRatio() : 1.0};
-    if (const QPixmap* cached = layers->shadows.object(key)) {
-        painter->drawPixmap(shadow.topLeft(), *cached);
+    if (const KeptPicture* cached = layers->shadows.object(key)) {
+        cached->draw(painter, shadow.topLeft());
         return;
     }
     QImage image(shadow.size() * key.devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
@@ -826,8 +760,8 @@ void PlaylistItemDelegate::paintCardShadow(QPainter* painter, const QStyleOption
         shadowPainter.setRenderHints(painter->renderHints());
         drawCardShadow(&shadowPainter, QRect(QPoint(0, 0), shadow.size()), colour);
     }
-    auto* picture = new QPixmap(QPixmap::fromImage(std::move(image)));
-    painter->drawPixmap(shadow.topLeft(), *picture);
+    auto* picture = new KeptPicture(image);
+    picture->draw(painter, shadow.topLeft());
     layers->shadows.insert(key, picture);
 }
 
@@ -852,6 +786,11 @@ PlaylistItemDelegate::~PlaylistItemDelegate() = default;
 int PlaylistItemDelegate::layerPaintCount() const
 {
     return layers->painted;
+}
+
+void PlaylistItemDelegate::setKeepsPictures(bool keep)
+{
+    layers->keep = keep;
 }
 
 void PlaylistItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -886,15 +825,15 @@ void PlaylistItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     state.boxFill = withAlpha(state.text, 28);
     paintItemPanel(painter, option, state);
 
-    if (!layerFits(painter, index, state.tile)) {
+    if (!layers->keep || !layerFits(painter, index, state.tile)) {
         paintLayerContent(painter, option, index, state);
         return;
     }
     state.loadingLeftOut = !state.tile && showsLoadingPanel(index);
     LayerKey key = layerKey(painter, option, index, state);
     const QRect area = layerRect(option, state);
-    if (const Layer* cached = layers->pictures.object(key)) {
-        drawLayer(painter, area.topLeft(), *cached);
+    if (const KeptPicture* cached = layers->pictures.object(key)) {
+        cached->draw(painter, area.topLeft());
         if (state.loadingLeftOut)
             paintListLoadingPanel(painter, state);
         return;
@@ -914,9 +853,9 @@ void PlaylistItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         paintLayerContent(&layerPainter, option, index, state);
     }
     ++layers->painted;
-    auto* layer = new Layer(layerFrom(image));
-    const qint64 kib = std::max<qint64>(1, layer->bytes / 1024);
-    drawLayer(painter, area.topLeft(), *layer);
+    auto* layer = new KeptPicture(image);
+    const qint64 kib = std::max<qint64>(1, layer->bytes() / 1024);
+    layer->draw(painter, area.topLeft());
     if (state.loadingLeftOut)
         paintListLoadingPanel(painter, state);
     layers->pictures.insert(std::move(key), layer, kib);

@@ -26,6 +26,9 @@ public:
 
     // Pictures painted afresh (not taken from the cache) since the delegate was made; for tests.
     int layerPaintCount() const;
+    // With false every row and tile is painted directly, as through a painter the kept picture
+    // cannot stand in for; for tests comparing both ways. True from the start.
+    void setKeepsPictures(bool keep);
 
 private:
     const QListView* view() const;
