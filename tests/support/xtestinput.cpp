@@ -26,6 +26,9 @@ struct XLibraries
     using QueryExtension = int (*)(void* display, int* eventBase, int* errorBase, int* major, int* minor);
     using FakeMotion = int (*)(void* display, int screen, int x, int y, unsigned long delay);
     using FakeButton = int (*)(void* display, unsigned int button, int isPress, unsigned long delay);
+    using FakeKey = int (*)(void* display, unsigned int keycode, int isPress, unsigned long delay);
+    using KeysymToKeycode = unsigned char (*)(void* display, unsigned long keysym);
+    using SetInputFocus = int (*)(void* display, unsigned long focus, int revertTo, unsigned long time);
 
     OpenDisplay openDisplay = nullptr;
     CloseDisplay closeDisplay = nullptr;
@@ -34,6 +37,9 @@ struct XLibraries
     QueryExtension queryExtension = nullptr;
     FakeMotion fakeMotion = nullptr;
     FakeButton fakeButton = nullptr;
+    FakeKey fakeKey = nullptr;
+    KeysymToKeycode keysymToKeycode = nullptr;
+    SetInputFocus setInputFocus = nullptr;
     QString error; // empty once everything resolved
 };
 
@@ -67,6 +73,9 @@ XLibraries loadLibraries()
     resolve(xtst, "XTestQueryExtension", x.queryExtension, x.error);
     resolve(xtst, "XTestFakeMotionEvent", x.fakeMotion, x.error);
     resolve(xtst, "XTestFakeButtonEvent", x.fakeButton, x.error);
+    resolve(xtst, "XTestFakeKeyEvent", x.fakeKey, x.error);
+    resolve(x11, "XKeysymToKeycode", x.keysymToKeycode, x.error);
+    resolve(x11, "XSetInputFocus", x.setInputFocus, x.error);
     return x;
 }
 
@@ -177,6 +186,12 @@ bool XTestInput::send(const Step& step)
         if (sent)
             held_ &= ~Qt::MouseButtons(step.button);
         break;
+    case Step::Kind::KeyPress:
+    case Step::Kind::KeyRelease: {
+        const unsigned char keycode = x.keysymToKeycode(display_, step.keysym);
+        sent = keycode != 0 && x.fakeKey(display_, keycode, step.kind == Step::Kind::KeyPress, 0) != 0;
+        break;
+    }
     case Step::Kind::Call:
         if (step.call)
             step.call();
@@ -226,6 +241,25 @@ bool XTestInput::run(const QList<Step>& steps)
 bool XTestInput::move(const QPoint& global)
 {
     return run({Step{Step::Kind::Move, global, Qt::NoButton, {}}, Step{}});
+}
+
+bool XTestInput::focusWindow(quintptr window)
+{
+    if (!display_)
+        return false;
+    // RevertToParent (2) at CurrentTime (0), as a window manager would on a click.
+    const bool set = libraries().setInputFocus(display_, static_cast<unsigned long>(window), 2, 0) != 0;
+    libraries().sync(display_, 0);
+    return set;
+}
+
+bool XTestInput::keyClick(unsigned long keysym)
+{
+    Step press{Step::Kind::KeyPress, {}, Qt::NoButton, {}};
+    press.keysym = keysym;
+    Step release = press;
+    release.kind = Step::Kind::KeyRelease;
+    return run({press, release, Step{}});
 }
 
 bool XTestInput::press(Qt::MouseButton button)

@@ -9,7 +9,7 @@
 
 namespace plovis::test {
 
-// Real pointer input through the X server's XTest extension, for tests that run the program on
+// Real pointer and key input through the X server's XTest extension, for tests that run the program on
 // Xvfb: the events enter the X server and come back to the application as an operator's mouse
 // would send them, so a drag runs the widget's own QDrag::exec and the X drag-and-drop protocol.
 // libX11 and libXtst are loaded at run time (the build needs no X headers); without them, without
@@ -41,6 +41,12 @@ public:
     bool release(Qt::MouseButton button = Qt::LeftButton);
 
     bool click(const QPoint& global, Qt::MouseButton button = Qt::LeftButton);
+    // Presses and releases the key of an X keysym (XK_Tab is 0xff09); the X server sends it to
+    // the window with the input focus.
+    bool keyClick(unsigned long keysym);
+    // Gives the X input focus to a native window (QWidget::winId). Without a window manager
+    // another window (the program output, say) may hold it, whatever the toolkit calls active.
+    bool focusWindow(quintptr window);
     bool doubleClick(const QPoint& global, Qt::MouseButton button = Qt::LeftButton);
 
     // Presses at from, moves a few pixels past QApplication::startDragDistance towards to, then
@@ -54,11 +60,12 @@ public:
 private:
     struct Step
     {
-        enum class Kind { Move, Press, Release, Pause, Call };
+        enum class Kind { Move, Press, Release, KeyPress, KeyRelease, Pause, Call };
         Kind kind = Kind::Pause;
         QPoint global;
         Qt::MouseButton button = Qt::LeftButton;
         std::function<void()> call;
+        unsigned long keysym = 0; // KeyPress, KeyRelease
     };
 
     bool run(const QList<Step>& steps);
