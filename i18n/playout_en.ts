@@ -405,18 +405,6 @@ Right-click: Multi-Output settings.</translation>
         <source>%1 %2 duration</source>
         <translation>%1 %2 duration</translation>
     </message>
-    <message id="audio.delay.tooltip">
-        <source>0 = OFF; 1-6 frames at 30 fps (33.33-200 ms). Changing the value clears buffered audio. Stop/seek discards the delayed tail.</source>
-        <translation>0 = OFF; 1-6 frames at 30 fps (33.33-200 ms). Changing the value clears buffered audio. Stop/seek discards the delayed tail.</translation>
-    </message>
-    <message id="operator_timer.increase">
-        <source>%1: increase</source>
-        <translation>%1: increase</translation>
-    </message>
-    <message id="operator_timer.decrease">
-        <source>%1: decrease</source>
-        <translation>%1: decrease</translation>
-    </message>
     <message id="multi_output.timer.off">
         <source>Output off (turn it on in Multi-Output)</source>
         <translation>Output off (turn it on in Multi-Output)</translation>

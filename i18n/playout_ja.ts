@@ -405,18 +405,6 @@ Right-click: Multi-Output settings.</source>
         <source>%1 %2 duration</source>
         <translation>%1 %2 の時間</translation>
     </message>
-    <message id="audio.delay.tooltip">
-        <source>0 = OFF; 1-6 frames at 30 fps (33.33-200 ms). Changing the value clears buffered audio. Stop/seek discards the delayed tail.</source>
-        <translation>0 = オフ、1〜6 フレーム（30 fps で 33.33〜200 ms）。値を変えると蓄積中の音声は破棄されます。停止やシークで遅延中の末尾は破棄されます。</translation>
-    </message>
-    <message id="operator_timer.increase">
-        <source>%1: increase</source>
-        <translation>%1: 増やす</translation>
-    </message>
-    <message id="operator_timer.decrease">
-        <source>%1: decrease</source>
-        <translation>%1: 減らす</translation>
-    </message>
     <message id="multi_output.timer.off">
         <source>Output off (turn it on in Multi-Output)</source>
         <translation>出力オフ（マルチ出力でオンにしてください）</translation>

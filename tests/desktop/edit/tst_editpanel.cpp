@@ -205,6 +205,14 @@ private slots:
         auto* delay = child<QSpinBox>(&panel, "editNominalDelaySpin");
         QCOMPARE(delay->minimum(), 0);
         QCOMPARE(delay->maximum(), 6);
+        // Labelled glyphs are wide, the others square.
+        QCOMPARE(child<QPushButton>(&panel, "editJumpToInButton")->iconSize(), QSize(30, 16));
+        QCOMPARE(child<QPushButton>(&panel, "editFrameForwardButton")->iconSize(), QSize(30, 16));
+        QCOMPARE(child<QPushButton>(&panel, "editPlayButton")->iconSize(), QSize(16, 16));
+        QVERIFY(!child<QPushButton>(&panel, "editPlayButton")->icon().isNull());
+        QCOMPARE(child<QPushButton>(&panel, "editFrameBackButton")->autoRepeatInterval(), 80);
+        // The delay's title and step buttons follow its disabled box.
+        QVERIFY(!child(&panel, "editNominalDelaySpinIncreaseButton")->isEnabled());
         auto* channels = child<QLabel>(&panel, "editAudioChannelInfo");
         QCOMPARE(channels->parentWidget(), child(&panel, "editAudioChannelModule"));
     }

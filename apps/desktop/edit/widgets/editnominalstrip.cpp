@@ -1,5 +1,7 @@
 #include "edit/widgets/editnominalstrip.h"
 
+#include "edit/widgets/audiodelaycontrol.h"
+
 #include "app/widgets/uimetrics.h"
 #include "audio/widgets/audiofaderwidget.h"
 #include "audio/widgets/audiometerwidget.h"
@@ -11,6 +13,12 @@
 #include <QSpinBox>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr const char* kDelayTextId = "audio.delay.nominal";
+
+} // namespace
 
 EditNominalStrip::EditNominalStrip(AudioFaderWidget* fader, AudioMeterWidget* meter, QWidget* parent)
     : HardwarePanelWidget(0, parent)
@@ -84,19 +92,9 @@ QWidget* EditNominalStrip::buildBody(AudioFaderWidget* fader, AudioMeterWidget* 
 
 QWidget* EditNominalStrip::buildDelayControl(QWidget* parent)
 {
-    // Placeholder until the shared audio delay control is in this tree: its spin box alone.
-    auto* control = new QWidget(parent);
-    control->setObjectName(QStringLiteral("editNominalDelaySpinControl"));
-    auto* layout = new QHBoxLayout(control);
-    layout->setContentsMargins(0, 0, 0, 0);
-    delaySpin_ = new QSpinBox(control);
-    delaySpin_->setObjectName(QStringLiteral("editNominalDelaySpin"));
-    delaySpin_->setRange(0, 6);
-    delaySpin_->setSuffix(QStringLiteral(" F"));
-    delaySpin_->setKeyboardTracking(false);
-    delaySpin_->setFixedSize(uiScaledSize(41, 24));
-    layout->addWidget(delaySpin_);
-    control->setFocusProxy(delaySpin_);
+    plovis::AudioDelayControl* control =
+        createAudioDelayControl(parent, QStringLiteral("editNominalDelaySpin"), kDelayTextId);
+    delaySpin_ = control->spinBox();
     delaySpin_->setEnabled(false);
     return control;
 }
@@ -125,4 +123,5 @@ void EditNominalStrip::retranslateUi()
 {
     setAccessibleName(qtTrId("edit.nominal_strip.accessible"));
     label_->setText(qtTrId("edit.nominal_volume"));
+    configureAudioDelayControl(delaySpin_, kDelayTextId);
 }

@@ -1,6 +1,7 @@
 #include "edit/widgets/editpanel.h"
 
 #include "edit/edittime.h"
+#include "edit/widgets/audiowaveformwidget.h"
 #include "edit/widgets/editaudiochannelmodule.h"
 #include "edit/widgets/editendmodemodule.h"
 #include "edit/widgets/editnominalstrip.h"
@@ -9,6 +10,7 @@
 #include "edit/widgets/editrowtimingmodule.h"
 #include "edit/widgets/editstartmodemodule.h"
 #include "edit/widgets/edittransportmodule.h"
+#include "edit/widgets/monitorglow.h"
 #include "edit/widgets/panelstyle.h"
 
 #include "app/widgets/rangemarkerslider.h"
@@ -62,10 +64,9 @@ EditPanel::EditPanel(UserInfoCenter* messages, QWidget* parent, ControllerOperat
     seekBar_->setObjectName(QStringLiteral("editSeekBar"));
     seekBar_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     seekBar_->setEnabled(false);
-    // Placeholder until the waveform strip is in this tree: an empty strip.
-    waveform_ = new QWidget(this);
-    waveform_->setObjectName(QStringLiteral("editAudioWaveform"));
+    waveform_ = new AudioWaveformWidget(this);
     waveform_->setEnabled(false);
+    connect(waveform_, &AudioWaveformWidget::seekRequested, this, &EditPanel::seekRequested);
 
     fileLabel_ = new QLabel(qtTrId("program.file.none"), this);
     fileLabel_->setObjectName(QStringLiteral("editFileLabel"));
@@ -207,6 +208,12 @@ bool EditPanel::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void EditPanel::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    paintMonitorGlow(this, videoSurface_, !fileName_.isEmpty());
+}
+
 void EditPanel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
@@ -228,10 +235,13 @@ void EditPanel::setSessionState(const std::optional<PlaylistItemSettings>& setti
     for (QWidget* control : std::initializer_list<QWidget*>{points_->setInButton(), points_->setOutButton(),
                                                             points_->inField(), points_->outField()})
         control->setEnabled(pointsEditable);
-    if (settings)
+    if (settings) {
         seekBar_->setRangeMarkers(settings->inPointMs, settings->outPointMs);
-    else
+        waveform_->setRangeMarkers(settings->inPointMs, settings->outPointMs.value_or(-1));
+    } else {
         seekBar_->clearRangeMarkers();
+        waveform_->clearRangeMarkers();
+    }
     refreshPointTexts();
     updateTimeDisplay();
 }
@@ -244,6 +254,7 @@ void EditPanel::setFile(const QString& fileName, const QString& filePath)
     fileLabel_->setText(fileName);
     fileLabel_->setToolTip(filePath);
     fileLabel_->setAccessibleName(qtTrId("edit.file.current_accessible").arg(fileName));
+    waveform_->setSource(filePath);
     // An answer for a file that is no longer shown is dropped.
     requestSourceTimecode(filePath, this, [this, filePath](const plovis::SourceTimecodeInfo& info) {
         if (filePath_ != filePath)
@@ -259,6 +270,7 @@ void EditPanel::clearFile()
 {
     fileName_.clear();
     filePath_.clear();
+    waveform_->clear();
     positionMs_ = 0;
     sourceTimecode_ = {};
     fileLabel_->setText(qtTrId("program.file.none"));
@@ -273,6 +285,7 @@ void EditPanel::setDuration(qint64 durationMs)
     const bool changed = durationMs != durationMs_;
     durationMs_ = durationMs;
     seekBar_->setDurationMs(durationMs);
+    waveform_->setDurationMs(durationMs);
     if (changed)
         refreshPointTexts();
     updateTimeDisplay();
@@ -281,6 +294,7 @@ void EditPanel::setDuration(qint64 durationMs)
 void EditPanel::setPosition(qint64 positionMs)
 {
     seekBar_->setPositionMs(positionMs);
+    waveform_->setPositionMs(positionMs);
     positionMs_ = positionMs;
     updateTimeDisplay();
 }

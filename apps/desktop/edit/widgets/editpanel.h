@@ -20,6 +20,7 @@
 
 class AudioFaderWidget;
 class AudioMeterWidget;
+class AudioWaveformWidget;
 class ControllerOperations;
 class EditAudioChannelModule;
 class EditEndModeModule;
@@ -114,6 +115,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The monitor's glow while a file is shown.
+    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -148,7 +151,7 @@ private:
     QWidget* monitor_ = nullptr;
     QWidget* videoSurface_ = nullptr;
     RangeMarkerSlider* seekBar_ = nullptr;
-    QWidget* waveform_ = nullptr;
+    AudioWaveformWidget* waveform_ = nullptr;
     QLabel* fileLabel_ = nullptr;
     QLabel* sectionTitle_ = nullptr;
     EditTransportModule* transport_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "edit/widgets/hardwarepanelwidget.h"
 #include "edit/widgets/panelstyle.h"
+#include "edit/widgets/transporticons.h"
 
 #include "app/widgets/uimetrics.h"
 
@@ -71,18 +72,15 @@ QLineEdit* createTimeField(QWidget* parent, const QString& objectName)
 
 QPushButton* addSizedPushButton(QBoxLayout* layout, const QString& text, int width, int height)
 {
-    // Placeholder until the shared button builder is in this tree: a plain push button.
-    auto* button = new QPushButton(text);
-    layout->addWidget(button);
+    QPushButton* button = addPushButton(layout, text);
     button->setFixedSize(uiScaledSize(width, height));
     return button;
 }
 
 QPushButton* addTransportButton(QBoxLayout* layout, int glyph, const QString& objectName)
 {
-    // Placeholder until the transport glyph buttons are in this tree: a plain push button.
-    Q_UNUSED(glyph);
-    QPushButton* button = addSizedPushButton(layout, QString(), 42, 20);
+    QPushButton* button = createTransportButton(layout, glyph);
+    button->setFixedSize(uiScaledSize(42, 20));
     button->setObjectName(objectName);
     button->setEnabled(false);
     return button;

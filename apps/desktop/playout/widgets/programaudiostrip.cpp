@@ -4,6 +4,7 @@
 #include "app/widgets/uimetrics.h"
 #include "audio/widgets/audiofaderwidget.h"
 #include "audio/widgets/audiometerwidget.h"
+#include "edit/widgets/audiodelaycontrol.h"
 #include "edit/widgets/hardwarepanelwidget.h"
 #include "edit/widgets/panelstyle.h"
 #include "playout/widgets/programpanel_p.h"
@@ -34,32 +35,6 @@ using namespace programpanel_detail;
 
 namespace {
 
-// The translated name and tooltips of a delay control, found from its frames box.
-void configureAudioDelayControl(QSpinBox* spin, const char* textId)
-{
-    const QString label = qtTrId(textId);
-    const QString tip = qtTrId("audio.delay.tooltip");
-    const QString name = spin->objectName();
-    spin->setAccessibleName(label);
-    QWidget* value = spin->parentWidget();
-    if (value && value->parentWidget()) {
-        if (auto* title = value->parentWidget()->findChild<QPushButton*>(name + QStringLiteral("Title")))
-            title->setToolTip(label + QLatin1Char('\n') + tip);
-    }
-    spin->setToolTip(label + QLatin1Char('\n') + tip);
-    if (!value)
-        return;
-    const std::pair<const char*, const char*> steps[] = {{"IncreaseButton", QT_TRID_NOOP("operator_timer.increase")},
-                                                         {"DecreaseButton", QT_TRID_NOOP("operator_timer.decrease")}};
-    for (const auto& [suffix, id] : steps) {
-        if (auto* button = value->findChild<QToolButton*>(name + QLatin1String(suffix))) {
-            const QString text = tr1(id, label);
-            button->setAccessibleName(text);
-            button->setToolTip(text + QLatin1Char('\n') + tip);
-        }
-    }
-}
-
 // Several properties of one widget with a single repolish, and none when nothing changed.
 void setBoolPropertiesIfChanged(QWidget* widget, std::initializer_list<std::pair<const char*, bool>> values)
 {
@@ -73,87 +48,6 @@ void setBoolPropertiesIfChanged(QWidget* widget, std::initializer_list<std::pair
     if (changed)
         repolishWidget(widget);
 }
-
-// The small step button beside a duration or delay box: auto-repeat, and reachable by Tab.
-// The frame-delay control of a fader column: the "DLY" title (not clickable), the frames box and
-// its step buttons, which follow the box's enabled state.
-class AudioDelayControl : public QWidget
-{
-public:
-    AudioDelayControl(QWidget* parent, const QString& name)
-        : QWidget(parent)
-    {
-        setObjectName(name + QStringLiteral("Control"));
-        title = new QPushButton(QStringLiteral("DLY"), this);
-        title->setObjectName(name + QStringLiteral("Title"));
-        title->setProperty("programFadeButton", true);
-        title->setFocusPolicy(Qt::NoFocus);
-        title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        title->setFixedSize(uiScaledSize(34, 24));
-        auto* value = new QWidget(this);
-        value->setObjectName(name + QStringLiteral("ValueControl"));
-        spin = new QSpinBox(value);
-        spin->setObjectName(name);
-        spin->setProperty("audioDelayControl", true);
-        spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        spin->setRange(0, 6);
-        spin->setSingleStep(1);
-        spin->setKeyboardTracking(false);
-        spin->setSuffix(QStringLiteral(" F"));
-        spin->setAlignment(Qt::AlignCenter);
-        spin->setFixedSize(uiScaledSize(41, 24));
-        increase = makeFadeDurationStepButton(value, Qt::UpArrow, name + QStringLiteral("IncreaseButton"));
-        decrease = makeFadeDurationStepButton(value, Qt::DownArrow, name + QStringLiteral("DecreaseButton"));
-
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(s(4));
-        row->addWidget(title);
-        row->addWidget(value);
-        auto* valueRow = new QHBoxLayout(value);
-        valueRow->setContentsMargins(0, 0, 0, 0);
-        valueRow->setSpacing(s(1));
-        valueRow->addWidget(spin);
-        auto* steps = new QVBoxLayout;
-        steps->setContentsMargins(0, 0, 0, 0);
-        steps->setSpacing(0);
-        steps->addWidget(increase);
-        steps->addWidget(decrease);
-        valueRow->addLayout(steps);
-        value->setFixedSize(increase->width() + spin->width() + s(1), s(24));
-        setFixedSize(s(4) + title->width() + value->width(), s(24));
-        setFocusProxy(spin);
-
-        connect(increase, &QToolButton::clicked, spin, &QAbstractSpinBox::stepUp);
-        connect(decrease, &QToolButton::clicked, spin, &QAbstractSpinBox::stepDown);
-        spin->installEventFilter(this);
-        updateButtonsEnabled();
-    }
-
-    QSpinBox* spinBox() const { return spin; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == spin && event->type() == QEvent::EnabledChange)
-            updateButtonsEnabled();
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
-    void updateButtonsEnabled()
-    {
-        const bool enabled = spin->isEnabled();
-        for (QWidget* button : {static_cast<QWidget*>(increase), static_cast<QWidget*>(decrease),
-                                static_cast<QWidget*>(title)})
-            button->setEnabled(enabled);
-    }
-
-    QPushButton* title = nullptr;
-    QSpinBox* spin = nullptr;
-    QToolButton* increase = nullptr;
-    QToolButton* decrease = nullptr;
-};
 
 } // namespace
 
@@ -259,9 +153,8 @@ void ProgramAudioStrip::build()
     itemMuteButton = muteButton("programItemMute");
 
     const auto delayControl = [this](const char* name, const char* textId, QSpinBox*& spin) {
-        auto* control = new AudioDelayControl(this, QLatin1String(name));
+        plovis::AudioDelayControl* control = createAudioDelayControl(this, QLatin1String(name), textId);
         spin = control->spinBox();
-        configureAudioDelayControl(spin, textId);
         return control;
     };
     QWidget* masterDelayControl = delayControl("programMasterDelaySpin", QT_TRID_NOOP("audio.delay.master"),
