@@ -1038,6 +1038,10 @@ void actOnEdit(QWidget* window)
     printLine(QStringLiteral("EDIT scale=%1 width=%2 monitor=%3x%4 native=%5")
                   .arg(uiScale()).arg(edit->width()).arg(monitor->width()).arg(monitor->height())
                   .arg(monitor->internalWinId() != 0));
+    printLine(QStringLiteral("EDIT heights edit=%1 playlist=%2 onAir=%3 window=%4/%5 screen=%6")
+                  .arg(edit->minimumSizeHint().height()).arg(playlist->minimumSizeHint().height())
+                  .arg(onAir->minimumSizeHint().height()).arg(window->minimumSizeHint().height()).arg(window->height())
+                  .arg(window->screen()->availableGeometry().height()));
     saveScreen(window, qEnvironmentVariable("ORVANE_EDIT_PICTURE", QStringLiteral("edit_panels.png")));
 
     auto* mode = edit->findChild<QPushButton*>(QStringLiteral("editTimeModeButton"));

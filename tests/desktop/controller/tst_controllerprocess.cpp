@@ -335,8 +335,9 @@ private slots:
             return;
         QVERIFY2(restarted.output.contains("EDIT mode=SRC TC\n"), restarted.output.constData());
 
-        // A 2880 x 1620 screen with the scale following the resolution: 1.5.
-        nextScreen = QStringLiteral("2880x1620x24");
+        // A 2880 x 1800 screen with the scale following the resolution: 1.5 (by the width), with
+        // height to spare, so the window keeps that scale instead of shrinking to fit.
+        nextScreen = QStringLiteral("2880x1800x24");
         nextSettings.insert(QStringLiteral("appearance/controllerScaleWithResolution"), true);
         const Run scaled = runDriver(QStringLiteral("edit"), true, 0, environment(picture15, 0));
         check(scaled, 1);
