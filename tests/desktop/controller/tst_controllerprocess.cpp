@@ -306,7 +306,10 @@ private slots:
                      run.output.constData());
         };
 
+        // 1920 x 1200: scale 1, with height to spare so that the window need not shrink its
+        // scale to fit (the three panels want a little more than 1080 rows).
         nextHome = home;
+        nextScreen = QStringLiteral("1920x1200x24");
         const Run first = runDriver(QStringLiteral("edit"), true, 0, environment(picture1, 4));
         check(first, 1);
         if (QTest::currentTestFailed())
@@ -329,6 +332,7 @@ private slots:
 
         // The stored mode comes back with the next start.
         nextHome = home;
+        nextScreen = QStringLiteral("1920x1200x24");
         const Run restarted = runDriver(QStringLiteral("edit"), true, 0, environment(QStringLiteral("edit_restart.png"), 0));
         check(restarted, 2);
         if (QTest::currentTestFailed())
