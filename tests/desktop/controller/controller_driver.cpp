@@ -1061,17 +1061,9 @@ void actOnEdit(QWidget* window)
         printLine(QStringLiteral("EDIT mode=%1").arg(mode->text()));
     }
 
-    // No EDIT session in this build: the clip settings stand enabled as for an editable clip.
-    const QStringList chain{"editStartModePlayButton", "editFadeInCheckBox", "editFadeInDurationControl",
-                            "editEndModeStopButton", "editEndModePauseButton", "editEndModeRepeatButton",
-                            "editEndModeNextButton", "editEndModeGotoButton", "editFadeOutCheckBox",
-                            "editFadeOutDurationControl", "editEndCrossfadeCheckBox", "editEndCrossfadeDurationControl",
-                            "editGotoTargetComboBox", "editRepeatCountControl", "editRepeatEndModeComboBox"};
-    for (const QString& name : chain) {
-        if (auto* widget = edit->findChild<QWidget*>(name))
-            widget->setEnabled(true);
-    }
-    QWidget* first = edit->findChild<QWidget*>(chain.first());
+    // No EDIT session in this build: start PLAY stands enabled as for an editable clip.
+    QWidget* first = edit->findChild<QWidget*>(QStringLiteral("editStartModePlayButton"));
+    first->setEnabled(true);
     // Keys go to the window that has the X input focus; without a window manager nothing hands
     // it over on a click.
     auto* title = edit->findChild<QWidget*>(QStringLiteral("editSectionTitle"));
@@ -1092,8 +1084,8 @@ void actOnEdit(QWidget* window)
         return focus->objectName().isEmpty() && focus->parentWidget() ? focus->parentWidget()->objectName()
                                                                       : focus->objectName();
     };
-    // In the controller window Tab is the Select Next Clip key: it takes the clip list's
-    // selection one clip on and the focus to the list instead of walking the tab order.
+    // In the controller window Tab is the Select Next Clip key: it moves the clip list's
+    // selection one clip on instead of walking the tab order.
     auto* list = playlist->findChild<QListWidget*>(QStringLiteral("playlistList"));
     const int rowBefore = list ? list->currentRow() : -1;
     const QString from = focusName();
