@@ -163,5 +163,97 @@
         <source>Could not save or restore settings. Check the file format and write permissions.</source>
         <translation>Could not save or restore settings. Check the file format and write permissions.</translation>
     </message>
+    <message id="footer.tip.settings">
+        <source>Opens the settings.</source>
+        <translation>Opens the settings.</translation>
+    </message>
+    <message id="footer.tip.wordclock">
+        <source>Word clock</source>
+        <translation>Word clock</translation>
+    </message>
+    <message id="wordclock.values">
+        <source>%1 ppm, error %2 ms</source>
+        <translation>%1 ppm, error %2 ms</translation>
+    </message>
+    <message id="wordclock.near_limit">
+        <source>Word clock: close to the limit (%1). Beyond 25 ms it pulls in again, and the sound may click once.</source>
+        <translation>Word clock: close to the limit (%1). Beyond 25 ms it pulls in again, and the sound may click once.</translation>
+    </message>
+    <message id="wordclock.caution">
+        <source>Word clock: the error is growing (%1). Still in sync.</source>
+        <translation>Word clock: the error is growing (%1). Still in sync.</translation>
+    </message>
+    <message id="wordclock.synced">
+        <source>Word clock synced (%1)</source>
+        <translation>Word clock synced (%1)</translation>
+    </message>
+    <message id="wordclock.short.syncing">
+        <source>Syncing</source>
+        <translation>Syncing</translation>
+    </message>
+    <message id="wordclock.syncing">
+        <source>Word clock syncing... up to 3 min (%1)</source>
+        <translation>Word clock syncing... up to 3 min (%1)</translation>
+    </message>
+    <message id="wordclock.not_synced">
+        <source>Word clock not synced: check the audio output device</source>
+        <translation>Word clock not synced: check the audio output device</translation>
+    </message>
+    <message id="wordclock.tooltip">
+        <source>The ON AIR audio output follows the word clock of the audio device. Right after Orvane starts or the device changes, it takes up to 3 minutes to settle; a clip played then may have noise in its sound. Wait until this shows green (synced) before the show.</source>
+        <translation>The ON AIR audio output follows the word clock of the audio device. Right after Orvane starts or the device changes, it takes up to 3 minutes to settle; a clip played then may have noise in its sound. Wait until this shows green (synced) before the show.</translation>
+    </message>
+    <message id="resume.banner.message">
+        <source>Resumed from sleep or hibernation. Restart Orvane to make video and audio playback stable again.</source>
+        <translation>Resumed from sleep or hibernation. Restart Orvane to make video and audio playback stable again.</translation>
+    </message>
+    <message id="resume.banner.later_message">
+        <source>Restart the application later.</source>
+        <translation>Restart the application later.</translation>
+    </message>
+    <message id="resume.banner.gpu_message">
+        <source>The GPU used for the ON AIR output was reset or removed. Restart Orvane to restore video output.</source>
+        <translation>The GPU used for the ON AIR output was reset or removed. Restart Orvane to restore video output.</translation>
+    </message>
+    <message id="resume.banner.audio_message">
+        <source>The audio output device changed. Audio continues on the new default device; restart Orvane to make playback stable again.</source>
+        <translation>The audio output device changed. Audio continues on the new default device; restart Orvane to make playback stable again.</translation>
+    </message>
+    <message id="resume.banner.audio_lost_message">
+        <source>The ON AIR audio output device was disconnected. Reconnect it or choose another device in Settings &gt; Audio OUTPUT, then restart Orvane to make playback stable again.</source>
+        <translation>The ON AIR audio output device was disconnected. Reconnect it or choose another device in Settings &gt; Audio OUTPUT, then restart Orvane to make playback stable again.</translation>
+    </message>
+    <message id="resume.banner.restart">
+        <source>Restart</source>
+        <translation>Restart</translation>
+    </message>
+    <message id="resume.banner.later">
+        <source>Later</source>
+        <translation>Later</translation>
+    </message>
+    <message id="resume.restart.title">
+        <source>Restart Orvane</source>
+        <translation>Restart Orvane</translation>
+    </message>
+    <message id="resume.restart.on_air">
+        <source>ON AIR is playing. Restarting stops the output. Restart now?</source>
+        <translation>ON AIR is playing. Restarting stops the output. Restart now?</translation>
+    </message>
+    <message id="resume.restart.failed">
+        <source>Could not start Orvane again. Start it again from the applications menu or a terminal.</source>
+        <translation>Could not start Orvane again. Start it again from the applications menu or a terminal.</translation>
+    </message>
+    <message id="numpad_entry.number">
+        <source>Clip %1 (keypad Enter: standby)</source>
+        <translation>Clip %1 (keypad Enter: standby)</translation>
+    </message>
+    <message id="numpad_entry.selected">
+        <source>Clip %1 is on standby</source>
+        <translation>Clip %1 is on standby</translation>
+    </message>
+    <message id="numpad_entry.not_found">
+        <source>Clip %1 is not in this playlist</source>
+        <translation>Clip %1 is not in this playlist</translation>
+    </message>
 </context>
 </TS>

@@ -163,5 +163,97 @@
         <source>Could not save or restore settings. Check the file format and write permissions.</source>
         <translation>設定を保存または復元できませんでした。ファイル形式と書き込み権限を確認してください。</translation>
     </message>
+    <message id="footer.tip.settings">
+        <source>Opens the settings.</source>
+        <translation>設定を開きます。</translation>
+    </message>
+    <message id="footer.tip.wordclock">
+        <source>Word clock</source>
+        <translation>ワードクロック</translation>
+    </message>
+    <message id="wordclock.values">
+        <source>%1 ppm, error %2 ms</source>
+        <translation>%1 ppm、誤差 %2 ms</translation>
+    </message>
+    <message id="wordclock.near_limit">
+        <source>Word clock: close to the limit (%1). Beyond 25 ms it pulls in again, and the sound may click once.</source>
+        <translation>ワードクロック: 限界に近づいています (%1)。25 ms を超えると再び引き込み、音が一度クリックすることがあります。</translation>
+    </message>
+    <message id="wordclock.caution">
+        <source>Word clock: the error is growing (%1). Still in sync.</source>
+        <translation>ワードクロック: 誤差が大きくなっています (%1)。同期は保たれています。</translation>
+    </message>
+    <message id="wordclock.synced">
+        <source>Word clock synced (%1)</source>
+        <translation>ワードクロック同期済み (%1)</translation>
+    </message>
+    <message id="wordclock.short.syncing">
+        <source>Syncing</source>
+        <translation>同期中</translation>
+    </message>
+    <message id="wordclock.syncing">
+        <source>Word clock syncing... up to 3 min (%1)</source>
+        <translation>ワードクロック同期中... 最大 3 分 (%1)</translation>
+    </message>
+    <message id="wordclock.not_synced">
+        <source>Word clock not synced: check the audio output device</source>
+        <translation>ワードクロック未同期: オーディオ出力デバイスを確認してください</translation>
+    </message>
+    <message id="wordclock.tooltip">
+        <source>The ON AIR audio output follows the word clock of the audio device. Right after Orvane starts or the device changes, it takes up to 3 minutes to settle; a clip played then may have noise in its sound. Wait until this shows green (synced) before the show.</source>
+        <translation>ON AIR のオーディオ出力はオーディオデバイスのワードクロックに追従します。Orvane の起動直後やデバイスの変更後は安定するまで最大 3 分かかり、その間に再生したクリップの音にノイズが入ることがあります。本番の前に、この表示が緑 (同期済み) になるまで待ってください。</translation>
+    </message>
+    <message id="resume.banner.message">
+        <source>Resumed from sleep or hibernation. Restart Orvane to make video and audio playback stable again.</source>
+        <translation>スリープまたは休止状態から復帰しました。映像と音声の再生を安定させるため、Orvane を再起動してください。</translation>
+    </message>
+    <message id="resume.banner.later_message">
+        <source>Restart the application later.</source>
+        <translation>後でアプリケーションを再起動してください。</translation>
+    </message>
+    <message id="resume.banner.gpu_message">
+        <source>The GPU used for the ON AIR output was reset or removed. Restart Orvane to restore video output.</source>
+        <translation>ON AIR 出力に使っている GPU がリセットされたか取り外されました。映像出力を戻すため、Orvane を再起動してください。</translation>
+    </message>
+    <message id="resume.banner.audio_message">
+        <source>The audio output device changed. Audio continues on the new default device; restart Orvane to make playback stable again.</source>
+        <translation>オーディオ出力デバイスが変わりました。音声は新しい既定のデバイスで続いています。再生を安定させるため、Orvane を再起動してください。</translation>
+    </message>
+    <message id="resume.banner.audio_lost_message">
+        <source>The ON AIR audio output device was disconnected. Reconnect it or choose another device in Settings &gt; Audio OUTPUT, then restart Orvane to make playback stable again.</source>
+        <translation>ON AIR のオーディオ出力デバイスが切断されました。接続し直すか、設定 &gt; Audio OUTPUT で別のデバイスを選んでから、再生を安定させるため Orvane を再起動してください。</translation>
+    </message>
+    <message id="resume.banner.restart">
+        <source>Restart</source>
+        <translation>再起動</translation>
+    </message>
+    <message id="resume.banner.later">
+        <source>Later</source>
+        <translation>後で</translation>
+    </message>
+    <message id="resume.restart.title">
+        <source>Restart Orvane</source>
+        <translation>Orvane を再起動</translation>
+    </message>
+    <message id="resume.restart.on_air">
+        <source>ON AIR is playing. Restarting stops the output. Restart now?</source>
+        <translation>ON AIR 中です。再起動すると出力が止まります。今すぐ再起動しますか?</translation>
+    </message>
+    <message id="resume.restart.failed">
+        <source>Could not start Orvane again. Start it again from the applications menu or a terminal.</source>
+        <translation>Orvane をもう一度起動できませんでした。アプリケーションメニューまたは端末から起動し直してください。</translation>
+    </message>
+    <message id="numpad_entry.number">
+        <source>Clip %1 (keypad Enter: standby)</source>
+        <translation>クリップ %1 (テンキー Enter: スタンバイ)</translation>
+    </message>
+    <message id="numpad_entry.selected">
+        <source>Clip %1 is on standby</source>
+        <translation>クリップ %1 をスタンバイにしました</translation>
+    </message>
+    <message id="numpad_entry.not_found">
+        <source>Clip %1 is not in this playlist</source>
+        <translation>クリップ %1 はこのプレイリストにありません</translation>
+    </message>
 </context>
 </TS>

@@ -28,6 +28,8 @@ struct XLibraries
     using FakeButton = int (*)(void* display, unsigned int button, int isPress, unsigned long delay);
     using FakeKey = int (*)(void* display, unsigned int keycode, int isPress, unsigned long delay);
     using KeysymToKeycode = unsigned char (*)(void* display, unsigned long keysym);
+    using KeysymToModifiers = unsigned int (*)(void* display, unsigned long keysym);
+    using GetState = int (*)(void* display, unsigned int deviceSpec, void* state);
     using SetInputFocus = int (*)(void* display, unsigned long focus, int revertTo, unsigned long time);
 
     OpenDisplay openDisplay = nullptr;
@@ -39,6 +41,8 @@ struct XLibraries
     FakeButton fakeButton = nullptr;
     FakeKey fakeKey = nullptr;
     KeysymToKeycode keysymToKeycode = nullptr;
+    KeysymToModifiers keysymToModifiers = nullptr;
+    GetState getState = nullptr;
     SetInputFocus setInputFocus = nullptr;
     QString error; // empty once everything resolved
 };
@@ -76,6 +80,8 @@ XLibraries loadLibraries()
     resolve(xtst, "XTestFakeKeyEvent", x.fakeKey, x.error);
     resolve(x11, "XKeysymToKeycode", x.keysymToKeycode, x.error);
     resolve(x11, "XSetInputFocus", x.setInputFocus, x.error);
+    resolve(x11, "XkbKeysymToModifiers", x.keysymToModifiers, x.error);
+    resolve(x11, "XkbGetState", x.getState, x.error);
     return x;
 }
 
@@ -84,6 +90,27 @@ const XLibraries& libraries()
     static const XLibraries loaded = loadLibraries();
     return loaded;
 }
+
+// XkbStateRec of XKBstr.h, spelled out.
+struct XkbState
+{
+    unsigned char group;
+    unsigned char lockedGroup;
+    unsigned short baseGroup;
+    unsigned short latchedGroup;
+    unsigned char mods;
+    unsigned char baseMods;
+    unsigned char latchedMods;
+    unsigned char lockedMods;
+    unsigned char compatState;
+    unsigned char grabMods;
+    unsigned char compatGrabMods;
+    unsigned char lookupMods;
+    unsigned char compatLookupMods;
+    unsigned short pointerButtons;
+};
+
+constexpr unsigned int kXkbUseCoreKeyboard = 0x0100;
 
 unsigned int xButton(Qt::MouseButton button)
 {
@@ -187,11 +214,9 @@ bool XTestInput::send(const Step& step)
             held_ &= ~Qt::MouseButtons(step.button);
         break;
     case Step::Kind::KeyPress:
-    case Step::Kind::KeyRelease: {
-        const unsigned char keycode = x.keysymToKeycode(display_, step.keysym);
-        sent = keycode != 0 && x.fakeKey(display_, keycode, step.kind == Step::Kind::KeyPress, 0) != 0;
+    case Step::Kind::KeyRelease:
+        sent = x.fakeKey(display_, step.keycode, step.kind == Step::Kind::KeyPress, 0) != 0;
         break;
-    }
     case Step::Kind::Call:
         if (step.call)
             step.call();
@@ -243,6 +268,16 @@ bool XTestInput::move(const QPoint& global)
     return run({Step{Step::Kind::Move, global, Qt::NoButton, {}}, Step{}});
 }
 
+bool XTestInput::press(Qt::MouseButton button)
+{
+    return run({Step{Step::Kind::Press, {}, button, {}}, Step{}});
+}
+
+bool XTestInput::release(Qt::MouseButton button)
+{
+    return run({Step{Step::Kind::Release, {}, button, {}}, Step{}});
+}
+
 bool XTestInput::focusWindow(quintptr window)
 {
     if (!display_)
@@ -253,23 +288,34 @@ bool XTestInput::focusWindow(quintptr window)
     return set;
 }
 
-bool XTestInput::keyClick(unsigned long keysym)
+bool XTestInput::tapKey(unsigned long keysym)
 {
-    Step press{Step::Kind::KeyPress, {}, Qt::NoButton, {}};
-    press.keysym = keysym;
-    Step release = press;
-    release.kind = Step::Kind::KeyRelease;
-    return run({press, release, Step{}});
+    if (!display_)
+        return false;
+    const unsigned int keycode = libraries().keysymToKeycode(display_, keysym);
+    if (keycode == 0)
+        return false;
+    Step press{Step::Kind::KeyPress, {}, Qt::NoButton, {}, keycode};
+    Step release{Step::Kind::KeyRelease, {}, Qt::NoButton, {}, keycode};
+    return run({press, Step{}, release, Step{}});
 }
 
-bool XTestInput::press(Qt::MouseButton button)
+bool XTestInput::isNumLockOn()
 {
-    return run({Step{Step::Kind::Press, {}, button, {}}, Step{}});
+    const unsigned int mask = libraries().keysymToModifiers(display_, kNumLock);
+    XkbState state{};
+    if (mask == 0 || libraries().getState(display_, kXkbUseCoreKeyboard, &state) != 0)
+        return false;
+    return (state.lockedMods & mask) != 0;
 }
 
-bool XTestInput::release(Qt::MouseButton button)
+bool XTestInput::setNumLock(bool on)
 {
-    return run({Step{Step::Kind::Release, {}, button, {}}, Step{}});
+    if (!display_)
+        return false;
+    if (isNumLockOn() != on && !tapKey(kNumLock))
+        return false;
+    return isNumLockOn() == on;
 }
 
 bool XTestInput::click(const QPoint& global, Qt::MouseButton button)

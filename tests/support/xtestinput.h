@@ -40,13 +40,22 @@ public:
     bool press(Qt::MouseButton button = Qt::LeftButton);
     bool release(Qt::MouseButton button = Qt::LeftButton);
 
-    bool click(const QPoint& global, Qt::MouseButton button = Qt::LeftButton);
-    // Presses and releases the key of an X keysym (XK_Tab is 0xff09); the X server sends it to
-    // the window with the input focus.
-    bool keyClick(unsigned long keysym);
+    // X keysyms of the keys the tests type (X11/keysymdef.h).
+    static constexpr unsigned long kKeypad0 = 0xffb0;  // KP_0; KP_1 .. KP_9 follow
+    static constexpr unsigned long kKeypadEnter = 0xff8d;
+    static constexpr unsigned long kNumLock = 0xff7f;
+
+    // Presses and releases the key that carries the keysym in the server's keymap; false when
+    // the keymap has no such key or the display failed.
+    bool tapKey(unsigned long keysym);
+    // Turns Num Lock on or off with its key when it is not so already; true once the server's
+    // locked modifiers say so.
+    bool setNumLock(bool on);
     // Gives the X input focus to a native window (QWidget::winId). Without a window manager
     // another window (the program output, say) may hold it, whatever the toolkit calls active.
     bool focusWindow(quintptr window);
+
+    bool click(const QPoint& global, Qt::MouseButton button = Qt::LeftButton);
     bool doubleClick(const QPoint& global, Qt::MouseButton button = Qt::LeftButton);
 
     // Presses at from, moves a few pixels past QApplication::startDragDistance towards to, then
@@ -60,13 +69,15 @@ public:
 private:
     struct Step
     {
-        enum class Kind { Move, Press, Release, KeyPress, KeyRelease, Pause, Call };
+        enum class Kind { Move, Press, Release, Pause, Call, KeyPress, KeyRelease };
         Kind kind = Kind::Pause;
         QPoint global;
         Qt::MouseButton button = Qt::LeftButton;
         std::function<void()> call;
-        unsigned long keysym = 0; // KeyPress, KeyRelease
+        unsigned int keycode = 0;
     };
+
+    bool isNumLockOn();
 
     bool run(const QList<Step>& steps);
     bool send(const Step& step);

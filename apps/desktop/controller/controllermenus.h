@@ -60,6 +60,7 @@ public:
 
     QAction* addFileAction() const { return addFileAction_; }
     QAction* exitAction() const { return exitAction_; }
+    QAction* settingsEntry() const { return settingsAction; }
     QMenu* fileMenu() const { return fileMenu_; }
     QMenu* helpMenu() const { return helpMenu_; }
 

@@ -1,11 +1,15 @@
 #include "maincontroller.h"
 
 #include "controller/closerequestsignals.h"
+#include "controller/controllerdiagnostics.h"
 #include "controller/controllerlayout.h"
 #include "controller/controllerlog.h"
 #include "controller/playlistcontrols.h"
 #include "app/widgets/userinfobar.h"
 #include "controller/controllermenus.h"
+#include "controller/controllernumpadentry.h"
+#include "controller/footerstatus.h"
+#include "controller/restartoffers.h"
 #include "controller/macrobindings.h"
 #include "controller/mastercliplimit.h"
 #include "controller/mediaintake.h"
@@ -18,6 +22,7 @@
 #include "edit/widgets/editpanel.h"
 #include "controller/playlistoptions.h"
 #include "platform/performance/performancemode.h"
+#include "controller/playoutmenus.h"
 #include "controller/playoutwiring.h"
 #include "controller/projectsession.h"
 #include "controller/shutdowndeadline.h"
@@ -27,6 +32,7 @@
 #include "app/settingsstore.h"
 #include "app/widgets/userinfocenter.h"
 #include "media/mediaimportqueue.h"
+#include "multioutput/ndioutputregistry.h"
 #include "operations/controlleroperations.h"
 #include "operations/widgets/controllershortcuts.h"
 #include "playlist/playlistmodel.h"
@@ -75,6 +81,8 @@ private:
     void bindOwnActions();
     void connectTeardown();
     void requestCloseFromSystem(int attemptsLeft);
+    void buildRestartOffers();
+    DriftFollowReader driftFollowReader() const;
     QString operationContextText() const;
 
     QPointer<QWidget> programWindow;
@@ -85,6 +93,8 @@ private:
     plovis::UiLanguageManager* languageManager = nullptr;
     std::unique_ptr<StartupProjectChoice> startupChoice;
     std::unique_ptr<ControllerMenus> menus;
+    std::unique_ptr<PlayoutMenus> playoutMenus;
+    std::unique_ptr<ControllerDiagnostics> diagnostics;
     ControllerOperations* operations = nullptr;
     UserInfoCenter* userInfoCenter = nullptr;
     PlaylistModel* playlistModel = nullptr;
@@ -103,6 +113,7 @@ private:
     std::unique_ptr<MultiOutputIntegration> multiOutput;
     std::unique_ptr<ControllerShortcuts> shortcuts;
     std::unique_ptr<CloseRequestSignals> closeSignals;
+    RestartOffers* restartOffers = nullptr;
     QVBoxLayout* rootLayout = nullptr;
     QPointer<QMenuBar> menuBar;
 };
@@ -136,6 +147,8 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
                                                                       this, {}});
     playout->applySettings();
     ioQueue = new BackgroundIoQueue(this);
+    // Stores the default NDI output registry when the settings hold none yet.
+    loadNdiOutputs();
     {
         // The playout's claim on the machine (on by default); the summary goes to the log.
         const auto store = openSettingsFile();
@@ -157,6 +170,10 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     projects->updateWindowTitle();
     startupChoice->scheduleStartupDecision();
     operations->setRequestContextProvider([this] { return operationContextText(); });
+    diagnostics = std::make_unique<ControllerDiagnostics>(ControllerDiagnostics::Services{
+        playlistModel, [this] { return playout ? playout->controller() : nullptr; }});
+    diagnostics->connectModel();
+    diagnostics->connectMenus(menuBar);
 
     // The panels row and the footer go in below the menu bar made before the menus.
     addPanelsRow(rootLayout, menuBar, editPanel, playlistPanel, programPanel);
@@ -165,8 +182,16 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         if (UserInfoBar* bar = playlistPanel->takeUserInfoBar())
             bar->deleteLater();
     }
-    if (controllerWindow)
-        addFooter(rootLayout, controllerWindow, userInfoCenter);
+    if (controllerWindow) {
+        buildRestartOffers();
+        QWidget* footer = addFooter(rootLayout, controllerWindow, userInfoCenter);
+        addFooterStatusItems(footer, driftFollowReader(), menus->settingsEntry());
+    }
+    // The diagnostics timer; its settings check joins the log-failure check when it is built.
+    auto* diagnosticsTimer = new QTimer(this);
+    diagnosticsTimer->setInterval(500);
+    connect(diagnosticsTimer, &QTimer::timeout, this, LogFailureCheck(userInfoCenter));
+    diagnosticsTimer->start();
 
     // The ON AIR options and the player background, then the panel's colour choice stored back.
     onAirOptions = std::make_unique<OnAirOptions>(
@@ -210,6 +235,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     // Keys come last, once every menu entry they label exists.
     shortcuts = std::make_unique<ControllerShortcuts>(controllerWindow, playlistPanel, programPanel, operations,
                                                       menus->addFileAction(), menus->exitAction(), nullptr);
+    new ControllerNumpadEntry(operations, controllerWindow, userInfoCenter, this);
     connectTeardown();
     closeSignals = std::make_unique<CloseRequestSignals>([this] { requestCloseFromSystem(kModalDismissAttempts); });
 
@@ -283,9 +309,47 @@ void MainController::Impl::buildMenus()
         ioQueue, [this] { projects->updateWindowTitle(); }});
     menus->buildFileMenu();
     bindOwnActions();
+    playoutMenus = std::make_unique<PlayoutMenus>(PlayoutMenus::Services{menuBar, operations, [this](const QString& path) {
+        if (mediaIntake)
+            mediaIntake->addMediaFiles({path}, false, 0);
+    }});
+    playoutMenus->buildOnAirMenu();
     menus->retranslateMenus();
+    playoutMenus->addTestPatternMenu();
     menus->buildHelpMenu();
     menus->retranslateMenus();
+}
+
+// The resume banner below the menu bar with the GPU and ON AIR audio offers; Restart relaunches
+// from the completed shutdown.
+void MainController::Impl::buildRestartOffers()
+{
+    restartOffers = new RestartOffers(
+        RestartOffers::Services{controllerWindow, rootLayout, playlistModel,
+                                [this] { return shutdown && shutdown->isStarted(); },
+                                [this] { return projects->confirmUnsavedProject(); },
+                                [this] { return projects->projectPath(); },
+                                [this] {
+                                    shutdown->requestRelaunch();
+                                    shutdown->beginShutdown();
+                                },
+                                {}},
+        this);
+    restartOffers->buildResumeBanner();
+    shutdown->setRelaunchProgram([this] { RestartOffers::relaunchThisProgram(projects->projectPath()); });
+    if (AudioOutputCoordinator* audio = playout->audioOutputs()) {
+        connect(audio, &AudioOutputCoordinator::programAudioDeviceChanged, restartOffers,
+                &RestartOffers::offerRestartAfterAudioChange);
+    }
+}
+
+DriftFollowReader MainController::Impl::driftFollowReader() const
+{
+    return [guarded = QPointer<ProgramPlayoutController>(playout->controller())]() -> std::optional<DriftFollowStatus> {
+        if (!guarded)
+            return std::nullopt;
+        return guarded->playoutBackend().engine().driftFollowStatus();
+    };
 }
 
 // Either window going away (also outside the shutdown) stops the services without asking.
@@ -375,6 +439,9 @@ bool MainController::Impl::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange && watched == controllerWindow) {
         menus->retranslateMenus();
+        if (restartOffers)
+            restartOffers->updateResumeBanner();
+        playoutMenus->retranslate();
         userInfoCenter->refresh();
         if (multiOutput)
             multiOutput->retranslate();

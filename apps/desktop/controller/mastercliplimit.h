@@ -47,7 +47,8 @@ public:
     // Once, after the panel and the engine exist: stored values to both, the panel's LIM
     // changes connected, the lamp timer started.
     void applyMasterClipLimit();
-    // The panel's masterClipLimitChanged: stored, applied, and one "AUDIO CLIP LIMIT" record.
+    // The panel's masterClipLimitChanged: stored (a failed write is logged as a warning), applied,
+    // and one "AUDIO CLIP LIMIT" record.
     void storeMasterClipLimit(bool enabled, double ceilingDb);
 
     QTimer* lampTimer() const { return lampTimer_; }

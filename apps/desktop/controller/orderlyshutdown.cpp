@@ -156,6 +156,9 @@ void OrderlyShutdown::pollShutdown()
         return;
     shutdownPollTimer.stop();
     shutdownComplete = true;
+    // After the log was finished: a failure to start reaches only the default message output.
+    if (relaunchRequested && relaunchProgram)
+        relaunchProgram();
     if (services.programWindow)
         services.programWindow->hide();
     if (services.controllerWindow)

@@ -64,6 +64,12 @@ public:
     // Stops the services again without asking or waiting; safe to repeat, also after beginShutdown.
     void prepareTeardown();
 
+    // The program that runs once the shutdown has completed, when a relaunch was requested.
+    void setRelaunchProgram(std::function<void()> relaunch) { relaunchProgram = std::move(relaunch); }
+    // Before beginShutdown: the completed poll starts the program again.
+    void requestRelaunch() { relaunchRequested = true; }
+    bool isRelaunchRequested() const { return relaunchRequested; }
+
     bool isStarted() const { return shutdownStarted; }
     bool isComplete() const { return shutdownComplete; }
     // True while a close is being asked about (the questions of handleClose are open).
@@ -83,6 +89,8 @@ private:
     bool playoutStopLogged = false;
     bool shutdownComplete = false;
     bool closePending = false;
+    bool relaunchRequested = false;
+    std::function<void()> relaunchProgram;
 };
 
 // Test seam: an extra condition the poll waits for (a stand-in for a worker that never becomes

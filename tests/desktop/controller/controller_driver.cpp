@@ -59,6 +59,24 @@
 //                "ADD ..." lines, writes the controller window to ORVANE_SCREENSHOT_DIR, takes the
 //                first name ON AIR and prints "ADD on-air"; quits with Ctrl+Q when the file
 //                ORVANE_DRIVER_RELEASE exists (at most 120 s later), answering the questions
+//   audio-offer  TAKE as in take, prints "AUDIOOFFER on-air"; the caller then removes the ON AIR
+//                sink: once the restart banner shows it prints "AUDIOOFFER banner ..." and writes
+//                the controller window to ORVANE_SCREENSHOT_DIR; it closes when the file
+//                ORVANE_DRIVER_RELEASE exists (at most 120 s later), answering the questions
+//   numpad-restart  on the 20-clip project with real X keys (XTest): Num Lock on, keypad 1, 2,
+//                Enter puts clip 12 on standby, keypad Enter takes it ON AIR; then a lost GPU
+//                (the device-removed report) brings up the restart banner, which goes to
+//                ORVANE_SCREENSHOT_DIR; Restart, Yes: the program starts again. Prints "NUMPAD ..."
+//                and "BANNER ..." lines. The new instance (it has "--wait-pid") writes its title,
+//                arguments and process ID to ORVANE_RELAUNCH_REPORT and closes once the file
+//                ORVANE_DRIVER_RELEASE exists (at most 120 s later)
+//   testpattern  the operator chooses Test Pattern > bars_and_tone.mp4 (a clip is added), selects
+//                it, chooses On Air > On Air and On Air > Play / Pause, prints "PATTERN on-air"
+//                and writes the program window to ORVANE_SCREENSHOT_DIR; once the file
+//                ORVANE_DRIVER_RELEASE exists (at most 120 s later) On Air > FTB, the black
+//                picture, Help > Debug Mode; prints "PATTERN ..." lines and quits with Ctrl+Q,
+//                answering the questions
+//   mixer        prints "MIXER text=" and the channel mixer button's text, then closes
 #include "app/startup/startup.h"
 #include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfobar.h"
@@ -76,6 +94,7 @@
 #include "platform/process/process.h"
 #include "playlistview/widgets/multirowcell.h"
 #include "support/xtestinput.h"
+#include "video/gpuenvironment.h"
 #include "desktop/widgetsupport/modalscript.h"
 
 #include <QAction>
@@ -795,6 +814,24 @@ void actOnAudioServer(QWidget* window)
 
 void savePictures(QWidget* window, QWidget* program, const QString& stem);
 
+void actOnAudioOffer(QWidget* window)
+{
+    actOnTake(window);
+    printLine(QStringLiteral("AUDIOOFFER on-air"));
+    auto* banner = window->findChild<QWidget*>(QStringLiteral("resumeBanner"));
+    const bool shown = banner && waitUntil([&] { return banner->isVisible(); }, 60000);
+    QLabel* reason = shown ? labelShowing(banner, QStringLiteral("audio output device")) : nullptr;
+    QTest::qWait(300);  // painted
+    printLine(QStringLiteral("AUDIOOFFER banner shown=%1 below-menu=%2 text=%3")
+                  .arg(shown)
+                  .arg(banner && banner->y() <= window->findChild<QMenuBar*>()->geometry().bottom() + 2)
+                  .arg(reason ? reason->text() : QString()));
+    if (shown)
+        saveWindow(window, QStringLiteral("audio_offer_controller.png"));
+    const QString release = qEnvironmentVariable("ORVANE_DRIVER_RELEASE");
+    waitUntil([&] { return !release.isEmpty() && QFileInfo::exists(release); }, 120000);
+}
+
 // The rows of the playlist list as "name|duration|analysing" lines.
 QStringList playlistRows(QListWidget* list)
 {
@@ -1017,6 +1054,143 @@ void actOnEndModes(QWidget* window)
     printLine(QStringLiteral("E2E ftb active=%1").arg(panel->isFtbActive()));
 }
 
+// Real keypad keys through the X server, the GPU restart offer and Restart with Yes.
+void actOnNumpadRestart(QWidget* window)
+{
+    plovis::test::XTestInput keys;
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    auto* onAirFile = window->findChild<QLabel*>(QStringLiteral("onAirFileLabel"));
+    if (!keys.available() || !list || list->count() < 12 || !onAirFile) {
+        printLine(QStringLiteral("NUMPAD missing %1").arg(keys.unavailableReason()));
+        window->windowHandle()->close();
+        return;
+    }
+    // The X focus follows the pointer without a window manager: the pointer rests on the list.
+    QApplication::setActiveWindow(window);
+    keys.click(list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center()));
+    list->setFocus();
+    QTest::qWait(500);
+    printLine(QStringLiteral("NUMPAD numlock=%1").arg(keys.setNumLock(true)));
+    const bool typed = keys.tapKey(plovis::test::XTestInput::kKeypad0 + 1)
+        && keys.tapKey(plovis::test::XTestInput::kKeypad0 + 2) && keys.tapKey(plovis::test::XTestInput::kKeypadEnter);
+    const QString standby = QStringLiteral("Clip 12 is on standby");
+    const bool shown = waitUntil([&] { return footerText(window).contains(standby); }, 10000);
+    printLine(QStringLiteral("NUMPAD typed=%1 footer=%2 row=%3").arg(typed).arg(shown ? standby : footerText(window)).arg(list->currentRow()));
+    if (!qEnvironmentVariable("ORVANE_SCREENSHOT_DIR").isEmpty())
+        saveWindow(window, QStringLiteral("numpad_standby_controller.png"));
+    QTest::qWait(3000);  // the standby deck prepares the clip
+    keys.tapKey(plovis::test::XTestInput::kKeypadEnter);
+    const bool onAir = waitUntil([&] { return onAirFile->text().startsWith(QLatin1String("Clip12.")); }, 15000);
+    printLine(QStringLiteral("NUMPAD onair=%1 file=%2").arg(onAir).arg(onAirFile->text()));
+
+    // The device-removed report of the program output, as a driver reset would give it.
+    reportGpuDeviceRemoved(0x887A0005u);
+    auto* banner = window->findChild<QWidget*>(QStringLiteral("resumeBanner"));
+    const bool offered = banner && waitUntil([&] { return banner->isVisible(); }, 30000);
+    QLabel* reason = offered ? labelShowing(banner, QStringLiteral("GPU")) : nullptr;
+    printLine(QStringLiteral("BANNER shown=%1 below-menu=%2 text=%3")
+                  .arg(offered)
+                  .arg(banner && banner->y() <= window->findChild<QMenuBar*>()->geometry().bottom() + 2)
+                  .arg(reason ? reason->text() : QString()));
+    if (!qEnvironmentVariable("ORVANE_SCREENSHOT_DIR").isEmpty())
+        saveWindow(window, QStringLiteral("restart_banner_controller.png"));
+    auto* restart = banner ? banner->findChild<QPushButton*>(QStringLiteral("resumeRestartButton")) : nullptr;
+    if (!restart || !restart->isVisible()) {
+        window->windowHandle()->close();
+        return;
+    }
+    // Restart while ON AIR asks first: Yes.
+    answerCloseQuestions(QStringLiteral("BANNER"));
+    printLine(QStringLiteral("BANNER restart pid=%1").arg(QCoreApplication::applicationPid()));
+    QTimer::singleShot(0, restart, [restart] { restart->click(); });
+}
+
+// The instance the restart started: what it was given and shows, then a close on release.
+void reportRelaunch(QWidget* window)
+{
+    QFile report(qEnvironmentVariable("ORVANE_RELAUNCH_REPORT"));
+    if (report.open(QIODevice::WriteOnly)) {
+        report.write(QStringLiteral("TITLE %1\nARGS %2\nPID %3\n")
+                         .arg(window->windowTitle(), QCoreApplication::arguments().mid(1).join(QLatin1Char('|')))
+                         .arg(QCoreApplication::applicationPid())
+                         .toUtf8());
+        report.close();
+    }
+    const QString release = qEnvironmentVariable("ORVANE_DRIVER_RELEASE");
+    waitUntil([&] { return !release.isEmpty() && QFileInfo::exists(release); }, 120000);
+    window->windowHandle()->close();
+}
+
+// The entry of a menu of the bar whose text before the tab is text, or null.
+QAction* menuEntry(QWidget* window, const QString& menuName, const QString& text)
+{
+    auto* menu = window->findChild<QMenu*>(menuName);
+    if (!menu)
+        return nullptr;
+    for (QAction* entry : menu->actions()) {
+        if (entry->text().section(QLatin1Char('\t'), 0, 0) == text)
+            return entry;
+    }
+    return nullptr;
+}
+
+void actOnTestPattern(QWidget* window)
+{
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    auto* panel = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+    auto* file = window->findChild<QLabel*>(QStringLiteral("onAirFileLabel"));
+    QWidget* program = topLevel(QStringLiteral("programVideoWindow"));
+    QAction* pattern = menuEntry(window, QStringLiteral("testPatternMenu"), QStringLiteral("bars_and_tone.mp4"));
+    auto* take = window->findChild<QAction*>(QStringLiteral("onAirMenuTakeOnAir"));
+    auto* play = window->findChild<QAction*>(QStringLiteral("onAirMenuToggleOnAirPlayback"));
+    auto* ftb = window->findChild<QAction*>(QStringLiteral("onAirMenuToggleFtb"));
+    auto* debug = window->findChild<QAction*>(QStringLiteral("debugModeAction"));
+    if (!list || !panel || !file || !program || !pattern || !take || !play || !ftb || !debug) {
+        printLine(QStringLiteral("PATTERN missing"));
+        return;
+    }
+    printLine(QStringLiteral("PATTERN entry tip=%1").arg(pattern->toolTip()));
+    const int before = list->count();
+    pattern->trigger();
+    const bool added = waitUntil([&] {
+        return list->count() == before + 1 && !list->item(before)->data(playlist_view::AnalyzingRole).toBool();
+    }, 30000);
+    printLine(QStringLiteral("PATTERN added=%1 rows=%2").arg(added).arg(list->count()));
+    if (!added)
+        return;
+    selectRow(list, before);
+    QTest::qWait(3000); // the standby deck prepares the clip
+    take->trigger();
+    const bool onAir = waitUntil([&] { return file->text().startsWith(QLatin1String("bars_and_tone")); }, 15000);
+    QTest::qWait(500);
+    play->trigger(); // an added clip starts paused
+    printLine(QStringLiteral("PATTERN take onair=%1 file=%2").arg(onAir).arg(file->text()));
+    // The caller listens to the tone meanwhile (the clip plays for 10 s).
+    printLine(QStringLiteral("PATTERN on-air"));
+    QTest::qWait(1000);
+    // The program screen on top for its picture, as the audience sees it.
+    program->raise();
+    QTest::qWait(500);
+    savePictures(window, program, QStringLiteral("testpattern_bars"));
+    window->raise();
+    QApplication::setActiveWindow(window);
+    const QString release = qEnvironmentVariable("ORVANE_DRIVER_RELEASE");
+    waitUntil([&] { return !release.isEmpty() && QFileInfo::exists(release); }, 120000);
+
+    ftb->trigger();
+    const bool black = waitUntil([&] { return panel->isFtbActive(); }, 5000);
+    QTest::qWait(1500); // the fade takes a second
+    printLine(QStringLiteral("PATTERN ftb active=%1").arg(black && panel->isFtbActive()));
+    program->raise();
+    QTest::qWait(500);
+    savePictures(window, program, QStringLiteral("testpattern_ftb"));
+    window->raise();
+    QApplication::setActiveWindow(window);
+    debug->trigger();
+    QTest::qWait(300);
+    printLine(QStringLiteral("PATTERN debug checked=%1").arg(debug->isChecked()));
+}
+
 // Scenarios that act, then close the window answering its questions under their tag.
 // The EDIT panel beside the playlist and the ON AIR panel: geometry and a screen picture, the
 // time mode button clicked with real pointer input, a real Tab key from start PLAY, and the ON
@@ -1090,7 +1264,7 @@ void actOnEdit(QWidget* window)
     const int rowBefore = list ? list->currentRow() : -1;
     const QString from = focusName();
     QWidget* before = QApplication::focusWidget();
-    const bool sent = input.keyClick(0xff09); // XK_Tab
+    const bool sent = input.tapKey(0xff09); // XK_Tab
     waitUntil([&] { return QApplication::focusWidget() != before || (list && list->currentRow() != rowBefore); }, 10000);
     printLine(QStringLiteral("EDIT tab sent=%1 from=%2 to=%3 row=%4->%5")
                   .arg(sent).arg(from, focusName()).arg(rowBefore).arg(list ? list->currentRow() : -1));
@@ -1115,7 +1289,7 @@ struct ClosingScenario
 };
 const ClosingScenario kClosingScenarios[] = {
     {"multirow", actOnMultiRow, "MULTIROW"}, {"take", actOnTake, "TAKE"},
-    {"audioserver", actOnAudioServer, "AUDIOSERVER"}, {"endmodes", actOnEndModes, "E2E"},
+    {"audioserver", actOnAudioServer, "AUDIOSERVER"}, {"audio-offer", actOnAudioOffer, "AUDIOOFFER"}, {"endmodes", actOnEndModes, "E2E"},
     {"multirow-assign", actOnMultiAssign, "ASSIGN"}, {"thumbnails", actOnThumbnails, "THUMBS"},
     {"edit", actOnEdit, "EDIT"},
 };
@@ -1130,7 +1304,12 @@ void act(const QString& scenario, QWidget* window)
             return;
         }
     }
-    if (scenario == QLatin1String("inspect")) {
+    if (scenario == QLatin1String("numpad-restart")) {
+        if (QCoreApplication::arguments().contains(QStringLiteral("--wait-pid")))
+            reportRelaunch(window);
+        else
+            actOnNumpadRestart(window);
+    } else if (scenario == QLatin1String("inspect")) {
         inspect(window);
         window->windowHandle()->close();
     } else if (scenario == QLatin1String("menu-exit")) {
@@ -1162,6 +1341,15 @@ void act(const QString& scenario, QWidget* window)
         answerCloseQuestions(QStringLiteral("ADD"));
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    } else if (scenario == QLatin1String("testpattern")) {
+        actOnTestPattern(window);
+        answerCloseQuestions(QStringLiteral("PATTERN"));
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    } else if (scenario == QLatin1String("mixer")) {
+        auto* mixer = window->findChild<QPushButton*>(QStringLiteral("programChannelMixerButton"));
+        printLine(QStringLiteral("MIXER text=%1").arg(mixer ? mixer->text() : QStringLiteral("missing")));
+        window->windowHandle()->close();
     } else if (scenario == QLatin1String("signal")) {
         printLine(QStringLiteral("READY"));
     } else if (scenario == QLatin1String("cue-restore")) {

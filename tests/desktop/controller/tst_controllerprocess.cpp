@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMap>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -23,6 +22,7 @@
 #include <QtTest>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -126,11 +126,15 @@ class ControllerProcessTest : public QObject
     QTemporaryDir folder;
     QString project;
     int runCounter = 0;
-    // For the next runDriver call only: its HOME (a fresh one when empty), the Xvfb screen and
-    // settings written to the program's settings file before it starts.
+    // For the next runDriver call only: its HOME (a fresh one when empty) and the Xvfb screen.
     QString nextHome;
     QString nextScreen;
-    QMap<QString, QVariant> nextSettings;
+    QString ownDisplay;  // set: runs on this display instead of under xvfb-run
+    // Set: the output goes to this file (and ".err") instead of a pipe, which closes when the
+    // program ends and would break a successor that inherited it.
+    QString outputFile;
+    // Runs on each fresh HOME before the driver starts (settings the run begins with).
+    std::function<void(const QString& home)> prepareHome;
 
     // Runs the driver (under Xvfb when asked) in a fresh HOME. signal: sent after "READY".
     // interact: runs once the driver has started, with its process and the run's output so far.
@@ -140,14 +144,10 @@ class ControllerProcessTest : public QObject
         const QString home = nextHome.isEmpty() ? folder.filePath(QStringLiteral("home-%1").arg(++runCounter)) : nextHome;
         const QString screen = nextScreen.isEmpty() ? QStringLiteral("1920x1080x24") : nextScreen;
         QDir().mkpath(home);
-        if (!nextSettings.isEmpty()) {
-            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
-            for (auto it = nextSettings.cbegin(); it != nextSettings.cend(); ++it)
-                settings.setValue(it.key(), it.value());
-        }
         nextHome.clear();
         nextScreen.clear();
-        nextSettings.clear();
+        if (prepareHome)
+            prepareHome(home);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
@@ -160,7 +160,11 @@ class ControllerProcessTest : public QObject
 
         QString program = driver();
         QStringList arguments{QStringLiteral("--open-project"), project};
-        if (onXvfb) {
+        if (onXvfb && !ownDisplay.isEmpty()) {
+            // An X server of the test's own outlives the program (a relaunch needs it after).
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            environment.insert(QStringLiteral("DISPLAY"), ownDisplay);
+        } else if (onXvfb) {
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
             environment.remove(QStringLiteral("DISPLAY"));
             // A start number of our own keeps parallel runs from racing for the same display.
@@ -175,6 +179,10 @@ class ControllerProcessTest : public QObject
 
         QProcess process;
         process.setProcessEnvironment(environment);
+        if (!outputFile.isEmpty()) {
+            process.setStandardOutputFile(outputFile);
+            process.setStandardErrorFile(outputFile + QStringLiteral(".err"));
+        }
         process.start(program, arguments);
         Run run;
         if (!process.waitForStarted(30000))
@@ -195,6 +203,11 @@ class ControllerProcessTest : public QObject
         }
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
         run.output += process.readAllStandardOutput() + process.readAllStandardError();
+        for (const QString& file : {outputFile, outputFile + QStringLiteral(".err")}) {
+            QFile written(file);
+            if (!outputFile.isEmpty() && written.open(QIODevice::ReadOnly))
+                run.output += written.readAll();
+        }
         run.records = logRecords(home);
         run.dataFolder = home + QStringLiteral("/.local/share/Orvane-Dev");
         return run;
@@ -219,6 +232,28 @@ private slots:
         QCOMPARE(made, 0);
     }
 
+    // A demo project of 20 copies of the opening clip ("Clip01.mp4" ...); the driver waits for
+    // "Demo" in the window title.
+    QString makeTwentyClipProject()
+    {
+        const QString media = folder.filePath(QStringLiteral("media"));
+        const QString path = folder.filePath(QStringLiteral("twenty/Demo.orvane"));
+        if (QFileInfo::exists(path))
+            return path;
+        QDir().mkpath(folder.filePath(QStringLiteral("twenty")));
+        QStringList arguments{path};
+        for (int i = 1; i <= 20; ++i) {
+            const QString clip = media + QStringLiteral("/Clip%1.mp4").arg(i, 2, 10, QLatin1Char('0'));
+            QFile::remove(clip);
+            if (!QFile::copy(media + QStringLiteral("/Opening.mp4"), clip))
+                return {};
+            arguments << clip;
+        }
+        const int made =
+            QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"), arguments);
+        return made == 0 ? path : QString();
+    }
+
     // The operator on the playlist panel of the real program, on a 20-clip project under Xvfb:
     // a drag within the list and a drop on another playlist's tab with real pointer input, a
     // rename and tile view, with window and screen pictures in the artifacts folder for a person
@@ -227,21 +262,10 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run is not installed");
-        const QString media = folder.filePath(QStringLiteral("media"));
-        // The driver waits for "Demo" in the window title.
-        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("twenty"))));
-        QStringList arguments{folder.filePath(QStringLiteral("twenty/Demo.orvane"))};
-        for (int i = 1; i <= 20; ++i) {
-            const QString clip = media + QStringLiteral("/Clip%1.mp4").arg(i, 2, 10, QLatin1Char('0'));
-            QFile::remove(clip);
-            QVERIFY(QFile::copy(media + QStringLiteral("/Opening.mp4"), clip));
-            arguments << clip;
-        }
-        QCOMPARE(QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"),
-                                   arguments),
-                 0);
+        const QString twenty = makeTwentyClipProject();
+        QVERIFY(!twenty.isEmpty());
         const QString saved = project;
-        project = arguments.first();
+        project = twenty;
         const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
         QDir().mkpath(artifacts);
         const QStringList pictures{QStringLiteral("playlist_list.png"), QStringLiteral("playlist_dragging.png"),
@@ -342,8 +366,13 @@ private slots:
         // A 2880 x 1800 screen with the scale following the resolution: 1.5 (by the width), with
         // height to spare, so the window keeps that scale instead of shrinking to fit.
         nextScreen = QStringLiteral("2880x1800x24");
-        nextSettings.insert(QStringLiteral("appearance/controllerScaleWithResolution"), true);
+        prepareHome = [](const QString& home) {
+            QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
+            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("appearance/controllerScaleWithResolution"), true);
+        };
         const Run scaled = runDriver(QStringLiteral("edit"), true, 0, environment(picture15, 0));
+        prepareHome = {};
         check(scaled, 1);
         if (QTest::currentTestFailed())
             return;
@@ -519,6 +548,117 @@ private slots:
         const QStringList lines = messages(run.records);
         QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^OP request .*action=AddFilesDialog.*source=Menu"))).isEmpty(),
                  qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    // The patterns that come with the program, in the real program under Xvfb with a private sound
+    // server: Test Pattern > bars_and_tone.mp4 adds a clip, On Air > On Air and Play / Pause put
+    // the bars on the whole program screen and the tone on the sound server, On Air > FTB fades
+    // to black, Help > Debug Mode writes the snapshot; every menu choice leaves its MENU record.
+    void testPatternOnAirInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString bin = qEnvironmentVariable("ORVANE_BIN_DIR");
+        const QString bars = bin + QStringLiteral("/assets/testpatterns/media/bars_and_tone.mp4");
+        QVERIFY2(QFileInfo(bars).isFile(), qPrintable(bars));
+        plovis::test::PrivatePulseServer server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString dir = folder.filePath(QStringLiteral("testpattern"));
+        QVERIFY(QDir().mkpath(dir));
+        const QString artifacts = bin + QStringLiteral("/../tests/artifacts");
+        QDir().mkpath(artifacts);
+        for (const char* name : {"/testpattern_bars_program.png", "/testpattern_ftb_program.png"})
+            QFile::remove(artifacts + QLatin1String(name));
+        const QString release = dir + QStringLiteral("/release");
+        // The pattern's tone: 1 kHz at an amplitude of 0.125.
+        const double toneDb = 20.0 * std::log10(0.125 / std::sqrt(2.0));
+        const QString sink = QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA);
+        bool heard = false;
+        QString why;
+        const QString saved = project;
+        QVERIFY(QFile::copy(project, dir + QStringLiteral("/Demo.orvane")));
+        project = dir + QStringLiteral("/Demo.orvane");
+        const Run run = runDriver(
+            QStringLiteral("testpattern"), true, 0,
+            {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts, QStringLiteral("PULSE_SERVER=") + server.serverAddress(),
+             QStringLiteral("ORVANE_DRIVER_RELEASE=") + release},
+            [&](QProcess& process, Run& output) {
+                if (waitForOutput(process, output, QStringLiteral("PATTERN on-air"), 150000))
+                    heard = plovis::test::waitForTone(server, sink, toneDb, 9000, &why);
+                QFile(release).open(QIODevice::WriteOnly);
+            });
+        project = saved;
+        const QString output = QString::fromUtf8(run.output);
+        const QStringList lines = messages(run.records);
+        const QString log = lines.join(QLatin1Char('\n'));
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("PATTERN entry tip=") + bars), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("PATTERN added=1")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("PATTERN take onair=1")), qPrintable(output + playoutLines(run.records)));
+        QVERIFY2(heard, qPrintable(why));
+        QVERIFY2(output.contains(QStringLiteral("PATTERN ftb active=1")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("PATTERN debug checked=1")), run.output.constData());
+
+        // The bars fill the program screen from edge to edge: the seven top bars at their places,
+        // told by which of red, green and blue are lit.
+        const QImage picture(artifacts + QStringLiteral("/testpattern_bars_program.png"));
+        QVERIFY2(!picture.isNull(), "no program picture");
+        const QStringList topBars{QStringLiteral("RGB"), QStringLiteral("RG"), QStringLiteral("GB"), QStringLiteral("G"),
+                                  QStringLiteral("RB"),  QStringLiteral("R"),  QStringLiteral("B")};
+        for (int bar = 0; bar < topBars.size(); ++bar) {
+            const QColor seen = picture.pixelColor(picture.width() * (2 * bar + 1) / 14, picture.height() * 3 / 10);
+            QString lit;
+            for (const auto& [channel, value] : {std::pair{'R', seen.red()}, {'G', seen.green()}, {'B', seen.blue()}}) {
+                QVERIFY2(value > 150 || value < 60, qPrintable(QStringLiteral("bar %1 is %2").arg(bar).arg(seen.name())));
+                if (value > 150)
+                    lit += QLatin1Char(channel);
+            }
+            QVERIFY2(lit == topBars.at(bar), qPrintable(QStringLiteral("bar %1 is %2").arg(bar).arg(seen.name())));
+        }
+        const QImage black(artifacts + QStringLiteral("/testpattern_ftb_program.png"));
+        QVERIFY2(!black.isNull(), "no FTB picture");
+        for (const QPoint& at : {QPoint(black.width() / 14, black.height() * 3 / 10), QPoint(black.width() / 2, black.height() / 2)})
+            QVERIFY2(qGray(black.pixel(at)) < 24, qPrintable(QColor(black.pixel(at)).name()));
+
+        // The records of the run: the choices of the menus, the clip, the take, the snapshot.
+        QVERIFY2(lines.contains(QStringLiteral("MENU \"\" \"bars_and_tone.mp4\" checked= false")), qPrintable(log));
+        QVERIFY2(lines.contains(QStringLiteral("MENU \"onAirMenuTakeOnAir\" \"On Air\" checked= false")), qPrintable(log));
+        QVERIFY2(lines.contains(QStringLiteral("MENU \"onAirMenuToggleFtb\" \"FTB\" checked= false")), qPrintable(log));
+        QVERIFY2(lines.contains(QStringLiteral("MENU \"debugModeAction\" \"Debug Mode\" checked= true")), qPrintable(log));
+        const qsizetype added = findLine(lines, QStringLiteral("ITEM added "));
+        QVERIFY2(added > 0 && lines.at(added).contains(QStringLiteral("\"") + bars + QStringLiteral("\"")), qPrintable(log));
+        QVERIFY2(lines.at(added - 1).startsWith(QStringLiteral("ITEM ")), qPrintable(lines.at(added - 1)));
+        const QString clip = lines.at(added).section(QLatin1Char(' '), 2, 2);
+        // The TAKE empties the standby before the clip goes ON AIR: the cue was ready, then none.
+        QVERIFY2(findLine(lines, QStringLiteral("STATE CUE previous= %1 current= %1 cueState= 3").arg(clip)) >= 0,
+                 qPrintable(lines.filter(QStringLiteral("STATE ")).join(QLatin1String(" | "))));
+        QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^STATE ON_AIR previous= 0 current= %1 cueState= 0$").arg(clip))).isEmpty(),
+                 qPrintable(lines.filter(QStringLiteral("STATE ")).join(QLatin1String(" | "))));
+        QVERIFY2(!resultOfRequest(lines, QStringLiteral("TakeSelectedOnAir"), QStringLiteral("Menu")).isEmpty(), qPrintable(log));
+        const qsizetype snapshot = findLine(lines, QStringLiteral("DEBUG snapshot onAir=") + clip + QLatin1Char(' '));
+        QVERIFY2(snapshot >= 0, qPrintable(log));
+        const qsizetype outputLine = findLine(lines, QStringLiteral("OUTPUT device= \""), snapshot);
+        QVERIFY2(outputLine > snapshot, qPrintable(log));
+        qInfo("%s", qPrintable(lines.at(outputLine)));
+        QVERIFY2(findLine(lines, QStringLiteral("PLAYOUT_RESOURCES "), 0) >= 0, qPrintable(log));
+        QVERIFY2(findLine(lines, QStringLiteral("READ_SOURCE test-pattern-catalog ")) >= 0, qPrintable(log));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    // The channel mixer button names the stored routing's mode from the start.
+    void theChannelMixerButtonShowsTheStoredRouting()
+    {
+        prepareHome = [](const QString& home) {
+            QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
+            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("audio/routing"), QStringLiteral(R"({"multichannel":true})"));
+        };
+        const Run run = runDriver(QStringLiteral("mixer"), false);
+        prepareHome = {};
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(run.output.contains("MIXER text=16CH"), run.output.constData());
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
@@ -734,11 +874,7 @@ private slots:
         QVERIFY(!project.isEmpty());
         const Run run = runDriver(QStringLiteral("multirow"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
         project = saved;
-        QFile transcript(artifacts + QStringLiteral("/multirow_driver.txt"));
-        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            transcript.write(run.output);
-            transcript.write(messages(run.records).join(QLatin1Char('\n')).toUtf8());
-        }
+        saveTranscript(artifacts, QStringLiteral("multirow"), run);
         QVERIFY2(run.exitCode == 0, run.output.constData());
         const QString output = QString::fromUtf8(run.output);
         for (const char* line : {"MULTIROW window=1 rows=0 multi-shown=0", "MULTIROW settings shows=1 title=Multi-Output",
@@ -786,6 +922,155 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
+    // The ON AIR sink removed from a private sound server while a clip plays: the restart
+    // offer is logged and the banner below the menu bar names the audio device change.
+    void audioDeviceRestartOfferInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        plovis::test::PrivatePulseServer server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString artifacts = artifactsFolder();
+        QFile::remove(artifacts + QStringLiteral("/audio_offer_controller.png"));
+        const QString release = folder.filePath(QStringLiteral("audio-offer-release"));
+        QFile::remove(release);
+        bool unloaded = false;
+        const Run run = runDriver(
+            QStringLiteral("audio-offer"), true, 0,
+            {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts, QStringLiteral("PULSE_SERVER=") + server.serverAddress(),
+             QStringLiteral("ORVANE_DRIVER_RELEASE=") + release},
+            [&](QProcess& process, Run& output) {
+                if (waitForOutput(process, output, QStringLiteral("AUDIOOFFER on-air"), 150000)) {
+                    QTest::qWait(1500);  // the clip plays on sink A
+                    // The module that made sink A.
+                    const QStringList modules = QString::fromUtf8(server.pactl({QStringLiteral("list"), QStringLiteral("short"),
+                                                                                QStringLiteral("modules")}))
+                                                    .split(QLatin1Char('\n'));
+                    for (const QString& module : modules) {
+                        if (module.contains(QLatin1String("sink_name=") + QLatin1String(plovis::test::PrivatePulseServer::kSinkA)))
+                            unloaded = !server.pactl({QStringLiteral("unload-module"), module.section(QLatin1Char('\t'), 0, 0)}).isNull();
+                    }
+                    waitForOutput(process, output, QStringLiteral("AUDIOOFFER banner"), 90000);
+                }
+                QFile(release).open(QIODevice::WriteOnly);
+            });
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY(unloaded);
+        QVERIFY2(output.contains(QStringLiteral("AUDIOOFFER banner shown=1 below-menu=1 text=The ")), run.output.constData());
+        const QStringList lines = messages(run.records);
+        QVERIFY2(findLine(lines, QStringLiteral("AUDIO_DEVICE restart offered, followed= ")) >= 0,
+                 qPrintable(lines.filter(QStringLiteral("AUDIO")).join(QLatin1Char('\n'))));
+        QVERIFY(QImage(artifacts + QStringLiteral("/audio_offer_controller.png")).width() > 600);
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    // The operator at the numeric keypad of the real program, with real X keys, on a 20-clip
+    // project: 1, 2, Enter puts clip 12 on standby, Enter takes it ON AIR. A lost GPU then brings
+    // up the restart banner below the menu bar; Restart, Yes ends the program with one
+    // "Shutdown complete" and starts it again on the same project, told to wait for the old
+    // process. The X server is the test's own, so that the new instance finds it.
+    void numpadAndRestartInTheRunningProgram()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            QSKIP("Xvfb is not installed");
+        const QString twenty = makeTwentyClipProject();
+        QVERIFY(!twenty.isEmpty());
+        QProcess server;
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray number;
+        QVERIFY(QTest::qWaitFor([&] {
+            server.waitForReadyRead(100);
+            number += server.readAllStandardOutput();
+            return number.contains('\n') || server.state() == QProcess::NotRunning;
+        }, 30000));
+        QVERIFY2(number.trimmed().toInt() > 0 || number.trimmed() == "0", number.constData());
+        const auto stopServer = qScopeGuard([&] {
+            server.terminate();
+            if (!server.waitForFinished(10000))
+                server.kill();
+            ownDisplay.clear();
+        });
+        ownDisplay = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+
+        const QString artifacts = artifactsFolder();
+        for (const char* picture : {"/numpad_standby_controller.png", "/restart_banner_controller.png"})
+            QFile::remove(artifacts + QLatin1String(picture));
+        const QString report = folder.filePath(QStringLiteral("relaunch-report.txt"));
+        const QString release = folder.filePath(QStringLiteral("relaunch-release"));
+        QFile::remove(report);
+        QFile::remove(release);
+        const QString saved = project;
+        project = twenty;
+        qint64 firstPid = 0;
+        outputFile = folder.filePath(QStringLiteral("numpad-restart-output.txt"));
+        const auto pipesAgain = qScopeGuard([this] { outputFile.clear(); });
+        const Run run = runDriver(QStringLiteral("numpad-restart"), true, 0,
+                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                   QStringLiteral("ORVANE_RELAUNCH_REPORT=") + report,
+                                   QStringLiteral("ORVANE_DRIVER_RELEASE=") + release},
+                                  [&](QProcess& process, Run&) { firstPid = process.processId(); });
+        project = saved;
+        // The new instance closes only once released, so these are the first one's records.
+        const QList<QJsonObject> firstRecords = run.records;
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        for (const char* line : {"NUMPAD numlock=1", "NUMPAD typed=1 footer=Clip 12 is on standby row=11",
+                                 "NUMPAD onair=1 file=Clip12.mp4",
+                                 "BANNER shown=1 below-menu=1 text=The GPU used for the ON AIR output was reset or removed.",
+                                 "BANNER answered &Yes"})
+            QVERIFY2(output.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QLatin1Char('\n') + output));
+        QVERIFY(QImage(artifacts + QStringLiteral("/restart_banner_controller.png")).width() > 600);
+        const QStringList lines = messages(firstRecords);
+        const QString all = lines.join(QLatin1Char('\n'));
+        QVERIFY2(resultOfRequest(lines, QStringLiteral("SelectItemNumber"), QStringLiteral("Shortcut")).contains(QLatin1String("status=Invoked")),
+                 qPrintable(all));
+        QVERIFY2(resultOfRequest(lines, QStringLiteral("TakeSelectedOnAir"), QStringLiteral("Shortcut")).contains(QLatin1String("status=Invoked")),
+                 qPrintable(all));
+        const qsizetype offered = findLine(lines, QStringLiteral("GPU lost, restart offered:"));
+        const qsizetype requested = findLine(lines, QStringLiteral("POWER restart requested, project: ") + twenty, offered);
+        QVERIFY2(offered >= 0 && requested > offered, qPrintable(all));
+        QCOMPARE(countShutdownRecords(firstRecords), 1);
+        QCOMPARE(lines.last(), QStringLiteral("Shutdown complete"));
+
+        // The new instance: the same project, exactly one "--wait-pid" with the old process.
+        QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(report); }, 90000), run.output.constData());
+        QTest::qWait(200);
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList reported = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(reported.size(), 3);
+        QVERIFY2(reported.at(0) == QStringLiteral("TITLE Orvane Controller — Demo"), qPrintable(reported.at(0)));
+        const QStringList arguments = reported.at(1).mid(5).split(QLatin1Char('|'));
+        QCOMPARE(arguments.count(QStringLiteral("--wait-pid")), 1);
+        QCOMPARE(arguments.at(arguments.indexOf(QStringLiteral("--wait-pid")) + 1), QString::number(firstPid));
+        QCOMPARE(arguments.at(arguments.indexOf(QStringLiteral("--open-project")) + 1), twenty);
+        const qint64 secondPid = reported.at(2).mid(4).toLongLong();
+        QVERIFY(secondPid > 0 && secondPid != firstPid);
+        QFile(release).open(QIODevice::WriteOnly);
+        // Gone, or a zombie nobody reaps in this container.
+        const auto ended = [secondPid] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(secondPid));
+            return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+        };
+        QVERIFY(QTest::qWaitFor(ended, 90000));
+        const QString home = run.dataFolder.chopped(qsizetype(qstrlen("/.local/share/Orvane-Dev")));
+        QCOMPARE(countShutdownRecords(logRecords(home)), 2);
+    }
+
+    // The driver's output and the run's log messages, for a person to compare runs.
+    static void saveTranscript(const QString& artifacts, const QString& name, const Run& run)
+    {
+        QFile transcript(artifacts + QLatin1Char('/') + name + QStringLiteral("_driver.txt"));
+        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            transcript.write(run.output);
+            transcript.write(messages(run.records).join(QLatin1Char('\n')).toUtf8());
+        }
+    }
+
     static QString artifactsFolder()
     {
         const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
@@ -803,6 +1088,7 @@ private slots:
         const QString artifacts = artifactsFolder();
         QFile::remove(artifacts + QStringLiteral("/endmodes_dsk_controller.png"));
         const Run run = runEndModes(false, artifacts);
+        saveTranscript(artifacts, QStringLiteral("dskftb"), run);
         QVERIFY2(run.exitCode == 0, run.output.constData());
         const QString output = QString::fromUtf8(run.output);
         QVERIFY2(output.contains(QStringLiteral("E2E take onair=Clip1 media=1")),
@@ -833,6 +1119,7 @@ private slots:
             QSKIP("xvfb-run is not installed");
         const QString artifacts = artifactsFolder();
         const Run run = runEndModes(true, artifacts);
+        saveTranscript(artifacts, QStringLiteral("endmodes"), run);
         QVERIFY2(run.exitCode == 0, run.output.constData());
         const QString output = QString::fromUtf8(run.output);
         for (const char* line : {"E2E take onair=Clip1 media=1", "E2E dsk selected=1", "E2E dsk enabled=1 ", "E2E onair=Clip2 reached=1", "E2E onair=Clip3 reached=1",

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -245,15 +246,32 @@ private slots:
         QVERIFY(root);
         QCOMPARE(root->contentsMargins(), QMargins(0, 0, 0, 0));
         QCOMPARE(root->spacing(), 0);
-        auto* row = qobject_cast<QHBoxLayout*>(root->itemAt(0)->layout());
+        // The resume banner waits hidden directly below the menu bar.
+        QWidget* banner = root->itemAt(0)->widget();
+        QVERIFY(banner);
+        QCOMPARE(banner->objectName(), QStringLiteral("resumeBanner"));
+        QVERIFY(banner->isHidden());
+        auto* row = qobject_cast<QHBoxLayout*>(root->itemAt(1)->layout());
         QVERIFY(row);
         QCOMPARE(row->contentsMargins(), QMargins(18, 18, 18, 15));
         QCOMPARE(row->spacing(), 18);
         auto* editColumn = qobject_cast<QVBoxLayout*>(row->itemAt(0)->layout());
         QVERIFY(editColumn);
         QCOMPARE(editColumn->spacing(), 12);
-        QCOMPARE(root->itemAt(1)->widget()->objectName(), QStringLiteral("controllerWoodTrim"));
-        QCOMPARE(root->itemAt(1)->widget()->height(), 36);
+        QWidget* footer = root->itemAt(2)->widget();
+        QCOMPARE(footer->objectName(), QStringLiteral("controllerWoodTrim"));
+        QCOMPARE(footer->height(), 36);
+        // The word clock (hidden: no ON AIR audio here) and the gear, which is the Settings entry.
+        QVERIFY(footer->findChild<QLabel*>(QStringLiteral("wordClockStatus")));
+        auto* gear = footer->findChild<QPushButton*>(QStringLiteral("controllerSettingsButton"));
+        QVERIFY(gear);
+        QCOMPARE(gear->size(), QSize(48, 36));
+        auto* settings = c.window->findChild<QAction*>(QStringLiteral("settingsAction"));
+        QVERIFY(settings);
+        QCOMPARE(gear->accessibleName(), settings->text().section(QLatin1Char('\t'), 0, 0));
+        QSignalSpy triggered(settings, &QAction::triggered);
+        gear->click();
+        QCOMPARE(triggered.size(), 1);
     }
 
     void languageChangeRetranslatesMenusAndTitle()

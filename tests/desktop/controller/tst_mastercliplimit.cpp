@@ -7,10 +7,15 @@
 #include "support/logcapture.h"
 #include "support/testmain.h"
 
+#include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QSettings>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,6 +62,8 @@ private slots:
     void storedValuesAreShownClampedAndKept_data();
     void storedValuesAreShownClampedAndKept();
     void panelChangeIsStoredAppliedAndRecorded();
+    void aStoreThatCannotBeWrittenWarns_data();
+    void aStoreThatCannotBeWrittenWarns();
     void lampFollowsTheReduction();
     void withoutPanelTheEngineStillGetsTheValues();
     void theRealControllersEngine();
@@ -136,6 +143,46 @@ void TestMasterClipLimit::panelChangeIsStoredAppliedAndRecorded()
     QVERIFY(!next.limitButton()->isChecked());
     QCOMPARE(next.panel.masterClipCeiling(), -3.0);
     QCOMPARE(next.applied.first(), (std::pair<bool, double>{false, -3.0}));
+}
+
+void TestMasterClipLimit::aStoreThatCannotBeWrittenWarns_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("a regular file") << "file" << false;
+    // Root may write anywhere: a FIFO and a folder that is a file fail for every user.
+    QTest::newRow("the store is a FIFO") << "fifo" << true;
+    QTest::newRow("its folder is a file") << "under-file" << true;
+}
+
+void TestMasterClipLimit::aStoreThatCannotBeWrittenWarns()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, warned);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath(QStringLiteral("user.ini"));
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("under-file")) {
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        path = blocker.fileName() + QStringLiteral("/user.ini");
+    }
+    const QVariant previous = qApp->property("plovis.settingsFile");
+    qApp->setProperty("plovis.settingsFile", path);
+    const auto restore = qScopeGuard([&] { qApp->setProperty("plovis.settingsFile", previous); });
+    Rig rig;
+    MasterClipLimit limit(&rig.panel, rig.engine());
+    plovis::test::LogCapture log;
+    limit.storeMasterClipLimit(false, -2.0);
+    const QList<plovis::test::LogCapture::Message> warnings = log.matching(QStringLiteral("AUDIO CLIP LIMIT not saved"));
+    QCOMPARE(warnings.size(), warned ? 1 : 0);
+    if (warned)
+        QCOMPARE(warnings.first().type, QtWarningMsg);
+    // The engine and the record follow the panel either way.
+    QCOMPARE(rig.applied.last(), (std::pair<bool, double>{false, -2.0}));
+    QVERIFY(log.contains(QStringLiteral("AUDIO CLIP LIMIT off ceiling=-2 dBFS")));
 }
 
 void TestMasterClipLimit::lampFollowsTheReduction()

@@ -21,19 +21,22 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 using plovis::test::LogCapture;
 using Action = ControllerOperations::Action;
 using Status = ControllerOperations::Status;
 
 Q_DECLARE_METATYPE(Status)
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
 // The model, the panel, a selection over the model and a controller on the fake engine.
 struct Rig
 {
-    explicit Rig(int clipCount = 3, PlaylistStartMode startMode = PlaylistStartMode::Play)
+    explicit Rig(int clipCount = 3, PlaylistStartMode startMode = PlaylistStartMode::Play,
+                 PlaylistMediaType mediaType = PlaylistMediaType::Video)
     {
         QList<PlaylistItemRequest> requests;
         for (int i = 0; i < clipCount; ++i) {
@@ -41,7 +44,7 @@ struct Rig
             request.filePath = dir.filePath(QStringLiteral("clip%1.mp4").arg(i + 1));
             QFile file(request.filePath);
             file.open(QIODevice::WriteOnly);
-            request.mediaType = PlaylistMediaType::Video;
+            request.mediaType = mediaType;
             request.settings.startMode = startMode;
             request.settings.endMode = PlaylistEndMode::Next;
             requests.append(request);
@@ -103,6 +106,11 @@ private slots:
     void actionBindings_data();
     void actionBindings();
     void frameStepsAccumulate();
+    void seekLandsInsideTheClip_data();
+    void seekLandsInsideTheClip();
+    void playbackRate_data();
+    void playbackRate();
+    void playAndPauseReachTheDeckAndThePanel();
     void warningsTranslateKnownTexts();
     void shutdownTwiceStopsEngineTwice();
     void adapterReachesEngine();
@@ -484,6 +492,95 @@ void TestProgramPlayoutController::frameStepsAccumulate()
     QCOMPARE(positionAfterFrameStep(1000, 1, 25, 1), 1040);
     QCOMPARE(positionAfterFrameStep(0, -3, 25, 1), 0);
     QCOMPARE(positionAfterFrameStep(1000, 1, 30000, 1001), 1035);
+}
+
+// Where a seek lands once the poll takes it: inside the In/Out span, at most at the media end.
+void TestProgramPlayoutController::seekLandsInsideTheClip_data()
+{
+    QTest::addColumn<qint64>("inPointMs");
+    QTest::addColumn<std::optional<qint64>>("outPointMs");
+    QTest::addColumn<qint64>("requestedMs");
+    QTest::addColumn<qint64>("landedMs");
+    QTest::newRow("inside") << qint64(2000) << std::optional<qint64>(8000) << qint64(5000) << qint64(5000);
+    QTest::newRow("before the In point") << qint64(2000) << std::optional<qint64>(8000) << qint64(500) << qint64(2000);
+    QTest::newRow("after the Out point") << qint64(2000) << std::optional<qint64>(8000) << qint64(9000) << qint64(8000);
+    QTest::newRow("past the media end") << qint64(0) << std::optional<qint64>() << qint64(60000) << qint64(10000);
+}
+
+void TestProgramPlayoutController::seekLandsInsideTheClip()
+{
+    QFETCH(qint64, inPointMs);
+    QFETCH(std::optional<qint64>, outPointMs);
+    QFETCH(qint64, requestedMs);
+    QFETCH(qint64, landedMs);
+    Rig rig(1, PlaylistStartMode::Pause);
+    PlaylistItemSettings settings = rig.model.item(rig.ids[0])->settings;
+    settings.inPointMs = inPointMs;
+    settings.outPointMs = outPointMs;
+    QVERIFY(rig.model.setItemSettings(rig.ids[0], settings));
+    rig.cueReady(rig.ids[0]);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);
+    QCOMPARE(rig.operations.executeValue(ControllerOperations::Action::ProgramSeek, requestedMs).status,
+             ControllerOperations::Status::Invoked);
+    QCOMPARE(rig.controller->pendingSeekPosition(), std::optional<qint64>(requestedMs));
+    // The request waits for the poll, which lands it and shows where it landed.
+    QCOMPARE(rig.controller->onAirPositionMs(), inPointMs);
+    rig.controller->pollOnAir();
+    QCOMPARE(rig.controller->pendingSeekPosition(), std::nullopt);
+    QCOMPARE(rig.controller->onAirPositionMs(), landedMs);
+    QCOMPARE(rig.panel.seekBarPositionMs(), landedMs);
+}
+
+void TestProgramPlayoutController::playbackRate_data()
+{
+    QTest::addColumn<PlaylistMediaType>("mediaType");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("inForce");
+    QTest::newRow("video") << PlaylistMediaType::Video << 1.5 << 1.5;
+    QTest::newRow("sound") << PlaylistMediaType::Audio << 0.5 << 0.5;
+    QTest::newRow("still") << PlaylistMediaType::StillImage << 1.5 << 1.0;
+    QTest::newRow("zero") << PlaylistMediaType::Video << 0.0 << 1.0;
+    QTest::newRow("negative") << PlaylistMediaType::Video << -2.0 << 1.0;
+    QTest::newRow("NaN") << PlaylistMediaType::Video << std::numeric_limits<double>::quiet_NaN() << 1.0;
+}
+
+void TestProgramPlayoutController::playbackRate()
+{
+    QFETCH(PlaylistMediaType, mediaType);
+    QFETCH(double, rate);
+    QFETCH(double, inForce);
+    Rig rig(1, PlaylistStartMode::Pause, mediaType);
+    rig.cueReady(rig.ids[0]);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);
+    rig.controller->setPlaybackRate(rate);
+    QCOMPARE(rig.controller->currentPlaybackRate(), inForce);
+    // The panel shows the rate in force, also after a refusal.
+    QCOMPARE(rig.panel.playbackRate(), inForce);
+    QCOMPARE(rig.engine->rates().isEmpty(), inForce == 1.0);
+}
+
+void TestProgramPlayoutController::playAndPauseReachTheDeckAndThePanel()
+{
+    Rig rig(1, PlaylistStartMode::Pause);
+    rig.cueReady(rig.ids[0]);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    QVERIFY(!rig.controller->isOnAirPlaying());
+    rig.controller->playOnAir();
+    QVERIFY(rig.controller->isOnAirPlaying());
+    QVERIFY(rig.panel.isPlayActive());
+    // No frame steps while the deck plays: nothing is pending afterwards.
+    QVERIFY(!rig.controller->stepOnAirFrames(1));
+    QCOMPARE(rig.controller->pendingSeekPosition(), std::nullopt);
+    rig.controller->togglePlayback();
+    QVERIFY(!rig.controller->isOnAirPlaying());
+    QVERIFY(!rig.panel.isPlayActive());
+    QVERIFY(rig.controller->stepOnAirFrames(1));
+    QVERIFY(rig.controller->pendingSeekPosition().has_value());
+    // OFF AIR drops a step that has not landed yet.
+    rig.controller->clearOnAir();
+    QCOMPARE(rig.controller->pendingSeekPosition(), std::nullopt);
 }
 
 void TestProgramPlayoutController::warningsTranslateKnownTexts()

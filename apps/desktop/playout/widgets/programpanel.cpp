@@ -571,58 +571,6 @@ void ProgramPanel::connectAudioStrip()
     connect(audioStrip, &ProgramAudioStrip::itemMuteChanged, this, &ProgramPanel::itemMuteChanged);
 }
 
-int ProgramPanel::itemFaderValue() const { return audioStrip->itemFaderValue(); }
-
-int ProgramPanel::masterFaderValue() const { return audioStrip->masterFaderValue(); }
-
-double ProgramPanel::itemGain() const { return audioStrip->itemGain(); }
-
-double ProgramPanel::masterGain() const { return audioStrip->masterGain(); }
-
-bool ProgramPanel::isItemMuted() const { return audioStrip->isItemMuted(); }
-
-bool ProgramPanel::isMasterFaderAtMinimum() const { return audioStrip->isMasterFaderAtMinimum(); }
-
-int ProgramPanel::itemDelayFrames() const { return audioStrip->itemDelayFrames(); }
-
-double ProgramPanel::setItemFaderValue(int value) { return audioStrip->setItemFaderValue(value); }
-
-void ProgramPanel::applyItemFadeLevel(double fraction) { audioStrip->applyItemFadeLevel(fraction); }
-
-void ProgramPanel::setItemDelayFrames(int frames) { audioStrip->setItemDelayFrames(frames); }
-
-void ProgramPanel::setMasterMuteState(bool explicitlyMuted, bool effectivelyMuted)
-{
-    audioStrip->setMasterMuteState(explicitlyMuted, effectivelyMuted);
-}
-
-void ProgramPanel::setMasterLimiter(bool enabled, double ceilingDb) { audioStrip->setMasterLimiter(enabled, ceilingDb); }
-
-void ProgramPanel::setLimiterActive(bool limiting) { audioStrip->setLimiterActive(limiting); }
-
-bool ProgramPanel::setItemMeterLevels(double peakLeftDb, double peakRightDb, int clip, double rmsLeftDb,
-                                      double rmsRightDb)
-{
-    return audioStrip->setItemMeterLevels(peakLeftDb, peakRightDb, clip, rmsLeftDb, rmsRightDb);
-}
-
-bool ProgramPanel::setMasterMeterLevels(double peakLeftDb, double peakRightDb, int clip, double rmsLeftDb,
-                                        double rmsRightDb)
-{
-    return audioStrip->setMasterMeterLevels(peakLeftDb, peakRightDb, clip, rmsLeftDb, rmsRightDb);
-}
-
-void ProgramPanel::setMeterLoudness(double itemLoudness, double masterLoudness)
-{
-    audioStrip->setMeterLoudness(itemLoudness, masterLoudness);
-}
-
-void ProgramPanel::resetMeters() { audioStrip->resetMeters(); }
-
-void ProgramPanel::setInputSignal(bool active, bool clipped) { audioStrip->setInputSignal(active, clipped); }
-
-double ProgramPanel::masterClipCeiling() const { return audioStrip->masterClipCeiling(); }
-
 // Every source (keys, MIDI, panels, macros, the sync link) reaches the ON AIR transport only
 // while the panel's own button would work; the strip binds its faders, fades and mutes. The
 // operations keep the first installation of each slot; once the panel is gone every function

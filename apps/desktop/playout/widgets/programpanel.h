@@ -1,23 +1,21 @@
 #pragma once
 
 // The ON AIR panel of the controller window: a fixed-width column with the program monitor (a
-// quad view of OUT 1 to OUT 3 in MULTI mode), the ON AIR file, the seek bar, the REMAIN TIMER
-// with frame steps, the END MODE of the ON AIR clip, the playback speed buttons, the aux timer
-// tiles, the media library slot, the audio strip and the OFF AIR / PLAY / PAUSE / FTB buttons.
-//
-// The panel plays nothing and decides nothing about playout. Operator input leaves it as its
-// signals (to the playout and ON AIR audio controllers) or as ControllerOperations requests;
-// the controllers push the ON AIR state back through the setters below. Created by the main
-// controller with the controller window as parent and the shared ControllerOperations (a
-// private one, owned by the panel, when none is given). Its parts are child widgets and helper
-// objects with their own headers (see the folder's README); the panel lays them out, keeps the
-// transport and FTB buttons and forwards its calls to the parts. GUI thread only.
+// quad view of OUT 1 to OUT 3 in MULTI mode), the ON AIR file, the seek bar, the REMAIN TIMER,
+// END MODE, playback speed, aux timer tiles, the media library slot, the audio strip and the
+// OFF AIR / PLAY / PAUSE / FTB buttons. It plays and decides nothing: operator input leaves as
+// its signals or ControllerOperations requests, and the controllers push the ON AIR state back
+// through the setters below. Created by the main controller with the controller window as
+// parent and the shared ControllerOperations (its own child when none is given). Its parts are
+// child widgets and helper objects with their own headers (the folder's README); the panel lays
+// them out and forwards its calls to them. GUI thread only.
 
 #include "media/sourcetimecode.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlisttypes.h"
 #include "playout/programtimedisplay.h"
 #include "playout/widgets/programauxtimertile.h"
+#include "playout/widgets/programpanelaudio.h"
 
 #include <QColor>
 #include <QImage>
@@ -31,7 +29,6 @@
 #include <optional>
 
 class ProgramActionRow;
-class ProgramAudioStrip;
 class ProgramEndModeModule;
 class ProgramFileLabel;
 class ProgramHeaderRow;
@@ -42,7 +39,8 @@ class QEvent;
 class QVBoxLayout;
 class RangeMarkerSlider;
 
-class ProgramPanel : public QWidget
+// The audio strip's calls (faders, gains, delays, mutes, limiter, meters) come from ProgramPanelAudio.
+class ProgramPanel : public QWidget, public ProgramPanelAudio
 {
     Q_OBJECT
 
@@ -153,31 +151,6 @@ public:
     QColor backgroundColor() const;
     static QIcon makeColorSwatchIcon(const QColor& color);
 
-    // The audio strip: faders (tenths of a dB), gains, delays, mutes, limiter and meters.
-    int itemFaderValue() const;
-    int masterFaderValue() const;
-    // 0.0 while CLIP MUTE is on.
-    double itemGain() const;
-    double masterGain() const;
-    bool isItemMuted() const;
-    bool isMasterFaderAtMinimum() const;
-    int itemDelayFrames() const;
-    // Sets the CLIP fader as the clip's own level; answers its linear gain.
-    double setItemFaderValue(int value);
-    // A fraction of the clip's own level, unless the operator moved the CLIP fader since.
-    void applyItemFadeLevel(double fraction);
-    void setItemDelayFrames(int frames);
-    void setMasterMuteState(bool explicitlyMuted, bool effectivelyMuted);
-    void setMasterLimiter(bool enabled, double ceilingDb);
-    void setLimiterActive(bool limiting);
-    // True while the meter still moves and wants another call.
-    bool setItemMeterLevels(double peakLeftDb, double peakRightDb, int clip, double rmsLeftDb, double rmsRightDb);
-    bool setMasterMeterLevels(double peakLeftDb, double peakRightDb, int clip, double rmsLeftDb, double rmsRightDb);
-    void setMeterLoudness(double itemLoudness, double masterLoudness);
-    void resetMeters();
-    void setInputSignal(bool active, bool clipped);
-    double masterClipCeiling() const;
-
 signals:
     void previewCountersChanged();
     void videoOutputModeRequested(bool multi);
@@ -227,7 +200,6 @@ private:
     ProgramTimeModule* timeModule = nullptr;
     ProgramEndModeModule* endModeModule = nullptr;
     ProgramPlaybackRateModule* playbackRateModule = nullptr;
-    ProgramAudioStrip* audioStrip = nullptr;
     ProgramAuxTimerTile* auxTimers[2] = {};
     QVBoxLayout* mediaLibrarySlot = nullptr;
 };

@@ -2,9 +2,6 @@
 
 #include "app/localizedtext.h"
 #include "app/widgets/userinfocenter.h"
-#include "audio/audioroutingconfig.h"
-#include "gst/audio/kernels/channelroutingtext.h"
-#include "media/sourcetimecode.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistmodel.h"
 #include "playout/endmodeplan.h"
@@ -26,17 +23,7 @@ Q_LOGGING_CATEGORY(lcPlayout, "orvane.playout")
 
 namespace {
 
-constexpr int kSeekEchoPolls = 20;
 constexpr qint64 kSeekEchoToleranceMs = 1000;
-
-QString channelGainsText(const PlaylistItemSettings& settings)
-{
-    std::array<int, 16> trims{};
-    for (int i = 0; i < 16; ++i)
-        trims[std::size_t(i)] = settings.channelTrimTenthsDb[std::size_t(i)];
-    return formatInputGains(itemChannelGains(trims, settings.audioChannelMask));
-}
-
 
 } // namespace
 
@@ -63,8 +50,7 @@ ProgramPlayoutController::ProgramPlayoutController(std::unique_ptr<DualDeckBacke
     , backend(std::make_unique<PlayoutBackend>(std::move(engine)))
     , onAir(playlistModel_)
     , context{*backend, playlistModel_, programPanel_, selection, userInfoCenter_, onAir}
-    , programAudio(backend->engine())
-    , audioController(&programAudio, programPanel_)
+    , audio(context)
     , standby(context, StandbyDeck::Hooks{
                            [this](const QString& message) { showWarning(message); },
                            [this](const PlaylistItem& item) { return takePreparedStandby(item); },
@@ -112,7 +98,7 @@ ProgramPlayoutController::ProgramPlayoutController(std::unique_ptr<DualDeckBacke
                                    [this] { return standby.isPreparing(); },
                                    [this](quint64 itemId) { return standby.holds(itemId); },
                                    [this] { standby.forgetPreparation(); },
-                                   [this] { pendingSeekMs.reset(); },
+                                   [this] { transport.clearPendingSeek(); },
                                    [this](bool on) { setMetering(on); },
                                    [this](quint64 itemId) { return applyBeforeOnAirHook(itemId); },
                                    [this](const QString& reason) { macroRequests.fail(reason); },
@@ -134,11 +120,17 @@ ProgramPlayoutController::ProgramPlayoutController(std::unique_ptr<DualDeckBacke
                           [this] { clearOnAir(); },
                           [this] { emit libraryStateChanged(); },
                       })
-{
-    construct();
-}
-
-void ProgramPlayoutController::construct()
+    , transport(context, *this, OnAirTransport::Hooks{
+                                    [this] { return rowClock.play(); },
+                                    [this] { return rowClock.pause(); },
+                                    [this] { return endModes.resumeRepeat(); },
+                                    [this] { endModes.suspendRepeat(); },
+                                    [this] { endModes.leaveEndBehind(); },
+                                    [this] { endModes.refreshTimeDisplays(); },
+                                    [this](const PlaylistItemSettings& settings) { fades.startItemFadeIn(settings); },
+                                    [this] { fades.resetItemFades(); },
+                                    [this](bool on) { setMetering(on); },
+                                })
 {
     bindPanelActions();
     connect(&fades, &OnAirFades::ftbChanged, this, &ProgramPlayoutController::ftbChanged);
@@ -182,11 +174,7 @@ void ProgramPlayoutController::bindPanelActions()
         return;
 
     operations->bind<qint64>(Action::ProgramSeek, this, [this](qint64 positionMs) {
-        if (positionMs < 0 || !onAir.clip.loadedClip())
-            return Status::Rejected;
-        endModes.leaveEndBehind();
-        pendingSeekMs = positionMs;
-        return Status::Invoked;
+        return transport.requestSeek(positionMs) ? Status::Invoked : Status::Rejected;
     });
     connect(programPanel, &ProgramPanel::seekRequested, operations,
             [operations](qint64 positionMs) { operations->executeValue(Action::ProgramSeek, positionMs); });
@@ -201,6 +189,11 @@ void ProgramPlayoutController::bindPanelActions()
     operations->bindMember(Action::ProgramPlaybackRate, this, &ProgramPlayoutController::setPlaybackRate);
     connect(programPanel, &ProgramPanel::playbackRateRequested, operations,
             [operations](double rate) { operations->executeValue(Action::ProgramPlaybackRate, rate); });
+}
+
+void ProgramPlayoutController::setRowTimelineProvider(std::function<plovis::RowTimeline(quint64)> provider)
+{
+    rowClock.setTimelineProvider(std::move(provider));
 }
 
 ProgramPlayoutController::~ProgramPlayoutController()
@@ -348,8 +341,7 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
     const double outgoingLevel = fades.itemLevel();
     const double startLevel = item.settings.fadeIn.enabled ? 0.0 : 1.0;
     fades.flushFtbAudio();
-    backend->setCueItemDelay(item.settings.nominalAudioDelayFrames);
-    backend->setCueChannelMatrix(channelGainsText(item.settings));
+    audio.prepareCue(item.settings);
     int errorCode = 0;
     if (!backend->take(crossfade, float(startLevel), &errorCode)) {
         qCWarning(lcPlayout, "TAKE failed item=%llu code=%d error=%s", static_cast<unsigned long long>(item.id),
@@ -382,9 +374,7 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
     onAir.stillClockTimer.restart();
     onAir.stillClockEnded = false;
 
-    programPanel->setItemFaderValue(item.settings.nominalVolumeTenthsDb);
-    programPanel->setItemDelayFrames(item.settings.nominalAudioDelayFrames);
-    shownItemAudio = ShownItemAudio{item.settings.nominalVolumeTenthsDb, item.settings.nominalAudioDelayFrames};
+    audio.showTakenClip(item.settings);
     programPanel->setFile(QFileInfo(shot.filePath).fileName(), QFileInfo(shot.filePath).absoluteFilePath());
     onAir.playbackRate = 1.0;
     programPanel->setPlaybackRate(1.0);
@@ -486,26 +476,12 @@ void ProgramPlayoutController::reportPlaybackError(const QString& detail)
 
 void ProgramPlayoutController::applyOnAirAudioSettings(const PlaylistItemSettings& settings)
 {
-    if (!programPanel || !shownItemAudio)
-        return;
-    if (settings.nominalVolumeTenthsDb != shownItemAudio->nominalVolume) {
-        shownItemAudio->nominalVolume = settings.nominalVolumeTenthsDb;
-        programPanel->setItemFaderValue(settings.nominalVolumeTenthsDb);
-    }
-    if (settings.nominalAudioDelayFrames != shownItemAudio->delayFrames) {
-        shownItemAudio->delayFrames = settings.nominalAudioDelayFrames;
-        programPanel->setItemDelayFrames(settings.nominalAudioDelayFrames);
-        backend->setOnAirItemDelay(settings.nominalAudioDelayFrames);
-    }
+    audio.applySettings(settings);
 }
 
 void ProgramPlayoutController::applyOnAirChannelMatrix()
 {
-    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
-    if (!loaded || !playlistModel)
-        return;
-    if (const auto item = playlistModel->item(loaded->id))
-        backend->setOnAirChannelMatrix(channelGainsText(item->settings));
+    audio.applyChannelMatrix();
 }
 
 // ---- transport ----
@@ -542,121 +518,12 @@ bool ProgramPlayoutController::isOnAirRunning()
 
 void ProgramPlayoutController::playOnAir()
 {
-    if (rowClock.play())
-        return;
-    if (endModes.resumeRepeat())
-        return;
-    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
-    if (loaded && onAir.stillClock.isValid()) {
-        const int restored = backend->restoreOnAirFrame();
-        if (restored == 2) {
-            onAir.resumePlayAfterRestore = false;
-            const QString message = QStringLiteral("Could not restore the still image for playback.");
-            setOnAirError(message);
-            showWarning(message);
-            return;
-        }
-        if (restored == 1) {
-            onAir.resumePlayAfterRestore = true;
-            if (programPanel)
-                programPanel->setPlaybackState(true, false);
-            return;
-        }
-        onAir.resumePlayAfterRestore = false;
-        ++onAir.epoch;
-        if (onAir.clip.phase() == DeckClipPhase::Held || onAir.stillClock.position >= onAir.stillClock.end) {
-            onAir.stillClock.restart(true);
-            onAir.stillClockTimer.restart();
-            onAir.stillClockEnded = false;
-            if (playlistModel) {
-                if (const auto item = playlistModel->item(loaded->id))
-                    fades.startItemFadeIn(item->settings);
-            }
-        } else {
-            onAir.stillClock.activate();
-            onAir.stillClockTimer.restart();
-        }
-        onAir.clip.replay();
-        setMetering(false);
-        if (programPanel)
-            programPanel->setPlaybackState(true, true);
-        refreshOnAirDisplay();
-        return;
-    }
-    bool restarted = false;
-    if (loaded
-        && (onAir.clip.phase() == DeckClipPhase::Held
-            || (loaded->outPointMs && backend->onAirPositionMs() >= *loaded->outPointMs))) {
-        if (!backend->seekOnAir(loaded->inPointMs)) {
-            const QString message = QStringLiteral("Failed to seek to the In point before playback.");
-            setOnAirError(message);
-            showWarning(message);
-            endModes.refreshTimeDisplays();
-            return;
-        }
-        restarted = true;
-        onAir.seekEchoMs = loaded->inPointMs;
-        onAir.seekEchoPolls = kSeekEchoPolls;
-        if (programPanel) {
-            programPanel->setPositionMs(loaded->inPointMs);
-            if (loaded->outPointMs)
-                programPanel->setRemainingMs(*loaded->outPointMs - loaded->inPointMs);
-        }
-        const auto item = playlistModel ? playlistModel->item(loaded->id) : std::nullopt;
-        if (item)
-            fades.startItemFadeIn(item->settings);
-        else
-            fades.resetItemFades();
-    }
-    if (!backend->playOnAir()) {
-        if (restarted)
-            fades.resetItemFades();
-        const QString message = QStringLiteral("Playback failed.");
-        setOnAirError(message);
-        showWarning(message);
-        return;
-    }
-    loaded = onAir.clip.loadedClip();
-    if (loaded) {
-        onAir.clip.replay();
-        setMetering(backend->onAirDeckHasAudio());
-    } else {
-        setMetering(false);
-    }
-    qCInfo(lcPlayout, "PLAY item=%llu", static_cast<unsigned long long>(loaded ? loaded->id : 0));
-    if (programPanel)
-        programPanel->setPlaybackState(loaded != nullptr, true);
-    refreshOnAirDisplay();
+    transport.play();
 }
 
 void ProgramPlayoutController::pauseOnAir()
 {
-    if (rowClock.pause())
-        return;
-    endModes.suspendRepeat();
-    if (onAir.stillClock.isValid()) {
-        onAir.resumePlayAfterRestore = false;
-        const qint64 elapsed = std::max<qint64>(0, onAir.stillClockTimer.restart());
-        onAir.stillClockEnded = onAir.stillClock.advance(elapsed) || onAir.stillClockEnded;
-        onAir.stillClock.deactivate();
-        ++onAir.epoch;
-        setMetering(false);
-        if (programPanel)
-            programPanel->setPlaybackState(onAir.clip.loadedClip() != nullptr, false);
-        refreshOnAirDisplay();
-        return;
-    }
-    if (!backend->pauseOnAir()) {
-        const QString message = QStringLiteral("Pause failed.");
-        setOnAirError(message);
-        showWarning(message);
-        return;
-    }
-    qCInfo(lcPlayout, "PAUSE");
-    setMetering(false);
-    if (programPanel)
-        programPanel->setPlaybackState(onAir.clip.loadedClip() != nullptr, false);
-    refreshOnAirDisplay();
+    transport.pause();
 }
 
 void ProgramPlayoutController::togglePlayback()
@@ -669,48 +536,12 @@ void ProgramPlayoutController::togglePlayback()
 
 bool ProgramPlayoutController::stepOnAirFrames(int frameCount)
 {
-    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
-    if (!loaded || frameCount == 0 || onAir.stillClock.isValid() || backend->isOnAirPlaying())
-        return false;
-    qint64 position = backend->onAirPositionMs();
-    if (onAir.seekEchoMs)
-        position = *onAir.seekEchoMs;
-    if (pendingSeekMs)
-        position = *pendingSeekMs;
-    if (position < 0)
-        return false;
-    int numerator = 0;
-    int denominator = 1;
-    if (const auto info = cachedSourceTimecodeInfo(loaded->filePath)) {
-        numerator = info->fpsNum;
-        denominator = info->fpsDen;
-    }
-    endModes.leaveEndBehind();
-    pendingSeekMs = positionAfterFrameStep(position, frameCount, numerator, denominator);
-    if (programPanel)
-        programPanel->setPositionMs(*pendingSeekMs);
-    return true;
+    return transport.stepFrames(frameCount);
 }
 
 void ProgramPlayoutController::setPlaybackRate(double rate)
 {
-    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
-    const auto item = loaded && playlistModel ? playlistModel->item(loaded->id) : std::nullopt;
-    if (!item || item->sourceType != PlaylistSourceType::File || int(item->mediaType) > 2 || !(rate > 0.0)) {
-        if (programPanel)
-            programPanel->setPlaybackRate(onAir.playbackRate);
-        return;
-    }
-    if (backend->setOnAirRate(rate)) {
-        onAir.playbackRate = rate;
-        if (programPanel)
-            programPanel->setPlaybackRate(rate);
-        refreshOnAirDisplay();
-    } else {
-        if (programPanel)
-            programPanel->setPlaybackRate(onAir.playbackRate);
-        showWarning(QStringLiteral("Playback rate change failed."));
-    }
+    transport.setRate(rate);
 }
 
 // ---- OFF AIR ----
@@ -731,7 +562,7 @@ void ProgramPlayoutController::clearOnAir()
     onAir.resumePlayAfterRestore = false;
     onAir.stillClock.reset();
     onAir.stillClockEnded = false;
-    pendingSeekMs.reset();
+    transport.clearPendingSeek();
     onAir.seekEchoMs.reset();
     onAir.seekEchoPolls = 0;
 
@@ -744,8 +575,7 @@ void ProgramPlayoutController::clearOnAir()
         programPanel->setPositionMs(0);
         programPanel->clearSeekRangeMarkers();
         programPanel->setRemainingMs(0);
-        programPanel->setItemFaderValue(0);
-        programPanel->setItemDelayFrames(0);
+        audio.clearShownClip();
         programPanel->clearFile();
         programPanel->clearEndMode();
         programPanel->setPlaybackRate(1.0);
@@ -754,7 +584,6 @@ void ProgramPlayoutController::clearOnAir()
         if (QWidget* monitor = programPanel->onAirMonitorContainer())
             monitor->update();
     }
-    shownItemAudio.reset();
     if (playlistModel) {
         playlistModel->clearCue();
         playlistModel->clearOnAirItem();
@@ -985,37 +814,7 @@ void ProgramPlayoutController::pollOnAir()
     const qint64 endMs = effectiveEndMs(durationMs);
     endModes.publishShowTimeRange(endMs);
 
-    if (pendingSeekMs) {
-        // Positions from outside (MIDI, macros, frame steps) end inside the clip, or at least
-        // inside what the engine can express.
-        const qint64 targetMs = onAirSeekTargetMs(*pendingSeekMs, loaded, endMs);
-        pendingSeekMs.reset();
-        const bool clockWasActive = onAir.stillClock.isActive();
-        bool sought = true;
-        if (onAir.stillClock.isValid())
-            onAir.stillClock.seek(targetMs);
-        else
-            sought = backend->seekOnAir(targetMs);
-        if (!sought) {
-            const QString message = QStringLiteral("ON AIR seek failed.");
-            setOnAirError(message);
-            showWarning(message);
-            endModes.refreshTimeDisplays();
-        } else {
-            if (onAir.stillClock.isValid()) {
-                ++onAir.epoch;
-                onAir.stillClockTimer.restart();
-                onAir.stillClockEnded = clockWasActive && onAir.stillClock.position >= onAir.stillClock.end;
-                if (onAir.stillClockEnded)
-                    onAir.stillClock.deactivate();
-            }
-            onAir.seekEchoMs = targetMs;
-            onAir.seekEchoPolls = kSeekEchoPolls;
-            if (loaded)
-                onAir.clip.replay();
-            refreshOnAirDisplay();
-        }
-    }
+    transport.applyPendingSeek(loaded, endMs);
 
     const qint64 positionMs = onAirPositionMs();
     loaded = onAir.clip.loadedClip();
@@ -1098,10 +897,7 @@ void ProgramPlayoutController::pollOnAir()
         macroRequests.finishTransport(false, text);
         return;
     }
-    if (onAir.resumePlayAfterRestore) {
-        onAir.resumePlayAfterRestore = false;
-        playOnAir();
-    }
+    transport.resumeAfterRestore();
     macroRequests.checkTransport();
     if (!rowClock.isActive() && endModes.runRepeatWindow(positionMs, endMs))
         return;

@@ -1,31 +1,25 @@
 #pragma once
 
-// ProgramPlayoutController: the one object that plays clips ON AIR. It owns the dual-deck
-// engine (through PlayoutBackend), performs TAKE (a cut or a crossfade) and OFF AIR, the ON AIR
-// transport and the 100 ms ON AIR poll, and pushes what it does into the ON AIR panel and the
-// playlist model. Its other concerns are objects it creates in this order and holds: the standby
-// deck, NEXT STANDBY, the stall watchdog, the fades, the DSK, the MULTI row clock, the macro
-// requests, the End Modes and Filler Content (widgets/README.md); each gets one PlayoutContext
-// and the hooks it needs.
-//
-// Created once by the composition root with the program video window, the ON AIR panel (whose
-// ControllerOperations it binds its seek, frame-step and rate actions on), the playlist
-// selection, the model and the message centre. The panels and the model are held by guarded
-// pointer and may die first. GUI thread only; the output epoch is the one atomic member.
+// ProgramPlayoutController: the one object that plays clips ON AIR. It owns the dual-deck engine
+// (through PlayoutBackend), performs TAKE and OFF AIR and runs the 100 ms ON AIR poll; its other
+// concerns are objects it holds, each given one PlayoutContext and its hooks (widgets/README.md).
+// Created once by the composition root with the program video window, the ON AIR panel (on whose
+// ControllerOperations it binds seek, frame step and rate), the playlist selection, the model and
+// the message centre, all guarded and free to die first. GUI thread only.
 
-#include "audio/onair/programaudiocontroller.h"
 #include "playout/widgets/dskplayout.h"
 #include "playout/widgets/endmodeplayout.h"
 #include "playout/widgets/fillercontent.h"
 #include "playout/widgets/macrorequests.h"
 #include "playout/widgets/multirowclock.h"
 #include "playout/widgets/nextstandbyselector.h"
+#include "playout/widgets/onairaudio.h"
 #include "playout/widgets/onairfades.h"
+#include "playout/widgets/onairtransport.h"
 #include "playout/widgets/playoutbackend.h"
 #include "playout/widgets/playoutcontext.h"
 #include "playout/widgets/programstallwatchdog.h"
 #include "playout/widgets/standbydeck.h"
-#include "video/dualdeckprogramaudio.h"
 
 #include <QObject>
 #include <QPointer>
@@ -64,10 +58,7 @@ public:
     void setBeforeOnAirHook(std::function<bool(quint64)> hook) { beforeOnAirHook = std::move(hook); }
     void setAllowSameItemRetake(bool allow) { standby.setAllowSameItemRetake(allow); }
     void setAutoSelectNextItemAfterOnAir(bool on) { nextStandby.setEnabled(on); }
-    void setRowTimelineProvider(std::function<plovis::RowTimeline(quint64)> provider)
-    {
-        rowClock.setTimelineProvider(std::move(provider));
-    }
+    void setRowTimelineProvider(std::function<plovis::RowTimeline(quint64)> provider);
 
     // Standby and TAKE.
     bool takePreparedStandby(const PlaylistItem& item);
@@ -103,7 +94,7 @@ public:
     bool isBackendStarted() const { return backend->isStarted(); }
     bool isShutdownConfirmed() { return backend->isShutdownConfirmed(); }
     double currentPlaybackRate() const { return onAir.playbackRate; }
-    std::optional<qint64> pendingSeekPosition() const { return pendingSeekMs; }
+    std::optional<qint64> pendingSeekPosition() const { return transport.pendingSeekPosition(); }
     const std::optional<ClipPlayoutRequest>& preparedStandbyRequest() const { return standby.preparedRequest(); }
     std::optional<quint64> pendingManualTake() const { return standby.pendingManualTake(); }
     int standbyRetries() const { return standby.retries(); }
@@ -111,7 +102,7 @@ public:
     bool isFtbActive() const { return fades.isFtbActive(); }
     const DeckClipState& programDeckClip() const { return onAir.clip; }
     PlayoutBackend& playoutBackend() { return *backend; }
-    ProgramAudioController& programAudioController() { return audioController; }
+    ProgramAudioController& programAudioController() { return audio.controller(); }
 
     // The ON AIR audio device, for the audio output coordinator (straight to the engine; an
     // empty id is the sound server's default device).
@@ -178,16 +169,14 @@ public slots:
     void pauseDsk();
 
 private:
-    // The controller's tests read the DSK layer's levels, fades and clock, which the engine does
-    // not report back.
+    // Tests read the DSK layer's levels, fades and clock, which the engine does not report back.
     friend struct ProgramPlayoutControllerTestAccess;
 
-    void construct();
     void bindPanelActions();
     void onPlaylistSelectionChanged();
     void onItemMediaAvailabilityChanged(quint64 itemId, bool offline);
     void onItemSettingsChanged(quint64 itemId);
-    void setMetering(bool on) { audioController.setMetering(on); }
+    void setMetering(bool on) { audio.setMetering(on); }
     bool applyBeforeOnAirHook(quint64 itemId);
     bool takeItemDirect(quint64 itemId);
 
@@ -200,17 +189,9 @@ private:
     // The ON AIR clip state and the context the concern objects are given (both before them).
     OnAirClipState onAir;
     PlayoutContext context;
-    DualDeckProgramAudio programAudio;
-    ProgramAudioController audioController;
+    // The concern objects, in construction order (the ON AIR sound before the poll timer).
+    OnAirAudio audio;
     QTimer pollTimer;
-    std::optional<qint64> pendingSeekMs;
-    struct ShownItemAudio
-    {
-        int nominalVolume = 0;
-        int delayFrames = 0;
-    };
-    std::optional<ShownItemAudio> shownItemAudio;
-    // The concern objects, in construction order.
     StandbyDeck standby;
     NextStandbySelector nextStandby;
     ProgramStallWatchdog stallWatchdog;
@@ -220,6 +201,7 @@ private:
     MacroRequests macroRequests;
     EndModePlayout endModes;
     FillerContent filler;
+    OnAirTransport transport;
     std::function<bool(quint64)> beforeOnAirHook;
     bool shuttingDown = false;
 };

@@ -1,0 +1,36 @@
+#pragma once
+
+// The operator's list of test pattern files ("testPatterns/entries") and the catalogue of the
+// patterns that come with the program ("catalog.json" in "assets/testpatterns" beside the
+// programs). An entry is "builtin:" and a file name of the catalogue's "media" folder, or the
+// canonical path of a file the operator chose. Until the key exists the list is the catalogue.
+//
+// A "builtin:" entry names a file inside "media" only: a name with a folder part or "..",
+// which an imported settings file can carry, resolves to no path at all. The list itself is
+// returned as stored, so a page that rewrites it keeps what the operator did not touch.
+// Any thread.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QSettings;
+
+inline constexpr char kTestPatternEntriesKey[] = "testPatterns/entries";
+inline constexpr char kBuiltinTestPatternPrefix[] = "builtin:";
+
+// The application directory joined with "assets/testpatterns".
+QString testPatternAssetsDir();
+// The catalogue's entries in file order; empty when the file does not open. Logs
+// "READ_SOURCE test-pattern-catalog <path> opened=<bool>".
+QStringList loadTestPatternCatalog();
+// The entries of a catalogue document: each element that is a non-empty bare file name becomes
+// "builtin:" and that name; a document that does not parse or is not an array gives none.
+QStringList testPatternCatalogEntries(const QByteArray& json);
+// The stored list when the key exists (also when it is empty), else the catalogue.
+QStringList readTestPatternEntries(const QSettings& settings);
+// The file an entry stands for; empty for a "builtin:" entry whose name is not a bare file name.
+QString resolveTestPatternPath(const QString& entry);
+
+// Tests point the assets folder elsewhere; empty restores the application directory's.
+void setTestPatternAssetsDirForTests(const QString& folder);

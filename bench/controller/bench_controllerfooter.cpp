@@ -1,0 +1,112 @@
+// Two per-event and per-tick costs of the controller window, each beside its peer in the same
+// run (compare the ratios; the machine is shared):
+// - the keypad entry's application-wide event filter on an event that is no key, beside an
+//   event filter that does nothing;
+// - one word clock tick (synced, blinking: the text changes every tick), beside a bare
+//   QLabel::setText of two alternating texts.
+
+#include "controller/controllernumpadentry.h"
+#include "controller/footerstatus.h"
+
+#include "app/widgets/userinfocenter.h"
+#include "operations/controlleroperations.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <cstdio>
+
+namespace {
+
+class EmptyFilter : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent*) override { return false; }
+};
+
+QMouseEvent moveEvent()
+{
+    return QMouseEvent(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
+}
+
+void BM_EmptyEventFilter(benchmark::State& state)
+{
+    QWidget window;
+    EmptyFilter filter;
+    QMouseEvent event = moveEvent();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(filter.eventFilter(&window, &event));
+}
+BENCHMARK(BM_EmptyEventFilter);
+
+void BM_KeypadFilterNonKeyEvent(benchmark::State& state)
+{
+    ControllerOperations operations;
+    UserInfoCenter center;
+    QWidget window;
+    ControllerNumpadEntry entry(&operations, &window, &center);
+    QMouseEvent event = moveEvent();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(entry.eventFilter(&window, &event));
+}
+BENCHMARK(BM_KeypadFilterNonKeyEvent);
+
+void BM_LabelSetText(benchmark::State& state)
+{
+    QLabel label;
+    const QString texts[2] = {QStringLiteral("WC <span style=\"color:#3ddc68\">\u25CF</span>"),
+                              QStringLiteral("WC <span style=\"color:#1f5f33\">\u25CF</span>")};
+    int next = 0;
+    for (auto _ : state) {
+        label.setText(texts[next]);
+        next ^= 1;
+    }
+}
+BENCHMARK(BM_LabelSetText);
+
+void BM_WordClockTick(benchmark::State& state)
+{
+    QLabel label;
+    WordClockLamp lamp = WordClockLamp::Green;
+    DriftFollowStatus status;
+    status.valid = status.active = status.synced = true;
+    status.errorMs = 1.25;
+    status.ppm = 12.5;
+    status.progress = 1.0;
+    qint64 nowMs = 1'700'000'000'000;
+    for (auto _ : state) {
+        updateWordClockStatus(&label, lamp, status, nowMs);
+        nowMs += 1000;  // the green dot changes every tick
+    }
+}
+BENCHMARK(BM_WordClockTick);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    app.setProperty("plovis.settingsFile", folder.filePath(QStringLiteral("user.ini")));
+    // The texts the operator sees, as the tick builds them.
+    QTranslator english;
+    if (!english.load(QStringLiteral(":/i18n/plovis_en.qm"))) {
+        std::fprintf(stderr, "English texts missing\n");
+        return 1;
+    }
+    QCoreApplication::installTranslator(&english);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
