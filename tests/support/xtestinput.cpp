@@ -30,6 +30,7 @@ struct XLibraries
     using KeysymToKeycode = unsigned char (*)(void* display, unsigned long keysym);
     using KeysymToModifiers = unsigned int (*)(void* display, unsigned long keysym);
     using GetState = int (*)(void* display, unsigned int deviceSpec, void* state);
+    using SetInputFocus = int (*)(void* display, unsigned long focus, int revertTo, unsigned long time);
 
     OpenDisplay openDisplay = nullptr;
     CloseDisplay closeDisplay = nullptr;
@@ -42,6 +43,7 @@ struct XLibraries
     KeysymToKeycode keysymToKeycode = nullptr;
     KeysymToModifiers keysymToModifiers = nullptr;
     GetState getState = nullptr;
+    SetInputFocus setInputFocus = nullptr;
     QString error; // empty once everything resolved
 };
 
@@ -77,6 +79,7 @@ XLibraries loadLibraries()
     resolve(xtst, "XTestFakeButtonEvent", x.fakeButton, x.error);
     resolve(xtst, "XTestFakeKeyEvent", x.fakeKey, x.error);
     resolve(x11, "XKeysymToKeycode", x.keysymToKeycode, x.error);
+    resolve(x11, "XSetInputFocus", x.setInputFocus, x.error);
     resolve(x11, "XkbKeysymToModifiers", x.keysymToModifiers, x.error);
     resolve(x11, "XkbGetState", x.getState, x.error);
     return x;
@@ -273,6 +276,16 @@ bool XTestInput::press(Qt::MouseButton button)
 bool XTestInput::release(Qt::MouseButton button)
 {
     return run({Step{Step::Kind::Release, {}, button, {}}, Step{}});
+}
+
+bool XTestInput::focusWindow(quintptr window)
+{
+    if (!display_)
+        return false;
+    // RevertToParent (2) at CurrentTime (0), as a window manager would on a click.
+    const bool set = libraries().setInputFocus(display_, static_cast<unsigned long>(window), 2, 0) != 0;
+    libraries().sync(display_, 0);
+    return set;
 }
 
 bool XTestInput::tapKey(unsigned long keysym)

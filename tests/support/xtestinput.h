@@ -51,6 +51,9 @@ public:
     // Turns Num Lock on or off with its key when it is not so already; true once the server's
     // locked modifiers say so.
     bool setNumLock(bool on);
+    // Gives the X input focus to a native window (QWidget::winId). Without a window manager
+    // another window (the program output, say) may hold it, whatever the toolkit calls active.
+    bool focusWindow(quintptr window);
 
     bool click(const QPoint& global, Qt::MouseButton button = Qt::LeftButton);
     bool doubleClick(const QPoint& global, Qt::MouseButton button = Qt::LeftButton);

@@ -19,6 +19,7 @@
 #include "controller/panelplayoutselection.h"
 #include "audio/audioroutingconfig.h"
 #include "audio/devices/audiooutputcoordinator.h"
+#include "edit/widgets/editpanel.h"
 #include "controller/playlistoptions.h"
 #include "platform/performance/performancemode.h"
 #include "controller/playoutmenus.h"
@@ -98,6 +99,7 @@ private:
     UserInfoCenter* userInfoCenter = nullptr;
     PlaylistModel* playlistModel = nullptr;
     MediaImportQueue* mediaImportQueue = nullptr;
+    QPointer<EditPanel> editPanel;
     QPointer<PlaylistPanel> playlistPanel;
     QPointer<ProgramPanel> programPanel;
     std::unique_ptr<PlayoutSelection> playoutSelection;
@@ -125,6 +127,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     , userInfoCenter(new UserInfoCenter(this))
     , playlistModel(new PlaylistModel(this))
     , mediaImportQueue(new MediaImportQueue(playlistModel, probeMediaDuration, this))
+    , editPanel(new EditPanel(userInfoCenter, controllerWindow_, operations))
     , playlistPanel(new PlaylistPanel(playlistModel, controllerWindow_, true, userInfoCenter, true, operations))
     , programPanel(new ProgramPanel(controllerWindow_, operations))
 {
@@ -173,7 +176,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     diagnostics->connectMenus(menuBar);
 
     // The panels row and the footer go in below the menu bar made before the menus.
-    addPanelsRow(rootLayout, menuBar, nullptr, playlistPanel, programPanel);
+    addPanelsRow(rootLayout, menuBar, editPanel, playlistPanel, programPanel);
     // The footer shows the centre's messages; the panel's own bar would show them twice.
     if (playlistPanel) {
         if (UserInfoBar* bar = playlistPanel->takeUserInfoBar())
@@ -391,6 +394,7 @@ MainController::Impl::~Impl()
     while (playout && !playout->shutdownStep() && playoutStop.elapsed() < 3000)
         QThread::msleep(10);
     // After a normal close the window has deleted the panels already.
+    delete editPanel.data();
     delete playlistPanel.data();
     delete programPanel.data();
     closeSignals.reset();

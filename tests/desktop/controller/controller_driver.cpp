@@ -46,6 +46,12 @@
 //   thumbnails   waits until no row of the playlist waits for its thumbnail (at most 60 s),
 //                prints "THUMBS row name|loading|error|offline" lines, writes the list and then
 //                the tile view to ORVANE_SCREENSHOT_DIR, then closes
+//   edit         prints "EDIT ..." lines: the left edges of the EDIT, playlist and ON AIR panels,
+//                the UI scale and the EDIT panel's sizes; writes the screen to ORVANE_EDIT_PICTURE
+//                in ORVANE_SCREENSHOT_DIR; clicks the time mode button ORVANE_EDIT_MODE_CLICKS
+//                times with real pointer input (then a real Tab from start PLAY, printing where
+//                the focus and the clip selection went, and the ON AIR master DLY increase
+//                button), then closes, answering the questions
 //   addfiles     the operator chooses File > Add File with real pointer input (XTest), goes to
 //                the folder ORVANE_ADD_FOLDER in the file dialog and types the names in
 //                ORVANE_ADD_NAMES (separated by "|"); answers the still-image question with 5 s
@@ -72,6 +78,7 @@
 //                answering the questions
 //   mixer        prints "MIXER text=" and the channel mixer button's text, then closes
 #include "app/startup/startup.h"
+#include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfobar.h"
 #include "controller/orderlyshutdown.h"
 #include "controller/projectsession.h"
@@ -99,6 +106,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
@@ -108,6 +116,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QFileDialog>
 #include <QPointer>
 #include <QPushButton>
@@ -1183,6 +1192,95 @@ void actOnTestPattern(QWidget* window)
 }
 
 // Scenarios that act, then close the window answering its questions under their tag.
+// The EDIT panel beside the playlist and the ON AIR panel: geometry and a screen picture, the
+// time mode button clicked with real pointer input, a real Tab key from start PLAY, and the ON
+// AIR strip's master DLY step button.
+void actOnEdit(QWidget* window)
+{
+    auto* edit = window->findChild<QWidget*>(QStringLiteral("editControlPanel"));
+    auto* playlist = window->findChild<PlaylistPanel*>();
+    auto* onAir = window->findChild<ProgramPanel*>();
+    if (!edit || !playlist || !onAir) {
+        printLine(QStringLiteral("EDIT panels missing edit=%1 playlist=%2 onAir=%3").arg(bool(edit)).arg(bool(playlist)).arg(bool(onAir)));
+        return;
+    }
+    const auto left = [](QWidget* w) { return w->mapTo(w->window(), QPoint(0, 0)).x(); };
+    printLine(QStringLiteral("EDIT row edit=%1 playlist=%2 onAir=%3 visible=%4")
+                  .arg(left(edit)).arg(left(playlist)).arg(left(onAir))
+                  .arg(edit->isVisible() && playlist->isVisible() && onAir->isVisible()));
+    QWidget* monitor = edit->findChild<QWidget*>(QStringLiteral("editMonitor"));
+    printLine(QStringLiteral("EDIT scale=%1 width=%2 monitor=%3x%4 native=%5")
+                  .arg(uiScale()).arg(edit->width()).arg(monitor->width()).arg(monitor->height())
+                  .arg(monitor->internalWinId() != 0));
+    printLine(QStringLiteral("EDIT heights edit=%1 playlist=%2 onAir=%3 window=%4/%5 screen=%6")
+                  .arg(edit->minimumSizeHint().height()).arg(playlist->minimumSizeHint().height())
+                  .arg(onAir->minimumSizeHint().height()).arg(window->minimumSizeHint().height()).arg(window->height())
+                  .arg(window->screen()->availableGeometry().height()));
+    saveScreen(window, qEnvironmentVariable("ORVANE_EDIT_PICTURE", QStringLiteral("edit_panels.png")));
+
+    auto* mode = edit->findChild<QPushButton*>(QStringLiteral("editTimeModeButton"));
+    printLine(QStringLiteral("EDIT mode=%1").arg(mode->text()));
+    const int clicks = qEnvironmentVariableIntValue("ORVANE_EDIT_MODE_CLICKS");
+    if (clicks <= 0)
+        return;
+    plovis::test::XTestInput input;
+    if (!input.available()) {
+        printLine(QStringLiteral("EDIT no real input: ") + input.unavailableReason());
+        return;
+    }
+    for (int i = 0; i < clicks; ++i) {
+        const QString before = mode->text();
+        input.click(mode->mapToGlobal(mode->rect().center()));
+        waitUntil([&] { return mode->text() != before; }, 10000);
+        printLine(QStringLiteral("EDIT mode=%1").arg(mode->text()));
+    }
+
+    // No EDIT session in this build: start PLAY stands enabled as for an editable clip.
+    QWidget* first = edit->findChild<QWidget*>(QStringLiteral("editStartModePlayButton"));
+    first->setEnabled(true);
+    // Keys go to the window that has the X input focus; without a window manager nothing hands
+    // it over on a click.
+    auto* title = edit->findChild<QWidget*>(QStringLiteral("editSectionTitle"));
+    input.click(title->mapToGlobal(title->rect().center()));
+    input.focusWindow(window->winId());
+    window->activateWindow();
+    const bool active = waitUntil([&] { return QApplication::activeWindow() == window; }, 10000);
+    first->setFocus(Qt::TabFocusReason);
+    const bool focused = waitUntil([&] { return QApplication::focusWidget() == first; }, 5000);
+    printLine(QStringLiteral("EDIT active=%1 focused=%2").arg(active).arg(focused));
+    if (!focused)
+        return;
+    const auto focusName = [] {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus)
+            return QStringLiteral("none");
+        // A spin box's focus is its line edit.
+        return focus->objectName().isEmpty() && focus->parentWidget() ? focus->parentWidget()->objectName()
+                                                                      : focus->objectName();
+    };
+    // In the controller window Tab is the Select Next Clip key: it moves the clip list's
+    // selection one clip on instead of walking the tab order.
+    auto* list = playlist->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    const int rowBefore = list ? list->currentRow() : -1;
+    const QString from = focusName();
+    QWidget* before = QApplication::focusWidget();
+    const bool sent = input.tapKey(0xff09); // XK_Tab
+    waitUntil([&] { return QApplication::focusWidget() != before || (list && list->currentRow() != rowBefore); }, 10000);
+    printLine(QStringLiteral("EDIT tab sent=%1 from=%2 to=%3 row=%4->%5")
+                  .arg(sent).arg(from, focusName()).arg(rowBefore).arg(list ? list->currentRow() : -1));
+
+    auto* dly = onAir->findChild<QSpinBox*>(QStringLiteral("programMasterDelaySpin"));
+    auto* up = onAir->findChild<QToolButton*>(QStringLiteral("programMasterDelaySpinIncreaseButton"));
+    if (dly && up) {
+        int changes = 0;
+        QObject::connect(onAir, &ProgramPanel::masterDelayChanged, window, [&changes] { ++changes; });
+        const int before = dly->value();
+        input.click(up->mapToGlobal(up->rect().center()));
+        waitUntil([&] { return dly->value() != before; }, 10000);
+        printLine(QStringLiteral("EDIT onair-dly before=%1 after=%2 requests=%3").arg(before).arg(dly->value()).arg(changes));
+    }
+}
+
 struct ClosingScenario
 {
     const char* name;
@@ -1193,6 +1291,7 @@ const ClosingScenario kClosingScenarios[] = {
     {"multirow", actOnMultiRow, "MULTIROW"}, {"take", actOnTake, "TAKE"},
     {"audioserver", actOnAudioServer, "AUDIOSERVER"}, {"audio-offer", actOnAudioOffer, "AUDIOOFFER"}, {"endmodes", actOnEndModes, "E2E"},
     {"multirow-assign", actOnMultiAssign, "ASSIGN"}, {"thumbnails", actOnThumbnails, "THUMBS"},
+    {"edit", actOnEdit, "EDIT"},
 };
 
 void act(const QString& scenario, QWidget* window)

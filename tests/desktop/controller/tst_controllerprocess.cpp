@@ -126,6 +126,9 @@ class ControllerProcessTest : public QObject
     QTemporaryDir folder;
     QString project;
     int runCounter = 0;
+    // For the next runDriver call only: its HOME (a fresh one when empty) and the Xvfb screen.
+    QString nextHome;
+    QString nextScreen;
     QString ownDisplay;  // set: runs on this display instead of under xvfb-run
     // Set: the output goes to this file (and ".err") instead of a pipe, which closes when the
     // program ends and would break a successor that inherited it.
@@ -138,8 +141,11 @@ class ControllerProcessTest : public QObject
     Run runDriver(const QString& scenario, bool onXvfb, int signal = 0, const QStringList& extraEnvironment = {},
                   const std::function<void(QProcess&, Run&)>& interact = {})
     {
-        const QString home = folder.filePath(QStringLiteral("home-%1").arg(++runCounter));
+        const QString home = nextHome.isEmpty() ? folder.filePath(QStringLiteral("home-%1").arg(++runCounter)) : nextHome;
+        const QString screen = nextScreen.isEmpty() ? QStringLiteral("1920x1080x24") : nextScreen;
         QDir().mkpath(home);
+        nextHome.clear();
+        nextScreen.clear();
         if (prepareHome)
             prepareHome(home);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -164,7 +170,7 @@ class ControllerProcessTest : public QObject
             // A start number of our own keeps parallel runs from racing for the same display.
             const int serverNumber = 200 + int(QCoreApplication::applicationPid() % 500);
             arguments = QStringList{QStringLiteral("-a"), QStringLiteral("-n"), QString::number(serverNumber),
-                                    QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1080x24"), program}
+                                    QStringLiteral("-s"), QStringLiteral("-screen 0 ") + screen, program}
                 + arguments;
             program = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
         } else {
@@ -289,6 +295,89 @@ private slots:
         QVERIFY2(output.contains(QStringLiteral("PLAYLIST tiles=1")), run.output.constData());
         for (const QString& picture : pictures)
             QVERIFY2(QImage(artifacts + QLatin1Char('/') + picture).width() > 600, qPrintable(picture));
+    }
+
+    // The EDIT panel in the real program under Xvfb, beside the playlist and the ON AIR panel, at
+    // UI scale 1 and 1.5 (pictures in the artifacts folder); the time mode button clicked with
+    // real pointer input cycles and is kept over a restart; a real Tab key from start PLAY; the
+    // ON AIR strip's DLY step button still steps its delay.
+    void editPanelInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+        QDir().mkpath(artifacts);
+        const QString home = folder.filePath(QStringLiteral("edit-home"));
+        const QString picture1 = QStringLiteral("edit_panels_scale1.png");
+        const QString picture15 = QStringLiteral("edit_panels_scale1_5.png");
+        QFile::remove(artifacts + QLatin1Char('/') + picture1);
+        QFile::remove(artifacts + QLatin1Char('/') + picture15);
+        const auto environment = [&](const QString& picture, int clicks) {
+            return QStringList{QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                               QStringLiteral("ORVANE_EDIT_PICTURE=") + picture,
+                               QStringLiteral("ORVANE_EDIT_MODE_CLICKS=%1").arg(clicks)};
+        };
+        // The log of a HOME holds every run in it: one "Shutdown complete" per run.
+        const auto check = [](const Run& run, int runsInHome) {
+            QVERIFY2(run.exitCode == 0, run.output.constData());
+            QVERIFY2(countShutdownRecords(run.records) == runsInHome, run.output.constData());
+            const QString output = QString::fromUtf8(run.output);
+            static const QRegularExpression row(QStringLiteral("EDIT row edit=(\\d+) playlist=(\\d+) onAir=(\\d+) visible=1"));
+            const QRegularExpressionMatch match = row.match(output);
+            QVERIFY2(match.hasMatch(), run.output.constData());
+            QVERIFY2(match.captured(1).toInt() < match.captured(2).toInt()
+                         && match.captured(2).toInt() < match.captured(3).toInt(),
+                     run.output.constData());
+        };
+
+        // 1920 x 1200: scale 1, with height to spare so that the window need not shrink its
+        // scale to fit (the three panels want a little more than 1080 rows).
+        nextHome = home;
+        nextScreen = QStringLiteral("1920x1200x24");
+        const Run first = runDriver(QStringLiteral("edit"), true, 0, environment(picture1, 4));
+        check(first, 1);
+        if (QTest::currentTestFailed())
+            return;
+        const QString output = QString::fromUtf8(first.output);
+        QVERIFY2(output.contains(QStringLiteral("EDIT scale=1 width=616 monitor=592x333 native=1")), first.output.constData());
+        // A first start shows ELAPSED; each click goes on to the next mode.
+        const QStringList modes = output.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^EDIT mode=")));
+        QCOMPARE(modes, (QStringList{"EDIT mode=ELAPSED", "EDIT mode=SRC TC", "EDIT mode=REMAIN", "EDIT mode=ELAPSED",
+                                     "EDIT mode=SRC TC"}));
+        // A real Tab from start PLAY: in the controller window Tab is the Select Next Clip key, so
+        // it selects the first clip instead of walking the panel's tab order (which holds in a
+        // window of its own, see tst_editpanel).
+        static const QRegularExpression tab(QStringLiteral("EDIT tab sent=1 from=editStartModePlayButton to=(\\S+) row=-1->0\n"));
+        const QRegularExpressionMatch tabbed = tab.match(output);
+        QVERIFY2(tabbed.hasMatch(), first.output.constData());
+        QVERIFY2(tabbed.captured(1) != QLatin1String("editFadeInCheckBox"), first.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("EDIT onair-dly before=0 after=1 requests=1")), first.output.constData());
+        QVERIFY(QImage(artifacts + QLatin1Char('/') + picture1).width() >= 1920);
+
+        // The stored mode comes back with the next start.
+        nextHome = home;
+        nextScreen = QStringLiteral("1920x1200x24");
+        const Run restarted = runDriver(QStringLiteral("edit"), true, 0, environment(QStringLiteral("edit_restart.png"), 0));
+        check(restarted, 2);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(restarted.output.contains("EDIT mode=SRC TC\n"), restarted.output.constData());
+
+        // A 2880 x 1800 screen with the scale following the resolution: 1.5 (by the width), with
+        // height to spare, so the window keeps that scale instead of shrinking to fit.
+        nextScreen = QStringLiteral("2880x1800x24");
+        prepareHome = [](const QString& home) {
+            QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
+            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("appearance/controllerScaleWithResolution"), true);
+        };
+        const Run scaled = runDriver(QStringLiteral("edit"), true, 0, environment(picture15, 0));
+        prepareHome = {};
+        check(scaled, 1);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(scaled.output.contains("EDIT scale=1.5 width=924 monitor=888x500 native=1"), scaled.output.constData());
+        QVERIFY(QImage(artifacts + QLatin1Char('/') + picture15).width() >= 2880);
     }
 
     // The operator takes a clip ON AIR in the real program under Xvfb: select, standby, Return.

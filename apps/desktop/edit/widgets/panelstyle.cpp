@@ -2,6 +2,8 @@
 
 #include "app/widgets/uimetrics.h"
 
+#include <QAbstractSpinBox>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -9,6 +11,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVariant>
+#include <QVBoxLayout>
 
 void paintPanelGlow(QPainter& painter, const QRectF& rect, QColor colour)
 {
@@ -78,4 +81,30 @@ QToolButton* makeFadeDurationStepButton(QWidget* parent, Qt::ArrowType arrow, co
     button->setFixedSize(uiScaledSize(18, 12));
     button->setFocusPolicy(Qt::StrongFocus);
     return button;
+}
+
+StepControlParts createStepControl(QAbstractSpinBox* spinBox, const QString& baseName, QWidget* parent)
+{
+    StepControlParts parts;
+    parts.control = new QWidget(parent);
+    parts.control->setObjectName(baseName + QStringLiteral("Control"));
+    auto* layout = new QHBoxLayout(parts.control);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(uiScaled(1));
+    spinBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    layout->addWidget(spinBox);
+
+    auto* column = new QWidget(parts.control);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    parts.increase = makeFadeDurationStepButton(column, Qt::UpArrow, baseName + QStringLiteral("IncreaseButton"));
+    parts.decrease = makeFadeDurationStepButton(column, Qt::DownArrow, baseName + QStringLiteral("DecreaseButton"));
+    columnLayout->addWidget(parts.increase);
+    columnLayout->addWidget(parts.decrease);
+    layout->addWidget(column);
+
+    QObject::connect(parts.increase, &QToolButton::clicked, spinBox, &QAbstractSpinBox::stepUp);
+    QObject::connect(parts.decrease, &QToolButton::clicked, spinBox, &QAbstractSpinBox::stepDown);
+    return parts;
 }

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <Qt>
 
+class QAbstractSpinBox;
 class QObject;
 class QPainter;
 class QString;
@@ -30,3 +31,15 @@ void setActiveProperty(QWidget* widget, bool active);
 // The small auto-repeating arrow button beside a duration or frames box (the skin styles it by
 // its "fadeDurationStepButton" property): 18 x 12 scaled, 400 ms delay, 80 ms repeat.
 QToolButton* makeFadeDurationStepButton(QWidget* parent, Qt::ArrowType arrow, const QString& objectName);
+
+struct StepControlParts
+{
+    QWidget* control = nullptr;
+    QToolButton* increase = nullptr;
+    QToolButton* decrease = nullptr;
+};
+
+// The spin box without its own arrows, in a control named baseName + "Control" (a child of
+// parent) with two step buttons stacked at its right, baseName + "IncreaseButton" above
+// baseName + "DecreaseButton", which step the spin box.
+StepControlParts createStepControl(QAbstractSpinBox* spinBox, const QString& baseName, QWidget* parent);

@@ -49,36 +49,6 @@ using namespace playlist_view;
 
 namespace {
 
-struct SpinControl {
-    QWidget* container = nullptr;
-    QToolButton* increaseButton = nullptr;
-    QToolButton* decreaseButton = nullptr;
-};
-
-SpinControl makeSpinControl(QDoubleSpinBox* spin, const QString& baseName, QWidget* parent)
-{
-    SpinControl control;
-    control.container = new QWidget(parent);
-    control.container->setObjectName(baseName + QStringLiteral("Control"));
-    auto* row = new QHBoxLayout(control.container);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(uiScaled(1));
-    spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    row->addWidget(spin);
-    auto* steps = new QWidget(control.container);
-    auto* column = new QVBoxLayout(steps);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    control.increaseButton = makeFadeDurationStepButton(steps, Qt::UpArrow, baseName + QStringLiteral("IncreaseButton"));
-    control.decreaseButton = makeFadeDurationStepButton(steps, Qt::DownArrow, baseName + QStringLiteral("DecreaseButton"));
-    column->addWidget(control.increaseButton);
-    column->addWidget(control.decreaseButton);
-    row->addWidget(steps);
-    QObject::connect(control.increaseButton, &QToolButton::clicked, spin, &QDoubleSpinBox::stepUp);
-    QObject::connect(control.decreaseButton, &QToolButton::clicked, spin, &QDoubleSpinBox::stepDown);
-    return control;
-}
-
 QHBoxLayout* bareRow(int spacing)
 {
     auto* row = new QHBoxLayout;
@@ -177,10 +147,10 @@ void PlaylistPanel::buildUi()
     crossfadeDurationSpinBox->setSuffix(QStringLiteral(" s"));
     crossfadeDurationSpinBox->setFixedSize(uiScaledSize(41, 24));
     crossfadeDurationSpinBox->setKeyboardTracking(false);
-    const SpinControl spin = makeSpinControl(crossfadeDurationSpinBox, QStringLiteral("playlistCrossfadeDuration"), this);
-    crossfadeDurationControl = spin.container;
-    crossfadeIncreaseButton = spin.increaseButton;
-    crossfadeDecreaseButton = spin.decreaseButton;
+    const StepControlParts spin = createStepControl(crossfadeDurationSpinBox, QStringLiteral("playlistCrossfadeDuration"), this);
+    crossfadeDurationControl = spin.control;
+    crossfadeIncreaseButton = spin.increase;
+    crossfadeDecreaseButton = spin.decrease;
     crossfadeDurationControl->setEnabled(false);
     crossfadeRow->addWidget(crossfadeCheckBox);
     crossfadeRow->addWidget(crossfadeDurationControl);

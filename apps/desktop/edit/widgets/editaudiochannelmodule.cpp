@@ -1,0 +1,52 @@
+#include "edit/widgets/editaudiochannelmodule.h"
+
+#include "edit/widgets/editpanelbuilders_p.h"
+
+#include "app/widgets/uimetrics.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+EditAudioChannelModule::EditAudioChannelModule(QWidget* parent)
+    : HardwarePanelWidget(0, parent)
+{
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(uiScaled(14));
+    grid->setVerticalSpacing(uiScaled(2));
+    for (int index = 0; index < 16; ++index) {
+        channels_[index] = new QCheckBox(QString::number(index + 1), this);
+        channels_[index]->setObjectName(QStringLiteral("editAudioChannel%1").arg(index + 1));
+        grid->addWidget(channels_[index], index / 8, index % 8, Qt::AlignLeft);
+    }
+    auto* centred = new QHBoxLayout;
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->addStretch();
+    centred->addLayout(grid);
+    centred->addStretch();
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(uiScaled(4));
+    content->addLayout(centred);
+
+    info_ = new QLabel(this);
+    info_->setObjectName(QStringLiteral("editAudioChannelInfo"));
+    info_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    info_->setFixedHeight(uiScaled(16));
+    const ControlModuleParts parts =
+        buildControlModule(this, QString(), QStringLiteral("editAudioChannelModule"), QString(), content);
+    title_ = parts.title;
+    parts.header->addWidget(info_);
+    retranslateUi();
+}
+
+EditAudioChannelModule::~EditAudioChannelModule() = default;
+
+void EditAudioChannelModule::retranslateUi()
+{
+    title_->setText(qtTrId("edit.audio_channels.title"));
+    setAccessibleName(qtTrId("edit.audio_channels.accessible"));
+}

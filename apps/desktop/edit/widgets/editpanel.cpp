@@ -1,0 +1,493 @@
+#include "edit/widgets/editpanel.h"
+
+#include "edit/edittime.h"
+#include "edit/widgets/audiowaveformwidget.h"
+#include "edit/widgets/editaudiochannelmodule.h"
+#include "edit/widgets/editendmodemodule.h"
+#include "edit/widgets/editnominalstrip.h"
+#include "edit/widgets/editpanelbuilders_p.h"
+#include "edit/widgets/editpointsmodule.h"
+#include "edit/widgets/editrowtimingmodule.h"
+#include "edit/widgets/editstartmodemodule.h"
+#include "edit/widgets/edittransportmodule.h"
+#include "edit/widgets/monitorglow.h"
+#include "edit/widgets/panelstyle.h"
+
+#include "app/widgets/rangemarkerslider.h"
+#include "app/widgets/uimetrics.h"
+#include "audio/widgets/audiofaderwidget.h"
+#include "audio/widgets/audiometerwidget.h"
+#include "media/sourcetimecode.h"
+#include "operations/controlleroperations.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char* kDisplayedText = "displayedPointText";
+
+} // namespace
+
+EditPanel::EditPanel(UserInfoCenter* messages, QWidget* parent, ControllerOperations* operations)
+    : QWidget(parent)
+    , messages_(messages)
+{
+    // The fader and the meter exist first: the volume actions bound below act on them.
+    meter_ = new AudioMeterWidget(this);
+    fader_ = new AudioFaderWidget(AudioFaderNominal, this);
+
+    setObjectName(QStringLiteral("editControlPanel"));
+    setAttribute(Qt::WA_StyledBackground);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    monitor_ = createEditMonitor(this, &videoSurface_);
+    monitor_->installEventFilter(this);
+
+    meter_->setObjectName(QStringLiteral("editAudioMeter"));
+    meter_->setExpanding(true);
+    fader_->setObjectName(QStringLiteral("editNominalVolumeFader"));
+    fader_->setAccessibleName(qtTrId("audio_fader.nominal_name"));
+    fader_->setEnabled(false);
+    setFixedWidth(uiScaled(616));
+
+    seekBar_ = new RangeMarkerSlider(this);
+    seekBar_->setObjectName(QStringLiteral("editSeekBar"));
+    seekBar_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    seekBar_->setEnabled(false);
+    waveform_ = new AudioWaveformWidget(this);
+    waveform_->setEnabled(false);
+    connect(waveform_, &AudioWaveformWidget::seekRequested, this, &EditPanel::seekRequested);
+
+    fileLabel_ = new QLabel(qtTrId("program.file.none"), this);
+    fileLabel_->setObjectName(QStringLiteral("editFileLabel"));
+    fileLabel_->setAlignment(Qt::AlignCenter);
+    fileLabel_->setMinimumHeight(uiScaled(22));
+    fileLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    fileLabel_->setAccessibleName(qtTrId("edit.file.none_accessible"));
+
+    points_ = new EditPointsModule(this);
+    startMode_ = new EditStartModeModule(this);
+    endMode_ = new EditEndModeModule(this);
+    transport_ = new EditTransportModule(this);
+    connect(transport_, &EditTransportModule::deckTimeModeChanged, this, &EditPanel::updateTimeDisplay);
+    connect(transport_, &EditTransportModule::frameStepRequested, this, &EditPanel::frameStepRequested);
+    retranslateTimeControls();
+    updateTimeDisplay();
+    setThumbnailState(std::nullopt, false);
+    audioChannels_ = new EditAudioChannelModule(this);
+    rowTiming_ = new EditRowTimingModule(this);
+    nominalStrip_ = new EditNominalStrip(fader_, meter_, this);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(uiScaled(2), 0, uiScaled(2), 0);
+    header->setSpacing(uiScaled(6));
+    sectionTitle_ = new QLabel(this);
+    sectionTitle_->setObjectName(QStringLiteral("editSectionTitle"));
+    header->addWidget(sectionTitle_);
+    header->addStretch(1);
+    header->addStrut(uiScaled(22));
+
+    QWidget* monitorColumn = buildMonitorColumn();
+
+    applyButton_ = new QPushButton(this);
+    applyButton_->setObjectName(QStringLiteral("editApplyButton"));
+    applyButton_->setFixedHeight(uiScaled(20));
+    applyButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    applyButton_->setProperty("applyPending", false);
+    applyButton_->setEnabled(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(uiScaled(12), uiScaled(12), uiScaled(12), uiScaled(12));
+    layout->setSpacing(uiScaled(6));
+    layout->addLayout(header);
+    layout->addWidget(monitorColumn);
+    layout->addWidget(applyButton_, 1, Qt::AlignBottom);
+
+    connectTimeEntries();
+    operations_ = operations ? operations : new ControllerOperations(this);
+    chainFocusOrder();
+
+    retranslateUi();
+    makeButtonsTabFocusOnly(this);
+    for (QComboBox* list : findChildren<QComboBox*>()) {
+        if (list->window() == window() && !list->isEditable() && list->focusPolicy() != Qt::NoFocus)
+            list->setFocusPolicy(Qt::TabFocus);
+    }
+}
+
+EditPanel::~EditPanel() = default;
+
+QWidget* EditPanel::buildMonitorColumn()
+{
+    auto* column = new QWidget(this);
+    column->setFixedWidth(uiScaled(592));
+    column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(monitor_);
+    layout->addWidget(fileLabel_);
+    layout->addSpacing(uiScaled(5));
+    layout->addWidget(waveform_);
+    layout->addWidget(seekBar_);
+    layout->addSpacing(uiScaled(6));
+
+    auto* below = new QHBoxLayout;
+    below->setContentsMargins(0, 0, 0, 0);
+    below->setSpacing(uiScaled(14));
+    QVBoxLayout* controls = buildControlsColumn();
+    // The strip keeps the height of the controls without the MULTI row (hidden by now), also
+    // once that module is shown.
+    nominalStrip_->setFixedHeight(controls->sizeHint().height());
+    below->addLayout(controls, 1);
+    below->addWidget(nominalStrip_, 0, Qt::AlignRight | Qt::AlignTop);
+    layout->addLayout(below);
+    return column;
+}
+
+QVBoxLayout* EditPanel::buildControlsColumn()
+{
+    auto* controls = new QVBoxLayout;
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setSpacing(uiScaled(2));
+    for (QWidget* module : std::initializer_list<QWidget*>{transport_, points_, startMode_, endMode_, audioChannels_,
+                                                           rowTiming_})
+        controls->addWidget(module);
+    controls->addStretch(1);
+    return controls;
+}
+
+void EditPanel::chainFocusOrder()
+{
+    const FadeControls& fadeIn = startMode_->fadeIn();
+    const FadeControls& fadeOut = endMode_->fadeOut();
+    const FadeControls& crossfade = endMode_->crossfade();
+    QList<QWidget*> chain{startMode_->pauseButton(), startMode_->playButton(), fadeIn.check, fadeIn.duration,
+                          fadeIn.step.increase, fadeIn.step.decrease};
+    for (int mode = 0; mode < 5; ++mode)
+        chain << endMode_->modeButton(mode);
+    chain << fadeOut.check << fadeOut.duration << fadeOut.step.increase << fadeOut.step.decrease << crossfade.check
+          << crossfade.duration << crossfade.step.increase << crossfade.step.decrease << endMode_->gotoList()
+          << endMode_->repeatCount() << endMode_->repeatCountStep().increase << endMode_->repeatCountStep().decrease
+          << endMode_->repeatEndModeList();
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+}
+
+void EditPanel::retranslateUi()
+{
+    sectionTitle_->setText(qtTrId("edit.section"));
+    monitor_->setAccessibleName(qtTrId("edit.monitor_accessible"));
+    meter_->setAccessibleName(qtTrId("edit.meter_accessible"));
+    seekBar_->setAccessibleName(qtTrId("edit.seek_accessible"));
+    points_->retranslateUi();
+    startMode_->retranslateUi();
+    endMode_->retranslateUi();
+    audioChannels_->retranslateUi();
+    nominalStrip_->retranslateUi();
+    applyButton_->setText(qtTrId("edit.apply"));
+    if (fileName_.isEmpty())
+        fileLabel_->setText(qtTrId("program.file.none"));
+    setThumbnailState(thumbnailPositionMs_, thumbnailEnabled_);
+    retranslateTimeControls();
+    updateTimeDisplay();
+}
+
+bool EditPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    return QWidget::eventFilter(watched, event);
+}
+
+void EditPanel::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    paintMonitorGlow(this, videoSurface_, !fileName_.isEmpty());
+}
+
+void EditPanel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+// --- State from the session --------------------------------------------------------------
+
+void EditPanel::setSessionState(const std::optional<PlaylistItemSettings>& settings, bool pointsEditable,
+                                bool settingsEditable, const QList<PlaylistItem>& gotoCandidates,
+                                const QSet<quint64>& offlineIds)
+{
+    Q_UNUSED(gotoCandidates);
+    Q_UNUSED(offlineIds);
+    settings_ = settings;
+    pointsEditable_ = pointsEditable;
+    settingsEditable_ = settingsEditable;
+    for (QWidget* control : std::initializer_list<QWidget*>{points_->setInButton(), points_->setOutButton(),
+                                                            points_->inField(), points_->outField()})
+        control->setEnabled(pointsEditable);
+    if (settings) {
+        seekBar_->setRangeMarkers(settings->inPointMs, settings->outPointMs);
+        waveform_->setRangeMarkers(settings->inPointMs, settings->outPointMs.value_or(-1));
+    } else {
+        seekBar_->clearRangeMarkers();
+        waveform_->clearRangeMarkers();
+    }
+    refreshPointTexts();
+    updateTimeDisplay();
+}
+
+void EditPanel::setFile(const QString& fileName, const QString& filePath)
+{
+    fileName_ = fileName;
+    filePath_ = filePath;
+    sourceTimecode_ = {};
+    fileLabel_->setText(fileName);
+    fileLabel_->setToolTip(filePath);
+    fileLabel_->setAccessibleName(qtTrId("edit.file.current_accessible").arg(fileName));
+    waveform_->setSource(filePath);
+    // An answer for a file that is no longer shown is dropped.
+    requestSourceTimecode(filePath, this, [this, filePath](const plovis::SourceTimecodeInfo& info) {
+        if (filePath_ != filePath)
+            return;
+        sourceTimecode_ = info;
+        updateTimeDisplay();
+    });
+    update();
+    updateTimeDisplay();
+}
+
+void EditPanel::clearFile()
+{
+    fileName_.clear();
+    filePath_.clear();
+    waveform_->clear();
+    positionMs_ = 0;
+    sourceTimecode_ = {};
+    fileLabel_->setText(qtTrId("program.file.none"));
+    fileLabel_->setToolTip(QString());
+    fileLabel_->setAccessibleName(qtTrId("edit.file.none_accessible"));
+    update();
+    updateTimeDisplay();
+}
+
+void EditPanel::setDuration(qint64 durationMs)
+{
+    const bool changed = durationMs != durationMs_;
+    durationMs_ = durationMs;
+    seekBar_->setDurationMs(durationMs);
+    waveform_->setDurationMs(durationMs);
+    if (changed)
+        refreshPointTexts();
+    updateTimeDisplay();
+}
+
+void EditPanel::setPosition(qint64 positionMs)
+{
+    seekBar_->setPositionMs(positionMs);
+    waveform_->setPositionMs(positionMs);
+    positionMs_ = positionMs;
+    updateTimeDisplay();
+}
+
+void EditPanel::setThumbnailState(std::optional<qint64> positionMs, bool enabled)
+{
+    thumbnailPositionMs_ = positionMs;
+    thumbnailEnabled_ = enabled;
+    QPushButton* current = points_->thumbnailCurrentButton();
+    QPushButton* automatic = points_->thumbnailAutoButton();
+    QLineEdit* field = points_->thumbnailField();
+    current->setText(qtTrId("edit.thumbnail.current"));
+    current->setToolTip(qtTrId("edit.thumbnail.current.tooltip"));
+    automatic->setText(qtTrId("edit.thumbnail.auto"));
+    automatic->setToolTip(qtTrId("edit.thumbnail.auto.tooltip"));
+    field->setToolTip(qtTrId("edit.thumbnail.time.tooltip"));
+    field->setAccessibleName(qtTrId("edit.thumbnail.accessible"));
+    field->setPlaceholderText(qtTrId("edit.thumbnail.auto_value"));
+    {
+        const QSignalBlocker blocker(field);
+        field->setText(positionMs ? formatEditTime(*positionMs) : QString());
+    }
+    current->setEnabled(enabled);
+    field->setEnabled(enabled);
+    automatic->setEnabled(enabled && positionMs.has_value());
+    setActiveProperty(current, positionMs.has_value());
+}
+
+// --- Time displays -----------------------------------------------------------------------
+
+EditDeckTimeState EditPanel::deckTimeState() const
+{
+    EditDeckTimeState state;
+    state.mode = transport_ ? transport_->deckTimeMode() : DeckTimeElapsed;
+    state.filePath = filePath_;
+    state.durationMs = durationMs_;
+    state.positionMs = positionMs_;
+    state.settings = settings_;
+    state.sourceTimecode = sourceTimecode_;
+    return state;
+}
+
+std::optional<std::pair<qint64, qint64>> EditPanel::showTimeRange() const
+{
+    return editShowTimeRange(deckTimeState());
+}
+
+void EditPanel::retranslateTimeControls()
+{
+    if (transport_)
+        transport_->retranslateTimeControls();
+}
+
+void EditPanel::updateTimeDisplay()
+{
+    if (transport_)
+        transport_->showTime(editDeckTimeText(deckTimeState()));
+}
+
+void EditPanel::writeField(QLineEdit* field, const QString& text, bool displayed)
+{
+    const QSignalBlocker blocker(field);
+    field->setText(text);
+    if (displayed)
+        field->setProperty(kDisplayedText, text);
+}
+
+void EditPanel::refreshPointTexts()
+{
+    refreshShowTimeFields();
+    QString in;
+    QString out;
+    if (settings_) {
+        in = formatEditTime(settings_->inPointMs);
+        if (settings_->outPointMs)
+            out = formatEditTime(*settings_->outPointMs);
+        else if (durationMs_ >= 0)
+            out = formatEditTime(durationMs_);
+    }
+    writeField(points_->inField(), in, true);
+    writeField(points_->outField(), out, true);
+}
+
+void EditPanel::refreshShowTimeFields()
+{
+    if (!points_)
+        return;
+    const bool valid = settings_ && durationMs_ >= 0;
+    std::pair<qint64, qint64> placeholders;
+    if (valid)
+        placeholders = showTimeRangeFor(*settings_, settings_->outPointMs.value_or(durationMs_));
+    const auto refresh = [&](QLineEdit* field, QPushButton* button, const std::optional<qint64>& value,
+                             qint64 placeholder) {
+        writeField(field, valid && value ? formatEditTime(*value) : QString(), true);
+        field->setPlaceholderText(valid ? formatEditTime(placeholder) : QString());
+        field->setEnabled(valid && settingsEditable_);
+        button->setEnabled(valid && settingsEditable_);
+        setActiveProperty(button, valid && value.has_value());
+    };
+    refresh(points_->showStartField(), points_->showStartButton(), valid ? settings_->showStartMs : std::nullopt,
+            placeholders.first);
+    refresh(points_->showEndField(), points_->showEndButton(), valid ? settings_->showEndMs : std::nullopt,
+            placeholders.second);
+    const auto range = showTimeRange();
+    seekBar_->setShowTimeMarkers(range ? std::optional(range->first) : std::nullopt,
+                                 range ? std::optional(range->second) : std::nullopt);
+}
+
+// --- Typed times -------------------------------------------------------------------------
+
+void EditPanel::connectTimeEntries()
+{
+    connect(points_->inField(), &QLineEdit::editingFinished, this, [this] { commitPointText(points_->inField(), true); });
+    connect(points_->outField(), &QLineEdit::editingFinished, this,
+            [this] { commitPointText(points_->outField(), false); });
+    connect(points_->showStartField(), &QLineEdit::editingFinished, this, [this] { commitShowTimeText(true); });
+    connect(points_->showEndField(), &QLineEdit::editingFinished, this, [this] { commitShowTimeText(false); });
+    connect(points_->thumbnailField(), &QLineEdit::editingFinished, this, &EditPanel::commitThumbnailText);
+    connect(rowTiming_->startField(), &QLineEdit::editingFinished, this, &EditPanel::commitRowStartText);
+}
+
+void EditPanel::commitPointText(QLineEdit* field, bool isIn)
+{
+    const QString text = field->text().trimmed();
+    if (!settings_ || !field->isEnabled() || text == field->property(kDisplayedText).toString()) {
+        refreshPointTexts();
+        return;
+    }
+    const std::optional<qint64> ms = parseEditTime(text);
+    const qint64 current = isIn ? settings_->inPointMs
+                                : settings_->outPointMs.value_or(durationMs_ >= 0 ? durationMs_ : 0);
+    if (!ms || *ms == current) {
+        // An unreadable time is rewritten from the state; the operator is told by the panel's
+        // message line.
+        refreshPointTexts();
+        return;
+    }
+    if (isIn)
+        emit inPointTimeRequested(*ms);
+    else
+        emit outPointTimeRequested(*ms);
+}
+
+void EditPanel::commitShowTimeText(bool start)
+{
+    QLineEdit* field = start ? points_->showStartField() : points_->showEndField();
+    const QString text = field->text().trimmed();
+    if (!settings_ || !field->isEnabled()) {
+        refreshShowTimeFields();
+        return;
+    }
+    if (text == field->property(kDisplayedText).toString())
+        return;
+    if (text.isEmpty()) {
+        emit showPointResetRequested(start);
+        return;
+    }
+    if (const std::optional<qint64> ms = parseEditTime(text))
+        emit showPointTimeRequested(start, *ms);
+    else
+        refreshShowTimeFields();
+}
+
+void EditPanel::commitThumbnailText()
+{
+    const QString text = points_->thumbnailField()->text().trimmed();
+    if (thumbnailPositionMs_ ? text == formatEditTime(*thumbnailPositionMs_) : text.isEmpty())
+        return;
+    if (text.isEmpty()) {
+        emit thumbnailAutoRequested();
+        return;
+    }
+    if (const std::optional<qint64> ms = parseEditTime(text))
+        emit thumbnailPositionRequested(*ms);
+    else
+        setThumbnailState(thumbnailPositionMs_, thumbnailEnabled_);
+}
+
+void EditPanel::commitRowStartText()
+{
+    QLineEdit* field = rowTiming_->startField();
+    const QString text = field->text().trimmed();
+    const qint64 rowStartMs = settings_ ? settings_->rowStartMs : 0;
+    if (text == formatEditTime(rowStartMs))
+        return;
+    if (text.isEmpty()) {
+        emit rowStartRequested(0);
+        return;
+    }
+    if (const std::optional<qint64> ms = parseEditTime(text)) {
+        emit rowStartRequested(*ms);
+    } else if (!field->hasFocus()) {
+        // The operator may still be correcting the text while the field keeps the focus.
+        writeField(field, formatEditTime(rowStartMs), false);
+    }
+}

@@ -1,0 +1,93 @@
+#include "edit/widgets/editpointsmodule.h"
+
+#include "edit/widgets/editpanelbuilders_p.h"
+
+#include "app/widgets/uimetrics.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QHBoxLayout* centredRow()
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(uiScaled(6));
+    row->setAlignment(Qt::AlignCenter);
+    return row;
+}
+
+QPushButton* addSetButton(QHBoxLayout* row, const QString& objectName)
+{
+    QPushButton* button = addSizedPushButton(row, QString(), 80, 20);
+    button->setObjectName(objectName);
+    button->setEnabled(false);
+    return button;
+}
+
+QLineEdit* addPointField(QWidget* parent, QHBoxLayout* row, const QString& objectName)
+{
+    QLineEdit* field = createTimeField(parent, objectName);
+    field->setEnabled(false);
+    row->addWidget(field);
+    return field;
+}
+
+} // namespace
+
+EditPointsModule::EditPointsModule(QWidget* parent)
+    : HardwarePanelWidget(0, parent)
+{
+    QHBoxLayout* pointsRow = centredRow();
+    createRowLabel(this, pointsRow, QStringLiteral("IN/OUT"), QStringLiteral("editPointsRowLabel"));
+    setInButton_ = addSetButton(pointsRow, QStringLiteral("editSetInButton"));
+    inField_ = addPointField(this, pointsRow, QStringLiteral("editInPointTimeEdit"));
+    outField_ = addPointField(this, pointsRow, QStringLiteral("editOutPointTimeEdit"));
+    setOutButton_ = addSetButton(pointsRow, QStringLiteral("editSetOutButton"));
+
+    QHBoxLayout* showTimeRow = centredRow();
+    createRowLabel(this, showTimeRow, QStringLiteral("ShowTime"), QStringLiteral("editShowTimeRowLabel"));
+    showStartButton_ = addSetButton(showTimeRow, QStringLiteral("editShowStartButton"));
+    showStartField_ = addPointField(this, showTimeRow, QStringLiteral("editShowStartTimeEdit"));
+    showEndField_ = addPointField(this, showTimeRow, QStringLiteral("editShowEndTimeEdit"));
+    showEndButton_ = addSetButton(showTimeRow, QStringLiteral("editShowEndButton"));
+
+    auto* thumbnailRow = new QHBoxLayout;
+    thumbnailRow->setContentsMargins(0, 0, 0, 0);
+    thumbnailRow->setSpacing(uiScaled(6));
+    thumbnailRow->addSpacing(uiScaled(64));
+    thumbnailCurrentButton_ = addSizedPushButton(thumbnailRow, QString(), 80, 20);
+    thumbnailCurrentButton_->setObjectName(QStringLiteral("editThumbnailCurrentButton"));
+    thumbnailField_ = createTimeField(this, QStringLiteral("editThumbnailTimeEdit"));
+    thumbnailRow->addWidget(thumbnailField_);
+    thumbnailAutoButton_ = addSizedPushButton(thumbnailRow, QString(), 100, 20);
+    thumbnailAutoButton_->setObjectName(QStringLiteral("editThumbnailAutoButton"));
+    thumbnailRow->addSpacing(uiScaled(80));
+
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(uiScaled(3));
+    content->addLayout(pointsRow);
+    content->addLayout(showTimeRow);
+    content->addLayout(thumbnailRow);
+    title_ = buildControlModule(this, qtTrId("edit.points.title"), QStringLiteral("editPointsModule"),
+                                qtTrId("edit.points.accessible"), content)
+                 .title;
+    retranslateUi();
+}
+
+EditPointsModule::~EditPointsModule() = default;
+
+void EditPointsModule::retranslateUi()
+{
+    title_->setText(qtTrId("edit.points.title"));
+    setAccessibleName(qtTrId("edit.points.accessible"));
+    setInButton_->setText(qtTrId("edit.set_in"));
+    setOutButton_->setText(qtTrId("edit.set_out"));
+    showStartButton_->setText(qtTrId("edit.show_time.start"));
+    showEndButton_->setText(qtTrId("edit.show_time.end"));
+}

@@ -1,0 +1,113 @@
+#include "edit/widgets/edittransportmodule.h"
+
+#include "edit/decktimemode.h"
+#include "edit/editdecktime.h"
+#include "edit/widgets/editpanelbuilders_p.h"
+#include "edit/widgets/panelstyle.h"
+
+#include "app/widgets/uimetrics.h"
+#include "media/sourcetimecode.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char* kDeck = "edit";
+
+QPushButton* addFrameButton(QHBoxLayout* row, int glyph, const QString& objectName)
+{
+    QPushButton* button = addTransportButton(row, glyph, objectName);
+    button->setAutoRepeat(true);
+    button->setAutoRepeatDelay(400);
+    button->setAutoRepeatInterval(80);
+    return button;
+}
+
+} // namespace
+
+EditTransportModule::EditTransportModule(QWidget* parent)
+    : HardwarePanelWidget(0, parent)
+{
+    setObjectName(QStringLiteral("editTransportModule"));
+    setAccessibleName(qtTrId("edit.transport.accessible"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(uiScaled(10), uiScaled(8), uiScaled(10), uiScaled(8));
+
+    auto* timeRow = new QHBoxLayout;
+    timeRow->setContentsMargins(0, 0, 0, 0);
+    timeRow->setSpacing(uiScaled(6));
+    timeModeButton_ = new QPushButton(this);
+    timeModeButton_->setObjectName(QStringLiteral("editTimeModeButton"));
+    timeModeButton_->setProperty("remainingModeButton", true);
+    timeModeButton_->setFixedSize(uiScaledSize(64, 22));
+    timeModeButton_->setFocusPolicy(Qt::NoFocus);
+    timeRow->addWidget(timeModeButton_);
+    timeRow->addStretch(1);
+    frameBackButton_ = addFrameButton(timeRow, 8, QStringLiteral("editFrameBackButton"));
+    timeDisplay_ = new QLabel(this);
+    timeDisplay_->setObjectName(QStringLiteral("editTimeDisplay"));
+    timeDisplay_->setAlignment(Qt::AlignCenter);
+    timeDisplay_->setMinimumWidth(uiScaled(200));
+    timeRow->addWidget(timeDisplay_);
+    frameForwardButton_ = addFrameButton(timeRow, 9, QStringLiteral("editFrameForwardButton"));
+    timeRow->addStretch(1);
+    // Balances the mode button, so that the time sits in the middle of the module.
+    timeRow->addSpacing(uiScaled(64));
+    layout->addLayout(timeRow);
+    layout->addSpacing(uiScaled(4));
+
+    auto* transportRow = new QHBoxLayout;
+    transportRow->setContentsMargins(0, 0, 0, 0);
+    transportRow->setSpacing(uiScaled(6));
+    transportRow->setAlignment(Qt::AlignCenter);
+    static const char* const names[8] = {"editJumpToStartButton", "editJumpToInButton", "editRewindButton",
+                                         "editPauseButton",       "editPlayButton",     "editForwardButton",
+                                         "editJumpToOutButton",   "editJumpToEndButton"};
+    for (int glyph = 0; glyph < 8; ++glyph)
+        transportButtons_[glyph] = addTransportButton(transportRow, glyph, QString::fromLatin1(names[glyph]));
+    layout->addLayout(transportRow);
+
+    deckTimeMode_ = loadDeckTimeMode(kDeck, DeckTimeElapsed);
+    connect(timeModeButton_, &QPushButton::clicked, this, &EditTransportModule::cycleDeckTimeMode);
+    connect(frameBackButton_, &QPushButton::clicked, this, [this] { emit frameStepRequested(-1); });
+    connect(frameForwardButton_, &QPushButton::clicked, this, [this] { emit frameStepRequested(1); });
+}
+
+EditTransportModule::~EditTransportModule() = default;
+
+void EditTransportModule::cycleDeckTimeMode()
+{
+    deckTimeMode_ = nextTimecodeDisplayMode(deckTimeMode_);
+    saveDeckTimeMode(kDeck, deckTimeMode_);
+    retranslateTimeControls();
+    emit deckTimeModeChanged(deckTimeMode_);
+}
+
+void EditTransportModule::retranslateTimeControls()
+{
+    const char* modeText = deckTimeMode_ == DeckTimeRemaining ? "deck.time.mode.remaining"
+                           : deckTimeMode_ == DeckTimeElapsed ? "deck.time.mode.elapsed"
+                                                              : "deck.time.mode.source_tc";
+    timeModeButton_->setText(qtTrId(modeText));
+    timeModeButton_->setToolTip(qtTrId("deck.time.mode.tooltip"));
+    frameBackButton_->setToolTip(qtTrId("deck.frame_back.tooltip"));
+    frameBackButton_->setAccessibleName(qtTrId("deck.frame_back.tooltip"));
+    frameForwardButton_->setToolTip(qtTrId("deck.frame_forward.tooltip"));
+    frameForwardButton_->setAccessibleName(qtTrId("deck.frame_forward.tooltip"));
+}
+
+void EditTransportModule::showTime(const EditDeckTimeText& time)
+{
+    if (timeDisplay_->property("showTimePastEnd").toBool() != time.pastEnd) {
+        timeDisplay_->setProperty("showTimePastEnd", time.pastEnd);
+        repolishWidget(timeDisplay_);
+    }
+    if (timeDisplay_->text() == time.text)
+        return;
+    timeDisplay_->setText(time.text);
+    timeDisplay_->setAccessibleName(qtTrId("deck.time.accessible").arg(timeModeButton_->text(), time.text));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// The EDIT panel's transport module: the time row (display mode button, frame step buttons and
+// the deck time display) above the eight transport buttons. It owns the deck's display mode
+// (read from and written to the "edit" deck setting); what the display shows is decided by the
+// panel, which passes the text in. The module emits only what the operator did. GUI thread.
+
+#include "edit/widgets/hardwarepanelwidget.h"
+
+class QLabel;
+class QPushButton;
+struct EditDeckTimeText;
+
+class EditTransportModule : public HardwarePanelWidget
+{
+    Q_OBJECT
+
+public:
+    explicit EditTransportModule(QWidget* parent = nullptr);
+    ~EditTransportModule() override;
+
+    // DeckTimeMode, 0..2.
+    int deckTimeMode() const { return deckTimeMode_; }
+    // Mode button text and tooltip, frame button tooltips and accessible names.
+    void retranslateTimeControls();
+    // Writes the time and its past-end look; the accessible name follows a changed text only.
+    void showTime(const EditDeckTimeText& time);
+
+    QPushButton* timeModeButton() const { return timeModeButton_; }
+    QPushButton* frameBackButton() const { return frameBackButton_; }
+    QPushButton* frameForwardButton() const { return frameForwardButton_; }
+    QLabel* timeDisplay() const { return timeDisplay_; }
+    // Glyph order: start, In, rewind, pause, play, forward, Out, end.
+    QPushButton* transportButton(int index) const { return transportButtons_[index]; }
+
+signals:
+    // The operator switched the display mode; it is stored already.
+    void deckTimeModeChanged(int mode);
+    void frameStepRequested(int frameCount);
+
+private:
+    void cycleDeckTimeMode();
+
+    int deckTimeMode_ = 1;
+    QPushButton* timeModeButton_ = nullptr;
+    QPushButton* frameBackButton_ = nullptr;
+    QPushButton* frameForwardButton_ = nullptr;
+    QLabel* timeDisplay_ = nullptr;
+    QPushButton* transportButtons_[8] = {};
+};
