@@ -2,8 +2,8 @@
 
 // "plovistestedithwdec": an H.264 decoder that the registry counts as hardware (klass
 // "Codec/Decoder/Video/Hardware", rank above the software decoders) and that really decodes
-// (an avdec_h264 inside). Armed by the test it fails once per instance at a chosen stream time,
-// or refuses to leave PAUSED so that its pipeline never reaches NULL. Registered in this test
+// (an avdec_h264 inside). Armed by the test it holds its input at a chosen stream time and fails
+// there once per instance when told, or refuses to leave PAUSED so that its pipeline never reaches NULL. Registered in this test
 // process only.
 
 #include <gst/gst.h>
@@ -14,7 +14,8 @@ namespace plovis::test {
 
 struct EditTestDecoderControl
 {
-    std::atomic<qint64> failAtMs{-1};   // post a decode error at the first buffer at or after this
+    std::atomic<qint64> failAtMs{-1};   // hold the first buffer at or after this, then fail
+    std::atomic<bool> failNow{false};   // the held buffer fails now
     std::atomic<bool> refuseStop{false}; // PAUSED to READY fails
     std::atomic<int> started{0};         // instances that went to READY
     std::atomic<bool> pipelineAlive{false};
@@ -56,8 +57,13 @@ inline GstPadProbeReturn editDecoderProbe(GstPad*, GstPadProbeInfo* info, gpoint
     if (failAt < 0 || !buffer || !GST_BUFFER_PTS_IS_VALID(buffer)
         || GST_BUFFER_PTS(buffer) < GstClockTime(failAt) * GST_MSECOND)
         return GST_PAD_PROBE_OK;
-    if (!self->failed.exchange(true))
-        GST_ELEMENT_ERROR(self->inner, STREAM, DECODE, ("Test hardware decoder failure"), (nullptr));
+    if (self->failed.exchange(true))
+        return GST_PAD_PROBE_DROP;
+    // Holds its input there until the test says fail (at most 10 s), so the failure comes while
+    // the picture is at that time rather than when the decoder, far ahead, first meets it.
+    for (int waited = 0; !editTestDecoder().failNow.load() && waited < 10000; waited += 5)
+        g_usleep(5000);
+    GST_ELEMENT_ERROR(self->inner, STREAM, DECODE, ("Test hardware decoder failure"), (nullptr));
     return GST_PAD_PROBE_DROP;
 }
 
