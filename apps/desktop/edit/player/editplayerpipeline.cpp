@@ -44,8 +44,11 @@ const char* editVideoSinkFactory()
 
 GstElement* createEditVideoBin()
 {
+    // The input queue blocks when full: leaking would let the decoder, which nothing else paces
+    // here, run ahead and the queue throw away all but the newest frames (a video-only clip
+    // showed 4 of 50).
     const QByteArray description =
-        QByteArray("queue name=edit-video-input max-size-buffers=2 max-size-bytes=0 max-size-time=0 leaky=downstream"
+        QByteArray("queue name=edit-video-input max-size-buffers=2 max-size-bytes=0 max-size-time=0"
                    " ! videoconvert ! capsfilter caps=\"")
         + kVideoFormats
         + "\" ! deinterlace mode=auto ! aspectratiocrop name=edit-aspect-crop aspect-ratio=0/1"

@@ -7,7 +7,7 @@
 
 #include <gst/gst.h>
 
-// The video bin, from "edit-video-input" (a two-buffer leaky queue) through conversion to
+// The video bin, from "edit-video-input" (a two-buffer queue) through conversion to
 // BGRA/BGRx, deinterlacing, "edit-aspect-crop" and "edit-scale-convert" to 1280x720 into
 // "edit-video-sink": autovideosink, or fakesink on the offscreen platform (tests), which keeps
 // the last sample for capture in the same way. A new floating bin, or null.

@@ -19,6 +19,7 @@ struct EditTestDecoderControl
     std::atomic<bool> refuseStop{false}; // PAUSED to READY fails
     std::atomic<int> started{0};         // instances that went to READY
     std::atomic<bool> pipelineAlive{false};
+    std::atomic<GstElement*> pipeline{nullptr}; // the watched top-level bin while it lives
     std::atomic<bool> watchPipeline{false}; // the next started instance watches its top-level bin
 };
 
@@ -46,6 +47,7 @@ inline GstElementClass* editDecoderParent = nullptr;
 
 inline void pipelineFinalized(gpointer, GObject*)
 {
+    editTestDecoder().pipeline.store(nullptr);
     editTestDecoder().pipelineAlive.store(false);
 }
 
@@ -77,6 +79,7 @@ inline GstStateChangeReturn editDecoderChangeState(GstElement* element, GstState
             GstObject* top = GST_OBJECT(element);
             while (GST_OBJECT_PARENT(top))
                 top = GST_OBJECT_PARENT(top);
+            editTestDecoder().pipeline.store(GST_ELEMENT(top));
             editTestDecoder().pipelineAlive.store(true);
             g_object_weak_ref(G_OBJECT(top), pipelineFinalized, nullptr);
         }

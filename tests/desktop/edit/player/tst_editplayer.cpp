@@ -552,6 +552,51 @@ private slots:
         finish(player);
     }
 
+    void thePreviewShowsAtMost30FramesASecond_data()
+    {
+        QTest::addColumn<int>("framesPerSecond");
+        QTest::addColumn<int>("atLeast");
+        QTest::addColumn<int>("atMost");
+        // Two seconds of video: 25 fps passes whole, 50 fps is thinned to 30 a second or fewer
+        // (the lower bounds leave room for frames a loaded machine drops through QoS).
+        QTest::newRow("25 fps") << 25 << 40 << 50;
+        QTest::newRow("50 fps") << 50 << 20 << 61;
+    }
+
+    void thePreviewShowsAtMost30FramesASecond()
+    {
+        QFETCH(int, framesPerSecond);
+        QFETCH(int, atLeast);
+        QFETCH(int, atMost);
+        const QString path = folder_.filePath(QStringLiteral("rate-%1.mkv").arg(framesPerSecond));
+        test::MediaSpec media;
+        media.kind = test::MediaSpec::Kind::VideoOnly;
+        media.durationMs = 2000;
+        media.framesPerSecond = framesPerSecond;
+        QString error;
+        QVERIFY2(test::generateMediaFile(path, media, &error), qPrintable(error));
+        test::editTestDecoder().watchPipeline.store(true);
+        auto player = loadedPlayer(path);
+        QVERIFY(player);
+        GstElement* pipeline = test::editTestDecoder().pipeline.load();
+        QVERIFY(pipeline);
+        GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "edit-video-sink");
+        QVERIFY(sink);
+        std::atomic<int> shown{0};
+        g_object_set(sink, "signal-handoffs", TRUE, nullptr);
+        const gulong handler = g_signal_connect(sink, "handoff", G_CALLBACK(+[](GstElement*, GstBuffer*, GstPad*, gpointer count) {
+            static_cast<std::atomic<int>*>(count)->fetch_add(1);
+        }), &shown);
+        QVERIFY(player->play());
+        int status = 0;
+        QVERIFY(pollUntil(*player, [&] { return (status = player->takeStatus(nullptr)) != 0; }));
+        QCOMPARE(status, int(EditPlayerStatusEndOfStream));
+        g_signal_handler_disconnect(sink, handler);
+        gst_object_unref(sink);
+        QVERIFY2(shown.load() >= atLeast && shown.load() <= atMost, qPrintable(QString::number(shown.load())));
+        finish(player);
+    }
+
     // --- decoder failure, stuck stops and release -----------------------------------------
 
     void aHardwareDecoderFailureReloadsOnceInSoftwareAtItsPosition()
