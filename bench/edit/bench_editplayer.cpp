@@ -1,7 +1,7 @@
 // The EDIT preview player against a plain playbin of the same generated file, in the same run:
-// an accurate seek to a frame until the new frame is prerolled, and a load until the first
-// frame is ready (playbin: PAUSED reached). The player is driven as the EDIT tick drives it,
-// by polling; the playbin waits on its own state.
+// an accurate seek to a frame until the new frame is prerolled (both wait on their pipeline's
+// state), and a load until the player is ready (polled, as the EDIT tick does) beside playbin
+// reaching PAUSED.
 
 #include "bench/videooutput/benchmarkmain.h"
 
@@ -79,8 +79,9 @@ void BM_EditPlayerSeekToFrame(benchmark::State& state)
     std::size_t next = 0;
     for (auto _ : state) {
         const qint64 target = kTargetsMs[next++ % std::size(kTargetsMs)];
-        if (!player->seekAccurate(target)
-            || !pollUntil(*player, [&] { return player->positionMs() == target && !player->isPlaying(); })) {
+        // Until the new frame has prerolled: the position answers with the target at once.
+        if (!player->seekAccurate(target) || !settled(player->playbinForTesting())
+            || !pollUntil(*player, [&] { return player->positionMs() == target; })) {
             state.SkipWithError("seek did not complete");
             break;
         }

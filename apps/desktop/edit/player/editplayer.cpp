@@ -715,3 +715,8 @@ void EditPlayer::setSteadyClockForTesting(std::int64_t (*clock)())
 {
     steadyClockOverride.store(clock);
 }
+
+GstElement* EditPlayer::playbinForTesting() const
+{
+    return impl_->playbin;
+}

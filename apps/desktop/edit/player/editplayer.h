@@ -103,6 +103,9 @@ public:
 
     // Tests: the steady clock (ns) that dates the per-channel levels; null restores the real one.
     static void setSteadyClockForTesting(std::int64_t (*clock)());
+    // Tests and benchmarks: the "edit-player" playbin (not a new reference; null when unusable),
+    // to wait for its own state changes. Not for driving it.
+    struct _GstElement* playbinForTesting() const;
 
     struct Impl;
 
