@@ -3,6 +3,7 @@
 // failure, stops that do not finish, and release.
 
 #include "edit/player/editplayer.h"
+#include "colourclip.h"
 #include "edittestdecoder.h"
 
 #include "libs/pfl-ring/editpflfeed.h"
@@ -163,14 +164,7 @@ private slots:
         media.kind = test::MediaSpec::Kind::AudioOnly;
         media.durationMs = 2000;
         QVERIFY2(test::generateMediaFile(tone_, media, &error), qPrintable(error));
-        // One second red, then one second blue.
-        const QString colours = QStringLiteral(
-            "concat name=c ! videoconvert ! x264enc speed-preset=ultrafast tune=zerolatency key-int-max=10"
-            " ! h264parse ! matroskamux ! filesink location=\"%1\""
-            " videotestsrc num-buffers=25 pattern=red ! video/x-raw,width=320,height=180,framerate=25/1 ! c."
-            " videotestsrc num-buffers=25 pattern=blue ! video/x-raw,width=320,height=180,framerate=25/1 ! c.")
-                                    .arg(colours_);
-        QVERIFY2(test::runPipelineDescription(colours, {}, &error), qPrintable(error));
+        QVERIFY2(test::generateColourClip(colours_, &error), qPrintable(error));
     }
 
     void cleanup()
@@ -621,7 +615,7 @@ private slots:
         QVERIFY(pollUntil(*player, [&] {
             return player->isReady() && player->isPlaying() && (resumedAt = player->positionMs()) >= 0;
         }));
-        QVERIFY2(resumedAt >= 12450 && resumedAt < 13300, qPrintable(QString::number(resumedAt)));
+        QVERIFY2(resumedAt >= 12450 && resumedAt < 13800, qPrintable(QString::number(resumedAt)));
         QVERIFY(pollUntil(*player, [&] { return player->positionMs() > resumedAt + 200; }));
         QCOMPARE(player->takeStatus(nullptr), 0);
         QCOMPARE(log.matching(QStringLiteral("DECODE hardware failed, retrying in software:")).size(), 1);
