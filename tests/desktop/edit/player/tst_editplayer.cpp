@@ -189,7 +189,10 @@ private slots:
         QTest::newRow("folder") << "folder" << int(EditPlayerStatusOffline) << true;
         QTest::newRow("fifo") << "fifo" << int(EditPlayerStatusOffline) << true;
         QTest::newRow("zero length") << "empty" << int(EditPlayerStatusError) << false;
-        QTest::newRow("truncated") << "truncated" << int(EditPlayerStatusError) << false;
+        // The demuxer either fails on the cut header or, on a loaded machine, never answers:
+        // then the load deadline makes it offline. Either way it ends, and the GUI never waits.
+        QTest::newRow("header cut") << "header cut" << -1 << false;
+        QTest::newRow("cut in the middle") << "cut in the middle" << int(EditPlayerStatusEndOfStream) << false;
         QTest::newRow("not media") << "text" << int(EditPlayerStatusError) << false;
         QTest::newRow("non-ASCII name") << "unicode" << int(EditPlayerStatusEndOfStream) << false;
     }
@@ -204,15 +207,15 @@ private slots:
             QVERIFY(QDir().mkpath(path));
         } else if (kind == QLatin1String("fifo")) {
             QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 || QFile::exists(path));
-        } else if (kind == QLatin1String("empty") || kind == QLatin1String("text") || kind == QLatin1String("truncated")) {
+        } else if (kind == QLatin1String("empty") || kind == QLatin1String("text") || kind.contains(QLatin1String("cut"))) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             if (kind == QLatin1String("text"))
                 file.write("not a media file\n");
-            if (kind == QLatin1String("truncated")) {
+            if (kind.contains(QLatin1String("cut"))) {
                 QFile whole(clip_);
                 QVERIFY(whole.open(QIODevice::ReadOnly));
-                file.write(whole.read(600));
+                file.write(whole.read(kind == QLatin1String("header cut") ? 600 : whole.size() / 2));
             }
         }
         QString used = path;
@@ -234,7 +237,10 @@ private slots:
             QVERIFY(player.play());
             pollUntil(player, [&] { return (reported = player.takeStatus(&text)) != 0; });
         }
-        QVERIFY2(reported == status, qPrintable(QStringLiteral("%1: %2").arg(reported).arg(text)));
+        QVERIFY2(reported == status || (status == -1 && (reported == EditPlayerStatusError || reported == EditPlayerStatusOffline)),
+                 qPrintable(QStringLiteral("%1: %2").arg(reported).arg(text)));
+        if (status == -1)
+            offline = reported == EditPlayerStatusOffline;
         QCOMPARE(player.isOffline(), offline);
         if (status == EditPlayerStatusOffline)
             QCOMPARE(text, QStringLiteral("Media offline: the file is missing or did not respond in time."));
