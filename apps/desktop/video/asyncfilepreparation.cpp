@@ -19,32 +19,42 @@ using Result = AsyncFilePreparation::Result;
 
 constexpr GstClockTime kErrorMessageWaitNs = 250 * GST_MSECOND;
 
+// Takes the first ERROR waiting on the element's bus (for up to wait) into result: its text,
+// code 2 for a missing or unreadable resource, else 3. False when none came.
+bool takeBusError(GstElement* element, GstClockTime wait, Result* result)
+{
+    GstBus* bus = gst_element_get_bus(element);
+    if (!bus)
+        return false;
+    GstMessage* message = gst_bus_timed_pop_filtered(bus, wait, GST_MESSAGE_ERROR);
+    gst_object_unref(bus);
+    if (!message)
+        return false;
+    result->code = AsyncFilePreparation::Failed;
+    GError* error = nullptr;
+    gst_message_parse_error(message, &error, nullptr);
+    if (error) {
+        if (error->message)
+            result->message = QString::fromUtf8(error->message);
+        if (error->domain == GST_RESOURCE_ERROR
+            && (error->code == GST_RESOURCE_ERROR_NOT_FOUND || error->code == GST_RESOURCE_ERROR_OPEN_READ
+                || error->code == GST_RESOURCE_ERROR_READ))
+            result->code = AsyncFilePreparation::Offline;
+        g_error_free(error);
+    }
+    gst_message_unref(message);
+    return true;
+}
+
 // Code 3 with the default text, or the first waiting ERROR's text (code 2 for a missing or
 // unreadable resource).
 Result preparationFailureFromBus(GstElement* element, const char* defaultMessage, Result result)
 {
     result.code = AsyncFilePreparation::Failed;
     result.message = QString::fromUtf8(defaultMessage);
-    GstBus* bus = gst_element_get_bus(element);
-    if (!bus)
-        return result;
     // A bin fails its state change before it forwards the child's ERROR to its own bus, so the
     // text may arrive a moment after the failure: wait briefly rather than report the default.
-    if (GstMessage* message = gst_bus_timed_pop_filtered(bus, kErrorMessageWaitNs, GST_MESSAGE_ERROR)) {
-        GError* error = nullptr;
-        gst_message_parse_error(message, &error, nullptr);
-        if (error) {
-            if (error->message)
-                result.message = QString::fromUtf8(error->message);
-            if (error->domain == GST_RESOURCE_ERROR
-                && (error->code == GST_RESOURCE_ERROR_NOT_FOUND || error->code == GST_RESOURCE_ERROR_OPEN_READ
-                    || error->code == GST_RESOURCE_ERROR_READ))
-                result.code = AsyncFilePreparation::Offline;
-            g_error_free(error);
-        }
-        gst_message_unref(message);
-    }
-    gst_object_unref(bus);
+    takeBusError(element, kErrorMessageWaitNs, &result);
     return result;
 }
 
@@ -186,6 +196,13 @@ Result AsyncFilePreparation::prepareFile(GstElement* element, const Request& req
             result.message.clear();
             return result;
         }
+        // An error on a streaming thread (a demuxer meeting a truncated file) does not always end
+        // the bin's state change: waiting on would run into the deadline and report the file
+        // offline.
+        Result failure = result;
+        failure.message = QStringLiteral("Could not prepare the media pipeline.");
+        if (takeBusError(element, 0, &failure))
+            return failure;
         GstState current = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
         const GstStateChangeReturn state = gst_element_get_state(element, &current, &pending, 50 * GST_MSECOND);
         if (state == GST_STATE_CHANGE_FAILURE)
