@@ -1099,13 +1099,19 @@ void actOnRemoval(QWidget* window)
     printLine(QStringLiteral("REMOVAL removed=%1 count=%2 listed=%3").arg(gone).arg(list->count()).arg(stillListed));
 
     const QString order = listOrder(list);
+    list->scrollToTop(); // the same rows in every picture
+    QTest::qWait(100);
     saveWindow(list, QStringLiteral("removal_before_shuffle.png"));
     triggerBulkEntry(window, PlaylistBulkOperation::Shuffle);
     QTest::qWait(300);
+    list->scrollToTop();
+    QTest::qWait(100);
     saveWindow(list, QStringLiteral("removal_shuffled.png"));
     printLine(QStringLiteral("REMOVAL shuffled changed=%1").arg(listOrder(list) != order));
     triggerBulkEntry(window, PlaylistBulkOperation::Undo);
     QTest::qWait(300);
+    list->scrollToTop();
+    QTest::qWait(100);
     saveWindow(list, QStringLiteral("removal_undone.png"));
     printLine(QStringLiteral("REMOVAL undo restored=%1").arg(listOrder(list) == order));
 
@@ -1119,11 +1125,7 @@ void actOnRemoval(QWidget* window)
     printLine(QStringLiteral("REMOVAL footer=%1 count=%2").arg(footerText(window).simplified()).arg(list->count()));
 
     // TAKE of the first clip, then Clear Playlist: refused, nothing goes.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
-    QTest::qWait(3000); // the standby deck prepares the clip
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Return);
-    QTest::qWait(1500);
+    actOnTake(window);
     const int onAirCount = list->count();
     triggerBulkEntry(window, PlaylistBulkOperation::ClearPlaylist);
     waitUntil([&] { return footerText(window).contains(QLatin1String("cannot be removed")); }, 5000);

@@ -296,12 +296,14 @@ private slots:
         QVERIFY2(run.exitCode == 0, run.output.constData());
         const QString output = QString::fromUtf8(run.output);
         const auto expect = [&](const QString& line) { QVERIFY2(output.contains(line), qPrintable(line + QLatin1Char('\n') + output)); };
-        expect(QStringLiteral("REMOVAL asked=Remove \"Clip03.mp4\" from the playlist?"));
+        expect(QStringLiteral("REMOVAL asked=Remove \"Clip03\" from the playlist?"));
         expect(QStringLiteral("REMOVAL removed=1 count=19 listed=0"));
         expect(QStringLiteral("REMOVAL undo restored=1"));
         expect(QStringLiteral("REMOVAL footer=SUCCESS PLAYLIST Exported 1 playlist(s) and 19 clip(s)."));
         QVERIFY(QFileInfo(exports + QStringLiteral("/Show.json")).isFile());
         expect(QStringLiteral("Imported 1 playlist(s) and 19 clip(s). count=19"));
+        QVERIFY2(output.contains(QStringLiteral("TAKE selected=")) && !output.contains(QStringLiteral("TAKE selected=0")),
+                 run.output.constData());
         expect(QStringLiteral("Clips cannot be removed while ON AIR. Go OFF AIR first. kept=1"));
         const QString logged = messages(run.records).join(QLatin1Char('\n'));
         QVERIFY2(logged.contains(QStringLiteral("Imported 1 playlist(s) and 19 clip(s).")), qPrintable(logged));
