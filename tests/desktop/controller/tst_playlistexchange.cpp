@@ -223,17 +223,20 @@ private slots:
     void badFilesAreNotImported_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("corrupt") << QStringLiteral("corrupt");
-        QTest::newRow("over 16 MiB") << QStringLiteral("oversized");
+        QTest::addColumn<QString>("detail"); // a part of the reader's text
+        QTest::newRow("corrupt") << QStringLiteral("corrupt") << QString();
+        QTest::newRow("over 16 MiB") << QStringLiteral("oversized")
+                                     << QStringLiteral("exceeds %1 bytes").arg(kPlaylistFileMaxBytes);
         const QString nodes = folder.filePath(QStringLiteral("import-nodes"));
         QDir().mkpath(nodes);
         for (const plovis::test::HostileFile& hostile : plovis::test::makeHostileFiles(nodes))
-            QTest::newRow(qPrintable(hostile.name)) << hostile.path;
+            QTest::newRow(qPrintable(hostile.name)) << hostile.path << QStringLiteral("Could not open the playlist file:");
     }
 
     void badFilesAreNotImported()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, detail);
         Exchange x;
         QString path = kind;
         if (kind == QStringLiteral("corrupt") || kind == QStringLiteral("oversized")) {
@@ -252,6 +255,7 @@ private slots:
         QVERIFY(x.idle());
         QCOMPARE(x.texts(), QStringList{QStringLiteral("Playlist import failed.")});
         QVERIFY(!x.messages.first().detail.isEmpty());
+        QVERIFY2(x.messages.first().detail.contains(detail), qPrintable(x.messages.first().detail));
         QVERIFY(x.model.toDocument() == before);
     }
 
