@@ -86,12 +86,22 @@ void ControllerMenus::buildFileMenu()
     fileMenu_->addSeparator();
     addFileAction_ = addEntry(nullptr, [this] { requestFromMenu(int(ControllerOperations::Action::AddFilesDialog)); });
     fileMenu_->addSeparator();
-    // Playlist and settings transfer are not part of this build.
-    exportPlaylistAction = addEntry("exportPlaylistAction", [this] { reportUnavailable(exportPlaylistAction); });
-    importPlaylistAction = addEntry("importPlaylistAction", [this] { reportUnavailable(importPlaylistAction); });
+    exportPlaylistAction = addEntry("exportPlaylistAction", [this] {
+        if (services.exportPlaylist)
+            services.exportPlaylist();
+        else
+            reportUnavailable(exportPlaylistAction);
+    });
+    importPlaylistAction = addEntry("importPlaylistAction", [this] {
+        if (services.importPlaylist)
+            services.importPlaylist();
+        else
+            reportUnavailable(importPlaylistAction);
+    });
     restorePreviousSessionAction =
         addEntry("restorePreviousSessionAction", [projects] { if (projects) projects->restorePreviousSession(); });
     fileMenu_->addSeparator();
+    // Settings transfer is not part of this build.
     exportSettingsAction = addEntry("exportSettingsAction", [this] { reportUnavailable(exportSettingsAction); });
     importSettingsAction = addEntry("importSettingsAction", [this] { reportUnavailable(importSettingsAction); });
     fileMenu_->addSeparator();

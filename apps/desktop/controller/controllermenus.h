@@ -44,6 +44,9 @@ public:
         plovis::UiLanguageManager* languageManager = nullptr;
         BackgroundIoQueue* ioQueue = nullptr;
         std::function<void()> updateWindowTitle;
+        // Export Playlist and Import Playlist; empty: reported as unavailable.
+        std::function<void()> exportPlaylist;
+        std::function<void()> importPlaylist;
     };
 
     explicit ControllerMenus(Services services);

@@ -4,7 +4,10 @@
 #include "controller/controllerdiagnostics.h"
 #include "controller/controllerlayout.h"
 #include "controller/controllerlog.h"
+#include "controller/editunloader.h"
 #include "controller/playlistcontrols.h"
+#include "controller/playlistexchange.h"
+#include "controller/playlistremoval.h"
 #include "app/widgets/userinfobar.h"
 #include "controller/controllermenus.h"
 #include "controller/controllernumpadentry.h"
@@ -88,8 +91,11 @@ private:
     QPointer<QWidget> programWindow;
     QPointer<QWidget> controllerWindow;
     BackgroundIoQueue* ioQueue = nullptr;
+    // Stand-in until the EDIT preview session exists: no clip is ever in EDIT.
+    std::unique_ptr<EditUnloader> editUnloader = std::make_unique<NoEditSessionUnloader>();
     std::unique_ptr<OrderlyShutdown> shutdown;
     std::unique_ptr<ProjectSession> projects;
+    std::unique_ptr<PlaylistExchange> playlistExchange;
     plovis::UiLanguageManager* languageManager = nullptr;
     std::unique_ptr<StartupProjectChoice> startupChoice;
     std::unique_ptr<ControllerMenus> menus;
@@ -109,6 +115,7 @@ private:
     MacroBindings* macros = nullptr;
     MasterClipLimit* masterClipLimit = nullptr;
     std::unique_ptr<PlaylistControls> playlistControls;
+    std::unique_ptr<PlaylistRemoval> playlistRemoval;
     std::unique_ptr<MediaIntake> mediaIntake;
     std::unique_ptr<MultiOutputIntegration> multiOutput;
     std::unique_ptr<ControllerShortcuts> shortcuts;
@@ -205,8 +212,12 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
 
     // The panel's gestures and the clip actions behind them, before any control that requests them.
     playlistControls = std::make_unique<PlaylistControls>(
-        PlaylistControls::Services{operations, playlistModel, playlistPanel, userInfoCenter, playout->controller()});
+        PlaylistControls::Services{operations, playlistModel, playlistPanel, userInfoCenter});
     playlistControls->connectPlaylistControls();
+    playlistRemoval = std::make_unique<PlaylistRemoval>(
+        PlaylistRemoval::Services{operations, playlistModel, playlistPanel, userInfoCenter, playout->controller(),
+                                  editUnloader.get(), [this] { return mediaImportQueue->hasPendingImports(); }});
+    playlistRemoval->bindActions();
     playout->connectPlaylistPanel(playlistPanel);
     mediaIntake = std::make_unique<MediaIntake>(
         MediaIntake::Services{operations, playlistModel, mediaImportQueue, userInfoCenter, controllerWindow, {}, {}});
@@ -218,7 +229,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         controllerWindow, programWindow, playlistModel, playlistPanel, programPanel, operations,
         [this] { return playout ? playout->controller() : nullptr; }, [this] { return projects->projectPath(); },
         [this] { return projects->projectAudioOnly(); },
-        [this](quint64 itemId) { return playlistControls && playlistControls->removePlaylistItem(itemId); },
+        [this](quint64 itemId) { return playlistRemoval && playlistRemoval->removePlaylistItem(itemId); },
         [this](const QString& path, int playlistNumber, bool interactive) -> quint64 {
             return mediaIntake ? mediaIntake->addMediaItem(path, playlistNumber, interactive) : 0;
         }});
@@ -275,7 +286,7 @@ void MainController::Impl::createConcerns()
             ProgramPlayoutController* controller = playout ? playout->controller() : nullptr;
             return !controller || controller->releaseClipForDeletion(itemId);
         },
-        [this] { return mediaImportQueue->hasPendingImports(); }});
+        [this] { return mediaImportQueue->hasPendingImports(); }, editUnloader.get()});
     shutdown = std::make_unique<OrderlyShutdown>(OrderlyShutdown::Services{
         programWindow, controllerWindow, operations, playlistModel, ioQueue,
         [this] { return projects->confirmUnsavedProject(); }, [this] { projects->abandonPendingRestore(); },
@@ -304,9 +315,13 @@ void MainController::Impl::buildMenus()
         rootLayout = createRootLayout(controllerWindow);
         menuBar = createMenuBar(controllerWindow);
     }
+    playlistExchange = std::make_unique<PlaylistExchange>(PlaylistExchange::Services{
+        controllerWindow, playlistModel, projects.get(), ioQueue, userInfoCenter,
+        [this] { return mediaImportQueue->hasPendingImports(); }, {}, {}});
     menus = std::make_unique<ControllerMenus>(ControllerMenus::Services{
         menuBar, controllerWindow, operations, userInfoCenter, projects.get(), startupChoice.get(), languageManager,
-        ioQueue, [this] { projects->updateWindowTitle(); }});
+        ioQueue, [this] { projects->updateWindowTitle(); }, [this] { playlistExchange->requestExport(); },
+        [this] { playlistExchange->requestImport(); }});
     menus->buildFileMenu();
     bindOwnActions();
     playoutMenus = std::make_unique<PlayoutMenus>(PlayoutMenus::Services{menuBar, operations, [this](const QString& path) {

@@ -3,11 +3,11 @@
 #include "app/localizedtext.h"
 #include "app/widgets/userinfocenter.h"
 #include "controller/actions/controlleractions.h"
+#include "controller/playlistrefusals.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistmodel.h"
 #include "playlistview/playlistitemaction.h"
 #include "playlistview/widgets/playlistpanel.h"
-#include "playout/widgets/programplayoutcontroller.h"
 
 using Action = ControllerOperations::Action;
 using Status = ControllerOperations::Status;
@@ -18,7 +18,6 @@ PlaylistControls::PlaylistControls(const Services& services, QObject* parent)
     , model(services.model)
     , panel(services.panel)
     , infoCenter(services.infoCenter)
-    , playout(services.playout)
 {
 }
 
@@ -32,22 +31,7 @@ void PlaylistControls::connectPlaylistControls()
 
 bool PlaylistControls::refuseWhileOnAir(const char* textId) const
 {
-    if (!model || model->onAirItemId() == 0)
-        return false;
-    if (infoCenter)
-        infoCenter->showWarning(QStringLiteral("PLAYLIST"), LocalizedText(textId), QString());
-    return true;
-}
-
-bool PlaylistControls::removePlaylistItem(quint64 itemId)
-{
-    if (!model || refuseWhileOnAir(QT_TRID_NOOP("playlist.on_air.no_remove")))
-        return false;
-    // The engine may still hold the clip (DSK, standby preparation): ask before, release after.
-    // There is no EDIT session in this build to unload the clip from.
-    if (playout && (!playout->canDeleteClip(itemId) || !playout->releaseClipForDeletion(itemId)))
-        return false;
-    return model->removeItem(itemId);
+    return ::refuseWhileOnAir(model, infoCenter, textId);
 }
 
 bool PlaylistControls::duplicatePlaylistItem(quint64 itemId)
@@ -91,8 +75,6 @@ void PlaylistControls::bindActions()
                 return false;
             return model->copyItemToPlaylist(itemId, target, row) != 0;
         });
-    operations->bind<qulonglong>(Action::RemoveItem, this,
-                                 [this](qulonglong itemId) { return removePlaylistItem(itemId); });
     operations->bind<qulonglong>(Action::DuplicateItem, this,
                                  [this](qulonglong itemId) { return duplicatePlaylistItem(itemId); });
     operations->bind<>(Action::DuplicateSelectedItem, this, [this]() {

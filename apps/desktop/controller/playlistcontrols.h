@@ -1,13 +1,12 @@
 #pragma once
 
 // The main controller's playlist half of the panel wiring: the clip actions it handles itself
-// (MoveItem, MoveItemToRow, TransferItem, RemoveItem, DuplicateItem, DuplicateSelectedItem) and
-// the playlist panel's request signals joined to ControllerOperations requests, so a gesture in
-// the panel takes the same road as a key or a MIDI note. Clips are neither moved nor removed while
-// a clip is ON AIR (the operator is told why); copies are allowed. A clip the playout still holds
-// (on the DSK, or prepared as the standby) is released by the playout first, or stays when the
-// playout refuses (it reports why). Owned by MainController::Impl;
-// model, panel, centre and operations stay the controller's. GUI thread only.
+// (MoveItem, MoveItemToRow, TransferItem, DuplicateItem, DuplicateSelectedItem) and the playlist
+// panel's request signals joined to ControllerOperations requests, so a gesture in the panel takes
+// the same road as a key or a MIDI note. Clips are not moved while a clip is ON AIR (the operator
+// is told why); copies are allowed. Removal and the bulk operations are PlaylistRemoval's.
+// Owned by MainController::Impl; model, panel, centre and operations stay the controller's.
+// GUI thread only.
 
 #include <QObject>
 #include <QPointer>
@@ -15,7 +14,6 @@
 class ControllerOperations;
 class PlaylistModel;
 class PlaylistPanel;
-class ProgramPlayoutController;
 class UserInfoCenter;
 
 class PlaylistControls : public QObject
@@ -26,7 +24,6 @@ public:
         PlaylistModel* model = nullptr;
         PlaylistPanel* panel = nullptr;
         UserInfoCenter* infoCenter = nullptr;
-        ProgramPlayoutController* playout = nullptr; // may be null (no playout: nothing is held)
     };
 
     explicit PlaylistControls(const Services& services, QObject* parent = nullptr);
@@ -36,7 +33,6 @@ public:
 
     // True, after warning the operator with the text id, while any clip is ON AIR.
     bool refuseWhileOnAir(const char* textId) const;
-    bool removePlaylistItem(quint64 itemId);
     bool duplicatePlaylistItem(quint64 itemId);
 
 private:
@@ -47,5 +43,4 @@ private:
     PlaylistModel* model = nullptr;
     QPointer<PlaylistPanel> panel;
     UserInfoCenter* infoCenter = nullptr;
-    QPointer<ProgramPlayoutController> playout;
 };

@@ -1,6 +1,8 @@
 #include "controller/projectsession.h"
 
 #include "controller/controllerlog.h"
+#include "controller/editunloader.h"
+#include "controller/playlistrefusals.h"
 
 #include "app/backgroundioqueue.h"
 #include "app/localizedtext.h"
@@ -245,7 +247,18 @@ void ProjectSession::finishPlaylistRestore(const std::shared_ptr<PendingPlaylist
         && !services.releaseCuedClip(cued)) {
         return;
     }
-    // There is no EDIT session in this build to unload the EDIT clip first.
+    // EDIT lets its clip go first; while its unload runs the completion comes back every 25 ms,
+    // checks everything again and still loses to a newer request.
+    if (EditUnloader* edit = services.editUnloader) {
+        const quint64 editItem = model->editItemId();
+        if (edit->requestUnload(editItem, [] {})) {
+            releaseHold.dismiss();
+            QTimer::singleShot(kRestoreRetryMs, this, [this, record] { finishPlaylistRestore(record); });
+            return;
+        }
+        if (editItem != 0 && !edit->unloadItem(editItem))
+            return;
+    }
     QString modelError;
     if (!model->importPlaylistDocument(record->loaded->document, &modelError, &record->loaded->offlineItemIds)) {
         if (info)
@@ -479,11 +492,7 @@ void ProjectSession::restorePreviousSession()
 {
     // No macro runner or sync runtime in this build that could refuse it.
     if (mediaImportsPending()) {
-        if (services.userInfoCenter) {
-            services.userInfoCenter->showWarning(
-                kPlaylistSource, LocalizedText("playlist.conversion.playlist_action_unavailable")
-                                     .arg(qtTrId("menu.file.restore_previous_session")));
-        }
+        notifyPlaylistActionUnavailable(services.userInfoCenter, "menu.file.restore_previous_session");
         return;
     }
     const QString path = previousSessionFilePath();

@@ -25,6 +25,7 @@
 #include <optional>
 
 class BackgroundIoQueue;
+class EditUnloader;
 class PlaylistModel;
 class QWidget;
 class UserInfoCenter;
@@ -69,6 +70,8 @@ public:
         std::function<bool(quint64 itemId)> releaseCuedClip;
         // Clips still under media analysis: no restore, save or new project meanwhile.
         std::function<bool()> mediaImportsPending;
+        // The EDIT clip is unloaded before the content is replaced; null: nothing is in EDIT.
+        EditUnloader* editUnloader = nullptr;
     };
 
     explicit ProjectSession(Services services);
@@ -80,6 +83,8 @@ public:
     // Raises the generation and cancels the running read: no pending restore can apply any more.
     void abandonPendingRestore();
     quint64 restoreRequestCounter() const { return restoreRequestCounter_; }
+    // Raised by every content change of the model; a restore applies only over the revision it read against.
+    quint64 contentRevision() const { return playlistRevision; }
 
     // Start-up open (start-up project choice): the restore with this sequence number is the one
     // the start-up decision started; 0 = none. Cleared when that restore completes.

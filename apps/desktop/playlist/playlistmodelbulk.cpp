@@ -195,14 +195,18 @@ bool PlaylistModel::undoBulkOperation(QString* error, bool* keptLaterChanges)
                     replaced = replaced || snapshot.replacedItemIds.contains(id);
                 }
             }
+            // Clips a clear removed before it stopped go back into their places too.
+            const QList<quint64> back = restoredOf(change.playlistNumber);
             const std::optional<QList<quint64>> restoredOrder =
                 locked || replaced || found != change.after
                 ? std::nullopt
-                : restoredClipOrder(list, change.before);
-            if (restoredOrder)
+                : restoredClipOrder(back + list, change.before);
+            if (restoredOrder) {
                 list = *restoredOrder;
-            else
+                placed.unite(QSet<quint64>(back.cbegin(), back.cend()));
+            } else {
                 kept = true;
+            }
         } else {
             const QList<quint64> back = restoredOf(change.playlistNumber);
             list = back + list;

@@ -43,6 +43,12 @@
 //                stays), then answered with its 5 s; TAKE of that row plays the picture on OUT 2.
 //                Prints "ASSIGN ..." lines and writes the OUT 2 picture and the controller window
 //                to ORVANE_SCREENSHOT_DIR, then closes, answering the questions
+//   removal      the operator removes the third clip through its context menu with real pointer
+//                input (XTest; Remove in "clipRemoveConfirmDialog"); Shuffle, then Undo from the
+//                playlist menu; File > Export Playlist to the typed name ORVANE_EXPORT_PATH and
+//                File > Import Playlist of it; TAKE of the first clip, then Clear Playlist. Prints
+//                "REMOVAL ..." lines, writes the list to ORVANE_SCREENSHOT_DIR after each bulk
+//                step (when set), then closes, answering the questions
 //   thumbnails   waits until no row of the playlist waits for its thumbnail (at most 60 s),
 //                prints "THUMBS row name|loading|error|offline" lines, writes the list and then
 //                the tile view to ORVANE_SCREENSHOT_DIR, then closes
@@ -82,6 +88,7 @@
 #include "app/widgets/userinfobar.h"
 #include "controller/orderlyshutdown.h"
 #include "controller/projectsession.h"
+#include "playlistview/playlistbulkoperation.h"
 #include "playlistview/playlistitemmime.h"
 #include "playlistview/playlistitemroles.h"
 #include "playlistview/widgets/playlistlistwidget.h"
@@ -1191,6 +1198,123 @@ void actOnTestPattern(QWidget* window)
     printLine(QStringLiteral("PATTERN debug checked=%1").arg(debug->isChecked()));
 }
 
+// The panel's Playlist menu entry of a bulk operation, triggered as the menu does.
+bool triggerBulkEntry(QWidget* window, PlaylistBulkOperation operation)
+{
+    auto* menu = window->findChild<QMenu*>(QStringLiteral("playlistMenu"));
+    if (!menu)
+        return false;
+    for (QAction* entry : menu->actions()) {
+        if (entry->data().isValid() && entry->data().toInt() == int(operation)) {
+            entry->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Answers the playlist file dialog that the entry opens one turn later with the typed path.
+bool answerPlaylistDialog(QWidget* window, const char* entryName, const QString& path)
+{
+    auto* entry = window->findChild<QAction*>(QString::fromLatin1(entryName));
+    if (!entry)
+        return false;
+    plovis::test::ModalScript script;
+    script.expectType<QFileDialog>([path](QWidget* modal) {
+        auto* dialog = static_cast<QFileDialog*>(modal);
+        auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!nameEdit) {
+            dialog->reject();
+            return;
+        }
+        nameEdit->setFocus();
+        nameEdit->setText(path);
+        for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+            if (view->selectionModel())
+                view->selectionModel()->clearSelection();
+        QTest::keyClick(nameEdit, Qt::Key_Return);
+        closeIfStillOpen(dialog, QStringLiteral("REMOVAL"));
+    });
+    entry->trigger();
+    return waitUntil([&] { return script.done(); }, 30000);
+}
+
+void actOnRemoval(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    if (!pointer.available() || !list || list->count() < 3) {
+        printLine(QStringLiteral("REMOVAL missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    const int before = list->count();
+    const quint64 third = list->item(2)->data(playlist_view::ItemIdRole).toULongLong();
+    // The menu and the question run nested loops under the right click: both are answered from
+    // timers as they come up.
+    auto* chooseRemove = new QTimer(qApp);
+    QObject::connect(chooseRemove, &QTimer::timeout, qApp, [chooseRemove, &pointer] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* remove = menu ? menu->findChild<QAction*>(QStringLiteral("playlistItemRemoveAction")) : nullptr;
+        if (!remove || !menu->actions().contains(remove))
+            return;
+        chooseRemove->stop();
+        chooseRemove->deleteLater();
+        pointer.click(menu->mapToGlobal(menu->actionGeometry(remove).center()));
+    });
+    chooseRemove->start(100);
+    plovis::test::ModalScript script;
+    script.expectNamed(QStringLiteral("clipRemoveConfirmDialog"), [](QWidget* box) {
+        auto* button = box->findChild<QAbstractButton*>(QStringLiteral("clipRemoveConfirmButton"));
+        printLine(QStringLiteral("REMOVAL asked=%1").arg(static_cast<QMessageBox*>(box)->text()));
+        if (button)
+            button->click();
+        else
+            static_cast<QDialog*>(box)->reject();
+    });
+    QApplication::setActiveWindow(window);
+    const QRect row = list->visualItemRect(list->item(2));
+    pointer.click(list->viewport()->mapToGlobal(row.center()), Qt::RightButton);
+    waitUntil([&] { return script.done(); }, 20000);
+    const bool gone = waitUntil([&] { return list->count() == before - 1; }, 10000);
+    bool stillListed = false;
+    for (int i = 0; i < list->count(); ++i)
+        stillListed = stillListed || list->item(i)->data(playlist_view::ItemIdRole).toULongLong() == third;
+    printLine(QStringLiteral("REMOVAL removed=%1 count=%2 listed=%3").arg(gone).arg(list->count()).arg(stillListed));
+
+    const QString order = listOrder(list);
+    list->scrollToTop(); // the same rows in every picture
+    QTest::qWait(100);
+    saveWindow(list, QStringLiteral("removal_before_shuffle.png"));
+    triggerBulkEntry(window, PlaylistBulkOperation::Shuffle);
+    QTest::qWait(300);
+    list->scrollToTop();
+    QTest::qWait(100);
+    saveWindow(list, QStringLiteral("removal_shuffled.png"));
+    printLine(QStringLiteral("REMOVAL shuffled changed=%1").arg(listOrder(list) != order));
+    triggerBulkEntry(window, PlaylistBulkOperation::Undo);
+    QTest::qWait(300);
+    list->scrollToTop();
+    QTest::qWait(100);
+    saveWindow(list, QStringLiteral("removal_undone.png"));
+    printLine(QStringLiteral("REMOVAL undo restored=%1").arg(listOrder(list) == order));
+
+    const QString path = qEnvironmentVariable("ORVANE_EXPORT_PATH");
+    printLine(QStringLiteral("REMOVAL export dialog=%1").arg(answerPlaylistDialog(window, "exportPlaylistAction", path)));
+    waitUntil([&] { return footerText(window).contains(QLatin1String("Exported")); }, 10000);
+    printLine(QStringLiteral("REMOVAL footer=%1").arg(footerText(window).simplified()));
+    printLine(QStringLiteral("REMOVAL import dialog=%1")
+                  .arg(answerPlaylistDialog(window, "importPlaylistAction", path + QStringLiteral(".json"))));
+    waitUntil([&] { return footerText(window).contains(QLatin1String("Imported")); }, 10000);
+    printLine(QStringLiteral("REMOVAL footer=%1 count=%2").arg(footerText(window).simplified()).arg(list->count()));
+
+    // TAKE of the first clip, then Clear Playlist: refused, nothing goes.
+    actOnTake(window);
+    const int onAirCount = list->count();
+    triggerBulkEntry(window, PlaylistBulkOperation::ClearPlaylist);
+    waitUntil([&] { return footerText(window).contains(QLatin1String("cannot be removed")); }, 5000);
+    printLine(QStringLiteral("REMOVAL clear footer=%1 kept=%2").arg(footerText(window).simplified()).arg(list->count() == onAirCount));
+}
+
 // Scenarios that act, then close the window answering its questions under their tag.
 // The EDIT panel beside the playlist and the ON AIR panel: geometry and a screen picture, the
 // time mode button clicked with real pointer input, a real Tab key from start PLAY, and the ON
@@ -1292,6 +1416,7 @@ const ClosingScenario kClosingScenarios[] = {
     {"audioserver", actOnAudioServer, "AUDIOSERVER"}, {"audio-offer", actOnAudioOffer, "AUDIOOFFER"}, {"endmodes", actOnEndModes, "E2E"},
     {"multirow-assign", actOnMultiAssign, "ASSIGN"}, {"thumbnails", actOnThumbnails, "THUMBS"},
     {"edit", actOnEdit, "EDIT"},
+    {"removal", actOnRemoval, "REMOVAL"},
 };
 
 void act(const QString& scenario, QWidget* window)

@@ -24,15 +24,18 @@
 
 struct PlayoutRig
 {
-    PlayoutRig()
+    PlayoutRig() { ids = addClips(QStringLiteral("a.mp4"), PlaylistStartMode::Play, 2); }
+
+    // `count` clips of one (empty) file in the active playlist.
+    QList<quint64> addClips(const QString& name, PlaylistStartMode startMode, int count)
     {
         PlaylistItemRequest request;
-        request.filePath = dir.filePath(QStringLiteral("a.mp4"));
+        request.filePath = dir.filePath(name);
         QFile file(request.filePath);
         file.open(QIODevice::WriteOnly);
         request.mediaType = PlaylistMediaType::Video;
-        request.settings.startMode = PlaylistStartMode::Play;
-        ids = model.addItems({request, request});
+        request.settings.startMode = startMode;
+        return model.addItems(QList<PlaylistItemRequest>(count, request));
     }
 
     void wire(PlayoutSelection* selection)

@@ -213,6 +213,36 @@ class ControllerProcessTest : public QObject
         return run;
     }
 
+    // The artifacts folder for a person to check, without the pictures a run is about to write.
+    static QString freshArtifacts(const QStringList& pictures)
+    {
+        const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+        QDir().mkpath(artifacts);
+        for (const QString& picture : pictures)
+            QFile::remove(artifacts + QLatin1Char('/') + picture);
+        return artifacts;
+    }
+
+    // "twenty/Demo.orvane": 20 copies of the generated clip, Clip01.mp4 to Clip20.mp4 (the driver
+    // waits for "Demo" in the window title). Empty when it could not be made.
+    QString makeTwentyClipProject()
+    {
+        const QString media = folder.filePath(QStringLiteral("media"));
+        if (!QDir().mkpath(folder.filePath(QStringLiteral("twenty"))))
+            return QString();
+        QStringList arguments{folder.filePath(QStringLiteral("twenty/Demo.orvane"))};
+        for (int i = 1; i <= 20; ++i) {
+            const QString clip = media + QStringLiteral("/Clip%1.mp4").arg(i, 2, 10, QLatin1Char('0'));
+            QFile::remove(clip);
+            if (!QFile::copy(media + QStringLiteral("/Opening.mp4"), clip))
+                return QString();
+            arguments << clip;
+        }
+        const int made = QProcess::execute(
+            qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"), arguments);
+        return made == 0 ? arguments.first() : QString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -232,28 +262,6 @@ private slots:
         QCOMPARE(made, 0);
     }
 
-    // A demo project of 20 copies of the opening clip ("Clip01.mp4" ...); the driver waits for
-    // "Demo" in the window title.
-    QString makeTwentyClipProject()
-    {
-        const QString media = folder.filePath(QStringLiteral("media"));
-        const QString path = folder.filePath(QStringLiteral("twenty/Demo.orvane"));
-        if (QFileInfo::exists(path))
-            return path;
-        QDir().mkpath(folder.filePath(QStringLiteral("twenty")));
-        QStringList arguments{path};
-        for (int i = 1; i <= 20; ++i) {
-            const QString clip = media + QStringLiteral("/Clip%1.mp4").arg(i, 2, 10, QLatin1Char('0'));
-            QFile::remove(clip);
-            if (!QFile::copy(media + QStringLiteral("/Opening.mp4"), clip))
-                return {};
-            arguments << clip;
-        }
-        const int made =
-            QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"), arguments);
-        return made == 0 ? path : QString();
-    }
-
     // The operator on the playlist panel of the real program, on a 20-clip project under Xvfb:
     // a drag within the list and a drop on another playlist's tab with real pointer input, a
     // rename and tile view, with window and screen pictures in the artifacts folder for a person
@@ -264,15 +272,11 @@ private slots:
             QSKIP("xvfb-run is not installed");
         const QString twenty = makeTwentyClipProject();
         QVERIFY(!twenty.isEmpty());
-        const QString saved = project;
-        project = twenty;
-        const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
-        QDir().mkpath(artifacts);
+        const QString saved = std::exchange(project, twenty);
         const QStringList pictures{QStringLiteral("playlist_list.png"), QStringLiteral("playlist_dragging.png"),
                                    QStringLiteral("playlist_after_drag.png"), QStringLiteral("playlist_after.png"),
                                    QStringLiteral("playlist_tiles.png")};
-        for (const QString& picture : pictures)
-            QFile::remove(artifacts + QLatin1Char('/') + picture);
+        const QString artifacts = freshArtifacts(pictures);
         const Run run = runDriver(QStringLiteral("playlist"), true, 0,
                                   {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
         project = saved;
@@ -378,6 +382,46 @@ private slots:
             return;
         QVERIFY2(scaled.output.contains("EDIT scale=1.5 width=924 monitor=888x500 native=1"), scaled.output.constData());
         QVERIFY(QImage(artifacts + QLatin1Char('/') + picture15).width() >= 2880);
+    }
+
+    // Removal, the bulk menu and the playlist files in the real program under Xvfb on a 20-clip
+    // project: the third clip removed through its context menu and the question (real pointer
+    // input), Shuffle and Undo (list pictures in the artifacts folder for a person to check), an
+    // export to a typed name without suffix and its import, then Clear refused while ON AIR.
+    void removalAndPlaylistFilesInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString twenty = makeTwentyClipProject();
+        QVERIFY(!twenty.isEmpty());
+        const QString saved = std::exchange(project, twenty);
+        const QStringList pictures{QStringLiteral("removal_before_shuffle.png"), QStringLiteral("removal_shuffled.png"),
+                                   QStringLiteral("removal_undone.png")};
+        const QString artifacts = freshArtifacts(pictures);
+        const QString exports = folder.filePath(QStringLiteral("exports"));
+        QVERIFY(QDir().mkpath(exports));
+        QFile::remove(exports + QStringLiteral("/Show.json"));
+        const Run run = runDriver(QStringLiteral("removal"), true, 0,
+                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                   QStringLiteral("ORVANE_EXPORT_PATH=") + exports + QStringLiteral("/Show")});
+        project = saved;
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        const auto expect = [&](const QString& line) { QVERIFY2(output.contains(line), qPrintable(line + QLatin1Char('\n') + output)); };
+        expect(QStringLiteral("REMOVAL asked=Remove \"Clip03\" from the playlist?"));
+        expect(QStringLiteral("REMOVAL removed=1 count=19 listed=0"));
+        expect(QStringLiteral("REMOVAL undo restored=1"));
+        expect(QStringLiteral("REMOVAL footer=SUCCESS PLAYLIST Exported 1 playlist(s) and 19 clip(s)."));
+        QVERIFY(QFileInfo(exports + QStringLiteral("/Show.json")).isFile());
+        expect(QStringLiteral("Imported 1 playlist(s) and 19 clip(s). count=19"));
+        QVERIFY2(output.contains(QStringLiteral("TAKE selected=")) && !output.contains(QStringLiteral("TAKE selected=0")),
+                 run.output.constData());
+        expect(QStringLiteral("Clips cannot be removed while ON AIR. Go OFF AIR first. kept=1"));
+        const QString logged = messages(run.records).join(QLatin1Char('\n'));
+        QVERIFY2(logged.contains(QStringLiteral("Imported 1 playlist(s) and 19 clip(s).")), qPrintable(logged));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+        for (const QString& picture : pictures)
+            QVERIFY2(QImage(artifacts + QLatin1Char('/') + picture).width() > 200, qPrintable(picture));
     }
 
     // The operator takes a clip ON AIR in the real program under Xvfb: select, standby, Return.

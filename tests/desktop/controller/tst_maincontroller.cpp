@@ -285,8 +285,8 @@ private slots:
         QVERIFY(c.entryByText(QStringLiteral("fileMenu"), QStringLiteral("終了")));
     }
 
-    // Add File answers at once and opens its dialog one turn later; entries of subsystems this
-    // build does not have answer without doing anything.
+    // Add File and the playlist file entries answer at once and open their dialogs one turn
+    // later; entries of subsystems this build does not have answer without doing anything.
     void entriesOfMissingSubsystemsAnswerUnavailable()
     {
         StartedController c;
@@ -304,10 +304,19 @@ private slots:
         QCOMPARE(log.matching(QStringLiteral("source=Menu")).size(), 1);
         QCOMPARE(log.matching(QStringLiteral("status=Invoked")).size(), 1);
         QTRY_COMPARE(dialogTitle, QStringLiteral("Add Files to Playlist"));
-        closer.stop();
-        for (const char* name : {"exportPlaylistAction", "importPlaylistAction", "exportSettingsAction", "importSettingsAction"})
+        // The playlist file entries open theirs one turn later too; cancelled, nothing happens.
+        for (const auto& [name, title] : {std::pair{"exportPlaylistAction", "Export Playlist"},
+                                          std::pair{"importPlaylistAction", "Import Playlist"}}) {
+            dialogTitle.clear();
             c.entry(QString::fromLatin1(name))->trigger();
-        QCOMPARE(log.matching(QStringLiteral("is not available in this version.")).size(), 4);
+            QVERIFY(dialogTitle.isEmpty());
+            QTRY_COMPARE(dialogTitle, QString::fromLatin1(title));
+        }
+        closer.stop();
+        for (const char* name : {"exportSettingsAction", "importSettingsAction"})
+            c.entry(QString::fromLatin1(name))->trigger();
+        QCOMPARE(log.matching(QStringLiteral("is not available in this version.")).size(), 2);
+        QVERIFY(!log.contains(QStringLiteral("PLAYLIST")));
         QVERIFY(c.window);
     }
 

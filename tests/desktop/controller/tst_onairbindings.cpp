@@ -2,7 +2,8 @@
 // requests them: the DSK actions and the panels' DSK and ON AIR buttons, and the macro actions
 // with their argument checks, thread rule and answers once the playout controller is gone.
 #include "controller/macrobindings.h"
-#include "controller/playlistcontrols.h"
+#include "controller/editunloader.h"
+#include "controller/playlistremoval.h"
 #include "playoutrig.h"
 
 #include "playlistview/widgets/playlistpanel.h"
@@ -152,8 +153,9 @@ void TestOnAirBindings::removalReleasesWhatThePlayoutHolds()
     QFETCH(bool, removed);
     QFETCH(QString, message);
     Rig rig;
-    PlaylistControls controls(PlaylistControls::Services{&rig.operations, &rig.model, nullptr, &rig.info, rig.controller()});
-    controls.connectPlaylistControls();
+    NoEditSessionUnloader edit;
+    PlaylistRemoval removal(PlaylistRemoval::Services{&rig.operations, &rig.model, nullptr, &rig.info, rig.controller(), &edit, {}});
+    removal.bindActions();
     QStringList messages;
     QObject::connect(&rig.info, &UserInfoCenter::messageChanged, &rig.info,
                      [&](UserInfoSeverity, const QString&, const QString& text, const QString&) { messages.append(text); });

@@ -1,5 +1,5 @@
 // The main controller's playlist wiring on a real model and a real panel: the panel's gestures
-// become requests, the clip actions refuse moves and removals while ON AIR (copies pass), and
+// become requests, the clip actions refuse moves while ON AIR (copies pass), and
 // the list follows what the model did.
 
 #include "app/widgets/userinfocenter.h"
@@ -74,13 +74,12 @@ private slots:
         QCOMPARE(f.panel->selectedItemId(), quint64(0));
     }
 
-    void movesAndRemovalsRefusedWhileOnAir()
+    void movesRefusedWhileOnAir()
     {
         Fixture f;
         f.model->setOnAirItem(3);
         QCOMPARE(f.operations.executeValue(Action::MoveItem, qulonglong(1), 1).status, Status::Rejected);
         QCOMPARE(f.operations.executeValue(Action::TransferItem, qulonglong(1), 2, 0, false).status, Status::Rejected);
-        QCOMPARE(f.operations.executeValue(Action::RemoveItem, qulonglong(1)).status, Status::Rejected);
         QCOMPARE(f.ids(1), (QList<quint64>{1, 2, 3, 4}));
         QVERIFY(f.messages.contains(QStringLiteral("Clips cannot be moved while ON AIR. Go OFF AIR first.")));
         // A copy is allowed.
@@ -97,18 +96,14 @@ private slots:
         QCOMPARE(f.operations.executeValue(Action::TransferItem, qulonglong(999), 1, 0, false).status, Status::Rejected);
     }
 
-    void removeAndDuplicate()
+    void duplicateSelectsTheCopy()
     {
         Fixture f;
-        emit f.panel->removeRequested(2);
-        QCOMPARE(f.ids(1), (QList<quint64>{1, 3, 4}));
         f.operations.executeValue(Action::SelectItem, qulonglong(3));
         QCOMPARE(f.operations.executeValue(Action::DuplicateSelectedItem).status, Status::Invoked);
-        QCOMPARE(f.ids(1).size(), 4);
-        QCOMPARE(f.ids(1).at(1), quint64(3));
-        QCOMPARE(f.panel->selectedItemId(), f.ids(1).at(2));  // the copy, selected
-        QCOMPARE(f.operations.executeValue(Action::RemoveSelectedItem).status, Status::Invoked);
-        QCOMPARE(f.ids(1).size(), 3);
+        QCOMPARE(f.ids(1).size(), 5);
+        QCOMPARE(f.ids(1).at(2), quint64(3));
+        QCOMPARE(f.panel->selectedItemId(), f.ids(1).at(3));  // the copy, selected
     }
 
     void bulkUndoFollowsTheModel()

@@ -2,6 +2,7 @@
 // read, playout references, shutdown), the previous session, audio-only projects and the new
 // project's refusals, with a real model, message centre, queue and files.
 #include "controller/projectsession.h"
+#include "fakeeditunloader.h"
 
 #include "app/backgroundioqueue.h"
 #include "app/projectfolders.h"
@@ -60,6 +61,8 @@ struct Session
     // What the playout answers when asked to free the cued clip; empty: it frees it.
     std::optional<bool> cueRelease;
     QList<quint64> cueReleaseRequests;
+    bool importsPending = false;
+    FakeEditUnloader edit{model};
     std::unique_ptr<ProjectSession> projects;
 
     Session()
@@ -72,6 +75,8 @@ struct Session
                 model.clearCue();
             return cueRelease.value_or(true);
         };
+        services.mediaImportsPending = [this] { return importsPending; };
+        services.editUnloader = &edit;
         projects = std::make_unique<ProjectSession>(std::move(services));
         projects->updateWindowTitle();
     }
@@ -178,6 +183,59 @@ private slots:
         // A refusal is the playout's to report; the session adds no message of its own.
         QCOMPARE(log.matching(QStringLiteral("NOTICE")).size(), playoutFreesIt ? 1 : 0);
         QVERIFY(!log.contains(QStringLiteral("Playback references must be released")));
+    }
+
+    // The completion comes back every 25 ms while EDIT unloads its clip, and a newer request made
+    // during the wait is the one applied.
+    void restoreWaitsForTheEditUnload_data()
+    {
+        QTest::addColumn<bool>("newerRequest");
+        QTest::newRow("applied once EDIT is free") << false;
+        QTest::newRow("the newest request wins") << true;
+    }
+
+    void restoreWaitsForTheEditUnload()
+    {
+        QFETCH(bool, newerRequest);
+        Session s;
+        s.edit.load(addClip(s.model, QStringLiteral("/media/edit.mp4")));
+        s.edit.unloadTakesTime = true;
+        const QString first = writeProject(folder.filePath(QStringLiteral("First.orvane")), 2);
+        const QString second = writeProject(folder.filePath(QStringLiteral("Second.orvane")), 3);
+        LogCapture log;
+        s.projects->openProject(first);
+        QTRY_VERIFY_WITH_TIMEOUT(s.edit.requests >= 3, 10000); // retried while busy
+        QCOMPARE(s.model.activeItemCount(), 1);
+        if (newerRequest) {
+            s.projects->openProject(second);
+            QVERIFY(s.idle());
+            const int requests = s.edit.requests;
+            QTRY_VERIFY_WITH_TIMEOUT(s.edit.requests > requests + 1, 10000);
+        }
+        s.edit.finishUnload();
+        QTRY_COMPARE_WITH_TIMEOUT(s.model.activeItemCount(), newerRequest ? 3 : 2, 10000);
+        QCOMPARE(s.projects->projectPath(), newerRequest ? second : first);
+        // The superseded completion stays silent, also after its deferral.
+        QTest::qWait(100);
+        QCOMPARE(log.matching(QStringLiteral("NOTICE")).size(), 1);
+    }
+
+    void importsPendingAtCompletionRefuseTheRestore()
+    {
+        Session s;
+        addClip(s.model, QStringLiteral("/media/kept.mp4"));
+        const QString path = writeProject(folder.filePath(QStringLiteral("Show.orvane")), 2);
+        LogCapture log;
+        s.projects->openProject(path);
+        s.importsPending = true; // after the read was queued
+        QVERIFY(s.idle());
+        QVERIFY(log.contains(QStringLiteral("NOTICE PLAYLIST Could not open the project. The playlist changed while "
+                                            "the file was being read. Please import it again.")));
+        QCOMPARE(s.model.activeItemCount(), 1);
+        // Nothing starts while they are pending; the previous session says why.
+        s.projects->restorePreviousSession();
+        QVERIFY(s.queue.isIdle());
+        QVERIFY(log.contains(QStringLiteral("Restore Previous Session is unavailable while media analysis is in progress.")));
     }
 
     void shutdownAndAbandonDropEveryRestoreSilently()

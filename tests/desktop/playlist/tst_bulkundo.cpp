@@ -132,6 +132,7 @@ private slots:
     void shuffleDrawsFromTheEnd();
     void presetAgainCapturesNothing();
     void clearAddThenUndo();
+    void clearStoppedPartWayThenUndo();
     void deletePlaylistThenUndo();
     void deletedPlaylistReturnsBeforeDedicatedOnes();
     void deletedNumberTakenRefusesUndo();
@@ -333,6 +334,23 @@ void TestBulkUndo::clearAddThenUndo()
     QVERIFY(model->isItemOffline(1) && model->isItemOffline(2) && model->isItemOffline(3));
     QVERIFY(!model->isItemOffline(7));
     QTRY_VERIFY(!model->isItemOffline(1) && !model->isItemOffline(2) && !model->isItemOffline(3));
+    PLAYLIST_VERIFY_MODEL(*model);
+}
+
+// A clear that stopped after two of three clips: both come back into their old places, ahead
+// of the clip that stayed, and nothing counts as a later change.
+void TestBulkUndo::clearStoppedPartWayThenUndo()
+{
+    auto model = newBulkModel();
+    const PlaylistDocument before = model->toDocument();
+    QVERIFY(model->removeItem(1));
+    QVERIFY(model->removeItem(2));
+    model->captureBulkUndo(before, 1);
+    QVERIFY(model->isBulkUndoAvailable());
+    bool kept = true;
+    QVERIFY(model->undoBulkOperation(nullptr, &kept));
+    QVERIFY(!kept);
+    QCOMPARE(playlistItemIdsOf(*model, 1), (QList<quint64>{1, 2, 3}));
     PLAYLIST_VERIFY_MODEL(*model);
 }
 
