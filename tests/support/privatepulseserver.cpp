@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <signal.h>
 #include <sys/prctl.h>
 
@@ -231,8 +232,12 @@ QByteArray PulseMonitorRecorder::stop()
     return file.readAll();
 }
 
-bool waitForTone(const PrivatePulseServer& server, const QString& sinkName, double levelDb, int timeoutMs,
-                 QString* why)
+namespace {
+
+// Records takes of 1.5 s until half a second of sound (from 50 ms after its first audible
+// sample) passes the judge, which names what it heard otherwise.
+bool waitForSound(const PrivatePulseServer& server, const QString& sinkName, int timeoutMs, QString* why,
+                  const std::function<bool(const QByteArray& sound, QString* heard)>& judge)
 {
     QElapsedTimer clock;
     clock.start();
@@ -242,18 +247,55 @@ bool waitForTone(const PrivatePulseServer& server, const QString& sinkName, doub
             return false;
         QTest::qWait(1500);
         const QByteArray recorded = recorder.stop();
-        // From 50 ms after the first audible sample, half a second.
         const QByteArray sound = audibleSection(recorded, 2, 2400, 24000);
         if (sound.size() >= 24000 * 8) {
-            const double level = rmsDbfs(sound, 2, 0);
-            if (std::fabs(level - levelDb) <= 1.5)
+            if (judge(sound, why))
                 return true;
-            *why = QStringLiteral("the sound came at %1 dBFS").arg(level);
         } else {
             *why = QStringLiteral("silence (%1 bytes recorded)").arg(recorded.size());
         }
     }
     return false;
+}
+
+} // namespace
+
+bool waitForTone(const PrivatePulseServer& server, const QString& sinkName, double levelDb, int timeoutMs,
+                 QString* why)
+{
+    return waitForSound(server, sinkName, timeoutMs, why, [levelDb](const QByteArray& sound, QString* heard) {
+        const double level = rmsDbfs(sound, 2, 0);
+        *heard = QStringLiteral("the sound came at %1 dBFS").arg(level);
+        return std::fabs(level - levelDb) <= 1.5;
+    });
+}
+
+bool waitForToneAt(const PrivatePulseServer& server, const QString& sinkName, double hz, int timeoutMs,
+                   QString* why, double* heardHz)
+{
+    return waitForSound(server, sinkName, timeoutMs, why, [hz, heardHz](const QByteArray& sound, QString* heard) {
+        const double pitch = zeroCrossingHz(sound, 2, 0);
+        if (heardHz)
+            *heardHz = pitch;
+        *heard = QStringLiteral("the sound came at %1 Hz").arg(pitch);
+        return std::fabs(pitch - hz) <= hz * 0.03;
+    });
+}
+
+double zeroCrossingHz(const QByteArray& interleavedFloat, int channels, int channel)
+{
+    const qsizetype frames = interleavedFloat.size() / qsizetype(sizeof(float) * std::size_t(channels));
+    qsizetype crossings = 0;
+    float previous = 0.0f;
+    for (qsizetype frame = 0; frame < frames; ++frame) {
+        float sample = 0.0f;
+        std::memcpy(&sample, interleavedFloat.constData() + (frame * channels + channel) * qsizetype(sizeof(float)),
+                    sizeof(float));
+        if (frame > 0 && ((previous < 0.0f && sample >= 0.0f) || (previous >= 0.0f && sample < 0.0f)))
+            ++crossings;
+        previous = sample;
+    }
+    return frames > 0 ? double(crossings) / 2.0 * 48000.0 / double(frames) : 0.0;
 }
 
 double rmsDbfs(const QByteArray& interleavedFloat, int channels, int channel, int skipFrames)
