@@ -247,8 +247,9 @@ private slots:
         const qsizetype afterDrag = findLine(lines, QStringLiteral("PLAYLIST after-drag order=2,3,4,1,5,"));
         QVERIFY2(listDrop >= 0 && afterDrag > listDrop, run.output.constData());
         const qsizetype tabDrop = findLine(lines, QStringLiteral("PLAYLIST drag exec=move target=playlistTabs"), afterDrag);
-        // The drag over the tab switches to its playlist, which now holds the dropped clip.
-        const qsizetype afterTabDrop = findLine(lines, QStringLiteral("PLAYLIST after-tab-drop count=1 tab2=2 order=2"), tabDrop);
+        // The drag over the tab switches to its playlist, which now holds the dropped clip (number
+        // 3: the Filler Content library took 2 at start-up).
+        const qsizetype afterTabDrop = findLine(lines, QStringLiteral("PLAYLIST after-tab-drop count=1 tab2=3 order=2"), tabDrop);
         QVERIFY2(tabDrop > afterDrag && afterTabDrop > tabDrop, run.output.constData());
         QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^PLAYLIST (tab-)?drag finished=1$"))).size(), 2);
         QVERIFY2(output.contains(QStringLiteral("PLAYLIST name=Evening show tooltip=Evening show")), run.output.constData());

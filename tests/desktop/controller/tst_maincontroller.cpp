@@ -46,6 +46,7 @@
 #include <QTimer>
 #include <QFileDialog>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -366,7 +367,11 @@ private slots:
         QString error;
         const std::optional<LoadedPlaylistFile> written = loadPlaylistFile(path, &error);
         QVERIFY2(written, qPrintable(error));
-        QCOMPARE(written->document.playlists.size(), 2);
+        // The two regular playlists and the Filler Content library the controller turned on.
+        QCOMPARE(written->document.playlists.size(), 3);
+        QCOMPARE(std::count_if(written->document.playlists.cbegin(), written->document.playlists.cend(),
+                               [](const PlaylistInfo& info) { return info.library; }),
+                 1);
         QCOMPARE(written->document.items.size(), 1);
 
         // Open the first project again in a new controller: same content, no " *".

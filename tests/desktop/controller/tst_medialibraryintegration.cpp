@@ -123,12 +123,19 @@ private slots:
         QVERIFY(folder.isValid());
     }
 
-    void thePanelStandsInTheOnAirPanel()
+    void thePanelStandsInTheOnAirPanelOutsideMulti()
     {
         Fixture f;
         QVERIFY(f.library->panel());
         QVERIFY(f.programPanel->isAncestorOf(f.library->panel()));
         QTRY_COMPARE(f.list()->count(), 1);
+        // The side column gives way to the MULTI layout.
+        f.programPanel->show();
+        QVERIFY(f.library->panel()->isVisible());
+        f.programPanel->setMultiOutputMode(true);
+        QVERIFY(!f.library->panel()->isVisible());
+        f.programPanel->setMultiOutputMode(false);
+        QVERIFY(f.library->panel()->isVisible());
     }
 
     void aRegularClipIsCopiedToTheLibraryEnd_data()
