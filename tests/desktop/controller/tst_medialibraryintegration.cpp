@@ -17,11 +17,14 @@
 #include "support/playlistmodeltestaccess.h"
 #include "support/playlisttestdata.h"
 #include "support/testmain.h"
+#include "desktop/widgetsupport/modalscript.h"
 
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,7 +48,8 @@ MediaDurationProbeResult fakeProbe(const QString&)
 
 // Playlist 1 (clips 1..3) and the library 9 (clip 21).
 struct Fixture {
-    Fixture()
+    // realQuestion: the modal Filler Content question instead of the recorded answer.
+    explicit Fixture(bool realQuestion = false)
         : model(plovis::test::newModelWithPlaylists({testHeader(kRegular), testHeader(kLibrary, true)}, kRegular))
     {
         PlaylistModelTestAccess::setLibraryPlaylistEnabled(*model, true);
@@ -60,12 +64,15 @@ struct Fixture {
         intakeServices.askFiles = [this](const QString&) { return chosenFiles; };
         intake = std::make_unique<MediaIntake>(intakeServices);
         intake->connectIntake();
-        library = std::make_unique<MediaLibraryIntegration>(MediaLibraryIntegration::Services{
-            &operations, model.get(), playlistPanel.get(), programPanel.get(), &window, {}, intake.get(), {},
-            [this](const QString& name) {
+        MediaLibraryIntegration::Services services{
+            &operations, model.get(), playlistPanel.get(), programPanel.get(), &window, {}, intake.get(), {}, {}};
+        if (!realQuestion) {
+            services.confirmRemoval = [this](const QString& name) {
                 questions.append(name);
                 return answer;
-            }});
+            };
+        }
+        library = std::make_unique<MediaLibraryIntegration>(services);
         library->setupMediaLibrary();
         QObject::connect(&centre, &UserInfoCenter::messageChanged, &centre,
                          [this](UserInfoSeverity, const QString&, const QString& text, const QString&) {
@@ -201,6 +208,21 @@ private slots:
         QCOMPARE(f.questions, QStringList{QStringLiteral("clip21")});
         QCOMPARE(f.ids(kLibrary).contains(21), !removed);
         QCOMPARE(f.messages.contains(qtTrId("playlist.on_air.no_remove")), refusalShown);
+    }
+
+    void theQuestionNamesFillerContent()
+    {
+        Fixture f(true);
+        plovis::test::ModalScript script;
+        QString question;
+        script.expectNamed(QStringLiteral("clipRemoveConfirmDialog"), [&question](QWidget* dialog) {
+            question = static_cast<QMessageBox*>(dialog)->text();
+            dialog->findChild<QPushButton*>(QStringLiteral("clipRemoveConfirmButton"))->click();
+        });
+        emit f.library->panel()->removeRequested(21);
+        QVERIFY(script.done());
+        QCOMPARE(question, QStringLiteral("Remove \"clip21\" from Filler Content?"));
+        QVERIFY(!f.ids(kLibrary).contains(21));
     }
 
     void filesBecomePendingLibraryClips_data()
