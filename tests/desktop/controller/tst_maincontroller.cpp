@@ -27,6 +27,8 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -266,6 +268,12 @@ private slots:
         QCOMPARE(c.window->findChild<QMenu*>(QStringLiteral("helpMenu"))->title(), QStringLiteral("ヘルプ(&H)"));
         QVERIFY(c.title().endsWith(QStringLiteral(" — 無題")));
         QVERIFY(c.entryByText(QStringLiteral("fileMenu"), QStringLiteral("終了")));
+        // The Filler Content panel follows too; its title is a fixed name.
+        auto* library = c.window->findChild<QWidget*>(QStringLiteral("mediaLibraryPanel"));
+        QVERIFY(library);
+        auto* add = library->findChild<QToolButton*>(QStringLiteral("mediaLibraryAdd"));
+        QCOMPARE(add->toolTip(), QStringLiteral("Filler Content にファイルを追加..."));
+        QCOMPARE(library->findChild<QLabel*>(QStringLiteral("mediaLibraryTitle"))->text(), QStringLiteral("Filler Content"));
     }
 
     // Add File answers at once and opens its dialog one turn later; entries of subsystems this
