@@ -271,31 +271,39 @@ bool waitForTone(const PrivatePulseServer& server, const QString& sinkName, doub
 }
 
 bool waitForToneAt(const PrivatePulseServer& server, const QString& sinkName, double hz, int timeoutMs,
-                   QString* why, double* heardHz)
+                   QString* why)
 {
-    return waitForSound(server, sinkName, timeoutMs, why, [hz, heardHz](const QByteArray& sound, QString* heard) {
-        const double pitch = zeroCrossingHz(sound, 2, 0);
-        if (heardHz)
-            *heardHz = pitch;
-        *heard = QStringLiteral("the sound came at %1 Hz").arg(pitch);
-        return std::fabs(pitch - hz) <= hz * 0.03;
+    return waitForSound(server, sinkName, timeoutMs, why, [hz](const QByteArray& sound, QString* heard) {
+        const double pure = std::sqrt(2.0) * std::pow(10.0, rmsDbfs(sound, 2, 0) / 20.0);
+        const double share = pure > 0.0 ? toneAmplitude(sound, 2, 0, hz) / pure : 0.0;
+        *heard = QStringLiteral("%1 Hz made %2 % of the sound (440 Hz: %3, 1000 Hz: %4 of amplitude %5)")
+                     .arg(hz)
+                     .arg(qRound(share * 100.0))
+                     .arg(toneAmplitude(sound, 2, 0, 440.0), 0, 'f', 3)
+                     .arg(toneAmplitude(sound, 2, 0, 1000.0), 0, 'f', 3)
+                     .arg(pure, 0, 'f', 3);
+        return share >= 0.8;
     });
 }
 
-double zeroCrossingHz(const QByteArray& interleavedFloat, int channels, int channel)
+double toneAmplitude(const QByteArray& interleavedFloat, int channels, int channel, double hz)
 {
     const qsizetype frames = interleavedFloat.size() / qsizetype(sizeof(float) * std::size_t(channels));
-    qsizetype crossings = 0;
-    float previous = 0.0f;
+    if (frames == 0)
+        return 0.0;
+    const double coefficient = 2.0 * std::cos(2.0 * M_PI * hz / 48000.0);
+    double previous = 0.0;
+    double beforePrevious = 0.0;
     for (qsizetype frame = 0; frame < frames; ++frame) {
         float sample = 0.0f;
         std::memcpy(&sample, interleavedFloat.constData() + (frame * channels + channel) * qsizetype(sizeof(float)),
                     sizeof(float));
-        if (frame > 0 && ((previous < 0.0f && sample >= 0.0f) || (previous >= 0.0f && sample < 0.0f)))
-            ++crossings;
-        previous = sample;
+        const double current = double(sample) + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
     }
-    return frames > 0 ? double(crossings) / 2.0 * 48000.0 / double(frames) : 0.0;
+    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    return 2.0 * std::sqrt(std::max(power, 0.0)) / double(frames);
 }
 
 double rmsDbfs(const QByteArray& interleavedFloat, int channels, int channel, int skipFrames)

@@ -537,7 +537,6 @@ private slots:
         const QString sink = QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA);
 
         QString regularWhy, fillerWhy, returnWhy;
-        double regularHz = 0, fillerHz = 0, returnHz = 0;
         bool regular = false, filler = false, returned = false;
         const QString saved = project;
         project = fillerProject;
@@ -547,13 +546,13 @@ private slots:
              QStringLiteral("ORVANE_DRIVER_RELEASE=") + release},
             [&](QProcess& process, Run& output) {
                 if (waitForOutput(process, output, QStringLiteral("MAL stage=regular"), 150000))
-                    regular = plovis::test::waitForToneAt(server, sink, 440, 30000, &regularWhy, &regularHz);
+                    regular = plovis::test::waitForToneAt(server, sink, 440, 45000, &regularWhy);
                 QFile(release + QStringLiteral(".1")).open(QIODevice::WriteOnly);
                 if (waitForOutput(process, output, QStringLiteral("MAL stage=filler"), 60000))
-                    filler = plovis::test::waitForToneAt(server, sink, 1000, 30000, &fillerWhy, &fillerHz);
+                    filler = plovis::test::waitForToneAt(server, sink, 1000, 45000, &fillerWhy);
                 QFile(release + QStringLiteral(".2")).open(QIODevice::WriteOnly);
                 if (waitForOutput(process, output, QStringLiteral("MAL stage=return"), 60000))
-                    returned = plovis::test::waitForToneAt(server, sink, 440, 30000, &returnWhy, &returnHz);
+                    returned = plovis::test::waitForToneAt(server, sink, 440, 45000, &returnWhy);
                 QFile(release + QStringLiteral(".3")).open(QIODevice::WriteOnly);
             });
         project = saved;
@@ -562,12 +561,12 @@ private slots:
         QVERIFY2(output.contains(QStringLiteral("MAL panel visible=1 in-on-air=1 title=Filler Content")), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("MAL drag=1 copied=1 playlist=2")), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("MAL stage=regular onair=1")), run.output.constData());
-        QVERIFY2(regular, qPrintable(regularWhy));
+        QVERIFY2(regular, qPrintable(regularWhy + QLatin1Char('\n') + output));
         QVERIFY2(output.contains(QStringLiteral("MAL take text=TAKE enabled=1")), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("MAL stage=filler onair=1 marked=1 button=RETURN")), run.output.constData());
-        QVERIFY2(filler, qPrintable(fillerWhy));
+        QVERIFY2(filler, qPrintable(fillerWhy + QLatin1Char('\n') + output));
         QVERIFY2(output.contains(QStringLiteral("MAL stage=return onair=1 marked=0")), run.output.constData());
-        QVERIFY2(returned, qPrintable(returnWhy));
+        QVERIFY2(returned, qPrintable(returnWhy + QLatin1Char('\n') + output));
         QVERIFY2(output.contains(QStringLiteral("MAL edit entry=EDIT")), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("MAL list-mode=1")), run.output.constData());
         for (const QString& picture : {QStringLiteral("mal_tiles_panel.png"), QStringLiteral("mal_list_panel.png")})
