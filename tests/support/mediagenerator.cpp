@@ -53,8 +53,8 @@ QString describePipeline(const QString& path, const MediaSpec& media)
                                   .arg(media.audioRate).arg(media.audioChannels);
     const QString videoBranch = QStringLiteral("videotestsrc num-buffers=%1 pattern=smpte ! %2 ! videoconvert ! %3 ! queue ! mux. ")
                                     .arg(videoFrames).arg(videoCaps, videoEncoderFor(suffix));
-    const QString audioBranch = QStringLiteral("audiotestsrc num-buffers=%1 samplesperbuffer=1024 wave=sine freq=997 volume=0.25 ! %2 ! audioconvert ! %3 ! queue ! mux. ")
-                                    .arg(audioBuffers).arg(audioCaps, audioEncoderFor(suffix));
+    const QString audioBranch = QStringLiteral("audiotestsrc num-buffers=%1 samplesperbuffer=1024 wave=sine freq=%4 volume=0.25 ! %2 ! audioconvert ! %3 ! queue ! mux. ")
+                                    .arg(audioBuffers).arg(audioCaps, audioEncoderFor(suffix)).arg(media.toneHz);
 
     switch (media.kind) {
     case MediaSpec::Kind::StillImage: {
@@ -65,8 +65,8 @@ QString describePipeline(const QString& path, const MediaSpec& media)
     }
     case MediaSpec::Kind::AudioOnly:
         if (suffix == QLatin1String("wav")) {
-            return QStringLiteral("audiotestsrc num-buffers=%1 samplesperbuffer=1024 wave=sine freq=997 volume=0.25 ! %2 ! audioconvert ! wavenc ! filesink %3")
-                .arg(audioBuffers).arg(audioCaps, location);
+            return QStringLiteral("audiotestsrc num-buffers=%1 samplesperbuffer=1024 wave=sine freq=%4 volume=0.25 ! %2 ! audioconvert ! wavenc ! filesink %3")
+                .arg(audioBuffers).arg(audioCaps, location).arg(media.toneHz);
         }
         return audioBranch + muxerFor(suffix) + QStringLiteral(" ! filesink ") + location;
     case MediaSpec::Kind::VideoOnly:

@@ -22,6 +22,7 @@ struct MediaSpec
     int audioChannels = 2;
     int audioRate = 48000;
     bool interlaced = false;     // VideoWithAudio/VideoOnly: mark the stream interlaced
+    int toneHz = 997;            // the sine of the sound
 };
 
 // Container by file suffix: ".mkv", ".mp4", ".webm" (video), ".wav", ".ogg" (audio),

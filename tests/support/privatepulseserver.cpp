@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <signal.h>
 #include <sys/prctl.h>
 
@@ -231,8 +232,12 @@ QByteArray PulseMonitorRecorder::stop()
     return file.readAll();
 }
 
-bool waitForTone(const PrivatePulseServer& server, const QString& sinkName, double levelDb, int timeoutMs,
-                 QString* why)
+namespace {
+
+// Records takes of 1.5 s until half a second of sound (from 50 ms after its first audible
+// sample) passes the judge, which names what it heard otherwise.
+bool waitForSound(const PrivatePulseServer& server, const QString& sinkName, int timeoutMs, QString* why,
+                  const std::function<bool(const QByteArray& sound, QString* heard)>& judge)
 {
     QElapsedTimer clock;
     clock.start();
@@ -242,18 +247,63 @@ bool waitForTone(const PrivatePulseServer& server, const QString& sinkName, doub
             return false;
         QTest::qWait(1500);
         const QByteArray recorded = recorder.stop();
-        // From 50 ms after the first audible sample, half a second.
         const QByteArray sound = audibleSection(recorded, 2, 2400, 24000);
         if (sound.size() >= 24000 * 8) {
-            const double level = rmsDbfs(sound, 2, 0);
-            if (std::fabs(level - levelDb) <= 1.5)
+            if (judge(sound, why))
                 return true;
-            *why = QStringLiteral("the sound came at %1 dBFS").arg(level);
         } else {
             *why = QStringLiteral("silence (%1 bytes recorded)").arg(recorded.size());
         }
     }
     return false;
+}
+
+} // namespace
+
+bool waitForTone(const PrivatePulseServer& server, const QString& sinkName, double levelDb, int timeoutMs,
+                 QString* why)
+{
+    return waitForSound(server, sinkName, timeoutMs, why, [levelDb](const QByteArray& sound, QString* heard) {
+        const double level = rmsDbfs(sound, 2, 0);
+        *heard = QStringLiteral("the sound came at %1 dBFS").arg(level);
+        return std::fabs(level - levelDb) <= 1.5;
+    });
+}
+
+bool waitForToneAt(const PrivatePulseServer& server, const QString& sinkName, double hz, int timeoutMs,
+                   QString* why)
+{
+    return waitForSound(server, sinkName, timeoutMs, why, [hz](const QByteArray& sound, QString* heard) {
+        const double pure = std::sqrt(2.0) * std::pow(10.0, rmsDbfs(sound, 2, 0) / 20.0);
+        const double share = pure > 0.0 ? toneAmplitude(sound, 2, 0, hz) / pure : 0.0;
+        *heard = QStringLiteral("%1 Hz made %2 % of the sound (440 Hz: %3, 1000 Hz: %4 of amplitude %5)")
+                     .arg(hz)
+                     .arg(qRound(share * 100.0))
+                     .arg(toneAmplitude(sound, 2, 0, 440.0), 0, 'f', 3)
+                     .arg(toneAmplitude(sound, 2, 0, 1000.0), 0, 'f', 3)
+                     .arg(pure, 0, 'f', 3);
+        return share >= 0.8;
+    });
+}
+
+double toneAmplitude(const QByteArray& interleavedFloat, int channels, int channel, double hz)
+{
+    const qsizetype frames = interleavedFloat.size() / qsizetype(sizeof(float) * std::size_t(channels));
+    if (frames == 0)
+        return 0.0;
+    const double coefficient = 2.0 * std::cos(2.0 * M_PI * hz / 48000.0);
+    double previous = 0.0;
+    double beforePrevious = 0.0;
+    for (qsizetype frame = 0; frame < frames; ++frame) {
+        float sample = 0.0f;
+        std::memcpy(&sample, interleavedFloat.constData() + (frame * channels + channel) * qsizetype(sizeof(float)),
+                    sizeof(float));
+        const double current = double(sample) + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+    }
+    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    return 2.0 * std::sqrt(std::max(power, 0.0)) / double(frames);
 }
 
 double rmsDbfs(const QByteArray& interleavedFloat, int channels, int channel, int skipFrames)

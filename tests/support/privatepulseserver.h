@@ -79,6 +79,13 @@ private:
 bool waitForTone(const PrivatePulseServer& server, const QString& sinkName, double levelDb, int timeoutMs,
                  QString* why);
 
+// As waitForTone, but for half a second of sound that is mostly a sine of hz (left channel): the
+// sine's amplitude at hz is at least 80 % of what the sound's RMS level gives for a pure sine.
+bool waitForToneAt(const PrivatePulseServer& server, const QString& sinkName, double hz, int timeoutMs,
+                   QString* why);
+// The amplitude of the hz component (a Goertzel filter over the whole span) of one channel of
+// interleaved float samples at 48000 Hz.
+double toneAmplitude(const QByteArray& interleavedFloat, int channels, int channel, double hz);
 // RMS level in dBFS of interleaved float samples of one channel, skipping the first skipFrames.
 double rmsDbfs(const QByteArray& interleavedFloat, int channels, int channel, int skipFrames = 0);
 

@@ -16,6 +16,7 @@
 #include "controller/macrobindings.h"
 #include "controller/mastercliplimit.h"
 #include "controller/mediaintake.h"
+#include "controller/medialibraryintegration.h"
 #include "controller/multioutputintegration.h"
 #include "controller/onairoptions.h"
 #include "controller/orderlyshutdown.h"
@@ -118,6 +119,7 @@ private:
     std::unique_ptr<PlaylistRemoval> playlistRemoval;
     std::unique_ptr<MediaIntake> mediaIntake;
     std::unique_ptr<MultiOutputIntegration> multiOutput;
+    std::unique_ptr<MediaLibraryIntegration> mediaLibrary;
     std::unique_ptr<ControllerShortcuts> shortcuts;
     std::unique_ptr<CloseRequestSignals> closeSignals;
     RestartOffers* restartOffers = nullptr;
@@ -235,6 +237,11 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         }});
     multiOutput->updateVideoOutputModeButtons();
     multiOutput->scheduleWindowCreation();
+    mediaLibrary = std::make_unique<MediaLibraryIntegration>(MediaLibraryIntegration::Services{
+        operations, playlistModel, playlistPanel, programPanel, controllerWindow,
+        [this] { return playout ? playout->controller() : nullptr; }, mediaIntake.get(),
+        [this] { return multiOutput ? multiOutput->window() : nullptr; }, {}});
+    mediaLibrary->setupMediaLibrary();
     // No settings dialog in this build: its multi-output and audio channels pages are the
     // windows themselves.
     if (programPanel) {
@@ -460,6 +467,8 @@ bool MainController::Impl::eventFilter(QObject* watched, QEvent* event)
         userInfoCenter->refresh();
         if (multiOutput)
             multiOutput->retranslate();
+        if (mediaLibrary)
+            mediaLibrary->retranslate();
     } else if (event->type() == QEvent::Close && (watched == controllerWindow || watched == programWindow)) {
         if (shutdown->handleClose(static_cast<QCloseEvent*>(event)))
             return true;

@@ -63,6 +63,21 @@ void MediaIntake::connectIntake()
 
 void MediaIntake::showAddFilesDialog()
 {
+    askForFiles([]() -> std::optional<int> { return 0; });
+}
+
+void MediaIntake::showLibraryAddFilesDialog()
+{
+    if (!services.model || services.model->libraryPlaylistNumber() == 0)
+        return;
+    askForFiles([this]() -> std::optional<int> {
+        const int library = services.model ? services.model->libraryPlaylistNumber() : 0;
+        return library != 0 ? std::optional<int>(library) : std::nullopt;
+    });
+}
+
+void MediaIntake::askForFiles(const std::function<std::optional<int>()>& targetPlaylist)
+{
     if (dialogOpen) {
         qCInfo(lcController, "MEDIA add files dialog already open; request ignored");
         return;
@@ -71,8 +86,10 @@ void MediaIntake::showAddFilesDialog()
     dialogOpen = true;
     const QStringList files = services.askFiles ? services.askFiles(folder) : runFileDialog(folder);
     dialogOpen = false;
-    if (!files.isEmpty())
-        addMediaFiles(files, true, 0);
+    // The target is read after the dialog: the document may have changed while it was open.
+    const std::optional<int> target = targetPlaylist();
+    if (!files.isEmpty() && target)
+        addMediaFiles(files, true, *target);
     else if (!batches.isEmpty())
         scheduleContinue();
 }

@@ -52,6 +52,9 @@ public:
     void connectIntake();
 
     void showAddFilesDialog();
+    // The same dialog for the Filler Content library: the files go to the library playlist as
+    // it stands once the dialog has closed (nothing when there is none).
+    void showLibraryAddFilesDialog();
     // Queues the files in order as clips of the playlist (below 1: the active one). Returns at
     // once; a still picture's question, when one is needed, comes one turn later.
     void addMediaFiles(const QStringList& paths, bool rememberFolder, int playlistNumber);
@@ -72,6 +75,8 @@ private:
         QStringList refusedLines;
     };
 
+    // targetPlaylist: 0 the active playlist, none: the files are dropped.
+    void askForFiles(const std::function<std::optional<int>()>& targetPlaylist);
     void continueAdding(bool questionTurn = false);
     void queueFile(Batch& batch, const QString& path, std::optional<qint64> durationMs);
     void finishBatch(Batch& batch);

@@ -1,5 +1,6 @@
 #include "playlistview/playlistitemmime.h"
 
+#include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 
@@ -46,7 +47,7 @@ quint64 playlistItemIdFromMime(const QMimeData* data)
     return playlistItemIdFromPayload(data->data(QString::fromLatin1(kPlaylistItemMimeType)));
 }
 
-QStringList localFilePaths(const QMimeData* data)
+QStringList localFilesFromMime(const QMimeData* data)
 {
     QStringList paths;
     if (!data || !data->hasUrls())
@@ -56,4 +57,24 @@ QStringList localFilePaths(const QMimeData* data)
             paths.append(url.toLocalFile());
     }
     return paths;
+}
+
+namespace {
+
+std::function<QObject*(const QDropEvent*)>& sourceLookup()
+{
+    static std::function<QObject*(const QDropEvent*)> lookup;
+    return lookup;
+}
+
+} // namespace
+
+QObject* dropEventSource(const QDropEvent* event)
+{
+    return sourceLookup() ? sourceLookup()(event) : event->source();
+}
+
+void setDropEventSourceLookup(std::function<QObject*(const QDropEvent*)> lookup)
+{
+    sourceLookup() = std::move(lookup);
 }

@@ -8,7 +8,11 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
+class QDropEvent;
 class QMimeData;
+class QObject;
 
 inline constexpr char kPlaylistItemMimeType[] = "application/x-plovis-playlist-item";
 
@@ -22,4 +26,11 @@ bool hasPlaylistItemFormat(const QMimeData* data);
 quint64 playlistItemIdFromMime(const QMimeData* data);
 quint64 playlistItemIdFromPayload(const QByteArray& payload);
 // The local path of every URL that is a local file, in order; other URLs are skipped.
-QStringList localFilePaths(const QMimeData* data);
+QStringList localFilesFromMime(const QMimeData* data);
+
+// The object a drop comes from: set only for a drag started in this process, so a clip ID counts
+// only then (a clip payload from another program or a second running instance names a clip of
+// another document). Tests replace the look-up, since a drop event sent by hand has no running
+// drag behind it. GUI thread.
+QObject* dropEventSource(const QDropEvent* event);
+void setDropEventSourceLookup(std::function<QObject*(const QDropEvent*)> lookup);

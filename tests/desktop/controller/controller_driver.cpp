@@ -83,12 +83,20 @@
 //                picture, Help > Debug Mode; prints "PATTERN ..." lines and quits with Ctrl+Q,
 //                answering the questions
 //   mixer        prints "MIXER text=" and the channel mixer button's text, then closes
+//   fillercontent  on a project of a 440 Hz clip and a 1 kHz clip: prints where the Filler Content
+//                panel stands, drags the 1 kHz clip onto it with real pointer input (XTest), takes
+//                the 440 Hz clip ON AIR and prints "MAL stage=regular"; once the file
+//                ORVANE_DRIVER_RELEASE.1 exists it presses the library's TAKE on its clip ("MAL
+//                stage=filler"), once .2 exists RETURN ("MAL stage=return"); then EDIT from the
+//                library's context menu (a real right click), pictures of both view modes to
+//                ORVANE_SCREENSHOT_DIR, and Ctrl+Q once .3 exists, answering the questions
 #include "app/startup/startup.h"
 #include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfobar.h"
 #include "controller/orderlyshutdown.h"
 #include "controller/projectsession.h"
 #include "playlistview/playlistbulkoperation.h"
+#include "media/widgets/librarylist.h"
 #include "playlistview/playlistitemmime.h"
 #include "playlistview/playlistitemroles.h"
 #include "playlistview/widgets/playlistlistwidget.h"
@@ -969,6 +977,112 @@ void actOnAddFiles(QWidget* window)
     waitUntil([&] { return !release.isEmpty() && QFileInfo::exists(release); }, 120000);
 }
 
+void selectRow(QListWidget* list, int row);
+
+// Waits (at most 120 s) for the caller's release file with the suffix.
+bool waitForRelease(const QString& suffix)
+{
+    const QString release = qEnvironmentVariable("ORVANE_DRIVER_RELEASE");
+    return waitUntil([&] { return !release.isEmpty() && QFileInfo::exists(release + suffix); }, 120000);
+}
+
+void actOnFillerContent(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    auto* playlist = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    QWidget* panel = window->findChild<QWidget*>(QStringLiteral("mediaLibraryPanel"));
+    QWidget* onAirPanel = window->findChild<QWidget*>(QStringLiteral("programControlPanel"));
+    auto* library = panel ? panel->findChild<QListWidget*>(QStringLiteral("mediaLibraryList")) : nullptr;
+    auto* take = panel ? panel->findChild<QPushButton*>(QStringLiteral("mediaLibraryTakeButton")) : nullptr;
+    auto* file = window->findChild<QLabel*>(QStringLiteral("onAirFileLabel"));
+    auto* play = window->findChild<QPushButton*>(QStringLiteral("programPlayButton"));
+    if (!pointer.available() || !playlist || playlist->count() < 2 || !library || !take || !file || !play) {
+        printLine(QStringLiteral("MAL missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    printLine(QStringLiteral("MAL panel visible=%1 in-on-air=%2 title=%3")
+                  .arg(panel->isVisible())
+                  .arg(onAirPanel && onAirPanel->isAncestorOf(panel))
+                  .arg(panel->findChild<QLabel*>(QStringLiteral("mediaLibraryTitle"))->text()));
+
+    // The 1 kHz clip (second row) dragged onto the library: a real QDrag::exec through X.
+    const QPoint from = playlist->viewport()->mapToGlobal(playlist->visualItemRect(playlist->item(1)).center());
+    const QPoint to = library->viewport()->mapToGlobal(library->viewport()->rect().center());
+    const bool dragged = pointer.drag(from, to, 20, [window] { saveScreen(window, QStringLiteral("mal_drag_screen.png")); });
+    const bool copied = waitUntil([library] { return library->count() == 1; }, 10000);
+    printLine(QStringLiteral("MAL drag=%1 copied=%2 playlist=%3").arg(dragged).arg(copied).arg(playlist->count()));
+    if (!copied)
+        return;
+
+    // The 440 Hz clip ON AIR, playing.
+    selectRow(playlist, 0);
+    const bool regular = takeUntil(window, playlist, [file] { return file->text().startsWith(QLatin1String("Tone440")); });
+    QTest::qWait(500);
+    pointer.click(play->mapToGlobal(play->rect().center()));
+    printLine(QStringLiteral("MAL stage=regular onair=%1 file=%2").arg(regular).arg(file->text()));
+    if (!waitForRelease(QStringLiteral(".1")))
+        return;
+
+    // The library clip selected and TAKE pressed on the library.
+    QListWidgetItem* row = library->item(0);
+    pointer.click(library->viewport()->mapToGlobal(library->visualItemRect(row).center()));
+    printLine(QStringLiteral("MAL take text=%1 enabled=%2").arg(take->text()).arg(take->isEnabled()));
+    pointer.click(take->mapToGlobal(take->rect().center()));
+    const bool filler = waitUntil([file] { return file->text().startsWith(QLatin1String("Tone1k")); }, 15000);
+    QTest::qWait(500);
+    pointer.click(play->mapToGlobal(play->rect().center()));
+    const bool marked = waitUntil([library] { return library->item(0)->data(plovis::LibraryOnAirRole).toBool(); }, 5000);
+    printLine(QStringLiteral("MAL stage=filler onair=%1 marked=%2 button=%3").arg(filler).arg(marked).arg(take->text()));
+    saveWindow(window, QStringLiteral("mal_filler_tiles_controller.png"));
+    if (!waitForRelease(QStringLiteral(".2")))
+        return;
+
+    // RETURN: nothing selected in the library, or the ON AIR clip selected, reads RETURN.
+    pointer.click(take->mapToGlobal(take->rect().center()));
+    const bool back = waitUntil([file] { return file->text().startsWith(QLatin1String("Tone440")); }, 15000);
+    QTest::qWait(500);
+    pointer.click(play->mapToGlobal(play->rect().center()));
+    printLine(QStringLiteral("MAL stage=return onair=%1 marked=%2")
+                  .arg(back)
+                  .arg(library->item(0)->data(plovis::LibraryOnAirRole).toBool()));
+    if (!waitForRelease(QStringLiteral(".3")))
+        return;
+
+    // EDIT from the library's context menu: a real right click, the entry chosen by key.
+    auto chosen = std::make_shared<QString>();
+    auto* chooser = new QTimer(window);
+    QObject::connect(chooser, &QTimer::timeout, window, [chooser, chosen] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        chooser->stop();
+        auto* edit = menu->findChild<QAction*>(QStringLiteral("mediaLibraryEditAction"));
+        *chosen = edit && edit->isEnabled() ? edit->text() : QStringLiteral("disabled");
+        // Return on the active entry, as the operator's key would: the menu's exec answers it.
+        if (edit && edit->isEnabled()) {
+            menu->setActiveAction(edit);
+            QTest::keyClick(menu, Qt::Key_Return);
+        } else {
+            menu->close();
+        }
+    });
+    chooser->start(50);
+    pointer.click(library->viewport()->mapToGlobal(library->visualItemRect(library->item(0)).center()), Qt::RightButton);
+    waitUntil([chosen] { return !chosen->isEmpty(); }, 5000);
+    chooser->stop();
+    printLine(QStringLiteral("MAL edit entry=%1").arg(*chosen));
+
+    // Both view modes, pictured.
+    saveWindow(panel, QStringLiteral("mal_tiles_panel.png"));
+    if (auto* listMode = panel->findChild<QToolButton*>(QStringLiteral("mediaLibraryList"))) {
+        pointer.click(listMode->mapToGlobal(listMode->rect().center()));
+        QTest::qWait(300);
+        printLine(QStringLiteral("MAL list-mode=%1").arg(library->viewMode() == QListView::ListMode));
+        saveWindow(panel, QStringLiteral("mal_list_panel.png"));
+        saveWindow(window, QStringLiteral("mal_list_controller.png"));
+    }
+}
+
 // The program window as the display server shows it, and the controller window.
 void savePictures(QWidget* window, QWidget* program, const QString& stem)
 {
@@ -1475,6 +1589,11 @@ void act(const QString& scenario, QWidget* window)
         auto* mixer = window->findChild<QPushButton*>(QStringLiteral("programChannelMixerButton"));
         printLine(QStringLiteral("MIXER text=%1").arg(mixer ? mixer->text() : QStringLiteral("missing")));
         window->windowHandle()->close();
+    } else if (scenario == QLatin1String("fillercontent")) {
+        actOnFillerContent(window);
+        answerCloseQuestions(QStringLiteral("MAL"));
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (scenario == QLatin1String("signal")) {
         printLine(QStringLiteral("READY"));
     } else if (scenario == QLatin1String("cue-restore")) {

@@ -291,8 +291,9 @@ private slots:
         const qsizetype afterDrag = findLine(lines, QStringLiteral("PLAYLIST after-drag order=2,3,4,1,5,"));
         QVERIFY2(listDrop >= 0 && afterDrag > listDrop, run.output.constData());
         const qsizetype tabDrop = findLine(lines, QStringLiteral("PLAYLIST drag exec=move target=playlistTabs"), afterDrag);
-        // The drag over the tab switches to its playlist, which now holds the dropped clip.
-        const qsizetype afterTabDrop = findLine(lines, QStringLiteral("PLAYLIST after-tab-drop count=1 tab2=2 order=2"), tabDrop);
+        // The drag over the tab switches to its playlist, which now holds the dropped clip (number
+        // 3: the Filler Content library took 2 at start-up).
+        const qsizetype afterTabDrop = findLine(lines, QStringLiteral("PLAYLIST after-tab-drop count=1 tab2=3 order=2"), tabDrop);
         QVERIFY2(tabDrop > afterDrag && afterTabDrop > tabDrop, run.output.constData());
         QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^PLAYLIST (tab-)?drag finished=1$"))).size(), 2);
         QVERIFY2(output.contains(QStringLiteral("PLAYLIST name=Evening show tooltip=Evening show")), run.output.constData());
@@ -780,6 +781,81 @@ private slots:
         }
         project = saved;
         return run;
+    }
+
+    // The Filler Content library in the real program under Xvfb with a private sound server: it
+    // stands in the ON AIR panel; the operator drags the 1 kHz clip onto it (a real QDrag through
+    // XTest), puts the 440 Hz clip ON AIR, presses the library's TAKE (1 kHz on the sink, the ON
+    // AIR mark in the library), then RETURN (440 Hz again, from where it was cut); EDIT from the
+    // library's menu; both view modes pictured; one "Shutdown complete".
+    void fillerContentInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        plovis::test::PrivatePulseServer server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString dir = folder.filePath(QStringLiteral("filler"));
+        QVERIFY(QDir().mkpath(dir));
+        for (const auto& [name, hz] : {std::pair{QStringLiteral("Tone440.mp4"), 440}, std::pair{QStringLiteral("Tone1k.mp4"), 1000}}) {
+            plovis::test::MediaSpec clip;
+            clip.durationMs = 60000;
+            clip.toneHz = hz;
+            QVERIFY2(plovis::test::generateMediaFile(dir + QLatin1Char('/') + name, clip, &error), qPrintable(error));
+        }
+        const QString fillerProject = dir + QStringLiteral("/Demo.orvane");
+        QCOMPARE(QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"),
+                                   {fillerProject, dir + QStringLiteral("/Tone440.mp4"), dir + QStringLiteral("/Tone1k.mp4")}),
+                 0);
+        const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+        QDir().mkpath(artifacts);
+        for (const QString& picture : {QStringLiteral("mal_tiles_panel.png"), QStringLiteral("mal_list_panel.png")})
+            QFile::remove(artifacts + QLatin1Char('/') + picture);
+        const QString release = dir + QStringLiteral("/release");
+        const QString sink = QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA);
+
+        QString regularWhy, fillerWhy, returnWhy;
+        bool regular = false, filler = false, returned = false;
+        const QString saved = project;
+        project = fillerProject;
+        const Run run = runDriver(
+            QStringLiteral("fillercontent"), true, 0,
+            {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts, QStringLiteral("PULSE_SERVER=") + server.serverAddress(),
+             QStringLiteral("ORVANE_DRIVER_RELEASE=") + release},
+            [&](QProcess& process, Run& output) {
+                if (waitForOutput(process, output, QStringLiteral("MAL stage=regular"), 150000))
+                    regular = plovis::test::waitForToneAt(server, sink, 440, 45000, &regularWhy);
+                QFile(release + QStringLiteral(".1")).open(QIODevice::WriteOnly);
+                if (waitForOutput(process, output, QStringLiteral("MAL stage=filler"), 60000))
+                    filler = plovis::test::waitForToneAt(server, sink, 1000, 45000, &fillerWhy);
+                QFile(release + QStringLiteral(".2")).open(QIODevice::WriteOnly);
+                if (waitForOutput(process, output, QStringLiteral("MAL stage=return"), 60000))
+                    returned = plovis::test::waitForToneAt(server, sink, 440, 45000, &returnWhy);
+                QFile(release + QStringLiteral(".3")).open(QIODevice::WriteOnly);
+            });
+        project = saved;
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("MAL panel visible=1 in-on-air=1 title=Filler Content")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("MAL drag=1 copied=1 playlist=2")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("MAL stage=regular onair=1")), run.output.constData());
+        QVERIFY2(regular, qPrintable(regularWhy + QLatin1Char('\n') + output));
+        QVERIFY2(output.contains(QStringLiteral("MAL take text=TAKE enabled=1")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("MAL stage=filler onair=1 marked=1 button=RETURN")), run.output.constData());
+        QVERIFY2(filler, qPrintable(fillerWhy + QLatin1Char('\n') + output));
+        QVERIFY2(output.contains(QStringLiteral("MAL stage=return onair=1 marked=0")), run.output.constData());
+        QVERIFY2(returned, qPrintable(returnWhy + QLatin1Char('\n') + output));
+        QVERIFY2(output.contains(QStringLiteral("MAL edit entry=EDIT")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("MAL list-mode=1")), run.output.constData());
+        for (const QString& picture : {QStringLiteral("mal_tiles_panel.png"), QStringLiteral("mal_list_panel.png")})
+            QVERIFY(QFileInfo::exists(artifacts + QLatin1Char('/') + picture));
+        const QStringList lines = messages(run.records);
+        // The RETURN goes back into the 440 Hz clip where the TAKE cut it, not to its start.
+        const QStringList returns = lines.filter(QRegularExpression(QStringLiteral("^MAL RETURN item=1@[1-9][0-9]*$")));
+        QVERIFY2(!returns.isEmpty(), qPrintable(lines.filter(QStringLiteral("MAL")).join(QLatin1Char('\n'))));
+        QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^MAL EDIT requested item=[1-9]"))).isEmpty(),
+                 qPrintable(lines.filter(QStringLiteral("MAL")).join(QLatin1Char('\n'))));
+        QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
     // Reads the driver's output until it holds line (true) or the driver ends or timeoutMs pass.

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -47,6 +48,7 @@
 #include <QTimer>
 #include <QFileDialog>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -283,6 +285,12 @@ private slots:
         QCOMPARE(c.window->findChild<QMenu*>(QStringLiteral("helpMenu"))->title(), QStringLiteral("ヘルプ(&H)"));
         QVERIFY(c.title().endsWith(QStringLiteral(" — 無題")));
         QVERIFY(c.entryByText(QStringLiteral("fileMenu"), QStringLiteral("終了")));
+        // The Filler Content panel follows too; its title is a fixed name.
+        auto* library = c.window->findChild<QWidget*>(QStringLiteral("mediaLibraryPanel"));
+        QVERIFY(library);
+        auto* add = library->findChild<QToolButton*>(QStringLiteral("mediaLibraryAdd"));
+        QCOMPARE(add->toolTip(), QStringLiteral("Filler Content にファイルを追加..."));
+        QCOMPARE(library->findChild<QLabel*>(QStringLiteral("mediaLibraryTitle"))->text(), QStringLiteral("Filler Content"));
     }
 
     // Add File and the playlist file entries answer at once and open their dialogs one turn
@@ -393,7 +401,11 @@ private slots:
         QString error;
         const std::optional<LoadedPlaylistFile> written = loadPlaylistFile(path, &error);
         QVERIFY2(written, qPrintable(error));
-        QCOMPARE(written->document.playlists.size(), 2);
+        // The two regular playlists and the Filler Content library the controller turned on.
+        QCOMPARE(written->document.playlists.size(), 3);
+        QCOMPARE(std::count_if(written->document.playlists.cbegin(), written->document.playlists.cend(),
+                               [](const PlaylistInfo& info) { return info.library; }),
+                 1);
         QCOMPARE(written->document.items.size(), 1);
 
         // Open the first project again in a new controller: same content, no " *".

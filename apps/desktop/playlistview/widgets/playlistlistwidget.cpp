@@ -271,7 +271,7 @@ void PlaylistListWidget::acceptDragAt(QDropEvent* event)
         return;
     }
     clearDropMarker();
-    if (localFilePaths(event->mimeData()).isEmpty()) {
+    if (localFilesFromMime(event->mimeData()).isEmpty()) {
         event->ignore();
         return;
     }
@@ -311,7 +311,7 @@ void PlaylistListWidget::dropEvent(QDropEvent* event)
         }
         return;
     }
-    const QStringList paths = localFilePaths(event->mimeData());
+    const QStringList paths = localFilesFromMime(event->mimeData());
     clearDropMarker();
     if (paths.isEmpty()) {
         event->ignore();

@@ -13,28 +13,12 @@
 
 namespace {
 
-std::function<QObject*(const QDropEvent*)>& sourceLookup()
-{
-    static std::function<QObject*(const QDropEvent*)> lookup;
-    return lookup;
-}
-
 bool ctrlHeld(Qt::KeyboardModifiers modifiers)
 {
     return modifiers.testFlag(Qt::ControlModifier);
 }
 
 } // namespace
-
-QObject* dropEventSource(const QDropEvent* event)
-{
-    return sourceLookup() ? sourceLookup()(event) : event->source();
-}
-
-void setDropEventSourceLookup(std::function<QObject*(const QDropEvent*)> lookup)
-{
-    sourceLookup() = std::move(lookup);
-}
 
 void installPlaylistViewCallbacks(PlaylistListWidget* list, PlaylistTabBar* tabBar, PlaylistViewCallbacks callbacks)
 {

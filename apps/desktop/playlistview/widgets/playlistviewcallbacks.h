@@ -3,6 +3,8 @@
 // What the playlist list and its tab bar hand to the panel: each gesture that would change the
 // document or the selection leaves the widget through one of these. GUI thread.
 
+#include "playlistview/playlistitemmime.h"
+
 #include <QList>
 #include <QPoint>
 #include <QStringList>
@@ -25,7 +27,4 @@ struct PlaylistViewCallbacks {
 // Moves the four list callbacks into the list and the tab drop into the tab bar.
 void installPlaylistViewCallbacks(PlaylistListWidget* list, PlaylistTabBar* tabBar, PlaylistViewCallbacks callbacks);
 
-// The object a drop comes from: set only for a drag started in this process. Tests replace the
-// look-up, since a drop event sent by hand has no running drag behind it.
-QObject* dropEventSource(const QDropEvent* event);
-void setDropEventSourceLookup(std::function<QObject*(const QDropEvent*)> lookup);
+// dropEventSource and its test look-up live with the clip drag format.

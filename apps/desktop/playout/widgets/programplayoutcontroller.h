@@ -129,6 +129,8 @@ public:
     bool takeFillerItem(quint64 itemId);
     bool returnFromFiller();
     bool isOnAirFromFillerLibrary() const;
+    // The library clip whose TAKE waits for its CUE, 0 when none.
+    quint64 pendingLibraryTakeItemId() const { return standby.pendingLibraryTake(); }
 
     // Macro requests: false with the refusal in *error (when given), true when accepted.
     bool reserveMacroStandby(quint64 requestId, quint64 itemId, QString* error = nullptr);

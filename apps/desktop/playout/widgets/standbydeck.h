@@ -78,6 +78,8 @@ public:
     const std::optional<ClipPlayoutRequest>& preparedRequest() const { return preparedStandby; }
     quint64 preparedItemId() const { return preparedStandby ? preparedStandby->itemId : 0; }
     std::optional<quint64> pendingManualTake() const { return pendingManualTakeItemId; }
+    // The library clip waiting for its CUE to go ON AIR, 0 when none.
+    quint64 pendingLibraryTake() const { return pendingLibraryTakeItemId.value_or(0); }
     int cueState() const { return standbyCueState; }
     int retries() const { return retryCount; }
 
