@@ -6,12 +6,19 @@
 //   menu-exit    chooses File > Exit
 //   ctrl-q       presses Ctrl+Q in the controller window
 //   close-button presses the window's close button (the window system's close request)
-//   multirow     the operator opens the multi-output window (File > Settings), ticks multi-output
+//   multirow     the operator opens the multi-output page of File > Settings, ticks multi-output
 //                and OUT 2 (on no display), and the playlist turns into rows with OUT columns; then
 //                SINGLE and MULTI on the ON AIR panel, TAKE of the second row (its OUT 2 file
 //                plays on the extra deck); prints "MULTIROW ..." lines and writes the window and
 //                the list to ORVANE_SCREENSHOT_DIR (when set), then closes
 //   signal       prints "READY" and waits for the caller's SIGTERM or SIGINT
+//   settings-ftb File > Settings > ON AIR with real pointer input (XTest); with
+//                ORVANE_SETTINGS_TICK=1 ticks "Disable the FTB button"; a second File > Settings
+//                while open; Close; then the ON AIR panel's mixer and video output requests open
+//                their lent pages. Prints "SETTINGS ..." lines and writes the dialog and the
+//                controller window to ORVANE_SCREENSHOT_DIR, then closes
+//   settings-signal  opens the settings dialog on its keystone page and prints "READY" from
+//                inside it, waiting for the caller's signal
 //   cue-restore  the operator selects the first clip (cued on the standby deck), then chooses
 //                File > Restore Previous Session with the start-up project as the previous
 //                session; prints "RESTORE ..." lines with the footer's message, then closes
@@ -76,7 +83,9 @@
 #include "multioutput/widgets/multioutputwindow.h"
 #include "playlistview/widgets/playlistviewcallbacks.h"
 #include "playout/widgets/programpanel.h"
+#include "app/settingsstore.h"
 #include "controller/shutdowndeadline.h"
+#include "settings/widgets/controllersettingsdialog.h"
 #include "platform/process/process.h"
 #include "playlistview/widgets/multirowcell.h"
 #include "support/xtestinput.h"
@@ -106,9 +115,11 @@
 #include <QPushButton>
 #include <QMimeData>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QScreen>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -418,6 +429,32 @@ bool takeUntil(QWidget* window, QListWidget* list, const std::function<bool()>& 
     return false;
 }
 
+// The settings dialog runs its own event loop, opened one turn after the request: the operator's
+// part runs inside it from the modal script, then Close. True once the dialog has come and gone.
+bool inSettings(const std::function<void()>& request, const QString& page,
+                const std::function<void(ControllerSettingsDialog*)>& act, bool close = true)
+{
+    bool ran = false;
+    plovis::test::ModalScript script;
+    script.expectNamed(QStringLiteral("controllerSettingsDialog"), [&](QWidget* modal) {
+        auto* dialog = qobject_cast<ControllerSettingsDialog*>(modal);
+        if (dialog && !page.isEmpty())
+            dialog->selectPage(page);
+        QTest::qWait(300);
+        if (dialog)
+            act(dialog);
+        ran = true;
+        if (!close)
+            return;
+        if (auto* button = modal->findChild<QPushButton*>(QStringLiteral("closeSettingsButton")))
+            button->click();
+    });
+    request();
+    const bool closed = waitUntil(
+        [&] { return ran && !QApplication::activeModalWidget(); }, close ? 120000 : 5000);
+    return ran && (closed || !close);
+}
+
 // A right click with real pointer input on a multi-row cell; the menu (its own event loop) is
 // read and closed from a timer: one "MULTIROW cellmenu <entry>" line per disabled entry.
 void printCellMenu(QListWidget* list, QListWidgetItem* row, int column)
@@ -469,10 +506,10 @@ void actOnMultiRow(QWidget* window)
                   .arg(multi->isVisible()));
     if (!output)
         return;
-    settings->trigger();
-    waitUntil([&] { return output->isVisible(); }, 3000);
-    printLine(QStringLiteral("MULTIROW settings shows=%1 title=%2").arg(output->isVisible()).arg(output->windowTitle()));
-    QTest::qWait(300);
+    const bool done = inSettings([settings] { settings->trigger(); }, QStringLiteral("multi_output"),
+                                 [&](ControllerSettingsDialog* dialog) {
+    printLine(QStringLiteral("MULTIROW settings shows=%1 title=%2 page=%3")
+                  .arg(output->isVisible()).arg(output->windowTitle(), dialog->currentPageId()));
 
     auto* mode = output->findChild<QCheckBox*>(QStringLiteral("multiOutputMode"));
     QWidget* column = output->findChild<QWidget*>(QStringLiteral("multiOutputColumn2"));
@@ -502,8 +539,9 @@ void actOnMultiRow(QWidget* window)
                   .arg(playlist->isMultiRowMode())
                   .arg(multi->isVisible())
                   .arg(multi->isChecked()));
-    saveWindow(output, QStringLiteral("multirow_window.png"));
-    output->hide();
+    saveWindow(dialog, QStringLiteral("multirow_window.png"));
+                                 });
+    printLine(QStringLiteral("MULTIROW settings closed=%1 window-back=%2").arg(done).arg(output->isWindow() && output->isHidden()));
     QTest::qWait(1500);  // thumbnails arrive from the thumbnailer's threads
     saveWindow(window, QStringLiteral("multirow_list.png"));
 
@@ -555,9 +593,7 @@ void actOnMultiAssign(QWidget* window)
         printLine(QStringLiteral("ASSIGN missing"));
         return;
     }
-    settings->trigger();
-    waitUntil([&] { return output->isVisible(); }, 3000);
-    QTest::qWait(300);
+    inSettings([settings] { settings->trigger(); }, QStringLiteral("multi_output"), [&](ControllerSettingsDialog*) {
     auto* mode = output->findChild<QCheckBox*>(QStringLiteral("multiOutputMode"));
     QWidget* column = output->findChild<QWidget*>(QStringLiteral("multiOutputColumn2"));
     QCheckBox* use = column ? checkBoxNamed(column, QStringLiteral("Use")) : nullptr;
@@ -625,7 +661,7 @@ void actOnMultiAssign(QWidget* window)
     // The cell shows the clip's length once its analysis has completed.
     QTest::qWait(1500);
     printLine(QStringLiteral("ASSIGN added=%1 cell=%2").arg(changed).arg(rows->item(1, 2) ? rows->item(1, 2)->text() : QString()));
-    output->hide();
+    });
 
     // TAKE of that row: the picture plays on OUT 2.
     plovis::AuxOutputDeck* deck = output->outputDeck(0);
@@ -648,6 +684,136 @@ void actOnMultiAssign(QWidget* window)
         frame.save(dir + QStringLiteral("/multiassign_out2.png"));
         saveWindow(window, QStringLiteral("multiassign_controller.png"));
     }
+}
+
+// A click through the X server at the widget's point (its centre when none is given).
+bool clickAt(plovis::test::XTestInput& pointer, QWidget* widget, QPoint local = QPoint(-1, -1))
+{
+    if (local.x() < 0)
+        local = widget->rect().center();
+    return pointer.click(widget->mapToGlobal(local));
+}
+
+QString onAirPageState(ControllerSettingsDialog* dialog)
+{
+    auto* ftb = dialog->findChild<QCheckBox*>(QStringLiteral("disableFtbButtonCheckBox"));
+    auto* status = dialog->findChild<QLabel*>(QStringLiteral("onAirStatusLabel"));
+    return QStringLiteral("page=%1 ftb-ticked=%2 ftb-text=%3 status=%4 error=%5")
+        .arg(dialog->currentPageId())
+        .arg(ftb && ftb->isChecked())
+        .arg(ftb ? ftb->text() : QString(), status ? status->text() : QString())
+        .arg(status && status->property("error").toBool());
+}
+
+// File > Settings > ON AIR with real pointer input; with ORVANE_SETTINGS_TICK=1 "Disable the FTB
+// button" is ticked there. Close, then the ON AIR panel and the settings file are reported; the
+// mixer and video output requests open their lent pages.
+void actOnSettingsFtb(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    auto* bar = window->findChild<QMenuBar*>(QStringLiteral("applicationMenuBar"));
+    auto* fileMenu = window->findChild<QMenu*>(QStringLiteral("fileMenu"));
+    QAction* settings = window->findChild<QAction*>(QStringLiteral("settingsAction"));
+    auto* panel = window->findChild<ProgramPanel*>();
+    if (!pointer.available() || !bar || !fileMenu || !settings || !panel) {
+        printLine(QStringLiteral("SETTINGS missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    const bool tick = qEnvironmentVariable("ORVANE_SETTINGS_TICK") == QLatin1String("1");
+    printLine(QStringLiteral("SETTINGS before ftb-panel=%1").arg(panel->isFtbPanelVisible()));
+    QApplication::setActiveWindow(window);
+    const auto chooseSettings = [&] {
+        clickAt(pointer, bar, bar->actionGeometry(fileMenu->menuAction()).center());
+        if (!waitUntil([&] { return fileMenu->isVisible(); }, 5000)) {
+            printLine(QStringLiteral("SETTINGS file menu did not open"));
+            return;
+        }
+        QTest::qWait(200);
+        clickAt(pointer, fileMenu, fileMenu->actionGeometry(settings).center());
+    };
+    const bool shown = inSettings(chooseSettings, QString(), [&](ControllerSettingsDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("settingsNavigationList"));
+        const int row = dialog->navigationRow(QStringLiteral("on_air"));
+        printLine(QStringLiteral("SETTINGS open page=%1 modal=%2").arg(dialog->currentPageId()).arg(dialog->isModal()));
+        if (!list || row < 0)
+            return;
+        clickAt(pointer, list->viewport(), list->visualItemRect(list->item(row)).center());
+        waitUntil([&] { return dialog->currentPageId() == QLatin1String("on_air"); }, 5000);
+        auto* ftb = dialog->findChild<QCheckBox*>(QStringLiteral("disableFtbButtonCheckBox"));
+        if (tick && ftb && !ftb->isChecked()) {
+            clickAt(pointer, ftb, QPoint(8, ftb->height() / 2));
+            waitUntil([&] { return ftb->isChecked(); }, 5000);
+        }
+        QTest::qWait(300);
+        printLine(QStringLiteral("SETTINGS %1").arg(onAirPageState(dialog)));
+        saveWindow(dialog, tick ? QStringLiteral("settings_onair_ticked.png") : QStringLiteral("settings_onair_again.png"));
+        // A second request while the dialog is open opens nothing.
+        settings->trigger();
+        QTest::qWait(300);
+        printLine(QStringLiteral("SETTINGS second-open dialogs=%1").arg(window->findChildren<ControllerSettingsDialog*>().size()));
+        if (auto* close = dialog->findChild<QPushButton*>(QStringLiteral("closeSettingsButton"))) {
+            clickAt(pointer, close);
+            waitUntil([&] { return !dialog->isVisible(); }, 5000);
+        }
+    }, false);
+    waitUntil([&] { return !QApplication::activeModalWidget(); }, 10000);
+    QTest::qWait(300);
+    bool stored = false;
+    {
+        QSettings file(settingsFilePath(), QSettings::IniFormat);
+        stored = file.value(QStringLiteral("onAir/disableFtbButton")).toString() == QLatin1String("true");
+    }
+    printLine(QStringLiteral("SETTINGS closed shown=%1 ftb-panel=%2 stored=%3 dialogs=%4")
+                  .arg(shown)
+                  .arg(panel->isFtbPanelVisible())
+                  .arg(stored)
+                  .arg(window->findChildren<ControllerSettingsDialog*>().size()));
+    saveWindow(window, tick ? QStringLiteral("settings_ftb_controller.png") : QStringLiteral("settings_ftb_restarted.png"));
+
+    // The ON AIR panel's mixer request: Audio Channels on its mixer tab.
+    inSettings([panel] { emit panel->channelMixerRequested(); }, QString(), [&](ControllerSettingsDialog* dialog) {
+        auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("audioChannelTabs"));
+        printLine(QStringLiteral("SETTINGS mixer page=%1 tab=%2 routing-tab=%3")
+                      .arg(dialog->currentPageId())
+                      .arg(tabs ? tabs->currentIndex() : -1)
+                      .arg(tabs && tabs->count() > 1));
+    });
+    // The video output request: the lent multi-output window.
+    QWidget* output = window->findChild<QWidget*>(QStringLiteral("multiOutputWindow"));
+    inSettings([panel] { emit panel->videoOutputRequested(); }, QString(), [&](ControllerSettingsDialog* dialog) {
+        printLine(QStringLiteral("SETTINGS video page=%1 lent=%2 keystone-entry=%3")
+                      .arg(dialog->currentPageId())
+                      .arg(output && dialog->isAncestorOf(output) && output->isVisible())
+                      .arg(dialog->navigationRow(QStringLiteral("keystone")) == dialog->navigationRow(QStringLiteral("multi_output")) + 1));
+        saveWindow(dialog, QStringLiteral("settings_multioutput.png"));
+    });
+    auto* channels = window->findChild<QWidget*>(QStringLiteral("audioChannelWindow"));
+    printLine(QStringLiteral("SETTINGS back multi-output=%1 channels=%2")
+                  .arg(output && output->isWindow() && output->isHidden() && output->parentWidget() == window)
+                  .arg(channels && channels->isWindow() && channels->isHidden()));
+    // Given back, the window still works on its own.
+    if (output) {
+        output->show();
+        waitUntil([&] { return output->isVisible(); }, 3000);
+        printLine(QStringLiteral("SETTINGS multi-output alone shown=%1 top-level=%2").arg(output->isVisible()).arg(output->isWindow()));
+        output->hide();
+    }
+}
+
+// The settings dialog open when the system asks the program to close: "READY" from inside it.
+void actOnSettingsSignal(QWidget* window)
+{
+    QAction* settings = window->findChild<QAction*>(QStringLiteral("settingsAction"));
+    QWidget* output = window->findChild<QWidget*>(QStringLiteral("multiOutputWindow"));
+    if (!settings)
+        return;
+    inSettings([settings] { settings->trigger(); }, QStringLiteral("keystone"), [](ControllerSettingsDialog* dialog) {
+        printLine(QStringLiteral("SETTINGS open page=%1").arg(dialog->currentPageId()));
+        printLine(QStringLiteral("READY"));
+    }, false);
+    waitUntil([&] { return !QApplication::activeModalWidget(); }, 60000);
+    printLine(QStringLiteral("SETTINGS after-signal multi-output=%1")
+                  .arg(output && output->isWindow() && output->isHidden() ? QStringLiteral("back") : QStringLiteral("gone")));
 }
 
 // Every row's thumbnail state once none is still loading; the list, then the tiles.
@@ -1165,6 +1331,11 @@ void act(const QString& scenario, QWidget* window)
         answerCloseQuestions(QStringLiteral("ADD"));
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    } else if (scenario == QLatin1String("settings-ftb")) {
+        actOnSettingsFtb(window);
+        window->windowHandle()->close();
+    } else if (scenario == QLatin1String("settings-signal")) {
+        actOnSettingsSignal(window);
     } else if (scenario == QLatin1String("signal")) {
         printLine(QStringLiteral("READY"));
     } else if (scenario == QLatin1String("cue-restore")) {
