@@ -17,6 +17,10 @@
 //                while open; Close; then the ON AIR panel's mixer and video output requests open
 //                their lent pages. Prints "SETTINGS ..." lines and writes the dialog and the
 //                controller window to ORVANE_SCREENSHOT_DIR, then closes
+//   settings-keystone  Settings > Keystone with real pointer input: the program screen's editor,
+//                its top-left corner dragged, OK; again with Cancel; once more without a drag.
+//                Prints "KEYSTONE ..." lines (the program window from the X server against the
+//                keystone kernel's test pattern) and writes the pictures to ORVANE_SCREENSHOT_DIR
 //   settings-signal  opens the settings dialog on its keystone page and prints "READY" from
 //                inside it, waiting for the caller's signal
 //   cue-restore  the operator selects the first clip (cued on the standby deck), then chooses
@@ -81,6 +85,10 @@
 #include "playlistview/widgets/playlistpanel.h"
 #include "multioutput/widgets/auxoutputdeck.h"
 #include "multioutput/widgets/multioutputwindow.h"
+#include "multioutput/keystonecorners.h"
+#include "multioutput/multioutputconfig.h"
+#include "multioutput/widgets/keystonecanvas.h"
+#include "video/outputkernels.h"
 #include "playlistview/widgets/playlistviewcallbacks.h"
 #include "playout/widgets/programpanel.h"
 #include "app/settingsstore.h"
@@ -95,6 +103,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDrag>
 #include <QDialog>
 #include <QDir>
@@ -800,6 +809,140 @@ void actOnSettingsFtb(QWidget* window)
     }
 }
 
+// The keystone kernel's picture of the test pattern under the corners, at the program window's
+// size, against the program window as the X server shows it: the largest channel difference
+// over the pixels no other window of the program covers, and how many pixels were compared.
+QPair<int, qint64> compareKeystonePicture(QWidget* program, const plovis::KeystoneCorners& corners, const QString& name)
+{
+    const QImage shown = program->windowHandle()->screen()->grabWindow(program->winId()).toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
+    QImage expected(shown.size(), QImage::Format_ARGB32);
+    expected.fill(Qt::black);
+    QImage source(shown.size(), QImage::Format_ARGB32);
+    source.fill(Qt::black);
+    auto sourceTexture = plovis::platform::GpuTexture::wrap(nullptr, source.bits(), source.width(), source.height(),
+                                                            int(source.bytesPerLine()), plovis::platform::GpuFormat::Bgra8);
+    auto outTexture = plovis::platform::GpuTexture::wrap(nullptr, expected.bits(), expected.width(), expected.height(),
+                                                         int(expected.bytesPerLine()), plovis::platform::GpuFormat::Bgra8);
+    if (!sourceTexture || !outTexture)
+        return {-1, 0};
+    KeystonePass pass;
+    pass.homography = keystoneHomography(corners);
+    pass.pattern = true;
+    keystoneRows(*sourceTexture, *outTexture, pass, 0, expected.height());
+    const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        shown.save(dir + QStringLiteral("/%1_program.png").arg(name));
+        expected.save(dir + QStringLiteral("/%1_reference.png").arg(name));
+    }
+    // The controller's own windows lie over the program window on the one screen.
+    QList<QRect> covered;
+    const QPoint origin = program->mapToGlobal(QPoint(0, 0));
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != program && top->isVisible())
+            covered.append(top->frameGeometry().translated(-origin).adjusted(-4, -4, 4, 4));
+    }
+    int worst = 0;
+    qint64 compared = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x) {
+            if (std::any_of(covered.cbegin(), covered.cend(), [&](const QRect& r) { return r.contains(x, y); }))
+                continue;
+            ++compared;
+            worst = std::max({worst, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                              std::abs(qBlue(a[x]) - qBlue(b[x]))});
+        }
+    }
+    return {worst, compared};
+}
+
+// The program screen's keystone on the lent keystone page with real pointer input: the editor's
+// top-left corner dragged (the output updates live, with the test pattern), OK; a second drag,
+// Cancel; a third opening shows the first keystone on the output again.
+void actOnSettingsKeystone(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    QAction* settings = window->findChild<QAction*>(QStringLiteral("settingsAction"));
+    QWidget* program = topLevel(QStringLiteral("programVideoWindow"));
+    waitUntil([&] { return window->findChild<QWidget*>(QStringLiteral("multiOutputWindow")) != nullptr; }, 5000);
+    auto* multi = static_cast<plovis::MultiOutputWindow*>(window->findChild<QWidget*>(QStringLiteral("multiOutputWindow")));
+    if (!pointer.available() || !settings || !program || !program->isVisible() || !multi) {
+        printLine(QStringLiteral("KEYSTONE missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    const QString screen = program->screen()->name();
+    printLine(QStringLiteral("KEYSTONE program=%1x%2").arg(program->width()).arg(program->height()));
+    inSettings([settings] { settings->trigger(); }, QStringLiteral("keystone"), [&](ControllerSettingsDialog* dialog) {
+        // A rebuilt table leaves its old rows hidden until they are deleted: the shown button.
+        const auto shownButton = [dialog] {
+            for (QPushButton* button : dialog->findChildren<QPushButton*>(QStringLiteral("multiOutputScreenKeystone0"))) {
+                if (button->isVisible())
+                    return button;
+            }
+            return static_cast<QPushButton*>(nullptr);
+        };
+        QPushButton* edit = shownButton();
+        printLine(QStringLiteral("KEYSTONE page=%1 edit=%2").arg(dialog->currentPageId()).arg(edit != nullptr));
+        if (!edit)
+            return;
+        const struct
+        {
+            const char* name;
+            QPointF target;  // where the top-left corner goes (normalised); negative: no drag
+            QDialogButtonBox::StandardButton press;
+        } passes[] = {{"first", {0.12, 0.10}, QDialogButtonBox::Ok},
+                      {"second", {0.25, 0.22}, QDialogButtonBox::Cancel},
+                      {"again", {-1, -1}, QDialogButtonBox::Cancel}};
+        for (const auto& pass : passes) {
+            plovis::test::ModalScript editorScript;
+            editorScript.expectNamed(QStringLiteral("keystoneEditor"), [&](QWidget* editor) {
+                auto* canvas = editor->findChild<plovis::KeystoneCanvas*>(QStringLiteral("keystoneCanvas"));
+                auto* buttons = editor->findChild<QDialogButtonBox*>();
+                if (!canvas || !buttons)
+                    return;
+                QTest::qWait(300);
+                if (pass.target.x() >= 0) {
+                    const QPoint from = canvas->mapToGlobal(canvas->toWidget(canvas->corners.corners[0]).toPoint());
+                    const QPoint to = canvas->mapToGlobal(canvas->toWidget(pass.target).toPoint());
+                    pointer.drag(from, to, 20);
+                }
+                QTest::qWait(1000);  // the presenter shows the next frame with the new keystone
+                const plovis::KeystoneCorners corners = canvas->corners;
+                const auto [worst, compared] =
+                    compareKeystonePicture(program, corners, QStringLiteral("keystone_%1").arg(QLatin1String(pass.name)));
+                printLine(QStringLiteral("KEYSTONE %1 corners=%2 worst=%3 compared-enough=%4")
+                              .arg(QLatin1String(pass.name), formatKeystoneCorners(corners))
+                              .arg(worst)
+                              .arg(compared > 200000));
+                saveScreen(editor, QStringLiteral("keystone_%1_screen.png").arg(QLatin1String(pass.name)));
+                clickAt(pointer, buttons->button(pass.press));
+            });
+            printLine(QStringLiteral("KEYSTONE %1 open visible=%2 at=%3,%4")
+                          .arg(QLatin1String(pass.name))
+                          .arg(edit->isVisible())
+                          .arg(edit->mapToGlobal(edit->rect().center()).x())
+                          .arg(edit->mapToGlobal(edit->rect().center()).y()));
+            clickAt(pointer, edit);
+            const bool edited = waitUntil(
+                [&] { return editorScript.done() && !dialog->findChild<QDialog*>(QStringLiteral("keystoneEditor")); }, 30000);
+            if (!edited) {
+                QWidget* modal = QApplication::activeModalWidget();
+                printLine(QStringLiteral("KEYSTONE %1 editor not done, modal=%2").arg(QLatin1String(pass.name), modal ? modal->objectName() : QString()));
+            }
+            QTest::qWait(300);
+            printLine(QStringLiteral("KEYSTONE %1 stored=%2").arg(QLatin1String(pass.name),
+                                                                  formatKeystoneCorners(loadMultiOutputConfig().screenKeystones.value(screen, plovis::KeystoneCorners{}))));
+            // The table is rebuilt after each edit.
+            edit = shownButton();
+            if (!edit)
+                return;
+        }
+        saveWindow(dialog, QStringLiteral("settings_keystone.png"));
+    });
+}
+
 // The settings dialog open when the system asks the program to close: "READY" from inside it.
 void actOnSettingsSignal(QWidget* window)
 {
@@ -1333,6 +1476,9 @@ void act(const QString& scenario, QWidget* window)
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (scenario == QLatin1String("settings-ftb")) {
         actOnSettingsFtb(window);
+        window->windowHandle()->close();
+    } else if (scenario == QLatin1String("settings-keystone")) {
+        actOnSettingsKeystone(window);
         window->windowHandle()->close();
     } else if (scenario == QLatin1String("settings-signal")) {
         actOnSettingsSignal(window);

@@ -1067,6 +1067,41 @@ private slots:
         QVERIFY(QImage(japaneseArtifacts + QStringLiteral("/settings_onair_again.png")).width() > 300);
     }
 
+    // Settings > Keystone in the real program under Xvfb, with real pointer input: the program
+    // screen's top-left corner dragged in the editor; the program window, captured from the X
+    // server, shows the keystone kernel's test pattern for those corners (within 1 per channel
+    // where no controller window covers it); OK stores it; a second drag and Cancel keep the
+    // first, and the output shows the first keystone again when the editor opens once more.
+    void settingsKeystoneInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString artifacts = artifactsFolder();
+        const Run run = runDriver(QStringLiteral("settings-keystone"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
+        QFile transcript(artifacts + QStringLiteral("/keystone_driver.txt"));
+        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            transcript.write(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(output.contains(QStringLiteral("KEYSTONE page=keystone edit=1")), run.output.constData());
+        const QRegularExpression pass(QStringLiteral("KEYSTONE (first|second|again) corners=(\\S+) worst=(\\d+) compared-enough=1"));
+        QMap<QString, QString> corners;
+        for (auto it = pass.globalMatch(output); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            QVERIFY2(match.captured(3).toInt() <= 1, qPrintable(match.captured(0)));
+            corners.insert(match.captured(1), match.captured(2));
+        }
+        QCOMPARE(corners.size(), 3);
+        QVERIFY(corners.value(QStringLiteral("first")) != QStringLiteral("0.0000,0.0000,1.0000,0.0000,1.0000,1.0000,0.0000,1.0000"));
+        QVERIFY(corners.value(QStringLiteral("second")) != corners.value(QStringLiteral("first")));
+        QCOMPARE(corners.value(QStringLiteral("again")), corners.value(QStringLiteral("first")));
+        for (const char* step : {"first", "second", "again"}) {
+            QVERIFY2(output.contains(QStringLiteral("KEYSTONE %1 stored=%2").arg(QLatin1String(step), corners.value(QStringLiteral("first")))),
+                     run.output.constData());
+        }
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     // The system asks the program to close while the settings dialog is open: the dialog goes,
     // the lent windows are given back, and the shutdown runs once.
     void aSignalWhileTheSettingsAreOpenGivesTheWindowsBack()
