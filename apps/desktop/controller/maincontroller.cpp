@@ -13,6 +13,7 @@
 #include "controller/controllernumpadentry.h"
 #include "controller/footerstatus.h"
 #include "controller/restartoffers.h"
+#include "controller/settingsopening.h"
 #include "controller/macrobindings.h"
 #include "controller/mastercliplimit.h"
 #include "controller/mediaintake.h"
@@ -120,6 +121,7 @@ private:
     std::unique_ptr<MediaIntake> mediaIntake;
     std::unique_ptr<MultiOutputIntegration> multiOutput;
     std::unique_ptr<MediaLibraryIntegration> mediaLibrary;
+    std::unique_ptr<SettingsOpening> settings;
     std::unique_ptr<ControllerShortcuts> shortcuts;
     std::unique_ptr<CloseRequestSignals> closeSignals;
     RestartOffers* restartOffers = nullptr;
@@ -242,13 +244,15 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         [this] { return playout ? playout->controller() : nullptr; }, mediaIntake.get(),
         [this] { return multiOutput ? multiOutput->window() : nullptr; }, {}});
     mediaLibrary->setupMediaLibrary();
-    // No settings dialog in this build: its multi-output and audio channels pages are the
-    // windows themselves.
-    if (programPanel) {
-        connect(programPanel, &ProgramPanel::videoOutputRequested, this, [this] { multiOutput->showMultiOutputWindow(); });
-        connect(programPanel, &ProgramPanel::channelMixerRequested, this, [this] { multiOutput->showAudioChannelWindow(0); });
+    // File > Settings and the ON AIR panel's channel mixer and video output requests open the
+    // settings dialog, which borrows the audio channels and multi-output windows.
+    settings = std::make_unique<SettingsOpening>(SettingsOpening::Services{
+        controllerWindow, languageManager, operations, playlistPanel, programPanel, multiOutput.get(),
+        playlistOptions.get(), onAirOptions.get(), [this] { return shutdown && shutdown->isStarted(); },
+        [this] { return projects->projectAudioOnly(); }});
+    settings->connectRequests();
+    if (programPanel)
         programPanel->setChannelMixerMode(loadAudioRouting().multichannel);
-    }
 
     // Keys come last, once every menu entry they label exists.
     shortcuts = std::make_unique<ControllerShortcuts>(controllerWindow, playlistPanel, programPanel, operations,
@@ -393,11 +397,6 @@ void MainController::Impl::bindOwnActions()
     operations->bind<>(ControllerOperations::Action::Exit, this, [this] {
         if (controllerWindow)
             controllerWindow->close();
-    });
-    // The settings dialog is not part of this build; its one page here is the multi-output window.
-    operations->bind<>(ControllerOperations::Action::OpenSettings, this, [this] {
-        if (multiOutput)
-            multiOutput->showMultiOutputWindow();
     });
 }
 

@@ -17,13 +17,6 @@ const QString kBackgroundKey = QStringLiteral("player/backgroundColor");
 
 } // namespace
 
-bool readAllowSameItemRetake(QSettings& store)
-{
-    if (store.value(QStringLiteral("onAir/toggleMode"), false).toBool())
-        return false;
-    return store.value(QStringLiteral("onAir/allowSameItemRetake"), false).toBool();
-}
-
 QColor readPlayerBackgroundColor(QSettings& store)
 {
     // Only the form this program writes; a colour name or a longer text from an edited file is black.
@@ -38,9 +31,9 @@ OnAirSettingsValues readOnAirSettings(QSettings& store)
 {
     OnAirSettingsValues values;
     values.allowSameItemRetake = readAllowSameItemRetake(store);
-    values.showPlaybackRateControls = store.value(QStringLiteral("onAir/showPlaybackRateControls"), true).toBool();
-    values.disableFtbButton = store.value(QStringLiteral("onAir/disableFtbButton"), false).toBool();
-    values.toggleMode = store.value(QStringLiteral("onAir/toggleMode"), false).toBool();
+    values.showPlaybackRateControls = readShowPlaybackRateControls(store);
+    values.disableFtbButton = readDisableFtbButton(store);
+    values.toggleMode = readOnAirToggleMode(store);
     return values;
 }
 

@@ -8,6 +8,8 @@
 // Owned by MainController::Impl; every target is held by guarded pointer and may be gone, a gone
 // target is skipped. GUI thread only.
 
+#include "settings/settingsreaders.h"
+
 #include <QColor>
 #include <QPointer>
 
@@ -17,8 +19,6 @@ class ProgramPlayoutController;
 class QSettings;
 class UserInfoCenter;
 
-// False while "onAir/toggleMode" is on, else "onAir/allowSameItemRetake" (default false).
-bool readAllowSameItemRetake(QSettings& store);
 // "player/backgroundColor" as "#" and six hexadecimal digits; anything else is black.
 QColor readPlayerBackgroundColor(QSettings& store);
 

@@ -1,6 +1,7 @@
 #include "controller/playlistoptions.h"
 
 #include "app/settingsstore.h"
+#include "settings/settingsreaders.h"
 #include "controller/controllerlog.h"
 #include "playlistview/widgets/playlistpanel.h"
 #include "playout/widgets/programplayoutcontroller.h"
@@ -16,9 +17,9 @@ const QString kAutoSelectNextKey = QStringLiteral("playlist/autoSelectNextItemAf
 PlaylistSettingsValues readPlaylistSettings(QSettings& store)
 {
     PlaylistSettingsValues values;
-    values.editOnSelection = store.value(QStringLiteral("playlist/editActivationMode"), 0).toInt() == 1;
-    values.autoSelectNext = store.value(kAutoSelectNextKey, false).toBool();
-    values.preferAudioAlbumArt = store.value(QStringLiteral("playlist/preferAudioAlbumArt"), false).toBool();
+    values.editOnSelection = readPlaylistEditActivationMode(store);
+    values.autoSelectNext = readAutoSelectNextItemAfterOnAir(store);
+    values.preferAudioAlbumArt = readPreferAudioAlbumArt(store);
     return values;
 }
 

@@ -280,10 +280,10 @@ void TestAddonStartupNotices::settingsRoles()
     QWidget widget;
     widget.setStyleSheet(QStringLiteral("QWidget[settingsRole=\"%1\"] { color: #BBBBBB; }").arg(role));
     widget.ensurePolished();
-    styleSettingsCard(&widget, role);
+    setSettingsRole(&widget, role.toLatin1().constData());
     QCOMPARE(widget.property("settingsRole").toString(), role);
     QCOMPARE(widget.testAttribute(Qt::WA_StyledBackground), styledBackground);
-    styleSettingsCard(nullptr, role); // ignored
+    setSettingsRole(nullptr, "card"); // ignored
 }
 
 PLOVIS_TEST_MAIN(TestAddonStartupNotices)

@@ -6,12 +6,23 @@
 //   menu-exit    chooses File > Exit
 //   ctrl-q       presses Ctrl+Q in the controller window
 //   close-button presses the window's close button (the window system's close request)
-//   multirow     the operator opens the multi-output window (File > Settings), ticks multi-output
+//   multirow     the operator opens the multi-output page of File > Settings, ticks multi-output
 //                and OUT 2 (on no display), and the playlist turns into rows with OUT columns; then
 //                SINGLE and MULTI on the ON AIR panel, TAKE of the second row (its OUT 2 file
 //                plays on the extra deck); prints "MULTIROW ..." lines and writes the window and
 //                the list to ORVANE_SCREENSHOT_DIR (when set), then closes
 //   signal       prints "READY" and waits for the caller's SIGTERM or SIGINT
+//   settings-ftb File > Settings > ON AIR with real pointer input (XTest); with
+//                ORVANE_SETTINGS_TICK=1 ticks "Disable the FTB button"; a second File > Settings
+//                while open; Close; then the ON AIR panel's mixer and video output requests open
+//                their lent pages. Prints "SETTINGS ..." lines and writes the dialog and the
+//                controller window to ORVANE_SCREENSHOT_DIR, then closes
+//   settings-keystone  Settings > Keystone with real pointer input: the program screen's editor,
+//                its top-left corner dragged, OK; again with Cancel; once more without a drag.
+//                Prints "KEYSTONE ..." lines (the program window from the X server against the
+//                keystone kernel's test pattern) and writes the pictures to ORVANE_SCREENSHOT_DIR
+//   settings-signal  opens the settings dialog on its keystone page and prints "READY" from
+//                inside it, waiting for the caller's signal
 //   cue-restore  the operator selects the first clip (cued on the standby deck), then chooses
 //                File > Restore Previous Session with the start-up project as the previous
 //                session; prints "RESTORE ..." lines with the footer's message, then closes
@@ -103,9 +114,15 @@
 #include "playlistview/widgets/playlistpanel.h"
 #include "multioutput/widgets/auxoutputdeck.h"
 #include "multioutput/widgets/multioutputwindow.h"
+#include "multioutput/keystonecorners.h"
+#include "multioutput/multioutputconfig.h"
+#include "multioutput/widgets/keystonecanvas.h"
+#include "video/outputkernels.h"
 #include "playlistview/widgets/playlistviewcallbacks.h"
 #include "playout/widgets/programpanel.h"
+#include "app/settingsstore.h"
 #include "controller/shutdowndeadline.h"
+#include "settings/widgets/controllersettingsdialog.h"
 #include "platform/process/process.h"
 #include "playlistview/widgets/multirowcell.h"
 #include "support/xtestinput.h"
@@ -115,6 +132,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDrag>
 #include <QDialog>
 #include <QDir>
@@ -137,9 +155,11 @@
 #include <QPushButton>
 #include <QMimeData>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QScreen>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -449,6 +469,32 @@ bool takeUntil(QWidget* window, QListWidget* list, const std::function<bool()>& 
     return false;
 }
 
+// The settings dialog runs its own event loop, opened one turn after the request: the operator's
+// part runs inside it from the modal script, then Close. True once the dialog has come and gone.
+bool inSettings(const std::function<void()>& request, const QString& page,
+                const std::function<void(ControllerSettingsDialog*)>& act, bool close = true)
+{
+    bool ran = false;
+    plovis::test::ModalScript script;
+    script.expectNamed(QStringLiteral("controllerSettingsDialog"), [&](QWidget* modal) {
+        auto* dialog = qobject_cast<ControllerSettingsDialog*>(modal);
+        if (dialog && !page.isEmpty())
+            dialog->selectPage(page);
+        QTest::qWait(300);
+        if (dialog)
+            act(dialog);
+        ran = true;
+        if (!close)
+            return;
+        if (auto* button = modal->findChild<QPushButton*>(QStringLiteral("closeSettingsButton")))
+            button->click();
+    });
+    request();
+    const bool closed = waitUntil(
+        [&] { return ran && !QApplication::activeModalWidget(); }, close ? 120000 : 5000);
+    return ran && (closed || !close);
+}
+
 // A right click with real pointer input on a multi-row cell; the menu (its own event loop) is
 // read and closed from a timer: one "MULTIROW cellmenu <entry>" line per disabled entry.
 void printCellMenu(QListWidget* list, QListWidgetItem* row, int column)
@@ -500,10 +546,10 @@ void actOnMultiRow(QWidget* window)
                   .arg(multi->isVisible()));
     if (!output)
         return;
-    settings->trigger();
-    waitUntil([&] { return output->isVisible(); }, 3000);
-    printLine(QStringLiteral("MULTIROW settings shows=%1 title=%2").arg(output->isVisible()).arg(output->windowTitle()));
-    QTest::qWait(300);
+    const bool done = inSettings([settings] { settings->trigger(); }, QStringLiteral("multi_output"),
+                                 [&](ControllerSettingsDialog* dialog) {
+    printLine(QStringLiteral("MULTIROW settings shows=%1 title=%2 page=%3")
+                  .arg(output->isVisible()).arg(output->windowTitle(), dialog->currentPageId()));
 
     auto* mode = output->findChild<QCheckBox*>(QStringLiteral("multiOutputMode"));
     QWidget* column = output->findChild<QWidget*>(QStringLiteral("multiOutputColumn2"));
@@ -533,8 +579,9 @@ void actOnMultiRow(QWidget* window)
                   .arg(playlist->isMultiRowMode())
                   .arg(multi->isVisible())
                   .arg(multi->isChecked()));
-    saveWindow(output, QStringLiteral("multirow_window.png"));
-    output->hide();
+    saveWindow(dialog, QStringLiteral("multirow_window.png"));
+                                 });
+    printLine(QStringLiteral("MULTIROW settings closed=%1 window-back=%2").arg(done).arg(output->isWindow() && output->isHidden()));
     QTest::qWait(1500);  // thumbnails arrive from the thumbnailer's threads
     saveWindow(window, QStringLiteral("multirow_list.png"));
 
@@ -586,9 +633,7 @@ void actOnMultiAssign(QWidget* window)
         printLine(QStringLiteral("ASSIGN missing"));
         return;
     }
-    settings->trigger();
-    waitUntil([&] { return output->isVisible(); }, 3000);
-    QTest::qWait(300);
+    inSettings([settings] { settings->trigger(); }, QStringLiteral("multi_output"), [&](ControllerSettingsDialog*) {
     auto* mode = output->findChild<QCheckBox*>(QStringLiteral("multiOutputMode"));
     QWidget* column = output->findChild<QWidget*>(QStringLiteral("multiOutputColumn2"));
     QCheckBox* use = column ? checkBoxNamed(column, QStringLiteral("Use")) : nullptr;
@@ -656,7 +701,7 @@ void actOnMultiAssign(QWidget* window)
     // The cell shows the clip's length once its analysis has completed.
     QTest::qWait(1500);
     printLine(QStringLiteral("ASSIGN added=%1 cell=%2").arg(changed).arg(rows->item(1, 2) ? rows->item(1, 2)->text() : QString()));
-    output->hide();
+    });
 
     // TAKE of that row: the picture plays on OUT 2.
     plovis::AuxOutputDeck* deck = output->outputDeck(0);
@@ -679,6 +724,270 @@ void actOnMultiAssign(QWidget* window)
         frame.save(dir + QStringLiteral("/multiassign_out2.png"));
         saveWindow(window, QStringLiteral("multiassign_controller.png"));
     }
+}
+
+// A click through the X server at the widget's point (its centre when none is given).
+bool clickAt(plovis::test::XTestInput& pointer, QWidget* widget, QPoint local = QPoint(-1, -1))
+{
+    if (local.x() < 0)
+        local = widget->rect().center();
+    return pointer.click(widget->mapToGlobal(local));
+}
+
+QString onAirPageState(ControllerSettingsDialog* dialog)
+{
+    auto* ftb = dialog->findChild<QCheckBox*>(QStringLiteral("disableFtbButtonCheckBox"));
+    auto* status = dialog->findChild<QLabel*>(QStringLiteral("onAirStatusLabel"));
+    return QStringLiteral("page=%1 ftb-ticked=%2 ftb-text=%3 status=%4 error=%5")
+        .arg(dialog->currentPageId())
+        .arg(ftb && ftb->isChecked())
+        .arg(ftb ? ftb->text() : QString(), status ? status->text() : QString())
+        .arg(status && status->property("error").toBool());
+}
+
+// File > Settings > ON AIR with real pointer input; with ORVANE_SETTINGS_TICK=1 "Disable the FTB
+// button" is ticked there. Close, then the ON AIR panel and the settings file are reported; the
+// mixer and video output requests open their lent pages.
+void actOnSettingsFtb(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    auto* bar = window->findChild<QMenuBar*>(QStringLiteral("applicationMenuBar"));
+    auto* fileMenu = window->findChild<QMenu*>(QStringLiteral("fileMenu"));
+    QAction* settings = window->findChild<QAction*>(QStringLiteral("settingsAction"));
+    auto* panel = window->findChild<ProgramPanel*>();
+    if (!pointer.available() || !bar || !fileMenu || !settings || !panel) {
+        printLine(QStringLiteral("SETTINGS missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    const bool tick = qEnvironmentVariable("ORVANE_SETTINGS_TICK") == QLatin1String("1");
+    printLine(QStringLiteral("SETTINGS before ftb-panel=%1").arg(panel->isFtbPanelVisible()));
+    QApplication::setActiveWindow(window);
+    const auto chooseSettings = [&] {
+        clickAt(pointer, bar, bar->actionGeometry(fileMenu->menuAction()).center());
+        if (!waitUntil([&] { return fileMenu->isVisible(); }, 5000)) {
+            printLine(QStringLiteral("SETTINGS file menu did not open"));
+            return;
+        }
+        QTest::qWait(200);
+        clickAt(pointer, fileMenu, fileMenu->actionGeometry(settings).center());
+    };
+    const bool shown = inSettings(chooseSettings, QString(), [&](ControllerSettingsDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("settingsNavigationList"));
+        const int row = dialog->navigationRow(QStringLiteral("on_air"));
+        printLine(QStringLiteral("SETTINGS open page=%1 modal=%2").arg(dialog->currentPageId()).arg(dialog->isModal()));
+        if (!list || row < 0)
+            return;
+        clickAt(pointer, list->viewport(), list->visualItemRect(list->item(row)).center());
+        waitUntil([&] { return dialog->currentPageId() == QLatin1String("on_air"); }, 5000);
+        auto* ftb = dialog->findChild<QCheckBox*>(QStringLiteral("disableFtbButtonCheckBox"));
+        if (tick && ftb && !ftb->isChecked()) {
+            clickAt(pointer, ftb, QPoint(8, ftb->height() / 2));
+            waitUntil([&] { return ftb->isChecked(); }, 5000);
+        }
+        QTest::qWait(300);
+        printLine(QStringLiteral("SETTINGS %1").arg(onAirPageState(dialog)));
+        saveWindow(dialog, tick ? QStringLiteral("settings_onair_ticked.png") : QStringLiteral("settings_onair_again.png"));
+        // A second request while the dialog is open opens nothing.
+        settings->trigger();
+        QTest::qWait(300);
+        printLine(QStringLiteral("SETTINGS second-open dialogs=%1").arg(window->findChildren<ControllerSettingsDialog*>().size()));
+        if (auto* close = dialog->findChild<QPushButton*>(QStringLiteral("closeSettingsButton"))) {
+            clickAt(pointer, close);
+            waitUntil([&] { return !dialog->isVisible(); }, 5000);
+        }
+    }, false);
+    waitUntil([&] { return !QApplication::activeModalWidget(); }, 10000);
+    QTest::qWait(300);
+    bool stored = false;
+    {
+        QSettings file(settingsFilePath(), QSettings::IniFormat);
+        stored = file.value(QStringLiteral("onAir/disableFtbButton")).toString() == QLatin1String("true");
+    }
+    printLine(QStringLiteral("SETTINGS closed shown=%1 ftb-panel=%2 stored=%3 dialogs=%4")
+                  .arg(shown)
+                  .arg(panel->isFtbPanelVisible())
+                  .arg(stored)
+                  .arg(window->findChildren<ControllerSettingsDialog*>().size()));
+    saveWindow(window, tick ? QStringLiteral("settings_ftb_controller.png") : QStringLiteral("settings_ftb_restarted.png"));
+
+    // The ON AIR panel's mixer request: Audio Channels on its mixer tab.
+    inSettings([panel] { emit panel->channelMixerRequested(); }, QString(), [&](ControllerSettingsDialog* dialog) {
+        auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("audioChannelTabs"));
+        printLine(QStringLiteral("SETTINGS mixer page=%1 tab=%2 routing-tab=%3")
+                      .arg(dialog->currentPageId())
+                      .arg(tabs ? tabs->currentIndex() : -1)
+                      .arg(tabs && tabs->count() > 1));
+    });
+    // The video output request: the lent multi-output window.
+    QWidget* output = window->findChild<QWidget*>(QStringLiteral("multiOutputWindow"));
+    inSettings([panel] { emit panel->videoOutputRequested(); }, QString(), [&](ControllerSettingsDialog* dialog) {
+        printLine(QStringLiteral("SETTINGS video page=%1 lent=%2 keystone-entry=%3")
+                      .arg(dialog->currentPageId())
+                      .arg(output && dialog->isAncestorOf(output) && output->isVisible())
+                      .arg(dialog->navigationRow(QStringLiteral("keystone")) == dialog->navigationRow(QStringLiteral("multi_output")) + 1));
+        saveWindow(dialog, QStringLiteral("settings_multioutput.png"));
+    });
+    auto* channels = window->findChild<QWidget*>(QStringLiteral("audioChannelWindow"));
+    printLine(QStringLiteral("SETTINGS back multi-output=%1 channels=%2")
+                  .arg(output && output->isWindow() && output->isHidden() && output->parentWidget() == window)
+                  .arg(channels && channels->isWindow() && channels->isHidden()));
+    // Given back, the window still works on its own.
+    if (output) {
+        output->show();
+        waitUntil([&] { return output->isVisible(); }, 3000);
+        printLine(QStringLiteral("SETTINGS multi-output alone shown=%1 top-level=%2").arg(output->isVisible()).arg(output->isWindow()));
+        output->hide();
+    }
+}
+
+// The keystone kernel's picture of the test pattern under the corners, at the program window's
+// size, against the program window as the X server shows it: the largest channel difference
+// over the pixels no other window of the program covers, and how many pixels were compared.
+QPair<int, qint64> compareKeystonePicture(QWidget* program, const plovis::KeystoneCorners& corners, const QString& name)
+{
+    const QImage shown = program->windowHandle()->screen()->grabWindow(program->winId()).toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
+    QImage expected(shown.size(), QImage::Format_ARGB32);
+    expected.fill(Qt::black);
+    QImage source(shown.size(), QImage::Format_ARGB32);
+    source.fill(Qt::black);
+    auto sourceTexture = plovis::platform::GpuTexture::wrap(nullptr, source.bits(), source.width(), source.height(),
+                                                            int(source.bytesPerLine()), plovis::platform::GpuFormat::Bgra8);
+    auto outTexture = plovis::platform::GpuTexture::wrap(nullptr, expected.bits(), expected.width(), expected.height(),
+                                                         int(expected.bytesPerLine()), plovis::platform::GpuFormat::Bgra8);
+    if (!sourceTexture || !outTexture)
+        return {-1, 0};
+    KeystonePass pass;
+    pass.homography = keystoneHomography(corners);
+    pass.pattern = true;
+    keystoneRows(*sourceTexture, *outTexture, pass, 0, expected.height());
+    const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        shown.save(dir + QStringLiteral("/%1_program.png").arg(name));
+        expected.save(dir + QStringLiteral("/%1_reference.png").arg(name));
+    }
+    // The controller's own windows lie over the program window on the one screen.
+    QList<QRect> covered;
+    const QPoint origin = program->mapToGlobal(QPoint(0, 0));
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != program && top->isVisible())
+            covered.append(top->frameGeometry().translated(-origin).adjusted(-4, -4, 4, 4));
+    }
+    int worst = 0;
+    qint64 compared = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x) {
+            if (std::any_of(covered.cbegin(), covered.cend(), [&](const QRect& r) { return r.contains(x, y); }))
+                continue;
+            ++compared;
+            worst = std::max({worst, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                              std::abs(qBlue(a[x]) - qBlue(b[x]))});
+        }
+    }
+    return {worst, compared};
+}
+
+// The program screen's keystone on the lent keystone page with real pointer input: the editor's
+// top-left corner dragged (the output updates live, with the test pattern), OK; a second drag,
+// Cancel; a third opening shows the first keystone on the output again.
+void actOnSettingsKeystone(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    QAction* settings = window->findChild<QAction*>(QStringLiteral("settingsAction"));
+    QWidget* program = topLevel(QStringLiteral("programVideoWindow"));
+    waitUntil([&] { return window->findChild<QWidget*>(QStringLiteral("multiOutputWindow")) != nullptr; }, 5000);
+    auto* multi = static_cast<plovis::MultiOutputWindow*>(window->findChild<QWidget*>(QStringLiteral("multiOutputWindow")));
+    if (!pointer.available() || !settings || !program || !program->isVisible() || !multi) {
+        printLine(QStringLiteral("KEYSTONE missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    const QString screen = program->screen()->name();
+    printLine(QStringLiteral("KEYSTONE program=%1x%2").arg(program->width()).arg(program->height()));
+    inSettings([settings] { settings->trigger(); }, QStringLiteral("keystone"), [&](ControllerSettingsDialog* dialog) {
+        // A rebuilt table leaves its old rows hidden until they are deleted: the shown button.
+        const auto shownButton = [dialog] {
+            for (QPushButton* button : dialog->findChildren<QPushButton*>(QStringLiteral("multiOutputScreenKeystone0"))) {
+                if (button->isVisible())
+                    return button;
+            }
+            return static_cast<QPushButton*>(nullptr);
+        };
+        QPushButton* edit = shownButton();
+        printLine(QStringLiteral("KEYSTONE page=%1 edit=%2").arg(dialog->currentPageId()).arg(edit != nullptr));
+        if (!edit)
+            return;
+        const struct
+        {
+            const char* name;
+            QPointF target;  // where the top-left corner goes (normalised); negative: no drag
+            QDialogButtonBox::StandardButton press;
+        } passes[] = {{"first", {0.12, 0.10}, QDialogButtonBox::Ok},
+                      {"second", {0.25, 0.22}, QDialogButtonBox::Cancel},
+                      {"again", {-1, -1}, QDialogButtonBox::Cancel}};
+        for (const auto& pass : passes) {
+            plovis::test::ModalScript editorScript;
+            editorScript.expectNamed(QStringLiteral("keystoneEditor"), [&](QWidget* editor) {
+                auto* canvas = editor->findChild<plovis::KeystoneCanvas*>(QStringLiteral("keystoneCanvas"));
+                auto* buttons = editor->findChild<QDialogButtonBox*>();
+                if (!canvas || !buttons)
+                    return;
+                QTest::qWait(300);
+                if (pass.target.x() >= 0) {
+                    const QPoint from = canvas->mapToGlobal(canvas->toWidget(canvas->corners.corners[0]).toPoint());
+                    const QPoint to = canvas->mapToGlobal(canvas->toWidget(pass.target).toPoint());
+                    pointer.drag(from, to, 20);
+                }
+                QTest::qWait(1000);  // the presenter shows the next frame with the new keystone
+                const plovis::KeystoneCorners corners = canvas->corners;
+                const auto [worst, compared] =
+                    compareKeystonePicture(program, corners, QStringLiteral("keystone_%1").arg(QLatin1String(pass.name)));
+                printLine(QStringLiteral("KEYSTONE %1 corners=%2 worst=%3 compared-enough=%4")
+                              .arg(QLatin1String(pass.name), formatKeystoneCorners(corners))
+                              .arg(worst)
+                              .arg(compared > 200000));
+                saveScreen(editor, QStringLiteral("keystone_%1_screen.png").arg(QLatin1String(pass.name)));
+                clickAt(pointer, buttons->button(pass.press));
+            });
+            printLine(QStringLiteral("KEYSTONE %1 open visible=%2 at=%3,%4")
+                          .arg(QLatin1String(pass.name))
+                          .arg(edit->isVisible())
+                          .arg(edit->mapToGlobal(edit->rect().center()).x())
+                          .arg(edit->mapToGlobal(edit->rect().center()).y()));
+            clickAt(pointer, edit);
+            const bool edited = waitUntil(
+                [&] { return editorScript.done() && !dialog->findChild<QDialog*>(QStringLiteral("keystoneEditor")); }, 30000);
+            if (!edited) {
+                QWidget* modal = QApplication::activeModalWidget();
+                printLine(QStringLiteral("KEYSTONE %1 editor not done, modal=%2").arg(QLatin1String(pass.name), modal ? modal->objectName() : QString()));
+            }
+            QTest::qWait(300);
+            printLine(QStringLiteral("KEYSTONE %1 stored=%2").arg(QLatin1String(pass.name),
+                                                                  formatKeystoneCorners(loadMultiOutputConfig().screenKeystones.value(screen, plovis::KeystoneCorners{}))));
+            // The table is rebuilt after each edit.
+            edit = shownButton();
+            if (!edit)
+                return;
+        }
+        saveWindow(dialog, QStringLiteral("settings_keystone.png"));
+    });
+}
+
+// The settings dialog open when the system asks the program to close: "READY" from inside it.
+void actOnSettingsSignal(QWidget* window)
+{
+    QAction* settings = window->findChild<QAction*>(QStringLiteral("settingsAction"));
+    QWidget* output = window->findChild<QWidget*>(QStringLiteral("multiOutputWindow"));
+    if (!settings)
+        return;
+    inSettings([settings] { settings->trigger(); }, QStringLiteral("keystone"), [](ControllerSettingsDialog* dialog) {
+        printLine(QStringLiteral("SETTINGS open page=%1").arg(dialog->currentPageId()));
+        printLine(QStringLiteral("READY"));
+    }, false);
+    waitUntil([&] { return !QApplication::activeModalWidget(); }, 60000);
+    printLine(QStringLiteral("SETTINGS after-signal multi-output=%1")
+                  .arg(output && output->isWindow() && output->isHidden() ? QStringLiteral("back") : QStringLiteral("gone")));
 }
 
 // Every row's thumbnail state once none is still loading; the list, then the tiles.
@@ -1594,6 +1903,14 @@ void act(const QString& scenario, QWidget* window)
         answerCloseQuestions(QStringLiteral("MAL"));
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    } else if (scenario == QLatin1String("settings-ftb")) {
+        actOnSettingsFtb(window);
+        window->windowHandle()->close();
+    } else if (scenario == QLatin1String("settings-keystone")) {
+        actOnSettingsKeystone(window);
+        window->windowHandle()->close();
+    } else if (scenario == QLatin1String("settings-signal")) {
+        actOnSettingsSignal(window);
     } else if (scenario == QLatin1String("signal")) {
         printLine(QStringLiteral("READY"));
     } else if (scenario == QLatin1String("cue-restore")) {

@@ -1327,6 +1327,125 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
+    // File > Settings > ON AIR in the real program under Xvfb, with real pointer input: "Disable
+    // the FTB button" ticked there and Close hide the ON AIR panel's FTB button and store the
+    // choice; a second Settings while open opens nothing; the mixer and video output requests open
+    // their lent pages, and the lent windows stand alone again afterwards. The next start shows
+    // the button hidden and the box ticked; started in Japanese, the page speaks Japanese.
+    void settingsOnAirPageInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString artifacts = artifactsFolder();
+        const auto check = [](const Run& run, const QStringList& lines) {
+            const QString output = QString::fromUtf8(run.output);
+            for (const QString& line : lines) {
+                if (!output.contains(line))
+                    return QString(line + QLatin1Char('\n') + output);
+            }
+            return QString();
+        };
+        const Run first = runDriver(QStringLiteral("settings-ftb"), true, 0,
+                                    {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts, QStringLiteral("ORVANE_SETTINGS_TICK=1")});
+        QFile transcript(artifacts + QStringLiteral("/settings_driver.txt"));
+        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            transcript.write(first.output);
+        QVERIFY2(first.exitCode == 0, first.output.constData());
+        QString missing = check(first, {
+            QStringLiteral("SETTINGS before ftb-panel=1"),
+            QStringLiteral("SETTINGS open page=playlist modal=1"),
+            QStringLiteral("SETTINGS page=on_air ftb-ticked=1 ftb-text=Disable the FTB button "
+                           "status=ON AIR settings are saved automatically. error=0"),
+            QStringLiteral("SETTINGS second-open dialogs=1"),
+            QStringLiteral("SETTINGS closed shown=1 ftb-panel=0 stored=1 dialogs=0"),
+            QStringLiteral("SETTINGS mixer page=audio_channels tab=0 routing-tab=1"),
+            QStringLiteral("SETTINGS video page=multi_output lent=1 keystone-entry=1"),
+            QStringLiteral("SETTINGS back multi-output=1 channels=1"),
+            QStringLiteral("SETTINGS multi-output alone shown=1 top-level=1"),
+        });
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        QCOMPARE(countShutdownRecords(first.records), 1);
+        QCOMPARE(messages(first.records).filter(QStringLiteral("SETTINGS_OPEN_TIMING midiMs=")).size(), 3);
+        for (const char* picture : {"settings_onair_ticked.png", "settings_ftb_controller.png", "settings_multioutput.png"})
+            QVERIFY2(QImage(artifacts + QLatin1Char('/') + QLatin1String(picture)).width() > 300, picture);
+
+        // The same user folders again: the stored choice from the start.
+        const QString home = first.dataFolder.chopped(QStringLiteral("/.local/share/Orvane-Dev").size());
+        const QStringList sameHome{QStringLiteral("HOME=") + home, QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/.local/share"),
+                                   QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/.cache"),
+                                   QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/.config")};
+        const Run second = runDriver(QStringLiteral("settings-ftb"), true, 0,
+                                     sameHome + QStringList{QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
+        QVERIFY2(second.exitCode == 0, second.output.constData());
+        missing = check(second, {QStringLiteral("SETTINGS before ftb-panel=0"),
+                                 QStringLiteral("SETTINGS page=on_air ftb-ticked=1 ftb-text=Disable the FTB button"),
+                                 QStringLiteral("SETTINGS closed shown=1 ftb-panel=0 stored=1 dialogs=0")});
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+
+        {
+            QSettings ini(first.dataFolder + QStringLiteral("/user.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("ui/language"), QStringLiteral("ja"));
+            ini.sync();
+            QCOMPARE(ini.status(), QSettings::NoError);
+        }
+        const QString japaneseArtifacts = artifacts + QStringLiteral("/ja");
+        QDir().mkpath(japaneseArtifacts);
+        const Run japanese = runDriver(QStringLiteral("settings-ftb"), true, 0,
+                                       sameHome + QStringList{QStringLiteral("ORVANE_SCREENSHOT_DIR=") + japaneseArtifacts});
+        QVERIFY2(japanese.exitCode == 0, japanese.output.constData());
+        missing = check(japanese, {QStringLiteral("SETTINGS page=on_air ftb-ticked=1 ftb-text=FTB ボタンを無効にする "
+                                                  "status=ON AIR 設定は自動的に保存されます。 error=0")});
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        QVERIFY(QImage(japaneseArtifacts + QStringLiteral("/settings_onair_again.png")).width() > 300);
+    }
+
+    // Settings > Keystone in the real program under Xvfb, with real pointer input: the program
+    // screen's top-left corner dragged in the editor; the program window, captured from the X
+    // server, shows the keystone kernel's test pattern for those corners (within 1 per channel
+    // where no controller window covers it); OK stores it; a second drag and Cancel keep the
+    // first, and the output shows the first keystone again when the editor opens once more.
+    void settingsKeystoneInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString artifacts = artifactsFolder();
+        const Run run = runDriver(QStringLiteral("settings-keystone"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
+        QFile transcript(artifacts + QStringLiteral("/keystone_driver.txt"));
+        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            transcript.write(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(output.contains(QStringLiteral("KEYSTONE page=keystone edit=1")), run.output.constData());
+        const QRegularExpression pass(QStringLiteral("KEYSTONE (first|second|again) corners=(\\S+) worst=(\\d+) compared-enough=1"));
+        QMap<QString, QString> corners;
+        for (auto it = pass.globalMatch(output); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            QVERIFY2(match.captured(3).toInt() <= 1, qPrintable(match.captured(0)));
+            corners.insert(match.captured(1), match.captured(2));
+        }
+        QCOMPARE(corners.size(), 3);
+        QVERIFY(corners.value(QStringLiteral("first")) != QStringLiteral("0.0000,0.0000,1.0000,0.0000,1.0000,1.0000,0.0000,1.0000"));
+        QVERIFY(corners.value(QStringLiteral("second")) != corners.value(QStringLiteral("first")));
+        QCOMPARE(corners.value(QStringLiteral("again")), corners.value(QStringLiteral("first")));
+        for (const char* step : {"first", "second", "again"}) {
+            QVERIFY2(output.contains(QStringLiteral("KEYSTONE %1 stored=%2").arg(QLatin1String(step), corners.value(QStringLiteral("first")))),
+                     run.output.constData());
+        }
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    // The system asks the program to close while the settings dialog is open: the dialog goes,
+    // the lent windows are given back, and the shutdown runs once.
+    void aSignalWhileTheSettingsAreOpenGivesTheWindowsBack()
+    {
+        const Run run = runDriver(QStringLiteral("settings-signal"), false, SIGTERM);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(output.contains(QStringLiteral("SETTINGS open page=keystone")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("SETTINGS after-signal multi-output=back")), run.output.constData());
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     // The system asking to close while a clip is ON AIR and the project has unsaved changes: no
     // question waits for an answer; the playout stops before the log's last record.
     void aSignalDuringOnAirClosesInOrderWithoutQuestions()

@@ -50,6 +50,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <memory>
 
 using plovis::test::LogCapture;
@@ -643,6 +644,78 @@ private slots:
         QCOMPARE(openSettingsFile()->value(QStringLiteral("playlist/autoSelectNextItemAfterOnAir")).toBool(), true);
     }
 
+    void settingsDialogLendsWindowsAndGivesThemBack_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("Close") << QStringLiteral("close");
+        QTest::newRow("Escape") << QStringLiteral("escape");
+        QTest::newRow("SIGTERM while open") << QStringLiteral("sigterm");
+    }
+
+    // File > Settings lends the audio channels and multi-output windows and the keystone editor
+    // to the dialog; a second request while it is open is refused; afterwards every window is a
+    // hidden top-level again with its old parent and flags, also when the system closes the
+    // program under the dialog.
+    void settingsDialogLendsWindowsAndGivesThemBack()
+    {
+        QFETCH(QString, ending);
+        StartedController c;
+        QTRY_VERIFY(multiOutputWindowOf(c));
+        QPointer<QWidget> output = multiOutputWindowOf(c);
+        const Qt::WindowFlags outputFlags = output->windowFlags();
+        LogCapture log;
+        QStringList entries;
+        QString page;
+        bool lentShown = false;
+        ModalScript script;
+        script.expectNamed(QStringLiteral("controllerSettingsDialog"), [&](QWidget* dialog) {
+            auto* list = dialog->findChild<QListWidget*>(QStringLiteral("settingsNavigationList"));
+            for (int row = 0; list && row < list->count(); ++row)
+                entries << list->item(row)->data(Qt::UserRole).toString();
+            lentShown = output && dialog->isAncestorOf(output) && !output->isWindow();
+            c.entry(QStringLiteral("settingsAction"))->trigger();
+            if (ending == QLatin1String("close"))
+                dialog->findChild<QPushButton*>(QStringLiteral("closeSettingsButton"))->click();
+            else if (ending == QLatin1String("escape"))
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                std::raise(SIGTERM);
+        });
+        c.entry(QStringLiteral("settingsAction"))->trigger();
+        QVERIFY(waitForScript(script));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(entries, (QStringList{QStringLiteral("playlist"), QStringLiteral("on_air"),
+                                       QStringLiteral("audio_channels"), QStringLiteral("multi_output"),
+                                       QStringLiteral("keystone")}));
+        QVERIFY(lentShown);
+        QCOMPARE(log.matching(QStringLiteral("SETTINGS_OPEN_TIMING midiMs= 0 dialogMs=")).size(), 1);
+        QCOMPARE(log.matching(QStringLiteral("status=Rejected")).size(), 1); // the second request
+        if (ending == QLatin1String("sigterm")) {
+            QTRY_VERIFY(!c.window);
+            c.main.reset();
+            return;
+        }
+        QVERIFY(output);
+        QVERIFY(output->isWindow());
+        QVERIFY(output->isHidden());
+        QCOMPARE(output->parentWidget(), c.window.data());
+        QCOMPARE(output->windowFlags(), outputFlags);
+        auto* channels = c.window->findChild<QWidget*>(QStringLiteral("audioChannelWindow"));
+        QVERIFY(channels && channels->isWindow() && channels->isHidden());
+        QVERIFY(c.window->findChildren<QDialog*>(QStringLiteral("controllerSettingsDialog")).isEmpty());
+        // The window works on its own again, and the dialog opens again.
+        output->show();
+        QTRY_VERIFY(output->isVisible());
+        output->hide();
+        ModalScript again;
+        again.expectNamed(QStringLiteral("controllerSettingsDialog"), [](QWidget* dialog) {
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        c.entry(QStringLiteral("settingsAction"))->trigger();
+        QVERIFY(waitForScript(again));
+        QTRY_COMPARE(log.matching(QStringLiteral("SETTINGS_OPEN_TIMING")).size(), 2);
+    }
+
     void secondSignalWhileClosingIsIgnored()
     {
         StartedController c;
@@ -665,21 +738,6 @@ private slots:
         QVERIFY(c.window);
         QVERIFY(c.window->findChild<QMenuBar*>());
         QVERIFY(!panel); // the controller deleted its panels itself
-    }
-
-    // Without a settings dialog, Settings brings up the multi-output window, which comes up one
-    // event-loop turn after the controller.
-    void settingsShowsTheMultiOutputWindow()
-    {
-        StartedController c;
-        QTRY_VERIFY(multiOutputWindowOf(c));
-        auto* window = multiOutputWindowOf(c);
-        QVERIFY(!window->isVisible());
-        LogCapture log;
-        c.entry(QStringLiteral("settingsAction"))->trigger();
-        QCOMPARE(log.matching(QStringLiteral("status=Invoked")).size(), 1);
-        QTRY_VERIFY(window->isVisible());
-        QCOMPARE(window->windowTitle(), QStringLiteral("Multi-Output"));
     }
 
     // The playlist turns into rows with OUT columns exactly while multi-deck mode is active, and
@@ -717,27 +775,42 @@ private slots:
         QVERIFY(!multiOutputWindowOf(c)->isVisible());
     }
 
-    // The ON AIR panel's channel mixer button brings up the audio channels window on its mixer tab.
-    void channelMixerButtonShowsTheAudioChannelsWindow()
+    // The ON AIR panel's channel mixer button opens the settings on the lent audio channels
+    // window, on its mixer tab each time, and the video output request on the multi-output window.
+    void onAirPanelRequestsOpenTheirSettingsPages()
     {
         StartedController c;
         auto* button = c.window->findChild<QPushButton*>(QStringLiteral("programChannelMixerButton"));
-        QVERIFY(button);
-        QVERIFY(!c.window->findChild<QWidget*>(QStringLiteral("audioChannelWindow")));
-        button->click();
-        auto* window = c.window->findChild<QWidget*>(QStringLiteral("audioChannelWindow"));
-        QVERIFY(window);
-        QTRY_VERIFY(window->isVisible());
-        QCOMPARE(window->findChild<QTabWidget*>(QStringLiteral("audioChannelTabs"))->currentIndex(), 0);
-        window->findChild<QTabWidget*>(QStringLiteral("audioChannelTabs"))->setCurrentIndex(1);
-        window->hide();
-        button->click();
-        QTRY_VERIFY(window->isVisible());
+        auto* onAir = c.window->findChild<ProgramPanel*>();
+        QVERIFY(button && onAir);
+        QTRY_VERIFY(multiOutputWindowOf(c));
+        QStringList seen;
+        const auto open = [&](const std::function<void()>& request, bool leaveRouting) {
+            ModalScript script;
+            script.expectNamed(QStringLiteral("controllerSettingsDialog"), [&](QWidget* dialog) {
+                auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("audioChannelTabs"));
+                auto* list = dialog->findChild<QListWidget*>(QStringLiteral("settingsNavigationList"));
+                seen << QStringLiteral("%1 tab=%2")
+                            .arg(list->currentItem()->data(Qt::UserRole).toString())
+                            .arg(tabs ? tabs->currentIndex() : -1);
+                if (tabs && leaveRouting)
+                    tabs->setCurrentIndex(1);
+                static_cast<QDialog*>(dialog)->accept();
+            });
+            request();
+            return waitForScript(script) && QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000);
+        };
+        QVERIFY(open([&] { button->click(); }, true));
+        QVERIFY(open([&] { button->click(); }, true));
+        // The video output request leaves the audio channels tab as it was.
+        QVERIFY(open([&] { emit onAir->videoOutputRequested(); }, false));
+        QCOMPARE(seen, (QStringList{QStringLiteral("audio_channels tab=0"), QStringLiteral("audio_channels tab=0"),
+                                    QStringLiteral("multi_output tab=1")}));
         QCOMPARE(c.window->findChildren<QWidget*>(QStringLiteral("audioChannelWindow")).size(), 1);
-        QCOMPARE(window->findChild<QTabWidget*>(QStringLiteral("audioChannelTabs"))->currentIndex(), 0);
     }
 
-    // The button names the stored routing's mode at start-up and follows an applied change.
+    // The button names the stored routing's mode at start-up and follows a change applied on the
+    // lent audio channels page.
     void channelMixerButtonNamesTheRoutingMode()
     {
         plovis::AudioRoutingConfig routing = loadAudioRouting();
@@ -748,14 +821,21 @@ private slots:
         auto* button = c.window->findChild<QPushButton*>(QStringLiteral("programChannelMixerButton"));
         QVERIFY(button);
         QCOMPARE(button->text(), QStringLiteral("16CH"));
+        ModalScript script;
+        bool applied = false;
+        script.expectNamed(QStringLiteral("controllerSettingsDialog"), [&](QWidget* dialog) {
+            auto* stereo = dialog->findChild<QRadioButton*>(QStringLiteral("audioRoutingStereoMode"));
+            auto* apply = dialog->findChild<QPushButton*>(QStringLiteral("audioRoutingApply"));
+            if (stereo && apply) {
+                stereo->click();
+                apply->click();
+                applied = true;
+            }
+            static_cast<QDialog*>(dialog)->accept();
+        });
         button->click();
-        auto* window = c.window->findChild<QWidget*>(QStringLiteral("audioChannelWindow"));
-        QVERIFY(window);
-        auto* stereo = window->findChild<QRadioButton*>(QStringLiteral("audioRoutingStereoMode"));
-        auto* apply = window->findChild<QPushButton*>(QStringLiteral("audioRoutingApply"));
-        QVERIFY(stereo && apply);
-        stereo->click();
-        apply->click();
+        QVERIFY(waitForScript(script));
+        QVERIFY(applied);
         QTRY_COMPARE(button->text(), QStringLiteral("2CH"));
         QVERIFY(!loadAudioRouting().multichannel);
     }

@@ -56,13 +56,13 @@ const char* messageIdFor(const QString& state)
     return QT_TRID_NOOP("addons.runtime.error");
 }
 
-QLabel* addWrappedLabel(QLayout* layout, const char* objectName, const QString& role)
+QLabel* addWrappedLabel(QLayout* layout, const char* objectName, const char* role)
 {
     auto* label = new QLabel;
     label->setObjectName(QLatin1String(objectName));
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    styleSettingsCard(label, role);
+    setSettingsRole(label, role);
     layout->addWidget(label);
     return label;
 }
@@ -83,9 +83,9 @@ AddonRuntimeStatusWidget::AddonRuntimeStatusWidget(const QString& addonFile, QWi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setAlignment(Qt::AlignTop);
-    messageLabel_ = addWrappedLabel(layout, "addonRuntimeMessage", QStringLiteral("status"));
-    setupHelpLabel_ = addWrappedLabel(layout, "addonRuntimeSetupHelp", QStringLiteral("description"));
-    detailsLabel_ = addWrappedLabel(layout, "addonRuntimeDetails", QStringLiteral("description"));
+    messageLabel_ = addWrappedLabel(layout, "addonRuntimeMessage", "status");
+    setupHelpLabel_ = addWrappedLabel(layout, "addonRuntimeSetupHelp", "description");
+    detailsLabel_ = addWrappedLabel(layout, "addonRuntimeDetails", "description");
     detailsLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* row = new QHBoxLayout;
     downloadButton_ = new QPushButton;

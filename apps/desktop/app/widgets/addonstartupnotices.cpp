@@ -41,7 +41,7 @@ AddonRuntimeStartupWarning::AddonRuntimeStartupWarning(QWidget* parent, const QL
     descriptionLabel_ = new QLabel;
     descriptionLabel_->setWordWrap(true);
     descriptionLabel_->setTextFormat(Qt::PlainText);
-    styleSettingsCard(descriptionLabel_, QStringLiteral("description"));
+    setSettingsRole(descriptionLabel_, "description");
     layout->addWidget(descriptionLabel_, 0);
 
     auto* scroll = new QScrollArea;

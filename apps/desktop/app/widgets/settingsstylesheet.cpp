@@ -3,6 +3,7 @@
 #include "app/widgets/uimetrics.h"
 
 #include <QFile>
+#include <QGroupBox>
 #include <QStyle>
 #include <QWidget>
 
@@ -18,16 +19,35 @@ QString applySettingsStyleSheet(const QString& objectName)
     return scaleStyleSheetFonts(sheet);
 }
 
-void styleSettingsCard(QWidget* widget, const QString& role)
+void setSettingsRole(QWidget* widget, const char* role)
 {
-    if (!widget)
+    if (!widget || !role)
         return;
-    widget->setProperty("settingsRole", role);
-    if (role == QLatin1String("page") || role == QLatin1String("card"))
+    widget->setProperty("settingsRole", QString::fromLatin1(role));
+    if (qstrcmp(role, "page") == 0 || qstrcmp(role, "card") == 0)
         widget->setAttribute(Qt::WA_StyledBackground, true);
     if (widget->testAttribute(Qt::WA_WState_Polished)) {
         widget->style()->unpolish(widget);
         widget->style()->polish(widget);
         widget->update();
+    }
+}
+
+QGroupBox* applySettingsTitle(QWidget* parent, const char* textId)
+{
+    auto* box = new QGroupBox(qtTrId(textId), parent);
+    box->setProperty("settingsTitleKey", QString::fromLatin1(textId));
+    return box;
+}
+
+void retranslateSettingsTitles(QWidget* root)
+{
+    if (!root)
+        return;
+    const QList<QGroupBox*> boxes = root->findChildren<QGroupBox*>();
+    for (QGroupBox* box : boxes) {
+        const QByteArray key = box->property("settingsTitleKey").toString().toLatin1();
+        if (!key.isEmpty())
+            box->setTitle(qtTrId(key.constData()));
     }
 }

@@ -1,10 +1,12 @@
 #pragma once
 
-// The settings look borrowed by dialogs outside the settings dialog, and the style roles that
-// the settings sheet selects on. GUI thread.
+// The settings look borrowed by dialogs outside the settings dialog, the style roles that the
+// settings sheet selects on, and the cards whose titles follow the UI language. The functions keep
+// no state: roles and title ids live in the widgets' dynamic properties. GUI thread.
 
 #include <QString>
 
+class QGroupBox;
 class QWidget;
 
 // The settings style sheet (resource ":/plovis/apps/desktop/settings.qss") with every
@@ -13,6 +15,16 @@ class QWidget;
 // read: the warning "Cannot load settings stylesheet:" with the file error, and an empty text.
 QString applySettingsStyleSheet(const QString& objectName);
 
-// Sets the widget's "settingsRole" property; "page" and "card" also get a styled background.
-// A widget that is already polished is re-polished so the sheet picks the role up at once.
-void styleSettingsCard(QWidget* widget, const QString& role);
+// Sets the widget's "settingsRole" property (the role as Latin-1); exactly "page" and "card" also
+// get a styled background. A widget that is already polished is re-polished, so the role and any
+// status property set before the call ("error", "ready", "enabled") restyle it at once. A null
+// widget is ignored.
+void setSettingsRole(QWidget* widget, const char* role);
+
+// A new group box (a settings card) under the parent, titled qtTrId(textId), with the id kept in
+// its "settingsTitleKey" property.
+QGroupBox* applySettingsTitle(QWidget* parent, const char* textId);
+
+// Re-titles every group box below the root that carries a non-empty "settingsTitleKey"; other
+// group boxes keep their titles. A null root is ignored.
+void retranslateSettingsTitles(QWidget* root);

@@ -1,0 +1,161 @@
+#include "controller/settingsopening.h"
+
+#include "audio/widgets/audiochannelwindow.h"
+#include "controller/controllerlog.h"
+#include "controller/multioutputintegration.h"
+#include "controller/onairoptions.h"
+#include "controller/playlistoptions.h"
+#include "multioutput/widgets/multioutputwindow.h"
+#include "operations/controlleroperations.h"
+#include "playlistview/widgets/playlistpanel.h"
+#include "playout/widgets/programpanel.h"
+#include "settings/widgets/controllersettingsdialog.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+SettingsOpening::SettingsOpening(Services services, QObject* parent)
+    : QObject(parent)
+    , services_(std::move(services))
+    , controllerWindow_(services_.controllerWindow)
+    , playlistPanel_(services_.playlistPanel)
+    , programPanel_(services_.programPanel)
+{
+}
+
+ControllerSettingsDialog* SettingsOpening::openDialog() const
+{
+    return dialog_.data();
+}
+
+bool SettingsOpening::isOpenOrPending() const
+{
+    return dialog_ || pending_ || running_;
+}
+
+void SettingsOpening::connectRequests()
+{
+    if (ControllerOperations* operations = services_.operations) {
+        operations->setGuard<>(ControllerOperations::Action::OpenSettings, this, [this] {
+            return controllerWindow_ && !(services_.shutdownStarted && services_.shutdownStarted())
+                   && !isOpenOrPending();
+        });
+        operations->bind<>(ControllerOperations::Action::OpenSettings, this,
+                           [this] { queueShowSettings(QString(), -1); });
+    }
+    if (programPanel_) {
+        connect(programPanel_, &ProgramPanel::channelMixerRequested, this,
+                [this] { queueShowSettings(QStringLiteral("audio_channels"), 0); });
+        connect(programPanel_, &ProgramPanel::videoOutputRequested, this,
+                [this] { queueShowSettings(QStringLiteral("multi_output"), -1); });
+        // The colour stored from the panel shows in an open dialog at once; the options object's
+        // own connection, made earlier, has stored it by now.
+        connect(programPanel_, &ProgramPanel::playerBackgroundRequested, this, [this] {
+            if (dialog_)
+                dialog_->reloadFromSettings();
+        });
+    }
+}
+
+void SettingsOpening::queueShowSettings(const QString& pageId, int tab)
+{
+    if (isOpenOrPending())
+        return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this, pageId, tab] {
+        pending_ = false;
+        if (services_.shutdownStarted && services_.shutdownStarted())
+            return;
+        showSettings(pageId, tab);
+    });
+}
+
+void SettingsOpening::lend(ControllerSettingsDialog* dialog, QList<HostedWindow>& lent, QWidget* window,
+                           const QString& pageId, const char* textId, const QString& afterPageId)
+{
+    if (!window)
+        return;
+    lent.append({window, window->parentWidget(), window->windowFlags()});
+    window->hide();
+    dialog->addHostedPage(pageId, textId, window, afterPageId);
+}
+
+void SettingsOpening::showSettings(const QString& pageId, int tab)
+{
+    if (!controllerWindow_ || dialog_ || running_)
+        return;
+    running_ = true;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // No MIDI input in this build: nothing to hold back while the dialog is open.
+    const qint64 midiMs = elapsed.elapsed();
+
+    auto* dialog = new ControllerSettingsDialog(services_.languageManager, controllerWindow_);
+    const qint64 dialogMs = elapsed.elapsed() - midiMs;
+    if (playlistPanel_) {
+        connect(dialog, &ControllerSettingsDialog::audioThumbnailPreferenceChanged, playlistPanel_.data(),
+                &PlaylistPanel::setPreferAudioAlbumArt);
+    }
+    dialog->setProjectAudioOnly(services_.projectAudioOnly && services_.projectAudioOnly());
+
+    QList<HostedWindow> lent;
+    MultiOutputIntegration* multiOutput = services_.multiOutput;
+    if (multiOutput) {
+        multiOutput->ensureMultiOutputWindow();
+        lend(dialog, lent, multiOutput->ensureAudioChannelWindow(), QStringLiteral("audio_channels"),
+             QT_TRID_NOOP("settings.navigation.audio_channels"), QStringLiteral("audio_output"));
+        plovis::MultiOutputWindow* window = multiOutput->window();
+        lend(dialog, lent, window, QStringLiteral("multi_output"), QT_TRID_NOOP("settings.navigation.multi_output"),
+             QStringLiteral("video_output"));
+        lend(dialog, lent, window ? window->keystoneWindow() : nullptr, QStringLiteral("keystone"),
+             QT_TRID_NOOP("settings.navigation.keystone"), QStringLiteral("multi_output"));
+        if (tab >= 0) {
+            if (plovis::AudioChannelWindow* channels = multiOutput->ensureAudioChannelWindow())
+                channels->setCurrentTab(tab);
+        }
+    }
+    if (pageId == QLatin1String("audio_output"))
+        dialog->showAudioOutputPage();
+    else if (!pageId.isEmpty())
+        dialog->selectPage(pageId);
+
+    dialog_ = dialog;
+    qCInfo(lcController).noquote() << "SETTINGS_OPEN_TIMING midiMs=" << midiMs << "dialogMs=" << dialogMs
+                                   << "totalMs=" << elapsed.elapsed();
+    dialog->exec();
+    dialog_.clear();
+
+    // The dialog may have gone with its parent while it ran (a window closed under it).
+    QPointer<ControllerSettingsDialog> guarded(dialog);
+    if (guarded)
+        guarded->releaseHostedPages();
+    for (const HostedWindow& record : std::as_const(lent)) {
+        if (!record.window)
+            continue;
+        record.window->setParent(record.previousParent ? record.previousParent.data() : nullptr,
+                                 record.previousFlags);
+        record.window->hide();
+    }
+    if (guarded) {
+        applyPageStates(*guarded);
+        delete guarded.data();
+    }
+    running_ = false;
+}
+
+void SettingsOpening::applyPageStates(const ControllerSettingsDialog& dialog)
+{
+    if (services_.playlistOptions) {
+        services_.playlistOptions->applyPlaylistSettings(
+            {dialog.playlistEditOnSelection(), dialog.playlistAutoSelectNext(), dialog.playlistPreferAlbumArt()});
+    }
+    if (services_.onAirOptions) {
+        OnAirSettingsValues values;
+        values.allowSameItemRetake = dialog.onAirAllowSameItemRetake();
+        values.showPlaybackRateControls = dialog.onAirShowPlaybackRateControls();
+        values.disableFtbButton = dialog.onAirDisableFtbButton();
+        values.toggleMode = dialog.onAirToggleModeChecked();
+        services_.onAirOptions->applyOnAirSettings(values);
+    }
+}

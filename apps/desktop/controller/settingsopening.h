@@ -1,0 +1,80 @@
+#pragma once
+
+// The settings dialog of the composition root: one dialog per opening, built, lent the audio
+// channels window, the multi-output window and its keystone editor, run modally, and taken apart
+// again; afterwards the playlist and ON AIR page states go to the running panels and playout.
+// The OpenSettings action and the ON AIR panel's channel mixer and video output requests open it.
+// Owned by MainController::Impl; GUI thread only.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class ControllerOperations;
+class ControllerSettingsDialog;
+class MultiOutputIntegration;
+class OnAirOptions;
+class PlaylistOptions;
+class PlaylistPanel;
+class ProgramPanel;
+
+namespace plovis {
+class UiLanguageManager;
+}
+
+class SettingsOpening : public QObject
+{
+public:
+    struct Services
+    {
+        QWidget* controllerWindow = nullptr;
+        plovis::UiLanguageManager* languageManager = nullptr;
+        ControllerOperations* operations = nullptr;
+        PlaylistPanel* playlistPanel = nullptr;
+        ProgramPanel* programPanel = nullptr;
+        MultiOutputIntegration* multiOutput = nullptr;
+        PlaylistOptions* playlistOptions = nullptr;
+        OnAirOptions* onAirOptions = nullptr;
+        std::function<bool()> shutdownStarted;
+        std::function<bool()> projectAudioOnly;
+    };
+
+    explicit SettingsOpening(Services services, QObject* parent = nullptr);
+
+    // Binds OpenSettings (with its guard) and connects the ON AIR panel's two requests. Once.
+    void connectRequests();
+
+    // Opens the dialog on pageId (empty: the first page; "audio_output": its device box focused)
+    // with the audio channels window on tab (-1: as it is) and returns when it has closed. Does
+    // nothing while a dialog is open or without the controller window.
+    void showSettings(const QString& pageId, int tab);
+
+    // The open dialog, else null (also while an opening is still queued).
+    ControllerSettingsDialog* openDialog() const;
+    bool isOpenOrPending() const;
+
+private:
+    struct HostedWindow
+    {
+        QPointer<QWidget> window;
+        QPointer<QWidget> previousParent;
+        Qt::WindowFlags previousFlags;
+    };
+
+    // The request's answer goes back first; the dialog's own event loop runs outside the handler.
+    void queueShowSettings(const QString& pageId, int tab);
+    void lend(ControllerSettingsDialog* dialog, QList<HostedWindow>& lent, QWidget* window, const QString& pageId,
+              const char* textId, const QString& afterPageId);
+    void applyPageStates(const ControllerSettingsDialog& dialog);
+
+    Services services_;
+    QPointer<QWidget> controllerWindow_;
+    QPointer<PlaylistPanel> playlistPanel_;
+    QPointer<ProgramPanel> programPanel_;
+    QPointer<ControllerSettingsDialog> dialog_;
+    bool pending_ = false;
+    bool running_ = false;
+};

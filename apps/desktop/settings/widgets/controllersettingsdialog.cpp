@@ -1,0 +1,680 @@
+#include "settings/widgets/controllersettingsdialog.h"
+
+#include "app/settingsstore.h"
+#include "app/widgets/controllerskin.h"
+#include "app/widgets/settingsstylesheet.h"
+#include "app/widgets/uimetrics.h"
+#include "settings/settingsreaders.h"
+#include "settings/widgets/settingsnavigationdelegate.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kPageIdRole = Qt::UserRole;
+constexpr int kStackIndexRole = Qt::UserRole + 1;
+constexpr int kTextIdRole = Qt::UserRole + 2;
+
+// Pages that show or drive video; they go grey in an audio-only project.
+bool isVideoPage(const QString& pageId)
+{
+    static const char* const ids[] = {"network_video", "switcher", "multi_output", "keystone", "preview_output"};
+    return std::any_of(std::begin(ids), std::end(ids), [&](const char* id) { return pageId == QLatin1String(id); });
+}
+
+QSize& rememberedSize()
+{
+    static QSize size;
+    return size;
+}
+
+void repolish(QWidget* widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+int indexOfData(const QComboBox* box, const QVariant& data)
+{
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemData(i) == data)
+            return i;
+    }
+    return -1;
+}
+
+void setItemTextByData(QComboBox* box, const QVariant& data, const char* textId)
+{
+    const int index = indexOfData(box, data);
+    if (index >= 0)
+        box->setItemText(index, qtTrId(textId));
+}
+
+} // namespace
+
+ControllerSettingsDialog::ControllerSettingsDialog(plovis::UiLanguageManager* languages, QWidget* parent)
+    : QDialog(parent)
+    , languages_(languages)
+{
+    setObjectName(QStringLiteral("controllerSettingsDialog"));
+    setWindowTitle(qtTrId("settings.title"));
+    setWindowModality(Qt::WindowModal);
+    setModal(true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setPalette(controllerPalette(ControllerPaletteKind::Dialog));
+    setMinimumSize(uiScaledSize(720, 480));
+    resize(uiScaledSize(780, 540));
+    setStyleSheet(applySettingsStyleSheet(objectName()));
+
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    navigationPane_ = new QWidget(this);
+    navigationPane_->setObjectName(QStringLiteral("settingsNavigationPane"));
+    navigationPane_->setAttribute(Qt::WA_StyledBackground, true);
+    navigationPane_->setFixedWidth(uiScaledFontPixels(190));
+    auto* navigationLayout = new QVBoxLayout(navigationPane_);
+    navigationLayout->setContentsMargins(uiScaled(20), uiScaled(22), uiScaled(12), uiScaled(20));
+    navigationLayout->setSpacing(uiScaled(18));
+    navigationTitle_ = new QLabel(navigationPane_);
+    navigationTitle_->setObjectName(QStringLiteral("settingsTitle"));
+    setSettingsRole(navigationTitle_, "title");
+    navigationLayout->addWidget(navigationTitle_);
+    navigationList_ = new QListWidget(navigationPane_);
+    navigationList_->setObjectName(QStringLiteral("settingsNavigationList"));
+    navigationList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    navigationList_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    navigationList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    navigationDelegate_ = new SettingsNavigationDelegate(navigationList_);
+    navigationList_->setItemDelegate(navigationDelegate_);
+    navigationLayout->addWidget(navigationList_, 1);
+    root->addWidget(navigationPane_, 0);
+
+    auto* contentPane = new QWidget(this);
+    contentPane->setObjectName(QStringLiteral("settingsContentPane"));
+    contentPane->setAttribute(Qt::WA_StyledBackground, true);
+    auto* contentLayout = new QVBoxLayout(contentPane);
+    contentLayout->setContentsMargins(uiScaled(32), uiScaled(26), uiScaled(28), uiScaled(22));
+    contentLayout->setSpacing(uiScaled(12));
+    stack_ = new QStackedWidget(contentPane);
+
+    // Stack order: the playlist page, then the ON AIR page; pages of other areas join here as
+    // they are built, hosted pages are appended.
+    buildPlaylistPage();
+    buildOnAirPage();
+    addNavigationItem(QStringLiteral("playlist"), playlistFrame_.page, QT_TRID_NOOP("settings.navigation.playlist"));
+    addNavigationItem(QStringLiteral("on_air"), onAirFrame_.page, QT_TRID_NOOP("settings.navigation.on_air"));
+    navigationList_->setCurrentRow(0);
+    loadPlaylistAndOnAirControls();
+    wrapPagesInScrollAreas();
+    showCurrentNavigationPage();
+
+    audioOnlyNote_ = new QLabel(contentPane);
+    audioOnlyNote_->setObjectName(QStringLiteral("settingsAudioOnlyNote"));
+    setSettingsRole(audioOnlyNote_, "warning");
+    audioOnlyNote_->setWordWrap(true);
+    audioOnlyNote_->setTextFormat(Qt::PlainText);
+    audioOnlyNote_->hide();
+    contentLayout->addWidget(audioOnlyNote_);
+    contentLayout->addWidget(stack_, 1);
+    auto* closeRow = new QHBoxLayout;
+    closeRow->addStretch(1);
+    closeButton_ = new QPushButton(contentPane);
+    closeButton_->setObjectName(QStringLiteral("closeSettingsButton"));
+    closeRow->addWidget(closeButton_);
+    contentLayout->addLayout(closeRow);
+    root->addWidget(contentPane, 1);
+
+    QWidget* previous = navigationList_;
+    for (QWidget* next : std::initializer_list<QWidget*>{playlistEditMode_, playlistAutoSelectNext_,
+                                                          playlistAudioThumbnail_, allowRetake_, toggleMode_,
+                                                          showRateControls_, disableFtb_, closeButton_}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+
+    connect(navigationList_, &QListWidget::currentRowChanged, this, [this] { showCurrentNavigationPage(); });
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connectPageControls();
+    retranslateUi();
+}
+
+ControllerSettingsDialog::~ControllerSettingsDialog()
+{
+    // A lender that forgot to take its pages back still gets them alive.
+    releaseHostedPages();
+}
+
+ControllerSettingsDialog::PageFrame ControllerSettingsDialog::buildSettingsPage(QWidget* parent, const QString& title,
+                                                                                const QString& description)
+{
+    PageFrame frame;
+    frame.page = new QWidget(parent);
+    frame.page->setObjectName(QStringLiteral("settingsPage"));
+    setSettingsRole(frame.page, "page");
+    frame.layout = new QVBoxLayout(frame.page);
+    frame.layout->setContentsMargins(0, 0, 0, 0);
+    frame.layout->setSpacing(uiScaled(8));
+    frame.title = new QLabel(title, frame.page);
+    frame.title->setObjectName(QStringLiteral("settingsPageTitle"));
+    frame.title->setTextFormat(Qt::PlainText);
+    setSettingsRole(frame.title, "pageTitle");
+    frame.layout->addWidget(frame.title);
+    frame.description = new QLabel(description, frame.page);
+    frame.description->setObjectName(QStringLiteral("settingsDescription"));
+    frame.description->setTextFormat(Qt::PlainText);
+    frame.description->setWordWrap(true);
+    setSettingsRole(frame.description, "description");
+    frame.layout->addWidget(frame.description);
+    frame.layout->addSpacing(uiScaled(12));
+    return frame;
+}
+
+QVBoxLayout* ControllerSettingsDialog::addSettingsCard(QVBoxLayout* pageLayout, const char* textId, QWidget** card)
+{
+    QGroupBox* box = applySettingsTitle(pageLayout->parentWidget(), textId);
+    box->setAttribute(Qt::WA_StyledBackground, true);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(uiScaled(20), uiScaled(18), uiScaled(20), uiScaled(18));
+    layout->setSpacing(uiScaled(12));
+    pageLayout->addWidget(box);
+    pageLayout->addStretch(1);
+    *card = box;
+    return layout;
+}
+
+void ControllerSettingsDialog::buildPlaylistPage()
+{
+    playlistFrame_ = buildSettingsPage(stack_, QString(), QString());
+    QWidget* card = nullptr;
+    QVBoxLayout* layout = addSettingsCard(playlistFrame_.layout, QT_TRID_NOOP("settings.category.playlist"), &card);
+    card->setObjectName(QStringLiteral("playlistSettingsCard"));
+    playlistEditModeLabel_ = new QLabel(card);
+    playlistEditModeLabel_->setObjectName(QStringLiteral("playlistEditModeFieldLabel"));
+    setSettingsRole(playlistEditModeLabel_, "fieldLabel");
+    layout->addWidget(playlistEditModeLabel_);
+    playlistEditMode_ = new QComboBox(card);
+    playlistEditMode_->setObjectName(QStringLiteral("playlistEditModeComboBox"));
+    playlistEditMode_->addItem(QString(), 0);
+    playlistEditMode_->addItem(QString(), 1);
+    layout->addWidget(playlistEditMode_);
+    playlistAutoSelectNext_ = new QCheckBox(card);
+    playlistAutoSelectNext_->setObjectName(QStringLiteral("playlistAutoSelectNextItemCheckBox"));
+    layout->addWidget(playlistAutoSelectNext_);
+    playlistAudioThumbnailLabel_ = new QLabel(card);
+    playlistAudioThumbnailLabel_->setObjectName(QStringLiteral("playlistAudioThumbnailFieldLabel"));
+    setSettingsRole(playlistAudioThumbnailLabel_, "fieldLabel");
+    layout->addWidget(playlistAudioThumbnailLabel_);
+    playlistAudioThumbnail_ = new QComboBox(card);
+    playlistAudioThumbnail_->setObjectName(QStringLiteral("playlistAudioThumbnailComboBox"));
+    playlistAudioThumbnail_->addItem(QString(), false);
+    playlistAudioThumbnail_->addItem(QString(), true);
+    layout->addWidget(playlistAudioThumbnail_);
+    playlistStatus_ = new QLabel(card);
+    playlistStatus_->setObjectName(QStringLiteral("playlistStatusLabel"));
+    playlistStatus_->setWordWrap(true);
+    setSettingsRole(playlistStatus_, "status");
+    layout->addWidget(playlistStatus_);
+    stack_->addWidget(playlistFrame_.page);
+}
+
+void ControllerSettingsDialog::buildOnAirPage()
+{
+    onAirFrame_ = buildSettingsPage(stack_, QString(), QString());
+    QWidget* card = nullptr;
+    QVBoxLayout* layout = addSettingsCard(onAirFrame_.layout, QT_TRID_NOOP("settings.category.on_air"), &card);
+    card->setObjectName(QStringLiteral("onAirSettingsCard"));
+    const auto addBox = [&](const char* name) {
+        auto* box = new QCheckBox(card);
+        box->setObjectName(QLatin1String(name));
+        layout->addWidget(box);
+        return box;
+    };
+    allowRetake_ = addBox("allowSameItemOnAirRetakeCheckBox");
+    toggleMode_ = addBox("onAirToggleModeCheckBox");
+    showRateControls_ = addBox("showPlaybackRateControlsCheckBox");
+    disableFtb_ = addBox("disableFtbButtonCheckBox");
+    onAirStatus_ = new QLabel(card);
+    onAirStatus_->setObjectName(QStringLiteral("onAirStatusLabel"));
+    onAirStatus_->setWordWrap(true);
+    setSettingsRole(onAirStatus_, "status");
+    layout->addWidget(onAirStatus_);
+    stack_->addWidget(onAirFrame_.page);
+}
+
+// Callers block the controls' signals (construction has no connections yet), so filling them
+// never stores anything.
+void ControllerSettingsDialog::loadPlaylistAndOnAirControls()
+{
+    const auto store = openSettingsFile();
+    const int mode = indexOfData(playlistEditMode_, readPlaylistEditActivationMode(*store) ? 1 : 0);
+    playlistEditMode_->setCurrentIndex(std::max(mode, 0));
+    playlistAutoSelectNext_->setChecked(readAutoSelectNextItemAfterOnAir(*store));
+    playlistAudioThumbnail_->setCurrentIndex(std::max(indexOfData(playlistAudioThumbnail_, readPreferAudioAlbumArt(*store)), 0));
+    allowRetake_->setChecked(readAllowSameItemRetake(*store));
+    toggleMode_->setChecked(readOnAirToggleMode(*store));
+    showRateControls_->setChecked(readShowPlaybackRateControls(*store));
+    disableFtb_->setChecked(readDisableFtbButton(*store));
+}
+
+void ControllerSettingsDialog::connectPageControls()
+{
+    connect(playlistEditMode_, &QComboBox::currentIndexChanged, this, &ControllerSettingsDialog::savePlaylistSettings);
+    connect(playlistAutoSelectNext_, &QCheckBox::toggled, this, &ControllerSettingsDialog::savePlaylistSettings);
+    connect(playlistAudioThumbnail_, &QComboBox::currentIndexChanged, this,
+            &ControllerSettingsDialog::savePlaylistSettings);
+    // Retake and toggle mode exclude each other: ticking one clears the other without a second save.
+    const auto exclusive = [this](QCheckBox* other) {
+        return [this, other](bool checked) {
+            if (checked) {
+                const QSignalBlocker blocker(other);
+                other->setChecked(false);
+            }
+            saveOnAirSettings();
+        };
+    };
+    connect(allowRetake_, &QCheckBox::toggled, this, exclusive(toggleMode_));
+    connect(toggleMode_, &QCheckBox::toggled, this, exclusive(allowRetake_));
+    connect(showRateControls_, &QCheckBox::toggled, this, &ControllerSettingsDialog::saveOnAirSettings);
+    connect(disableFtb_, &QCheckBox::toggled, this, &ControllerSettingsDialog::saveOnAirSettings);
+}
+
+void ControllerSettingsDialog::addNavigationItem(const QString& pageId, QWidget* page, const char* textId)
+{
+    auto* item = new QListWidgetItem(qtTrId(textId));
+    item->setData(kPageIdRole, pageId);
+    item->setData(kStackIndexRole, stack_->indexOf(page));
+    item->setData(kTextIdRole, QString::fromLatin1(textId));
+    item->setFlags(item->flags() & ~(Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled));
+    navigationList_->addItem(item);
+}
+
+void ControllerSettingsDialog::wrapPagesInScrollAreas()
+{
+    for (int i = 0; i < stack_->count(); ++i) {
+        QWidget* page = stack_->widget(i);
+        if (qobject_cast<QScrollArea*>(page))
+            continue;
+        stack_->removeWidget(page);
+        auto* area = new QScrollArea(stack_);
+        area->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidget(page);
+        stack_->insertWidget(i, area);
+    }
+}
+
+void ControllerSettingsDialog::addHostedPage(const QString& pageId, const char* textId, QWidget* page,
+                                             const QString& afterPageId)
+{
+    if (!page || !navigationList_ || !stack_)
+        return;
+    auto* area = new QScrollArea(stack_);
+    area->setObjectName(pageId + QStringLiteral("HostedScroll"));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    PageFrame frame = buildSettingsPage(area, qtTrId(textId), QString());
+    frame.description->hide();
+    frame.title->setProperty("orvaneTextId", QString::fromLatin1(textId));
+    // A lent window comes in as a top-level: made a plain child first, it joins the frame's layout.
+    page->setParent(frame.page, Qt::Widget);
+    frame.layout->addWidget(page, 1);
+    area->setWidget(frame.page);
+    page->show();
+    const int index = stack_->addWidget(area);
+
+    auto* item = new QListWidgetItem(qtTrId(textId));
+    item->setData(kPageIdRole, pageId);
+    item->setData(kStackIndexRole, index);
+    item->setData(kTextIdRole, QString::fromLatin1(textId));
+    item->setFlags(item->flags() & ~(Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled));
+    const int after = navigationRow(afterPageId);
+    if (after >= 0)
+        navigationList_->insertItem(after + 1, item);
+    else
+        navigationList_->addItem(item);
+
+    hostedAreas_.append(area);
+    hostedPages_.append(page);
+    hostedTitles_.append(frame.title);
+    applyAudioOnlyState();
+}
+
+void ControllerSettingsDialog::releaseHostedPages()
+{
+    for (const QPointer<QWidget>& page : std::as_const(hostedPages_)) {
+        if (!page)
+            continue;
+        page->hide();
+        page->setParent(nullptr);
+    }
+    hostedAreas_.clear();
+    hostedPages_.clear();
+    hostedTitles_.clear();
+}
+
+int ControllerSettingsDialog::navigationRow(const QString& pageId) const
+{
+    if (!navigationList_)
+        return -1;
+    for (int row = 0; row < navigationList_->count(); ++row) {
+        if (navigationList_->item(row)->data(kPageIdRole).toString() == pageId)
+            return row;
+    }
+    return -1;
+}
+
+bool ControllerSettingsDialog::selectPage(const QString& pageId)
+{
+    const int row = navigationRow(pageId);
+    if (row < 0)
+        return false;
+    navigationList_->setCurrentRow(row);
+    return true;
+}
+
+void ControllerSettingsDialog::showAudioOutputPage()
+{
+    selectPage(QStringLiteral("audio_output"));
+    if (auto* box = findChild<QComboBox*>(QStringLiteral("programOutputDeviceComboBox")))
+        box->setFocus(Qt::OtherFocusReason);
+}
+
+QString ControllerSettingsDialog::currentPageId() const
+{
+    const QListWidgetItem* item = navigationList_ ? navigationList_->currentItem() : nullptr;
+    return item ? item->data(kPageIdRole).toString() : QString();
+}
+
+void ControllerSettingsDialog::showCurrentNavigationPage()
+{
+    const QListWidgetItem* item = navigationList_ ? navigationList_->currentItem() : nullptr;
+    if (item && stack_) {
+        const int index = item->data(kStackIndexRole).toInt();
+        if (index >= 0 && index < stack_->count())
+            stack_->setCurrentIndex(index);
+    }
+    applyAudioOnlyState();
+}
+
+void ControllerSettingsDialog::setProjectAudioOnly(bool audioOnly)
+{
+    projectAudioOnly_ = audioOnly;
+    applyAudioOnlyState();
+}
+
+bool ControllerSettingsDialog::isAudioOnlyNoteShown() const
+{
+    return audioOnlyNote_ && !audioOnlyNote_->isHidden();
+}
+
+void ControllerSettingsDialog::applyAudioOnlyState()
+{
+    if (!navigationList_ || !stack_)
+        return;
+    for (int row = 0; row < navigationList_->count(); ++row) {
+        const QListWidgetItem* item = navigationList_->item(row);
+        if (!isVideoPage(item->data(kPageIdRole).toString()))
+            continue;
+        if (QWidget* page = stack_->widget(item->data(kStackIndexRole).toInt()))
+            page->setEnabled(!projectAudioOnly_);
+    }
+    if (audioOnlyNote_)
+        audioOnlyNote_->setVisible(projectAudioOnly_ && isVideoPage(currentPageId()));
+}
+
+void ControllerSettingsDialog::setStatusLine(QLabel* label, bool error, const char* textId)
+{
+    label->setProperty("error", error);
+    label->setText(qtTrId(textId));
+    repolish(label);
+}
+
+void ControllerSettingsDialog::savePlaylistSettings()
+{
+    const bool editOnSelection = playlistEditMode_->currentData().toInt() == 1;
+    const bool autoSelect = playlistAutoSelectNext_->isChecked();
+    const bool preferAlbumArt = playlistAudioThumbnail_->currentData().toBool();
+    bool ok = false;
+    {
+        const auto store = openSettingsFile();
+        ok = writePlaylistSettings(*store, editOnSelection, autoSelect, preferAlbumArt);
+    }
+    setStatusLine(playlistStatus_, !ok,
+                  ok ? QT_TRID_NOOP("settings.playlist.saved_automatically") : QT_TRID_NOOP("settings.playlist.save_failed"));
+    if (ok)
+        emit audioThumbnailPreferenceChanged(preferAlbumArt);
+}
+
+void ControllerSettingsDialog::saveOnAirSettings()
+{
+    bool ok = false;
+    {
+        const auto store = openSettingsFile();
+        ok = writeOnAirSettings(*store, allowRetake_->isChecked(), showRateControls_->isChecked(),
+                                disableFtb_->isChecked(), toggleMode_->isChecked());
+    }
+    setStatusLine(onAirStatus_, !ok,
+                  ok ? QT_TRID_NOOP("settings.on_air.saved_automatically") : QT_TRID_NOOP("settings.on_air.save_failed"));
+}
+
+bool ControllerSettingsDialog::playlistEditOnSelection() const
+{
+    return playlistEditMode_ && playlistEditMode_->currentData().toInt() == 1;
+}
+
+bool ControllerSettingsDialog::playlistAutoSelectNext() const
+{
+    return playlistAutoSelectNext_ && playlistAutoSelectNext_->isChecked();
+}
+
+bool ControllerSettingsDialog::playlistPreferAlbumArt() const
+{
+    return playlistAudioThumbnail_ && playlistAudioThumbnail_->currentData().toBool();
+}
+
+bool ControllerSettingsDialog::onAirAllowSameItemRetake() const
+{
+    return allowRetake_ && allowRetake_->isChecked();
+}
+
+bool ControllerSettingsDialog::onAirToggleModeChecked() const
+{
+    return toggleMode_ && toggleMode_->isChecked();
+}
+
+bool ControllerSettingsDialog::onAirShowPlaybackRateControls() const
+{
+    return showRateControls_ && showRateControls_->isChecked();
+}
+
+bool ControllerSettingsDialog::onAirDisableFtbButton() const
+{
+    return disableFtb_ && disableFtb_->isChecked();
+}
+
+void ControllerSettingsDialog::reloadFromSettings()
+{
+    // Every child's signals held, so refilling the controls runs no save handler.
+    const QList<QObject*> children = findChildren<QObject*>();
+    std::vector<std::pair<QPointer<QObject>, bool>> previous;
+    previous.reserve(children.size());
+    for (QObject* child : children)
+        previous.emplace_back(child, child->blockSignals(true));
+    loadPlaylistAndOnAirControls();
+    for (const auto& [child, wasBlocked] : previous) {
+        if (child)
+            child->blockSignals(wasBlocked);
+    }
+    retranslateUi();
+}
+
+void ControllerSettingsDialog::retranslateUi()
+{
+    setWindowTitle(qtTrId("settings.title"));
+    navigationTitle_->setText(qtTrId("settings.title"));
+    navigationList_->setAccessibleName(qtTrId("settings.categories.accessible"));
+    audioOnlyNote_->setText(qtTrId("project.audio_only_note"));
+    for (int row = 0; row < navigationList_->count(); ++row) {
+        QListWidgetItem* item = navigationList_->item(row);
+        item->setText(qtTrId(item->data(kTextIdRole).toString().toLatin1().constData()));
+    }
+    for (const QPointer<QLabel>& title : std::as_const(hostedTitles_)) {
+        if (title)
+            title->setText(qtTrId(title->property("orvaneTextId").toString().toLatin1().constData()));
+    }
+    retranslateSettingsTitles(this);
+    closeButton_->setText(qtTrId("common.close"));
+
+    playlistFrame_.title->setText(qtTrId("settings.playlist.title"));
+    playlistFrame_.description->setText(qtTrId("settings.playlist.description"));
+    playlistEditModeLabel_->setText(qtTrId("settings.playlist.edit_mode.field"));
+    playlistEditMode_->setAccessibleName(qtTrId("settings.playlist.edit_mode.accessible"));
+    setItemTextByData(playlistEditMode_, 0, QT_TRID_NOOP("settings.playlist.edit_mode.button"));
+    setItemTextByData(playlistEditMode_, 1, QT_TRID_NOOP("settings.playlist.edit_mode.selection"));
+    playlistAutoSelectNext_->setText(qtTrId("settings.playlist.auto_select_next"));
+    playlistAutoSelectNext_->setAccessibleDescription(qtTrId("settings.playlist.auto_select_next.description"));
+    playlistAudioThumbnailLabel_->setText(qtTrId("settings.playlist.audio_thumbnail.field"));
+    playlistAudioThumbnail_->setAccessibleName(qtTrId("settings.playlist.audio_thumbnail.field"));
+    playlistAudioThumbnail_->setAccessibleDescription(qtTrId("settings.playlist.audio_thumbnail.description"));
+    setItemTextByData(playlistAudioThumbnail_, false, QT_TRID_NOOP("settings.playlist.audio_thumbnail.waveform"));
+    setItemTextByData(playlistAudioThumbnail_, true, QT_TRID_NOOP("settings.playlist.audio_thumbnail.album_art"));
+    playlistStatus_->setAccessibleName(qtTrId("settings.playlist.status_accessible"));
+    playlistStatus_->setText(qtTrId("settings.playlist.saved_automatically"));
+
+    onAirFrame_.title->setText(qtTrId("settings.on_air.title"));
+    onAirFrame_.description->setText(qtTrId("settings.on_air.description"));
+    allowRetake_->setText(qtTrId("settings.on_air.allow_same_item_retake"));
+    allowRetake_->setAccessibleDescription(qtTrId("settings.on_air.allow_same_item_retake.description"));
+    toggleMode_->setText(qtTrId("settings.on_air.toggle_mode"));
+    showRateControls_->setText(qtTrId("settings.on_air.show_playback_rate_controls"));
+    showRateControls_->setAccessibleDescription(qtTrId("settings.on_air.show_playback_rate_controls.description"));
+    disableFtb_->setText(qtTrId("settings.on_air.disable_ftb_button"));
+    disableFtb_->setAccessibleDescription(qtTrId("settings.on_air.disable_ftb_button.description"));
+    onAirStatus_->setAccessibleName(qtTrId("settings.on_air.status_accessible"));
+    onAirStatus_->setText(qtTrId("settings.on_air.saved_automatically"));
+}
+
+void ControllerSettingsDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
+QSize ControllerSettingsDialog::contentsSizeHint() const
+{
+    QSize largest;
+    for (int i = 0; i < stack_->count(); ++i) {
+        QWidget* page = stack_->widget(i);
+        QSize hint;
+        if (auto* area = qobject_cast<QScrollArea*>(page)) {
+            if (QWidget* inner = area->widget()) {
+                hint = inner->sizeHint().expandedTo(inner->minimumSizeHint());
+                hint.rwidth() += area->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * area->frameWidth();
+            }
+        } else {
+            hint = page->sizeHint();
+        }
+        largest = largest.expandedTo(hint);
+    }
+    const QSize excess = (largest - stack_->sizeHint()).expandedTo(QSize(0, 0));
+    return sizeHint().expandedTo(minimumSizeHint()) + excess;
+}
+
+QSize ControllerSettingsDialog::rememberedDialogSize()
+{
+    return rememberedSize();
+}
+
+void ControllerSettingsDialog::forgetRememberedDialogSize()
+{
+    rememberedSize() = QSize();
+}
+
+void ControllerSettingsDialog::fitToContents()
+{
+    if (layout())
+        layout()->activate();
+    QSize target = size().expandedTo(contentsSizeHint());
+    if (rememberedSize().isValid())
+        target = target.expandedTo(rememberedSize());
+    QWidget* anchor = parentWidget() ? parentWidget() : this;
+    if (QScreen* screen = anchor->screen()) {
+        QSize margins = frameGeometry().size() - geometry().size();
+        if (margins.height() <= 0)
+            margins = QSize(16, 40);
+        margins = margins.expandedTo(QSize(0, 0));
+        const QSize available = (screen->availableGeometry().size() - margins).expandedTo(minimumSize());
+        target = target.boundedTo(available);
+        setMaximumSize(available);
+    }
+    resize(target);
+    fittedSize_ = size();
+}
+
+void ControllerSettingsDialog::placeOverParent()
+{
+    QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    QRect rect(QPoint(0, 0), size());
+    rect.moveCenter(parent->frameGeometry().center());
+    if (QScreen* screen = parent->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (rect.left() < area.left())
+            rect.moveLeft(area.left());
+        if (rect.top() < area.top())
+            rect.moveTop(area.top());
+        if (rect.right() > area.right())
+            rect.moveRight(area.right());
+        if (rect.bottom() > area.bottom())
+            rect.moveBottom(area.bottom());
+    }
+    move(rect.topLeft());
+}
+
+void ControllerSettingsDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (layout())
+        layout()->activate();
+    fitToContents();
+    placeOverParent();
+    raise();
+    activateWindow();
+    navigationList_->setFocus(Qt::OtherFocusReason);
+}
+
+void ControllerSettingsDialog::hideEvent(QHideEvent* event)
+{
+    const QSize current = size();
+    if (fittedSize_.isValid() && current != fittedSize_
+        && (current.width() > fittedSize_.width() || current.height() > fittedSize_.height()))
+        rememberedSize() = current;
+    QDialog::hideEvent(event);
+}

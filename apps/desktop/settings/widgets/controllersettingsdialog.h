@@ -1,0 +1,138 @@
+#pragma once
+
+// The one settings window of the controller: a modal dialog with a grouped navigation list on
+// the left and the pages on the right. Its own pages store every change at once (there is only
+// Close); pages the main controller owns are lent for one opening with addHostedPage and taken
+// back with releaseHostedPages before the dialog is destroyed. The main controller builds a new
+// dialog for each opening, reads the page accessors after exec and applies them. GUI thread only.
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class SettingsNavigationDelegate;
+
+namespace plovis {
+class UiLanguageManager;
+}
+
+class ControllerSettingsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Neither pointer is owned; either may be null.
+    ControllerSettingsDialog(plovis::UiLanguageManager* languages, QWidget* parent);
+    ~ControllerSettingsDialog() override;
+
+    // Lends a page: wrapped in a scroll area and a titled frame, with its entry right after the
+    // entry of afterPageId (appended when that id has none). A null page is ignored. The lender
+    // keeps ownership and takes the page back with releaseHostedPages.
+    void addHostedPage(const QString& pageId, const char* textId, QWidget* page, const QString& afterPageId);
+    // Every lent page still alive is hidden and loses its parent; the hosted lists are emptied.
+    void releaseHostedPages();
+
+    // The row of the entry with this page id (exact), else -1.
+    int navigationRow(const QString& pageId) const;
+    // Makes that entry current; false, with nothing changed, for an id without an entry.
+    bool selectPage(const QString& pageId);
+    // The audio output entry made current and its device box focused (when the page exists).
+    void showAudioOutputPage();
+    QString currentPageId() const;
+
+    // The video pages are disabled in an audio-only project; the note shows while one is current.
+    void setProjectAudioOnly(bool audioOnly);
+    bool isAudioOnlyNoteShown() const;
+
+    // Every own page refilled from the settings file with all signals blocked, then retranslated.
+    void reloadFromSettings();
+    void retranslateUi();
+
+    // The playlist and ON AIR page states, read after exec (false when a control is missing).
+    bool playlistEditOnSelection() const;
+    bool playlistAutoSelectNext() const;
+    bool playlistPreferAlbumArt() const;
+    bool onAirAllowSameItemRetake() const;
+    bool onAirToggleModeChecked() const;
+    bool onAirShowPlaybackRateControls() const;
+    bool onAirDisableFtbButton() const;
+
+    // The size the dialog would like: its own hint grown by the largest page beyond the stack's.
+    QSize contentsSizeHint() const;
+    // The largest size a user left the dialog at in this process (invalid until then).
+    static QSize rememberedDialogSize();
+    static void forgetRememberedDialogSize();
+
+public slots:
+    void savePlaylistSettings();
+    void saveOnAirSettings();
+
+signals:
+    // The playlist page was saved; the album-art preference as stored, whichever control changed.
+    void audioThumbnailPreferenceChanged(bool preferAudioAlbumArt);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct PageFrame
+    {
+        QWidget* page = nullptr;
+        QLabel* title = nullptr;
+        QLabel* description = nullptr;
+        QVBoxLayout* layout = nullptr;
+    };
+    static PageFrame buildSettingsPage(QWidget* parent, const QString& title, const QString& description);
+    QVBoxLayout* addSettingsCard(QVBoxLayout* pageLayout, const char* textId, QWidget** card);
+    void buildPlaylistPage();
+    void buildOnAirPage();
+    void loadPlaylistAndOnAirControls();
+    void connectPageControls();
+    void addNavigationItem(const QString& pageId, QWidget* page, const char* textId);
+    void wrapPagesInScrollAreas();
+    void showCurrentNavigationPage();
+    void applyAudioOnlyState();
+    void fitToContents();
+    void placeOverParent();
+    static void setStatusLine(QLabel* label, bool error, const char* textId);
+
+    plovis::UiLanguageManager* languages_ = nullptr;
+    QWidget* navigationPane_ = nullptr;
+    QLabel* navigationTitle_ = nullptr;
+    QListWidget* navigationList_ = nullptr;
+    SettingsNavigationDelegate* navigationDelegate_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    QLabel* audioOnlyNote_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    bool projectAudioOnly_ = false;
+    QSize fittedSize_;
+    QList<QPointer<QScrollArea>> hostedAreas_;
+    QList<QPointer<QWidget>> hostedPages_;
+    QList<QPointer<QLabel>> hostedTitles_;
+
+    PageFrame playlistFrame_;
+    PageFrame onAirFrame_;
+    QLabel* playlistEditModeLabel_ = nullptr;
+    QComboBox* playlistEditMode_ = nullptr;
+    QCheckBox* playlistAutoSelectNext_ = nullptr;
+    QLabel* playlistAudioThumbnailLabel_ = nullptr;
+    QComboBox* playlistAudioThumbnail_ = nullptr;
+    QLabel* playlistStatus_ = nullptr;
+    QCheckBox* allowRetake_ = nullptr;
+    QCheckBox* toggleMode_ = nullptr;
+    QCheckBox* showRateControls_ = nullptr;
+    QCheckBox* disableFtb_ = nullptr;
+    QLabel* onAirStatus_ = nullptr;
+};

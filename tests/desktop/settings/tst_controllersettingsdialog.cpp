@@ -1,0 +1,672 @@
+// The settings dialog: navigation entries and group headers, lent pages, page selection, the
+// remembered size, the card helpers, retranslation, quiet building and reloading, and the
+// playlist and ON AIR pages against good, hostile and unwritable settings files.
+#include "settings/widgets/controllersettingsdialog.h"
+#include "settings/widgets/settingsnavigationdelegate.h"
+#include "settings/settingsreaders.h"
+
+#include "app/settingsstore.h"
+#include "app/widgets/settingsstylesheet.h"
+#include "support/testmain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTranslator>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+QStringList entryIds(const ControllerSettingsDialog& dialog)
+{
+    QStringList ids;
+    const auto* list = dialog.findChild<QListWidget*>(QStringLiteral("settingsNavigationList"));
+    for (int row = 0; row < list->count(); ++row)
+        ids << list->item(row)->data(Qt::UserRole).toString();
+    return ids;
+}
+
+template <typename T>
+T* child(const QObject& parent, const char* name)
+{
+    T* found = parent.findChild<T*>(QLatin1String(name));
+    if (!found)
+        qWarning("no child %s", name);
+    return found;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile::remove(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The stack page that the current entry shows (the scroll area's own widget).
+QWidget* shownPage(const ControllerSettingsDialog& dialog)
+{
+    auto* stack = dialog.findChild<QStackedWidget*>();
+    auto* area = qobject_cast<QScrollArea*>(stack->currentWidget());
+    return area ? area->widget() : stack->currentWidget();
+}
+
+// The seven page accessors in order: edit on selection, auto-select, album art, retake, toggle
+// mode, playback-rate buttons, FTB disabled.
+QList<bool> pageStates(const ControllerSettingsDialog& dialog)
+{
+    return {dialog.playlistEditOnSelection(), dialog.playlistAutoSelectNext(), dialog.playlistPreferAlbumArt(),
+            dialog.onAirAllowSameItemRetake(), dialog.onAirToggleModeChecked(), dialog.onAirShowPlaybackRateControls(),
+            dialog.onAirDisableFtbButton()};
+}
+const QList<bool> kDefaultStates{false, false, false, false, false, true, false};
+
+// A widget of its own class: a plain QWidget would get its sheet background from the style
+// whatever its role.
+class RoleWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+};
+
+} // namespace
+
+class TestControllerSettingsDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    // Frame and navigation.
+    void entriesInOrderEachShowingItsPage();
+    void groupHeaders_data();
+    void groupHeaders();
+    void headerPaintsSeparatorBelowFirstRowOnly();
+    void hostedEntries_data();
+    void hostedEntries();
+    void lentPagesSurviveTheDialog();
+    void unknownPageChangesNothing();
+    void audioOnlyDisablesVideoPagesAndShowsNote();
+    void sizeRemembered_data();
+    void sizeRemembered();
+
+    // Cards and roles.
+    void cardRolePaints_data();
+    void cardRolePaints();
+    void roleSetAgainRepolishesAtOnce();
+    void retitleReachesOnlySettingsCards();
+    void japaneseRetitlesEverything();
+
+    // Pages and the settings file.
+    void buildingRetranslatingReloadingWriteNothing();
+    void pageRules_data();
+    void pageRules();
+    void hostileFileOpensWithDefaults_data();
+    void hostileFileOpensWithDefaults();
+    void onAirChangeRewritesOnlyItsKeys();
+    void unwritableFileKeepsChoiceAndWritesNothing();
+
+private:
+    QString path_;
+    QTranslator english_;
+};
+
+void TestControllerSettingsDialog::initTestCase()
+{
+    QVERIFY(english_.load(QStringLiteral(":/i18n/plovis_en.qm")));
+    QCoreApplication::installTranslator(&english_);
+}
+
+void TestControllerSettingsDialog::init()
+{
+    path_ = settingsFilePath();
+    QFile::remove(path_);
+    ControllerSettingsDialog::forgetRememberedDialogSize();
+}
+
+void TestControllerSettingsDialog::cleanup()
+{
+    QFile::remove(path_);
+}
+
+void TestControllerSettingsDialog::entriesInOrderEachShowingItsPage()
+{
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    QCOMPARE(entryIds(dialog), (QStringList{QStringLiteral("playlist"), QStringLiteral("on_air")}));
+    QCOMPARE(dialog.currentPageId(), QStringLiteral("playlist"));
+    QVERIFY(child<QGroupBox>(dialog, "playlistSettingsCard")->isAncestorOf(child<QComboBox>(dialog, "playlistEditModeComboBox")));
+    QVERIFY(shownPage(dialog)->isAncestorOf(child<QGroupBox>(dialog, "playlistSettingsCard")));
+    QVERIFY(dialog.selectPage(QStringLiteral("on_air")));
+    QVERIFY(shownPage(dialog)->isAncestorOf(child<QGroupBox>(dialog, "onAirSettingsCard")));
+    QVERIFY(qobject_cast<QScrollArea*>(dialog.findChild<QStackedWidget*>()->currentWidget()));
+    // Close is the one button and ends the dialog.
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(buttons.first()->objectName(), QStringLiteral("closeSettingsButton"));
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    buttons.first()->click();
+    QCOMPARE(accepted.size(), 1);
+}
+
+void TestControllerSettingsDialog::groupHeaders_data()
+{
+    QTest::addColumn<QString>("pageId");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("playlist") << "playlist" << "settings.nav_group.basic";
+    QTest::newRow("video_output") << "video_output" << "settings.nav_group.video";
+    QTest::newRow("audio_output") << "audio_output" << "settings.nav_group.audio";
+    QTest::newRow("shortcuts") << "shortcuts" << "settings.nav_group.control";
+    QTest::newRow("appearance") << "appearance" << "settings.nav_group.system";
+    QTest::newRow("on_air") << "on_air" << "";
+    QTest::newRow("hosted multi_output") << "multi_output" << "";
+    QTest::newRow("case differs") << "Playlist" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestControllerSettingsDialog::groupHeaders()
+{
+    QFETCH(QString, pageId);
+    QFETCH(QString, header);
+    QCOMPARE(QString::fromLatin1(navigationGroupTextId(pageId)), header);
+
+    // The entry grows by the header, less on row 0; an entry without one keeps the base height.
+    QListWidget list;
+    SettingsNavigationDelegate delegate;
+    for (int row = 0; row < 2; ++row) {
+        auto* item = new QListWidgetItem(QStringLiteral("entry"), &list);
+        item->setData(Qt::UserRole, pageId);
+    }
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    const QSize plain = static_cast<QStyledItemDelegate&>(delegate).QStyledItemDelegate::sizeHint(option, list.model()->index(0, 0));
+    const int grow0 = delegate.sizeHint(option, list.model()->index(0, 0)).height() - plain.height();
+    const int grow1 = delegate.sizeHint(option, list.model()->index(1, 0)).height() - plain.height();
+    if (header.isEmpty()) {
+        QCOMPARE(grow0, 0);
+        QCOMPARE(grow1, 0);
+    } else {
+        QCOMPARE(grow0, SettingsNavigationDelegate::headerHeight(0));
+        QCOMPARE(grow1, SettingsNavigationDelegate::headerHeight(1));
+        QCOMPARE(grow1 - grow0, 8);
+    }
+}
+
+void TestControllerSettingsDialog::headerPaintsSeparatorBelowFirstRowOnly()
+{
+    QListWidget list;
+    SettingsNavigationDelegate delegate;
+    for (int row = 0; row < 2; ++row)
+        (new QListWidgetItem(QStringLiteral("x"), &list))->setData(Qt::UserRole, QStringLiteral("playlist"));
+    const auto separatorDrawn = [&](int row) {
+        QImage image(200, 60, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(&list);
+        option.palette.setColor(QPalette::Text, Qt::white);
+        option.rect = QRect(0, 0, 200, 60);
+        delegate.paint(&painter, option, list.model()->index(row, 0));
+        painter.end();
+        // Far right of the line: the header text never reaches there.
+        return image.pixelColor(180, 5) != QColor(Qt::black);
+    };
+    QVERIFY(!separatorDrawn(0));
+    QVERIFY(separatorDrawn(1));
+}
+
+void TestControllerSettingsDialog::hostedEntries_data()
+{
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("nullPage");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("after its anchor") << "playlist" << false << QStringList{"playlist", "keystone", "on_air"};
+    QTest::newRow("after the last entry") << "on_air" << false << QStringList{"playlist", "on_air", "keystone"};
+    QTest::newRow("anchor missing appends") << "video_output" << false << QStringList{"playlist", "on_air", "keystone"};
+    QTest::newRow("null page ignored") << "playlist" << true << QStringList{"playlist", "on_air"};
+}
+
+void TestControllerSettingsDialog::hostedEntries()
+{
+    QFETCH(QString, after);
+    QFETCH(bool, nullPage);
+    QFETCH(QStringList, expected);
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    auto* stack = dialog.findChild<QStackedWidget*>();
+    const int pages = stack->count();
+    QWidget page;
+    page.setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+    dialog.addHostedPage(QStringLiteral("keystone"), "settings.navigation.keystone", nullPage ? nullptr : &page, after);
+    QCOMPARE(entryIds(dialog), expected);
+    QCOMPARE(stack->count(), pages + (nullPage ? 0 : 1));
+    if (nullPage) {
+        QVERIFY(!dialog.selectPage(QStringLiteral("keystone")));
+        return;
+    }
+    QVERIFY(dialog.selectPage(QStringLiteral("keystone")));
+    QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("keystoneHostedScroll"));
+    QVERIFY(shownPage(dialog)->isAncestorOf(&page));
+    QVERIFY(!page.isWindow());
+    auto* title = shownPage(dialog)->findChild<QLabel*>(QStringLiteral("settingsPageTitle"));
+    QCOMPARE(title->text(), qtTrId("settings.navigation.keystone"));
+    QCOMPARE(title->property("orvaneTextId").toString(), QStringLiteral("settings.navigation.keystone"));
+    QVERIFY(shownPage(dialog)->findChild<QLabel*>(QStringLiteral("settingsDescription"))->isHidden());
+    dialog.releaseHostedPages();
+}
+
+void TestControllerSettingsDialog::lentPagesSurviveTheDialog()
+{
+    auto* page = new QWidget;
+    QPointer<QWidget> guarded(page);
+    {
+        ControllerSettingsDialog dialog(nullptr, nullptr);
+        dialog.addHostedPage(QStringLiteral("multi_output"), "settings.navigation.multi_output", page, QString());
+        dialog.releaseHostedPages();
+        QCOMPARE(page->parentWidget(), nullptr);
+        QVERIFY(page->isHidden());
+        QCOMPARE(entryIds(dialog).size(), 3); // the entry stays until the dialog goes
+    }
+    QVERIFY(guarded);
+    // A lender that forgets to take its page back still finds it alive.
+    {
+        ControllerSettingsDialog dialog(nullptr, nullptr);
+        dialog.addHostedPage(QStringLiteral("multi_output"), "settings.navigation.multi_output", page, QString());
+    }
+    QVERIFY(guarded);
+    delete page;
+}
+
+void TestControllerSettingsDialog::unknownPageChangesNothing()
+{
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    QVERIFY(dialog.selectPage(QStringLiteral("on_air")));
+    QWidget* before = shownPage(dialog);
+    QVERIFY(!dialog.selectPage(QStringLiteral("ON_AIR")));
+    QVERIFY(!dialog.selectPage(QStringLiteral("no_such_page")));
+    QVERIFY(!dialog.selectPage(QString()));
+    QCOMPARE(dialog.currentPageId(), QStringLiteral("on_air"));
+    QCOMPARE(shownPage(dialog), before);
+    QCOMPARE(dialog.navigationRow(QStringLiteral("no_such_page")), -1);
+}
+
+void TestControllerSettingsDialog::audioOnlyDisablesVideoPagesAndShowsNote()
+{
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    QWidget multi;
+    QWidget channels;
+    dialog.addHostedPage(QStringLiteral("multi_output"), "settings.navigation.multi_output", &multi, QString());
+    dialog.addHostedPage(QStringLiteral("audio_channels"), "settings.navigation.audio_channels", &channels, QString());
+    dialog.setProjectAudioOnly(true);
+    QVERIFY(!multi.isEnabled());
+    QVERIFY(channels.isEnabled());
+    QVERIFY(!dialog.isAudioOnlyNoteShown()); // the playlist page is current
+    dialog.selectPage(QStringLiteral("multi_output"));
+    QVERIFY(dialog.isAudioOnlyNoteShown());
+    QCOMPARE(child<QLabel>(dialog, "settingsAudioOnlyNote")->text(), qtTrId("project.audio_only_note"));
+    dialog.selectPage(QStringLiteral("audio_channels"));
+    QVERIFY(!dialog.isAudioOnlyNoteShown());
+    dialog.selectPage(QStringLiteral("multi_output"));
+    dialog.setProjectAudioOnly(false);
+    QVERIFY(multi.isEnabled());
+    QVERIFY(!dialog.isAudioOnlyNoteShown());
+    dialog.releaseHostedPages();
+}
+
+void TestControllerSettingsDialog::sizeRemembered_data()
+{
+    QTest::addColumn<int>("dw");
+    QTest::addColumn<int>("dh");
+    QTest::addColumn<bool>("remembered");
+    QTest::newRow("wider") << 4 << 0 << true;
+    QTest::newRow("taller") << 0 << 10 << true;
+    QTest::newRow("narrower and taller") << -20 << 10 << true;
+    QTest::newRow("smaller") << -40 << -30 << false;
+    QTest::newRow("unchanged") << 0 << 0 << false;
+}
+
+void TestControllerSettingsDialog::sizeRemembered()
+{
+    QFETCH(int, dw);
+    QFETCH(int, dh);
+    QFETCH(bool, remembered);
+    QWidget parent;
+    parent.resize(400, 300);
+    parent.show();
+    QSize fitted;
+    QSize left;
+    {
+        ControllerSettingsDialog dialog(nullptr, &parent);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        fitted = dialog.size();
+        const QSize available = parent.screen()->availableGeometry().size();
+        QVERIFY(fitted.width() <= available.width() && fitted.height() <= available.height());
+        dialog.resize(fitted + QSize(dw, dh));
+        left = dialog.size();
+        dialog.hide();
+    }
+    QCOMPARE(ControllerSettingsDialog::rememberedDialogSize().isValid(), remembered);
+    if (remembered)
+        QCOMPARE(ControllerSettingsDialog::rememberedDialogSize(), left);
+    ControllerSettingsDialog again(nullptr, &parent);
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCOMPARE(again.size(), remembered ? fitted.expandedTo(left) : fitted);
+    // Never beyond the screen's available area, also when asked for more.
+    again.resize(5000, 5000);
+    const QSize available = parent.screen()->availableGeometry().size();
+    QVERIFY(again.width() <= available.width() && again.height() <= available.height());
+    // Placed inside the available area.
+    QVERIFY(parent.screen()->availableGeometry().contains(again.geometry().topLeft()));
+}
+
+void TestControllerSettingsDialog::cardRolePaints_data()
+{
+    QTest::addColumn<QByteArray>("role");
+    QTest::addColumn<bool>("paints");
+    QTest::newRow("card") << QByteArray("card") << true;
+    QTest::newRow("page") << QByteArray("page") << true;
+    QTest::newRow("Card (case differs)") << QByteArray("Card") << false;
+    QTest::newRow("description") << QByteArray("description") << false;
+}
+
+void TestControllerSettingsDialog::cardRolePaints()
+{
+    QFETCH(QByteArray, role);
+    QFETCH(bool, paints);
+    QWidget root;
+    root.setStyleSheet(QStringLiteral("QWidget[settingsRole] { background-color: #252930; }"));
+    root.resize(60, 60);
+    auto* card = new RoleWidget(&root);
+    card->setGeometry(10, 10, 40, 40);
+    setSettingsRole(card, role.constData());
+    QCOMPARE(card->property("settingsRole").toString(), QString::fromLatin1(role));
+    const QImage picture = root.grab().toImage();
+    QCOMPARE(picture.pixelColor(30, 30) == QColor(0x25, 0x29, 0x30), paints);
+    setSettingsRole(nullptr, "card"); // ignored
+}
+
+void TestControllerSettingsDialog::roleSetAgainRepolishesAtOnce()
+{
+    QWidget root;
+    root.setStyleSheet(QStringLiteral("QLabel[settingsRole=\"connection\"] { color: #f28b82; }"
+                                      "QLabel[settingsRole=\"connection\"][ready=\"true\"] { color: #81c995; }"));
+    auto* label = new QLabel(QStringLiteral("link"), &root);
+    setSettingsRole(label, "connection");
+    root.ensurePolished();
+    label->ensurePolished();
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0xf2, 0x8b, 0x82));
+    label->setProperty("ready", true);
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0xf2, 0x8b, 0x82));
+    setSettingsRole(label, "connection");
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0x81, 0xc9, 0x95));
+}
+
+void TestControllerSettingsDialog::retitleReachesOnlySettingsCards()
+{
+    QWidget root;
+    QGroupBox* card = applySettingsTitle(&root, "settings.category.on_air");
+    QCOMPARE(card->parentWidget(), &root);
+    QCOMPARE(card->property("settingsTitleKey").toString(), QStringLiteral("settings.category.on_air"));
+    auto* plain = new QGroupBox(QStringLiteral("plain"), card);
+    card->setTitle(QStringLiteral("stale"));
+    retranslateSettingsTitles(&root);
+    QCOMPARE(card->title(), qtTrId("settings.category.on_air"));
+    QCOMPARE(plain->title(), QStringLiteral("plain"));
+    QWidget empty;
+    retranslateSettingsTitles(&empty); // nothing to do
+    retranslateSettingsTitles(nullptr);
+}
+
+void TestControllerSettingsDialog::japaneseRetitlesEverything()
+{
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    QWidget keystone;
+    dialog.addHostedPage(QStringLiteral("keystone"), "settings.navigation.keystone", &keystone, QStringLiteral("on_air"));
+    const auto* list = child<QListWidget>(dialog, "settingsNavigationList");
+    const QString englishEntry = list->item(0)->text();
+    QTranslator japanese;
+    QVERIFY(japanese.load(QStringLiteral(":/i18n/plovis_ja.qm")));
+    QCoreApplication::installTranslator(&japanese);
+    QTRY_COMPARE(list->item(0)->text(), qtTrId("settings.navigation.playlist"));
+    QVERIFY(list->item(0)->text() != englishEntry);
+    QCOMPARE(list->item(2)->text(), qtTrId("settings.navigation.keystone"));
+    QCOMPARE(child<QGroupBox>(dialog, "onAirSettingsCard")->title(), qtTrId("settings.category.on_air"));
+    QCOMPARE(child<QGroupBox>(dialog, "playlistSettingsCard")->title(), qtTrId("settings.category.playlist"));
+    QCOMPARE(child<QPushButton>(dialog, "closeSettingsButton")->text(), qtTrId("common.close"));
+    QCOMPARE(child<QCheckBox>(dialog, "disableFtbButtonCheckBox")->text(), QStringLiteral("FTB ボタンを無効にする"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("設定"));
+    const QList<QLabel*> titles = dialog.findChildren<QLabel*>(QStringLiteral("settingsPageTitle"));
+    bool hostedTitleSeen = false;
+    for (const QLabel* title : titles) {
+        if (title->property("orvaneTextId").isValid()) {
+            QCOMPARE(title->text(), QStringLiteral("キーストーン"));
+            hostedTitleSeen = true;
+        }
+    }
+    QVERIFY(hostedTitleSeen);
+    QCoreApplication::removeTranslator(&japanese);
+    QTRY_COMPARE(list->item(0)->text(), englishEntry);
+    dialog.releaseHostedPages();
+}
+
+void TestControllerSettingsDialog::buildingRetranslatingReloadingWriteNothing()
+{
+    const QByteArray bytes = "[onAir]\ntoggleMode=true\nallowSameItemRetake=true\ndisableFtbButton=true\n"
+                             "[playlist]\neditActivationMode=2\npreferAudioAlbumArt=true\n";
+    writeFileBytes(path_, bytes);
+    const QDateTime modified = QFileInfo(path_).lastModified();
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    QSignalSpy thumbnails(&dialog, &ControllerSettingsDialog::audioThumbnailPreferenceChanged);
+    dialog.retranslateUi();
+    dialog.reloadFromSettings();
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&dialog, &change);
+    QCOMPARE(thumbnails.size(), 0);
+    QCOMPARE(fileBytes(path_), bytes);
+    QCOMPARE(QFileInfo(path_).lastModified(), modified);
+    QVERIFY(!dialog.onAirAllowSameItemRetake());
+    QVERIFY(dialog.onAirToggleModeChecked());
+    QVERIFY(dialog.playlistPreferAlbumArt());
+
+    // A reload after the file changed shows the new values, still without a save.
+    writeFileBytes(path_, "[onAir]\ndisableFtbButton=false\n");
+    dialog.reloadFromSettings();
+    QVERIFY(!dialog.onAirDisableFtbButton());
+    QVERIFY(!dialog.onAirToggleModeChecked());
+    QVERIFY(!dialog.playlistPreferAlbumArt());
+    QCOMPARE(thumbnails.size(), 0);
+    QCOMPARE(fileBytes(path_), QByteArray("[onAir]\ndisableFtbButton=false\n"));
+}
+
+// One operator action on a page, from a given file: what the page shows afterwards, what is
+// stored, and whether the other box of the retake/toggle pair fired.
+void TestControllerSettingsDialog::pageRules_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<int>("thumbnailSignals");
+
+    QTest::newRow("toggle clears retake")
+        << QByteArray("[onAir]\nallowSameItemRetake=true\n") << "toggle"
+        << QVariantMap{{"onAir/toggleMode", true}, {"onAir/allowSameItemRetake", false}} << 0;
+    QTest::newRow("retake clears toggle")
+        << QByteArray("[onAir]\ntoggleMode=true\n") << "retake"
+        << QVariantMap{{"onAir/toggleMode", false}, {"onAir/allowSameItemRetake", true}} << 0;
+    QTest::newRow("both stored: retake shown off, saved off")
+        << QByteArray("[onAir]\ntoggleMode=true\nallowSameItemRetake=true\n") << "ftb"
+        << QVariantMap{{"onAir/toggleMode", true}, {"onAir/allowSameItemRetake", false}, {"onAir/disableFtbButton", true}}
+        << 0;
+    QTest::newRow("edit mode 2 reads as double-click, saved 0")
+        << QByteArray("[playlist]\neditActivationMode=2\n") << "autoselect"
+        << QVariantMap{{"playlist/editActivationMode", 0}, {"playlist/autoSelectNextItemAfterOnAir", true}} << 1;
+    QTest::newRow("edit mode alone emits the unchanged preference")
+        << QByteArray("[playlist]\npreferAudioAlbumArt=true\n") << "editmode"
+        << QVariantMap{{"playlist/editActivationMode", 1}, {"playlist/preferAudioAlbumArt", true}} << 1;
+    QTest::newRow("defaults, rate buttons hidden")
+        << QByteArray() << "rate"
+        << QVariantMap{{"onAir/showPlaybackRateControls", false}, {"onAir/disableFtbButton", false},
+                       {"onAir/toggleMode", false}, {"onAir/allowSameItemRetake", false}}
+        << 0;
+}
+
+void TestControllerSettingsDialog::pageRules()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, action);
+    QFETCH(QVariantMap, stored);
+    QFETCH(int, thumbnailSignals);
+    if (!file.isEmpty())
+        writeFileBytes(path_, file);
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    auto* retake = child<QCheckBox>(dialog, "allowSameItemOnAirRetakeCheckBox");
+    auto* toggle = child<QCheckBox>(dialog, "onAirToggleModeCheckBox");
+    // At most one of the pair is ever shown ticked.
+    QVERIFY(!(retake->isChecked() && toggle->isChecked()));
+    if (file.contains("editActivationMode=2"))
+        QCOMPARE(child<QComboBox>(dialog, "playlistEditModeComboBox")->currentData().toInt(), 0);
+    if (file.isEmpty()) {
+        QCOMPARE(pageStates(dialog), kDefaultStates);
+    }
+    QSignalSpy retakeToggled(retake, &QCheckBox::toggled);
+    QSignalSpy toggleToggled(toggle, &QCheckBox::toggled);
+    QSignalSpy thumbnails(&dialog, &ControllerSettingsDialog::audioThumbnailPreferenceChanged);
+    if (action == QLatin1String("toggle"))
+        toggle->click();
+    else if (action == QLatin1String("retake"))
+        retake->click();
+    else if (action == QLatin1String("ftb"))
+        child<QCheckBox>(dialog, "disableFtbButtonCheckBox")->click();
+    else if (action == QLatin1String("rate"))
+        child<QCheckBox>(dialog, "showPlaybackRateControlsCheckBox")->click();
+    else if (action == QLatin1String("autoselect"))
+        child<QCheckBox>(dialog, "playlistAutoSelectNextItemCheckBox")->click();
+    else if (action == QLatin1String("editmode"))
+        child<QComboBox>(dialog, "playlistEditModeComboBox")->setCurrentIndex(1);
+    // One save: the other box of the pair changed silently.
+    QCOMPARE(retakeToggled.size() + toggleToggled.size(), action == QLatin1String("toggle") || action == QLatin1String("retake") ? 1 : 0);
+    QVERIFY(!(retake->isChecked() && toggle->isChecked()));
+    QCOMPARE(thumbnails.size(), thumbnailSignals);
+    if (thumbnailSignals)
+        QCOMPARE(thumbnails.first().first().toBool(), dialog.playlistPreferAlbumArt());
+    QSettings settings(path_, QSettings::IniFormat);
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        QCOMPARE(settings.value(it.key()).toString(), it.value().toString());
+    auto* status = child<QLabel>(dialog, action == QLatin1String("autoselect") || action == QLatin1String("editmode")
+                                             ? "playlistStatusLabel" : "onAirStatusLabel");
+    QCOMPARE(status->property("error").toBool(), false);
+}
+
+void TestControllerSettingsDialog::hostileFileOpensWithDefaults_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("nan") << QByteArray("nan");
+    QTest::newRow("huge") << QByteArray("1e400");
+    QTest::newRow("negative") << QByteArray("-1");
+    QTest::newRow("variant garbage") << QByteArray("@Variant(\\0\\0\\0\\x7f\\xff\\xff)");
+    QTest::newRow("broken variant") << QByteArray("@Variant(");
+    QTest::newRow("list") << QByteArray("a, b");
+    QTest::newRow("yes") << QByteArray("yes");
+}
+
+void TestControllerSettingsDialog::hostileFileOpensWithDefaults()
+{
+    QFETCH(QByteArray, value);
+    QByteArray file = "[General]\nunknownKey=" + value + "\n[onAir]\n";
+    for (const char* key : {"toggleMode", "allowSameItemRetake", "showPlaybackRateControls", "disableFtbButton", "futureKey"})
+        file += QByteArray(key) + '=' + value + '\n';
+    file += "[playlist]\n";
+    for (const char* key : {"editActivationMode", "autoSelectNextItemAfterOnAir", "preferAudioAlbumArt"})
+        file += QByteArray(key) + '=' + value + '\n';
+    writeFileBytes(path_, file);
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    QCOMPARE(pageStates(dialog), kDefaultStates);
+    // The readers the rest of the program uses agree with the page.
+    QVERIFY(!readAllowSameItemRetake());
+    QVERIFY(readShowPlaybackRateControls());
+    QVERIFY(!readDisableFtbButton());
+    QVERIFY(!readPlaylistEditActivationMode());
+    QCOMPARE(fileBytes(path_), file);
+}
+
+void TestControllerSettingsDialog::onAirChangeRewritesOnlyItsKeys()
+{
+    writeFileBytes(path_, "[General]\nunknownKey=kept\n[onAir]\nfutureKey=1e400\n[playlist]\neditActivationMode=nan\n"
+                          "[player]\nbackgroundColor=#102030\n");
+    QMap<QString, QString> before;
+    {
+        QSettings settings(path_, QSettings::IniFormat);
+        for (const QString& key : settings.allKeys())
+            before.insert(key, settings.value(key).toString());
+    }
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    child<QCheckBox>(dialog, "disableFtbButtonCheckBox")->click();
+    QSettings settings(path_, QSettings::IniFormat);
+    const QStringList four{"onAir/toggleMode", "onAir/allowSameItemRetake", "onAir/showPlaybackRateControls",
+                           "onAir/disableFtbButton"};
+    QMap<QString, QString> after;
+    for (const QString& key : settings.allKeys()) {
+        if (!four.contains(key))
+            after.insert(key, settings.value(key).toString());
+    }
+    QCOMPARE(after, before);
+    QCOMPARE(settings.value("onAir/disableFtbButton").toString(), QStringLiteral("true"));
+    QCOMPARE(settings.value("onAir/showPlaybackRateControls").toString(), QStringLiteral("true"));
+}
+
+void TestControllerSettingsDialog::unwritableFileKeepsChoiceAndWritesNothing()
+{
+    writeFileBytes(path_, "[onAir]\ndisableFtbButton=false\n");
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    // The file turns into a FIFO while the dialog is open (root ignores permission bits).
+    QVERIFY(QFile::remove(path_));
+    QCOMPARE(::mkfifo(QFile::encodeName(path_).constData(), 0600), 0);
+    auto* ftb = child<QCheckBox>(dialog, "disableFtbButtonCheckBox");
+    auto* status = child<QLabel>(dialog, "onAirStatusLabel");
+    ftb->click();
+    QVERIFY(ftb->isChecked());
+    QCOMPARE(status->text(), QStringLiteral("ON AIR settings could not be saved."));
+    QCOMPARE(status->property("error").toBool(), true);
+    QVERIFY(QFileInfo(path_).isFile() == false);
+    QSignalSpy thumbnails(&dialog, &ControllerSettingsDialog::audioThumbnailPreferenceChanged);
+    child<QCheckBox>(dialog, "playlistAutoSelectNextItemCheckBox")->click();
+    QCOMPARE(child<QLabel>(dialog, "playlistStatusLabel")->text(), QStringLiteral("Playlist settings could not be saved."));
+    QCOMPARE(thumbnails.size(), 0);
+    // Back to a regular file: the next change stores the choices kept on the page.
+    QVERIFY(QFile::remove(path_));
+    child<QCheckBox>(dialog, "showPlaybackRateControlsCheckBox")->click();
+    QCOMPARE(status->property("error").toBool(), false);
+    QCOMPARE(status->text(), QStringLiteral("ON AIR settings are saved automatically."));
+    QVERIFY(readDisableFtbButton());
+    QVERIFY(!readShowPlaybackRateControls());
+}
+
+PLOVIS_TEST_MAIN(TestControllerSettingsDialog)
+#include "tst_controllersettingsdialog.moc"
