@@ -412,14 +412,14 @@ private slots:
         expect(QStringLiteral("REMOVAL asked=Remove \"Clip03\" from the playlist?"));
         expect(QStringLiteral("REMOVAL removed=1 count=19 listed=0"));
         expect(QStringLiteral("REMOVAL undo restored=1"));
-        expect(QStringLiteral("REMOVAL footer=SUCCESS PLAYLIST Exported 1 playlist(s) and 19 clip(s)."));
+        expect(QStringLiteral("REMOVAL footer=SUCCESS PLAYLIST Exported 2 playlist(s) and 19 clip(s)."));
         QVERIFY(QFileInfo(exports + QStringLiteral("/Show.json")).isFile());
-        expect(QStringLiteral("Imported 1 playlist(s) and 19 clip(s). count=19"));
+        expect(QStringLiteral("Imported 2 playlist(s) and 19 clip(s). count=19"));
         QVERIFY2(output.contains(QStringLiteral("TAKE selected=")) && !output.contains(QStringLiteral("TAKE selected=0")),
                  run.output.constData());
         expect(QStringLiteral("Clips cannot be removed while ON AIR. Go OFF AIR first. kept=1"));
         const QString logged = messages(run.records).join(QLatin1Char('\n'));
-        QVERIFY2(logged.contains(QStringLiteral("Imported 1 playlist(s) and 19 clip(s).")), qPrintable(logged));
+        QVERIFY2(logged.contains(QStringLiteral("Imported 2 playlist(s) and 19 clip(s).")), qPrintable(logged));
         QCOMPARE(countShutdownRecords(run.records), 1);
         for (const QString& picture : pictures)
             QVERIFY2(QImage(artifacts + QLatin1Char('/') + picture).width() > 200, qPrintable(picture));

@@ -7,16 +7,22 @@
 #include "app/widgets/userinfocenter.h"
 #include "controller/mediaintake.h"
 #include "controller/medialibraryintegration.h"
+#include "controller/editunloader.h"
 #include "controller/playlistcontrols.h"
+#include "controller/playlistremoval.h"
+#include "controller/playoutwiring.h"
 #include "media/mediaimportqueue.h"
 #include "media/widgets/librarylist.h"
 #include "media/widgets/medialibrarypanel.h"
 #include "operations/controlleroperations.h"
 #include "playlistview/widgets/playlistpanel.h"
+#include "playout/modelplayoutselection.h"
 #include "playout/widgets/programpanel.h"
+#include "playout/widgets/programplayoutcontroller.h"
 #include "support/playlistmodeltestaccess.h"
 #include "support/playlisttestdata.h"
 #include "support/testmain.h"
+#include "video/fakedualdeckengine.h"
 #include "desktop/widgetsupport/modalscript.h"
 
 #include <QDir>
@@ -60,6 +66,14 @@ struct Fixture {
         controls = std::make_unique<PlaylistControls>(
             PlaylistControls::Services{&operations, model.get(), playlistPanel.get(), &centre});
         controls->connectPlaylistControls();
+        // Removal goes through the playout's release, as in the program.
+        selection = std::make_unique<ModelPlayoutSelection>(model.get());
+        wiring = std::make_unique<PlayoutWiring>(PlayoutWiring::Services{
+            &programWindow, programPanel.get(), selection.get(), model.get(), &centre, &operations, false, &root,
+            [this] { return DualDeckBackend::createFake(engine); }});
+        removal = std::make_unique<PlaylistRemoval>(PlaylistRemoval::Services{
+            &operations, model.get(), playlistPanel.get(), &centre, wiring->controller(), &noEdit, {}});
+        removal->bindActions();
         MediaIntake::Services intakeServices{&operations, model.get(), &queue, &centre, &window, {}, {}};
         intakeServices.askFiles = [this](const QString&) { return chosenFiles; };
         intake = std::make_unique<MediaIntake>(intakeServices);
@@ -82,6 +96,8 @@ struct Fixture {
     ~Fixture()
     {
         library.reset();
+        removal.reset();
+        wiring.reset();
         programPanel.reset();
     }
     QList<quint64> ids(int playlist) const { return plovis::test::playlistItemIdsOf(*model, playlist); }
@@ -98,6 +114,13 @@ struct Fixture {
     std::unique_ptr<PlaylistPanel> playlistPanel;
     std::unique_ptr<ProgramPanel> programPanel;
     std::unique_ptr<PlaylistControls> controls;
+    QObject root;
+    QWidget programWindow;
+    std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
+    std::unique_ptr<ModelPlayoutSelection> selection;
+    std::unique_ptr<PlayoutWiring> wiring;
+    NoEditSessionUnloader noEdit;
+    std::unique_ptr<PlaylistRemoval> removal;
     std::unique_ptr<MediaIntake> intake;
     std::unique_ptr<MediaLibraryIntegration> library;
     QStringList questions;
