@@ -905,6 +905,10 @@ void actOnSettingsKeystone(QWidget* window)
     }
     const QString screen = program->screen()->name();
     printLine(QStringLiteral("KEYSTONE program=%1x%2").arg(program->width()).arg(program->height()));
+    // The controller window with its EDIT column spans the screen: moved right, it leaves the
+    // program window's left part uncovered (the drags below republish the whole picture).
+    window->move(program->width() / 2, window->y());
+    QTest::qWait(300);
     inSettings([settings] { settings->trigger(); }, QStringLiteral("keystone"), [&](ControllerSettingsDialog* dialog) {
         // A rebuilt table leaves its old rows hidden until they are deleted: the shown button.
         const auto shownButton = [dialog] {
@@ -943,10 +947,11 @@ void actOnSettingsKeystone(QWidget* window)
                 const plovis::KeystoneCorners corners = canvas->corners;
                 const auto [worst, compared] =
                     compareKeystonePicture(program, corners, QStringLiteral("keystone_%1").arg(QLatin1String(pass.name)));
-                printLine(QStringLiteral("KEYSTONE %1 corners=%2 worst=%3 compared-enough=%4")
+                printLine(QStringLiteral("KEYSTONE %1 corners=%2 worst=%3 compared-enough=%4 compared=%5")
                               .arg(QLatin1String(pass.name), formatKeystoneCorners(corners))
                               .arg(worst)
-                              .arg(compared > 200000));
+                              .arg(compared > 200000)
+                              .arg(compared));
                 saveScreen(editor, QStringLiteral("keystone_%1_screen.png").arg(QLatin1String(pass.name)));
                 clickAt(pointer, buttons->button(pass.press));
             });
