@@ -11,6 +11,7 @@
 #include "controller/footerstatus.h"
 #include "controller/restartoffers.h"
 #include "controller/macrobindings.h"
+#include "controller/macrocontrol.h"
 #include "controller/mastercliplimit.h"
 #include "controller/mediaintake.h"
 #include "controller/multioutputintegration.h"
@@ -77,6 +78,7 @@ public:
 private:
     void createConcerns();
     void buildMenus();
+    void initializeMacros();
     void bindOwnActions();
     void connectTeardown();
     void requestCloseFromSystem(int attemptsLeft);
@@ -105,6 +107,7 @@ private:
     std::unique_ptr<OnAirOptions> onAirOptions;
     std::unique_ptr<PlaylistOptions> playlistOptions;
     MacroBindings* macros = nullptr;
+    std::unique_ptr<MacroControl> macroControl;
     MasterClipLimit* masterClipLimit = nullptr;
     std::unique_ptr<PlaylistControls> playlistControls;
     std::unique_ptr<MediaIntake> mediaIntake;
@@ -153,8 +156,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     }
 
     createConcerns();
-    // No macro runner in this build: the macro actions still answer every request, and the
-    // playout controller's answers wait on the bindings' relay signals.
+    // The macro actions; the runner that requests them comes once the menus have their texts.
     macros = new MacroBindings(MacroBindings::Services{operations, playout->controller(), playlistModel}, this);
     macros->bindActions();
     if (programWindow)
@@ -162,6 +164,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     if (controllerWindow)
         controllerWindow->installEventFilter(this);
     buildMenus();
+    initializeMacros();
 
     projects->clearSavedDocument();
     projects->updateWindowTitle();
@@ -174,6 +177,8 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
 
     // The panels row and the footer go in below the menu bar made before the menus.
     addPanelsRow(rootLayout, menuBar, nullptr, playlistPanel, programPanel);
+    if (rootLayout)
+        macroControl->buildMacroStatusBar(rootLayout);
     // The footer shows the centre's messages; the panel's own bar would show them twice.
     if (playlistPanel) {
         if (UserInfoBar* bar = playlistPanel->takeUserInfoBar())
@@ -295,6 +300,20 @@ void MainController::Impl::createConcerns()
         StartupProjectChoice::Services{controllerWindow, projects.get(), shutdownStarted});
 }
 
+// The one macro runner; orderly shutdown and teardown stop it, playlist restores wait for it.
+void MainController::Impl::initializeMacros()
+{
+    macroControl = std::make_unique<MacroControl>(
+        MacroControl::Services{controllerWindow, playlistModel, operations, userInfoCenter, playlistPanel, macros,
+                               languageManager},
+        this);
+    shutdown->setStopMacros([this] {
+        if (macroControl)
+            macroControl->stopMacros();
+    });
+    projects->setMacroRefusal([this] { return macroControl && macroControl->refuseWhileMacroRuns(); });
+}
+
 void MainController::Impl::buildMenus()
 {
     if (controllerWindow) {
@@ -379,7 +398,9 @@ void MainController::Impl::bindOwnActions()
 MainController::Impl::~Impl()
 {
     startShutdownDeadline(kShutdownDeadlineMs);
-    // No macro runner to stop in this build. Pending clips leave before the session is saved.
+    if (macroControl)
+        macroControl->stopMacros();
+    // Pending clips leave before the session is saved.
     mediaImportQueue->cancelAll();
     projects->savePreviousSession();
     shortcuts.reset();
@@ -441,6 +462,7 @@ bool MainController::Impl::eventFilter(QObject* watched, QEvent* event)
         userInfoCenter->refresh();
         if (multiOutput)
             multiOutput->retranslate();
+        macroControl->updateMacroStatusBar();
     } else if (event->type() == QEvent::Close && (watched == controllerWindow || watched == programWindow)) {
         if (shutdown->handleClose(static_cast<QCloseEvent*>(event)))
             return true;
