@@ -1211,6 +1211,14 @@ void actOnMacro(QWidget* window)
     }
     MacroRunner* runner = control->runner();
     const quint64 clip = macro.steps.first().itemId;
+    // The clip's media analysis after the open comes first: the start checks refuse it meanwhile.
+    PlaylistModel* model = control->model();
+    waitUntil([&] { return !model->isItemAnalyzing(clip) && !model->isItemOffline(clip); }, 20000);
+    scheduled = QDateTime::currentDateTime().addSecs(3);
+    for (MacroStep& step : macro.steps) {
+        if (step.type == MacroStepType::WaitUntil)
+            step.scheduledAt = scheduled;
+    }
     const bool started = runner->start(macro);
     waitUntil([&] { return runner->state() == MacroRunner::State::Waiting && runner->currentStepIndex() == 1; }, 5000);
     QTest::qWait(300);  // painted
