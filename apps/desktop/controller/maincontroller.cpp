@@ -15,6 +15,7 @@
 #include "controller/restartoffers.h"
 #include "controller/settingsopening.h"
 #include "controller/macrobindings.h"
+#include "controller/macrocontrol.h"
 #include "controller/mastercliplimit.h"
 #include "controller/mediaintake.h"
 #include "controller/medialibraryintegration.h"
@@ -83,6 +84,7 @@ public:
 private:
     void createConcerns();
     void buildMenus();
+    void initializeMacros();
     void bindOwnActions();
     void connectTeardown();
     void requestCloseFromSystem(int attemptsLeft);
@@ -115,6 +117,7 @@ private:
     std::unique_ptr<OnAirOptions> onAirOptions;
     std::unique_ptr<PlaylistOptions> playlistOptions;
     MacroBindings* macros = nullptr;
+    std::unique_ptr<MacroControl> macroControl;
     MasterClipLimit* masterClipLimit = nullptr;
     std::unique_ptr<PlaylistControls> playlistControls;
     std::unique_ptr<PlaylistRemoval> playlistRemoval;
@@ -167,8 +170,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     }
 
     createConcerns();
-    // No macro runner in this build: the macro actions still answer every request, and the
-    // playout controller's answers wait on the bindings' relay signals.
+    // The macro actions; the runner that requests them comes once the menus have their texts.
     macros = new MacroBindings(MacroBindings::Services{operations, playout->controller(), playlistModel}, this);
     macros->bindActions();
     if (programWindow)
@@ -176,6 +178,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     if (controllerWindow)
         controllerWindow->installEventFilter(this);
     buildMenus();
+    initializeMacros();
 
     projects->clearSavedDocument();
     projects->updateWindowTitle();
@@ -188,6 +191,8 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
 
     // The panels row and the footer go in below the menu bar made before the menus.
     addPanelsRow(rootLayout, menuBar, editPanel, playlistPanel, programPanel);
+    if (rootLayout)
+        macroControl->buildMacroStatusBar(rootLayout);
     // The footer shows the centre's messages; the panel's own bar would show them twice.
     if (playlistPanel) {
         if (UserInfoBar* bar = playlistPanel->takeUserInfoBar())
@@ -320,6 +325,20 @@ void MainController::Impl::createConcerns()
         StartupProjectChoice::Services{controllerWindow, projects.get(), shutdownStarted});
 }
 
+// The one macro runner; orderly shutdown and teardown stop it, playlist restores wait for it.
+void MainController::Impl::initializeMacros()
+{
+    macroControl = std::make_unique<MacroControl>(
+        MacroControl::Services{controllerWindow, playlistModel, operations, userInfoCenter, playlistPanel, macros,
+                               languageManager},
+        this);
+    shutdown->setStopMacros([this] {
+        if (macroControl)
+            macroControl->stopMacros();
+    });
+    projects->setMacroRefusal([this] { return macroControl && macroControl->refuseWhileMacroRuns(); });
+}
+
 void MainController::Impl::buildMenus()
 {
     if (controllerWindow) {
@@ -403,7 +422,9 @@ void MainController::Impl::bindOwnActions()
 MainController::Impl::~Impl()
 {
     startShutdownDeadline(kShutdownDeadlineMs);
-    // No macro runner to stop in this build. Pending clips leave before the session is saved.
+    if (macroControl)
+        macroControl->stopMacros();
+    // Pending clips leave before the session is saved.
     mediaImportQueue->cancelAll();
     projects->savePreviousSession();
     shortcuts.reset();
@@ -468,6 +489,7 @@ bool MainController::Impl::eventFilter(QObject* watched, QEvent* event)
             multiOutput->retranslate();
         if (mediaLibrary)
             mediaLibrary->retranslate();
+        macroControl->updateMacroStatusBar();
     } else if (event->type() == QEvent::Close && (watched == controllerWindow || watched == programWindow)) {
         if (shutdown->handleClose(static_cast<QCloseEvent*>(event)))
             return true;

@@ -86,7 +86,9 @@ void OrderlyShutdown::beginShutdown()
     startShutdownDeadline(kShutdownDeadlineMs);
     shutdownStarted = true;
     qCInfo(lcController, "SHUTDOWN begin");
-    // Sync, MIDI, Stream Deck and macros are not part of this build.
+    // Sync, MIDI and Stream Deck are not part of this build.
+    if (stopMacros)
+        stopMacros();
     if (services.shutdownAudioOutputs)
         services.shutdownAudioOutputs();
     if (services.abandonPendingRestore)
@@ -168,9 +170,11 @@ void OrderlyShutdown::pollShutdown()
 void OrderlyShutdown::prepareTeardown()
 {
     startShutdownDeadline(kShutdownDeadlineMs);
+    if (stopMacros)
+        stopMacros();
     if (services.operations)
         services.operations->setEnabled(false);
-    // Macros, sync, MIDI, Stream Deck, preview output and the EDIT session join this sequence as
+    // Sync, MIDI, Stream Deck, preview output and the EDIT session join this sequence as
     // they are built.
     if (services.shutdownAudioOutputs)
         services.shutdownAudioOutputs();

@@ -66,6 +66,8 @@ public:
 
     // The program that runs once the shutdown has completed, when a relaunch was requested.
     void setRelaunchProgram(std::function<void()> relaunch) { relaunchProgram = std::move(relaunch); }
+    // Stops the macro runner: when the shutdown begins and in every teardown.
+    void setStopMacros(std::function<void()> stop) { stopMacros = std::move(stop); }
     // Before beginShutdown: the completed poll starts the program again.
     void requestRelaunch() { relaunchRequested = true; }
     bool isRelaunchRequested() const { return relaunchRequested; }
@@ -91,6 +93,7 @@ private:
     bool closePending = false;
     bool relaunchRequested = false;
     std::function<void()> relaunchProgram;
+    std::function<void()> stopMacros;
 };
 
 // Test seam: an extra condition the poll waits for (a stand-in for a worker that never becomes

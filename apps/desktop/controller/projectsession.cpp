@@ -166,6 +166,8 @@ void ProjectSession::setProjectAudioOnly(bool audioOnly)
 
 bool ProjectSession::restorePlaylistFile(const QString& path, PlaylistRestoreSource source)
 {
+    if (refuseWhileMacroRuns && refuseWhileMacroRuns())
+        return false;
     if (isShuttingDown() || mediaImportsPending() || !services.ioQueue)
         return false;
     if (restoreCancelFlag)

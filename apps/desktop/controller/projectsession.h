@@ -79,6 +79,8 @@ public:
 
     // The restore pipeline. restorePlaylistFile answers whether the read was queued.
     bool restorePlaylistFile(const QString& path, PlaylistRestoreSource source);
+    // Asked first by every restore (and so every open): true refuses it, the refusal warns itself.
+    void setMacroRefusal(std::function<bool()> refuse) { refuseWhileMacroRuns = std::move(refuse); }
     void finishPlaylistRestore(const std::shared_ptr<PendingPlaylistRestore>& record);
     // Raises the generation and cancels the running read: no pending restore can apply any more.
     void abandonPendingRestore();
@@ -136,6 +138,7 @@ private:
     std::optional<PlaylistDocument> savedDocument;
     bool titleUpdatePending = false;
     quint64 restoreRequestCounter_ = 0;
+    std::function<bool()> refuseWhileMacroRuns;
     std::shared_ptr<std::atomic<bool>> restoreCancelFlag;
     quint64 startupRestoreSequence = 0;
     bool previousSessionSaved = false;

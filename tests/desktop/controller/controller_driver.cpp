@@ -101,10 +101,20 @@
 //                stage=filler"), once .2 exists RETURN ("MAL stage=return"); then EDIT from the
 //                library's context menu (a real right click), pictures of both view modes to
 //                ORVANE_SCREENSHOT_DIR, and Ctrl+Q once .3 exists, answering the questions
+//   macro        on a project whose first macro is cue, waitUntil, take with ready required: the
+//                waitUntil moved to 3 s from now, the macro started through the runner (the macro
+//                editor's road); prints "MACRO ..." lines (the bar at start-up, its running text,
+//                the TAKE's lateness against the waitUntil), writes the controller window to
+//                ORVANE_SCREENSHOT_DIR while the bar shows, then closes, answering the questions.
+//                With ORVANE_MACRO_END=button a click on "macroStopButton" stops the macro first;
+//                with ORVANE_MACRO_END=ctrl-q Ctrl+Q ends the program during the wait
 #include "app/startup/startup.h"
 #include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfobar.h"
+#include "controller/macrocontrol.h"
 #include "controller/orderlyshutdown.h"
+#include "macros/macrorunner.h"
+#include "playlist/playlistmodel.h"
 #include "controller/projectsession.h"
 #include "playlistview/playlistbulkoperation.h"
 #include "media/widgets/librarylist.h"
@@ -1743,6 +1753,73 @@ void actOnRemoval(QWidget* window)
     printLine(QStringLiteral("REMOVAL clear footer=%1 kept=%2").arg(footerText(window).simplified()).arg(list->count() == onAirCount));
 }
 
+void actOnMacro(QWidget* window)
+{
+    auto* bar = window->findChild<QWidget*>(QStringLiteral("macroStatusBar"));
+    auto* stopButton = window->findChild<QPushButton*>(QStringLiteral("macroStopButton"));
+    auto* label = bar ? bar->findChild<QLabel*>() : nullptr;
+    printLine(QStringLiteral("MACRO startup bar=%1 visible=%2").arg(bar != nullptr).arg(bar && bar->isVisible()));
+    MacroControl* control = MacroControl::currentForTests();
+    if (!control || !stopButton || !label || control->model()->macros().isEmpty()) {
+        printLine(QStringLiteral("MACRO missing"));
+        return;
+    }
+    MacroDefinition macro = control->model()->macros().first();
+    QDateTime scheduled = QDateTime::currentDateTime().addSecs(3);
+    for (MacroStep& step : macro.steps) {
+        if (step.type == MacroStepType::WaitUntil)
+            step.scheduledAt = scheduled;
+    }
+    MacroRunner* runner = control->runner();
+    const quint64 clip = macro.steps.first().itemId;
+    // The clip's media analysis after the open comes first: the start checks refuse it meanwhile.
+    PlaylistModel* model = control->model();
+    waitUntil([&] { return !model->isItemAnalyzing(clip) && !model->isItemOffline(clip); }, 20000);
+    scheduled = QDateTime::currentDateTime().addSecs(3);
+    for (MacroStep& step : macro.steps) {
+        if (step.type == MacroStepType::WaitUntil)
+            step.scheduledAt = scheduled;
+    }
+    const bool started = runner->start(macro);
+    waitUntil([&] { return runner->state() == MacroRunner::State::Waiting && runner->currentStepIndex() == 1; }, 5000);
+    QTest::qWait(300);  // painted
+    printLine(QStringLiteral("MACRO started=%1 visible=%2 stop-enabled=%3 text=%4")
+                  .arg(started)
+                  .arg(bar->isVisible())
+                  .arg(stopButton->isEnabled())
+                  .arg(label->text()));
+    const QString end = qEnvironmentVariable("ORVANE_MACRO_END");
+    if (end == QLatin1String("button")) {
+        saveWindow(window, QStringLiteral("macro_running_controller.png"));
+        QTest::mouseClick(stopButton, Qt::LeftButton);
+        QTest::qWait(300);
+        printLine(QStringLiteral("MACRO after-stop state=%1 visible=%2 onair=%3")
+                      .arg(int(runner->state()))
+                      .arg(bar->isVisible())
+                      .arg(control->model()->onAirItemId() == clip));
+        saveWindow(window, QStringLiteral("macro_stopped_controller.png"));
+        return;
+    }
+    if (end == QLatin1String("ctrl-q"))
+        return;
+    saveWindow(window, QStringLiteral("macro_waiting_controller.png"));
+    qint64 lateMs = -1;
+    const bool onAir = waitUntil([&] {
+        if (control->model()->onAirItemId() == clip && lateMs < 0)
+            lateMs = scheduled.msecsTo(QDateTime::currentDateTime());
+        return lateMs >= 0 || !runner->isActive();
+    }, 20000);
+    waitUntil([&] { return !runner->isActive(); }, 5000);
+    QTest::qWait(300);
+    printLine(QStringLiteral("MACRO take onair=%1 late-ms=%2 state=%3 visible=%4 text=%5")
+                  .arg(onAir && lateMs >= 0)
+                  .arg(lateMs)
+                  .arg(int(runner->state()))
+                  .arg(bar->isVisible())
+                  .arg(label->text()));
+    saveWindow(window, QStringLiteral("macro_completed_controller.png"));
+}
+
 // Scenarios that act, then close the window answering its questions under their tag.
 // The EDIT panel beside the playlist and the ON AIR panel: geometry and a screen picture, the
 // time mode button clicked with real pointer input, a real Tab key from start PLAY, and the ON
@@ -1899,6 +1976,14 @@ void act(const QString& scenario, QWidget* window)
         answerCloseQuestions(QStringLiteral("PATTERN"));
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    } else if (scenario == QLatin1String("macro")) {
+        actOnMacro(window);
+        answerCloseQuestions(QStringLiteral("MACRO"));
+        QApplication::setActiveWindow(window);
+        if (qEnvironmentVariable("ORVANE_MACRO_END") == QLatin1String("ctrl-q"))
+            QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        else
+            window->windowHandle()->close();
     } else if (scenario == QLatin1String("mixer")) {
         auto* mixer = window->findChild<QPushButton*>(QStringLiteral("programChannelMixerButton"));
         printLine(QStringLiteral("MIXER text=%1").arg(mixer ? mixer->text() : QStringLiteral("missing")));

@@ -452,6 +452,119 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
+    // A project of one video and one macro: cue it, wait until a time (the driver moves it to 3 s
+    // after the start), take it with ready required. The macro's name is markup.
+    QString makeMacroProject()
+    {
+        const QString dir = folder.filePath(QStringLiteral("macro"));
+        if (QFileInfo::exists(dir + QStringLiteral("/Demo.orvane")))
+            return dir + QStringLiteral("/Demo.orvane");
+        QDir().mkpath(dir);
+        QString error;
+        plovis::test::MediaSpec video;
+        video.durationMs = 10000;
+        if (!plovis::test::generateMediaFile(dir + QStringLiteral("/Clip.mp4"), video, &error)) {
+            qWarning("%s", qPrintable(error));
+            return {};
+        }
+        PlaylistDocument document;
+        document.playlists.append(PlaylistInfo{1, QStringLiteral("Demo"), false, false, 0});
+        document.activePlaylistNumber = 1;
+        PlaylistItem item;
+        item.id = document.nextItemId++;
+        item.row = 1;
+        item.playlistNumber = 1;
+        item.filePath = dir + QStringLiteral("/Clip.mp4");
+        item.mediaType = PlaylistMediaType::Video;
+        document.items.append(item);
+        MacroDefinition macro;
+        macro.name = QStringLiteral("<b>Evening</b> open");
+        MacroStep cue;
+        cue.type = MacroStepType::Cue;
+        cue.itemId = item.id;
+        cue.documentId = document.documentId;
+        MacroStep wait;
+        wait.type = MacroStepType::WaitUntil;
+        wait.scheduledAt = QDateTime::currentDateTimeUtc().addDays(1);
+        MacroStep take = cue;
+        take.id = MacroStep().id;
+        take.type = MacroStepType::Take;
+        take.requireReady = true;
+        macro.steps = {cue, wait, take};
+        document.macros.append(macro);
+        if (!writePlaylistFile(dir + QStringLiteral("/Demo.orvane"), document, &error)) {
+            qWarning("%s", qPrintable(error));
+            return {};
+        }
+        return dir + QStringLiteral("/Demo.orvane");
+    }
+
+    // The macro side in the real program under Xvfb: the bar hidden at start-up; a macro started
+    // through the runner shows its running text (the markup name as it is), its clip goes ON AIR
+    // within a second after the waitUntil, the "MACRO" records come in order; the stop button
+    // stops a second run and hides the bar; Ctrl+Q during a third logs the stop before the one
+    // "Shutdown complete". The controller pictures go to the artifacts folder.
+    void macroRunsInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString macroProject = makeMacroProject();
+        QVERIFY(!macroProject.isEmpty());
+        const QString previousProject = project;
+        project = macroProject;
+        const auto restore = qScopeGuard([&] { project = previousProject; });
+        const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+        QDir().mkpath(artifacts);
+        const QString screenshots = QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts;
+        const QString runningText = QStringLiteral("<b>Evening</b> open \u2014 ") + QString::fromUtf8("待機中 / Waiting")
+                                    + QStringLiteral(" (#2)  ");
+
+        const Run run = runDriver(QStringLiteral("macro"), true, 0, {screenshots});
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("MACRO startup bar=1 visible=0")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("MACRO started=1 visible=1 stop-enabled=1 text=") + runningText),
+                 run.output.constData());
+        static const QRegularExpression take(QStringLiteral("MACRO take onair=1 late-ms=(\\d+) state=4 visible=0"));
+        const QRegularExpressionMatch taken = take.match(output);
+        QVERIFY2(taken.hasMatch(), run.output.constData());
+        QVERIFY2(taken.captured(1).toInt() <= 1000, run.output.constData());
+        // The runner's own lines in order, each a "MACRO" record.
+        const QStringList macroLines = messages(run.records).filter(QRegularExpression(QStringLiteral("^MACRO ")));
+        const QStringList expected{QString::fromUtf8("開始 / Started"), QString::fromUtf8("再生要求 / Playout request"),
+                                   QString::fromUtf8("ステップ完了 / Step completed"),
+                                   QString::fromUtf8("実行 / Dispatch scheduled="),
+                                   QString::fromUtf8("ステップ完了 / Step completed"),
+                                   QString::fromUtf8("再生要求 / Playout request"),
+                                   QString::fromUtf8("ステップ完了 / Step completed"),
+                                   QString::fromUtf8("マクロ完了 / Macro completed")};
+        qsizetype at = 0;
+        for (const QString& text : expected) {
+            while (at < macroLines.size() && !macroLines.at(at).contains(text))
+                ++at;
+            QVERIFY2(at < macroLines.size(), qPrintable(text + QLatin1Char('\n') + macroLines.join(QLatin1Char('\n'))));
+            ++at;
+        }
+        QCOMPARE(countShutdownRecords(run.records), 1);
+
+        const Run stopped = runDriver(QStringLiteral("macro"), true, 0, {screenshots, QStringLiteral("ORVANE_MACRO_END=button")});
+        QVERIFY2(stopped.exitCode == 0, stopped.output.constData());
+        QVERIFY2(stopped.output.contains("MACRO after-stop state=0 visible=0 onair=0"), stopped.output.constData());
+        QVERIFY2(!messages(stopped.records).filter(QString::fromUtf8("停止 / Stopped")).isEmpty(), stopped.output.constData());
+
+        const Run quit = runDriver(QStringLiteral("macro"), true, 0, {QStringLiteral("ORVANE_MACRO_END=ctrl-q")});
+        QVERIFY2(quit.exitCode == 0, quit.output.constData());
+        const QStringList lines = messages(quit.records);
+        qsizetype stop = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).startsWith(QLatin1String("MACRO ")) && lines.at(i).endsWith(QString::fromUtf8("停止 / Stopped")))
+                stop = i;
+        }
+        QVERIFY2(stop >= 0, quit.output.constData());
+        QCOMPARE(countShutdownRecords(quit.records), 1);
+        QVERIFY(stop < lines.lastIndexOf(QStringLiteral("Shutdown complete")));
+    }
+
     // A project of a video, a sound, an MP3 with its cover, a picture and an offline clip.
     QString makeThumbnailProject()
     {

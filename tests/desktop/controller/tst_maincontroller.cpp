@@ -261,7 +261,12 @@ private slots:
         auto* editColumn = qobject_cast<QVBoxLayout*>(row->itemAt(0)->layout());
         QVERIFY(editColumn);
         QCOMPARE(editColumn->spacing(), 12);
-        QWidget* footer = root->itemAt(2)->widget();
+        // The macro status bar waits hidden between the panels and the footer.
+        QWidget* macroBar = root->itemAt(2)->widget();
+        QVERIFY(macroBar);
+        QCOMPARE(macroBar->objectName(), QStringLiteral("macroStatusBar"));
+        QVERIFY(macroBar->isHidden());
+        QWidget* footer = root->itemAt(3)->widget();
         QCOMPARE(footer->objectName(), QStringLiteral("controllerWoodTrim"));
         QCOMPARE(footer->height(), 36);
         // The word clock (hidden: no ON AIR audio here) and the gear, which is the Settings entry.
