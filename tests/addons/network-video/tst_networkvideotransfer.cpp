@@ -23,7 +23,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace plovis::test;
@@ -140,6 +142,7 @@ private slots:
     void brokenFramesNeverReachTheCaller_data();
     void brokenFramesNeverReachTheCaller();
     void receiverThatStopsReadingCostsBoundedMemory();
+    void contextsOnSeveralThreadsLoadAndUnloadCleanly();
 
 private:
     bool startPeer(QProcess& peer, const QString& name, QString* fullName);
@@ -400,6 +403,41 @@ void TestNetworkVideoTransfer::receiverThatStopsReadingCostsBoundedMemory()
     destroySender.dismiss();
     m_addon.api->nvDestroySender(m_context, sender); // returns although the peer never read
     ::close(fd);
+}
+
+void TestNetworkVideoTransfer::contextsOnSeveralThreadsLoadAndUnloadCleanly()
+{
+    // Without the shared context every last release unloads, racing the next thread's load.
+    m_addon.api->nvDestroyContext(m_context);
+    m_context = nullptr;
+    const QString logPath = m_root.filePath(QStringLiteral("standin.log"));
+    QFile::remove(logPath);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this, t, &failures] {
+            for (int i = 0; i < 40; ++i) {
+                if ((i + t) % 4 == 0) {
+                    if (m_addon.status(nullptr, 0) != 0)
+                        ++failures;
+                    continue;
+                }
+                NvContext* context = m_addon.api->nvCreateContext(nullptr, 0);
+                if (!context)
+                    ++failures;
+                m_addon.api->nvDestroyContext(context);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    QCOMPARE(failures.load(), 0);
+    const QStringList events = readStandinLog(logPath);
+    QVERIFY(countLines(events, QStringLiteral("initialize")) >= 1);
+    QCOMPARE(countLines(events, QStringLiteral("destroy")), countLines(events, QStringLiteral("initialize")));
+    QCOMPARE(countLines(events, QStringLiteral("unload")), countLines(events, QStringLiteral("load")));
+    m_context = m_addon.api->nvCreateContext(nullptr, 0);
+    QVERIFY(m_context);
 }
 
 PLOVIS_TEST_GUILESS_MAIN(TestNetworkVideoTransfer)
