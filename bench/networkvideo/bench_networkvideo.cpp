@@ -234,6 +234,10 @@ void BM_GstTcpLoopback1080p60(benchmark::State& state)
         + " ! rawvideoparse width=1920 height=1080 format=bgra framerate=60/1"
           " ! appsink name=sink sync=false max-buffers=4 drop=true";
     GstElement* pipeline = gst_parse_launch(description.c_str(), nullptr);
+    if (!pipeline) {
+        state.SkipWithError("no tcpclientsrc or rawvideoparse");
+        return;
+    }
     GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     Arrivals arrivals;
@@ -272,7 +276,9 @@ BENCHMARK(BM_GstTcpLoopback1080p60)->Iterations(kFramesPerRun)->UseRealTime()->U
 
 int main(int argc, char** argv)
 {
-    g_self = argv[0][0] == '/' ? argv[0] : std::string(std::getenv("PWD") ? std::getenv("PWD") : ".") + "/" + argv[0];
+    char self[4096] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    g_self = length > 0 ? std::string(self, std::size_t(length)) : std::string(argv[0]);
     if (argc == 3 && std::strcmp(argv[1], "--addon-sender") == 0)
         return runAddonSender(argv[2]);
     if (argc == 2 && std::strcmp(argv[1], "--gst-sender") == 0)
