@@ -1,0 +1,22 @@
+# cmake -DLIBRARY=<file> -DEXPECTED=<name;…> -P CheckExports.cmake
+# Fails unless the dynamic symbols the library defines are exactly EXPECTED.
+find_program(NM nm REQUIRED)
+execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}"
+  OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(names "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([^ ]+)$")
+    list(APPEND names "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(SORT names)
+set(expected ${EXPECTED})
+list(SORT expected)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "exports of ${LIBRARY}: '${names}', expected '${expected}'")
+endif()
+message(STATUS "exports: ${names}")

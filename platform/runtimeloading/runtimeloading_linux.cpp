@@ -1,0 +1,75 @@
+#include "runtimeloading.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef ORVANE_NETWORK_VIDEO_RUNTIME_FOLDER
+#define ORVANE_NETWORK_VIDEO_RUNTIME_FOLDER "/usr/lib/orvane/ndi-runtime"
+#endif
+
+namespace plovis::platform {
+
+const char* const kNetworkVideoRuntimeFileName = "orvane-ndi-standin.so";
+const char* const kNetworkVideoRuntimeStandardFolder = ORVANE_NETWORK_VIDEO_RUNTIME_FOLDER;
+
+namespace {
+
+constexpr std::size_t kEnvironmentValueLimit = 32768;
+
+bool writableByOthers(const struct stat& st)
+{
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+} // namespace
+
+RuntimeFileState runtimeFileState(const std::string& path)
+{
+    struct stat fileStat {};
+    if (::stat(path.c_str(), &fileStat) != 0)
+        return (errno == ENOENT || errno == ENOTDIR) ? RuntimeFileState::Missing : RuntimeFileState::Present;
+    // A library someone else may replace would run their code inside every process that loads it.
+    if (writableByOthers(fileStat))
+        return RuntimeFileState::Unsafe;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    struct stat folderStat {};
+    if (::stat(folder.c_str(), &folderStat) == 0 && writableByOthers(folderStat))
+        return RuntimeFileState::Unsafe;
+    return RuntimeFileState::Present;
+}
+
+void* openRuntimeModule(const std::string& absolutePath)
+{
+    if (absolutePath.empty() || absolutePath.front() != '/')
+        return nullptr;
+    return ::dlopen(absolutePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void* runtimeModuleSymbol(void* module, const char* name)
+{
+    return module ? ::dlsym(module, name) : nullptr;
+}
+
+void closeRuntimeModule(void* module)
+{
+    if (module)
+        ::dlclose(module);
+}
+
+std::string readEnvironmentVariable(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value)
+        return {};
+    const std::size_t length = std::strlen(value);
+    if (length == 0 || length > kEnvironmentValueLimit)
+        return {};
+    return std::string(value, length);
+}
+
+} // namespace plovis::platform
