@@ -236,6 +236,54 @@ private slots:
                  QStringList{"Requested input was not observed before another source became active."});
     }
 
+    // Without the follow flag the driver polls every 2000 ms and reports no change.
+    void noFollowNoReports()
+    {
+        Rig rig(false);
+        QVERIFY(rig.openAndWaitReady());
+        rig.peer.setProgram(3);
+        QVERIFY(QTest::qWaitFor([&] { return rig.peer.commands().count("QPG;") >= 3; }, kWaitMs));
+        QVERIFY(rig.inputs.isEmpty());
+        QVERIFY(rig.diagnosticsOf("RX").contains("QPG:3"));
+    }
+
+    // A Telnet sequence cut in half holds "VER;" back until it is complete; a second STX before
+    // ";" drops the partial frame.
+    void halfTelnetSequenceAndRestartedFrame()
+    {
+        Rig rig;
+        rig.peer.greeting = QByteArray("\xff\xfd", 2);
+        rig.peer.answerVersion = false;
+        rig.peer.hook = [&](const QByteArray& c) {
+            if (c != "VER;")
+                return false;
+            rig.peer.send("\x02QPG:9\x02VER:VR-50HDMK2,1.0;");
+            return true;
+        };
+        QVERIFY(rig.driver.open(nullptr));
+        QVERIFY(QTest::qWaitFor([&] { return rig.peer.connections == 1; }, kWaitMs));
+        QTest::qWait(700);
+        QVERIFY(rig.peer.commands().isEmpty());
+        rig.peer.send(QByteArray("\x03", 1));
+        QVERIFY(QTest::qWaitFor([&] { return !rig.opened.isEmpty(); }, kWaitMs));
+        QCOMPARE(rig.opened.first().at(0).toBool(), true);
+        QCOMPARE(rig.peer.transcript(), QByteArray("\xff\xfb\x03\x02VER;\x02QPG;"));
+    }
+
+    void closeDuringInitialization()
+    {
+        Rig rig;
+        rig.peer.answerVersion = false;
+        QVERIFY(rig.driver.open(nullptr));
+        QVERIFY(QTest::qWaitFor([&] { return rig.peer.commands().contains("VER;"); }, kWaitMs));
+        rig.driver.close();
+        QCOMPARE(rig.diagnosticsOf("TRANSPORT").size(), 1);
+        QVERIFY(rig.opened.isEmpty());
+        QVERIFY(rig.errors.isEmpty());
+        QTest::qWait(300);
+        QVERIFY(rig.errors.isEmpty());
+    }
+
     void fullQueueDropsTheLink()
     {
         Rig rig;

@@ -7,6 +7,8 @@
 #include "support/testmain.h"
 #include "vr50fakepeer.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 using namespace plovis;
@@ -109,6 +111,9 @@ private slots:
         QCOMPARE(pgmCount(peer, "PGM:2;"), 2);
         QCOMPARE(takes, 1);
         QVERIFY(!peer.commands().contains("FDE:0;"));
+        const QByteArray report = QJsonDocument(controller.checkRecorder().toJson()).toJson();
+        QVERIFY(!report.contains("127.0.0.1"));
+        QVERIFY(report.contains("FTB ON requested."));
     }
 
     void redundancyRoles()
