@@ -439,7 +439,8 @@ void logStartupRecord(const QString& phase, QJsonObject object)
 
 bool isSecretSettingsKey(const QString& key)
 {
-    if (key == QLatin1String("sync/key") || key == QLatin1String("switcher/roland/profiles"))
+    if (key == QLatin1String("sync/key") || key == QLatin1String("switcher/roland/profiles")
+        || key == QLatin1String("switcher/roland/protectedPasswords"))
         return true;
     const QString name = key.section(QLatin1Char('/'), -1).toLower();
     for (const char* word : {"password", "passphrase", "passwd", "secret", "token"}) {

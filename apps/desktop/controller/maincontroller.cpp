@@ -46,6 +46,7 @@
 #include "playlistview/widgets/playlistpanel.h"
 #include "playout/widgets/programpanel.h"
 #include "playout/widgets/programplayoutcontroller.h"
+#include "switcher/switchercontroller.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -114,6 +115,7 @@ private:
     QPointer<ProgramPanel> programPanel;
     std::unique_ptr<PlayoutSelection> playoutSelection;
     std::unique_ptr<PlayoutWiring> playout;
+    plovis::SwitcherController* switcher = nullptr;
     std::unique_ptr<OnAirOptions> onAirOptions;
     std::unique_ptr<PlaylistOptions> playlistOptions;
     MacroBindings* macros = nullptr;
@@ -160,6 +162,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
                                                                       userInfoCenter, operations, programOutput4k,
                                                                       this, {}});
     playout->applySettings();
+    switcher = new plovis::SwitcherController(playout->controller(), this);
     ioQueue = new BackgroundIoQueue(this);
     // Stores the default NDI output registry when the settings hold none yet.
     loadNdiOutputs();
@@ -263,6 +266,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     shortcuts = std::make_unique<ControllerShortcuts>(controllerWindow, playlistPanel, programPanel, operations,
                                                       menus->addFileAction(), menus->exitAction(), nullptr);
     new ControllerNumpadEntry(operations, controllerWindow, userInfoCenter, this);
+    switcher->setControllerOperations(operations);
     connectTeardown();
     closeSignals = std::make_unique<CloseRequestSignals>([this] { requestCloseFromSystem(kModalDismissAttempts); });
 
@@ -320,7 +324,12 @@ void MainController::Impl::createConcerns()
             AudioOutputCoordinator* audio = playout ? playout->audioOutputs() : nullptr;
             return !audio || audio->isDeviceListIdle();
         },
-        [this] { mediaImportQueue->shutdown(); }, [this] { return mediaImportQueue->isIdle(); }});
+        [this] { mediaImportQueue->shutdown(); }, [this] { return mediaImportQueue->isIdle(); },
+        [this] {
+            if (switcher)
+                switcher->shutdown();
+        },
+        [this] { return !switcher || switcher->isWorkerStopped(); }});
     startupChoice = std::make_unique<StartupProjectChoice>(
         StartupProjectChoice::Services{controllerWindow, projects.get(), shutdownStarted});
 }

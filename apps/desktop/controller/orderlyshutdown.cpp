@@ -107,7 +107,9 @@ void OrderlyShutdown::beginShutdown()
             thumbnailer->shutdown();
         }
     }
-    // No preview output, network video or switcher exists yet.
+    // No preview output or network video exists yet.
+    if (services.shutdownSwitcher)
+        services.shutdownSwitcher();
     if (services.savePreviousSession)
         services.savePreviousSession();
 
@@ -127,6 +129,8 @@ bool OrderlyShutdown::workersIdle()
     if (services.isAudioDeviceListIdle && !services.isAudioDeviceListIdle())
         return false;
     if (services.isImportQueueIdle && !services.isImportQueueIdle())
+        return false;
+    if (services.isSwitcherWorkerStopped && !services.isSwitcherWorkerStopped())
         return false;
     if (services.playlistModel && !services.playlistModel->isMediaAvailabilityIdle())
         return false;
@@ -180,4 +184,6 @@ void OrderlyShutdown::prepareTeardown()
         services.shutdownAudioOutputs();
     if (services.shutdownPlayout)
         services.shutdownPlayout();
+    if (services.shutdownSwitcher)
+        services.shutdownSwitcher();
 }

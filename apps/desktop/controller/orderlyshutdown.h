@@ -50,6 +50,10 @@ public:
         // probe thread must have returned before the poll may finish.
         std::function<void()> shutdownImports;
         std::function<bool()> isImportQueueIdle;
+        // The switcher: shut down with the other services (never waited for there); its worker
+        // thread must have ended before the poll may finish.
+        std::function<void()> shutdownSwitcher;
+        std::function<bool()> isSwitcherWorkerStopped;
     };
 
     explicit OrderlyShutdown(Services services);

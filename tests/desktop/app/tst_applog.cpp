@@ -707,6 +707,8 @@ void tst_AppLog::secretsAreRedacted_data()
     QTest::newRow("sync key") << "sync/key" << QVariant(QStringLiteral("c2VjcmV0a2V5")) << "c2VjcmV0a2V5";
     QTest::newRow("switcher profiles")
         << "switcher/roland/profiles" << QVariant(QStringLiteral("[{\"password\":\"hunter2\"}]")) << "hunter2";
+    QTest::newRow("switcher sealed passwords")
+        << "switcher/roland/protectedPasswords" << QVariant(QVariantMap{{"v160hd", "sealed1:QUJDRA=="}}) << "sealed1:QUJDRA==";
     QTest::newRow("api token") << "x/apiToken" << QVariant(QStringLiteral("tok-123")) << "tok-123";
     QTest::newRow("nested password") << "a/b/password" << QVariant(QStringLiteral("pw-456")) << "pw-456";
     QTest::newRow("passphrase, upper case") << "link/PASSPHRASE" << QVariant(QStringLiteral("words-789")) << "words-789";

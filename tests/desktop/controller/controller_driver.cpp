@@ -2019,6 +2019,14 @@ void act(const QString& scenario, QWidget* window)
         QTest::qWait(1500);
         answerCloseQuestions(QStringLiteral("ESC"));
         window->windowHandle()->close();
+    } else if (scenario == QLatin1String("switcher")) {
+        // TAKE, then wait for the test's peer to have run its switcher-side TAKE, then Ctrl+Q.
+        actOnTake(window);
+        const QString done = QDir::home().filePath(QStringLiteral("switcher-done"));
+        printLine(QStringLiteral("SWITCHER done=%1").arg(waitUntil([&] { return QFileInfo::exists(done); }, 60000)));
+        answerCloseQuestions(QStringLiteral("SWITCHER"));
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (scenario == QLatin1String("take-signal")) {
         actOnTake(window);
         // An unsaved change beside the clip ON AIR: both questions would be due on a close.

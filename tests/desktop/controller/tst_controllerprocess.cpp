@@ -8,6 +8,7 @@
 #include "support/mediagenerator.h"
 #include "support/privatepulseserver.h"
 #include "support/testmain.h"
+#include "../switcher/vr50fakepeer.h"
 
 #include <QDir>
 #include <QImage>
@@ -19,6 +20,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <QRegularExpression>
@@ -563,6 +565,69 @@ private slots:
         QVERIFY2(stop >= 0, quit.output.constData());
         QCOMPARE(countShutdownRecords(quit.records), 1);
         QVERIFY(stop < lines.lastIndexOf(QStringLiteral("Shutdown complete")));
+    }
+
+    // The VR-50HD MK II LAN model at a loopback peer with both follows on: the operator's TAKE
+    // puts the configured input (2) on the peer's program; the peer's own switch to that input
+    // runs a TAKE under the source "Switcher" without an echo; Ctrl+Q waits for the switcher
+    // worker and ends with one "Shutdown complete". A known password of another profile stays
+    // out of every log line and the program's output.
+    void switcherFollowsInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        Vr50FakePeer peer;
+        int ownSelections = 0;
+        peer.hook = [&](const QByteArray& command) {
+            if (command != "PGM:1;")
+                return false;
+            ++ownSelections;
+            peer.program = 1;
+            peer.send("\x06");
+            // The operator on the switcher: another input, then the configured one.
+            QTimer::singleShot(1500, &peer, [&] { peer.setProgram(0); });
+            QTimer::singleShot(3000, &peer, [&] { peer.setProgram(1); });
+            return true;
+        };
+        const QString password = QStringLiteral("Kx7-switcher-pw");
+        QString home;
+        prepareHome = [&](const QString& runHome) {
+            home = runHome;
+            QSettings settings(runHome + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            settings.setValue("switcher/rolandV8Hd/enabled", true);
+            settings.setValue("switcher/roland/model", "vr50hd-mk2");
+            settings.setValue("switcher/rolandVr50Hd/host", "127.0.0.1");
+            settings.setValue("switcher/rolandVr50Hd/port", peer.port());
+            settings.setValue("switcher/rolandVr50Hd/sourceNumber", 2);
+            settings.setValue("switcher/rolandVr50Hd/takeProgramWhenOnAir", true);
+            settings.setValue("switcher/rolandVr50Hd/takeOnAirWhenProgramSelected", true);
+            settings.setValue("switcher/roland/profiles",
+                              QVariantMap{{"v160hd", QVariantMap{{"host", "10.0.0.3"}, {"password", password}}}});
+        };
+        const auto clearHome = qScopeGuard([this] { prepareHome = {}; });
+        const Run run = runDriver(QStringLiteral("switcher"), true, 0, {}, [&](QProcess& process, Run&) {
+            bool flagged = false;
+            QTest::qWaitFor([&] {
+                if (!flagged && !resultOfRequest(messages(logRecords(home)), QStringLiteral("TakeSelectedOnAir"),
+                                                 QStringLiteral("Switcher")).isEmpty()) {
+                    flagged = true;
+                    QFile flag(home + QStringLiteral("/switcher-done"));
+                    flag.open(QIODevice::WriteOnly);
+                }
+                return process.state() == QProcess::NotRunning;
+            }, 90000);
+        });
+        const QStringList lines = messages(run.records);
+        const QString log = lines.join(QLatin1Char('\n'));
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(run.output.contains("SWITCHER done=1"), run.output.constData());
+        QVERIFY2(resultOfRequest(lines, QStringLiteral("TakeSelectedOnAir"), QStringLiteral("Switcher")).contains(QLatin1String("status=Invoked")),
+                 qPrintable(log));
+        QCOMPARE(ownSelections, 1); // the switcher's own TAKE is not echoed back
+        QCOMPARE(countShutdownRecords(run.records), 1);
+        QCOMPARE(lines.last(), QStringLiteral("Shutdown complete"));
+        QVERIFY(!log.contains(password));
+        QVERIFY(!run.output.contains(password.toUtf8()));
     }
 
     // A project of a video, a sound, an MP3 with its cover, a picture and an offline clip.
