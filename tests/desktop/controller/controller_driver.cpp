@@ -2051,6 +2051,19 @@ void scriptOperator()
         setShutdownIdleCheckForTests([] { return false; });
         setShutdownDeadlineOverrideMs(1500);
     }
+    // The build tree holds the network video add-on but no runtime probe program, so start-up
+    // shows its "check unavailable" notice over the window: the operator closes it.
+    auto* notices = new QTimer(qApp);
+    QObject::connect(notices, &QTimer::timeout, qApp, [notices, ticks = 0]() mutable {
+        QWidget* notice = topLevel(QStringLiteral("addonRuntimeStartupWarning"));
+        if (notice && notice->isVisible()) {
+            notice->close();
+            notices->stop();
+        } else if (++ticks > 300) {
+            notices->stop();
+        }
+    });
+    notices->start(50);
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, qApp, [poll, scenario] {
         QWidget* window = topLevel(QStringLiteral("controllerWindow"));
