@@ -155,5 +155,173 @@
         <source>EDIT transport controls</source>
         <translation>EDIT transport controls</translation>
     </message>
+    <message id="edit.error.player_create">
+        <source>Could not create the EDIT player (ON AIR will continue)</source>
+        <translation>Could not create the EDIT player (ON AIR will continue)</translation>
+    </message>
+    <message id="edit.error.unload">
+        <source>Could not unload the clip from EDIT.</source>
+        <translation>Could not unload the clip from EDIT.</translation>
+    </message>
+    <message id="edit.error.go_in">
+        <source>Could not go to the EDIT In point.</source>
+        <translation>Could not go to the EDIT In point.</translation>
+    </message>
+    <message id="edit.error.go_out">
+        <source>Could not go to the EDIT Out point.</source>
+        <translation>Could not go to the EDIT Out point.</translation>
+    </message>
+    <message id="edit.error.end_position">
+        <source>Could not determine the EDIT end position.</source>
+        <translation>Could not determine the EDIT end position.</translation>
+    </message>
+    <message id="edit.error.player_unavailable">
+        <source>The EDIT player is unavailable (ON AIR will continue)</source>
+        <translation>The EDIT player is unavailable (ON AIR will continue)</translation>
+    </message>
+    <message id="edit.error.file_missing">
+        <source>The file to load into EDIT could not be found.</source>
+        <translation>The file to load into EDIT could not be found.</translation>
+    </message>
+    <message id="edit.error.load">
+        <source>Failed to load the file into EDIT.</source>
+        <translation>Failed to load the file into EDIT.</translation>
+    </message>
+    <message id="edit.error.points_locked">
+        <source>The In/Out points of a clip currently on air cannot be changed.</source>
+        <translation>The In/Out points of a clip currently on air cannot be changed.</translation>
+    </message>
+    <message id="edit.error.current_position">
+        <source>Could not determine the current EDIT position.</source>
+        <translation>Could not determine the current EDIT position.</translation>
+    </message>
+    <message id="edit.error.point_outside_media">
+        <source>Set the In/Out point within the media duration.</source>
+        <translation>Set the In/Out point within the media duration.</translation>
+    </message>
+    <message id="edit.error.in_order">
+        <source>Set the In point before the Out point and the end of the media.</source>
+        <translation>Set the In point before the Out point and the end of the media.</translation>
+    </message>
+    <message id="edit.error.out_order">
+        <source>Set the Out point after the In point.</source>
+        <translation>Set the Out point after the In point.</translation>
+    </message>
+    <message id="edit.error.save_points">
+        <source>Could not save the In/Out point.</source>
+        <translation>Could not save the In/Out point.</translation>
+    </message>
+    <message id="edit.error.save_start_mode">
+        <source>Could not save the Start Mode.</source>
+        <translation>Could not save the Start Mode.</translation>
+    </message>
+    <message id="edit.error.save_end_mode">
+        <source>Could not save the End Mode.</source>
+        <translation>Could not save the End Mode.</translation>
+    </message>
+    <message id="edit.error.save_goto_target">
+        <source>Could not save the GOTO destination.</source>
+        <translation>Could not save the GOTO destination.</translation>
+    </message>
+    <message id="edit.error.save_repeat_options">
+        <source>Could not save the repeat options.</source>
+        <translation>Could not save the repeat options.</translation>
+    </message>
+    <message id="edit.error.save_fade_in">
+        <source>Could not save the fade-in settings.</source>
+        <translation>Could not save the fade-in settings.</translation>
+    </message>
+    <message id="edit.error.save_fade_out">
+        <source>Could not save the fade-out settings.</source>
+        <translation>Could not save the fade-out settings.</translation>
+    </message>
+    <message id="edit.error.save_end_crossfade">
+        <source>Could not save the end crossfade settings.</source>
+        <translation>Could not save the end crossfade settings.</translation>
+    </message>
+    <message id="edit.error.save_nominal">
+        <source>Could not save the nominal volume.</source>
+        <translation>Could not save the nominal volume.</translation>
+    </message>
+    <message id="edit.error.play">
+        <source>EDIT Play failed.</source>
+        <translation>EDIT Play failed.</translation>
+    </message>
+    <message id="edit.error.pause">
+        <source>EDIT Pause failed.</source>
+        <translation>EDIT Pause failed.</translation>
+    </message>
+    <message id="edit.error.stop">
+        <source>Failed to stop EDIT.</source>
+        <translation>Failed to stop EDIT.</translation>
+    </message>
+    <message id="edit.error.scan_position">
+        <source>Could not determine the EDIT scan position.</source>
+        <translation>Could not determine the EDIT scan position.</translation>
+    </message>
+    <message id="edit.error.prepare_rewind">
+        <source>Failed to prepare EDIT for rewind.</source>
+        <translation>Failed to prepare EDIT for rewind.</translation>
+    </message>
+    <message id="edit.error.scan">
+        <source>EDIT scan failed.</source>
+        <translation>EDIT scan failed.</translation>
+    </message>
+    <message id="edit.error.restore_playback">
+        <source>Failed to restore normal EDIT playback.</source>
+        <translation>Failed to restore normal EDIT playback.</translation>
+    </message>
+    <message id="edit.error.seek">
+        <source>EDIT seek failed.</source>
+        <translation>EDIT seek failed.</translation>
+    </message>
+    <message id="edit.error.playback_only_stopped">
+        <source>Only EDIT playback was stopped</source>
+        <translation>Only EDIT playback was stopped</translation>
+    </message>
+    <message id="edit.audio_level.accessible">
+        <source>Post-nominal L %1 dB / R %2 dB%3</source>
+        <translation>Post-nominal L %1 dB / R %2 dB%3</translation>
+    </message>
+    <message id="audio.clipping_suffix">
+        <source> (clipping)</source>
+        <translation> (clipping)</translation>
+    </message>
+    <message id="edit.goto_target.placeholder">
+        <source>Select destination</source>
+        <translation>Select destination</translation>
+    </message>
+    <message id="edit.goto_target.item">
+        <source>P%1-%2  %3</source>
+        <translation>P%1-%2  %3</translation>
+    </message>
+    <message id="edit.in_point.custom">
+        <source>A custom In point is set</source>
+        <translation>A custom In point is set</translation>
+    </message>
+    <message id="edit.in_point.default">
+        <source>In point is at the default 0 seconds</source>
+        <translation>In point is at the default 0 seconds</translation>
+    </message>
+    <message id="edit.out_point.custom">
+        <source>A custom Out point is set</source>
+        <translation>A custom Out point is set</translation>
+    </message>
+    <message id="edit.out_point.default">
+        <source>Out point is at the default media duration</source>
+        <translation>Out point is at the default media duration</translation>
+    </message>
+    <message id="edit.audio_channels.none">
+        <source>No audio</source>
+        <translation>No audio</translation>
+    </message>
+    <message id="edit.audio_channels.source">
+        <source>Media audio: %1 ch</source>
+        <translation>Media audio: %1 ch</translation>
+    </message>
+    <message id="edit.audio_channels.tooltip">
+        <source>Choose which audio channels of the media play.</source>
+        <translation>Choose which audio channels of the media play.</translation>
+    </message>
 </context>
 </TS>

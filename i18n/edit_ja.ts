@@ -155,5 +155,173 @@
         <source>EDIT transport controls</source>
         <translation>EDIT トランスポート操作</translation>
     </message>
+    <message id="edit.error.player_create">
+        <source>Could not create the EDIT player (ON AIR will continue)</source>
+        <translation>EDIT プレーヤーを作成できませんでした (ON AIR は継続します)</translation>
+    </message>
+    <message id="edit.error.unload">
+        <source>Could not unload the clip from EDIT.</source>
+        <translation>EDIT からクリップをアンロードできませんでした。</translation>
+    </message>
+    <message id="edit.error.go_in">
+        <source>Could not go to the EDIT In point.</source>
+        <translation>EDIT の In 点へ移動できませんでした。</translation>
+    </message>
+    <message id="edit.error.go_out">
+        <source>Could not go to the EDIT Out point.</source>
+        <translation>EDIT の Out 点へ移動できませんでした。</translation>
+    </message>
+    <message id="edit.error.end_position">
+        <source>Could not determine the EDIT end position.</source>
+        <translation>EDIT の終了位置を特定できませんでした。</translation>
+    </message>
+    <message id="edit.error.player_unavailable">
+        <source>The EDIT player is unavailable (ON AIR will continue)</source>
+        <translation>EDIT プレーヤーを使用できません (ON AIR は継続します)</translation>
+    </message>
+    <message id="edit.error.file_missing">
+        <source>The file to load into EDIT could not be found.</source>
+        <translation>EDIT に読み込むファイルが見つかりませんでした。</translation>
+    </message>
+    <message id="edit.error.load">
+        <source>Failed to load the file into EDIT.</source>
+        <translation>ファイルを EDIT に読み込めませんでした。</translation>
+    </message>
+    <message id="edit.error.points_locked">
+        <source>The In/Out points of a clip currently on air cannot be changed.</source>
+        <translation>オンエア中のクリップの In/Out 点は変更できません。</translation>
+    </message>
+    <message id="edit.error.current_position">
+        <source>Could not determine the current EDIT position.</source>
+        <translation>現在の EDIT 位置を特定できませんでした。</translation>
+    </message>
+    <message id="edit.error.point_outside_media">
+        <source>Set the In/Out point within the media duration.</source>
+        <translation>In/Out 点はメディアの長さの範囲内に設定してください。</translation>
+    </message>
+    <message id="edit.error.in_order">
+        <source>Set the In point before the Out point and the end of the media.</source>
+        <translation>In 点は Out 点とメディアの終わりより前に設定してください。</translation>
+    </message>
+    <message id="edit.error.out_order">
+        <source>Set the Out point after the In point.</source>
+        <translation>Out 点は In 点より後に設定してください。</translation>
+    </message>
+    <message id="edit.error.save_points">
+        <source>Could not save the In/Out point.</source>
+        <translation>In/Out 点を保存できませんでした。</translation>
+    </message>
+    <message id="edit.error.save_start_mode">
+        <source>Could not save the Start Mode.</source>
+        <translation>開始モードを保存できませんでした。</translation>
+    </message>
+    <message id="edit.error.save_end_mode">
+        <source>Could not save the End Mode.</source>
+        <translation>終了モードを保存できませんでした。</translation>
+    </message>
+    <message id="edit.error.save_goto_target">
+        <source>Could not save the GOTO destination.</source>
+        <translation>GOTO 先を保存できませんでした。</translation>
+    </message>
+    <message id="edit.error.save_repeat_options">
+        <source>Could not save the repeat options.</source>
+        <translation>リピート設定を保存できませんでした。</translation>
+    </message>
+    <message id="edit.error.save_fade_in">
+        <source>Could not save the fade-in settings.</source>
+        <translation>フェードイン設定を保存できませんでした。</translation>
+    </message>
+    <message id="edit.error.save_fade_out">
+        <source>Could not save the fade-out settings.</source>
+        <translation>フェードアウト設定を保存できませんでした。</translation>
+    </message>
+    <message id="edit.error.save_end_crossfade">
+        <source>Could not save the end crossfade settings.</source>
+        <translation>終了クロスフェード設定を保存できませんでした。</translation>
+    </message>
+    <message id="edit.error.save_nominal">
+        <source>Could not save the nominal volume.</source>
+        <translation>ノミナル音量を保存できませんでした。</translation>
+    </message>
+    <message id="edit.error.play">
+        <source>EDIT Play failed.</source>
+        <translation>EDIT の再生に失敗しました。</translation>
+    </message>
+    <message id="edit.error.pause">
+        <source>EDIT Pause failed.</source>
+        <translation>EDIT の一時停止に失敗しました。</translation>
+    </message>
+    <message id="edit.error.stop">
+        <source>Failed to stop EDIT.</source>
+        <translation>EDIT を停止できませんでした。</translation>
+    </message>
+    <message id="edit.error.scan_position">
+        <source>Could not determine the EDIT scan position.</source>
+        <translation>EDIT のスキャン位置を特定できませんでした。</translation>
+    </message>
+    <message id="edit.error.prepare_rewind">
+        <source>Failed to prepare EDIT for rewind.</source>
+        <translation>EDIT の巻き戻しを準備できませんでした。</translation>
+    </message>
+    <message id="edit.error.scan">
+        <source>EDIT scan failed.</source>
+        <translation>EDIT のスキャンに失敗しました。</translation>
+    </message>
+    <message id="edit.error.restore_playback">
+        <source>Failed to restore normal EDIT playback.</source>
+        <translation>EDIT の通常再生に戻せませんでした。</translation>
+    </message>
+    <message id="edit.error.seek">
+        <source>EDIT seek failed.</source>
+        <translation>EDIT のシークに失敗しました。</translation>
+    </message>
+    <message id="edit.error.playback_only_stopped">
+        <source>Only EDIT playback was stopped</source>
+        <translation>EDIT の再生のみ停止しました</translation>
+    </message>
+    <message id="edit.audio_level.accessible">
+        <source>Post-nominal L %1 dB / R %2 dB%3</source>
+        <translation>ノミナル後 L %1 dB / R %2 dB%3</translation>
+    </message>
+    <message id="audio.clipping_suffix">
+        <source> (clipping)</source>
+        <translation> (クリップ)</translation>
+    </message>
+    <message id="edit.goto_target.placeholder">
+        <source>Select destination</source>
+        <translation>移動先を選択</translation>
+    </message>
+    <message id="edit.goto_target.item">
+        <source>P%1-%2  %3</source>
+        <translation>P%1-%2  %3</translation>
+    </message>
+    <message id="edit.in_point.custom">
+        <source>A custom In point is set</source>
+        <translation>カスタムの In 点が設定されています</translation>
+    </message>
+    <message id="edit.in_point.default">
+        <source>In point is at the default 0 seconds</source>
+        <translation>In 点は既定の 0 秒です</translation>
+    </message>
+    <message id="edit.out_point.custom">
+        <source>A custom Out point is set</source>
+        <translation>カスタムの Out 点が設定されています</translation>
+    </message>
+    <message id="edit.out_point.default">
+        <source>Out point is at the default media duration</source>
+        <translation>Out 点は既定のメディアの長さです</translation>
+    </message>
+    <message id="edit.audio_channels.none">
+        <source>No audio</source>
+        <translation>音声なし</translation>
+    </message>
+    <message id="edit.audio_channels.source">
+        <source>Media audio: %1 ch</source>
+        <translation>メディア音声: %1 ch</translation>
+    </message>
+    <message id="edit.audio_channels.tooltip">
+        <source>Choose which audio channels of the media play.</source>
+        <translation>再生するメディアの音声チャンネルを選びます。</translation>
+    </message>
 </context>
 </TS>

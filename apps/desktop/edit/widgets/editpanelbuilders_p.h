@@ -7,6 +7,7 @@
 
 #include <QString>
 
+struct PlaylistFadeSettings;
 class HardwarePanelWidget;
 class QAbstractSpinBox;
 class QBoxLayout;
@@ -64,6 +65,12 @@ struct FadeControls
     StepControlParts step;
     QHBoxLayout* row = nullptr;
 };
+// Shows one fade with the controls' signals blocked; the duration control is usable when
+// durationEnabled.
+void showFade(const FadeControls& fade, const PlaylistFadeSettings& settings, bool checkEnabled,
+              bool durationEnabled);
+// Checks the button (signals of it and its group blocked) without a request.
+void checkQuietly(QPushButton* button, bool checked);
 FadeControls createFadeControls(QWidget* parent, const QString& checkName, const QString& spinName,
                                 const QString& baseName);
 

@@ -2,12 +2,15 @@
 
 #include "edit/widgets/editpanelbuilders_p.h"
 
+#include "edit/edittime.h"
+
 #include "app/widgets/uimetrics.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -90,4 +93,38 @@ void EditPointsModule::retranslateUi()
     setOutButton_->setText(qtTrId("edit.set_out"));
     showStartButton_->setText(qtTrId("edit.show_time.start"));
     showEndButton_->setText(qtTrId("edit.show_time.end"));
+    showPointButtons(customIn_, customOut_);
+    showThumbnail(thumbnailPositionMs_, thumbnailEnabled_);
+}
+
+void EditPointsModule::showPointButtons(bool customIn, bool customOut)
+{
+    customIn_ = customIn;
+    customOut_ = customOut;
+    setActiveProperty(setInButton_, customIn);
+    setActiveProperty(setOutButton_, customOut);
+    setInButton_->setAccessibleDescription(customIn ? qtTrId("edit.in_point.custom") : qtTrId("edit.in_point.default"));
+    setOutButton_->setAccessibleDescription(customOut ? qtTrId("edit.out_point.custom")
+                                                      : qtTrId("edit.out_point.default"));
+}
+
+void EditPointsModule::showThumbnail(std::optional<qint64> positionMs, bool enabled)
+{
+    thumbnailPositionMs_ = positionMs;
+    thumbnailEnabled_ = enabled;
+    thumbnailCurrentButton_->setText(qtTrId("edit.thumbnail.current"));
+    thumbnailCurrentButton_->setToolTip(qtTrId("edit.thumbnail.current.tooltip"));
+    thumbnailAutoButton_->setText(qtTrId("edit.thumbnail.auto"));
+    thumbnailAutoButton_->setToolTip(qtTrId("edit.thumbnail.auto.tooltip"));
+    thumbnailField_->setToolTip(qtTrId("edit.thumbnail.time.tooltip"));
+    thumbnailField_->setAccessibleName(qtTrId("edit.thumbnail.accessible"));
+    thumbnailField_->setPlaceholderText(qtTrId("edit.thumbnail.auto_value"));
+    {
+        const QSignalBlocker blocker(thumbnailField_);
+        thumbnailField_->setText(positionMs ? formatEditTime(*positionMs) : QString());
+    }
+    thumbnailCurrentButton_->setEnabled(enabled);
+    thumbnailField_->setEnabled(enabled);
+    thumbnailAutoButton_->setEnabled(enabled && positionMs.has_value());
+    setActiveProperty(thumbnailCurrentButton_, positionMs.has_value());
 }

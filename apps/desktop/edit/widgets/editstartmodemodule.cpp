@@ -1,6 +1,7 @@
 #include "edit/widgets/editstartmodemodule.h"
 
 #include "app/widgets/uimetrics.h"
+#include "playlist/playlisttypes.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -8,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 EditStartModeModule::EditStartModeModule(QWidget* parent)
@@ -64,4 +66,21 @@ void EditStartModeModule::retranslateUi()
     aspectList_->setItemText(1, qtTrId("edit.aspect_mode.stretch"));
     aspectList_->setItemText(2, qtTrId("edit.aspect_mode.fill"));
     fadeIn_.check->setText(qtTrId("edit.fade_in"));
+}
+
+void EditStartModeModule::showSettings(const PlaylistItemSettings& settings, bool editable)
+{
+    checkQuietly(pauseButton_, settings.startMode == PlaylistStartMode::Pause);
+    checkQuietly(playButton_, settings.startMode == PlaylistStartMode::Play);
+    pauseButton_->setEnabled(editable);
+    playButton_->setEnabled(editable);
+    showFade(fadeIn_, settings.fadeIn, editable, editable && settings.fadeIn.enabled);
+    {
+        const QSignalBlocker blocker(aspectList_);
+        const int index = aspectList_->findData(int(settings.aspectMode));
+        if (index >= 0)
+            aspectList_->setCurrentIndex(index);
+    }
+    aspectLabel_->setEnabled(editable);
+    aspectList_->setEnabled(editable);
 }

@@ -8,6 +8,7 @@
 #include "app/widgets/uimetrics.h"
 #include "media/sourcetimecode.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -110,4 +111,27 @@ void EditTransportModule::showTime(const EditDeckTimeText& time)
         return;
     timeDisplay_->setText(time.text);
     timeDisplay_->setAccessibleName(qtTrId("deck.time.accessible").arg(timeModeButton_->text(), time.text));
+}
+
+void EditTransportModule::setTransportEnabled(bool enabled)
+{
+    for (QPushButton* button : transportButtons_)
+        button->setEnabled(enabled);
+    frameBackButton_->setEnabled(enabled);
+    frameForwardButton_->setEnabled(enabled);
+    if (!enabled) {
+        setActiveProperty(transportButtons_[2], false);
+        setActiveProperty(transportButtons_[5], false);
+    }
+    setPlaying(false);
+}
+
+void EditTransportModule::setPlaying(bool playing)
+{
+    QPushButton* play = transportButtons_[4];
+    QPushButton* pause = transportButtons_[3];
+    if (play->property("active").toBool() != playing)
+        qInfo().noquote() << "STATE EDIT playing=" << (playing ? "true" : "false");
+    setActiveProperty(play, playing);
+    setActiveProperty(pause, !playing && pause->isEnabled());
 }

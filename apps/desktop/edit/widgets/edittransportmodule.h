@@ -25,6 +25,10 @@ public:
     void retranslateTimeControls();
     // Writes the time and its past-end look; the accessible name follows a changed text only.
     void showTime(const EditDeckTimeText& time);
+    // The eight transport and two frame step buttons; disabling clears the scan lamps and play.
+    void setTransportEnabled(bool enabled);
+    // Play lit while playing, Pause lit while not playing and usable.
+    void setPlaying(bool playing);
 
     QPushButton* timeModeButton() const { return timeModeButton_; }
     QPushButton* frameBackButton() const { return frameBackButton_; }
