@@ -323,5 +323,257 @@
         <source>Choose which audio channels of the media play.</source>
         <translation>Choose which audio channels of the media play.</translation>
     </message>
+    <message id="edit.apply.tooltip">
+        <source>Save the EDIT settings to the clip and clear EDIT. Settings changed in EDIT are not saved until you click Apply.</source>
+        <translation>Save the EDIT settings to the clip and clear EDIT. Settings changed in EDIT are not saved until you click Apply.</translation>
+    </message>
+    <message id="edit.input_signal.accessible">
+        <source>EDIT pre-fader input signal indicator</source>
+        <translation>EDIT pre-fader input signal indicator</translation>
+    </message>
+    <message id="edit.jump_start.accessible">
+        <source>Go to the start of the EDIT clip</source>
+        <translation>Go to the start of the EDIT clip</translation>
+    </message>
+    <message id="edit.jump_start.tooltip">
+        <source>Go to start</source>
+        <translation>Go to start</translation>
+    </message>
+    <message id="edit.jump_in.accessible">
+        <source>Go to the EDIT In point</source>
+        <translation>Go to the EDIT In point</translation>
+    </message>
+    <message id="edit.jump_in.tooltip">
+        <source>Go to In point</source>
+        <translation>Go to In point</translation>
+    </message>
+    <message id="edit.rewind.accessible">
+        <source>Move EDIT timeline backward while held</source>
+        <translation>Move EDIT timeline backward while held</translation>
+    </message>
+    <message id="edit.rewind.tooltip">
+        <source>Hold to rewind</source>
+        <translation>Hold to rewind</translation>
+    </message>
+    <message id="edit.pause.accessible">
+        <source>Pause EDIT playback</source>
+        <translation>Pause EDIT playback</translation>
+    </message>
+    <message id="edit.play.accessible">
+        <source>Play EDIT</source>
+        <translation>Play EDIT</translation>
+    </message>
+    <message id="edit.forward.accessible">
+        <source>Scan EDIT player forward while held</source>
+        <translation>Scan EDIT player forward while held</translation>
+    </message>
+    <message id="edit.forward.tooltip">
+        <source>Hold to fast-forward</source>
+        <translation>Hold to fast-forward</translation>
+    </message>
+    <message id="edit.jump_out.accessible">
+        <source>Go to the EDIT Out point</source>
+        <translation>Go to the EDIT Out point</translation>
+    </message>
+    <message id="edit.jump_out.tooltip">
+        <source>Go to Out point</source>
+        <translation>Go to Out point</translation>
+    </message>
+    <message id="edit.jump_end.accessible">
+        <source>Go to the end of the EDIT clip</source>
+        <translation>Go to the end of the EDIT clip</translation>
+    </message>
+    <message id="edit.jump_end.tooltip">
+        <source>Go to end</source>
+        <translation>Go to end</translation>
+    </message>
+    <message id="edit.set_in.accessible">
+        <source>Set the In point</source>
+        <translation>Set the In point</translation>
+    </message>
+    <message id="edit.set_in.tooltip">
+        <source>Save the current EDIT position as the selected clip's In point</source>
+        <translation>Save the current EDIT position as the selected clip's In point</translation>
+    </message>
+    <message id="edit.set_out.accessible">
+        <source>Set the Out point</source>
+        <translation>Set the Out point</translation>
+    </message>
+    <message id="edit.set_out.tooltip">
+        <source>Save the current EDIT position as the selected clip's Out point</source>
+        <translation>Save the current EDIT position as the selected clip's Out point</translation>
+    </message>
+    <message id="edit.in_time.accessible">
+        <source>In point time</source>
+        <translation>In point time</translation>
+    </message>
+    <message id="edit.in_time.tooltip">
+        <source>Enter the In point as HH:MM:SS.cc, then press Enter</source>
+        <translation>Enter the In point as HH:MM:SS.cc, then press Enter</translation>
+    </message>
+    <message id="edit.out_time.accessible">
+        <source>Out point time</source>
+        <translation>Out point time</translation>
+    </message>
+    <message id="edit.out_time.tooltip">
+        <source>Enter the Out point as HH:MM:SS.cc, then press Enter</source>
+        <translation>Enter the Out point as HH:MM:SS.cc, then press Enter</translation>
+    </message>
+    <message id="edit.show_time.start.accessible">
+        <source>Set the ShowTime Start</source>
+        <translation>Set the ShowTime Start</translation>
+    </message>
+    <message id="edit.show_time.end.accessible">
+        <source>Set the ShowTime End</source>
+        <translation>Set the ShowTime End</translation>
+    </message>
+    <message id="edit.show_time.start.tooltip">
+        <source>ShowTime Start: the counters (remaining and elapsed time) count from here. Before it they count up from minus. Playback still starts at IN.</source>
+        <translation>ShowTime Start: the counters (remaining and elapsed time) count from here. Before it they count up from minus. Playback still starts at IN.</translation>
+    </message>
+    <message id="edit.show_time.end.tooltip">
+        <source>ShowTime End: the counters reach 0 here and keep counting in red until OUT. Playback still ends at OUT.</source>
+        <translation>ShowTime End: the counters reach 0 here and keep counting in red until OUT. Playback still ends at OUT.</translation>
+    </message>
+    <message id="edit.show_time.start_time.accessible">
+        <source>ShowTime Start time</source>
+        <translation>ShowTime Start time</translation>
+    </message>
+    <message id="edit.show_time.end_time.accessible">
+        <source>ShowTime End time</source>
+        <translation>ShowTime End time</translation>
+    </message>
+    <message id="edit.show_time.time.tooltip">
+        <source>ShowTime position (hh:mm:ss.cc). Leave empty to follow IN / OUT.</source>
+        <translation>ShowTime position (hh:mm:ss.cc). Leave empty to follow IN / OUT.</translation>
+    </message>
+    <message id="edit.start_pause.accessible">
+        <source>Start mode pause</source>
+        <translation>Start mode pause</translation>
+    </message>
+    <message id="edit.start_pause.tooltip">
+        <source>Pause at the In point when the clip goes ON AIR</source>
+        <translation>Pause at the In point when the clip goes ON AIR</translation>
+    </message>
+    <message id="edit.start_play.accessible">
+        <source>Start mode play</source>
+        <translation>Start mode play</translation>
+    </message>
+    <message id="edit.start_play.tooltip">
+        <source>Play from the In point when the clip goes ON AIR</source>
+        <translation>Play from the In point when the clip goes ON AIR</translation>
+    </message>
+    <message id="edit.aspect_mode.tooltip">
+        <source>How the picture fills the 16:9 ON AIR output. Fit keeps the aspect ratio with bars, Stretch fills the output and distorts the picture, Fill keeps the aspect ratio and crops the edges. Applies to video and still image files from the next standby.</source>
+        <translation>How the picture fills the 16:9 ON AIR output. Fit keeps the aspect ratio with bars, Stretch fills the output and distorts the picture, Fill keeps the aspect ratio and crops the edges. Applies to video and still image files from the next standby.</translation>
+    </message>
+    <message id="edit.end_stop.accessible">
+        <source>End mode stop</source>
+        <translation>End mode stop</translation>
+    </message>
+    <message id="edit.end_stop.tooltip">
+        <source>Switch OFF AIR at the Out point or end of media</source>
+        <translation>Switch OFF AIR at the Out point or end of media</translation>
+    </message>
+    <message id="edit.end_pause.accessible">
+        <source>End mode pause</source>
+        <translation>End mode pause</translation>
+    </message>
+    <message id="edit.end_pause.tooltip">
+        <source>Pause at the Out point or end of media</source>
+        <translation>Pause at the Out point or end of media</translation>
+    </message>
+    <message id="edit.end_repeat.accessible">
+        <source>End mode repeat</source>
+        <translation>End mode repeat</translation>
+    </message>
+    <message id="edit.end_repeat.tooltip">
+        <source>Return to the In point at the Out point or end of media, then repeat playback</source>
+        <translation>Return to the In point at the Out point or end of media, then repeat playback</translation>
+    </message>
+    <message id="edit.end_next.accessible">
+        <source>End mode next</source>
+        <translation>End mode next</translation>
+    </message>
+    <message id="edit.end_next.tooltip">
+        <source>At the Out point or end of media, take the next playlist clip on air; wrap to clip 1 and skip the current DSK clip</source>
+        <translation>At the Out point or end of media, take the next playlist clip on air; wrap to clip 1 and skip the current DSK clip</translation>
+    </message>
+    <message id="edit.end_goto.accessible">
+        <source>End mode GOTO</source>
+        <translation>End mode GOTO</translation>
+    </message>
+    <message id="edit.end_goto.tooltip">
+        <source>At the Out point or end of media, take the selected destination playlist clip on air</source>
+        <translation>At the Out point or end of media, take the selected destination playlist clip on air</translation>
+    </message>
+    <message id="edit.fade_in.accessible">
+        <source>Enable fade-in</source>
+        <translation>Enable fade-in</translation>
+    </message>
+    <message id="edit.fade_in.tooltip">
+        <source>Add a video and audio fade-in to the Start Mode action</source>
+        <translation>Add a video and audio fade-in to the Start Mode action</translation>
+    </message>
+    <message id="edit.fade_in_duration.accessible">
+        <source>Playlist clip fade in duration</source>
+        <translation>Playlist clip fade in duration</translation>
+    </message>
+    <message id="edit.fade_out.accessible">
+        <source>Enable fade-out</source>
+        <translation>Enable fade-out</translation>
+    </message>
+    <message id="edit.fade_out.tooltip">
+        <source>Fade out video and audio before the End Mode action</source>
+        <translation>Fade out video and audio before the End Mode action</translation>
+    </message>
+    <message id="edit.fade_out_duration.accessible">
+        <source>Playlist clip fade out duration</source>
+        <translation>Playlist clip fade out duration</translation>
+    </message>
+    <message id="edit.end_crossfade.accessible">
+        <source>Enable crossfade to the destination playlist clip</source>
+        <translation>Enable crossfade to the destination playlist clip</translation>
+    </message>
+    <message id="edit.end_crossfade.tooltip">
+        <source>Crossfade between ON AIR repeats, or when End Mode is Next or GOTO</source>
+        <translation>Crossfade between ON AIR repeats, or when End Mode is Next or GOTO</translation>
+    </message>
+    <message id="edit.end_crossfade_duration.accessible">
+        <source>Playlist clip end crossfade duration</source>
+        <translation>Playlist clip end crossfade duration</translation>
+    </message>
+    <message id="edit.goto_target.accessible">
+        <source>GOTO destination clip</source>
+        <translation>GOTO destination clip</translation>
+    </message>
+    <message id="edit.goto_target.tooltip">
+        <source>Select the playlist clip taken on air at the Out point or end of media</source>
+        <translation>Select the playlist clip taken on air at the Out point or end of media</translation>
+    </message>
+    <message id="edit.repeat_count.accessible">
+        <source>Repeat count</source>
+        <translation>Repeat count</translation>
+    </message>
+    <message id="edit.repeat_count.tooltip">
+        <source>Set the total play count including the first play; infinity repeats without end</source>
+        <translation>Set the total play count including the first play; infinity repeats without end</translation>
+    </message>
+    <message id="edit.repeat_count.increase.accessible">
+        <source>Increase repeat count</source>
+        <translation>Increase repeat count</translation>
+    </message>
+    <message id="edit.repeat_count.decrease.accessible">
+        <source>Decrease repeat count</source>
+        <translation>Decrease repeat count</translation>
+    </message>
+    <message id="edit.repeat_end_mode.accessible">
+        <source>Action after repeating</source>
+        <translation>Action after repeating</translation>
+    </message>
+    <message id="edit.repeat_end_mode.tooltip">
+        <source>Choose what happens after the selected play count</source>
+        <translation>Choose what happens after the selected play count</translation>
+    </message>
 </context>
 </TS>

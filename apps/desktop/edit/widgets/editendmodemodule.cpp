@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,6 +22,11 @@ namespace {
 constexpr const char* kModeNames[5] = {"editEndModeStopButton", "editEndModePauseButton", "editEndModeRepeatButton",
                                        "editEndModeNextButton", "editEndModeGotoButton"};
 constexpr const char* kModeTexts[5] = {"common.stop", "common.pause", "common.repeat", "common.next", "common.goto"};
+constexpr const char* kModeAccessible[5] = {"edit.end_stop.accessible", "edit.end_pause.accessible",
+                                            "edit.end_repeat.accessible", "edit.end_next.accessible",
+                                            "edit.end_goto.accessible"};
+constexpr const char* kModeTooltips[5] = {"edit.end_stop.tooltip", "edit.end_pause.tooltip", "edit.end_repeat.tooltip",
+                                          "edit.end_next.tooltip", "edit.end_goto.tooltip"};
 
 QLabel* createDisabledLabel(QWidget* parent, const QString& objectName)
 {
@@ -126,14 +132,31 @@ void EditEndModeModule::retranslateUi()
 {
     title_->setText(qtTrId("edit.end_mode.title"));
     setAccessibleName(qtTrId("edit.end_mode.accessible"));
-    for (int mode = 0; mode < 5; ++mode)
+    for (int mode = 0; mode < 5; ++mode) {
         modeButtons_[mode]->setText(modeButtonText(kModeTexts[mode]));
-    fadeOut_.check->setText(qtTrId("edit.fade_out"));
-    crossfade_.check->setText(qtTrId("edit.end_crossfade"));
+        modeButtons_[mode]->setAccessibleName(qtTrId(kModeAccessible[mode]));
+        modeButtons_[mode]->setToolTip(qtTrId(kModeTooltips[mode]));
+    }
+    retranslateFade(fadeOut_, "edit.fade_out", "edit.fade_out.accessible", "edit.fade_out.tooltip",
+                    "edit.fade_out_duration.accessible");
+    retranslateFade(crossfade_, "edit.end_crossfade", "edit.end_crossfade.accessible", "edit.end_crossfade.tooltip",
+                    "edit.end_crossfade_duration.accessible");
     gotoLabel_->setText(qtTrId("edit.goto_target"));
+    gotoList_->setAccessibleName(qtTrId("edit.goto_target.accessible"));
+    gotoList_->setToolTip(qtTrId("edit.goto_target.tooltip"));
     repeatOptionLabel_->setText(qtTrId("edit.repeat_option"));
     repeatCountLabel_->setText(qtTrId("edit.repeat_count"));
     repeatEndModeLabel_->setText(qtTrId("edit.repeat_end_mode"));
+    repeatCount_->setAccessibleName(qtTrId("edit.repeat_count.accessible"));
+    repeatCount_->setToolTip(qtTrId("edit.repeat_count.tooltip"));
+    const QString increase = qtTrId("edit.repeat_count.increase.accessible");
+    const QString decrease = qtTrId("edit.repeat_count.decrease.accessible");
+    repeatCountStep_.increase->setAccessibleName(increase);
+    repeatCountStep_.increase->setToolTip(increase);
+    repeatCountStep_.decrease->setAccessibleName(decrease);
+    repeatCountStep_.decrease->setToolTip(decrease);
+    repeatEndModeList_->setAccessibleName(qtTrId("edit.repeat_end_mode.accessible"));
+    repeatEndModeList_->setToolTip(qtTrId("edit.repeat_end_mode.tooltip"));
     rebuildRepeatEndModes(repeatEndMode_);
     rebuildGotoTargets(gotoTargetId_);
 }

@@ -139,6 +139,7 @@ void EditNominalStrip::retranslateUi()
 {
     setAccessibleName(qtTrId("edit.nominal_strip.accessible"));
     label_->setText(qtTrId("edit.nominal_volume"));
+    inputSignal_->setAccessibleName(qtTrId("edit.input_signal.accessible"));
     configureAudioDelayControl(delaySpin_, kDelayTextId);
     updateMeterDescription();
     updateInputDescription();

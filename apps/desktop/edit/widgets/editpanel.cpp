@@ -55,6 +55,7 @@ EditPanel::EditPanel(UserInfoCenter* messages, QWidget* parent, ControllerOperat
     monitor_->installEventFilter(this);
 
     meter_->setObjectName(QStringLiteral("editAudioMeter"));
+    meter_->installEventFilter(this);
     meter_->setExpanding(true);
     fader_->setObjectName(QStringLiteral("editNominalVolumeFader"));
     fader_->setAccessibleName(qtTrId("audio_fader.nominal_name"));
@@ -188,24 +189,32 @@ void EditPanel::chainFocusOrder()
 
 void EditPanel::retranslateUi()
 {
-    sectionTitle_->setText(qtTrId("edit.section"));
+    retranslateTimeControls();
+    updateTimeDisplay();
     monitor_->setAccessibleName(qtTrId("edit.monitor_accessible"));
     meter_->setAccessibleName(qtTrId("edit.meter_accessible"));
     seekBar_->setAccessibleName(qtTrId("edit.seek_accessible"));
+    updateFileLabel();
+    sectionTitle_->setText(qtTrId("edit.section"));
+    applyButton_->setText(qtTrId("edit.apply"));
+    applyButton_->setToolTip(qtTrId("edit.apply.tooltip"));
+    applyButton_->setAccessibleName(qtTrId("edit.apply"));
+    // Each module re-reads the state it shows (channels, thumbnail, lists, levels, lamps).
+    transport_->retranslateButtons();
     points_->retranslateUi();
+    audioChannels_->retranslateUi();
     startMode_->retranslateUi();
     endMode_->retranslateUi();
-    audioChannels_->retranslateUi();
     nominalStrip_->retranslateUi();
-    applyButton_->setText(qtTrId("edit.apply"));
-    updateFileLabel();
     updatePointButtons();
-    retranslateTimeControls();
-    updateTimeDisplay();
 }
 
 bool EditPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    // The meter would rename itself the stereo meter after the panel named it; it has no
+    // other texts, so the panel keeps the change to itself.
+    if (watched == meter_ && event->type() == QEvent::LanguageChange)
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -217,9 +226,9 @@ void EditPanel::paintEvent(QPaintEvent* event)
 
 void EditPanel::changeEvent(QEvent* event)
 {
+    QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslateUi();
-    QWidget::changeEvent(event);
 }
 
 // --- State from the session --------------------------------------------------------------

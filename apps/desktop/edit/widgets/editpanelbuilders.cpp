@@ -150,6 +150,27 @@ void showFade(const FadeControls& fade, const PlaylistFadeSettings& settings, bo
     fade.step.control->setEnabled(durationEnabled);
 }
 
+void retranslateStepButtons(const QAbstractSpinBox* spinBox, const StepControlParts& step)
+{
+    const QString name = spinBox->accessibleName();
+    const QString increase = qtTrId("edit.duration.increase.accessible").arg(name);
+    const QString decrease = qtTrId("edit.duration.decrease.accessible").arg(name);
+    step.increase->setAccessibleName(increase);
+    step.increase->setToolTip(increase);
+    step.decrease->setAccessibleName(decrease);
+    step.decrease->setToolTip(decrease);
+}
+
+void retranslateFade(const FadeControls& fade, const char* checkText, const char* checkAccessible,
+                     const char* checkTooltip, const char* durationAccessible)
+{
+    fade.check->setText(qtTrId(checkText));
+    fade.check->setAccessibleName(qtTrId(checkAccessible));
+    fade.duration->setAccessibleName(qtTrId(durationAccessible));
+    retranslateStepButtons(fade.duration, fade.step);
+    fade.check->setToolTip(qtTrId(checkTooltip));
+}
+
 void checkQuietly(QPushButton* button, bool checked)
 {
     const QSignalBlocker blocker(button);

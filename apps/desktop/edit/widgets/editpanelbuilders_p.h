@@ -69,6 +69,11 @@ struct FadeControls
 // durationEnabled.
 void showFade(const FadeControls& fade, const PlaylistFadeSettings& settings, bool checkEnabled,
               bool durationEnabled);
+// The step buttons named after the spin box's accessible name ("%1: increase by 0.1 seconds").
+void retranslateStepButtons(const QAbstractSpinBox* spinBox, const StepControlParts& step);
+// The fade's check box and duration texts; the step buttons follow the duration's name.
+void retranslateFade(const FadeControls& fade, const char* checkText, const char* checkAccessible,
+                     const char* checkTooltip, const char* durationAccessible);
 // Checks the button (signals of it and its group blocked) without a request.
 void checkQuietly(QPushButton* button, bool checked);
 FadeControls createFadeControls(QWidget* parent, const QString& checkName, const QString& spinName,

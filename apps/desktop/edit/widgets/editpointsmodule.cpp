@@ -90,9 +90,25 @@ void EditPointsModule::retranslateUi()
     title_->setText(qtTrId("edit.points.title"));
     setAccessibleName(qtTrId("edit.points.accessible"));
     setInButton_->setText(qtTrId("edit.set_in"));
+    setInButton_->setAccessibleName(qtTrId("edit.set_in.accessible"));
+    setInButton_->setToolTip(qtTrId("edit.set_in.tooltip"));
     setOutButton_->setText(qtTrId("edit.set_out"));
+    setOutButton_->setAccessibleName(qtTrId("edit.set_out.accessible"));
+    setOutButton_->setToolTip(qtTrId("edit.set_out.tooltip"));
+    inField_->setAccessibleName(qtTrId("edit.in_time.accessible"));
+    inField_->setToolTip(qtTrId("edit.in_time.tooltip"));
+    outField_->setAccessibleName(qtTrId("edit.out_time.accessible"));
+    outField_->setToolTip(qtTrId("edit.out_time.tooltip"));
     showStartButton_->setText(qtTrId("edit.show_time.start"));
+    showStartButton_->setAccessibleName(qtTrId("edit.show_time.start.accessible"));
+    showStartButton_->setToolTip(qtTrId("edit.show_time.start.tooltip"));
     showEndButton_->setText(qtTrId("edit.show_time.end"));
+    showEndButton_->setAccessibleName(qtTrId("edit.show_time.end.accessible"));
+    showEndButton_->setToolTip(qtTrId("edit.show_time.end.tooltip"));
+    showStartField_->setAccessibleName(qtTrId("edit.show_time.start_time.accessible"));
+    showEndField_->setAccessibleName(qtTrId("edit.show_time.end_time.accessible"));
+    showStartField_->setToolTip(qtTrId("edit.show_time.time.tooltip"));
+    showEndField_->setToolTip(qtTrId("edit.show_time.time.tooltip"));
     showPointButtons(customIn_, customOut_);
     showThumbnail(thumbnailPositionMs_, thumbnailEnabled_);
 }

@@ -101,6 +101,25 @@ void EditTransportModule::retranslateTimeControls()
     frameForwardButton_->setAccessibleName(qtTrId("deck.frame_forward.tooltip"));
 }
 
+void EditTransportModule::retranslateButtons()
+{
+    setAccessibleName(qtTrId("edit.transport.accessible"));
+    struct Texts
+    {
+        const char* accessible;
+        const char* tooltip;
+    };
+    static constexpr Texts texts[8] = {
+        {"edit.jump_start.accessible", "edit.jump_start.tooltip"}, {"edit.jump_in.accessible", "edit.jump_in.tooltip"},
+        {"edit.rewind.accessible", "edit.rewind.tooltip"},         {"edit.pause.accessible", "common.pause"},
+        {"edit.play.accessible", "common.play"},                   {"edit.forward.accessible", "edit.forward.tooltip"},
+        {"edit.jump_out.accessible", "edit.jump_out.tooltip"},     {"edit.jump_end.accessible", "edit.jump_end.tooltip"}};
+    for (int i = 0; i < 8; ++i) {
+        transportButtons_[i]->setAccessibleName(qtTrId(texts[i].accessible));
+        transportButtons_[i]->setToolTip(qtTrId(texts[i].tooltip));
+    }
+}
+
 void EditTransportModule::showTime(const EditDeckTimeText& time)
 {
     if (timeDisplay_->property("showTimePastEnd").toBool() != time.pastEnd) {
