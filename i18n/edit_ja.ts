@@ -141,7 +141,7 @@
     </message>
     <message id="edit.thumbnail.current">
         <source>Set Thumb</source>
-        <translation>サムネイル設定</translation>
+        <translation>サムネ設定</translation>
     </message>
     <message id="edit.thumbnail.current.tooltip">
         <source>Use the current EDIT frame as the clip's thumbnail</source>

@@ -38,7 +38,8 @@ EditAudioChannelModule::EditAudioChannelModule(QWidget* parent)
     info_ = new QLabel(this);
     info_->setObjectName(QStringLiteral("editAudioChannelInfo"));
     info_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    info_->setFixedHeight(uiScaled(16));
+    // Tall enough for the Japanese face.
+    info_->setFixedHeight(uiScaled(18));
     const ControlModuleParts parts =
         buildControlModule(this, QString(), QStringLiteral("editAudioChannelModule"), QString(), content);
     title_ = parts.title;

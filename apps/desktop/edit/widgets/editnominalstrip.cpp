@@ -122,7 +122,8 @@ QWidget* EditNominalStrip::buildLabelBar()
     bar->setFixedHeight(uiScaled(20));
     bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(uiScaled(5), uiScaled(3), uiScaled(5), 0);
+    // Thin side margins: the label's words need nearly the strip's whole width.
+    layout->setContentsMargins(uiScaled(2), uiScaled(3), uiScaled(2), 0);
     layout->setSpacing(uiScaled(8));
     label_ = new QLabel(bar);
     label_->setObjectName(QStringLiteral("editNominalVolumeLabel"));
