@@ -47,5 +47,13 @@
         <source>%1: increase by 0.1 seconds</source>
         <translation>%1: increase by 0.1 seconds</translation>
     </message>
+    <message id="common.on">
+        <source>ON</source>
+        <translation>ON</translation>
+    </message>
+    <message id="common.off">
+        <source>OFF</source>
+        <translation>OFF</translation>
+    </message>
 </context>
 </TS>

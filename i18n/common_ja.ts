@@ -47,5 +47,13 @@
         <source>%1: increase by 0.1 seconds</source>
         <translation>%1: 0.1 秒長くする</translation>
     </message>
+    <message id="common.on">
+        <source>ON</source>
+        <translation>オン</translation>
+    </message>
+    <message id="common.off">
+        <source>OFF</source>
+        <translation>オフ</translation>
+    </message>
 </context>
 </TS>

@@ -141,7 +141,7 @@
     </message>
     <message id="edit.thumbnail.current">
         <source>Set Thumb</source>
-        <translation>サムネイル設定</translation>
+        <translation>サムネ設定</translation>
     </message>
     <message id="edit.thumbnail.current.tooltip">
         <source>Use the current EDIT frame as the clip's thumbnail</source>
@@ -154,6 +154,426 @@
     <message id="edit.transport.accessible">
         <source>EDIT transport controls</source>
         <translation>EDIT トランスポート操作</translation>
+    </message>
+    <message id="edit.error.player_create">
+        <source>Could not create the EDIT player (ON AIR will continue)</source>
+        <translation>EDIT プレーヤーを作成できませんでした (ON AIR は継続します)</translation>
+    </message>
+    <message id="edit.error.unload">
+        <source>Could not unload the clip from EDIT.</source>
+        <translation>EDIT からクリップをアンロードできませんでした。</translation>
+    </message>
+    <message id="edit.error.go_in">
+        <source>Could not go to the EDIT In point.</source>
+        <translation>EDIT の In 点へ移動できませんでした。</translation>
+    </message>
+    <message id="edit.error.go_out">
+        <source>Could not go to the EDIT Out point.</source>
+        <translation>EDIT の Out 点へ移動できませんでした。</translation>
+    </message>
+    <message id="edit.error.end_position">
+        <source>Could not determine the EDIT end position.</source>
+        <translation>EDIT の終了位置を特定できませんでした。</translation>
+    </message>
+    <message id="edit.error.player_unavailable">
+        <source>The EDIT player is unavailable (ON AIR will continue)</source>
+        <translation>EDIT プレーヤーを使用できません (ON AIR は継続します)</translation>
+    </message>
+    <message id="edit.error.file_missing">
+        <source>The file to load into EDIT could not be found.</source>
+        <translation>EDIT に読み込むファイルが見つかりませんでした。</translation>
+    </message>
+    <message id="edit.error.load">
+        <source>Failed to load the file into EDIT.</source>
+        <translation>ファイルを EDIT に読み込めませんでした。</translation>
+    </message>
+    <message id="edit.error.points_locked">
+        <source>The In/Out points of a clip currently on air cannot be changed.</source>
+        <translation>オンエア中のクリップの In/Out 点は変更できません。</translation>
+    </message>
+    <message id="edit.error.current_position">
+        <source>Could not determine the current EDIT position.</source>
+        <translation>現在の EDIT 位置を特定できませんでした。</translation>
+    </message>
+    <message id="edit.error.point_outside_media">
+        <source>Set the In/Out point within the media duration.</source>
+        <translation>In/Out 点はメディアの長さの範囲内に設定してください。</translation>
+    </message>
+    <message id="edit.error.in_order">
+        <source>Set the In point before the Out point and the end of the media.</source>
+        <translation>In 点は Out 点とメディアの終わりより前に設定してください。</translation>
+    </message>
+    <message id="edit.error.out_order">
+        <source>Set the Out point after the In point.</source>
+        <translation>Out 点は In 点より後に設定してください。</translation>
+    </message>
+    <message id="edit.error.save_points">
+        <source>Could not save the In/Out point.</source>
+        <translation>In/Out 点を保存できませんでした。</translation>
+    </message>
+    <message id="edit.error.save_start_mode">
+        <source>Could not save the Start Mode.</source>
+        <translation>開始モードを保存できませんでした。</translation>
+    </message>
+    <message id="edit.error.save_end_mode">
+        <source>Could not save the End Mode.</source>
+        <translation>終了モードを保存できませんでした。</translation>
+    </message>
+    <message id="edit.error.save_goto_target">
+        <source>Could not save the GOTO destination.</source>
+        <translation>GOTO 先を保存できませんでした。</translation>
+    </message>
+    <message id="edit.error.save_repeat_options">
+        <source>Could not save the repeat options.</source>
+        <translation>リピート設定を保存できませんでした。</translation>
+    </message>
+    <message id="edit.error.save_fade_in">
+        <source>Could not save the fade-in settings.</source>
+        <translation>フェードイン設定を保存できませんでした。</translation>
+    </message>
+    <message id="edit.error.save_fade_out">
+        <source>Could not save the fade-out settings.</source>
+        <translation>フェードアウト設定を保存できませんでした。</translation>
+    </message>
+    <message id="edit.error.save_end_crossfade">
+        <source>Could not save the end crossfade settings.</source>
+        <translation>終了クロスフェード設定を保存できませんでした。</translation>
+    </message>
+    <message id="edit.error.save_nominal">
+        <source>Could not save the nominal volume.</source>
+        <translation>ノミナル音量を保存できませんでした。</translation>
+    </message>
+    <message id="edit.error.play">
+        <source>EDIT Play failed.</source>
+        <translation>EDIT の再生に失敗しました。</translation>
+    </message>
+    <message id="edit.error.pause">
+        <source>EDIT Pause failed.</source>
+        <translation>EDIT の一時停止に失敗しました。</translation>
+    </message>
+    <message id="edit.error.stop">
+        <source>Failed to stop EDIT.</source>
+        <translation>EDIT を停止できませんでした。</translation>
+    </message>
+    <message id="edit.error.scan_position">
+        <source>Could not determine the EDIT scan position.</source>
+        <translation>EDIT のスキャン位置を特定できませんでした。</translation>
+    </message>
+    <message id="edit.error.prepare_rewind">
+        <source>Failed to prepare EDIT for rewind.</source>
+        <translation>EDIT の巻き戻しを準備できませんでした。</translation>
+    </message>
+    <message id="edit.error.scan">
+        <source>EDIT scan failed.</source>
+        <translation>EDIT のスキャンに失敗しました。</translation>
+    </message>
+    <message id="edit.error.restore_playback">
+        <source>Failed to restore normal EDIT playback.</source>
+        <translation>EDIT の通常再生に戻せませんでした。</translation>
+    </message>
+    <message id="edit.error.seek">
+        <source>EDIT seek failed.</source>
+        <translation>EDIT のシークに失敗しました。</translation>
+    </message>
+    <message id="edit.error.playback_only_stopped">
+        <source>Only EDIT playback was stopped</source>
+        <translation>EDIT の再生のみ停止しました</translation>
+    </message>
+    <message id="edit.audio_level.accessible">
+        <source>Post-nominal L %1 dB / R %2 dB%3</source>
+        <translation>ノミナル後 L %1 dB / R %2 dB%3</translation>
+    </message>
+    <message id="audio.clipping_suffix">
+        <source> (clipping)</source>
+        <translation> (クリップ)</translation>
+    </message>
+    <message id="edit.goto_target.placeholder">
+        <source>Select destination</source>
+        <translation>移動先を選択</translation>
+    </message>
+    <message id="edit.goto_target.item">
+        <source>P%1-%2  %3</source>
+        <translation>P%1-%2  %3</translation>
+    </message>
+    <message id="edit.in_point.custom">
+        <source>A custom In point is set</source>
+        <translation>カスタムの In 点が設定されています</translation>
+    </message>
+    <message id="edit.in_point.default">
+        <source>In point is at the default 0 seconds</source>
+        <translation>In 点は既定の 0 秒です</translation>
+    </message>
+    <message id="edit.out_point.custom">
+        <source>A custom Out point is set</source>
+        <translation>カスタムの Out 点が設定されています</translation>
+    </message>
+    <message id="edit.out_point.default">
+        <source>Out point is at the default media duration</source>
+        <translation>Out 点は既定のメディアの長さです</translation>
+    </message>
+    <message id="edit.audio_channels.none">
+        <source>No audio</source>
+        <translation>音声なし</translation>
+    </message>
+    <message id="edit.audio_channels.source">
+        <source>Media audio: %1 ch</source>
+        <translation>メディア音声: %1 ch</translation>
+    </message>
+    <message id="edit.audio_channels.tooltip">
+        <source>Choose which audio channels of the media play.</source>
+        <translation>再生するメディアの音声チャンネルを選びます。</translation>
+    </message>
+    <message id="edit.apply.tooltip">
+        <source>Save the EDIT settings to the clip and clear EDIT. Settings changed in EDIT are not saved until you click Apply.</source>
+        <translation>EDIT の設定をクリップに保存して EDIT をクリアします。EDIT で変更した設定は Apply を押すまで保存されません。</translation>
+    </message>
+    <message id="edit.input_signal.accessible">
+        <source>EDIT pre-fader input signal indicator</source>
+        <translation>EDIT プリフェーダー入力信号インジケーター</translation>
+    </message>
+    <message id="edit.jump_start.accessible">
+        <source>Go to the start of the EDIT clip</source>
+        <translation>EDIT クリップの先頭へ移動</translation>
+    </message>
+    <message id="edit.jump_start.tooltip">
+        <source>Go to start</source>
+        <translation>先頭へ移動</translation>
+    </message>
+    <message id="edit.jump_in.accessible">
+        <source>Go to the EDIT In point</source>
+        <translation>EDIT の In 点へ移動</translation>
+    </message>
+    <message id="edit.jump_in.tooltip">
+        <source>Go to In point</source>
+        <translation>In 点へ移動</translation>
+    </message>
+    <message id="edit.rewind.accessible">
+        <source>Move EDIT timeline backward while held</source>
+        <translation>押している間 EDIT のタイムラインを戻す</translation>
+    </message>
+    <message id="edit.rewind.tooltip">
+        <source>Hold to rewind</source>
+        <translation>押し続けて巻き戻し</translation>
+    </message>
+    <message id="edit.pause.accessible">
+        <source>Pause EDIT playback</source>
+        <translation>EDIT の再生を一時停止</translation>
+    </message>
+    <message id="edit.play.accessible">
+        <source>Play EDIT</source>
+        <translation>EDIT を再生</translation>
+    </message>
+    <message id="edit.forward.accessible">
+        <source>Scan EDIT player forward while held</source>
+        <translation>押している間 EDIT プレーヤーを早送り</translation>
+    </message>
+    <message id="edit.forward.tooltip">
+        <source>Hold to fast-forward</source>
+        <translation>押し続けて早送り</translation>
+    </message>
+    <message id="edit.jump_out.accessible">
+        <source>Go to the EDIT Out point</source>
+        <translation>EDIT の Out 点へ移動</translation>
+    </message>
+    <message id="edit.jump_out.tooltip">
+        <source>Go to Out point</source>
+        <translation>Out 点へ移動</translation>
+    </message>
+    <message id="edit.jump_end.accessible">
+        <source>Go to the end of the EDIT clip</source>
+        <translation>EDIT クリップの終わりへ移動</translation>
+    </message>
+    <message id="edit.jump_end.tooltip">
+        <source>Go to end</source>
+        <translation>終わりへ移動</translation>
+    </message>
+    <message id="edit.set_in.accessible">
+        <source>Set the In point</source>
+        <translation>In 点を設定</translation>
+    </message>
+    <message id="edit.set_in.tooltip">
+        <source>Save the current EDIT position as the selected clip's In point</source>
+        <translation>現在の EDIT 位置を選択クリップの In 点として保存します</translation>
+    </message>
+    <message id="edit.set_out.accessible">
+        <source>Set the Out point</source>
+        <translation>Out 点を設定</translation>
+    </message>
+    <message id="edit.set_out.tooltip">
+        <source>Save the current EDIT position as the selected clip's Out point</source>
+        <translation>現在の EDIT 位置を選択クリップの Out 点として保存します</translation>
+    </message>
+    <message id="edit.in_time.accessible">
+        <source>In point time</source>
+        <translation>In 点の時刻</translation>
+    </message>
+    <message id="edit.in_time.tooltip">
+        <source>Enter the In point as HH:MM:SS.cc, then press Enter</source>
+        <translation>In 点を HH:MM:SS.cc で入力して Enter を押します</translation>
+    </message>
+    <message id="edit.out_time.accessible">
+        <source>Out point time</source>
+        <translation>Out 点の時刻</translation>
+    </message>
+    <message id="edit.out_time.tooltip">
+        <source>Enter the Out point as HH:MM:SS.cc, then press Enter</source>
+        <translation>Out 点を HH:MM:SS.cc で入力して Enter を押します</translation>
+    </message>
+    <message id="edit.show_time.start.accessible">
+        <source>Set the ShowTime Start</source>
+        <translation>ShowTime 開始を設定</translation>
+    </message>
+    <message id="edit.show_time.end.accessible">
+        <source>Set the ShowTime End</source>
+        <translation>ShowTime 終了を設定</translation>
+    </message>
+    <message id="edit.show_time.start.tooltip">
+        <source>ShowTime Start: the counters (remaining and elapsed time) count from here. Before it they count up from minus. Playback still starts at IN.</source>
+        <translation>ShowTime 開始: カウンター (残り時間と経過時間) はここから数えます。それより前はマイナスから数え上げます。再生は IN から始まります。</translation>
+    </message>
+    <message id="edit.show_time.end.tooltip">
+        <source>ShowTime End: the counters reach 0 here and keep counting in red until OUT. Playback still ends at OUT.</source>
+        <translation>ShowTime 終了: カウンターはここで 0 になり、OUT まで赤で数え続けます。再生は OUT で終わります。</translation>
+    </message>
+    <message id="edit.show_time.start_time.accessible">
+        <source>ShowTime Start time</source>
+        <translation>ShowTime 開始の時刻</translation>
+    </message>
+    <message id="edit.show_time.end_time.accessible">
+        <source>ShowTime End time</source>
+        <translation>ShowTime 終了の時刻</translation>
+    </message>
+    <message id="edit.show_time.time.tooltip">
+        <source>ShowTime position (hh:mm:ss.cc). Leave empty to follow IN / OUT.</source>
+        <translation>ShowTime の位置 (hh:mm:ss.cc)。空にすると IN / OUT に従います。</translation>
+    </message>
+    <message id="edit.start_pause.accessible">
+        <source>Start mode pause</source>
+        <translation>開始モード 一時停止</translation>
+    </message>
+    <message id="edit.start_pause.tooltip">
+        <source>Pause at the In point when the clip goes ON AIR</source>
+        <translation>クリップが ON AIR になったとき In 点で一時停止します</translation>
+    </message>
+    <message id="edit.start_play.accessible">
+        <source>Start mode play</source>
+        <translation>開始モード 再生</translation>
+    </message>
+    <message id="edit.start_play.tooltip">
+        <source>Play from the In point when the clip goes ON AIR</source>
+        <translation>クリップが ON AIR になったとき In 点から再生します</translation>
+    </message>
+    <message id="edit.aspect_mode.tooltip">
+        <source>How the picture fills the 16:9 ON AIR output. Fit keeps the aspect ratio with bars, Stretch fills the output and distorts the picture, Fill keeps the aspect ratio and crops the edges. Applies to video and still image files from the next standby.</source>
+        <translation>16:9 の ON AIR 出力に映像をどう収めるか。Fit は縦横比を保って余白を付け、Stretch は出力いっぱいに引き伸ばし、Fill は縦横比を保って端を切り取ります。次のスタンバイから動画と静止画に適用されます。</translation>
+    </message>
+    <message id="edit.end_stop.accessible">
+        <source>End mode stop</source>
+        <translation>終了モード 停止</translation>
+    </message>
+    <message id="edit.end_stop.tooltip">
+        <source>Switch OFF AIR at the Out point or end of media</source>
+        <translation>Out 点またはメディアの終わりで OFF AIR にします</translation>
+    </message>
+    <message id="edit.end_pause.accessible">
+        <source>End mode pause</source>
+        <translation>終了モード 一時停止</translation>
+    </message>
+    <message id="edit.end_pause.tooltip">
+        <source>Pause at the Out point or end of media</source>
+        <translation>Out 点またはメディアの終わりで一時停止します</translation>
+    </message>
+    <message id="edit.end_repeat.accessible">
+        <source>End mode repeat</source>
+        <translation>終了モード リピート</translation>
+    </message>
+    <message id="edit.end_repeat.tooltip">
+        <source>Return to the In point at the Out point or end of media, then repeat playback</source>
+        <translation>Out 点またはメディアの終わりで In 点に戻り、再生を繰り返します</translation>
+    </message>
+    <message id="edit.end_next.accessible">
+        <source>End mode next</source>
+        <translation>終了モード 次へ</translation>
+    </message>
+    <message id="edit.end_next.tooltip">
+        <source>At the Out point or end of media, take the next playlist clip on air; wrap to clip 1 and skip the current DSK clip</source>
+        <translation>Out 点またはメディアの終わりで次のプレイリストクリップをオンエアします。最後の次はクリップ 1 に戻り、現在の DSK クリップは飛ばします</translation>
+    </message>
+    <message id="edit.end_goto.accessible">
+        <source>End mode GOTO</source>
+        <translation>終了モード GOTO</translation>
+    </message>
+    <message id="edit.end_goto.tooltip">
+        <source>At the Out point or end of media, take the selected destination playlist clip on air</source>
+        <translation>Out 点またはメディアの終わりで選択した移動先のプレイリストクリップをオンエアします</translation>
+    </message>
+    <message id="edit.fade_in.accessible">
+        <source>Enable fade-in</source>
+        <translation>フェードインを有効にする</translation>
+    </message>
+    <message id="edit.fade_in.tooltip">
+        <source>Add a video and audio fade-in to the Start Mode action</source>
+        <translation>開始モードの動作に映像と音声のフェードインを加えます</translation>
+    </message>
+    <message id="edit.fade_in_duration.accessible">
+        <source>Playlist clip fade in duration</source>
+        <translation>プレイリストクリップのフェードイン時間</translation>
+    </message>
+    <message id="edit.fade_out.accessible">
+        <source>Enable fade-out</source>
+        <translation>フェードアウトを有効にする</translation>
+    </message>
+    <message id="edit.fade_out.tooltip">
+        <source>Fade out video and audio before the End Mode action</source>
+        <translation>終了モードの動作の前に映像と音声をフェードアウトします</translation>
+    </message>
+    <message id="edit.fade_out_duration.accessible">
+        <source>Playlist clip fade out duration</source>
+        <translation>プレイリストクリップのフェードアウト時間</translation>
+    </message>
+    <message id="edit.end_crossfade.accessible">
+        <source>Enable crossfade to the destination playlist clip</source>
+        <translation>移動先のプレイリストクリップへのクロスフェードを有効にする</translation>
+    </message>
+    <message id="edit.end_crossfade.tooltip">
+        <source>Crossfade between ON AIR repeats, or when End Mode is Next or GOTO</source>
+        <translation>ON AIR のリピートの間、または終了モードが Next か GOTO のときにクロスフェードします</translation>
+    </message>
+    <message id="edit.end_crossfade_duration.accessible">
+        <source>Playlist clip end crossfade duration</source>
+        <translation>プレイリストクリップの終了クロスフェード時間</translation>
+    </message>
+    <message id="edit.goto_target.accessible">
+        <source>GOTO destination clip</source>
+        <translation>GOTO 先のクリップ</translation>
+    </message>
+    <message id="edit.goto_target.tooltip">
+        <source>Select the playlist clip taken on air at the Out point or end of media</source>
+        <translation>Out 点またはメディアの終わりでオンエアするプレイリストクリップを選びます</translation>
+    </message>
+    <message id="edit.repeat_count.accessible">
+        <source>Repeat count</source>
+        <translation>リピート回数</translation>
+    </message>
+    <message id="edit.repeat_count.tooltip">
+        <source>Set the total play count including the first play; infinity repeats without end</source>
+        <translation>最初の再生を含む合計再生回数を設定します。∞ は終わりなく繰り返します</translation>
+    </message>
+    <message id="edit.repeat_count.increase.accessible">
+        <source>Increase repeat count</source>
+        <translation>リピート回数を増やす</translation>
+    </message>
+    <message id="edit.repeat_count.decrease.accessible">
+        <source>Decrease repeat count</source>
+        <translation>リピート回数を減らす</translation>
+    </message>
+    <message id="edit.repeat_end_mode.accessible">
+        <source>Action after repeating</source>
+        <translation>リピート後の動作</translation>
+    </message>
+    <message id="edit.repeat_end_mode.tooltip">
+        <source>Choose what happens after the selected play count</source>
+        <translation>指定した再生回数の後の動作を選びます</translation>
     </message>
 </context>
 </TS>

@@ -159,6 +159,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDoubleSpinBox>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QFileDialog>
 #include <QPointer>
@@ -1910,6 +1911,59 @@ void actOnEdit(QWidget* window)
     }
 }
 
+// The EDIT panel with no clip loaded, in the UI language of the run: every control named and
+// described, no text id shown raw, the clip controls disabled, no file.
+void actOnEditTexts(QWidget* window)
+{
+    auto* edit = window->findChild<QWidget*>(QStringLiteral("editControlPanel"));
+    if (!edit) {
+        printLine(QStringLiteral("EDITTEXT panel missing"));
+        return;
+    }
+    static const char* const named[] = {
+        "editMonitor", "editAudioMeter", "editSeekBar", "editTransportModule", "editJumpToStartButton",
+        "editRewindButton", "editPlayButton", "editJumpToEndButton", "editSetInButton", "editInPointTimeEdit",
+        "editShowStartButton", "editShowEndTimeEdit", "editStartModePlayButton", "editAspectModeComboBox",
+        "editFadeInCheckBox", "editEndModeGotoButton", "editEndCrossfadeCheckBox", "editGotoTargetComboBox",
+        "editRepeatCountSpinBox", "editRepeatEndModeComboBox", "editNominalVolumeStrip", "editInputSignal",
+        "editApplyButton", "editFileLabel", "editPflButton"};
+    QStringList unnamed;
+    for (const char* name : named) {
+        auto* widget = edit->findChild<QWidget*>(QString::fromLatin1(name));
+        if (!widget || widget->accessibleName().isEmpty())
+            unnamed << QString::fromLatin1(name);
+    }
+    static const QRegularExpression rawId(QStringLiteral("^[a-z_]+(\\.[a-z0-9_]+)+$"));
+    QStringList raw;
+    for (QWidget* widget : edit->findChildren<QWidget*>()) {
+        QStringList texts{widget->accessibleName(), widget->accessibleDescription(), widget->toolTip()};
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            texts << button->text();
+        else if (auto* label = qobject_cast<QLabel*>(widget))
+            texts << label->text();
+        for (const QString& text : texts) {
+            if (rawId.match(text).hasMatch())
+                raw << widget->objectName() + QLatin1Char('=') + text;
+        }
+    }
+    QStringList enabled;
+    for (const char* name : {"editStartModePauseButton", "editEndModeStopButton", "editFadeInCheckBox",
+                             "editGotoTargetComboBox", "editRepeatCountSpinBox", "editNominalVolumeFader",
+                             "editSetInButton", "editInPointTimeEdit", "editApplyButton", "editPlayButton",
+                             "editAudioChannel1"}) {
+        auto* widget = edit->findChild<QWidget*>(QString::fromLatin1(name));
+        if (widget && widget->isEnabled())
+            enabled << QString::fromLatin1(name);
+    }
+    auto* file = edit->findChild<QLabel*>(QStringLiteral("editFileLabel"));
+    printLine(QStringLiteral("EDITTEXT unnamed=%1 raw=%2 enabled=%3")
+                  .arg(unnamed.join(QLatin1Char(',')), raw.join(QLatin1Char(',')), enabled.join(QLatin1Char(','))));
+    printLine(QStringLiteral("EDITTEXT file=%1 apply=%2")
+                  .arg(file ? file->text() : QString(),
+                       edit->findChild<QPushButton*>(QStringLiteral("editApplyButton"))->text()));
+    saveScreen(window, qEnvironmentVariable("ORVANE_EDIT_PICTURE", QStringLiteral("edit_texts.png")));
+}
+
 struct ClosingScenario
 {
     const char* name;
@@ -1920,7 +1974,7 @@ const ClosingScenario kClosingScenarios[] = {
     {"multirow", actOnMultiRow, "MULTIROW"}, {"take", actOnTake, "TAKE"},
     {"audioserver", actOnAudioServer, "AUDIOSERVER"}, {"audio-offer", actOnAudioOffer, "AUDIOOFFER"}, {"endmodes", actOnEndModes, "E2E"},
     {"multirow-assign", actOnMultiAssign, "ASSIGN"}, {"thumbnails", actOnThumbnails, "THUMBS"},
-    {"edit", actOnEdit, "EDIT"},
+    {"edit", actOnEdit, "EDIT"}, {"edit-texts", actOnEditTexts, "EDITTEXT"},
     {"removal", actOnRemoval, "REMOVAL"},
 };
 

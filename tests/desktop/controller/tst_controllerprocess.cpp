@@ -427,6 +427,46 @@ private slots:
             QVERIFY2(QImage(artifacts + QLatin1Char('/') + picture).width() > 200, qPrintable(picture));
     }
 
+    // The EDIT panel of the real program without a clip, started in Japanese and in English: the
+    // live panel's names and tooltips are all there and none is a raw text id, the clip controls
+    // are disabled and no file is shown (pictures in the artifacts folder).
+    void editPanelTextsInTheRunningProgram_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("noFile");
+        QTest::addColumn<QString>("apply");
+        QTest::newRow("ja") << "ja" << QString::fromUtf8("ファイルが選択されていません") << QString::fromUtf8("適用");
+        QTest::newRow("en") << "en" << "No file selected" << "Apply";
+    }
+    void editPanelTextsInTheRunningProgram()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, noFile);
+        QFETCH(QString, apply);
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+        QDir().mkpath(artifacts);
+        const QString picture = QStringLiteral("edit_texts_%1.png").arg(language);
+        QFile::remove(artifacts + QLatin1Char('/') + picture);
+        prepareHome = [language](const QString& home) {
+            QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
+            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("ui/language"), language);
+        };
+        const Run run = runDriver(QStringLiteral("edit-texts"), true, 0,
+                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                   QStringLiteral("ORVANE_EDIT_PICTURE=") + picture});
+        prepareHome = {};
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QCOMPARE(countShutdownRecords(run.records), 1);
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(output.contains(QStringLiteral("EDITTEXT unnamed= raw= enabled=\n")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("EDITTEXT file=%1 apply=%2\n").arg(noFile, apply)),
+                 run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("PICTURE %1 saved=1").arg(picture)), run.output.constData());
+    }
+
     // The operator takes a clip ON AIR in the real program under Xvfb: select, standby, Return.
     // The log holds the standby and the TAKE; the program window's picture goes to the
     // artifacts folder for a person to check.

@@ -5,6 +5,7 @@
 #include "app/widgets/uimetrics.h"
 #include "operations/controlleroperations.h"
 #include "support/testmain.h"
+#include "editpaneltest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,12 +25,6 @@
 #include <memory>
 
 namespace {
-
-template <typename T = QWidget>
-T* child(const QWidget* panel, const char* name)
-{
-    return panel->findChild<T*>(QString::fromLatin1(name));
-}
 
 PlaylistItemSettings clip(qint64 inMs, std::optional<qint64> outMs)
 {
@@ -71,9 +66,7 @@ class TestEditPanel : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(english.load(QStringLiteral(":/i18n/plovis_en.qm")));
-        QCoreApplication::installTranslator(&english);
-        qApp->setProperty("plovis.settingsFile", folder.filePath(QStringLiteral("user.ini")));
+        QVERIFY(useEnglishTexts(english, folder));
     }
     void cleanup()
     {

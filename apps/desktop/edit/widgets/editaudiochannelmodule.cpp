@@ -8,7 +8,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 EditAudioChannelModule::EditAudioChannelModule(QWidget* parent)
     : HardwarePanelWidget(0, parent)
@@ -35,7 +38,8 @@ EditAudioChannelModule::EditAudioChannelModule(QWidget* parent)
     info_ = new QLabel(this);
     info_->setObjectName(QStringLiteral("editAudioChannelInfo"));
     info_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    info_->setFixedHeight(uiScaled(16));
+    // Tall enough for the Japanese face.
+    info_->setFixedHeight(uiScaled(18));
     const ControlModuleParts parts =
         buildControlModule(this, QString(), QStringLiteral("editAudioChannelModule"), QString(), content);
     title_ = parts.title;
@@ -49,4 +53,25 @@ void EditAudioChannelModule::retranslateUi()
 {
     title_->setText(qtTrId("edit.audio_channels.title"));
     setAccessibleName(qtTrId("edit.audio_channels.accessible"));
+    setChannels(sourceChannels_, channelMask_, editable_);
+}
+
+void EditAudioChannelModule::setChannels(int sourceChannels, int channelMask, bool editable)
+{
+    const int channels = std::clamp(sourceChannels, 0, 16);
+    sourceChannels_ = channels;
+    channelMask_ = channelMask;
+    editable_ = editable;
+    info_->setText(channels == 0 ? qtTrId("edit.audio_channels.none")
+                                 : qtTrId("edit.audio_channels.source").arg(channels));
+    const QString tooltip = qtTrId("edit.audio_channels.tooltip");
+    info_->setToolTip(tooltip);
+    for (int index = 0; index < 16; ++index) {
+        QCheckBox* box = channels_[index];
+        const QSignalBlocker blocker(box);
+        box->setVisible(index < channels);
+        box->setChecked((quint32(channelMask) >> index) & 1u);
+        box->setEnabled(editable);
+        box->setToolTip(tooltip);
+    }
 }

@@ -17,6 +17,8 @@ public:
     ~EditAudioChannelModule() override;
 
     void retranslateUi();
+    // sourceChannels is clamped to 0..16; bit i of channelMask checks channel i + 1.
+    void setChannels(int sourceChannels, int channelMask, bool editable);
 
     // Channel index 0..15 (the box labelled index + 1).
     QCheckBox* channel(int index) const { return channels_[index]; }
@@ -26,4 +28,7 @@ private:
     QLabel* title_ = nullptr;
     QLabel* info_ = nullptr;
     QCheckBox* channels_[16] = {};
+    int sourceChannels_ = 0;
+    int channelMask_ = -1;
+    bool editable_ = false;
 };

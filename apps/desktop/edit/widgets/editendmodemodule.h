@@ -6,6 +6,10 @@
 
 #include "edit/widgets/editpanelbuilders_p.h"
 #include "edit/widgets/hardwarepanelwidget.h"
+#include "playlist/playlisttypes.h"
+
+#include <QList>
+#include <QSet>
 
 class QButtonGroup;
 class QComboBox;
@@ -23,6 +27,20 @@ public:
 
     void retranslateUi();
 
+    // The clip's end mode, fade-out, end crossfade, repeat options and GOTO destination, gated by
+    // editable and the modes; the candidates and the offline set are kept for the GOTO list.
+    void showSettings(const PlaylistItemSettings& settings, bool editable, const QList<PlaylistItem>& gotoCandidates,
+                      const QSet<quint64>& offlineIds);
+    // The placeholder, then one entry per candidate; selects target or the placeholder.
+    void rebuildGotoTargets(quint64 targetId);
+    // comboIndex counts the placeholder.
+    void updateGotoTargetItem(int comboIndex, const PlaylistItem& clip);
+    void setItemOffline(quint64 clipId, bool offline);
+    // Stop, Pause, Next, GOTO; an unknown mode selects Pause.
+    void rebuildRepeatEndModes(int repeatEndMode);
+    // "P%1-%2  %3" for a candidate, the names as plain text.
+    static QString gotoTargetText(const PlaylistItem& clip);
+
     // PlaylistEndMode order: stop, pause, repeat, next, goto.
     QPushButton* modeButton(int endMode) const { return modeButtons_[endMode]; }
     QButtonGroup* group() const { return group_; }
@@ -37,6 +55,11 @@ public:
 private:
     QHBoxLayout* buildGotoRow();
     QHBoxLayout* buildRepeatRow();
+
+    QList<PlaylistItem> gotoCandidates_;
+    QSet<quint64> offlineIds_;
+    quint64 gotoTargetId_ = 0;
+    int repeatEndMode_ = 1;
 
     QLabel* title_ = nullptr;
     QButtonGroup* group_ = nullptr;

@@ -1,6 +1,7 @@
 #include "edit/widgets/editnominalstrip.h"
 
 #include "edit/widgets/audiodelaycontrol.h"
+#include "edit/widgets/panelstyle.h"
 
 #include "app/widgets/uimetrics.h"
 #include "audio/widgets/audiofaderwidget.h"
@@ -12,16 +13,28 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedLayout>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
 constexpr const char* kDelayTextId = "audio.delay.nominal";
+constexpr double kSilenceDb = -60.0;
+
+// A reading that is not a number or infinite is silence, never a lit lamp.
+double finiteOrSilence(double db)
+{
+    return std::isfinite(db) ? db : kSilenceDb;
+}
 
 } // namespace
 
 EditNominalStrip::EditNominalStrip(AudioFaderWidget* fader, AudioMeterWidget* meter, QWidget* parent)
     : HardwarePanelWidget(0, parent)
+    , meter_(meter)
+    , fader_(fader)
 {
     setObjectName(QStringLiteral("editNominalVolumeStrip"));
     setAttribute(Qt::WA_StyledBackground);
@@ -70,6 +83,8 @@ QWidget* EditNominalStrip::buildBody(AudioFaderWidget* fader, AudioMeterWidget* 
     inputSignal_->setObjectName(QStringLiteral("editInputSignal"));
     inputSignal_->setFixedSize(uiScaledSize(36, 22));
     inputSignal_->setAlignment(Qt::AlignCenter);
+    inputSignal_->setProperty("signalActive", false);
+    inputSignal_->setProperty("signalClipped", false);
     overlayLayout->addWidget(inputSignal_);
     meterStack->addWidget(overlay);
     meterStack->setCurrentWidget(overlay);
@@ -107,7 +122,8 @@ QWidget* EditNominalStrip::buildLabelBar()
     bar->setFixedHeight(uiScaled(20));
     bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(uiScaled(5), uiScaled(3), uiScaled(5), 0);
+    // Thin side margins: the label's words need nearly the strip's whole width.
+    layout->setContentsMargins(uiScaled(2), uiScaled(3), uiScaled(2), 0);
     layout->setSpacing(uiScaled(8));
     label_ = new QLabel(bar);
     label_->setObjectName(QStringLiteral("editNominalVolumeLabel"));
@@ -119,9 +135,109 @@ QWidget* EditNominalStrip::buildLabelBar()
     return bar;
 }
 
+
 void EditNominalStrip::retranslateUi()
 {
     setAccessibleName(qtTrId("edit.nominal_strip.accessible"));
     label_->setText(qtTrId("edit.nominal_volume"));
+    inputSignal_->setAccessibleName(qtTrId("edit.input_signal.accessible"));
     configureAudioDelayControl(delaySpin_, kDelayTextId);
+    updateMeterDescription();
+    updateInputDescription();
+    updatePflTexts();
+}
+
+void EditNominalStrip::setLevels(double peakLeftDb, double peakRightDb, bool clipping, double rmsLeftDb,
+                                 double rmsRightDb)
+{
+    peakLeftDb_ = finiteOrSilence(peakLeftDb);
+    peakRightDb_ = finiteOrSilence(peakRightDb);
+    rmsLeftDb_ = finiteOrSilence(rmsLeftDb);
+    rmsRightDb_ = finiteOrSilence(rmsRightDb);
+    clipping_ = clipping;
+    meter_->setLevels(peakLeftDb_, peakRightDb_, clipping_, rmsLeftDb_, rmsRightDb_);
+    updateMeterDescription();
+}
+
+void EditNominalStrip::setLoudness(double value)
+{
+    meter_->setLoudness(std::isfinite(value) ? value : kSilenceDb);
+}
+
+void EditNominalStrip::setInputSignal(bool active, bool clipped)
+{
+    // Called on every player poll: the lamp is re-polished only when its look changes.
+    const bool changed = active != inputActive_ || clipped != inputClipped_
+                      || inputSignal_->property("signalActive").toBool() != active;
+    inputActive_ = active;
+    inputClipped_ = clipped;
+    if (!changed)
+        return;
+    inputSignal_->setProperty("signalActive", active);
+    inputSignal_->setProperty("signalClipped", clipped);
+    repolishWidget(inputSignal_);
+    updateInputDescription();
+}
+
+void EditNominalStrip::resetMeters()
+{
+    meter_->reset();
+    setLevels(kSilenceDb, kSilenceDb, false, kSilenceDb, kSilenceDb);
+    setInputSignal(false, false);
+}
+
+void EditNominalStrip::showNominal(int volumeTenthsDb, int delayFrames, bool editable)
+{
+    {
+        const QSignalBlocker faderBlocker(fader_);
+        const QSignalBlocker delayBlocker(delaySpin_);
+        if (fader_->value() != volumeTenthsDb) {
+            fader_->setValue(volumeTenthsDb);
+            fader_->updateToolTip();
+        }
+        delaySpin_->setValue(delayFrames);
+    }
+    fader_->setEnabled(editable);
+    delaySpin_->setEnabled(editable);
+}
+
+void EditNominalStrip::setPflState(bool on, bool available, const QString& tooltip)
+{
+    pflOn_ = on;
+    pflAvailable_ = available;
+    pflTooltip_ = tooltip;
+    {
+        const QSignalBlocker blocker(pflButton_);
+        pflButton_->setChecked(on);
+        pflButton_->setEnabled(available);
+    }
+    updatePflTexts();
+    if (pflButton_->property("pflActive").toBool() != on) {
+        pflButton_->setProperty("pflActive", on);
+        repolishWidget(pflButton_);
+    }
+}
+
+void EditNominalStrip::updateMeterDescription()
+{
+    const QString description = qtTrId("edit.audio_level.accessible")
+                                    .arg(QString::number(peakLeftDb_, 'f', 1), QString::number(peakRightDb_, 'f', 1),
+                                         clipping_ ? qtTrId("audio.clipping_suffix") : QString());
+    if (meter_->accessibleDescription() != description)
+        meter_->setAccessibleDescription(description);
+}
+
+void EditNominalStrip::updateInputDescription()
+{
+    inputSignal_->setAccessibleDescription(inputClipped_  ? qtTrId("audio.input.clipping")
+                                           : inputActive_ ? qtTrId("audio.input.detected")
+                                                          : qtTrId("audio.input.none"));
+}
+
+void EditNominalStrip::updatePflTexts()
+{
+    // The tooltip is the PFL output's own state text, shown as given.
+    pflButton_->setToolTip(pflTooltip_);
+    pflButton_->setAccessibleName(QStringLiteral("PFL %1").arg(pflOn_ ? qtTrId("common.on") : qtTrId("common.off")));
+    pflButton_->setAccessibleDescription(pflTooltip_);
 }

@@ -24,6 +24,18 @@ public:
 
     void retranslateUi();
 
+    // Displays only; the last values are kept so that a language change rebuilds the texts.
+    // NaN and infinite levels read as silence.
+    void setLevels(double peakLeftDb, double peakRightDb, bool clipping, double rmsLeftDb, double rmsRightDb);
+    void setLoudness(double value);
+    void setInputSignal(bool active, bool clipped);
+    void resetMeters();
+    // The clip's nominal volume (tenths of a dB) and delay (frames), usable when editable.
+    void showNominal(int volumeTenthsDb, int delayFrames, bool editable);
+    void setPflState(bool on, bool available, const QString& tooltip);
+    bool pflOn() const { return pflOn_; }
+    bool pflAvailable() const { return pflAvailable_; }
+
     QPushButton* pflButton() const { return pflButton_; }
     QSpinBox* delaySpin() const { return delaySpin_; }
     QLabel* inputSignal() const { return inputSignal_; }
@@ -33,8 +45,25 @@ private:
     QWidget* buildLabelBar();
     QWidget* buildDelayControl(QWidget* parent);
 
+    void updateMeterDescription();
+    void updateInputDescription();
+    void updatePflTexts();
+
+    AudioMeterWidget* meter_ = nullptr;
+    AudioFaderWidget* fader_ = nullptr;
     QPushButton* pflButton_ = nullptr;
     QSpinBox* delaySpin_ = nullptr;
     QLabel* inputSignal_ = nullptr;
     QLabel* label_ = nullptr;
+
+    double peakLeftDb_ = -60.0;
+    double peakRightDb_ = -60.0;
+    double rmsLeftDb_ = -60.0;
+    double rmsRightDb_ = -60.0;
+    bool clipping_ = false;
+    bool inputActive_ = false;
+    bool inputClipped_ = false;
+    bool pflOn_ = false;
+    bool pflAvailable_ = false;
+    QString pflTooltip_;
 };

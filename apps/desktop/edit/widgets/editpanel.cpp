@@ -6,6 +6,7 @@
 #include "edit/widgets/editendmodemodule.h"
 #include "edit/widgets/editnominalstrip.h"
 #include "edit/widgets/editpanelbuilders_p.h"
+#include "edit/widgets/editpanelmessages.h"
 #include "edit/widgets/editpointsmodule.h"
 #include "edit/widgets/editrowtimingmodule.h"
 #include "edit/widgets/editstartmodemodule.h"
@@ -41,7 +42,7 @@ constexpr const char* kDisplayedText = "displayedPointText";
 
 EditPanel::EditPanel(UserInfoCenter* messages, QWidget* parent, ControllerOperations* operations)
     : QWidget(parent)
-    , messages_(messages)
+    , messages_(std::make_unique<EditPanelMessages>(messages))
 {
     // The fader and the meter exist first: the volume actions bound below act on them.
     meter_ = new AudioMeterWidget(this);
@@ -54,6 +55,7 @@ EditPanel::EditPanel(UserInfoCenter* messages, QWidget* parent, ControllerOperat
     monitor_->installEventFilter(this);
 
     meter_->setObjectName(QStringLiteral("editAudioMeter"));
+    meter_->installEventFilter(this);
     meter_->setExpanding(true);
     fader_->setObjectName(QStringLiteral("editNominalVolumeFader"));
     fader_->setAccessibleName(qtTrId("audio_fader.nominal_name"));
@@ -70,6 +72,7 @@ EditPanel::EditPanel(UserInfoCenter* messages, QWidget* parent, ControllerOperat
 
     fileLabel_ = new QLabel(qtTrId("program.file.none"), this);
     fileLabel_->setObjectName(QStringLiteral("editFileLabel"));
+    fileLabel_->setTextFormat(Qt::PlainText);
     fileLabel_->setAlignment(Qt::AlignCenter);
     fileLabel_->setMinimumHeight(uiScaled(22));
     fileLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -186,25 +189,32 @@ void EditPanel::chainFocusOrder()
 
 void EditPanel::retranslateUi()
 {
-    sectionTitle_->setText(qtTrId("edit.section"));
+    retranslateTimeControls();
+    updateTimeDisplay();
     monitor_->setAccessibleName(qtTrId("edit.monitor_accessible"));
     meter_->setAccessibleName(qtTrId("edit.meter_accessible"));
     seekBar_->setAccessibleName(qtTrId("edit.seek_accessible"));
+    updateFileLabel();
+    sectionTitle_->setText(qtTrId("edit.section"));
+    applyButton_->setText(qtTrId("edit.apply"));
+    applyButton_->setToolTip(qtTrId("edit.apply.tooltip"));
+    applyButton_->setAccessibleName(qtTrId("edit.apply"));
+    // Each module re-reads the state it shows (channels, thumbnail, lists, levels, lamps).
+    transport_->retranslateButtons();
     points_->retranslateUi();
+    audioChannels_->retranslateUi();
     startMode_->retranslateUi();
     endMode_->retranslateUi();
-    audioChannels_->retranslateUi();
     nominalStrip_->retranslateUi();
-    applyButton_->setText(qtTrId("edit.apply"));
-    if (fileName_.isEmpty())
-        fileLabel_->setText(qtTrId("program.file.none"));
-    setThumbnailState(thumbnailPositionMs_, thumbnailEnabled_);
-    retranslateTimeControls();
-    updateTimeDisplay();
+    updatePointButtons();
 }
 
 bool EditPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    // The meter would rename itself the stereo meter after the panel named it; it has no
+    // other texts, so the panel keeps the change to itself.
+    if (watched == meter_ && event->type() == QEvent::LanguageChange)
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -216,9 +226,9 @@ void EditPanel::paintEvent(QPaintEvent* event)
 
 void EditPanel::changeEvent(QEvent* event)
 {
+    QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslateUi();
-    QWidget::changeEvent(event);
 }
 
 // --- State from the session --------------------------------------------------------------
@@ -227,11 +237,13 @@ void EditPanel::setSessionState(const std::optional<PlaylistItemSettings>& setti
                                 bool settingsEditable, const QList<PlaylistItem>& gotoCandidates,
                                 const QSet<quint64>& offlineIds)
 {
-    Q_UNUSED(gotoCandidates);
-    Q_UNUSED(offlineIds);
     settings_ = settings;
     pointsEditable_ = pointsEditable;
     settingsEditable_ = settingsEditable;
+    const PlaylistItemSettings shown = settings.value_or(PlaylistItemSettings{});
+    startMode_->showSettings(shown, settingsEditable);
+    endMode_->showSettings(shown, settingsEditable, gotoCandidates, offlineIds);
+    nominalStrip_->showNominal(shown.nominalVolumeTenthsDb, shown.nominalAudioDelayFrames, settingsEditable);
     for (QWidget* control : std::initializer_list<QWidget*>{points_->setInButton(), points_->setOutButton(),
                                                             points_->inField(), points_->outField()})
         control->setEnabled(pointsEditable);
@@ -243,6 +255,7 @@ void EditPanel::setSessionState(const std::optional<PlaylistItemSettings>& setti
         waveform_->clearRangeMarkers();
     }
     refreshPointTexts();
+    updatePointButtons();
     updateTimeDisplay();
 }
 
@@ -251,9 +264,6 @@ void EditPanel::setFile(const QString& fileName, const QString& filePath)
     fileName_ = fileName;
     filePath_ = filePath;
     sourceTimecode_ = {};
-    fileLabel_->setText(fileName);
-    fileLabel_->setToolTip(filePath);
-    fileLabel_->setAccessibleName(qtTrId("edit.file.current_accessible").arg(fileName));
     waveform_->setSource(filePath);
     // An answer for a file that is no longer shown is dropped.
     requestSourceTimecode(filePath, this, [this, filePath](const plovis::SourceTimecodeInfo& info) {
@@ -262,7 +272,7 @@ void EditPanel::setFile(const QString& fileName, const QString& filePath)
         sourceTimecode_ = info;
         updateTimeDisplay();
     });
-    update();
+    updateFileLabel();
     updateTimeDisplay();
 }
 
@@ -273,11 +283,32 @@ void EditPanel::clearFile()
     waveform_->clear();
     positionMs_ = 0;
     sourceTimecode_ = {};
-    fileLabel_->setText(qtTrId("program.file.none"));
-    fileLabel_->setToolTip(QString());
-    fileLabel_->setAccessibleName(qtTrId("edit.file.none_accessible"));
-    update();
+    updateFileLabel();
     updateTimeDisplay();
+}
+
+void EditPanel::updateFileLabel()
+{
+    // The monitor glow follows the file.
+    update();
+    if (fileName_.isEmpty()) {
+        fileLabel_->setText(qtTrId("program.file.none"));
+        fileLabel_->setToolTip(QString());
+        fileLabel_->setAccessibleName(qtTrId("edit.file.none_accessible"));
+        return;
+    }
+    // File names are shown as they are: "<b>x</b>.mov" is a name, and a tooltip holding
+    // markup would be read as rich text.
+    fileLabel_->setText(fileName_);
+    fileLabel_->setToolTip(plainToolTip(filePath_));
+    fileLabel_->setAccessibleName(qtTrId("edit.file.current_accessible").arg(fileName_));
+}
+
+void EditPanel::updatePointButtons()
+{
+    const bool customIn = settings_ && settings_->inPointMs != 0;
+    const bool customOut = settings_ && settings_->outPointMs && durationMs_ >= 0 && *settings_->outPointMs != durationMs_;
+    points_->showPointButtons(customIn, customOut);
 }
 
 void EditPanel::setDuration(qint64 durationMs)
@@ -286,8 +317,10 @@ void EditPanel::setDuration(qint64 durationMs)
     durationMs_ = durationMs;
     seekBar_->setDurationMs(durationMs);
     waveform_->setDurationMs(durationMs);
-    if (changed)
+    if (changed) {
         refreshPointTexts();
+        updatePointButtons();
+    }
     updateTimeDisplay();
 }
 
@@ -302,25 +335,121 @@ void EditPanel::setPosition(qint64 positionMs)
 void EditPanel::setThumbnailState(std::optional<qint64> positionMs, bool enabled)
 {
     thumbnailPositionMs_ = positionMs;
-    thumbnailEnabled_ = enabled;
-    QPushButton* current = points_->thumbnailCurrentButton();
-    QPushButton* automatic = points_->thumbnailAutoButton();
-    QLineEdit* field = points_->thumbnailField();
-    current->setText(qtTrId("edit.thumbnail.current"));
-    current->setToolTip(qtTrId("edit.thumbnail.current.tooltip"));
-    automatic->setText(qtTrId("edit.thumbnail.auto"));
-    automatic->setToolTip(qtTrId("edit.thumbnail.auto.tooltip"));
-    field->setToolTip(qtTrId("edit.thumbnail.time.tooltip"));
-    field->setAccessibleName(qtTrId("edit.thumbnail.accessible"));
-    field->setPlaceholderText(qtTrId("edit.thumbnail.auto_value"));
-    {
-        const QSignalBlocker blocker(field);
-        field->setText(positionMs ? formatEditTime(*positionMs) : QString());
+    points_->showThumbnail(positionMs, enabled);
+}
+
+void EditPanel::setApplyState(bool enabled, bool pending)
+{
+    applyButton_->setEnabled(enabled);
+    const bool shown = enabled && pending;
+    if (applyButton_->property("applyPending").toBool() != shown) {
+        applyButton_->setProperty("applyPending", shown);
+        repolishWidget(applyButton_);
     }
-    current->setEnabled(enabled);
-    field->setEnabled(enabled);
-    automatic->setEnabled(enabled && positionMs.has_value());
-    setActiveProperty(current, positionMs.has_value());
+}
+
+void EditPanel::setTransportEnabled(bool enabled)
+{
+    seekBar_->setEnabled(enabled);
+    waveform_->setEnabled(enabled);
+    transport_->setTransportEnabled(enabled);
+}
+
+void EditPanel::setPlaying(bool playing)
+{
+    transport_->setPlaying(playing);
+}
+
+void EditPanel::resetTransport()
+{
+    setDuration(-1);
+    {
+        const QSignalBlocker blocker(seekBar_);
+        setPosition(0);
+    }
+    resetMeters();
+}
+
+void EditPanel::rebuildGotoTargets(quint64 targetId)
+{
+    endMode_->rebuildGotoTargets(targetId);
+}
+
+void EditPanel::updateGotoTargetItem(int comboIndex, const PlaylistItem& clip)
+{
+    endMode_->updateGotoTargetItem(comboIndex, clip);
+}
+
+void EditPanel::setItemOffline(quint64 clipId, bool offline)
+{
+    endMode_->setItemOffline(clipId, offline);
+}
+
+void EditPanel::rebuildRepeatEndModes(int repeatEndMode)
+{
+    endMode_->rebuildRepeatEndModes(repeatEndMode);
+}
+
+void EditPanel::setAudioChannels(int sourceChannels, int channelMask, bool editable)
+{
+    audioChannels_->setChannels(sourceChannels, channelMask, editable);
+}
+
+bool EditPanel::isSeekBarDown() const
+{
+    return seekBar_->isSliderDown();
+}
+
+int EditPanel::nominalFaderValue() const
+{
+    return fader_->value();
+}
+
+// --- Meters, PFL and messages --------------------------------------------------------------
+
+void EditPanel::setLevels(double peakLeftDb, double peakRightDb, bool clipping, double rmsLeftDb, double rmsRightDb)
+{
+    nominalStrip_->setLevels(peakLeftDb, peakRightDb, clipping, rmsLeftDb, rmsRightDb);
+}
+
+void EditPanel::setLoudness(double value)
+{
+    nominalStrip_->setLoudness(value);
+}
+
+void EditPanel::setInputSignal(bool active, bool clipped)
+{
+    nominalStrip_->setInputSignal(active, clipped);
+}
+
+void EditPanel::resetMeters()
+{
+    nominalStrip_->resetMeters();
+}
+
+void EditPanel::setPflState(bool on, bool available, const QString& tooltip)
+{
+    nominalStrip_->setPflState(on, available, tooltip);
+}
+
+bool EditPanel::isPflAvailable() const
+{
+    return nominalStrip_->pflAvailable();
+}
+
+void EditPanel::showStatus(const QString& text, bool isError)
+{
+    messages_->showStatus(text, isError);
+}
+
+void EditPanel::postPanelMessage(const LocalizedText& text, bool show)
+{
+    messages_->post(text, show);
+}
+
+void EditPanel::setMessageDetail(const QString& detail)
+{
+    messages_->setDetail(detail);
 }
 
 // --- Time displays -----------------------------------------------------------------------
@@ -470,7 +599,7 @@ void EditPanel::commitThumbnailText()
     if (const std::optional<qint64> ms = parseEditTime(text))
         emit thumbnailPositionRequested(*ms);
     else
-        setThumbnailState(thumbnailPositionMs_, thumbnailEnabled_);
+        setThumbnailState(thumbnailPositionMs_, points_->thumbnailField()->isEnabled());
 }
 
 void EditPanel::commitRowStartText()

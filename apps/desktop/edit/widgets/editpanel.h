@@ -9,12 +9,14 @@
 //
 // Created once by the main controller as a child of the controller window. GUI thread only.
 
+#include "app/localizedtext.h"
 #include "edit/editdecktime.h"
 #include "playlist/playlisttypes.h"
 
 #include <QSet>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -25,6 +27,7 @@ class ControllerOperations;
 class EditAudioChannelModule;
 class EditEndModeModule;
 class EditNominalStrip;
+class EditPanelMessages;
 class EditPointsModule;
 class EditRowTimingModule;
 class EditStartModeModule;
@@ -63,6 +66,38 @@ public:
     void setPosition(qint64 positionMs);
     // The thumbnail frame (none: automatic) and whether the thumbnail controls are usable.
     void setThumbnailState(std::optional<qint64> positionMs, bool enabled);
+
+    // Post-nominal meter readings in dB (NaN and infinities read as silence), the momentary
+    // loudness, and the pre-fader input lamp.
+    void setLevels(double peakLeftDb, double peakRightDb, bool clipping, double rmsLeftDb, double rmsRightDb);
+    void setLoudness(double value);
+    void setInputSignal(bool active, bool clipped);
+    void resetMeters();
+    // The PFL button; tooltip is the PFL output's state text.
+    void setPflState(bool on, bool available, const QString& tooltip);
+    bool isPflAvailable() const;
+
+    // Session status texts: errors reach the operator with the source "EDIT", others are not
+    // shown. The detail goes with the next message only.
+    void showStatus(const QString& text, bool isError);
+    void postPanelMessage(const LocalizedText& text, bool show);
+    void setMessageDetail(const QString& detail);
+
+    void setApplyState(bool enabled, bool pending);
+    void setTransportEnabled(bool enabled);
+    void setPlaying(bool playing);
+    // A clip starts loading: no duration, position 0, quiet meters.
+    void resetTransport();
+    void rebuildGotoTargets(quint64 targetId);
+    void updateGotoTargetItem(int comboIndex, const PlaylistItem& clip);
+    void setItemOffline(quint64 clipId, bool offline);
+    void rebuildRepeatEndModes(int repeatEndMode);
+    void setAudioChannels(int sourceChannels, int channelMask, bool editable);
+    bool isSeekBarDown() const;
+    // Tenths of a dB.
+    int nominalFaderValue() const;
+    void updateFileLabel();
+    void updatePointButtons();
 
     // The clip's ShowTime range while it has ShowTime points and a known duration.
     std::optional<std::pair<qint64, qint64>> showTimeRange() const;
@@ -131,7 +166,7 @@ private:
     void writeField(QLineEdit* field, const QString& text, bool displayed);
     EditDeckTimeState deckTimeState() const;
 
-    UserInfoCenter* messages_ = nullptr;
+    std::unique_ptr<EditPanelMessages> messages_;
     ControllerOperations* operations_ = nullptr;
 
     // State the displays derive from.
@@ -144,7 +179,6 @@ private:
     qint64 positionMs_ = 0;
     plovis::SourceTimecodeInfo sourceTimecode_;
     std::optional<qint64> thumbnailPositionMs_;
-    bool thumbnailEnabled_ = false;
 
     AudioMeterWidget* meter_ = nullptr;
     AudioFaderWidget* fader_ = nullptr;

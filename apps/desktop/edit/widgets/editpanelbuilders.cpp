@@ -6,6 +6,8 @@
 
 #include "app/widgets/uimetrics.h"
 
+#include "playlist/playlisttypes.h"
+
 #include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -17,9 +19,12 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 ControlModuleParts buildControlModule(HardwarePanelWidget* module, const QString& title, const QString& objectName,
                                       const QString& accessibleName, QLayout* content)
@@ -131,6 +136,48 @@ QPushButton* createModeButton(QWidget* parent, const QString& objectName, QButto
 QString modeButtonText(const char* textId)
 {
     return qtTrId(textId).toUpper();
+}
+
+void showFade(const FadeControls& fade, const PlaylistFadeSettings& settings, bool checkEnabled, bool durationEnabled)
+{
+    {
+        const QSignalBlocker checkBlocker(fade.check);
+        const QSignalBlocker durationBlocker(fade.duration);
+        fade.check->setChecked(settings.enabled);
+        fade.duration->setValue(double(settings.durationMs) / 1000.0);
+    }
+    fade.check->setEnabled(checkEnabled);
+    fade.step.control->setEnabled(durationEnabled);
+}
+
+void retranslateStepButtons(const QAbstractSpinBox* spinBox, const StepControlParts& step)
+{
+    const QString name = spinBox->accessibleName();
+    const QString increase = qtTrId("edit.duration.increase.accessible").arg(name);
+    const QString decrease = qtTrId("edit.duration.decrease.accessible").arg(name);
+    step.increase->setAccessibleName(increase);
+    step.increase->setToolTip(increase);
+    step.decrease->setAccessibleName(decrease);
+    step.decrease->setToolTip(decrease);
+}
+
+void retranslateFade(const FadeControls& fade, const char* checkText, const char* checkAccessible,
+                     const char* checkTooltip, const char* durationAccessible)
+{
+    fade.check->setText(qtTrId(checkText));
+    fade.check->setAccessibleName(qtTrId(checkAccessible));
+    fade.duration->setAccessibleName(qtTrId(durationAccessible));
+    retranslateStepButtons(fade.duration, fade.step);
+    fade.check->setToolTip(qtTrId(checkTooltip));
+}
+
+void checkQuietly(QPushButton* button, bool checked)
+{
+    const QSignalBlocker blocker(button);
+    std::optional<QSignalBlocker> groupBlocker;
+    if (button->group())
+        groupBlocker.emplace(button->group());
+    button->setChecked(checked);
 }
 
 FadeControls createFadeControls(QWidget* parent, const QString& checkName, const QString& spinName,

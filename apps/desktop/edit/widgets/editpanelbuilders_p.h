@@ -7,6 +7,7 @@
 
 #include <QString>
 
+struct PlaylistFadeSettings;
 class HardwarePanelWidget;
 class QAbstractSpinBox;
 class QBoxLayout;
@@ -64,6 +65,17 @@ struct FadeControls
     StepControlParts step;
     QHBoxLayout* row = nullptr;
 };
+// Shows one fade with the controls' signals blocked; the duration control is usable when
+// durationEnabled.
+void showFade(const FadeControls& fade, const PlaylistFadeSettings& settings, bool checkEnabled,
+              bool durationEnabled);
+// The step buttons named after the spin box's accessible name ("%1: increase by 0.1 seconds").
+void retranslateStepButtons(const QAbstractSpinBox* spinBox, const StepControlParts& step);
+// The fade's check box and duration texts; the step buttons follow the duration's name.
+void retranslateFade(const FadeControls& fade, const char* checkText, const char* checkAccessible,
+                     const char* checkTooltip, const char* durationAccessible);
+// Checks the button (signals of it and its group blocked) without a request.
+void checkQuietly(QPushButton* button, bool checked);
 FadeControls createFadeControls(QWidget* parent, const QString& checkName, const QString& spinName,
                                 const QString& baseName);
 

@@ -6,6 +6,8 @@
 
 #include "edit/widgets/hardwarepanelwidget.h"
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,6 +21,10 @@ public:
     ~EditPointsModule() override;
 
     void retranslateUi();
+    // Set IN / Set OUT lit for custom points, with the matching descriptions.
+    void showPointButtons(bool customIn, bool customOut);
+    // The thumbnail frame (none: automatic) and whether its controls are usable.
+    void showThumbnail(std::optional<qint64> positionMs, bool enabled);
 
     QLabel* title() const { return title_; }
     QPushButton* setInButton() const { return setInButton_; }
@@ -46,4 +52,8 @@ private:
     QPushButton* thumbnailCurrentButton_ = nullptr;
     QLineEdit* thumbnailField_ = nullptr;
     QPushButton* thumbnailAutoButton_ = nullptr;
+    bool customIn_ = false;
+    bool customOut_ = false;
+    std::optional<qint64> thumbnailPositionMs_;
+    bool thumbnailEnabled_ = false;
 };

@@ -1,6 +1,7 @@
 #include "edit/widgets/editstartmodemodule.h"
 
 #include "app/widgets/uimetrics.h"
+#include "playlist/playlisttypes.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -8,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 EditStartModeModule::EditStartModeModule(QWidget* parent)
@@ -59,9 +61,33 @@ void EditStartModeModule::retranslateUi()
     setAccessibleName(qtTrId("edit.start_mode.accessible"));
     pauseButton_->setText(modeButtonText("common.pause"));
     playButton_->setText(modeButtonText("common.play"));
+    pauseButton_->setAccessibleName(qtTrId("edit.start_pause.accessible"));
+    pauseButton_->setToolTip(qtTrId("edit.start_pause.tooltip"));
+    playButton_->setAccessibleName(qtTrId("edit.start_play.accessible"));
+    playButton_->setToolTip(qtTrId("edit.start_play.tooltip"));
     aspectLabel_->setText(qtTrId("edit.aspect_mode"));
     aspectList_->setItemText(0, qtTrId("edit.aspect_mode.fit"));
     aspectList_->setItemText(1, qtTrId("edit.aspect_mode.stretch"));
     aspectList_->setItemText(2, qtTrId("edit.aspect_mode.fill"));
-    fadeIn_.check->setText(qtTrId("edit.fade_in"));
+    aspectList_->setAccessibleName(qtTrId("edit.aspect_mode"));
+    aspectList_->setToolTip(qtTrId("edit.aspect_mode.tooltip"));
+    retranslateFade(fadeIn_, "edit.fade_in", "edit.fade_in.accessible", "edit.fade_in.tooltip",
+                    "edit.fade_in_duration.accessible");
+}
+
+void EditStartModeModule::showSettings(const PlaylistItemSettings& settings, bool editable)
+{
+    checkQuietly(pauseButton_, settings.startMode == PlaylistStartMode::Pause);
+    checkQuietly(playButton_, settings.startMode == PlaylistStartMode::Play);
+    pauseButton_->setEnabled(editable);
+    playButton_->setEnabled(editable);
+    showFade(fadeIn_, settings.fadeIn, editable, editable && settings.fadeIn.enabled);
+    {
+        const QSignalBlocker blocker(aspectList_);
+        const int index = aspectList_->findData(int(settings.aspectMode));
+        if (index >= 0)
+            aspectList_->setCurrentIndex(index);
+    }
+    aspectLabel_->setEnabled(editable);
+    aspectList_->setEnabled(editable);
 }

@@ -6,6 +6,7 @@
 #include "edit/widgets/editpanelbuilders_p.h"
 #include "edit/widgets/hardwarepanelwidget.h"
 
+struct PlaylistItemSettings;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -20,6 +21,8 @@ public:
     ~EditStartModeModule() override;
 
     void retranslateUi();
+    // The clip's start mode, fade-in and aspect; every control enabled only when editable.
+    void showSettings(const PlaylistItemSettings& settings, bool editable);
 
     QPushButton* pauseButton() const { return pauseButton_; }
     QPushButton* playButton() const { return playButton_; }

@@ -8,6 +8,7 @@
 #include "app/widgets/uimetrics.h"
 #include "media/sourcetimecode.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -100,6 +101,25 @@ void EditTransportModule::retranslateTimeControls()
     frameForwardButton_->setAccessibleName(qtTrId("deck.frame_forward.tooltip"));
 }
 
+void EditTransportModule::retranslateButtons()
+{
+    setAccessibleName(qtTrId("edit.transport.accessible"));
+    struct Texts
+    {
+        const char* accessible;
+        const char* tooltip;
+    };
+    static constexpr Texts texts[8] = {
+        {"edit.jump_start.accessible", "edit.jump_start.tooltip"}, {"edit.jump_in.accessible", "edit.jump_in.tooltip"},
+        {"edit.rewind.accessible", "edit.rewind.tooltip"},         {"edit.pause.accessible", "common.pause"},
+        {"edit.play.accessible", "common.play"},                   {"edit.forward.accessible", "edit.forward.tooltip"},
+        {"edit.jump_out.accessible", "edit.jump_out.tooltip"},     {"edit.jump_end.accessible", "edit.jump_end.tooltip"}};
+    for (int i = 0; i < 8; ++i) {
+        transportButtons_[i]->setAccessibleName(qtTrId(texts[i].accessible));
+        transportButtons_[i]->setToolTip(qtTrId(texts[i].tooltip));
+    }
+}
+
 void EditTransportModule::showTime(const EditDeckTimeText& time)
 {
     if (timeDisplay_->property("showTimePastEnd").toBool() != time.pastEnd) {
@@ -110,4 +130,27 @@ void EditTransportModule::showTime(const EditDeckTimeText& time)
         return;
     timeDisplay_->setText(time.text);
     timeDisplay_->setAccessibleName(qtTrId("deck.time.accessible").arg(timeModeButton_->text(), time.text));
+}
+
+void EditTransportModule::setTransportEnabled(bool enabled)
+{
+    for (QPushButton* button : transportButtons_)
+        button->setEnabled(enabled);
+    frameBackButton_->setEnabled(enabled);
+    frameForwardButton_->setEnabled(enabled);
+    if (!enabled) {
+        setActiveProperty(transportButtons_[2], false);
+        setActiveProperty(transportButtons_[5], false);
+    }
+    setPlaying(false);
+}
+
+void EditTransportModule::setPlaying(bool playing)
+{
+    QPushButton* play = transportButtons_[4];
+    QPushButton* pause = transportButtons_[3];
+    if (play->property("active").toBool() != playing)
+        qInfo().noquote() << "STATE EDIT playing=" << (playing ? "true" : "false");
+    setActiveProperty(play, playing);
+    setActiveProperty(pause, !playing && pause->isEnabled());
 }

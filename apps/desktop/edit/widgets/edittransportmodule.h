@@ -23,8 +23,14 @@ public:
     int deckTimeMode() const { return deckTimeMode_; }
     // Mode button text and tooltip, frame button tooltips and accessible names.
     void retranslateTimeControls();
+    // The module's and the eight transport buttons' accessible names and tooltips.
+    void retranslateButtons();
     // Writes the time and its past-end look; the accessible name follows a changed text only.
     void showTime(const EditDeckTimeText& time);
+    // The eight transport and two frame step buttons; disabling clears the scan lamps and play.
+    void setTransportEnabled(bool enabled);
+    // Play lit while playing, Pause lit while not playing and usable.
+    void setPlaying(bool playing);
 
     QPushButton* timeModeButton() const { return timeModeButton_; }
     QPushButton* frameBackButton() const { return frameBackButton_; }

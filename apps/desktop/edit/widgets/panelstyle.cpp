@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVariant>
 #include <QVBoxLayout>
@@ -107,4 +108,9 @@ StepControlParts createStepControl(QAbstractSpinBox* spinBox, const QString& bas
     QObject::connect(parts.increase, &QToolButton::clicked, spinBox, &QAbstractSpinBox::stepUp);
     QObject::connect(parts.decrease, &QToolButton::clicked, spinBox, &QAbstractSpinBox::stepDown);
     return parts;
+}
+
+QString plainToolTip(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
 }

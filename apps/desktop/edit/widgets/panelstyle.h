@@ -28,6 +28,10 @@ void repolishWidget(QWidget* widget);
 // Sets the "active" property and repolishes, only when the stored value (as bool) differs.
 void setActiveProperty(QWidget* widget, bool active);
 
+// A tooltip for text from outside (file names, paths): shown as written, also when Qt would
+// take it for rich text.
+QString plainToolTip(const QString& text);
+
 // The small auto-repeating arrow button beside a duration or frames box (the skin styles it by
 // its "fadeDurationStepButton" property): 18 x 12 scaled, 400 ms delay, 80 ms repeat.
 QToolButton* makeFadeDurationStepButton(QWidget* parent, Qt::ArrowType arrow, const QString& objectName);

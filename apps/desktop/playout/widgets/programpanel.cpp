@@ -129,13 +129,6 @@ void setBoolPropertyIfChanged(QWidget* widget, const char* name, bool value)
     repolishWidget(widget);
 }
 
-// Text from outside (file names, paths, error texts) that Qt would take for rich text is shown
-// escaped; anything else stays plain.
-QString plainToolTip(const QString& text)
-{
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
-}
-
 QPushButton* addTextButton(QBoxLayout* layout, const QString& text)
 {
     auto* button = new QPushButton(text);

@@ -2,6 +2,8 @@
 
 // What ProgramPanel and its child widgets share. Each file keeps its other helpers to itself.
 
+#include "edit/widgets/panelstyle.h" // plainToolTip
+
 #include <QFont>
 #include <QMargins>
 #include <QSizePolicy>
@@ -50,10 +52,6 @@ void setAccessibleNameIfChanged(QWidget* widget, const QString& name);
 bool hasBoolProperty(const QWidget* widget, const char* name, bool value);
 
 void setBoolPropertyIfChanged(QWidget* widget, const char* name, bool value);
-
-// Text from outside (file names, paths, error texts) that Qt would take for rich text is shown
-// escaped; anything else stays plain.
-QString plainToolTip(const QString& text);
 
 // A QPushButton with the text added to the layout (which parents it to the layout's widget).
 QPushButton* addTextButton(QBoxLayout* layout, const QString& text);
