@@ -1,6 +1,7 @@
 #include "streamdeck/streamdecktiles.h"
 
 #include "streamdeck/streamdeckconfig.h"
+#include "streamdeck/streamdeckmodels.h"
 #include "support/testmain.h"
 
 #include <QJsonArray>
@@ -46,6 +47,64 @@ DeckState onAirState()
     state.onAirName = QStringLiteral("clip.mov");
     state.remainingMs = 65'000;
     return state;
+}
+
+// Every family's default pages with the LCD below, under a scripted state, for a person to
+// look at: the clip on air and playing, the next one ready, the clip muted.
+QImage gallerySheet()
+{
+    DeckState state = onAirState();
+    state.standbyName = QStringLiteral("Interview part 2.mov");
+    state.standbyReady = true;
+    state.itemMuted = true;
+    state.itemVolume = -125;
+    state.masterVolume = 0;
+    state.editVolume = 60;
+    constexpr int gap = 6;
+    QList<QImage> rows;
+    for (int number : allStreamDeckFamilies()) {
+        const StreamDeckFamily& family = streamDeckFamily(number);
+        const QJsonObject layout = streamDeckLayoutFor(defaultStreamDeckConfig(), number);
+        const QJsonArray pages = layout.value("pages").toArray();
+        const int a = family.keyImageSize;
+        const int pageWidth = family.columns * (a + gap);
+        const int lcdHeight = family.lcdSize.isEmpty() ? 0 : family.lcdSize.height() + gap;
+        QImage row(std::max<int>(pages.size() * (pageWidth + 3 * gap), family.lcdSize.width() + gap),
+                   family.rows * (a + gap) + lcdHeight, QImage::Format_RGB32);
+        row.fill(qRgb(90, 90, 90));
+        QPainter painter(&row);
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            const QJsonArray ids = pages.at(p).toArray();
+            for (int key = 0; key < family.keyCount; ++key) {
+                const QString id = key < ids.size() ? ids.at(key).toString() : QStringLiteral("None");
+                const QPoint at(int(p) * (pageWidth + 3 * gap) + key % family.columns * (a + gap),
+                                key / family.columns * (a + gap));
+                painter.drawImage(at, renderKeyTile(id, state, {int(p), int(pages.size())}, a));
+            }
+        }
+        const QPoint lcdAt(0, family.rows * (a + gap));
+        if (number == 4)
+            painter.drawImage(lcdAt, renderTouchStrip(layout.value("dials").toVariant().toStringList(), state,
+                                                      family.lcdSize));
+        else if (!family.lcdSize.isEmpty())
+            painter.drawImage(lcdAt, renderInfoLcd(state, family.lcdSize));
+        rows.append(row);
+    }
+    int width = 0;
+    int height = 0;
+    for (const QImage& row : rows) {
+        width = std::max(width, row.width());
+        height += row.height() + 3 * gap;
+    }
+    QImage sheet(width + 2 * gap, height + gap, QImage::Format_RGB32);
+    sheet.fill(qRgb(90, 90, 90));
+    QPainter painter(&sheet);
+    int y = gap;
+    for (const QImage& row : rows) {
+        painter.drawImage(gap, y, row);
+        y += row.height() + 3 * gap;
+    }
+    return sheet;
 }
 
 } // namespace
@@ -339,6 +398,20 @@ private slots:
         const QImage onAir = renderInfoLcd(onAirState(), QSize(248, 58));
         QVERIFY(countColour(onAir, kLightRed, QRect(0, 0, 124, 29)) > 10);
         QVERIFY(countColour(onAir, kWhite, QRect(124, 0, 124, 31)) > 10);
+    }
+
+    // Written to the build tree's test artifacts (or the temporary folder) for a person to check.
+    void gallery()
+    {
+        const QImage sheet = gallerySheet();
+        QCOMPARE(sheet, gallerySheet());
+        const QString binDir = qEnvironmentVariable("ORVANE_BIN_DIR");
+        const QString folder = binDir.isEmpty() ? QDir::tempPath() : binDir + QStringLiteral("/../tests/artifacts");
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).absoluteFilePath(QStringLiteral("streamdeck_gallery.png"));
+        QVERIFY(sheet.save(path, "PNG"));
+        QCOMPARE(QImage(path).size(), sheet.size());
+        qInfo().noquote() << "gallery:" << QDir::cleanPath(path);
     }
 };
 
