@@ -1,10 +1,11 @@
-# orvane_add_fuzz_target(<name> SOURCES … SEEDS <folder>…)
+# orvane_add_fuzz_target(<name> [GUI] SOURCES … SEEDS <folder>…)
 # A libFuzzer target and a bounded 30 s CTest run of it. The main build may use g++, so the
-# fuzzer is compiled with clang and its sanitizers directly, against Qt Core only; without clang
+# fuzzer is compiled with clang and its sanitizers directly, against Qt Core only (with GUI, Qt
+# Gui too, for code that names Gui value types such as QKeySequence); without clang
 # or its fuzzer runtime the target is skipped. New inputs go to the build tree; the seed folders
 # stay untouched.
 function(orvane_add_fuzz_target fuzz_name)
-  cmake_parse_arguments(A "" "" "SOURCES;SEEDS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "" "SOURCES;SEEDS" ${ARGN})
   set(fuzz_sources ${A_SOURCES})
   find_program(ORVANE_FUZZ_CXX NAMES clang++-14 clang++ DOC "clang for the libFuzzer targets")
   set(fuzz_flags -std=c++20 -g -O1 -fPIC -fno-omit-frame-pointer
@@ -36,17 +37,29 @@ function(orvane_add_fuzz_target fuzz_name)
   endif()
 
   # Qt Core's compile and link flags, from pkg-config or else from the imported target.
-  pkg_check_modules(ORVANE_FUZZ_QT QUIET Qt6Core)
-  if(ORVANE_FUZZ_QT_FOUND)
-    set(qt_compile_flags ${ORVANE_FUZZ_QT_CFLAGS})
-    set(qt_link_flags ${ORVANE_FUZZ_QT_LDFLAGS})
+  if(A_GUI)
+    pkg_check_modules(ORVANE_FUZZ_QTGUI QUIET Qt6Gui)
+    set(qt_prefix ORVANE_FUZZ_QTGUI)
+  else()
+    pkg_check_modules(ORVANE_FUZZ_QT QUIET Qt6Core)
+    set(qt_prefix ORVANE_FUZZ_QT)
+  endif()
+  if(${qt_prefix}_FOUND)
+    set(qt_compile_flags ${${qt_prefix}_CFLAGS})
+    set(qt_link_flags ${${qt_prefix}_LDFLAGS})
   else()
     set(qt_compile_flags
       "-I$<JOIN:$<TARGET_PROPERTY:Qt6::Core,INTERFACE_INCLUDE_DIRECTORIES>,;-I>" -DQT_CORE_LIB)
     set(qt_link_flags "$<TARGET_LINKER_FILE:Qt6::Core>")
+    if(A_GUI)
+      list(PREPEND qt_compile_flags
+        "-I$<JOIN:$<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>,;-I>" -DQT_GUI_LIB)
+      list(PREPEND qt_link_flags "$<TARGET_LINKER_FILE:Qt6::Gui>")
+    endif()
   endif()
 
-  set(object_dir "${CMAKE_CURRENT_BINARY_DIR}/objects")
+  # Per target, so two targets in one folder may compile the same source.
+  set(object_dir "${CMAKE_CURRENT_BINARY_DIR}/${fuzz_name}/objects")
   file(MAKE_DIRECTORY "${object_dir}")
   set(objects "")
   foreach(source IN LISTS fuzz_sources)
@@ -72,7 +85,7 @@ function(orvane_add_fuzz_target fuzz_name)
   add_custom_target(${fuzz_name} ALL DEPENDS "${fuzz_binary}")
 
   # A bounded run in CTest; new inputs go to the build tree, the fixtures stay untouched.
-  set(corpus_dir "${CMAKE_CURRENT_BINARY_DIR}/corpus")
+  set(corpus_dir "${CMAKE_CURRENT_BINARY_DIR}/${fuzz_name}/corpus")
   file(MAKE_DIRECTORY "${corpus_dir}")
   add_test(NAME ${fuzz_name}
     COMMAND "${fuzz_binary}" -max_total_time=30 -timeout=10 -rss_limit_mb=4096
