@@ -243,6 +243,14 @@
         <source>Could not save the nominal volume.</source>
         <translation>Could not save the nominal volume.</translation>
     </message>
+    <message id="edit.time_format.invalid">
+        <source>Enter a valid In/Out time.</source>
+        <translation>Enter a valid In/Out time.</translation>
+    </message>
+    <message id="edit.time_format.tooltip">
+        <source>Use HH:MM:SS.cc with minutes and seconds from 00 to 59.</source>
+        <translation>Use HH:MM:SS.cc with minutes and seconds from 00 to 59.</translation>
+    </message>
     <message id="edit.error.play">
         <source>EDIT Play failed.</source>
         <translation>EDIT Play failed.</translation>

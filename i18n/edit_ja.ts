@@ -243,6 +243,14 @@
         <source>Could not save the nominal volume.</source>
         <translation>ノミナル音量を保存できませんでした。</translation>
     </message>
+    <message id="edit.time_format.invalid">
+        <source>Enter a valid In/Out time.</source>
+        <translation>有効な IN/OUT 時間を入力してください。</translation>
+    </message>
+    <message id="edit.time_format.tooltip">
+        <source>Use HH:MM:SS.cc with minutes and seconds from 00 to 59.</source>
+        <translation>HH:MM:SS.cc の形式で、分と秒は 00 から 59 で入力してください。</translation>
+    </message>
     <message id="edit.error.play">
         <source>EDIT Play failed.</source>
         <translation>EDIT の再生に失敗しました。</translation>

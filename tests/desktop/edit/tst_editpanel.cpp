@@ -2,6 +2,7 @@
 #include "edit/widgets/editpanel.h"
 
 #include "app/widgets/rangemarkerslider.h"
+#include "app/widgets/userinfocenter.h"
 #include "app/widgets/uimetrics.h"
 #include "operations/controlleroperations.h"
 #include "support/testmain.h"
@@ -35,9 +36,9 @@ PlaylistItemSettings clip(qint64 inMs, std::optional<qint64> outMs)
 }
 
 // A panel showing a loaded clip of 10 s, In 1 s, no Out point, everything editable.
-std::unique_ptr<EditPanel> loadedPanel()
+std::unique_ptr<EditPanel> loadedPanel(UserInfoCenter* messages = nullptr)
 {
-    auto panel = std::make_unique<EditPanel>(nullptr, nullptr, nullptr);
+    auto panel = std::make_unique<EditPanel>(messages, nullptr, nullptr);
     panel->setFile(QStringLiteral("clip.mp4"), QStringLiteral("/nonexistent/clip.mp4"));
     panel->setDuration(10000);
     panel->setSessionState(clip(1000, std::nullopt), true, true, {}, {});
@@ -410,18 +411,21 @@ private slots:
         QTest::addColumn<int>("requests");   // requests of that field's signal
         QTest::addColumn<qint64>("requested");
         QTest::addColumn<QString>("shownAfter");
-        QTest::newRow("In: a new time") << "editInPointTimeEdit" << "00:00:02.00" << 1 << qint64(2000) << "00:00:02.00";
+        QTest::addColumn<bool>("told"); // the invalid-time message reached the centre
+        QTest::newRow("In: a new time") << "editInPointTimeEdit" << "00:00:02.00" << 1 << qint64(2000) << "00:00:02.00"
+                                        << false;
         QTest::newRow("In: the same time") << "editInPointTimeEdit" << " 00:00:01.00 " << 0 << qint64(0)
-                                           << "00:00:01.00";
+                                           << "00:00:01.00" << false;
         QTest::newRow("In: invalid, rewritten") << "editInPointTimeEdit" << "00:61:00.00" << 0 << qint64(0)
-                                                << "00:00:01.00";
-        QTest::newRow("In: empty, rewritten") << "editInPointTimeEdit" << "" << 0 << qint64(0) << "00:00:01.00";
+                                                << "00:00:01.00" << true;
+        QTest::newRow("In: empty, rewritten") << "editInPointTimeEdit" << "" << 0 << qint64(0) << "00:00:01.00"
+                                              << true;
         QTest::newRow("Out: the duration of a clip without Out") << "editOutPointTimeEdit" << "00:00:10.00" << 0
-                                                                 << qint64(0) << "00:00:10.00";
+                                                                 << qint64(0) << "00:00:10.00" << false;
         QTest::newRow("Out: a new time") << "editOutPointTimeEdit" << "0:00:09.50" << 1 << qint64(9500)
-                                         << "0:00:09.50";
+                                         << "0:00:09.50" << false;
         QTest::newRow("Out: invalid, rewritten") << "editOutPointTimeEdit" << "9.5" << 0 << qint64(0)
-                                                 << "00:00:10.00";
+                                                 << "00:00:10.00" << true;
     }
     void typedPointTimes()
     {
@@ -430,7 +434,9 @@ private slots:
         QFETCH(int, requests);
         QFETCH(qint64, requested);
         QFETCH(QString, shownAfter);
-        std::unique_ptr<EditPanel> panel = loadedPanel();
+        QFETCH(bool, told);
+        UserInfoCenter center;
+        std::unique_ptr<EditPanel> panel = loadedPanel(&center);
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
         const bool in = field == QLatin1String("editInPointTimeEdit");
@@ -444,6 +450,13 @@ private slots:
         if (requests)
             QCOMPARE(spy.first().first().toLongLong(), requested);
         QCOMPARE(edit->text(), shownAfter);
+        QCOMPARE(center.severity(), told ? UserInfoSeverity::Error : UserInfoSeverity::None);
+        if (told) {
+            QCOMPARE(center.currentMessage().source, QStringLiteral("EDIT"));
+            QCOMPARE(center.currentMessage().text.textId(), QByteArray("edit.time_format.invalid"));
+            QCOMPARE(center.currentMessage().detail,
+                     QStringLiteral("Use HH:MM:SS.cc with minutes and seconds from 00 to 59."));
+        }
     }
 
     void typedShowTimeThumbnailAndRowStart()

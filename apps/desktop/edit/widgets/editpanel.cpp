@@ -555,9 +555,13 @@ void EditPanel::commitPointText(QLineEdit* field, bool isIn)
     const std::optional<qint64> ms = parseEditTime(text);
     const qint64 current = isIn ? settings_->inPointMs
                                 : settings_->outPointMs.value_or(durationMs_ >= 0 ? durationMs_ : 0);
-    if (!ms || *ms == current) {
-        // An unreadable time is rewritten from the state; the operator is told by the panel's
-        // message line.
+    if (!ms) {
+        // An unreadable time (an empty one too) is rewritten from the state, and the operator told.
+        refreshPointTexts();
+        postInvalidTimeMessage();
+        return;
+    }
+    if (*ms == current) {
         refreshPointTexts();
         return;
     }
@@ -581,10 +585,18 @@ void EditPanel::commitShowTimeText(bool start)
         emit showPointResetRequested(start);
         return;
     }
-    if (const std::optional<qint64> ms = parseEditTime(text))
+    if (const std::optional<qint64> ms = parseEditTime(text)) {
         emit showPointTimeRequested(start, *ms);
-    else
+    } else {
         refreshShowTimeFields();
+        postInvalidTimeMessage();
+    }
+}
+
+void EditPanel::postInvalidTimeMessage()
+{
+    setMessageDetail(qtTrId("edit.time_format.tooltip"));
+    postPanelMessage(LocalizedText("edit.time_format.invalid"), true);
 }
 
 void EditPanel::commitThumbnailText()

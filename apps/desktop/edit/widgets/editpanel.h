@@ -161,6 +161,8 @@ private:
     void chainFocusOrder();
     void commitPointText(QLineEdit* field, bool isIn);
     void commitShowTimeText(bool start);
+    // "Enter a valid In/Out time." with the format as its detail, for In, Out and ShowTime.
+    void postInvalidTimeMessage();
     void commitThumbnailText();
     void commitRowStartText();
     void writeField(QLineEdit* field, const QString& text, bool displayed);
