@@ -1,5 +1,7 @@
-// The EDIT panel in the controller skin: every text fits its control at UI scale 1 and 1.5 in
-// both languages, and a gallery of the panel with a pushed clip state is written to
+// The EDIT panel in the controller skin, hosted as in the program by a window named
+// "controllerWindow" (whose catch-all font rule must not override the panel's own faces): every
+// text fits its control at UI scale 1 and 1.5 in both languages, the times are fixed-pitch, and
+// a gallery of the panel with a pushed clip state is written to
 // tests/artifacts for a person to look at.
 #include "edit/widgets/editpanel.h"
 
@@ -11,6 +13,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -94,11 +97,22 @@ private slots:
             QCoreApplication::removeTranslator(&english);
             QCoreApplication::installTranslator(&japanese);
         }
-        EditPanel panel(nullptr, nullptr, nullptr);
+        QWidget window;
+        window.setObjectName(QStringLiteral("controllerWindow"));
+        auto* layout = new QVBoxLayout(&window);
+        auto* hosted = new EditPanel(nullptr, &window, nullptr);
+        layout->addWidget(hosted);
+        EditPanel& panel = *hosted;
         pushClipState(panel);
-        panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QApplication::processEvents();
+
+        for (const char* name : {"editTimeDisplay", "editInPointTimeEdit", "editOutPointTimeEdit"}) {
+            auto* widget = panel.findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(widget, name);
+            QVERIFY2(QFontInfo(widget->font()).fixedPitch(), qPrintable(QFontInfo(widget->font()).family()));
+        }
 
         QStringList clipped;
         for (QWidget* widget : panel.findChildren<QWidget*>()) {
