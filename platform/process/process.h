@@ -24,6 +24,11 @@ ProcessWaitResult waitForProcessExit(std::int64_t processId, int timeoutMs);
 // The id of this process.
 std::int64_t currentProcessId();
 
+// Makes failed library loads, critical errors and faults end in an error return or a crash of
+// this process, never in a system dialog waiting for an operator. Linux shows no such dialogs,
+// so there is nothing to change; the call marks where a Windows backend sets its error mode.
+void suppressSystemErrorDialogs();
+
 // Asks the kernel to send SIGTERM to the calling process when its parent ends. Meant for
 // helper programs started by the controller; false where unsupported.
 bool endWithParentProcess();

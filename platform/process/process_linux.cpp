@@ -70,6 +70,10 @@ std::int64_t currentProcessId()
     return std::int64_t(getpid());
 }
 
+void suppressSystemErrorDialogs()
+{
+}
+
 bool endWithParentProcess()
 {
     return prctl(PR_SET_PDEATHSIG, SIGTERM) == 0;

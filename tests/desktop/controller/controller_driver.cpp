@@ -2105,12 +2105,14 @@ void scriptOperator()
         setShutdownIdleCheckForTests([] { return false; });
         setShutdownDeadlineOverrideMs(1500);
     }
-    // The build tree holds the network video add-on but no runtime probe program, so start-up
-    // shows its "check unavailable" notice over the window: the operator closes it.
+    // The build tree holds the network video add-on, its stand-in runtime and the runtime probe,
+    // so start-up finds the runtime ready. Should a notice about it come up all the same, the
+    // operator closes it and the run says so.
     auto* notices = new QTimer(qApp);
     QObject::connect(notices, &QTimer::timeout, qApp, [notices, ticks = 0]() mutable {
         QWidget* notice = topLevel(QStringLiteral("addonRuntimeStartupWarning"));
         if (notice && notice->isVisible()) {
+            printLine(QStringLiteral("ADDON RUNTIME NOTICE closed"));
             notice->close();
             notices->stop();
         } else if (++ticks > 300) {

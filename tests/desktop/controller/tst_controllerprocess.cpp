@@ -1710,6 +1710,8 @@ private slots:
         QVERIFY2(run.output.contains("WINDOW mapped=1 exposed=1 menuBar=1"), run.output.constData());
         QVERIFY2(run.output.contains("TITLE Orvane Controller — Demo\n"), run.output.constData());
         QVERIFY2(run.output.contains("SCREENSHOT saved=1"), run.output.constData());
+        // The runtime probe beside the program finds the add-on's runtime ready: no notice.
+        QVERIFY2(!run.output.contains("ADDON RUNTIME NOTICE"), run.output.constData());
         const QImage image(screenshot);
         QVERIFY(!image.isNull());
         QCOMPARE(image.size(), QSize(1920, 1080));
