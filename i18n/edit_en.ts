@@ -87,6 +87,58 @@
         <source>Repeat Option</source>
         <translation>Repeat Option</translation>
     </message>
+    <message id="edit.row.info">
+        <source>Row %1 / this clip %2</source>
+        <translation>Row %1 / this clip %2</translation>
+    </message>
+    <message id="edit.row.out1_ends">
+        <source>(the row ends with OUT 1)</source>
+        <translation>(the row ends with OUT 1)</translation>
+    </message>
+    <message id="edit.row.longest">
+        <source>(longest: sets the row length)</source>
+        <translation>(longest: sets the row length)</translation>
+    </message>
+    <message id="edit.row.repeat">
+        <source>repeats until the row ends</source>
+        <translation>repeats until the row ends</translation>
+    </message>
+    <message id="edit.row.span">
+        <source>plays %1 - %2, black before and after</source>
+        <translation>plays %1 - %2, black before and after</translation>
+    </message>
+    <message id="edit.row.cut">
+        <source>plays %1 - %2, cut at the end of the row</source>
+        <translation>plays %1 - %2, cut at the end of the row</translation>
+    </message>
+    <message id="edit.row.length">
+        <source>Row length</source>
+        <translation>Row length</translation>
+    </message>
+    <message id="edit.row.start">
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message id="edit.row.length_longest_tooltip">
+        <source>The row lasts as long as its longest clip.</source>
+        <translation>The row lasts as long as its longest clip.</translation>
+    </message>
+    <message id="edit.row.length_out1_tooltip">
+        <source>The row ends when its OUT 1 clip ends.</source>
+        <translation>The row ends when its OUT 1 clip ends.</translation>
+    </message>
+    <message id="edit.row.once_tooltip">
+        <source>Play this clip once within the row.</source>
+        <translation>Play this clip once within the row.</translation>
+    </message>
+    <message id="edit.row.repeat_tooltip">
+        <source>Repeat this clip until the row ends.</source>
+        <translation>Repeat this clip until the row ends.</translation>
+    </message>
+    <message id="edit.row.start_tooltip">
+        <source>Where in the row this clip starts (HH:MM:SS.cc).</source>
+        <translation>Where in the row this clip starts (HH:MM:SS.cc).</translation>
+    </message>
     <message id="edit.row.accessible">
         <source>EDIT MULTI row timing</source>
         <translation>EDIT MULTI row timing</translation>

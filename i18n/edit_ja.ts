@@ -87,6 +87,58 @@
         <source>Repeat Option</source>
         <translation>リピート設定</translation>
     </message>
+    <message id="edit.row.info">
+        <source>Row %1 / this clip %2</source>
+        <translation>行 %1 / このクリップ %2</translation>
+    </message>
+    <message id="edit.row.out1_ends">
+        <source>(the row ends with OUT 1)</source>
+        <translation>(行は OUT 1 で終わります)</translation>
+    </message>
+    <message id="edit.row.longest">
+        <source>(longest: sets the row length)</source>
+        <translation>(最長: 行の長さを決めます)</translation>
+    </message>
+    <message id="edit.row.repeat">
+        <source>repeats until the row ends</source>
+        <translation>行の終わりまでリピートします</translation>
+    </message>
+    <message id="edit.row.span">
+        <source>plays %1 - %2, black before and after</source>
+        <translation>%1 - %2 に再生、前後は黒</translation>
+    </message>
+    <message id="edit.row.cut">
+        <source>plays %1 - %2, cut at the end of the row</source>
+        <translation>%1 - %2 に再生、行の終わりでカット</translation>
+    </message>
+    <message id="edit.row.length">
+        <source>Row length</source>
+        <translation>行の長さ</translation>
+    </message>
+    <message id="edit.row.start">
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
+    <message id="edit.row.length_longest_tooltip">
+        <source>The row lasts as long as its longest clip.</source>
+        <translation>行は最も長いクリップの長さだけ続きます。</translation>
+    </message>
+    <message id="edit.row.length_out1_tooltip">
+        <source>The row ends when its OUT 1 clip ends.</source>
+        <translation>行は OUT 1 のクリップが終わると終わります。</translation>
+    </message>
+    <message id="edit.row.once_tooltip">
+        <source>Play this clip once within the row.</source>
+        <translation>このクリップを行の中で 1 回再生します。</translation>
+    </message>
+    <message id="edit.row.repeat_tooltip">
+        <source>Repeat this clip until the row ends.</source>
+        <translation>このクリップを行の終わりまでリピートします。</translation>
+    </message>
+    <message id="edit.row.start_tooltip">
+        <source>Where in the row this clip starts (HH:MM:SS.cc).</source>
+        <translation>行の中でこのクリップが始まる位置 (HH:MM:SS.cc)。</translation>
+    </message>
     <message id="edit.row.accessible">
         <source>EDIT MULTI row timing</source>
         <translation>EDIT MULTI 行のタイミング</translation>

@@ -207,6 +207,7 @@ void EditPanel::retranslateUi()
     endMode_->retranslateUi();
     nominalStrip_->retranslateUi();
     updatePointButtons();
+    updateRowTiming();
 }
 
 bool EditPanel::eventFilter(QObject* watched, QEvent* event)
@@ -257,6 +258,22 @@ void EditPanel::setSessionState(const std::optional<PlaylistItemSettings>& setti
     refreshPointTexts();
     updatePointButtons();
     updateTimeDisplay();
+    updateRowTiming();
+}
+
+void EditPanel::setMultiRowContext(const std::optional<MultiRowContext>& context)
+{
+    if (context == multiRowContext_ && rowTiming_->isVisibleTo(this) == context.has_value())
+        return;
+    multiRowContext_ = context;
+    rowTiming_->setVisible(context.has_value());
+    updateRowTiming();
+}
+
+void EditPanel::updateRowTiming()
+{
+    if (multiRowContext_)
+        rowTiming_->showRowTiming(*multiRowContext_, settings_, settingsEditable_, durationMs_);
 }
 
 void EditPanel::setFile(const QString& fileName, const QString& filePath)
@@ -320,6 +337,7 @@ void EditPanel::setDuration(qint64 durationMs)
     if (changed) {
         refreshPointTexts();
         updatePointButtons();
+        updateRowTiming();
     }
     updateTimeDisplay();
 }

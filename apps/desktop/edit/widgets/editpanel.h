@@ -11,6 +11,7 @@
 
 #include "app/localizedtext.h"
 #include "edit/editdecktime.h"
+#include "edit/multirowcontext.h"
 #include "playlist/playlisttypes.h"
 
 #include <QSet>
@@ -99,6 +100,10 @@ public:
     void updateFileLabel();
     void updatePointButtons();
 
+    // The MULTI row of the EDIT clip (none: in no MULTI row, the module hidden).
+    void setMultiRowContext(const std::optional<MultiRowContext>& context);
+    void updateRowTiming();
+
     // The clip's ShowTime range while it has ShowTime points and a known duration.
     std::optional<std::pair<qint64, qint64>> showTimeRange() const;
 
@@ -181,6 +186,7 @@ private:
     qint64 positionMs_ = 0;
     plovis::SourceTimecodeInfo sourceTimecode_;
     std::optional<qint64> thumbnailPositionMs_;
+    std::optional<MultiRowContext> multiRowContext_;
 
     AudioMeterWidget* meter_ = nullptr;
     AudioFaderWidget* fader_ = nullptr;

@@ -3,15 +3,31 @@
 #include "edit/widgets/editpanelbuilders_p.h"
 
 #include "app/widgets/uimetrics.h"
+#include "edit/edittime.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+// "--" for an unknown length.
+QString rowTimeText(qint64 ms)
+{
+    return ms < 0 ? QStringLiteral("--") : formatEditTime(ms);
+}
+
+void setCheckedQuietly(QPushButton* button, bool checked)
+{
+    const QSignalBlocker blocker(button);
+    button->setChecked(checked);
+}
 
 QPushButton* createRowButton(QWidget* parent, const QString& text, const QString& objectName, QButtonGroup* group)
 {
@@ -37,9 +53,9 @@ EditRowTimingModule::EditRowTimingModule(QWidget* parent)
     , lengthGroup_(new QButtonGroup(this))
     , timingGroup_(new QButtonGroup(this))
 {
-    auto* lengthSelector = new QWidget(this);
+    lengthSelector_ = new QWidget(this);
     QHBoxLayout* lengthRow = rowLayout();
-    lengthSelector->setLayout(lengthRow);
+    lengthSelector_->setLayout(lengthRow);
     lengthLabel_ = new QLabel(this);
     lengthLabel_->setObjectName(QStringLiteral("editRowLengthLabel"));
     longestButton_ = createRowButton(this, QStringLiteral("LONGEST"), QStringLiteral("editRowLengthLongestButton"),
@@ -72,11 +88,12 @@ EditRowTimingModule::EditRowTimingModule(QWidget* parent)
     infoLabel_->setObjectName(QStringLiteral("editRowInfoLabel"));
     infoLabel_->setAlignment(Qt::AlignCenter);
     infoLabel_->setWordWrap(true);
+    infoLabel_->setTextFormat(Qt::PlainText);
 
     auto* content = new QVBoxLayout;
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(uiScaled(3));
-    content->addWidget(lengthSelector);
+    content->addWidget(lengthSelector_);
     content->addLayout(timingRow);
     content->addWidget(infoLabel_);
     buildControlModule(this, QStringLiteral("MULTI ROW"), QStringLiteral("editRowTimingModule"),
@@ -85,3 +102,70 @@ EditRowTimingModule::EditRowTimingModule(QWidget* parent)
 }
 
 EditRowTimingModule::~EditRowTimingModule() = default;
+
+void EditRowTimingModule::showRowTiming(const MultiRowContext& context,
+                                        const std::optional<PlaylistItemSettings>& settings, bool rowEditable,
+                                        qint64 durationMs)
+{
+    const bool loaded = settings.has_value();
+    const PlaylistItemSettings shown = settings.value_or(PlaylistItemSettings{});
+
+    // This clip's length e: -1 without a clip or with neither an Out point nor a duration.
+    qint64 clipMs = -1;
+    if (loaded) {
+        const qint64 end = shown.outPointMs.value_or(durationMs);
+        if (end >= 0)
+            clipMs = std::max<qint64>(end - shown.inPointMs, 0);
+    }
+    const bool endsWithOut1 = context.isOut1 ? shown.rowLength == PlaylistRowLength::Out1 : context.rowEndsWithOut1;
+    const qint64 out1Ms = context.isOut1 ? clipMs : context.out1LengthMs;
+    const qint64 rowMs = endsWithOut1 && out1Ms >= 1 ? out1Ms : std::max(clipMs, context.longestOtherMs);
+    // This clip sets the row's length: nothing to time within the row.
+    const bool setsRowLength =
+        endsWithOut1 ? context.isOut1 : clipMs >= 0 && clipMs >= context.longestOtherMs;
+
+    lengthSelector_->setVisible(context.isOut1);
+    setCheckedQuietly(longestButton_, !endsWithOut1);
+    setCheckedQuietly(out1Button_, endsWithOut1);
+    longestButton_->setEnabled(rowEditable && loaded);
+    out1Button_->setEnabled(rowEditable && loaded);
+
+    const bool once = shown.rowTiming == PlaylistRowTiming::Once;
+    setCheckedQuietly(onceButton_, once);
+    setCheckedQuietly(repeatButton_, !once);
+    if (!startField_->hasFocus()) {
+        const QSignalBlocker blocker(startField_);
+        startField_->setText(formatEditTime(shown.rowStartMs));
+    }
+    const bool timingEditable = rowEditable && loaded && !setsRowLength;
+    onceButton_->setEnabled(timingEditable);
+    repeatButton_->setEnabled(timingEditable);
+    startLabel_->setEnabled(timingEditable && once);
+    startField_->setEnabled(timingEditable && once);
+
+    QString info = qtTrId("edit.row.info").arg(rowTimeText(rowMs), rowTimeText(clipMs));
+    QString second;
+    if (setsRowLength && context.isOut1 && endsWithOut1) {
+        second = qtTrId("edit.row.out1_ends");
+    } else if (setsRowLength) {
+        second = qtTrId("edit.row.longest");
+    } else if (!once) {
+        second = qtTrId("edit.row.repeat");
+    } else if (clipMs >= 0 && rowMs >= 1) {
+        const qint64 startMs = std::clamp<qint64>(shown.rowStartMs, 0, std::max<qint64>(rowMs - clipMs, 0));
+        if (startMs + clipMs <= rowMs)
+            second = qtTrId("edit.row.span").arg(rowTimeText(startMs), rowTimeText(startMs + clipMs));
+        else
+            second = qtTrId("edit.row.cut").arg(rowTimeText(startMs), rowTimeText(rowMs));
+    }
+    if (!second.isEmpty())
+        info += QLatin1Char('\n') + second;
+    infoLabel_->setText(info);
+    lengthLabel_->setText(qtTrId("edit.row.length"));
+    startLabel_->setText(qtTrId("edit.row.start"));
+    longestButton_->setToolTip(qtTrId("edit.row.length_longest_tooltip"));
+    out1Button_->setToolTip(qtTrId("edit.row.length_out1_tooltip"));
+    onceButton_->setToolTip(qtTrId("edit.row.once_tooltip"));
+    repeatButton_->setToolTip(qtTrId("edit.row.repeat_tooltip"));
+    startField_->setToolTip(qtTrId("edit.row.start_tooltip"));
+}

@@ -4,7 +4,11 @@
 // (LONGEST or OUT 1), the timing (ONCE or REPEAT), the row start and a line of information.
 // Hidden when built. GUI thread.
 
+#include "edit/multirowcontext.h"
 #include "edit/widgets/hardwarepanelwidget.h"
+#include "playlist/playlisttypes.h"
+
+#include <optional>
 
 class QButtonGroup;
 class QLabel;
@@ -28,6 +32,11 @@ public:
     QLineEdit* startField() const { return startField_; }
     QLabel* infoLabel() const { return infoLabel_; }
 
+    // Shows the row's timing for the clip's settings (none: no clip loaded, the defaults apply)
+    // and its media duration (-1 unknown). Writes every control with its signals blocked.
+    void showRowTiming(const MultiRowContext& context, const std::optional<PlaylistItemSettings>& settings,
+                       bool rowEditable, qint64 durationMs);
+
 private:
     QButtonGroup* lengthGroup_ = nullptr;
     QButtonGroup* timingGroup_ = nullptr;
@@ -39,4 +48,5 @@ private:
     QLabel* startLabel_ = nullptr;
     QLineEdit* startField_ = nullptr;
     QLabel* infoLabel_ = nullptr;
+    QWidget* lengthSelector_ = nullptr;
 };
