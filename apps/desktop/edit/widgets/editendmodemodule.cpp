@@ -219,6 +219,13 @@ void EditEndModeModule::rebuildGotoTargets(quint64 targetId)
     gotoList_->setCurrentIndex(selected);
 }
 
+void EditEndModeModule::restoreGotoSelection()
+{
+    const int index = gotoTargetId_ != 0 ? gotoList_->findData(QVariant::fromValue<quint64>(gotoTargetId_)) : -1;
+    const QSignalBlocker blocker(gotoList_);
+    gotoList_->setCurrentIndex(index > 0 ? index : 0);
+}
+
 void EditEndModeModule::updateGotoTargetItem(int comboIndex, const PlaylistItem& clip)
 {
     if (comboIndex <= 0 || comboIndex >= gotoList_->count())

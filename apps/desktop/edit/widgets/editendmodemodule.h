@@ -36,6 +36,10 @@ public:
     // comboIndex counts the placeholder.
     void updateGotoTargetItem(int comboIndex, const PlaylistItem& clip);
     void setItemOffline(quint64 clipId, bool offline);
+    bool isOffline(quint64 clipId) const { return offlineIds_.contains(clipId); }
+    // Selects the entry of the shown GOTO destination again (the placeholder when there is
+    // none), with the list's signals blocked.
+    void restoreGotoSelection();
     // Stop, Pause, Next, GOTO; an unknown mode selects Pause.
     void rebuildRepeatEndModes(int repeatEndMode);
     // "P%1-%2  %3" for a candidate, the names as plain text.

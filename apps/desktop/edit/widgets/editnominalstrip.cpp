@@ -218,6 +218,16 @@ void EditNominalStrip::setPflState(bool on, bool available, const QString& toolt
     }
 }
 
+void EditNominalStrip::showPflToggled(bool on)
+{
+    pflOn_ = on;
+    {
+        const QSignalBlocker blocker(pflButton_);
+        pflButton_->setChecked(on);
+    }
+    updatePflTexts();
+}
+
 void EditNominalStrip::updateMeterDescription()
 {
     const QString description = qtTrId("edit.audio_level.accessible")

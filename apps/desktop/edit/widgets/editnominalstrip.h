@@ -34,6 +34,9 @@ public:
     void showNominal(int volumeTenthsDb, int delayFrames, bool editable);
     void setPflState(bool on, bool available, const QString& tooltip);
     bool pflOn() const { return pflOn_; }
+    // The operator's PFL toggle ahead of the session's answer: the flag and the button's check,
+    // with its signals blocked.
+    void showPflToggled(bool on);
     bool pflAvailable() const { return pflAvailable_; }
 
     QPushButton* pflButton() const { return pflButton_; }

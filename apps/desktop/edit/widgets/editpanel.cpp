@@ -5,6 +5,7 @@
 #include "edit/widgets/editaudiochannelmodule.h"
 #include "edit/widgets/editendmodemodule.h"
 #include "edit/widgets/editnominalstrip.h"
+#include "edit/widgets/editpanelactions.h"
 #include "edit/widgets/editpanelbuilders_p.h"
 #include "edit/widgets/editpanelmessages.h"
 #include "edit/widgets/editpointsmodule.h"
@@ -118,6 +119,10 @@ EditPanel::EditPanel(UserInfoCenter* messages, QWidget* parent, ControllerOperat
 
     connectTimeEntries();
     operations_ = operations ? operations : new ControllerOperations(this);
+    new EditPanelActions(this,
+                         {transport_, points_, startMode_, endMode_, audioChannels_, rowTiming_, nominalStrip_, fader_,
+                          seekBar_, monitor_, applyButton_},
+                         operations_);
     chainFocusOrder();
 
     retranslateUi();
