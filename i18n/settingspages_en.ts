@@ -75,6 +75,10 @@
         <source>Applies at once to every level meter of Orvane.</source>
         <translation>Applies at once to every level meter of Orvane.</translation>
     </message>
+    <message id="settings.meter.save_failed">
+        <source>Could not save the level meter setting.</source>
+        <translation>Could not save the level meter setting.</translation>
+    </message>
     <message id="settings.category.appearance">
         <source>Appearance</source>
         <translation>Appearance</translation>

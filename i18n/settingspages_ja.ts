@@ -75,6 +75,10 @@
         <source>Applies at once to every level meter of Orvane.</source>
         <translation>Orvane のすべてのレベルメーターにすぐ反映されます。</translation>
     </message>
+    <message id="settings.meter.save_failed">
+        <source>Could not save the level meter setting.</source>
+        <translation>レベルメーターの設定を保存できませんでした。</translation>
+    </message>
     <message id="settings.category.appearance">
         <source>Appearance</source>
         <translation>外観</translation>

@@ -219,8 +219,9 @@ void TestAudioOutputSettingsPage::failedWritesRestoreAndReport()
     auto* fallback = child<QCheckBox>(*dialog, "defaultAudioFallbackCheckBox");
     fallback->click();
     QVERIFY(!fallback->isChecked());
-    // The meters report nothing on the page; the FIFO stays a FIFO.
     child<QComboBox>(*dialog, "levelMeterUnitComboBox")->setCurrentIndex(6);
+    QCOMPARE(child<QLabel>(*dialog, "levelMeterErrorLabel")->text(), QStringLiteral("Could not save the level meter setting."));
+    // The FIFO stays a FIFO.
     QVERIFY(!QFileInfo(path_).isFile());
     QVERIFY(QFileInfo::exists(path_));
     // Back to a regular file: the next choice is stored and clears the message.
@@ -293,6 +294,7 @@ void TestAudioOutputSettingsPage::meterCard()
     QCOMPARE(notified.size(), 3);
     child<QComboBox>(*dialog, "levelMeterAlignmentComboBox")->setCurrentIndex(1);
     QCOMPARE(loadLevelDisplaySettings().alignment, 1);
+    QCOMPARE(child<QLabel>(*dialog, "levelMeterErrorLabel")->text(), QString());
 }
 
 void TestAudioOutputSettingsPage::hostileValuesShowDefaultsAndOpeningWritesNothing()

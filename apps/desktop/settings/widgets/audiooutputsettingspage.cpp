@@ -160,8 +160,10 @@ void AudioOutputSettingsPage::buildMeterCard(QVBoxLayout* pageLayout)
 
     auto* description = settingsRoleLabel(card, "status", true);
     description->setText(qtTrId("settings.meter.description"));
+    meterError_ = settingsRoleLabel(card, "error", true);
+    meterError_->setObjectName(QStringLiteral("levelMeterErrorLabel"));
     for (QWidget* widget : std::initializer_list<QWidget*>{unitLabel, unitBox_, alignmentLabel, alignmentBox_,
-                                                            splLabel_, splBox_, description})
+                                                            splLabel_, splBox_, description, meterError_})
         layout->addWidget(widget);
     pageLayout->addWidget(card);
 }
@@ -229,7 +231,9 @@ void AudioOutputSettingsPage::saveLevelDisplay()
     const bool spl = settings.unit == MeterUnitDbSpl;
     splLabel_->setVisible(spl);
     splBox_->setVisible(spl);
-    saveLevelDisplaySettings(settings);
+    // The meters follow the choice this session even when it cannot be kept.
+    const bool saved = saveLevelDisplaySettings(settings);
+    meterError_->setText(saved ? QString() : qtTrId("settings.meter.save_failed"));
 }
 
 void AudioOutputSettingsPage::setError(bool failed)

@@ -77,4 +77,5 @@ private:
     QComboBox* alignmentBox_ = nullptr;
     QLabel* splLabel_ = nullptr;
     QDoubleSpinBox* splBox_ = nullptr;
+    QLabel* meterError_ = nullptr;
 };
