@@ -796,7 +796,12 @@ MacroEditorWindow::MacroEditorWindow(PlaylistModel* model, MacroRunner* runner, 
     d->refreshTimer->start();
 }
 
-MacroEditorWindow::~MacroEditorWindow() = default;
+MacroEditorWindow::~MacroEditorWindow()
+{
+    // The controls' reactions reach the private part; they go while it still exists.
+    delete d->content;
+    d->content = nullptr;
+}
 
 void MacroEditorWindow::setLanguageManager(plovis::UiLanguageManager* manager)
 {
