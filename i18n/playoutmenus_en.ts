@@ -15,6 +15,10 @@
         <source>CLIP Audio Fade Out</source>
         <translation>CLIP Audio Fade Out</translation>
     </message>
+    <message id="menu.on_air.macro_editor">
+        <source>Macro Editor…</source>
+        <translation>Macro Editor…</translation>
+    </message>
     <message id="menu.on_air.MasterFadeIn">
         <source>Main Audio Fade In</source>
         <translation>Main Audio Fade In</translation>

@@ -15,6 +15,10 @@
         <source>CLIP Audio Fade Out</source>
         <translation>CLIP音声フェードアウト</translation>
     </message>
+    <message id="menu.on_air.macro_editor">
+        <source>Macro Editor…</source>
+        <translation>マクロエディター…</translation>
+    </message>
     <message id="menu.on_air.MasterFadeIn">
         <source>Main Audio Fade In</source>
         <translation>メイン音声フェードイン</translation>

@@ -17,6 +17,7 @@
 #include "settings/widgets/controllersettingsdialog.h"
 #include "controller/macrobindings.h"
 #include "controller/macrocontrol.h"
+#include "controller/macroeditoropening.h"
 #include "controller/mastercliplimit.h"
 #include "controller/mediaintake.h"
 #include "controller/medialibraryintegration.h"
@@ -121,6 +122,7 @@ private:
     std::unique_ptr<PlaylistOptions> playlistOptions;
     MacroBindings* macros = nullptr;
     std::unique_ptr<MacroControl> macroControl;
+    std::unique_ptr<MacroEditorOpening> macroEditor;
     MasterClipLimit* masterClipLimit = nullptr;
     std::unique_ptr<PlaylistControls> playlistControls;
     std::unique_ptr<PlaylistRemoval> playlistRemoval;
@@ -356,6 +358,20 @@ void MainController::Impl::initializeMacros()
             macroControl->stopMacros();
     });
     projects->setMacroRefusal([this] { return macroControl && macroControl->refuseWhileMacroRuns(); });
+    // On Air > Macro Editor…, the one place a macro is started from.
+    macroEditor = std::make_unique<MacroEditorOpening>(MacroEditorOpening::Services{
+        controllerWindow, playoutMenus ? playoutMenus->onAirMenu() : nullptr, playlistModel, macroControl->runner(),
+        languageManager,
+        [panel = playlistPanel]() -> plovis::NetworkTimeClock* { return panel ? panel->networkTimeClock() : nullptr; },
+        [this] {
+            if (projects)
+                projects->saveCurrentProject();
+        },
+        [this](int playlistNumber) {
+            if (mediaIntake)
+                mediaIntake->showAddFilesDialogFor(playlistNumber);
+        }});
+    macroEditor->addMenuEntry();
 }
 
 void MainController::Impl::buildMenus()
@@ -443,6 +459,9 @@ MainController::Impl::~Impl()
     startShutdownDeadline(kShutdownDeadlineMs);
     if (macroControl)
         macroControl->stopMacros();
+    // The editor goes only once the runner has stopped.
+    if (macroEditor)
+        macroEditor->deleteEditor();
     // Pending clips leave before the session is saved.
     mediaImportQueue->cancelAll();
     projects->savePreviousSession();

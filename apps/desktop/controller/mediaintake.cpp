@@ -66,6 +66,19 @@ void MediaIntake::showAddFilesDialog()
     askForFiles([]() -> std::optional<int> { return 0; });
 }
 
+void MediaIntake::showAddFilesDialogFor(int playlistNumber)
+{
+    askForFiles([this, playlistNumber]() -> std::optional<int> {
+        if (!services.model)
+            return std::nullopt;
+        for (const PlaylistInfo& info : services.model->playlists()) {
+            if (info.number == playlistNumber)
+                return playlistNumber;
+        }
+        return std::nullopt;
+    });
+}
+
 void MediaIntake::showLibraryAddFilesDialog()
 {
     if (!services.model || services.model->libraryPlaylistNumber() == 0)

@@ -52,6 +52,9 @@ public:
     void connectIntake();
 
     void showAddFilesDialog();
+    // The same dialog for one playlist (the macro editor's "Add files to this playlist"); the
+    // files are dropped when that playlist is gone once the dialog has closed.
+    void showAddFilesDialogFor(int playlistNumber);
     // The same dialog for the Filler Content library: the files go to the library playlist as
     // it stands once the dialog has closed (nothing when there is none).
     void showLibraryAddFilesDialog();

@@ -113,6 +113,14 @@
 //                ORVANE_SCREENSHOT_DIR while the bar shows, then closes, answering the questions.
 //                With ORVANE_MACRO_END=button a click on "macroStopButton" stops the macro first;
 //                with ORVANE_MACRO_END=ctrl-q Ctrl+Q ends the program during the wait
+//   macro-editor on the macro project with a spare macro put first: the operator chooses On Air >
+//                Macro Editor… and the macro in its list with real pointer input (XTest), then
+//                Preflight, Run (the waitUntil moved to 6 s from now), Pause, Resume; the clip goes
+//                ON AIR at its time; a second Run is stopped with Stop. Prints "MACROEDITOR ..."
+//                lines (messages, schedule, State column, status line, the controller's macro
+//                bar), writes the editor to ORVANE_SCREENSHOT_DIR with the suffix
+//                ORVANE_PICTURE_SUFFIX, then File > Exit with the editor open, answering the
+//                questions
 #include "app/startup/startup.h"
 #include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfobar.h"
@@ -172,6 +180,7 @@
 #include <QMimeData>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QScreen>
@@ -231,7 +240,9 @@ QAction* exitEntry(QWidget* window)
     if (!menu)
         return nullptr;
     for (QAction* action : menu->actions()) {
-        if (action->text().section(QLatin1Char('\t'), 0, 0) == QLatin1String("Exit"))
+        // In any language the program speaks.
+        const QString text = action->text().section(QLatin1Char('\t'), 0, 0);
+        if (text == QLatin1String("Exit") || text == qtTrId("menu.file.exit"))
             return action;
     }
     return nullptr;
@@ -1202,14 +1213,21 @@ void actOnThumbnails(QWidget* window)
 
 // Answers every question box of the close (ON AIR, unsaved project) with its accepting or
 // discarding button.
-void answerCloseQuestions(const QString& tag)
+void answerCloseQuestions(const QString& tag, bool discardChanges = false)
 {
     auto* answer = new QTimer(qApp);
-    QObject::connect(answer, &QTimer::timeout, qApp, [tag] {
+    QObject::connect(answer, &QTimer::timeout, qApp, [tag, discardChanges] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
-        for (QAbstractButton* button : box->buttons()) {
+        // Discarding keeps a project file that several runs share as it was.
+        QList<QAbstractButton*> buttons = box->buttons();
+        if (discardChanges) {
+            std::stable_partition(buttons.begin(), buttons.end(), [box](QAbstractButton* button) {
+                return box->buttonRole(button) == QMessageBox::DestructiveRole;
+            });
+        }
+        for (QAbstractButton* button : std::as_const(buttons)) {
             const QMessageBox::ButtonRole role = box->buttonRole(button);
             if (role == QMessageBox::DestructiveRole || role == QMessageBox::YesRole
                 || role == QMessageBox::AcceptRole) {
@@ -1913,6 +1931,21 @@ void actOnRemoval(QWidget* window)
     printLine(QStringLiteral("REMOVAL clear footer=%1 kept=%2").arg(footerText(window).simplified()).arg(list->count() == onAirCount));
 }
 
+// Waits until the macro's clip goes ON AIR (or the runner stops), then until the runner ends.
+// Returns how late the clip went ON AIR after `scheduled` in ms; -1 when it did not.
+qint64 waitForMacroTake(PlaylistModel* model, MacroRunner* runner, quint64 clip, const QDateTime& scheduled)
+{
+    qint64 lateMs = -1;
+    waitUntil([&] {
+        if (model->onAirItemId() == clip && lateMs < 0)
+            lateMs = scheduled.msecsTo(QDateTime::currentDateTime());
+        return lateMs >= 0 || !runner->isActive();
+    }, 20000);
+    waitUntil([&] { return !runner->isActive(); }, 5000);
+    QTest::qWait(300);
+    return lateMs;
+}
+
 void actOnMacro(QWidget* window)
 {
     auto* bar = window->findChild<QWidget*>(QStringLiteral("macroStatusBar"));
@@ -1963,21 +1996,149 @@ void actOnMacro(QWidget* window)
     if (end == QLatin1String("ctrl-q"))
         return;
     saveWindow(window, QStringLiteral("macro_waiting_controller.png"));
-    qint64 lateMs = -1;
-    const bool onAir = waitUntil([&] {
-        if (control->model()->onAirItemId() == clip && lateMs < 0)
-            lateMs = scheduled.msecsTo(QDateTime::currentDateTime());
-        return lateMs >= 0 || !runner->isActive();
-    }, 20000);
-    waitUntil([&] { return !runner->isActive(); }, 5000);
-    QTest::qWait(300);
+    const qint64 lateMs = waitForMacroTake(control->model(), runner, clip, scheduled);
+    const bool onAir = lateMs >= 0;
     printLine(QStringLiteral("MACRO take onair=%1 late-ms=%2 state=%3 visible=%4 text=%5")
-                  .arg(onAir && lateMs >= 0)
+                  .arg(onAir)
                   .arg(lateMs)
                   .arg(int(runner->state()))
                   .arg(bar->isVisible())
                   .arg(label->text()));
     saveWindow(window, QStringLiteral("macro_completed_controller.png"));
+}
+
+// Clicks a button of the macro editor through the X server and waits until `done` holds.
+bool clickEditorButton(plovis::test::XTestInput& pointer, QWidget* editor, const char* name,
+                       const std::function<bool()>& done)
+{
+    auto* button = editor->findChild<QPushButton*>(QLatin1String(name));
+    if (!button || !button->isEnabled()) {
+        printLine(QStringLiteral("MACROEDITOR button %1 unavailable").arg(QLatin1String(name)));
+        return false;
+    }
+    clickAt(pointer, button);
+    return waitUntil(done, 5000);
+}
+
+void actOnMacroEditor(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    auto* bar = window->findChild<QMenuBar*>(QStringLiteral("applicationMenuBar"));
+    auto* onAirMenu = window->findChild<QMenu*>(QStringLiteral("onAirMenu"));
+    QAction* entry = window->findChild<QAction*>(QStringLiteral("macroEditorAction"));
+    auto* statusBar = window->findChild<QWidget*>(QStringLiteral("macroStatusBar"));
+    MacroControl* control = MacroControl::currentForTests();
+    if (!pointer.available() || !bar || !onAirMenu || !entry || !statusBar || !control
+        || control->model()->macros().isEmpty()) {
+        printLine(QStringLiteral("MACROEDITOR missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    PlaylistModel* model = control->model();
+    MacroRunner* runner = control->runner();
+    MacroDefinition macro = model->macros().first();
+    const quint64 clip = macro.steps.first().itemId;
+    if (clip == 0) {
+        printLine(QStringLiteral("MACROEDITOR the project's first macro has no clip"));
+        return;
+    }
+    waitUntil([&] { return !model->isItemAnalyzing(clip) && !model->isItemOffline(clip); }, 20000);
+    // The time the operator would type into the step's details.
+    const auto retime = [&](int leadSeconds) {
+        const QDateTime at = QDateTime::currentDateTime().addSecs(leadSeconds);
+        for (MacroStep& step : macro.steps) {
+            if (step.type == MacroStepType::WaitUntil)
+                step.scheduledAt = at;
+        }
+        MacroDefinition spare;
+        spare.name = QStringLiteral("Spare");
+        MacroStep wait;
+        wait.type = MacroStepType::WaitUntil;
+        wait.scheduledAt = at.addSecs(60);
+        spare.steps = {wait};
+        model->setMacros({spare, macro});
+        return at;
+    };
+    QDateTime scheduled = retime(6);
+
+    QApplication::setActiveWindow(window);
+    clickAt(pointer, bar, bar->actionGeometry(onAirMenu->menuAction()).center());
+    if (!waitUntil([&] { return onAirMenu->isVisible(); }, 5000)) {
+        printLine(QStringLiteral("MACROEDITOR on air menu did not open"));
+        return;
+    }
+    QTest::qWait(200);
+    clickAt(pointer, onAirMenu, onAirMenu->actionGeometry(entry).center());
+    QWidget* editor = nullptr;
+    waitUntil([&] {
+        editor = window->findChild<QWidget*>(QStringLiteral("macroEditorWindow"));
+        return editor && editor->isVisible();
+    }, 5000);
+    printLine(QStringLiteral("MACROEDITOR open=%1 entry=%2 last=%3")
+                  .arg(editor != nullptr)
+                  .arg(entry->text())
+                  .arg(onAirMenu->actions().last() == entry));
+    if (!editor || !QTest::qWaitForWindowExposed(editor))
+        return;
+    auto* combo = editor->findChild<QComboBox*>(QStringLiteral("macroDefinitionCombo"));
+    auto* table = editor->findChild<QTableView*>(QStringLiteral("macroStepTable"));
+    const auto label = [&](const char* name) {
+        auto* widget = editor->findChild<QLabel*>(QLatin1String(name));
+        return widget ? widget->text() : QStringLiteral("missing");
+    };
+    const auto stateColumn = [&](int row) { return table->model()->index(row, 5).data().toString(); };
+
+    // The operator opens the macro list and picks the second entry with the keys (the popup's
+    // place settles only after its opening animation).
+    clickAt(pointer, combo);
+    if (waitUntil([&] { return combo->view()->isVisible(); }, 5000)) {
+        QTest::qWait(300);
+        pointer.tapKey(0xff54); // XK_Down
+        QTest::qWait(100);
+        pointer.tapKey(0xff0d); // XK_Return
+    }
+    waitUntil([&] { return combo->currentIndex() == 1 && !combo->view()->isVisible(); }, 5000);
+    printLine(QStringLiteral("MACROEDITOR chosen=%1 steps=%2").arg(combo->currentText()).arg(table->model()->rowCount()));
+
+    clickEditorButton(pointer, editor, "macroPreflightButton", [&] { return !label("macroEditorMessage").isEmpty(); });
+    printLine(QStringLiteral("MACROEDITOR preflight message=%1 schedule=%2")
+                  .arg(label("macroEditorMessage"), label("macroNextSchedule")));
+    const QString suffix = qEnvironmentVariable("ORVANE_PICTURE_SUFFIX");
+    saveWindow(editor, QStringLiteral("macro_editor_preflight%1.png").arg(suffix));
+
+    clickEditorButton(pointer, editor, "macroRunButton", [&] {
+        return runner->state() == MacroRunner::State::Waiting && runner->currentStepIndex() == 1;
+    });
+    QTest::qWait(300);
+    printLine(QStringLiteral("MACROEDITOR running column=%1|%2 status=%3 bar=%4")
+                  .arg(stateColumn(0), stateColumn(1), label("macroExecutionStatus"))
+                  .arg(statusBar->isVisible()));
+    saveWindow(editor, QStringLiteral("macro_editor_running%1.png").arg(suffix));
+    clickEditorButton(pointer, editor, "macroPauseButton", [&] { return runner->state() == MacroRunner::State::Paused; });
+    QTest::qWait(300);
+    printLine(QStringLiteral("MACROEDITOR paused state=%1 column=%2")
+                  .arg(int(runner->state()))
+                  .arg(stateColumn(1)));
+    clickEditorButton(pointer, editor, "macroResumeButton", [&] { return runner->state() == MacroRunner::State::Waiting; });
+    printLine(QStringLiteral("MACROEDITOR resumed state=%1").arg(int(runner->state())));
+
+    const qint64 lateMs = waitForMacroTake(model, runner, clip, scheduled);
+    const bool onAir = lateMs >= 0;
+    printLine(QStringLiteral("MACROEDITOR take onair=%1 late-ms=%2 state=%3 column=%4|%5|%6 status=%7")
+                  .arg(onAir)
+                  .arg(lateMs)
+                  .arg(int(runner->state()))
+                  .arg(stateColumn(0), stateColumn(1), stateColumn(2), label("macroExecutionStatus")));
+    saveWindow(editor, QStringLiteral("macro_editor_completed%1.png").arg(suffix));
+
+    // The spare macro, stopped during its wait.
+    combo->setCurrentIndex(0);
+    clickEditorButton(pointer, editor, "macroRunButton", [&] { return runner->state() == MacroRunner::State::Waiting; });
+    clickEditorButton(pointer, editor, "macroStopButton", [&] { return runner->state() == MacroRunner::State::Stopped; });
+    QTest::qWait(300);
+    printLine(QStringLiteral("MACROEDITOR stopped state=%1 bar=%2 run-enabled=%3")
+                  .arg(int(runner->state()))
+                  .arg(statusBar->isVisible())
+                  .arg(editor->findChild<QPushButton*>(QStringLiteral("macroRunButton"))->isEnabled()));
 }
 
 // Scenarios that act, then close the window answering its questions under their tag.
@@ -2197,6 +2358,12 @@ void act(const QString& scenario, QWidget* window)
             QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
         else
             window->windowHandle()->close();
+    } else if (scenario == QLatin1String("macro-editor")) {
+        actOnMacroEditor(window);
+        answerCloseQuestions(QStringLiteral("MACROEDITOR"), true);
+        QApplication::setActiveWindow(window);
+        if (QAction* exit = exitEntry(window))
+            exit->trigger();
     } else if (scenario == QLatin1String("mixer")) {
         auto* mixer = window->findChild<QPushButton*>(QStringLiteral("programChannelMixerButton"));
         printLine(QStringLiteral("MIXER text=%1").arg(mixer ? mixer->text() : QStringLiteral("missing")));

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -605,6 +606,82 @@ private slots:
         QVERIFY2(stop >= 0, quit.output.constData());
         QCOMPARE(countShutdownRecords(quit.records), 1);
         QVERIFY(stop < lines.lastIndexOf(QStringLiteral("Shutdown complete")));
+    }
+
+    void macroEditorInTheRunningProgram_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("noIssues");
+        QTest::addColumn<QString>("waiting");
+        QTest::addColumn<QString>("completed");
+        QTest::newRow("en") << "en" << QString::fromUtf8("Macro Editor…") << "Preflight: no issues found."
+                            << "Waiting" << "Completed";
+        QTest::newRow("ja") << "ja" << QString::fromUtf8("マクロエディター…")
+                            << QString::fromUtf8("実行前チェック: 問題はありません。") << QString::fromUtf8("待機中")
+                            << QString::fromUtf8("完了");
+    }
+
+    // The macro editor in the real program under Xvfb, in English and in Japanese, with real
+    // pointer input: On Air > Macro Editor…, the macro chosen in its list, Preflight, Run; the
+    // State column and the controller's macro bar follow the run, Pause and Resume hold and
+    // continue it, the clip goes ON AIR within a second after its time; Stop ends another
+    // macro. File > Exit with the editor open ends with one "Shutdown complete". Pictures of the
+    // editor go to the artifacts folder.
+    void macroEditorInTheRunningProgram()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, entry);
+        QFETCH(QString, noIssues);
+        QFETCH(QString, waiting);
+        QFETCH(QString, completed);
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString macroProject = makeMacroProject();
+        QVERIFY(!macroProject.isEmpty());
+        const QString previousProject = std::exchange(project, macroProject);
+        const auto restore = qScopeGuard([&] {
+            project = previousProject;
+            prepareHome = {};
+        });
+        prepareHome = [language](const QString& home) {
+            QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
+            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("ui/language"), language);
+        };
+        const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+        QDir().mkpath(artifacts);
+        const Run run = runDriver(QStringLiteral("macro-editor"), true, 0,
+                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                   QStringLiteral("ORVANE_PICTURE_SUFFIX=_") + language});
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("MACROEDITOR open=1 entry=%1 last=1\n").arg(entry)), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("MACROEDITOR chosen=<b>Evening</b> open steps=3\n")), run.output.constData());
+        static const QRegularExpression preflight(QStringLiteral("MACROEDITOR preflight message=(.*) schedule=(.*)\n"));
+        const QRegularExpressionMatch checked = preflight.match(output);
+        QVERIFY2(checked.hasMatch(), run.output.constData());
+        QCOMPARE(checked.captured(1), noIssues);
+        QVERIFY2(!checked.captured(2).contains(language == QLatin1String("ja") ? QString::fromUtf8("なし") : QStringLiteral("None")),
+                 run.output.constData());
+        // Step 2 waits: the cue before it is done and the bar shows the run.
+        QVERIFY2(output.contains(QStringLiteral("MACROEDITOR running column=%1|%2 status=%2 / ")
+                                     .arg(language == QLatin1String("ja") ? QString::fromUtf8("完了") : QStringLiteral("Done"),
+                                          waiting)),
+                 run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral(" bar=1\n")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("MACROEDITOR paused state=3 ")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("MACROEDITOR resumed state=2\n")), run.output.constData());
+        static const QRegularExpression take(QStringLiteral("MACROEDITOR take onair=1 late-ms=(\\d+) state=4 column=(.*) status=(.*)\n"));
+        const QRegularExpressionMatch taken = take.match(output);
+        QVERIFY2(taken.hasMatch(), run.output.constData());
+        QVERIFY2(taken.captured(1).toInt() <= 1000, run.output.constData());
+        QVERIFY2(taken.captured(3).startsWith(completed + QStringLiteral(" / ")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("MACROEDITOR stopped state=0 bar=0 run-enabled=1\n")), run.output.constData());
+        for (const char* picture : {"preflight", "running", "completed"})
+            QVERIFY2(output.contains(QStringLiteral("PICTURE macro_editor_%1_%2.png saved=1").arg(QLatin1String(picture), language)),
+                     run.output.constData());
+        QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
     // The VR-50HD MK II LAN model at a loopback peer with both follows on: the operator's TAKE

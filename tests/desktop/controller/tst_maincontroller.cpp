@@ -733,6 +733,57 @@ private slots:
         QCOMPARE(log.matching(QStringLiteral("SHUTDOWN begin")).size(), 1);
     }
 
+    void macroEditorOpensOnceAndGoesWithTheController_data()
+    {
+        QTest::addColumn<bool>("exitFirst");
+        QTest::newRow("File > Exit with the editor open") << true;
+        QTest::newRow("controller destroyed with its window open") << false;
+    }
+
+    // On Air > Macro Editor… (the menu's last entry) makes one editor, owned by the controller
+    // window; closing it hides it and the entry shows the same one again. Whichever goes first,
+    // the window or the controller, the editor is deleted once.
+    void macroEditorOpensOnceAndGoesWithTheController()
+    {
+        QFETCH(bool, exitFirst);
+        StartedController c;
+        auto* onAir = c.window->findChild<QMenu*>(QStringLiteral("onAirMenu"));
+        QVERIFY(onAir);
+        QAction* entry = onAir->actions().last();
+        QCOMPARE(entry->objectName(), QStringLiteral("macroEditorAction"));
+        QCOMPARE(entry->text(), QStringLiteral("Macro Editor…"));
+        QVERIFY(!c.window->findChild<QWidget*>(QStringLiteral("macroEditorWindow")));
+
+        entry->trigger();
+        QPointer<QWidget> editor = c.window->findChild<QWidget*>(QStringLiteral("macroEditorWindow"));
+        QVERIFY(editor);
+        QVERIFY(editor->isVisible());
+        QVERIFY(editor->isWindow());
+        QCOMPARE(editor->parentWidget(), c.window.data());
+        QVERIFY(!editor->close());
+        QVERIFY(editor && editor->isHidden());
+        entry->trigger();
+        QVERIFY(editor->isVisible());
+        QCOMPARE(c.window->findChildren<QWidget*>(QStringLiteral("macroEditorWindow")).size(), 1);
+
+        QVERIFY(g_languages->setLanguage(plovis::UiLanguage::Japanese));
+        QTRY_COMPARE(entry->text(), QStringLiteral("マクロエディター…"));
+        QCOMPARE(editor->windowTitle(), QStringLiteral("Orvane マクロエディター"));
+        QVERIFY(g_languages->setLanguage(plovis::UiLanguage::English));
+        QTRY_COMPARE(entry->text(), QStringLiteral("Macro Editor…"));
+
+        if (exitFirst) {
+            c.entryByText(QStringLiteral("fileMenu"), QStringLiteral("Exit"))->trigger();
+            QTRY_VERIFY(!c.window);
+            QVERIFY(!editor);
+            c.main.reset();
+        } else {
+            c.main.reset();
+            QVERIFY(!editor);
+            QVERIFY(c.window);
+        }
+    }
+
     // Destroyed before its window (a start-up that ends early): the panels go with it.
     void destroyingTheControllerWithTheWindowStillOpen()
     {

@@ -160,8 +160,10 @@ private slots:
                  qPrintable(menus.join(',')));
         QMenu* onAir = c.menu("onAirMenu");
         QCOMPARE(onAir->title(), QStringLiteral("On Air"));
-        QCOMPARE(onAir->actions().size(), 9); // eight entries and the separator after the fourth
+        // Eight entries with a separator after the fourth, then the macro editor's.
+        QCOMPARE(onAir->actions().size(), 10);
         QVERIFY(onAir->actions().at(4)->isSeparator());
+        QCOMPARE(onAir->actions().last()->objectName(), QStringLiteral("macroEditorAction"));
         QHash<QString, QString> keyLabels;
         for (const OnAirEntry& entry : kOnAirEntries) {
             const QString name = QStringLiteral("onAirMenu") + QLatin1String(entry.id);
