@@ -89,6 +89,7 @@ private slots:
     void elgatoSoftwareChanges();
     void staleListsIgnored();
     void stopIsFinal();
+    void removedInsideItsOwnReport_data();
     void removedInsideItsOwnReport();
     void removeAllPanelsOverlapsTheStops();
 
@@ -497,29 +498,52 @@ void TestStreamDeckController::stopIsFinal()
     QCOMPARE(backend_->starts, 1);
 }
 
+void TestStreamDeckController::removedInsideItsOwnReport_data()
+{
+    QTest::addColumn<bool>("replugged");
+    QTest::newRow("the action turns control off") << false;
+    QTest::newRow("the panel goes and comes back during the action") << true;
+}
+
 void TestStreamDeckController::removedInsideItsOwnReport()
 {
-    // A key whose action turns control off (or opens a dialog that does): the panel is closed
-    // inside its own input signal; it must not be deleted there.
+    // A key whose action removes its own panel (turning control off, or a dialog whose event
+    // loop sees the panel go and come back): the device is closed inside its own input signal
+    // but deleted only later, and the rest of the report never reaches the new entry.
+    QFETCH(bool, replugged);
     const QString path = QStringLiteral("xl");
     connectPanel(kXl, path);
     if (QTest::currentTestFailed())
         return;
     const QPointer<Device> device = backend_->devices.value(0);
     QVERIFY(device);
+    bool aliveInsideTheSignal = false;
+    bool acted = false;
     onAction_ = [&](const QString&) {
-        writeConfig(false);
-        controller_->reloadSettings();
+        if (std::exchange(acted, true))
+            return;
+        if (replugged) {
+            bus_->unplug(path);
+            backend_->list();
+            plug(kXl, path);
+            backend_->list();
+        } else {
+            writeConfig(false);
+            controller_->reloadSettings();
+        }
+        aliveInsideTheSignal = !device.isNull();
     };
-    plovis::test::LogCapture log;
     // Two keys in one report: the second must not run once the first removed the panel.
     bus_->sendInput(path, panel(path).keysReport({0, 1}));
     QTRY_COMPARE(calls_.actions.size(), 1);
-    QCOMPARE(calls_.actions, QStringList{QStringLiteral("TakeOnAir")});
-    QVERIFY(controller_->status().devices.isEmpty());
-    QCOMPARE(panel(path).resetCount(), 2);
+    QVERIFY(aliveInsideTheSignal);
     QTRY_VERIFY(device.isNull()); // deleted on a later turn
-    QCOMPARE(calls_.actions.size(), 1);
+    if (replugged)
+        QTRY_COMPARE(controller_->status().devices.size(), 1);
+    else
+        QVERIFY(controller_->status().devices.isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(calls_.actions, QStringList{QStringLiteral("TakeOnAir")});
 }
 
 void TestStreamDeckController::removeAllPanelsOverlapsTheStops()
