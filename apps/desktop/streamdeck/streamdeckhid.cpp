@@ -62,7 +62,7 @@ public:
 
     void open() override
     {
-        if (openStarted_ || closed_)
+        if (openStarted_ || stopRequested_ || closed_)
             return;
         openStarted_ = true;
         if (const std::optional<QString> error = startThread(readerThread_, [this] { readerMain(); })) {
