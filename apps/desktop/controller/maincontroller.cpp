@@ -35,6 +35,7 @@
 #include "controller/projectsession.h"
 #include "controller/shutdowndeadline.h"
 #include "controller/startupproject.h"
+#include "controller/streamdeckcontrol.h"
 
 #include "app/backgroundioqueue.h"
 #include "app/settingsstore.h"
@@ -88,6 +89,7 @@ private:
     void createConcerns();
     void buildMenus();
     void initializeMacros();
+    void createStreamDeck();
     void bindOwnActions();
     void connectTeardown();
     void requestCloseFromSystem(int attemptsLeft);
@@ -131,6 +133,7 @@ private:
     std::unique_ptr<MediaLibraryIntegration> mediaLibrary;
     std::unique_ptr<SettingsOpening> settings;
     std::unique_ptr<ControllerShortcuts> shortcuts;
+    std::unique_ptr<StreamDeckControl> streamDeck;
     std::unique_ptr<CloseRequestSignals> closeSignals;
     RestartOffers* restartOffers = nullptr;
     QVBoxLayout* rootLayout = nullptr;
@@ -276,6 +279,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     shortcuts = std::make_unique<ControllerShortcuts>(controllerWindow, playlistPanel, programPanel, operations,
                                                       menus->addFileAction(), menus->exitAction(), nullptr);
     new ControllerNumpadEntry(operations, controllerWindow, userInfoCenter, this);
+    createStreamDeck();
     switcher->setControllerOperations(operations);
     connectTeardown();
     closeSignals = std::make_unique<CloseRequestSignals>([this] { requestCloseFromSystem(kModalDismissAttempts); });
@@ -372,6 +376,18 @@ void MainController::Impl::initializeMacros()
                 mediaIntake->showAddFilesDialogFor(playlistNumber);
         }});
     macroEditor->addMenuEntry();
+}
+
+// The panels' backend and controller, once every action their keys run is bound.
+void MainController::Impl::createStreamDeck()
+{
+    streamDeck = std::make_unique<StreamDeckControl>(StreamDeckControl::Services{
+        operations, playlistModel, programPanel, editPanel, playlistPanel, [this] { return shortcuts.get(); },
+        [this] { return shutdown && shutdown->isStarted(); }});
+    shutdown->setStopStreamDeck([this] {
+        if (streamDeck)
+            streamDeck->stop();
+    });
 }
 
 void MainController::Impl::buildMenus()
@@ -477,6 +493,7 @@ MainController::Impl::~Impl()
     delete editPanel.data();
     delete playlistPanel.data();
     delete programPanel.data();
+    streamDeck.reset();
     closeSignals.reset();
 }
 

@@ -86,7 +86,9 @@ void OrderlyShutdown::beginShutdown()
     startShutdownDeadline(kShutdownDeadlineMs);
     shutdownStarted = true;
     qCInfo(lcController, "SHUTDOWN begin");
-    // Sync, MIDI and Stream Deck are not part of this build.
+    // Sync and MIDI are not part of this build; they stop before the Stream Deck.
+    if (stopStreamDeck)
+        stopStreamDeck();
     if (stopMacros)
         stopMacros();
     if (services.shutdownAudioOutputs)
@@ -178,8 +180,9 @@ void OrderlyShutdown::prepareTeardown()
         stopMacros();
     if (services.operations)
         services.operations->setEnabled(false);
-    // Sync, MIDI, Stream Deck, preview output and the EDIT session join this sequence as
-    // they are built.
+    if (stopStreamDeck)
+        stopStreamDeck();
+    // Sync, MIDI, preview output and the EDIT session join this sequence as they are built.
     if (services.shutdownAudioOutputs)
         services.shutdownAudioOutputs();
     if (services.shutdownPlayout)

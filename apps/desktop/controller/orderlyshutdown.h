@@ -72,6 +72,8 @@ public:
     void setRelaunchProgram(std::function<void()> relaunch) { relaunchProgram = std::move(relaunch); }
     // Stops the macro runner: when the shutdown begins and in every teardown.
     void setStopMacros(std::function<void()> stop) { stopMacros = std::move(stop); }
+    // Stops Stream Deck control for good: when the shutdown begins and in every teardown.
+    void setStopStreamDeck(std::function<void()> stop) { stopStreamDeck = std::move(stop); }
     // Before beginShutdown: the completed poll starts the program again.
     void requestRelaunch() { relaunchRequested = true; }
     bool isRelaunchRequested() const { return relaunchRequested; }
@@ -98,6 +100,7 @@ private:
     bool relaunchRequested = false;
     std::function<void()> relaunchProgram;
     std::function<void()> stopMacros;
+    std::function<void()> stopStreamDeck;
 };
 
 // Test seam: an extra condition the poll waits for (a stand-in for a worker that never becomes

@@ -33,6 +33,10 @@
 //                session; prints "RESTORE ..." lines with the footer's message, then closes
 //   take-escape  as take, then Esc twice within a second with the focus where TAKE left it;
 //                prints "ESC ..." lines (the focus, the press-again notice), then closes
+//   streamdeck   the test's panel server drives "streamDeck/control": prints "DECK pid=..." and,
+//                once the file deck-go exists in HOME, selects the first clip and prints "DECK
+//                selected" after its standby; the caller's TAKE key brings "DECK onair=1", its
+//                dial turn "DECK master=<before> -> <after>"; then "READY", waiting for SIGTERM
 //   take-signal  as take, then renames the playlist (an unsaved change) and prints "READY" with
 //                the clip still ON AIR, waiting for the caller's signal
 //   never-idle   a worker that never becomes idle and a 1500 ms deadline, then the close button
@@ -1315,6 +1319,32 @@ QLabel* labelShowing(QWidget* window, const QString& part)
     return nullptr;
 }
 
+// The Stream Deck side is driven by the test's simulated panels; this only selects the clip and
+// reports what the panels did to the program.
+void actOnStreamDeck(QWidget* window)
+{
+    printLine(QStringLiteral("DECK pid=%1").arg(QCoreApplication::applicationPid()));
+    const QString go = QDir::home().filePath(QStringLiteral("deck-go"));
+    if (!waitUntil([&] { return QFileInfo::exists(go); }, 90000)) {
+        printLine(QStringLiteral("DECK no go"));
+        return;
+    }
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    auto* onAir = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+    if (!list || list->count() < 1 || !onAir) {
+        printLine(QStringLiteral("DECK missing"));
+        return;
+    }
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+    QTest::qWait(3000); // the standby deck prepares the clip
+    printLine(QStringLiteral("DECK selected"));
+    printLine(QStringLiteral("DECK onair=%1").arg(waitUntil([&] { return onAir->hasMedia(); }, 60000)));
+    const int before = onAir->masterFaderValue();
+    waitUntil([&] { return onAir->masterFaderValue() != before; }, 60000);
+    printLine(QStringLiteral("DECK master=%1 -> %2").arg(before).arg(onAir->masterFaderValue()));
+    printLine(QStringLiteral("READY"));
+}
+
 void actOnAudioServer(QWidget* window)
 {
     actOnTake(window);
@@ -2412,6 +2442,8 @@ void act(const QString& scenario, QWidget* window)
         answerCloseQuestions(QStringLiteral("SWITCHER"));
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    } else if (scenario == QLatin1String("streamdeck")) {
+        actOnStreamDeck(window);
     } else if (scenario == QLatin1String("take-signal")) {
         actOnTake(window);
         // An unsaved change beside the clip ON AIR: both questions would be due on a close.

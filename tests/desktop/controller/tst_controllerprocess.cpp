@@ -9,11 +9,18 @@
 #include "support/privatepulseserver.h"
 #include "support/testmain.h"
 #include "../switcher/vr50fakepeer.h"
+#include "platform/hid/hidsocket.h"
+#include "platform/hid/simulatedhidbus.h"
+#include "streamdeck/simulated/simulatedstreamdeck.h"
+#include "streamdeck/streamdeckconfig.h"
+#include "streamdeck/streamdeckimages.h"
+#include "streamdeck/streamdecktiles.h"
 
 #include <QDir>
 #include <QImage>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -21,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include <QRegularExpression>
@@ -1843,6 +1851,122 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
         QCOMPARE(messages.last(), QStringLiteral("Shutdown complete"));
         QVERIFY(QFileInfo(run.dataFolder + QStringLiteral("/previous-session.json")).isFile());
+    }
+
+    // Stream Deck control in the real program under Xvfb, with an XL and a "plus" simulated in
+    // this process and served over a socket: the XL shows the default page exactly as the tiles
+    // render it, its TAKE key takes the selected clip ON AIR with the source "STREAMDECK" and
+    // turns red, the plus's master dial moves the master fader, and SIGTERM stops the panels
+    // before the one "Shutdown complete".
+    void streamDeckPanelsInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        using plovis::streamDeck::SimulatedStreamDeck;
+        constexpr int kXl = 3;
+        constexpr int kPlus = 4;
+        plovis::platform::SimulatedHidBus bus;
+        auto xl = std::make_shared<SimulatedStreamDeck>(kXl);
+        auto plus = std::make_shared<SimulatedStreamDeck>(kPlus);
+        bus.plug(xl->nodeSpec(QStringLiteral("sim/xl"), xl));
+        bus.plug(plus->nodeSpec(QStringLiteral("sim/plus"), plus));
+        const QString socketPath = folder.filePath(QStringLiteral("hid-%1.sock").arg(runCounter + 1));
+        plovis::platform::HidSocketServer server(bus);
+        QString error;
+        QVERIFY2(server.start(socketPath, &error), qPrintable(error));
+        prepareHome = [](const QString& home) {
+            QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
+            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            QJsonObject config = defaultStreamDeckConfig();
+            config.insert(QStringLiteral("enabled"), true);
+            settings.setValue(QStringLiteral("streamDeck/control"), config.toVariantMap());
+        };
+        const auto cleanup = qScopeGuard([this] { prepareHome = {}; });
+
+        // The program shows the English action names; the tiles here must use the same texts.
+        QTranslator english;
+        QVERIFY(english.load(QStringLiteral(":/i18n/plovis_en.qm")));
+        QCoreApplication::installTranslator(&english);
+        const auto removeTranslator = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+        const StreamDeckFamily& family = streamDeckFamily(kXl);
+        const QJsonArray page = streamDeckLayoutFor(defaultStreamDeckConfig(), kXl)
+                                    .value(QStringLiteral("pages")).toArray().at(0).toArray();
+        const int pageCount = int(streamDeckLayoutFor(defaultStreamDeckConfig(), kXl).value(QStringLiteral("pages")).toArray().size());
+        QStringList mismatched;
+        bool painted = false;
+        bool turnedRed = false;
+        const auto waitForOutput = [](QProcess& process, Run& run, const QByteArray& text, int timeoutMs) {
+            return QTest::qWaitFor([&] {
+                process.waitForReadyRead(50);
+                run.output += process.readAllStandardOutput();
+                return run.output.contains(text) || process.state() == QProcess::NotRunning;
+            }, timeoutMs) && run.output.contains(text);
+        };
+        const Run run = runDriver(
+            QStringLiteral("streamdeck"), true, 0,
+            {QStringLiteral("ORVANE_HID_SOCKET=") + socketPath}, [&](QProcess& process, Run& run) {
+                painted = QTest::qWaitFor([&] {
+                    process.waitForReadyRead(50);
+                    run.output += process.readAllStandardOutput();
+                    for (int key = 0; key < family.keyCount; ++key) {
+                        if (xl->completedKeyImages(key) == 0)
+                            return false;
+                    }
+                    return true;
+                }, 90000);
+                // Nothing is selected or ON AIR yet: the panel shows the default state.
+                for (int key = 0; painted && key < family.keyCount; ++key) {
+                    const QImage tile = plovis::streamDeck::renderKeyTile(
+                        page.at(key).toString(QStringLiteral("None")), plovis::streamDeck::DeckState{},
+                        {0, pageCount}, family.keyImageSize);
+                    if (xl->keyImageBytes(key) != encodeKeyImage(family, tile))
+                        mismatched.append(QString::number(key));
+                }
+                // The run's HOME (runDriver has counted it): the driver goes on once the marker is there.
+                QFile marker(folder.filePath(QStringLiteral("home-%1/deck-go").arg(runCounter)));
+                if (!marker.open(QIODevice::WriteOnly))
+                    return;
+                marker.close();
+                if (!waitForOutput(process, run, "DECK selected", 60000))
+                    return;
+                const int takeImages = xl->completedKeyImages(0);
+                bus.sendInput(QStringLiteral("sim/xl"), xl->keysReport({0}));
+                bus.sendInput(QStringLiteral("sim/xl"), xl->keysReport({}));
+                if (!waitForOutput(process, run, "DECK onair=1", 30000))
+                    return;
+                turnedRed = QTest::qWaitFor([&] {
+                    if (xl->completedKeyImages(0) <= takeImages)
+                        return false;
+                    const QImage tile = xl->keyImage(0);
+                    const QColor corner = tile.pixelColor(4, tile.height() / 2);
+                    return corner.red() > 150 && corner.green() < 90 && corner.blue() < 90;
+                }, 10000);
+                bus.sendInput(QStringLiteral("sim/plus"), plus->dialTurnReport(1, 2));
+                if (!waitForOutput(process, run, "READY", 30000))
+                    return;
+                const qsizetype at = run.output.indexOf("DECK pid=");
+                const qint64 pid = run.output.mid(at + 9, run.output.indexOf('\n', at) - at - 9).trimmed().toLongLong();
+                if (pid > 0)
+                    ::kill(pid_t(pid), SIGTERM);
+            });
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(painted, run.output.constData());
+        QVERIFY2(mismatched.isEmpty(), qPrintable(QStringLiteral("keys differing: ") + mismatched.join(QLatin1Char(','))));
+        QVERIFY2(run.output.contains("DECK onair=1"), run.output.constData());
+        QVERIFY(turnedRed);
+        const QStringList lines = messages(run.records);
+        QVERIFY2(!resultOfRequest(lines, QStringLiteral("TakeSelectedOnAir"), QStringLiteral("STREAMDECK")).isEmpty(),
+                 qPrintable(playoutLines(run.records)));
+        static const QRegularExpression master(QStringLiteral("DECK master=(-?\\d+) -> (-?\\d+)"));
+        const QRegularExpressionMatch moved = master.match(QString::fromUtf8(run.output));
+        QVERIFY2(moved.hasMatch(), run.output.constData());
+        QCOMPARE(moved.captured(2).toInt() - moved.captured(1).toInt(), 20); // two 1 dB steps
+        const qsizetype stopped = lines.indexOf(QStringLiteral("STREAMDECK stopped"));
+        const qsizetype complete = lines.indexOf(QStringLiteral("Shutdown complete"));
+        QVERIFY2(stopped >= 0 && stopped < complete, qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+        QCOMPARE(lines.last(), QStringLiteral("Shutdown complete"));
+        QCOMPARE(xl->resetCount(), 2); // the reset at start and the one at the stop
     }
 
     void aWorkerThatNeverBecomesIdleEndsThroughTheDeadline()

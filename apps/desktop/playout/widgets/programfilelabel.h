@@ -19,6 +19,7 @@ public:
     void setError(const QString& text);
     void clearError();
     bool hasFile() const { return !fileName.isEmpty(); }
+    const QString& shownFileName() const { return fileName; }
     void refresh();
 
 private:

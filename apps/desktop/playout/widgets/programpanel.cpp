@@ -16,6 +16,7 @@
 #include "playout/widgets/programplaybackratemodule.h"
 #include "playout/widgets/programtimemodule.h"
 
+#include <algorithm>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFrame>
@@ -416,6 +417,20 @@ void ProgramPanel::setPreviewCounterMode(int mode) { timeModule->setPreviewCount
 int ProgramPanel::previewCounterMode() const { return timeModule->previewCounterMode(); }
 
 qint64 ProgramPanel::seekBarPositionMs() const { return seekBar->positionMs(); }
+
+QString ProgramPanel::onAirFileName() const
+{
+    return fileLabel->shownFileName();
+}
+
+qint64 ProgramPanel::onAirRemainingMs() const
+{
+    if (!hasMedia())
+        return -1;
+    if (const std::optional<qint64> end = seekBar->outMarkerMs())
+        return std::max<qint64>(0, *end - seekBar->positionMs());
+    return timeModule->remainingMs();
+}
 
 bool ProgramPanel::isSeekBarDragging() const { return seekBar->isSliderDown(); }
 

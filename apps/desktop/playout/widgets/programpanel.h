@@ -109,6 +109,11 @@ public:
     int previewCounterMode() const;
 
     qint64 seekBarPositionMs() const;
+    // What a hardware panel shows of the ON AIR clip: the file label's name, and the time left
+    // (the play window's end minus the position when there is one, else the playout's last
+    // remaining time; -1 without a clip).
+    QString onAirFileName() const;
+    qint64 onAirRemainingMs() const;
     bool isSeekBarDragging() const;
     bool isRemainingTotalMode() const;
     bool needsTotalDuration() const;

@@ -47,6 +47,8 @@ public:
     void setOut1TagVisible(bool visible);
 
     bool isRemainingTotalMode() const;
+    // The time left that the playout last gave.
+    qint64 remainingMs() const { return remainingMs_; }
     bool needsTotalDuration() const;
     QList<PreviewCounter> previewCounters() const;
     // 0 remaining, 1 elapsed, 2 source timecode.
