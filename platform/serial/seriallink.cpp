@@ -34,13 +34,13 @@ SerialLink::~SerialLink()
     close();
 }
 
-bool SerialLink::open(const QString& devicePath, qint32 baudRate, int* errorCode)
+SerialLink::OpenResult SerialLink::open(const QString& devicePath, qint32 baudRate, int* errorCode)
 {
     close();
     *errorCode = 0;
     if (devicePath.isEmpty()) {
         *errorCode = ENOENT;
-        return false;
+        return OpenResult::OpenFailed;
     }
     port = std::make_unique<QSerialPort>();
     port->setPortName(devicePath);
@@ -66,22 +66,26 @@ bool SerialLink::open(const QString& devicePath, qint32 baudRate, int* errorCode
     }, Qt::DirectConnection);
     failed = false;
     failure = 0;
-    const bool opened = port->open(QIODevice::ReadWrite) && port->setBaudRate(baudRate)
-        && port->setDataBits(QSerialPort::Data8) && port->setParity(QSerialPort::NoParity)
-        && port->setStopBits(QSerialPort::OneStop) && port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!opened) {
+    if (!port->open(QIODevice::ReadWrite)) {
         *errorCode = failure != 0 ? failure : EIO;
         close();
-        return false;
+        return OpenResult::OpenFailed;
+    }
+    const bool configured = port->setBaudRate(baudRate) && port->setDataBits(QSerialPort::Data8)
+        && port->setParity(QSerialPort::NoParity) && port->setStopBits(QSerialPort::OneStop)
+        && port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!configured || !port->clear(QSerialPort::AllDirections)) {
+        *errorCode = failure != 0 ? failure : EIO;
+        close();
+        return OpenResult::ConfigureFailed;
     }
     // DTR and RTS off; a pseudo-terminal has no modem lines, so that refusal is not a failure.
     const int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(int(port->handle()), TIOCMBIC, &lines);
-    port->clear(QSerialPort::AllDirections);
     port->readAll();
     failed = false;
     failure = 0;
-    return true;
+    return OpenResult::Opened;
 }
 
 bool SerialLink::isOpen() const

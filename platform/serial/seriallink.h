@@ -21,8 +21,10 @@ public:
     SerialLink(const SerialLink&) = delete;
     SerialLink& operator=(const SerialLink&) = delete;
 
-    // False with the system's errno in *errorCode (0 when the system gave none).
-    bool open(const QString& devicePath, qint32 baudRate, int* errorCode);
+    enum class OpenResult { Opened, OpenFailed, ConfigureFailed };
+    // On failure the system's errno is in *errorCode. Opening includes reading the line settings;
+    // ConfigureFailed: the device opened but refused the line settings or the discard.
+    OpenResult open(const QString& devicePath, qint32 baudRate, int* errorCode);
     bool isOpen() const;
     // Appends at most maxBytes that have arrived; false when the port failed (errno in *errorCode).
     bool readAvailable(QByteArray& out, int maxBytes, int* errorCode);

@@ -247,8 +247,12 @@ void RolandRemoteSwitcher::startConnection()
         return;
     }
     int code = 0;
-    if (!serialHandle.open(platform::resolveSerialDevice(connection.serialPort), connection.baudRate, &code)) {
-        failConnection(QStringLiteral("Could not open RS-232 port (%1).").arg(code), true);
+    using Open = platform::SerialLink::OpenResult;
+    const Open opened = serialHandle.open(platform::resolveSerialDevice(connection.serialPort), connection.baudRate, &code);
+    if (opened != Open::Opened) {
+        failConnection(opened == Open::OpenFailed ? QStringLiteral("Could not open RS-232 port (%1).").arg(code)
+                                                  : QStringLiteral("Could not configure RS-232 (8N1)."),
+                       true);
         return;
     }
     serialReadTimer->start();

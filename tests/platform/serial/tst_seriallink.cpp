@@ -70,7 +70,7 @@ private slots:
         ::write(pty.master, "stale", 5);
         SerialLink link;
         int code = -1;
-        QVERIFY(link.open(pty.slave, 38400, &code));
+        QCOMPARE(link.open(pty.slave, 38400, &code), SerialLink::OpenResult::Opened);
         QCOMPARE(code, 0);
         QVERIFY(link.isOpen());
         termios settings {};
@@ -101,7 +101,7 @@ private slots:
         Pty pty;
         SerialLink link;
         int code = 0;
-        QVERIFY(link.open(pty.slave, 115200, &code));
+        QCOMPARE(link.open(pty.slave, 115200, &code), SerialLink::OpenResult::Opened);
         const QByteArray flood(3000, 'x');
         ::write(pty.master, flood.constData(), size_t(flood.size()));
         QByteArray got;
@@ -121,7 +121,7 @@ private slots:
         Pty pty;
         SerialLink link;
         int code = 0;
-        QVERIFY(link.open(pty.slave, 38400, &code));
+        QCOMPARE(link.open(pty.slave, 38400, &code), SerialLink::OpenResult::Opened);
         ::close(pty.master);
         pty.master = -1;
         QByteArray got;
@@ -133,10 +133,10 @@ private slots:
     {
         SerialLink link;
         int code = 0;
-        QVERIFY(!link.open(QStringLiteral("/dev/orvane-no-such-port"), 38400, &code));
+        QCOMPARE(link.open(QStringLiteral("/dev/orvane-no-such-port"), 38400, &code), SerialLink::OpenResult::OpenFailed);
         QCOMPARE(code, ENOENT);
         QVERIFY(!link.isOpen());
-        QVERIFY(!link.open(QString(), 38400, &code));
+        QCOMPARE(link.open(QString(), 38400, &code), SerialLink::OpenResult::OpenFailed);
         QCOMPARE(code, ENOENT);
         QByteArray got;
         QVERIFY(!link.readAvailable(got, 1024, &code));
@@ -149,11 +149,11 @@ private slots:
         SerialLink first;
         SerialLink second;
         int code = 0;
-        QVERIFY(first.open(pty.slave, 38400, &code));
-        QVERIFY(!second.open(pty.slave, 38400, &code));
+        QCOMPARE(first.open(pty.slave, 38400, &code), SerialLink::OpenResult::Opened);
+        QCOMPARE(second.open(pty.slave, 38400, &code), SerialLink::OpenResult::OpenFailed);
         QVERIFY(code != 0);
         first.close();
-        QVERIFY(second.open(pty.slave, 38400, &code));
+        QCOMPARE(second.open(pty.slave, 38400, &code), SerialLink::OpenResult::Opened);
     }
 
     // A peer that stops reading: the write gives up at its bound and leaves nothing behind.
@@ -162,7 +162,7 @@ private slots:
         Pty pty;
         SerialLink link;
         int code = 0;
-        QVERIFY(link.open(pty.slave, 38400, &code));
+        QCOMPARE(link.open(pty.slave, 38400, &code), SerialLink::OpenResult::Opened);
         const QByteArray block(4096, 'w');
         QElapsedTimer clock;
         bool failed = false;
