@@ -68,6 +68,9 @@ RolandRemoteSwitcher::RolandRemoteSwitcher(SwitcherModel model, const SwitcherCo
     , serialReadTimer(new QTimer(this))
 {
     socket->setReadBufferSize(4096);
+    // Coarse timers may fire up to 5 % early; the time-outs and the reconnect delay are bounds.
+    responseTimer->setTimerType(Qt::PreciseTimer);
+    reconnectTimer->setTimerType(Qt::PreciseTimer);
     responseTimer->setSingleShot(true);
     responseTimer->setInterval(kResponseMs);
     pollTimer->setInterval(followProgramInput && modelInfo.inputReceive ? 250 : 2000);
