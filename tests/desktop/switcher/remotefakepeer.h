@@ -8,6 +8,7 @@
 
 #include "switcher/switcherdevice.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTest>
@@ -296,8 +297,17 @@ public:
     {
         notifier->setEnabled(false);
         ::fcntl(slaveHold, F_SETFL, ::fcntl(slaveHold, F_GETFL) | O_NONBLOCK);
-        const QByteArray block(1024, 'f');
-        while (::write(slaveHold, block.constData(), size_t(block.size())) > 0) {
+        // The terminal moves bytes on toward the master's buffer in the background, so a full
+        // buffer is only full once writes have kept failing for a while.
+        const QByteArray block(256, 'f');
+        QElapsedTimer refused;
+        while (!refused.isValid() || refused.elapsed() < 300) {
+            if (::write(slaveHold, block.constData(), size_t(block.size())) > 0)
+                refused.invalidate();
+            else if (!refused.isValid())
+                refused.start();
+            else
+                QTest::qWait(10);
         }
     }
     void send(const QByteArray& bytes)

@@ -9,6 +9,11 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using plovis::RolandRemoteSwitcher;
@@ -650,6 +655,46 @@ private slots:
         QVERIFY(rig.waitOpened(2)); // the second attempt's failure
         QCOMPARE(rig.spies->errors.size(), 2);
         QCOMPARE(rig.peer.connections, 2);
+    }
+
+    // A listener whose accept queue is full: the TCP connect never completes.
+    void peerThatNeverAccepts()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(listener >= 0);
+        const auto closeAll = qScopeGuard([&] { ::close(listener); });
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        QCOMPARE(::listen(listener, 0), 0);
+        socklen_t length = sizeof address;
+        QCOMPARE(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        QList<int> fillers;
+        const auto closeFillers = qScopeGuard([&] {
+            for (const int fd : fillers)
+                ::close(fd);
+        });
+        for (int i = 0; i < 3; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            fillers << fd;
+        }
+        SwitcherConnectionSettings c;
+        c.host = QStringLiteral("127.0.0.1");
+        c.port = ntohs(address.sin_port);
+        c.password = QStringLiteral("ab12");
+        RolandRemoteSwitcher driver(SwitcherModel::V600Uhd, c, false);
+        DeviceSpies spies(&driver);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(driver.open(nullptr));
+        QVERIFY(spies.waitError());
+        QVERIFY(clock.elapsed() >= 4000);
+        QCOMPARE(spies.firstError(), QStringLiteral("V-600UHD: TCP connection timed out."));
+        QVERIFY(spies.waitOpened(2)); // the next attempt 3000 ms later fails the same way
+        QCOMPARE(spies.errors.size(), 2);
+        QVERIFY(clock.elapsed() >= 11000);
     }
 
     void closedPeerRecovers()

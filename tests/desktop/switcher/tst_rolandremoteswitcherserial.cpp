@@ -146,6 +146,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         rig.peer.hangUp();
+        // Pseudo-terminal numbers are reused at once by other processes: the name goes with it.
+        mapCom9(QStringLiteral("pts/orvane-gone"));
         QVERIFY(QTest::qWaitFor([&] { return !rig.spies->errors.isEmpty(); }, kWaitMs));
         QCOMPARE(rig.firstError(), QStringLiteral("V-1HD+: RS-232 read failed (5)."));
         QVERIFY(QTest::qWaitFor([&] { return rig.spies->errors.size() == 2; }, kWaitMs));
@@ -155,7 +157,8 @@ private slots:
 
     void missingDeviceFailsTheOpen()
     {
-        Rig rig(1, false, QStringLiteral("COM999"));
+        Rig rig;
+        mapCom9(QStringLiteral("pts/orvane-missing"));
         QVERIFY(rig.driver->open(nullptr)); // the settings are valid; the port fails later
         QVERIFY(rig.waitOpened());
         QCOMPARE(rig.firstError(), QStringLiteral("V-1HD+: Could not open RS-232 port (2)."));
