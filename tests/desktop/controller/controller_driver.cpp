@@ -125,6 +125,11 @@
 //                bar), writes the editor to ORVANE_SCREENSHOT_DIR with the suffix
 //                ORVANE_PICTURE_SUFFIX, then File > Exit with the editor open, answering the
 //                questions
+//   switcher-remote  a text-command switcher peer of the test: waits for the flag file
+//                "switcher-ready" in HOME, TAKEs the first clip, waits for "switcher-took", presses
+//                FTB on the ON AIR panel, waits for "switcher-faded" and then "switcher-done" (the
+//                test breaks and restores the link meanwhile), prints "REMOTE ..." for each, and
+//                ends with Ctrl+Q
 #include "app/startup/startup.h"
 #include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfobar.h"
@@ -2444,6 +2449,22 @@ void act(const QString& scenario, QWidget* window)
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (scenario == QLatin1String("streamdeck")) {
         actOnStreamDeck(window);
+    } else if (scenario == QLatin1String("switcher-remote")) {
+        const QDir home = QDir::home();
+        const auto waitFlag = [&](const QString& name) {
+            return waitUntil([&] { return QFileInfo::exists(home.filePath(name)); }, 120000);
+        };
+        printLine(QStringLiteral("REMOTE ready=%1").arg(waitFlag(QStringLiteral("switcher-ready"))));
+        actOnTake(window);
+        printLine(QStringLiteral("REMOTE took=%1").arg(waitFlag(QStringLiteral("switcher-took"))));
+        auto* ftb = window->findChild<QPushButton*>(QStringLiteral("ftbButton"));
+        if (ftb)
+            ftb->click();
+        printLine(QStringLiteral("REMOTE ftb=%1 faded=%2").arg(ftb != nullptr).arg(waitFlag(QStringLiteral("switcher-faded"))));
+        printLine(QStringLiteral("REMOTE done=%1").arg(waitFlag(QStringLiteral("switcher-done"))));
+        answerCloseQuestions(QStringLiteral("REMOTE"));
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (scenario == QLatin1String("take-signal")) {
         actOnTake(window);
         // An unsaved change beside the clip ON AIR: both questions would be due on a close.
