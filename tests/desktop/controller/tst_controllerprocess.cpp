@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
+#include <QMetaMethod>
 #include <QtTest>
 
 #include <QRegularExpression>
@@ -272,6 +273,35 @@ private slots:
         const int made = QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"),
                                            {project, media + QStringLiteral("/Opening.mp4"), media + QStringLiteral("/Logo.png")});
         QCOMPARE(made, 0);
+    }
+
+    // ORVANE_TEST_SHARD="k/n" runs every n-th scenario from the k-th (in declaration order), so
+    // CTest runs the scenarios as n processes side by side.
+    void init()
+    {
+        const QStringList shard = qEnvironmentVariable("ORVANE_TEST_SHARD").split(QLatin1Char('/'));
+        bool indexOk = false;
+        bool countOk = false;
+        const int index = shard.size() == 2 ? shard[0].toInt(&indexOk) : 0;
+        const int count = shard.size() == 2 ? shard[1].toInt(&countOk) : 0;
+        if (!indexOk || !countOk || count < 2 || index < 0 || index >= count)
+            return;
+        const QMetaObject* meta = metaObject();
+        int ordinal = 0;
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+            const QMetaMethod method = meta->method(i);
+            const QByteArray name = method.name();
+            if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private
+                || name.endsWith("_data") || name == "initTestCase" || name == "cleanupTestCase" || name == "init"
+                || name == "cleanup")
+                continue;
+            if (name == QTest::currentTestFunction()) {
+                if (ordinal % count != index)
+                    QSKIP("another shard runs this scenario");
+                return;
+            }
+            ++ordinal;
+        }
     }
 
     // The operator on the playlist panel of the real program, on a 20-clip project under Xvfb:
