@@ -126,6 +126,12 @@ bool OrderlyShutdown::workersIdle()
         playoutStopLogged = true;
         qCInfo(lcController, "SHUTDOWN playout stopped");
     }
+    if (services.isEditSessionShutDown && !services.isEditSessionShutDown())
+        return false;
+    if (services.shutdownEditSession && !editStopLogged) {
+        editStopLogged = true;
+        qCInfo(lcController, "SHUTDOWN EDIT session stopped");
+    }
     if (services.isAudioDeviceListIdle && !services.isAudioDeviceListIdle())
         return false;
     if (services.isImportQueueIdle && !services.isImportQueueIdle())
@@ -151,9 +157,10 @@ void OrderlyShutdown::pollShutdown()
         services.ioQueue->stopAccepting();
     if (!shutdownServicesStopped) {
         shutdownServicesStopped = true;
-        // There is no EDIT session in this build to shut down after the playout.
         if (services.shutdownPlayout)
             services.shutdownPlayout();
+        if (services.shutdownEditSession)
+            services.shutdownEditSession();
     }
     if (!workersIdle())
         return;
@@ -178,12 +185,13 @@ void OrderlyShutdown::prepareTeardown()
         stopMacros();
     if (services.operations)
         services.operations->setEnabled(false);
-    // Sync, MIDI, Stream Deck, preview output and the EDIT session join this sequence as
-    // they are built.
+    // Sync, MIDI, Stream Deck and preview output join this sequence as they are built.
     if (services.shutdownAudioOutputs)
         services.shutdownAudioOutputs();
     if (services.shutdownPlayout)
         services.shutdownPlayout();
+    if (services.finalShutdownEditSession)
+        services.finalShutdownEditSession();
     if (services.shutdownSwitcher)
         services.shutdownSwitcher();
 }
