@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -453,6 +454,24 @@ private slots:
         QCOMPARE(merged.endMode, PlaylistEndMode::Goto);
         // Trims are one block: the staged block wins whole.
         QCOMPARE(merged.channelTrimTenthsDb, staged.channelTrimTenthsDb);
+    }
+
+    // The log stays bounded: past 1 MiB the file moves aside (replacing the older one) and
+    // starts again with the new line.
+    void theScanLogMovesAsideOnceFull()
+    {
+        const QString path = editScanLogPath();
+        QVERIFY(path.contains(QLatin1String("/logs/orvane-edit-scan.log")));
+        for (const auto& [file, size] : {std::pair{path + QStringLiteral(".1"), 10}, std::pair{path, 1024 * 1024}}) {
+            QFile written(file);
+            QVERIFY(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            written.write(QByteArray(size, 'x'));
+        }
+        appendEditScanLog(QStringLiteral("start failed direction=1"));
+        QCOMPARE(scanLogTexts(), QStringList{QStringLiteral("start failed direction=1")});
+        QCOMPARE(QFileInfo(path + QStringLiteral(".1")).size(), qint64(1024 * 1024));
+        appendEditScanLog(QStringLiteral("start failed direction=-1"));
+        QCOMPARE(scanLogTexts().size(), 2);
     }
 
     void nominalVolumeGainIsSilentFromMinus960()
