@@ -4,8 +4,8 @@
 // whole content is replaced: whether the clip is in EDIT, an unload that may finish later, and a
 // busy state while it does. The removal and the playlist restore talk only to this interface.
 //
-// NoEditSessionUnloader is the stand-in the program uses until the EDIT session provides the
-// real one: it holds no clip, so every unload succeeds at once. GUI thread only.
+// EditSessionController implements it. NoEditSessionUnloader holds no clip, so every unload
+// succeeds at once: for tests, and for callers once the session is gone. GUI thread only.
 
 #include <QtGlobal>
 

@@ -4,7 +4,8 @@
 #include "controller/controllerdiagnostics.h"
 #include "controller/controllerlayout.h"
 #include "controller/controllerlog.h"
-#include "controller/editunloader.h"
+#include "controller/editsessionwiring.h"
+#include "edit/session/editsessioncontroller.h"
 #include "controller/playlistcontrols.h"
 #include "controller/playlistexchange.h"
 #include "controller/playlistremoval.h"
@@ -100,8 +101,6 @@ private:
     QPointer<QWidget> programWindow;
     QPointer<QWidget> controllerWindow;
     BackgroundIoQueue* ioQueue = nullptr;
-    // Stand-in until the EDIT preview session exists: no clip is ever in EDIT.
-    std::unique_ptr<EditUnloader> editUnloader = std::make_unique<NoEditSessionUnloader>();
     std::unique_ptr<OrderlyShutdown> shutdown;
     std::unique_ptr<ProjectSession> projects;
     std::unique_ptr<PlaylistExchange> playlistExchange;
@@ -117,6 +116,7 @@ private:
     QPointer<EditPanel> editPanel;
     QPointer<PlaylistPanel> playlistPanel;
     QPointer<ProgramPanel> programPanel;
+    std::unique_ptr<EditSessionWiring> edit;
     std::unique_ptr<PlayoutSelection> playoutSelection;
     std::unique_ptr<PlayoutWiring> playout;
     plovis::SwitcherController* switcher = nullptr;
@@ -160,13 +160,16 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
             return playlist_view::endModeSummary(settings, passCount);
         });
     }
-    // The playout controller, right after the panels (no EDIT session in this build, so no
-    // before-ON-AIR hook yet).
+    // The EDIT session, then the playout controller with the hook that applies a clip's staged
+    // EDIT settings before it goes ON AIR.
+    edit = std::make_unique<EditSessionWiring>(
+        EditSessionWiring::Services{operations, editPanel, playlistPanel, playlistModel, this});
     playoutSelection = std::make_unique<PanelPlayoutSelection<PlaylistPanel>>(playlistPanel.data());
     playout = std::make_unique<PlayoutWiring>(PlayoutWiring::Services{programWindow, programPanel,
                                                                       playoutSelection.get(), playlistModel,
                                                                       userInfoCenter, operations, programOutput4k,
                                                                       this, {}});
+    playout->setBeforeOnAirHook([this](quint64 itemId) { return edit && edit->applyBeforeOnAir(itemId); });
     playout->applySettings();
     switcher = new plovis::SwitcherController(playout->controller(), this);
     ioQueue = new BackgroundIoQueue(this);
@@ -232,9 +235,10 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     playlistControls = std::make_unique<PlaylistControls>(
         PlaylistControls::Services{operations, playlistModel, playlistPanel, userInfoCenter});
     playlistControls->connectPlaylistControls();
+    edit->connectEditControls();
     playlistRemoval = std::make_unique<PlaylistRemoval>(
         PlaylistRemoval::Services{operations, playlistModel, playlistPanel, userInfoCenter, playout->controller(),
-                                  editUnloader.get(), [this] { return mediaImportQueue->hasPendingImports(); }});
+                                  edit->unloader(), [this] { return mediaImportQueue->hasPendingImports(); }});
     playlistRemoval->bindActions();
     playout->connectPlaylistPanel(playlistPanel);
     mediaIntake = std::make_unique<MediaIntake>(
@@ -256,7 +260,11 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     mediaLibrary = std::make_unique<MediaLibraryIntegration>(MediaLibraryIntegration::Services{
         operations, playlistModel, playlistPanel, programPanel, controllerWindow,
         [this] { return playout ? playout->controller() : nullptr; }, mediaIntake.get(),
-        [this] { return multiOutput ? multiOutput->window() : nullptr; }, {}});
+        [this] { return multiOutput ? multiOutput->window() : nullptr; }, {},
+        [this](quint64 itemId) {
+            if (EditSessionController* session = edit ? edit->session() : nullptr)
+                session->loadItemById(itemId);
+        }});
     mediaLibrary->setupMediaLibrary();
     // File > Settings and the ON AIR panel's channel mixer and video output requests open the
     // settings dialog, which borrows the audio channels and multi-output windows.
@@ -290,6 +298,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
 
     if (playlistPanel)
         playlistPanel->setFocus();
+    edit->attachVideoWindow();
     playout->reportBackendState();
 }
 
@@ -322,7 +331,7 @@ void MainController::Impl::createConcerns()
             ProgramPlayoutController* controller = playout ? playout->controller() : nullptr;
             return !controller || controller->releaseClipForDeletion(itemId);
         },
-        [this] { return mediaImportQueue->hasPendingImports(); }, editUnloader.get()});
+        [this] { return mediaImportQueue->hasPendingImports(); }, edit->unloader()});
     shutdown = std::make_unique<OrderlyShutdown>(OrderlyShutdown::Services{
         programWindow, controllerWindow, operations, playlistModel, ioQueue,
         [this] { return projects->confirmUnsavedProject(); }, [this] { projects->abandonPendingRestore(); },
@@ -345,7 +354,16 @@ void MainController::Impl::createConcerns()
             if (switcher)
                 switcher->shutdown();
         },
-        [this] { return !switcher || switcher->isWorkerStopped(); }});
+        [this] { return !switcher || switcher->isWorkerStopped(); },
+        [this] {
+            if (edit)
+                edit->shutdown();
+        },
+        [this] { return !edit || edit->isShutDown(); },
+        [this] {
+            if (edit)
+                edit->finalShutdown();
+        }});
     startupChoice = std::make_unique<StartupProjectChoice>(
         StartupProjectChoice::Services{controllerWindow, projects.get(), shutdownStarted});
 }

@@ -129,7 +129,9 @@ void MediaLibraryIntegration::removeFromLibrary(quint64 itemId)
 
 void MediaLibraryIntegration::loadInEdit(quint64 itemId)
 {
-    qCInfo(lcController, "MAL EDIT requested item=%llu: no EDIT session in this build", qulonglong(itemId));
+    qCInfo(lcController, "MAL EDIT requested item=%llu", qulonglong(itemId));
+    if (services.loadInEdit)
+        services.loadInEdit(itemId);
 }
 
 void MediaLibraryIntegration::retranslate()

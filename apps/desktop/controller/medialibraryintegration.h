@@ -42,6 +42,8 @@ public:
         std::function<plovis::MultiOutputWindow*()> multiOutputWindow;
         // Tests answer the removal question; empty: the modal question.
         std::function<bool(const QString& clipName)> confirmRemoval;
+        // Loads a clip into EDIT (the EDIT session's load by clip ID); empty: EDIT is absent.
+        std::function<void(quint64 itemId)> loadInEdit;
     };
 
     explicit MediaLibraryIntegration(Services services, QObject* parent = nullptr);
@@ -56,8 +58,6 @@ public:
     plovis::MediaLibraryPanel* panel() const;
 
 private:
-    // EDIT from the library: no EDIT session exists in this build yet, so the request only
-    // reaches the log.
     void loadInEdit(quint64 itemId);
     void copyToLibrary(quint64 itemId);
     void removeFromLibrary(quint64 itemId);

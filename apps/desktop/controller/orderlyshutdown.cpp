@@ -128,6 +128,12 @@ bool OrderlyShutdown::workersIdle()
         playoutStopLogged = true;
         qCInfo(lcController, "SHUTDOWN playout stopped");
     }
+    if (services.isEditSessionShutDown && !services.isEditSessionShutDown())
+        return false;
+    if (services.shutdownEditSession && !editStopLogged) {
+        editStopLogged = true;
+        qCInfo(lcController, "SHUTDOWN EDIT session stopped");
+    }
     if (services.isAudioDeviceListIdle && !services.isAudioDeviceListIdle())
         return false;
     if (services.isImportQueueIdle && !services.isImportQueueIdle())
@@ -153,9 +159,10 @@ void OrderlyShutdown::pollShutdown()
         services.ioQueue->stopAccepting();
     if (!shutdownServicesStopped) {
         shutdownServicesStopped = true;
-        // There is no EDIT session in this build to shut down after the playout.
         if (services.shutdownPlayout)
             services.shutdownPlayout();
+        if (services.shutdownEditSession)
+            services.shutdownEditSession();
     }
     if (!workersIdle())
         return;
@@ -182,11 +189,13 @@ void OrderlyShutdown::prepareTeardown()
         services.operations->setEnabled(false);
     if (stopStreamDeck)
         stopStreamDeck();
-    // Sync, MIDI, preview output and the EDIT session join this sequence as they are built.
+    // Sync, MIDI and preview output join this sequence as they are built.
     if (services.shutdownAudioOutputs)
         services.shutdownAudioOutputs();
     if (services.shutdownPlayout)
         services.shutdownPlayout();
+    if (services.finalShutdownEditSession)
+        services.finalShutdownEditSession();
     if (services.shutdownSwitcher)
         services.shutdownSwitcher();
 }

@@ -54,6 +54,12 @@ public:
         // thread must have ended before the poll may finish.
         std::function<void()> shutdownSwitcher;
         std::function<bool()> isSwitcherWorkerStopped;
+        // The EDIT session: told to shut down on the first poll tick right after the playout,
+        // released for good by prepareTeardown; its player and PFL output must have ended
+        // before the poll may finish.
+        std::function<void()> shutdownEditSession;
+        std::function<bool()> isEditSessionShutDown;
+        std::function<void()> finalShutdownEditSession;
     };
 
     explicit OrderlyShutdown(Services services);
@@ -95,6 +101,7 @@ private:
     // Every thumbnailer told to shut down; the poll waits for each one that still exists.
     QList<QPointer<MediaThumbnailer>> shutdownThumbnailers;
     bool playoutStopLogged = false;
+    bool editStopLogged = false;
     bool shutdownComplete = false;
     bool closePending = false;
     bool relaunchRequested = false;

@@ -63,6 +63,10 @@
 //                stays), then answered with its 5 s; TAKE of that row plays the picture on OUT 2.
 //                Prints "ASSIGN ..." lines and writes the OUT 2 picture and the controller window
 //                to ORVANE_SCREENSHOT_DIR, then closes, answering the questions
+//   edit-session a real double click (XTest) loads the first clip into EDIT; the X keys L, K,
+//                Right and Home play, pause, step a frame and jump to the start; TAKE (Return in
+//                the list) empties EDIT and puts the clip ON AIR; prints "EDITSESSION ..." lines,
+//                writes the screen to ORVANE_SCREENSHOT_DIR, then Ctrl+Q answering the question
 //   removal      the operator removes the third clip through its context menu with real pointer
 //                input (XTest; Remove in "clipRemoveConfirmDialog"); Shuffle, then Undo from the
 //                playlist menu; File > Export Playlist to the typed name ORVANE_EXPORT_PATH and
@@ -131,6 +135,7 @@
 //                test breaks and restores the link meanwhile), prints "REMOTE ..." for each, and
 //                ends with Ctrl+Q
 #include "app/startup/startup.h"
+#include "app/widgets/rangemarkerslider.h"
 #include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfobar.h"
 #include "controller/macrocontrol.h"
@@ -2220,7 +2225,7 @@ void actOnEdit(QWidget* window)
         printLine(QStringLiteral("EDIT mode=%1").arg(mode->text()));
     }
 
-    // No EDIT session in this build: start PLAY stands enabled as for an editable clip.
+    // No clip in EDIT: start PLAY stands enabled here as for an editable clip.
     QWidget* first = edit->findChild<QWidget*>(QStringLiteral("editStartModePlayButton"));
     first->setEnabled(true);
     // Keys go to the window that has the X input focus; without a window manager nothing hands
@@ -2319,6 +2324,78 @@ void actOnEditTexts(QWidget* window)
     saveScreen(window, qEnvironmentVariable("ORVANE_EDIT_PICTURE", QStringLiteral("edit_texts.png")));
 }
 
+// The EDIT session with real X input: a double click on the first clip loads it into EDIT, then
+// the keys L, K, Right and Home play, pause, step and jump; TAKE of the clip empties EDIT and puts
+// it ON AIR. Prints "EDITSESSION ..." lines and writes the screen to ORVANE_SCREENSHOT_DIR.
+void actOnEditSession(QWidget* window)
+{
+    auto* edit = window->findChild<QWidget*>(QStringLiteral("editControlPanel"));
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    auto* fileLabel = edit ? edit->findChild<QLabel*>(QStringLiteral("editFileLabel")) : nullptr;
+    auto* seekBar = edit ? edit->findChild<RangeMarkerSlider*>(QStringLiteral("editSeekBar")) : nullptr;
+    auto* play = edit ? edit->findChild<QPushButton*>(QStringLiteral("editPlayButton")) : nullptr;
+    QWidget* monitor = edit ? edit->findChild<QWidget*>(QStringLiteral("editMonitor")) : nullptr;
+    if (!list || list->count() < 1 || !fileLabel || !seekBar || !play || !monitor) {
+        printLine(QStringLiteral("EDITSESSION missing"));
+        return;
+    }
+    plovis::test::XTestInput input;
+    if (!input.available()) {
+        printLine(QStringLiteral("EDITSESSION no real input: ") + input.unavailableReason());
+        return;
+    }
+    const QRect first = list->visualItemRect(list->item(0));
+    // Without a clip the label shows the "no file" text.
+    const QString noFile = fileLabel->text();
+    input.doubleClick(list->viewport()->mapToGlobal(first.center()));
+    const bool loaded = waitUntil([&] { return play->isEnabled() && fileLabel->text() != noFile; }, 30000);
+    printLine(QStringLiteral("EDITSESSION loaded=%1 file=%2 duration=%3")
+                  .arg(loaded)
+                  .arg(fileLabel->text())
+                  .arg(seekBar->maximum()));
+    if (!loaded)
+        return;
+    QTest::qWait(1000);  // the first frame reaches the monitor
+    const QImage screen = window->screen()->grabWindow(0).toImage();
+    const QPoint centre = monitor->mapToGlobal(monitor->rect().center());
+    const QColor colour = screen.pixelColor(centre);
+    printLine(QStringLiteral("EDITSESSION monitor centre=%1,%2,%3").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
+    saveScreen(window, QStringLiteral("edit_session_loaded.png"));
+
+    // Keys go to the window that has the X input focus; without a window manager nothing hands
+    // it over on a click.
+    input.focusWindow(window->winId());
+    window->activateWindow();
+    waitUntil([&] { return QApplication::activeWindow() == window; }, 10000);
+    list->setFocus();
+    const auto position = [&] { return seekBar->positionMs(); };
+    input.tapKey(0x006c);  // XK_l
+    const bool playing = waitUntil([&] { return play->property("active").toBool() && position() > 300; }, 20000);
+    printLine(QStringLiteral("EDITSESSION key=L playing=%1 position=%2").arg(playing).arg(position()));
+    input.tapKey(0x006b);  // XK_k
+    const bool paused = waitUntil([&] { return !play->property("active").toBool(); }, 20000);
+    QTest::qWait(300);  // the position settles
+    const qint64 pausedAt = position();
+    printLine(QStringLiteral("EDITSESSION key=K paused=%1").arg(paused));
+    input.tapKey(0xff53);  // XK_Right
+    const bool stepped = waitUntil([&] { return position() > pausedAt; }, 20000);
+    printLine(QStringLiteral("EDITSESSION key=Right stepped=%1 frames=%2")
+                  .arg(stepped)
+                  .arg(qRound(double(position() - pausedAt) / 40.0)));
+    input.tapKey(0xff50);  // XK_Home
+    const bool atStart = waitUntil([&] { return position() == 0; }, 20000);
+    printLine(QStringLiteral("EDITSESSION key=Home start=%1").arg(atStart));
+
+    // TAKE of the clip in EDIT: EDIT empties, the clip goes ON AIR.
+    QTest::qWait(3000);  // the standby deck prepares the clip
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    const bool emptied = waitUntil([&] { return fileLabel->text() == noFile && !play->isEnabled(); }, 20000);
+    printLine(QStringLiteral("EDITSESSION take edit-emptied=%1").arg(emptied));
+    QTest::qWait(1000);
+    saveScreen(window, QStringLiteral("edit_session_after_take.png"));
+}
+
 struct ClosingScenario
 {
     const char* name;
@@ -2355,6 +2432,11 @@ void act(const QString& scenario, QWidget* window)
         if (QAction* exit = exitEntry(window))
             exit->trigger();
     } else if (scenario == QLatin1String("ctrl-q")) {
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    } else if (scenario == QLatin1String("edit-session")) {
+        actOnEditSession(window);
+        answerCloseQuestions(QStringLiteral("EDITSESSION"));
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (scenario == QLatin1String("playlist")) {

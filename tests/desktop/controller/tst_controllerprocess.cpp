@@ -534,6 +534,64 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
+    // The EDIT session in the real program under Xvfb, with real X input: a double click loads a
+    // generated 10 s clip into EDIT (its first frame in the EDIT monitor; the screen in the
+    // artifacts folder for a person to check), the keys L, K, Right and Home reach the session
+    // through their shortcuts, TAKE empties EDIT and puts the clip ON AIR, and Ctrl+Q stops both
+    // players before the one "Shutdown complete".
+    void editSessionInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString dir = folder.filePath(QStringLiteral("editsession"));
+        QVERIFY(QDir().mkpath(dir));
+        plovis::test::MediaSpec clip;
+        clip.durationMs = 10000;
+        QString error;
+        QVERIFY2(plovis::test::generateMediaFile(dir + QStringLiteral("/Evening.mp4"), clip, &error), qPrintable(error));
+        const QString editProject = dir + QStringLiteral("/Demo.orvane");
+        QCOMPARE(QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"),
+                                   {editProject, dir + QStringLiteral("/Evening.mp4")}),
+                 0);
+        const QString artifacts = freshArtifacts({QStringLiteral("edit_session_loaded.png"),
+                                                  QStringLiteral("edit_session_after_take.png")});
+        const QString saved = std::exchange(project, editProject);
+        const Run run = runDriver(QStringLiteral("edit-session"), true, 0,
+                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
+        project = saved;
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(output.contains(QStringLiteral("EDITSESSION loaded=1 file=Evening.mp4 duration=")), run.output.constData());
+        // The first frame of the colour bars, not the empty monitor's black.
+        static const QRegularExpression centre(QStringLiteral("EDITSESSION monitor centre=(\\d+),(\\d+),(\\d+)"));
+        const QRegularExpressionMatch shown = centre.match(output);
+        QVERIFY2(shown.hasMatch(), run.output.constData());
+        QVERIFY2(shown.captured(1).toInt() + shown.captured(2).toInt() + shown.captured(3).toInt() > 150,
+                 run.output.constData());
+        const QStringList lines = messages(run.records);
+        const QString editLines = lines.filter(QRegularExpression(QStringLiteral("EDIT|TAKE|CUE"))).join(QLatin1Char('\n'));
+        for (const char* line : {"EDITSESSION key=L playing=1", "EDITSESSION key=K paused=1",
+                                 "EDITSESSION key=Right stepped=1 frames=1", "EDITSESSION key=Home start=1",
+                                 "EDITSESSION take edit-emptied=1"}) {
+            QVERIFY2(output.contains(QLatin1String(line)), qPrintable(editLines + output));
+        }
+        for (const char* action : {"EditPlay", "EditPause", "EditFrameForward", "EditJumpStart"}) {
+            const QString result = resultOfRequest(lines, QString::fromLatin1(action), QStringLiteral("Shortcut"));
+            QVERIFY2(result.contains(QLatin1String(" status=Invoked")), qPrintable(QString::fromLatin1(action) + result));
+        }
+        static const QRegularExpression editState(QStringLiteral("^STATE EDIT previous= 0 current= [1-9]"));
+        QVERIFY2(!lines.filter(editState).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY2(findLine(lines, QStringLiteral("EDIT loaded | Evening.mp4")) >= 0, qPrintable(lines.join(QLatin1Char('\n'))));
+        // ON AIR after EDIT let go of it.
+        const qsizetype take = findLine(lines, QStringLiteral("TAKE item="));
+        QVERIFY2(take >= 0 && findLine(lines, QStringLiteral("EDIT unloaded."), take) > take, qPrintable(editLines));
+        const qsizetype playoutStopped = findLine(lines, QStringLiteral("SHUTDOWN playout stopped"));
+        const qsizetype editStopped = findLine(lines, QStringLiteral("SHUTDOWN EDIT session stopped"));
+        QVERIFY2(playoutStopped >= 0 && editStopped > playoutStopped, qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+        QCOMPARE(lines.last(), QStringLiteral("Shutdown complete"));
+    }
+
     // A project of one video and one macro: cue it, wait until a time (the driver moves it to 3 s
     // after the start), take it with ready required. The macro's name is markup.
     QString makeMacroProject()

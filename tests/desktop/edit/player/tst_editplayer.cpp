@@ -11,6 +11,7 @@
 #include "video/asyncpipelinestop.h"
 #include "support/logcapture.h"
 #include "support/mediagenerator.h"
+#include "tests/desktop/edit/player/stopgate.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -21,9 +22,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 
 #include <sys/stat.h>
 
@@ -39,38 +38,7 @@ std::int64_t fakeClock()
     return fakeNowNs.load();
 }
 
-// Holds every pipeline stop worker until released.
-struct StopGate
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false;
-
-    void hold()
-    {
-        std::lock_guard lock(mutex);
-        held = true;
-    }
-    void release()
-    {
-        {
-            std::lock_guard lock(mutex);
-            held = false;
-        }
-        changed.notify_all();
-    }
-    void wait()
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return !held; });
-    }
-};
-
-StopGate& stopGate()
-{
-    static StopGate gate;
-    return gate;
-}
+using test::stopGate;
 
 QColor centreColour(const QImage& image)
 {
