@@ -257,7 +257,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     settings = std::make_unique<SettingsOpening>(SettingsOpening::Services{
         controllerWindow, languageManager, operations, playlistPanel, programPanel, multiOutput.get(),
         playlistOptions.get(), onAirOptions.get(), [this] { return shutdown && shutdown->isStarted(); },
-        [this] { return projects->projectAudioOnly(); }});
+        [this] { return projects->projectAudioOnly(); }, switcher});
     settings->connectRequests();
     if (programPanel)
         programPanel->setChannelMixerMode(loadAudioRouting().multichannel);

@@ -22,6 +22,7 @@ class PlaylistPanel;
 class ProgramPanel;
 
 namespace plovis {
+class SwitcherController;
 class UiLanguageManager;
 }
 
@@ -40,6 +41,8 @@ public:
         OnAirOptions* onAirOptions = nullptr;
         std::function<bool()> shutdownStarted;
         std::function<bool()> projectAudioOnly;
+        // Shown on the switcher page and handed to the check window it opens.
+        plovis::SwitcherController* switcher = nullptr;
     };
 
     explicit SettingsOpening(Services services, QObject* parent = nullptr);

@@ -689,7 +689,7 @@ private slots:
         c.entry(QStringLiteral("settingsAction"))->trigger();
         QVERIFY(waitForScript(script));
         QTRY_VERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(entries, (QStringList{QStringLiteral("playlist"), QStringLiteral("on_air"),
+        QCOMPARE(entries, (QStringList{QStringLiteral("playlist"), QStringLiteral("on_air"), QStringLiteral("switcher"),
                                        QStringLiteral("audio_channels"), QStringLiteral("multi_output"),
                                        QStringLiteral("keystone")}));
         QVERIFY(lentShown);

@@ -159,15 +159,19 @@ void TestControllerSettingsDialog::cleanup()
 void TestControllerSettingsDialog::entriesInOrderEachShowingItsPage()
 {
     ControllerSettingsDialog dialog(nullptr, nullptr);
-    QCOMPARE(entryIds(dialog), (QStringList{QStringLiteral("playlist"), QStringLiteral("on_air")}));
+    QCOMPARE(entryIds(dialog), (QStringList{QStringLiteral("playlist"), QStringLiteral("on_air"), QStringLiteral("switcher")}));
     QCOMPARE(dialog.currentPageId(), QStringLiteral("playlist"));
     QVERIFY(child<QGroupBox>(dialog, "playlistSettingsCard")->isAncestorOf(child<QComboBox>(dialog, "playlistEditModeComboBox")));
     QVERIFY(shownPage(dialog)->isAncestorOf(child<QGroupBox>(dialog, "playlistSettingsCard")));
     QVERIFY(dialog.selectPage(QStringLiteral("on_air")));
     QVERIFY(shownPage(dialog)->isAncestorOf(child<QGroupBox>(dialog, "onAirSettingsCard")));
     QVERIFY(qobject_cast<QScrollArea*>(dialog.findChild<QStackedWidget*>()->currentWidget()));
-    // Close is the one button and ends the dialog.
-    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    QVERIFY(dialog.selectPage(QStringLiteral("switcher")));
+    QCOMPARE(dialog.findChild<QStackedWidget*>()->currentWidget()->objectName(), QStringLiteral("switcherSettingsScroll"));
+    QVERIFY(shownPage(dialog)->isAncestorOf(child<QPushButton>(dialog, "rolandCheckButton")));
+    // Close is the one button beside the switcher page's check button, and ends the dialog.
+    QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    buttons.removeOne(child<QPushButton>(dialog, "rolandCheckButton"));
     QCOMPARE(buttons.size(), 1);
     QCOMPARE(buttons.first()->objectName(), QStringLiteral("closeSettingsButton"));
     QSignalSpy accepted(&dialog, &QDialog::accepted);
@@ -246,10 +250,11 @@ void TestControllerSettingsDialog::hostedEntries_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<bool>("nullPage");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("after its anchor") << "playlist" << false << QStringList{"playlist", "keystone", "on_air"};
-    QTest::newRow("after the last entry") << "on_air" << false << QStringList{"playlist", "on_air", "keystone"};
-    QTest::newRow("anchor missing appends") << "video_output" << false << QStringList{"playlist", "on_air", "keystone"};
-    QTest::newRow("null page ignored") << "playlist" << true << QStringList{"playlist", "on_air"};
+    QTest::newRow("after its anchor") << "playlist" << false << QStringList{"playlist", "keystone", "on_air", "switcher"};
+    QTest::newRow("between entries") << "on_air" << false << QStringList{"playlist", "on_air", "keystone", "switcher"};
+    QTest::newRow("after the last entry") << "switcher" << false << QStringList{"playlist", "on_air", "switcher", "keystone"};
+    QTest::newRow("anchor missing appends") << "video_output" << false << QStringList{"playlist", "on_air", "switcher", "keystone"};
+    QTest::newRow("null page ignored") << "playlist" << true << QStringList{"playlist", "on_air", "switcher"};
 }
 
 void TestControllerSettingsDialog::hostedEntries()
@@ -290,7 +295,7 @@ void TestControllerSettingsDialog::lentPagesSurviveTheDialog()
         dialog.releaseHostedPages();
         QCOMPARE(page->parentWidget(), nullptr);
         QVERIFY(page->isHidden());
-        QCOMPARE(entryIds(dialog).size(), 3); // the entry stays until the dialog goes
+        QCOMPARE(entryIds(dialog).size(), 4); // the entry stays until the dialog goes
     }
     QVERIFY(guarded);
     // A lender that forgets to take its page back still finds it alive.
