@@ -1,11 +1,12 @@
-# orvane_add_fuzz_target(<name> [GUI] SOURCES … SEEDS <folder>…)
+# orvane_add_fuzz_target(<name> [GUI] [NETWORK] SOURCES … [MOC <header>…] SEEDS <folder>…)
 # A libFuzzer target and a bounded 30 s CTest run of it. The main build may use g++, so the
 # fuzzer is compiled with clang and its sanitizers directly, against Qt Core only (with GUI, Qt
-# Gui too, for code that names Gui value types such as QKeySequence); without clang
+# Gui too, for code that names Gui value types such as QKeySequence; with NETWORK, Qt Network
+# and Qt SerialPort, for the switcher drivers); MOC headers go through moc first. Without clang
 # or its fuzzer runtime the target is skipped. New inputs go to the build tree; the seed folders
 # stay untouched.
 function(orvane_add_fuzz_target fuzz_name)
-  cmake_parse_arguments(A "GUI" "" "SOURCES;SEEDS" ${ARGN})
+  cmake_parse_arguments(A "GUI;NETWORK" "" "SOURCES;SEEDS;MOC" ${ARGN})
   set(fuzz_sources ${A_SOURCES})
   find_program(ORVANE_FUZZ_CXX NAMES clang++-14 clang++ DOC "clang for the libFuzzer targets")
   set(fuzz_flags -std=c++20 -g -O1 -fPIC -fno-omit-frame-pointer
@@ -40,6 +41,9 @@ function(orvane_add_fuzz_target fuzz_name)
   if(A_GUI)
     pkg_check_modules(ORVANE_FUZZ_QTGUI QUIET Qt6Gui)
     set(qt_prefix ORVANE_FUZZ_QTGUI)
+  elseif(A_NETWORK)
+    pkg_check_modules(ORVANE_FUZZ_QTNET QUIET Qt6Network Qt6SerialPort)
+    set(qt_prefix ORVANE_FUZZ_QTNET)
   else()
     pkg_check_modules(ORVANE_FUZZ_QT QUIET Qt6Core)
     set(qt_prefix ORVANE_FUZZ_QT)
@@ -51,6 +55,13 @@ function(orvane_add_fuzz_target fuzz_name)
     set(qt_compile_flags
       "-I$<JOIN:$<TARGET_PROPERTY:Qt6::Core,INTERFACE_INCLUDE_DIRECTORIES>,;-I>" -DQT_CORE_LIB)
     set(qt_link_flags "$<TARGET_LINKER_FILE:Qt6::Core>")
+    if(A_NETWORK)
+      list(PREPEND qt_compile_flags
+        "-I$<JOIN:$<TARGET_PROPERTY:Qt6::Network,INTERFACE_INCLUDE_DIRECTORIES>,;-I>"
+        "-I$<JOIN:$<TARGET_PROPERTY:Qt6::SerialPort,INTERFACE_INCLUDE_DIRECTORIES>,;-I>"
+        -DQT_NETWORK_LIB -DQT_SERIALPORT_LIB)
+      list(PREPEND qt_link_flags "$<TARGET_LINKER_FILE:Qt6::Network>" "$<TARGET_LINKER_FILE:Qt6::SerialPort>")
+    endif()
     if(A_GUI)
       list(PREPEND qt_compile_flags
         "-I$<JOIN:$<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>,;-I>" -DQT_GUI_LIB)
@@ -61,6 +72,16 @@ function(orvane_add_fuzz_target fuzz_name)
   # Per target, so two targets in one folder may compile the same source.
   set(object_dir "${CMAKE_CURRENT_BINARY_DIR}/${fuzz_name}/objects")
   file(MAKE_DIRECTORY "${object_dir}")
+  foreach(header IN LISTS A_MOC)
+    get_filename_component(stem "${header}" NAME_WE)
+    set(moc_source "${object_dir}/moc_${stem}.cpp")
+    add_custom_command(OUTPUT "${moc_source}"
+      COMMAND Qt6::moc "${header}" -o "${moc_source}"
+      DEPENDS "${header}"
+      COMMENT "moc ${stem}.h for ${fuzz_name}"
+      VERBATIM)
+    list(APPEND fuzz_sources "${moc_source}")
+  endforeach()
   set(objects "")
   foreach(source IN LISTS fuzz_sources)
     get_filename_component(stem "${source}" NAME_WE)

@@ -1,4 +1,5 @@
 #include "switcher/rolandvr50hdlanswitcher.h"
+#include "switcher/switcherlan.h"
 
 #include <QHostAddress>
 
@@ -17,8 +18,6 @@ constexpr quint8 kWill = 0xFB;
 constexpr quint8 kWont = 0xFC;
 constexpr quint8 kDo = 0xFD;
 constexpr quint8 kDont = 0xFE;
-constexpr quint8 kSb = 0xFA;
-constexpr quint8 kSe = 0xF0;
 constexpr quint8 kSuppressGoAhead = 3;
 constexpr int kQueueLimit = 32;
 constexpr int kFrameLimit = 1024;
@@ -84,11 +83,7 @@ RolandVr50HdLanSwitcher::~RolandVr50HdLanSwitcher()
 bool RolandVr50HdLanSwitcher::open(QString* error)
 {
     close();
-    QHostAddress address;
-    const bool usable = portValid && address.setAddress(host) && address.protocol() == QAbstractSocket::IPv4Protocol
-        && !address.isNull() && !address.isMulticast() && address != QHostAddress(QHostAddress::AnyIPv4)
-        && address != QHostAddress(QHostAddress::Broadcast);
-    if (!usable) {
+    if (!portValid || !isUsableSwitcherAddress(host)) {
         if (error)
             *error = QStringLiteral("Enter the VR-50HD MK II IPv4 address and TCP port (default 8023).");
         return false;
@@ -315,39 +310,14 @@ void RolandVr50HdLanSwitcher::readSocket()
 
 void RolandVr50HdLanSwitcher::feedTelnet(char byte)
 {
-    const quint8 b = quint8(byte);
-    switch (telnetState) {
-    case 0:
-        if (b == kIac)
-            telnetState = 1;
-        else
-            handleReceivedByte(byte);
-        break;
-    case 1:
-        if (b == kIac) {
-            telnetState = 0;
-            handleReceivedByte(byte);
-        } else if (b == kWill || b == kWont || b == kDo || b == kDont) {
-            telnetVerb = b;
-            telnetState = 2;
-        } else if (b == kSb) {
-            telnetState = 3;
-        } else {
-            telnetState = 0;
-        }
-        break;
-    case 2:
-        telnetState = 0;
-        answerTelnetOption(telnetVerb, b);
-        break;
-    case 3:
-        if (b == kIac)
-            telnetState = 4;
-        break;
-    default:
-        telnetState = b == kSe ? 0 : 3;
-        break;
-    }
+    TelnetReceiver telnet{telnetState, telnetVerb};
+    const TelnetEvent event = telnet.feed(quint8(byte));
+    telnetState = telnet.state;
+    telnetVerb = telnet.verb;
+    if (event == TelnetEvent::Data)
+        handleReceivedByte(byte);
+    else if (event == TelnetEvent::Option)
+        answerTelnetOption(telnetVerb, quint8(byte));
 }
 
 void RolandVr50HdLanSwitcher::answerTelnetOption(quint8 verb, quint8 option)

@@ -1,6 +1,7 @@
 #include "switcher/switcherworker.h"
 #include "switcher/switcherworker_p.h"
 
+#include "switcher/rolandremoteswitcher.h"
 #include "switcher/rolandvr50hdlanswitcher.h"
 #include "switcher/switchertext.h"
 
@@ -88,6 +89,10 @@ SwitcherDevice* createSwitcherDriver(const SwitcherControlSettings& settings, bo
     }
     if (settings.model == SwitcherModel::Vr50HdMk2)
         return new RolandVr50HdLanSwitcher(settings.vr50Host, settings.vr50Port, followProgramInput);
+    const SwitcherConnectionSettings connection = switcherConnectionForModel(settings);
+    const SwitcherTransport transport = effectiveSwitcherTransport(settings.model, connection);
+    if (transport == SwitcherTransport::Lan || transport == SwitcherTransport::Serial)
+        return new RolandRemoteSwitcher(settings.model, connection, followProgramInput);
     return new UnavailableSwitcher(settings.model);
 }
 

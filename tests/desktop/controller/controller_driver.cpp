@@ -108,6 +108,11 @@
 //                ORVANE_SCREENSHOT_DIR while the bar shows, then closes, answering the questions.
 //                With ORVANE_MACRO_END=button a click on "macroStopButton" stops the macro first;
 //                with ORVANE_MACRO_END=ctrl-q Ctrl+Q ends the program during the wait
+//   switcher-remote  a text-command switcher peer of the test: waits for the flag file
+//                "switcher-ready" in HOME, TAKEs the first clip, waits for "switcher-took", presses
+//                FTB on the ON AIR panel, waits for "switcher-faded" and then "switcher-done" (the
+//                test breaks and restores the link meanwhile), prints "REMOTE ..." for each, and
+//                ends with Ctrl+Q
 #include "app/startup/startup.h"
 #include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfobar.h"
@@ -2079,6 +2084,22 @@ void act(const QString& scenario, QWidget* window)
         const QString done = QDir::home().filePath(QStringLiteral("switcher-done"));
         printLine(QStringLiteral("SWITCHER done=%1").arg(waitUntil([&] { return QFileInfo::exists(done); }, 60000)));
         answerCloseQuestions(QStringLiteral("SWITCHER"));
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    } else if (scenario == QLatin1String("switcher-remote")) {
+        const QDir home = QDir::home();
+        const auto waitFlag = [&](const QString& name) {
+            return waitUntil([&] { return QFileInfo::exists(home.filePath(name)); }, 120000);
+        };
+        printLine(QStringLiteral("REMOTE ready=%1").arg(waitFlag(QStringLiteral("switcher-ready"))));
+        actOnTake(window);
+        printLine(QStringLiteral("REMOTE took=%1").arg(waitFlag(QStringLiteral("switcher-took"))));
+        auto* ftb = window->findChild<QPushButton*>(QStringLiteral("ftbButton"));
+        if (ftb)
+            ftb->click();
+        printLine(QStringLiteral("REMOTE ftb=%1 faded=%2").arg(ftb != nullptr).arg(waitFlag(QStringLiteral("switcher-faded"))));
+        printLine(QStringLiteral("REMOTE done=%1").arg(waitFlag(QStringLiteral("switcher-done"))));
+        answerCloseQuestions(QStringLiteral("REMOTE"));
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (scenario == QLatin1String("take-signal")) {

@@ -8,6 +8,7 @@
 #include "support/mediagenerator.h"
 #include "support/privatepulseserver.h"
 #include "support/testmain.h"
+#include "../switcher/remotefakepeer.h"
 #include "../switcher/vr50fakepeer.h"
 
 #include <QDir>
@@ -666,6 +667,116 @@ private slots:
         QCOMPARE(ownSelections, 1); // the switcher's own TAKE is not echoed back
         QCOMPARE(countShutdownRecords(run.records), 1);
         QCOMPARE(lines.last(), QStringLiteral("Shutdown complete"));
+        QVERIFY(!log.contains(password));
+        QVERIFY(!run.output.contains(password.toUtf8()));
+    }
+
+    // The password models: the V-160HD at a loopback peer, and the V-1HD+ with COM9 mapped to a
+    // pseudo-terminal. The TAKE reaches the peer as the model's select command and FTB on the ON
+    // AIR panel fades it. On LAN the peer then goes away: the not-ready text is logged as a
+    // "Switcher control" warning, and the link comes back when the peer listens again. No
+    // "Switcher control" line is logged before that, and no password anywhere.
+    void remoteSwitcherInTheRunningProgram_data()
+    {
+        QTest::addColumn<bool>("serial");
+        QTest::newRow("LAN V-160HD") << false;
+        QTest::newRow("RS-232 V-1HD+") << true;
+    }
+    void remoteSwitcherInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        QFETCH(bool, serial);
+        std::unique_ptr<RemoteLanPeer> lan;
+        std::unique_ptr<RemoteSerialPeer> pty;
+        if (serial)
+            pty = std::make_unique<RemoteSerialPeer>(RemotePeerProfile::forModel("v1hd-plus"));
+        else
+            lan = std::make_unique<RemoteLanPeer>(RemotePeerProfile::forModel("v160hd"));
+        RemotePeerCore& core = serial ? pty->core : lan->core;
+        const QString password = QString::fromLatin1(RemotePeerProfile::forModel("v160hd").password);
+        const quint16 port = serial ? 0 : lan->port();
+        QString home;
+        prepareHome = [&](const QString& runHome) {
+            home = runHome;
+            const QString data = runHome + QStringLiteral("/.local/share/Orvane-Dev");
+            QDir().mkpath(data);
+            QSettings settings(data + QStringLiteral("/user.ini"), QSettings::IniFormat);
+            settings.setValue("switcher/rolandV8Hd/enabled", true);
+            settings.setValue("switcher/roland/model", serial ? "v1hd-plus" : "v160hd");
+            const QVariantMap follow{{"sourceNumber", 1}, {"takeProgramWhenOnAir", true}, {"ftbFollowsProgram", true}};
+            QVariantMap v160 = follow;
+            v160.insert(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
+            v160.insert(QStringLiteral("port"), int(port));
+            v160.insert(QStringLiteral("password"), password);
+            QVariantMap v1hd = follow;
+            v1hd.insert(QStringLiteral("serialPort"), QStringLiteral("COM9"));
+            v1hd.insert(QStringLiteral("baudRate"), 38400);
+            settings.setValue("switcher/roland/profiles", QVariantMap{{"v160hd", v160}, {"v1hd-plus", v1hd}});
+            if (serial) {
+                QFile map(data + QStringLiteral("/serial-ports.json"));
+                map.open(QIODevice::WriteOnly);
+                map.write(QStringLiteral("{\"COM9\": \"%1\"}").arg(pty->deviceName()).toUtf8());
+            }
+        };
+        const auto clearHome = qScopeGuard([this] { prepareHome = {}; });
+        const QByteArray poll = serial ? "TLY;" : "RQH:002100,000001;";
+        const QByteArray select = serial ? "PGM:0;" : "DTH:002100,00;";
+        const QString down = QStringLiteral("Switcher control: \"V-160HD: Transport disconnected.\"");
+        QStringList flags;
+        int connectionsBefore = 0;
+        qsizetype pollsBefore = 0;
+        bool stopped = false;
+        const auto flag = [&](const QString& name) {
+            flags << name;
+            QFile file(home + QLatin1Char('/') + name);
+            file.open(QIODevice::WriteOnly);
+        };
+        const Run run = runDriver(QStringLiteral("switcher-remote"), true, 0, {}, [&](QProcess& process, Run&) {
+            QTest::qWaitFor([&] {
+                if (!flags.contains(u"switcher-ready") && core.commands.contains(poll))
+                    flag(QStringLiteral("switcher-ready"));
+                if (!flags.contains(u"switcher-took") && core.commands.contains(select))
+                    flag(QStringLiteral("switcher-took"));
+                if (flags.contains(u"switcher-took") && !flags.contains(u"switcher-faded") && core.faded) {
+                    flag(QStringLiteral("switcher-faded"));
+                    if (serial) {
+                        flag(QStringLiteral("switcher-done"));
+                    } else {
+                        lan->stop();
+                        stopped = true;
+                    }
+                }
+                if (stopped && messages(logRecords(home)).contains(down)) {
+                    stopped = false;
+                    connectionsBefore = lan->connections;
+                    pollsBefore = core.commands.count(poll);
+                    lan->listen(port);
+                }
+                if (!serial && connectionsBefore > 0 && !flags.contains(u"switcher-done") && lan->connections > connectionsBefore
+                    && core.commands.count(poll) > pollsBefore)
+                    flag(QStringLiteral("switcher-done"));
+                return process.state() == QProcess::NotRunning;
+            }, 240000);
+        });
+        const QStringList lines = messages(run.records);
+        const QString log = lines.join(QLatin1Char('\n'));
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        for (const char* step : {"REMOTE ready=1", "REMOTE took=1", "REMOTE ftb=1 faded=1", "REMOTE done=1"})
+            QVERIFY2(run.output.contains(step), run.output.constData());
+        const QStringList switcherLines = lines.filter(QRegularExpression(QStringLiteral("^Switcher control: ")));
+        if (serial) {
+            QVERIFY2(switcherLines.isEmpty(), qPrintable(log));
+            QVERIFY(core.commands.contains("OFD:-63;"));
+        } else {
+            QVERIFY2(!switcherLines.isEmpty() && switcherLines.first() == down, qPrintable(log));
+            // While the peer was away, only its refusals; both connections logged in once.
+            for (const QString& line : switcherLines.mid(1))
+                QVERIFY2(line.startsWith(QStringLiteral("Switcher control: \"V-160HD: ")), qPrintable(line));
+            QVERIFY(core.commands.contains("FTB:ON;"));
+            QCOMPARE(core.passwordLines.size(), lan->connections);
+        }
+        QCOMPARE(countShutdownRecords(run.records), 1);
         QVERIFY(!log.contains(password));
         QVERIFY(!run.output.contains(password.toUtf8()));
     }

@@ -1,0 +1,156 @@
+#include "switcher/rolandsysex.h"
+
+#include <algorithm>
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (const int v : values)
+        out.append(char(v));
+    return out;
+}
+
+QByteArray header(SwitcherModel model, int deviceId, quint8 command)
+{
+    QByteArray out;
+    out.append(char(0xF0));
+    out.append(char(0x41));
+    out.append(char(deviceId & 0xFF));
+    out.append(QByteArray::fromHex(switcherModelInfo(model).sysExModelId));
+    out.append(char(command));
+    return out;
+}
+
+} // namespace
+
+quint8 rolandSysExChecksum(const QByteArray& body)
+{
+    unsigned sum = 0;
+    for (const char c : body)
+        sum += quint8(c);
+    return quint8((128 - (sum % 128)) % 128);
+}
+
+QByteArray buildRolandSysEx(SwitcherModel model, int deviceId, quint8 command, const QByteArray& body)
+{
+    QByteArray out = header(model, deviceId, command);
+    out.append(body);
+    out.append(char(rolandSysExChecksum(body)));
+    out.append(char(0xF7));
+    return out;
+}
+
+QByteArray buildRolandRead(SwitcherModel model, int deviceId, const QByteArray& address)
+{
+    return buildRolandSysEx(model, deviceId, kRolandRq1, address + bytes({0, 0, 1}));
+}
+
+QByteArray buildRolandWrite(SwitcherModel model, int deviceId, const QByteArray& address, const QByteArray& data)
+{
+    return buildRolandSysEx(model, deviceId, kRolandDt1, address + data);
+}
+
+bool parseRolandDt1(SwitcherModel model, int deviceId, const QByteArray& message, QByteArray& address, QByteArray& data)
+{
+    const QByteArray head = header(model, deviceId, kRolandDt1);
+    if (!message.startsWith(head) || message.size() < head.size() + 6 || quint8(message.back()) != 0xF7)
+        return false;
+    unsigned sum = 0;
+    for (qsizetype i = head.size(); i < message.size() - 1; ++i) {
+        const quint8 b = quint8(message[i]);
+        if (b > 0x7F)
+            return false;
+        sum += b;
+    }
+    if (sum % 128 != 0)
+        return false;
+    address = message.mid(head.size(), 3);
+    data = message.mid(head.size() + 3, message.size() - head.size() - 5);
+    return true;
+}
+
+void collectSysExBytes(QByteArray& buffer, const QByteArray& input, const std::function<void(const QByteArray&)>& complete)
+{
+    for (const char c : input) {
+        const quint8 b = quint8(c);
+        if (b >= 0xF8)
+            continue;
+        if (b == 0xF0) {
+            buffer = QByteArray(1, c);
+            continue;
+        }
+        if (b >= 0x80 && b != 0xF7) {
+            buffer.clear();
+            continue;
+        }
+        if (buffer.isEmpty())
+            continue;
+        buffer.append(c);
+        if (buffer.size() > 1024) {
+            buffer.clear();
+            continue;
+        }
+        if (b == 0xF7) {
+            const QByteArray message = buffer;
+            buffer.clear();
+            complete(message);
+        }
+    }
+}
+
+QByteArray RolandSysExCatalogue::operationModeAddress(SwitcherModel model)
+{
+    switch (model) {
+    case SwitcherModel::V8Hd: return bytes({0x02, 0x01, 0x05});
+    case SwitcherModel::V1Hd: return bytes({0x70, 0x01, 0x15});
+    case SwitcherModel::V1Sdi: return bytes({0x70, 0x01, 0x00});
+    default: return {};
+    }
+}
+
+QByteArray RolandSysExCatalogue::outputFaderModeAddress(SwitcherModel model)
+{
+    return model == SwitcherModel::V1Sdi ? bytes({0x70, 0x01, 0x21}) : QByteArray();
+}
+
+QList<QByteArray> RolandSysExCatalogue::programInputWrites(SwitcherModel model, int sourceNumber)
+{
+    return {QByteArray::fromHex(switcherModelInfo(model).sysExProgramAddress) + char((sourceNumber - 1) & 0x7F)};
+}
+
+QList<QByteArray> RolandSysExCatalogue::fadeToBlackWrites(SwitcherModel model, bool on)
+{
+    switch (model) {
+    case SwitcherModel::V8Hd:
+        return on ? QList<QByteArray>{bytes({0x02, 0x01, 0x07, 0x00})} : QList<QByteArray>{};
+    case SwitcherModel::Vr4Hd:
+        return on ? QList<QByteArray>{bytes({0x00, 0x06, 0x12, 0x00}), bytes({0x00, 0x07, 0x05, 0x01})}
+                  : QList<QByteArray>{bytes({0x00, 0x07, 0x05, 0x00})};
+    case SwitcherModel::V02HdMk2:
+        return on ? QList<QByteArray>{bytes({0x02, 0x01, 0x04, 0x00}), bytes({0x00, 0x25, 0x03, 0x00})}
+                  : QList<QByteArray>{bytes({0x00, 0x25, 0x03, 0x40})};
+    case SwitcherModel::V1Sdi:
+        return {bytes({0x71, 0x03, 0x06, on ? 0x00 : 0x01, 0x00})};
+    case SwitcherModel::V1Hd:
+        return {bytes({0x71, 0x00, 0x06, on ? 0x00 : 0x01, 0x00})};
+    default: return {};
+    }
+}
+
+QList<int> RolandSysExCatalogue::fadeLevelSteps(int from, int to)
+{
+    QList<int> steps;
+    int level = from;
+    while (level != to) {
+        level = level < to ? std::min(level + 4, to) : std::max(level - 4, to);
+        steps.append(level);
+    }
+    return steps;
+}
+
+QByteArray RolandSysExCatalogue::fadeLevelMessage(int level)
+{
+    return bytes({0xB0, 0x23, 0x00, 0xB0, 0x22, level & 0x7F});
+}

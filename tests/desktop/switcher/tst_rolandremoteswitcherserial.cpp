@@ -1,0 +1,187 @@
+// The RS-232 model (V-1HD+) over a pseudo-terminal: the same handshake as on LAN with STX
+// framing, the tally replies, and the ways the port fails.
+
+#include "remotefakepeer.h"
+#include "support/testmain.h"
+#include "switcher/rolandremoteswitcher.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTimer>
+
+using plovis::RolandRemoteSwitcher;
+using plovis::SwitcherDevice;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+void mapCom9(const QString& target)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    QFile file(QDir(folder).filePath(QStringLiteral("serial-ports.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QStringLiteral("{\"COM9\": \"%1\"}").arg(target).toUtf8());
+}
+
+struct Rig
+{
+    explicit Rig(int sourceNumber = 1, bool follow = false, const QString& port = QStringLiteral("COM9"))
+        : peer(RemotePeerProfile::forModel("v1hd-plus"))
+    {
+        mapCom9(peer.deviceName());
+        SwitcherConnectionSettings c;
+        c.serialPort = port;
+        c.baudRate = 38400;
+        c.sourceNumber = sourceNumber;
+        driver = std::make_unique<RolandRemoteSwitcher>(SwitcherModel::V1HdPlus, c, follow);
+        spies = std::make_unique<DeviceSpies>(driver.get());
+    }
+    bool waitOpened(int count = 1) { return spies->waitOpened(count); }
+    bool openAndWaitReady() { return driver->open(nullptr) && waitOpened() && spies->opened.last().at(0).toBool(); }
+    QString firstError() const { return spies->firstError(); }
+
+    RemoteSerialPeer peer;
+    std::unique_ptr<RolandRemoteSwitcher> driver;
+    std::unique_ptr<DeviceSpies> spies;
+};
+
+} // namespace
+
+class TestRolandRemoteSwitcherSerial : public QObject {
+    Q_OBJECT
+
+private slots:
+    void handshakeAndCommands()
+    {
+        Rig rig(2);
+        rig.peer.core.program = 1;
+        QVERIFY(rig.openAndWaitReady());
+        QCOMPARE(rig.spies->opened.first().at(1).toString(), QStringLiteral("V-1HD+ / RS-232 / USB–RS-232"));
+        QCOMPARE(rig.peer.core.transcript, QByteArray("\x02VER;\x02TLY;"));
+        QVERIFY(rig.driver->selectProgramInput(3, nullptr));
+        QVERIFY(rig.driver->setFadeToBlack(true, nullptr));
+        QVERIFY(QTest::qWaitFor([&] { return rig.peer.core.faded; }, kWaitMs));
+        QVERIFY(rig.driver->setFadeToBlack(false, nullptr));
+        QVERIFY(QTest::qWaitFor([&] { return rig.peer.core.commands.contains("OFD:0;"); }, kWaitMs));
+        QByteArray after = rig.peer.core.transcript;
+        after.replace("\x02TLY;", "");
+        QCOMPARE(after, QByteArray("\x02VER;\x02PGM:2;\x02OFD:-63;\x02OFD:0;"));
+        QCOMPARE(rig.peer.core.program, 2);
+        QVERIFY(rig.spies->errors.isEmpty());
+        QVERIFY(rig.spies->inputs.isEmpty());
+    }
+
+    // The first tally reply of a connection, and what it leads to.
+    void tallyReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("configured source on program") << QByteArray("TLY:0,1,0,0") << "";
+        QTest::newRow("another source") << QByteArray("TLY:1,0,2,0") << "";
+        QTest::newRow("no source on program") << QByteArray("TLY:0,0,2,0") << "";
+        QTest::newRow("three fields") << QByteArray("TLY:0,1,0") << "V-1HD+: Invalid tally response.";
+        QTest::newRow("five fields") << QByteArray("TLY:0,1,0,0,0") << "V-1HD+: Invalid tally response.";
+        QTest::newRow("value 3") << QByteArray("TLY:0,3,0,0") << "V-1HD+: Invalid tally value.";
+        QTest::newRow("empty field") << QByteArray("TLY:0,,0,0") << "V-1HD+: Invalid tally value.";
+        QTest::newRow("0xFF is frame data") << QByteArray("TLY:0,1,0,0\xff") << "V-1HD+: Invalid tally value.";
+        QTest::newRow("name V-1HD+ is refused") << QByteArray() << "V-1HD+: Connected device does not match the selected model.";
+    }
+    void tallyReplies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, failure);
+        Rig rig(2);
+        rig.peer.core.hook = [&](const QByteArray& c, QByteArray& out) {
+            if (reply.isEmpty() && c == "VER;") {
+                out += "\x02VER:V-1HD+,1.00;";
+                return true;
+            }
+            if (c != "TLY;")
+                return false;
+            out += "\x02" + reply + ";";
+            return true;
+        };
+        QVERIFY(rig.driver->open(nullptr));
+        QVERIFY(rig.waitOpened());
+        if (failure.isEmpty()) {
+            QCOMPARE(rig.spies->opened.first().at(0).toBool(), true);
+            return;
+        }
+        QCOMPARE(rig.spies->opened.first().at(1).toString(), failure);
+        QCOMPARE(rig.firstError(), failure);
+    }
+
+    void followsTallyChanges()
+    {
+        Rig rig(2, true);
+        QByteArray tally = "TLY:0,1,0,0";
+        rig.peer.core.hook = [&](const QByteArray& c, QByteArray& out) {
+            if (c != "TLY;")
+                return false;
+            out += "\x02" + tally + ";";
+            return true;
+        };
+        QVERIFY(rig.openAndWaitReady());
+        tally = "TLY:0,0,2,0"; // no source on program: nothing changes
+        QTest::qWait(800);
+        QVERIFY(rig.spies->inputs.isEmpty());
+        tally = "TLY:1,0,0,0";
+        QVERIFY(QTest::qWaitFor([&] { return !rig.spies->inputs.isEmpty(); }, kWaitMs));
+        QCOMPARE(rig.spies->inputs.first().at(0).toInt(), 0);
+        tally = "TLY:0,1,2,0";
+        QVERIFY(QTest::qWaitFor([&] { return rig.spies->inputs.size() == 2; }, kWaitMs));
+        QCOMPARE(rig.spies->inputs.at(1).at(0).toInt(), 2);
+    }
+
+    // The device going away: the read failure with its errno, then a new attempt 3000 ms later.
+    void hangUpFailsTheReadAndReconnects()
+    {
+        Rig rig;
+        QVERIFY(rig.openAndWaitReady());
+        QElapsedTimer clock;
+        clock.start();
+        rig.peer.hangUp();
+        QVERIFY(QTest::qWaitFor([&] { return !rig.spies->errors.isEmpty(); }, kWaitMs));
+        QCOMPARE(rig.firstError(), QStringLiteral("V-1HD+: RS-232 read failed (5)."));
+        QVERIFY(QTest::qWaitFor([&] { return rig.spies->errors.size() == 2; }, kWaitMs));
+        QVERIFY(clock.elapsed() >= 2900);
+        QCOMPARE(rig.spies->errors.at(1).at(0).toString(), QStringLiteral("V-1HD+: Could not open RS-232 port (2)."));
+    }
+
+    void missingDeviceFailsTheOpen()
+    {
+        Rig rig(1, false, QStringLiteral("COM999"));
+        QVERIFY(rig.driver->open(nullptr)); // the settings are valid; the port fails later
+        QVERIFY(rig.waitOpened());
+        QCOMPARE(rig.firstError(), QStringLiteral("V-1HD+: Could not open RS-232 port (2)."));
+        QCOMPARE(rig.spies->opened.first().at(0).toBool(), false);
+    }
+
+    // A peer that stops reading: the command write gives up at its bound, the link is rebuilt,
+    // and the thread keeps running its events meanwhile.
+    void stalledPeerEndsTheWrite()
+    {
+        Rig rig;
+        QVERIFY(rig.openAndWaitReady());
+        rig.peer.stopReadingAndFill();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(rig.driver->selectProgramInput(2, nullptr));
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(5);
+        QVERIFY(QTest::qWaitFor([&] { return !rig.spies->errors.isEmpty(); }, kWaitMs));
+        QCOMPARE(rig.firstError(), QStringLiteral("V-1HD+: Command send failed."));
+        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY(QTest::qWaitFor([&] { return ticks > 3; }, kWaitMs));
+    }
+};
+
+PLOVIS_TEST_GUILESS_MAIN(TestRolandRemoteSwitcherSerial)
+#include "tst_rolandremoteswitcherserial.moc"
