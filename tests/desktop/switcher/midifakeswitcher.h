@@ -55,6 +55,7 @@ public:
 
     QMap<QByteArray, int> memory; // address -> value
     bool answering = true;
+    bool applyWrites = true; // one-byte writes change the memory
     QList<QByteArray> reads;  // addresses read, in order
     QList<QByteArray> writes; // DT1 bodies (address and data)
     QList<Control> controls;
@@ -76,7 +77,10 @@ private:
         if (rolandChecksum(body) != static_cast<unsigned char>(message.at(message.size() - 2)))
             return;
         if (command == 0x12) {
+            // A one-byte write lands in the parameter memory, as on the device.
             writes.append(body);
+            if (applyWrites && body.size() == 4 && memory.contains(body.left(3)))
+                memory[body.left(3)] = static_cast<unsigned char>(body.at(3));
             return;
         }
         if (command == 0x11 && body.size() == 6) {

@@ -243,6 +243,7 @@ private slots:
         QFETCH(QList<int>, reported);
         Rig rig(SwitcherModel::V8Hd, follow);
         rig.fake->memory = {{address("020105"), 1}, {address("001200"), 2}};
+        rig.fake->applyWrites = false; // the test decides what the switcher shows
         QVERIFY(rig.openReady());
         QString error;
         QVERIFY2(rig.driver->selectProgramInput(5, &error), qPrintable(error));
