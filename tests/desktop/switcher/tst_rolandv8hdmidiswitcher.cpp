@@ -150,16 +150,22 @@ private slots:
         QTest::addColumn<QStringList>("outputs");
         QTest::addColumn<int>("outputOpen");
         QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<int>("inputOpen");
         QTest::addColumn<QString>("error");
         const QStringList v8{QStringLiteral("V-8HD")};
-        QTest::newRow("model without exclusive messages") << int(SwitcherModel::V600Uhd) << v8 << 0 << v8
+        QTest::newRow("model without exclusive messages") << int(SwitcherModel::V600Uhd) << v8 << 0 << v8 << 0
                                                           << "USB MIDI control is unavailable for this model.";
-        QTest::newRow("no output") << int(SwitcherModel::V8Hd) << QStringList{"VR-4HD"} << 0 << v8
+        QTest::newRow("no output") << int(SwitcherModel::V8Hd) << QStringList{"VR-4HD"} << 0 << v8 << 0
                                    << "V-8HD MIDI output was not found.";
-        QTest::newRow("output refused") << int(SwitcherModel::V8Hd) << v8 << int(plovis::platform::MidiFailed) << v8
+        QTest::newRow("output refused") << int(SwitcherModel::V8Hd) << v8 << int(plovis::platform::MidiFailed) << v8 << 0
                                         << plovis::platform::midiResultText(plovis::platform::MidiFailed);
-        QTest::newRow("no input") << int(SwitcherModel::V8Hd) << v8 << 0 << QStringList{"other"}
+        QTest::newRow("no input") << int(SwitcherModel::V8Hd) << v8 << 0 << QStringList{"other"} << 0
                                   << "Selected switcher's MIDI input could not be opened.";
+        QTest::newRow("input refused") << int(SwitcherModel::V8Hd) << v8 << 0 << v8 << int(plovis::platform::MidiBadPort)
+                                       << "Selected switcher's MIDI input could not be opened.";
+        QTest::newRow("input thread not started") << int(SwitcherModel::V8Hd) << v8 << 0 << v8
+                                                  << int(plovis::platform::MidiThreadFailed)
+                                                  << plovis::platform::midiResultText(plovis::platform::MidiThreadFailed);
     }
     void openFailures()
     {
@@ -167,6 +173,7 @@ private slots:
         QFETCH(QStringList, outputs);
         QFETCH(int, outputOpen);
         QFETCH(QStringList, inputs);
+        QFETCH(int, inputOpen);
         QFETCH(QString, error);
         SimulatedMidi midi;
         SimulatedMidiOutputBehaviour behaviour;
@@ -174,12 +181,14 @@ private slots:
         for (const QString& name : outputs)
             midi.addOutputPort(name, behaviour);
         for (const QString& name : inputs)
-            midi.addInputPort(name);
+            midi.addInputPort(name, inputOpen);
         RolandV8HdMidiSwitcher driver(SwitcherModel(model), {}, false, nullptr, &midi);
         QString text;
         QVERIFY(!driver.open(&text));
         QCOMPARE(text, error);
         QVERIFY(!midi.inputOpen(0));
+        // Nothing stays open: no status read went out.
+        QVERIFY(midi.sentMessages(0).isEmpty());
     }
 
     void firstStatusCycleReportsTheBaseline()
