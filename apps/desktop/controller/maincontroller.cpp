@@ -273,7 +273,8 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         playlistOptions.get(), onAirOptions.get(), [this] { return shutdown && shutdown->isStarted(); },
         [this] { return projects->projectAudioOnly(); },
         SettingsDialogWiring{playlistPanel, programPanel, [this] { return playout ? playout->controller() : nullptr; },
-                             [this] { return playout ? playout->audioOutputs() : nullptr; }}});
+                             [this] { return playout ? playout->audioOutputs() : nullptr; }},
+                             switcher});
     settings->connectRequests();
     // The message bar's audio settings link opens the audio output page.
     if (userInfoCenter) {

@@ -96,7 +96,7 @@ void SettingsOpening::showSettings(const QString& pageId, int tab)
     // No MIDI input in this build: nothing to hold back while the dialog is open.
     const qint64 midiMs = elapsed.elapsed();
 
-    auto* dialog = new ControllerSettingsDialog(services_.languageManager, controllerWindow_);
+    auto* dialog = new ControllerSettingsDialog(services_.switcher, services_.languageManager, controllerWindow_);
     const qint64 dialogMs = elapsed.elapsed() - midiMs;
     if (playlistPanel_) {
         connect(dialog, &ControllerSettingsDialog::audioThumbnailPreferenceChanged, playlistPanel_.data(),

@@ -24,6 +24,7 @@ class PlaylistPanel;
 class ProgramPanel;
 
 namespace plovis {
+class SwitcherController;
 class UiLanguageManager;
 }
 
@@ -44,6 +45,8 @@ public:
         std::function<bool()> projectAudioOnly;
         // The time card, the audio devices and the ON AIR output state of each opening.
         SettingsDialogWiring dialogWiring;
+        // Shown on the switcher page and handed to the check window it opens.
+        plovis::SwitcherController* switcher = nullptr;
     };
 
     explicit SettingsOpening(Services services, QObject* parent = nullptr);

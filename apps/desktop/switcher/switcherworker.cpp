@@ -2,6 +2,7 @@
 #include "switcher/switcherworker_p.h"
 
 #include "switcher/rolandremoteswitcher.h"
+#include "switcher/rolandv8hdmidiswitcher.h"
 #include "switcher/rolandvr50hdlanswitcher.h"
 #include "switcher/switchertext.h"
 
@@ -10,27 +11,6 @@
 
 namespace plovis {
 namespace {
-
-// The models whose drivers this build does not carry yet: open fails with a clear text, never
-// a silent success.
-class UnavailableSwitcher final : public SwitcherDevice
-{
-public:
-    explicit UnavailableSwitcher(SwitcherModel model) : model(model) {}
-    bool open(QString* error) override
-    {
-        if (error)
-            *error = QStringLiteral("%1 control is not available in this build.")
-                         .arg(QString::fromLatin1(switcherModelInfo(model).name));
-        return false;
-    }
-    void close() override {}
-    bool selectProgramInput(int, QString* error) override { return open(error); }
-    bool setFadeToBlack(bool, QString* error) override { return open(error); }
-
-private:
-    SwitcherModel model;
-};
 
 QMutex& factoryMutex()
 {
@@ -93,7 +73,7 @@ SwitcherDevice* createSwitcherDriver(const SwitcherControlSettings& settings, bo
     const SwitcherTransport transport = effectiveSwitcherTransport(settings.model, connection);
     if (transport == SwitcherTransport::Lan || transport == SwitcherTransport::Serial)
         return new RolandRemoteSwitcher(settings.model, connection, followProgramInput);
-    return new UnavailableSwitcher(settings.model);
+    return new RolandV8HdMidiSwitcher(settings.model, connection, followProgramInput);
 }
 
 SwitcherDevice* createWorkerSwitcherDevice(std::shared_ptr<SwitcherWorker> worker,

@@ -134,6 +134,11 @@
 //                FTB on the ON AIR panel, waits for "switcher-faded" and then "switcher-done" (the
 //                test breaks and restores the link meanwhile), prints "REMOTE ..." for each, and
 //                ends with Ctrl+Q
+//   switcher-midi  a USB MIDI switcher on the simulated ports the test serves: waits for
+//                "switcher-ready", opens File > Settings > Roland Integration > Operation Check,
+//                starts a recording, TAKEs the first clip (waits for "switcher-took"), presses FTB
+//                (waits for "switcher-faded"), stops and saves the report as "switcher-report.json"
+//                in HOME; prints "MIDI ..." for each step and ends with Ctrl+Q
 #include "app/startup/startup.h"
 #include "app/widgets/rangemarkerslider.h"
 #include "app/widgets/uimetrics.h"
@@ -178,6 +183,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QLineEdit>
 #include <QListWidget>
@@ -2410,6 +2416,82 @@ const ClosingScenario kClosingScenarios[] = {
     {"removal", actOnRemoval, "REMOVAL"},
 };
 
+// The Operation Check around a TAKE and an FTB on a USB MIDI switcher (see the scenario list).
+void actOnSwitcherMidi(QWidget* window)
+{
+    const QDir home = QDir::home();
+    const auto waitFlag = [&](const QString& name) {
+        return waitUntil([&] { return QFileInfo::exists(home.filePath(name)); }, 120000);
+    };
+    printLine(QStringLiteral("MIDI ready=%1").arg(waitFlag(QStringLiteral("switcher-ready"))));
+    QAction* settings = window->findChild<QAction*>(QStringLiteral("settingsAction"));
+    bool pressed = false;
+    if (settings) {
+        inSettings([settings] { settings->trigger(); }, QStringLiteral("switcher"), [&](ControllerSettingsDialog* dialog) {
+            saveWindow(dialog, QStringLiteral("switcher_settings_page.png"));
+            printLine(QStringLiteral("MIDI page=%1 connection=%2")
+                          .arg(dialog->currentPageId(),
+                               dialog->findChild<QLabel*>(QStringLiteral("rolandConnectionLabel"))->text()));
+            if (auto* check = dialog->findChild<QPushButton*>(QStringLiteral("rolandCheckButton"))) {
+                check->click();
+                pressed = true;
+            }
+        }, false);
+    }
+    QWidget* check = nullptr;
+    waitUntil([&] {
+        check = window->findChild<QWidget*>(QStringLiteral("switcherCheckWindow"));
+        return check && check->isVisible() && !QApplication::activeModalWidget();
+    }, 20000);
+    auto* start = check ? check->findChild<QPushButton*>(QStringLiteral("switcherCheckStart")) : nullptr;
+    auto* preview = check ? check->findChild<QPlainTextEdit*>(QStringLiteral("switcherCheckPreview")) : nullptr;
+    if (!start || !preview) {
+        printLine(QStringLiteral("MIDI check missing pressed=%1").arg(pressed));
+        answerCloseQuestions(QStringLiteral("MIDI"));
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        return;
+    }
+    start->click();
+    // Start reconnects: the new connection's handshake ends with its baseline.
+    const bool handshake = waitUntil([&] { return preview->toPlainText().contains(QStringLiteral("BASELINE")); }, 30000);
+    printLine(QStringLiteral("MIDI check=1 handshake=%1").arg(handshake));
+    saveWindow(check, QStringLiteral("switcher_check_recording.png"));
+
+    QApplication::setActiveWindow(window);
+    actOnTake(window);
+    printLine(QStringLiteral("MIDI took=%1").arg(waitFlag(QStringLiteral("switcher-took"))));
+    auto* ftb = window->findChild<QPushButton*>(QStringLiteral("ftbButton"));
+    if (ftb)
+        ftb->click();
+    printLine(QStringLiteral("MIDI ftb=%1 faded=%2").arg(ftb != nullptr).arg(waitFlag(QStringLiteral("switcher-faded"))));
+
+    const QString path = home.filePath(QStringLiteral("switcher-report.json"));
+    auto* stop = check->findChild<QPushButton*>(QStringLiteral("switcherCheckStop"));
+    auto* save = check->findChild<QPushButton*>(QStringLiteral("switcherCheckSave"));
+    auto* message = check->findChild<QLabel*>(QStringLiteral("switcherCheckMessage"));
+    if (stop)
+        stop->click();
+    plovis::test::ModalScript script;
+    script.expectType<QFileDialog>([path](QWidget* modal) {
+        auto* dialog = static_cast<QFileDialog*>(modal);
+        auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        printLine(QStringLiteral("MIDI proposed=%1").arg(nameEdit ? nameEdit->text() : QString()));
+        dialog->selectFile(path);
+        if (nameEdit)
+            nameEdit->setText(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    if (save)
+        QTimer::singleShot(0, save, [save] { save->click(); });
+    const bool saved = message && waitUntil([&] { return message->text().startsWith(QStringLiteral("Saved: ")); }, 30000);
+    printLine(QStringLiteral("MIDI saved=%1").arg(saved));
+    saveWindow(check, QStringLiteral("switcher_check_saved.png"));
+    check->close();
+    answerCloseQuestions(QStringLiteral("MIDI"));
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+}
+
 void act(const QString& scenario, QWidget* window)
 {
     for (const ClosingScenario& closing : kClosingScenarios) {
@@ -2531,6 +2613,8 @@ void act(const QString& scenario, QWidget* window)
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (scenario == QLatin1String("streamdeck")) {
         actOnStreamDeck(window);
+    } else if (scenario == QLatin1String("switcher-midi")) {
+        actOnSwitcherMidi(window);
     } else if (scenario == QLatin1String("switcher-remote")) {
         const QDir home = QDir::home();
         const auto waitFlag = [&](const QString& name) {

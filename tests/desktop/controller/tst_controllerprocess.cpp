@@ -8,6 +8,7 @@
 #include "support/mediagenerator.h"
 #include "support/privatepulseserver.h"
 #include "support/testmain.h"
+#include "../switcher/midifakeswitcher.h"
 #include "../switcher/remotefakepeer.h"
 #include "../switcher/vr50fakepeer.h"
 #include "platform/hid/hidsocket.h"
@@ -33,6 +34,7 @@
 #include <QMetaMethod>
 #include <QtTest>
 
+#include <QJsonArray>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -80,6 +82,18 @@ QList<QJsonObject> logRecords(const QString& home)
         }
     }
     return records;
+}
+
+// The settings file of a run's home with switcher control on for the model id.
+QString switcherSettingsPath(const QString& runHome, const char* model)
+{
+    const QString data = runHome + QStringLiteral("/.local/share/Orvane-Dev");
+    QDir().mkpath(data);
+    const QString path = data + QStringLiteral("/user.ini");
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setValue("switcher/rolandV8Hd/enabled", true);
+    settings.setValue("switcher/roland/model", model);
+    return path;
 }
 
 QStringList messages(const QList<QJsonObject>& records)
@@ -844,6 +858,90 @@ private slots:
         QVERIFY(!run.output.contains(password.toUtf8()));
     }
 
+    // A V-8HD on USB MIDI: simulated ports served by this test over a Unix socket, with a fake
+    // switcher of the test's own answering the reads. In the running program the operator opens
+    // File > Settings > Roland Integration > Operation Check and starts a recording; the TAKE
+    // reaches the switcher as its program DT1 and FTB runs the fade ramp to 63; the saved report
+    // holds the handshake and the TAKE. The pictures go to the artifacts folder.
+    void usbMidiSwitcherInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        plovis::platform::SimulatedMidi midi;
+        midi.addOutputPort(QStringLiteral("V-8HD"));
+        midi.addInputPort(QStringLiteral("V-8HD"));
+        plovis::test::MidiFakeSwitcher fake(midi, 0, 0, QByteArray::fromHex("00000068"));
+        const QByteArray program = QByteArray::fromHex("001200");
+        fake.memory = {{QByteArray::fromHex("020105"), 1}, {program, 3}};
+        plovis::platform::SimulatedMidiServer server(midi);
+        QString error;
+        const QString socket = folder.filePath(QStringLiteral("midi.sock"));
+        QVERIFY2(server.listen(socket, &error), qPrintable(error));
+        QString home;
+        prepareHome = [&](const QString& runHome) {
+            home = runHome;
+            QSettings settings(switcherSettingsPath(runHome, "v8hd"), QSettings::IniFormat);
+            settings.setValue("switcher/rolandV8Hd/sourceNumber", 1);
+            settings.setValue("switcher/rolandV8Hd/takeProgramWhenOnAir", true);
+            settings.setValue("switcher/rolandV8Hd/ftbFollowsProgram", true);
+        };
+        const auto clearHome = qScopeGuard([this] { prepareHome = {}; });
+        const QStringList pictures{QStringLiteral("switcher_settings_page.png"), QStringLiteral("switcher_check_recording.png"),
+                                   QStringLiteral("switcher_check_saved.png")};
+        const QString artifacts = freshArtifacts(pictures);
+        QStringList flags;
+        const auto flag = [&](const QString& name) {
+            flags << name;
+            QFile file(home + QLatin1Char('/') + name);
+            file.open(QIODevice::WriteOnly);
+        };
+        const QByteArray takeWrite = QByteArray::fromHex("00120000");
+        const Run run = runDriver(QStringLiteral("switcher-midi"), true, 0,
+                                  {QStringLiteral("ORVANE_MIDI_SIMULATOR_SOCKET=") + socket,
+                                   QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts},
+                                  [&](QProcess& process, Run&) {
+            QTest::qWaitFor([&] {
+                if (!flags.contains(u"switcher-ready") && fake.reads.count(program) >= 2)
+                    flag(QStringLiteral("switcher-ready"));
+                if (!flags.contains(u"switcher-took") && fake.writes.contains(takeWrite))
+                    flag(QStringLiteral("switcher-took"));
+                if (!flags.contains(u"switcher-faded") && !fake.controls.isEmpty()
+                    && fake.controls.last().bytes == QByteArray::fromHex("b0223f"))
+                    flag(QStringLiteral("switcher-faded"));
+                return process.state() == QProcess::NotRunning;
+            }, 240000);
+        });
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        for (const char* step : {"MIDI ready=1", "MIDI page=switcher connection=Ready", "MIDI check=1 handshake=1",
+                                 "MIDI took=1", "MIDI ftb=1 faded=1", "MIDI saved=1"})
+            QVERIFY2(run.output.contains(step), run.output.constData());
+        QVERIFY2(QRegularExpression(QStringLiteral("MIDI proposed=orvane-switcher-v8hd-\\d{8}-\\d{6}\\.json"))
+                     .match(QString::fromUtf8(run.output)).hasMatch(), run.output.constData());
+        QVERIFY(fake.writes.contains(QByteArray::fromHex("02010700")));
+        QList<int> levels;
+        for (const plovis::test::MidiFakeSwitcher::Control& control : std::as_const(fake.controls)) {
+            if (control.bytes.startsWith(QByteArray::fromHex("b022")))
+                levels << static_cast<unsigned char>(control.bytes.at(2));
+        }
+        QCOMPARE(levels.mid(0, 16), (QList<int>{4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60, 63}));
+
+        QFile file(home + QStringLiteral("/switcher-report.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(report.value(QStringLiteral("model")).toString(), QStringLiteral("v8hd"));
+        QStringList events;
+        for (const QJsonValue& event : report.value(QStringLiteral("events")).toArray())
+            events << event[QStringLiteral("kind")].toString() + QLatin1Char(' ') + event[QStringLiteral("detail")].toString();
+        const QString log = events.join(QLatin1Char('\n'));
+        // The handshake: the mode read, its answer, the program read and the baseline of input 4.
+        QVERIFY2(events.contains(QStringLiteral("TX f0 41 10 00 00 00 68 11 02 01 05 00 00 01 77 f7")), qPrintable(log));
+        QVERIFY2(events.contains(QStringLiteral("RX f0 41 10 00 00 00 68 12 02 01 05 01 77 f7")), qPrintable(log));
+        QVERIFY2(events.contains(QStringLiteral("BASELINE Initial input state 4; no ON AIR request.")), qPrintable(log));
+        // The TAKE: input 1 put on program.
+        QVERIFY2(events.contains(QStringLiteral("TX f0 41 10 00 00 00 68 12 00 12 00 00 6e f7")), qPrintable(log));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     // The password models: the V-160HD at a loopback peer, and the V-1HD+ with COM9 mapped to a
     // pseudo-terminal. The TAKE reaches the peer as the model's select command and FTB on the ON
     // AIR panel fades it. On LAN the peer then goes away: the not-ready text is logged as a
@@ -873,10 +971,7 @@ private slots:
         prepareHome = [&](const QString& runHome) {
             home = runHome;
             const QString data = runHome + QStringLiteral("/.local/share/Orvane-Dev");
-            QDir().mkpath(data);
-            QSettings settings(data + QStringLiteral("/user.ini"), QSettings::IniFormat);
-            settings.setValue("switcher/rolandV8Hd/enabled", true);
-            settings.setValue("switcher/roland/model", serial ? "v1hd-plus" : "v160hd");
+            QSettings settings(switcherSettingsPath(runHome, serial ? "v1hd-plus" : "v160hd"), QSettings::IniFormat);
             const QVariantMap follow{{"sourceNumber", 1}, {"takeProgramWhenOnAir", true}, {"ftbFollowsProgram", true}};
             QVariantMap v160 = follow;
             v160.insert(QStringLiteral("host"), QStringLiteral("127.0.0.1"));

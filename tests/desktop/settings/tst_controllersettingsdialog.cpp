@@ -66,7 +66,7 @@ QList<bool> pageStates(const ControllerSettingsDialog& dialog)
             dialog.onAirDisableFtbButton()};
 }
 const QList<bool> kDefaultStates{false, false, false, false, false, true, false};
-const QStringList kOwnEntries{"playlist", "on_air", "video_output", "audio_output", "appearance", "time_language"};
+const QStringList kOwnEntries{"playlist", "on_air", "video_output", "audio_output", "switcher", "appearance", "time_language"};
 
 // The widget the tab key moves to from widget.
 QWidget* nextTabStop(QWidget* widget)
@@ -164,8 +164,13 @@ void TestControllerSettingsDialog::entriesInOrderEachShowingItsPage()
     QVERIFY(dialog.selectPage(QStringLiteral("on_air")));
     QVERIFY(shownPage(dialog)->isAncestorOf(child<QGroupBox>(dialog, "onAirSettingsCard")));
     QVERIFY(qobject_cast<QScrollArea*>(dialog.findChild<QStackedWidget*>()->currentWidget()));
-    // Close is the one button outside the pages and ends the dialog.
-    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    QVERIFY(dialog.selectPage(QStringLiteral("switcher")));
+    QCOMPARE(dialog.findChild<QStackedWidget*>()->currentWidget()->objectName(), QStringLiteral("switcherSettingsScroll"));
+    QVERIFY(shownPage(dialog)->isAncestorOf(child<QPushButton>(dialog, "rolandCheckButton")));
+    // Close is the one button outside the pages (beside the switcher page's check button) and
+    // ends the dialog.
+    QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    buttons.removeOne(child<QPushButton>(dialog, "rolandCheckButton"));
     const auto outside = std::count_if(buttons.begin(), buttons.end(), [](QPushButton* button) {
         return !button->parentWidget()->inherits("QGroupBox");
     });

@@ -5,7 +5,9 @@
 #include "switcher/switcherdevice.h"
 #include "switcher/switcherworker.h"
 #include "support/testmain.h"
+#include "platform/midi/simulatedmidi.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -129,9 +131,12 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return worker->isFinished(); }, kWaitMs));
     }
 
-    // A model without a driver in this build fails its open with a clear text.
-    void unavailableModel()
+    // A USB MIDI model gets its driver; without its port the open fails with the driver's text.
+    void usbMidiModelWithoutItsPort()
     {
+        plovis::platform::SimulatedMidi noPorts;
+        plovis::platform::setMidiBackend(&noPorts);
+        const auto restore = qScopeGuard([] { plovis::platform::setMidiBackend(nullptr); });
         auto worker = std::make_shared<SwitcherWorker>();
         SwitcherControlSettings s;
         s.enabled = true;
@@ -141,7 +146,7 @@ private slots:
         QVERIFY(proxy->open(nullptr));
         QVERIFY(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kWaitMs));
         QCOMPARE(opened.first().at(0).toBool(), false);
-        QCOMPARE(opened.first().at(1).toString(), QStringLiteral("V-8HD control is not available in this build."));
+        QCOMPARE(opened.first().at(1).toString(), QStringLiteral("V-8HD MIDI output was not found."));
     }
 
     // The proxy's calls are posted: an unreachable peer never blocks the caller; the driver's

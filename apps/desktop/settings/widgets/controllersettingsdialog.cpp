@@ -11,6 +11,9 @@
 #include "settings/widgets/gpusettingscard.h"
 #include "settings/widgets/timelanguagesettingspage.h"
 #include "settings/widgets/settingsnavigationdelegate.h"
+#include "switcher/switchercontroller.h"
+#include "switcher/widgets/switchercheckwindow.h"
+#include "app/runtimemessagetranslation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +31,7 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -52,6 +56,18 @@ QSize& rememberedSize()
     return size;
 }
 
+// A switcher's text never renders as markup in a tooltip.
+QString plainToolTip(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>") : text;
+}
+
+void repolish(QWidget* widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
 
 int indexOfData(const QComboBox* box, const QVariant& data)
 {
@@ -72,7 +88,14 @@ void setItemTextByData(QComboBox* box, const QVariant& data, const char* textId)
 } // namespace
 
 ControllerSettingsDialog::ControllerSettingsDialog(plovis::UiLanguageManager* languages, QWidget* parent)
+    : ControllerSettingsDialog(nullptr, languages, parent)
+{
+}
+
+ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* switcher,
+                                                   plovis::UiLanguageManager* languages, QWidget* parent)
     : QDialog(parent)
+    , switcher_(switcher)
     , languages_(languages)
 {
     setObjectName(QStringLiteral("controllerSettingsDialog"));
@@ -126,10 +149,12 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::UiLanguageManager* la
     buildAudioOutputPage();
     buildVideoOutputPage();
     buildSystemPages();
+    buildSwitcherPage();
     addNavigationItem(QStringLiteral("playlist"), playlistFrame_.page, QT_TRID_NOOP("settings.navigation.playlist"));
     addNavigationItem(QStringLiteral("on_air"), onAirFrame_.page, QT_TRID_NOOP("settings.navigation.on_air"));
     addNavigationItem(QStringLiteral("video_output"), videoFrame_.page, QT_TRID_NOOP("settings.category.video_output"));
     addNavigationItem(QStringLiteral("audio_output"), audioFrame_.page, QT_TRID_NOOP("settings.category.audio_output"));
+    addNavigationItem(QStringLiteral("switcher"), switcherFrame_.page, QT_TRID_NOOP("settings.category.roland"));
     addNavigationItem(QStringLiteral("appearance"), appearanceFrame_.page, QT_TRID_NOOP("settings.category.appearance"));
     addNavigationItem(QStringLiteral("time_language"), timeFrame_.page, QT_TRID_NOOP("settings.category.time_language"));
     navigationList_->setCurrentRow(0);
@@ -173,6 +198,10 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::UiLanguageManager* la
     connect(navigationList_, &QListWidget::currentRowChanged, this, [this] { showCurrentNavigationPage(); });
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
     connectPageControls();
+    if (switcher_) {
+        connect(switcher_.data(), &plovis::SwitcherController::connectionStateChanged, this,
+                &ControllerSettingsDialog::updateSwitcherConnectionStatus);
+    }
     retranslateUi();
 }
 
@@ -274,6 +303,68 @@ void ControllerSettingsDialog::buildOnAirPage()
     setSettingsRole(onAirStatus_, "status");
     layout->addWidget(onAirStatus_);
     stack_->addWidget(onAirFrame_.page);
+}
+
+// The switcher page holds the connection line and the check button; the switcher's own settings
+// join it with the switcher settings page.
+void ControllerSettingsDialog::buildSwitcherPage()
+{
+    switcherEnabled_ = plovis::SwitcherController::loadSettings().enabled;
+    switcherFrame_ = buildSettingsPage(stack_, QString(), QString());
+    switcherFrame_.page->setObjectName(QStringLiteral("switcherSettings"));
+    QWidget* card = nullptr;
+    QVBoxLayout* layout = addSettingsCard(switcherFrame_.layout, QT_TRID_NOOP("settings.group.roland"), &card);
+    card->setObjectName(QStringLiteral("switcherSettingsCard"));
+    switcherConnection_ = new QLabel(card);
+    switcherConnection_->setObjectName(QStringLiteral("rolandConnectionLabel"));
+    switcherConnection_->setTextFormat(Qt::PlainText);
+    setSettingsRole(switcherConnection_, "connection");
+    layout->addWidget(switcherConnection_);
+    switcherCheck_ = new QPushButton(card);
+    switcherCheck_->setObjectName(QStringLiteral("rolandCheckButton"));
+    switcherCheck_->setEnabled(switcher_ != nullptr);
+    connect(switcherCheck_, &QPushButton::clicked, this, [this] { openSwitcherCheck(); });
+    layout->addWidget(switcherCheck_);
+    stack_->addWidget(switcherFrame_.page);
+}
+
+void ControllerSettingsDialog::openSwitcherCheck()
+{
+    // The dialog goes first; the check window belongs to the dialog's parent, one per parent.
+    QPointer<plovis::SwitcherController> switcher = switcher_;
+    plovis::UiLanguageManager* languages = languages_;
+    QPointer<QWidget> owner = parentWidget();
+    accept();
+    if (switcher)
+        plovis::openSwitcherCheckWindow(switcher, languages, owner);
+}
+
+void ControllerSettingsDialog::showSwitcherStateOfController()
+{
+    if (switcher_)
+        updateSwitcherConnectionStatus(switcher_->isReady(), switcher_->statusDetail());
+    else
+        updateSwitcherConnectionStatus(false, QStringLiteral("Disabled"));
+}
+
+void ControllerSettingsDialog::updateSwitcherConnectionStatus(bool ready, const QString& detail)
+{
+    if (!switcherConnection_)
+        return;
+    // The stored enable setting stands in for the page's enable box until the page has one.
+    const bool enabled = switcherEnabled_;
+    const bool shownReady = enabled && ready;
+    const bool released = enabled && detail.startsWith(QLatin1String("Released:"));
+    switcherConnection_->setEnabled(enabled);
+    switcherConnection_->setProperty("ready", shownReady);
+    const char* textId = !enabled       ? "settings.switcher.connection.disabled"
+                         : shownReady   ? "settings.switcher.connection.ready"
+                         : released     ? "settings.switcher.connection.released"
+                                        : "settings.switcher.connection.no_connection";
+    switcherConnection_->setText(qtTrId(textId));
+    const bool plain = !enabled || shownReady || detail.isEmpty() || detail == QLatin1String("Disabled");
+    switcherConnection_->setToolTip(plain ? QString() : plainToolTip(translateRuntimeMessage(detail)));
+    repolish(switcherConnection_);
 }
 
 // Callers block the controls' signals (construction has no connections yet), so filling them
@@ -651,6 +742,7 @@ void ControllerSettingsDialog::reloadFromSettings()
     appearancePage_->reloadFromSettings();
     restyleForTextSize();
     timePage_->reloadFromSettings();
+    switcherEnabled_ = plovis::SwitcherController::loadSettings().enabled;
     for (const auto& [child, wasBlocked] : previous) {
         if (child)
             child->blockSignals(wasBlocked);
@@ -717,6 +809,10 @@ void ControllerSettingsDialog::retranslateUi()
     videoFrame_.title->setText(qtTrId("settings.category.video_output"));
     videoFrame_.description->setText(qtTrId("settings.video_output.description"));
     gpuCard_->refreshGpuSettings();
+    switcherFrame_.title->setText(qtTrId("settings.category.roland"));
+    switcherFrame_.description->setText(qtTrId("settings.switcher.roland.description"));
+    switcherCheck_->setText(qtTrId("switcher.check.title"));
+    showSwitcherStateOfController();
 }
 
 void ControllerSettingsDialog::changeEvent(QEvent* event)

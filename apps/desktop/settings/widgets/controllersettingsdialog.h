@@ -28,6 +28,7 @@ class TimeLanguageSettingsPage;
 class SettingsNavigationDelegate;
 
 namespace plovis {
+class SwitcherController;
 class UiLanguageManager;
 }
 
@@ -36,7 +37,10 @@ class ControllerSettingsDialog : public QDialog
     Q_OBJECT
 
 public:
-    // Neither pointer is owned; either may be null.
+    // No pointer is owned; any may be null. Without a switcher controller the switcher page shows
+    // no live state and cannot open the check window.
+    ControllerSettingsDialog(plovis::SwitcherController* switcher, plovis::UiLanguageManager* languages,
+                             QWidget* parent);
     ControllerSettingsDialog(plovis::UiLanguageManager* languages, QWidget* parent);
     ~ControllerSettingsDialog() override;
 
@@ -102,6 +106,8 @@ public:
 public slots:
     void savePlaylistSettings();
     void saveOnAirSettings();
+    // The switcher page's connection line; the slot of the controller's connectionStateChanged.
+    void updateSwitcherConnectionStatus(bool ready, const QString& detail);
 
 signals:
     // The playlist page was saved; the album-art preference as stored, whichever control changed.
@@ -135,6 +141,9 @@ private:
     void buildVideoOutputPage();
     void buildSystemPages();
     void restyleForTextSize();
+    void buildSwitcherPage();
+    void showSwitcherStateOfController();
+    void openSwitcherCheck();
     void loadPlaylistAndOnAirControls();
     void connectPageControls();
     void addNavigationItem(const QString& pageId, QWidget* page, const char* textId);
@@ -145,6 +154,7 @@ private:
     void placeOverParent();
     static void setStatusLine(QLabel* label, bool error, const char* textId);
 
+    QPointer<plovis::SwitcherController> switcher_;
     plovis::UiLanguageManager* languages_ = nullptr;
     QWidget* navigationPane_ = nullptr;
     QLabel* navigationTitle_ = nullptr;
@@ -180,4 +190,8 @@ private:
     QCheckBox* showRateControls_ = nullptr;
     QCheckBox* disableFtb_ = nullptr;
     QLabel* onAirStatus_ = nullptr;
+    PageFrame switcherFrame_;
+    QLabel* switcherConnection_ = nullptr;
+    QPushButton* switcherCheck_ = nullptr;
+    bool switcherEnabled_ = false;
 };
