@@ -20,6 +20,7 @@
 #include "controller/mediaintake.h"
 #include "controller/medialibraryintegration.h"
 #include "controller/multioutputintegration.h"
+#include "controller/networkvideointegration.h"
 #include "controller/onairoptions.h"
 #include "controller/orderlyshutdown.h"
 #include "controller/panelplayoutselection.h"
@@ -110,6 +111,8 @@ private:
     UserInfoCenter* userInfoCenter = nullptr;
     PlaylistModel* playlistModel = nullptr;
     MediaImportQueue* mediaImportQueue = nullptr;
+    // Before the playout: the ON AIR audio takes the NDI taps when it is built.
+    std::unique_ptr<NetworkVideoIntegration> networkVideo;
     QPointer<EditPanel> editPanel;
     QPointer<PlaylistPanel> playlistPanel;
     QPointer<ProgramPanel> programPanel;
@@ -143,6 +146,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     , userInfoCenter(new UserInfoCenter(this))
     , playlistModel(new PlaylistModel(this))
     , mediaImportQueue(new MediaImportQueue(playlistModel, probeMediaDuration, this))
+    , networkVideo(std::make_unique<NetworkVideoIntegration>())
     , editPanel(new EditPanel(userInfoCenter, controllerWindow_, operations))
     , playlistPanel(new PlaylistPanel(playlistModel, controllerWindow_, true, userInfoCenter, true, operations))
     , programPanel(new ProgramPanel(controllerWindow_, operations))
@@ -283,6 +287,7 @@ void MainController::Impl::createConcerns()
 {
     const auto shutdownStarted = [this] { return shutdown && shutdown->isStarted(); };
     const auto audioOnlyChanged = [this](bool audioOnly) {
+        networkVideo->setProjectAudioOnly(audioOnly);
         if (programPanel)
             programPanel->setVideoOutputAvailable(!audioOnly);
         if (multiOutput)
@@ -330,6 +335,8 @@ void MainController::Impl::createConcerns()
                 switcher->shutdown();
         },
         [this] { return !switcher || switcher->isWorkerStopped(); }});
+    shutdown->setNetworkVideo([this] { networkVideo->stop(); }, [this] { return networkVideo->isWorkerFinished(); });
+    networkVideo->setProjectAudioOnly(projects->projectAudioOnly());
     startupChoice = std::make_unique<StartupProjectChoice>(
         StartupProjectChoice::Services{controllerWindow, projects.get(), shutdownStarted});
 }
@@ -449,6 +456,8 @@ MainController::Impl::~Impl()
     delete playlistPanel.data();
     delete programPanel.data();
     closeSignals.reset();
+    // Stops the senders; the worker and its threads end on their own.
+    networkVideo.reset();
 }
 
 QString MainController::Impl::operationContextText() const

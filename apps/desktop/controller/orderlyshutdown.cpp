@@ -107,7 +107,9 @@ void OrderlyShutdown::beginShutdown()
             thumbnailer->shutdown();
         }
     }
-    // No preview output or network video exists yet.
+    // No preview output exists yet.
+    if (stopNetworkVideo)
+        stopNetworkVideo();
     if (services.shutdownSwitcher)
         services.shutdownSwitcher();
     if (services.savePreviousSession)
@@ -130,6 +132,12 @@ bool OrderlyShutdown::workersIdle()
         return false;
     if (services.isImportQueueIdle && !services.isImportQueueIdle())
         return false;
+    if (isNetworkVideoWorkerFinished && !isNetworkVideoWorkerFinished())
+        return false;
+    if (isNetworkVideoWorkerFinished && !networkVideoStopLogged) {
+        networkVideoStopLogged = true;
+        qCInfo(lcController, "SHUTDOWN network video stopped");
+    }
     if (services.isSwitcherWorkerStopped && !services.isSwitcherWorkerStopped())
         return false;
     if (services.playlistModel && !services.playlistModel->isMediaAvailabilityIdle())
@@ -184,6 +192,8 @@ void OrderlyShutdown::prepareTeardown()
         services.shutdownAudioOutputs();
     if (services.shutdownPlayout)
         services.shutdownPlayout();
+    if (stopNetworkVideo)
+        stopNetworkVideo();
     if (services.shutdownSwitcher)
         services.shutdownSwitcher();
 }

@@ -72,6 +72,13 @@ public:
     void setRelaunchProgram(std::function<void()> relaunch) { relaunchProgram = std::move(relaunch); }
     // Stops the macro runner: when the shutdown begins and in every teardown.
     void setStopMacros(std::function<void()> stop) { stopMacros = std::move(stop); }
+    // The network video: stopped when the shutdown begins (and by prepareTeardown); its worker
+    // must have ended before the poll may finish.
+    void setNetworkVideo(std::function<void()> stop, std::function<bool()> workerFinished)
+    {
+        stopNetworkVideo = std::move(stop);
+        isNetworkVideoWorkerFinished = std::move(workerFinished);
+    }
     // Before beginShutdown: the completed poll starts the program again.
     void requestRelaunch() { relaunchRequested = true; }
     bool isRelaunchRequested() const { return relaunchRequested; }
@@ -98,6 +105,9 @@ private:
     bool relaunchRequested = false;
     std::function<void()> relaunchProgram;
     std::function<void()> stopMacros;
+    std::function<void()> stopNetworkVideo;
+    std::function<bool()> isNetworkVideoWorkerFinished;
+    bool networkVideoStopLogged = false;
 };
 
 // Test seam: an extra condition the poll waits for (a stand-in for a worker that never becomes
