@@ -1770,10 +1770,20 @@ private slots:
         plovis::test::MediaSpec tone;
         tone.durationMs = 30000;
         QVERIFY2(plovis::test::generateMediaFile(dir + QStringLiteral("/Tone.mp4"), tone, &error), qPrintable(error));
+        // The clip starts playing when it is taken.
+        PlaylistDocument document;
+        document.playlists.append(PlaylistInfo{1, QStringLiteral("Demo"), false, false, 0});
+        document.activePlaylistNumber = 1;
+        PlaylistItem item;
+        item.id = document.nextItemId++;
+        item.row = 1;
+        item.playlistNumber = 1;
+        item.filePath = dir + QStringLiteral("/Tone.mp4");
+        item.mediaType = PlaylistMediaType::Video;
+        item.settings.startMode = PlaylistStartMode::Play;
+        document.items.append(item);
         const QString toneProject = dir + QStringLiteral("/Demo.orvane");
-        QCOMPARE(QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"),
-                                   {toneProject, dir + QStringLiteral("/Tone.mp4")}),
-                 0);
+        QVERIFY2(writePlaylistFile(toneProject, document, &error), qPrintable(error));
         QTemporaryDir discovery;
         QVERIFY(discovery.isValid());
         qputenv("ORVANE_NDI_STANDIN_DIR", discovery.path().toUtf8());
@@ -1789,6 +1799,8 @@ private slots:
         QVERIFY2(context, contextError);
         const auto releaseContext = qScopeGuard([&] { api->nvDestroyContext(context); });
 
+        plovis::test::PrivatePulseServer pulse;
+        QVERIFY2(pulse.start(&error), qPrintable(error));
         QProcess server;
         const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
         QVERIFY(startOwnXvfb(server, xvfb));
@@ -1809,7 +1821,8 @@ private slots:
         QStringList found;
         std::array<ReceivedSound, 3> sound;
         const Run run = runDriver(QStringLiteral("take-signal"), true, 0,
-                                  {QStringLiteral("ORVANE_NDI_STANDIN_DIR=") + discovery.path()},
+                                  {QStringLiteral("ORVANE_NDI_STANDIN_DIR=") + discovery.path(),
+                                   QStringLiteral("PULSE_SERVER=") + pulse.serverAddress()},
                                   [&](QProcess& process, Run& partial) {
             (void)QTest::qWaitFor([&] {
                 process.waitForReadyRead(100);
@@ -1837,9 +1850,21 @@ private slots:
         for (const QString& name : names)
             QVERIFY2(found.contains(name), qPrintable(found.join(QLatin1Char('\n'))));
         for (int kind = 0; kind < 2; ++kind) {
-            QVERIFY2(sound[std::size_t(kind)].samples.size() >= 72000, qPrintable(names.at(kind)));
+            QVERIFY2(sound[std::size_t(kind)].samples.size() >= 72000,
+                     qPrintable(QStringLiteral("%1: %2 samples in %3 frames\n%4")
+                                    .arg(names.at(kind))
+                                    .arg(sound[std::size_t(kind)].samples.size())
+                                    .arg(sound[std::size_t(kind)].frames)
+                                    .arg(QString::fromUtf8(run.output))));
             const double frequency = strongestFrequency(sound[std::size_t(kind)], 990, 1004);
-            QVERIFY2(std::abs(frequency - 997) <= 1, qPrintable(QString::number(frequency)));
+            double energy = 0;
+            for (double sample : sound[std::size_t(kind)].samples)
+                energy += sample * sample;
+            QVERIFY2(std::abs(frequency - 997) <= 1,
+                     qPrintable(QStringLiteral("%1 Hz, rms %2, %3 s spanned")
+                                    .arg(frequency)
+                                    .arg(std::sqrt(energy / double(sound[std::size_t(kind)].samples.size())))
+                                    .arg(sound[std::size_t(kind)].seconds.back() - sound[std::size_t(kind)].seconds.front())));
         }
         QCOMPARE(sound[2].frames, 0);
         const QStringList lines = messages(run.records);
