@@ -1,14 +1,36 @@
 #include "networkvideo/ndilayerframe.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace {
 
-// Undoes the premultiplication, rounded to nearest.
-inline std::uint8_t unpremultiply(std::uint32_t colour, std::uint32_t alpha)
+// min(⌊(c × 255 + ⌊a / 2⌋) / a⌋, 255) for every alpha a ≥ 1 and colour c: one lookup per colour
+// instead of a division (64 KiB, built on first use).
+struct UnpremultiplyTable
 {
-    return std::uint8_t(std::min<std::uint32_t>((colour * 255 + alpha / 2) / alpha, 255));
+    std::array<std::array<std::uint8_t, 256>, 256> byAlpha{};
+    UnpremultiplyTable()
+    {
+        for (std::uint32_t a = 1; a < 256; ++a) {
+            for (std::uint32_t c = 0; c < 256; ++c)
+                byAlpha[a][c] = std::uint8_t(std::min<std::uint32_t>((c * 255 + a / 2) / a, 255));
+        }
+    }
+};
+
+const UnpremultiplyTable& unpremultiplyTable()
+{
+    static const UnpremultiplyTable table;
+    return table;
+}
+
+inline void unpremultiplyColours(std::uint8_t* p, const std::array<std::uint8_t, 256>& row)
+{
+    p[0] = row[p[0]];
+    p[1] = row[p[1]];
+    p[2] = row[p[2]];
 }
 
 template<typename Pixel>
@@ -44,27 +66,19 @@ QByteArray ndiLayerFrame(const NdiFrameSlot& taken, NdiSenderKind kind, bool fil
                 p[3] = 255;
             });
         }
-        return convertLayer(taken.layer, [](std::uint8_t* p) {
-            const std::uint32_t a = p[3];
-            if (a == 0) {
+        return convertLayer(taken.layer, [&table = unpremultiplyTable()](std::uint8_t* p) {
+            if (p[3] == 0)
                 p[0] = p[1] = p[2] = 0;
-            } else {
-                p[0] = unpremultiply(p[0], a);
-                p[1] = unpremultiply(p[1], a);
-                p[2] = unpremultiply(p[2], a);
-            }
+            else
+                unpremultiplyColours(p, table.byAlpha[p[3]]);
             p[3] = 255;
         });
     case NdiSenderKind::Alpha:
-        return convertLayer(taken.layer, [](std::uint8_t* p) {
-            const std::uint32_t a = p[3];
-            if (a == 0) {
+        return convertLayer(taken.layer, [&table = unpremultiplyTable()](std::uint8_t* p) {
+            if (p[3] == 0)
                 p[0] = p[1] = p[2] = 0;
-                return;
-            }
-            p[0] = unpremultiply(p[0], a);
-            p[1] = unpremultiply(p[1], a);
-            p[2] = unpremultiply(p[2], a);
+            else
+                unpremultiplyColours(p, table.byAlpha[p[3]]);
         });
     }
     return QByteArray();
