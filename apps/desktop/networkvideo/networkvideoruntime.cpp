@@ -132,6 +132,8 @@ NetworkVideoRuntime::NetworkVideoRuntime()
 {
     if (!isNetworkVideoAddonInstalled()) {
         qInfo().noquote() << "NETWORK_VIDEO add-on not installed:" << networkVideoAddonPath();
+        // What the status views show instead of senders.
+        recordProgramNdiError(QStringLiteral("The NDI add-on is not installed."));
         impl_->worker->finished.store(true);
         return;
     }

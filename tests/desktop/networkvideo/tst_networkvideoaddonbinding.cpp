@@ -2,6 +2,8 @@
 // context failure tell, and that a release drops the context but keeps the add-on mapped.
 
 #include "networkvideo/networkvideoaddon.h"
+#include "networkvideo/networkvideoruntime.h"
+#include "networkvideo/programndistate.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -100,6 +102,20 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(ORVANE_FAKE_NETWORK_VIDEO_ADDON), path));
         QVERIFY(!isNetworkVideoAddonInstalled());
         QVERIFY(QFile::remove(path));
+    }
+
+    void runtimeWithoutTheAddon()
+    {
+        // Nothing starts; the status says why and settings are not applied.
+        plovis::NetworkVideoRuntime runtime;
+        QVERIFY(runtime.networkVideoWorkerFinished());
+        QCOMPARE(programNdiStatus().lastError, QStringLiteral("The NDI add-on is not installed."));
+        const std::int64_t generation = programNdiState().settingsGeneration.load();
+        NetworkVideoSettings settings;
+        settings.enabled = true;
+        applyNetworkVideoSettings(settings);
+        QCOMPARE(programNdiState().settingsGeneration.load(), generation);
+        QCOMPARE(programNdiState().applied, NetworkVideoSettings{});
     }
 };
 
