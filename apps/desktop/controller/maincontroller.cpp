@@ -287,7 +287,8 @@ void MainController::Impl::createConcerns()
 {
     const auto shutdownStarted = [this] { return shutdown && shutdown->isStarted(); };
     const auto audioOnlyChanged = [this](bool audioOnly) {
-        networkVideo->setProjectAudioOnly(audioOnly);
+        if (networkVideo)
+            networkVideo->setProjectAudioOnly(audioOnly);
         if (programPanel)
             programPanel->setVideoOutputAvailable(!audioOnly);
         if (multiOutput)
@@ -335,7 +336,13 @@ void MainController::Impl::createConcerns()
                 switcher->shutdown();
         },
         [this] { return !switcher || switcher->isWorkerStopped(); }});
-    shutdown->setNetworkVideo([this] { networkVideo->stop(); }, [this] { return networkVideo->isWorkerFinished(); });
+    // The runtime goes first in the destructor; a teardown after that finds nothing to stop.
+    shutdown->setNetworkVideo(
+        [this] {
+            if (networkVideo)
+                networkVideo->stop();
+        },
+        [this] { return !networkVideo || networkVideo->isWorkerFinished(); });
     networkVideo->setProjectAudioOnly(projects->projectAudioOnly());
     startupChoice = std::make_unique<StartupProjectChoice>(
         StartupProjectChoice::Services{controllerWindow, projects.get(), shutdownStarted});

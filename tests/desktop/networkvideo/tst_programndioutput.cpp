@@ -82,12 +82,15 @@ void push(GstBuffer* buffer, std::int64_t timecode, int channels = 2, int tap = 
 struct Captured
 {
     int audioFrames = 0;
+    std::int64_t lastTimecode = 0;
 };
 
 void keepVideo(void*, const NvVideoFrame*) {}
-void keepAudio(void* user, const NvAudioFrame*)
+void keepAudio(void* user, const NvAudioFrame* frame)
 {
-    ++static_cast<Captured*>(user)->audioFrames;
+    auto* captured = static_cast<Captured*>(user);
+    ++captured->audioFrames;
+    captured->lastTimecode = frame->timecode;
 }
 
 void addName(void* user, const char* name)
@@ -259,6 +262,51 @@ private slots:
             return std::none_of(names.begin(), names.end(),
                                 [&](const QString& name) { return !name.isEmpty() && found.contains(name); });
         }));
+    }
+
+    void pictureAge_data()
+    {
+        QTest::addColumn<int>("ageMs");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("fresh") << 0 << 1;
+        QTest::newRow("250 ms old") << 250 << 0;
+    }
+    void pictureAge()
+    {
+        if (faultRun_)
+            QSKIP("the fault run checks the failing sender only");
+        QFETCH(int, ageMs);
+        QFETCH(int, sent);
+        applyAndSettle(output(true, true, false, false, false, QStringLiteral("Age")), 1, 1);
+        const QString name = programNdiStatus().status[0].publishedName;
+        QVERIFY(waitFor([&] { return sources().contains(name); }));
+        NvReceiver receiver = receiverSide_.api->nvCreateReceiver(receiverSide_.context, name.toUtf8().constData(), 1);
+        QVERIFY(receiver);
+        QVERIFY(audioFramesReceived(receiver, kDeadlineMs) > 0);  // connected
+        const std::int64_t sentBefore = programNdiStatus().status[0].framesSent;
+        // Picture and sound wait in the slot together; the sender takes both in one move.
+        {
+            ProgramNdiState& state = programNdiState();
+            std::lock_guard lock(state.mutex);
+            NdiFrameSlot& slot = state.senderSlots[0];
+            slot.frame = QByteArray(4 * 2 * 4, 'p');
+            slot.width = 4;
+            slot.height = 2;
+            slot.generation = state.activeGeneration.load();
+            slot.capturedAt = ndiSteadyNowNs() - std::int64_t(ageMs) * 1000000;
+            slot.audio.push_back(NdiAudioChunk{QByteArray(480 * 8, '\0'), slot.generation, ndiSteadyNowNs(), 1, 2});
+            slot.audioBytes = 480 * 8;
+            state.changed.notify_all();
+        }
+        // Its timecode marks the injected sound among what was pushed before.
+        Captured captured;
+        QDeadlineTimer deadline(kDeadlineMs);
+        while (captured.lastTimecode != 1 && !deadline.hasExpired())
+            receiverSide_.api->nvCapture(receiverSide_.context, receiver, 1, keepVideo, keepAudio, &captured, 50);
+        receiverSide_.api->nvDestroyReceiver(receiverSide_.context, receiver);
+        QCOMPARE(captured.lastTimecode, std::int64_t(1));
+        QCOMPARE(programNdiStatus().status[0].framesSent - sentBefore, std::int64_t(sent));
+        applyAndSettle(output(false, true, false, false, false), 0, 0);
     }
 
     void generations()
