@@ -53,8 +53,9 @@ NetworkVideoAddon loadNetworkVideoAddonFrom(const QString& path)
 {
     NetworkVideoAddon addon;
     addon.library = std::make_unique<QLibrary>(path);
-    // Code someone else can replace would run inside the program.
-    if (!plovis::platform::runtimeFileTrusted(QFile::encodeName(path).toStdString())) {
+    // Code someone else can replace would run inside the program. A missing file is left to the
+    // loader, which says so.
+    if (QFileInfo::exists(path) && !plovis::platform::runtimeFileTrusted(QFile::encodeName(path).toStdString())) {
         addon.error = abiRefusal(QStringLiteral("The add-on or its folder may be changed by other users."));
         qWarning().noquote() << "NETWORK_VIDEO add-on refused (owner or permissions):" << path;
         return addon;

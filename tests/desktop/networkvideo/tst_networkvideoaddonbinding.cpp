@@ -88,6 +88,7 @@ private slots:
         NetworkVideoAddon addon = loadNetworkVideoAddonFrom(QStringLiteral(ORVANE_FAKE_NETWORK_VIDEO_ADDON ".missing"));
         QVERIFY(!addon.usable());
         QVERIFY2(addon.error.startsWith(kRefusal), qPrintable(addon.error));
+        QVERIFY2(!addon.error.contains(QStringLiteral("other users")), qPrintable(addon.error));
     }
 
     void installedOncePerProcess()
