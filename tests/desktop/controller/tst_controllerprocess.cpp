@@ -125,6 +125,22 @@ int countShutdownRecords(const QList<QJsonObject>& records)
     return count;
 }
 
+// A project of one playlist "Demo" holding the one video clip.
+PlaylistDocument oneClipDocument(const QString& clipPath)
+{
+    PlaylistDocument document;
+    document.playlists.append(PlaylistInfo{1, QStringLiteral("Demo"), false, false, 0});
+    document.activePlaylistNumber = 1;
+    PlaylistItem item;
+    item.id = document.nextItemId++;
+    item.row = 1;
+    item.playlistNumber = 1;
+    item.filePath = clipPath;
+    item.mediaType = PlaylistMediaType::Video;
+    document.items.append(item);
+    return document;
+}
+
 // The program's sound as a receiver here gets it: samples of the first channel and their times.
 struct ReceivedSound
 {
@@ -592,16 +608,8 @@ private slots:
             qWarning("%s", qPrintable(error));
             return {};
         }
-        PlaylistDocument document;
-        document.playlists.append(PlaylistInfo{1, QStringLiteral("Demo"), false, false, 0});
-        document.activePlaylistNumber = 1;
-        PlaylistItem item;
-        item.id = document.nextItemId++;
-        item.row = 1;
-        item.playlistNumber = 1;
-        item.filePath = dir + QStringLiteral("/Clip.mp4");
-        item.mediaType = PlaylistMediaType::Video;
-        document.items.append(item);
+        PlaylistDocument document = oneClipDocument(dir + QStringLiteral("/Clip.mp4"));
+        const PlaylistItem item = document.items.first();
         MacroDefinition macro;
         macro.name = QStringLiteral("<b>Evening</b> open");
         MacroStep cue;
@@ -1771,17 +1779,8 @@ private slots:
         tone.durationMs = 30000;
         QVERIFY2(plovis::test::generateMediaFile(dir + QStringLiteral("/Tone.mp4"), tone, &error), qPrintable(error));
         // The clip starts playing when it is taken.
-        PlaylistDocument document;
-        document.playlists.append(PlaylistInfo{1, QStringLiteral("Demo"), false, false, 0});
-        document.activePlaylistNumber = 1;
-        PlaylistItem item;
-        item.id = document.nextItemId++;
-        item.row = 1;
-        item.playlistNumber = 1;
-        item.filePath = dir + QStringLiteral("/Tone.mp4");
-        item.mediaType = PlaylistMediaType::Video;
-        item.settings.startMode = PlaylistStartMode::Play;
-        document.items.append(item);
+        PlaylistDocument document = oneClipDocument(dir + QStringLiteral("/Tone.mp4"));
+        document.items.first().settings.startMode = PlaylistStartMode::Play;
         const QString toneProject = dir + QStringLiteral("/Demo.orvane");
         QVERIFY2(writePlaylistFile(toneProject, document, &error), qPrintable(error));
         QTemporaryDir discovery;
