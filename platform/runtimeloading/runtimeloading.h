@@ -12,6 +12,8 @@ namespace plovis::platform {
 // installs the stand-in runtime under this name in the standard folder.
 extern const char* const kNetworkVideoRuntimeFileName;
 extern const char* const kNetworkVideoRuntimeStandardFolder;
+// The folder that holds the NDI configuration file "NDI/ndi-config.v1.json".
+extern const char* const kNetworkVideoConfigFolder;
 
 enum class RuntimeFileState {
     Missing, // the path or one of its folders does not exist
@@ -21,6 +23,10 @@ enum class RuntimeFileState {
 
 // What is known about the runtime file at `path` before loading it.
 RuntimeFileState runtimeFileState(const std::string& path);
+
+// Whether a library may be loaded into the program: the file and its folder exist, belong to
+// root or to this process's user, and are not writable by group or others.
+bool runtimeFileTrusted(const std::string& path);
 
 // Loads the library at an absolute path with every symbol resolved now and kept local; null on
 // failure (a relative path is refused, never searched).

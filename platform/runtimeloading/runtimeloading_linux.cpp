@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,6 +16,7 @@ namespace plovis::platform {
 
 const char* const kNetworkVideoRuntimeFileName = "orvane-ndi-standin.so";
 const char* const kNetworkVideoRuntimeStandardFolder = ORVANE_NETWORK_VIDEO_RUNTIME_FOLDER;
+const char* const kNetworkVideoConfigFolder = "/etc";
 
 namespace {
 
@@ -25,7 +27,26 @@ bool writableByOthers(const struct stat& st)
     return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
+bool ownedAndClosed(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    return (st.st_uid == 0 || st.st_uid == ::geteuid()) && !writableByOthers(st);
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
 } // namespace
+
+bool runtimeFileTrusted(const std::string& path)
+{
+    return ownedAndClosed(path) && ownedAndClosed(folderOf(path));
+}
 
 RuntimeFileState runtimeFileState(const std::string& path)
 {
@@ -35,10 +56,8 @@ RuntimeFileState runtimeFileState(const std::string& path)
     // A library someone else may replace would run their code inside every process that loads it.
     if (writableByOthers(fileStat))
         return RuntimeFileState::Unsafe;
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
     struct stat folderStat {};
-    if (::stat(folder.c_str(), &folderStat) == 0 && writableByOthers(folderStat))
+    if (::stat(folderOf(path).c_str(), &folderStat) == 0 && writableByOthers(folderStat))
         return RuntimeFileState::Unsafe;
     return RuntimeFileState::Present;
 }

@@ -8,6 +8,26 @@
 
 #include <chrono>
 
+namespace {
+
+ProgramAudioNdiTaps& tapsStore()
+{
+    static ProgramAudioNdiTaps taps;
+    return taps;
+}
+
+} // namespace
+
+void setProgramAudioNdiTaps(const ProgramAudioNdiTaps& taps)
+{
+    tapsStore() = taps;
+}
+
+const ProgramAudioNdiTaps& programAudioNdiTaps()
+{
+    return tapsStore();
+}
+
 bool ndiOutputsEnabled()
 {
     const QByteArray json = openSettingsFile()->value(QStringLiteral("ndiOutputs/config")).toString().toUtf8();

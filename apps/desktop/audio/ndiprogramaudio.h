@@ -22,6 +22,11 @@ struct ProgramAudioNdiTaps
     std::function<qint64()> timecodeNow;
 };
 
+// The process-wide taps that the ON AIR audio pipeline built without its own uses; set by the
+// network video runtime's owner on the GUI thread before the pipeline is built.
+void setProgramAudioNdiTaps(const ProgramAudioNdiTaps& taps);
+const ProgramAudioNdiTaps& programAudioNdiTaps();
+
 // The "enabled" switch of the NDI output registry ("ndiOutputs/config"; true when absent or
 // unreadable). Opens the settings file: GUI or pipeline-building thread.
 bool ndiOutputsEnabled();

@@ -113,7 +113,7 @@ void setSinkDevice(GstElement* sink, const QByteArray& device)
 }
 
 ProgramAudioOutput::ProgramAudioOutput()
-    : ProgramAudioOutput(Dependencies{})
+    : ProgramAudioOutput(Dependencies{programAudioNdiTaps(), {}})
 {
 }
 

@@ -75,6 +75,7 @@ public:
         QString deviceId;                   // the requested device (empty: the default device)
     };
 
+    // With the process-wide NDI taps (programAudioNdiTaps).
     ProgramAudioOutput();
     explicit ProgramAudioOutput(Dependencies dependencies);
     ~ProgramAudioOutput();

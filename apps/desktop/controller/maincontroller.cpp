@@ -23,6 +23,7 @@
 #include "controller/mediaintake.h"
 #include "controller/medialibraryintegration.h"
 #include "controller/multioutputintegration.h"
+#include "controller/networkvideointegration.h"
 #include "controller/onairoptions.h"
 #include "controller/orderlyshutdown.h"
 #include "controller/panelplayoutselection.h"
@@ -113,6 +114,8 @@ private:
     UserInfoCenter* userInfoCenter = nullptr;
     PlaylistModel* playlistModel = nullptr;
     MediaImportQueue* mediaImportQueue = nullptr;
+    // Before the playout: the ON AIR audio takes the NDI taps when it is built.
+    std::unique_ptr<NetworkVideoIntegration> networkVideo;
     QPointer<EditPanel> editPanel;
     QPointer<PlaylistPanel> playlistPanel;
     QPointer<ProgramPanel> programPanel;
@@ -149,6 +152,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     , userInfoCenter(new UserInfoCenter(this))
     , playlistModel(new PlaylistModel(this))
     , mediaImportQueue(new MediaImportQueue(playlistModel, probeMediaDuration, this))
+    , networkVideo(std::make_unique<NetworkVideoIntegration>())
     , editPanel(new EditPanel(userInfoCenter, controllerWindow_, operations))
     , playlistPanel(new PlaylistPanel(playlistModel, controllerWindow_, true, userInfoCenter, true, operations))
     , programPanel(new ProgramPanel(controllerWindow_, operations))
@@ -307,6 +311,8 @@ void MainController::Impl::createConcerns()
 {
     const auto shutdownStarted = [this] { return shutdown && shutdown->isStarted(); };
     const auto audioOnlyChanged = [this](bool audioOnly) {
+        if (networkVideo)
+            networkVideo->setProjectAudioOnly(audioOnly);
         if (programPanel)
             programPanel->setVideoOutputAvailable(!audioOnly);
         if (multiOutput)
@@ -365,6 +371,14 @@ void MainController::Impl::createConcerns()
             if (edit)
                 edit->finalShutdown();
         }});
+    // The runtime goes first in the destructor; a teardown after that finds nothing to stop.
+    shutdown->setNetworkVideo(
+        [this] {
+            if (networkVideo)
+                networkVideo->stop();
+        },
+        [this] { return !networkVideo || networkVideo->isWorkerFinished(); });
+    networkVideo->setProjectAudioOnly(projects->projectAudioOnly());
     startupChoice = std::make_unique<StartupProjectChoice>(
         StartupProjectChoice::Services{controllerWindow, projects.get(), shutdownStarted});
 }
@@ -514,6 +528,8 @@ MainController::Impl::~Impl()
     delete programPanel.data();
     streamDeck.reset();
     closeSignals.reset();
+    // Stops the senders; the worker and its threads end on their own.
+    networkVideo.reset();
 }
 
 QString MainController::Impl::operationContextText() const

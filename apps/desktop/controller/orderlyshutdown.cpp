@@ -109,7 +109,9 @@ void OrderlyShutdown::beginShutdown()
             thumbnailer->shutdown();
         }
     }
-    // No preview output or network video exists yet.
+    // No preview output exists yet.
+    if (stopNetworkVideo)
+        stopNetworkVideo();
     if (services.shutdownSwitcher)
         services.shutdownSwitcher();
     if (services.savePreviousSession)
@@ -138,6 +140,12 @@ bool OrderlyShutdown::workersIdle()
         return false;
     if (services.isImportQueueIdle && !services.isImportQueueIdle())
         return false;
+    if (isNetworkVideoWorkerFinished && !isNetworkVideoWorkerFinished())
+        return false;
+    if (isNetworkVideoWorkerFinished && !networkVideoStopLogged) {
+        networkVideoStopLogged = true;
+        qCInfo(lcController, "SHUTDOWN network video stopped");
+    }
     if (services.isSwitcherWorkerStopped && !services.isSwitcherWorkerStopped())
         return false;
     if (services.playlistModel && !services.playlistModel->isMediaAvailabilityIdle())
@@ -196,6 +204,8 @@ void OrderlyShutdown::prepareTeardown()
         services.shutdownPlayout();
     if (services.finalShutdownEditSession)
         services.finalShutdownEditSession();
+    if (stopNetworkVideo)
+        stopNetworkVideo();
     if (services.shutdownSwitcher)
         services.shutdownSwitcher();
 }

@@ -80,6 +80,13 @@ public:
     void setStopMacros(std::function<void()> stop) { stopMacros = std::move(stop); }
     // Stops Stream Deck control for good: when the shutdown begins and in every teardown.
     void setStopStreamDeck(std::function<void()> stop) { stopStreamDeck = std::move(stop); }
+    // The network video: stopped when the shutdown begins (and by prepareTeardown); its worker
+    // must have ended before the poll may finish.
+    void setNetworkVideo(std::function<void()> stop, std::function<bool()> workerFinished)
+    {
+        stopNetworkVideo = std::move(stop);
+        isNetworkVideoWorkerFinished = std::move(workerFinished);
+    }
     // Before beginShutdown: the completed poll starts the program again.
     void requestRelaunch() { relaunchRequested = true; }
     bool isRelaunchRequested() const { return relaunchRequested; }
@@ -108,6 +115,9 @@ private:
     std::function<void()> relaunchProgram;
     std::function<void()> stopMacros;
     std::function<void()> stopStreamDeck;
+    std::function<void()> stopNetworkVideo;
+    std::function<bool()> isNetworkVideoWorkerFinished;
+    bool networkVideoStopLogged = false;
 };
 
 // Test seam: an extra condition the poll waits for (a stand-in for a worker that never becomes

@@ -17,7 +17,9 @@
 #include "streamdeck/streamdeckconfig.h"
 #include "streamdeck/streamdeckimages.h"
 #include "streamdeck/streamdecktiles.h"
+#include "addons/network-video/networkvideoapi.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QDirIterator>
@@ -39,10 +41,14 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <utility>
+#include <vector>
+#include <complex>
 #include <csignal>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -142,6 +148,74 @@ int countShutdownRecords(const QList<QJsonObject>& records)
     for (const QJsonObject& record : records)
         count += record.value(QStringLiteral("message")).toString() == QLatin1String("Shutdown complete");
     return count;
+}
+
+// A project of one playlist "Demo" holding the one video clip.
+PlaylistDocument oneClipDocument(const QString& clipPath)
+{
+    PlaylistDocument document;
+    document.playlists.append(PlaylistInfo{1, QStringLiteral("Demo"), false, false, 0});
+    document.activePlaylistNumber = 1;
+    PlaylistItem item;
+    item.id = document.nextItemId++;
+    item.row = 1;
+    item.playlistNumber = 1;
+    item.filePath = clipPath;
+    item.mediaType = PlaylistMediaType::Video;
+    document.items.append(item);
+    return document;
+}
+
+// The program's sound as a receiver here gets it: samples of the first channel and their times.
+struct ReceivedSound
+{
+    std::vector<double> samples;
+    std::vector<double> seconds;  // from the timecodes
+    int frames = 0;
+};
+
+void keepNoPicture(void*, const NvVideoFrame*) {}
+void keepSound(void* user, const NvAudioFrame* frame)
+{
+    auto* sound = static_cast<ReceivedSound*>(user);
+    ++sound->frames;
+    if (frame->sampleRate != 48000 || frame->channels < 1)
+        return;
+    for (int i = 0; i < frame->samples; ++i) {
+        sound->samples.push_back(frame->data[std::size_t(i) * std::size_t(frame->channels)]);
+        sound->seconds.push_back(double(frame->timecode) / 1e7 + double(i) / 48000.0);
+    }
+}
+
+void addSourceName(void* user, const char* name)
+{
+    static_cast<QStringList*>(user)->append(QString::fromUtf8(name));
+}
+
+// The strongest frequency between from and to (0.05 Hz steps), placed by the samples' own times,
+// so a lost frame moves nothing.
+double strongestFrequency(const ReceivedSound& sound, double from, double to)
+{
+    double best = 0;
+    double bestPower = -1;
+    for (double f = from; f <= to; f += 0.05) {
+        std::complex<double> sum;
+        for (std::size_t i = 0; i < sound.samples.size(); ++i)
+            sum += sound.samples[i] * std::polar(1.0, -2 * M_PI * f * (sound.seconds[i] - sound.seconds.front()));
+        if (std::norm(sum) > bestPower) {
+            bestPower = std::norm(sum);
+            best = f;
+        }
+    }
+    return best;
+}
+
+QString upperHostName()
+{
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0')
+        return QStringLiteral("LOCALHOST");
+    return QString::fromLatin1(host).toUpper();
 }
 
 } // namespace
@@ -268,6 +342,31 @@ class ControllerProcessTest : public QObject
         const int made = QProcess::execute(
             qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"), arguments);
         return made == 0 ? arguments.first() : QString();
+    }
+
+    // An X server of the test's own (ownDisplay), so that a signal reaches the program itself.
+    bool startOwnXvfb(QProcess& server, const QString& xvfb)
+    {
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray number;
+        (void)QTest::qWaitFor([&] {
+            server.waitForReadyRead(100);
+            number += server.readAllStandardOutput();
+            return number.contains('\n') || server.state() == QProcess::NotRunning;
+        }, 30000);
+        if (!(number.trimmed().toInt() > 0 || number.trimmed() == "0"))
+            return false;
+        ownDisplay = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+        return true;
+    }
+
+    void stopOwnXvfb(QProcess& server)
+    {
+        server.terminate();
+        if (!server.waitForFinished(10000))
+            server.kill();
+        ownDisplay.clear();
     }
 
 private slots:
@@ -621,16 +720,8 @@ private slots:
             qWarning("%s", qPrintable(error));
             return {};
         }
-        PlaylistDocument document;
-        document.playlists.append(PlaylistInfo{1, QStringLiteral("Demo"), false, false, 0});
-        document.activePlaylistNumber = 1;
-        PlaylistItem item;
-        item.id = document.nextItemId++;
-        item.row = 1;
-        item.playlistNumber = 1;
-        item.filePath = dir + QStringLiteral("/Clip.mp4");
-        item.mediaType = PlaylistMediaType::Video;
-        document.items.append(item);
+        PlaylistDocument document = oneClipDocument(dir + QStringLiteral("/Clip.mp4"));
+        const PlaylistItem item = document.items.first();
         MacroDefinition macro;
         macro.name = QStringLiteral("<b>Evening</b> open");
         MacroStep cue;
@@ -1703,22 +1794,8 @@ private slots:
         const QString twenty = makeTwentyClipProject();
         QVERIFY(!twenty.isEmpty());
         QProcess server;
-        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QByteArray number;
-        QVERIFY(QTest::qWaitFor([&] {
-            server.waitForReadyRead(100);
-            number += server.readAllStandardOutput();
-            return number.contains('\n') || server.state() == QProcess::NotRunning;
-        }, 30000));
-        QVERIFY2(number.trimmed().toInt() > 0 || number.trimmed() == "0", number.constData());
-        const auto stopServer = qScopeGuard([&] {
-            server.terminate();
-            if (!server.waitForFinished(10000))
-                server.kill();
-            ownDisplay.clear();
-        });
-        ownDisplay = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+        const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
+        QVERIFY(startOwnXvfb(server, xvfb));
 
         const QString artifacts = artifactsFolder();
         for (const char* picture : {"/numpad_standby_controller.png", "/restart_banner_controller.png"})
@@ -2261,6 +2338,117 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
         QCOMPARE(lines.last(), QStringLiteral("Shutdown complete"));
         QCOMPARE(xl->resetCount(), 2); // the reset at start and the one at the stop
+    }
+
+    // The program NDI output of the real program on its own X server: with fill and key on in the
+    // settings and a 997 Hz tone ON AIR, a receiver here finds the three sources under their
+    // names and hears the tone on composite and fill, nothing on key; SIGTERM then ends the run
+    // with the network video worker finished before the one "Shutdown complete".
+    void programNdiOutputInTheRunningProgram()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            QSKIP("Xvfb is not installed");
+        const QString dir = folder.filePath(QStringLiteral("ndi"));
+        QVERIFY(QDir().mkpath(dir));
+        QString error;
+        plovis::test::MediaSpec tone;
+        tone.durationMs = 30000;
+        QVERIFY2(plovis::test::generateMediaFile(dir + QStringLiteral("/Tone.mp4"), tone, &error), qPrintable(error));
+        // The clip starts playing when it is taken.
+        PlaylistDocument document = oneClipDocument(dir + QStringLiteral("/Tone.mp4"));
+        document.items.first().settings.startMode = PlaylistStartMode::Play;
+        const QString toneProject = dir + QStringLiteral("/Demo.orvane");
+        QVERIFY2(writePlaylistFile(toneProject, document, &error), qPrintable(error));
+        QTemporaryDir discovery;
+        QVERIFY(discovery.isValid());
+        qputenv("ORVANE_NDI_STANDIN_DIR", discovery.path().toUtf8());
+        const QByteArray addonPath = qEnvironmentVariable("ORVANE_BIN_DIR").toUtf8()
+            + "/network-video-addons/orvane-network-video-addon.so";
+        void* addon = ::dlopen(addonPath.constData(), RTLD_NOW | RTLD_LOCAL);
+        QVERIFY2(addon, ::dlerror());
+        auto getApi = reinterpret_cast<NvGetApiFunction>(::dlsym(addon, "plovis_network_video_get_api"));
+        const NetworkVideoApi* api = getApi ? getApi(2) : nullptr;
+        QVERIFY(api);
+        char contextError[1024] = {};
+        NvContext* context = api->nvCreateContext(contextError, sizeof contextError);
+        QVERIFY2(context, contextError);
+        const auto releaseContext = qScopeGuard([&] { api->nvDestroyContext(context); });
+
+        plovis::test::PrivatePulseServer pulse;
+        QVERIFY2(pulse.start(&error), qPrintable(error));
+        QProcess server;
+        const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
+        QVERIFY(startOwnXvfb(server, xvfb));
+        prepareHome = [](const QString& home) {
+            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("networkVideo/outputEnabled"), true);
+            settings.setValue(QStringLiteral("networkVideo/fillEnabled"), true);
+            settings.setValue(QStringLiteral("networkVideo/keyEnabled"), true);
+        };
+        const auto resetHome = qScopeGuard([&] { prepareHome = {}; });
+        const QString saved = project;
+        project = toneProject;
+        const auto restoreProject = qScopeGuard([&] { project = saved; });
+
+        const QString host = upperHostName();
+        const QStringList names{host + QStringLiteral(" (Orvane-NDI-OUTPUT)"), host + QStringLiteral(" (Orvane-NDI-OUTPUT Fill)"),
+                                host + QStringLiteral(" (Orvane-NDI-OUTPUT Key)")};
+        QStringList found;
+        std::array<ReceivedSound, 3> sound;
+        const Run run = runDriver(QStringLiteral("take-signal"), true, 0,
+                                  {QStringLiteral("ORVANE_NDI_STANDIN_DIR=") + discovery.path(),
+                                   QStringLiteral("PULSE_SERVER=") + pulse.serverAddress()},
+                                  [&](QProcess& process, Run& partial) {
+            (void)QTest::qWaitFor([&] {
+                process.waitForReadyRead(100);
+                partial.output += process.readAllStandardOutput();
+                return partial.output.contains("READY") || process.state() == QProcess::NotRunning;
+            }, 60000);
+            (void)QTest::qWaitFor([&] {
+                found.clear();
+                api->nvEnumerateSources(context, addSourceName, &found);
+                return std::all_of(names.begin(), names.end(), [&](const QString& name) { return found.contains(name); });
+            }, 20000);
+            for (int kind = 0; kind < 3; ++kind) {
+                NvReceiver receiver = api->nvCreateReceiver(context, names.at(kind).toUtf8().constData(), 1);
+                if (!receiver)
+                    continue;
+                // 1.5 s of sound where there is some; a generous second of silence on key.
+                QDeadlineTimer deadline(kind == 2 ? 1000 : 20000);
+                while (sound[std::size_t(kind)].samples.size() < 72000 && !deadline.hasExpired())
+                    api->nvCapture(context, receiver, 1, keepNoPicture, keepSound, &sound[std::size_t(kind)], 100);
+                api->nvDestroyReceiver(context, receiver);
+            }
+            ::kill(pid_t(process.processId()), SIGTERM);
+        });
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        for (const QString& name : names)
+            QVERIFY2(found.contains(name), qPrintable(found.join(QLatin1Char('\n'))));
+        for (int kind = 0; kind < 2; ++kind) {
+            QVERIFY2(sound[std::size_t(kind)].samples.size() >= 72000,
+                     qPrintable(QStringLiteral("%1: %2 samples in %3 frames\n%4")
+                                    .arg(names.at(kind))
+                                    .arg(sound[std::size_t(kind)].samples.size())
+                                    .arg(sound[std::size_t(kind)].frames)
+                                    .arg(QString::fromUtf8(run.output))));
+            const double frequency = strongestFrequency(sound[std::size_t(kind)], 990, 1004);
+            double energy = 0;
+            for (double sample : sound[std::size_t(kind)].samples)
+                energy += sample * sample;
+            QVERIFY2(std::abs(frequency - 997) <= 1,
+                     qPrintable(QStringLiteral("%1 Hz, rms %2, %3 s spanned")
+                                    .arg(frequency)
+                                    .arg(std::sqrt(energy / double(sound[std::size_t(kind)].samples.size())))
+                                    .arg(sound[std::size_t(kind)].seconds.back() - sound[std::size_t(kind)].seconds.front())));
+        }
+        QCOMPARE(sound[2].frames, 0);
+        const QStringList lines = messages(run.records);
+        const qsizetype stopped = lines.indexOf(QStringLiteral("SHUTDOWN network video stopped"));
+        QVERIFY2(stopped >= 0 && stopped < lines.indexOf(QStringLiteral("Shutdown complete")),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+        QCOMPARE(lines.last(), QStringLiteral("Shutdown complete"));
     }
 
     void aWorkerThatNeverBecomesIdleEndsThroughTheDeadline()
