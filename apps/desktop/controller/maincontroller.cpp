@@ -33,6 +33,7 @@
 #include "controller/projectsession.h"
 #include "controller/shutdowndeadline.h"
 #include "controller/startupproject.h"
+#include "controller/viewmenuintegration.h"
 
 #include "app/backgroundioqueue.h"
 #include "app/settingsstore.h"
@@ -105,6 +106,7 @@ private:
     std::unique_ptr<StartupProjectChoice> startupChoice;
     std::unique_ptr<ControllerMenus> menus;
     std::unique_ptr<PlayoutMenus> playoutMenus;
+    std::unique_ptr<ViewMenuIntegration> viewMenu;
     std::unique_ptr<ControllerDiagnostics> diagnostics;
     ControllerOperations* operations = nullptr;
     UserInfoCenter* userInfoCenter = nullptr;
@@ -257,14 +259,16 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     settings = std::make_unique<SettingsOpening>(SettingsOpening::Services{
         controllerWindow, languageManager, operations, playlistPanel, programPanel, multiOutput.get(),
         playlistOptions.get(), onAirOptions.get(), [this] { return shutdown && shutdown->isStarted(); },
-        [this] { return projects->projectAudioOnly(); }});
+        [this] { return projects->projectAudioOnly(); },
+        [this](QWidget* parent) { return viewMenu->createVideoOutputControls(parent); }});
     settings->connectRequests();
     if (programPanel)
         programPanel->setChannelMixerMode(loadAudioRouting().multichannel);
 
     // Keys come last, once every menu entry they label exists.
     shortcuts = std::make_unique<ControllerShortcuts>(controllerWindow, playlistPanel, programPanel, operations,
-                                                      menus->addFileAction(), menus->exitAction(), nullptr);
+                                                      menus->addFileAction(), menus->exitAction(),
+                                                      viewMenu->controller());
     new ControllerNumpadEntry(operations, controllerWindow, userInfoCenter, this);
     switcher->setControllerOperations(operations);
     connectTeardown();
@@ -287,6 +291,8 @@ void MainController::Impl::createConcerns()
             programPanel->setVideoOutputAvailable(!audioOnly);
         if (multiOutput)
             multiOutput->applyProjectAudioOnly(audioOnly);
+        if (viewMenu)
+            viewMenu->setProjectAudioOnly(audioOnly);
     };
     projects = std::make_unique<ProjectSession>(ProjectSession::Services{
         controllerWindow, playlistModel, userInfoCenter, ioQueue, shutdownStarted, audioOnlyChanged,
@@ -368,6 +374,13 @@ void MainController::Impl::buildMenus()
             mediaIntake->addMediaFiles({path}, false, 0);
     }});
     playoutMenus->buildOnAirMenu();
+    // The View menu follows On Air; the extra outputs' window comes later and is asked for lazily.
+    viewMenu = std::make_unique<ViewMenuIntegration>(
+        ViewMenuIntegration::Services{menuBar, programWindow, controllerWindow, operations, playlistModel,
+                                      userInfoCenter,
+                                      [this] { return multiOutput ? multiOutput->window() : nullptr; }},
+        this);
+    viewMenu->setProjectAudioOnly(projects->projectAudioOnly());
     menus->retranslateMenus();
     playoutMenus->addTestPatternMenu();
     menus->buildHelpMenu();
@@ -493,6 +506,7 @@ bool MainController::Impl::eventFilter(QObject* watched, QEvent* event)
         if (restartOffers)
             restartOffers->updateResumeBanner();
         playoutMenus->retranslate();
+        viewMenu->retranslate();
         userInfoCenter->refresh();
         if (multiOutput)
             multiOutput->retranslate();

@@ -40,6 +40,8 @@ public:
         OnAirOptions* onAirOptions = nullptr;
         std::function<bool()> shutdownStarted;
         std::function<bool()> projectAudioOnly;
+        // The View menu's video output controls for the video output page, made per opening.
+        std::function<QWidget*(QWidget* parent)> videoOutputControls;
     };
 
     explicit SettingsOpening(Services services, QObject* parent = nullptr);
