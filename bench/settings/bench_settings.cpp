@@ -1,5 +1,7 @@
 // The settings dialog's cold open: a fresh process builds the dialog, shows it and waits for its
-// first paint; the time from before the build to that paint is the iteration's time. Beside it,
+// first paint; the time from before the build to that paint is the iteration's time (all its own
+// pages: playlist, ON AIR, video output with the GPU card, audio output, appearance, language
+// and time). Beside it,
 // in the same run, the same road for a plain QDialog holding as many widgets of the same kinds
 // without style sheet or navigation painter: the ratio is what the dialog's own work costs.
 // Offscreen; each child runs in a fresh HOME, so no stored settings or caches carry over.
@@ -13,7 +15,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFontComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,8 +25,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,7 +39,68 @@
 
 namespace {
 
-// The widgets of the dialog's two pages and its frame, by kind, in a plain dialog.
+// A plain page frame with one card, as the peer's pages have it.
+QVBoxLayout* addPlainPage(QStackedWidget* stack)
+{
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    auto* frame = new QWidget;
+    auto* layout = new QVBoxLayout(frame);
+    layout->addWidget(new QLabel(QStringLiteral("Title")));
+    layout->addWidget(new QLabel(QStringLiteral("Description")));
+    auto* card = new QGroupBox(QStringLiteral("Card"));
+    auto* cardLayout = new QVBoxLayout(card);
+    layout->addWidget(card);
+    layout->addStretch(1);
+    area->setWidget(frame);
+    stack->addWidget(area);
+    return cardLayout;
+}
+
+void addLabels(QVBoxLayout* layout, int count)
+{
+    for (int i = 0; i < count; ++i)
+        layout->addWidget(new QLabel(QStringLiteral("Label %1").arg(i)));
+}
+
+// The video output, audio output, appearance and language and time pages, by kind.
+void addSystemPeerPages(QStackedWidget* stack, QListWidget* list)
+{
+    for (const char* entry : {"Video Output", "Audio OUTPUT", "Appearance", "Language & Time"})
+        list->addItem(QString::fromLatin1(entry));
+    QVBoxLayout* gpu = addPlainPage(stack);
+    gpu->addWidget(new QComboBox);
+    gpu->addWidget(new QCheckBox(QStringLiteral("Software decoding")));
+    gpu->addWidget(new QCheckBox(QStringLiteral("Priority")));
+    addLabels(gpu, 5);
+    QVBoxLayout* audio = addPlainPage(stack);
+    for (int box = 0; box < 4; ++box)
+        audio->addWidget(new QComboBox);
+    audio->addWidget(new QCheckBox(QStringLiteral("Fallback")));
+    audio->addWidget(new QCheckBox(QStringLiteral("Follow")));
+    audio->addWidget(new QDoubleSpinBox);
+    addLabels(audio, 10);
+    QVBoxLayout* appearance = addPlainPage(stack);
+    appearance->addWidget(new QComboBox);
+    appearance->addWidget(new QPushButton(QStringLiteral("Apply")));
+    appearance->addWidget(new QCheckBox(QStringLiteral("Fullscreen")));
+    appearance->addWidget(new QSlider(Qt::Horizontal));
+    appearance->addWidget(new QComboBox);
+    addLabels(appearance, 10);
+    QVBoxLayout* time = addPlainPage(stack);
+    time->addWidget(new QComboBox);
+    auto* zones = new QComboBox;
+    for (const QByteArray& id : QTimeZone::availableTimeZoneIds())
+        zones->addItem(QString::fromLatin1(id), QString::fromLatin1(id));
+    time->addWidget(zones);
+    time->addWidget(new QPushButton(QStringLiteral("Synchronize")));
+    time->addWidget(new QComboBox);
+    time->addWidget(new QFontComboBox);
+    time->addWidget(new QSpinBox);
+    addLabels(time, 9);
+}
+
+// The widgets of the dialog's pages and its frame, by kind, in a plain dialog.
 QDialog* buildPlainPeer()
 {
     auto* dialog = new QDialog;
@@ -49,14 +117,7 @@ QDialog* buildPlainPeer()
     content->addWidget(new QLabel(QStringLiteral("note")));
     auto* stack = new QStackedWidget;
     for (int page = 0; page < 2; ++page) {
-        auto* area = new QScrollArea;
-        area->setWidgetResizable(true);
-        auto* frame = new QWidget;
-        auto* layout = new QVBoxLayout(frame);
-        layout->addWidget(new QLabel(QStringLiteral("Title")));
-        layout->addWidget(new QLabel(QStringLiteral("Description")));
-        auto* card = new QGroupBox(QStringLiteral("Card"));
-        auto* cardLayout = new QVBoxLayout(card);
+        QVBoxLayout* cardLayout = addPlainPage(stack);
         if (page == 0) {
             cardLayout->addWidget(new QLabel(QStringLiteral("Field")));
             auto* mode = new QComboBox;
@@ -72,11 +133,8 @@ QDialog* buildPlainPeer()
                 cardLayout->addWidget(new QCheckBox(QStringLiteral("Option %1").arg(box)));
         }
         cardLayout->addWidget(new QLabel(QStringLiteral("Status")));
-        layout->addWidget(card);
-        layout->addStretch(1);
-        area->setWidget(frame);
-        stack->addWidget(area);
     }
+    addSystemPeerPages(stack, list);
     content->addWidget(stack, 1);
     content->addWidget(new QPushButton(QStringLiteral("Close")));
     root->addLayout(content, 1);

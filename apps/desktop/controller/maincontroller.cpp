@@ -14,6 +14,7 @@
 #include "controller/footerstatus.h"
 #include "controller/restartoffers.h"
 #include "controller/settingsopening.h"
+#include "settings/widgets/controllersettingsdialog.h"
 #include "controller/macrobindings.h"
 #include "controller/macrocontrol.h"
 #include "controller/mastercliplimit.h"
@@ -260,8 +261,15 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         controllerWindow, languageManager, operations, playlistPanel, programPanel, multiOutput.get(),
         playlistOptions.get(), onAirOptions.get(), [this] { return shutdown && shutdown->isStarted(); },
         [this] { return projects->projectAudioOnly(); },
+        SettingsDialogWiring{playlistPanel, programPanel, [this] { return playout ? playout->controller() : nullptr; },
+                             [this] { return playout ? playout->audioOutputs() : nullptr; }},
         [this](QWidget* parent) { return viewMenu->createVideoOutputControls(parent); }});
     settings->connectRequests();
+    // The message bar's audio settings link opens the audio output page.
+    if (userInfoCenter) {
+        connect(userInfoCenter, &UserInfoCenter::audioSettingsRequested, this,
+                [this] { settings->requestPage(QStringLiteral("audio_output")); });
+    }
     if (programPanel)
         programPanel->setChannelMixerMode(loadAudioRouting().multichannel);
 
@@ -293,6 +301,8 @@ void MainController::Impl::createConcerns()
             multiOutput->applyProjectAudioOnly(audioOnly);
         if (viewMenu)
             viewMenu->setProjectAudioOnly(audioOnly);
+        if (ControllerSettingsDialog* dialog = settings ? settings->openDialog() : nullptr)
+            dialog->setProjectAudioOnly(audioOnly);
     };
     projects = std::make_unique<ProjectSession>(ProjectSession::Services{
         controllerWindow, playlistModel, userInfoCenter, ioQueue, shutdownStarted, audioOnlyChanged,

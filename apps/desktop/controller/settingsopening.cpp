@@ -58,6 +58,11 @@ void SettingsOpening::connectRequests()
     }
 }
 
+void SettingsOpening::requestPage(const QString& pageId)
+{
+    queueShowSettings(pageId, -1);
+}
+
 void SettingsOpening::queueShowSettings(const QString& pageId, int tab)
 {
     if (isOpenOrPending())
@@ -97,6 +102,10 @@ void SettingsOpening::showSettings(const QString& pageId, int tab)
         connect(dialog, &ControllerSettingsDialog::audioThumbnailPreferenceChanged, playlistPanel_.data(),
                 &PlaylistPanel::setPreferAudioAlbumArt);
     }
+    services_.dialogWiring.wire(dialog);
+    // The View menu's controls on the video output page; they die with the dialog.
+    if (services_.videoOutputControls)
+        dialog->setVideoOutputControls(services_.videoOutputControls(dialog));
     dialog->setProjectAudioOnly(services_.projectAudioOnly && services_.projectAudioOnly());
 
     QList<HostedWindow> lent;

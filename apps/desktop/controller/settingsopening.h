@@ -6,6 +6,8 @@
 // The OpenSettings action and the ON AIR panel's channel mixer and video output requests open it.
 // Owned by MainController::Impl; GUI thread only.
 
+#include "controller/settingsdialogwiring.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -40,6 +42,8 @@ public:
         OnAirOptions* onAirOptions = nullptr;
         std::function<bool()> shutdownStarted;
         std::function<bool()> projectAudioOnly;
+        // The time card, the audio devices and the ON AIR output state of each opening.
+        SettingsDialogWiring dialogWiring;
         // The View menu's video output controls for the video output page, made per opening.
         std::function<QWidget*(QWidget* parent)> videoOutputControls;
     };
@@ -53,6 +57,10 @@ public:
     // with the audio channels window on tab (-1: as it is) and returns when it has closed. Does
     // nothing while a dialog is open or without the controller window.
     void showSettings(const QString& pageId, int tab);
+
+    // Opens the dialog on pageId once the current event has been handled (ignored while one is
+    // open or queued).
+    void requestPage(const QString& pageId);
 
     // The open dialog, else null (also while an opening is still queued).
     ControllerSettingsDialog* openDialog() const;

@@ -17,7 +17,7 @@ const QString kShowRateControls = QStringLiteral("onAir/showPlaybackRateControls
 const QString kDisableFtb = QStringLiteral("onAir/disableFtbButton");
 
 template <typename Reader>
-bool readFromFile(Reader reader)
+auto readFromFile(Reader reader)
 {
     const auto store = openSettingsFile();
     return reader(*store);
@@ -143,4 +143,22 @@ bool writePlaylistSettings(QSettings& store, bool editOnSelection, bool autoSele
     store.setValue(kAutoSelectNext, autoSelectNextItemAfterOnAir);
     store.setValue(kPreferAlbumArt, preferAudioAlbumArt);
     return syncWritten(store);
+}
+
+bool readRemainingTotalDefault()
+{
+    return readFromFile([](const QSettings& s) { return readSettingsBool(s, QStringLiteral("time/remainingTotal"), false); });
+}
+
+bool readControllerFullscreen()
+{
+    return readFromFile(
+        [](const QSettings& s) { return readSettingsBool(s, QStringLiteral("appearance/controllerFullscreen"), false); });
+}
+
+bool readControllerScaleWithResolution()
+{
+    return readFromFile([](const QSettings& s) {
+        return readSettingsBool(s, QStringLiteral("appearance/controllerScaleWithResolution"), false);
+    });
 }

@@ -41,3 +41,10 @@ bool writeOnAirSettings(QSettings& store, bool allowSameItemRetake, bool showPla
 // The three playlist keys ("playlist/editActivationMode" 1 or 0); then a sync. Success as above.
 bool writePlaylistSettings(QSettings& store, bool editOnSelection, bool autoSelectNextItemAfterOnAir,
                            bool preferAudioAlbumArt);
+
+// "time/remainingTotal" (the ON AIR remaining timer shows the total), default false.
+bool readRemainingTotalDefault();
+// "appearance/controllerFullscreen", default false.
+bool readControllerFullscreen();
+// "appearance/controllerScaleWithResolution", default false.
+bool readControllerScaleWithResolution();

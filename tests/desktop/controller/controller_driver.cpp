@@ -17,6 +17,11 @@
 //                while open; Close; then the ON AIR panel's mixer and video output requests open
 //                their lent pages. Prints "SETTINGS ..." lines and writes the dialog and the
 //                controller window to ORVANE_SCREENSHOT_DIR, then closes
+//   settings-audio  File > Settings > Audio OUTPUT with real pointer input: meter unit VU, ON AIR
+//                device ORVANE_AUDIO_SINK; TAKE of the first clip ("AUDIOSET on-air"); once
+//                ORVANE_DRIVER_RELEASE exists, Language & Time > Japanese. With
+//                ORVANE_SETTINGS_AGAIN=1 only the stored choices are reported. Prints "AUDIOSET ..."
+//                lines and writes pictures to ORVANE_SCREENSHOT_DIR, then closes
 //   settings-keystone  Settings > Keystone with real pointer input: the program screen's editor,
 //                its top-left corner dragged, OK; again with Cancel; once more without a drag.
 //                Prints "KEYSTONE ..." lines (the program window from the X server against the
@@ -37,8 +42,8 @@
 //                tile view; prints "PLAYLIST ..." lines and writes window and screen pictures to
 //                ORVANE_SCREENSHOT_DIR (when set), then closes
 //   viewmenu     View > Fullscreen with real pointer input (XTest): the menus pictured
-//                (viewmenu_<ORVANE_VIEWMENU_LANGUAGE>.png), Keep 16:9 chosen and the program
-//                window pictured, Display Destination Window > None and then the screen; prints
+//                (viewmenu_<ORVANE_VIEWMENU_LANGUAGE>.png), File > Settings > Video Output and
+//                Keep 16:9 chosen there, the page and the program window pictured, Display Destination Window > None and then the screen; prints
 //                "VIEWMENU ..." lines, then closes. The first clip is taken ON AIR first (as
 //                take), and Alt+W (next output display) is refused while it is
 //   take         the operator selects the first clip, waits for its standby and presses Return
@@ -146,6 +151,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDrag>
@@ -854,6 +860,160 @@ void actOnSettingsFtb(QWidget* window)
         printLine(QStringLiteral("SETTINGS multi-output alone shown=%1 top-level=%2").arg(output->isVisible()).arg(output->isWindow()));
         output->hide();
     }
+}
+
+bool waitForRelease(const QString& suffix);
+
+// Chooses the item of a combo box with real pointer input: its popup opened by a click, the row
+// clicked in the popup. True once the box shows that item.
+bool chooseComboItem(plovis::test::XTestInput& pointer, QComboBox* box, int index)
+{
+    if (!box || index < 0 || index >= box->count())
+        return false;
+    clickAt(pointer, box);
+    QAbstractItemView* view = box->view();
+    if (!waitUntil([&] { return view->isVisible(); }, 5000))
+        return false;
+    QTest::qWait(200);
+    const QModelIndex item = view->model()->index(index, box->modelColumn(), view->rootIndex());
+    view->scrollTo(item);
+    QTest::qWait(100);
+    clickAt(pointer, view->viewport(), view->visualRect(item).center());
+    return waitUntil([&] { return box->currentIndex() == index && !view->isVisible(); }, 5000);
+}
+
+// The unit the ON AIR panel's meters speak (their tooltip), joined.
+QString onAirMeterUnits(QWidget* window)
+{
+    QStringList units;
+    if (auto* panel = window->findChild<ProgramPanel*>()) {
+        for (QWidget* meter : panel->findChildren<QWidget*>()) {
+            if (meter->inherits("AudioMeterWidget"))
+                units << meter->toolTip();
+        }
+    }
+    units.removeDuplicates();
+    return units.join(QLatin1Char('|'));
+}
+
+// File > Settings with real pointer input, the dialog's part inside its event loop, then Close.
+bool settingsFromMenu(QWidget* window, plovis::test::XTestInput& pointer,
+                      const std::function<void(ControllerSettingsDialog*)>& act)
+{
+    auto* bar = window->findChild<QMenuBar*>(QStringLiteral("applicationMenuBar"));
+    auto* fileMenu = window->findChild<QMenu*>(QStringLiteral("fileMenu"));
+    QAction* settings = window->findChild<QAction*>(QStringLiteral("settingsAction"));
+    if (!bar || !fileMenu || !settings)
+        return false;
+    QApplication::setActiveWindow(window);
+    const auto choose = [&] {
+        clickAt(pointer, bar, bar->actionGeometry(fileMenu->menuAction()).center());
+        if (!waitUntil([&] { return fileMenu->isVisible(); }, 5000))
+            return;
+        QTest::qWait(200);
+        clickAt(pointer, fileMenu, fileMenu->actionGeometry(settings).center());
+    };
+    const bool shown = inSettings(choose, QString(), [&](ControllerSettingsDialog* dialog) {
+        act(dialog);
+        if (auto* close = dialog->findChild<QPushButton*>(QStringLiteral("closeSettingsButton"))) {
+            clickAt(pointer, close);
+            waitUntil([&] { return !dialog->isVisible(); }, 5000);
+        }
+    }, false);
+    waitUntil([&] { return !QApplication::activeModalWidget(); }, 10000);
+    return shown;
+}
+
+// The navigation entry of pageId clicked with real pointer input.
+bool showPage(plovis::test::XTestInput& pointer, ControllerSettingsDialog* dialog, const QString& pageId)
+{
+    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("settingsNavigationList"));
+    const int row = dialog->navigationRow(pageId);
+    if (!list || row < 0)
+        return false;
+    list->scrollToItem(list->item(row));
+    clickAt(pointer, list->viewport(), list->visualItemRect(list->item(row)).center());
+    return waitUntil([&] { return dialog->currentPageId() == pageId; }, 5000);
+}
+
+// File > Settings > Audio OUTPUT with real pointer input: the meter unit VU (the ON AIR meters
+// relabel while the dialog is open), the ON AIR device ORVANE_AUDIO_SINK; then TAKE of the first
+// clip ("AUDIOSET on-air", the caller listens) and, once ORVANE_DRIVER_RELEASE exists, Language &
+// Time > 日本語. With ORVANE_SETTINGS_AGAIN=1 it only reports what the start-up brought back.
+void actOnSettingsAudio(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    auto* fileMenu = window->findChild<QMenu*>(QStringLiteral("fileMenu"));
+    if (!pointer.available() || !fileMenu) {
+        printLine(QStringLiteral("AUDIOSET missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    const QString sink = qEnvironmentVariable("ORVANE_AUDIO_SINK");
+    if (qEnvironmentVariable("ORVANE_SETTINGS_AGAIN") == QLatin1String("1")) {
+        settingsFromMenu(window, pointer, [&](ControllerSettingsDialog* dialog) {
+            showPage(pointer, dialog, QStringLiteral("audio_output"));
+            auto* device = dialog->findChild<QComboBox*>(QStringLiteral("programOutputDeviceComboBox"));
+            waitUntil([&] { return device && device->findData(sink) >= 0; }, 20000);
+            auto* unit = dialog->findChild<QComboBox*>(QStringLiteral("levelMeterUnitComboBox"));
+            printLine(QStringLiteral("AUDIOSET again unit=%1 device=%2 meters=%3 title=%4 menu=%5")
+                          .arg(unit ? unit->currentText() : QString(), device ? device->currentData().toString() : QString(),
+                               onAirMeterUnits(window), dialog->windowTitle(), fileMenu->title()));
+            saveWindow(dialog, QStringLiteral("settings_audio_again.png"));
+        });
+        return;
+    }
+
+    const QString before = onAirMeterUnits(window);
+    settingsFromMenu(window, pointer, [&](ControllerSettingsDialog* dialog) {
+        const bool page = showPage(pointer, dialog, QStringLiteral("audio_output"));
+        auto* unit = dialog->findChild<QComboBox*>(QStringLiteral("levelMeterUnitComboBox"));
+        const bool vu = chooseComboItem(pointer, unit, unit ? unit->findData(6) : -1);
+        QTest::qWait(300);
+        printLine(QStringLiteral("AUDIOSET page=%1 unit=%2 meters-before=%3 meters=%4")
+                      .arg(page).arg(vu ? unit->currentText() : QStringLiteral("not chosen"), before, onAirMeterUnits(window)));
+        saveScreen(window, QStringLiteral("settings_audio_vu_screen.png"));
+        saveWindow(window, QStringLiteral("settings_audio_vu_controller.png"));
+        auto* device = dialog->findChild<QComboBox*>(QStringLiteral("programOutputDeviceComboBox"));
+        const bool listed = waitUntil([&] { return device && device->findData(sink) >= 0; }, 20000);
+        const bool chosen = listed && chooseComboItem(pointer, device, device->findData(sink));
+        auto* state = dialog->findChild<QLabel*>(QStringLiteral("programOutputDeviceState"));
+        QTest::qWait(300);
+        printLine(QStringLiteral("AUDIOSET device listed=%1 chosen=%2 text=%3 state=%4")
+                      .arg(listed).arg(chosen).arg(device ? device->currentText() : QString(),
+                                                   state ? state->text().replace(QLatin1Char('\n'), QLatin1Char('|')) : QString()));
+        saveWindow(dialog, QStringLiteral("settings_audio_page.png"));
+    });
+    {
+        QSettings file(settingsFilePath(), QSettings::IniFormat);
+        printLine(QStringLiteral("AUDIOSET stored unit=%1 device=%2")
+                      .arg(file.value(QStringLiteral("audio/meterUnit")).toString(),
+                           file.value(QStringLiteral("audio/programOutputDeviceId")).toString()));
+    }
+
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    if (list && list->count() > 0) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+        QTest::qWait(3000); // the standby deck prepares the clip
+        QApplication::setActiveWindow(window);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        QTest::qWait(1500);
+        printLine(QStringLiteral("AUDIOSET on-air"));
+    }
+    waitForRelease(QString());
+
+    settingsFromMenu(window, pointer, [&](ControllerSettingsDialog* dialog) {
+        showPage(pointer, dialog, QStringLiteral("time_language"));
+        auto* language = dialog->findChild<QComboBox*>(QStringLiteral("languageComboBox"));
+        const bool chosen = chooseComboItem(pointer, language, language ? language->findData(1) : -1);
+        waitUntil([&] { return dialog->windowTitle() != QLatin1String("Settings"); }, 5000);
+        QTest::qWait(300);
+        auto* status = dialog->findChild<QLabel*>(QStringLiteral("languageStatusLabel"));
+        printLine(QStringLiteral("AUDIOSET language chosen=%1 title=%2 menu=%3 status=%4")
+                      .arg(chosen).arg(dialog->windowTitle(), fileMenu->title(), status ? status->text() : QString()));
+        saveScreen(window, QStringLiteral("settings_japanese_screen.png"));
+        saveWindow(dialog, QStringLiteral("settings_japanese_dialog.png"));
+    });
 }
 
 // The keystone kernel's picture of the test pattern under the corners, at the program window's
@@ -1632,10 +1792,34 @@ void actOnViewMenu(QWidget* window)
     printLine(QStringLiteral("VIEWMENU open=%1 view=%2 items=%3").arg(open).arg(view->title(), texts.join(QLatin1Char('|'))));
     saveScreen(window, QStringLiteral("viewmenu_%1.png").arg(language));
 
+    // Close the menus, then File > Settings > Video Output and Keep 16:9 in its aspect ratio box.
+    for (int open = 0; open < 4 && QApplication::activePopupWidget(); ++open) {
+        QApplication::activePopupWidget()->close();
+        QTest::qWait(100);
+    }
     const QRect before = content->geometry();
-    clickMenuItem(pointer, fullscreen, scaling->menuAction());
-    QAction* fit = scaling->findChild<QAction*>(QStringLiteral("programScalingFitAction"));
-    clickMenuItem(pointer, scaling, fit);
+    QAction* settingsEntry = window->findChild<QAction*>(QStringLiteral("settingsAction"));
+    bool chosen = false;
+    const bool dialogRan = settingsEntry && inSettings([settingsEntry] { settingsEntry->trigger(); },
+        QStringLiteral("video_output"), [&](ControllerSettingsDialog* dialog) {
+            auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("videoOutputFullscreenScalingComboBox"));
+            if (!combo)
+                return;
+            for (QWidget* up = combo->parentWidget(); up; up = up->parentWidget()) {
+                if (auto* scroll = qobject_cast<QScrollArea*>(up))
+                    scroll->ensureWidgetVisible(combo);
+            }
+            QTest::qWait(300);
+            saveWindow(dialog, QStringLiteral("viewmenu_settings_%1.png").arg(language));
+            pointer.click(combo->mapToGlobal(combo->rect().center()));
+            QAbstractItemView* list = combo->view();
+            if (!waitUntil([&] { return list->isVisible(); }, 10000))
+                return;
+            QTest::qWait(200);
+            pointer.click(list->viewport()->mapToGlobal(list->visualRect(combo->model()->index(1, 0)).center()));
+            chosen = waitUntil([&] { return combo->currentIndex() == 1 && content->geometry() != before; }, 10000);
+        });
+    printLine(QStringLiteral("VIEWMENU settings ran=%1 chosen=%2").arg(dialogRan).arg(chosen));
     const bool relaid = waitUntil([&] { return content->geometry() != before; }, 10000);
     const QRect after = content->geometry();
     printLine(QStringLiteral("VIEWMENU fit relaid=%1 window=%2x%3 content=%4,%5 %6x%7")
@@ -2147,6 +2331,11 @@ void act(const QString& scenario, QWidget* window)
     } else if (scenario == QLatin1String("settings-ftb")) {
         actOnSettingsFtb(window);
         window->windowHandle()->close();
+    } else if (scenario == QLatin1String("settings-audio")) {
+        actOnSettingsAudio(window);
+        answerCloseQuestions(QStringLiteral("AUDIOSET"));
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (scenario == QLatin1String("settings-keystone")) {
         actOnSettingsKeystone(window);
         window->windowHandle()->close();

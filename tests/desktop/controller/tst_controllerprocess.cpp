@@ -823,9 +823,9 @@ private slots:
     }
 
     // The View menu in the real program under Xvfb on a 16:10 screen, opened with real pointer
-    // input while a clip is ON AIR: the next-display key is refused with its warning, Keep 16:9
-    // lays the program picture out again at once (bars above and below), and None and back to
-    // the screen are in the log. The pictures go to the artifacts folder.
+    // input while a clip is ON AIR: the next-display key is refused with its warning, Keep 16:9 on
+    // the settings dialog's video output page lays the program picture out again at once (bars
+    // above and below), and None and back to the screen are in the log. The pictures go to the artifacts folder.
     void viewMenuInTheRunningProgram()
     {
         QFETCH(QString, language);
@@ -833,7 +833,8 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run is not installed");
         const QString artifacts = freshArtifacts(
-            {QStringLiteral("viewmenu_%1.png").arg(language), QStringLiteral("viewmenu_fit_program_%1.png").arg(language)});
+            {QStringLiteral("viewmenu_%1.png").arg(language), QStringLiteral("viewmenu_fit_program_%1.png").arg(language),
+             QStringLiteral("viewmenu_settings_%1.png").arg(language)});
         prepareHome = [language](const QString& home) {
             QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
             QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
@@ -854,6 +855,7 @@ private slots:
                  run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("VIEWMENU none hidden=1 screen shown=1")), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("VIEWMENU onair next-display refused=1")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("VIEWMENU settings ran=1 chosen=1")), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("PICTURE viewmenu_%1.png saved=1").arg(language)), run.output.constData());
         // The picture: black bars above and below.
         const QImage program(artifacts + QStringLiteral("/viewmenu_fit_program_%1.png").arg(language));
@@ -1127,6 +1129,29 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
+    // "Demo.orvane" in dir: one 90 s clip, "Tone.mp4", its 997 Hz sine of amplitude 0.25 starting
+    // to play when it goes ON AIR and pausing at its end.
+    static bool writeToneProject(const QString& dir, QString* error)
+    {
+        PlaylistDocument document;
+        document.playlists.append(PlaylistInfo{1, QStringLiteral("Demo"), false, false, 0});
+        document.activePlaylistNumber = 1;
+        PlaylistItem item;
+        item.id = document.nextItemId++;
+        item.row = 1;
+        item.playlistNumber = 1;
+        item.filePath = dir + QStringLiteral("/Tone.mp4");
+        item.displayName = QStringLiteral("Tone");
+        item.mediaType = PlaylistMediaType::Video;
+        item.settings.startMode = PlaylistStartMode::Play;
+        item.settings.endMode = PlaylistEndMode::Pause;
+        document.items.append(item);
+        plovis::test::MediaSpec media;
+        media.durationMs = 90000;
+        return plovis::test::generateMediaFile(item.filePath, media, error)
+               && writePlaylistFile(dir + QStringLiteral("/Demo.orvane"), document, error);
+    }
+
     // Reads the driver's output until it holds line (true) or the driver ends or timeoutMs pass.
     static bool waitForOutput(QProcess& process, Run& run, const QString& line, int timeoutMs)
     {
@@ -1153,23 +1178,7 @@ private slots:
         QVERIFY2(server.start(&error), qPrintable(error));
         const QString dir = folder.filePath(QStringLiteral("audioserver"));
         QVERIFY(QDir().mkpath(dir));
-        PlaylistDocument document;
-        document.playlists.append(PlaylistInfo{1, QStringLiteral("Demo"), false, false, 0});
-        document.activePlaylistNumber = 1;
-        PlaylistItem item;
-        item.id = document.nextItemId++;
-        item.row = 1;
-        item.playlistNumber = 1;
-        item.filePath = dir + QStringLiteral("/Tone.mp4");
-        item.displayName = QStringLiteral("Tone");
-        item.mediaType = PlaylistMediaType::Video;
-        item.settings.startMode = PlaylistStartMode::Play;
-        item.settings.endMode = PlaylistEndMode::Pause;
-        document.items.append(item);
-        plovis::test::MediaSpec media;
-        media.durationMs = 90000;
-        QVERIFY2(plovis::test::generateMediaFile(item.filePath, media, &error), qPrintable(error));
-        QVERIFY2(writePlaylistFile(dir + QStringLiteral("/Demo.orvane"), document, &error), qPrintable(error));
+        QVERIFY2(writeToneProject(dir, &error), qPrintable(error));
         const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
         QDir().mkpath(artifacts);
         const QString picture = artifacts + QStringLiteral("/audioserver_unavailable_controller.png");
@@ -1666,6 +1675,81 @@ private slots:
                                                   "status=ON AIR 設定は自動的に保存されます。 error=0")});
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
         QVERIFY(QImage(japaneseArtifacts + QStringLiteral("/settings_onair_again.png")).width() > 300);
+    }
+
+    // File > Settings > Audio OUTPUT in the real program under Xvfb with a private sound server
+    // of two sinks and real pointer input: the meter unit VU relabels the ON AIR meters at once;
+    // ON AIR device B: a clip taken ON AIR sounds on B while A stays silent. Language & Time >
+    // Japanese speaks Japanese in the dialog and the menus. The next start keeps all three.
+    void settingsAudioAndLanguageInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        plovis::test::PrivatePulseServer server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString dir = folder.filePath(QStringLiteral("settingsaudio"));
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY2(writeToneProject(dir, &error), qPrintable(error));
+        const QString saved = project;
+        project = dir + QStringLiteral("/Demo.orvane");
+        const auto restoreProject = qScopeGuard([&] { project = saved; });
+        const QString artifacts = artifactsFolder();
+        const QString release = dir + QStringLiteral("/release");
+        const QString sinkA = QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA);
+        const QString sinkB = QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkB);
+        const double toneDb = 20.0 * std::log10(0.25 / std::sqrt(2.0));
+        bool heard = false;
+        double silentDb = 0.0;
+        QString why;
+        const QStringList environment{QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                      QStringLiteral("PULSE_SERVER=") + server.serverAddress(),
+                                      QStringLiteral("ORVANE_AUDIO_SINK=") + sinkB};
+        const Run first = runDriver(
+            QStringLiteral("settings-audio"), true, 0, environment + QStringList{QStringLiteral("ORVANE_DRIVER_RELEASE=") + release},
+            [&](QProcess& process, Run& output) {
+                if (waitForOutput(process, output, QStringLiteral("AUDIOSET on-air"), 150000)) {
+                    heard = plovis::test::waitForTone(server, sinkB, toneDb, 30000, &why);
+                    plovis::test::PulseMonitorRecorder silent(server);
+                    if (silent.start(sinkA)) {
+                        QTest::qWait(1500);
+                        silentDb = plovis::test::rmsDbfs(silent.stop(), 2, 0);
+                    }
+                }
+                QFile(release).open(QIODevice::WriteOnly);
+            });
+        QFile transcript(artifacts + QStringLiteral("/settings_audio_driver.txt"));
+        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            transcript.write(first.output);
+        QVERIFY2(first.exitCode == 0, first.output.constData());
+        const QString output = QString::fromUtf8(first.output);
+        for (const QString& line : {QStringLiteral("AUDIOSET page=1 unit=VU meters-before=dBFS meters=VU"),
+                                    QStringLiteral("AUDIOSET device listed=1 chosen=1 text=") + QLatin1String(plovis::test::PrivatePulseServer::kSinkBName),
+                                    QStringLiteral("AUDIOSET stored unit=6 device=") + sinkB, QStringLiteral("AUDIOSET on-air"),
+                                    QStringLiteral("AUDIOSET language chosen=1 title=設定 menu=ファイル(&F)")})
+            QVERIFY2(output.contains(line), qPrintable(line + QLatin1Char('\n') + output));
+        QVERIFY2(heard, qPrintable(why));
+        QVERIFY2(silentDb < -60.0, qPrintable(QString::number(silentDb)));
+        for (const char* picture : {"settings_audio_vu_screen.png", "settings_audio_page.png", "settings_japanese_screen.png"})
+            QVERIFY2(QImage(artifacts + QLatin1Char('/') + QLatin1String(picture)).width() > 300, picture);
+        QCOMPARE(countShutdownRecords(first.records), 1);
+        {
+            QSettings ini(first.dataFolder + QStringLiteral("/user.ini"), QSettings::IniFormat);
+            QCOMPARE(ini.value(QStringLiteral("audio/programOutputDeviceId")).toString(), sinkB);
+            QCOMPARE(ini.value(QStringLiteral("audio/meterUnit")).toInt(), 6);
+            QCOMPARE(ini.value(QStringLiteral("ui/language")).toString(), QStringLiteral("ja"));
+        }
+
+        // The same user folders again: everything chosen comes back.
+        const QString home = first.dataFolder.chopped(QStringLiteral("/.local/share/Orvane-Dev").size());
+        const QStringList sameHome{QStringLiteral("HOME=") + home, QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/.local/share"),
+                                   QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/.cache"),
+                                   QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/.config")};
+        const Run second = runDriver(QStringLiteral("settings-audio"), true, 0,
+                                     sameHome + environment + QStringList{QStringLiteral("ORVANE_SETTINGS_AGAIN=1")});
+        QVERIFY2(second.exitCode == 0, second.output.constData());
+        const QString again = QStringLiteral("AUDIOSET again unit=VU device=") + sinkB + QStringLiteral(" meters=VU title=設定 menu=ファイル(&F)");
+        QVERIFY2(QString::fromUtf8(second.output).contains(again), qPrintable(again + QLatin1Char('\n') + QString::fromUtf8(second.output)));
     }
 
     // Settings > Keystone in the real program under Xvfb, with real pointer input: the program

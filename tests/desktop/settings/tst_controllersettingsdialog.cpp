@@ -7,6 +7,7 @@
 
 #include "app/settingsstore.h"
 #include "app/widgets/settingsstylesheet.h"
+#include "settingstestfiles.h"
 #include "support/testmain.h"
 
 #include <QCheckBox>
@@ -26,9 +27,12 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTranslator>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,29 +45,9 @@ QStringList entryIds(const ControllerSettingsDialog& dialog)
     return ids;
 }
 
-template <typename T>
-T* child(const QObject& parent, const char* name)
-{
-    T* found = parent.findChild<T*>(QLatin1String(name));
-    if (!found)
-        qWarning("no child %s", name);
-    return found;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFileBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile::remove(path);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using settings_test::child;
+using settings_test::fileBytes;
+using settings_test::writeFileBytes;
 
 // The stack page that the current entry shows (the scroll area's own widget).
 QWidget* shownPage(const ControllerSettingsDialog& dialog)
@@ -82,6 +66,17 @@ QList<bool> pageStates(const ControllerSettingsDialog& dialog)
             dialog.onAirDisableFtbButton()};
 }
 const QList<bool> kDefaultStates{false, false, false, false, false, true, false};
+const QStringList kOwnEntries{"playlist", "on_air", "video_output", "audio_output", "appearance", "time_language"};
+
+// The widget the tab key moves to from widget.
+QWidget* nextTabStop(QWidget* widget)
+{
+    for (QWidget* next = widget->nextInFocusChain(); next && next != widget; next = next->nextInFocusChain()) {
+        if (next->focusPolicy() & Qt::TabFocus)
+            return next;
+    }
+    return nullptr;
+}
 
 // A widget of its own class: a plain QWidget would get its sheet background from the style
 // whatever its role.
@@ -113,6 +108,7 @@ private slots:
     void hostedEntries();
     void lentPagesSurviveTheDialog();
     void unknownPageChangesNothing();
+    void audioOnlyDisablesVideoPagesAndShowsNote_data();
     void audioOnlyDisablesVideoPagesAndShowsNote();
     void sizeRemembered_data();
     void sizeRemembered();
@@ -142,6 +138,8 @@ void TestControllerSettingsDialog::initTestCase()
 {
     QVERIFY(english_.load(QStringLiteral(":/i18n/plovis_en.qm")));
     QCoreApplication::installTranslator(&english_);
+    // No device list program: the audio output page keeps its fixed items.
+    ControllerSettingsDialog::setAudioDeviceListProgramForTests(QStringLiteral("/nonexistent/list-program"));
 }
 
 void TestControllerSettingsDialog::init()
@@ -159,19 +157,21 @@ void TestControllerSettingsDialog::cleanup()
 void TestControllerSettingsDialog::entriesInOrderEachShowingItsPage()
 {
     ControllerSettingsDialog dialog(nullptr, nullptr);
-    QCOMPARE(entryIds(dialog), (QStringList{QStringLiteral("playlist"), QStringLiteral("on_air")}));
+    QCOMPARE(entryIds(dialog), kOwnEntries);
     QCOMPARE(dialog.currentPageId(), QStringLiteral("playlist"));
     QVERIFY(child<QGroupBox>(dialog, "playlistSettingsCard")->isAncestorOf(child<QComboBox>(dialog, "playlistEditModeComboBox")));
     QVERIFY(shownPage(dialog)->isAncestorOf(child<QGroupBox>(dialog, "playlistSettingsCard")));
     QVERIFY(dialog.selectPage(QStringLiteral("on_air")));
     QVERIFY(shownPage(dialog)->isAncestorOf(child<QGroupBox>(dialog, "onAirSettingsCard")));
     QVERIFY(qobject_cast<QScrollArea*>(dialog.findChild<QStackedWidget*>()->currentWidget()));
-    // Close is the one button and ends the dialog.
+    // Close is the one button outside the pages and ends the dialog.
     const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
-    QCOMPARE(buttons.size(), 1);
-    QCOMPARE(buttons.first()->objectName(), QStringLiteral("closeSettingsButton"));
+    const auto outside = std::count_if(buttons.begin(), buttons.end(), [](QPushButton* button) {
+        return !button->parentWidget()->inherits("QGroupBox");
+    });
+    QCOMPARE(outside, 1);
     QSignalSpy accepted(&dialog, &QDialog::accepted);
-    buttons.first()->click();
+    child<QPushButton>(dialog, "closeSettingsButton")->click();
     QCOMPARE(accepted.size(), 1);
 }
 
@@ -246,10 +246,12 @@ void TestControllerSettingsDialog::hostedEntries_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<bool>("nullPage");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("after its anchor") << "playlist" << false << QStringList{"playlist", "keystone", "on_air"};
-    QTest::newRow("after the last entry") << "on_air" << false << QStringList{"playlist", "on_air", "keystone"};
-    QTest::newRow("anchor missing appends") << "video_output" << false << QStringList{"playlist", "on_air", "keystone"};
-    QTest::newRow("null page ignored") << "playlist" << true << QStringList{"playlist", "on_air"};
+    QStringList afterFirst = kOwnEntries;
+    afterFirst.insert(1, "keystone");
+    QTest::newRow("after its anchor") << "playlist" << false << afterFirst;
+    QTest::newRow("after the last entry") << "time_language" << false << (kOwnEntries + QStringList{"keystone"});
+    QTest::newRow("anchor missing appends") << "multi_output" << false << (kOwnEntries + QStringList{"keystone"});
+    QTest::newRow("null page ignored") << "playlist" << true << kOwnEntries;
 }
 
 void TestControllerSettingsDialog::hostedEntries()
@@ -290,7 +292,7 @@ void TestControllerSettingsDialog::lentPagesSurviveTheDialog()
         dialog.releaseHostedPages();
         QCOMPARE(page->parentWidget(), nullptr);
         QVERIFY(page->isHidden());
-        QCOMPARE(entryIds(dialog).size(), 3); // the entry stays until the dialog goes
+        QCOMPARE(entryIds(dialog).size(), kOwnEntries.size() + 1); // the entry stays until the dialog goes
     }
     QVERIFY(guarded);
     // A lender that forgets to take its page back still finds it alive.
@@ -315,26 +317,64 @@ void TestControllerSettingsDialog::unknownPageChangesNothing()
     QCOMPARE(dialog.navigationRow(QStringLiteral("no_such_page")), -1);
 }
 
+void TestControllerSettingsDialog::audioOnlyDisablesVideoPagesAndShowsNote_data()
+{
+    QTest::addColumn<bool>("controlsHaveLayout");
+    QTest::newRow("controls with a layout take the GPU card") << true;
+    QTest::newRow("controls without a layout sit above it") << false;
+}
+
 void TestControllerSettingsDialog::audioOnlyDisablesVideoPagesAndShowsNote()
 {
+    QFETCH(bool, controlsHaveLayout);
     ControllerSettingsDialog dialog(nullptr, nullptr);
     QWidget multi;
     QWidget channels;
-    dialog.addHostedPage(QStringLiteral("multi_output"), "settings.navigation.multi_output", &multi, QString());
-    dialog.addHostedPage(QStringLiteral("audio_channels"), "settings.navigation.audio_channels", &channels, QString());
+    // The View menu's video output controls: the program window group and the controller's
+    // full-screen choice.
+    auto* controls = new QWidget;
+    controls->setObjectName(QStringLiteral("videoOutputControls"));
+    auto* program = new QGroupBox(controls);
+    program->setObjectName(QStringLiteral("videoOutputProgramGroup"));
+    auto* fullScreen = new QCheckBox(controls);
+    fullScreen->setObjectName(QStringLiteral("videoOutputControllerFullScreenCheckBox"));
+    if (controlsHaveLayout) {
+        auto* layout = new QVBoxLayout(controls);
+        layout->addWidget(program);
+        layout->addWidget(fullScreen);
+    }
+    dialog.setVideoOutputControls(controls);
+    auto* gpu = child<QGroupBox>(dialog, "gpuSettingsGroup");
+    QCOMPARE(controls->isAncestorOf(gpu), controlsHaveLayout);
+    if (controlsHaveLayout) {
+        QCOMPARE(nextTabStop(fullScreen), child<QWidget>(dialog, "gpuAdapterComboBox"));
+        QCOMPARE(nextTabStop(child<QWidget>(dialog, "gpuAdapterComboBox")), child<QWidget>(dialog, "softwareDecodingCheckBox"));
+    }
+    dialog.addHostedPage(QStringLiteral("multi_output"), "settings.navigation.multi_output", &multi, "video_output");
+    dialog.addHostedPage(QStringLiteral("audio_channels"), "settings.navigation.audio_channels", &channels, "audio_output");
     dialog.setProjectAudioOnly(true);
     QVERIFY(!multi.isEnabled());
     QVERIFY(channels.isEnabled());
+    // Of the video output page only the program window group goes grey.
+    QVERIFY(!program->isEnabled());
+    QVERIFY(fullScreen->isEnabled());
+    QVERIFY(gpu->isEnabled());
     QVERIFY(!dialog.isAudioOnlyNoteShown()); // the playlist page is current
-    dialog.selectPage(QStringLiteral("multi_output"));
-    QVERIFY(dialog.isAudioOnlyNoteShown());
+    for (const char* page : {"multi_output", "video_output"}) {
+        dialog.selectPage(QLatin1String(page));
+        QVERIFY2(dialog.isAudioOnlyNoteShown(), page);
+    }
     QCOMPARE(child<QLabel>(dialog, "settingsAudioOnlyNote")->text(), qtTrId("project.audio_only_note"));
     dialog.selectPage(QStringLiteral("audio_channels"));
     QVERIFY(!dialog.isAudioOnlyNoteShown());
     dialog.selectPage(QStringLiteral("multi_output"));
     dialog.setProjectAudioOnly(false);
     QVERIFY(multi.isEnabled());
+    QVERIFY(program->isEnabled());
     QVERIFY(!dialog.isAudioOnlyNoteShown());
+    // The ids without a page (network video, switcher, keystone, preview) are skipped.
+    QCOMPARE(ControllerSettingsDialog::audioOnlyDisabledPageIds(),
+             (QStringList{"video_output", "network_video", "switcher", "multi_output", "keystone", "preview_output"}));
     dialog.releaseHostedPages();
 }
 

@@ -176,10 +176,7 @@ void applyLanguageScaleAndSkin(QApplication& app, plovis::UiLanguageManager& lan
     if (!languageManager.loadSaved(&error))
         qWarning().noquote() << error;
 
-    {
-        const auto store = openSettingsFile();
-        setTextSizeLevel(store->value(QStringLiteral("accessibility/textSize"), 0).toInt());
-    }
+    setTextSizeLevel(storedTextSizeLevel());
     QScreen* primary = QGuiApplication::primaryScreen();
     setUiScale(controllerScaleFromScreen(primary));
     const QFont scaledFont = scaledApplicationFont(app.font());

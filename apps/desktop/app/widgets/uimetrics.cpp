@@ -78,6 +78,17 @@ void setTextSizeLevel(int level)
     g_textSizeLevel = std::clamp(level, 0, 2);
 }
 
+int storedTextSizeLevel()
+{
+    const auto store = openSettingsFile();
+    bool ok = false;
+    // Read as a double: "1e300" clamps instead of failing or wrapping.
+    const double stored = store->value(QStringLiteral("accessibility/textSize"), 0).toDouble(&ok);
+    if (!ok || std::isnan(stored))
+        return 0;
+    return int(std::lround(std::clamp(stored, 0.0, 2.0)));
+}
+
 double textScaleFactor()
 {
     return 1.0 + 0.2 * g_textSizeLevel;

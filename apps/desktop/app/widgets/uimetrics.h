@@ -20,6 +20,9 @@ void setUiScale(double scale);
 int textSizeLevel();
 // Stores the level clamped to 0..2.
 void setTextSizeLevel(int level);
+// "accessibility/textSize" of the settings file as a level: a number clamped to 0..2 (NaN and
+// anything that is no number give 0).
+int storedTextSizeLevel();
 // 1 + 0.2 x the text-size level.
 double textScaleFactor();
 

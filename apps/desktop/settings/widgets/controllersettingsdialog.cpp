@@ -5,6 +5,11 @@
 #include "app/widgets/settingsstylesheet.h"
 #include "app/widgets/uimetrics.h"
 #include "settings/settingsreaders.h"
+#include "settings/widgets/appearancesettingspage.h"
+#include "settings/widgets/audiooutputsettingspage.h"
+#include "settings/widgets/settingscardparts.h"
+#include "settings/widgets/gpusettingscard.h"
+#include "settings/widgets/timelanguagesettingspage.h"
 #include "settings/widgets/settingsnavigationdelegate.h"
 
 #include <QCheckBox>
@@ -35,11 +40,10 @@ constexpr int kPageIdRole = Qt::UserRole;
 constexpr int kStackIndexRole = Qt::UserRole + 1;
 constexpr int kTextIdRole = Qt::UserRole + 2;
 
-// Pages that show or drive video; they go grey in an audio-only project.
-bool isVideoPage(const QString& pageId)
+QString& audioDeviceListProgram()
 {
-    static const char* const ids[] = {"network_video", "switcher", "multi_output", "keystone", "preview_output"};
-    return std::any_of(std::begin(ids), std::end(ids), [&](const char* id) { return pageId == QLatin1String(id); });
+    static QString program;
+    return program;
 }
 
 QSize& rememberedSize()
@@ -48,12 +52,6 @@ QSize& rememberedSize()
     return size;
 }
 
-void repolish(QWidget* widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
-}
 
 int indexOfData(const QComboBox* box, const QVariant& data)
 {
@@ -125,11 +123,20 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::UiLanguageManager* la
     // they are built, hosted pages are appended.
     buildPlaylistPage();
     buildOnAirPage();
+    buildAudioOutputPage();
+    buildVideoOutputPage();
+    buildSystemPages();
     addNavigationItem(QStringLiteral("playlist"), playlistFrame_.page, QT_TRID_NOOP("settings.navigation.playlist"));
     addNavigationItem(QStringLiteral("on_air"), onAirFrame_.page, QT_TRID_NOOP("settings.navigation.on_air"));
+    addNavigationItem(QStringLiteral("video_output"), videoFrame_.page, QT_TRID_NOOP("settings.category.video_output"));
+    addNavigationItem(QStringLiteral("audio_output"), audioFrame_.page, QT_TRID_NOOP("settings.category.audio_output"));
+    addNavigationItem(QStringLiteral("appearance"), appearanceFrame_.page, QT_TRID_NOOP("settings.category.appearance"));
+    addNavigationItem(QStringLiteral("time_language"), timeFrame_.page, QT_TRID_NOOP("settings.category.time_language"));
     navigationList_->setCurrentRow(0);
     loadPlaylistAndOnAirControls();
     wrapPagesInScrollAreas();
+    if (auto* area = qobject_cast<QScrollArea*>(appearanceFrame_.page->parentWidget()->parentWidget()))
+        area->setObjectName(QStringLiteral("appearanceSettingsScroll"));
     showCurrentNavigationPage();
 
     audioOnlyNote_ = new QLabel(contentPane);
@@ -148,10 +155,17 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::UiLanguageManager* la
     contentLayout->addLayout(closeRow);
     root->addWidget(contentPane, 1);
 
+    const auto child = [this](const char* name) { return findChild<QWidget*>(QLatin1String(name)); };
     QWidget* previous = navigationList_;
     for (QWidget* next : std::initializer_list<QWidget*>{playlistEditMode_, playlistAutoSelectNext_,
                                                           playlistAudioThumbnail_, allowRetake_, toggleMode_,
-                                                          showRateControls_, disableFtb_, closeButton_}) {
+                                                          showRateControls_, disableFtb_,
+                                                          audioPage_->programDeviceBox(), audioPage_->pflDeviceBox(),
+                                                          child("controllerSkinComboBox"), child("applySkinButton"),
+                                                          child("uiTextSizeSlider"), child("timeZoneCombo"),
+                                                          child("timeSyncButton"), child("timeRemainingDefaultCombo"),
+                                                          child("currentTimeFontCombo"), child("currentTimeFontSize"),
+                                                          child("languageComboBox"), closeButton_}) {
         setTabOrder(previous, next);
         previous = next;
     }
@@ -196,10 +210,7 @@ ControllerSettingsDialog::PageFrame ControllerSettingsDialog::buildSettingsPage(
 QVBoxLayout* ControllerSettingsDialog::addSettingsCard(QVBoxLayout* pageLayout, const char* textId, QWidget** card)
 {
     QGroupBox* box = applySettingsTitle(pageLayout->parentWidget(), textId);
-    box->setAttribute(Qt::WA_StyledBackground, true);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(uiScaled(20), uiScaled(18), uiScaled(20), uiScaled(18));
-    layout->setSpacing(uiScaled(12));
+    QVBoxLayout* layout = settingsCardLayout(box, 12);
     pageLayout->addWidget(box);
     pageLayout->addStretch(1);
     *card = box;
@@ -302,6 +313,103 @@ void ControllerSettingsDialog::connectPageControls()
     connect(disableFtb_, &QCheckBox::toggled, this, &ControllerSettingsDialog::saveOnAirSettings);
 }
 
+void ControllerSettingsDialog::buildAudioOutputPage()
+{
+    audioFrame_ = buildSettingsPage(stack_, QString(), QString());
+    // The device boxes are the page's height: it goes into the stack without a scroll area.
+    audioFrame_.page->setProperty("settingsUnscrolled", true);
+    audioPage_ = new AudioOutputSettingsPage(audioFrame_.page, audioDeviceListProgram());
+    audioFrame_.layout->addWidget(audioPage_, 1);
+    stack_->addWidget(audioFrame_.page);
+    connect(audioPage_, &AudioOutputSettingsPage::programOutputDeviceChanged, this,
+            &ControllerSettingsDialog::programOutputDeviceChanged);
+    connect(audioPage_, &AudioOutputSettingsPage::editPflOutputDeviceChanged, this,
+            &ControllerSettingsDialog::editPflOutputDeviceChanged);
+}
+
+void ControllerSettingsDialog::buildVideoOutputPage()
+{
+    videoFrame_ = buildSettingsPage(stack_, QString(), QString());
+    gpuCard_ = new GpuSettingsCard(videoFrame_.page);
+    videoFrame_.layout->addWidget(gpuCard_);
+    videoFrame_.layout->addStretch(1);
+    stack_->addWidget(videoFrame_.page);
+}
+
+void ControllerSettingsDialog::setVideoOutputControls(QWidget* controls)
+{
+    if (!controls)
+        return;
+    QVBoxLayout* page = videoFrame_.layout;
+    if (QLayout* own = controls->layout()) {
+        page->removeWidget(gpuCard_);
+        gpuCard_->setParent(controls);
+        own->addWidget(gpuCard_);
+        page->insertWidget(page->count() - 1, controls);
+        if (auto* fullScreen = controls->findChild<QCheckBox*>(QStringLiteral("videoOutputControllerFullScreenCheckBox"))) {
+            setTabOrder(fullScreen, gpuCard_->findChild<QWidget*>(QStringLiteral("gpuAdapterComboBox")));
+            setTabOrder(gpuCard_->findChild<QWidget*>(QStringLiteral("gpuAdapterComboBox")),
+                        gpuCard_->findChild<QWidget*>(QStringLiteral("softwareDecodingCheckBox")));
+        }
+    } else {
+        const int at = page->indexOf(gpuCard_);
+        page->insertWidget(at, controls);
+        page->insertSpacing(at + 1, uiScaled(8));
+    }
+    applyAudioOnlyState();
+}
+
+const QStringList& ControllerSettingsDialog::audioOnlyDisabledPageIds()
+{
+    static const QStringList ids{QStringLiteral("video_output"), QStringLiteral("network_video"),
+                                 QStringLiteral("switcher"),     QStringLiteral("multi_output"),
+                                 QStringLiteral("keystone"),     QStringLiteral("preview_output")};
+    return ids;
+}
+
+void ControllerSettingsDialog::buildSystemPages()
+{
+    appearanceFrame_ = buildSettingsPage(stack_, QString(), QString());
+    appearancePage_ = new AppearanceSettingsPage(appearanceFrame_.page);
+    appearanceFrame_.layout->addWidget(appearancePage_, 1);
+    stack_->addWidget(appearanceFrame_.page);
+    connect(appearancePage_, &AppearanceSettingsPage::textSizeApplied, this, &ControllerSettingsDialog::restyleForTextSize);
+
+    timeFrame_ = buildSettingsPage(stack_, QString(), QString());
+    timePage_ = new TimeLanguageSettingsPage(languages_, timeFrame_.page);
+    timeFrame_.layout->addWidget(timePage_, 1);
+    stack_->addWidget(timeFrame_.page);
+    connect(timePage_, &TimeLanguageSettingsPage::timeSettingsChanged, this, &ControllerSettingsDialog::timeSettingsChanged);
+    connect(timePage_, &TimeLanguageSettingsPage::timeSynchronizationRequested, this,
+            &ControllerSettingsDialog::timeSynchronizationRequested);
+}
+
+void ControllerSettingsDialog::restyleForTextSize()
+{
+    setStyleSheet(applySettingsStyleSheet(objectName()));
+    navigationPane_->setFixedWidth(uiScaledFontPixels(190));
+}
+
+void ControllerSettingsDialog::setTimeSyncInProgress(bool inProgress, const QString& statusText)
+{
+    timePage_->setTimeSyncInProgress(inProgress, statusText);
+}
+
+void ControllerSettingsDialog::reloadAudioOutputSelection()
+{
+    audioPage_->reloadAudioOutputSelection();
+}
+
+void ControllerSettingsDialog::setActiveOutputDevices(const QString& programDeviceId, const QString& applyStatusTextId)
+{
+    audioPage_->setActiveOutputDevices(programDeviceId, applyStatusTextId);
+}
+
+void ControllerSettingsDialog::setAudioDeviceListProgramForTests(const QString& program)
+{
+    audioDeviceListProgram() = program;
+}
+
 void ControllerSettingsDialog::addNavigationItem(const QString& pageId, QWidget* page, const char* textId)
 {
     auto* item = new QListWidgetItem(qtTrId(textId));
@@ -316,7 +424,7 @@ void ControllerSettingsDialog::wrapPagesInScrollAreas()
 {
     for (int i = 0; i < stack_->count(); ++i) {
         QWidget* page = stack_->widget(i);
-        if (qobject_cast<QScrollArea*>(page))
+        if (qobject_cast<QScrollArea*>(page) || page->property("settingsUnscrolled").toBool())
             continue;
         stack_->removeWidget(page);
         auto* area = new QScrollArea(stack_);
@@ -436,22 +544,35 @@ void ControllerSettingsDialog::applyAudioOnlyState()
 {
     if (!navigationList_ || !stack_)
         return;
-    for (int row = 0; row < navigationList_->count(); ++row) {
-        const QListWidgetItem* item = navigationList_->item(row);
-        if (!isVideoPage(item->data(kPageIdRole).toString()))
+    for (const QString& id : audioOnlyDisabledPageIds()) {
+        const int row = navigationRow(id);
+        if (row < 0)
             continue;
-        if (QWidget* page = stack_->widget(item->data(kStackIndexRole).toInt()))
+        QWidget* page = stack_->widget(navigationList_->item(row)->data(kStackIndexRole).toInt());
+        if (auto* area = qobject_cast<QScrollArea*>(page))
+            page = area->widget();
+        if (!page)
+            continue;
+        // The controller window's choices and the GPU card stay usable without video.
+        if (id == QLatin1String("video_output")) {
+            if (auto* group = page->findChild<QWidget*>(QStringLiteral("videoOutputProgramGroup")))
+                group->setEnabled(!projectAudioOnly_);
+        } else {
             page->setEnabled(!projectAudioOnly_);
+        }
     }
-    if (audioOnlyNote_)
-        audioOnlyNote_->setVisible(projectAudioOnly_ && isVideoPage(currentPageId()));
+    const bool showNote = projectAudioOnly_ && audioOnlyDisabledPageIds().contains(currentPageId());
+    if (audioOnlyNote_) {
+        audioOnlyNote_->setText(qtTrId("project.audio_only_note"));
+        audioOnlyNote_->setVisible(showNote);
+    }
 }
 
 void ControllerSettingsDialog::setStatusLine(QLabel* label, bool error, const char* textId)
 {
     label->setProperty("error", error);
     label->setText(qtTrId(textId));
-    repolish(label);
+    repolishSettingsWidget(label);
 }
 
 void ControllerSettingsDialog::savePlaylistSettings()
@@ -526,6 +647,10 @@ void ControllerSettingsDialog::reloadFromSettings()
     for (QObject* child : children)
         previous.emplace_back(child, child->blockSignals(true));
     loadPlaylistAndOnAirControls();
+    audioPage_->reloadFromSettings();
+    appearancePage_->reloadFromSettings();
+    restyleForTextSize();
+    timePage_->reloadFromSettings();
     for (const auto& [child, wasBlocked] : previous) {
         if (child)
             child->blockSignals(wasBlocked);
@@ -577,6 +702,21 @@ void ControllerSettingsDialog::retranslateUi()
     disableFtb_->setAccessibleDescription(qtTrId("settings.on_air.disable_ftb_button.description"));
     onAirStatus_->setAccessibleName(qtTrId("settings.on_air.status_accessible"));
     onAirStatus_->setText(qtTrId("settings.on_air.saved_automatically"));
+
+    audioFrame_.title->setText(qtTrId("settings.category.audio_output"));
+    audioFrame_.description->setText(qtTrId("settings.output.description"));
+    audioPage_->retranslateUi();
+
+    appearanceFrame_.title->setText(qtTrId("settings.category.appearance"));
+    appearanceFrame_.description->setText(qtTrId("settings.appearance.description"));
+    appearancePage_->retranslateUi();
+    timeFrame_.title->setText(qtTrId("settings.category.time_language"));
+    timeFrame_.description->setText(qtTrId("settings.time_language.description"));
+    timePage_->retranslateUi();
+
+    videoFrame_.title->setText(qtTrId("settings.category.video_output"));
+    videoFrame_.description->setText(qtTrId("settings.video_output.description"));
+    gpuCard_->refreshGpuSettings();
 }
 
 void ControllerSettingsDialog::changeEvent(QEvent* event)
@@ -661,6 +801,7 @@ void ControllerSettingsDialog::placeOverParent()
 void ControllerSettingsDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    gpuCard_->refreshGpuSettings();
     if (layout())
         layout()->activate();
     fitToContents();

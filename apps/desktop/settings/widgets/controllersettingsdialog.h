@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -20,6 +21,10 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
+class AppearanceSettingsPage;
+class AudioOutputSettingsPage;
+class GpuSettingsCard;
+class TimeLanguageSettingsPage;
 class SettingsNavigationDelegate;
 
 namespace plovis {
@@ -50,8 +55,15 @@ public:
     void showAudioOutputPage();
     QString currentPageId() const;
 
-    // The video pages are disabled in an audio-only project; the note shows while one is current.
+    // The video pages are disabled in an audio-only project (of the video output page only the
+    // program output group); the note shows while one is current.
     void setProjectAudioOnly(bool audioOnly);
+    // The ids of the video pages, in order.
+    static const QStringList& audioOnlyDisabledPageIds();
+    // The video output controls of the View menu join the video output page (the GPU card is
+    // taken into their layout when they have one). Called once, right after construction.
+    void setVideoOutputControls(QWidget* controls);
+    GpuSettingsCard* gpuSettingsCard() const { return gpuCard_; }
     bool isAudioOnlyNoteShown() const;
 
     // Every own page refilled from the settings file with all signals blocked, then retranslated.
@@ -67,6 +79,20 @@ public:
     bool onAirShowPlaybackRateControls() const;
     bool onAirDisableFtbButton() const;
 
+    // The audio output page: both stored device ids re-read (the owner calls it when the audio
+    // outputs changed the stored ids themselves), and the ON AIR output's device and apply state
+    // text id, fed while the dialog is open.
+    void reloadAudioOutputSelection();
+    void setActiveOutputDevices(const QString& programDeviceId, const QString& applyStatusTextId);
+    AudioOutputSettingsPage* audioOutputPage() const { return audioPage_; }
+    // The time card's synchronize button is off while a synchronisation runs; its status line
+    // then says so, else shows statusText.
+    void setTimeSyncInProgress(bool inProgress, const QString& statusText);
+    AppearanceSettingsPage* appearancePage() const { return appearancePage_; }
+    TimeLanguageSettingsPage* timeLanguagePage() const { return timePage_; }
+    // Tests: the device list program of the audio output page (empty: the default one).
+    static void setAudioDeviceListProgramForTests(const QString& program);
+
     // The size the dialog would like: its own hint grown by the largest page beyond the stack's.
     QSize contentsSizeHint() const;
     // The largest size a user left the dialog at in this process (invalid until then).
@@ -80,6 +106,13 @@ public slots:
 signals:
     // The playlist page was saved; the album-art preference as stored, whichever control changed.
     void audioThumbnailPreferenceChanged(bool preferAudioAlbumArt);
+    // A new device id was stored for the ON AIR output (empty: the default device) or for the
+    // EDIT PFL output (empty: none, "@system-default": the default device).
+    void programOutputDeviceChanged(const QString& id);
+    // The time card was stored; true when the remaining timer's default changed.
+    void timeSettingsChanged(bool remainingDefaultChanged);
+    void timeSynchronizationRequested();
+    void editPflOutputDeviceChanged(const QString& id);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -98,6 +131,10 @@ private:
     QVBoxLayout* addSettingsCard(QVBoxLayout* pageLayout, const char* textId, QWidget** card);
     void buildPlaylistPage();
     void buildOnAirPage();
+    void buildAudioOutputPage();
+    void buildVideoOutputPage();
+    void buildSystemPages();
+    void restyleForTextSize();
     void loadPlaylistAndOnAirControls();
     void connectPageControls();
     void addNavigationItem(const QString& pageId, QWidget* page, const char* textId);
@@ -124,6 +161,14 @@ private:
 
     PageFrame playlistFrame_;
     PageFrame onAirFrame_;
+    PageFrame audioFrame_;
+    AudioOutputSettingsPage* audioPage_ = nullptr;
+    PageFrame videoFrame_;
+    GpuSettingsCard* gpuCard_ = nullptr;
+    PageFrame appearanceFrame_;
+    AppearanceSettingsPage* appearancePage_ = nullptr;
+    PageFrame timeFrame_;
+    TimeLanguageSettingsPage* timePage_ = nullptr;
     QLabel* playlistEditModeLabel_ = nullptr;
     QComboBox* playlistEditMode_ = nullptr;
     QCheckBox* playlistAutoSelectNext_ = nullptr;

@@ -1,0 +1,29 @@
+#pragma once
+
+// The running controller's side of one settings dialog opening: the time card reaches the
+// playlist clock and the ON AIR remaining timer, the synchronize button the network time clock
+// (whose progress the card shows), a stored audio device the audio output coordinator, which in
+// turn refills the page when it changed the stored devices itself; and every 100 ms the ON AIR
+// output's device and apply state reach the audio output page. Every connection and the timer
+// end with the dialog. GUI thread only.
+
+#include <functional>
+
+class AudioOutputCoordinator;
+class ControllerSettingsDialog;
+class PlaylistPanel;
+class ProgramPanel;
+class ProgramPlayoutController;
+
+struct SettingsDialogWiring
+{
+    static constexpr int kOutputRefreshMs = 100;
+
+    PlaylistPanel* playlistPanel = nullptr;
+    ProgramPanel* programPanel = nullptr;
+    std::function<ProgramPlayoutController*()> playout;
+    std::function<AudioOutputCoordinator*()> audioOutputs;
+
+    // Connects the dialog (null: nothing) and starts its output refresh.
+    void wire(ControllerSettingsDialog* dialog) const;
+};

@@ -1,0 +1,34 @@
+#include "settings/widgets/settingscardparts.h"
+
+#include "app/widgets/settingsstylesheet.h"
+#include "app/widgets/uimetrics.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QStyle>
+#include <QVBoxLayout>
+
+QLabel* settingsRoleLabel(QWidget* parent, const char* role, bool wordWrap)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wordWrap);
+    setSettingsRole(label, role);
+    return label;
+}
+
+QVBoxLayout* settingsCardLayout(QGroupBox* card, int spacing)
+{
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(uiScaled(20), uiScaled(18), uiScaled(20), uiScaled(18));
+    layout->setSpacing(uiScaled(spacing));
+    return layout;
+}
+
+void repolishSettingsWidget(QWidget* widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
