@@ -1,9 +1,11 @@
 // The View menu on a real X server with a window manager (openbox) and two RandR monitors:
 // Always on Top becomes the window manager's above state (read back with xprop), a move onto
-// the controller's monitor clears it first, and None hides the window until a display is chosen.
+// the controller's monitor clears it first, None hides the window until a display is chosen, and
+// a monitor that goes away is labelled 0 and left for the first screen.
 // Run through run_under_openbox.sh; skipped elsewhere.
 
 #include "app/settingsstore.h"
+#include "multioutput/widgets/screendisplayname.h"
 #include "outputwindows/widgets/viewmenucontroller.h"
 #include "outputwindows/widgets/windowtopmost.h"
 
@@ -101,6 +103,26 @@ private slots:
         controller.saveOutput1Display(right);
         QTRY_VERIFY_WITH_TIMEOUT(isMappedOnX(&programWindow), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(plovis::screenOfWidget(&programWindow), right, 30000);
+
+        // The program window's monitor goes away: while the toolkit reports it removed, it is no
+        // longer listed, so it is labelled with the number 0 and the next display is the first.
+        // A third monitor first, so that two remain to move between.
+        QCOMPARE(QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("EXTRA"),
+                                                              QStringLiteral("960/254x540/143+0+540"), QStringLiteral("none")}),
+                 0);
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::screens().size(), 3, 30000);
+        QString removedLabel;
+        QString movedTo;
+        connect(qApp, &QGuiApplication::screenRemoved, this, [&](QScreen* removed) {
+            removedLabel = plovis::displayName(removed);
+            controller.moveOutputToNextDisplay();
+            QScreen* now = plovis::screenOfWidget(&programWindow);
+            movedTo = now ? now->name() : QString();
+        });
+        QCOMPARE(QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("RIGHT")}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!removedLabel.isEmpty(), 30000);
+        QCOMPARE(removedLabel, QStringLiteral("0: RIGHT (1920x1080)"));
+        QCOMPARE(movedTo, QGuiApplication::screens().first()->name());
     }
 };
 
