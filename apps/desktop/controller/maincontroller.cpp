@@ -38,6 +38,7 @@
 #include "controller/shutdowndeadline.h"
 #include "controller/startupproject.h"
 #include "controller/streamdeckcontrol.h"
+#include "controller/viewmenuintegration.h"
 
 #include "app/backgroundioqueue.h"
 #include "app/settingsstore.h"
@@ -109,6 +110,7 @@ private:
     std::unique_ptr<StartupProjectChoice> startupChoice;
     std::unique_ptr<ControllerMenus> menus;
     std::unique_ptr<PlayoutMenus> playoutMenus;
+    std::unique_ptr<ViewMenuIntegration> viewMenu;
     std::unique_ptr<ControllerDiagnostics> diagnostics;
     ControllerOperations* operations = nullptr;
     UserInfoCenter* userInfoCenter = nullptr;
@@ -278,7 +280,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         [this] { return projects->projectAudioOnly(); },
         SettingsDialogWiring{playlistPanel, programPanel, [this] { return playout ? playout->controller() : nullptr; },
                              [this] { return playout ? playout->audioOutputs() : nullptr; }},
-                             switcher});
+        switcher, [this](QWidget* parent) { return viewMenu->createVideoOutputControls(parent); }});
     settings->connectRequests();
     // The message bar's audio settings link opens the audio output page.
     if (userInfoCenter) {
@@ -290,7 +292,8 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
 
     // Keys come last, once every menu entry they label exists.
     shortcuts = std::make_unique<ControllerShortcuts>(controllerWindow, playlistPanel, programPanel, operations,
-                                                      menus->addFileAction(), menus->exitAction(), nullptr);
+                                                      menus->addFileAction(), menus->exitAction(),
+                                                      viewMenu->controller());
     new ControllerNumpadEntry(operations, controllerWindow, userInfoCenter, this);
     createStreamDeck();
     switcher->setControllerOperations(operations);
@@ -317,6 +320,8 @@ void MainController::Impl::createConcerns()
             programPanel->setVideoOutputAvailable(!audioOnly);
         if (multiOutput)
             multiOutput->applyProjectAudioOnly(audioOnly);
+        if (viewMenu)
+            viewMenu->setProjectAudioOnly(audioOnly);
         if (ControllerSettingsDialog* dialog = settings ? settings->openDialog() : nullptr)
             dialog->setProjectAudioOnly(audioOnly);
     };
@@ -443,6 +448,13 @@ void MainController::Impl::buildMenus()
             mediaIntake->addMediaFiles({path}, false, 0);
     }});
     playoutMenus->buildOnAirMenu();
+    // The View menu follows On Air; the extra outputs' window comes later and is asked for lazily.
+    viewMenu = std::make_unique<ViewMenuIntegration>(
+        ViewMenuIntegration::Services{menuBar, programWindow, controllerWindow, operations, playlistModel,
+                                      userInfoCenter,
+                                      [this] { return multiOutput ? multiOutput->window() : nullptr; }},
+        this);
+    viewMenu->setProjectAudioOnly(projects->projectAudioOnly());
     menus->retranslateMenus();
     playoutMenus->addTestPatternMenu();
     menus->buildHelpMenu();
@@ -574,6 +586,7 @@ bool MainController::Impl::eventFilter(QObject* watched, QEvent* event)
         if (restartOffers)
             restartOffers->updateResumeBanner();
         playoutMenus->retranslate();
+        viewMenu->retranslate();
         userInfoCenter->refresh();
         if (multiOutput)
             multiOutput->retranslate();

@@ -103,6 +103,9 @@ void SettingsOpening::showSettings(const QString& pageId, int tab)
                 &PlaylistPanel::setPreferAudioAlbumArt);
     }
     services_.dialogWiring.wire(dialog);
+    // The View menu's controls on the video output page; they die with the dialog.
+    if (services_.videoOutputControls)
+        dialog->setVideoOutputControls(services_.videoOutputControls(dialog));
     dialog->setProjectAudioOnly(services_.projectAudioOnly && services_.projectAudioOnly());
 
     QList<HostedWindow> lent;

@@ -47,6 +47,8 @@ public:
         SettingsDialogWiring dialogWiring;
         // Shown on the switcher page and handed to the check window it opens.
         plovis::SwitcherController* switcher = nullptr;
+        // The View menu's video output controls for the video output page, made per opening.
+        std::function<QWidget*(QWidget* parent)> videoOutputControls;
     };
 
     explicit SettingsOpening(Services services, QObject* parent = nullptr);

@@ -45,6 +45,11 @@
 //                events sent by hand; "PLAYLIST drag road=..." says which), the playlist renamed,
 //                tile view; prints "PLAYLIST ..." lines and writes window and screen pictures to
 //                ORVANE_SCREENSHOT_DIR (when set), then closes
+//   viewmenu     View > Fullscreen with real pointer input (XTest): the menus pictured
+//                (viewmenu_<ORVANE_VIEWMENU_LANGUAGE>.png), File > Settings > Video Output and
+//                Keep 16:9 chosen there, the page and the program window pictured, Display Destination Window > None and then the screen; prints
+//                "VIEWMENU ..." lines, then closes. The first clip is taken ON AIR first (as
+//                take), and Alt+W (next output display) is refused while it is
 //   take         the operator selects the first clip, waits for its standby and presses Return
 //                (TAKE); prints "TAKE ..." lines, writes the program window's picture to
 //                ORVANE_SCREENSHOT_DIR (when set), then closes, answering the questions
@@ -173,6 +178,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDrag>
@@ -1803,6 +1809,122 @@ QAction* menuEntry(QWidget* window, const QString& menuName, const QString& text
     return nullptr;
 }
 
+// One item of an open menu chosen with real pointer input: submenus open on the click.
+bool clickMenuItem(plovis::test::XTestInput& pointer, QMenu* menu, QAction* action)
+{
+    if (!menu || !action || !waitUntil([&] { return menu->isVisible(); }, 10000))
+        return false;
+    QTest::qWait(200);
+    return pointer.click(menu->mapToGlobal(menu->actionGeometry(action).center()));
+}
+
+// View > Fullscreen with real pointer input: the menus pictured, Keep 16:9 chosen (the program
+// window lays its picture out again at once), then Display Destination Window > None and back
+// to the screen. Prints "VIEWMENU ..." lines.
+void actOnViewMenu(QWidget* window)
+{
+    auto* bar = window->findChild<QMenuBar*>();
+    auto* view = window->findChild<QMenu*>(QStringLiteral("viewMenu"));
+    auto* fullscreen = window->findChild<QMenu*>(QStringLiteral("programWindowMenu"));
+    auto* scaling = window->findChild<QMenu*>(QStringLiteral("programScalingMenu"));
+    auto* targets = window->findChild<QMenu*>(QStringLiteral("displayTargetMenu"));
+    QWidget* program = topLevel(QStringLiteral("programVideoWindow"));
+    QWidget* content = program ? program->findChild<QWidget*>(QStringLiteral("program-fullscreen-content")) : nullptr;
+    plovis::test::XTestInput pointer;
+    if (!bar || !view || !fullscreen || !scaling || !targets || !content || !pointer.available()) {
+        printLine(QStringLiteral("VIEWMENU missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    const QString language = qEnvironmentVariable("ORVANE_VIEWMENU_LANGUAGE", QStringLiteral("en"));
+    // A clip ON AIR: its picture shows between the bars, and the next-display key is refused.
+    actOnTake(window);
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key_W, Qt::AltModifier);
+    const QString refusal = qtTrId("output.on_air.no_display_change");
+    const bool refused = waitUntil([&] { return labelShowing(window, refusal) != nullptr; }, 10000);
+    printLine(QStringLiteral("VIEWMENU onair next-display refused=%1").arg(refused));
+    window->raise();
+    window->activateWindow();
+    QTest::qWait(300);
+    pointer.click(bar->mapToGlobal(bar->actionGeometry(view->menuAction()).center()));
+    clickMenuItem(pointer, view, fullscreen->menuAction());
+    const bool open = waitUntil([&] { return fullscreen->isVisible(); }, 10000);
+    QTest::qWait(300);
+    QStringList texts;
+    for (QAction* action : fullscreen->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    printLine(QStringLiteral("VIEWMENU open=%1 view=%2 items=%3").arg(open).arg(view->title(), texts.join(QLatin1Char('|'))));
+    saveScreen(window, QStringLiteral("viewmenu_%1.png").arg(language));
+
+    // Close the menus, then File > Settings > Video Output and Keep 16:9 in its aspect ratio box.
+    for (int open = 0; open < 4 && QApplication::activePopupWidget(); ++open) {
+        QApplication::activePopupWidget()->close();
+        QTest::qWait(100);
+    }
+    const QRect before = content->geometry();
+    QAction* settingsEntry = window->findChild<QAction*>(QStringLiteral("settingsAction"));
+    bool chosen = false;
+    const bool dialogRan = settingsEntry && inSettings([settingsEntry] { settingsEntry->trigger(); },
+        QStringLiteral("video_output"), [&](ControllerSettingsDialog* dialog) {
+            auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("videoOutputFullscreenScalingComboBox"));
+            if (!combo)
+                return;
+            for (QWidget* up = combo->parentWidget(); up; up = up->parentWidget()) {
+                if (auto* scroll = qobject_cast<QScrollArea*>(up))
+                    scroll->ensureWidgetVisible(combo);
+            }
+            QTest::qWait(300);
+            saveWindow(dialog, QStringLiteral("viewmenu_settings_%1.png").arg(language));
+            pointer.click(combo->mapToGlobal(combo->rect().center()));
+            QAbstractItemView* list = combo->view();
+            if (!waitUntil([&] { return list->isVisible(); }, 10000))
+                return;
+            QTest::qWait(200);
+            pointer.click(list->viewport()->mapToGlobal(list->visualRect(combo->model()->index(1, 0)).center()));
+            chosen = waitUntil([&] { return combo->currentIndex() == 1 && content->geometry() != before; }, 10000);
+        });
+    printLine(QStringLiteral("VIEWMENU settings ran=%1 chosen=%2").arg(dialogRan).arg(chosen));
+    const bool relaid = waitUntil([&] { return content->geometry() != before; }, 10000);
+    const QRect after = content->geometry();
+    printLine(QStringLiteral("VIEWMENU fit relaid=%1 window=%2x%3 content=%4,%5 %6x%7")
+                  .arg(relaid)
+                  .arg(program->width())
+                  .arg(program->height())
+                  .arg(after.x())
+                  .arg(after.y())
+                  .arg(after.width())
+                  .arg(after.height()));
+    // The program screen on top for its picture, as the audience sees it.
+    program->raise();
+    QTest::qWait(1000);  // the presenter shows a frame at the new size
+    const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    const QString picture = QStringLiteral("viewmenu_fit_program_%1.png").arg(language);
+    if (!dir.isEmpty() && program->screen()) {
+        const bool saved = program->screen()->grabWindow(program->winId()).save(dir + QLatin1Char('/') + picture);
+        printLine(QStringLiteral("PICTURE %1 saved=%2").arg(picture).arg(saved));
+    }
+
+    // None hides the window, the screen shows it again.
+    window->raise();
+    window->activateWindow();
+    QTest::qWait(300);
+    pointer.click(bar->mapToGlobal(bar->actionGeometry(view->menuAction()).center()));
+    clickMenuItem(pointer, view, fullscreen->menuAction());
+    clickMenuItem(pointer, fullscreen, targets->menuAction());
+    waitUntil([&] { return targets->isVisible(); }, 10000);
+    clickMenuItem(pointer, targets, targets->findChild<QAction*>(QStringLiteral("displayTargetNoneAction")));
+    const bool hidden = waitUntil([&] { return !program->isVisible(); }, 10000);
+    pointer.click(bar->mapToGlobal(bar->actionGeometry(view->menuAction()).center()));
+    clickMenuItem(pointer, view, fullscreen->menuAction());
+    clickMenuItem(pointer, fullscreen, targets->menuAction());
+    waitUntil([&] { return targets->isVisible() && targets->actions().size() > 1; }, 10000);
+    clickMenuItem(pointer, targets, targets->actions().value(1));
+    const bool shown = waitUntil([&] { return program->isVisible(); }, 10000);
+    printLine(QStringLiteral("VIEWMENU none hidden=%1 screen shown=%2").arg(hidden).arg(shown));
+    window->raise();
+    QApplication::setActiveWindow(window);
+}
+
 void actOnTestPattern(QWidget* window)
 {
     auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
@@ -2413,7 +2535,7 @@ const ClosingScenario kClosingScenarios[] = {
     {"audioserver", actOnAudioServer, "AUDIOSERVER"}, {"audio-offer", actOnAudioOffer, "AUDIOOFFER"}, {"endmodes", actOnEndModes, "E2E"},
     {"multirow-assign", actOnMultiAssign, "ASSIGN"}, {"thumbnails", actOnThumbnails, "THUMBS"},
     {"edit", actOnEdit, "EDIT"}, {"edit-texts", actOnEditTexts, "EDITTEXT"},
-    {"removal", actOnRemoval, "REMOVAL"},
+    {"removal", actOnRemoval, "REMOVAL"}, {"viewmenu", actOnViewMenu, "VIEWMENU"},
 };
 
 // The Operation Check around a TAKE and an FTB on a USB MIDI switcher (see the scenario list).

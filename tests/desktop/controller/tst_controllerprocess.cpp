@@ -1284,6 +1284,59 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
+    void viewMenuInTheRunningProgram_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("viewTitle");
+        QTest::newRow("English") << QStringLiteral("en") << QStringLiteral("&View");
+        QTest::newRow("Japanese") << QStringLiteral("ja") << QStringLiteral("表示(&V)");
+    }
+
+    // The View menu in the real program under Xvfb on a 16:10 screen, opened with real pointer
+    // input while a clip is ON AIR: the next-display key is refused with its warning, Keep 16:9 on
+    // the settings dialog's video output page lays the program picture out again at once (bars
+    // above and below), and None and back to the screen are in the log. The pictures go to the artifacts folder.
+    void viewMenuInTheRunningProgram()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, viewTitle);
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString artifacts = freshArtifacts(
+            {QStringLiteral("viewmenu_%1.png").arg(language), QStringLiteral("viewmenu_fit_program_%1.png").arg(language),
+             QStringLiteral("viewmenu_settings_%1.png").arg(language)});
+        prepareHome = [language](const QString& home) {
+            QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
+            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("ui/language"), language);
+        };
+        nextScreen = QStringLiteral("1920x1200x24");
+        const Run run = runDriver(QStringLiteral("viewmenu"), true, 0,
+                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                   QStringLiteral("ORVANE_VIEWMENU_LANGUAGE=") + language});
+        prepareHome = {};
+        const QString output = QString::fromUtf8(run.output);
+        const QString log = messages(run.records).join(QLatin1Char('\n'));
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("VIEWMENU open=1 view=") + viewTitle + QLatin1Char(' ')),
+                 run.output.constData());
+        // 1920 x 1200 with a 16:9 picture: 1080 rows, 60 rows of bars above and below.
+        QVERIFY2(output.contains(QStringLiteral("VIEWMENU fit relaid=1 window=1920x1200 content=0,60 1920x1080")),
+                 run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("VIEWMENU none hidden=1 screen shown=1")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("VIEWMENU onair next-display refused=1")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("VIEWMENU settings ran=1 chosen=1")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("PICTURE viewmenu_%1.png saved=1").arg(language)), run.output.constData());
+        // The picture: black bars above and below.
+        const QImage program(artifacts + QStringLiteral("/viewmenu_fit_program_%1.png").arg(language));
+        QVERIFY2(!program.isNull(), "no program picture");
+        QVERIFY2(qGray(program.pixel(program.width() / 2, 20)) < 24, qPrintable(QColor(program.pixel(program.width() / 2, 20)).name()));
+        QVERIFY2(qGray(program.pixel(program.width() / 2, program.height() - 20)) < 24, "no bar below");
+        QVERIFY2(log.contains(QStringLiteral("VIDEO OUTPUT output1 display= none")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("VIDEO OUTPUT output1 display= screen")), qPrintable(log));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     // The patterns that come with the program, in the real program under Xvfb with a private sound
     // server: Test Pattern > bars_and_tone.mp4 adds a clip, On Air > On Air and Play / Pause put
     // the bars on the whole program screen and the tone on the sound server, On Air > FTB fades

@@ -6,54 +6,8 @@
 #include <QWidget>
 
 #include <cmath>
-#include <map>
 
 namespace plovis {
-
-namespace {
-
-struct ScalingListeners
-{
-    int nextId = 1;
-    std::map<int, std::function<void(ProgramFullscreenScaling)>> listeners;
-};
-
-ScalingListeners& scalingListeners()
-{
-    static ScalingListeners list;
-    return list;
-}
-
-} // namespace
-
-ProgramFullscreenScaling readProgramFullscreenScaling(QSettings& settings)
-{
-    const QString value = settings.value(QStringLiteral("video/programFullscreenScaling"), QStringLiteral("stretch"))
-                              .toString();
-    return value == QLatin1String("fit") ? ProgramFullscreenScaling::Fit : ProgramFullscreenScaling::Stretch;
-}
-
-int addProgramFullscreenScalingListener(std::function<void(ProgramFullscreenScaling)> listener)
-{
-    ScalingListeners& list = scalingListeners();
-    const int id = list.nextId++;
-    list.listeners.emplace(id, std::move(listener));
-    return id;
-}
-
-void removeProgramFullscreenScalingListener(int id)
-{
-    scalingListeners().listeners.erase(id);
-}
-
-void notifyProgramFullscreenScaling(ProgramFullscreenScaling mode)
-{
-    const auto copy = scalingListeners().listeners;
-    for (const auto& [id, listener] : copy) {
-        if (listener)
-            listener(mode);
-    }
-}
 
 QRect programContentRect(const QRect& rect, const QSize& outputSize, ProgramFullscreenScaling mode)
 {
@@ -87,12 +41,12 @@ ProgramFullscreenLayout::ProgramFullscreenLayout(QWidget* parent, const QSize& o
         addChildWidget(content);
     items_.append(new QWidgetItem(backdrop));
     items_.append(new QWidgetItem(content));
-    listenerId_ = addProgramFullscreenScalingListener([this](ProgramFullscreenScaling mode) { setScaling(mode); });
+    listenerId_ = programFullscreenScalingListeners().subscribe([this](ProgramFullscreenScaling mode) { setScaling(mode); });
 }
 
 ProgramFullscreenLayout::~ProgramFullscreenLayout()
 {
-    removeProgramFullscreenScalingListener(listenerId_);
+    programFullscreenScalingListeners().unsubscribe(listenerId_);
     qDeleteAll(items_);
     items_.clear();
 }

@@ -241,7 +241,7 @@ private slots:
     void displayNameNumbersTheScreens()
     {
         const QList<QScreen*> screens = QGuiApplication::screens();
-        QCOMPARE(plovis::displayName(screens.at(0)), QStringLiteral("1: Alpha (1920x1080)"));
+        QCOMPARE(plovis::displayName(screens.at(0)), QStringLiteral("1: Alpha (1920x1080) [Main]"));
         QCOMPARE(plovis::displayName(screens.at(1)), QStringLiteral("2: Beta %3 (1280x720)"));
         QCOMPARE(plovis::displayName(nullptr), QString());
     }
@@ -272,7 +272,7 @@ private slots:
         QCOMPARE(combo->count(), count);
         QCOMPARE(combo->currentIndex(), selected);
         QCOMPARE(combo->itemData(0).toString(), QStringLiteral("Alpha"));
-        QCOMPARE(combo->itemText(0), QStringLiteral("1: Alpha (1920x1080)"));
+        QCOMPARE(combo->itemText(0), QStringLiteral("1: Alpha (1920x1080) [Main]"));
         QCOMPARE(combo->itemData(1).toString(), QStringLiteral("Beta %3"));
         QCOMPARE(combo->itemData(2).toString(), QStringLiteral("*none*"));
         QCOMPARE(combo->itemText(2), trId("settings.video_output.display_none"));

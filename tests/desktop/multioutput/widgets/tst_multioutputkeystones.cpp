@@ -506,7 +506,7 @@ private slots:
 
         QScreen* left = QGuiApplication::screens().at(0);
         const QSize pixels = left->geometry().size() * left->devicePixelRatio();
-        QCOMPARE(cellText(grid, 0, 0), QStringLiteral("1: %1 (%2x%3)").arg(kLeft).arg(pixels.width()).arg(pixels.height()));
+        QCOMPARE(cellText(grid, 0, 0), QStringLiteral("1: %1 (%2x%3) [Main]").arg(kLeft).arg(pixels.width()).arg(pixels.height()));
         QCOMPARE(cellText(grid, 0, 1), QStringLiteral("Used by: Output 1, Output 2, Output 3"));
         QCOMPARE(cellText(grid, 0, 2), QStringLiteral("Corrected"));
         QCOMPARE(cell(grid, 0, 2)->styleSheet(), QStringLiteral("color: #2BD1BE;"));

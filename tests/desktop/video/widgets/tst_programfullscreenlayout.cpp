@@ -84,14 +84,14 @@ private slots:
         new ProgramFullscreenLayout(&second, QSize(1920, 1080), new QWidget(&second), contentB);
         layoutA->setGeometry(first.rect());
         QCOMPARE(contentA->geometry(), QRect(0, 0, 1000, 1000));
-        plovis::notifyProgramFullscreenScaling(ProgramFullscreenScaling::Fit);
+        plovis::programFullscreenScalingListeners().notify(ProgramFullscreenScaling::Fit);
         QCOMPARE(contentA->geometry(), QRect(0, 218, 1000, 563));
         QCOMPARE(contentB->geometry(), QRect(320, 0, 1920, 1080));
         {
             QWidget gone;
             new ProgramFullscreenLayout(&gone, QSize(), nullptr, nullptr);
         }  // its listener is removed with it: the next notification must not reach it
-        plovis::notifyProgramFullscreenScaling(ProgramFullscreenScaling::Stretch);
+        plovis::programFullscreenScalingListeners().notify(ProgramFullscreenScaling::Stretch);
         QCOMPARE(contentA->geometry(), QRect(0, 0, 1000, 1000));
         QCOMPARE(contentB->geometry(), QRect(0, 0, 2560, 1080));
     }
