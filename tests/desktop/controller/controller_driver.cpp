@@ -1625,6 +1625,10 @@ void actOnFillerContent(QWidget* window)
     waitUntil([chosen] { return !chosen->isEmpty(); }, 5000);
     chooser->stop();
     printLine(QStringLiteral("MAL edit entry=%1").arg(*chosen));
+    // The library clip is loaded into EDIT.
+    auto* editFile = window->findChild<QLabel*>(QStringLiteral("editFileLabel"));
+    const bool inEdit = editFile && waitUntil([&] { return editFile->text().startsWith(QLatin1String("Tone1k")); }, 30000);
+    printLine(QStringLiteral("MAL edit loaded=%1 file=%2").arg(inEdit).arg(editFile ? editFile->text() : QString()));
 
     // Both view modes, pictured.
     saveWindow(panel, QStringLiteral("mal_tiles_panel.png"));
@@ -1980,6 +1984,13 @@ void actOnTestPattern(QWidget* window)
     debug->trigger();
     QTest::qWait(300);
     printLine(QStringLiteral("PATTERN debug checked=%1").arg(debug->isChecked()));
+
+    // A double click loads the first clip into EDIT (its STATE EDIT record is the caller's).
+    auto* editFile = window->findChild<QLabel*>(QStringLiteral("editFileLabel"));
+    const QString noFile = editFile ? editFile->text() : QString();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    const bool inEdit = editFile && waitUntil([&] { return editFile->text() != noFile; }, 30000);
+    printLine(QStringLiteral("PATTERN edit loaded=%1").arg(inEdit));
 }
 
 // The panel's Playlist menu entry of a bulk operation, triggered as the menu does.
@@ -2033,6 +2044,14 @@ void actOnRemoval(QWidget* window)
     }
     const int before = list->count();
     const quint64 third = list->item(2)->data(playlist_view::ItemIdRole).toULongLong();
+    // Clip 3 goes into EDIT first (a double click): removing it must unload EDIT before it goes.
+    auto* editPanel = window->findChild<QWidget*>(QStringLiteral("editControlPanel"));
+    auto* editFile = editPanel ? editPanel->findChild<QLabel*>(QStringLiteral("editFileLabel")) : nullptr;
+    const QString noFile = editFile ? editFile->text() : QString();
+    QApplication::setActiveWindow(window);
+    pointer.doubleClick(list->viewport()->mapToGlobal(list->visualItemRect(list->item(2)).center()));
+    const bool inEdit = editFile && waitUntil([&] { return editFile->text().startsWith(QLatin1String("Clip03")); }, 30000);
+    printLine(QStringLiteral("REMOVAL edit loaded=%1 file=%2").arg(inEdit).arg(editFile ? editFile->text() : QString()));
     // The menu and the question run nested loops under the right click: both are answered from
     // timers as they come up.
     auto* chooseRemove = new QTimer(qApp);
@@ -2064,6 +2083,8 @@ void actOnRemoval(QWidget* window)
     for (int i = 0; i < list->count(); ++i)
         stillListed = stillListed || list->item(i)->data(playlist_view::ItemIdRole).toULongLong() == third;
     printLine(QStringLiteral("REMOVAL removed=%1 count=%2 listed=%3").arg(gone).arg(list->count()).arg(stillListed));
+    const bool editEmptied = editFile && waitUntil([&] { return editFile->text() == noFile; }, 10000);
+    printLine(QStringLiteral("REMOVAL edit emptied=%1").arg(editEmptied));
 
     const QString order = listOrder(list);
     list->scrollToTop(); // the same rows in every picture

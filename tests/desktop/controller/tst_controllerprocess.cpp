@@ -564,8 +564,10 @@ private slots:
         QVERIFY2(run.exitCode == 0, run.output.constData());
         const QString output = QString::fromUtf8(run.output);
         const auto expect = [&](const QString& line) { QVERIFY2(output.contains(line), qPrintable(line + QLatin1Char('\n') + output)); };
+        expect(QStringLiteral("REMOVAL edit loaded=1 file=Clip03"));
         expect(QStringLiteral("REMOVAL asked=Remove \"Clip03\" from the playlist?"));
         expect(QStringLiteral("REMOVAL removed=1 count=19 listed=0"));
+        expect(QStringLiteral("REMOVAL edit emptied=1"));
         expect(QStringLiteral("REMOVAL undo restored=1"));
         expect(QStringLiteral("REMOVAL footer=SUCCESS PLAYLIST Exported 2 playlist(s) and 19 clip(s)."));
         QVERIFY(QFileInfo(exports + QStringLiteral("/Show.json")).isFile());
@@ -1386,6 +1388,7 @@ private slots:
         QVERIFY2(heard, qPrintable(why));
         QVERIFY2(output.contains(QStringLiteral("PATTERN ftb active=1")), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("PATTERN debug checked=1")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("PATTERN edit loaded=1")), run.output.constData());
 
         // The bars fill the program screen from edge to edge: the seven top bars at their places,
         // told by which of red, green and blue are lit.
@@ -1430,6 +1433,9 @@ private slots:
         qInfo("%s", qPrintable(lines.at(outputLine)));
         QVERIFY2(findLine(lines, QStringLiteral("PLAYOUT_RESOURCES "), 0) >= 0, qPrintable(log));
         QVERIFY2(findLine(lines, QStringLiteral("READ_SOURCE test-pattern-catalog ")) >= 0, qPrintable(log));
+        // The EDIT load's state record: nothing was in EDIT before.
+        QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^STATE EDIT previous= 0 current= [1-9][0-9]* cueState= [0-9]+$"))).isEmpty(),
+                 qPrintable(lines.filter(QStringLiteral("STATE ")).join(QLatin1String(" | "))));
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
@@ -1587,6 +1593,7 @@ private slots:
         QVERIFY2(output.contains(QStringLiteral("MAL stage=return onair=1 marked=0")), run.output.constData());
         QVERIFY2(returned, qPrintable(returnWhy + QLatin1Char('\n') + output));
         QVERIFY2(output.contains(QStringLiteral("MAL edit entry=EDIT")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("MAL edit loaded=1 file=Tone1k")), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("MAL list-mode=1")), run.output.constData());
         for (const QString& picture : {QStringLiteral("mal_tiles_panel.png"), QStringLiteral("mal_list_panel.png")})
             QVERIFY(QFileInfo::exists(artifacts + QLatin1Char('/') + picture));
