@@ -1,11 +1,15 @@
 // The macro editor's run view refresh (every 250 ms while the window is open) when nothing
 // changed, with a 1000-line log and a 200-step table shown; beside it, in the same run, a plain
 // QPlainTextEdit given the same 1000 lines with setPlainText, which is what a refresh would cost
-// if it replaced the log every time. Compare the rows of one run with each other.
+// if it replaced the log every time. Then the commit of the whole macro list on Save, beside the
+// playlist document writer serialising the same list. Compare the rows of one run with each other.
 #include "macros/macrorunner.h"
 #include "macros/widgets/macroeditorwindow.h"
 
+#include "macros/steptablemodel.h"
 #include "operations/controlleroperations.h"
+#include "playlist/macrovalidation.h"
+#include "playlist/playlistdocumentwriter.h"
 #include "playlist/playlistmodel.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QComboBox>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -94,6 +99,83 @@ void BM_PlainTextEditSetPlainText(benchmark::State& state)
         view.setPlainText(text);
 }
 BENCHMARK(BM_PlainTextEditSetPlainText)->Unit(benchmark::kMicrosecond);
+
+// The macro lists of the commit rows: 50 macros of 200 steps, one macro at the step limit and
+// the macro count limit with 10 steps each. Mixed step types, so every field is written.
+QList<MacroDefinition> macroList(int macroCount, int stepCount)
+{
+    QList<MacroDefinition> macros;
+    const QDateTime start = QDateTime::currentDateTime().addDays(1);
+    for (int m = 0; m < macroCount; ++m) {
+        MacroDefinition macro;
+        macro.name = QStringLiteral("Macro %1").arg(m + 1);
+        for (int i = 0; i < stepCount; ++i) {
+            MacroStep step;
+            step.type = MacroStepType(i % 9);
+            step.label = QStringLiteral("step %1").arg(i);
+            if (step.type == MacroStepType::WaitUntil)
+                step.scheduledAt = start.addSecs(i);
+            if (step.type == MacroStepType::Transport)
+                step.operation = QStringLiteral("play");
+            if (step.type == MacroStepType::RuntimeSetting)
+                step.operation = QStringLiteral("masterVolume");
+            // Targets stay 0: the commit checks the list, not clips of this empty model.
+            if (step.type == MacroStepType::Cue || step.type == MacroStepType::Take || step.type == MacroStepType::ItemSettings)
+                step.type = MacroStepType::Note;
+            macro.steps << step;
+        }
+        macros << macro;
+    }
+    return macros;
+}
+
+void setCommitArguments(benchmark::internal::Benchmark* bench)
+{
+    bench->Args({50, 200})->Args({1, int(kMaxMacroStepCount)})->Args({int(kMaxMacroCount), 10});
+}
+
+// Save commits the whole list to the model; a changed label each time, so the model stores the
+// list rather than finding it equal.
+void BM_CommitMacros(benchmark::State& state)
+{
+    PlaylistModel model;
+    ControllerOperations operations;
+    MacroRunner runner{&model, &operations, {}};
+    QString error;
+    if (!model.setMacros(macroList(int(state.range(0)), int(state.range(1))), &error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    MacroEditorWindow window(&model, &runner);
+    auto* steps = static_cast<StepTableModel*>(window.findChild<QTableView*>(QStringLiteral("macroStepTable"))->model());
+    QPushButton* save = window.findChild<QPushButton*>(QStringLiteral("macroSaveButton"));
+    int saved = 0;
+    QObject::connect(&window, &MacroEditorWindow::saveRequested, [&saved] { ++saved; });
+    qint64 round = 0;
+    for (auto _ : state) {
+        steps->steps[0].label = QString::number(++round);
+        save->click();
+    }
+    if (saved != round)
+        state.SkipWithError("a commit was refused");
+    state.counters["steps"] = double(state.range(0) * state.range(1));
+}
+BENCHMARK(BM_CommitMacros)->Apply(setCommitArguments)->Unit(benchmark::kMillisecond);
+
+// The peer row: the playlist document writer serialising a document holding the same list.
+void BM_SerializeDocumentMacros(benchmark::State& state)
+{
+    PlaylistDocument document;
+    document.macros = macroList(int(state.range(0)), int(state.range(1)));
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const QByteArray text = serializePlaylistDocument(document, false);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.constData());
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_SerializeDocumentMacros)->Apply(setCommitArguments)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -8,6 +8,11 @@ QString localizedText(bool japanese, const char* japaneseText, const char* engli
     return QString::fromUtf8(japanese ? japaneseText : englishText);
 }
 
+bool macroStepHasTarget(MacroStepType type)
+{
+    return type == MacroStepType::Cue || type == MacroStepType::Take || type == MacroStepType::ItemSettings;
+}
+
 QString stepTypeDisplayName(bool japanese, MacroStepType type)
 {
     switch (type) {

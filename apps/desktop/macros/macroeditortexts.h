@@ -15,6 +15,8 @@ class QDateTime;
 QString localizedText(bool japanese, const char* japaneseText, const char* englishText);
 // "Prepare for ON AIR", "ON AIR", "Wait until", …; empty for a value outside the enumeration.
 QString stepTypeDisplayName(bool japanese, MacroStepType type);
+// Cue, take and itemSettings: the step types with a target clip.
+bool macroStepHasTarget(MacroStepType type);
 // The nine step types in the order of the type lists.
 const QList<MacroStepType>& allStepTypes();
 // Empty for an invalid value; else the default locale's short date-time text, a space and the

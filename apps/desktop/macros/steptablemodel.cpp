@@ -13,11 +13,6 @@ namespace {
 // MacroRunner::State::Completed; the model stays free of the runner's header.
 constexpr int kCompletedState = 4;
 
-bool hasTargetClip(MacroStepType type)
-{
-    return type == MacroStepType::Cue || type == MacroStepType::Take || type == MacroStepType::ItemSettings;
-}
-
 } // namespace
 
 const char* const StepTableModel::kMimeType = "application/x-plovis-macro-step";
@@ -104,7 +99,7 @@ QVariant StepTableModel::displayText(const MacroStep& step, const QModelIndex& i
     case 2:
         return stepTypeDisplayName(japanese, step.type);
     case 3:
-        if (!hasTargetClip(step.type))
+        if (!macroStepHasTarget(step.type))
             return QString();
         return targetText ? targetText(step.itemId) : QString::number(step.itemId);
     case 4:

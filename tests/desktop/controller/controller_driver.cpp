@@ -144,6 +144,11 @@
 //                starts a recording, TAKEs the first clip (waits for "switcher-took"), presses FTB
 //                (waits for "switcher-faded"), stops and saves the report as "switcher-report.json"
 //                in HOME; prints "MIDI ..." for each step and ends with Ctrl+Q
+//   macro-compose  on the demo project: the operator composes a timed ON AIR in the macro
+//                editor (New, a clip, Add timed operation, a 1.5 s crossfade), saves it and the
+//                project, then File > Exit; prints "COMPOSE ..." and the details pictures
+//   macro-compose-run  on the project macro-compose saved: the editor runs its last macro and
+//                waits for the TAKE; prints "COMPOSERUN ...", then File > Exit
 #include "app/startup/startup.h"
 #include "app/widgets/rangemarkerslider.h"
 #include "app/widgets/uimetrics.h"
@@ -197,6 +202,7 @@
 #include <QMessageBox>
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -208,6 +214,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QScreen>
 #include <QSettings>
@@ -2125,11 +2132,13 @@ void actOnRemoval(QWidget* window)
 qint64 waitForMacroTake(PlaylistModel* model, MacroRunner* runner, quint64 clip, const QDateTime& scheduled)
 {
     qint64 lateMs = -1;
+    // Until 20 s after the time at the latest.
+    const int timeoutMs = int(std::clamp<qint64>(QDateTime::currentDateTime().msecsTo(scheduled), 0, 600000)) + 20000;
     waitUntil([&] {
         if (model->onAirItemId() == clip && lateMs < 0)
             lateMs = scheduled.msecsTo(QDateTime::currentDateTime());
         return lateMs >= 0 || !runner->isActive();
-    }, 20000);
+    }, timeoutMs);
     waitUntil([&] { return !runner->isActive(); }, 5000);
     QTest::qWait(300);
     return lateMs;
@@ -2209,15 +2218,62 @@ bool clickEditorButton(plovis::test::XTestInput& pointer, QWidget* editor, const
     return waitUntil(done, 5000);
 }
 
-void actOnMacroEditor(QWidget* window)
+// On Air > Macro Editor… with real pointer input; prints "<tag> open=…"; null when it did not
+// open.
+QWidget* openMacroEditor(plovis::test::XTestInput& pointer, QWidget* window, const QString& tag)
 {
-    plovis::test::XTestInput pointer;
     auto* bar = window->findChild<QMenuBar*>(QStringLiteral("applicationMenuBar"));
     auto* onAirMenu = window->findChild<QMenu*>(QStringLiteral("onAirMenu"));
     QAction* entry = window->findChild<QAction*>(QStringLiteral("macroEditorAction"));
+    if (!bar || !onAirMenu || !entry) {
+        printLine(tag + QStringLiteral(" menu missing"));
+        return nullptr;
+    }
+    QApplication::setActiveWindow(window);
+    clickAt(pointer, bar, bar->actionGeometry(onAirMenu->menuAction()).center());
+    if (!waitUntil([&] { return onAirMenu->isVisible(); }, 5000)) {
+        printLine(tag + QStringLiteral(" on air menu did not open"));
+        return nullptr;
+    }
+    QTest::qWait(200);
+    clickAt(pointer, onAirMenu, onAirMenu->actionGeometry(entry).center());
+    QWidget* editor = nullptr;
+    waitUntil([&] {
+        editor = window->findChild<QWidget*>(QStringLiteral("macroEditorWindow"));
+        return editor && editor->isVisible();
+    }, 5000);
+    printLine(QStringLiteral("%1 open=%2 entry=%3 last=%4")
+                  .arg(tag)
+                  .arg(editor != nullptr)
+                  .arg(entry->text())
+                  .arg(onAirMenu->actions().last() == entry));
+    if (!editor || !QTest::qWaitForWindowExposed(editor))
+        return nullptr;
+    return editor;
+}
+
+// Opens a combo box with a click and picks an entry with the keys (the popup's place settles
+// only after its opening animation): `downs` times Down, then Return.
+bool pickWithKeys(plovis::test::XTestInput& pointer, QComboBox* combo, int downs, const std::function<bool()>& done)
+{
+    clickAt(pointer, combo);
+    if (waitUntil([&] { return combo->view()->isVisible(); }, 5000)) {
+        QTest::qWait(300);
+        for (int i = 0; i < downs; ++i) {
+            pointer.tapKey(0xff54); // XK_Down
+            QTest::qWait(100);
+        }
+        pointer.tapKey(0xff0d); // XK_Return
+    }
+    return waitUntil([&] { return done() && !combo->view()->isVisible(); }, 5000);
+}
+
+void actOnMacroEditor(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
     auto* statusBar = window->findChild<QWidget*>(QStringLiteral("macroStatusBar"));
     MacroControl* control = MacroControl::currentForTests();
-    if (!pointer.available() || !bar || !onAirMenu || !entry || !statusBar || !control
+    if (!pointer.available() || !statusBar || !control
         || control->model()->macros().isEmpty()) {
         printLine(QStringLiteral("MACROEDITOR missing %1").arg(pointer.unavailableReason()));
         return;
@@ -2249,24 +2305,8 @@ void actOnMacroEditor(QWidget* window)
     };
     QDateTime scheduled = retime(6);
 
-    QApplication::setActiveWindow(window);
-    clickAt(pointer, bar, bar->actionGeometry(onAirMenu->menuAction()).center());
-    if (!waitUntil([&] { return onAirMenu->isVisible(); }, 5000)) {
-        printLine(QStringLiteral("MACROEDITOR on air menu did not open"));
-        return;
-    }
-    QTest::qWait(200);
-    clickAt(pointer, onAirMenu, onAirMenu->actionGeometry(entry).center());
-    QWidget* editor = nullptr;
-    waitUntil([&] {
-        editor = window->findChild<QWidget*>(QStringLiteral("macroEditorWindow"));
-        return editor && editor->isVisible();
-    }, 5000);
-    printLine(QStringLiteral("MACROEDITOR open=%1 entry=%2 last=%3")
-                  .arg(editor != nullptr)
-                  .arg(entry->text())
-                  .arg(onAirMenu->actions().last() == entry));
-    if (!editor || !QTest::qWaitForWindowExposed(editor))
+    QWidget* editor = openMacroEditor(pointer, window, QStringLiteral("MACROEDITOR"));
+    if (!editor)
         return;
     auto* combo = editor->findChild<QComboBox*>(QStringLiteral("macroDefinitionCombo"));
     auto* table = editor->findChild<QTableView*>(QStringLiteral("macroStepTable"));
@@ -2278,14 +2318,7 @@ void actOnMacroEditor(QWidget* window)
 
     // The operator opens the macro list and picks the second entry with the keys (the popup's
     // place settles only after its opening animation).
-    clickAt(pointer, combo);
-    if (waitUntil([&] { return combo->view()->isVisible(); }, 5000)) {
-        QTest::qWait(300);
-        pointer.tapKey(0xff54); // XK_Down
-        QTest::qWait(100);
-        pointer.tapKey(0xff0d); // XK_Return
-    }
-    waitUntil([&] { return combo->currentIndex() == 1 && !combo->view()->isVisible(); }, 5000);
+    pickWithKeys(pointer, combo, 1, [&] { return combo->currentIndex() == 1; });
     printLine(QStringLiteral("MACROEDITOR chosen=%1 steps=%2").arg(combo->currentText()).arg(table->model()->rowCount()));
 
     clickEditorButton(pointer, editor, "macroPreflightButton", [&] { return !label("macroEditorMessage").isEmpty(); });
@@ -2328,6 +2361,142 @@ void actOnMacroEditor(QWidget* window)
                   .arg(int(runner->state()))
                   .arg(statusBar->isVisible())
                   .arg(editor->findChild<QPushButton*>(QStringLiteral("macroRunButton"))->isEnabled()));
+}
+
+// The macro editor's step table row `row` clicked through the X server; true once the details
+// panel shows that step's type.
+bool clickStepRow(plovis::test::XTestInput& pointer, QWidget* editor, int row, MacroStepType type)
+{
+    auto* table = editor->findChild<QTableView*>(QStringLiteral("macroStepTable"));
+    auto* details = editor->findChild<QScrollArea*>(QStringLiteral("macroStepDetails"));
+    if (!table || !details || row >= table->model()->rowCount())
+        return false;
+    clickAt(pointer, table->viewport(), table->visualRect(table->model()->index(row, 2)).center());
+    return waitUntil([&] {
+        auto* typeCombo = details->widget() ? details->widget()->findChild<QComboBox*>(QStringLiteral("macroStepTypeCombo")) : nullptr;
+        return typeCombo && typeCombo->currentData().toInt() == int(type);
+    }, 5000);
+}
+
+// A timed ON AIR composed in the macro editor: New, the first clip of the source list, Add
+// timed operation ORVANE_COMPOSE_LEAD_S seconds ahead (10 when unset), the TAKE set to a 1.5 s
+// crossfade, Save, then File > Save Project. Buttons, rows and the transition choice take real
+// pointer and key input; the date-time and the duration are set on their controls. Prints
+// "COMPOSE ..." lines and writes the details of the waitUntil and the TAKE step to
+// ORVANE_SCREENSHOT_DIR.
+void composeTimedMacro(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    MacroControl* control = MacroControl::currentForTests();
+    QAction* saveProject = window->findChild<QAction*>(QStringLiteral("saveProjectAction"));
+    if (!pointer.available() || !control || !saveProject) {
+        printLine(QStringLiteral("COMPOSE missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    PlaylistModel* model = control->model();
+    QWidget* editor = openMacroEditor(pointer, window, QStringLiteral("COMPOSE"));
+    if (!editor)
+        return;
+    auto* combo = editor->findChild<QComboBox*>(QStringLiteral("macroDefinitionCombo"));
+    auto* sources = editor->findChild<QListWidget*>(QStringLiteral("macroSourceItems"));
+    auto* at = editor->findChild<QDateTimeEdit*>(QStringLiteral("macroTimeCueDateTime"));
+    auto* details = editor->findChild<QScrollArea*>(QStringLiteral("macroStepDetails"));
+    if (!combo || !sources || !at || !details || sources->count() == 0) {
+        printLine(QStringLiteral("COMPOSE editor controls missing"));
+        return;
+    }
+    const int before = model->macros().size();
+    clickEditorButton(pointer, editor, "macroNewButton", [&] { return model->macros().size() == before + 1; });
+    clickAt(pointer, sources->viewport(), sources->visualItemRect(sources->item(0)).center());
+    waitUntil([&] { return sources->currentRow() == 0; }, 5000);
+    const quint64 clip = sources->item(0)->data(Qt::UserRole).toULongLong();
+    waitUntil([&] { return !model->isItemAnalyzing(clip) && !model->isItemOffline(clip); }, 20000);
+
+    bool leadOk = false;
+    int lead = qEnvironmentVariableIntValue("ORVANE_COMPOSE_LEAD_S", &leadOk);
+    if (!leadOk || lead <= 0)
+        lead = 10;
+    const QDateTime scheduled = QDateTime::currentDateTime().addSecs(lead);
+    at->setDateTime(scheduled);
+    clickEditorButton(pointer, editor, "macroAddTimeCueButton",
+                      [&] { return !model->macros().isEmpty() && model->macros().last().steps.size() == 3; });
+
+    const QString suffix = qEnvironmentVariable("ORVANE_PICTURE_SUFFIX");
+    if (clickStepRow(pointer, editor, 1, MacroStepType::WaitUntil)) {
+        QTest::qWait(200);
+        saveWindow(details, QStringLiteral("macro_details_waituntil%1.png").arg(suffix));
+    }
+    bool crossfade = false;
+    if (clickStepRow(pointer, editor, 2, MacroStepType::Take)) {
+        QComboBox* transition = nullptr;
+        for (QComboBox* box : details->widget()->findChildren<QComboBox*>()) {
+            if (box->objectName().isEmpty() && box->findData(true) >= 0)
+                transition = box;
+        }
+        auto* duration = details->widget()->findChild<QDoubleSpinBox*>();
+        if (transition && duration) {
+            crossfade = pickWithKeys(pointer, transition, 1, [&] { return transition->currentData().toBool(); });
+            duration->setValue(1.5);
+        }
+        QTest::qWait(200);
+        saveWindow(details, QStringLiteral("macro_details_take%1.png").arg(suffix));
+    }
+    clickEditorButton(pointer, editor, "macroSaveButton", [] { return true; });
+    saveProject->trigger();
+    const MacroDefinition composed = model->macros().value(model->macros().size() - 1);
+    QStringList types;
+    for (const MacroStep& step : composed.steps)
+        types << macroStepTypeName(step.type);
+    const MacroStep take = composed.steps.value(2);
+    const auto* message = editor->findChild<QLabel*>(QStringLiteral("macroEditorMessage"));
+    printLine(QStringLiteral("COMPOSE macro=%1 steps=%2 clip=%3 crossfade=%4|%5 duration=%6 ready=%7 scheduled=%8 message=%9")
+                  .arg(composed.name, types.join(QLatin1Char(',')))
+                  .arg(take.itemId == clip && clip != 0)
+                  .arg(crossfade)
+                  .arg(take.crossfade)
+                  .arg(take.crossfadeDurationMs)
+                  .arg(take.requireReady)
+                  .arg(composed.steps.value(1).scheduledAt.toMSecsSinceEpoch() == scheduled.toMSecsSinceEpoch())
+                  .arg(message && message->isVisible() ? message->text() : QString()));
+}
+
+// The program started again on the project the compose run saved: On Air > Macro Editor…, the
+// last macro of the list chosen with the keys, Run; waits for its TAKE. Prints "COMPOSERUN ..."
+// lines: the TAKE's lateness against the waitUntil and the TAKE step's transition.
+void runComposedMacro(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    MacroControl* control = MacroControl::currentForTests();
+    if (!pointer.available() || !control || control->model()->macros().isEmpty()) {
+        printLine(QStringLiteral("COMPOSERUN missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    PlaylistModel* model = control->model();
+    MacroRunner* runner = control->runner();
+    const MacroDefinition macro = model->macros().last();
+    const MacroStep take = macro.steps.value(2);
+    const QDateTime scheduled = macro.steps.value(1).scheduledAt;
+    printLine(QStringLiteral("COMPOSERUN stored macro=%1 steps=%2 crossfade=%3 duration=%4 ahead-ms=%5")
+                  .arg(macro.name)
+                  .arg(macro.steps.size())
+                  .arg(take.crossfade)
+                  .arg(take.crossfadeDurationMs)
+                  .arg(QDateTime::currentDateTime().msecsTo(scheduled)));
+    waitUntil([&] { return !model->isItemAnalyzing(take.itemId) && !model->isItemOffline(take.itemId); }, 20000);
+    QWidget* editor = openMacroEditor(pointer, window, QStringLiteral("COMPOSERUN"));
+    if (!editor)
+        return;
+    auto* combo = editor->findChild<QComboBox*>(QStringLiteral("macroDefinitionCombo"));
+    const int last = combo->count() - 1;
+    if (combo->currentIndex() != last)
+        pickWithKeys(pointer, combo, last - combo->currentIndex(), [&] { return combo->currentIndex() == last; });
+    clickEditorButton(pointer, editor, "macroRunButton", [&] { return runner->state() == MacroRunner::State::Waiting; });
+    const qint64 lateMs = waitForMacroTake(model, runner, take.itemId, scheduled);
+    printLine(QStringLiteral("COMPOSERUN chosen=%1 take onair=%2 late-ms=%3 state=%4")
+                  .arg(combo->currentText())
+                  .arg(lateMs >= 0)
+                  .arg(lateMs)
+                  .arg(int(runner->state())));
 }
 
 // Scenarios that act, then close the window answering its questions under their tag.
@@ -2703,6 +2872,16 @@ void act(const QString& scenario, QWidget* window)
     } else if (scenario == QLatin1String("macro-editor")) {
         actOnMacroEditor(window);
         answerCloseQuestions(QStringLiteral("MACROEDITOR"), true);
+        QApplication::setActiveWindow(window);
+        if (QAction* exit = exitEntry(window))
+            exit->trigger();
+    } else if (scenario == QLatin1String("macro-compose") || scenario == QLatin1String("macro-compose-run")) {
+        const bool compose = scenario == QLatin1String("macro-compose");
+        if (compose)
+            composeTimedMacro(window);
+        else
+            runComposedMacro(window);
+        answerCloseQuestions(compose ? QStringLiteral("COMPOSE") : QStringLiteral("COMPOSERUN"), true);
         QApplication::setActiveWindow(window);
         if (QAction* exit = exitEntry(window))
             exit->trigger();

@@ -888,6 +888,66 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
+    // A timed ON AIR composed in the real program under Xvfb with real pointer input on a copy
+    // of the demo project: New, a clip, Add timed operation ahead, a 1.5 s crossfade on the
+    // TAKE, Save and File > Save Project, quit. Started again on the project, the editor runs
+    // the macro: the clip goes ON AIR within a second after its time through a TAKE asked for
+    // with the crossfade. Pictures of the details of a waitUntil and a TAKE step go to the
+    // artifacts folder.
+    void composedMacroRunsAfterARestart()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString copy = folder.filePath(QStringLiteral("compose/Demo.orvane"));
+        QDir().mkpath(QFileInfo(copy).path());
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(project, copy));
+        const QString previousProject = std::exchange(project, copy);
+        const auto restore = qScopeGuard([&] { project = previousProject; });
+        const QStringList pictures{QStringLiteral("macro_details_waituntil.png"), QStringLiteral("macro_details_take.png")};
+        const QString artifacts = freshArtifacts(pictures);
+
+        // The time lies far enough ahead to outlast the quit and the second start on a loaded
+        // machine; the second run reports how far ahead it still was.
+        const Run composed = runDriver(QStringLiteral("macro-compose"), true, 0,
+                                       {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                        QStringLiteral("ORVANE_COMPOSE_LEAD_S=45")});
+        const QString composeOutput = QString::fromUtf8(composed.output);
+        QVERIFY2(composed.exitCode == 0, composed.output.constData());
+        QVERIFY2(composeOutput.contains(QStringLiteral("COMPOSE open=1 ")), composed.output.constData());
+        QVERIFY2(composeOutput.contains(QStringLiteral(" steps=cue,waitUntil,take clip=1 crossfade=1|1 duration=1500 ready=1 "
+                                                       "scheduled=1 message=\n")),
+                 composed.output.constData());
+        for (const QString& picture : pictures)
+            QVERIFY2(composeOutput.contains(QStringLiteral("PICTURE %1 saved=1").arg(picture)), composed.output.constData());
+        QCOMPARE(countShutdownRecords(composed.records), 1);
+
+        const Run ran = runDriver(QStringLiteral("macro-compose-run"), true);
+        const QString runOutput = QString::fromUtf8(ran.output);
+        QVERIFY2(ran.exitCode == 0, ran.output.constData());
+        static const QRegularExpression stored(QStringLiteral("COMPOSERUN stored macro=(.*) steps=3 crossfade=1 duration=1500 ahead-ms=(-?\\d+)\n"));
+        const QRegularExpressionMatch storedMatch = stored.match(runOutput);
+        QVERIFY2(storedMatch.hasMatch(), ran.output.constData());
+        if (storedMatch.captured(2).toLongLong() < 5000)
+            QSKIP("the second start took too long for the composed time");
+        static const QRegularExpression take(QStringLiteral("COMPOSERUN chosen=(.*) take onair=1 late-ms=(\\d+) state=4\n"));
+        const QRegularExpressionMatch taken = take.match(runOutput);
+        QVERIFY2(taken.hasMatch(), ran.output.constData());
+        QCOMPARE(taken.captured(1), storedMatch.captured(1));
+        QVERIFY2(taken.captured(2).toInt() <= 1000, ran.output.constData());
+        // The TAKE went to the playout with the crossfade and its duration.
+        // Its arguments: request, clip, ready required, crossfade, duration.
+        static const QRegularExpression crossfadeArguments(
+            QStringLiteral("bool,\\s*true\\),\\s*QVariant\\(bool,\\s*true\\),\\s*QVariant\\(qlonglong,\\s*1500\\)"));
+        bool crossfadeTake = false;
+        for (const QString& line : messages(ran.records)) {
+            if (line.startsWith(QLatin1String("OP request")) && line.contains(QLatin1String("action=MacroTake")))
+                crossfadeTake = crossfadeArguments.match(line).hasMatch();
+        }
+        QVERIFY2(crossfadeTake, qPrintable(messages(ran.records).filter(QStringLiteral("MacroTake")).join(QLatin1Char('\n'))));
+        QCOMPARE(countShutdownRecords(ran.records), 1);
+    }
+
     // The VR-50HD MK II LAN model at a loopback peer with both follows on: the operator's TAKE
     // puts the configured input (2) on the peer's program; the peer's own switch to that input
     // runs a TAKE under the source "Switcher" without an echo; Ctrl+Q waits for the switcher

@@ -1,7 +1,7 @@
 // The macro editor window offscreen, against a real model and a real runner on the fake engine:
 // the macro list and its reloads, the language switch, the clip sources, the run controls and
 // views, preflight, Save and Add files, and outside text shown literally.
-#include "macrorunnerrig.h"
+#include "macroeditorrig.h"
 
 #include "app/uilanguagemanager.h"
 #include "edit/widgets/panelstyle.h"
@@ -32,63 +32,6 @@ QString u(const char* text)
 {
     return QString::fromUtf8(text);
 }
-
-template <typename T>
-T* child(QWidget& window, const char* name)
-{
-    T* widget = window.findChild<T*>(QLatin1String(name));
-    if (!widget)
-        qWarning("no %s", name);
-    return widget;
-}
-
-struct EditorRig : MacroRunnerRig
-{
-    EditorRig() { window = std::make_unique<MacroEditorWindow>(&model, runner.get()); }
-
-    QComboBox* macroCombo() { return child<QComboBox>(*window, "macroDefinitionCombo"); }
-    QComboBox* playlistCombo() { return child<QComboBox>(*window, "macroSourcePlaylistCombo"); }
-    QLineEdit* search() { return child<QLineEdit>(*window, "macroSourceSearch"); }
-    QListWidget* sources() { return child<QListWidget>(*window, "macroSourceItems"); }
-    QTableView* table() { return child<QTableView>(*window, "macroStepTable"); }
-    StepTableModel* steps() { return static_cast<StepTableModel*>(table()->model()); }
-    QPushButton* button(const char* name) { return child<QPushButton>(*window, name); }
-    QString label(const char* name) { return child<QLabel>(*window, name)->text(); }
-    QString log() { return child<QPlainTextEdit>(*window, "macroExecutionLog")->toPlainText(); }
-    int currentRow() { return table()->selectionModel()->currentIndex().row(); }
-    void selectRow(int row)
-    {
-        table()->selectionModel()->setCurrentIndex(steps()->index(row, 0),
-                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    QStringList sourceTexts()
-    {
-        QStringList texts;
-        for (int i = 0; i < sources()->count(); ++i)
-            texts << sources()->item(i)->text();
-        return texts;
-    }
-
-    // Two macros: "Opening" with three notes, "Closing" with two.
-    void addTwoMacros()
-    {
-        MacroDefinition opening = macro({notes(3)}, QStringLiteral("Opening"));
-        MacroDefinition closing = macro({notes(2)}, QStringLiteral("Closing"));
-        QVERIFY(model.setMacros({opening, closing}));
-    }
-    QList<MacroStep> notes(int count) const
-    {
-        QList<MacroStep> list;
-        for (int i = 0; i < count; ++i) {
-            MacroStep note = step(Type::Note);
-            note.label = QStringLiteral("n%1").arg(i);
-            list << note;
-        }
-        return list;
-    }
-
-    std::unique_ptr<MacroEditorWindow> window;
-};
 
 } // namespace
 
@@ -126,7 +69,11 @@ void TestMacroEditorWindow::emptyDocument()
     QCOMPARE(rig.steps()->columnCount(), 6);
     auto* details = child<QScrollArea>(*rig.window, "macroStepDetails");
     QVERIFY(details->widget());
-    QCOMPARE(details->widget()->findChild<QLabel*>()->text(), QStringLiteral("Add or select a step."));
+    QCOMPARE(details->widget()->objectName(), QStringLiteral("macroStepDetailsBody"));
+    QCOMPARE(details->widget()->findChild<QLabel*>(QStringLiteral("macroStepDetailsTitle"))->text(),
+             QStringLiteral("Step details"));
+    QCOMPARE(details->widget()->findChild<QLabel*>(QStringLiteral("macroStepDetailsText"))->text(),
+             QStringLiteral("Add or select a step."));
     QVERIFY(!rig.button("macroRunButton")->isEnabled());
     QVERIFY(!rig.button("macroStopButton")->isEnabled());
     QVERIFY(rig.window->isHidden());

@@ -1,4 +1,4 @@
-#include "macros/widgets/macroeditorwindow.h"
+#include "macros/widgets/macroeditorwindow_p.h"
 
 #include "app/uilanguagemanager.h"
 #include "app/widgets/uimetrics.h"
@@ -7,6 +7,7 @@
 #include "macros/macroeditortexts.h"
 #include "macros/macrorunner.h"
 #include "macros/steptablemodel.h"
+#include "macros/widgets/macrostepdetailspanel.h"
 #include "playlist/playlistmodel.h"
 
 #include <QAbstractItemView>
@@ -67,98 +68,6 @@ QString runnerStateName(bool japanese, MacroRunner::State state)
 
 } // namespace
 
-class MacroEditorWindow::Private
-{
-public:
-    Private(MacroEditorWindow* window_, PlaylistModel* model_, MacroRunner* runner_)
-        : window(window_)
-        , model(model_)
-        , runner(runner_)
-    {
-    }
-
-    void build();
-    void buildHeaderRow(QVBoxLayout* layout);
-    QWidget* buildSourcePane();
-    QWidget* buildStepPane();
-    void buildRunRow(QVBoxLayout* layout);
-    void configureStepTable();
-    QPushButton* addButton(QBoxLayout* row, const char* japaneseText, const char* englishText,
-                           const QString& objectName, std::function<void()> action);
-
-    void refreshMacroList();
-    void selectMacro(const QString& id);
-    void refreshSourcePlaylists();
-    void refreshSourceItems();
-    quint64 selectedSourceItemId() const;
-    int currentMacroIndex() const;
-    MacroStep* currentStep() const;
-    int currentRow() const;
-    void selectRow(int row);
-    void showMessage(const QString& text);
-    QDateTime editorNow() const;
-    void runOrPreflight(bool run);
-    void refreshRunView();
-    void rebuildStepDetails();
-    bool commitMacros();
-    void noteStepEdited();
-    void save();
-    void addFiles();
-    bool runnerActive() const { return runner && runner->isActive(); }
-    void refreshTable()
-    {
-        if (stepModel)
-            stepModel->refreshAll();
-    }
-
-    QString localized(const char* japaneseText, const char* englishText) const
-    {
-        return localizedText(japanese, japaneseText, englishText);
-    }
-    QString stepTargetText(quint64 itemId) const;
-    QString playlistLabel(int number) const;
-
-    MacroEditorWindow* window = nullptr;
-    PlaylistModel* model = nullptr;
-    MacroRunner* runner = nullptr;
-    QPointer<plovis::UiLanguageManager> languageManager;
-    QPointer<plovis::NetworkTimeClock> networkClock;
-    bool japanese = false;
-    bool committing = false;
-    bool updating = false;
-    QList<MacroDefinition> macros;
-    QString currentMacroId;
-    QString preflightReport;
-    // The log text last put into the view; the view is read-only, so it is what the view shows.
-    QString shownLogText;
-    bool logShown = false;
-
-    QWidget* content = nullptr;
-    QSplitter* splitter = nullptr;
-    QWidget* headerRow = nullptr;
-    QComboBox* macroDefinitionCombo = nullptr;
-    QLineEdit* macroNameEdit = nullptr;
-    QComboBox* macroSourcePlaylistCombo = nullptr;
-    QLineEdit* macroSourceSearch = nullptr;
-    QListWidget* macroSourceItems = nullptr;
-    QComboBox* macroAddStepTypeCombo = nullptr;
-    QDateTimeEdit* macroTimeCueDateTime = nullptr;
-    QComboBox* timeCueKindCombo = nullptr;
-    QTableView* macroStepTable = nullptr;
-    StepTableModel* stepModel = nullptr;
-    QScrollArea* macroStepDetails = nullptr;
-    QLabel* macroEditorMessage = nullptr;
-    QPushButton* macroRunButton = nullptr;
-    QPushButton* macroPauseButton = nullptr;
-    QPushButton* macroResumeButton = nullptr;
-    QPushButton* macroStopButton = nullptr;
-    QLabel* macroExecutionStatus = nullptr;
-    QLabel* macroClockStatus = nullptr;
-    QLabel* macroNextSchedule = nullptr;
-    QPlainTextEdit* macroExecutionLog = nullptr;
-    QTimer* refreshTimer = nullptr;
-};
-
 // --- building ------------------------------------------------------------------------------
 
 QPushButton* MacroEditorWindow::Private::addButton(QBoxLayout* row, const char* japaneseText,
@@ -213,8 +122,8 @@ void MacroEditorWindow::Private::build()
 
     macroEditorMessage = makePlainLabel(content, QStringLiteral("macroEditorMessage"));
     macroEditorMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    macroEditorMessage->hide();
     layout->addWidget(macroEditorMessage, 0);
+    showMessage(refusalText);
     buildRunRow(layout);
 
     refreshMacroList();
@@ -251,10 +160,11 @@ void MacroEditorWindow::Private::buildHeaderRow(QVBoxLayout* layout)
     macroNameEdit->setPlaceholderText(localized("マクロ名", "Macro name"));
     macroNameEdit->setAccessibleName(macroNameEdit->placeholderText());
     row->addWidget(macroNameEdit, 1);
+    QObject::connect(macroNameEdit, &QLineEdit::editingFinished, window, [this] { renameMacro(); });
 
-    addButton(row, "新規", "New", QStringLiteral("macroNewButton"), {});
-    addButton(row, "複製", "Duplicate", QStringLiteral("macroDuplicateButton"), {});
-    addButton(row, "削除", "Delete", QStringLiteral("macroDeleteButton"), {});
+    addButton(row, "新規", "New", QStringLiteral("macroNewButton"), [this] { createMacro(false); });
+    addButton(row, "複製", "Duplicate", QStringLiteral("macroDuplicateButton"), [this] { createMacro(true); });
+    addButton(row, "削除", "Delete", QStringLiteral("macroDeleteButton"), [this] { deleteMacro(); });
     addButton(row, "保存", "Save", QStringLiteral("macroSaveButton"), [this] { save(); });
     addButton(row, "実行前チェック", "Preflight", QStringLiteral("macroPreflightButton"),
               [this] { runOrPreflight(false); });
@@ -295,7 +205,7 @@ QWidget* MacroEditorWindow::Private::buildSourcePane()
 
     auto* buttons = new QHBoxLayout;
     column->addLayout(buttons);
-    addButton(buttons, "ステップに追加", "Add step", QStringLiteral("macroAddStepButton"), {});
+    addButton(buttons, "ステップに追加", "Add step", QStringLiteral("macroAddStepButton"), [this] { addStep(); });
     addButton(buttons, "このプレイリストにファイル追加", "Add files to this playlist",
               QStringLiteral("macroAddFilesButton"), [this] { addFiles(); });
 
@@ -314,7 +224,8 @@ QWidget* MacroEditorWindow::Private::buildSourcePane()
     timedColumn->addWidget(timeCueKindCombo);
     auto* timedButtons = new QHBoxLayout;
     timedColumn->addLayout(timedButtons);
-    addButton(timedButtons, "時刻指定を追加", "Add timed operation", QStringLiteral("macroAddTimeCueButton"), {});
+    addButton(timedButtons, "時刻指定を追加", "Add timed operation", QStringLiteral("macroAddTimeCueButton"),
+              [this] { addTimedOperation(); });
     return pane;
 }
 
@@ -330,10 +241,10 @@ QWidget* MacroEditorWindow::Private::buildStepPane()
 
     auto* buttons = new QHBoxLayout;
     column->addLayout(buttons);
-    addButton(buttons, "複製", "Duplicate", QStringLiteral("macroDuplicateStepButton"), {});
-    addButton(buttons, "削除", "Delete", QStringLiteral("macroDeleteStepButton"), {});
-    addButton(buttons, "上へ", "Move up", QStringLiteral("macroMoveStepUpButton"), {});
-    addButton(buttons, "下へ", "Move down", QStringLiteral("macroMoveStepDownButton"), {});
+    addButton(buttons, "複製", "Duplicate", QStringLiteral("macroDuplicateStepButton"), [this] { duplicateStep(); });
+    addButton(buttons, "削除", "Delete", QStringLiteral("macroDeleteStepButton"), [this] { deleteStep(); });
+    addButton(buttons, "上へ", "Move up", QStringLiteral("macroMoveStepUpButton"), [this] { moveStep(-1); });
+    addButton(buttons, "下へ", "Move down", QStringLiteral("macroMoveStepDownButton"), [this] { moveStep(1); });
     buttons->addStretch(1);
     return pane;
 }
@@ -344,12 +255,7 @@ void MacroEditorWindow::Private::configureStepTable()
     stepModel->japanese = japanese;
     stepModel->targetText = [this](quint64 itemId) { return stepTargetText(itemId); };
     stepModel->toolTip = [](const QString& text) { return plainToolTip(text); };
-    stepModel->stepsChanged = [this] {
-        if (updating || runnerActive())
-            return;
-        refreshTable();
-        commitMacros();
-    };
+    stepModel->stepsChanged = [this] { noteStepEdited(); };
     stepModel->rowMoved = [this](int row) {
         selectRow(row);
         rebuildStepDetails();
@@ -585,26 +491,26 @@ QDateTime MacroEditorWindow::Private::editorNow() const
 
 // --- step details -----------------------------------------------------------------------------
 
-// The details panel for the current step: its title and type for now; the field editors of
-// each type come with the editing operations.
 void MacroEditorWindow::Private::rebuildStepDetails()
 {
     if (!macroStepDetails)
         return;
-    auto* panel = new QGroupBox(localized("ステップ詳細", "Step details"));
-    auto* column = new QVBoxLayout(panel);
-    const MacroStep* step = currentStep();
-    QLabel* text = makePlainLabel(panel, QStringLiteral("macroStepDetailsText"));
-    if (step) {
-        const int row = currentRow();
-        text->setText(QStringLiteral("%1: %2").arg(row + 1).arg(stepTypeDisplayName(japanese, step->type)));
-    } else {
-        text->setText(localized("ステップを追加、または選択してください。", "Add or select a step."));
-    }
-    column->addWidget(text);
-    column->addStretch(1);
-    panel->setEnabled(!runnerActive());
-    macroStepDetails->setWidget(panel); // deletes the previous panel
+    StepDetailsHooks hooks;
+    hooks.model = model;
+    hooks.japanese = japanese;
+    hooks.runnerActive = runnerActive();
+    hooks.now = editorNow();
+    hooks.currentStep = [this] { return currentStep(); };
+    hooks.targetText = [this](quint64 itemId) { return stepTargetText(itemId); };
+    hooks.changeType = [this](MacroStepType type) { changeStepType(type); };
+    hooks.stepEdited = [this] { noteStepEdited(); };
+    hooks.rebuildLater = [this] { rebuildStepDetailsLater(); };
+    macroStepDetails->setWidget(new MacroStepDetailsPanel(std::move(hooks))); // deletes the previous panel
+}
+
+void MacroEditorWindow::Private::rebuildStepDetailsLater()
+{
+    QTimer::singleShot(0, window, [this] { rebuildStepDetails(); });
 }
 
 // --- commits ----------------------------------------------------------------------------------
@@ -620,8 +526,12 @@ bool MacroEditorWindow::Private::commitMacros()
     committing = true;
     const bool committed = model->setMacros(macros, &error);
     committing = false;
-    if (!committed)
+    if (committed) {
+        refusalText.clear();
+    } else {
+        refusalText = error;
         showMessage(error);
+    }
     return committed;
 }
 
