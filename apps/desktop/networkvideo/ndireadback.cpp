@@ -53,8 +53,9 @@ GpuTexture* sourceTexture(const GpuTextureView& view)
     return subresource == 0 ? texture : nullptr;
 }
 
-// width × height × 4 bytes from a mapped texture, row by row; empty when the size cannot be held.
-QByteArray copyOut(const GpuMappedTexture& mapped, std::int32_t width, std::int32_t height)
+// width × height × 4 bytes from a mapped texture, row by row on the device's row pool (the
+// fresh array's page faults are spread too); empty when the size cannot be held.
+QByteArray copyOut(GpuDevice& device, const GpuMappedTexture& mapped, std::int32_t width, std::int32_t height)
 {
     const std::int64_t rowBytes = std::int64_t(width) * 4;
     const std::int64_t bytes = rowBytes * std::int64_t(height);
@@ -63,9 +64,11 @@ QByteArray copyOut(const GpuMappedTexture& mapped, std::int32_t width, std::int3
         return QByteArray();
     QByteArray out(qsizetype(bytes), Qt::Uninitialized);
     auto* target = reinterpret_cast<std::uint8_t*>(out.data());
-    for (std::int32_t y = 0; y < height; ++y)
-        std::memcpy(target + std::int64_t(y) * rowBytes, mapped.data + std::int64_t(y) * mapped.rowPitch,
-                    std::size_t(rowBytes));
+    device.rowPool().parallelRows(height, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            std::memcpy(target + std::int64_t(y) * rowBytes, mapped.data + std::int64_t(y) * mapped.rowPitch,
+                        std::size_t(rowBytes));
+    });
     return out;
 }
 
@@ -169,7 +172,7 @@ void readbackForNdi(NdiReadback& readback, const GpuTextureView& compositeView, 
         if (allMapped && fresh) {
             for (int which = 0; which < 2; ++which) {
                 if (staging[which])
-                    pixels[which] = copyOut(mapped[which], width, height);
+                    pixels[which] = copyOut(*readback.device, mapped[which], width, height);
             }
         }
         // Nothing to unmap on this device.
