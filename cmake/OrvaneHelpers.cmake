@@ -87,3 +87,30 @@ function(orvane_add_benchmark name)
   orvane_default_includes(${name})
 endfunction()
 include("${CMAKE_CURRENT_LIST_DIR}/OrvaneFuzz.cmake")
+
+# orvane_add_addon_pair_test(<prefix> SOURCES … LIBS … [TIMEOUT s]): the test twice, as
+# <prefix>_withaddon with the network video add-on (and the stand-in runtime) beside its binary
+# and as <prefix>_withoutaddon from a folder without it; ORVANE_ADDON_BESIDE tells the binary
+# which run it is.
+function(orvane_add_addon_pair_test prefix)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  foreach(variant IN ITEMS with without)
+    set(name ${prefix}_${variant}addon)
+    set(folder "${CMAKE_BINARY_DIR}/tests/${name}")
+    orvane_add_test(${name} SOURCES ${A_SOURCES} LIBS ${A_LIBS} TIMEOUT ${A_TIMEOUT})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${folder}")
+    if(variant STREQUAL "with")
+      target_compile_definitions(${name} PRIVATE ORVANE_ADDON_BESIDE=1)
+      add_dependencies(${name} orvane_network_video_addon orvane_ndi_standin)
+      add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}/network-video-addons"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:orvane_network_video_addon>"
+                "${folder}/network-video-addons/orvane-network-video-addon.so")
+    else()
+      target_compile_definitions(${name} PRIVATE ORVANE_ADDON_BESIDE=0)
+    endif()
+  endforeach()
+endfunction()

@@ -17,6 +17,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -156,6 +157,14 @@ enum class GpuFormat { Bgra8, Rgba8 };  // four bytes per pixel, alpha in the fo
 
 class GpuDevice;
 
+// The outcome of a map for reading: StillDrawing only for a map that was told not to wait.
+enum class GpuMapResult { Mapped, StillDrawing, Failed };
+struct GpuMappedTexture
+{
+    const std::uint8_t* data = nullptr;
+    int rowPitch = 0;
+};
+
 // One 2D texture of four-byte pixels. Owned textures are 64-byte aligned with a row pitch
 // that is a multiple of 64; wrapped ones borrow memory that must outlive them. A texture is
 // written by one thread at a time (the renderer of a tick); nothing here locks it.
@@ -233,6 +242,21 @@ public:
     std::shared_ptr<GpuSharedTexture> createSharedTexture(int width, int height,
                                                           GpuFormat format = GpuFormat::Bgra8);
 
+    // A CPU-readable texture for reading results back (one mip level, one sample). Null as
+    // createTexture gives it.
+    std::shared_ptr<GpuTexture> createStagingTexture(int width, int height, GpuFormat format = GpuFormat::Bgra8)
+    {
+        return createTexture(width, height, format);
+    }
+    // Maps a staging texture for reading. A copy into it on this device completes at once, so a
+    // map succeeds at once; with doNotWait a simulated device answers StillDrawing first (see
+    // simulateStillDrawing), as a GPU that has not reached the copy yet would. Failed for a null
+    // texture or one of another device. Nothing to unmap on this device.
+    GpuMapResult mapForRead(const GpuTexture* staging, bool doNotWait, GpuMappedTexture* mapped);
+    // Test double: that many of the next maps answer StillDrawing (doNotWait maps only) or Failed.
+    void simulateStillDrawing(int maps) { stillDrawingMaps_.store(std::max(0, maps)); }
+    void simulateMapFailures(int maps) { failingMaps_.store(std::max(0, maps)); }
+
     // 0 while the device works, else the failure code of its loss (HRESULT form).
     std::uint32_t removedReason() const { return removedReason_.load(); }
     // Loses the device (tests, and a future driver watch).
@@ -244,9 +268,24 @@ private:
     std::int64_t adapterLuid_;
     GpuRowPool pool_;
     std::atomic<std::uint32_t> removedReason_{0};
+    std::atomic<int> stillDrawingMaps_{0};
+    std::atomic<int> failingMaps_{0};
 };
 
 inline constexpr int kGpuMaxTextureSize = 16384;
+
+// A render target view of a texture as a reader of it sees it. Textures here have one mip level,
+// one array slice and one sample; a view can still name others, which such a reader refuses.
+enum class GpuViewDimension { Texture2D, Texture2DArray, Other };
+struct GpuTextureView
+{
+    GpuTexture* texture = nullptr;
+    GpuViewDimension dimension = GpuViewDimension::Texture2D;
+    int mipSlice = 0;
+    int firstArraySlice = 0;
+    int arraySize = 1;
+    int sampleCount = 1;  // of the texture
+};
 
 // Copies the overlapping area of two textures of the same format (CopyResource); false when
 // the formats differ. Runs on the destination device's row pool.

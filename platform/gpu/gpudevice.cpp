@@ -275,6 +275,25 @@ std::shared_ptr<GpuTexture> GpuDevice::createTexture(int width, int height, GpuF
     return texture;
 }
 
+GpuMapResult GpuDevice::mapForRead(const GpuTexture* staging, bool doNotWait, GpuMappedTexture* mapped)
+{
+    if (!staging || staging->device() != this || !mapped)
+        return GpuMapResult::Failed;
+    const auto takeOne = [](std::atomic<int>& counter) {
+        int left = counter.load();
+        while (left > 0 && !counter.compare_exchange_weak(left, left - 1)) {
+        }
+        return left > 0;
+    };
+    if (takeOne(failingMaps_))
+        return GpuMapResult::Failed;
+    if (doNotWait && takeOne(stillDrawingMaps_))
+        return GpuMapResult::StillDrawing;
+    mapped->data = staging->data();
+    mapped->rowPitch = staging->rowPitch();
+    return GpuMapResult::Mapped;
+}
+
 std::shared_ptr<GpuSharedTexture> GpuDevice::createSharedTexture(int width, int height, GpuFormat format)
 {
     if (gpuCreationFault(GpuCreationStep::SharedTexture))

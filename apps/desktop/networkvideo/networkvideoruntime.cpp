@@ -1,6 +1,7 @@
 #include "networkvideo/networkvideoruntime.h"
 
 #include "networkvideo/networkvideoaddon.h"
+#include "networkvideo/previewndistate.h"
 #include "networkvideo/programndisender.h"
 #include "networkvideo/programndistate.h"
 
@@ -155,8 +156,8 @@ NetworkVideoRuntime::~NetworkVideoRuntime()
 
 void NetworkVideoRuntime::stopNetworkVideo()
 {
-    // The NDI preview sender joins these flags once it exists.
     impl_->worker->stop.store(true);
+    stopPreviewNdi();
     ProgramNdiState& state = programNdiState();
     state.stop.store(true);
     state.activeGeneration.store(0);

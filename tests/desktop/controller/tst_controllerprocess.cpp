@@ -175,6 +175,15 @@ struct ReceivedSound
 };
 
 void keepNoPicture(void*, const NvVideoFrame*) {}
+
+// The last picture a receiver got, as an image of its own.
+void keepPicture(void* user, const NvVideoFrame* frame)
+{
+    if (!frame->data || frame->width < 1 || frame->height < 1 || frame->stride < frame->width * 4)
+        return;
+    *static_cast<QImage*>(user) =
+        QImage(frame->data, frame->width, frame->height, frame->stride, QImage::Format_RGB32).copy();
+}
 void keepSound(void* user, const NvAudioFrame* frame)
 {
     auto* sound = static_cast<ReceivedSound*>(user);
@@ -185,6 +194,20 @@ void keepSound(void* user, const NvAudioFrame* frame)
         sound->samples.push_back(frame->data[std::size_t(i) * std::size_t(frame->channels)]);
         sound->seconds.push_back(double(frame->timecode) / 1e7 + double(i) / 48000.0);
     }
+}
+
+void keepNoSound(void*, const NvAudioFrame*) {}
+
+// Pixels with any colour channel above 32.
+int litPixels(const QImage& image)
+{
+    int lit = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            lit += (qRed(row[x]) > 32 || qGreen(row[x]) > 32 || qBlue(row[x]) > 32) ? 1 : 0;
+    }
+    return lit;
 }
 
 void addSourceName(void* user, const char* name)
@@ -2462,8 +2485,10 @@ private slots:
 
     // The program NDI output of the real program on its own X server: with fill and key on in the
     // settings and a 997 Hz tone ON AIR, a receiver here finds the three sources under their
-    // names and hears the tone on composite and fill, nothing on key; SIGTERM then ends the run
-    // with the network video worker finished before the one "Shutdown complete".
+    // names and hears the tone on composite and fill, nothing on key; the composite source
+    // carries the program picture (read back from the compositor: 1920 x 1080, the clip's test
+    // pattern rather than black; written to the artifacts); SIGTERM then ends the run with the
+    // network video worker finished before the one "Shutdown complete".
     void programNdiOutputInTheRunningProgram()
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
@@ -2516,6 +2541,7 @@ private slots:
                                 host + QStringLiteral(" (Orvane-NDI-OUTPUT Key)")};
         QStringList found;
         std::array<ReceivedSound, 3> sound;
+        QImage picture;
         const Run run = runDriver(QStringLiteral("take-signal"), true, 0,
                                   {QStringLiteral("ORVANE_NDI_STANDIN_DIR=") + discovery.path(),
                                    QStringLiteral("PULSE_SERVER=") + pulse.serverAddress()},
@@ -2540,11 +2566,28 @@ private slots:
                     api->nvCapture(context, receiver, 1, keepNoPicture, keepSound, &sound[std::size_t(kind)], 100);
                 api->nvDestroyReceiver(context, receiver);
             }
+            if (NvReceiver receiver = api->nvCreateReceiver(context, names.at(0).toUtf8().constData(), 0)) {
+                // Until a picture with something other than black in it came.
+                QDeadlineTimer deadline(20000);
+                while (!deadline.hasExpired()) {
+                    api->nvCapture(context, receiver, 0, keepPicture, keepNoSound, &picture, 100);
+                    if (!picture.isNull() && litPixels(picture) > 1920 * 1080 / 2)
+                        break;
+                }
+                api->nvDestroyReceiver(context, receiver);
+            }
             ::kill(pid_t(process.processId()), SIGTERM);
         });
         QVERIFY2(run.exitCode == 0, run.output.constData());
         for (const QString& name : names)
             QVERIFY2(found.contains(name), qPrintable(found.join(QLatin1Char('\n'))));
+        QVERIFY2(!picture.isNull(), "no composite picture arrived");
+        const QString artifacts = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
+        QVERIFY(QDir().mkpath(artifacts));
+        picture.save(artifacts + QStringLiteral("/program_ndi_composite.png"));
+        QCOMPARE(picture.size(), QSize(1920, 1080));
+        // The generated clip's test pattern: most of the picture is lit.
+        QVERIFY2(litPixels(picture) > 1920 * 1080 / 2, qPrintable(QString::number(litPixels(picture))));
         for (int kind = 0; kind < 2; ++kind) {
             QVERIFY2(sound[std::size_t(kind)].samples.size() >= 72000,
                      qPrintable(QStringLiteral("%1: %2 samples in %3 frames\n%4")

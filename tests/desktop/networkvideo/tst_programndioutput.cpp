@@ -6,13 +6,12 @@
 #include "networkvideo/networkvideoruntime.h"
 #include "networkvideo/programndisender.h"
 #include "networkvideo/programndistate.h"
+#include "support/ndistandin.h"
 #include "support/testmain.h"
 
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -45,14 +44,6 @@ NetworkVideoSettings output(bool enabled, bool composite, bool fill, bool key, b
     settings.key = key;
     settings.alpha = alpha;
     return settings;
-}
-
-QString upperHost()
-{
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0')
-        return QStringLiteral("LOCALHOST");
-    return QString::fromLatin1(host).toUpper();
 }
 
 // Stereo float, frames × 2 channels; flags as given.
@@ -209,7 +200,7 @@ private slots:
         QTest::addColumn<int>("threads");
         QTest::addColumn<QStringList>("names");  // published, by kind; empty: no sender
         QTest::addColumn<QList<int>>("soundKinds");
-        const QString host = upperHost();
+        const QString host = plovis::test::ndiStandInHost();
         const auto full = [&](const QString& name) { return host + " (" + name + ")"; };
         QTest::newRow("composite alone") << output(true, true, false, false, false) << 1u << 1
                                          << QStringList{full("Hall"), "", "", ""} << QList<int>{0};

@@ -76,6 +76,33 @@ private slots:
         QVERIFY(!GpuTexture::wrap(device, nullptr, 4, 4, 16, GpuFormat::Bgra8));
     }
 
+    // A staging texture maps at once unless the simulated backlog answers first: still drawing
+    // only for maps that must not wait, failures for any map, each for as many maps as asked.
+    void stagingMapsAndTheSimulatedBacklog()
+    {
+        auto device = GpuDevice::create(kCpuCompositorLuid, nullptr, 1);
+        auto other = GpuDevice::create(kCpuCompositorLuid, nullptr, 1);
+        auto staging = device->createStagingTexture(8, 2);
+        QVERIFY(staging);
+        GpuMappedTexture mapped;
+        QCOMPARE(device->mapForRead(staging.get(), true, &mapped), GpuMapResult::Mapped);
+        QCOMPARE(mapped.data, staging->data());
+        QCOMPARE(mapped.rowPitch, staging->rowPitch());
+        QCOMPARE(other->mapForRead(staging.get(), true, &mapped), GpuMapResult::Failed);
+        QCOMPARE(device->mapForRead(nullptr, true, &mapped), GpuMapResult::Failed);
+
+        device->simulateStillDrawing(2);
+        QCOMPARE(device->mapForRead(staging.get(), false, &mapped), GpuMapResult::Mapped);  // waits: never still drawing
+        QCOMPARE(device->mapForRead(staging.get(), true, &mapped), GpuMapResult::StillDrawing);
+        QCOMPARE(device->mapForRead(staging.get(), true, &mapped), GpuMapResult::StillDrawing);
+        QCOMPARE(device->mapForRead(staging.get(), true, &mapped), GpuMapResult::Mapped);
+        device->simulateMapFailures(1);
+        QCOMPARE(device->mapForRead(staging.get(), false, &mapped), GpuMapResult::Failed);
+        QCOMPARE(device->mapForRead(staging.get(), false, &mapped), GpuMapResult::Mapped);
+        device->simulateStillDrawing(-3);  // nothing
+        QCOMPARE(device->mapForRead(staging.get(), true, &mapped), GpuMapResult::Mapped);
+    }
+
     void keyedSlotsNeverWait()
     {
         auto device = GpuDevice::create(kCpuCompositorLuid, nullptr, 1);

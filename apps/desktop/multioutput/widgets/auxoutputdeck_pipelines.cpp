@@ -10,6 +10,7 @@
 #include "audio/audioroutingconfig.h"
 #include "audio/programaudiodescription.h"
 #include "gst/audio/audio_channel_map.h"
+#include "gst/ndi/ndi_sink.h"
 #include "gst/video/video_elements.h"
 #include "media/picturesizelimit.h"
 #include "video/asyncpipelinestop.h"
@@ -549,6 +550,7 @@ bool AuxOutputDeckPrivate::openOutputDeckVideo()
         return false;
     }
     registerVideoElements();
+    registerNdiSinkElement();  // only when no installed "ndisink" exists and the add-on does
     const QString text = buildVideoOutputDescription();
     if (text.isEmpty())
         return false;
