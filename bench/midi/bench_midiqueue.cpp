@@ -2,13 +2,14 @@
 // std::mutex + std::deque queue doing the same classification; taking a full snapshot (1024
 // notes, buttons and relatives and 2048 absolute entries) beside draining a deque of the same
 // messages; and the time from a port's bytes to the bound button handler through a running
-// MidiControlInput (its drain runs every 10 ms, so expect about half that on average). The
+// MidiControlInput (its drain runs every 10 ms; the press lands just after the drain that took the release, so expect about one period). The
 // machine may be shared: compare the rows of one run, not runs.
 
 #include "app/settingsstore.h"
 #include "midi/midicontrolconfig.h"
 #include "midi/midicontrolinput.h"
 #include "midi/midiinputqueues.h"
+#include "operations/controlleroperations.h"
 #include "platform/midi/simulatedmidi.h"
 
 #include <benchmark/benchmark.h>
@@ -140,7 +141,8 @@ void BM_MessageToDispatch(benchmark::State& state)
     bool handled = false;
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     {
-        plovis::MidiControlInput input(nullptr, [&](const QString&) { handled = true; });
+        ControllerOperations operations; // without it no binding may act
+        plovis::MidiControlInput input(&operations, [&](const QString&) { handled = true; });
         QElapsedTimer wait;
         wait.start();
         while (!midi.inputOpen(port) && wait.elapsed() < 10000)
