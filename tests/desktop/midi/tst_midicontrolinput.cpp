@@ -217,6 +217,10 @@ private slots:
         QTest::newRow("same absolute value is unchanged")
             << QList<QByteArray>{bytes("b1075a"), bytes("b1075a"), bytes("b1073c")} << QStringList{}
             << QList<int>{-43, -186} << QStringList{"invoked", "unassigned-or-repeat", "invoked"};
+        // send() holds the GUI thread, so the 60 and the 50 are coalesced into one entry.
+        QTest::newRow("moved and back within one drain")
+            << QList<QByteArray>{bytes("b10732"), bytes("b1073c0732")} << QStringList{} << QList<int>{-251, -251}
+            << QStringList{"invoked", "invoked"};
     }
 
     void dispatch()
