@@ -69,7 +69,7 @@ struct MidiInputQueues {
 bool isAcceptedMidiMessage(MidiPacked packed);
 // Classifies and queues one message (input thread); other messages are dropped before the lock.
 void queueMidiMessage(MidiInputQueues& queues, MidiPacked packed);
-// Copies and resets the queues in one piece (GUI thread). Kinds, button states and the
+// Copies and resets the queues under one lock (GUI thread). Kinds, button states and the
 // absolute entries' contents stay.
 void takeQueuedMidi(MidiInputQueues& queues, MidiQueueSnapshot& snapshot);
 // Installs a kind table; every button controller's next message passes again.
