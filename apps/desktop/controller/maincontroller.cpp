@@ -37,6 +37,7 @@
 #include "controller/projectsession.h"
 #include "controller/shutdowndeadline.h"
 #include "controller/startupproject.h"
+#include "controller/midicontrol.h"
 #include "controller/streamdeckcontrol.h"
 #include "controller/viewmenuintegration.h"
 
@@ -92,6 +93,7 @@ private:
     void createConcerns();
     void buildMenus();
     void initializeMacros();
+    void createMidi();
     void createStreamDeck();
     void bindOwnActions();
     void connectTeardown();
@@ -138,6 +140,7 @@ private:
     std::unique_ptr<MediaLibraryIntegration> mediaLibrary;
     std::unique_ptr<SettingsOpening> settings;
     std::unique_ptr<ControllerShortcuts> shortcuts;
+    std::unique_ptr<MidiControl> midi;
     std::unique_ptr<StreamDeckControl> streamDeck;
     std::unique_ptr<CloseRequestSignals> closeSignals;
     RestartOffers* restartOffers = nullptr;
@@ -280,7 +283,11 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         [this] { return projects->projectAudioOnly(); },
         SettingsDialogWiring{playlistPanel, programPanel, [this] { return playout ? playout->controller() : nullptr; },
                              [this] { return playout ? playout->audioOutputs() : nullptr; }},
-        switcher, [this](QWidget* parent) { return viewMenu->createVideoOutputControls(parent); }});
+        switcher, [this](QWidget* parent) { return viewMenu->createVideoOutputControls(parent); },
+        [this](bool on) {
+            if (midi)
+                midi->setSettingsMode(on);
+        }});
     settings->connectRequests();
     // The message bar's audio settings link opens the audio output page.
     if (userInfoCenter) {
@@ -295,6 +302,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
                                                       menus->addFileAction(), menus->exitAction(),
                                                       viewMenu->controller());
     new ControllerNumpadEntry(operations, controllerWindow, userInfoCenter, this);
+    createMidi();
     createStreamDeck();
     switcher->setControllerOperations(operations);
     connectTeardown();
@@ -414,6 +422,18 @@ void MainController::Impl::initializeMacros()
                 mediaIntake->showAddFilesDialogFor(playlistNumber);
         }});
     macroEditor->addMenuEntry();
+}
+
+// The MIDI input, once every action its bindings run is bound.
+void MainController::Impl::createMidi()
+{
+    midi = std::make_unique<MidiControl>(MidiControl::Services{
+        operations, programPanel, editPanel, [this] { return shortcuts.get(); },
+        [this] { return shutdown && shutdown->isStarted(); }});
+    shutdown->setStopMidi([this] {
+        if (midi)
+            midi->stop();
+    });
 }
 
 // The panels' backend and controller, once every action their keys run is bound.
@@ -539,6 +559,7 @@ MainController::Impl::~Impl()
     delete playlistPanel.data();
     delete programPanel.data();
     streamDeck.reset();
+    midi.reset();
     closeSignals.reset();
     // Stops the senders; the worker and its threads end on their own.
     networkVideo.reset();

@@ -86,7 +86,9 @@ void OrderlyShutdown::beginShutdown()
     startShutdownDeadline(kShutdownDeadlineMs);
     shutdownStarted = true;
     qCInfo(lcController, "SHUTDOWN begin");
-    // Sync and MIDI are not part of this build; they stop before the Stream Deck.
+    // Sync is not part of this build; it stops before MIDI.
+    if (stopMidi)
+        stopMidi();
     if (stopStreamDeck)
         stopStreamDeck();
     if (stopMacros)
@@ -195,9 +197,11 @@ void OrderlyShutdown::prepareTeardown()
         stopMacros();
     if (services.operations)
         services.operations->setEnabled(false);
+    if (stopMidi)
+        stopMidi();
     if (stopStreamDeck)
         stopStreamDeck();
-    // Sync, MIDI and preview output join this sequence as they are built.
+    // Sync and preview output join this sequence as they are built.
     if (services.shutdownAudioOutputs)
         services.shutdownAudioOutputs();
     if (services.shutdownPlayout)

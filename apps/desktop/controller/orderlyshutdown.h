@@ -79,6 +79,7 @@ public:
     // Stops the macro runner: when the shutdown begins and in every teardown.
     void setStopMacros(std::function<void()> stop) { stopMacros = std::move(stop); }
     // Stops Stream Deck control for good: when the shutdown begins and in every teardown.
+    void setStopMidi(std::function<void()> stop) { stopMidi = std::move(stop); }
     void setStopStreamDeck(std::function<void()> stop) { stopStreamDeck = std::move(stop); }
     // The network video: stopped when the shutdown begins (and by prepareTeardown); its worker
     // must have ended before the poll may finish.
@@ -114,6 +115,7 @@ private:
     bool relaunchRequested = false;
     std::function<void()> relaunchProgram;
     std::function<void()> stopMacros;
+    std::function<void()> stopMidi;
     std::function<void()> stopStreamDeck;
     std::function<void()> stopNetworkVideo;
     std::function<bool()> isNetworkVideoWorkerFinished;

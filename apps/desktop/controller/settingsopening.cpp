@@ -93,7 +93,8 @@ void SettingsOpening::showSettings(const QString& pageId, int tab)
     running_ = true;
     QElapsedTimer elapsed;
     elapsed.start();
-    // No MIDI input in this build: nothing to hold back while the dialog is open.
+    if (services_.midiSettingsMode)
+        services_.midiSettingsMode(true);
     const qint64 midiMs = elapsed.elapsed();
 
     auto* dialog = new ControllerSettingsDialog(services_.switcher, services_.languageManager, controllerWindow_);
@@ -150,6 +151,9 @@ void SettingsOpening::showSettings(const QString& pageId, int tab)
         applyPageStates(*guarded);
         delete guarded.data();
     }
+    // Leaving settings mode reads the MIDI settings again.
+    if (services_.midiSettingsMode)
+        services_.midiSettingsMode(false);
     running_ = false;
 }
 

@@ -49,6 +49,8 @@ public:
         plovis::SwitcherController* switcher = nullptr;
         // The View menu's video output controls for the video output page, made per opening.
         std::function<QWidget*(QWidget* parent)> videoOutputControls;
+        // Holds the MIDI input while the dialog is open: no MIDI action runs meanwhile.
+        std::function<void(bool on)> midiSettingsMode;
     };
 
     explicit SettingsOpening(Services services, QObject* parent = nullptr);

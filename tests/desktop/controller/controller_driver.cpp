@@ -37,6 +37,11 @@
 //                once the file deck-go exists in HOME, selects the first clip and prints "DECK
 //                selected" after its standby; the caller's TAKE key brings "DECK onair=1", its
 //                dial turn "DECK master=<before> -> <after>"; then "READY", waiting for SIGTERM
+//   midi         the test's simulated MIDI port drives "midi/control": once the file midi-go
+//                exists in HOME, selects the first clip and prints "MIDIC selected"; the
+//                caller's note brings "MIDIC onair=1" and "MIDIC watching master=<level>"; its
+//                controller sweep "MIDIC moves=<every master level>" once the master is at
+//                +2.0 dB; saves midi_master_fader.png and closes (answering the ON AIR question)
 //   take-signal  as take, then renames the playlist (an unsaved change) and prints "READY" with
 //                the clip still ON AIR, waiting for the caller's signal
 //   never-idle   a worker that never becomes idle and a 1500 ms deadline, then the close button
@@ -218,6 +223,7 @@
 #include <QToolButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -1350,28 +1356,60 @@ QLabel* labelShowing(QWidget* window, const QString& part)
 
 // The Stream Deck side is driven by the test's simulated panels; this only selects the clip and
 // reports what the panels did to the program.
-void actOnStreamDeck(QWidget* window)
+// Once the file <marker> exists in HOME, selects the first clip and prints "<tag> selected"
+// after its standby; the ON AIR panel, or null after "<tag> no go" / "<tag> missing".
+ProgramPanel* selectFirstClipOnGo(QWidget* window, const QString& tag, const QString& marker)
 {
-    printLine(QStringLiteral("DECK pid=%1").arg(QCoreApplication::applicationPid()));
-    const QString go = QDir::home().filePath(QStringLiteral("deck-go"));
+    const QString go = QDir::home().filePath(marker);
     if (!waitUntil([&] { return QFileInfo::exists(go); }, 90000)) {
-        printLine(QStringLiteral("DECK no go"));
-        return;
+        printLine(tag + QStringLiteral(" no go"));
+        return nullptr;
     }
     auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
     auto* onAir = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
     if (!list || list->count() < 1 || !onAir) {
-        printLine(QStringLiteral("DECK missing"));
-        return;
+        printLine(tag + QStringLiteral(" missing"));
+        return nullptr;
     }
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
     QTest::qWait(3000); // the standby deck prepares the clip
-    printLine(QStringLiteral("DECK selected"));
+    printLine(tag + QStringLiteral(" selected"));
+    return onAir;
+}
+
+void actOnStreamDeck(QWidget* window)
+{
+    printLine(QStringLiteral("DECK pid=%1").arg(QCoreApplication::applicationPid()));
+    ProgramPanel* onAir = selectFirstClipOnGo(window, QStringLiteral("DECK"), QStringLiteral("deck-go"));
+    if (!onAir)
+        return;
     printLine(QStringLiteral("DECK onair=%1").arg(waitUntil([&] { return onAir->hasMedia(); }, 60000)));
     const int before = onAir->masterFaderValue();
     waitUntil([&] { return onAir->masterFaderValue() != before; }, 60000);
     printLine(QStringLiteral("DECK master=%1 -> %2").arg(before).arg(onAir->masterFaderValue()));
     printLine(QStringLiteral("READY"));
+}
+
+// The test's simulated MIDI port drives "midi/control": the note takes the selected clip ON AIR,
+// then a controller sweep moves the master fader once it has caught the fader's level.
+void actOnMidi(QWidget* window)
+{
+    auto* fader = window->findChild<QSlider*>(QStringLiteral("programMasterFader"));
+    ProgramPanel* onAir = fader ? selectFirstClipOnGo(window, QStringLiteral("MIDIC"), QStringLiteral("midi-go")) : nullptr;
+    if (!onAir)
+        return;
+    printLine(QStringLiteral("MIDIC onair=%1").arg(waitUntil([&] { return onAir->hasMedia(); }, 60000)));
+    // Every level the fader takes, not only the last: a jump before the pickup must show.
+    QStringList moves;
+    QObject::connect(fader, &QSlider::valueChanged, fader, [&] { moves << QString::number(onAir->masterFaderValue()); });
+    printLine(QStringLiteral("MIDIC watching master=%1").arg(onAir->masterFaderValue()));
+    waitUntil([&] { return onAir->masterFaderValue() == 20; }, 60000);
+    printLine(QStringLiteral("MIDIC moves=%1").arg(moves.join(QLatin1Char(','))));
+    QTest::qWait(300); // painted
+    saveWindow(window, QStringLiteral("midi_master_fader.png"));
+    QApplication::setActiveWindow(window);
+    answerCloseQuestions(QStringLiteral("MIDIC"));
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
 }
 
 void actOnAudioServer(QWidget* window)
@@ -2935,6 +2973,8 @@ void act(const QString& scenario, QWidget* window)
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (scenario == QLatin1String("streamdeck")) {
         actOnStreamDeck(window);
+    } else if (scenario == QLatin1String("midi")) {
+        actOnMidi(window);
     } else if (scenario == QLatin1String("switcher-midi")) {
         actOnSwitcherMidi(window);
     } else if (scenario == QLatin1String("switcher-remote")) {

@@ -2409,13 +2409,6 @@ private slots:
         QStringList mismatched;
         bool painted = false;
         bool turnedRed = false;
-        const auto waitForOutput = [](QProcess& process, Run& run, const QByteArray& text, int timeoutMs) {
-            return QTest::qWaitFor([&] {
-                process.waitForReadyRead(50);
-                run.output += process.readAllStandardOutput();
-                return run.output.contains(text) || process.state() == QProcess::NotRunning;
-            }, timeoutMs) && run.output.contains(text);
-        };
         const Run run = runDriver(
             QStringLiteral("streamdeck"), true, 0,
             {QStringLiteral("ORVANE_HID_SOCKET=") + socketPath}, [&](QProcess& process, Run& run) {
@@ -2441,12 +2434,12 @@ private slots:
                 if (!marker.open(QIODevice::WriteOnly))
                     return;
                 marker.close();
-                if (!waitForOutput(process, run, "DECK selected", 60000))
+                if (!waitForOutput(process, run, QStringLiteral("DECK selected"), 60000))
                     return;
                 const int takeImages = xl->completedKeyImages(0);
                 bus.sendInput(QStringLiteral("sim/xl"), xl->keysReport({0}));
                 bus.sendInput(QStringLiteral("sim/xl"), xl->keysReport({}));
-                if (!waitForOutput(process, run, "DECK onair=1", 30000))
+                if (!waitForOutput(process, run, QStringLiteral("DECK onair=1"), 30000))
                     return;
                 turnedRed = QTest::qWaitFor([&] {
                     if (xl->completedKeyImages(0) <= takeImages)
@@ -2456,7 +2449,7 @@ private slots:
                     return corner.red() > 150 && corner.green() < 90 && corner.blue() < 90;
                 }, 10000);
                 bus.sendInput(QStringLiteral("sim/plus"), plus->dialTurnReport(1, 2));
-                if (!waitForOutput(process, run, "READY", 30000))
+                if (!waitForOutput(process, run, QStringLiteral("READY"), 30000))
                     return;
                 const qsizetype at = run.output.indexOf("DECK pid=");
                 const qint64 pid = run.output.mid(at + 9, run.output.indexOf('\n', at) - at - 9).trimmed().toLongLong();
@@ -2481,6 +2474,82 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
         QCOMPARE(lines.last(), QStringLiteral("Shutdown complete"));
         QCOMPARE(xl->resetCount(), 2); // the reset at start and the one at the stop
+    }
+
+    // MIDI control in the real program under Xvfb, with the MIDI port simulated in this process
+    // and served over a socket: a note bound to TakeOnAir takes the selected clip ON AIR with the
+    // source "MIDI", and a controller bound to the master volume with pickup leaves the fader
+    // alone while it sweeps below the fader's level and moves it only once it has caught it.
+    void midiControlInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        plovis::platform::SimulatedMidi midi;
+        const int port = midi.addInputPort(QStringLiteral("Pad"));
+        plovis::platform::SimulatedMidiServer server(midi);
+        QString error;
+        const QString socket = folder.filePath(QStringLiteral("midi-control-%1.sock").arg(runCounter + 1));
+        QVERIFY2(server.listen(socket, &error), qPrintable(error));
+        prepareHome = [](const QString& home) {
+            QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
+            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            const QJsonObject bindings{
+                {"TakeOnAir", QJsonObject{{"type", "note"}, {"channel", 1}, {"number", 36}}},
+                {"SetMasterVolume",
+                 QJsonObject{{"type", "cc"}, {"channel", 1}, {"number", 7}, {"scale", "fader"}, {"pickup", true}}}};
+            const QJsonObject config{{"enabled", true},
+                                     {"device", QString::fromUtf8(QJsonDocument(QJsonArray{"Pad", 0}).toJson(QJsonDocument::Compact))},
+                                     {"bindings", bindings}};
+            settings.setValue(QStringLiteral("midi/control"), config.toVariantMap());
+        };
+        const auto cleanup = qScopeGuard([this] { prepareHome = {}; });
+        const QString artifacts = freshArtifacts({QStringLiteral("midi_master_fader.png")});
+        const auto send = [&](const char* hex) { return midi.inject(port, QByteArray::fromHex(hex)); };
+        bool opened = false;
+        const Run run = runDriver(
+            QStringLiteral("midi"), true, 0,
+            {QStringLiteral("ORVANE_MIDI_SIMULATOR_SOCKET=") + socket, QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts},
+            [&](QProcess& process, Run& run) {
+                opened = QTest::qWaitFor([&] {
+                    process.waitForReadyRead(50);
+                    run.output += process.readAllStandardOutput();
+                    return midi.inputOpen(port) || process.state() == QProcess::NotRunning;
+                }, 90000) && midi.inputOpen(port);
+                QFile marker(folder.filePath(QStringLiteral("home-%1/midi-go").arg(runCounter)));
+                if (!opened || !marker.open(QIODevice::WriteOnly))
+                    return;
+                marker.close();
+                if (!waitForOutput(process, run, QStringLiteral("MIDIC selected"), 60000))
+                    return;
+                send("902464");
+                send("902400");
+                if (!waitForOutput(process, run, QStringLiteral("MIDIC watching"), 60000))
+                    return;
+                // Below the level (0 dB is step 102): nothing moves. Then up through it.
+                for (const char* value : {"b00714", "b00728", "b0073c", "b00750"})
+                    send(value);
+                QTest::qWait(300);
+                for (const char* value : {"b0075a", "b00765", "b00768", "b0076e"})
+                    send(value);
+                waitForOutput(process, run, QStringLiteral("MIDIC moves="), 60000);
+            });
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(opened, run.output.constData());
+        QVERIFY2(run.output.contains("MIDIC onair=1"), run.output.constData());
+        QVERIFY2(run.output.contains("MIDIC watching master=0"), run.output.constData());
+        const QStringList lines = messages(run.records);
+        QVERIFY2(!resultOfRequest(lines, QStringLiteral("TakeSelectedOnAir"), QStringLiteral("MIDI")).isEmpty(),
+                 qPrintable(playoutLines(run.records)));
+        static const QRegularExpression movesLine(QStringLiteral("MIDIC moves=([-0-9,]*)"));
+        const QRegularExpressionMatch moved = movesLine.match(QString::fromUtf8(run.output));
+        QVERIFY2(moved.hasMatch(), run.output.constData());
+        const QStringList moves = moved.captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QVERIFY2(!moves.isEmpty() && moves.last() == QStringLiteral("20"), run.output.constData());
+        // Caught within a step of 0 dB at the earliest: the sweep below it moved nothing.
+        for (const QString& level : moves)
+            QVERIFY2(level.toInt() >= -3, run.output.constData());
+        QVERIFY(QFile::exists(artifacts + QStringLiteral("/midi_master_fader.png")));
+        QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
     // The program NDI output of the real program on its own X server: with fill and key on in the
