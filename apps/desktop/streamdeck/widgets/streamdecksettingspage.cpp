@@ -243,10 +243,7 @@ StreamDeckSettingsPage::StreamDeckSettingsPage(QWidget* parent)
     pageLayout->addStretch();
 
     refreshTimer.setInterval(500);
-    connect(&refreshTimer, &QTimer::timeout, this, [this] {
-        refreshPreview();
-        updateStatus();
-    });
+    connect(&refreshTimer, &QTimer::timeout, this, &StreamDeckSettingsPage::refreshNowForTests);
     connect(enabledBox, &QCheckBox::toggled, this, [this](bool on) {
         if (loading)
             return;
@@ -284,6 +281,12 @@ StreamDeckSettingsPage::StreamDeckSettingsPage(QWidget* parent)
 }
 
 StreamDeckSettingsPage::~StreamDeckSettingsPage() = default;
+
+void StreamDeckSettingsPage::refreshNowForTests()
+{
+    refreshPreview();
+    updateStatus();
+}
 
 QSize StreamDeckSettingsPage::sizeHint() const
 {
@@ -561,6 +564,7 @@ void StreamDeckSettingsPage::updateStatus()
         statusLabel->setProperty("ready", ready);
         statusLabel->setProperty("enabled", enabled);
         setSettingsRole(statusLabel, "connection");
+        ++statusRepolishes;
     }
     elgatoWarning->setVisible(elgatoSoftwareRunning);
 }

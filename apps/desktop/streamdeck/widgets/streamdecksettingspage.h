@@ -42,8 +42,11 @@ public:
     // that widens the settings dialog beyond small screens.
     QSize sizeHint() const override;
 
-    // Tests: the working copy.
+    // Tests and benchmarks: the working copy; one turn of the 500 ms refresh; how often the
+    // status line was re-polished.
     QJsonObject workingConfig() const { return config; }
+    void refreshNowForTests();
+    int statusRepolishCountForTests() const { return statusRepolishes; }
 
 signals:
     void saved();
@@ -79,6 +82,7 @@ private:
     bool loading = false;
     bool elgatoSoftwareRunning = false;
     QTimer refreshTimer;
+    int statusRepolishes = 0;
     QList<QToolButton*> keyButtons;
     QList<QComboBox*> dialCombos;
     QList<QLabel*> dialLabels;

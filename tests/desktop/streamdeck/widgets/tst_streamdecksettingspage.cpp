@@ -182,6 +182,11 @@ private slots:
         }
         if (!families.isEmpty()) // the first connected panel's family is chosen
             QCOMPARE(model->currentData().toString(), QString::fromLatin1(streamDeckFamily(families.first()).id));
+        // The periodic refresh with nothing changed leaves the line's style alone.
+        const int repolished = page.statusRepolishCountForTests();
+        page.refreshNowForTests();
+        page.refreshNowForTests();
+        QCOMPARE(page.statusRepolishCountForTests(), repolished);
     }
 
     void pageLimits()
