@@ -315,6 +315,16 @@ class ControllerProcessTest : public QObject
     }
 
     // The artifacts folder for a person to check, without the pictures a run is about to write.
+    // Stream Deck control on in the run's settings file.
+    static void enableStreamDeckIn(const QString& home)
+    {
+        QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
+        QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+        QJsonObject config = defaultStreamDeckConfig();
+        config.insert(QStringLiteral("enabled"), true);
+        settings.setValue(QStringLiteral("streamDeck/control"), config.toVariantMap());
+    }
+
     static QString freshArtifacts(const QStringList& pictures)
     {
         const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
@@ -2298,13 +2308,7 @@ private slots:
         plovis::platform::HidSocketServer server(bus);
         QString error;
         QVERIFY2(server.start(socketPath, &error), qPrintable(error));
-        prepareHome = [](const QString& home) {
-            QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
-            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
-            QJsonObject config = defaultStreamDeckConfig();
-            config.insert(QStringLiteral("enabled"), true);
-            settings.setValue(QStringLiteral("streamDeck/control"), config.toVariantMap());
-        };
+        prepareHome = enableStreamDeckIn;
         const auto cleanup = qScopeGuard([this] { prepareHome = {}; });
 
         // The program shows the English action names; the tiles here must use the same texts.
@@ -2319,13 +2323,6 @@ private slots:
         QStringList mismatched;
         bool painted = false;
         bool turnedRed = false;
-        const auto waitForOutput = [](QProcess& process, Run& run, const QByteArray& text, int timeoutMs) {
-            return QTest::qWaitFor([&] {
-                process.waitForReadyRead(50);
-                run.output += process.readAllStandardOutput();
-                return run.output.contains(text) || process.state() == QProcess::NotRunning;
-            }, timeoutMs) && run.output.contains(text);
-        };
         const Run run = runDriver(
             QStringLiteral("streamdeck"), true, 0,
             {QStringLiteral("ORVANE_HID_SOCKET=") + socketPath}, [&](QProcess& process, Run& run) {
@@ -2351,12 +2348,12 @@ private slots:
                 if (!marker.open(QIODevice::WriteOnly))
                     return;
                 marker.close();
-                if (!waitForOutput(process, run, "DECK selected", 60000))
+                if (!waitForOutput(process, run, QStringLiteral("DECK selected"), 60000))
                     return;
                 const int takeImages = xl->completedKeyImages(0);
                 bus.sendInput(QStringLiteral("sim/xl"), xl->keysReport({0}));
                 bus.sendInput(QStringLiteral("sim/xl"), xl->keysReport({}));
-                if (!waitForOutput(process, run, "DECK onair=1", 30000))
+                if (!waitForOutput(process, run, QStringLiteral("DECK onair=1"), 30000))
                     return;
                 turnedRed = QTest::qWaitFor([&] {
                     if (xl->completedKeyImages(0) <= takeImages)
@@ -2366,7 +2363,7 @@ private slots:
                     return corner.red() > 150 && corner.green() < 90 && corner.blue() < 90;
                 }, 10000);
                 bus.sendInput(QStringLiteral("sim/plus"), plus->dialTurnReport(1, 2));
-                if (!waitForOutput(process, run, "READY", 30000))
+                if (!waitForOutput(process, run, QStringLiteral("READY"), 30000))
                     return;
                 const qsizetype at = run.output.indexOf("DECK pid=");
                 const qint64 pid = run.output.mid(at + 9, run.output.indexOf('\n', at) - at - 9).trimmed().toLongLong();
@@ -2409,13 +2406,7 @@ private slots:
         plovis::platform::HidSocketServer server(bus);
         QString error;
         QVERIFY2(server.start(socketPath, &error), qPrintable(error));
-        prepareHome = [](const QString& home) {
-            QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
-            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
-            QJsonObject config = defaultStreamDeckConfig();
-            config.insert(QStringLiteral("enabled"), true);
-            settings.setValue(QStringLiteral("streamDeck/control"), config.toVariantMap());
-        };
+        prepareHome = enableStreamDeckIn;
         const auto cleanup = qScopeGuard([this] { prepareHome = {}; });
         QTranslator english;
         QVERIFY(english.load(QStringLiteral(":/i18n/plovis_en.qm")));
@@ -2428,19 +2419,12 @@ private slots:
         const QString artifacts = freshArtifacts({QStringLiteral("streamdeck_settings_en.png")});
         bool tileShown = false;
         QString home;
-        const auto waitForOutput = [](QProcess& process, Run& run, const QByteArray& text, int timeoutMs) {
-            return QTest::qWaitFor([&] {
-                process.waitForReadyRead(50);
-                run.output += process.readAllStandardOutput();
-                return run.output.contains(text) || process.state() == QProcess::NotRunning;
-            }, timeoutMs) && run.output.contains(text);
-        };
         const Run run = runDriver(
             QStringLiteral("streamdeck-settings"), true, 0,
             {QStringLiteral("ORVANE_HID_SOCKET=") + socketPath, QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts},
             [&](QProcess& process, Run& run) {
                 home = folder.filePath(QStringLiteral("home-%1").arg(runCounter));
-                if (!waitForOutput(process, run, "DECKSET closed", 120000))
+                if (!waitForOutput(process, run, QStringLiteral("DECKSET closed"), 120000))
                     return;
                 // Within a refresh or so of the reload: generous for a loaded machine.
                 tileShown = QTest::qWaitFor([&] { return mk2->keyImageBytes(1) == offAirTile; }, 10000);
@@ -2448,11 +2432,11 @@ private slots:
                 if (!marker.open(QIODevice::WriteOnly))
                     return;
                 marker.close();
-                if (!waitForOutput(process, run, "DECKSET onair=1", 90000))
+                if (!waitForOutput(process, run, QStringLiteral("DECKSET onair=1"), 90000))
                     return;
                 bus.sendInput(QStringLiteral("sim/mk2"), mk2->keysReport({1}));
                 bus.sendInput(QStringLiteral("sim/mk2"), mk2->keysReport({}));
-                if (!waitForOutput(process, run, "READY", 90000))
+                if (!waitForOutput(process, run, QStringLiteral("READY"), 90000))
                     return;
                 const qsizetype at = run.output.indexOf("DECKSET pid=");
                 const qint64 pid = run.output.mid(at + 12, run.output.indexOf('\n', at) - at - 12).trimmed().toLongLong();
