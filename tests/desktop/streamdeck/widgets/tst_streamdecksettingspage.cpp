@@ -15,6 +15,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QGroupBox>
 #include <QJsonArray>
@@ -317,12 +320,22 @@ private slots:
 
     void languageChangeIsNoEdit()
     {
-        StreamDeckSettingsPage page;
+        // Pictured in both languages (build/tests/artifacts) for a look at the texts' fit.
+        QDialog host;
+        auto* hostLayout = new QVBoxLayout(&host);
+        auto* hosted = new StreamDeckSettingsPage;
+        hostLayout->addWidget(hosted);
+        StreamDeckSettingsPage& page = *hosted;
+        host.resize(820, 900);
+        const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+        QDir().mkpath(artifacts);
+        host.grab().save(artifacts + QStringLiteral("/streamdeck_settings_page_en.png"));
         const QJsonObject before = page.workingConfig();
         auto* saveStatus = page.findChild<QLabel*>(QStringLiteral("streamDeckSaveStatus"));
         QCoreApplication::removeTranslator(&english_);
         QCoreApplication::installTranslator(&japanese_);
         QCoreApplication::processEvents();
+        host.grab().save(artifacts + QStringLiteral("/streamdeck_settings_page_ja.png"));
         QCOMPARE(page.findChildren<QGroupBox*>().first()->title(), qtTrId("streamdeck.group.device"));
         QVERIFY(page.findChildren<QGroupBox*>().first()->title() != QStringLiteral("Device"));
         QCOMPARE(combo(page, "streamDeckPage")->itemText(0), qtTrId("streamdeck.page_number").arg(1));
