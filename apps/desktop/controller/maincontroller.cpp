@@ -282,7 +282,8 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         playlistOptions.get(), onAirOptions.get(), [this] { return shutdown && shutdown->isStarted(); },
         [this] { return projects->projectAudioOnly(); },
         SettingsDialogWiring{playlistPanel, programPanel, [this] { return playout ? playout->controller() : nullptr; },
-                             [this] { return playout ? playout->audioOutputs() : nullptr; }},
+                             [this] { return playout ? playout->audioOutputs() : nullptr; },
+                             [this] { return streamDeck ? streamDeck->controller() : nullptr; }},
         switcher, [this](QWidget* parent) { return viewMenu->createVideoOutputControls(parent); },
         [this](bool on) {
             if (midi)

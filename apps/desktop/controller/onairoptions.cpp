@@ -7,7 +7,9 @@
 #include "playlistview/widgets/playlistpanel.h"
 #include "playout/widgets/programpanel.h"
 #include "playout/widgets/programplayoutcontroller.h"
+#include "settings/transfer/settingstransfer.h"
 
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -82,8 +84,16 @@ bool OnAirOptions::storePlayerBackgroundColor(const QColor& color)
 {
     if (!color.isValid())
         return false;
-    // name() is "#rrggbb": the colour without its alpha, as the setting holds it.
-    if (!writeSettingGuarded(kBackgroundKey, color.name(QColor::HexRgb))) {
+    // name() is "#rrggbb": the colour without its alpha, as the setting holds it. Written through
+    // the whole-settings path like every other transferable key, so a failure rolls back.
+    bool stored = false;
+    {
+        const auto store = openSettingsFile();
+        QJsonObject snapshot = settingsSnapshot(*store);
+        snapshot.insert(kBackgroundKey, color.name(QColor::HexRgb));
+        stored = applySettingsSnapshot(*store, snapshot);
+    }
+    if (!stored) {
         qCWarning(lcController, "SETTINGS player background colour could not be written");
         if (services_.userInfoCenter) {
             services_.userInfoCenter->showError(QStringLiteral("SETTINGS"),

@@ -6,6 +6,7 @@
 #include "playout/widgets/programpanel.h"
 #include "playout/widgets/programplayoutcontroller.h"
 #include "settings/widgets/controllersettingsdialog.h"
+#include "streamdeck/streamdeckcontroller.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -14,6 +15,12 @@ void SettingsDialogWiring::wire(ControllerSettingsDialog* dialog) const
 {
     if (!dialog)
         return;
+    QPointer<plovis::StreamDeckController> deck(streamDeck ? streamDeck() : nullptr);
+    dialog->setStreamDeckController(deck);
+    QObject::connect(dialog, &ControllerSettingsDialog::streamDeckSettingsChanged, dialog, [deck] {
+        if (deck)
+            deck->reloadSettings();
+    });
     QPointer<PlaylistPanel> playlist(playlistPanel);
     QPointer<ProgramPanel> program(programPanel);
     QObject::connect(dialog, &ControllerSettingsDialog::timeSettingsChanged, dialog,

@@ -4,7 +4,8 @@
 // playlist clock and the ON AIR remaining timer, the synchronize button the network time clock
 // (whose progress the card shows), a stored audio device the audio output coordinator, which in
 // turn refills the page when it changed the stored devices itself; and every 100 ms the ON AIR
-// output's device and apply state reach the audio output page. Every connection and the timer
+// output's device and apply state reach the audio output page; the Stream Deck page shows the
+// running controller, which re-reads its settings when the page saved. Every connection and the timer
 // end with the dialog. GUI thread only.
 
 #include <functional>
@@ -14,6 +15,9 @@ class ControllerSettingsDialog;
 class PlaylistPanel;
 class ProgramPanel;
 class ProgramPlayoutController;
+namespace plovis {
+class StreamDeckController;
+}
 
 struct SettingsDialogWiring
 {
@@ -23,6 +27,8 @@ struct SettingsDialogWiring
     ProgramPanel* programPanel = nullptr;
     std::function<ProgramPlayoutController*()> playout;
     std::function<AudioOutputCoordinator*()> audioOutputs;
+    // The Stream Deck page reads this controller; a save of the page reloads it.
+    std::function<plovis::StreamDeckController*()> streamDeck;
 
     // Connects the dialog (null: nothing) and starts its output refresh.
     void wire(ControllerSettingsDialog* dialog) const;

@@ -33,6 +33,9 @@
 //                session; prints "RESTORE ..." lines with the footer's message, then closes
 //   take-escape  as take, then Esc twice within a second with the focus where TAKE left it;
 //                prints "ESC ..." lines (the focus, the press-again notice), then closes
+//   streamdeck-settings  File > Settings > Stream Deck with real pointer input: OffAir on key 2,
+//                Save ("DECKSET saved=..."); after the test's "deck-go" marker a TAKE, then the
+//                test's press of key 2 must end ON AIR ("DECKSET offair=1").
 //   streamdeck   the test's panel server drives "streamDeck/control": prints "DECK pid=..." and,
 //                once the file deck-go exists in HOME, selects the first clip and prints "DECK
 //                selected" after its standby; the caller's TAKE key brings "DECK onair=1", its
@@ -180,6 +183,7 @@
 #include "app/settingsstore.h"
 #include "controller/shutdowndeadline.h"
 #include "settings/widgets/controllersettingsdialog.h"
+#include "streamdeck/widgets/streamdecksettingspage.h"
 #include "platform/process/process.h"
 #include "playlistview/widgets/multirowcell.h"
 #include "support/xtestinput.h"
@@ -1410,6 +1414,67 @@ void actOnMidi(QWidget* window)
     QApplication::setActiveWindow(window);
     answerCloseQuestions(QStringLiteral("MIDIC"));
     QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+}
+
+// File > Settings > Stream Deck with real pointer input: key 2 of page 1 gets "OffAir" and the
+// page is saved, the page pictured; then, once the test has seen the tile, a clip goes ON AIR
+// and the test presses the panel's key 2.
+void actOnStreamDeckSettings(QWidget* window)
+{
+    printLine(QStringLiteral("DECKSET pid=%1").arg(QCoreApplication::applicationPid()));
+    plovis::test::XTestInput pointer;
+    auto* bar = window->findChild<QMenuBar*>(QStringLiteral("applicationMenuBar"));
+    auto* fileMenu = window->findChild<QMenu*>(QStringLiteral("fileMenu"));
+    QAction* settings = window->findChild<QAction*>(QStringLiteral("settingsAction"));
+    auto* onAir = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+    if (!pointer.available() || !bar || !fileMenu || !settings || !onAir) {
+        printLine(QStringLiteral("DECKSET missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    QApplication::setActiveWindow(window);
+    const auto chooseSettings = [&] {
+        clickAt(pointer, bar, bar->actionGeometry(fileMenu->menuAction()).center());
+        if (!waitUntil([&] { return fileMenu->isVisible(); }, 5000))
+            return;
+        QTest::qWait(200);
+        clickAt(pointer, fileMenu, fileMenu->actionGeometry(settings).center());
+    };
+    inSettings(chooseSettings, QString(), [&](ControllerSettingsDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("settingsNavigationList"));
+        const int row = dialog->navigationRow(QStringLiteral("stream_deck"));
+        if (!list || row < 0)
+            return;
+        clickAt(pointer, list->viewport(), list->visualItemRect(list->item(row)).center());
+        waitUntil([&] { return dialog->currentPageId() == QLatin1String("stream_deck"); }, 5000);
+        auto* page = dialog->streamDeckPage();
+        auto* model = page->findChild<QComboBox*>(QStringLiteral("streamDeckModel"));
+        auto* key2 = page->findChild<QToolButton*>(QStringLiteral("streamDeckKey2"));
+        auto* action = page->findChild<QComboBox*>(QStringLiteral("streamDeckKeyAction"));
+        auto* save = page->findChild<QPushButton*>(QStringLiteral("streamDeckSaveButton"));
+        auto* status = page->findChild<QLabel*>(QStringLiteral("streamDeckSaveStatus"));
+        if (!model || !key2 || !action || !save || !status)
+            return;
+        printLine(QStringLiteral("DECKSET model=%1").arg(model->currentData().toString()));
+        clickAt(pointer, key2);
+        waitUntil([&] { return key2->isChecked(); }, 5000);
+        // The picker's popup list is long; the entry is chosen by its data, as a wheel or type-ahead would.
+        action->setCurrentIndex(action->findData(QStringLiteral("OffAir")));
+        QTest::qWait(300);
+        saveWindow(dialog, QStringLiteral("streamdeck_settings_en.png"));
+        clickAt(pointer, save);
+        waitUntil([&] { return !status->text().isEmpty() && status->text() != qtTrId("streamdeck.pending"); }, 5000);
+        printLine(QStringLiteral("DECKSET saved=%1").arg(status->text()));
+    });
+    printLine(QStringLiteral("DECKSET closed"));
+    const QString go = QDir::home().filePath(QStringLiteral("deck-go"));
+    if (!waitUntil([&] { return QFileInfo::exists(go); }, 90000)) {
+        printLine(QStringLiteral("DECKSET no go"));
+        return;
+    }
+    actOnTake(window);
+    printLine(QStringLiteral("DECKSET onair=%1").arg(waitUntil([&] { return onAir->hasMedia(); }, 60000)));
+    printLine(QStringLiteral("DECKSET offair=%1").arg(waitUntil([&] { return !onAir->hasMedia(); }, 60000)));
+    printLine(QStringLiteral("READY"));
 }
 
 void actOnAudioServer(QWidget* window)
@@ -2975,6 +3040,8 @@ void act(const QString& scenario, QWidget* window)
         actOnStreamDeck(window);
     } else if (scenario == QLatin1String("midi")) {
         actOnMidi(window);
+    } else if (scenario == QLatin1String("streamdeck-settings")) {
+        actOnStreamDeckSettings(window);
     } else if (scenario == QLatin1String("switcher-midi")) {
         actOnSwitcherMidi(window);
     } else if (scenario == QLatin1String("switcher-remote")) {

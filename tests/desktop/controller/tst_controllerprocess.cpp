@@ -338,6 +338,16 @@ class ControllerProcessTest : public QObject
     }
 
     // The artifacts folder for a person to check, without the pictures a run is about to write.
+    // Stream Deck control on in the run's settings file.
+    static void enableStreamDeckIn(const QString& home)
+    {
+        QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
+        QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+        QJsonObject config = defaultStreamDeckConfig();
+        config.insert(QStringLiteral("enabled"), true);
+        settings.setValue(QStringLiteral("streamDeck/control"), config.toVariantMap());
+    }
+
     static QString freshArtifacts(const QStringList& pictures)
     {
         const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
@@ -2388,13 +2398,7 @@ private slots:
         plovis::platform::HidSocketServer server(bus);
         QString error;
         QVERIFY2(server.start(socketPath, &error), qPrintable(error));
-        prepareHome = [](const QString& home) {
-            QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
-            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
-            QJsonObject config = defaultStreamDeckConfig();
-            config.insert(QStringLiteral("enabled"), true);
-            settings.setValue(QStringLiteral("streamDeck/control"), config.toVariantMap());
-        };
+        prepareHome = enableStreamDeckIn;
         const auto cleanup = qScopeGuard([this] { prepareHome = {}; });
 
         // The program shows the English action names; the tiles here must use the same texts.
@@ -2550,6 +2554,73 @@ private slots:
             QVERIFY2(level.toInt() >= -3, run.output.constData());
         QVERIFY(QFile::exists(artifacts + QStringLiteral("/midi_master_fader.png")));
         QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    // The Stream Deck page of the real program under Xvfb, with an MK.2 simulated in this process:
+    // File > Settings > Stream Deck, OffAir on key 2 of page 1 and Save; the panel's key 2 then
+    // shows the OFF AIR tile, pressing it ends ON AIR, and the file holds the layout as a map.
+    void streamDeckSettingsPageInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        using plovis::streamDeck::SimulatedStreamDeck;
+        constexpr int kMk2 = 2;
+        plovis::platform::SimulatedHidBus bus;
+        auto mk2 = std::make_shared<SimulatedStreamDeck>(kMk2);
+        bus.plug(mk2->nodeSpec(QStringLiteral("sim/mk2"), mk2));
+        const QString socketPath = folder.filePath(QStringLiteral("hid-%1.sock").arg(runCounter + 1));
+        plovis::platform::HidSocketServer server(bus);
+        QString error;
+        QVERIFY2(server.start(socketPath, &error), qPrintable(error));
+        prepareHome = enableStreamDeckIn;
+        const auto cleanup = qScopeGuard([this] { prepareHome = {}; });
+        QTranslator english;
+        QVERIFY(english.load(QStringLiteral(":/i18n/plovis_en.qm")));
+        QCoreApplication::installTranslator(&english);
+        const auto removeTranslator = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+        const StreamDeckFamily& family = streamDeckFamily(kMk2);
+        const QByteArray offAirTile = encodeKeyImage(
+            family, plovis::streamDeck::renderKeyTile(QStringLiteral("OffAir"), plovis::streamDeck::DeckState{}, {0, 1},
+                                                       family.keyImageSize));
+        const QString artifacts = freshArtifacts({QStringLiteral("streamdeck_settings_en.png")});
+        bool tileShown = false;
+        QString home;
+        const Run run = runDriver(
+            QStringLiteral("streamdeck-settings"), true, 0,
+            {QStringLiteral("ORVANE_HID_SOCKET=") + socketPath, QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts},
+            [&](QProcess& process, Run& run) {
+                home = folder.filePath(QStringLiteral("home-%1").arg(runCounter));
+                if (!waitForOutput(process, run, QStringLiteral("DECKSET closed"), 120000))
+                    return;
+                // Within a refresh or so of the reload: generous for a loaded machine.
+                tileShown = QTest::qWaitFor([&] { return mk2->keyImageBytes(1) == offAirTile; }, 10000);
+                QFile marker(home + QStringLiteral("/deck-go"));
+                if (!marker.open(QIODevice::WriteOnly))
+                    return;
+                marker.close();
+                if (!waitForOutput(process, run, QStringLiteral("DECKSET onair=1"), 90000))
+                    return;
+                bus.sendInput(QStringLiteral("sim/mk2"), mk2->keysReport({1}));
+                bus.sendInput(QStringLiteral("sim/mk2"), mk2->keysReport({}));
+                if (!waitForOutput(process, run, QStringLiteral("READY"), 90000))
+                    return;
+                const qsizetype at = run.output.indexOf("DECKSET pid=");
+                const qint64 pid = run.output.mid(at + 12, run.output.indexOf('\n', at) - at - 12).trimmed().toLongLong();
+                if (pid > 0)
+                    ::kill(pid_t(pid), SIGTERM);
+            });
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(run.output.contains("DECKSET model=mk2"), run.output.constData());
+        QVERIFY2(run.output.contains("DECKSET saved=Saved."), run.output.constData());
+        QVERIFY2(tileShown, run.output.constData());
+        QVERIFY2(run.output.contains("DECKSET offair=1"), run.output.constData());
+        QSettings stored(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+        const QVariant value = stored.value(QStringLiteral("streamDeck/control"));
+        QCOMPARE(value.typeId(), QMetaType::QVariantMap);
+        const QJsonObject config = QJsonObject::fromVariantMap(value.toMap());
+        QCOMPARE(config.value(QLatin1String("layouts")).toObject().value(QLatin1String("mk2")).toObject()
+                     .value(QLatin1String("pages")).toArray().at(0).toArray().at(1).toString(),
+                 QStringLiteral("OffAir"));
     }
 
     // The program NDI output of the real program on its own X server: with fill and key on in the

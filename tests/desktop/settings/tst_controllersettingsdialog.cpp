@@ -4,6 +4,7 @@
 #include "settings/widgets/controllersettingsdialog.h"
 #include "settings/widgets/settingsnavigationdelegate.h"
 #include "settings/settingsreaders.h"
+#include "streamdeck/widgets/streamdecksettingspage.h"
 
 #include "app/settingsstore.h"
 #include "app/widgets/settingsstylesheet.h"
@@ -66,7 +67,7 @@ QList<bool> pageStates(const ControllerSettingsDialog& dialog)
             dialog.onAirDisableFtbButton()};
 }
 const QList<bool> kDefaultStates{false, false, false, false, false, true, false};
-const QStringList kOwnEntries{"playlist", "on_air", "video_output", "audio_output", "switcher", "appearance", "time_language"};
+const QStringList kOwnEntries{"playlist", "on_air", "video_output", "audio_output", "stream_deck", "switcher", "appearance", "time_language"};
 
 // The widget the tab key moves to from widget.
 QWidget* nextTabStop(QWidget* widget)
@@ -108,6 +109,7 @@ private slots:
     void hostedEntries();
     void lentPagesSurviveTheDialog();
     void unknownPageChangesNothing();
+    void streamDeckPageHosted();
     void audioOnlyDisablesVideoPagesAndShowsNote_data();
     void audioOnlyDisablesVideoPagesAndShowsNote();
     void sizeRemembered_data();
@@ -167,10 +169,12 @@ void TestControllerSettingsDialog::entriesInOrderEachShowingItsPage()
     QVERIFY(dialog.selectPage(QStringLiteral("switcher")));
     QCOMPARE(dialog.findChild<QStackedWidget*>()->currentWidget()->objectName(), QStringLiteral("switcherSettingsScroll"));
     QVERIFY(shownPage(dialog)->isAncestorOf(child<QPushButton>(dialog, "rolandCheckButton")));
-    // Close is the one button outside the pages (beside the switcher page's check button) and
-    // ends the dialog.
+    // Close is the one button outside the pages (beside the switcher page's check button and the
+    // Stream Deck page's own row) and ends the dialog.
     QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
     buttons.removeOne(child<QPushButton>(dialog, "rolandCheckButton"));
+    for (QPushButton* own : dialog.streamDeckPage()->findChildren<QPushButton*>())
+        buttons.removeOne(own);
     const auto outside = std::count_if(buttons.begin(), buttons.end(), [](QPushButton* button) {
         return !button->parentWidget()->inherits("QGroupBox");
     });
@@ -307,6 +311,34 @@ void TestControllerSettingsDialog::lentPagesSurviveTheDialog()
     }
     QVERIFY(guarded);
     delete page;
+}
+
+// The Stream Deck page in its scroll area; its save reaches the dialog's signal, a reload of all
+// pages discards its unsaved edits.
+void TestControllerSettingsDialog::streamDeckPageHosted()
+{
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    QVERIFY(dialog.selectPage(QStringLiteral("stream_deck")));
+    plovis::StreamDeckSettingsPage* page = dialog.streamDeckPage();
+    QVERIFY(page);
+    auto* area = dialog.findChild<QScrollArea*>(QStringLiteral("streamDeckSettingsScroll"));
+    QVERIFY(area);
+    QCOMPARE(area->widget(), page);
+    QVERIFY(area->widgetResizable());
+    QCOMPARE(area->frameShape(), QFrame::NoFrame);
+    QCOMPARE(shownPage(dialog), page);
+    dialog.setStreamDeckController(nullptr);
+
+    QSignalSpy changed(&dialog, &ControllerSettingsDialog::streamDeckSettingsChanged);
+    auto* enabled = page->findChild<QCheckBox*>(QStringLiteral("streamDeckEnabled"));
+    enabled->setChecked(true);
+    dialog.reloadFromSettings();
+    QVERIFY(!enabled->isChecked());
+    QVERIFY(!page->workingConfig().value(QLatin1String("enabled")).toBool());
+    enabled->setChecked(true);
+    page->findChild<QPushButton*>(QStringLiteral("streamDeckSaveButton"))->click();
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(openSettingsFile()->value(QStringLiteral("streamDeck/control")).toMap().value(QStringLiteral("enabled")).toBool());
 }
 
 void TestControllerSettingsDialog::unknownPageChangesNothing()

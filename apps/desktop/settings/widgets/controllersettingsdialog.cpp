@@ -11,6 +11,7 @@
 #include "settings/widgets/gpusettingscard.h"
 #include "settings/widgets/timelanguagesettingspage.h"
 #include "settings/widgets/settingsnavigationdelegate.h"
+#include "streamdeck/widgets/streamdecksettingspage.h"
 #include "switcher/switchercontroller.h"
 #include "switcher/widgets/switchercheckwindow.h"
 #include "app/runtimemessagetranslation.h"
@@ -149,11 +150,13 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     buildAudioOutputPage();
     buildVideoOutputPage();
     buildSystemPages();
+    buildStreamDeckPage();
     buildSwitcherPage();
     addNavigationItem(QStringLiteral("playlist"), playlistFrame_.page, QT_TRID_NOOP("settings.navigation.playlist"));
     addNavigationItem(QStringLiteral("on_air"), onAirFrame_.page, QT_TRID_NOOP("settings.navigation.on_air"));
     addNavigationItem(QStringLiteral("video_output"), videoFrame_.page, QT_TRID_NOOP("settings.category.video_output"));
     addNavigationItem(QStringLiteral("audio_output"), audioFrame_.page, QT_TRID_NOOP("settings.category.audio_output"));
+    addNavigationItem(QStringLiteral("stream_deck"), streamDeckPage_, QT_TRID_NOOP("streamdeck.title"));
     addNavigationItem(QStringLiteral("switcher"), switcherFrame_.page, QT_TRID_NOOP("settings.category.roland"));
     addNavigationItem(QStringLiteral("appearance"), appearanceFrame_.page, QT_TRID_NOOP("settings.category.appearance"));
     addNavigationItem(QStringLiteral("time_language"), timeFrame_.page, QT_TRID_NOOP("settings.category.time_language"));
@@ -162,6 +165,8 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     wrapPagesInScrollAreas();
     if (auto* area = qobject_cast<QScrollArea*>(appearanceFrame_.page->parentWidget()->parentWidget()))
         area->setObjectName(QStringLiteral("appearanceSettingsScroll"));
+    if (auto* area = qobject_cast<QScrollArea*>(streamDeckPage_->parentWidget()->parentWidget()))
+        area->setObjectName(QStringLiteral("streamDeckSettingsScroll"));
     showCurrentNavigationPage();
 
     audioOnlyNote_ = new QLabel(contentPane);
@@ -307,6 +312,21 @@ void ControllerSettingsDialog::buildOnAirPage()
 
 // The switcher page holds the connection line and the check button; the switcher's own settings
 // join it with the switcher settings page.
+void ControllerSettingsDialog::buildStreamDeckPage()
+{
+    // Built without a parent and handed to the stack, which owns it from then on.
+    streamDeckPage_ = new plovis::StreamDeckSettingsPage;
+    stack_->addWidget(streamDeckPage_);
+    connect(streamDeckPage_, &plovis::StreamDeckSettingsPage::saved, this,
+            &ControllerSettingsDialog::streamDeckSettingsChanged);
+    streamDeckPage_->setController(nullptr);
+}
+
+void ControllerSettingsDialog::setStreamDeckController(plovis::StreamDeckController* controller)
+{
+    streamDeckPage_->setController(controller);
+}
+
 void ControllerSettingsDialog::buildSwitcherPage()
 {
     switcherEnabled_ = plovis::SwitcherController::loadSettings().enabled;
@@ -743,6 +763,7 @@ void ControllerSettingsDialog::reloadFromSettings()
     restyleForTextSize();
     timePage_->reloadFromSettings();
     switcherEnabled_ = plovis::SwitcherController::loadSettings().enabled;
+    streamDeckPage_->loadSettings();
     for (const auto& [child, wasBlocked] : previous) {
         if (child)
             child->blockSignals(wasBlocked);

@@ -28,6 +28,8 @@ class TimeLanguageSettingsPage;
 class SettingsNavigationDelegate;
 
 namespace plovis {
+class StreamDeckController;
+class StreamDeckSettingsPage;
 class SwitcherController;
 class UiLanguageManager;
 }
@@ -69,6 +71,10 @@ public:
     void setVideoOutputControls(QWidget* controls);
     GpuSettingsCard* gpuSettingsCard() const { return gpuCard_; }
     bool isAudioOnlyNoteShown() const;
+
+    // The Stream Deck page shows this controller's status and state (null: none).
+    void setStreamDeckController(plovis::StreamDeckController* controller);
+    plovis::StreamDeckSettingsPage* streamDeckPage() const { return streamDeckPage_; }
 
     // Every own page refilled from the settings file with all signals blocked, then retranslated.
     void reloadFromSettings();
@@ -119,6 +125,8 @@ signals:
     void timeSettingsChanged(bool remainingDefaultChanged);
     void timeSynchronizationRequested();
     void editPflOutputDeviceChanged(const QString& id);
+    // The Stream Deck page saved its value.
+    void streamDeckSettingsChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -142,6 +150,7 @@ private:
     void buildSystemPages();
     void restyleForTextSize();
     void buildSwitcherPage();
+    void buildStreamDeckPage();
     void showSwitcherStateOfController();
     void openSwitcherCheck();
     void loadPlaylistAndOnAirControls();
@@ -190,6 +199,7 @@ private:
     QCheckBox* showRateControls_ = nullptr;
     QCheckBox* disableFtb_ = nullptr;
     QLabel* onAirStatus_ = nullptr;
+    plovis::StreamDeckSettingsPage* streamDeckPage_ = nullptr;
     PageFrame switcherFrame_;
     QLabel* switcherConnection_ = nullptr;
     QPushButton* switcherCheck_ = nullptr;

@@ -1,0 +1,363 @@
+#include "settings/transfer/settingstransfer.h"
+
+#include "midi/midicontrolconfig.h"
+#include "operations/widgets/shortcutbindings.h"
+#include "streamdeck/streamdeckconfig.h"
+#include "switcher/switchermodels.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QList>
+#include <QPair>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
+#include <QStringList>
+#include <QTimeZone>
+#include <QVariant>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kTestPatternsKey = QStringLiteral("testPatterns/entries");
+const QString kFadeToBackgroundKey = QStringLiteral("player/fadeToBackground");
+constexpr int kMaxStringLength = 32768;
+
+std::function<bool()>& applyFault()
+{
+    static std::function<bool()> fault;
+    return fault;
+}
+
+QJsonObject buildTransferKeys()
+{
+    QJsonObject keys;
+    keys.insert(QStringLiteral("shortcuts/bindings"), QJsonObject());
+    keys.insert(QStringLiteral("midi/control"), defaultMidiControlConfig());
+    keys.insert(QStringLiteral("streamDeck/control"), defaultStreamDeckConfig());
+    keys.insert(QStringLiteral("appearance/controllerSkin"), QStringLiteral("orvane-flat"));
+    keys.insert(QStringLiteral("accessibility/textSize"), 0);
+    keys.insert(QStringLiteral("ui/language"), QStringLiteral("en"));
+    keys.insert(QStringLiteral("time/timeZone"), QStringLiteral("Asia/Tokyo"));
+    keys.insert(QStringLiteral("time/remainingTotal"), false);
+    keys.insert(QStringLiteral("time/fontFamily"), QString());
+    keys.insert(QStringLiteral("time/fontSize"), 12);
+    keys.insert(QStringLiteral("video/gpuAdapterId"), QString());
+    keys.insert(QStringLiteral("video/softwareDecoding"), false);
+    keys.insert(QStringLiteral("video/programOutput4k"), false);
+    keys.insert(QStringLiteral("video/programFullscreenScaling"), QStringLiteral("stretch"));
+    keys.insert(kTestPatternsKey, QJsonValue::Null);
+    keys.insert(QStringLiteral("networkVideo/outputEnabled"), false);
+    keys.insert(QStringLiteral("networkVideo/outputName"), QString());
+    keys.insert(QStringLiteral("networkVideo/compositeEnabled"), true);
+    keys.insert(QStringLiteral("networkVideo/fillEnabled"), false);
+    keys.insert(QStringLiteral("networkVideo/keyEnabled"), false);
+    keys.insert(QStringLiteral("networkVideo/alphaEnabled"), false);
+    keys.insert(QStringLiteral("networkVideo/fillFormat"), QStringLiteral("straight"));
+    keys.insert(QStringLiteral("player/backgroundColor"), QStringLiteral("#000000"));
+    keys.insert(QStringLiteral("playlist/editActivationMode"), 0);
+    keys.insert(QStringLiteral("playlist/autoSelectNextItemAfterOnAir"), false);
+    keys.insert(QStringLiteral("playlist/preferAudioAlbumArt"), false);
+    keys.insert(QStringLiteral("onAir/allowSameItemRetake"), false);
+    keys.insert(QStringLiteral("onAir/toggleMode"), false);
+    keys.insert(QStringLiteral("onAir/showPlaybackRateControls"), true);
+    keys.insert(QStringLiteral("onAir/disableFtbButton"), false);
+    keys.insert(QStringLiteral("audio/programOutputDeviceId"), QString());
+    keys.insert(QStringLiteral("audio/editPflOutputDeviceId"), QString());
+    keys.insert(QStringLiteral("audio/useDefaultWhenMissing"), false);
+    keys.insert(QStringLiteral("audio/followDefaultDevice"), true);
+    keys.insert(QStringLiteral("switcher/rolandV8Hd/enabled"), false);
+    keys.insert(QStringLiteral("switcher/roland/model"), QStringLiteral("v8hd"));
+    keys.insert(QStringLiteral("switcher/roland/profiles"), QJsonObject());
+    keys.insert(QStringLiteral("switcher/rolandVr50Hd/host"), QString());
+    keys.insert(QStringLiteral("switcher/rolandVr50Hd/port"), 8023);
+    keys.insert(QStringLiteral("switcher/rolandVr50Hd/sourceNumber"), 1);
+    keys.insert(QStringLiteral("switcher/rolandVr50Hd/takeProgramWhenOnAir"), false);
+    keys.insert(QStringLiteral("switcher/rolandVr50Hd/takeOnAirWhenProgramSelected"), false);
+    keys.insert(QStringLiteral("switcher/rolandVr50Hd/ftbFollowsProgram"), false);
+    keys.insert(QStringLiteral("switcher/rolandV8Hd/sourceNumber"), 1);
+    keys.insert(QStringLiteral("switcher/rolandV8Hd/takeProgramWhenOnAir"), false);
+    keys.insert(QStringLiteral("switcher/rolandV8Hd/takeOnAirWhenProgramSelected"), false);
+    keys.insert(QStringLiteral("switcher/rolandV8Hd/ftbFollowsProgram"), false);
+    return keys;
+}
+
+bool isTransferManaged(const QString& key)
+{
+    return settingsTransferKeys().contains(key) || isExcludedFromTransfer(key) || key == kFadeToBackgroundKey;
+}
+
+QJsonObject storedObject(QSettings& settings, const QString& key, const QJsonObject& fallback)
+{
+    if (!settings.contains(key))
+        return fallback;
+    const QVariant stored = settings.value(key);
+    return stored.typeId() == QMetaType::QVariantMap ? QJsonObject::fromVariantMap(stored.toMap()) : QJsonObject();
+}
+
+bool sameJsonType(const QJsonValue& a, const QJsonValue& b)
+{
+    return a.type() == b.type();
+}
+
+bool numberInRange(const QString& key, double number)
+{
+    int minimum = 1;
+    int maximum = 8;
+    if (key == QLatin1String("accessibility/textSize")) {
+        minimum = 0;
+        maximum = 2;
+    } else if (key == QLatin1String("time/fontSize")) {
+        minimum = 8;
+        maximum = 48;
+    } else if (key.startsWith(QLatin1String("playlist/"))) {
+        minimum = 0;
+        maximum = 1;
+    } else if (key == QLatin1String("switcher/rolandVr50Hd/port")) {
+        maximum = 65535;
+    } else if (key == QLatin1String("switcher/rolandVr50Hd/sourceNumber")) {
+        maximum = 4;
+    }
+    // Range first, so the truncation to int below is always defined.
+    if (!std::isfinite(number) || number < minimum || number > maximum)
+        return false;
+    return number == static_cast<double>(static_cast<qint32>(number));
+}
+
+bool memberIsValid(const QString& key, const QJsonValue& value)
+{
+    const QJsonObject& table = settingsTransferKeys();
+    if (!table.contains(key))
+        return false;
+    if (key == kTestPatternsKey)
+        return validateTestPatternEntries(value);
+    if (!sameJsonType(value, table.value(key)))
+        return false;
+    if (key == QLatin1String("shortcuts/bindings"))
+        return validateShortcutBindings(value.toObject()).isEmpty();
+    if (key == QLatin1String(kMidiControlSettingsKey))
+        return normalizeMidiControlConfig(value.toObject()).isEmpty();
+    if (key == QLatin1String(kStreamDeckSettingsKey))
+        return normalizeStreamDeckConfig(value.toObject()).isEmpty();
+    if (value.isString()) {
+        const QString text = value.toString();
+        if (text.size() > kMaxStringLength)
+            return false;
+        if (key == QLatin1String("networkVideo/outputName"))
+            return text.size() <= 200 && !text.contains(QChar(0));
+        if (key == QLatin1String("networkVideo/fillFormat"))
+            return text == QLatin1String("straight") || text == QLatin1String("premultiplied");
+        if (key == QLatin1String("appearance/controllerSkin"))
+            return QStringList{QStringLiteral("orvane-flat"), QStringLiteral("hardware"),
+                               QStringLiteral("material-dark"), QStringLiteral("plovis-clasic")}
+                .contains(text);
+        if (key == QLatin1String("video/programFullscreenScaling"))
+            return text == QLatin1String("stretch") || text == QLatin1String("fit");
+        if (key == QLatin1String("ui/language"))
+            return text == QLatin1String("en") || text == QLatin1String("ja");
+        if (key == QLatin1String("switcher/roland/model"))
+            return isSwitcherModelId(text);
+        if (key == QLatin1String("switcher/rolandVr50Hd/host")) {
+            static const QRegularExpression ipv4(QStringLiteral(
+                "^(?:(?:25[0-5]|2[0-4][0-9]|1[0-9]{2}|[1-9]?[0-9])\\.){3}(?:25[0-5]|2[0-4][0-9]|1[0-9]{2}|[1-9]?[0-9])$"));
+            return text.isEmpty() || ipv4.match(text).hasMatch();
+        }
+        if (key == QLatin1String("player/backgroundColor")) {
+            static const QRegularExpression colour(QStringLiteral("^#[0-9a-fA-F]{6}$"));
+            return colour.match(text).hasMatch();
+        }
+        if (key == QLatin1String("time/timeZone"))
+            return text.isEmpty() || QTimeZone::isTimeZoneIdAvailable(text.toUtf8());
+        return true;
+    }
+    if (key == QLatin1String("switcher/roland/profiles"))
+        return isValidSwitcherProfiles(value.toObject());
+    if (value.isDouble())
+        return numberInRange(key, value.toDouble());
+    return true;
+}
+
+QVariant storeValue(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return value.toBool();
+    case QJsonValue::Double:
+        return value.toInt(); // every number member is a checked whole number
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Object:
+        return value.toObject().toVariantMap();
+    default:
+        return value.toVariant();
+    }
+}
+
+void writeMembers(QSettings& settings, const QJsonObject& members)
+{
+    for (auto it = members.begin(); it != members.end(); ++it) {
+        if (it.key() == kTestPatternsKey) {
+            if (it.value().isNull())
+                continue;
+            QStringList entries;
+            for (const QJsonValue& entry : it.value().toArray())
+                entries.append(entry.toString());
+            settings.setValue(it.key(), entries);
+        } else {
+            settings.setValue(it.key(), storeValue(it.value()));
+        }
+    }
+}
+
+} // namespace
+
+const QJsonObject& settingsTransferKeys()
+{
+    static const QJsonObject keys = buildTransferKeys();
+    return keys;
+}
+
+bool isExcludedFromTransfer(const QString& key)
+{
+    static const QRegularExpression uvcMapping(QStringLiteral("^audio/uvcMappings/[0-9a-f]{64}$"));
+    if (uvcMapping.match(key).hasMatch())
+        return true;
+    static const QStringList exact{QStringLiteral("networkVideo/inputEnabled"),
+                                   QStringLiteral("files/documentConversionDirectory"),
+                                   QStringLiteral("networkVideo/returnMonitorEnabled"),
+                                   QStringLiteral("files/stillCaptureDirectory"),
+                                   QStringLiteral("audio/showBgmPlayerControls")};
+    if (exact.contains(key))
+        return true;
+    static const QStringList prefixes{QStringLiteral("operatorMonitor/"), QStringLiteral("switcher/atem/"),
+                                      QStringLiteral("deckLink/"),        QStringLiteral("virtualCamera/"),
+                                      QStringLiteral("updates/"),         QStringLiteral("privacy/")};
+    for (const QString& prefix : prefixes) {
+        if (key.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+void removeTransferManagedKeys(QSettings& settings)
+{
+    const QStringList keys = settings.allKeys();
+    for (const QString& key : keys) {
+        if (isTransferManaged(key))
+            settings.remove(key);
+    }
+}
+
+QJsonObject settingsSnapshot(QSettings& settings)
+{
+    QJsonObject snapshot;
+    const QJsonObject& table = settingsTransferKeys();
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        const QString& key = it.key();
+        const QJsonValue& fallback = it.value();
+        if (key == kTestPatternsKey) {
+            snapshot.insert(key, settings.contains(key) ? QJsonValue(QJsonArray::fromStringList(settings.value(key).toStringList()))
+                                                        : QJsonValue(QJsonValue::Null));
+        } else if (key == QLatin1String(kMidiControlSettingsKey)) {
+            snapshot.insert(key, normalizeMidiBindings(storedObject(settings, key, fallback.toObject())));
+        } else if (key == QLatin1String(kStreamDeckSettingsKey)) {
+            const QJsonObject migrated =
+                normalizeImportedStreamDeckConfig(storedObject(settings, key, fallback.toObject()));
+            snapshot.insert(key, normalizeStreamDeckConfig(migrated).isEmpty() ? migrated : defaultStreamDeckConfig());
+        } else if (key == QLatin1String("switcher/roland/profiles")) {
+            snapshot.insert(key, stripSwitcherPassword(storedObject(settings, key, fallback.toObject())));
+        } else if (fallback.isObject()) {
+            snapshot.insert(key, storedObject(settings, key, fallback.toObject()));
+        } else if (fallback.isBool()) {
+            snapshot.insert(key, settings.value(key, fallback.toBool()).toBool());
+        } else if (fallback.isDouble()) {
+            snapshot.insert(key, settings.value(key, fallback.toInt()).toInt());
+        } else {
+            snapshot.insert(key, settings.value(key, fallback.toString()).toString());
+        }
+    }
+    return snapshot;
+}
+
+bool validateTestPatternEntries(const QJsonValue& value)
+{
+    if (value.isNull())
+        return true;
+    if (!value.isArray() || value.toArray().size() > 512)
+        return false;
+    static const QString builtinPrefix = QStringLiteral("builtin:");
+    QSet<QString> seen;
+    for (const QJsonValue& element : value.toArray()) {
+        if (!element.isString())
+            return false;
+        const QString entry = element.toString();
+        if (entry.isEmpty() || entry.size() > 4096 || entry.contains(QChar(0)))
+            return false;
+        if (entry.startsWith(builtinPrefix)) {
+            const QString name = entry.mid(builtinPrefix.size());
+            if (name.isEmpty() || QFileInfo(name).fileName() != name)
+                return false;
+        } else if (!QDir::isAbsolutePath(entry)) {
+            return false;
+        }
+        const QString folded = entry.toCaseFolded();
+        if (seen.contains(folded))
+            return false;
+        seen.insert(folded);
+    }
+    return true;
+}
+
+bool validateSettingsSnapshot(const QJsonObject& snapshot)
+{
+    for (auto it = snapshot.begin(); it != snapshot.end(); ++it) {
+        if (!memberIsValid(it.key(), it.value()))
+            return false;
+    }
+    return true;
+}
+
+bool applySettingsSnapshot(QSettings& settings, const QJsonObject& incoming)
+{
+    QJsonObject copy = incoming;
+    copy.remove(kFadeToBackgroundKey);
+    for (auto it = incoming.begin(); it != incoming.end(); ++it) {
+        if (isExcludedFromTransfer(it.key()))
+            copy.remove(it.key());
+    }
+    const QString midiKey = QLatin1String(kMidiControlSettingsKey);
+    if (copy.value(midiKey).isObject())
+        copy.insert(midiKey, normalizeMidiBindings(copy.value(midiKey).toObject()));
+    if (!validateSettingsSnapshot(copy))
+        return false;
+    settings.sync();
+    if (settings.status() != QSettings::NoError || !settings.isWritable())
+        return false;
+
+    QList<QPair<QString, QVariant>> kept;
+    const QStringList keys = settings.allKeys();
+    for (const QString& key : keys) {
+        if (isTransferManaged(key))
+            kept.append({key, settings.value(key)});
+    }
+    removeTransferManagedKeys(settings);
+    writeMembers(settings, copy);
+    settings.sync();
+    const bool injectedFault = applyFault() && applyFault()();
+    if (settings.status() == QSettings::NoError && !injectedFault)
+        return true;
+
+    removeTransferManagedKeys(settings);
+    for (const auto& [key, value] : kept)
+        settings.setValue(key, value);
+    settings.sync();
+    return false;
+}
+
+void setSettingsApplyFaultForTests(std::function<bool()> fault)
+{
+    applyFault() = std::move(fault);
+}
