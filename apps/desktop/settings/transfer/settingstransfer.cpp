@@ -138,7 +138,7 @@ bool memberIsValid(const QString& key, const QJsonValue& value)
         return false;
     if (key == QLatin1String("shortcuts/bindings"))
         return validateShortcutBindings(value.toObject()).isEmpty();
-    if (key == QLatin1String(kMidiControlSettingsKey))
+    if (key == QLatin1String(kMidiSettingsKey))
         return normalizeMidiControlConfig(value.toObject()).isEmpty();
     if (key == QLatin1String(kStreamDeckSettingsKey))
         return normalizeStreamDeckConfig(value.toObject()).isEmpty();
@@ -261,7 +261,7 @@ QJsonObject settingsSnapshot(QSettings& settings)
         if (key == kTestPatternsKey) {
             snapshot.insert(key, settings.contains(key) ? QJsonValue(QJsonArray::fromStringList(settings.value(key).toStringList()))
                                                         : QJsonValue(QJsonValue::Null));
-        } else if (key == QLatin1String(kMidiControlSettingsKey)) {
+        } else if (key == QLatin1String(kMidiSettingsKey)) {
             snapshot.insert(key, normalizeMidiBindings(storedObject(settings, key, fallback.toObject())));
         } else if (key == QLatin1String(kStreamDeckSettingsKey)) {
             const QJsonObject migrated =
@@ -328,7 +328,7 @@ bool applySettingsSnapshot(QSettings& settings, const QJsonObject& incoming)
         if (isExcludedFromTransfer(it.key()))
             copy.remove(it.key());
     }
-    const QString midiKey = QLatin1String(kMidiControlSettingsKey);
+    const QString midiKey = QLatin1String(kMidiSettingsKey);
     if (copy.value(midiKey).isObject())
         copy.insert(midiKey, normalizeMidiBindings(copy.value(midiKey).toObject()));
     if (!validateSettingsSnapshot(copy))
