@@ -258,7 +258,8 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         [this](quint64 itemId) { return playlistRemoval && playlistRemoval->removePlaylistItem(itemId); },
         [this](const QString& path, int playlistNumber, bool interactive) -> quint64 {
             return mediaIntake ? mediaIntake->addMediaItem(path, playlistNumber, interactive) : 0;
-        }});
+        },
+        [this] { return edit ? edit->session() : nullptr; }, editPanel});
     multiOutput->updateVideoOutputModeButtons();
     multiOutput->scheduleWindowCreation();
     mediaLibrary = std::make_unique<MediaLibraryIntegration>(MediaLibraryIntegration::Services{

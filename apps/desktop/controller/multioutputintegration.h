@@ -15,6 +15,8 @@
 #include <functional>
 
 class ControllerOperations;
+class EditPanel;
+class EditSessionController;
 class PlaylistModel;
 class PlaylistPanel;
 class ProgramPanel;
@@ -48,6 +50,10 @@ public:
         std::function<bool(quint64 itemId)> removeItem;
         // The controller's media intake: a cell's file becomes a clip of that playlist (0: none).
         std::function<quint64(const QString& path, int playlistNumber, bool interactive)> addMediaItem;
+        // The EDIT session behind the audio channels window's EDIT column; null without one.
+        std::function<EditSessionController*()> editSession;
+        // Shows the MULTI row of the EDIT clip; may be null.
+        QPointer<EditPanel> editPanel;
     };
 
     explicit MultiOutputIntegration(Services services, QObject* parent = nullptr);
@@ -85,6 +91,10 @@ private:
     void addMultiRowMenuTitle(QMenu* menu, int column, quint64 rowItemId, quint64 cellItemId);
     void extendClipMenu(QMenu* menu, quint64 itemId);
     void refreshMonitors();
+    // The EDIT clip's MULTI row for the EDIT panel (absent outside a MULTI row).
+    void refreshEditRowInfo();
+    // Loads a clip into EDIT when the session exists.
+    void openInEdit(quint64 itemId);
     void copyMonitorFrames();
     bool outputEnabled(int deck) const;
     quint64 nextItemId() const;
