@@ -461,6 +461,23 @@ void MultiOutputIntegration::updateVideoOutputModeButtons()
     refreshEditRowInfo();
 }
 
+std::optional<MultiRowContext> editMultiRowContext(const PlaylistItem& edit, const plovis::RowTimeline& timeline,
+                                                   const std::array<quint64, 3>& rowClips)
+{
+    if (!timeline.hasExtraClips)
+        return std::nullopt;
+    MultiRowContext row;
+    for (std::size_t column = 0; column < rowClips.size(); ++column) {
+        const plovis::RowColumnTiming& entry = timeline.columns[column];
+        if (entry.present && rowClips[column] != edit.id)
+            row.longestOtherMs = std::max(row.longestOtherMs, entry.lengthMs);
+    }
+    row.isOut1 = edit.rowItem == 0;
+    row.rowEndsWithOut1 = timeline.out1Ends;
+    row.out1LengthMs = timeline.columns[0].lengthMs;
+    return row;
+}
+
 void MultiOutputIntegration::openInEdit(quint64 itemId)
 {
     if (EditSessionController* session = services.editSession ? services.editSession() : nullptr)
@@ -479,20 +496,9 @@ void MultiOutputIntegration::refreshEditRowInfo()
     std::optional<MultiRowContext> context;
     if (edit && isMultiModeActive()) {
         const quint64 rowItemId = edit->rowItem != 0 ? edit->rowItem : edit->id;
-        const plovis::RowTimeline timeline = multiOutputWindow->combinedTiming(rowItemId);
-        if (timeline.hasExtraClips) {
-            MultiRowContext row;
-            for (int column = 0; column < 3; ++column) {
-                const plovis::RowColumnTiming& entry = timeline.columns[std::size_t(column)];
-                const quint64 clip = column == 0 ? rowItemId : multiOutputWindow->assignedItem(column - 1, rowItemId);
-                if (entry.present && clip != edit->id)
-                    row.longestOtherMs = std::max(row.longestOtherMs, entry.lengthMs);
-            }
-            row.isOut1 = edit->rowItem == 0;
-            row.rowEndsWithOut1 = timeline.out1Ends;
-            row.out1LengthMs = timeline.columns[0].lengthMs;
-            context = row;
-        }
+        context = editMultiRowContext(*edit, multiOutputWindow->combinedTiming(rowItemId),
+                                      {rowItemId, multiOutputWindow->assignedItem(0, rowItemId),
+                                       multiOutputWindow->assignedItem(1, rowItemId)});
     }
     editPanel->setMultiRowContext(context);
 }

@@ -6,6 +6,10 @@
 // layout while multi-deck mode is active, and forwards the ON AIR panel's extra-output controls
 // to the decks. Owned by MainController::Impl; GUI thread only.
 
+#include "edit/multirowcontext.h"
+#include "multioutput/rowtimeline.h"
+#include "playlist/playlisttypes.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -13,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class ControllerOperations;
 class EditPanel;
@@ -31,6 +36,11 @@ namespace plovis {
 class AudioChannelWindow;
 class MultiOutputWindow;
 }
+
+// The EDIT clip's MULTI row: its row's timeline and the row's clips (OUT 1, OUT 2, OUT 3; 0 for
+// an empty cell). Absent when the row has no extra clip.
+std::optional<MultiRowContext> editMultiRowContext(const PlaylistItem& edit, const plovis::RowTimeline& timeline,
+                                                   const std::array<quint64, 3>& rowClips);
 
 class MultiOutputIntegration : public QObject
 {
