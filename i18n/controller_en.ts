@@ -7,6 +7,10 @@
         <source>%1 is not available in this version.</source>
         <translation>%1 is not available in this version.</translation>
     </message>
+    <message id="menu.edit">
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
     <message id="menu.file">
         <source>&amp;File</source>
         <translation>&amp;File</translation>

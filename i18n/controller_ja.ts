@@ -7,6 +7,10 @@
         <source>%1 is not available in this version.</source>
         <translation>%1 はこのバージョンでは使用できません。</translation>
     </message>
+    <message id="menu.edit">
+        <source>Edit</source>
+        <translation>編集</translation>
+    </message>
     <message id="menu.file">
         <source>&amp;File</source>
         <translation>ファイル(&amp;F)</translation>

@@ -11,6 +11,10 @@
         <source>OUT %1 is off (turn it on in Multi-Output)</source>
         <translation>OUT %1 is off (turn it on in Multi-Output)</translation>
     </message>
+    <message id="multi_output.menu.edit">
+        <source>Open in EDIT	Double-click</source>
+        <translation>Open in EDIT	Double-click</translation>
+    </message>
     <message id="multi_output.menu.solo">
         <source>Play Only This Clip (SOLO)</source>
         <translation>Play Only This Clip (SOLO)</translation>

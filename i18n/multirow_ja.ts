@@ -11,6 +11,10 @@
         <source>OUT %1 is off (turn it on in Multi-Output)</source>
         <translation>OUT %1 はオフです（マルチ出力でオンにしてください）</translation>
     </message>
+    <message id="multi_output.menu.edit">
+        <source>Open in EDIT	Double-click</source>
+        <translation>EDITで開く	ダブルクリック</translation>
+    </message>
     <message id="multi_output.menu.solo">
         <source>Play Only This Clip (SOLO)</source>
         <translation>このクリップだけを再生（SOLO）</translation>

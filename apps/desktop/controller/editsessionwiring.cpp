@@ -47,6 +47,8 @@ void EditSessionWiring::connectEditControls()
     if (!operations || !session)
         return;
     operations->bind<>(Action::EditLoadSelected, session, [session] { session->loadSelectedItem(); });
+    operations->bindMember(Action::EditToggleStartMode, session, &EditSessionController::toggleStartMode);
+    operations->bindMember(Action::EditToggleFadeOut, session, &EditSessionController::toggleFadeOut);
     operations->bind<>(Action::EditReset, session, [session] { return session->resetEditor(); });
     operations->bind<>(Action::EditPlay, session, [session] { session->play(); });
     operations->bind<>(Action::EditPause, session, [session] { session->pause(); });
@@ -60,33 +62,72 @@ void EditSessionWiring::connectEditControls()
     operations->bind<>(Action::EditScanBackward, session, [session] { session->startScanBackward(); });
     operations->bind<>(Action::EditScanForward, session, [session] { session->startScanForward(); });
     operations->bind<>(Action::EditScanStop, session, [session] { session->stopScan(); });
+    operations->bindMember(Action::EditSetIn, session, &EditSessionController::setInPoint);
+    operations->bindMember(Action::EditSetOut, session, &EditSessionController::setOutPoint);
+    operations->bindMember(Action::EditInTime, session, &EditSessionController::setInPointTime);
+    operations->bindMember(Action::EditOutTime, session, &EditSessionController::setOutPointTime);
+    operations->bindMember(Action::EditStartMode, session, &EditSessionController::setStartMode);
+    operations->bindMember(Action::EditEndMode, session, &EditSessionController::setEndMode);
+    operations->bindMember(Action::EditGoto, session, &EditSessionController::setGotoTarget);
+    operations->bindMember(Action::EditRepeat, session, &EditSessionController::setRepeatOptions);
+    operations->bindMember(Action::EditFadeIn, session, &EditSessionController::setFadeIn);
+    operations->bindMember(Action::EditFadeOut, session, &EditSessionController::setFadeOut);
+    operations->bindMember(Action::EditEndCrossfade, session, &EditSessionController::setEndCrossfade);
 
+    // The signal's arguments go into the request with their own types; the status is not needed.
     const auto request = [operations](Action action) {
-        return [operations, action] { operations->execute(action, {}); };
+        return [operations, action](auto... values) { operations->executeValue(action, values...); };
     };
     if (PlaylistPanel* playlist = services_.playlistPanel) {
-        QObject::connect(playlist, &PlaylistPanel::editRequested, session, request(Action::EditLoadSelected));
+        QObject::connect(playlist, &PlaylistPanel::editRequested, operations, request(Action::EditLoadSelected));
         QObject::connect(playlist, &PlaylistPanel::editItemRequested, session,
                          [session](quint64 itemId) { session->loadItemById(itemId); });
     }
     if (EditPanel* panel = services_.editPanel) {
-        QObject::connect(panel, &EditPanel::playRequested, session, request(Action::EditPlay));
-        QObject::connect(panel, &EditPanel::pauseRequested, session, request(Action::EditPause));
-        QObject::connect(panel, &EditPanel::stopRequested, session, request(Action::EditStop));
-        QObject::connect(panel, &EditPanel::jumpToStartRequested, session, request(Action::EditJumpStart));
-        QObject::connect(panel, &EditPanel::jumpToInRequested, session, request(Action::EditJumpIn));
-        QObject::connect(panel, &EditPanel::scanBackwardRequested, session, request(Action::EditScanBackward));
-        QObject::connect(panel, &EditPanel::scanForwardRequested, session, request(Action::EditScanForward));
-        QObject::connect(panel, &EditPanel::scanStopRequested, session, request(Action::EditScanStop));
-        QObject::connect(panel, &EditPanel::jumpToOutRequested, session, request(Action::EditJumpOut));
-        QObject::connect(panel, &EditPanel::jumpToEndRequested, session, request(Action::EditJumpEnd));
+        QObject::connect(panel, &EditPanel::playRequested, operations, request(Action::EditPlay));
+        QObject::connect(panel, &EditPanel::pauseRequested, operations, request(Action::EditPause));
+        QObject::connect(panel, &EditPanel::stopRequested, operations, request(Action::EditStop));
+        QObject::connect(panel, &EditPanel::jumpToStartRequested, operations, request(Action::EditJumpStart));
+        QObject::connect(panel, &EditPanel::jumpToInRequested, operations, request(Action::EditJumpIn));
+        QObject::connect(panel, &EditPanel::scanBackwardRequested, operations, request(Action::EditScanBackward));
+        QObject::connect(panel, &EditPanel::scanForwardRequested, operations, request(Action::EditScanForward));
+        QObject::connect(panel, &EditPanel::scanStopRequested, operations, request(Action::EditScanStop));
+        QObject::connect(panel, &EditPanel::jumpToOutRequested, operations, request(Action::EditJumpOut));
+        QObject::connect(panel, &EditPanel::jumpToEndRequested, operations, request(Action::EditJumpEnd));
+        QObject::connect(panel, &EditPanel::setInRequested, operations, request(Action::EditSetIn));
+        QObject::connect(panel, &EditPanel::setOutRequested, operations, request(Action::EditSetOut));
+        QObject::connect(panel, &EditPanel::inPointTimeRequested, operations, request(Action::EditInTime));
+        QObject::connect(panel, &EditPanel::outPointTimeRequested, operations, request(Action::EditOutTime));
+        QObject::connect(panel, &EditPanel::startModeRequested, operations, request(Action::EditStartMode));
+        QObject::connect(panel, &EditPanel::endModeRequested, operations, request(Action::EditEndMode));
+        QObject::connect(panel, &EditPanel::gotoTargetRequested, operations, request(Action::EditGoto));
+        QObject::connect(panel, &EditPanel::repeatOptionsRequested, operations, request(Action::EditRepeat));
+        QObject::connect(panel, &EditPanel::fadeInRequested, operations, request(Action::EditFadeIn));
+        QObject::connect(panel, &EditPanel::fadeOutRequested, operations, request(Action::EditFadeOut));
+        QObject::connect(panel, &EditPanel::endCrossfadeRequested, operations, request(Action::EditEndCrossfade));
+        QObject::connect(panel, &EditPanel::nominalVolumeRequested, session, &EditSessionController::setNominalVolume);
+        QObject::connect(panel, &EditPanel::nominalDelayRequested, session,
+                         &EditSessionController::setNominalDelayFrames);
+        QObject::connect(panel, &EditPanel::aspectModeRequested, session, &EditSessionController::setAspectMode);
+        QObject::connect(panel, &EditPanel::rowTimingRequested, session, &EditSessionController::setRowTiming);
+        QObject::connect(panel, &EditPanel::rowStartRequested, session, &EditSessionController::setRowStart);
+        QObject::connect(panel, &EditPanel::rowLengthRequested, session, &EditSessionController::setRowLength);
         QObject::connect(panel, &EditPanel::applyRequested, session, &EditSessionController::applySettings);
-        QObject::connect(panel, &EditPanel::seekRequested, session, [operations](qlonglong positionMs) {
-            operations->executeValue(Action::EditSeek, positionMs);
-        });
-        QObject::connect(panel, &EditPanel::frameStepRequested, session, [operations](int frames) {
-            operations->executeValue(Action::EditStepFrames, frames);
-        });
+        QObject::connect(panel, &EditPanel::audioChannelEnabledRequested, session,
+                         &EditSessionController::setAudioChannelEnabled);
+        QObject::connect(panel, &EditPanel::thumbnailCurrentRequested, session,
+                         &EditSessionController::setThumbnailCurrent);
+        QObject::connect(panel, &EditPanel::thumbnailPositionRequested, session,
+                         &EditSessionController::setThumbnailPosition);
+        QObject::connect(panel, &EditPanel::thumbnailAutoRequested, session, &EditSessionController::setThumbnailAuto);
+        QObject::connect(panel, &EditPanel::showPointCurrentRequested, session,
+                         [session](bool start) { session->setShowTimePoint(start, std::nullopt, false); });
+        QObject::connect(panel, &EditPanel::showPointTimeRequested, session,
+                         [session](bool start, qlonglong positionMs) { session->setShowTimePoint(start, positionMs, false); });
+        QObject::connect(panel, &EditPanel::showPointResetRequested, session,
+                         [session](bool start) { session->setShowTimePoint(start, std::nullopt, true); });
+        QObject::connect(panel, &EditPanel::seekRequested, operations, request(Action::EditSeek));
+        QObject::connect(panel, &EditPanel::frameStepRequested, operations, request(Action::EditStepFrames));
     }
     // The frame step keys request the step action, so its check and log apply to them too.
     QObject* context = services_.parent ? services_.parent : session;

@@ -32,6 +32,7 @@
 #include "edit/widgets/editpanel.h"
 #include "controller/playlistoptions.h"
 #include "platform/performance/performancemode.h"
+#include "controller/editmenus.h"
 #include "controller/playoutmenus.h"
 #include "controller/playoutwiring.h"
 #include "controller/projectsession.h"
@@ -60,6 +61,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QPointer>
@@ -111,6 +113,7 @@ private:
     plovis::UiLanguageManager* languageManager = nullptr;
     std::unique_ptr<StartupProjectChoice> startupChoice;
     std::unique_ptr<ControllerMenus> menus;
+    std::unique_ptr<EditMenus> editMenus;
     std::unique_ptr<PlayoutMenus> playoutMenus;
     std::unique_ptr<ViewMenuIntegration> viewMenu;
     std::unique_ptr<ControllerDiagnostics> diagnostics;
@@ -174,10 +177,11 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     edit = std::make_unique<EditSessionWiring>(
         EditSessionWiring::Services{operations, editPanel, playlistPanel, playlistModel, this});
     playoutSelection = std::make_unique<PanelPlayoutSelection<PlaylistPanel>>(playlistPanel.data());
+    // The audio output coordinator switches the session's PFL and picks its device.
     playout = std::make_unique<PlayoutWiring>(PlayoutWiring::Services{programWindow, programPanel,
                                                                       playoutSelection.get(), playlistModel,
                                                                       userInfoCenter, operations, programOutput4k,
-                                                                      this, {}});
+                                                                      this, {}, {}, edit->session()});
     playout->setBeforeOnAirHook([this](quint64 itemId) { return edit && edit->applyBeforeOnAir(itemId); });
     playout->applySettings();
     switcher = new plovis::SwitcherController(playout->controller(), this);
@@ -263,7 +267,8 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         [this](quint64 itemId) { return playlistRemoval && playlistRemoval->removePlaylistItem(itemId); },
         [this](const QString& path, int playlistNumber, bool interactive) -> quint64 {
             return mediaIntake ? mediaIntake->addMediaItem(path, playlistNumber, interactive) : 0;
-        }});
+        },
+        [this] { return edit ? edit->session() : nullptr; }, editPanel});
     multiOutput->updateVideoOutputModeButtons();
     multiOutput->scheduleWindowCreation();
     mediaLibrary = std::make_unique<MediaLibraryIntegration>(MediaLibraryIntegration::Services{
@@ -464,6 +469,16 @@ void MainController::Impl::buildMenus()
         [this] { playlistExchange->requestImport(); }});
     menus->buildFileMenu();
     bindOwnActions();
+    editMenus = std::make_unique<EditMenus>(EditMenus::Services{menuBar, operations, [this] {
+        EditSessionController* session = edit ? edit->session() : nullptr;
+        return session ? session->currentSettings() : std::nullopt;
+    }});
+    editMenus->buildEditMenu();
+    // The playlist panel's own menu sits between Edit and On Air; the panel keeps it.
+    if (menuBar && playlistPanel) {
+        if (auto* playlistMenu = playlistPanel->findChild<QMenu*>(QStringLiteral("playlistMenu")))
+            menuBar->addMenu(playlistMenu);
+    }
     playoutMenus = std::make_unique<PlayoutMenus>(PlayoutMenus::Services{menuBar, operations, [this](const QString& path) {
         if (mediaIntake)
             mediaIntake->addMediaFiles({path}, false, 0);
@@ -607,6 +622,7 @@ bool MainController::Impl::eventFilter(QObject* watched, QEvent* event)
         menus->retranslateMenus();
         if (restartOffers)
             restartOffers->updateResumeBanner();
+        editMenus->retranslate();
         playoutMenus->retranslate();
         viewMenu->retranslate();
         userInfoCenter->refresh();

@@ -5,6 +5,9 @@
 #include "controller/actions/controlleractions.h"
 #include "controller/clipinfopanel.h"
 #include "controller/controllerlog.h"
+#include "edit/multirowcontext.h"
+#include "edit/session/editsessioncontroller.h"
+#include "edit/widgets/editpanel.h"
 #include "audio/audiooutputdevice.h"
 #include "audio/widgets/audiochannelwindow.h"
 #include "multioutput/combinedtiming.h"
@@ -220,8 +223,40 @@ plovis::AudioChannelWindow* MultiOutputIntegration::ensureAudioChannelWindow()
 {
     if (audioChannelWindow)
         return audioChannelWindow;
-    // No EDIT session in this build: its trims, peaks and channels stay empty.
     plovis::AudioChannelWindow::Hooks hooks;
+    const auto edit = [this]() -> EditSessionController* {
+        return services.editSession ? services.editSession() : nullptr;
+    };
+    hooks.editChannelTrims = [edit]() -> std::optional<plovis::AudioChannelWindow::Trims> {
+        EditSessionController* session = edit();
+        const QList<int> trims = session ? session->channelTrims() : QList<int>();
+        if (trims.size() != plovis::AudioChannelWindow::kChannels)
+            return std::nullopt;
+        plovis::AudioChannelWindow::Trims result{};
+        std::copy(trims.begin(), trims.end(), result.begin());
+        return result;
+    };
+    hooks.editTrimsEditable = [edit] {
+        EditSessionController* session = edit();
+        return session && session->channelTrimsEditable();
+    };
+    hooks.setEditChannelTrim = [this, edit](int channel, int tenthsDb) {
+        EditSessionController* session = edit();
+        if (!session || !session->setChannelTrim(channel, tenthsDb))
+            return false;
+        // The clip may be ON AIR: its trims reach the ON AIR mix at once too.
+        if (ProgramPlayoutController* p = playout())
+            p->applyOnAirChannelMatrix();
+        return true;
+    };
+    hooks.editChannelPeaks = [edit] {
+        EditSessionController* session = edit();
+        return session ? session->channelPeaksDb() : plovis::AudioChannelWindow::Peaks{};
+    };
+    hooks.editMediaChannels = [edit] {
+        EditSessionController* session = edit();
+        return session ? session->sourceChannels() : 0;
+    };
     hooks.onAirChannelPeaks = [this] {
         ProgramPlayoutController* p = playout();
         return p ? p->playoutBackend().engine().onAirChannelLevels() : plovis::AudioChannelWindow::Peaks{};
@@ -230,13 +265,15 @@ plovis::AudioChannelWindow* MultiOutputIntegration::ensureAudioChannelWindow()
         ProgramPlayoutController* p = playout();
         return p ? p->onAirInputChannelCount() : 0;
     };
-    hooks.applyRouting = [this](const plovis::AudioRoutingConfig& routing) {
-        if (programPanel)
-            programPanel->setChannelMixerMode(routing.multichannel);
+    hooks.applyRouting = [this, edit](const plovis::AudioRoutingConfig& routing) {
         if (ProgramPlayoutController* p = playout()) {
             p->playoutBackend().engine().applyAudioRouting(routing);
             p->applyOnAirChannelMatrix();
         }
+        if (EditSessionController* session = edit())
+            session->applyAudioRouting(routing);
+        if (programPanel)
+            programPanel->setChannelMixerMode(routing.multichannel);
     };
     hooks.currentProgramDeviceId = [] { return programOutputDeviceId(); };
     hooks.videoOutputAllowed = [this] { return !(services.projectAudioOnly && services.projectAudioOnly()); };
@@ -331,9 +368,10 @@ void MultiOutputIntegration::setupMultiRowUi()
         if (!multiOutputWindow || (column != 1 && column != 2))
             return;
         const int deck = column - 1;
-        // No EDIT session in this build: a filled cell has nothing to open; an empty one asks
-        // for a file.
-        if (multiOutputWindow->assignedItem(deck, rowItemId) == 0)
+        // A filled cell opens its clip in EDIT; an empty one asks for a file.
+        if (const quint64 cellItemId = multiOutputWindow->assignedItem(deck, rowItemId))
+            openInEdit(cellItemId);
+        else
             multiOutputWindow->chooseFileForOutputDeck(deck, rowItemId);
     });
     connect(playlistPanel.data(), &PlaylistPanel::cellContextMenuRequested, this,
@@ -420,6 +458,49 @@ void MultiOutputIntegration::updateVideoOutputModeButtons()
             auxMonitorFrameTimer->stop();
         }
     }
+    refreshEditRowInfo();
+}
+
+std::optional<MultiRowContext> editMultiRowContext(const PlaylistItem& edit, const plovis::RowTimeline& timeline,
+                                                   const std::array<quint64, 3>& rowClips)
+{
+    if (!timeline.hasExtraClips)
+        return std::nullopt;
+    MultiRowContext row;
+    for (std::size_t column = 0; column < rowClips.size(); ++column) {
+        const plovis::RowColumnTiming& entry = timeline.columns[column];
+        if (entry.present && rowClips[column] != edit.id)
+            row.longestOtherMs = std::max(row.longestOtherMs, entry.lengthMs);
+    }
+    row.isOut1 = edit.rowItem == 0;
+    row.rowEndsWithOut1 = timeline.out1Ends;
+    row.out1LengthMs = timeline.columns[0].lengthMs;
+    return row;
+}
+
+void MultiOutputIntegration::openInEdit(quint64 itemId)
+{
+    if (EditSessionController* session = services.editSession ? services.editSession() : nullptr)
+        session->loadItemById(itemId);
+}
+
+void MultiOutputIntegration::refreshEditRowInfo()
+{
+    EditPanel* editPanel = services.editPanel;
+    if (!editPanel)
+        return;
+    EditSessionController* session = services.editSession ? services.editSession() : nullptr;
+    const quint64 editItemId = session ? session->editItemId() : 0;
+    PlaylistModel* model = services.model;
+    const std::optional<PlaylistItem> edit = model && editItemId != 0 ? model->item(editItemId) : std::nullopt;
+    std::optional<MultiRowContext> context;
+    if (edit && isMultiModeActive()) {
+        const quint64 rowItemId = edit->rowItem != 0 ? edit->rowItem : edit->id;
+        context = editMultiRowContext(*edit, multiOutputWindow->combinedTiming(rowItemId),
+                                      {rowItemId, multiOutputWindow->assignedItem(0, rowItemId),
+                                       multiOutputWindow->assignedItem(1, rowItemId)});
+    }
+    editPanel->setMultiRowContext(context);
 }
 
 QString MultiOutputIntegration::columnTitle(int column) const
@@ -469,6 +550,7 @@ void MultiOutputIntegration::showMultiRowCellMenu(quint64 rowItemId, int column,
         menu.addAction(qtTrId("multi_output.menu.output_off").arg(column + 1))->setEnabled(false);
     QPointer<plovis::MultiOutputWindow> window = multiOutputWindow;
     if (cellItemId != 0) {
+        menu.addAction(qtTrId("multi_output.menu.edit"), this, [this, cellItemId] { openInEdit(cellItemId); });
         QAction* solo = menu.addAction(qtTrId("multi_output.menu.solo"), this, [window, deck, rowItemId] {
             if (window)
                 window->soloOutputDeck(deck, rowItemId);
@@ -523,6 +605,7 @@ void MultiOutputIntegration::extendClipMenu(QMenu* menu, quint64 itemId)
     if (!menu || !multiOutputWindow || !playlistPanel || !playlistPanel->isMultiRowMode())
         return;
     addMultiRowMenuTitle(menu, 0, itemId, itemId);
+    menu->addAction(qtTrId("multi_output.menu.edit"), this, [this, itemId] { openInEdit(itemId); });
     QPointer<plovis::MultiOutputWindow> window = multiOutputWindow;
     QPointer<ControllerOperations> operations = services.operations;
     menu->addAction(qtTrId("multi_output.menu.solo_out1"), this, [window, operations, itemId] {
@@ -597,6 +680,8 @@ void MultiOutputIntegration::refreshMonitors()
         const bool playing = active && state == plovis::AuxOutputDeck::State::Playing;
         programPanel->setAuxMonitorFrame(deck, active ? auxDeck->grabOutputDeckFrame() : QImage(), playing);
     }
+    if (multiRowTick % 5 == 0)
+        refreshEditRowInfo();
     ++multiRowTick;
     if (multiRowTick % 5 == 0 && anySolo && playlistPanel)
         playlistPanel->repaintItems();

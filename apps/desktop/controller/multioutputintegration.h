@@ -6,6 +6,10 @@
 // layout while multi-deck mode is active, and forwards the ON AIR panel's extra-output controls
 // to the decks. Owned by MainController::Impl; GUI thread only.
 
+#include "edit/multirowcontext.h"
+#include "multioutput/rowtimeline.h"
+#include "playlist/playlisttypes.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -13,8 +17,11 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class ControllerOperations;
+class EditPanel;
+class EditSessionController;
 class PlaylistModel;
 class PlaylistPanel;
 class ProgramPanel;
@@ -29,6 +36,11 @@ namespace plovis {
 class AudioChannelWindow;
 class MultiOutputWindow;
 }
+
+// The EDIT clip's MULTI row: its row's timeline and the row's clips (OUT 1, OUT 2, OUT 3; 0 for
+// an empty cell). Absent when the row has no extra clip.
+std::optional<MultiRowContext> editMultiRowContext(const PlaylistItem& edit, const plovis::RowTimeline& timeline,
+                                                   const std::array<quint64, 3>& rowClips);
 
 class MultiOutputIntegration : public QObject
 {
@@ -48,6 +60,10 @@ public:
         std::function<bool(quint64 itemId)> removeItem;
         // The controller's media intake: a cell's file becomes a clip of that playlist (0: none).
         std::function<quint64(const QString& path, int playlistNumber, bool interactive)> addMediaItem;
+        // The EDIT session behind the audio channels window's EDIT column; null without one.
+        std::function<EditSessionController*()> editSession;
+        // Shows the MULTI row of the EDIT clip; may be null.
+        QPointer<EditPanel> editPanel;
     };
 
     explicit MultiOutputIntegration(Services services, QObject* parent = nullptr);
@@ -85,6 +101,10 @@ private:
     void addMultiRowMenuTitle(QMenu* menu, int column, quint64 rowItemId, quint64 cellItemId);
     void extendClipMenu(QMenu* menu, quint64 itemId);
     void refreshMonitors();
+    // The EDIT clip's MULTI row for the EDIT panel (absent outside a MULTI row).
+    void refreshEditRowInfo();
+    // Loads a clip into EDIT when the session exists.
+    void openInEdit(quint64 itemId);
     void copyMonitorFrames();
     bool outputEnabled(int deck) const;
     quint64 nextItemId() const;

@@ -5,6 +5,7 @@
 #include "app/widgets/userinfocenter.h"
 #include "audio/devices/audiooutputcoordinator.h"
 #include "controller/onairoptions.h"
+#include "edit/session/editsessioncontroller.h"
 #include "multioutput/combinedtiming.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistmodel.h"
@@ -41,10 +42,14 @@ PlayoutWiring::PlayoutWiring(Services services)
     connectPanel();
     AudioOutputCoordinator::Options audioOptions;
     audioOptions.listProgram = services_.audioDeviceListProgram;
-    audioOutputs_ = new AudioOutputCoordinator(services_.playlistModel, nullptr, controller_.data(),
-                                               services_.userInfoCenter,
-                                               services_.parent ? services_.parent : controller_.data(),
-                                               std::move(audioOptions));
+    QObject* audioParent = services_.parent ? services_.parent : controller_.data();
+    if (services_.editSession) {
+        audioOutputs_ = new AudioOutputCoordinator(services_.playlistModel, services_.editSession, controller_.data(),
+                                                   services_.userInfoCenter, audioParent, std::move(audioOptions));
+    } else {
+        audioOutputs_ = new AudioOutputCoordinator(services_.playlistModel, nullptr, controller_.data(),
+                                                   services_.userInfoCenter, audioParent, std::move(audioOptions));
+    }
 }
 
 PlayoutWiring::~PlayoutWiring() = default;

@@ -17,6 +17,7 @@
 #include <memory>
 
 class AudioOutputCoordinator;
+class EditSessionController;
 class ControllerOperations;
 class DualDeckBackend;
 class PlaylistModel;
@@ -45,6 +46,8 @@ public:
         std::function<std::unique_ptr<DualDeckBackend>()> makeBackend;
         // Tests: the device list program (empty: orvane-pfl-output beside the program).
         QString audioDeviceListProgram;
+        // The EDIT session whose PFL the audio output coordinator switches; may be null.
+        EditSessionController* editSession = nullptr;
     };
 
     explicit PlayoutWiring(Services services);

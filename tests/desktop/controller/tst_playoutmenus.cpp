@@ -203,6 +203,80 @@ private slots:
         }
     }
 
+    // File, Edit, the playlist panel's menu, On Air: the Edit entries with their texts, checks
+    // and requests; the check marks come from the EDIT clip only.
+    void editMenuStandsBeforeThePlaylistMenu()
+    {
+        Controller c;
+        QStringList menus;
+        for (QAction* action : c.window->findChild<QMenuBar*>()->actions())
+            menus << action->menu()->objectName();
+        QCOMPARE(menus.mid(0, 4), (QStringList{QStringLiteral("fileMenu"), QStringLiteral("editMenu"),
+                                               QStringLiteral("playlistMenu"), QStringLiteral("onAirMenu")}));
+        QMenu* edit = c.menu("editMenu");
+        QCOMPARE(edit->title(), QStringLiteral("Edit"));
+        struct Entry
+        {
+            const char* id;
+            const char* english;
+            int endMode;  // -1: none
+            bool checkable;
+        };
+        const Entry entries[] = {{"EditToggleStartMode", "Toggle Start Mode: PAUSE / PLAY", -1, false},
+                                 {"EditEndStop", "End Mode: Stop", 0, true},
+                                 {"EditEndPause", "End Mode: Pause", 1, true},
+                                 {"EditEndRepeat", "End Mode: Repeat", 2, true},
+                                 {"EditEndNext", "End Mode: Next", 3, true},
+                                 {"EditToggleFadeOut", "End Mode: Toggle Fade Out", -1, true},
+                                 {"EditReset", "Reset Edit Area", -1, false},
+                                 {"EditSetIn", "Set IN Point", -1, false},
+                                 {"EditSetOut", "Set OUT Point", -1, false}};
+        QStringList names;
+        for (QAction* action : edit->actions())
+            names << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+        QCOMPARE(names.join(QLatin1Char(' ')),
+                 QStringLiteral("editMenuEditToggleStartMode | editMenuEditEndStop editMenuEditEndPause "
+                                "editMenuEditEndRepeat editMenuEditEndNext editMenuEditToggleFadeOut | "
+                                "editMenuEditReset | editMenuEditSetIn editMenuEditSetOut"));
+        for (const Entry& entry : entries) {
+            QAction* action = c.window->findChild<QAction*>(QStringLiteral("editMenu") + QLatin1String(entry.id));
+            QCOMPARE(action->text().section(QLatin1Char('\t'), 0, 0), QString::fromUtf8(entry.english));
+            QCOMPARE(action->property("editTextId").toByteArray(), QByteArray("settings.shortcuts.") + entry.id);
+            QCOMPARE(action->isCheckable(), entry.checkable);
+            QCOMPARE(action->property("editEndMode").isValid(), entry.endMode >= 0);
+            if (entry.endMode >= 0)
+                QCOMPARE(action->property("editEndMode").toInt(), entry.endMode);
+        }
+        QAction* setIn = c.window->findChild<QAction*>(QStringLiteral("editMenuEditSetIn"));
+        const QString keyLabel = setIn->text().section(QLatin1Char('\t'), 1);
+        QVERIFY(g_languages->setLanguage(plovis::UiLanguage::Japanese));
+        const auto restore = qScopeGuard([] { g_languages->setLanguage(plovis::UiLanguage::English); });
+        QTRY_COMPARE(edit->title(), QStringLiteral("編集"));
+        QCOMPARE(c.window->findChild<QAction*>(QStringLiteral("editMenuEditEndStop"))->text().section(QLatin1Char('\t'), 0, 0),
+                 QStringLiteral("終了モード：停止"));
+        QCOMPARE(setIn->text().section(QLatin1Char('\t'), 1), keyLabel);
+    }
+
+    void editMenuRequestsAndChecksWithoutAClip()
+    {
+        Controller c;
+        QMenu* edit = c.menu("editMenu");
+        LogCapture log;
+        QAction* stop = c.window->findChild<QAction*>(QStringLiteral("editMenuEditEndStop"));
+        QAction* fadeOut = c.window->findChild<QAction*>(QStringLiteral("editMenuEditToggleFadeOut"));
+        stop->trigger();  // no clip in EDIT: refused by the session, yet the entry toggled itself
+        fadeOut->trigger();
+        QVERIFY(stop->isChecked());
+        emit edit->aboutToShow();
+        for (QAction* action : edit->actions())
+            QVERIFY2(!action->isChecked(), qPrintable(action->objectName()));
+        bool found = false;
+        for (const LogCapture::Message& message : log.matching(QStringLiteral("OP request")))
+            found = found || (message.text.contains(QLatin1String(" action=EditEndMode "))
+                              && message.text.contains(QLatin1String(" source=Menu ")));
+        QVERIFY(found);
+    }
+
     void testPatternMenuFollowsTheListAndTheCatalogue_data()
     {
         QTest::addColumn<bool>("stored");

@@ -16,11 +16,13 @@
 #include "playlist/playlisttypes.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +34,7 @@ class PlaylistPanel;
 
 namespace plovis {
 class EditPflOutput;
+struct AudioRoutingConfig;
 }
 
 // The merge of a staged edit: every field whose staged value differs from the base takes the
@@ -91,8 +94,19 @@ public:
 
     // Hands the panel's native video window to the player's sink.
     void attachVideoWindow();
+    // Called by the audio output coordinator; both do nothing while shutting down.
     void setPflEnabled(bool enabled);
     void setPflDeviceId(const QString& deviceId);
+
+    // Channel trims go to the model at once (not staged); -60.0 to +12.0 dB.
+    bool setChannelTrim(int channel, int tenthsDb);
+    // The effective clip's 16 trims; empty without a ready clip.
+    QList<int> channelTrims() const;
+    bool channelTrimsEditable() const;
+    std::array<double, 16> channelPeaksDb() const;
+    int sourceChannels() const;
+    // A routing change: the EDIT mix follows it; only a new PFL channel pair restarts PFL.
+    void applyAudioRouting(const plovis::AudioRoutingConfig& config);
 
     void shutdown();
     void finalShutdown();
@@ -131,6 +145,32 @@ public slots:
     // The 33 ms tick (editsessiontick.cpp).
     void handlePlayerEvent();
 
+    // Clip settings edits, staged until Apply (editsessionsettings.cpp).
+    void setInPoint();
+    void setOutPoint();
+    void setInPointTime(qlonglong positionMs);
+    void setOutPointTime(qlonglong positionMs);
+    void setShowTimePoint(bool start, std::optional<qint64> positionMs, bool reset);
+    void setStartMode(PlaylistStartMode mode);
+    void toggleStartMode();
+    void setEndMode(PlaylistEndMode mode);
+    void setGotoTarget(qulonglong itemId);
+    void setRepeatOptions(int count, PlaylistRepeatEndMode endMode);
+    void setFadeIn(bool enabled, qlonglong durationMs);
+    void setFadeOut(bool enabled, qlonglong durationMs);
+    void setEndCrossfade(bool enabled, qlonglong durationMs);
+    void toggleFadeOut();
+    void setNominalVolume(int volumeTenthsDb);
+    void setNominalDelayFrames(int frames);
+    void setAspectMode(PlaylistAspectMode mode);
+    void setRowTiming(PlaylistRowTiming timing);
+    void setRowStart(qlonglong startMs);
+    void setRowLength(PlaylistRowLength length);
+    void setThumbnailCurrent();
+    void setThumbnailPosition(qlonglong positionMs);
+    void setThumbnailAuto();
+    void setAudioChannelEnabled(int channel, bool enabled);
+
 signals:
     void pflRequested(bool enabled);
     void pflOutputError(const QString& message);
@@ -151,6 +191,16 @@ private:
     void resetMeters();
     void reportPlayerFailure(const QString& message);
     void connectModel();
+
+    // Settings edit parts.
+    bool stageEdit(const std::function<bool(const PlaylistItemSettings&)>& condition,
+                   const std::function<void(PlaylistItemSettings&)>& change,
+                   const std::function<void(const PlaylistItemSettings&)>& onSuccess, const QString& failureText,
+                   bool refreshOnFailure);
+    void setFade(PlaylistFadeSettings PlaylistItemSettings::*member, const QString& label, const QString& failureText,
+                 bool enabled, qlonglong durationMs, bool crossfade);
+    void setPoint(bool isIn, std::optional<qint64> positionMs);
+    void saveThumbnailFrame(std::optional<qint64> positionMs);
 
     // Transport parts.
     void jumpTo(qint64 positionMs, const QString& label);

@@ -4,6 +4,8 @@
 
 #include "edit/session/editsessioncontroller.h"
 
+#include "audio/audioroutingconfig.h"
+#include "audio/editpfloutput.h"
 #include "edit/widgets/editpanel.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
@@ -16,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -472,6 +475,261 @@ private slots:
         QCOMPARE(QFileInfo(path + QStringLiteral(".1")).size(), qint64(1024 * 1024));
         appendEditScanLog(QStringLiteral("start failed direction=-1"));
         QCOMPARE(scanLogTexts().size(), 2);
+    }
+
+    // --- clip settings edits ---------------------------------------------------------------
+
+    // The In/Out rules with their reports; a refused point leaves the staged settings alone.
+    void pointsFollowTheirOrderAndDurationRules_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("isIn");
+        QTest::addColumn<qint64>("positionMs");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<qint64>("storedMs");  // the staged point; -1: unchanged
+        QTest::newRow("in typed") << "" << true << qint64(1000) << "EDIT In 00:00:01.00 | clip.mkv" << qint64(1000);
+        QTest::newRow("out typed") << "" << false << qint64(2500) << "EDIT Out 00:00:02.50 | clip.mkv" << qint64(2500);
+        QTest::newRow("out typed past the end") << "" << false << qint64(3600)
+                                                << "Set the In/Out point within the media duration." << qint64(-1);
+        QTest::newRow("in at the end") << "" << true << qint64(-2)
+                                       << "Set the In point before the Out point and the end of the media."
+                                       << qint64(-1);
+        QTest::newRow("in at out") << "out 2000" << true << qint64(2000)
+                                   << "Set the In point before the Out point and the end of the media."
+                                   << qint64(-1);
+        QTest::newRow("out at in") << "in 1000" << false << qint64(1000) << "Set the Out point after the In point."
+                                   << qint64(-1);
+        QTest::newRow("out before in") << "in 1000" << false << qint64(500) << "Set the Out point after the In point."
+                                       << qint64(-1);
+        QTest::newRow("settings locked") << "locked" << true << qint64(1000) << "edit.error.points_settings_locked"
+                                         << qint64(-1);
+        QTest::newRow("nothing in EDIT") << "empty" << true << qint64(1000) << "edit.error.media_not_loaded"
+                                         << qint64(-1);
+    }
+
+    void pointsFollowTheirOrderAndDurationRules()
+    {
+        QFETCH(QString, situation);
+        QFETCH(bool, isIn);
+        QFETCH(qint64, positionMs);
+        QFETCH(QString, report);
+        QFETCH(qint64, storedMs);
+        const quint64 id = addClip(clip_);
+        if (situation != QLatin1String("empty"))
+            QVERIFY(loadAndSettle(id));
+        if (situation == QLatin1String("out 2000"))
+            session_->setOutPointTime(2000);
+        if (situation == QLatin1String("in 1000"))
+            session_->setInPointTime(1000);
+        if (situation == QLatin1String("locked"))
+            model_->setItemSettingsLocked(id, true);
+        const PlaylistItemSettings before = session_->currentSettings().value_or(PlaylistItemSettings{});
+        if (positionMs == -2)
+            positionMs = session_->player().durationMs();
+        test::LogCapture log;
+        if (isIn)
+            session_->setInPointTime(positionMs);
+        else
+            session_->setOutPointTime(positionMs);
+        QVERIFY(log.contains(report));
+        const PlaylistItemSettings after = session_->currentSettings().value_or(PlaylistItemSettings{});
+        if (storedMs < 0) {
+            QCOMPARE(after, before);
+        } else if (isIn) {
+            QCOMPARE(after.inPointMs, storedMs);
+        } else {
+            QCOMPARE(after.outPointMs, std::optional<qint64>(storedMs));
+        }
+        QCOMPARE(model_->item(id)->settings.inPointMs, qint64(0));  // staged, not stored
+    }
+
+    // The ON AIR clip stays in EDIT while its unload waits for a busy player: its points are locked.
+    void pointsOfTheOnAirClipAreLocked()
+    {
+        const quint64 id = addClip(clip_);
+        QVERIFY(loadAndSettle(id));
+        stopGate().hold();
+        model_->setOnAirItem(id);
+        if (session_->editItemId() != id)
+            QSKIP("the unload finished at once; the ON AIR clip left EDIT");
+        test::LogCapture log;
+        session_->setInPointTime(1000);
+        QVERIFY(log.contains(QStringLiteral("edit.error.points_locked")));
+        stopGate().release();
+    }
+
+    // ShowTime points equal to IN or OUT store nothing, reset clears, and a still stores nothing.
+    void showTimePointsEqualToInOrOutStoreNothing_data()
+    {
+        QTest::addColumn<bool>("start");
+        QTest::addColumn<qint64>("positionMs");  // -1: reset
+        QTest::addColumn<bool>("still");
+        QTest::addColumn<std::optional<qint64>>("expected");
+        QTest::newRow("start at 1 s") << true << qint64(1000) << false << std::optional<qint64>(1000);
+        QTest::newRow("start at IN") << true << qint64(500) << false << std::optional<qint64>();
+        QTest::newRow("end at 2 s") << false << qint64(2000) << false << std::optional<qint64>(2000);
+        QTest::newRow("end at OUT") << false << qint64(2500) << false << std::optional<qint64>();
+        QTest::newRow("start reset") << true << qint64(-1) << false << std::optional<qint64>();
+        QTest::newRow("start of a still") << true << qint64(1000) << true << std::optional<qint64>();
+    }
+
+    void showTimePointsEqualToInOrOutStoreNothing()
+    {
+        QFETCH(bool, start);
+        QFETCH(qint64, positionMs);
+        QFETCH(bool, still);
+        QFETCH(std::optional<qint64>, expected);
+        PlaylistItemRequest request;
+        request.filePath = clip_;
+        request.mediaType = still ? PlaylistMediaType::StillImage : PlaylistMediaType::Video;
+        const quint64 id = model_->addItems({request}).value(0);
+        QVERIFY(loadAndSettle(id));
+        PlaylistItemSettings settings = *session_->currentSettings();
+        settings.inPointMs = 500;
+        settings.outPointMs = 2500;
+        settings.showStartMs = 700;  // a reset must clear a set point
+        settings.showEndMs = 2300;
+        QVERIFY(model_->setItemSettings(id, settings));
+        if (positionMs < 0)
+            session_->setShowTimePoint(start, std::nullopt, true);
+        else
+            session_->setShowTimePoint(start, positionMs, false);
+        const PlaylistItemSettings after = *session_->currentSettings();
+        const std::optional<qint64> other = start ? after.showEndMs : after.showStartMs;
+        QCOMPARE(start ? after.showStartMs : after.showEndMs, still ? (start ? settings.showStartMs : settings.showEndMs) : expected);
+        QCOMPARE(other, start ? settings.showEndMs : settings.showStartMs);
+    }
+
+    // Each slot's own condition: crossfade only after repeat, next or GOTO; repeat options only
+    // with repeat; a GOTO target only for GOTO ends and never offline.
+    void settingsSlotsCheckTheirConditions_data()
+    {
+        QTest::addColumn<int>("endMode");
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("crossfade after stop") << 0 << "crossfade" << false;
+        QTest::newRow("crossfade after next") << 3 << "crossfade" << true;
+        QTest::newRow("repeat options after next") << 3 << "repeat" << false;
+        QTest::newRow("repeat options after repeat") << 2 << "repeat" << true;
+        QTest::newRow("goto after pause") << 1 << "goto" << false;
+        QTest::newRow("goto after goto") << 4 << "goto" << true;
+        QTest::newRow("offline goto") << 4 << "goto offline" << false;
+    }
+
+    void settingsSlotsCheckTheirConditions()
+    {
+        QFETCH(int, endMode);
+        QFETCH(QString, slot);
+        QFETCH(bool, stored);
+        const quint64 id = addClip(clip_);
+        const quint64 target = addClip(otherClip_);
+        QVERIFY(loadAndSettle(id));
+        session_->setEndMode(PlaylistEndMode(endMode));
+        QCOMPARE(session_->currentSettings()->endMode, PlaylistEndMode(endMode));
+        test::LogCapture log;
+        PlaylistItemSettings expected = *session_->currentSettings();
+        if (slot == QLatin1String("crossfade")) {
+            session_->setEndCrossfade(true, 1500);
+            expected.endCrossfade = {true, 1500};
+            if (stored)
+                QVERIFY(log.contains(QStringLiteral("EDIT End Crossfade: ON (1.5 s) | clip.mkv")));
+        } else if (slot == QLatin1String("repeat")) {
+            session_->setRepeatOptions(0, PlaylistRepeatEndMode::Next);
+            expected.repeatCount = 0;
+            expected.repeatEndMode = PlaylistRepeatEndMode::Next;
+            if (stored)
+                QVERIFY(log.contains(QStringLiteral("EDIT Repeat: ∞ | After: Next | clip.mkv")));
+        } else {
+            if (slot == QLatin1String("goto offline"))
+                model_->markItemMediaOffline(target);
+            session_->setGotoTarget(target);
+            expected.gotoTargetItemId = target;
+            if (stored)
+                QVERIFY(log.contains(QStringLiteral("EDIT GOTO: P1-002 | ")));
+        }
+        QCOMPARE(*session_->currentSettings() == expected, stored);
+    }
+
+    void enablingChannelOneOfAMonoSourceEnablesChannelTwo()
+    {
+        const QString mono = folder_.filePath(QStringLiteral("mono.mkv"));
+        test::MediaSpec media;
+        media.durationMs = 2000;
+        media.audioChannels = 1;
+        QString error;
+        QVERIFY2(test::generateMediaFile(mono, media, &error), qPrintable(error));
+        const quint64 id = addClip(mono);
+        QVERIFY(loadAndSettle(id));
+        QTRY_COMPARE_WITH_TIMEOUT(session_->sourceChannels(), 1, kWaitMs);
+        PlaylistItemSettings none = *session_->currentSettings();
+        none.audioChannelMask = 0;
+        QVERIFY(session_->stageSettings(none));
+        session_->setAudioChannelEnabled(0, true);
+        QCOMPARE(session_->currentSettings()->audioChannelMask, 0b11);
+        session_->setAudioChannelEnabled(0, false);
+        QCOMPARE(session_->currentSettings()->audioChannelMask, 0);
+        session_->setAudioChannelEnabled(16, true);  // no such channel
+        QCOMPARE(session_->currentSettings()->audioChannelMask, 0);
+    }
+
+    // Trims skip the staging: they are stored at once, limited to -60.0..+12.0 dB.
+    void channelTrimsAreLimitedAndStoredAtOnce_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("tenthsDb");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("above +12 dB") << 0 << 200 << 120;
+        QTest::newRow("below -60 dB") << 15 << -700 << -600;
+        QTest::newRow("within") << 3 << -35 << -35;
+    }
+
+    void channelTrimsAreLimitedAndStoredAtOnce()
+    {
+        QFETCH(int, channel);
+        QFETCH(int, tenthsDb);
+        QFETCH(int, stored);
+        const quint64 id = addClip(clip_);
+        QVERIFY(loadAndSettle(id));
+        session_->setFadeIn(true, 500);  // a staged edit stays staged
+        QVERIFY(session_->channelTrimsEditable());
+        QVERIFY(session_->setChannelTrim(channel, tenthsDb));
+        QCOMPARE(model_->item(id)->settings.channelTrimTenthsDb[std::size_t(channel)], stored);
+        QCOMPARE(session_->channelTrims().value(channel), stored);
+        QVERIFY(session_->hasPendingChanges());
+        QVERIFY(!model_->item(id)->settings.fadeIn.enabled);
+        QVERIFY(!session_->setChannelTrim(16, 0));
+        model_->setItemSettingsLocked(id, true);
+        QVERIFY(!session_->channelTrimsEditable());
+        QVERIFY(!session_->setChannelTrim(channel, 0));
+        QCOMPARE(model_->item(id)->settings.channelTrimTenthsDb[std::size_t(channel)], stored);
+    }
+
+    void onlyANewPflChannelPairRestartsPfl()
+    {
+        session_->setPflDeviceId(QStringLiteral("test-device"));
+        QSignalSpy changes(session_->pflOutput(), &EditPflOutput::stateChanged);
+        AudioRoutingConfig routing = loadAudioRouting();
+        routing.multichannel = !routing.multichannel;
+        session_->applyAudioRouting(routing);
+        QCOMPARE(changes.size(), 0);
+        routing.pflChannelOffset += 2;
+        session_->applyAudioRouting(routing);
+        QCOMPARE(changes.size(), 1);
+        session_->applyAudioRouting(routing);
+        QCOMPARE(changes.size(), 1);
+    }
+
+    void nominalVolumeIsStagedAndReported()
+    {
+        const quint64 id = addClip(clip_);
+        QVERIFY(loadAndSettle(id));
+        test::LogCapture log;
+        session_->setNominalVolume(-960);
+        QVERIFY(log.contains(QStringLiteral("EDIT Nominal Volume: \u2212\u221E | clip.mkv")));
+        session_->setNominalVolume(-65);
+        QVERIFY(log.contains(QStringLiteral("EDIT Nominal Volume: -6.5 dB | clip.mkv")));
+        QCOMPARE(session_->currentSettings()->nominalVolumeTenthsDb, -65);
+        QCOMPARE(model_->item(id)->settings.nominalVolumeTenthsDb, 0);
     }
 
     void nominalVolumeGainIsSilentFromMinus960()
