@@ -157,6 +157,10 @@
 //                project, then File > Exit; prints "COMPOSE ..." and the details pictures
 //   macro-compose-run  on the project macro-compose saved: the editor runs its last macro and
 //                waits for the TAKE; prints "COMPOSERUN ...", then File > Exit
+//   macro-settings  on the demo project: a new macro with a clip-settings step on clip 2 (Fade In
+//                ON at 2.5 s, END MODE STOP) composed in the editor, Apply to clip now, then the
+//                clip put back and the macro run; prints "SETTINGS ..." and the form's picture,
+//                then File > Exit
 #include "app/startup/startup.h"
 #include "app/widgets/rangemarkerslider.h"
 #include "app/widgets/uimetrics.h"
@@ -213,6 +217,7 @@
 #include <QAbstractItemView>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QFileDialog>
@@ -2602,6 +2607,96 @@ void runComposedMacro(QWidget* window)
                   .arg(int(runner->state())));
 }
 
+// A clip-settings step composed on the second source clip with real pointer input on the check
+// boxes and buttons (the values are set on their controls), applied at once, then run as a macro
+// after the clip was put back. Prints "SETTINGS ..." lines; the form's picture goes to
+// ORVANE_SCREENSHOT_DIR.
+void composeSettingsMacro(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    MacroControl* control = MacroControl::currentForTests();
+    if (!pointer.available() || !control) {
+        printLine(QStringLiteral("SETTINGS missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    PlaylistModel* model = control->model();
+    MacroRunner* runner = control->runner();
+    QWidget* editor = openMacroEditor(pointer, window, QStringLiteral("SETTINGS"));
+    if (!editor)
+        return;
+    auto* sources = editor->findChild<QListWidget*>(QStringLiteral("macroSourceItems"));
+    auto* addType = editor->findChild<QComboBox*>(QStringLiteral("macroAddStepTypeCombo"));
+    auto* details = editor->findChild<QScrollArea*>(QStringLiteral("macroStepDetails"));
+    if (!sources || !addType || !details || sources->count() < 2) {
+        printLine(QStringLiteral("SETTINGS editor controls missing"));
+        return;
+    }
+    const int before = model->macros().size();
+    clickEditorButton(pointer, editor, "macroNewButton", [&] { return model->macros().size() == before + 1; });
+    clickAt(pointer, sources->viewport(), sources->visualItemRect(sources->item(1)).center());
+    waitUntil([&] { return sources->currentRow() == 1; }, 5000);
+    const quint64 clip = sources->item(1)->data(Qt::UserRole).toULongLong();
+    waitUntil([&] { return !model->isItemAnalyzing(clip) && !model->isItemOffline(clip); }, 20000);
+    const PlaylistItemSettings original = model->item(clip) ? model->item(clip)->settings : PlaylistItemSettings{};
+    addType->setCurrentIndex(addType->findData(int(MacroStepType::ItemSettings)));
+    const int steps = model->macros().value(before).steps.size();
+    clickEditorButton(pointer, editor, "macroAddStepButton",
+                      [&] { return model->macros().value(before).steps.size() == steps + 1; });
+    if (!clickStepRow(pointer, editor, steps, MacroStepType::ItemSettings)) {
+        printLine(QStringLiteral("SETTINGS step row missing"));
+        return;
+    }
+    QWidget* form = details->widget();
+    const auto enable = [&](const char* keyPath) {
+        auto* box = form->findChild<QCheckBox*>(QStringLiteral("macroPatchEnable_") + QLatin1String(keyPath));
+        if (box) {
+            details->ensureWidgetVisible(box);
+            clickAt(pointer, box);
+            waitUntil([&] { return box->isChecked(); }, 5000);
+        }
+        return form->findChild<QWidget*>(QStringLiteral("macroPatchValue_") + QLatin1String(keyPath));
+    };
+    if (auto* fade = qobject_cast<QComboBox*>(enable("fadeIn.enabled")))
+        fade->setCurrentIndex(1);
+    if (auto* duration = qobject_cast<QDoubleSpinBox*>(enable("fadeIn.durationMs")))
+        duration->setValue(2.5);
+    if (auto* endMode = qobject_cast<QComboBox*>(enable("endMode")))
+        endMode->setCurrentIndex(endMode->findData(QStringLiteral("stop")));
+    const auto patchText = [&] {
+        const MacroStep step = model->macros().value(before).steps.value(steps);
+        return QString::fromUtf8(QJsonDocument(step.settingsPatch).toJson(QJsonDocument::Compact));
+    };
+    QTest::qWait(200);
+    saveWindow(details, QStringLiteral("macro_details_settings.png"));
+    printLine(QStringLiteral("SETTINGS patch=%1").arg(patchText()));
+
+    const auto settingsText = [&] {
+        const PlaylistItemSettings s = model->item(clip) ? model->item(clip)->settings : PlaylistItemSettings{};
+        return QStringLiteral("fade=%1|%2 end=%3").arg(s.fadeIn.enabled).arg(s.fadeIn.durationMs).arg(int(s.endMode));
+    };
+    const auto stored = [&] {
+        const std::optional<PlaylistItem> item = model->item(clip);
+        return item && item->settings.endMode == PlaylistEndMode::Stop && item->settings.fadeIn.enabled;
+    };
+    // The button sits below the rows: scrolled into view before the click.
+    if (auto* apply = form->findChild<QPushButton*>(QStringLiteral("macroApplyItemSettingsButton")))
+        details->ensureWidgetVisible(apply);
+    QTest::qWait(100);
+    clickEditorButton(pointer, editor, "macroApplyItemSettingsButton", stored);
+    const auto* message = editor->findChild<QLabel*>(QStringLiteral("macroEditorMessage"));
+    printLine(QStringLiteral("SETTINGS applied %1 message=%2").arg(settingsText(), message ? message->text() : QString()));
+
+    // Put back, then the macro applies the same patch as its own change.
+    model->setItemSettings(clip, original);
+    printLine(QStringLiteral("SETTINGS restored %1").arg(settingsText()));
+    clickEditorButton(pointer, editor, "macroRunButton", [&] {
+        return runner->state() == MacroRunner::State::Completed || runner->state() == MacroRunner::State::Paused ||
+               runner->state() == MacroRunner::State::Error;
+    });
+    waitUntil([&] { return !runner->isActive(); }, 10000);
+    printLine(QStringLiteral("SETTINGS ran state=%1 %2").arg(int(runner->state())).arg(settingsText()));
+}
+
 // Scenarios that act, then close the window answering its questions under their tag.
 // The EDIT panel beside the playlist and the ON AIR panel: geometry and a screen picture, the
 // time mode button clicked with real pointer input, a real Tab key from start PLAY, and the ON
@@ -2985,6 +3080,12 @@ void act(const QString& scenario, QWidget* window)
         else
             runComposedMacro(window);
         answerCloseQuestions(compose ? QStringLiteral("COMPOSE") : QStringLiteral("COMPOSERUN"), true);
+        QApplication::setActiveWindow(window);
+        if (QAction* exit = exitEntry(window))
+            exit->trigger();
+    } else if (scenario == QLatin1String("macro-settings")) {
+        composeSettingsMacro(window);
+        answerCloseQuestions(QStringLiteral("SETTINGS"), true);
         QApplication::setActiveWindow(window);
         if (QAction* exit = exitEntry(window))
             exit->trigger();

@@ -981,6 +981,43 @@ private slots:
         QCOMPARE(countShutdownRecords(ran.records), 1);
     }
 
+    // A clip-settings step composed in the running program on a copy of the demo project:
+    // Apply to clip now stores Fade In 2.5 s and END MODE STOP under the source "MacroEditor";
+    // with the clip put back, a run of the macro applies the same patch and completes without
+    // pausing itself over its own change. The form's picture goes to the artifacts folder.
+    void settingsStepInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString copy = folder.filePath(QStringLiteral("settings/Demo.orvane"));
+        QDir().mkpath(QFileInfo(copy).path());
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(project, copy));
+        const QString previousProject = std::exchange(project, copy);
+        const auto restore = qScopeGuard([&] { project = previousProject; });
+        const QString picture = QStringLiteral("macro_details_settings.png");
+        const QString artifacts = freshArtifacts({picture});
+
+        const Run run = runDriver(QStringLiteral("macro-settings"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("SETTINGS patch={\"endMode\":\"stop\",\"fadeIn\":{\"durationMs\":2500,\"enabled\":true}}\n")),
+                 run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("SETTINGS applied fade=1|2500 end=0 message=Clip settings applied.\n")),
+                 run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("SETTINGS restored fade=0|")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("SETTINGS ran state=4 fade=1|2500 end=0\n")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("PICTURE %1 saved=1").arg(picture)), run.output.constData());
+        bool fromEditor = false;
+        for (const QString& line : messages(run.records)) {
+            if (line.startsWith(QLatin1String("OP request")) && line.contains(QLatin1String("action=MacroItemSettings")) &&
+                line.contains(QLatin1String("source=MacroEditor")))
+                fromEditor = true;
+        }
+        QVERIFY2(fromEditor, qPrintable(messages(run.records).filter(QStringLiteral("MacroItemSettings")).join(QLatin1Char('\n'))));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     // The VR-50HD MK II LAN model at a loopback peer with both follows on: the operator's TAKE
     // puts the configured input (2) on the peer's program; the peer's own switch to that input
     // runs a TAKE under the source "Switcher" without an echo; Ctrl+Q waits for the switcher

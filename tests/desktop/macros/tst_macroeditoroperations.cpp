@@ -548,7 +548,15 @@ void TestMacroEditorOperations::panelRowsFollowTheType_data()
     QTest::newRow("cue") << Type::Cue << QString() << common + QStringList{target};
     QTest::newRow("take") << Type::Take << QString()
                           << common + QStringList{target, "QComboBox", "QDoubleSpinBox", "QCheckBox"};
-    QTest::newRow("itemSettings") << Type::ItemSettings << QString() << common + QStringList{target};
+    QStringList patchRows{target};
+    for (const char* keyPath : {"startMode", "fadeIn.enabled", "fadeIn.durationMs", "endMode", "fadeOut.enabled",
+                                "fadeOut.durationMs", "endCrossfade.enabled", "endCrossfade.durationMs", "repeatCount",
+                                "repeatEndMode", "gotoTargetItemId", "inPointMs", "outPointMs", "nominalVolumeTenthsDb",
+                                "nominalAudioDelayFrames"})
+        patchRows << QStringLiteral("macroPatchValue_") + QLatin1String(keyPath)
+                  << QStringLiteral("macroPatchEnable_") + QLatin1String(keyPath);
+    patchRows << QStringLiteral("macroApplyItemSettingsButton");
+    QTest::newRow("itemSettings") << Type::ItemSettings << QString() << common + patchRows;
     QTest::newRow("waitUntil") << Type::WaitUntil << QString() << common + QStringList{"macroStepScheduledAt"};
     QTest::newRow("delay") << Type::Delay << QString() << common + QStringList{"macroStepDelaySeconds"};
     QTest::newRow("volume") << Type::RuntimeSetting << QStringLiteral("itemVolume")

@@ -505,6 +505,8 @@ void MacroEditorWindow::Private::rebuildStepDetails()
     hooks.changeType = [this](MacroStepType type) { changeStepType(type); };
     hooks.stepEdited = [this] { noteStepEdited(); };
     hooks.rebuildLater = [this] { rebuildStepDetailsLater(); };
+    hooks.runner = runner;
+    hooks.showMessage = [this](const QString& text) { showMessage(text); };
     macroStepDetails->setWidget(new MacroStepDetailsPanel(std::move(hooks))); // deletes the previous panel
 }
 

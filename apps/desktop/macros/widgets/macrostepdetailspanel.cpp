@@ -1,6 +1,7 @@
 #include "macros/widgets/macrostepdetailspanel.h"
 
 #include "macros/macroeditortexts.h"
+#include "macros/widgets/clipsettingspatcheditor.h"
 #include "playlist/macrovalidation.h"
 #include "playlist/playlistmodel.h"
 
@@ -60,6 +61,20 @@ qint64 roundedScaled(double value, double factor, qint64 lowest, qint64 highest)
     if (scaled >= double(highest))
         return highest;
     return std::llround(scaled);
+}
+
+QList<quint64> macroTargetItemIds(const PlaylistModel& model)
+{
+    QList<quint64> ids;
+    for (const PlaylistInfo& info : model.playlists()) {
+        // The library and the aux-output playlists hold no macro targets.
+        if (info.library || info.auxOutput > 0)
+            continue;
+        const int count = model.itemCount(info.number);
+        for (int row = 0; row < count; ++row)
+            ids << model.itemIdAt(info.number, row);
+    }
+    return ids;
 }
 
 MacroStepDetailsPanel::MacroStepDetailsPanel(StepDetailsHooks hooks, QWidget* parent)
@@ -163,8 +178,19 @@ void MacroStepDetailsPanel::addTypeRows(QFormLayout* form, const MacroStep& step
         addHint(form, localized("再開を押すまでここで待機します。ON AIRの出力は続きます。",
                                 "Wait here until Resume is pressed. ON AIR output continues."));
         break;
+    case MacroStepType::ItemSettings: {
+        PatchEditorHooks patchHooks;
+        patchHooks.model = hooks_.model;
+        patchHooks.runner = hooks_.runner;
+        patchHooks.japanese = hooks_.japanese;
+        patchHooks.currentStep = hooks_.currentStep;
+        patchHooks.targetText = hooks_.targetText;
+        patchHooks.stepEdited = hooks_.stepEdited;
+        patchHooks.showMessage = hooks_.showMessage;
+        new ClipSettingsPatchEditor(std::move(patchHooks), form, step, this);
+        break;
+    }
     case MacroStepType::Cue:
-    case MacroStepType::ItemSettings:
     case MacroStepType::Note:
         break;
     }
@@ -182,16 +208,8 @@ void MacroStepDetailsPanel::addTargetRow(QFormLayout* form, const MacroStep& ste
     combo->addItem(localized("対象未指定", "No target"), QVariant::fromValue<quint64>(0));
     PlaylistModel* model = hooks_.model;
     if (model) {
-        for (const PlaylistInfo& info : model->playlists()) {
-            // The library and the aux-output playlists hold no macro targets.
-            if (info.library || info.auxOutput > 0)
-                continue;
-            const int count = model->itemCount(info.number);
-            for (int row = 0; row < count; ++row) {
-                const quint64 itemId = model->itemIdAt(info.number, row);
-                combo->addItem(text(itemId), QVariant::fromValue<quint64>(itemId));
-            }
-        }
+        for (quint64 itemId : macroTargetItemIds(*model))
+            combo->addItem(text(itemId), QVariant::fromValue<quint64>(itemId));
     }
     int index = combo->findData(QVariant::fromValue<quint64>(step.itemId));
     if (index < 0) {

@@ -11,16 +11,19 @@
 #include "playlist/macrorecords.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QWidget>
 
 #include <functional>
 
+class MacroRunner;
 class PlaylistModel;
 class QFormLayout;
 
 struct StepDetailsHooks
 {
     PlaylistModel* model = nullptr;
+    MacroRunner* runner = nullptr;                       // applies a clip-settings step at once
     bool japanese = false;
     bool runnerActive = false;
     QDateTime now;                                       // the editor's time at build time
@@ -29,11 +32,16 @@ struct StepDetailsHooks
     std::function<void(MacroStepType type)> changeType;  // the operator picked another action
     std::function<void()> stepEdited;                    // after every field edit
     std::function<void()> rebuildLater;                  // a new panel on the next event-loop turn
+    std::function<void(const QString&)> showMessage;     // the editor's message line
 };
 
 // `scaled` (value x factor) to the nearest whole number, halves away from zero, within
 // [lowest, highest]; NaN gives `lowest`. The range is checked before the conversion.
 qint64 roundedScaled(double value, double factor, qint64 lowest, qint64 highest);
+
+// The clips a step may name, in playlist and row order: every clip of the playlists that are
+// neither the library nor assigned to an auxiliary output.
+QList<quint64> macroTargetItemIds(const PlaylistModel& model);
 
 class MacroStepDetailsPanel : public QWidget
 {
