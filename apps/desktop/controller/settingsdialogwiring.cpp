@@ -21,6 +21,8 @@ void SettingsDialogWiring::wire(ControllerSettingsDialog* dialog) const
         if (deck)
             deck->reloadSettings();
     });
+    if (testPatternsChanged)
+        QObject::connect(dialog, &ControllerSettingsDialog::testPatternsChanged, dialog, testPatternsChanged);
     QPointer<PlaylistPanel> playlist(playlistPanel);
     QPointer<ProgramPanel> program(programPanel);
     QObject::connect(dialog, &ControllerSettingsDialog::timeSettingsChanged, dialog,

@@ -5,8 +5,9 @@
 // (whose progress the card shows), a stored audio device the audio output coordinator, which in
 // turn refills the page when it changed the stored devices itself; and every 100 ms the ON AIR
 // output's device and apply state reach the audio output page; the Stream Deck page shows the
-// running controller, which re-reads its settings when the page saved. Every connection and the timer
-// end with the dialog. GUI thread only.
+// running controller, which re-reads its settings when the page saved; a stored test pattern list
+// rebuilds the Test Pattern menu at once. Every connection and the timer end with the dialog. GUI
+// thread only.
 
 #include <functional>
 
@@ -29,6 +30,8 @@ struct SettingsDialogWiring
     std::function<AudioOutputCoordinator*()> audioOutputs;
     // The Stream Deck page reads this controller; a save of the page reloads it.
     std::function<plovis::StreamDeckController*()> streamDeck;
+    // Runs when the test pattern page stored a new list.
+    std::function<void()> testPatternsChanged;
 
     // Connects the dialog (null: nothing) and starts its output refresh.
     void wire(ControllerSettingsDialog* dialog) const;

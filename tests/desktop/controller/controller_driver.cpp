@@ -36,6 +36,11 @@
 //   streamdeck-settings  File > Settings > Stream Deck with real pointer input: OffAir on key 2,
 //                Save ("DECKSET saved=..."); after the test's "deck-go" marker a TAKE, then the
 //                test's press of key 2 must end ON AIR ("DECKSET offair=1").
+//   testpattern-settings  File > Settings > Test Pattern with real pointer input (XTest): Add
+//                Files… answered with the file ORVANE_PATTERN_FILE typed into the file dialog; prints
+//                "TPSET ..." lines (the page's list and status, the Test Pattern menu right after
+//                the save), writes the page and then the screen with the Test Pattern menu opened
+//                to ORVANE_SCREENSHOT_DIR, then quits with Ctrl+Q, answering the questions
 //   streamdeck   the test's panel server drives "streamDeck/control": prints "DECK pid=..." and,
 //                once the file deck-go exists in HOME, selects the first clip and prints "DECK
 //                selected" after its standby; the caller's TAKE key brings "DECK onair=1", its
@@ -1421,21 +1426,16 @@ void actOnMidi(QWidget* window)
     QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
 }
 
-// File > Settings > Stream Deck with real pointer input: key 2 of page 1 gets "OffAir" and the
-// page is saved, the page pictured; then, once the test has seen the tile, a clip goes ON AIR
-// and the test presses the panel's key 2.
-void actOnStreamDeckSettings(QWidget* window)
+// File > Settings with real pointer input, then the page's navigation entry clicked; act runs
+// once the page shows, then Close. False when the menus are not there.
+bool inSettingsPageByPointer(plovis::test::XTestInput& pointer, QWidget* window, const QString& pageId,
+                             const std::function<void(ControllerSettingsDialog*)>& act)
 {
-    printLine(QStringLiteral("DECKSET pid=%1").arg(QCoreApplication::applicationPid()));
-    plovis::test::XTestInput pointer;
     auto* bar = window->findChild<QMenuBar*>(QStringLiteral("applicationMenuBar"));
     auto* fileMenu = window->findChild<QMenu*>(QStringLiteral("fileMenu"));
     QAction* settings = window->findChild<QAction*>(QStringLiteral("settingsAction"));
-    auto* onAir = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
-    if (!pointer.available() || !bar || !fileMenu || !settings || !onAir) {
-        printLine(QStringLiteral("DECKSET missing %1").arg(pointer.unavailableReason()));
-        return;
-    }
+    if (!bar || !fileMenu || !settings)
+        return false;
     QApplication::setActiveWindow(window);
     const auto chooseSettings = [&] {
         clickAt(pointer, bar, bar->actionGeometry(fileMenu->menuAction()).center());
@@ -1446,11 +1446,29 @@ void actOnStreamDeckSettings(QWidget* window)
     };
     inSettings(chooseSettings, QString(), [&](ControllerSettingsDialog* dialog) {
         auto* list = dialog->findChild<QListWidget*>(QStringLiteral("settingsNavigationList"));
-        const int row = dialog->navigationRow(QStringLiteral("stream_deck"));
+        const int row = dialog->navigationRow(pageId);
         if (!list || row < 0)
             return;
         clickAt(pointer, list->viewport(), list->visualItemRect(list->item(row)).center());
-        waitUntil([&] { return dialog->currentPageId() == QLatin1String("stream_deck"); }, 5000);
+        waitUntil([&] { return dialog->currentPageId() == pageId; }, 5000);
+        act(dialog);
+    });
+    return true;
+}
+
+// File > Settings > Stream Deck with real pointer input: key 2 of page 1 gets "OffAir" and the
+// page is saved, the page pictured; then, once the test has seen the tile, a clip goes ON AIR
+// and the test presses the panel's key 2.
+void actOnStreamDeckSettings(QWidget* window)
+{
+    printLine(QStringLiteral("DECKSET pid=%1").arg(QCoreApplication::applicationPid()));
+    plovis::test::XTestInput pointer;
+    auto* onAir = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+    if (!pointer.available() || !onAir) {
+        printLine(QStringLiteral("DECKSET missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    const bool opened = inSettingsPageByPointer(pointer, window, QStringLiteral("stream_deck"), [&](ControllerSettingsDialog* dialog) {
         auto* page = dialog->streamDeckPage();
         auto* model = page->findChild<QComboBox*>(QStringLiteral("streamDeckModel"));
         auto* key2 = page->findChild<QToolButton*>(QStringLiteral("streamDeckKey2"));
@@ -1470,6 +1488,8 @@ void actOnStreamDeckSettings(QWidget* window)
         waitUntil([&] { return !status->text().isEmpty() && status->text() != qtTrId("streamdeck.pending"); }, 5000);
         printLine(QStringLiteral("DECKSET saved=%1").arg(status->text()));
     });
+    if (!opened)
+        printLine(QStringLiteral("DECKSET missing menus"));
     printLine(QStringLiteral("DECKSET closed"));
     const QString go = QDir::home().filePath(QStringLiteral("deck-go"));
     if (!waitUntil([&] { return QFileInfo::exists(go); }, 90000)) {
@@ -1480,6 +1500,82 @@ void actOnStreamDeckSettings(QWidget* window)
     printLine(QStringLiteral("DECKSET onair=%1").arg(waitUntil([&] { return onAir->hasMedia(); }, 60000)));
     printLine(QStringLiteral("DECKSET offair=%1").arg(waitUntil([&] { return !onAir->hasMedia(); }, 60000)));
     printLine(QStringLiteral("READY"));
+}
+
+// The entries of a menu as shown, joined by "|".
+QString menuTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* entry : menu->actions())
+        texts << entry->text().section(QLatin1Char('\t'), 0, 0);
+    return texts.join(QLatin1Char('|'));
+}
+
+// File > Settings > Test Pattern > Add Files… with real pointer input; the file dialog gets the
+// file's whole path typed into its name box. The Test Pattern menu is read while the dialog is
+// still open, then opened and pictured once it has closed.
+void actOnTestPatternSettings(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    auto* bar = window->findChild<QMenuBar*>(QStringLiteral("applicationMenuBar"));
+    auto* patterns = window->findChild<QMenu*>(QStringLiteral("testPatternMenu"));
+    const QString file = qEnvironmentVariable("ORVANE_PATTERN_FILE");
+    if (!pointer.available() || !bar || !patterns || file.isEmpty()) {
+        printLine(QStringLiteral("TPSET missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    printLine(QStringLiteral("TPSET menu before=%1").arg(menuTexts(patterns)));
+    inSettingsPageByPointer(pointer, window, QStringLiteral("test_pattern"), [&](ControllerSettingsDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("testPatternList"));
+        auto* add = dialog->findChild<QPushButton*>(QStringLiteral("test_patterns.add"));
+        auto* status = dialog->findChild<QLabel*>(QStringLiteral("testPatternStatusLabel"));
+        if (!list || !add || !status)
+            return;
+        printLine(QStringLiteral("TPSET page=%1 rows=%2").arg(dialog->currentPageId()).arg(list->count()));
+        const int before = list->count();
+        // The file dialog runs its own loop inside the click: the script answers it from there.
+        plovis::test::ModalScript script;
+        script.expectType<QFileDialog>([file](QWidget* modal) {
+            auto* question = static_cast<QFileDialog*>(modal);
+            auto* nameEdit = question->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            printLine(QStringLiteral("TPSET dialog=%1 title=%2").arg(nameEdit != nullptr).arg(question->windowTitle()));
+            if (!nameEdit) {
+                question->reject();
+                return;
+            }
+            nameEdit->setFocus();
+            nameEdit->setText(file);
+            QTest::qWait(300);
+            for (QAbstractItemView* view : question->findChildren<QAbstractItemView*>())
+                if (view->selectionModel())
+                    view->selectionModel()->clearSelection();
+            QTest::keyClick(nameEdit, Qt::Key_Return);
+            closeIfStillOpen(question, QStringLiteral("TPSET"));
+        });
+        clickAt(pointer, add);
+        const bool listed = waitUntil([&] { return list->count() == before + 1; }, 15000);
+        printLine(QStringLiteral("TPSET listed=%1 last=%2 current=%3 status=%4")
+                      .arg(listed)
+                      .arg(list->count() ? list->item(list->count() - 1)->text() : QString())
+                      .arg(list->currentRow() == list->count() - 1)
+                      .arg(status->text()));
+        printLine(QStringLiteral("TPSET menu after=%1").arg(menuTexts(patterns)));
+        QTest::qWait(300);
+        saveWindow(dialog, QStringLiteral("testpattern_settings_page.png"));
+    });
+    printLine(QStringLiteral("TPSET closed"));
+    window->raise();
+    QApplication::setActiveWindow(window);
+    QTest::qWait(300);
+    clickAt(pointer, bar, bar->actionGeometry(patterns->menuAction()).center());
+    const bool open = waitUntil([&] { return patterns->isVisible(); }, 5000);
+    QTest::qWait(400);
+    printLine(QStringLiteral("TPSET menu open=%1").arg(open));
+    saveScreen(window, QStringLiteral("testpattern_menu_screen.png"));
+    patterns->close();
+    QTest::qWait(200);
+    answerCloseQuestions(QStringLiteral("TPSET"));
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
 }
 
 void actOnAudioServer(QWidget* window)
@@ -3143,6 +3239,8 @@ void act(const QString& scenario, QWidget* window)
         actOnMidi(window);
     } else if (scenario == QLatin1String("streamdeck-settings")) {
         actOnStreamDeckSettings(window);
+    } else if (scenario == QLatin1String("testpattern-settings")) {
+        actOnTestPatternSettings(window);
     } else if (scenario == QLatin1String("switcher-midi")) {
         actOnSwitcherMidi(window);
     } else if (scenario == QLatin1String("switcher-remote")) {

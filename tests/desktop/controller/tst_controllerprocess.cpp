@@ -2660,6 +2660,57 @@ private slots:
                  QStringLiteral("OffAir"));
     }
 
+    // The test pattern page of the real program under Xvfb: File > Settings > Test Pattern >
+    // Add Files… with a generated picture typed into the file dialog; the page lists it last and
+    // current, the Test Pattern menu lists it at once (read while the dialog is still open), and
+    // the file holds the catalogue followed by the picture's path.
+    void testPatternPageInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString dir = folder.filePath(QStringLiteral("patternfiles"));
+        QVERIFY(QDir().mkpath(dir));
+        const QString picture = dir + QStringLiteral("/Stage Grid.png");
+        plovis::test::MediaSpec still;
+        still.kind = plovis::test::MediaSpec::Kind::StillImage;
+        QString error;
+        QVERIFY2(plovis::test::generateMediaFile(picture, still, &error), qPrintable(error));
+        QTranslator english;
+        QVERIFY(english.load(QStringLiteral(":/i18n/plovis_en.qm")));
+        QCoreApplication::installTranslator(&english);
+        const auto removeTranslator = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+        const QString artifacts =
+            freshArtifacts({QStringLiteral("testpattern_settings_page.png"), QStringLiteral("testpattern_menu_screen.png")});
+        const Run run = runDriver(QStringLiteral("testpattern-settings"), true, 0,
+                                  {QStringLiteral("ORVANE_PATTERN_FILE=") + picture,
+                                   QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const auto lineAfter = [&output](const QString& tag) {
+            const qsizetype at = output.indexOf(tag);
+            return at < 0 ? QString() : output.mid(at + tag.size(), output.indexOf(QLatin1Char('\n'), at) - at - tag.size());
+        };
+        const QStringList before = lineAfter(QStringLiteral("TPSET menu before=")).split(QLatin1Char('|'));
+        QVERIFY2(before.first() == QLatin1String("bars_and_tone.mp4") && !before.contains(QStringLiteral("Stage Grid.png")),
+                 run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("TPSET page=test_pattern")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("TPSET dialog=1 title=Add Files...")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("TPSET listed=1 last=Stage Grid.png current=1 status=\n")),
+                 run.output.constData());
+        // Rebuilt on the save, before the dialog closed: the new entry is the menu's last.
+        const QStringList after = lineAfter(QStringLiteral("TPSET menu after=")).split(QLatin1Char('|'));
+        QVERIFY2(after == before + QStringList{QStringLiteral("Stage Grid.png")}, run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("TPSET menu open=1")), run.output.constData());
+        QVERIFY(QFile::exists(artifacts + QStringLiteral("/testpattern_settings_page.png")));
+        QVERIFY(QFile::exists(artifacts + QStringLiteral("/testpattern_menu_screen.png")));
+        QSettings stored(run.dataFolder + QStringLiteral("/user.ini"), QSettings::IniFormat);
+        const QStringList entries = stored.value(QStringLiteral("testPatterns/entries")).toStringList();
+        QVERIFY2(entries.size() == after.size() && entries.first().startsWith(QLatin1String("builtin:"))
+                     && entries.last() == QFileInfo(picture).canonicalFilePath(),
+                 qPrintable(entries.join(QLatin1Char(','))));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     // The program NDI output of the real program on its own X server: with fill and key on in the
     // settings and a 997 Hz tone ON AIR, a receiver here finds the three sources under their
     // names and hears the tone on composite and fill, nothing on key; the composite source

@@ -5,6 +5,8 @@
 #include "settings/widgets/settingsnavigationdelegate.h"
 #include "settings/settingsreaders.h"
 #include "streamdeck/widgets/streamdecksettingspage.h"
+#include "settings/widgets/testpatternsettingspage.h"
+#include "settings/testpatterns.h"
 
 #include "app/settingsstore.h"
 #include "app/widgets/settingsstylesheet.h"
@@ -67,7 +69,7 @@ QList<bool> pageStates(const ControllerSettingsDialog& dialog)
             dialog.onAirDisableFtbButton()};
 }
 const QList<bool> kDefaultStates{false, false, false, false, false, true, false};
-const QStringList kOwnEntries{"playlist", "on_air", "video_output", "audio_output", "stream_deck", "switcher", "appearance", "time_language"};
+const QStringList kOwnEntries{"playlist", "on_air", "test_pattern", "video_output", "audio_output", "stream_deck", "switcher", "appearance", "time_language"};
 
 // The widget the tab key moves to from widget.
 QWidget* nextTabStop(QWidget* widget)
@@ -110,6 +112,7 @@ private slots:
     void lentPagesSurviveTheDialog();
     void unknownPageChangesNothing();
     void streamDeckPageHosted();
+    void testPatternPageHosted();
     void audioOnlyDisablesVideoPagesAndShowsNote_data();
     void audioOnlyDisablesVideoPagesAndShowsNote();
     void sizeRemembered_data();
@@ -743,6 +746,36 @@ void TestControllerSettingsDialog::unwritableFileKeepsChoiceAndWritesNothing()
     QCOMPARE(status->text(), QStringLiteral("ON AIR settings are saved automatically."));
     QVERIFY(readDisableFtbButton());
     QVERIFY(!readShowPlaybackRateControls());
+}
+
+// The test pattern page stands unscrolled after ON AIR; its stored list becomes the dialog's
+// testPatternsChanged, and a reload shows what the file holds now.
+void TestControllerSettingsDialog::testPatternPageHosted()
+{
+    {
+        QSettings settings(path_, QSettings::IniFormat);
+        settings.setValue(QLatin1String(kTestPatternEntriesKey), QStringList{"/x/a.mp4", "/x/b.mp4"});
+    }
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    QSignalSpy changed(&dialog, &ControllerSettingsDialog::testPatternsChanged);
+    QVERIFY(dialog.selectPage(QStringLiteral("test_pattern")));
+    QCOMPARE(dialog.findChild<QStackedWidget*>()->currentWidget(), dialog.testPatternPage());
+    auto* list = child<QListWidget>(*dialog.testPatternPage(), "testPatternList");
+    QCOMPARE(list->count(), 2);
+    list->setCurrentRow(0);
+    child<QPushButton>(dialog, "test_patterns.down")->click();
+    QCOMPARE(changed.size(), 1);
+    {
+        QSettings settings(path_, QSettings::IniFormat);
+        QCOMPARE(settings.value(QLatin1String(kTestPatternEntriesKey)).toStringList(), (QStringList{"/x/b.mp4", "/x/a.mp4"}));
+        settings.setValue(QLatin1String(kTestPatternEntriesKey), QStringList{"/x/c.mp4"});
+    }
+    const QByteArray bytes = fileBytes(path_);
+    dialog.reloadFromSettings();
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("c.mp4"));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(fileBytes(path_), bytes);
 }
 
 PLOVIS_TEST_MAIN(TestControllerSettingsDialog)

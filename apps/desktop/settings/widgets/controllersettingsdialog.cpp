@@ -11,6 +11,7 @@
 #include "settings/widgets/gpusettingscard.h"
 #include "settings/widgets/timelanguagesettingspage.h"
 #include "settings/widgets/settingsnavigationdelegate.h"
+#include "settings/widgets/testpatternsettingspage.h"
 #include "streamdeck/widgets/streamdecksettingspage.h"
 #include "switcher/switchercontroller.h"
 #include "switcher/widgets/switchercheckwindow.h"
@@ -150,10 +151,12 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     buildAudioOutputPage();
     buildVideoOutputPage();
     buildSystemPages();
+    buildTestPatternPage();
     buildStreamDeckPage();
     buildSwitcherPage();
     addNavigationItem(QStringLiteral("playlist"), playlistFrame_.page, QT_TRID_NOOP("settings.navigation.playlist"));
     addNavigationItem(QStringLiteral("on_air"), onAirFrame_.page, QT_TRID_NOOP("settings.navigation.on_air"));
+    addNavigationItem(QStringLiteral("test_pattern"), testPatternPage_, QT_TRID_NOOP("menu.tools.test_pattern"));
     addNavigationItem(QStringLiteral("video_output"), videoFrame_.page, QT_TRID_NOOP("settings.category.video_output"));
     addNavigationItem(QStringLiteral("audio_output"), audioFrame_.page, QT_TRID_NOOP("settings.category.audio_output"));
     addNavigationItem(QStringLiteral("stream_deck"), streamDeckPage_, QT_TRID_NOOP("streamdeck.title"));
@@ -320,6 +323,15 @@ void ControllerSettingsDialog::buildStreamDeckPage()
     connect(streamDeckPage_, &plovis::StreamDeckSettingsPage::saved, this,
             &ControllerSettingsDialog::streamDeckSettingsChanged);
     streamDeckPage_->setController(nullptr);
+}
+
+// The list takes the page's spare height, so the page goes into the stack unscrolled.
+void ControllerSettingsDialog::buildTestPatternPage()
+{
+    testPatternPage_ = new TestPatternSettingsPage(stack_);
+    testPatternPage_->setProperty("settingsUnscrolled", true);
+    testPatternPage_->setChangeCallback([this] { emit testPatternsChanged(); });
+    stack_->addWidget(testPatternPage_);
 }
 
 void ControllerSettingsDialog::setStreamDeckController(plovis::StreamDeckController* controller)
@@ -768,6 +780,9 @@ void ControllerSettingsDialog::reloadFromSettings()
         if (child)
             child->blockSignals(wasBlocked);
     }
+    // Refilled with its list model's signals flowing, so the view hears of the new rows; the page
+    // stores nothing while it reloads.
+    testPatternPage_->reload();
     retranslateUi();
 }
 
@@ -785,6 +800,7 @@ void ControllerSettingsDialog::retranslateUi()
         if (title)
             title->setText(qtTrId(title->property("orvaneTextId").toString().toLatin1().constData()));
     }
+    testPatternPage_->retranslate();
     retranslateSettingsTitles(this);
     closeButton_->setText(qtTrId("common.close"));
 

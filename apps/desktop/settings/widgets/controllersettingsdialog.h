@@ -26,6 +26,7 @@ class AudioOutputSettingsPage;
 class GpuSettingsCard;
 class TimeLanguageSettingsPage;
 class SettingsNavigationDelegate;
+class TestPatternSettingsPage;
 
 namespace plovis {
 class StreamDeckController;
@@ -75,6 +76,7 @@ public:
     // The Stream Deck page shows this controller's status and state (null: none).
     void setStreamDeckController(plovis::StreamDeckController* controller);
     plovis::StreamDeckSettingsPage* streamDeckPage() const { return streamDeckPage_; }
+    TestPatternSettingsPage* testPatternPage() const { return testPatternPage_; }
 
     // Every own page refilled from the settings file with all signals blocked, then retranslated.
     void reloadFromSettings();
@@ -127,6 +129,8 @@ signals:
     void editPflOutputDeviceChanged(const QString& id);
     // The Stream Deck page saved its value.
     void streamDeckSettingsChanged();
+    // The test pattern page stored a new list.
+    void testPatternsChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -151,6 +155,7 @@ private:
     void restyleForTextSize();
     void buildSwitcherPage();
     void buildStreamDeckPage();
+    void buildTestPatternPage();
     void showSwitcherStateOfController();
     void openSwitcherCheck();
     void loadPlaylistAndOnAirControls();
@@ -200,6 +205,7 @@ private:
     QCheckBox* disableFtb_ = nullptr;
     QLabel* onAirStatus_ = nullptr;
     plovis::StreamDeckSettingsPage* streamDeckPage_ = nullptr;
+    TestPatternSettingsPage* testPatternPage_ = nullptr;
     PageFrame switcherFrame_;
     QLabel* switcherConnection_ = nullptr;
     QPushButton* switcherCheck_ = nullptr;
