@@ -97,6 +97,7 @@ private slots:
     void eachModelShowsItsRows();
     void eachModelKeepsItsOwnConnection();
     void usbMidiOnALanModel();
+    void serialNameAndDeviceIdStored();
     void connectionLine_data();
     void connectionLine();
     void hostStoredTrimmedWhenEditingEnds();
@@ -278,6 +279,30 @@ void TestSwitcherSettingsPage::usbMidiOnALanModel()
     QVERIFY(ftb->isEnabled() && ftb->isChecked());
     QCOMPARE(ftb->toolTip(), QString());
     QVERIFY(!plovis::switcherConnectionForModel(stored()).useUsbMidi);
+}
+
+// The COM name is stored as the operator names it (the RS-232 layer maps it to a device); the
+// device id is shown in hexadecimal.
+void TestSwitcherSettingsPage::serialNameAndDeviceIdStored()
+{
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    chooseModel(dialog, SwitcherModel::V1HdPlus);
+    typeAndFinish(child<QLineEdit>(dialog, "rolandSerialEdit"), QStringLiteral("COM12"));
+    auto* baud = child<QComboBox>(dialog, "rolandBaudCombo");
+    baud->setCurrentIndex(baud->findData(115200));
+    SwitcherConnectionSettings c = plovis::switcherConnectionForModel(stored());
+    QCOMPARE(c.serialPort, QStringLiteral("COM12"));
+    QCOMPARE(c.baudRate, 115200);
+
+    chooseModel(dialog, SwitcherModel::V1Hd);
+    auto* id = child<QSpinBox>(dialog, "rolandMidiIdSpin");
+    QCOMPARE(id->value(), 16);
+    id->setValue(31);
+    QCOMPARE(id->text(), QStringLiteral("0x1f"));
+    QCOMPARE(plovis::switcherConnectionForModel(stored()).midiDeviceId, 31);
+    chooseModel(dialog, SwitcherModel::V1HdPlus);
+    QCOMPARE(child<QLineEdit>(dialog, "rolandSerialEdit")->text(), QStringLiteral("COM12"));
+    QCOMPARE(baud->currentData().toInt(), 115200);
 }
 
 void TestSwitcherSettingsPage::connectionLine_data()
