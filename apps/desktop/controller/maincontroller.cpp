@@ -93,6 +93,7 @@ public:
 
 private:
     void createConcerns();
+    void applySwitcherSettings(plovis::SwitcherControlSettings settings);
     void buildMenus();
     void initializeMacros();
     void createMidi();
@@ -297,7 +298,8 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         [this](bool on) {
             if (midi)
                 midi->setSettingsMode(on);
-        }});
+        },
+        [this](const plovis::SwitcherControlSettings& record) { applySwitcherSettings(record); }});
     settings->connectRequests();
     // The message bar's audio settings link opens the audio output page.
     if (userInfoCenter) {
@@ -342,6 +344,7 @@ void MainController::Impl::createConcerns()
             viewMenu->setProjectAudioOnly(audioOnly);
         if (ControllerSettingsDialog* dialog = settings ? settings->openDialog() : nullptr)
             dialog->setProjectAudioOnly(audioOnly);
+        applySwitcherSettings(plovis::SwitcherController::loadSettings());
     };
     projects = std::make_unique<ProjectSession>(ProjectSession::Services{
         controllerWindow, playlistModel, userInfoCenter, ioQueue, shutdownStarted, audioOnlyChanged,
@@ -404,6 +407,16 @@ void MainController::Impl::createConcerns()
     networkVideo->setProjectAudioOnly(projects->projectAudioOnly());
     startupChoice = std::make_unique<StartupProjectChoice>(
         StartupProjectChoice::Services{controllerWindow, projects.get(), shutdownStarted});
+}
+
+// An audio-only project drives no switcher: the record goes on with switching off.
+void MainController::Impl::applySwitcherSettings(plovis::SwitcherControlSettings record)
+{
+    if (!switcher)
+        return;
+    if (projects && projects->projectAudioOnly())
+        record.enabled = false;
+    switcher->applySettings(record);
 }
 
 // The one macro runner; orderly shutdown and teardown stop it, playlist restores wait for it.

@@ -157,6 +157,13 @@
 //                starts a recording, TAKEs the first clip (waits for "switcher-took"), presses FTB
 //                (waits for "switcher-faded"), stops and saves the report as "switcher-report.json"
 //                in HOME; prints "MIDI ..." for each step and ends with Ctrl+Q
+//   switcher-settings  File > Settings > Roland Integration with real pointer and key input
+//                (XTest): model V-160HD, host ORVANE_SWITCHER_HOST, port ORVANE_SWITCHER_PORT, the
+//                password ORVANE_SWITCHER_PASSWORD typed into its masked field, "put source 1 on
+//                Program Out" and the enable box ticked; waits for "Ready", pictures the page,
+//                Close; TAKEs the first clip and waits for "switcher-took" in HOME. With
+//                ORVANE_SETTINGS_AGAIN=1 it only opens the page and waits for "Ready". Prints
+//                "ROLAND ..." lines and ends with Ctrl+Q
 //   macro-compose  on the demo project: the operator composes a timed ON AIR in the macro
 //                editor (New, a clip, Add timed operation, a 1.5 s crossfade), saves it and the
 //                project, then File > Exit; prints "COMPOSE ..." and the details pictures
@@ -3022,6 +3029,103 @@ const ClosingScenario kClosingScenarios[] = {
     {"removal", actOnRemoval, "REMOVAL"}, {"viewmenu", actOnViewMenu, "VIEWMENU"},
 };
 
+// Types the text with the keys that carry its characters (digits, lower-case letters and "."
+// have their Latin-1 code as keysym).
+bool typeKeys(plovis::test::XTestInput& keys, const QString& text)
+{
+    for (const QChar c : text) {
+        if (!keys.tapKey(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
+// The Roland Integration page filled in by the operator (see the scenario list).
+void actOnSwitcherSettings(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    if (!pointer.available()) {
+        printLine(QStringLiteral("ROLAND missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    const bool again = qEnvironmentVariable("ORVANE_SETTINGS_AGAIN") == QLatin1String("1");
+    const QString host = qEnvironmentVariable("ORVANE_SWITCHER_HOST");
+    const QString port = qEnvironmentVariable("ORVANE_SWITCHER_PORT");
+    const QString password = qEnvironmentVariable("ORVANE_SWITCHER_PASSWORD");
+    constexpr unsigned long kEnd = 0xff57;
+    constexpr unsigned long kBackSpace = 0xff08;
+    const bool shown = settingsFromMenu(window, pointer, [&](ControllerSettingsDialog* dialog) {
+        if (!showPage(pointer, dialog, QStringLiteral("switcher"))) {
+            printLine(QStringLiteral("ROLAND page missing"));
+            return;
+        }
+        auto* enable = dialog->findChild<QCheckBox*>(QStringLiteral("rolandV8HdEnabledCheckBox"));
+        auto* model = dialog->findChild<QComboBox*>(QStringLiteral("rolandModelComboBox"));
+        auto* hostEdit = dialog->findChild<QLineEdit*>(QStringLiteral("rolandHostEdit"));
+        auto* portBox = dialog->findChild<QSpinBox*>(QStringLiteral("rolandPortSpinBox"));
+        auto* passwordEdit = dialog->findChild<QLineEdit*>(QStringLiteral("rolandPasswordEdit"));
+        auto* takeProgram = dialog->findChild<QCheckBox*>(QStringLiteral("rolandTakeProgramWhenOnAirCheckBox"));
+        auto* connection = dialog->findChild<QLabel*>(QStringLiteral("rolandConnectionLabel"));
+        auto* status = dialog->findChild<QLabel*>(QStringLiteral("switcherStatusLabel"));
+        if (!enable || !model || !hostEdit || !portBox || !passwordEdit || !takeProgram || !connection || !status) {
+            printLine(QStringLiteral("ROLAND controls missing"));
+            return;
+        }
+        auto* area = dialog->findChild<QScrollArea*>(QStringLiteral("switcherSettingsScroll"));
+        const auto reveal = [&](QWidget* widget) {
+            if (area)
+                area->ensureWidgetVisible(widget);
+            QTest::qWait(100);
+            return widget;
+        };
+        if (!again) {
+            reveal(model);
+            const bool chosen = chooseComboItem(pointer, model, model->findData(3));
+            // Each click in the next field ends the previous one's editing, which stores it.
+            clickAt(pointer, reveal(hostEdit));
+            const bool typedHost = typeKeys(pointer, host);
+            clickAt(pointer, reveal(portBox), QPoint(uiScaled(12), portBox->height() / 2));
+            pointer.tapKey(kEnd);
+            for (int i = 0; i < 6; ++i)
+                pointer.tapKey(kBackSpace);
+            const bool typedPort = typeKeys(pointer, port);
+            clickAt(pointer, reveal(passwordEdit));
+            const bool typedPassword = typeKeys(pointer, password);
+            clickAt(pointer, reveal(takeProgram), QPoint(uiScaled(8), takeProgram->height() / 2));
+            clickAt(pointer, reveal(enable), QPoint(uiScaled(8), enable->height() / 2));
+            waitUntil([&] { return enable->isChecked(); }, 5000);
+            printLine(QStringLiteral("ROLAND typed model=%1 host=%2 port=%3 password=%4 masked=%5")
+                          .arg(chosen)
+                          .arg(typedHost && hostEdit->text() == host)
+                          .arg(typedPort && portBox->value() == port.toInt())
+                          .arg(typedPassword && passwordEdit->text() == password)
+                          .arg(passwordEdit->echoMode() == QLineEdit::Password));
+        }
+        const bool ready = waitUntil([&] { return connection->property("ready").toBool(); }, 30000);
+        reveal(connection);
+        QTest::qWait(200);
+        printLine(QStringLiteral("ROLAND ready=%1 text=%2 model=%3 host=%4 port=%5 password-length=%6 enabled=%7 "
+                                 "take-program=%8 status=%9")
+                      .arg(ready)
+                      .arg(connection->text(), model->currentText(), hostEdit->text())
+                      .arg(portBox->value())
+                      .arg(passwordEdit->text().size())
+                      .arg(enable->isChecked())
+                      .arg(takeProgram->isChecked())
+                      .arg(status->text()));
+        saveWindow(dialog, again ? QStringLiteral("switcher_settings_restarted.png") : QStringLiteral("switcher_settings_ready.png"));
+    });
+    printLine(QStringLiteral("ROLAND closed shown=%1").arg(shown));
+    if (!again) {
+        actOnTake(window);
+        const QString took = QDir::home().filePath(QStringLiteral("switcher-took"));
+        printLine(QStringLiteral("ROLAND took=%1").arg(waitUntil([&] { return QFileInfo::exists(took); }, 30000)));
+    }
+    answerCloseQuestions(QStringLiteral("ROLAND"));
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+}
+
 // The Operation Check around a TAKE and an FTB on a USB MIDI switcher (see the scenario list).
 void actOnSwitcherMidi(QWidget* window)
 {
@@ -3243,6 +3347,8 @@ void act(const QString& scenario, QWidget* window)
         actOnTestPatternSettings(window);
     } else if (scenario == QLatin1String("switcher-midi")) {
         actOnSwitcherMidi(window);
+    } else if (scenario == QLatin1String("switcher-settings")) {
+        actOnSwitcherSettings(window);
     } else if (scenario == QLatin1String("switcher-remote")) {
         const QDir home = QDir::home();
         const auto waitFlag = [&](const QString& name) {

@@ -1272,6 +1272,83 @@ private slots:
         QVERIFY(!run.output.contains(password.toUtf8()));
     }
 
+    // The operator sets up a LAN switcher with a password on File > Settings > Roland Integration
+    // with real pointer and key input: the page reads "Ready" once the loopback peer has taken
+    // the login, and a TAKE puts input 1 on the peer's program. The settings file names the
+    // model and holds the password only sealed; after a restart (in Japanese) the page shows the
+    // same record connected again.
+    void switcherSettingsPageInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        RemoteLanPeer lan(RemotePeerProfile::forModel("v160hd"));
+        const QString password = QString::fromLatin1(lan.core.profile.password);
+        const QString port = QString::number(lan.port());
+        const QString artifacts = freshArtifacts({QStringLiteral("switcher_settings_ready.png"),
+                                                  QStringLiteral("switcher_settings_restarted.png")});
+        const QString home = folder.filePath(QStringLiteral("home-roland"));
+        QDir().mkpath(home);
+        const QString ini = home + QStringLiteral("/.local/share/Orvane-Dev/user.ini");
+        const QStringList environment{QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                      QStringLiteral("ORVANE_SWITCHER_HOST=127.0.0.1"),
+                                      QStringLiteral("ORVANE_SWITCHER_PORT=") + port,
+                                      QStringLiteral("ORVANE_SWITCHER_PASSWORD=") + password};
+        const QByteArray select = "DTH:002100,00;";
+        nextHome = home;
+        const Run first = runDriver(QStringLiteral("switcher-settings"), true, 0, environment, [&](QProcess& process, Run&) {
+            (void)QTest::qWaitFor([&] {
+                if (lan.core.commands.contains(select) && !QFileInfo::exists(home + QStringLiteral("/switcher-took"))) {
+                    QFile flag(home + QStringLiteral("/switcher-took"));
+                    flag.open(QIODevice::WriteOnly);
+                }
+                return process.state() == QProcess::NotRunning;
+            }, 120000);
+        });
+        QVERIFY2(first.exitCode == 0, first.output.constData());
+        QVERIFY2(first.output.contains("ROLAND typed model=1 host=1 port=1 password=1 masked=1"), first.output.constData());
+        const QByteArray shown = "model=V-160HD (LAN / USB MIDI) — trial host=127.0.0.1 port=" + port.toLatin1()
+            + " password-length=4 enabled=1 take-program=1";
+        QVERIFY2(first.output.contains("ROLAND ready=1 text=Ready " + shown
+                                       + " status=Switcher Control settings are saved automatically."),
+                 first.output.constData());
+        QVERIFY2(first.output.contains("ROLAND took=1"), first.output.constData());
+        QVERIFY(lan.core.commands.contains(select));
+        const int firstConnections = lan.connections;
+        {
+            QSettings stored(ini, QSettings::IniFormat);
+            QCOMPARE(stored.value(QStringLiteral("switcher/roland/model")).toString(), QStringLiteral("v160hd"));
+            QVERIFY(stored.value(QStringLiteral("switcher/rolandV8Hd/enabled")).toBool());
+            QVERIFY(stored.contains(QStringLiteral("switcher/roland/protectedPasswords")));
+            stored.setValue(QStringLiteral("ui/language"), QStringLiteral("ja"));
+        }
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(!bytes.contains(password.toUtf8()));
+        QVERIFY(!first.output.contains(password.toUtf8()));
+        QVERIFY(!messages(first.records).join(QLatin1Char('\n')).contains(password));
+
+        nextHome = home;
+        // The peer answers from this event loop while the program runs.
+        const Run again = runDriver(QStringLiteral("switcher-settings"), true, 0,
+                                    environment + QStringList{QStringLiteral("ORVANE_SETTINGS_AGAIN=1")},
+                                    [](QProcess& process, Run&) {
+                                        (void)QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; },
+                                                              120000);
+                                    });
+        QVERIFY2(again.exitCode == 0, again.output.constData());
+        QVERIFY2(again.output.contains("ROLAND ready=1 text=接続済み model=V-160HD (LAN / USB MIDI) — 試験対応 host=127.0.0.1 port="
+                                       + port.toLatin1() + " password-length=4 enabled=1 take-program=1"),
+                 again.output.constData());
+        QVERIFY(lan.connections > firstConnections);
+        // Each connection logged in once, with the password typed on the page.
+        QCOMPARE(lan.core.passwordLines.size(), lan.connections);
+        for (const QByteArray& line : std::as_const(lan.core.passwordLines))
+            QCOMPARE(line, password.toUtf8());
+        QVERIFY(!again.output.contains(password.toUtf8()));
+        QVERIFY(QImage(artifacts + QStringLiteral("/switcher_settings_restarted.png")).width() > 0);
+    }
+
     // A project of a video, a sound, an MP3 with its cover, a picture and an offline clip.
     QString makeThumbnailProject()
     {

@@ -12,10 +12,9 @@
 #include "settings/widgets/timelanguagesettingspage.h"
 #include "settings/widgets/settingsnavigationdelegate.h"
 #include "settings/widgets/testpatternsettingspage.h"
+#include "settings/widgets/switcherpagewidgets_p.h"
 #include "streamdeck/widgets/streamdecksettingspage.h"
 #include "switcher/switchercontroller.h"
-#include "switcher/widgets/switchercheckwindow.h"
-#include "app/runtimemessagetranslation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +32,6 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -56,19 +54,6 @@ QSize& rememberedSize()
 {
     static QSize size;
     return size;
-}
-
-// A switcher's text never renders as markup in a tooltip.
-QString plainToolTip(const QString& text)
-{
-    return Qt::mightBeRichText(text) ? QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>") : text;
-}
-
-void repolish(QWidget* widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
 }
 
 int indexOfData(const QComboBox* box, const QVariant& data)
@@ -194,6 +179,12 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
                                                           playlistAudioThumbnail_, allowRetake_, toggleMode_,
                                                           showRateControls_, disableFtb_,
                                                           audioPage_->programDeviceBox(), audioPage_->pflDeviceBox(),
+                                                          child("rolandV8HdEnabledCheckBox"), child("rolandModelComboBox"),
+                                                          child("rolandHostEdit"), child("rolandPortSpinBox"),
+                                                          child("rolandV8HdSourceSpinBox"),
+                                                          child("rolandTakeProgramWhenOnAirCheckBox"),
+                                                          child("rolandTakeOnAirWhenProgramSelectedCheckBox"),
+                                                          child("rolandFtbFollowsProgramCheckBox"),
                                                           child("controllerSkinComboBox"), child("applySkinButton"),
                                                           child("uiTextSizeSlider"), child("timeZoneCombo"),
                                                           child("timeSyncButton"), child("timeRemainingDefaultCombo"),
@@ -206,10 +197,7 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     connect(navigationList_, &QListWidget::currentRowChanged, this, [this] { showCurrentNavigationPage(); });
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
     connectPageControls();
-    if (switcher_) {
-        connect(switcher_.data(), &plovis::SwitcherController::connectionStateChanged, this,
-                &ControllerSettingsDialog::updateSwitcherConnectionStatus);
-    }
+    connectSwitcherControls();
     retranslateUi();
 }
 
@@ -313,8 +301,6 @@ void ControllerSettingsDialog::buildOnAirPage()
     stack_->addWidget(onAirFrame_.page);
 }
 
-// The switcher page holds the connection line and the check button; the switcher's own settings
-// join it with the switcher settings page.
 void ControllerSettingsDialog::buildStreamDeckPage()
 {
     // Built without a parent and handed to the stack, which owns it from then on.
@@ -337,66 +323,6 @@ void ControllerSettingsDialog::buildTestPatternPage()
 void ControllerSettingsDialog::setStreamDeckController(plovis::StreamDeckController* controller)
 {
     streamDeckPage_->setController(controller);
-}
-
-void ControllerSettingsDialog::buildSwitcherPage()
-{
-    switcherEnabled_ = plovis::SwitcherController::loadSettings().enabled;
-    switcherFrame_ = buildSettingsPage(stack_, QString(), QString());
-    switcherFrame_.page->setObjectName(QStringLiteral("switcherSettings"));
-    QWidget* card = nullptr;
-    QVBoxLayout* layout = addSettingsCard(switcherFrame_.layout, QT_TRID_NOOP("settings.group.roland"), &card);
-    card->setObjectName(QStringLiteral("switcherSettingsCard"));
-    switcherConnection_ = new QLabel(card);
-    switcherConnection_->setObjectName(QStringLiteral("rolandConnectionLabel"));
-    switcherConnection_->setTextFormat(Qt::PlainText);
-    setSettingsRole(switcherConnection_, "connection");
-    layout->addWidget(switcherConnection_);
-    switcherCheck_ = new QPushButton(card);
-    switcherCheck_->setObjectName(QStringLiteral("rolandCheckButton"));
-    switcherCheck_->setEnabled(switcher_ != nullptr);
-    connect(switcherCheck_, &QPushButton::clicked, this, [this] { openSwitcherCheck(); });
-    layout->addWidget(switcherCheck_);
-    stack_->addWidget(switcherFrame_.page);
-}
-
-void ControllerSettingsDialog::openSwitcherCheck()
-{
-    // The dialog goes first; the check window belongs to the dialog's parent, one per parent.
-    QPointer<plovis::SwitcherController> switcher = switcher_;
-    plovis::UiLanguageManager* languages = languages_;
-    QPointer<QWidget> owner = parentWidget();
-    accept();
-    if (switcher)
-        plovis::openSwitcherCheckWindow(switcher, languages, owner);
-}
-
-void ControllerSettingsDialog::showSwitcherStateOfController()
-{
-    if (switcher_)
-        updateSwitcherConnectionStatus(switcher_->isReady(), switcher_->statusDetail());
-    else
-        updateSwitcherConnectionStatus(false, QStringLiteral("Disabled"));
-}
-
-void ControllerSettingsDialog::updateSwitcherConnectionStatus(bool ready, const QString& detail)
-{
-    if (!switcherConnection_)
-        return;
-    // The stored enable setting stands in for the page's enable box until the page has one.
-    const bool enabled = switcherEnabled_;
-    const bool shownReady = enabled && ready;
-    const bool released = enabled && detail.startsWith(QLatin1String("Released:"));
-    switcherConnection_->setEnabled(enabled);
-    switcherConnection_->setProperty("ready", shownReady);
-    const char* textId = !enabled       ? "settings.switcher.connection.disabled"
-                         : shownReady   ? "settings.switcher.connection.ready"
-                         : released     ? "settings.switcher.connection.released"
-                                        : "settings.switcher.connection.no_connection";
-    switcherConnection_->setText(qtTrId(textId));
-    const bool plain = !enabled || shownReady || detail.isEmpty() || detail == QLatin1String("Disabled");
-    switcherConnection_->setToolTip(plain ? QString() : plainToolTip(translateRuntimeMessage(detail)));
-    repolish(switcherConnection_);
 }
 
 // Callers block the controls' signals (construction has no connections yet), so filling them
@@ -774,7 +700,9 @@ void ControllerSettingsDialog::reloadFromSettings()
     appearancePage_->reloadFromSettings();
     restyleForTextSize();
     timePage_->reloadFromSettings();
-    switcherEnabled_ = plovis::SwitcherController::loadSettings().enabled;
+    const plovis::SwitcherControlSettings switcherRecord = plovis::SwitcherController::loadSettings();
+    switcherPage_->enabled->setChecked(switcherRecord.enabled);
+    showSwitcherSettings(switcherRecord);
     streamDeckPage_->loadSettings();
     for (const auto& [child, wasBlocked] : previous) {
         if (child)
@@ -846,10 +774,7 @@ void ControllerSettingsDialog::retranslateUi()
     videoFrame_.title->setText(qtTrId("settings.category.video_output"));
     videoFrame_.description->setText(qtTrId("settings.video_output.description"));
     gpuCard_->refreshGpuSettings();
-    switcherFrame_.title->setText(qtTrId("settings.category.roland"));
-    switcherFrame_.description->setText(qtTrId("settings.switcher.roland.description"));
-    switcherCheck_->setText(qtTrId("switcher.check.title"));
-    showSwitcherStateOfController();
+    retranslateSwitcherPage();
 }
 
 void ControllerSettingsDialog::changeEvent(QEvent* event)

@@ -6,12 +6,16 @@
 // back with releaseHostedPages before the dialog is destroyed. The main controller builds a new
 // dialog for each opening, reads the page accessors after exec and applies them. GUI thread only.
 
+#include "switcher/switchercontrolsettings.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -111,11 +115,24 @@ public:
     static QSize rememberedDialogSize();
     static void forgetRememberedDialogSize();
 
+    // The switcher page. FromUi: the dialog's record with the shown controls filed under the
+    // shown model (nothing stored); the owner reads it once more after exec. Show: the record
+    // put into the controls with their change signals held. The record last shown or saved.
+    plovis::SwitcherControlSettings switcherSettingsFromUi() const;
+    plovis::SwitcherControlSettings switcherSettingsFromPage() const { return switcherSettingsFromUi(); }
+    void showSwitcherSettings(const plovis::SwitcherControlSettings& settings);
+    const plovis::SwitcherControlSettings& switcherControlSettings() const;
+    // The model-dependent labels, help lines, tooltips and model item texts.
+    void updateSwitcherTexts();
+    void refreshSwitcherModelTexts() { updateSwitcherTexts(); }
+
 public slots:
     void savePlaylistSettings();
     void saveOnAirSettings();
     // The switcher page's connection line; the slot of the controller's connectionStateChanged.
     void updateSwitcherConnectionStatus(bool ready, const QString& detail);
+    // Stores the page's record; on success announces it and renews the connection line.
+    void saveSwitcherSettings();
 
 signals:
     // The playlist page was saved; the album-art preference as stored, whichever control changed.
@@ -131,6 +148,8 @@ signals:
     void streamDeckSettingsChanged();
     // The test pattern page stored a new list.
     void testPatternsChanged();
+    // The switcher page stored this record.
+    void switcherControlSettingsChanged(plovis::SwitcherControlSettings settings);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -154,6 +173,9 @@ private:
     void buildSystemPages();
     void restyleForTextSize();
     void buildSwitcherPage();
+    void connectSwitcherControls();
+    void retranslateSwitcherPage();
+    void retranslateSwitcherFollowTexts();
     void buildStreamDeckPage();
     void buildTestPatternPage();
     void showSwitcherStateOfController();
@@ -207,7 +229,6 @@ private:
     plovis::StreamDeckSettingsPage* streamDeckPage_ = nullptr;
     TestPatternSettingsPage* testPatternPage_ = nullptr;
     PageFrame switcherFrame_;
-    QLabel* switcherConnection_ = nullptr;
-    QPushButton* switcherCheck_ = nullptr;
-    bool switcherEnabled_ = false;
+    struct SwitcherPage;
+    std::unique_ptr<SwitcherPage> switcherPage_;
 };
