@@ -288,7 +288,8 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         [this] { return projects->projectAudioOnly(); },
         SettingsDialogWiring{playlistPanel, programPanel, [this] { return playout ? playout->controller() : nullptr; },
                              [this] { return playout ? playout->audioOutputs() : nullptr; },
-                             [this] { return streamDeck ? streamDeck->controller() : nullptr; }},
+                             [this] { return streamDeck ? streamDeck->controller() : nullptr; },
+                             [this] { return midi ? midi->input() : nullptr; }},
         switcher, [this](QWidget* parent) { return viewMenu->createVideoOutputControls(parent); },
         [this](bool on) {
             if (midi)

@@ -16,6 +16,7 @@ class PlaylistPanel;
 class ProgramPanel;
 class ProgramPlayoutController;
 namespace plovis {
+class MidiControlInput;
 class StreamDeckController;
 }
 
@@ -29,6 +30,8 @@ struct SettingsDialogWiring
     std::function<AudioOutputCoordinator*()> audioOutputs;
     // The Stream Deck page reads this controller; a save of the page reloads it.
     std::function<plovis::StreamDeckController*()> streamDeck;
+    // The MIDI page learns from this input; a save of the page reloads it.
+    std::function<plovis::MidiControlInput*()> midiInput;
 
     // Connects the dialog (null: nothing) and starts its output refresh.
     void wire(ControllerSettingsDialog* dialog) const;

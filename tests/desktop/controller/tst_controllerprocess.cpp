@@ -55,6 +55,18 @@
 
 namespace {
 
+// A MIDI input port "Pad" simulated in this process and served to the program over a socket.
+struct ServedMidiPad
+{
+    explicit ServedMidiPad(const QString& socketPath) : socket(socketPath) { listening = server.listen(socket, &error); }
+    plovis::platform::SimulatedMidi midi;
+    const int port = midi.addInputPort(QStringLiteral("Pad"));
+    plovis::platform::SimulatedMidiServer server{midi};
+    QString socket;
+    QString error;
+    bool listening = false;
+};
+
 struct Run
 {
     int exitCode = -1;
@@ -2525,12 +2537,11 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run is not installed");
-        plovis::platform::SimulatedMidi midi;
-        const int port = midi.addInputPort(QStringLiteral("Pad"));
-        plovis::platform::SimulatedMidiServer server(midi);
-        QString error;
-        const QString socket = folder.filePath(QStringLiteral("midi-control-%1.sock").arg(runCounter + 1));
-        QVERIFY2(server.listen(socket, &error), qPrintable(error));
+        ServedMidiPad pad(folder.filePath(QStringLiteral("midi-control-%1.sock").arg(runCounter + 1)));
+        QVERIFY2(pad.listening, qPrintable(pad.error));
+        plovis::platform::SimulatedMidi& midi = pad.midi;
+        const int port = pad.port;
+        const QString& socket = pad.socket;
         prepareHome = [](const QString& home) {
             QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
             QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
@@ -2590,6 +2601,72 @@ private slots:
         for (const QString& level : moves)
             QVERIFY2(level.toInt() >= -3, run.output.constData());
         QVERIFY(QFile::exists(artifacts + QStringLiteral("/midi_master_fader.png")));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    // The MIDI page of the real program under Xvfb, with the port simulated in this process:
+    // File > Settings > MIDI Control, the port, Enable, the TakeOnAir row and MIDI Learn; the
+    // note pressed then is learnt and runs nothing while the dialog is open (logged "settings");
+    // after Save and Close the same note takes the selected clip ON AIR with the source "MIDI",
+    // and the file holds the binding as a map.
+    void midiSettingsPageInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        ServedMidiPad pad(folder.filePath(QStringLiteral("midi-settings-%1.sock").arg(runCounter + 1)));
+        QVERIFY2(pad.listening, qPrintable(pad.error));
+        plovis::platform::SimulatedMidi& midi = pad.midi;
+        const int port = pad.port;
+        const QString& socket = pad.socket;
+        const QString artifacts = freshArtifacts({QStringLiteral("midi_settings_learning.png"),
+                                                  QStringLiteral("midi_settings_saved.png"),
+                                                  QStringLiteral("midi_settings_onair.png")});
+        const auto press = [&] {
+            return midi.inject(port, QByteArray::fromHex("902464")) && midi.inject(port, QByteArray::fromHex("902400"));
+        };
+        bool pressedInDialog = false;
+        bool pressedAfter = false;
+        QString home;
+        const Run run = runDriver(
+            QStringLiteral("midi-settings"), true, 0,
+            {QStringLiteral("ORVANE_MIDI_SIMULATOR_SOCKET=") + socket, QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts},
+            [&](QProcess& process, Run& run) {
+                home = folder.filePath(QStringLiteral("home-%1").arg(runCounter));
+                if (!waitForOutput(process, run, QStringLiteral("MIDISET learning"), 120000))
+                    return;
+                pressedInDialog = midi.inputOpen(port) && press();
+                if (!waitForOutput(process, run, QStringLiteral("MIDISET closed"), 60000))
+                    return;
+                // Settings mode ends with the saved device: the port stays open for the bindings.
+                pressedAfter = QTest::qWaitFor([&] { return midi.inputOpen(port); }, 20000) && press();
+                waitForOutput(process, run, QStringLiteral("MIDISET onair="), 60000);
+            });
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(pressedInDialog && pressedAfter, run.output.constData());
+        QVERIFY2(run.output.contains("MIDISET port chosen=1 text=Pad"), run.output.constData());
+        QVERIFY2(run.output.contains("MIDISET enabled=1"), run.output.constData());
+        QVERIFY2(run.output.contains("MIDISET learning connected=1"), run.output.constData());
+        QVERIFY2(run.output.contains("MIDISET learnt=1 cell=Note  Ch 1  #36"), run.output.constData());
+        QVERIFY2(run.output.contains("MIDISET onair-in-dialog=0"), run.output.constData());
+        QVERIFY2(run.output.contains("MIDISET saved=MIDI settings saved."), run.output.constData());
+        const QStringList lines = messages(run.records);
+        QVERIFY2(run.output.contains("MIDISET onair=1"), qPrintable(lines.filter(QStringLiteral("MIDI")).join(QLatin1Char('\n'))));
+        const QStringList heldNotes = lines.filter(QRegularExpression(QStringLiteral("^MIDI input note .*result= settings$")));
+        QVERIFY2(!heldNotes.isEmpty(), qPrintable(lines.filter(QStringLiteral("MIDI")).join(QLatin1Char('\n'))));
+        QVERIFY2(!resultOfRequest(lines, QStringLiteral("TakeSelectedOnAir"), QStringLiteral("MIDI")).isEmpty(),
+                 qPrintable(playoutLines(run.records)));
+        QCOMPARE(lines.filter(QStringLiteral("MIDI_SETTINGS_CREATE_TIMING elapsedMs=")).size(), 1);
+        QSettings stored(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+        const QVariant value = stored.value(QStringLiteral("midi/control"));
+        QCOMPARE(value.typeId(), QMetaType::QVariantMap);
+        const QJsonObject config = QJsonObject::fromVariantMap(value.toMap());
+        QVERIFY(config.value(QLatin1String("enabled")).toBool());
+        QCOMPARE(config.value(QLatin1String("device")).toString(),
+                 QString::fromUtf8(QJsonDocument(QJsonArray{"Pad", 0}).toJson(QJsonDocument::Compact)));
+        QCOMPARE(config.value(QLatin1String("bindings")).toObject(),
+                 (QJsonObject{{"TakeOnAir", QJsonObject{{"type", "note"}, {"channel", 1}, {"number", 36}}}}));
+        for (const char* picture : {"midi_settings_learning.png", "midi_settings_saved.png", "midi_settings_onair.png"})
+            QVERIFY(QFile::exists(artifacts + QLatin1Char('/') + QLatin1String(picture)));
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 

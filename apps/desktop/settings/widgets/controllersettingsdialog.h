@@ -28,6 +28,8 @@ class TimeLanguageSettingsPage;
 class SettingsNavigationDelegate;
 
 namespace plovis {
+class MidiControlInput;
+class MidiControlSettingsPage;
 class StreamDeckController;
 class StreamDeckSettingsPage;
 class SwitcherController;
@@ -75,6 +77,10 @@ public:
     // The Stream Deck page shows this controller's status and state (null: none).
     void setStreamDeckController(plovis::StreamDeckController* controller);
     plovis::StreamDeckSettingsPage* streamDeckPage() const { return streamDeckPage_; }
+    // The MIDI page shows this input and learns from it (null: none); the page is made the first
+    // time its entry is shown, and gets the input then or at once when it exists.
+    void setMidiControlInput(plovis::MidiControlInput* input);
+    plovis::MidiControlSettingsPage* midiPage() const { return midiPage_; }
 
     // Every own page refilled from the settings file with all signals blocked, then retranslated.
     void reloadFromSettings();
@@ -127,6 +133,8 @@ signals:
     void editPflOutputDeviceChanged(const QString& id);
     // The Stream Deck page saved its value.
     void streamDeckSettingsChanged();
+    // The MIDI page saved its value.
+    void midiSettingsChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -200,6 +208,9 @@ private:
     QCheckBox* disableFtb_ = nullptr;
     QLabel* onAirStatus_ = nullptr;
     plovis::StreamDeckSettingsPage* streamDeckPage_ = nullptr;
+    QWidget* midiContainer_ = nullptr;
+    plovis::MidiControlSettingsPage* midiPage_ = nullptr;
+    QPointer<plovis::MidiControlInput> midiInput_;
     PageFrame switcherFrame_;
     QLabel* switcherConnection_ = nullptr;
     QPushButton* switcherCheck_ = nullptr;
