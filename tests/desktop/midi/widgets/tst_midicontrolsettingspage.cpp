@@ -181,17 +181,18 @@ private slots:
         rig.page.resize(700, 900);
         rig.page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&rig.page));
-        auto* status = rig.find<QLabel>("midiSettingsStatus");
+        // The table takes the page's spare height: it would grow into rows that gave theirs up.
+        QTableWidget* table = rig.table();
         auto* mode = rig.find<QComboBox>("midiCcMode");
         rig.select(QStringLiteral("SetMasterVolume"));
         QCoreApplication::processEvents();
         QVERIFY(mode->isVisible());
-        const int volumeTop = status->geometry().top();
+        const QRect volumeTable = table->geometry();
         rig.select(QStringLiteral("TakeOnAir"));
         QCoreApplication::processEvents();
         QVERIFY(mode->isHidden());
         QVERIFY(rig.find<QCheckBox>("midiPickup")->isHidden());
-        QCOMPARE(status->geometry().top(), volumeTop);
+        QCOMPARE(table->geometry(), volumeTable);
     }
 
     void noteOnAVolumeActionBecomesCc()
@@ -328,16 +329,23 @@ private slots:
         QTest::newRow("row change") << "row" << "";
         QTest::newRow("device change") << "device" << "";
         QTest::newRow("reload") << "reload" << "";
+        QTest::newRow("page hidden") << "hide" << "";
+        QTest::newRow("saved") << "save" << "MIDI settings saved. Control resumes when Settings closes.";
     }
     void whatEndsLearning()
     {
         QFETCH(QString, edit);
         QFETCH(QString, status);
         Rig rig;
+        rig.page.show();
         rig.select(QStringLiteral("TakeOnAir"));
         rig.learn()->click();
         QVERIFY(rig.learn()->isChecked());
-        if (edit == QLatin1String("channel"))
+        if (edit == QLatin1String("hide"))
+            rig.page.hide();
+        else if (edit == QLatin1String("save"))
+            rig.find<QPushButton>("midiSaveButton")->click();
+        else if (edit == QLatin1String("channel"))
             rig.find<QSpinBox>("midiChannel")->setValue(9);
         else if (edit == QLatin1String("row"))
             rig.select(QStringLiteral("OffAir"));
@@ -498,9 +506,12 @@ private slots:
         rig.hear(QStringLiteral("cc"), 1, 7, 2);
         QTest::qWait(80);
         QCOMPARE(label->text(), note);
+        // A steady stream: the label changes once per period, not only once the stream pauses.
         clock = 1000;
-        for (int value = 3; value <= 5; ++value)
-            rig.hear(QStringLiteral("cc"), 1, 7, value);
+        rig.hear(QStringLiteral("cc"), 1, 7, 3);
+        clock = 1020;
+        rig.hear(QStringLiteral("cc"), 1, 7, 4);
+        rig.hear(QStringLiteral("cc"), 1, 7, 5);
         QTest::qWait(80);
         QCOMPARE(label->text(), note);
         clock = 1033;
