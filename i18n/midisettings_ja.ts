@@ -49,7 +49,7 @@
     </message>
     <message id="settings.shortcuts.action">
         <source>Action</source>
-        <translation>動作</translation>
+        <translation>操作</translation>
     </message>
     <message id="settings.category.shortcuts">
         <source>Shortcut Keys</source>

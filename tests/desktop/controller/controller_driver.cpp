@@ -47,7 +47,8 @@
 //                +2.0 dB; saves midi_master_fader.png and closes (answering the ON AIR question)
 //   midi-settings  File > Settings > MIDI Control with real pointer input (XTest): the test's
 //                port "Pad", Enable MIDI control, the TakeOnAir row and MIDI Learn; "MIDISET
-//                learning" asks the test for a note, which is learnt ("MIDISET learnt=<cell>")
+//                learning" asks the test for its panel's OpenSettings key (refused while the
+//                dialog is open) and a note, which is learnt ("MIDISET learnt=<cell>")
 //                while nothing is ON AIR ("MIDISET onair-in-dialog=0"); Save ("MIDISET saved=...")
 //                and Close ("MIDISET closed"); the test's same note then takes the selected clip
 //                ON AIR ("MIDISET onair=1"). Pictures to ORVANE_SCREENSHOT_DIR, then Ctrl+Q

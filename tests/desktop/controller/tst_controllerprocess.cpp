@@ -2604,15 +2604,31 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
-    // The MIDI page of the real program under Xvfb, with the port simulated in this process:
-    // File > Settings > MIDI Control, the port, Enable, the TakeOnAir row and MIDI Learn; the
-    // note pressed then is learnt and runs nothing while the dialog is open (logged "settings");
+    // The MIDI page of the real program under Xvfb, with the port and a Stream Deck XL simulated
+    // in this process: File > Settings > MIDI Control, the port, Enable, the TakeOnAir row and
+    // MIDI Learn; the XL's OpenSettings key pressed then is refused and leaves the input in
+    // settings mode, so the note pressed next is learnt and runs nothing (logged "settings");
     // after Save and Close the same note takes the selected clip ON AIR with the source "MIDI",
     // and the file holds the binding as a map.
     void midiSettingsPageInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run is not installed");
+        using plovis::streamDeck::SimulatedStreamDeck;
+        constexpr int kXl = 3;
+        constexpr int kOpenSettingsKey = 15; // in the XL's default layout
+        plovis::platform::SimulatedHidBus bus;
+        auto xl = std::make_shared<SimulatedStreamDeck>(kXl);
+        bus.plug(xl->nodeSpec(QStringLiteral("sim/xl"), xl));
+        const QString hidSocket = folder.filePath(QStringLiteral("hid-%1.sock").arg(runCounter + 1));
+        plovis::platform::HidSocketServer hid(bus);
+        QString hidError;
+        QVERIFY2(hid.start(hidSocket, &hidError), qPrintable(hidError));
+        QCOMPARE(streamDeckLayoutFor(defaultStreamDeckConfig(), kXl).value(QStringLiteral("pages")).toArray().at(0)
+                     .toArray().at(kOpenSettingsKey).toString(),
+                 QStringLiteral("OpenSettings"));
+        prepareHome = enableStreamDeckIn;
+        const auto cleanup = qScopeGuard([this] { prepareHome = {}; });
         ServedMidiPad pad(folder.filePath(QStringLiteral("midi-settings-%1.sock").arg(runCounter + 1)));
         QVERIFY2(pad.listening, qPrintable(pad.error));
         plovis::platform::SimulatedMidi& midi = pad.midi;
@@ -2626,14 +2642,26 @@ private slots:
         };
         bool pressedInDialog = false;
         bool pressedAfter = false;
+        bool deckRefused = false;
         QString home;
         const Run run = runDriver(
             QStringLiteral("midi-settings"), true, 0,
-            {QStringLiteral("ORVANE_MIDI_SIMULATOR_SOCKET=") + socket, QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts},
+            {QStringLiteral("ORVANE_MIDI_SIMULATOR_SOCKET=") + socket, QStringLiteral("ORVANE_HID_SOCKET=") + hidSocket,
+             QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts},
             [&](QProcess& process, Run& run) {
                 home = folder.filePath(QStringLiteral("home-%1").arg(runCounter));
                 if (!waitForOutput(process, run, QStringLiteral("MIDISET learning"), 120000))
                     return;
+                // The panel is open once it has been reset; its key runs OpenSettings.
+                if (!QTest::qWaitFor([&] { return xl->resetCount() >= 1; }, 20000))
+                    return;
+                bus.sendInput(QStringLiteral("sim/xl"), xl->keysReport({kOpenSettingsKey}));
+                bus.sendInput(QStringLiteral("sim/xl"), xl->keysReport({}));
+                deckRefused = QTest::qWaitFor([&] {
+                    return resultOfRequest(messages(logRecords(home)), QStringLiteral("OpenSettings"),
+                                           QStringLiteral("STREAMDECK"))
+                        .contains(QLatin1String("status=Rejected"));
+                }, 20000);
                 pressedInDialog = midi.inputOpen(port) && press();
                 if (!waitForOutput(process, run, QStringLiteral("MIDISET closed"), 60000))
                     return;
@@ -2643,6 +2671,7 @@ private slots:
             });
         QVERIFY2(run.exitCode == 0, run.output.constData());
         QVERIFY2(pressedInDialog && pressedAfter, run.output.constData());
+        QVERIFY2(deckRefused, run.output.constData());
         QVERIFY2(run.output.contains("MIDISET port chosen=1 text=Pad"), run.output.constData());
         QVERIFY2(run.output.contains("MIDISET enabled=1"), run.output.constData());
         QVERIFY2(run.output.contains("MIDISET learning connected=1"), run.output.constData());
@@ -2651,8 +2680,17 @@ private slots:
         QVERIFY2(run.output.contains("MIDISET saved=MIDI settings saved."), run.output.constData());
         const QStringList lines = messages(run.records);
         QVERIFY2(run.output.contains("MIDISET onair=1"), qPrintable(lines.filter(QStringLiteral("MIDI")).join(QLatin1Char('\n'))));
-        const QStringList heldNotes = lines.filter(QRegularExpression(QStringLiteral("^MIDI input note .*result= settings$")));
-        QVERIFY2(!heldNotes.isEmpty(), qPrintable(lines.filter(QStringLiteral("MIDI")).join(QLatin1Char('\n'))));
+        // The note after the refused press still met the input in settings mode.
+        qsizetype deckPress = -1;
+        for (qsizetype i = 0; i < lines.size() && deckPress < 0; ++i) {
+            if (lines.at(i).contains(QLatin1String(" action=OpenSettings ")) && lines.at(i).contains(QLatin1String(" source=STREAMDECK ")))
+                deckPress = i;
+        }
+        QVERIFY2(deckPress >= 0, qPrintable(lines.join(QLatin1Char('\n'))));
+        bool heldAfterPress = false;
+        for (qsizetype i = deckPress; i < lines.size(); ++i)
+            heldAfterPress = heldAfterPress || QRegularExpression(QStringLiteral("^MIDI input note .*result= settings$")).match(lines.at(i)).hasMatch();
+        QVERIFY2(heldAfterPress, qPrintable(lines.filter(QStringLiteral("MIDI")).join(QLatin1Char('\n'))));
         QVERIFY2(!resultOfRequest(lines, QStringLiteral("TakeSelectedOnAir"), QStringLiteral("MIDI")).isEmpty(),
                  qPrintable(playoutLines(run.records)));
         QCOMPARE(lines.filter(QStringLiteral("MIDI_SETTINGS_CREATE_TIMING elapsedMs=")).size(), 1);

@@ -15,12 +15,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -108,6 +110,7 @@ class TestMidiControlSettingsPage : public QObject
 
     QTemporaryDir dir_;
     QTranslator english_;
+    QTranslator japanese_;
     plovis::platform::SimulatedMidi midi_;
     int padPort_ = -1;
 
@@ -130,6 +133,7 @@ private slots:
     {
         QVERIFY(dir_.isValid());
         QVERIFY(english_.load(QStringLiteral(":/i18n/plovis_en.qm")));
+        QVERIFY(japanese_.load(QStringLiteral(":/i18n/plovis_ja.qm")));
         QCoreApplication::installTranslator(&english_);
         qApp->setProperty("plovis.settingsFile", settingsPath());
         padPort_ = midi_.addInputPort(QStringLiteral("Pad"));
@@ -562,6 +566,41 @@ private slots:
         QVERIFY(rig.learn()->isEnabled());
         rig.find<QComboBox>("midiInputDevice")->setCurrentIndex(0);
         QVERIFY(!rig.learn()->isEnabled());
+    }
+
+    // Pictured in both languages (build/tests/artifacts) for a look at the texts' fit; a
+    // language change retranslates every text and is no edit.
+    void languageChangeIsNoEdit()
+    {
+        storeConfig(false, QString(),
+                    {{"SetMasterVolume", QJsonObject{{"type", "cc"}, {"channel", 1}, {"number", 7}, {"scale", "fader"}}}});
+        Rig rig;
+        rig.page.resize(900, 900);
+        rig.select(QStringLiteral("SetMasterVolume"));
+        rig.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.page));
+        const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+        QDir().mkpath(artifacts);
+        rig.page.grab().save(artifacts + QStringLiteral("/midi_settings_page_en.png"));
+        const QJsonObject before = rig.page.workingBindings();
+        QCoreApplication::removeTranslator(&english_);
+        QCoreApplication::installTranslator(&japanese_);
+        const auto restore = qScopeGuard([this] {
+            QCoreApplication::removeTranslator(&japanese_);
+            QCoreApplication::installTranslator(&english_);
+        });
+        QCoreApplication::processEvents();
+        QTest::qWait(100); // the layout settles on the longer texts
+        rig.page.grab().save(artifacts + QStringLiteral("/midi_settings_page_ja.png"));
+        QCOMPARE(rig.table()->horizontalHeaderItem(2)->text(), qtTrId("midi.assignment"));
+        QVERIFY(qtTrId("midi.assignment") != QStringLiteral("MIDI assignment"));
+        QCOMPARE(rig.find<QComboBox>("midiCcMode")->itemText(0), qtTrId("midi.mode.absolute"));
+        QCOMPARE(rig.type()->itemText(0), qtTrId("midi.unassigned"));
+        QCOMPARE(rig.type()->itemText(1), QStringLiteral("Note"));
+        QCOMPARE(rig.table()->item(rowOf(QStringLiteral("SetMasterVolume")), 0)->text(),
+                 controllerActionTextKey(QStringLiteral("SetMasterVolume")));
+        QCOMPARE(rig.page.workingBindings(), before);
+        QVERIFY(rig.status().isEmpty());
     }
 
     // The whole road on the simulated port: the page picks the port, the input in settings mode
