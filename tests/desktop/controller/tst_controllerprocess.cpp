@@ -67,6 +67,24 @@ struct ServedMidiPad
     bool listening = false;
 };
 
+// A simulated Stream Deck of one family on a simulated HID bus, served to the program over a socket.
+struct ServedStreamDeck
+{
+    ServedStreamDeck(int family, const QString& nodePath, const QString& socketPath)
+        : deck(std::make_shared<plovis::streamDeck::SimulatedStreamDeck>(family)), node(nodePath), socket(socketPath)
+    {
+        bus.plug(deck->nodeSpec(node, deck));
+        listening = server.start(socket, &error);
+    }
+    plovis::platform::SimulatedHidBus bus;
+    std::shared_ptr<plovis::streamDeck::SimulatedStreamDeck> deck;
+    plovis::platform::HidSocketServer server{bus};
+    QString node;
+    QString socket;
+    QString error;
+    bool listening = false;
+};
+
 struct Run
 {
     int exitCode = -1;
@@ -2614,16 +2632,12 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run is not installed");
-        using plovis::streamDeck::SimulatedStreamDeck;
         constexpr int kXl = 3;
         constexpr int kOpenSettingsKey = 15; // in the XL's default layout
-        plovis::platform::SimulatedHidBus bus;
-        auto xl = std::make_shared<SimulatedStreamDeck>(kXl);
-        bus.plug(xl->nodeSpec(QStringLiteral("sim/xl"), xl));
-        const QString hidSocket = folder.filePath(QStringLiteral("hid-%1.sock").arg(runCounter + 1));
-        plovis::platform::HidSocketServer hid(bus);
-        QString hidError;
-        QVERIFY2(hid.start(hidSocket, &hidError), qPrintable(hidError));
+        ServedStreamDeck panel(kXl, QStringLiteral("sim/xl"), folder.filePath(QStringLiteral("hid-%1.sock").arg(runCounter + 1)));
+        QVERIFY2(panel.listening, qPrintable(panel.error));
+        const auto& xl = panel.deck;
+        const QString& hidSocket = panel.socket;
         QCOMPARE(streamDeckLayoutFor(defaultStreamDeckConfig(), kXl).value(QStringLiteral("pages")).toArray().at(0)
                      .toArray().at(kOpenSettingsKey).toString(),
                  QStringLiteral("OpenSettings"));
@@ -2655,8 +2669,8 @@ private slots:
                 // The panel is open once it has been reset; its key runs OpenSettings.
                 if (!QTest::qWaitFor([&] { return xl->resetCount() >= 1; }, 20000))
                     return;
-                bus.sendInput(QStringLiteral("sim/xl"), xl->keysReport({kOpenSettingsKey}));
-                bus.sendInput(QStringLiteral("sim/xl"), xl->keysReport({}));
+                panel.bus.sendInput(panel.node, xl->keysReport({kOpenSettingsKey}));
+                panel.bus.sendInput(panel.node, xl->keysReport({}));
                 deckRefused = QTest::qWaitFor([&] {
                     return resultOfRequest(messages(logRecords(home)), QStringLiteral("OpenSettings"),
                                            QStringLiteral("STREAMDECK"))
@@ -2715,15 +2729,12 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run is not installed");
-        using plovis::streamDeck::SimulatedStreamDeck;
         constexpr int kMk2 = 2;
-        plovis::platform::SimulatedHidBus bus;
-        auto mk2 = std::make_shared<SimulatedStreamDeck>(kMk2);
-        bus.plug(mk2->nodeSpec(QStringLiteral("sim/mk2"), mk2));
-        const QString socketPath = folder.filePath(QStringLiteral("hid-%1.sock").arg(runCounter + 1));
-        plovis::platform::HidSocketServer server(bus);
-        QString error;
-        QVERIFY2(server.start(socketPath, &error), qPrintable(error));
+        ServedStreamDeck panel(kMk2, QStringLiteral("sim/mk2"), folder.filePath(QStringLiteral("hid-%1.sock").arg(runCounter + 1)));
+        QVERIFY2(panel.listening, qPrintable(panel.error));
+        plovis::platform::SimulatedHidBus& bus = panel.bus;
+        const auto& mk2 = panel.deck;
+        const QString& socketPath = panel.socket;
         prepareHome = enableStreamDeckIn;
         const auto cleanup = qScopeGuard([this] { prepareHome = {}; });
         QTranslator english;

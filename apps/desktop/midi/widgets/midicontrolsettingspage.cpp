@@ -288,6 +288,8 @@ void MidiControlSettingsPage::setInput(MidiControlInput* newInput)
     if (input) {
         connect(input, &MidiControlInput::connectionChanged, this, &MidiControlSettingsPage::updateStatus);
         connect(input, &MidiControlInput::received, this, &MidiControlSettingsPage::onMidiReceived);
+        // An input that goes away leaves the page without one.
+        connect(input, &QObject::destroyed, this, &MidiControlSettingsPage::updateStatus);
         input->setSettingsDevice(deviceCombo->currentData().toString());
     }
     updateStatus();

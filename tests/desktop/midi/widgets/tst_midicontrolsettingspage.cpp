@@ -561,10 +561,20 @@ private slots:
         QVERIFY(!rig.learn()->isEnabled());
         QCOMPARE(rig.connection(), QStringLiteral("MIDI control is disabled."));
         // With an input and the device "Select a MIDI input", Learn stays off too.
-        MidiControlInput input(nullptr, [](const QString&) {});
-        rig.page.setInput(&input);
+        auto input = std::make_unique<MidiControlInput>(nullptr, [](const QString&) {});
+        input->setSettingsMode(true);
+        rig.page.setInput(input.get());
+        QCOMPARE(rig.connection(), QStringLiteral("Searching for MIDI input devices..."));
         QVERIFY(rig.learn()->isEnabled());
         rig.find<QComboBox>("midiInputDevice")->setCurrentIndex(0);
+        QVERIFY(!rig.learn()->isEnabled());
+        // An input that goes away: the page is without one again.
+        auto* device = rig.find<QComboBox>("midiInputDevice");
+        device->setCurrentIndex(device->findData(deviceId(QStringLiteral("Pad"))));
+        QVERIFY(rig.learn()->isEnabled());
+        input.reset();
+        QCOMPARE(rig.connection(), QStringLiteral("MIDI control is disabled."));
+        rig.select(QStringLiteral("OffAir"));
         QVERIFY(!rig.learn()->isEnabled());
     }
 
