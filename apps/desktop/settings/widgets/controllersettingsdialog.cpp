@@ -9,6 +9,8 @@
 #include "settings/widgets/audiooutputsettingspage.h"
 #include "settings/widgets/settingscardparts.h"
 #include "settings/widgets/gpusettingscard.h"
+#include "settings/widgets/networkvideosettingspage.h"
+#include "networkvideo/networkvideoaddon.h"
 #include "settings/widgets/timelanguagesettingspage.h"
 #include "settings/widgets/settingsnavigationdelegate.h"
 #include "streamdeck/widgets/streamdecksettingspage.h"
@@ -149,12 +151,20 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     buildOnAirPage();
     buildAudioOutputPage();
     buildVideoOutputPage();
+    // Stack index 4, right after the video output page, only with the network video add-on.
+    if (isNetworkVideoAddonInstalled()) {
+        networkVideoPage_ = new NetworkVideoSettingsPage(stack_);
+        networkVideoPage_->setProperty("settingsUnscrolled", true);  // it scrolls its own cards
+        stack_->addWidget(networkVideoPage_);
+    }
     buildSystemPages();
     buildStreamDeckPage();
     buildSwitcherPage();
     addNavigationItem(QStringLiteral("playlist"), playlistFrame_.page, QT_TRID_NOOP("settings.navigation.playlist"));
     addNavigationItem(QStringLiteral("on_air"), onAirFrame_.page, QT_TRID_NOOP("settings.navigation.on_air"));
     addNavigationItem(QStringLiteral("video_output"), videoFrame_.page, QT_TRID_NOOP("settings.category.video_output"));
+    if (networkVideoPage_)
+        addNavigationItem(QStringLiteral("network_video"), networkVideoPage_, QT_TRID_NOOP("settings.group.ndi"));
     addNavigationItem(QStringLiteral("audio_output"), audioFrame_.page, QT_TRID_NOOP("settings.category.audio_output"));
     addNavigationItem(QStringLiteral("stream_deck"), streamDeckPage_, QT_TRID_NOOP("streamdeck.title"));
     addNavigationItem(QStringLiteral("switcher"), switcherFrame_.page, QT_TRID_NOOP("settings.category.roland"));
@@ -764,6 +774,8 @@ void ControllerSettingsDialog::reloadFromSettings()
     timePage_->reloadFromSettings();
     switcherEnabled_ = plovis::SwitcherController::loadSettings().enabled;
     streamDeckPage_->loadSettings();
+    if (networkVideoPage_)
+        networkVideoPage_->reload();
     for (const auto& [child, wasBlocked] : previous) {
         if (child)
             child->blockSignals(wasBlocked);
@@ -830,6 +842,8 @@ void ControllerSettingsDialog::retranslateUi()
     videoFrame_.title->setText(qtTrId("settings.category.video_output"));
     videoFrame_.description->setText(qtTrId("settings.video_output.description"));
     gpuCard_->refreshGpuSettings();
+    if (networkVideoPage_)
+        networkVideoPage_->retranslate();
     switcherFrame_.title->setText(qtTrId("settings.category.roland"));
     switcherFrame_.description->setText(qtTrId("settings.switcher.roland.description"));
     switcherCheck_->setText(qtTrId("switcher.check.title"));

@@ -24,6 +24,7 @@ class QVBoxLayout;
 class AppearanceSettingsPage;
 class AudioOutputSettingsPage;
 class GpuSettingsCard;
+class NetworkVideoSettingsPage;
 class TimeLanguageSettingsPage;
 class SettingsNavigationDelegate;
 
@@ -75,6 +76,8 @@ public:
     // The Stream Deck page shows this controller's status and state (null: none).
     void setStreamDeckController(plovis::StreamDeckController* controller);
     plovis::StreamDeckSettingsPage* streamDeckPage() const { return streamDeckPage_; }
+    // The NDI page; null without the network video add-on.
+    NetworkVideoSettingsPage* networkVideoPage() const { return networkVideoPage_; }
 
     // Every own page refilled from the settings file with all signals blocked, then retranslated.
     void reloadFromSettings();
@@ -184,6 +187,7 @@ private:
     AudioOutputSettingsPage* audioPage_ = nullptr;
     PageFrame videoFrame_;
     GpuSettingsCard* gpuCard_ = nullptr;
+    NetworkVideoSettingsPage* networkVideoPage_ = nullptr;
     PageFrame appearanceFrame_;
     AppearanceSettingsPage* appearancePage_ = nullptr;
     PageFrame timeFrame_;
