@@ -158,6 +158,7 @@ private slots:
     void statusTexts();
     void hostileStoredValues_data();
     void hostileStoredValues();
+    void failedStoresAreReported_data();
     void failedStoresAreReported();
     void retranslationStoresNothing();
     void dialogEntry();
@@ -513,43 +514,61 @@ void TestNdiSettingsPage::hostileStoredValues()
     QCOMPARE(fileBytes(path_), before);
 }
 
+void TestNdiSettingsPage::failedStoresAreReported_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("an ON AIR variant") << "fill";
+    QTest::newRow("the fill format") << "format";
+    QTest::newRow("the master switch") << "enable";
+    QTest::newRow("a destination added") << "add";
+    QTest::newRow("a destination renamed") << "rename";
+    QTest::newRow("a destination chosen on the grid") << "grid";
+}
+
 void TestNdiSettingsPage::failedStoresAreReported()
 {
+    QFETCH(QString, action);
     NdiOutputRegistry registry = registryOf({QStringLiteral("Studio A")});
     registry.assign(0, QStringLiteral("o1"));
     storeRegistry(registry);
     NetworkVideoSettingsPage page;
     page.statusTimer()->stop();
-    auto* enabled = child<QCheckBox>(page, "networkVideoOutputEnabled");
     auto* fill = child<QCheckBox>(page, "networkVideoFillEnabled");
     auto* list = child<QListWidget>(page, "ndiOutputList");
     QLabel* line = statusLine(page);
-    QVERIFY(!line->property("error").toBool());
     const QString failed = QStringLiteral("Could not save the NDI settings.");
+    QVERIFY(!line->property("error").toBool());
     QVERIFY(!line->text().contains(failed));
+    const QStringList listed = listTexts(list);
 
     // The file turns into a FIFO while the page is open (root ignores permission bits).
     QVERIFY(QFile::remove(path_));
     QCOMPARE(::mkfifo(QFile::encodeName(path_).constData(), 0600), 0);
     QSignalSpy changed(plovis::NdiOutputsNotifier::instance(), &plovis::NdiOutputsNotifier::changed);
-
     // Each control goes back to what it showed.
-    QVERIFY(fill->isEnabled());
-    fill->click();
-    QVERIFY(!fill->isChecked());
-    QVERIFY(line->text().endsWith(failed));
+    if (action == QLatin1String("fill")) {
+        fill->click();
+        QVERIFY(!fill->isChecked());
+    } else if (action == QLatin1String("format")) {
+        auto* format = child<QComboBox>(page, "networkVideoFillFormat");
+        format->setCurrentIndex(1);
+        QCOMPARE(format->currentIndex(), 0);
+    } else if (action == QLatin1String("enable")) {
+        auto* enabled = child<QCheckBox>(page, "networkVideoOutputEnabled");
+        enabled->click();
+        QVERIFY(enabled->isChecked());
+    } else if (action == QLatin1String("add") || action == QLatin1String("rename")) {
+        PromptAnswers script({QStringLiteral("Studio B")});
+        child<QPushButton>(page, action == QLatin1String("add") ? "ndiOutputAdd" : "ndiOutputRename")->click();
+        QVERIFY(script.script.done());
+        QCOMPARE(listTexts(list), listed);
+    } else {
+        auto* preview = child<plovis::NdiDestinationCombo>(page, "ndiDestination1");
+        preview->setCurrentIndex(1);
+        QCOMPARE(preview->currentIndex(), 0);
+    }
+    QVERIFY2(line->text().endsWith(failed), qPrintable(line->text()));
     QVERIFY(line->property("error").toBool());
-
-    enabled->click();
-    QVERIFY(enabled->isChecked());
-    QVERIFY(line->text().endsWith(failed));
-
-    const QStringList listedBefore = listTexts(list);
-    PromptAnswers script({QStringLiteral("Studio B")});
-    child<QPushButton>(page, "ndiOutputAdd")->click();
-    QVERIFY(script.script.done());
-    QCOMPARE(listTexts(list), listedBefore);
-    QVERIFY(line->text().endsWith(failed));
     QCOMPARE(changed.size(), 0);
     QVERIFY(!QFileInfo(path_).isFile());
 

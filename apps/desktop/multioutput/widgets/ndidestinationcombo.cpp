@@ -61,8 +61,11 @@ void NdiDestinationCombo::chooseCurrent()
     registry.assign(sourceIndex_, currentData().toString());
     // Notifies every combo, this one included: all rebuild their items. A store that failed
     // notifies nobody, so this one goes back to what is stored.
-    if (!saveNdiOutputs(registry))
-        refreshItems();
+    if (saveNdiOutputs(registry))
+        return;
+    refreshItems();
+    if (onStoreFailed)
+        onStoreFailed();
 }
 
 void NdiDestinationCombo::wheelEvent(QWheelEvent* event)

@@ -230,7 +230,7 @@ NetworkVideoSettingsPage::NetworkVideoSettingsPage(QWidget* parent)
     status_->setObjectName(QStringLiteral("networkVideoStatus"));
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     card->addWidget(status_);
-    cards->addStretch(1);
+    card->addStretch(1);
 
     // Loaded before anything is connected, so the first fill runs no change handler.
     reload();
@@ -244,6 +244,8 @@ NetworkVideoSettingsPage::NetworkVideoSettingsPage(QWidget* parent)
     connect(list_, &QListWidget::currentRowChanged, this, &NetworkVideoSettingsPage::updateControls);
     connect(plovis::NdiOutputsNotifier::instance(), &plovis::NdiOutputsNotifier::changed, this,
             &NetworkVideoSettingsPage::followRegistry);
+    for (plovis::NdiDestinationCombo* combo : destinations_)
+        combo->onStoreFailed = [this] { noteFailedStore(); };
     for (QCheckBox* variant : variants_) {
         connect(variant, &QCheckBox::toggled, this, [this, variant](bool on) {
             if (applySettings())
