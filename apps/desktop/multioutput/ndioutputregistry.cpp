@@ -185,13 +185,15 @@ NdiOutputRegistry loadNdiOutputs()
     return ndiOutputsFromJson(settings->value(kRegistryKey).toByteArray());
 }
 
-void saveNdiOutputs(const NdiOutputRegistry& registry)
+bool saveNdiOutputs(const NdiOutputRegistry& registry)
 {
-    writeNdiOutputs(*openSettingsFile(), registry);
+    if (!writeNdiOutputs(*openSettingsFile(), registry))
+        return false;
     emit plovis::NdiOutputsNotifier::instance()->changed();
+    return true;
 }
 
-void writeNdiOutputs(QSettings& settings, const NdiOutputRegistry& registry)
+bool writeNdiOutputs(QSettings& settings, const NdiOutputRegistry& registry)
 {
     settings.setValue(kRegistryKey, ndiOutputsToJson(registry));
     const QString onAirName = registry.assignedName(0);
@@ -216,6 +218,7 @@ void writeNdiOutputs(QSettings& settings, const NdiOutputRegistry& registry)
             settings.setValue(composite, true);
     }
     settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 NdiOutputRegistry migrateNdiOutputs(QSettings& settings)

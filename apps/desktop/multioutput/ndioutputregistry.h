@@ -45,8 +45,10 @@ struct NdiOutputRegistry
 };
 
 NdiOutputRegistry loadNdiOutputs();
-void saveNdiOutputs(const NdiOutputRegistry& registry);
-void writeNdiOutputs(QSettings& settings, const NdiOutputRegistry& registry);
+// True when the store took it; only then are the listeners told.
+bool saveNdiOutputs(const NdiOutputRegistry& registry);
+// Writes and syncs; true when the store reports no error afterwards.
+bool writeNdiOutputs(QSettings& settings, const NdiOutputRegistry& registry);
 NdiOutputRegistry migrateNdiOutputs(QSettings& settings);
 void applyLegacyNetworkVideoKeysToNdiRegistry();
 

@@ -206,6 +206,7 @@
 #include "app/settingsstore.h"
 #include "controller/shutdowndeadline.h"
 #include "settings/widgets/controllersettingsdialog.h"
+#include "settings/widgets/networkvideosettingspage.h"
 #include "streamdeck/widgets/streamdecksettingspage.h"
 #include "midi/widgets/midicontrolsettingspage.h"
 #include "operations/catalog/controlleractioncatalog.h"
@@ -254,6 +255,7 @@
 #include <QToolButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStyleOption>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -1228,6 +1230,86 @@ void actOnSettingsKeystone(QWidget* window)
         }
         saveWindow(dialog, QStringLiteral("settings_keystone.png"));
     });
+}
+
+// The NDI page's state in one line: the master switch, the destinations listed, ON AIR's choice,
+// its source row and the ON AIR status line.
+QString ndiPageState(ControllerSettingsDialog* dialog)
+{
+    NetworkVideoSettingsPage* page = dialog->networkVideoPage();
+    if (!page)
+        return QStringLiteral("no-page");
+    auto* enabled = page->findChild<QCheckBox*>(QStringLiteral("networkVideoOutputEnabled"));
+    auto* list = page->findChild<QListWidget*>(QStringLiteral("ndiOutputList"));
+    auto* onAir = page->findChild<QComboBox*>(QStringLiteral("ndiDestination0"));
+    auto* row = page->findChild<QLabel*>(QStringLiteral("ndiSourceState0"));
+    auto* status = page->findChild<QLabel*>(QStringLiteral("networkVideoStatus"));
+    QStringList names;
+    for (int i = 0; list && i < list->count(); ++i)
+        names << list->item(i)->text();
+    return QStringLiteral("enabled=%1 list=%2 onair=%3 row=%4 status=%5")
+        .arg(enabled && enabled->isChecked())
+        .arg(names.join(QLatin1Char('|')), onAir ? onAir->currentText() : QString(), row ? row->text() : QString(),
+             status ? status->text().replace(QLatin1Char('\n'), QLatin1Char('|')) : QString());
+}
+
+void actOnTake(QWidget* window);
+
+// File > Settings > NDI with real pointer input, with a clip ON AIR: the master switch on, Add…
+// named "Studio A" (typed into the prompt, OK clicked), ON AIR's destination set to it; then the
+// page is reported once its ON AIR row says the output runs. The dialog stays open until the
+// test's receiver is done (HOME/ndi-done). With ORVANE_NDI_AGAIN=1 the page is only reported.
+void actOnSettingsNdi(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    if (!pointer.available()) {
+        printLine(QStringLiteral("NDISET missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    const bool again = qEnvironmentVariable("ORVANE_NDI_AGAIN") == QLatin1String("1");
+    actOnTake(window);
+    const QString done = QDir::home().filePath(QStringLiteral("ndi-done"));
+    settingsFromMenu(window, pointer, [&](ControllerSettingsDialog* dialog) {
+        printLine(QStringLiteral("NDISET page=%1").arg(showPage(pointer, dialog, QStringLiteral("network_video"))));
+        NetworkVideoSettingsPage* page = dialog->networkVideoPage();
+        if (!page)
+            return;
+        auto* row = page->findChild<QLabel*>(QStringLiteral("ndiSourceState0"));
+        const auto running = [&] { return row->text() == qtTrId("network_video.output_running"); };
+        if (!again) {
+            printLine(QStringLiteral("NDISET before %1").arg(ndiPageState(dialog)));
+            auto* enabled = page->findChild<QCheckBox*>(QStringLiteral("networkVideoOutputEnabled"));
+            // On its box: the rest of a full-width check box's row is no part of the button.
+            QStyleOptionButton option;
+            option.initFrom(enabled);
+            clickAt(pointer, enabled, enabled->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, enabled).center());
+            waitUntil([&] { return enabled->isChecked(); }, 5000);
+            plovis::test::ModalScript prompt;
+            prompt.expectNamed(QStringLiteral("ndiOutputNamePrompt"), [&](QWidget* modal) {
+                auto* edit = modal->findChild<QLineEdit*>();
+                auto* buttons = modal->findChild<QDialogButtonBox*>();
+                if (!edit || !buttons)
+                    return;
+                QTest::qWait(200);
+                printLine(QStringLiteral("NDISET proposed=%1").arg(edit->text()));
+                edit->selectAll();
+                QTest::keyClicks(edit, QStringLiteral("Studio A"));
+                clickAt(pointer, buttons->button(QDialogButtonBox::Ok));
+            });
+            clickAt(pointer, page->findChild<QPushButton*>(QStringLiteral("ndiOutputAdd")));
+            waitUntil([&] { return prompt.done() && QApplication::activeModalWidget() == dialog; }, 20000);
+            auto* onAir = page->findChild<QComboBox*>(QStringLiteral("ndiDestination0"));
+            const int index = onAir->findText(QStringLiteral("Studio A"));
+            printLine(QStringLiteral("NDISET chosen=%1").arg(chooseComboItem(pointer, onAir, index)));
+        }
+        printLine(QStringLiteral("NDISET running=%1").arg(waitUntil(running, 30000)));
+        printLine(QStringLiteral("NDISET state %1").arg(ndiPageState(dialog)));
+        saveWindow(dialog, again ? QStringLiteral("settings_ndi_again.png") : QStringLiteral("settings_ndi.png"));
+        printLine(QStringLiteral("NDISET receive"));
+        printLine(QStringLiteral("NDISET released=%1").arg(waitUntil([&] { return QFileInfo::exists(done); }, 60000)));
+        QFile::remove(done);
+    });
+    printLine(QStringLiteral("NDISET closed"));
 }
 
 // The settings dialog open when the system asks the program to close: "READY" from inside it.
@@ -3387,6 +3469,11 @@ void act(const QString& scenario, QWidget* window)
     } else if (scenario == QLatin1String("settings-keystone")) {
         actOnSettingsKeystone(window);
         window->windowHandle()->close();
+    } else if (scenario == QLatin1String("settings-ndi")) {
+        actOnSettingsNdi(window);
+        answerCloseQuestions(QStringLiteral("NDISET"));
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (scenario == QLatin1String("settings-signal")) {
         actOnSettingsSignal(window);
     } else if (scenario == QLatin1String("signal")) {

@@ -263,6 +263,39 @@ double strongestFrequency(const ReceivedSound& sound, double from, double to)
     return best;
 }
 
+// The build's network video add-on loaded into the test, with one context of its own: the
+// receiver side of the runs (sources are found through ORVANE_NDI_STANDIN_DIR as set now).
+struct NdiReceiverSide
+{
+    const NetworkVideoApi* api = nullptr;
+    NvContext* context = nullptr;
+    QString error;
+
+    NdiReceiverSide()
+    {
+        const QByteArray path = qEnvironmentVariable("ORVANE_BIN_DIR").toUtf8()
+            + "/network-video-addons/orvane-network-video-addon.so";
+        void* addon = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        auto getApi = addon ? reinterpret_cast<NvGetApiFunction>(::dlsym(addon, "plovis_network_video_get_api")) : nullptr;
+        api = getApi ? getApi(2) : nullptr;
+        if (!api) {
+            error = addon ? QStringLiteral("no network video table") : QString::fromUtf8(::dlerror());
+            return;
+        }
+        char contextError[1024] = {};
+        context = api->nvCreateContext(contextError, sizeof contextError);
+        if (!context)
+            error = QString::fromUtf8(contextError);
+    }
+    ~NdiReceiverSide()
+    {
+        if (context)
+            api->nvDestroyContext(context);
+    }
+    NdiReceiverSide(const NdiReceiverSide&) = delete;
+    NdiReceiverSide& operator=(const NdiReceiverSide&) = delete;
+};
+
 QString upperHostName()
 {
     char host[256] = {};
@@ -2939,17 +2972,10 @@ private slots:
         QTemporaryDir discovery;
         QVERIFY(discovery.isValid());
         qputenv("ORVANE_NDI_STANDIN_DIR", discovery.path().toUtf8());
-        const QByteArray addonPath = qEnvironmentVariable("ORVANE_BIN_DIR").toUtf8()
-            + "/network-video-addons/orvane-network-video-addon.so";
-        void* addon = ::dlopen(addonPath.constData(), RTLD_NOW | RTLD_LOCAL);
-        QVERIFY2(addon, ::dlerror());
-        auto getApi = reinterpret_cast<NvGetApiFunction>(::dlsym(addon, "plovis_network_video_get_api"));
-        const NetworkVideoApi* api = getApi ? getApi(2) : nullptr;
-        QVERIFY(api);
-        char contextError[1024] = {};
-        NvContext* context = api->nvCreateContext(contextError, sizeof contextError);
-        QVERIFY2(context, contextError);
-        const auto releaseContext = qScopeGuard([&] { api->nvDestroyContext(context); });
+        const NdiReceiverSide receiverSide;
+        QVERIFY2(receiverSide.context, qPrintable(receiverSide.error));
+        const NetworkVideoApi* api = receiverSide.api;
+        NvContext* context = receiverSide.context;
 
         plovis::test::PrivatePulseServer pulse;
         QVERIFY2(pulse.start(&error), qPrintable(error));
@@ -3076,6 +3102,82 @@ private slots:
         QCOMPARE(image.size(), QSize(1920, 1080));
         QCOMPARE(countShutdownRecords(run.records), 1);
         QCOMPARE(run.records.last().value(QStringLiteral("message")).toString(), QStringLiteral("Shutdown complete"));
+    }
+
+    // File > Settings > NDI in the real program under Xvfb with real pointer input and a clip ON
+    // AIR: the master switch (stored off) on, a destination "Studio A" added and chosen for ON
+    // AIR; a receiver here finds "HOST (Studio A)" and the page says the output runs. The next
+    // start in the same user folders keeps all of it and sends again.
+    void settingsNdiInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        QTemporaryDir discovery;
+        QVERIFY(discovery.isValid());
+        qputenv("ORVANE_NDI_STANDIN_DIR", discovery.path().toUtf8());
+        const NdiReceiverSide receiverSide;
+        QVERIFY2(receiverSide.context, qPrintable(receiverSide.error));
+        const NetworkVideoApi* api = receiverSide.api;
+        NvContext* context = receiverSide.context;
+
+        prepareHome = [](const QString& home) {
+            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("ndiOutputs/config"), QByteArray(R"({"entries":[],"enabled":false})"));
+        };
+        const auto resetHome = qScopeGuard([this] { prepareHome = {}; nextHome.clear(); });
+        const QString artifacts = freshArtifacts({QStringLiteral("settings_ndi.png"), QStringLiteral("settings_ndi_again.png")});
+        const QString source = upperHostName() + QStringLiteral(" (Studio A)");
+        QString home;
+        QStringList found;
+        const auto receive = [&](QProcess& process, Run& run) {
+            if (!waitForOutput(process, run, QStringLiteral("NDISET receive"), 120000))
+                return;
+            (void)QTest::qWaitFor([&] {
+                found.clear();
+                api->nvEnumerateSources(context, addSourceName, &found);
+                return found.contains(source);
+            }, 20000);
+            QFile(home + QStringLiteral("/ndi-done")).open(QIODevice::WriteOnly);
+        };
+        const QStringList environment{QStringLiteral("ORVANE_NDI_STANDIN_DIR=") + discovery.path(),
+                                      QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts};
+        home = folder.filePath(QStringLiteral("home-%1").arg(runCounter + 1));
+        const Run first = runDriver(QStringLiteral("settings-ndi"), true, 0, environment, receive);
+        QVERIFY2(first.exitCode == 0, first.output.constData());
+        QVERIFY2(found.contains(source), qPrintable(found.join(QLatin1Char('\n')) + QLatin1Char('\n') + first.output));
+        const QString running = QStringLiteral("NDI output is running.");
+        const QString state = QStringLiteral("NDISET state enabled=1 list=Studio A (used by ON AIR (OUT 1)) onair=Studio A row=")
+            + running + QStringLiteral(" status=ON AIR — Composite (with background): ") + running;
+        for (const QString& line : {QStringLiteral("NDISET page=1"), QStringLiteral("NDISET before enabled=0 list= onair=None"),
+                                    QStringLiteral("NDISET proposed=Orvane-NDI"), QStringLiteral("NDISET chosen=1"),
+                                    QStringLiteral("NDISET running=1"), state, QStringLiteral("NDISET released=1")})
+            QVERIFY2(first.output.contains(line.toUtf8()), qPrintable(line + QLatin1Char('\n') + first.output));
+        QVERIFY(QImage(artifacts + QStringLiteral("/settings_ndi.png")).width() > 300);
+        {
+            QSettings ini(first.dataFolder + QStringLiteral("/user.ini"), QSettings::IniFormat);
+            const QJsonObject stored = QJsonDocument::fromJson(ini.value(QStringLiteral("ndiOutputs/config")).toByteArray()).object();
+            QCOMPARE(stored.value(QLatin1String("enabled")).toBool(), true);
+            const QJsonArray entries = stored.value(QLatin1String("entries")).toArray();
+            QCOMPARE(entries.size(), 1);
+            QCOMPARE(entries.at(0).toObject().value(QLatin1String("name")).toString(), QStringLiteral("Studio A"));
+            QCOMPARE(stored.value(QLatin1String("assigned")).toObject().value(QLatin1String("onAir")),
+                     entries.at(0).toObject().value(QLatin1String("id")));
+            QCOMPARE(ini.value(QStringLiteral("networkVideo/outputName")).toString(), QStringLiteral("Studio A"));
+            QCOMPARE(ini.value(QStringLiteral("networkVideo/outputEnabled")).toBool(), true);
+        }
+
+        // The same user folders again: the destination is kept and sent from the start.
+        prepareHome = {};
+        nextHome = home;
+        found.clear();
+        const Run second = runDriver(QStringLiteral("settings-ndi"), true, 0,
+                                     environment + QStringList{QStringLiteral("ORVANE_NDI_AGAIN=1")}, receive);
+        QVERIFY2(second.exitCode == 0, second.output.constData());
+        QVERIFY2(found.contains(source), qPrintable(found.join(QLatin1Char('\n')) + QLatin1Char('\n') + second.output));
+        QVERIFY2(second.output.contains(state.toUtf8()), qPrintable(state + QLatin1Char('\n') + second.output));
+        // The log of the shared folders holds both runs: each ended once.
+        QCOMPARE(countShutdownRecords(first.records), 1);
+        QCOMPARE(countShutdownRecords(second.records), 2);
     }
 };
 

@@ -59,8 +59,13 @@ void NdiDestinationCombo::chooseCurrent()
         return;
     NdiOutputRegistry registry = loadNdiOutputs();
     registry.assign(sourceIndex_, currentData().toString());
-    // Notifies every combo, this one included: all rebuild their items.
-    saveNdiOutputs(registry);
+    // Notifies every combo, this one included: all rebuild their items. A store that failed
+    // notifies nobody, so this one goes back to what is stored.
+    if (saveNdiOutputs(registry))
+        return;
+    refreshItems();
+    if (onStoreFailed)
+        onStoreFailed();
 }
 
 void NdiDestinationCombo::wheelEvent(QWheelEvent* event)

@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 
+#include <functional>
+
 namespace plovis {
 
 class NdiDestinationCombo : public QComboBox
@@ -15,6 +17,9 @@ public:
 
     // Rebuilds the items from a freshly loaded registry.
     void refreshItems();
+
+    // Called when the store refused a choice (the box then shows what is stored again).
+    std::function<void()> onStoreFailed;
 
 protected:
     void wheelEvent(QWheelEvent* event) override;

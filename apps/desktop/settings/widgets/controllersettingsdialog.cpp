@@ -11,6 +11,8 @@
 #include "settings/widgets/audiooutputsettingspage.h"
 #include "settings/widgets/settingscardparts.h"
 #include "settings/widgets/gpusettingscard.h"
+#include "settings/widgets/networkvideosettingspage.h"
+#include "networkvideo/networkvideoaddon.h"
 #include "settings/widgets/timelanguagesettingspage.h"
 #include "settings/widgets/settingsnavigationdelegate.h"
 #include "settings/widgets/testpatternsettingspage.h"
@@ -138,6 +140,12 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     buildOnAirPage();
     buildAudioOutputPage();
     buildVideoOutputPage();
+    // Stack index 4, right after the video output page, only with the network video add-on.
+    if (isNetworkVideoAddonInstalled()) {
+        networkVideoPage_ = new NetworkVideoSettingsPage(stack_);
+        networkVideoPage_->setProperty("settingsUnscrolled", true);  // it scrolls its own cards
+        stack_->addWidget(networkVideoPage_);
+    }
     buildSystemPages();
     buildTestPatternPage();
     // The MIDI page is made on the first visit of its entry, inside this container.
@@ -151,6 +159,8 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     addNavigationItem(QStringLiteral("on_air"), onAirFrame_.page, QT_TRID_NOOP("settings.navigation.on_air"));
     addNavigationItem(QStringLiteral("test_pattern"), testPatternPage_, QT_TRID_NOOP("menu.tools.test_pattern"));
     addNavigationItem(QStringLiteral("video_output"), videoFrame_.page, QT_TRID_NOOP("settings.category.video_output"));
+    if (networkVideoPage_)
+        addNavigationItem(QStringLiteral("network_video"), networkVideoPage_, QT_TRID_NOOP("settings.group.ndi"));
     addNavigationItem(QStringLiteral("audio_output"), audioFrame_.page, QT_TRID_NOOP("settings.category.audio_output"));
     addNavigationItem(QStringLiteral("midi"), midiContainer_, QT_TRID_NOOP("midi.title"));
     addNavigationItem(QStringLiteral("stream_deck"), streamDeckPage_, QT_TRID_NOOP("streamdeck.title"));
@@ -739,6 +749,8 @@ void ControllerSettingsDialog::reloadFromSettings()
     streamDeckPage_->loadSettings();
     if (midiPage_)
         midiPage_->loadSettings();
+    if (networkVideoPage_)
+        networkVideoPage_->reload();
     for (const auto& [child, wasBlocked] : previous) {
         if (child)
             child->blockSignals(wasBlocked);
@@ -809,6 +821,8 @@ void ControllerSettingsDialog::retranslateUi()
     videoFrame_.title->setText(qtTrId("settings.category.video_output"));
     videoFrame_.description->setText(qtTrId("settings.video_output.description"));
     gpuCard_->refreshGpuSettings();
+    if (networkVideoPage_)
+        networkVideoPage_->retranslate();
     retranslateSwitcherPage();
 }
 

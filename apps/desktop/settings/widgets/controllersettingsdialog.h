@@ -28,6 +28,7 @@ class QVBoxLayout;
 class AppearanceSettingsPage;
 class AudioOutputSettingsPage;
 class GpuSettingsCard;
+class NetworkVideoSettingsPage;
 class TimeLanguageSettingsPage;
 class SettingsNavigationDelegate;
 class TestPatternSettingsPage;
@@ -87,6 +88,8 @@ public:
     // time its entry is shown, and gets the input then or at once when it exists.
     void setMidiControlInput(plovis::MidiControlInput* input);
     plovis::MidiControlSettingsPage* midiPage() const { return midiPage_; }
+    // The NDI page; null without the network video add-on.
+    NetworkVideoSettingsPage* networkVideoPage() const { return networkVideoPage_; }
 
     // Every own page refilled from the settings file with all signals blocked, then retranslated.
     void reloadFromSettings();
@@ -219,6 +222,7 @@ private:
     AudioOutputSettingsPage* audioPage_ = nullptr;
     PageFrame videoFrame_;
     GpuSettingsCard* gpuCard_ = nullptr;
+    NetworkVideoSettingsPage* networkVideoPage_ = nullptr;
     PageFrame appearanceFrame_;
     AppearanceSettingsPage* appearancePage_ = nullptr;
     PageFrame timeFrame_;

@@ -1,0 +1,80 @@
+// One tick of the NDI page's 500 ms status timer with nothing changed since the last one (every
+// label already shows its text, so none is set): the registry loaded from the settings file and
+// the runtime's snapshot taken. Beside it, in the same run, an empty slot invoked the same way:
+// the ratio is what a tick costs above the timer's own dispatch. Offscreen, against a settings
+// file of its own with one destination ON AIR, composite and fill on, both senders running.
+
+#include "settings/widgets/networkvideosettingspage.h"
+
+#include "multioutput/ndioutputregistry.h"
+#include "networkvideo/programndistate.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+class EmptySlot : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void tick() {}
+};
+
+NetworkVideoSettingsPage* page = nullptr;
+EmptySlot* emptySlot = nullptr;
+
+void BM_NdiStatusTickUnchanged(benchmark::State& state)
+{
+    page->updateStatus();
+    for (auto _ : state)
+        QMetaObject::invokeMethod(page, &NetworkVideoSettingsPage::updateStatus, Qt::DirectConnection);
+}
+BENCHMARK(BM_NdiStatusTickUnchanged)->Unit(benchmark::kMicrosecond);
+
+void BM_EmptyTimerSlot(benchmark::State& state)
+{
+    for (auto _ : state)
+        QMetaObject::invokeMethod(emptySlot, &EmptySlot::tick, Qt::DirectConnection);
+}
+BENCHMARK(BM_EmptyTimerSlot)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    app.setProperty("plovis.settingsFile", folder.filePath(QStringLiteral("user.ini")));
+    NdiOutputRegistry registry;
+    registry.assign(0, registry.addOutput(QStringLiteral("Studio A")));
+    saveNdiOutputs(registry);
+    {
+        QSettings settings(folder.filePath(QStringLiteral("user.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("networkVideo/fillEnabled"), true);
+    }
+    {
+        ProgramNdiState& ndi = programNdiState();
+        std::lock_guard lock(ndi.mutex);
+        ndi.status[0] = {QStringLiteral("HOST (Studio A)"), QString(), true, true, 1000};
+        ndi.status[1] = {QStringLiteral("HOST (Studio A Fill)"), QString(), true, true, 1000};
+    }
+    auto owned = std::make_unique<NetworkVideoSettingsPage>();
+    owned->statusTimer()->stop();
+    page = owned.get();
+    EmptySlot slot;
+    emptySlot = &slot;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+#include "bench_ndistatus.moc"
