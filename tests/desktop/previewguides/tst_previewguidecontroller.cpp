@@ -256,6 +256,21 @@ private slots:
         QCOMPARE(store.value(QStringLiteral("previewGuides/guides")).toInt(), 40);
     }
 
+    void aFailedSaveWarnsOnce()
+    {
+        Rig rig;
+        // A settings path that is a folder cannot be written.
+        const QString previous = settingsPath();
+        const QString blocked = QDir(plovis::test::isolatedHome()).filePath(QStringLiteral("blocked.ini"));
+        QVERIFY(QDir().mkpath(blocked));
+        qApp->setProperty("plovis.settingsFile", blocked);
+        QTest::ignoreMessage(QtWarningMsg, "The preview guide settings could not be saved.");
+        rig.onAirToggle()->setChecked(true);
+        qApp->setProperty("plovis.settingsFile", previous);
+        // The toggle still took effect.
+        QVERIFY(rig.onAirOverlay()->isVisible());
+    }
+
     void clippedWidgetCoversOnlyTheVisiblePart()
     {
         Rig rig;
