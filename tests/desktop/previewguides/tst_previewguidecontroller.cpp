@@ -205,18 +205,23 @@ private slots:
         QCOMPARE(rig.onAirOverlay()->counters(), kRows);
         QVERIFY(rig.auxOverlay()->isHidden());
         QVERIFY(rig.controller->editOverlay()->isHidden());
-        // Counter cells are drawn, no guides.
-        const QImage image = rendered(rig.onAirOverlay());
-        const QRectF cell = previewCounterLayout(QRectF(rig.onAirOverlay()->videoRect()), kRows, 30).cells[0];
-        QVERIFY(qAlpha(image.pixel(int(cell.left() + 3), int(cell.center().y()))) > 0);
-        QCOMPARE(qAlpha(image.pixel(image.width() / 2, 3)), 0);
-
         // Every counter off: the rows handed on are empty and the overlay hides.
         rig.counter(2)->setChecked(false);
         rig.controller->setOnAirCounters(kRows);
         QVERIFY(rig.onAirOverlay()->counters().isEmpty());
         QVERIFY(rig.onAirOverlay()->isHidden());
         QVERIFY(!rig.onAirOverlay()->isFollowing());
+
+        // Counter cells are drawn, no guides (translucently: rendering a shape-masked window
+        // would place its masked part at the origin).
+        if (!rig.onAirOverlay()->isCompositing())
+            QSKIP("no compositing manager on this display");
+        rig.counter(2)->setChecked(true);
+        rig.controller->setOnAirCounters(kRows);
+        const QImage image = rendered(rig.onAirOverlay());
+        const QRectF cell = previewCounterLayout(QRectF(rig.onAirOverlay()->videoRect()), kRows, 30).cells[0];
+        QVERIFY(qAlpha(image.pixel(int(cell.left() + 3), int(cell.center().y()))) > 0);
+        QCOMPARE(qAlpha(image.pixel(image.width() / 2, 3)), 0);
     }
 
     void counterHandlerRunsBeforeTheSave()
@@ -382,6 +387,8 @@ private slots:
         QVERIFY(overlay->hasCaptureSource());
         QVERIFY(overlay->isCapturing());
         QVERIFY(!overlay->captureImage().isNull());
+        if (!overlay->isCompositing())
+            QSKIP("no compositing manager on this display: the lines are drawn opaque");
         const QImage image = rendered(overlay);
         // A vertical third, away from the horizontal ones.
         const int x = int(overlay->videoRect().left() + 0.5 + (overlay->videoRect().width() - 1) / 3.0);

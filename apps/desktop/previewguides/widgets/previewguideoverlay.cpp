@@ -191,17 +191,17 @@ void PreviewGuideOverlay::followVideo()
     const QPoint videoPos = video_->mapToGlobal(QPoint(1, 1)) - geometry.topLeft();
     const QSize videoSize = video_->size() - QSize(2, 2);
     const bool compositing = translucentWindows();
-    if (videoPos != videoPos_ || videoSize != videoSize_ || compositing != compositing_) {
-        videoPos_ = videoPos;
-        videoSize_ = videoSize;
-        compositing_ = compositing;
-        repaintContent();
-    }
+    bool repaint = videoPos != videoPos_ || videoSize != videoSize_ || compositing != compositing_;
+    videoPos_ = videoPos;
+    videoSize_ = videoSize;
+    compositing_ = compositing;
     if (this->geometry() != geometry) {
         setGeometry(geometry);
-        if (!compositing_)
-            repaintContent();
+        // The shape mask is made at the window's size.
+        repaint = repaint || !compositing_;
     }
+    if (repaint)
+        repaintContent();
     // Not isHidden(): a window that was never shown is neither hidden nor visible.
     if (!isVisible()) {
         show();
