@@ -56,8 +56,9 @@
 //   guides       the first clip ON AIR, then View > Preview Guides > Show on ON AIR Preview with
 //                real pointer input (XTest): the overlay over the ON AIR monitor and the screen
 //                pictured (guides_<ORVANE_GUIDES_MODE>.png), then a dialog over the controller
-//                window, which must stay above the overlay (guides_dialog_<mode>.png); prints
-//                "GUIDES ..." lines, then closes
+//                window, which must stay above the overlay (guides_dialog_<mode>.png), then the
+//                remaining-time counter ticked (guides_counters_<mode>.png); prints "GUIDES ..."
+//                lines, then closes
 //   viewmenu     View > Fullscreen with real pointer input (XTest): the menus pictured
 //                (viewmenu_<ORVANE_VIEWMENU_LANGUAGE>.png), File > Settings > Video Output and
 //                Keep 16:9 chosen there, the page and the program window pictured, Display Destination Window > None and then the screen; prints
@@ -3025,6 +3026,25 @@ void actOnGuides(QWidget* window)
     saveScreen(window, QStringLiteral("guides_dialog_%1.png").arg(mode));
     dialog->close();
     delete dialog;
+
+    // The remaining time as a counter cell: the ON AIR panel's rows reach the overlay.
+    QAction* remaining = guides->findChild<QAction*>(QStringLiteral("previewCounterAction2"));
+    window->activateWindow();
+    QTest::qWait(300);
+    pointer.click(bar->mapToGlobal(bar->actionGeometry(view->menuAction()).center()));
+    clickMenuItem(pointer, view, guides->menuAction());
+    clickMenuItem(pointer, guides, remaining);
+    const bool counted = waitUntil([&] { return !overlay->counters().isEmpty(); }, 10000);
+    const QList<PreviewCounterRow> rows = overlay->counters();
+    printLine(QStringLiteral("GUIDES counters shown=%1 checked=%2 rows=%3 first=%4")
+                  .arg(counted)
+                  .arg(remaining && remaining->isChecked())
+                  .arg(rows.size())
+                  .arg(rows.isEmpty() ? QString() : rows.first().label));
+    for (int open = 0; open < 4 && QApplication::activePopupWidget(); ++open)
+        QApplication::activePopupWidget()->close();
+    QTest::qWait(400);
+    saveScreen(window, QStringLiteral("guides_counters_%1.png").arg(mode));
 }
 
 struct ClosingScenario

@@ -1483,7 +1483,8 @@ private slots:
     // without the picom compositing manager: View > Preview Guides > Show on ON AIR Preview with
     // real pointer input while a clip is ON AIR puts the overlay exactly over the ON AIR monitor,
     // its centre mark differs from the picture, and a dialog opened over the controller window
-    // stays above the overlay. The screen pictures go to the artifacts folder.
+    // stays above the overlay; the remaining-time counter ticked there shows the ON AIR panel's
+    // row over the monitor. The screen pictures go to the artifacts folder.
     void guidesInTheRunningProgram()
     {
         QFETCH(QString, mode);
@@ -1494,7 +1495,8 @@ private slots:
         if (mode == QLatin1String("picom") && QStandardPaths::findExecutable(QStringLiteral("picom")).isEmpty())
             QSKIP("picom is not installed");
         const QString artifacts = freshArtifacts(
-            {QStringLiteral("guides_%1.png").arg(mode), QStringLiteral("guides_dialog_%1.png").arg(mode)});
+            {QStringLiteral("guides_%1.png").arg(mode), QStringLiteral("guides_dialog_%1.png").arg(mode),
+             QStringLiteral("guides_counters_%1.png").arg(mode)});
         nextScreen = QStringLiteral("3840x1080x24 -noreset");
         nextWrapper = qEnvironmentVariable("ORVANE_SOURCE_DIR") + QStringLiteral("/tests/desktop/controller/run_two_screens.sh");
         const Run run = runDriver(QStringLiteral("guides"), true, 0,
@@ -1514,6 +1516,9 @@ private slots:
         QVERIFY2(seen.captured(1) != seen.captured(2), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("GUIDES dialog shown=1 above=1 overlayAboveOwner=1 covered=#c828a0 "
                                                 "dialogColour=#c828a0")),
+                 run.output.constData());
+        // The ON AIR panel's remaining time reaches the overlay as a counter cell.
+        QVERIFY2(output.contains(QStringLiteral("GUIDES counters shown=1 checked=1 rows=1 first=REMAIN")),
                  run.output.constData());
         QVERIFY(QFileInfo::exists(artifacts + QStringLiteral("/guides_%1.png").arg(mode)));
         QCOMPARE(countShutdownRecords(run.records), 1);
