@@ -2996,6 +2996,8 @@ void actOnGuides(QWidget* window)
     const QPoint centre = overlay->mapToGlobal(overlay->videoRect().center());
     const QPoint arm = centre + QPoint(int(0.02 * std::min(monitor->width(), monitor->height())), 0);
     const QPoint plain = centre + QPoint(monitor->width() / 6, monitor->height() / 5);
+    // The X server shows the lines once the overlay has painted: poll, never hope.
+    (void)waitUntil([&] { return screenPixel(window, arm) != screenPixel(window, plain); }, 10000);
     printLine(QStringLiteral("GUIDES mark=%1 picture=%2")
                   .arg(QColor(screenPixel(window, arm)).name(), QColor(screenPixel(window, plain)).name()));
     saveScreen(window, QStringLiteral("guides_%1.png").arg(mode));
@@ -3011,18 +3013,20 @@ void actOnGuides(QWidget* window)
     dialog->resize(monitor->width() / 2, monitor->height() / 2);
     dialog->show();
     dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
+    const QRgb dialogColour = QColor(200, 40, 160).rgb();
     const bool dialogShown = waitUntil([&] { return dialog->windowHandle() && dialog->windowHandle()->isExposed(); }, 10000);
+    const QPoint covered = dialog->mapToGlobal(dialog->rect().center()) + QPoint(int(0.02 * std::min(monitor->width(), monitor->height())), 0);
+    (void)waitUntil([&] { return screenPixel(window, covered) == dialogColour; }, 10000);  // painted
     QTest::qWait(1000);  // four follow ticks: the overlay had every chance to climb above it
     const QList<quintptr> order = plovis::platform::windowStackingOrder();
     const qsizetype overlayIndex = order.indexOf(quintptr(overlay->winId()));
     const qsizetype dialogIndex = order.indexOf(quintptr(dialog->winId()));
     const qsizetype ownerIndex = order.indexOf(quintptr(window->winId()));
-    const QPoint covered = dialog->mapToGlobal(dialog->rect().center()) + QPoint(int(0.02 * std::min(monitor->width(), monitor->height())), 0);
     printLine(QStringLiteral("GUIDES dialog shown=%1 above=%2 overlayAboveOwner=%3 covered=%4 dialogColour=%5")
                   .arg(dialogShown)
                   .arg(dialogIndex > overlayIndex && overlayIndex >= 0)
                   .arg(overlayIndex > ownerIndex && ownerIndex >= 0)
-                  .arg(QColor(screenPixel(window, covered)).name(), QColor(200, 40, 160).name()));
+                  .arg(QColor(screenPixel(window, covered)).name(), QColor(dialogColour).name()));
     saveScreen(window, QStringLiteral("guides_dialog_%1.png").arg(mode));
     dialog->close();
     delete dialog;
