@@ -40,6 +40,7 @@
 #include "controller/startupproject.h"
 #include "controller/midicontrol.h"
 #include "controller/streamdeckcontrol.h"
+#include "controller/previewguides.h"
 #include "controller/viewmenuintegration.h"
 
 #include "app/backgroundioqueue.h"
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<EditMenus> editMenus;
     std::unique_ptr<PlayoutMenus> playoutMenus;
     std::unique_ptr<ViewMenuIntegration> viewMenu;
+    std::unique_ptr<PreviewGuides> previewGuides;
     std::unique_ptr<ControllerDiagnostics> diagnostics;
     ControllerOperations* operations = nullptr;
     UserInfoCenter* userInfoCenter = nullptr;
@@ -509,6 +511,12 @@ void MainController::Impl::buildMenus()
                                       [this] { return multiOutput ? multiOutput->window() : nullptr; }},
         this);
     viewMenu->setProjectAudioOnly(projects->projectAudioOnly());
+    previewGuides = std::make_unique<PreviewGuides>(PreviewGuides::Services{menuBar, editPanel, programPanel}, this);
+    previewGuides->connectHooks({});  // the preview output takes the mask and rows once it exists
+    shutdown->setStopPreviewGuides([this] {
+        if (previewGuides)
+            previewGuides->stopOverlays();
+    });
     menus->retranslateMenus();
     playoutMenus->addTestPatternMenu();
     menus->buildHelpMenu();
@@ -643,6 +651,7 @@ bool MainController::Impl::eventFilter(QObject* watched, QEvent* event)
         editMenus->retranslate();
         playoutMenus->retranslate();
         viewMenu->retranslate();
+        previewGuides->retranslate();
         userInfoCenter->refresh();
         if (multiOutput)
             multiOutput->retranslate();

@@ -111,6 +111,8 @@ void OrderlyShutdown::beginShutdown()
             thumbnailer->shutdown();
         }
     }
+    if (stopPreviewGuides)
+        stopPreviewGuides();
     // No preview output exists yet.
     if (stopNetworkVideo)
         stopNetworkVideo();
@@ -204,6 +206,8 @@ void OrderlyShutdown::prepareTeardown()
     // Sync and preview output join this sequence as they are built.
     if (services.shutdownAudioOutputs)
         services.shutdownAudioOutputs();
+    if (stopPreviewGuides)
+        stopPreviewGuides();
     if (services.shutdownPlayout)
         services.shutdownPlayout();
     if (services.finalShutdownEditSession)

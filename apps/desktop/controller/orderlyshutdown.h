@@ -88,6 +88,8 @@ public:
         stopNetworkVideo = std::move(stop);
         isNetworkVideoWorkerFinished = std::move(workerFinished);
     }
+    // The preview guide overlays: stopped with the previews (and by prepareTeardown).
+    void setStopPreviewGuides(std::function<void()> stop) { stopPreviewGuides = std::move(stop); }
     // Before beginShutdown: the completed poll starts the program again.
     void requestRelaunch() { relaunchRequested = true; }
     bool isRelaunchRequested() const { return relaunchRequested; }
@@ -118,6 +120,7 @@ private:
     std::function<void()> stopMidi;
     std::function<void()> stopStreamDeck;
     std::function<void()> stopNetworkVideo;
+    std::function<void()> stopPreviewGuides;
     std::function<bool()> isNetworkVideoWorkerFinished;
     bool networkVideoStopLogged = false;
 };

@@ -1,9 +1,11 @@
 // plovissurfacesink: frames go to the window's swap chain (memory chains here), the last
 // sample is kept, a window arrives through prepare-window-handle, and a chain that cannot be
-// made leaves the sink running without a window.
+// made leaves the sink running without a window. The surface registry follows the sink's window
+// and hands out its last picture until the sink is gone.
 
 #include "support/testmain.h"
 
+#include "gst/video/video_surface_registry.h"
 #include "gst/video/video_surface_sink.h"
 
 #include "platform/swapchain/swapchain.h"
@@ -101,6 +103,32 @@ private slots:
         QCOMPARE(windows_.createdCount(), 1);  // from the first test only: one attempt, no retry
         gst_harness_teardown(h);
         windows_.setCreationFails(false);
+    }
+
+    void theRegistryFollowsTheSinksWindow()
+    {
+        constexpr quintptr kOther = 0x52;
+        QVERIFY(!plovis::isPresentedSurface(kWindow));
+        GstHarness* h = gst_harness_new("plovissurfacesink");
+        g_object_set(h->element, "sync", FALSE, "enable-last-sample", TRUE, nullptr);
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(h->element), kWindow);
+        QVERIFY(plovis::isPresentedSurface(kWindow));
+        QVERIFY(plovis::presentedSurfacePicture(kWindow).isNull());  // nothing presented yet
+        gst_harness_set_src_caps_str(h, "video/x-raw,format=BGRA,width=4,height=2,framerate=15/1");
+        QCOMPARE(gst_harness_push(h, solid(0xff102030u)), GST_FLOW_OK);
+        const plovis::PresentedSurfacePicture picture = plovis::presentedSurfacePicture(kWindow);
+        QVERIFY(!picture.isNull());
+        QCOMPARE(picture.width, 4);
+        QCOMPARE(picture.height, 2);
+        QCOMPARE(picture.pixels[0], std::uint8_t(0x30));
+        QCOMPARE(picture.pixels[2], std::uint8_t(0x10));
+        // Another window: the old one is no surface any more.
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(h->element), kOther);
+        QVERIFY(!plovis::isPresentedSurface(kWindow));
+        QVERIFY(plovis::isPresentedSurface(kOther));
+        gst_harness_teardown(h);
+        QVERIFY(!plovis::isPresentedSurface(kOther));
+        QVERIFY(plovis::presentedSurfacePicture(kOther).isNull());
     }
 };
 
