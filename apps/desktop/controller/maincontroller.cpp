@@ -35,6 +35,7 @@
 #include "controller/editmenus.h"
 #include "controller/playoutmenus.h"
 #include "controller/playoutwiring.h"
+#include "controller/previewoutputs.h"
 #include "controller/projectsession.h"
 #include "controller/shutdowndeadline.h"
 #include "controller/startupproject.h"
@@ -116,6 +117,7 @@ private:
     std::unique_ptr<EditMenus> editMenus;
     std::unique_ptr<PlayoutMenus> playoutMenus;
     std::unique_ptr<ViewMenuIntegration> viewMenu;
+    std::unique_ptr<PreviewOutputs> previewOutputs;
     std::unique_ptr<ControllerDiagnostics> diagnostics;
     ControllerOperations* operations = nullptr;
     UserInfoCenter* userInfoCenter = nullptr;
@@ -294,6 +296,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
             if (midi)
                 midi->setSettingsMode(on);
         }});
+    settings->setPreviewOutputPage([this](QWidget* parent) { return previewOutputs->createSettingsPage(parent); });
     settings->connectRequests();
     // The message bar's audio settings link opens the audio output page.
     if (userInfoCenter) {
@@ -336,6 +339,8 @@ void MainController::Impl::createConcerns()
             multiOutput->applyProjectAudioOnly(audioOnly);
         if (viewMenu)
             viewMenu->setProjectAudioOnly(audioOnly);
+        if (previewOutputs)
+            previewOutputs->setProjectAudioOnly(audioOnly);
         if (ControllerSettingsDialog* dialog = settings ? settings->openDialog() : nullptr)
             dialog->setProjectAudioOnly(audioOnly);
     };
@@ -491,6 +496,14 @@ void MainController::Impl::buildMenus()
                                       [this] { return multiOutput ? multiOutput->window() : nullptr; }},
         this);
     viewMenu->setProjectAudioOnly(projects->projectAudioOnly());
+    previewOutputs = std::make_unique<PreviewOutputs>(
+        PreviewOutputs::Services{controllerWindow, programPanel, [this] { return playout ? playout->controller() : nullptr; },
+                                 projects->projectAudioOnly()},
+        this);
+    shutdown->setStopPreviewOutput([this] {
+        if (previewOutputs)
+            previewOutputs->shutdown();
+    });
     menus->retranslateMenus();
     playoutMenus->addTestPatternMenu();
     menus->buildHelpMenu();

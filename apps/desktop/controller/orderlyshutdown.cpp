@@ -111,7 +111,8 @@ void OrderlyShutdown::beginShutdown()
             thumbnailer->shutdown();
         }
     }
-    // No preview output exists yet.
+    if (stopPreviewOutput)
+        stopPreviewOutput();
     if (stopNetworkVideo)
         stopNetworkVideo();
     if (services.shutdownSwitcher)
@@ -201,9 +202,11 @@ void OrderlyShutdown::prepareTeardown()
         stopMidi();
     if (stopStreamDeck)
         stopStreamDeck();
-    // Sync and preview output join this sequence as they are built.
+    // Sync joins this sequence once it is built.
     if (services.shutdownAudioOutputs)
         services.shutdownAudioOutputs();
+    if (stopPreviewOutput)
+        stopPreviewOutput();
     if (services.shutdownPlayout)
         services.shutdownPlayout();
     if (services.finalShutdownEditSession)

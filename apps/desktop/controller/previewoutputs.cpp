@@ -1,0 +1,56 @@
+#include "controller/previewoutputs.h"
+
+#include "multioutput/ndioutputregistry.h"
+#include "playout/widgets/programpanel.h"
+#include "playout/widgets/programplayoutcontroller.h"
+#include "previewoutput/widgets/previewoutputcontroller.h"
+#include "previewoutput/widgets/previewoutputsettingspage.h"
+
+PreviewOutputs::PreviewOutputs(Services services, QObject* parent)
+    : services_(std::move(services))
+{
+    const auto targets = [playout = services_.playout](const std::vector<plovis::PreviewOutputTarget>& list) {
+        ProgramPlayoutController* controller = playout ? playout() : nullptr;
+        if (controller)
+            controller->playoutBackend().engine().setExtraOutputs(plovis::PreviewOutputTargets(list.begin(), list.end()));
+    };
+    controller_ = new plovis::PreviewOutputController(services_.controllerWindow, targets, parent);
+    controller_->setSuppressed(services_.projectAudioOnly);
+    // The connections outlive this object (the controller dies with the Impl, after it).
+    const QPointer<plovis::PreviewOutputController> controller = controller_;
+    if (const QPointer<ProgramPanel> panel = services_.programPanel) {
+        QObject::connect(panel, &ProgramPanel::previewCountersChanged, controller_, [panel, controller] {
+            if (panel && controller)
+                controller->setOnAirCounters(panel->previewCounters());
+        });
+        controller_->setOnAirCounters(panel->previewCounters());
+    }
+    QObject::connect(plovis::NdiOutputsNotifier::instance(), &plovis::NdiOutputsNotifier::changed, controller_,
+                     [controller] {
+                         if (controller)
+                             controller->applySettings(PreviewOutputSettings::load());
+                     });
+}
+
+void PreviewOutputs::setGuideMask(int mask)
+{
+    if (controller_)
+        controller_->setGuideMask(mask);
+}
+
+void PreviewOutputs::setProjectAudioOnly(bool audioOnly)
+{
+    if (controller_)
+        controller_->setSuppressed(audioOnly);
+}
+
+void PreviewOutputs::shutdown()
+{
+    if (controller_)
+        controller_->shutdown();
+}
+
+QWidget* PreviewOutputs::createSettingsPage(QWidget* parent) const
+{
+    return controller_ ? new plovis::PreviewOutputSettingsPage(controller_, parent) : nullptr;
+}
