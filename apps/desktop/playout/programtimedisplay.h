@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "previewguides/previewcounterrow.h"
+
 // In and Out of the ON AIR clip in its file's timeline.
 struct ProgramInOutRange
 {
@@ -60,19 +62,3 @@ RemainingDisplay remainingDisplay(const ProgramTimeState& state, bool total);
 // ceil(ms / rate) for ms >= 0, saturated to the qint64 range.
 qint64 msAtPlaybackRate(qint64 ms, double rate);
 
-struct PreviewCounter
-{
-    QString label;
-    QString value;
-    bool endingSoon = false;
-
-    friend bool operator==(const PreviewCounter&, const PreviewCounter&) = default;
-};
-
-// Bits of the preview counter mode, in the order the counters appear.
-enum PreviewCounterBit : int {
-    PreviewCounterSourceTimecode = 1,
-    PreviewCounterRemaining = 2,
-    PreviewCounterTotal = 4,
-    PreviewCounterPanelTimer = 8,
-};

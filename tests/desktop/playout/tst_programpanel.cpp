@@ -784,22 +784,22 @@ private slots:
         panel->setPreviewCounterMode(4); // Total only, still unknown
         QVERIFY(changed.count() >= 1);
         QCOMPARE(panel->previewCounters().size(), 1);
-        QCOMPARE(panel->previewCounters()[0], (PreviewCounter{"TOTAL", "--:--:--.--", false}));
+        QCOMPARE(panel->previewCounters()[0], (PreviewCounterRow{"TOTAL", "--:--:--.--", false}));
         panel->setPreviewCounterMode(15);
         panel->setRemainingMs(4000);
-        QList<PreviewCounter> counters = panel->previewCounters();
+        QList<PreviewCounterRow> counters = panel->previewCounters();
         QCOMPARE(counters.size(), 4);
-        QCOMPARE(counters[0], (PreviewCounter{"TC", "--:--:--:--", false}));
-        QCOMPARE(counters[1], (PreviewCounter{"REMAIN", "00:00:04.00", true}));
-        QCOMPARE(counters[2], (PreviewCounter{"TOTAL", "--:--:--.--", false}));
-        QCOMPARE(counters[3], (PreviewCounter{"REMAIN TIMER", "00:00:04.00", true}));
+        QCOMPARE(counters[0], (PreviewCounterRow{"TC", "--:--:--:--", false}));
+        QCOMPARE(counters[1], (PreviewCounterRow{"REMAIN", "00:00:04.00", true}));
+        QCOMPARE(counters[2], (PreviewCounterRow{"TOTAL", "--:--:--.--", false}));
+        QCOMPARE(counters[3], (PreviewCounterRow{"REMAIN TIMER", "00:00:04.00", true}));
         button(panel, "programRemainingTotalModeButton")->setChecked(true);
         changed.clear();
         panel->setTotalDurationMs(90000);
         QCOMPARE(changed.count(), 1);
         counters = panel->previewCounters();
-        QCOMPARE(counters[2], (PreviewCounter{"TOTAL", "00:01:30.00", false}));
-        QCOMPARE(counters[3], (PreviewCounter{"REMAIN TIMER (TOTAL)", "00:01:30.00", false}));
+        QCOMPARE(counters[2], (PreviewCounterRow{"TOTAL", "00:01:30.00", false}));
+        QCOMPARE(counters[3], (PreviewCounterRow{"REMAIN TIMER (TOTAL)", "00:01:30.00", false}));
         changed.clear();
         panel->setTotalDurationMs(90000); // unchanged: nothing refreshed
         panel->setRemainingMs(4000);      // same list: no signal
@@ -811,7 +811,7 @@ private slots:
         changed.clear();
         panel->setPositionMs(1500);
         QVERIFY(changed.count() >= 1);
-        QCOMPARE(panel->previewCounters()[0], (PreviewCounter{"TC", "00:00:01.50", true}));
+        QCOMPARE(panel->previewCounters()[0], (PreviewCounterRow{"TC", "00:00:01.50", true}));
     }
 
     void seekBarAndFrameSteps()

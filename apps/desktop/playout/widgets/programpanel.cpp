@@ -438,7 +438,7 @@ bool ProgramPanel::isRemainingTotalMode() const { return timeModule->isRemaining
 
 bool ProgramPanel::needsTotalDuration() const { return timeModule->needsTotalDuration(); }
 
-QList<PreviewCounter> ProgramPanel::previewCounters() const { return timeModule->previewCounters(); }
+QList<PreviewCounterRow> ProgramPanel::previewCounters() const { return timeModule->previewCounters(); }
 
 int ProgramPanel::timeMode() const { return timeModule->timeMode(); }
 

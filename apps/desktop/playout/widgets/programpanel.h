@@ -117,7 +117,7 @@ public:
     bool isSeekBarDragging() const;
     bool isRemainingTotalMode() const;
     bool needsTotalDuration() const;
-    QList<PreviewCounter> previewCounters() const;
+    QList<PreviewCounterRow> previewCounters() const;
     // 0 remaining, 1 elapsed, 2 source timecode.
     int timeMode() const;
     const plovis::SourceTimecodeInfo& sourceTimecodeInfo() const;

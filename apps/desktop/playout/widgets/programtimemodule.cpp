@@ -246,12 +246,12 @@ ProgramTimeState ProgramTimeModule::timeState() const
     return state;
 }
 
-QList<PreviewCounter> ProgramTimeModule::previewCounters() const
+QList<PreviewCounterRow> ProgramTimeModule::previewCounters() const
 {
-    QList<PreviewCounter> counters;
+    QList<PreviewCounterRow> counters;
     const ProgramTimeState state = timeState();
     if (previewCounterMode_ & PreviewCounterSourceTimecode) {
-        PreviewCounter counter{QStringLiteral("TC"), QStringLiteral("--:--:--:--"), false};
+        PreviewCounterRow counter{QStringLiteral("TC"), QStringLiteral("--:--:--:--"), false};
         if (hasMedia_ && !sourcePath_.isEmpty()) {
             counter.value = formatSmpteTimecode(positionMs_, timecodeInfo_, true);
             counter.endingSoon = inOutRange_.valid && positionMs_ > inOutRange_.outMs;
@@ -263,7 +263,7 @@ QList<PreviewCounter> ProgramTimeModule::previewCounters() const
         counters.append({qtTrId("preview.counter.remain"), display.text, display.endingSoon});
     }
     if (previewCounterMode_ & PreviewCounterTotal) {
-        PreviewCounter counter{qtTrId("preview.counter.total"), QStringLiteral("--:--:--.--"), false};
+        PreviewCounterRow counter{qtTrId("preview.counter.total"), QStringLiteral("--:--:--.--"), false};
         if (hasTotal_ || totalInfinite_) {
             const RemainingDisplay display = remainingDisplay(state, true);
             counter.value = display.text;
@@ -272,7 +272,7 @@ QList<PreviewCounter> ProgramTimeModule::previewCounters() const
         counters.append(counter);
     }
     if (previewCounterMode_ & PreviewCounterPanelTimer) {
-        PreviewCounter counter;
+        PreviewCounterRow counter;
         counter.label = remainingTitle->text();
         if (timeMode_ == DeckTimeRemaining && isRemainingTotalMode() && (hasTotal_ || totalInfinite_))
             counter.label += QStringLiteral(" (") + qtTrId("preview.counter.total") + QStringLiteral(")");
@@ -287,7 +287,7 @@ void ProgramTimeModule::updatePreviewCounters()
 {
     if (previewCounterMode_ == 0)
         return;
-    const QList<PreviewCounter> counters = previewCounters();
+    const QList<PreviewCounterRow> counters = previewCounters();
     if (counters == previewCounters_)
         return;
     previewCounters_ = counters;

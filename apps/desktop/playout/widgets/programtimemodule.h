@@ -50,7 +50,7 @@ public:
     // The time left that the playout last gave.
     qint64 remainingMs() const { return remainingMs_; }
     bool needsTotalDuration() const;
-    QList<PreviewCounter> previewCounters() const;
+    QList<PreviewCounterRow> previewCounters() const;
     // 0 remaining, 1 elapsed, 2 source timecode.
     int timeMode() const { return timeMode_; }
     const plovis::SourceTimecodeInfo& sourceTimecodeInfo() const { return timecodeInfo_; }
@@ -95,5 +95,5 @@ private:
     bool totalInfinite_ = false;
     ProgramInOutRange inOutRange_;
     int previewCounterMode_ = 0;
-    QList<PreviewCounter> previewCounters_;
+    QList<PreviewCounterRow> previewCounters_;
 };
