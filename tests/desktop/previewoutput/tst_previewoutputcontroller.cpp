@@ -397,6 +397,42 @@ private slots:
         QCOMPARE(slotState(1).dirty, QRect());
     }
 
+    // Guides only in image 1, counters in both, two-pixel lines at 1920x1080.
+    void theImagesCarryGuidesAndCounters()
+    {
+        PreviewOutputSettings settings;
+        settings.screens = screensOf({"B", "C+g"});
+        makeController(settings);
+        controller->setGuideMask(32);  // rule of thirds: a vertical line at x = 640
+        controller->setOnAirCounters({{"REM", "00:10", false}});
+        const auto alphaAt = [](int slot, int x, int y) {
+            PreviewOverlaySlot& overlay = previewOverlaySlot(slot);
+            QMutexLocker lock(&overlay.mutex);
+            return int(overlay.image.scanLine(y)[std::size_t(x) * 4 + 3]);
+        };
+        const auto litInBand = [](int slot) {
+            PreviewOverlaySlot& overlay = previewOverlaySlot(slot);
+            QMutexLocker lock(&overlay.mutex);
+            int lit = 0;
+            for (int y = 756; y < 1080; ++y) {
+                for (int x = 0; x < 1920; ++x)
+                    lit += overlay.image.scanLine(y)[std::size_t(x) * 4 + 3] != 0;
+            }
+            return lit;
+        };
+        QVERIFY(alphaAt(1, 640, 100) > 0 || alphaAt(1, 639, 100) > 0);
+        QCOMPARE(alphaAt(1, 643, 100), 0);
+        QCOMPARE(alphaAt(0, 640, 100), 0);
+        QCOMPARE(alphaAt(0, 639, 100), 0);
+        QVERIFY(litInBand(0) > 1000);
+        QVERIFY(litInBand(1) > 1000);
+        // A band-only redraw keeps the thirds line crossing the band.
+        controller->setOnAirCounters({{"REM", "00:09", false}});
+        QVERIFY(alphaAt(1, 640, 1000) > 0 || alphaAt(1, 639, 1000) > 0);
+        controller->setOnAirCounters({});
+        QCOMPARE(litInBand(0), 0);
+    }
+
     void shutdownOnceAndForAll()
     {
         PreviewOutputSettings settings;

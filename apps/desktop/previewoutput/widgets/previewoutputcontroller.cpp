@@ -1,6 +1,7 @@
 #include "previewoutput/widgets/previewoutputcontroller.h"
 
 #include "networkvideo/previewndistate.h"
+#include "previewguides/previewguidedrawing.h"
 #include "video/previewoutputcompositor.h"
 #include "video/widgets/programfullscreenlayout.h"
 
@@ -70,7 +71,10 @@ void fillBlack(QWidget* widget)
     widget->setAutoFillBackground(true);
 }
 
-// Paints one overlay image inside area (already cleared to transparent by the caller).
+constexpr double kGuidePenWidth = kImageHeight / 540.0;  // two pixels at 1080 lines
+constexpr double kUnboundedCounterPixels = 10000;
+
+// Redraws area of one overlay image: cleared, then (slot 1) the guides, then the counters.
 void paintOverlay(QImage& image, const QRect& area, bool guides, int guideMask, const QList<PreviewCounterRow>& rows)
 {
     QPainter painter(&image);
@@ -78,9 +82,13 @@ void paintOverlay(QImage& image, const QRect& area, bool guides, int guideMask, 
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(area, Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    (void)guides;
-    (void)guideMask;
-    (void)rows;
+    const QRectF whole(0, 0, kImageWidth, kImageHeight);
+    if (guides && guideMask != 0) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        shadePreviewFrames(painter, whole, guideMask);
+        drawPreviewGuides(painter, whole, guideMask, false, kGuidePenWidth);
+    }
+    drawPreviewCounters(painter, whole, rows, kUnboundedCounterPixels);
 }
 
 } // namespace

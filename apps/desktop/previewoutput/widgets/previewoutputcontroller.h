@@ -10,7 +10,7 @@
 // window visible. GUI thread only; the overlay slots are shared with the render thread under
 // their mutexes.
 
-#include "playout/programtimedisplay.h"
+#include "previewguides/previewcounterrow.h"
 #include "previewoutput/widgets/previewoutputsettings.h"
 #include "video/programoutputhandoff.h"
 
@@ -28,8 +28,6 @@
 class QScreen;
 class QTimer;
 class QWidget;
-
-using PreviewCounterRow = PreviewCounter;
 
 namespace plovis {
 
