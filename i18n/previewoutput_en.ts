@@ -47,5 +47,9 @@
         <source>Starting…</source>
         <translation>Starting…</translation>
     </message>
+    <message id="ndi_outputs.managed_note">
+        <source>NDI destinations are added, renamed and removed in Settings &gt; NDI.</source>
+        <translation>NDI destinations are added, renamed and removed in Settings &gt; NDI.</translation>
+    </message>
 </context>
 </TS>

@@ -47,5 +47,9 @@
         <source>Starting…</source>
         <translation>開始しています…</translation>
     </message>
+    <message id="ndi_outputs.managed_note">
+        <source>NDI destinations are added, renamed and removed in Settings &gt; NDI.</source>
+        <translation>NDI の出力先の追加、名前の変更、削除は 設定 &gt; NDI で行います。</translation>
+    </message>
 </context>
 </TS>
