@@ -475,20 +475,10 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    plovis::test::isolateUserFolders();
-    if (!plovis::test::useOffscreenScreens(R"({"screens": [
+PLOVIS_TEST_MAIN_WITH_SCREENS(PreviewOutputControllerTest, R"({"screens": [
             {"name": "PreviewA", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
             {"name": "PreviewB", "x": 1920, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
             {"name": "PreviewC", "x": 3840, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
-        ]})"))
-        return 2;
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    PreviewOutputControllerTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+        ]})")
 
 #include "tst_previewoutputcontroller.moc"

@@ -602,19 +602,9 @@ private slots:
 };
 
 // The window's table lists every screen, so the test brings two screens of its own.
-int main(int argc, char** argv)
-{
-    plovis::test::isolateUserFolders();
-    if (!plovis::test::useOffscreenScreens(R"({"screens": [
+PLOVIS_TEST_MAIN_WITH_SCREENS(TestMultiOutputKeystones, R"({"screens": [
             {"name": "KeystoneLeft", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
             {"name": "KeystoneRight", "x": 1920, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
-        ]})"))
-        return 2;
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestMultiOutputKeystones tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+        ]})")
 
 #include "tst_multioutputkeystones.moc"
