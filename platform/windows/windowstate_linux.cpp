@@ -4,6 +4,8 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <QWindow>
 
+#include "platform/windows/x11windows_p.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -14,42 +16,10 @@ namespace plovis::platform {
 
 namespace {
 
-xcb_connection_t* xcbConnection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-// The atoms of a property of type ATOM; empty when absent.
-QList<xcb_atom_t> atomProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
-{
-    QList<xcb_atom_t> atoms;
-    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 1024);
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
-    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
-        return atoms;
-    const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
-    for (int i = 0; i < count; ++i)
-        atoms.append(values[i]);
-    return atoms;
-}
-
-xcb_window_t rootWindow(xcb_connection_t* connection)
-{
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
-    return screens.rem > 0 ? screens.data->root : XCB_WINDOW_NONE;
-}
+using x11::atomProperty;
+using x11::internAtom;
+using x11::rootWindow;
+using x11::xcbConnection;
 
 // An EWMH window manager announces itself on the root window and lists the above state.
 bool windowManagerKeepsAbove(xcb_connection_t* connection)

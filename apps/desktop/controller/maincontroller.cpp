@@ -41,6 +41,7 @@
 #include "controller/startupproject.h"
 #include "controller/midicontrol.h"
 #include "controller/streamdeckcontrol.h"
+#include "controller/previewguides.h"
 #include "controller/viewmenuintegration.h"
 
 #include "app/backgroundioqueue.h"
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<EditMenus> editMenus;
     std::unique_ptr<PlayoutMenus> playoutMenus;
     std::unique_ptr<ViewMenuIntegration> viewMenu;
+    std::unique_ptr<PreviewGuides> previewGuides;
     std::unique_ptr<PreviewOutputs> previewOutputs;
     std::unique_ptr<ControllerDiagnostics> diagnostics;
     ControllerOperations* operations = nullptr;
@@ -496,10 +498,23 @@ void MainController::Impl::buildMenus()
                                       [this] { return multiOutput ? multiOutput->window() : nullptr; }},
         this);
     viewMenu->setProjectAudioOnly(projects->projectAudioOnly());
+    previewGuides = std::make_unique<PreviewGuides>(PreviewGuides::Services{menuBar, editPanel, programPanel}, this);
+    shutdown->setStopPreviewGuides([this] {
+        if (previewGuides)
+            previewGuides->stopOverlays();
+    });
     previewOutputs = std::make_unique<PreviewOutputs>(
-        PreviewOutputs::Services{controllerWindow, programPanel, [this] { return playout ? playout->controller() : nullptr; },
+        PreviewOutputs::Services{controllerWindow, [this] { return playout ? playout->controller() : nullptr; },
                                  projects->projectAudioOnly()},
         this);
+    previewGuides->connectHooks({[this](int mask) {
+                                     if (previewOutputs)
+                                         previewOutputs->setGuideMask(mask);
+                                 },
+                                 [this](const QList<PreviewCounterRow>& rows) {
+                                     if (previewOutputs)
+                                         previewOutputs->setOnAirCounters(rows);
+                                 }});
     shutdown->setStopPreviewOutput([this] {
         if (previewOutputs)
             previewOutputs->shutdown();
@@ -638,6 +653,7 @@ bool MainController::Impl::eventFilter(QObject* watched, QEvent* event)
         editMenus->retranslate();
         playoutMenus->retranslate();
         viewMenu->retranslate();
+        previewGuides->retranslate();
         userInfoCenter->refresh();
         if (multiOutput)
             multiOutput->retranslate();

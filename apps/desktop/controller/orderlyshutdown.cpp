@@ -111,6 +111,8 @@ void OrderlyShutdown::beginShutdown()
             thumbnailer->shutdown();
         }
     }
+    if (stopPreviewGuides)
+        stopPreviewGuides();
     if (stopPreviewOutput)
         stopPreviewOutput();
     if (stopNetworkVideo)
@@ -205,6 +207,8 @@ void OrderlyShutdown::prepareTeardown()
     // Sync joins this sequence once it is built.
     if (services.shutdownAudioOutputs)
         services.shutdownAudioOutputs();
+    if (stopPreviewGuides)
+        stopPreviewGuides();
     if (stopPreviewOutput)
         stopPreviewOutput();
     if (services.shutdownPlayout)

@@ -90,6 +90,8 @@ public:
         stopNetworkVideo = std::move(stop);
         isNetworkVideoWorkerFinished = std::move(workerFinished);
     }
+    // The preview guide overlays: stopped with the previews (and by prepareTeardown).
+    void setStopPreviewGuides(std::function<void()> stop) { stopPreviewGuides = std::move(stop); }
     // Before beginShutdown: the completed poll starts the program again.
     void requestRelaunch() { relaunchRequested = true; }
     bool isRelaunchRequested() const { return relaunchRequested; }
@@ -121,6 +123,7 @@ private:
     std::function<void()> stopStreamDeck;
     std::function<void()> stopPreviewOutput;
     std::function<void()> stopNetworkVideo;
+    std::function<void()> stopPreviewGuides;
     std::function<bool()> isNetworkVideoWorkerFinished;
     bool networkVideoStopLogged = false;
 };

@@ -1,7 +1,6 @@
 #include "controller/previewoutputs.h"
 
 #include "multioutput/ndioutputregistry.h"
-#include "playout/widgets/programpanel.h"
 #include "playout/widgets/programplayoutcontroller.h"
 #include "previewoutput/widgets/previewoutputcontroller.h"
 #include "previewoutput/widgets/previewoutputsettingspage.h"
@@ -18,13 +17,6 @@ PreviewOutputs::PreviewOutputs(Services services, QObject* parent)
     controller_->setSuppressed(services_.projectAudioOnly);
     // The connections outlive this object (the controller dies with the Impl, after it).
     const QPointer<plovis::PreviewOutputController> controller = controller_;
-    if (const QPointer<ProgramPanel> panel = services_.programPanel) {
-        QObject::connect(panel, &ProgramPanel::previewCountersChanged, controller_, [panel, controller] {
-            if (panel && controller)
-                controller->setOnAirCounters(panel->previewCounters());
-        });
-        controller_->setOnAirCounters(panel->previewCounters());
-    }
     QObject::connect(plovis::NdiOutputsNotifier::instance(), &plovis::NdiOutputsNotifier::changed, controller_,
                      [controller] {
                          if (controller)
@@ -36,6 +28,12 @@ void PreviewOutputs::setGuideMask(int mask)
 {
     if (controller_)
         controller_->setGuideMask(mask);
+}
+
+void PreviewOutputs::setOnAirCounters(const QList<PreviewCounterRow>& rows)
+{
+    if (controller_)
+        controller_->setOnAirCounters(rows);
 }
 
 void PreviewOutputs::setProjectAudioOnly(bool audioOnly)

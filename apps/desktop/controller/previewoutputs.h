@@ -1,9 +1,10 @@
 #pragma once
 
 // The preview output in the composition root: the controller with the controller window, its
-// surfaces handed to the ON AIR engine as extra outputs, the ON AIR panel's counter rows, the
-// stored settings again on a change of the NDI output registry, suppression while the project is
-// audio-only, the shutdown, and the settings page of each dialog opening. GUI thread.
+// surfaces handed to the ON AIR engine as extra outputs, the guide mask and the ON AIR counter
+// rows (the preview guides pass them on), the stored settings again on a change of the NDI output
+// registry, suppression while the project is audio-only, the shutdown, and the settings page of
+// each dialog opening. GUI thread.
 
 #include "previewoutput/widgets/previewoutputcontroller.h"
 
@@ -12,7 +13,6 @@
 
 #include <functional>
 
-class ProgramPanel;
 class ProgramPlayoutController;
 class QWidget;
 
@@ -22,7 +22,6 @@ public:
     struct Services
     {
         QPointer<QWidget> controllerWindow;
-        QPointer<ProgramPanel> programPanel;
         // The playout controller while it exists (its backend takes the surfaces).
         std::function<ProgramPlayoutController*()> playout;
         bool projectAudioOnly = false;
@@ -32,6 +31,7 @@ public:
 
     plovis::PreviewOutputController* controller() const { return controller_; }
     void setGuideMask(int mask);
+    void setOnAirCounters(const QList<PreviewCounterRow>& rows);
     void setProjectAudioOnly(bool audioOnly);
     // The orderly shutdown and every teardown; safe to repeat.
     void shutdown();

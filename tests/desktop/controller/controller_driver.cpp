@@ -53,6 +53,11 @@
 //                events sent by hand; "PLAYLIST drag road=..." says which), the playlist renamed,
 //                tile view; prints "PLAYLIST ..." lines and writes window and screen pictures to
 //                ORVANE_SCREENSHOT_DIR (when set), then closes
+//   guides       the first clip ON AIR, then View > Preview Guides > Show on ON AIR Preview with
+//                real pointer input (XTest): the overlay over the ON AIR monitor and the screen
+//                pictured (guides_<ORVANE_GUIDES_MODE>.png), then a dialog over the controller
+//                window, which must stay above the overlay (guides_dialog_<mode>.png); prints
+//                "GUIDES ..." lines, then closes
 //   viewmenu     View > Fullscreen with real pointer input (XTest): the menus pictured
 //                (viewmenu_<ORVANE_VIEWMENU_LANGUAGE>.png), File > Settings > Video Output and
 //                Keep 16:9 chosen there, the page and the program window pictured, Display Destination Window > None and then the screen; prints
@@ -192,6 +197,8 @@
 #include "platform/process/process.h"
 #include "playlistview/widgets/multirowcell.h"
 #include "support/xtestinput.h"
+#include "platform/windows/overlaywindows.h"
+#include "previewguides/widgets/previewguideoverlay.h"
 #include "video/gpuenvironment.h"
 #include "desktop/widgetsupport/modalscript.h"
 
@@ -3010,6 +3017,114 @@ void actOnEditSession(QWidget* window)
     saveScreen(window, QStringLiteral("edit_session_after_take.png"));
 }
 
+// The screen pixel at a global position, as the X server shows it.
+QRgb screenPixel(QWidget* window, const QPoint& global)
+{
+    QScreen* screen = QGuiApplication::screenAt(global);
+    if (!screen)
+        screen = window->screen();
+    const QImage grabbed = screen->grabWindow(0, global.x(), global.y(), 1, 1).toImage();
+    return grabbed.isNull() ? 0 : grabbed.pixel(0, 0);
+}
+
+// The overlay over the ON AIR monitor: the one shown over its centre.
+plovis::PreviewGuideOverlay* onAirGuideOverlay(QWidget* window, QWidget* monitor)
+{
+    const QPoint centre = monitor->mapToGlobal(monitor->rect().center());
+    for (auto* overlay : window->findChildren<plovis::PreviewGuideOverlay*>()) {
+        if (overlay->isVisible() && overlay->geometry().contains(centre))
+            return overlay;
+    }
+    return nullptr;
+}
+
+// View > Preview Guides > Show on ON AIR Preview with real pointer input while a clip is ON AIR:
+// the overlay follows the ON AIR monitor (the centre mark over its middle), then a dialog over
+// the controller window stays above it. Prints "GUIDES ..." lines.
+void actOnGuides(QWidget* window)
+{
+    auto* bar = window->findChild<QMenuBar*>();
+    auto* view = window->findChild<QMenu*>(QStringLiteral("viewMenu"));
+    auto* guides = window->findChild<QMenu*>(QStringLiteral("previewGuidesMenu"));
+    QWidget* monitor = window->findChild<QWidget*>(QStringLiteral("onAirMonitor"));
+    QAction* onAir = guides ? guides->findChild<QAction*>(QStringLiteral("previewGuidesOnAirAction")) : nullptr;
+    plovis::test::XTestInput pointer;
+    if (!bar || !view || !guides || !monitor || !onAir || !pointer.available()) {
+        printLine(QStringLiteral("GUIDES missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    const QString mode = qEnvironmentVariable("ORVANE_GUIDES_MODE", QStringLiteral("plain"));
+    if (mode == QLatin1String("picom")) {
+        const bool composited = waitUntil([] { return plovis::platform::compositingManagerRunning(); }, 20000);
+        printLine(QStringLiteral("GUIDES compositing manager=%1").arg(composited));
+    }
+    actOnTake(window);
+    window->raise();
+    window->activateWindow();
+    QTest::qWait(300);
+    pointer.click(bar->mapToGlobal(bar->actionGeometry(view->menuAction()).center()));
+    clickMenuItem(pointer, view, guides->menuAction());
+    clickMenuItem(pointer, guides, onAir);
+    plovis::PreviewGuideOverlay* overlay = nullptr;
+    const bool shown = waitUntil([&] { return (overlay = onAirGuideOverlay(window, monitor)) != nullptr; }, 10000);
+    const bool captured = overlay && waitUntil([&] { return !overlay->captureImage().isNull(); }, 10000);
+    QTest::qWait(600);  // two follow ticks: placed and stacked
+    const QRect monitorRect(monitor->mapToGlobal(QPoint(0, 0)), monitor->size());
+    printLine(QStringLiteral("GUIDES shown=%1 checked=%2 mask=%3 source=%4 captured=%5 compositing=%6 fits=%7")
+                  .arg(shown)
+                  .arg(onAir->isChecked())
+                  .arg(overlay ? overlay->guideMask() : -1)
+                  .arg(overlay && overlay->hasCaptureSource())
+                  .arg(captured)
+                  .arg(overlay && overlay->isCompositing())
+                  .arg(overlay && overlay->geometry() == monitorRect.adjusted(1, 1, -1, -1)));
+    if (!overlay) {
+        for (auto* candidate : window->findChildren<plovis::PreviewGuideOverlay*>()) {
+            const QRect g = candidate->geometry();
+            printLine(QStringLiteral("GUIDES overlay visible=%1 wanted=%2 geometry=%3,%4 %5x%6 monitor=%7,%8 %9x%10")
+                          .arg(candidate->isVisible())
+                          .arg(candidate->isWantedOnScreen())
+                          .arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
+                          .arg(monitorRect.x()).arg(monitorRect.y()).arg(monitorRect.width()).arg(monitorRect.height()));
+        }
+        return;
+    }
+    // The centre mark's horizontal arm, and a pixel of the picture well away from every guide.
+    const QPoint centre = overlay->mapToGlobal(overlay->videoRect().center());
+    const QPoint arm = centre + QPoint(int(0.02 * std::min(monitor->width(), monitor->height())), 0);
+    const QPoint plain = centre + QPoint(monitor->width() / 6, monitor->height() / 5);
+    printLine(QStringLiteral("GUIDES mark=%1 picture=%2")
+                  .arg(QColor(screenPixel(window, arm)).name(), QColor(screenPixel(window, plain)).name()));
+    saveScreen(window, QStringLiteral("guides_%1.png").arg(mode));
+
+    // A dialog of the controller window over the monitor's middle.
+    auto* dialog = new QDialog(window);
+    dialog->setObjectName(QStringLiteral("guidesCoverDialog"));
+    dialog->setWindowTitle(QStringLiteral("Cover"));
+    dialog->setAutoFillBackground(true);
+    QPalette palette = dialog->palette();
+    palette.setColor(QPalette::Window, QColor(200, 40, 160));
+    dialog->setPalette(palette);
+    dialog->resize(monitor->width() / 2, monitor->height() / 2);
+    dialog->show();
+    dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
+    const bool dialogShown = waitUntil([&] { return dialog->windowHandle() && dialog->windowHandle()->isExposed(); }, 10000);
+    QTest::qWait(1000);  // four follow ticks: the overlay had every chance to climb above it
+    const QList<quintptr> order = plovis::platform::windowStackingOrder();
+    const qsizetype overlayIndex = order.indexOf(quintptr(overlay->winId()));
+    const qsizetype dialogIndex = order.indexOf(quintptr(dialog->winId()));
+    const qsizetype ownerIndex = order.indexOf(quintptr(window->winId()));
+    const QPoint covered = dialog->mapToGlobal(dialog->rect().center()) + QPoint(int(0.02 * std::min(monitor->width(), monitor->height())), 0);
+    printLine(QStringLiteral("GUIDES dialog shown=%1 above=%2 overlayAboveOwner=%3 covered=%4 dialogColour=%5")
+                  .arg(dialogShown)
+                  .arg(dialogIndex > overlayIndex && overlayIndex >= 0)
+                  .arg(overlayIndex > ownerIndex && ownerIndex >= 0)
+                  .arg(QColor(screenPixel(window, covered)).name(), QColor(200, 40, 160).name()));
+    saveScreen(window, QStringLiteral("guides_dialog_%1.png").arg(mode));
+    dialog->close();
+    delete dialog;
+}
+
 struct ClosingScenario
 {
     const char* name;
@@ -3022,6 +3137,7 @@ const ClosingScenario kClosingScenarios[] = {
     {"multirow-assign", actOnMultiAssign, "ASSIGN"}, {"thumbnails", actOnThumbnails, "THUMBS"},
     {"edit", actOnEdit, "EDIT"}, {"edit-texts", actOnEditTexts, "EDITTEXT"},
     {"removal", actOnRemoval, "REMOVAL"}, {"viewmenu", actOnViewMenu, "VIEWMENU"},
+    {"guides", actOnGuides, "GUIDES"},
 };
 
 // The Operation Check around a TAKE and an FTB on a USB MIDI switcher (see the scenario list).

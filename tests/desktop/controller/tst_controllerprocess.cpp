@@ -307,6 +307,7 @@ class ControllerProcessTest : public QObject
     // For the next runDriver call only: its HOME (a fresh one when empty) and the Xvfb screen.
     QString nextHome;
     QString nextScreen;
+    QString nextWrapper;  // set: a script that prepares the X server and then runs the driver
     QString ownDisplay;  // set: runs on this display instead of under xvfb-run
     // Set: the output goes to this file (and ".err") instead of a pipe, which closes when the
     // program ends and would break a successor that inherited it.
@@ -324,6 +325,8 @@ class ControllerProcessTest : public QObject
         QDir().mkpath(home);
         nextHome.clear();
         nextScreen.clear();
+        const QString wrapper = nextWrapper;
+        nextWrapper.clear();
         if (prepareHome)
             prepareHome(home);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -348,8 +351,8 @@ class ControllerProcessTest : public QObject
             // A start number of our own keeps parallel runs from racing for the same display.
             const int serverNumber = 200 + int(QCoreApplication::applicationPid() % 500);
             arguments = QStringList{QStringLiteral("-a"), QStringLiteral("-n"), QString::number(serverNumber),
-                                    QStringLiteral("-s"), QStringLiteral("-screen 0 ") + screen, program}
-                + arguments;
+                                    QStringLiteral("-s"), QStringLiteral("-screen 0 ") + screen}
+                + (wrapper.isEmpty() ? QStringList{} : QStringList{wrapper}) + QStringList{program} + arguments;
             program = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
         } else {
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -1521,6 +1524,53 @@ private slots:
         QVERIFY2(qGray(program.pixel(program.width() / 2, program.height() - 20)) < 24, "no bar below");
         QVERIFY2(log.contains(QStringLiteral("VIDEO OUTPUT output1 display= none")), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("VIDEO OUTPUT output1 display= screen")), qPrintable(log));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    void guidesInTheRunningProgram_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("without a compositing manager") << QStringLiteral("plain");
+        QTest::newRow("with picom") << QStringLiteral("picom");
+    }
+
+    // The preview guides in the real program under Xvfb on two screens with openbox, with and
+    // without the picom compositing manager: View > Preview Guides > Show on ON AIR Preview with
+    // real pointer input while a clip is ON AIR puts the overlay exactly over the ON AIR monitor,
+    // its centre mark differs from the picture, and a dialog opened over the controller window
+    // stays above the overlay. The screen pictures go to the artifacts folder.
+    void guidesInTheRunningProgram()
+    {
+        QFETCH(QString, mode);
+        for (const char* tool : {"xvfb-run", "openbox", "xrandr", "xprop"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool))));
+        }
+        if (mode == QLatin1String("picom") && QStandardPaths::findExecutable(QStringLiteral("picom")).isEmpty())
+            QSKIP("picom is not installed");
+        const QString artifacts = freshArtifacts(
+            {QStringLiteral("guides_%1.png").arg(mode), QStringLiteral("guides_dialog_%1.png").arg(mode)});
+        nextScreen = QStringLiteral("3840x1080x24 -noreset");
+        nextWrapper = qEnvironmentVariable("ORVANE_SOURCE_DIR") + QStringLiteral("/tests/desktop/controller/run_two_screens.sh");
+        const Run run = runDriver(QStringLiteral("guides"), true, 0,
+                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                   QStringLiteral("ORVANE_GUIDES_MODE=") + mode});
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        if (mode == QLatin1String("picom"))
+            QVERIFY2(output.contains(QStringLiteral("GUIDES compositing manager=1")), run.output.constData());
+        // Shown over the ON AIR monitor inset by one pixel, adaptive on the monitor's own picture.
+        QVERIFY2(output.contains(QStringLiteral("GUIDES shown=1 checked=1 mask=81 source=1 captured=1 compositing=%1 fits=1")
+                                     .arg(mode == QLatin1String("picom") ? 1 : 0)),
+                 run.output.constData());
+        const QRegularExpression colours(QStringLiteral("GUIDES mark=(#[0-9a-f]{6}) picture=(#[0-9a-f]{6})"));
+        const QRegularExpressionMatch seen = colours.match(output);
+        QVERIFY2(seen.hasMatch(), run.output.constData());
+        QVERIFY2(seen.captured(1) != seen.captured(2), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("GUIDES dialog shown=1 above=1 overlayAboveOwner=1 covered=#c828a0 "
+                                                "dialogColour=#c828a0")),
+                 run.output.constData());
+        QVERIFY(QFileInfo::exists(artifacts + QStringLiteral("/guides_%1.png").arg(mode)));
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 

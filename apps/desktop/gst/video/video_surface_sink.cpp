@@ -1,6 +1,7 @@
 #include "gst/video/video_surface_sink.h"
 
 #include "gst/audio/elementregistration_p.h"
+#include "gst/video/video_surface_registry.h"
 #include "platform/swapchain/swapchain.h"
 
 #include <gst/video/videooverlay.h>
@@ -75,6 +76,7 @@ static void plovis_surface_sink_set_window_handle(GstVideoOverlay* overlay, guin
         state->window = handle;
         state->windowChanged = true;
     }
+    plovis::registerPresentedSurface(GST_ELEMENT(overlay), handle);
 }
 
 static void plovis_surface_sink_handle_events(GstVideoOverlay*, gboolean)
@@ -102,6 +104,7 @@ static void plovis_surface_sink_get_property(GObject* object, guint prop_id, GVa
 
 static void plovis_surface_sink_finalize(GObject* object)
 {
+    plovis::unregisterPresentedSurface(GST_ELEMENT(object));
     delete PLOVIS_SURFACE_SINK(object)->state;
     G_OBJECT_CLASS(parent_class)->finalize(object);
 }
