@@ -1082,12 +1082,13 @@ struct PictureComparison
     int worst = -1;        // largest channel difference; -1 when the sizes differ
     qint64 compared = 0;   // pixels compared
     qint64 lit = 0;        // of them, lit in the second picture (grey above 32)
+    qint64 differing = 0;  // of them, more than 16 apart in some channel
 };
 
-// Two pictures of the program window's size, over their first rows, skipping the pixels that
-// the program's other visible windows on its screen (but those in ignore) cover.
-PictureComparison compareUncovered(QWidget* program, const QImage& first, const QImage& second, int rows,
-                                   const QList<QWidget*>& ignore)
+// Two pictures of the program window's size, over the rows [fromRow, toRow), skipping the pixels
+// that the program's other visible windows on its screen (but those in ignore) cover.
+PictureComparison compareUncovered(QWidget* program, const QImage& first, const QImage& second, int fromRow,
+                                   int toRow, const QList<QWidget*>& ignore)
 {
     PictureComparison result;
     if (first.size() != second.size())
@@ -1099,7 +1100,7 @@ PictureComparison compareUncovered(QWidget* program, const QImage& first, const 
             covered.append(top->frameGeometry().translated(-origin).adjusted(-4, -4, 4, 4));
     }
     result.worst = 0;
-    for (int y = 0; y < std::min(rows, first.height()); ++y) {
+    for (int y = std::max(fromRow, 0); y < std::min(toRow, first.height()); ++y) {
         const auto* a = reinterpret_cast<const QRgb*>(first.constScanLine(y));
         const auto* b = reinterpret_cast<const QRgb*>(second.constScanLine(y));
         for (int x = 0; x < first.width(); ++x) {
@@ -1107,8 +1108,10 @@ PictureComparison compareUncovered(QWidget* program, const QImage& first, const 
                 continue;
             ++result.compared;
             result.lit += qGray(b[x]) > 32;
-            result.worst = std::max({result.worst, std::abs(qRed(a[x]) - qRed(b[x])),
-                                     std::abs(qGreen(a[x]) - qGreen(b[x])), std::abs(qBlue(a[x]) - qBlue(b[x]))});
+            const int difference = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                             std::abs(qBlue(a[x]) - qBlue(b[x]))});
+            result.worst = std::max(result.worst, difference);
+            result.differing += difference > 16;
         }
     }
     return result;
@@ -1141,7 +1144,7 @@ QPair<int, qint64> compareKeystonePicture(QWidget* program, const plovis::Keysto
         expected.save(dir + QStringLiteral("/%1_reference.png").arg(name));
     }
     // The controller's own windows lie over the program window on the one screen.
-    const PictureComparison comparison = compareUncovered(program, shown, expected, shown.height(), {});
+    const PictureComparison comparison = compareUncovered(program, shown, expected, 0, shown.height(), {});
     return {comparison.worst, comparison.compared};
 }
 
@@ -1445,8 +1448,12 @@ void actOnPreviewOutput(QWidget* window)
         shownProgram.save(dir + QStringLiteral("/preview_output_program.png"));
         shownPreview.save(dir + QStringLiteral("/preview_output_preview.png"));
     }
-    const PictureComparison comparison =
-        compareUncovered(program, shownProgram, shownPreview, shownPreview.height() * 7 / 10, {preview});
+    const int band = shownPreview.height() * 7 / 10;
+    const PictureComparison comparison = compareUncovered(program, shownProgram, shownPreview, 0, band, {preview});
+    // The counter cells of the overlay lie in the band below.
+    const PictureComparison counters =
+        compareUncovered(program, shownProgram, shownPreview, band, shownPreview.height(), {preview});
+    printLine(QStringLiteral("PREVIEW band differing=%1 compared=%2").arg(counters.differing).arg(counters.compared));
     printLine(QStringLiteral("PREVIEW compare worst=%1 compared=%2 lit=%3 sizes=%4x%5/%6x%7")
                   .arg(comparison.worst)
                   .arg(comparison.compared)

@@ -2881,7 +2881,8 @@ private slots:
 
     // The preview output of the real program on an X server split into two monitors: the second
     // screen, ticked on the settings page with real pointer input, gets a preview window whose
-    // picture equals the program window's above the counter band (within one step per channel),
+    // picture equals the program window's above the counter band (within one step per channel)
+    // and carries the remaining-time cell in the band,
     // and with the NDI preview on a receiver here finds "HOST (Orvane-NDI-PREVIEW)" and gets its
     // 1920 x 1080 picture. The tick is stored under the screen's name.
     void previewOutputOnTheSecondScreen()
@@ -2921,6 +2922,7 @@ private slots:
         prepareHome = [](const QString& home) {
             QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
             settings.setValue(QStringLiteral("previewOutput/ndiEnabled"), true);
+            settings.setValue(QStringLiteral("previewGuides/onAirCounters"), 2);  // the remaining time
         };
         const auto resetHome = qScopeGuard([&] { prepareHome = {}; });
         const QString saved = project;
@@ -2958,6 +2960,10 @@ private slots:
         // Enough of the picture uncovered, and the bars in it rather than black.
         QVERIFY2(match.captured(2).toLongLong() > 500000, run.output.constData());
         QVERIFY2(match.captured(3).toLongLong() > match.captured(2).toLongLong() / 2, run.output.constData());
+        // The remaining-time cell over the preview, and nowhere in the program window.
+        const QRegularExpressionMatch band =
+            QRegularExpression(QStringLiteral("PREVIEW band differing=(\\d+)")).match(QString::fromUtf8(run.output));
+        QVERIFY2(band.hasMatch() && band.captured(1).toLongLong() > 500, run.output.constData());
         QVERIFY2(found.contains(name), qPrintable(found.join(QLatin1Char('\n'))));
         QVERIFY2(!picture.isNull(), "no preview picture arrived");
         QCOMPARE(picture.size(), QSize(1920, 1080));
