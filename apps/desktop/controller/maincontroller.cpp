@@ -35,6 +35,7 @@
 #include "controller/editmenus.h"
 #include "controller/playoutmenus.h"
 #include "controller/playoutwiring.h"
+#include "controller/previewoutputs.h"
 #include "controller/projectsession.h"
 #include "controller/shutdowndeadline.h"
 #include "controller/startupproject.h"
@@ -119,6 +120,7 @@ private:
     std::unique_ptr<PlayoutMenus> playoutMenus;
     std::unique_ptr<ViewMenuIntegration> viewMenu;
     std::unique_ptr<PreviewGuides> previewGuides;
+    std::unique_ptr<PreviewOutputs> previewOutputs;
     std::unique_ptr<ControllerDiagnostics> diagnostics;
     ControllerOperations* operations = nullptr;
     UserInfoCenter* userInfoCenter = nullptr;
@@ -303,6 +305,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
                 midi->setSettingsMode(on);
         },
         [this](const plovis::SwitcherControlSettings& record) { applySwitcherSettings(record); }});
+    settings->setPreviewOutputPage([this](QWidget* parent) { return previewOutputs->createSettingsPage(parent); });
     settings->connectRequests();
     // The message bar's audio settings link opens the audio output page.
     if (userInfoCenter) {
@@ -345,6 +348,8 @@ void MainController::Impl::createConcerns()
             multiOutput->applyProjectAudioOnly(audioOnly);
         if (viewMenu)
             viewMenu->setProjectAudioOnly(audioOnly);
+        if (previewOutputs)
+            previewOutputs->setProjectAudioOnly(audioOnly);
         if (ControllerSettingsDialog* dialog = settings ? settings->openDialog() : nullptr)
             dialog->setProjectAudioOnly(audioOnly);
         applySwitcherSettings(plovis::SwitcherController::loadSettings());
@@ -512,10 +517,25 @@ void MainController::Impl::buildMenus()
         this);
     viewMenu->setProjectAudioOnly(projects->projectAudioOnly());
     previewGuides = std::make_unique<PreviewGuides>(PreviewGuides::Services{menuBar, editPanel, programPanel}, this);
-    previewGuides->connectHooks({});  // the preview output takes the mask and rows once it exists
     shutdown->setStopPreviewGuides([this] {
         if (previewGuides)
             previewGuides->stopOverlays();
+    });
+    previewOutputs = std::make_unique<PreviewOutputs>(
+        PreviewOutputs::Services{controllerWindow, [this] { return playout ? playout->controller() : nullptr; },
+                                 projects->projectAudioOnly()},
+        this);
+    previewGuides->connectHooks({[this](int mask) {
+                                     if (previewOutputs)
+                                         previewOutputs->setGuideMask(mask);
+                                 },
+                                 [this](const QList<PreviewCounterRow>& rows) {
+                                     if (previewOutputs)
+                                         previewOutputs->setOnAirCounters(rows);
+                                 }});
+    shutdown->setStopPreviewOutput([this] {
+        if (previewOutputs)
+            previewOutputs->shutdown();
     });
     menus->retranslateMenus();
     playoutMenus->addTestPatternMenu();

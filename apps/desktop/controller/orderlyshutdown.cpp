@@ -113,7 +113,8 @@ void OrderlyShutdown::beginShutdown()
     }
     if (stopPreviewGuides)
         stopPreviewGuides();
-    // No preview output exists yet.
+    if (stopPreviewOutput)
+        stopPreviewOutput();
     if (stopNetworkVideo)
         stopNetworkVideo();
     if (services.shutdownSwitcher)
@@ -203,11 +204,13 @@ void OrderlyShutdown::prepareTeardown()
         stopMidi();
     if (stopStreamDeck)
         stopStreamDeck();
-    // Sync and preview output join this sequence as they are built.
+    // Sync joins this sequence once it is built.
     if (services.shutdownAudioOutputs)
         services.shutdownAudioOutputs();
     if (stopPreviewGuides)
         stopPreviewGuides();
+    if (stopPreviewOutput)
+        stopPreviewOutput();
     if (services.shutdownPlayout)
         services.shutdownPlayout();
     if (services.finalShutdownEditSession)

@@ -81,6 +81,8 @@ public:
     // Stops Stream Deck control for good: when the shutdown begins and in every teardown.
     void setStopMidi(std::function<void()> stop) { stopMidi = std::move(stop); }
     void setStopStreamDeck(std::function<void()> stop) { stopStreamDeck = std::move(stop); }
+    // The preview output: shut down when the shutdown begins and in every teardown.
+    void setStopPreviewOutput(std::function<void()> stop) { stopPreviewOutput = std::move(stop); }
     // The network video: stopped when the shutdown begins (and by prepareTeardown); its worker
     // must have ended before the poll may finish.
     void setNetworkVideo(std::function<void()> stop, std::function<bool()> workerFinished)
@@ -119,6 +121,7 @@ private:
     std::function<void()> stopMacros;
     std::function<void()> stopMidi;
     std::function<void()> stopStreamDeck;
+    std::function<void()> stopPreviewOutput;
     std::function<void()> stopNetworkVideo;
     std::function<void()> stopPreviewGuides;
     std::function<bool()> isNetworkVideoWorkerFinished;

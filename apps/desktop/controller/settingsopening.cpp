@@ -125,6 +125,11 @@ void SettingsOpening::showSettings(const QString& pageId, int tab)
                 channels->setCurrentTab(tab);
         }
     }
+    QPointer<QWidget> previewPage = previewOutputPage_ ? previewOutputPage_(dialog) : nullptr;
+    if (previewPage) {
+        dialog->addHostedPage(QStringLiteral("preview_output"), QT_TRID_NOOP("settings.navigation.preview_output"),
+                              previewPage, QStringLiteral("keystone"));
+    }
     if (pageId == QLatin1String("audio_output"))
         dialog->showAudioOutputPage();
     else if (!pageId.isEmpty())
@@ -151,10 +156,11 @@ void SettingsOpening::showSettings(const QString& pageId, int tab)
                                  record.previousFlags);
         record.window->hide();
     }
-    if (guarded) {
+    if (guarded)
         applyPageStates(*guarded);
+    delete previewPage.data();
+    if (guarded)
         delete guarded.data();
-    }
     // Leaving settings mode reads the MIDI settings again.
     if (services_.midiSettingsMode)
         services_.midiSettingsMode(false);

@@ -75,6 +75,9 @@ public:
     ControllerSettingsDialog* openDialog() const;
     bool isOpenOrPending() const;
 
+    // Makes the "preview_output" page of each opening (after "keystone"); it dies with the opening.
+    void setPreviewOutputPage(std::function<QWidget*(QWidget* parent)> create) { previewOutputPage_ = std::move(create); }
+
 private:
     struct HostedWindow
     {
@@ -94,6 +97,7 @@ private:
     QPointer<PlaylistPanel> playlistPanel_;
     QPointer<ProgramPanel> programPanel_;
     QPointer<ControllerSettingsDialog> dialog_;
+    std::function<QWidget*(QWidget* parent)> previewOutputPage_;
     bool pending_ = false;
     bool running_ = false;
 };

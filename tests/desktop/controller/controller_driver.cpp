@@ -187,6 +187,7 @@
 //                clip put back and the macro run; prints "SETTINGS ..." and the form's picture,
 //                then File > Exit
 #include "app/startup/startup.h"
+#include "app/widgets/programwindows.h"
 #include "app/widgets/rangemarkerslider.h"
 #include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfobar.h"
@@ -1101,6 +1102,46 @@ void actOnSettingsAudio(QWidget* window)
     });
 }
 
+struct PictureComparison
+{
+    int worst = -1;        // largest channel difference; -1 when the sizes differ
+    qint64 compared = 0;   // pixels compared
+    qint64 lit = 0;        // of them, lit in the second picture (grey above 32)
+    qint64 differing = 0;  // of them, more than 16 apart in some channel
+};
+
+// Two pictures of the program window's size, over the rows [fromRow, toRow), skipping the pixels
+// that the program's other visible windows on its screen (but those in ignore) cover.
+PictureComparison compareUncovered(QWidget* program, const QImage& first, const QImage& second, int fromRow,
+                                   int toRow, const QList<QWidget*>& ignore)
+{
+    PictureComparison result;
+    if (first.size() != second.size())
+        return result;
+    QList<QRect> covered;
+    const QPoint origin = program->mapToGlobal(QPoint(0, 0));
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != program && !ignore.contains(top) && top->isVisible() && top->screen() == program->screen())
+            covered.append(top->frameGeometry().translated(-origin).adjusted(-4, -4, 4, 4));
+    }
+    result.worst = 0;
+    for (int y = std::max(fromRow, 0); y < std::min(toRow, first.height()); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(first.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x) {
+            if (std::any_of(covered.cbegin(), covered.cend(), [&](const QRect& r) { return r.contains(x, y); }))
+                continue;
+            ++result.compared;
+            result.lit += qGray(b[x]) > 32;
+            const int difference = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                             std::abs(qBlue(a[x]) - qBlue(b[x]))});
+            result.worst = std::max(result.worst, difference);
+            result.differing += difference > 16;
+        }
+    }
+    return result;
+}
+
 // The keystone kernel's picture of the test pattern under the corners, at the program window's
 // size, against the program window as the X server shows it: the largest channel difference
 // over the pixels no other window of the program covers, and how many pixels were compared.
@@ -1128,26 +1169,8 @@ QPair<int, qint64> compareKeystonePicture(QWidget* program, const plovis::Keysto
         expected.save(dir + QStringLiteral("/%1_reference.png").arg(name));
     }
     // The controller's own windows lie over the program window on the one screen.
-    QList<QRect> covered;
-    const QPoint origin = program->mapToGlobal(QPoint(0, 0));
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top != program && top->isVisible())
-            covered.append(top->frameGeometry().translated(-origin).adjusted(-4, -4, 4, 4));
-    }
-    int worst = 0;
-    qint64 compared = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-        const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
-        const auto* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
-        for (int x = 0; x < shown.width(); ++x) {
-            if (std::any_of(covered.cbegin(), covered.cend(), [&](const QRect& r) { return r.contains(x, y); }))
-                continue;
-            ++compared;
-            worst = std::max({worst, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
-                              std::abs(qBlue(a[x]) - qBlue(b[x]))});
-        }
-    }
-    return {worst, compared};
+    const PictureComparison comparison = compareUncovered(program, shown, expected, 0, shown.height(), {});
+    return {comparison.worst, comparison.compared};
 }
 
 // The program screen's keystone on the lent keystone page with real pointer input: the editor's
@@ -1463,6 +1486,88 @@ void actOnTake(QWidget* window)
         printLine(QStringLiteral("TAKE picture saved=%1 size=%2x%3").arg(saved).arg(picture.width()).arg(picture.height()));
         saveWindow(window, QStringLiteral("take_controller.png"));
     }
+}
+
+// The preview output on the second of two screens: the program window goes onto the first
+// screen beside a smaller controller window, the second screen is ticked on the settings page with
+// real pointer input, and the preview window that appears there is compared with the program
+// window as the X server shows both: the largest channel difference above the counter band over
+// the pixels no other window covers.
+void actOnPreviewOutput(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    QAction* settings = window->findChild<QAction*>(QStringLiteral("settingsAction"));
+    QWidget* program = topLevel(QStringLiteral("programVideoWindow"));
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (!pointer.available() || !settings || !program || screens.size() < 2) {
+        printLine(QStringLiteral("PREVIEW missing screens=%1 %2").arg(screens.size()).arg(pointer.unavailableReason()));
+        return;
+    }
+    QScreen* first = QGuiApplication::primaryScreen();
+    QScreen* second = screens.at(0) == first ? screens.at(1) : screens.at(0);
+    window->showNormal();
+    placeWindowOnScreen(window, first, QRect(first->geometry().topLeft() + QPoint(0, 0), QSize(1100, 800)));
+    placeWindowOnScreen(program, first, first->geometry());
+    QTest::qWait(1500);  // the preview output's poll sees the layout settle
+    printLine(QStringLiteral("PREVIEW screens=%1,%2 program=%3").arg(first->name(), second->name(), program->screen()->name()));
+    const int index = int(screens.indexOf(second));
+    bool ticked = false;
+    inSettings([settings] { settings->trigger(); }, QStringLiteral("preview_output"), [&](ControllerSettingsDialog* dialog) {
+        auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("previewOutputScreen%1").arg(index));
+        printLine(QStringLiteral("PREVIEW page=%1 box=%2 enabled=%3 text=%4")
+                      .arg(dialog->currentPageId())
+                      .arg(box != nullptr)
+                      .arg(box && box->isEnabled())
+                      .arg(box ? box->text() : QString()));
+        if (!box || !box->isEnabled())
+            return;
+        if (auto* scroll = qobject_cast<QScrollArea*>(box->parentWidget() ? box->parentWidget()->parentWidget() : nullptr))
+            scroll->ensureWidgetVisible(box);
+        clickAt(pointer, box, QPoint(8, box->height() / 2));
+        ticked = waitUntil([&] { return box->isChecked(); }, 10000);
+        const bool appeared = waitUntil([] {
+            QWidget* preview = topLevel(QStringLiteral("previewOutputWindow"));
+            return preview && preview->isVisible();
+        }, 10000);
+        printLine(QStringLiteral("PREVIEW ticked=%1 appeared-with-dialog=%2").arg(ticked).arg(appeared));
+        saveScreen(dialog, QStringLiteral("preview_output_page.png"));
+    });
+    QWidget* preview = topLevel(QStringLiteral("previewOutputWindow"));
+    const bool shown = preview && waitUntil([&] { return preview->isVisible(); }, 10000);
+    printLine(QStringLiteral("PREVIEW window=%1 screen=%2 geometry=%3x%4")
+                  .arg(shown)
+                  .arg(shown ? preview->screen()->name() : QString())
+                  .arg(shown ? preview->width() : 0)
+                  .arg(shown ? preview->height() : 0));
+    if (!shown)
+        return;
+    actOnTake(window);
+    QTest::qWait(1000);
+    const auto grab = [](QWidget* widget) {
+        return widget->windowHandle()->screen()->grabWindow(widget->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage shownProgram = grab(program);
+    const QImage shownPreview = grab(preview);
+    const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        shownProgram.save(dir + QStringLiteral("/preview_output_program.png"));
+        shownPreview.save(dir + QStringLiteral("/preview_output_preview.png"));
+    }
+    const int band = shownPreview.height() * 7 / 10;
+    const PictureComparison comparison = compareUncovered(program, shownProgram, shownPreview, 0, band, {preview});
+    // The counter cells of the overlay lie in the band below.
+    const PictureComparison counters =
+        compareUncovered(program, shownProgram, shownPreview, band, shownPreview.height(), {preview});
+    printLine(QStringLiteral("PREVIEW band differing=%1 compared=%2").arg(counters.differing).arg(counters.compared));
+    printLine(QStringLiteral("PREVIEW compare worst=%1 compared=%2 lit=%3 sizes=%4x%5/%6x%7")
+                  .arg(comparison.worst)
+                  .arg(comparison.compared)
+                  .arg(comparison.lit)
+                  .arg(shownProgram.width())
+                  .arg(shownProgram.height())
+                  .arg(shownPreview.width())
+                  .arg(shownPreview.height()));
+    saveScreen(preview, QStringLiteral("preview_output_screen.png"));
 }
 
 // The first label of the window whose text holds part, or null.
@@ -3672,6 +3777,10 @@ void act(const QString& scenario, QWidget* window)
         answerCloseQuestions(QStringLiteral("REMOTE"));
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    } else if (scenario == QLatin1String("preview-output")) {
+        actOnPreviewOutput(window);
+        // The receiver of the test process looks for the NDI preview meanwhile.
+        printLine(QStringLiteral("READY"));
     } else if (scenario == QLatin1String("take-signal")) {
         actOnTake(window);
         // An unsaved change beside the clip ON AIR: both questions would be due on a close.

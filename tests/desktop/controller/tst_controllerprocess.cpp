@@ -263,37 +263,58 @@ double strongestFrequency(const ReceivedSound& sound, double from, double to)
     return best;
 }
 
-// The build's network video add-on loaded into the test, with one context of its own: the
-// receiver side of the runs (sources are found through ORVANE_NDI_STANDIN_DIR as set now).
-struct NdiReceiverSide
+// The network video add-on of the build tree loaded here, with a context of its own for the
+// receivers of a test; the program run with the same announcement folder
+// (ORVANE_NDI_STANDIN_DIR) is found through the stand-in runtime.
+struct ReceiverAddon
 {
+    QTemporaryDir discovery;  // the stand-in runtime's announcement folder of this test
     const NetworkVideoApi* api = nullptr;
     NvContext* context = nullptr;
     QString error;
 
-    NdiReceiverSide()
+    ReceiverAddon()
     {
+        if (!discovery.isValid()) {
+            error = QStringLiteral("no discovery folder");
+            return;
+        }
+        qputenv("ORVANE_NDI_STANDIN_DIR", discovery.path().toUtf8());
         const QByteArray path = qEnvironmentVariable("ORVANE_BIN_DIR").toUtf8()
             + "/network-video-addons/orvane-network-video-addon.so";
         void* addon = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-        auto getApi = addon ? reinterpret_cast<NvGetApiFunction>(::dlsym(addon, "plovis_network_video_get_api")) : nullptr;
+        if (!addon) {
+            error = QString::fromLocal8Bit(::dlerror());
+            return;
+        }
+        auto getApi = reinterpret_cast<NvGetApiFunction>(::dlsym(addon, "plovis_network_video_get_api"));
         api = getApi ? getApi(2) : nullptr;
         if (!api) {
-            error = addon ? QStringLiteral("no network video table") : QString::fromUtf8(::dlerror());
+            error = QStringLiteral("no function table");
             return;
         }
         char contextError[1024] = {};
         context = api->nvCreateContext(contextError, sizeof contextError);
-        if (!context)
-            error = QString::fromUtf8(contextError);
+        error = QString::fromUtf8(contextError);
     }
-    ~NdiReceiverSide()
+    ~ReceiverAddon()
     {
         if (context)
             api->nvDestroyContext(context);
     }
-    NdiReceiverSide(const NdiReceiverSide&) = delete;
-    NdiReceiverSide& operator=(const NdiReceiverSide&) = delete;
+    // The sources found once all of names are among them, or when the time is up.
+    QStringList waitForSources(const QStringList& names, int timeoutMs) const
+    {
+        QStringList found;
+        (void)QTest::qWaitFor([&] {
+            found.clear();
+            api->nvEnumerateSources(context, addSourceName, &found);
+            return std::all_of(names.begin(), names.end(), [&](const QString& name) { return found.contains(name); });
+        }, timeoutMs);
+        return found;
+    }
+    ReceiverAddon(const ReceiverAddon&) = delete;
+    ReceiverAddon& operator=(const ReceiverAddon&) = delete;
 };
 
 QString upperHostName()
@@ -444,10 +465,11 @@ class ControllerProcessTest : public QObject
     }
 
     // An X server of the test's own (ownDisplay), so that a signal reaches the program itself.
-    bool startOwnXvfb(QProcess& server, const QString& xvfb)
+    // -noreset: monitors set on the server stay when the last client leaves.
+    bool startOwnXvfb(QProcess& server, const QString& xvfb, const QString& screen = QStringLiteral("1920x1080x24"))
     {
         server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                            screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
         QByteArray number;
         (void)QTest::qWaitFor([&] {
             server.waitForReadyRead(100);
@@ -3024,13 +3046,11 @@ private slots:
         document.items.first().settings.startMode = PlaylistStartMode::Play;
         const QString toneProject = dir + QStringLiteral("/Demo.orvane");
         QVERIFY2(writePlaylistFile(toneProject, document, &error), qPrintable(error));
-        QTemporaryDir discovery;
-        QVERIFY(discovery.isValid());
-        qputenv("ORVANE_NDI_STANDIN_DIR", discovery.path().toUtf8());
-        const NdiReceiverSide receiverSide;
-        QVERIFY2(receiverSide.context, qPrintable(receiverSide.error));
-        const NetworkVideoApi* api = receiverSide.api;
-        NvContext* context = receiverSide.context;
+        const ReceiverAddon receiverAddon;
+        QVERIFY2(receiverAddon.context, qPrintable(receiverAddon.error));
+        const NetworkVideoApi* api = receiverAddon.api;
+        NvContext* context = receiverAddon.context;
+        const QTemporaryDir& discovery = receiverAddon.discovery;
 
         plovis::test::PrivatePulseServer pulse;
         QVERIFY2(pulse.start(&error), qPrintable(error));
@@ -3058,16 +3078,8 @@ private slots:
                                   {QStringLiteral("ORVANE_NDI_STANDIN_DIR=") + discovery.path(),
                                    QStringLiteral("PULSE_SERVER=") + pulse.serverAddress()},
                                   [&](QProcess& process, Run& partial) {
-            (void)QTest::qWaitFor([&] {
-                process.waitForReadyRead(100);
-                partial.output += process.readAllStandardOutput();
-                return partial.output.contains("READY") || process.state() == QProcess::NotRunning;
-            }, 60000);
-            (void)QTest::qWaitFor([&] {
-                found.clear();
-                api->nvEnumerateSources(context, addSourceName, &found);
-                return std::all_of(names.begin(), names.end(), [&](const QString& name) { return found.contains(name); });
-            }, 20000);
+            (void)waitForOutput(process, partial, QStringLiteral("READY"), 60000);
+            found = receiverAddon.waitForSources(names, 20000);
             for (int kind = 0; kind < 3; ++kind) {
                 NvReceiver receiver = api->nvCreateReceiver(context, names.at(kind).toUtf8().constData(), 1);
                 if (!receiver)
@@ -3126,6 +3138,107 @@ private slots:
         QCOMPARE(lines.last(), QStringLiteral("Shutdown complete"));
     }
 
+    // The preview output of the real program on an X server split into two monitors: the second
+    // screen, ticked on the settings page with real pointer input, gets a preview window whose
+    // picture equals the program window's above the counter band (within one step per channel)
+    // and carries the remaining-time cell in the band,
+    // and with the NDI preview on a receiver here finds "HOST (Orvane-NDI-PREVIEW)" and gets its
+    // 1920 x 1080 picture. The tick is stored under the screen's name.
+    void previewOutputOnTheSecondScreen()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString xrandr = QStandardPaths::findExecutable(QStringLiteral("xrandr"));
+        if (xvfb.isEmpty() || xrandr.isEmpty())
+            QSKIP("Xvfb or xrandr is not installed");
+        const QString dir = folder.filePath(QStringLiteral("preview"));
+        QVERIFY(QDir().mkpath(dir));
+        QString error;
+        plovis::test::MediaSpec bars;
+        bars.kind = plovis::test::MediaSpec::Kind::VideoOnly;
+        bars.durationMs = 30000;
+        QVERIFY2(plovis::test::generateMediaFile(dir + QStringLiteral("/Bars.mp4"), bars, &error), qPrintable(error));
+        const QString barsProject = dir + QStringLiteral("/Demo.orvane");
+        QVERIFY2(writePlaylistFile(barsProject, oneClipDocument(dir + QStringLiteral("/Bars.mp4")), &error), qPrintable(error));
+        const ReceiverAddon receiverAddon;
+        QVERIFY2(receiverAddon.context, qPrintable(receiverAddon.error));
+        const NetworkVideoApi* api = receiverAddon.api;
+        NvContext* context = receiverAddon.context;
+        const QTemporaryDir& discovery = receiverAddon.discovery;
+
+        QProcess server;
+        const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
+        QVERIFY(startOwnXvfb(server, xvfb, QStringLiteral("3840x1080x24")));
+        for (const QStringList& monitor : {QStringList{"LEFT", "1920/508x1080/286+0+0", "screen"},
+                                           QStringList{"RIGHT", "1920/508x1080/286+1920+0", "none"}}) {
+            QProcess split;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("DISPLAY"), ownDisplay);
+            split.setProcessEnvironment(environment);
+            split.start(xrandr, QStringList{QStringLiteral("--setmonitor")} + monitor);
+            QVERIFY(split.waitForFinished(30000));
+            QCOMPARE(split.exitCode(), 0);
+        }
+        prepareHome = [](const QString& home) {
+            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("previewOutput/ndiEnabled"), true);
+            settings.setValue(QStringLiteral("previewGuides/onAirCounters"), 2);  // the remaining time
+        };
+        const auto resetHome = qScopeGuard([&] { prepareHome = {}; });
+        const QString saved = project;
+        project = barsProject;
+        const auto restoreProject = qScopeGuard([&] { project = saved; });
+        const QString artifacts = freshArtifacts({QStringLiteral("preview_output_program.png"),
+                                                  QStringLiteral("preview_output_preview.png"),
+                                                  QStringLiteral("preview_output_page.png"),
+                                                  QStringLiteral("preview_output_screen.png")});
+
+        const QString name = upperHostName() + QStringLiteral(" (Orvane-NDI-PREVIEW)");
+        QStringList found;
+        QImage picture;
+        const Run run = runDriver(QStringLiteral("preview-output"), true, 0, {QStringLiteral("ORVANE_NDI_STANDIN_DIR=") + discovery.path(),
+                                  QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts},
+                                  [&](QProcess& process, Run& partial) {
+            (void)waitForOutput(process, partial, QStringLiteral("READY"), 120000);
+            found = receiverAddon.waitForSources({name}, 20000);
+            if (NvReceiver receiver = api->nvCreateReceiver(context, name.toUtf8().constData(), 0)) {
+                QDeadlineTimer deadline(20000);
+                while (!deadline.hasExpired() && (picture.isNull() || litPixels(picture) < 1920 * 1080 / 4))
+                    api->nvCapture(context, receiver, 0, keepPicture, keepNoSound, &picture, 100);
+                api->nvDestroyReceiver(context, receiver);
+            }
+            ::kill(pid_t(process.processId()), SIGTERM);
+        });
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(run.output.contains("PREVIEW screens=LEFT,RIGHT program=LEFT"), run.output.constData());
+        QVERIFY2(run.output.contains("PREVIEW ticked=1 appeared-with-dialog=1"), run.output.constData());
+        QVERIFY2(run.output.contains("PREVIEW window=1 screen=RIGHT geometry=1920x1080"), run.output.constData());
+        const QRegularExpression compare(QStringLiteral("PREVIEW compare worst=(-?\\d+) compared=(\\d+) lit=(\\d+)"));
+        const QRegularExpressionMatch match = compare.match(QString::fromUtf8(run.output));
+        QVERIFY2(match.hasMatch(), run.output.constData());
+        QVERIFY2(match.captured(1).toInt() >= 0 && match.captured(1).toInt() <= 1, run.output.constData());
+        // Enough of the picture uncovered, and the bars in it rather than black.
+        QVERIFY2(match.captured(2).toLongLong() > 500000, run.output.constData());
+        QVERIFY2(match.captured(3).toLongLong() > match.captured(2).toLongLong() / 2, run.output.constData());
+        // The remaining-time cell over the preview, and nowhere in the program window.
+        const QRegularExpressionMatch band =
+            QRegularExpression(QStringLiteral("PREVIEW band differing=(\\d+)")).match(QString::fromUtf8(run.output));
+        QVERIFY2(band.hasMatch() && band.captured(1).toLongLong() > 500, run.output.constData());
+        QVERIFY2(found.contains(name), qPrintable(found.join(QLatin1Char('\n'))));
+        QVERIFY2(!picture.isNull(), "no preview picture arrived");
+        QCOMPARE(picture.size(), QSize(1920, 1080));
+        picture.save(artifacts + QStringLiteral("/preview_output_ndi.png"));
+        QSettings stored(run.dataFolder + QStringLiteral("/user.ini"), QSettings::IniFormat);
+        const QVariantList screens = stored.value(QStringLiteral("previewOutput/screens")).toList();
+        QCOMPARE(screens.size(), 1);
+        QCOMPARE(screens.at(0).toMap().value(QStringLiteral("screen")).toString(), QStringLiteral("RIGHT"));
+        QCOMPARE(screens.at(0).toMap().value(QStringLiteral("guides")).toBool(), false);
+        const QStringList lines = messages(run.records);
+        QVERIFY2(findLine(lines, QStringLiteral("PREVIEW_OUTPUT settings screens= 1 ndi= true")) >= 0,
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+        QCOMPARE(lines.last(), QStringLiteral("Shutdown complete"));
+    }
+
     void aWorkerThatNeverBecomesIdleEndsThroughTheDeadline()
     {
         QElapsedTimer elapsed;
@@ -3167,13 +3280,11 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run is not installed");
-        QTemporaryDir discovery;
-        QVERIFY(discovery.isValid());
-        qputenv("ORVANE_NDI_STANDIN_DIR", discovery.path().toUtf8());
-        const NdiReceiverSide receiverSide;
-        QVERIFY2(receiverSide.context, qPrintable(receiverSide.error));
-        const NetworkVideoApi* api = receiverSide.api;
-        NvContext* context = receiverSide.context;
+        const ReceiverAddon receiverAddon;
+        QVERIFY2(receiverAddon.context, qPrintable(receiverAddon.error));
+        const NetworkVideoApi* api = receiverAddon.api;
+        NvContext* context = receiverAddon.context;
+        const QTemporaryDir& discovery = receiverAddon.discovery;
 
         prepareHome = [](const QString& home) {
             QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);

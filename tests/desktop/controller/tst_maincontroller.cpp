@@ -672,12 +672,16 @@ private slots:
         QStringList entries;
         QString page;
         bool lentShown = false;
+        QPointer<QWidget> previewPage;
+        bool previewPageHosted = false;
         ModalScript script;
         script.expectNamed(QStringLiteral("controllerSettingsDialog"), [&](QWidget* dialog) {
             auto* list = dialog->findChild<QListWidget*>(QStringLiteral("settingsNavigationList"));
             for (int row = 0; list && row < list->count(); ++row)
                 entries << list->item(row)->data(Qt::UserRole).toString();
             lentShown = output && dialog->isAncestorOf(output) && !output->isWindow();
+            previewPage = dialog->findChild<QWidget*>(QStringLiteral("previewOutputSettingsPage"));
+            previewPageHosted = previewPage != nullptr;
             c.entry(QStringLiteral("settingsAction"))->trigger();
             if (ending == QLatin1String("close"))
                 dialog->findChild<QPushButton*>(QStringLiteral("closeSettingsButton"))->click();
@@ -690,9 +694,13 @@ private slots:
         QVERIFY(waitForScript(script));
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(entries, (QStringList{"playlist", "on_air", "test_pattern", "video_output", "multi_output", "keystone",
-                                       "audio_output", "audio_channels", "midi", "stream_deck", "switcher", "appearance",
+                                       "preview_output", "audio_output", "audio_channels", "midi", "stream_deck", "switcher",
+                                       "appearance",
                                        "time_language"}));
         QVERIFY(lentShown);
+        // The preview output page is made for one opening and goes with it.
+        QVERIFY(previewPageHosted);
+        QVERIFY(!previewPage);
         QCOMPARE(log.matching(QStringLiteral("SETTINGS_OPEN_TIMING midiMs= 0 dialogMs=")).size(), 1);
         QCOMPARE(log.matching(QStringLiteral("status=Rejected")).size(), 1); // the second request
         if (ending == QLatin1String("sigterm")) {

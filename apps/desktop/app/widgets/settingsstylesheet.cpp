@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <QWidget>
 
 QString applySettingsStyleSheet(const QString& objectName)
@@ -50,4 +51,13 @@ void retranslateSettingsTitles(QWidget* root)
         if (!key.isEmpty())
             box->setTitle(qtTrId(key.constData()));
     }
+}
+
+QVBoxLayout* settingsCardLayout(QGroupBox* card)
+{
+    auto* layout = new QVBoxLayout(card);
+    const int margin = uiScaled(16);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(uiScaled(10));
+    return layout;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QGroupBox;
+class QVBoxLayout;
 class QWidget;
 
 // The settings style sheet (resource ":/plovis/apps/desktop/settings.qss") with every
@@ -24,6 +25,9 @@ void setSettingsRole(QWidget* widget, const char* role);
 // A new group box (a settings card) under the parent, titled qtTrId(textId), with the id kept in
 // its "settingsTitleKey" property.
 QGroupBox* applySettingsTitle(QWidget* parent, const char* textId);
+
+// The card's vertical layout: margins of 16 and spacing of 10 scaled pixels.
+QVBoxLayout* settingsCardLayout(QGroupBox* card);
 
 // Re-titles every group box below the root that carries a non-empty "settingsTitleKey"; other
 // group boxes keep their titles. A null root is ignored.

@@ -81,15 +81,6 @@ void limitComboWidth(QComboBox* combo, int characters)
     combo->setMinimumContentsLength(characters);
 }
 
-QVBoxLayout* cardLayout(QGroupBox* box)
-{
-    auto* layout = new QVBoxLayout(box);
-    const int margin = uiScaled(16);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(uiScaled(10));
-    return layout;
-}
-
 } // namespace
 
 StreamDeckSettingsPage::StreamDeckSettingsPage(QWidget* parent)
@@ -111,7 +102,7 @@ StreamDeckSettingsPage::StreamDeckSettingsPage(QWidget* parent)
     pageLayout->addWidget(description);
 
     QGroupBox* deviceGroup = applySettingsTitle(this, QT_TRID_NOOP("streamdeck.group.device"));
-    QVBoxLayout* deviceLayout = cardLayout(deviceGroup);
+    QVBoxLayout* deviceLayout = settingsCardLayout(deviceGroup);
     enabledBox = new QCheckBox(deviceGroup);
     enabledBox->setObjectName(QStringLiteral("streamDeckEnabled"));
     deviceLayout->addWidget(enabledBox);
@@ -142,7 +133,7 @@ StreamDeckSettingsPage::StreamDeckSettingsPage(QWidget* parent)
     pageLayout->addWidget(deviceGroup);
 
     QGroupBox* layoutGroup = applySettingsTitle(this, QT_TRID_NOOP("streamdeck.group.layout"));
-    QVBoxLayout* layoutLayout = cardLayout(layoutGroup);
+    QVBoxLayout* layoutLayout = settingsCardLayout(layoutGroup);
     auto* modelRow = new QHBoxLayout;
     modelLabel = new QLabel(layoutGroup);
     modelCombo = new QComboBox(layoutGroup);

@@ -9,6 +9,7 @@
 #include "app/settingsstore.h"
 #include "app/widgets/uimetrics.h"
 #include "desktop/widgetsupport/modalscript.h"
+#include "support/offscreenscreens.h"
 #include "support/userfolders.h"
 
 #include <QApplication>
@@ -601,27 +602,9 @@ private slots:
 };
 
 // The window's table lists every screen, so the test brings two screens of its own.
-int main(int argc, char** argv)
-{
-    const QString home = plovis::test::isolateUserFolders();
-    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    if (platform.isEmpty() || platform == QLatin1String("offscreen")) {
-        const QString configPath = home + QStringLiteral("/screens.json");
-        QFile config(configPath);
-        if (!config.open(QIODevice::WriteOnly))
-            return 2;
-        config.write(R"({"screens": [
+PLOVIS_TEST_MAIN_WITH_SCREENS(TestMultiOutputKeystones, R"({"screens": [
             {"name": "KeystoneLeft", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
             {"name": "KeystoneRight", "x": 1920, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
-        ]})");
-        config.close();
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + configPath.toLocal8Bit());
-    }
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestMultiOutputKeystones tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+        ]})")
 
 #include "tst_multioutputkeystones.moc"
