@@ -1660,7 +1660,7 @@ private slots:
             {QStringLiteral("guides_%1.png").arg(mode), QStringLiteral("guides_dialog_%1.png").arg(mode),
              QStringLiteral("guides_counters_%1.png").arg(mode)});
         nextScreen = QStringLiteral("3840x1080x24 -noreset");
-        nextWrapper = qEnvironmentVariable("ORVANE_SOURCE_DIR") + QStringLiteral("/tests/desktop/controller/run_two_screens.sh");
+        nextWrapper = qEnvironmentVariable("ORVANE_SOURCE_DIR") + QStringLiteral("/tests/support/run_under_openbox.sh");
         const Run run = runDriver(QStringLiteral("guides"), true, 0,
                                   {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
                                    QStringLiteral("ORVANE_GUIDES_MODE=") + mode});

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs a test program on the X server of xvfb-run (started with -noreset, so the monitors set
-# here stay) split into two RandR monitors, LEFT and RIGHT, under the openbox window manager.
+# here stay) split into two RandR monitors, LEFT and RIGHT, under the openbox window manager;
+# with ORVANE_GUIDES_MODE=picom also under the picom compositing manager.
 # Usage: run_under_openbox.sh <program> [arguments...]
 set -u
 xrandr --setmonitor LEFT 1920/508x1080/286+0+0 screen || exit 1
@@ -18,8 +19,14 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
   fi
   sleep 0.1
 done
+compositor=""
+if [ "${ORVANE_GUIDES_MODE:-plain}" = picom ]; then
+  picom --backend xrender --no-fading-openclose >/dev/null 2>&1 &
+  compositor=$!
+fi
 "$@"
 rc=$?
+[ -n "$compositor" ] && kill "$compositor" 2>/dev/null
 kill "$wm" 2>/dev/null
-wait "$wm" 2>/dev/null
+wait 2>/dev/null
 exit "$rc"
