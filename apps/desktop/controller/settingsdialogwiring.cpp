@@ -1,6 +1,7 @@
 #include "controller/settingsdialogwiring.h"
 
 #include "audio/devices/audiooutputcoordinator.h"
+#include "controller/settingsexchange.h"
 #include "hostservices/networktimeclock.h"
 #include "playlistview/widgets/playlistpanel.h"
 #include "playout/widgets/programpanel.h"
@@ -21,6 +22,16 @@ void SettingsDialogWiring::wire(ControllerSettingsDialog* dialog) const
         if (deck)
             deck->reloadSettings();
     });
+    if (reloadShortcuts)
+        QObject::connect(dialog, &ControllerSettingsDialog::shortcutsChanged, dialog, reloadShortcuts);
+    if (SettingsExchange* exchange = settingsExchange) {
+        QObject::connect(dialog, &ControllerSettingsDialog::exportSettingsRequested, exchange,
+                         &SettingsExchange::exportSettingsToFile);
+        QObject::connect(dialog, &ControllerSettingsDialog::importSettingsRequested, exchange,
+                         &SettingsExchange::importSettingsFromDialog);
+        QObject::connect(dialog, &ControllerSettingsDialog::settingsReplaced, exchange,
+                         &SettingsExchange::applyImportedSettings);
+    }
     QPointer<PlaylistPanel> playlist(playlistPanel);
     QPointer<ProgramPanel> program(programPanel);
     QObject::connect(dialog, &ControllerSettingsDialog::timeSettingsChanged, dialog,

@@ -5,7 +5,8 @@
 // (whose progress the card shows), a stored audio device the audio output coordinator, which in
 // turn refills the page when it changed the stored devices itself; and every 100 ms the ON AIR
 // output's device and apply state reach the audio output page; the Stream Deck page shows the
-// running controller, which re-reads its settings when the page saved. Every connection and the timer
+// running controller, which re-reads its settings when the page saved; saved shortcuts re-bind the
+// keys, and the Save / Reset page's export, import and reset reach the settings exchange. Every connection and the timer
 // end with the dialog. GUI thread only.
 
 #include <functional>
@@ -15,6 +16,7 @@ class ControllerSettingsDialog;
 class PlaylistPanel;
 class ProgramPanel;
 class ProgramPlayoutController;
+class SettingsExchange;
 namespace plovis {
 class StreamDeckController;
 }
@@ -29,6 +31,10 @@ struct SettingsDialogWiring
     std::function<AudioOutputCoordinator*()> audioOutputs;
     // The Stream Deck page reads this controller; a save of the page reloads it.
     std::function<plovis::StreamDeckController*()> streamDeck;
+    // Stored shortcut bindings re-bind the controller window's keys.
+    std::function<void()> reloadShortcuts;
+    // The Save / Reset page: export, import, and a reset re-applied to the running controller.
+    SettingsExchange* settingsExchange = nullptr;
 
     // Connects the dialog (null: nothing) and starts its output refresh.
     void wire(ControllerSettingsDialog* dialog) const;

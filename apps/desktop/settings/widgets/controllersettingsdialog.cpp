@@ -9,6 +9,8 @@
 #include "settings/widgets/audiooutputsettingspage.h"
 #include "settings/widgets/settingscardparts.h"
 #include "settings/widgets/gpusettingscard.h"
+#include "settings/widgets/settingsmanagementpage.h"
+#include "settings/widgets/shortcutsettingspage.h"
 #include "settings/widgets/timelanguagesettingspage.h"
 #include "settings/widgets/settingsnavigationdelegate.h"
 #include "streamdeck/widgets/streamdecksettingspage.h"
@@ -152,14 +154,17 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     buildSystemPages();
     buildStreamDeckPage();
     buildSwitcherPage();
+    buildShortcutAndManagementPages();
     addNavigationItem(QStringLiteral("playlist"), playlistFrame_.page, QT_TRID_NOOP("settings.navigation.playlist"));
     addNavigationItem(QStringLiteral("on_air"), onAirFrame_.page, QT_TRID_NOOP("settings.navigation.on_air"));
     addNavigationItem(QStringLiteral("video_output"), videoFrame_.page, QT_TRID_NOOP("settings.category.video_output"));
     addNavigationItem(QStringLiteral("audio_output"), audioFrame_.page, QT_TRID_NOOP("settings.category.audio_output"));
+    addNavigationItem(QStringLiteral("shortcuts"), shortcutFrame_.page, QT_TRID_NOOP("settings.category.shortcuts"));
     addNavigationItem(QStringLiteral("stream_deck"), streamDeckPage_, QT_TRID_NOOP("streamdeck.title"));
     addNavigationItem(QStringLiteral("switcher"), switcherFrame_.page, QT_TRID_NOOP("settings.category.roland"));
     addNavigationItem(QStringLiteral("appearance"), appearanceFrame_.page, QT_TRID_NOOP("settings.category.appearance"));
     addNavigationItem(QStringLiteral("time_language"), timeFrame_.page, QT_TRID_NOOP("settings.category.time_language"));
+    addNavigationItem(QStringLiteral("save_reset"), managementFrame_.page, QT_TRID_NOOP("settings.category.save_reset"));
     navigationList_->setCurrentRow(0);
     loadPlaylistAndOnAirControls();
     wrapPagesInScrollAreas();
@@ -195,7 +200,9 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
                                                           child("uiTextSizeSlider"), child("timeZoneCombo"),
                                                           child("timeSyncButton"), child("timeRemainingDefaultCombo"),
                                                           child("currentTimeFontCombo"), child("currentTimeFontSize"),
-                                                          child("languageComboBox"), closeButton_}) {
+                                                          child("languageComboBox"), child("resetSettingsButton"),
+                                                          child("exportSettingsButton"), child("importSettingsButton"),
+                                                          closeButton_}) {
         setTabOrder(previous, next);
         previous = next;
     }
@@ -320,6 +327,49 @@ void ControllerSettingsDialog::buildStreamDeckPage()
     connect(streamDeckPage_, &plovis::StreamDeckSettingsPage::saved, this,
             &ControllerSettingsDialog::streamDeckSettingsChanged);
     streamDeckPage_->setController(nullptr);
+}
+
+void ControllerSettingsDialog::buildShortcutAndManagementPages()
+{
+    shortcutFrame_ = buildSettingsPage(stack_, QString(), QString());
+    shortcutPage_ = new ShortcutSettingsPage(shortcutFrame_.page);
+    shortcutFrame_.layout->addWidget(shortcutPage_, 1);
+    stack_->addWidget(shortcutFrame_.page);
+    connect(shortcutPage_, &ShortcutSettingsPage::shortcutsChanged, this, &ControllerSettingsDialog::shortcutsChanged);
+
+    managementFrame_ = buildSettingsPage(stack_, QString(), QString());
+    managementPage_ = new SettingsManagementPage(managementFrame_.page);
+    managementFrame_.layout->addWidget(managementPage_, 1);
+    stack_->addWidget(managementFrame_.page);
+    connect(managementPage_, &SettingsManagementPage::resetRequested, this, &ControllerSettingsDialog::resetAllSettings);
+    connect(managementPage_, &SettingsManagementPage::exportRequested, this,
+            &ControllerSettingsDialog::exportSettingsRequested);
+    connect(managementPage_, &SettingsManagementPage::importRequested, this,
+            &ControllerSettingsDialog::importSettingsRequested);
+}
+
+void ControllerSettingsDialog::reloadShortcutTable()
+{
+    shortcutPage_->reloadShortcutTable();
+}
+
+void ControllerSettingsDialog::setManageStatusText(const QString& text)
+{
+    managementPage_->setStatusText(text);
+}
+
+void ControllerSettingsDialog::resetAllSettings()
+{
+    // The clock font box must not store the font it is refilled with.
+    QObject* fontBox = findChild<QObject*>(QStringLiteral("currentTimeFontCombo"));
+    const bool fontBoxBlocked = fontBox && fontBox->blockSignals(true);
+    if (managementPage_->resetTransferableSettings()) {
+        emit settingsReplaced();
+        reloadFromSettings();
+        setManageStatusText(qtTrId("settings.reset.succeeded"));
+    }
+    if (fontBox)
+        fontBox->blockSignals(fontBoxBlocked);
 }
 
 void ControllerSettingsDialog::setStreamDeckController(plovis::StreamDeckController* controller)
@@ -764,6 +814,7 @@ void ControllerSettingsDialog::reloadFromSettings()
     timePage_->reloadFromSettings();
     switcherEnabled_ = plovis::SwitcherController::loadSettings().enabled;
     streamDeckPage_->loadSettings();
+    shortcutPage_->reloadShortcutTable();
     for (const auto& [child, wasBlocked] : previous) {
         if (child)
             child->blockSignals(wasBlocked);
@@ -833,6 +884,12 @@ void ControllerSettingsDialog::retranslateUi()
     switcherFrame_.title->setText(qtTrId("settings.category.roland"));
     switcherFrame_.description->setText(qtTrId("settings.switcher.roland.description"));
     switcherCheck_->setText(qtTrId("switcher.check.title"));
+    shortcutFrame_.title->setText(qtTrId("settings.category.shortcuts"));
+    shortcutFrame_.description->setText(qtTrId("settings.shortcuts.description"));
+    shortcutPage_->retranslateUi();
+    managementFrame_.title->setText(qtTrId("settings.reset.title"));
+    managementFrame_.description->setText(qtTrId("settings.reset.description"));
+    managementPage_->retranslateUi();
     showSwitcherStateOfController();
 }
 

@@ -24,6 +24,8 @@ class QVBoxLayout;
 class AppearanceSettingsPage;
 class AudioOutputSettingsPage;
 class GpuSettingsCard;
+class SettingsManagementPage;
+class ShortcutSettingsPage;
 class TimeLanguageSettingsPage;
 class SettingsNavigationDelegate;
 
@@ -78,6 +80,15 @@ public:
 
     // Every own page refilled from the settings file with all signals blocked, then retranslated.
     void reloadFromSettings();
+    // The shortcut editors from the stored bindings (also part of reloadFromSettings).
+    void reloadShortcutTable();
+    // Every transferable setting back to its default; settingsReplaced and a reload of every
+    // page on success, "settings.manage.failed" on the Save / Reset page otherwise.
+    void resetAllSettings();
+    // The Save / Reset page's status line: the owner's export and import outcome.
+    void setManageStatusText(const QString& text);
+    ShortcutSettingsPage* shortcutPage() const { return shortcutPage_; }
+    SettingsManagementPage* managementPage() const { return managementPage_; }
     void retranslateUi();
 
     // The playlist and ON AIR page states, read after exec (false when a control is missing).
@@ -127,6 +138,13 @@ signals:
     void editPflOutputDeviceChanged(const QString& id);
     // The Stream Deck page saved its value.
     void streamDeckSettingsChanged();
+    // The shortcut bindings were stored.
+    void shortcutsChanged();
+    // The transferable settings were reset to their defaults.
+    void settingsReplaced();
+    // The Save / Reset page's export and import buttons; the owner does the work.
+    void exportSettingsRequested();
+    void importSettingsRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -151,6 +169,7 @@ private:
     void restyleForTextSize();
     void buildSwitcherPage();
     void buildStreamDeckPage();
+    void buildShortcutAndManagementPages();
     void showSwitcherStateOfController();
     void openSwitcherCheck();
     void loadPlaylistAndOnAirControls();
@@ -200,6 +219,10 @@ private:
     QCheckBox* disableFtb_ = nullptr;
     QLabel* onAirStatus_ = nullptr;
     plovis::StreamDeckSettingsPage* streamDeckPage_ = nullptr;
+    PageFrame shortcutFrame_;
+    ShortcutSettingsPage* shortcutPage_ = nullptr;
+    PageFrame managementFrame_;
+    SettingsManagementPage* managementPage_ = nullptr;
     PageFrame switcherFrame_;
     QLabel* switcherConnection_ = nullptr;
     QPushButton* switcherCheck_ = nullptr;
