@@ -1,6 +1,7 @@
 // The shortcut page's load (`reloadShortcutTable`: the settings file read, the bindings merged
 // over the defaults and 128 key editors refilled) beside filling 128 plain QLineEdits with the
-// same key texts, in the same run; the ratio is what the page's own load costs. Offscreen, in a
+// same key texts, in the same run; the ratio is what the page's own load costs. The settings
+// read alone is a row of its own, so the editors' share shows. Offscreen, in a
 // fresh HOME whose settings file holds a stored binding for every action.
 
 #include "settings/widgets/shortcutsettingspage.h"
@@ -48,6 +49,15 @@ void reloadShortcutTable(benchmark::State& state)
     state.counters["editors"] = 2.0 * page.rowCount();
 }
 
+// The load's settings part alone: the file opened and the bindings read and merged.
+void readStoredBindings(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto store = openSettingsFile();
+        benchmark::DoNotOptimize(readShortcutBindings(*store));
+    }
+}
+
 void fillPlainLineEdits(benchmark::State& state)
 {
     QWidget peer;
@@ -72,6 +82,7 @@ void fillPlainLineEdits(benchmark::State& state)
 } // namespace
 
 BENCHMARK(reloadShortcutTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(readStoredBindings)->Unit(benchmark::kMicrosecond);
 BENCHMARK(fillPlainLineEdits)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

@@ -133,8 +133,12 @@ void ShortcutSettingsPage::fillEditors(const QJsonObject& bindings)
         const QList<QKeySequence> keys = shortcutKeysForAction(bindings, order.at(i));
         for (int k = 0; k < 2; ++k) {
             QKeySequenceEdit* edit = rows_[i].keys[k];
+            const QKeySequence wanted = k < keys.size() ? keys.at(k) : QKeySequence();
+            // An editor that already shows it is left alone (setting it resets the line edit).
+            if (edit->keySequence() == wanted)
+                continue;
             const QSignalBlocker blocker(edit);
-            edit->setKeySequence(k < keys.size() ? keys.at(k) : QKeySequence());
+            edit->setKeySequence(wanted);
             setPlaceholder(edit);
         }
     }
