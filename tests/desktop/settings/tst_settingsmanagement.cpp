@@ -166,7 +166,7 @@ private slots:
             << QStringList{"TakeOnAir:1=", "TakeOnAir:2="} << true << "Shortcuts saved and applied." << "" << "";
         QTest::newRow("a duplicate names both rows")
             << QStringList{"TakeOnAir:1=F9", "OffAir:1=F9"} << false
-            << "Duplicate, reserved or invalid key. Not saved: OFF AIR / ON AIR selected clip : F9" << "" << "";
+            << "Duplicate, reserved or invalid key. Not saved: ON AIR selected clip / OFF AIR : F9" << "" << "";
         QTest::newRow("a reserved key names the row")
             << QStringList{"TakeOnAir:2=Ctrl+Up"} << false
             << "Duplicate, reserved or invalid key. Not saved: ON AIR selected clip / reserved : Ctrl+Up" << "" << "";
@@ -187,12 +187,7 @@ private slots:
         child<QPushButton>(page, "saveShortcutsButton")->click();
         auto* label = child<QLabel>(page, "languageStatusLabel");
         if (!stored) {
-            // The exact conflict text depends on which row the check meets first; both labels show.
-            QVERIFY2(label->text().startsWith(qtTrId("settings.shortcuts.conflict").arg(QString())), qPrintable(label->text()));
-            const QString detail = status.section(QStringLiteral(": "), 1);
-            for (const QString& part : detail.split(QStringLiteral(" / ")))
-                QVERIFY2(label->text().contains(part.section(QStringLiteral(" : "), 0, 0)), qPrintable(label->text()));
-            QVERIFY(!label->text().contains(QStringLiteral("TakeOnAir")));
+            QCOMPARE(label->text(), status);
             QCOMPARE(changed.size(), 0);
             QCOMPARE(fileBytes(path_), before);
             // The table keeps what was entered.
