@@ -170,6 +170,7 @@
 #include "app/startup/startup.h"
 #include "settings/widgets/settingsmanagementpage.h"
 #include "settings/widgets/shortcutsettingspage.h"
+#include "settings/widgets/timelanguagesettingspage.h"
 #include "app/widgets/rangemarkerslider.h"
 #include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfobar.h"
@@ -1070,7 +1071,7 @@ void actOnSettingsAudio(QWidget* window)
         const bool chosen = chooseComboItem(pointer, language, language ? language->findData(1) : -1);
         waitUntil([&] { return dialog->windowTitle() != QLatin1String("Settings"); }, 5000);
         QTest::qWait(300);
-        auto* status = dialog->findChild<QLabel*>(QStringLiteral("languageStatusLabel"));
+        auto* status = dialog->timeLanguagePage()->findChild<QLabel*>(QStringLiteral("languageStatusLabel"));
         printLine(QStringLiteral("AUDIOSET language chosen=%1 title=%2 menu=%3 status=%4")
                       .arg(chosen).arg(dialog->windowTitle(), fileMenu->title(), status ? status->text() : QString()));
         saveScreen(window, QStringLiteral("settings_japanese_screen.png"));
