@@ -293,7 +293,8 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
                              [this] {
                                  if (playoutMenus)
                                      playoutMenus->buildTestPatternMenu();
-                             }},
+                             },
+                             [this] { return midi ? midi->input() : nullptr; }},
         switcher, [this](QWidget* parent) { return viewMenu->createVideoOutputControls(parent); },
         [this](bool on) {
             if (midi)

@@ -2,6 +2,7 @@
 
 #include "audio/devices/audiooutputcoordinator.h"
 #include "hostservices/networktimeclock.h"
+#include "midi/midicontrolinput.h"
 #include "playlistview/widgets/playlistpanel.h"
 #include "playout/widgets/programpanel.h"
 #include "playout/widgets/programplayoutcontroller.h"
@@ -23,6 +24,12 @@ void SettingsDialogWiring::wire(ControllerSettingsDialog* dialog) const
     });
     if (testPatternsChanged)
         QObject::connect(dialog, &ControllerSettingsDialog::testPatternsChanged, dialog, testPatternsChanged);
+    QPointer<plovis::MidiControlInput> midi(midiInput ? midiInput() : nullptr);
+    dialog->setMidiControlInput(midi);
+    QObject::connect(dialog, &ControllerSettingsDialog::midiSettingsChanged, dialog, [midi] {
+        if (midi)
+            midi->reloadSettings();
+    });
     QPointer<PlaylistPanel> playlist(playlistPanel);
     QPointer<ProgramPanel> program(programPanel);
     QObject::connect(dialog, &ControllerSettingsDialog::timeSettingsChanged, dialog,

@@ -17,6 +17,7 @@ class PlaylistPanel;
 class ProgramPanel;
 class ProgramPlayoutController;
 namespace plovis {
+class MidiControlInput;
 class StreamDeckController;
 }
 
@@ -32,6 +33,8 @@ struct SettingsDialogWiring
     std::function<plovis::StreamDeckController*()> streamDeck;
     // Runs when the test pattern page stored a new list.
     std::function<void()> testPatternsChanged;
+    // The MIDI page learns from this input; a save of the page reloads it.
+    std::function<plovis::MidiControlInput*()> midiInput;
 
     // Connects the dialog (null: nothing) and starts its output refresh.
     void wire(ControllerSettingsDialog* dialog) const;

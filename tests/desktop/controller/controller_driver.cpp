@@ -50,6 +50,13 @@
 //                caller's note brings "MIDIC onair=1" and "MIDIC watching master=<level>"; its
 //                controller sweep "MIDIC moves=<every master level>" once the master is at
 //                +2.0 dB; saves midi_master_fader.png and closes (answering the ON AIR question)
+//   midi-settings  File > Settings > MIDI Control with real pointer input (XTest): the test's
+//                port "Pad", Enable MIDI control, the TakeOnAir row and MIDI Learn; "MIDISET
+//                learning" asks the test for its panel's OpenSettings key (refused while the
+//                dialog is open) and a note, which is learnt ("MIDISET learnt=<cell>")
+//                while nothing is ON AIR ("MIDISET onair-in-dialog=0"); Save ("MIDISET saved=...")
+//                and Close ("MIDISET closed"); the test's same note then takes the selected clip
+//                ON AIR ("MIDISET onair=1"). Pictures to ORVANE_SCREENSHOT_DIR, then Ctrl+Q
 //   take-signal  as take, then renames the playlist (an unsaved change) and prints "READY" with
 //                the clip still ON AIR, waiting for the caller's signal
 //   never-idle   a worker that never becomes idle and a 1500 ms deadline, then the close button
@@ -200,6 +207,8 @@
 #include "controller/shutdowndeadline.h"
 #include "settings/widgets/controllersettingsdialog.h"
 #include "streamdeck/widgets/streamdecksettingspage.h"
+#include "midi/widgets/midicontrolsettingspage.h"
+#include "operations/catalog/controlleractioncatalog.h"
 #include "platform/process/process.h"
 #include "playlistview/widgets/multirowcell.h"
 #include "support/xtestinput.h"
@@ -229,6 +238,7 @@
 #include <QAbstractItemView>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -1582,6 +1592,72 @@ void actOnTestPatternSettings(QWidget* window)
     patterns->close();
     QTest::qWait(200);
     answerCloseQuestions(QStringLiteral("TPSET"));
+
+// The MIDI page learns a note from the test's port while the dialog holds the input in settings
+// mode; after Save and Close that note takes the selected clip ON AIR.
+void actOnMidiSettings(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    auto* onAir = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+    auto* clips = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    if (!pointer.available() || !onAir || !clips || clips->count() < 1) {
+        printLine(QStringLiteral("MIDISET missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    QApplication::setActiveWindow(window);
+    clickAt(pointer, clips->viewport(), clips->visualItemRect(clips->item(0)).center());
+    QTest::qWait(3000); // the standby deck prepares the clip
+    const QString pad = QString::fromUtf8(QJsonDocument(QJsonArray{QStringLiteral("Pad"), 0}).toJson(QJsonDocument::Compact));
+    settingsFromMenu(window, pointer, [&](ControllerSettingsDialog* dialog) {
+        if (!showPage(pointer, dialog, QStringLiteral("midi")) || !dialog->midiPage())
+            return;
+        plovis::MidiControlSettingsPage* page = dialog->midiPage();
+        auto* device = page->findChild<QComboBox*>(QStringLiteral("midiInputDevice"));
+        auto* enabled = page->findChild<QCheckBox*>(QStringLiteral("midiEnabled"));
+        auto* table = page->findChild<QTableWidget*>(QStringLiteral("midiBindingsTable"));
+        auto* learn = page->findChild<QPushButton*>(QStringLiteral("midiLearnButton"));
+        auto* save = page->findChild<QPushButton*>(QStringLiteral("midiSaveButton"));
+        auto* status = page->findChild<QLabel*>(QStringLiteral("midiSettingsStatus"));
+        const int row = int(midiBindableActionIds().indexOf(QStringLiteral("TakeOnAir")));
+        if (!device || !enabled || !table || !learn || !save || !status || row < 0)
+            return;
+        waitUntil([&] { return device->findData(pad) >= 0; }, 10000);
+        const bool chosen = chooseComboItem(pointer, device, device->findData(pad));
+        printLine(QStringLiteral("MIDISET port chosen=%1 text=%2").arg(chosen).arg(device->currentText()));
+        // On the box itself: the check box spans the page, its text does not.
+        clickAt(pointer, enabled, QPoint(enabled->height() / 2, enabled->height() / 2));
+        printLine(QStringLiteral("MIDISET enabled=%1").arg(waitUntil([&] { return enabled->isChecked(); }, 5000)));
+        table->scrollToItem(table->item(row, 0));
+        QTest::qWait(200);
+        clickAt(pointer, table->viewport(), table->visualItemRect(table->item(row, 0)).center());
+        waitUntil([&] { return table->currentRow() == row && learn->isEnabled(); }, 5000);
+        // The input opens the chosen port in settings mode, before anything is saved.
+        const bool connected = waitUntil([&] {
+            const QList<QLabel*> labels = page->findChildren<QLabel*>();
+            return std::any_of(labels.begin(), labels.end(),
+                               [](QLabel* label) { return label->text() == qtTrId("midi.connected"); });
+        }, 20000);
+        clickAt(pointer, learn);
+        waitUntil([&] { return learn->isChecked(); }, 5000);
+        QTest::qWait(300);
+        saveWindow(dialog, QStringLiteral("midi_settings_learning.png"));
+        printLine(QStringLiteral("MIDISET learning connected=%1 prompt=%2").arg(connected).arg(status->text()));
+        const bool learnt = waitUntil([&] { return status->text() == qtTrId("midi.learned"); }, 60000);
+        printLine(QStringLiteral("MIDISET learnt=%1 cell=%2").arg(learnt).arg(table->item(row, 2)->text()));
+        QTest::qWait(1000); // long enough for a TAKE to show, had the note run one
+        printLine(QStringLiteral("MIDISET onair-in-dialog=%1").arg(onAir->hasMedia()));
+        clickAt(pointer, save);
+        waitUntil([&] { return status->text() == qtTrId("midi.saved"); }, 5000);
+        printLine(QStringLiteral("MIDISET saved=%1").arg(status->text()));
+        QTest::qWait(300);
+        saveWindow(dialog, QStringLiteral("midi_settings_saved.png"));
+    });
+    printLine(QStringLiteral("MIDISET closed"));
+    printLine(QStringLiteral("MIDISET onair=%1").arg(waitUntil([&] { return onAir->hasMedia(); }, 60000)));
+    QTest::qWait(500); // painted
+    saveWindow(window, QStringLiteral("midi_settings_onair.png"));
+    QApplication::setActiveWindow(window);
+    answerCloseQuestions(QStringLiteral("MIDISET"));
     QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
 }
 
@@ -3345,6 +3421,8 @@ void act(const QString& scenario, QWidget* window)
         actOnStreamDeckSettings(window);
     } else if (scenario == QLatin1String("testpattern-settings")) {
         actOnTestPatternSettings(window);
+    } else if (scenario == QLatin1String("midi-settings")) {
+        actOnMidiSettings(window);
     } else if (scenario == QLatin1String("switcher-midi")) {
         actOnSwitcherMidi(window);
     } else if (scenario == QLatin1String("switcher-settings")) {

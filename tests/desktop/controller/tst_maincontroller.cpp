@@ -690,7 +690,7 @@ private slots:
         QVERIFY(waitForScript(script));
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(entries, (QStringList{"playlist", "on_air", "test_pattern", "video_output", "multi_output", "keystone",
-                                       "audio_output", "audio_channels", "stream_deck", "switcher", "appearance",
+                                       "audio_output", "audio_channels", "midi", "stream_deck", "switcher", "appearance",
                                        "time_language"}));
         QVERIFY(lentShown);
         QCOMPARE(log.matching(QStringLiteral("SETTINGS_OPEN_TIMING midiMs= 0 dialogMs=")).size(), 1);

@@ -4,6 +4,8 @@
 #include "app/widgets/controllerskin.h"
 #include "app/widgets/settingsstylesheet.h"
 #include "app/widgets/uimetrics.h"
+#include "midi/midicontrolinput.h"
+#include "midi/widgets/midicontrolsettingspage.h"
 #include "settings/settingsreaders.h"
 #include "settings/widgets/appearancesettingspage.h"
 #include "settings/widgets/audiooutputsettingspage.h"
@@ -18,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -137,6 +140,11 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     buildVideoOutputPage();
     buildSystemPages();
     buildTestPatternPage();
+    // The MIDI page is made on the first visit of its entry, inside this container.
+    midiContainer_ = new QWidget(stack_);
+    midiContainer_->setObjectName(QStringLiteral("midiSettingsContainer"));
+    (new QVBoxLayout(midiContainer_))->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(midiContainer_);
     buildStreamDeckPage();
     buildSwitcherPage();
     addNavigationItem(QStringLiteral("playlist"), playlistFrame_.page, QT_TRID_NOOP("settings.navigation.playlist"));
@@ -144,6 +152,7 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     addNavigationItem(QStringLiteral("test_pattern"), testPatternPage_, QT_TRID_NOOP("menu.tools.test_pattern"));
     addNavigationItem(QStringLiteral("video_output"), videoFrame_.page, QT_TRID_NOOP("settings.category.video_output"));
     addNavigationItem(QStringLiteral("audio_output"), audioFrame_.page, QT_TRID_NOOP("settings.category.audio_output"));
+    addNavigationItem(QStringLiteral("midi"), midiContainer_, QT_TRID_NOOP("midi.title"));
     addNavigationItem(QStringLiteral("stream_deck"), streamDeckPage_, QT_TRID_NOOP("streamdeck.title"));
     addNavigationItem(QStringLiteral("switcher"), switcherFrame_.page, QT_TRID_NOOP("settings.category.roland"));
     addNavigationItem(QStringLiteral("appearance"), appearanceFrame_.page, QT_TRID_NOOP("settings.category.appearance"));
@@ -323,6 +332,13 @@ void ControllerSettingsDialog::buildTestPatternPage()
 void ControllerSettingsDialog::setStreamDeckController(plovis::StreamDeckController* controller)
 {
     streamDeckPage_->setController(controller);
+}
+
+void ControllerSettingsDialog::setMidiControlInput(plovis::MidiControlInput* input)
+{
+    midiInput_ = input;
+    if (midiPage_)
+        midiPage_->setInput(input);
 }
 
 // Callers block the controls' signals (construction has no connections yet), so filling them
@@ -572,8 +588,25 @@ void ControllerSettingsDialog::showCurrentNavigationPage()
     const QListWidgetItem* item = navigationList_ ? navigationList_->currentItem() : nullptr;
     if (item && stack_) {
         const int index = item->data(kStackIndexRole).toInt();
-        if (index >= 0 && index < stack_->count())
-            stack_->setCurrentIndex(index);
+        if (index >= 0 && index < stack_->count()) {
+            QWidget* page = stack_->widget(index);
+            if (auto* area = qobject_cast<QScrollArea*>(page))
+                page = area->widget();
+            if (page && page == midiContainer_ && !midiPage_) {
+                QElapsedTimer elapsed;
+                elapsed.start();
+                midiPage_ = new plovis::MidiControlSettingsPage(midiContainer_);
+                midiContainer_->layout()->addWidget(midiPage_);
+                connect(midiPage_, &plovis::MidiControlSettingsPage::saved, this,
+                        &ControllerSettingsDialog::midiSettingsChanged);
+                midiPage_->setInput(midiInput_);
+                qInfo().noquote() << "MIDI_SETTINGS_CREATE_TIMING elapsedMs=" << elapsed.elapsed();
+                stack_->setCurrentIndex(index);
+                fitToContents();
+            } else {
+                stack_->setCurrentIndex(index);
+            }
+        }
     }
     applyAudioOnlyState();
 }
@@ -704,6 +737,8 @@ void ControllerSettingsDialog::reloadFromSettings()
     switcherPage_->enabled->setChecked(switcherRecord.enabled);
     showSwitcherSettings(switcherRecord);
     streamDeckPage_->loadSettings();
+    if (midiPage_)
+        midiPage_->loadSettings();
     for (const auto& [child, wasBlocked] : previous) {
         if (child)
             child->blockSignals(wasBlocked);

@@ -33,6 +33,8 @@ class SettingsNavigationDelegate;
 class TestPatternSettingsPage;
 
 namespace plovis {
+class MidiControlInput;
+class MidiControlSettingsPage;
 class StreamDeckController;
 class StreamDeckSettingsPage;
 class SwitcherController;
@@ -81,6 +83,10 @@ public:
     void setStreamDeckController(plovis::StreamDeckController* controller);
     plovis::StreamDeckSettingsPage* streamDeckPage() const { return streamDeckPage_; }
     TestPatternSettingsPage* testPatternPage() const { return testPatternPage_; }
+    // The MIDI page shows this input and learns from it (null: none); the page is made the first
+    // time its entry is shown, and gets the input then or at once when it exists.
+    void setMidiControlInput(plovis::MidiControlInput* input);
+    plovis::MidiControlSettingsPage* midiPage() const { return midiPage_; }
 
     // Every own page refilled from the settings file with all signals blocked, then retranslated.
     void reloadFromSettings();
@@ -150,6 +156,8 @@ signals:
     void testPatternsChanged();
     // The switcher page stored this record.
     void switcherControlSettingsChanged(plovis::SwitcherControlSettings settings);
+    // The MIDI page saved its value.
+    void midiSettingsChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -228,6 +236,9 @@ private:
     QLabel* onAirStatus_ = nullptr;
     plovis::StreamDeckSettingsPage* streamDeckPage_ = nullptr;
     TestPatternSettingsPage* testPatternPage_ = nullptr;
+    QWidget* midiContainer_ = nullptr;
+    plovis::MidiControlSettingsPage* midiPage_ = nullptr;
+    QPointer<plovis::MidiControlInput> midiInput_;
     PageFrame switcherFrame_;
     struct SwitcherPage;
     std::unique_ptr<SwitcherPage> switcherPage_;
