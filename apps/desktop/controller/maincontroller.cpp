@@ -95,6 +95,7 @@ public:
 
 private:
     void createConcerns();
+    void applySwitcherSettings(plovis::SwitcherControlSettings settings);
     void buildMenus();
     void createSettingsExchange();
     void initializeMacros();
@@ -294,6 +295,11 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
                              [this] { return playout ? playout->audioOutputs() : nullptr; },
                              [this] { return streamDeck ? streamDeck->controller() : nullptr; },
                              [this] {
+                                 if (playoutMenus)
+                                     playoutMenus->buildTestPatternMenu();
+                             },
+                             [this] { return midi ? midi->input() : nullptr; },
+                             [this] {
                                  if (shortcuts)
                                      shortcuts->reloadBindings();
                              },
@@ -302,7 +308,8 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         [this](bool on) {
             if (midi)
                 midi->setSettingsMode(on);
-        }});
+        },
+        [this](const plovis::SwitcherControlSettings& record) { applySwitcherSettings(record); }});
     settings->connectRequests();
     // The message bar's audio settings link opens the audio output page.
     if (userInfoCenter) {
@@ -347,6 +354,7 @@ void MainController::Impl::createConcerns()
             viewMenu->setProjectAudioOnly(audioOnly);
         if (ControllerSettingsDialog* dialog = settings ? settings->openDialog() : nullptr)
             dialog->setProjectAudioOnly(audioOnly);
+        applySwitcherSettings(plovis::SwitcherController::loadSettings());
     };
     projects = std::make_unique<ProjectSession>(ProjectSession::Services{
         controllerWindow, playlistModel, userInfoCenter, ioQueue, shutdownStarted, audioOnlyChanged,
@@ -409,6 +417,16 @@ void MainController::Impl::createConcerns()
     networkVideo->setProjectAudioOnly(projects->projectAudioOnly());
     startupChoice = std::make_unique<StartupProjectChoice>(
         StartupProjectChoice::Services{controllerWindow, projects.get(), shutdownStarted});
+}
+
+// An audio-only project drives no switcher: the record goes on with switching off.
+void MainController::Impl::applySwitcherSettings(plovis::SwitcherControlSettings record)
+{
+    if (!switcher)
+        return;
+    if (projects && projects->projectAudioOnly())
+        record.enabled = false;
+    switcher->applySettings(record);
 }
 
 // The one macro runner; orderly shutdown and teardown stop it, playlist restores wait for it.
@@ -565,14 +583,7 @@ void MainController::Impl::createSettingsExchange()
         if (onAirOptions)
             onAirOptions->applyStoredSettings();
     };
-    steps.switcherSettings = [this] {
-        if (!switcher)
-            return;
-        plovis::SwitcherControlSettings stored = plovis::SwitcherController::loadSettings();
-        if (projects && projects->projectAudioOnly())
-            stored.enabled = false;
-        switcher->applySettings(stored);
-    };
+    steps.switcherSettings = [this] { applySwitcherSettings(plovis::SwitcherController::loadSettings()); };
     steps.audioOutputs = [this] {
         if (AudioOutputCoordinator* audio = playout ? playout->audioOutputs() : nullptr)
             audio->reloadSavedOutputs();

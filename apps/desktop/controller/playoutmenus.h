@@ -11,7 +11,7 @@
 // catalogue of the patterns that come with the program), its file name shown literally (no
 // mnemonic) and its path as tool tip; choosing one adds that file as a clip of the active
 // playlist. A "builtin:" entry that names no file inside the patterns folder is skipped with a
-// warning. Rebuilt by retranslate.
+// warning. Rebuilt by retranslate and whenever the settings dialog stored a new list.
 //
 // Owned by MainController::Impl; the menus and entries are children of the menu bar. GUI thread.
 

@@ -3,6 +3,7 @@
 #include "audio/devices/audiooutputcoordinator.h"
 #include "controller/settingsexchange.h"
 #include "hostservices/networktimeclock.h"
+#include "midi/midicontrolinput.h"
 #include "playlistview/widgets/playlistpanel.h"
 #include "playout/widgets/programpanel.h"
 #include "playout/widgets/programplayoutcontroller.h"
@@ -21,6 +22,14 @@ void SettingsDialogWiring::wire(ControllerSettingsDialog* dialog) const
     QObject::connect(dialog, &ControllerSettingsDialog::streamDeckSettingsChanged, dialog, [deck] {
         if (deck)
             deck->reloadSettings();
+    });
+    if (testPatternsChanged)
+        QObject::connect(dialog, &ControllerSettingsDialog::testPatternsChanged, dialog, testPatternsChanged);
+    QPointer<plovis::MidiControlInput> midi(midiInput ? midiInput() : nullptr);
+    dialog->setMidiControlInput(midi);
+    QObject::connect(dialog, &ControllerSettingsDialog::midiSettingsChanged, dialog, [midi] {
+        if (midi)
+            midi->reloadSettings();
     });
     if (reloadShortcuts)
         QObject::connect(dialog, &ControllerSettingsDialog::shortcutsChanged, dialog, reloadShortcuts);

@@ -129,6 +129,10 @@ void SettingsOpening::showSettings(const QString& pageId, int tab)
         dialog->showAudioOutputPage();
     else if (!pageId.isEmpty())
         dialog->selectPage(pageId);
+    if (services_.applySwitcherSettings) {
+        connect(dialog, &ControllerSettingsDialog::switcherControlSettingsChanged, this,
+                [this](const plovis::SwitcherControlSettings& settings) { services_.applySwitcherSettings(settings); });
+    }
 
     dialog_ = dialog;
     qCInfo(lcController).noquote() << "SETTINGS_OPEN_TIMING midiMs=" << midiMs << "dialogMs=" << dialogMs
@@ -171,4 +175,6 @@ void SettingsOpening::applyPageStates(const ControllerSettingsDialog& dialog)
         values.toggleMode = dialog.onAirToggleModeChecked();
         services_.onAirOptions->applyOnAirSettings(values);
     }
+    if (services_.applySwitcherSettings)
+        services_.applySwitcherSettings(dialog.switcherSettingsFromPage());
 }

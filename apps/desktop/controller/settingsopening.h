@@ -2,7 +2,8 @@
 
 // The settings dialog of the composition root: one dialog per opening, built, lent the audio
 // channels window, the multi-output window and its keystone editor, run modally, and taken apart
-// again; afterwards the playlist and ON AIR page states go to the running panels and playout.
+// again; afterwards the playlist and ON AIR page states go to the running panels and playout, and
+// the switcher page's record to the switcher.
 // The OpenSettings action and the ON AIR panel's channel mixer and video output requests open it.
 // Owned by MainController::Impl; GUI thread only.
 
@@ -25,6 +26,7 @@ class ProgramPanel;
 
 namespace plovis {
 class SwitcherController;
+struct SwitcherControlSettings;
 class UiLanguageManager;
 }
 
@@ -51,6 +53,8 @@ public:
         std::function<QWidget*(QWidget* parent)> videoOutputControls;
         // Holds the MIDI input while the dialog is open: no MIDI action runs meanwhile.
         std::function<void(bool on)> midiSettingsMode;
+        // Every switcher record the page stores, and the page's record once more after closing.
+        std::function<void(const plovis::SwitcherControlSettings&)> applySwitcherSettings;
     };
 
     explicit SettingsOpening(Services services, QObject* parent = nullptr);

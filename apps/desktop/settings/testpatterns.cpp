@@ -5,13 +5,16 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QFileInfo>
 #include <QMutex>
+#include <QSet>
 #include <QSettings>
 
 namespace {
 
 QMutex g_overrideMutex;
 QString g_assetsDirOverride;
+std::function<bool()> g_writeFault;
 
 // A name that stays inside the folder it is joined to.
 bool isBareFileName(const QString& name)
@@ -69,8 +72,55 @@ QStringList readTestPatternEntries(const QSettings& settings)
     return loadTestPatternCatalog();
 }
 
+bool writeTestPatternEntries(QSettings& settings, const QStringList& entries)
+{
+    if (settings.fileName().isEmpty())
+        return false;
+    settings.sync();
+    if (settings.status() != QSettings::NoError || !settings.isWritable())
+        return false;
+    const QString key = QLatin1String(kTestPatternEntriesKey);
+    const bool existed = settings.contains(key);
+    const QVariant previous = settings.value(key);
+    settings.setValue(key, entries);
+    settings.sync();
+    bool fault = false;
+    {
+        QMutexLocker lock(&g_overrideMutex);
+        fault = g_writeFault && g_writeFault();
+    }
+    if (settings.status() == QSettings::NoError && !fault)
+        return true;
+    if (existed)
+        settings.setValue(key, previous);
+    else
+        settings.remove(key);
+    settings.sync();
+    return false;
+}
+
+void setTestPatternWriteFaultForTests(std::function<bool()> fault)
+{
+    QMutexLocker lock(&g_overrideMutex);
+    g_writeFault = std::move(fault);
+}
+
+bool isSupportedMediaFile(const QString& path)
+{
+    static const QSet<QString> extensions{
+        QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("mkv"),  QStringLiteral("webm"),
+        QStringLiteral("avi"), QStringLiteral("mxf"), QStringLiteral("m4v"),  QStringLiteral("mpg"),
+        QStringLiteral("mpeg"), QStringLiteral("ts"), QStringLiteral("png"),  QStringLiteral("jpg"),
+        QStringLiteral("jpeg"), QStringLiteral("wav"), QStringLiteral("mp3"), QStringLiteral("flac"),
+        QStringLiteral("aac"), QStringLiteral("m4a"), QStringLiteral("ogg"),  QStringLiteral("aif"),
+        QStringLiteral("aiff")};
+    return extensions.contains(QFileInfo(path).suffix().toLower());
+}
+
 QString resolveTestPatternPath(const QString& entry)
 {
+    if (entry.contains(QChar(0)))
+        return {};
     const QLatin1String prefix(kBuiltinTestPatternPrefix);
     if (!entry.startsWith(prefix, Qt::CaseSensitive))
         return entry;

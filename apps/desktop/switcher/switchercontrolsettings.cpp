@@ -106,6 +106,10 @@ SwitcherControlSettings readSwitcherControlSettings(QSettings& store)
 
 bool writeSwitcherControlSettings(QSettings& store, const SwitcherControlSettings& input)
 {
+    // A store without a usable file (openSettingsFile's answer to a bad path) would take every
+    // value and report no error.
+    if (store.fileName().isEmpty() || !store.isWritable())
+        return false;
     const SwitcherControlSettings s = clampSwitcherControlSettings(input);
     store.setValue(QStringLiteral("switcher/rolandV8Hd/enabled"), s.enabled);
     store.setValue(QStringLiteral("switcher/roland/model"), QString::fromLatin1(switcherModelInfo(s.model).id));

@@ -55,8 +55,9 @@ SwitcherControlSettings clampSwitcherControlSettings(SwitcherControlSettings set
 // that owns no open store on the same file.
 SwitcherControlSettings loadSwitcherControlSettings();
 SwitcherControlSettings readSwitcherControlSettings(QSettings& store);
-// False when the store reports an error or a password could not be sealed (the earlier sealed
-// value of that profile is kept then); what was already written is not rolled back.
+// False when the store has no usable file, reports an error or a password could not be sealed
+// (the earlier sealed value of that profile is kept then); what was already written is not
+// rolled back.
 bool saveSwitcherControlSettings(const SwitcherControlSettings& settings);
 bool writeSwitcherControlSettings(QSettings& store, const SwitcherControlSettings& settings);
 

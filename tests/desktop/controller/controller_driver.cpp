@@ -36,6 +36,11 @@
 //   streamdeck-settings  File > Settings > Stream Deck with real pointer input: OffAir on key 2,
 //                Save ("DECKSET saved=..."); after the test's "deck-go" marker a TAKE, then the
 //                test's press of key 2 must end ON AIR ("DECKSET offair=1").
+//   testpattern-settings  File > Settings > Test Pattern with real pointer input (XTest): Add
+//                Files… answered with the file ORVANE_PATTERN_FILE typed into the file dialog; prints
+//                "TPSET ..." lines (the page's list and status, the Test Pattern menu right after
+//                the save), writes the page and then the screen with the Test Pattern menu opened
+//                to ORVANE_SCREENSHOT_DIR, then quits with Ctrl+Q, answering the questions
 //   streamdeck   the test's panel server drives "streamDeck/control": prints "DECK pid=..." and,
 //                once the file deck-go exists in HOME, selects the first clip and prints "DECK
 //                selected" after its standby; the caller's TAKE key brings "DECK onair=1", its
@@ -45,6 +50,13 @@
 //                caller's note brings "MIDIC onair=1" and "MIDIC watching master=<level>"; its
 //                controller sweep "MIDIC moves=<every master level>" once the master is at
 //                +2.0 dB; saves midi_master_fader.png and closes (answering the ON AIR question)
+//   midi-settings  File > Settings > MIDI Control with real pointer input (XTest): the test's
+//                port "Pad", Enable MIDI control, the TakeOnAir row and MIDI Learn; "MIDISET
+//                learning" asks the test for its panel's OpenSettings key (refused while the
+//                dialog is open) and a note, which is learnt ("MIDISET learnt=<cell>")
+//                while nothing is ON AIR ("MIDISET onair-in-dialog=0"); Save ("MIDISET saved=...")
+//                and Close ("MIDISET closed"); the test's same note then takes the selected clip
+//                ON AIR ("MIDISET onair=1"). Pictures to ORVANE_SCREENSHOT_DIR, then Ctrl+Q
 //   take-signal  as take, then renames the playlist (an unsaved change) and prints "READY" with
 //                the clip still ON AIR, waiting for the caller's signal
 //   never-idle   a worker that never becomes idle and a 1500 ms deadline, then the close button
@@ -152,6 +164,13 @@
 //                starts a recording, TAKEs the first clip (waits for "switcher-took"), presses FTB
 //                (waits for "switcher-faded"), stops and saves the report as "switcher-report.json"
 //                in HOME; prints "MIDI ..." for each step and ends with Ctrl+Q
+//   switcher-settings  File > Settings > Roland Integration with real pointer and key input
+//                (XTest): model V-160HD, host ORVANE_SWITCHER_HOST, port ORVANE_SWITCHER_PORT, the
+//                password ORVANE_SWITCHER_PASSWORD typed into its masked field, "put source 1 on
+//                Program Out" and the enable box ticked; waits for "Ready", pictures the page,
+//                Close; TAKEs the first clip and waits for "switcher-took" in HOME. With
+//                ORVANE_SETTINGS_AGAIN=1 it only opens the page and waits for "Ready". Prints
+//                "ROLAND ..." lines and ends with Ctrl+Q
 //   macro-compose  on the demo project: the operator composes a timed ON AIR in the macro
 //                editor (New, a clip, Add timed operation, a 1.5 s crossfade), saves it and the
 //                project, then File > Exit; prints "COMPOSE ..." and the details pictures
@@ -197,6 +216,8 @@
 #include "controller/shutdowndeadline.h"
 #include "settings/widgets/controllersettingsdialog.h"
 #include "streamdeck/widgets/streamdecksettingspage.h"
+#include "midi/widgets/midicontrolsettingspage.h"
+#include "operations/catalog/controlleractioncatalog.h"
 #include "platform/process/process.h"
 #include "playlistview/widgets/multirowcell.h"
 #include "support/xtestinput.h"
@@ -226,6 +247,7 @@
 #include <QAbstractItemView>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -1431,21 +1453,16 @@ void actOnMidi(QWidget* window)
     QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
 }
 
-// File > Settings > Stream Deck with real pointer input: key 2 of page 1 gets "OffAir" and the
-// page is saved, the page pictured; then, once the test has seen the tile, a clip goes ON AIR
-// and the test presses the panel's key 2.
-void actOnStreamDeckSettings(QWidget* window)
+// File > Settings with real pointer input, then the page's navigation entry clicked; act runs
+// once the page shows, then Close. False when the menus are not there.
+bool inSettingsPageByPointer(plovis::test::XTestInput& pointer, QWidget* window, const QString& pageId,
+                             const std::function<void(ControllerSettingsDialog*)>& act)
 {
-    printLine(QStringLiteral("DECKSET pid=%1").arg(QCoreApplication::applicationPid()));
-    plovis::test::XTestInput pointer;
     auto* bar = window->findChild<QMenuBar*>(QStringLiteral("applicationMenuBar"));
     auto* fileMenu = window->findChild<QMenu*>(QStringLiteral("fileMenu"));
     QAction* settings = window->findChild<QAction*>(QStringLiteral("settingsAction"));
-    auto* onAir = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
-    if (!pointer.available() || !bar || !fileMenu || !settings || !onAir) {
-        printLine(QStringLiteral("DECKSET missing %1").arg(pointer.unavailableReason()));
-        return;
-    }
+    if (!bar || !fileMenu || !settings)
+        return false;
     QApplication::setActiveWindow(window);
     const auto chooseSettings = [&] {
         clickAt(pointer, bar, bar->actionGeometry(fileMenu->menuAction()).center());
@@ -1456,11 +1473,29 @@ void actOnStreamDeckSettings(QWidget* window)
     };
     inSettings(chooseSettings, QString(), [&](ControllerSettingsDialog* dialog) {
         auto* list = dialog->findChild<QListWidget*>(QStringLiteral("settingsNavigationList"));
-        const int row = dialog->navigationRow(QStringLiteral("stream_deck"));
+        const int row = dialog->navigationRow(pageId);
         if (!list || row < 0)
             return;
         clickAt(pointer, list->viewport(), list->visualItemRect(list->item(row)).center());
-        waitUntil([&] { return dialog->currentPageId() == QLatin1String("stream_deck"); }, 5000);
+        waitUntil([&] { return dialog->currentPageId() == pageId; }, 5000);
+        act(dialog);
+    });
+    return true;
+}
+
+// File > Settings > Stream Deck with real pointer input: key 2 of page 1 gets "OffAir" and the
+// page is saved, the page pictured; then, once the test has seen the tile, a clip goes ON AIR
+// and the test presses the panel's key 2.
+void actOnStreamDeckSettings(QWidget* window)
+{
+    printLine(QStringLiteral("DECKSET pid=%1").arg(QCoreApplication::applicationPid()));
+    plovis::test::XTestInput pointer;
+    auto* onAir = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+    if (!pointer.available() || !onAir) {
+        printLine(QStringLiteral("DECKSET missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    const bool opened = inSettingsPageByPointer(pointer, window, QStringLiteral("stream_deck"), [&](ControllerSettingsDialog* dialog) {
         auto* page = dialog->streamDeckPage();
         auto* model = page->findChild<QComboBox*>(QStringLiteral("streamDeckModel"));
         auto* key2 = page->findChild<QToolButton*>(QStringLiteral("streamDeckKey2"));
@@ -1480,6 +1515,8 @@ void actOnStreamDeckSettings(QWidget* window)
         waitUntil([&] { return !status->text().isEmpty() && status->text() != qtTrId("streamdeck.pending"); }, 5000);
         printLine(QStringLiteral("DECKSET saved=%1").arg(status->text()));
     });
+    if (!opened)
+        printLine(QStringLiteral("DECKSET missing menus"));
     printLine(QStringLiteral("DECKSET closed"));
     const QString go = QDir::home().filePath(QStringLiteral("deck-go"));
     if (!waitUntil([&] { return QFileInfo::exists(go); }, 90000)) {
@@ -1490,6 +1527,150 @@ void actOnStreamDeckSettings(QWidget* window)
     printLine(QStringLiteral("DECKSET onair=%1").arg(waitUntil([&] { return onAir->hasMedia(); }, 60000)));
     printLine(QStringLiteral("DECKSET offair=%1").arg(waitUntil([&] { return !onAir->hasMedia(); }, 60000)));
     printLine(QStringLiteral("READY"));
+}
+
+// The entries of a menu as shown, joined by "|".
+QString menuTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* entry : menu->actions())
+        texts << entry->text().section(QLatin1Char('\t'), 0, 0);
+    return texts.join(QLatin1Char('|'));
+}
+
+// File > Settings > Test Pattern > Add Files… with real pointer input; the file dialog gets the
+// file's whole path typed into its name box. The Test Pattern menu is read while the dialog is
+// still open, then opened and pictured once it has closed.
+void actOnTestPatternSettings(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    auto* bar = window->findChild<QMenuBar*>(QStringLiteral("applicationMenuBar"));
+    auto* patterns = window->findChild<QMenu*>(QStringLiteral("testPatternMenu"));
+    const QString file = qEnvironmentVariable("ORVANE_PATTERN_FILE");
+    if (!pointer.available() || !bar || !patterns || file.isEmpty()) {
+        printLine(QStringLiteral("TPSET missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    printLine(QStringLiteral("TPSET menu before=%1").arg(menuTexts(patterns)));
+    inSettingsPageByPointer(pointer, window, QStringLiteral("test_pattern"), [&](ControllerSettingsDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("testPatternList"));
+        auto* add = dialog->findChild<QPushButton*>(QStringLiteral("test_patterns.add"));
+        auto* status = dialog->findChild<QLabel*>(QStringLiteral("testPatternStatusLabel"));
+        if (!list || !add || !status)
+            return;
+        printLine(QStringLiteral("TPSET page=%1 rows=%2").arg(dialog->currentPageId()).arg(list->count()));
+        const int before = list->count();
+        // The file dialog runs its own loop inside the click: the script answers it from there.
+        plovis::test::ModalScript script;
+        script.expectType<QFileDialog>([file](QWidget* modal) {
+            auto* question = static_cast<QFileDialog*>(modal);
+            auto* nameEdit = question->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            printLine(QStringLiteral("TPSET dialog=%1 title=%2").arg(nameEdit != nullptr).arg(question->windowTitle()));
+            if (!nameEdit) {
+                question->reject();
+                return;
+            }
+            nameEdit->setFocus();
+            nameEdit->setText(file);
+            QTest::qWait(300);
+            for (QAbstractItemView* view : question->findChildren<QAbstractItemView*>())
+                if (view->selectionModel())
+                    view->selectionModel()->clearSelection();
+            QTest::keyClick(nameEdit, Qt::Key_Return);
+            closeIfStillOpen(question, QStringLiteral("TPSET"));
+        });
+        clickAt(pointer, add);
+        const bool listed = waitUntil([&] { return list->count() == before + 1; }, 15000);
+        printLine(QStringLiteral("TPSET listed=%1 last=%2 current=%3 status=%4")
+                      .arg(listed)
+                      .arg(list->count() ? list->item(list->count() - 1)->text() : QString())
+                      .arg(list->currentRow() == list->count() - 1)
+                      .arg(status->text()));
+        printLine(QStringLiteral("TPSET menu after=%1").arg(menuTexts(patterns)));
+        QTest::qWait(300);
+        saveWindow(dialog, QStringLiteral("testpattern_settings_page.png"));
+    });
+    printLine(QStringLiteral("TPSET closed"));
+    window->raise();
+    QApplication::setActiveWindow(window);
+    QTest::qWait(300);
+    clickAt(pointer, bar, bar->actionGeometry(patterns->menuAction()).center());
+    const bool open = waitUntil([&] { return patterns->isVisible(); }, 5000);
+    QTest::qWait(400);
+    printLine(QStringLiteral("TPSET menu open=%1").arg(open));
+    saveScreen(window, QStringLiteral("testpattern_menu_screen.png"));
+    patterns->close();
+    QTest::qWait(200);
+    answerCloseQuestions(QStringLiteral("TPSET"));
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+}
+
+// The MIDI page learns a note from the test's port while the dialog holds the input in settings
+// mode; after Save and Close that note takes the selected clip ON AIR.
+void actOnMidiSettings(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    auto* onAir = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+    auto* clips = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    if (!pointer.available() || !onAir || !clips || clips->count() < 1) {
+        printLine(QStringLiteral("MIDISET missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    QApplication::setActiveWindow(window);
+    clickAt(pointer, clips->viewport(), clips->visualItemRect(clips->item(0)).center());
+    QTest::qWait(3000); // the standby deck prepares the clip
+    const QString pad = QString::fromUtf8(QJsonDocument(QJsonArray{QStringLiteral("Pad"), 0}).toJson(QJsonDocument::Compact));
+    settingsFromMenu(window, pointer, [&](ControllerSettingsDialog* dialog) {
+        if (!showPage(pointer, dialog, QStringLiteral("midi")) || !dialog->midiPage())
+            return;
+        plovis::MidiControlSettingsPage* page = dialog->midiPage();
+        auto* device = page->findChild<QComboBox*>(QStringLiteral("midiInputDevice"));
+        auto* enabled = page->findChild<QCheckBox*>(QStringLiteral("midiEnabled"));
+        auto* table = page->findChild<QTableWidget*>(QStringLiteral("midiBindingsTable"));
+        auto* learn = page->findChild<QPushButton*>(QStringLiteral("midiLearnButton"));
+        auto* save = page->findChild<QPushButton*>(QStringLiteral("midiSaveButton"));
+        auto* status = page->findChild<QLabel*>(QStringLiteral("midiSettingsStatus"));
+        const int row = int(midiBindableActionIds().indexOf(QStringLiteral("TakeOnAir")));
+        if (!device || !enabled || !table || !learn || !save || !status || row < 0)
+            return;
+        waitUntil([&] { return device->findData(pad) >= 0; }, 10000);
+        const bool chosen = chooseComboItem(pointer, device, device->findData(pad));
+        printLine(QStringLiteral("MIDISET port chosen=%1 text=%2").arg(chosen).arg(device->currentText()));
+        // On the box itself: the check box spans the page, its text does not.
+        clickAt(pointer, enabled, QPoint(enabled->height() / 2, enabled->height() / 2));
+        printLine(QStringLiteral("MIDISET enabled=%1").arg(waitUntil([&] { return enabled->isChecked(); }, 5000)));
+        table->scrollToItem(table->item(row, 0));
+        QTest::qWait(200);
+        clickAt(pointer, table->viewport(), table->visualItemRect(table->item(row, 0)).center());
+        waitUntil([&] { return table->currentRow() == row && learn->isEnabled(); }, 5000);
+        // The input opens the chosen port in settings mode, before anything is saved.
+        const bool connected = waitUntil([&] {
+            const QList<QLabel*> labels = page->findChildren<QLabel*>();
+            return std::any_of(labels.begin(), labels.end(),
+                               [](QLabel* label) { return label->text() == qtTrId("midi.connected"); });
+        }, 20000);
+        clickAt(pointer, learn);
+        waitUntil([&] { return learn->isChecked(); }, 5000);
+        QTest::qWait(300);
+        saveWindow(dialog, QStringLiteral("midi_settings_learning.png"));
+        printLine(QStringLiteral("MIDISET learning connected=%1 prompt=%2").arg(connected).arg(status->text()));
+        const bool learnt = waitUntil([&] { return status->text() == qtTrId("midi.learned"); }, 60000);
+        printLine(QStringLiteral("MIDISET learnt=%1 cell=%2").arg(learnt).arg(table->item(row, 2)->text()));
+        QTest::qWait(1000); // long enough for a TAKE to show, had the note run one
+        printLine(QStringLiteral("MIDISET onair-in-dialog=%1").arg(onAir->hasMedia()));
+        clickAt(pointer, save);
+        waitUntil([&] { return status->text() == qtTrId("midi.saved"); }, 5000);
+        printLine(QStringLiteral("MIDISET saved=%1").arg(status->text()));
+        QTest::qWait(300);
+        saveWindow(dialog, QStringLiteral("midi_settings_saved.png"));
+    });
+    printLine(QStringLiteral("MIDISET closed"));
+    printLine(QStringLiteral("MIDISET onair=%1").arg(waitUntil([&] { return onAir->hasMedia(); }, 60000)));
+    QTest::qWait(500); // painted
+    saveWindow(window, QStringLiteral("midi_settings_onair.png"));
+    QApplication::setActiveWindow(window);
+    answerCloseQuestions(QStringLiteral("MIDISET"));
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
 }
 
 // The first clip selected (its standby prepared), then F9 through the X server into the
@@ -3044,6 +3225,103 @@ const ClosingScenario kClosingScenarios[] = {
     {"removal", actOnRemoval, "REMOVAL"}, {"viewmenu", actOnViewMenu, "VIEWMENU"},
 };
 
+// Types the text with the keys that carry its characters (digits, lower-case letters and "."
+// have their Latin-1 code as keysym).
+bool typeKeys(plovis::test::XTestInput& keys, const QString& text)
+{
+    for (const QChar c : text) {
+        if (!keys.tapKey(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
+// The Roland Integration page filled in by the operator (see the scenario list).
+void actOnSwitcherSettings(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    if (!pointer.available()) {
+        printLine(QStringLiteral("ROLAND missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    const bool again = qEnvironmentVariable("ORVANE_SETTINGS_AGAIN") == QLatin1String("1");
+    const QString host = qEnvironmentVariable("ORVANE_SWITCHER_HOST");
+    const QString port = qEnvironmentVariable("ORVANE_SWITCHER_PORT");
+    const QString password = qEnvironmentVariable("ORVANE_SWITCHER_PASSWORD");
+    constexpr unsigned long kEnd = 0xff57;
+    constexpr unsigned long kBackSpace = 0xff08;
+    const bool shown = settingsFromMenu(window, pointer, [&](ControllerSettingsDialog* dialog) {
+        if (!showPage(pointer, dialog, QStringLiteral("switcher"))) {
+            printLine(QStringLiteral("ROLAND page missing"));
+            return;
+        }
+        auto* enable = dialog->findChild<QCheckBox*>(QStringLiteral("rolandV8HdEnabledCheckBox"));
+        auto* model = dialog->findChild<QComboBox*>(QStringLiteral("rolandModelComboBox"));
+        auto* hostEdit = dialog->findChild<QLineEdit*>(QStringLiteral("rolandHostEdit"));
+        auto* portBox = dialog->findChild<QSpinBox*>(QStringLiteral("rolandPortSpinBox"));
+        auto* passwordEdit = dialog->findChild<QLineEdit*>(QStringLiteral("rolandPasswordEdit"));
+        auto* takeProgram = dialog->findChild<QCheckBox*>(QStringLiteral("rolandTakeProgramWhenOnAirCheckBox"));
+        auto* connection = dialog->findChild<QLabel*>(QStringLiteral("rolandConnectionLabel"));
+        auto* status = dialog->findChild<QLabel*>(QStringLiteral("switcherStatusLabel"));
+        if (!enable || !model || !hostEdit || !portBox || !passwordEdit || !takeProgram || !connection || !status) {
+            printLine(QStringLiteral("ROLAND controls missing"));
+            return;
+        }
+        auto* area = dialog->findChild<QScrollArea*>(QStringLiteral("switcherSettingsScroll"));
+        const auto reveal = [&](QWidget* widget) {
+            if (area)
+                area->ensureWidgetVisible(widget);
+            QTest::qWait(100);
+            return widget;
+        };
+        if (!again) {
+            reveal(model);
+            const bool chosen = chooseComboItem(pointer, model, model->findData(3));
+            // Each click in the next field ends the previous one's editing, which stores it.
+            clickAt(pointer, reveal(hostEdit));
+            const bool typedHost = typeKeys(pointer, host);
+            clickAt(pointer, reveal(portBox), QPoint(uiScaled(12), portBox->height() / 2));
+            pointer.tapKey(kEnd);
+            for (int i = 0; i < 6; ++i)
+                pointer.tapKey(kBackSpace);
+            const bool typedPort = typeKeys(pointer, port);
+            clickAt(pointer, reveal(passwordEdit));
+            const bool typedPassword = typeKeys(pointer, password);
+            clickAt(pointer, reveal(takeProgram), QPoint(uiScaled(8), takeProgram->height() / 2));
+            clickAt(pointer, reveal(enable), QPoint(uiScaled(8), enable->height() / 2));
+            waitUntil([&] { return enable->isChecked(); }, 5000);
+            printLine(QStringLiteral("ROLAND typed model=%1 host=%2 port=%3 password=%4 masked=%5")
+                          .arg(chosen)
+                          .arg(typedHost && hostEdit->text() == host)
+                          .arg(typedPort && portBox->value() == port.toInt())
+                          .arg(typedPassword && passwordEdit->text() == password)
+                          .arg(passwordEdit->echoMode() == QLineEdit::Password));
+        }
+        const bool ready = waitUntil([&] { return connection->property("ready").toBool(); }, 30000);
+        reveal(connection);
+        QTest::qWait(200);
+        printLine(QStringLiteral("ROLAND ready=%1 text=%2 model=%3 host=%4 port=%5 password-length=%6 enabled=%7 "
+                                 "take-program=%8 status=%9")
+                      .arg(ready)
+                      .arg(connection->text(), model->currentText(), hostEdit->text())
+                      .arg(portBox->value())
+                      .arg(passwordEdit->text().size())
+                      .arg(enable->isChecked())
+                      .arg(takeProgram->isChecked())
+                      .arg(status->text()));
+        saveWindow(dialog, again ? QStringLiteral("switcher_settings_restarted.png") : QStringLiteral("switcher_settings_ready.png"));
+    });
+    printLine(QStringLiteral("ROLAND closed shown=%1").arg(shown));
+    if (!again) {
+        actOnTake(window);
+        const QString took = QDir::home().filePath(QStringLiteral("switcher-took"));
+        printLine(QStringLiteral("ROLAND took=%1").arg(waitUntil([&] { return QFileInfo::exists(took); }, 30000)));
+    }
+    answerCloseQuestions(QStringLiteral("ROLAND"));
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+}
+
 // The Operation Check around a TAKE and an FTB on a USB MIDI switcher (see the scenario list).
 void actOnSwitcherMidi(QWidget* window)
 {
@@ -3266,8 +3544,14 @@ void act(const QString& scenario, QWidget* window)
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (scenario == QLatin1String("streamdeck-settings")) {
         actOnStreamDeckSettings(window);
+    } else if (scenario == QLatin1String("testpattern-settings")) {
+        actOnTestPatternSettings(window);
+    } else if (scenario == QLatin1String("midi-settings")) {
+        actOnMidiSettings(window);
     } else if (scenario == QLatin1String("switcher-midi")) {
         actOnSwitcherMidi(window);
+    } else if (scenario == QLatin1String("switcher-settings")) {
+        actOnSwitcherSettings(window);
     } else if (scenario == QLatin1String("switcher-remote")) {
         const QDir home = QDir::home();
         const auto waitFlag = [&](const QString& name) {

@@ -55,6 +55,36 @@
 
 namespace {
 
+// A MIDI input port "Pad" simulated in this process and served to the program over a socket.
+struct ServedMidiPad
+{
+    explicit ServedMidiPad(const QString& socketPath) : socket(socketPath) { listening = server.listen(socket, &error); }
+    plovis::platform::SimulatedMidi midi;
+    const int port = midi.addInputPort(QStringLiteral("Pad"));
+    plovis::platform::SimulatedMidiServer server{midi};
+    QString socket;
+    QString error;
+    bool listening = false;
+};
+
+// A simulated Stream Deck of one family on a simulated HID bus, served to the program over a socket.
+struct ServedStreamDeck
+{
+    ServedStreamDeck(int family, const QString& nodePath, const QString& socketPath)
+        : deck(std::make_shared<plovis::streamDeck::SimulatedStreamDeck>(family)), node(nodePath), socket(socketPath)
+    {
+        bus.plug(deck->nodeSpec(node, deck));
+        listening = server.start(socket, &error);
+    }
+    plovis::platform::SimulatedHidBus bus;
+    std::shared_ptr<plovis::streamDeck::SimulatedStreamDeck> deck;
+    plovis::platform::HidSocketServer server{bus};
+    QString node;
+    QString socket;
+    QString error;
+    bool listening = false;
+};
+
 struct Run
 {
     int exitCode = -1;
@@ -1270,6 +1300,83 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
         QVERIFY(!log.contains(password));
         QVERIFY(!run.output.contains(password.toUtf8()));
+    }
+
+    // The operator sets up a LAN switcher with a password on File > Settings > Roland Integration
+    // with real pointer and key input: the page reads "Ready" once the loopback peer has taken
+    // the login, and a TAKE puts input 1 on the peer's program. The settings file names the
+    // model and holds the password only sealed; after a restart (in Japanese) the page shows the
+    // same record connected again.
+    void switcherSettingsPageInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        RemoteLanPeer lan(RemotePeerProfile::forModel("v160hd"));
+        const QString password = QString::fromLatin1(lan.core.profile.password);
+        const QString port = QString::number(lan.port());
+        const QString artifacts = freshArtifacts({QStringLiteral("switcher_settings_ready.png"),
+                                                  QStringLiteral("switcher_settings_restarted.png")});
+        const QString home = folder.filePath(QStringLiteral("home-roland"));
+        QDir().mkpath(home);
+        const QString ini = home + QStringLiteral("/.local/share/Orvane-Dev/user.ini");
+        const QStringList environment{QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                      QStringLiteral("ORVANE_SWITCHER_HOST=127.0.0.1"),
+                                      QStringLiteral("ORVANE_SWITCHER_PORT=") + port,
+                                      QStringLiteral("ORVANE_SWITCHER_PASSWORD=") + password};
+        const QByteArray select = "DTH:002100,00;";
+        nextHome = home;
+        const Run first = runDriver(QStringLiteral("switcher-settings"), true, 0, environment, [&](QProcess& process, Run&) {
+            (void)QTest::qWaitFor([&] {
+                if (lan.core.commands.contains(select) && !QFileInfo::exists(home + QStringLiteral("/switcher-took"))) {
+                    QFile flag(home + QStringLiteral("/switcher-took"));
+                    flag.open(QIODevice::WriteOnly);
+                }
+                return process.state() == QProcess::NotRunning;
+            }, 120000);
+        });
+        QVERIFY2(first.exitCode == 0, first.output.constData());
+        QVERIFY2(first.output.contains("ROLAND typed model=1 host=1 port=1 password=1 masked=1"), first.output.constData());
+        const QByteArray shown = "model=V-160HD (LAN / USB MIDI) — trial host=127.0.0.1 port=" + port.toLatin1()
+            + " password-length=4 enabled=1 take-program=1";
+        QVERIFY2(first.output.contains("ROLAND ready=1 text=Ready " + shown
+                                       + " status=Switcher Control settings are saved automatically."),
+                 first.output.constData());
+        QVERIFY2(first.output.contains("ROLAND took=1"), first.output.constData());
+        QVERIFY(lan.core.commands.contains(select));
+        const int firstConnections = lan.connections;
+        {
+            QSettings stored(ini, QSettings::IniFormat);
+            QCOMPARE(stored.value(QStringLiteral("switcher/roland/model")).toString(), QStringLiteral("v160hd"));
+            QVERIFY(stored.value(QStringLiteral("switcher/rolandV8Hd/enabled")).toBool());
+            QVERIFY(stored.contains(QStringLiteral("switcher/roland/protectedPasswords")));
+            stored.setValue(QStringLiteral("ui/language"), QStringLiteral("ja"));
+        }
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(!bytes.contains(password.toUtf8()));
+        QVERIFY(!first.output.contains(password.toUtf8()));
+        QVERIFY(!messages(first.records).join(QLatin1Char('\n')).contains(password));
+
+        nextHome = home;
+        // The peer answers from this event loop while the program runs.
+        const Run again = runDriver(QStringLiteral("switcher-settings"), true, 0,
+                                    environment + QStringList{QStringLiteral("ORVANE_SETTINGS_AGAIN=1")},
+                                    [](QProcess& process, Run&) {
+                                        (void)QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; },
+                                                              120000);
+                                    });
+        QVERIFY2(again.exitCode == 0, again.output.constData());
+        QVERIFY2(again.output.contains("ROLAND ready=1 text=接続済み model=V-160HD (LAN / USB MIDI) — 試験対応 host=127.0.0.1 port="
+                                       + port.toLatin1() + " password-length=4 enabled=1 take-program=1"),
+                 again.output.constData());
+        QVERIFY(lan.connections > firstConnections);
+        // Each connection logged in once, with the password typed on the page.
+        QCOMPARE(lan.core.passwordLines.size(), lan.connections);
+        for (const QByteArray& line : std::as_const(lan.core.passwordLines))
+            QCOMPARE(line, password.toUtf8());
+        QVERIFY(!again.output.contains(password.toUtf8()));
+        QVERIFY(QImage(artifacts + QStringLiteral("/switcher_settings_restarted.png")).width() > 0);
     }
 
     // A project of a video, a sound, an MP3 with its cover, a picture and an offline clip.
@@ -2525,12 +2632,11 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run is not installed");
-        plovis::platform::SimulatedMidi midi;
-        const int port = midi.addInputPort(QStringLiteral("Pad"));
-        plovis::platform::SimulatedMidiServer server(midi);
-        QString error;
-        const QString socket = folder.filePath(QStringLiteral("midi-control-%1.sock").arg(runCounter + 1));
-        QVERIFY2(server.listen(socket, &error), qPrintable(error));
+        ServedMidiPad pad(folder.filePath(QStringLiteral("midi-control-%1.sock").arg(runCounter + 1)));
+        QVERIFY2(pad.listening, qPrintable(pad.error));
+        plovis::platform::SimulatedMidi& midi = pad.midi;
+        const int port = pad.port;
+        const QString& socket = pad.socket;
         prepareHome = [](const QString& home) {
             QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
             QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
@@ -2593,6 +2699,106 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
+    // The MIDI page of the real program under Xvfb, with the port and a Stream Deck XL simulated
+    // in this process: File > Settings > MIDI Control, the port, Enable, the TakeOnAir row and
+    // MIDI Learn; the XL's OpenSettings key pressed then is refused and leaves the input in
+    // settings mode, so the note pressed next is learnt and runs nothing (logged "settings");
+    // after Save and Close the same note takes the selected clip ON AIR with the source "MIDI",
+    // and the file holds the binding as a map.
+    void midiSettingsPageInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        constexpr int kXl = 3;
+        constexpr int kOpenSettingsKey = 15; // in the XL's default layout
+        ServedStreamDeck panel(kXl, QStringLiteral("sim/xl"), folder.filePath(QStringLiteral("hid-%1.sock").arg(runCounter + 1)));
+        QVERIFY2(panel.listening, qPrintable(panel.error));
+        const auto& xl = panel.deck;
+        const QString& hidSocket = panel.socket;
+        QCOMPARE(streamDeckLayoutFor(defaultStreamDeckConfig(), kXl).value(QStringLiteral("pages")).toArray().at(0)
+                     .toArray().at(kOpenSettingsKey).toString(),
+                 QStringLiteral("OpenSettings"));
+        prepareHome = enableStreamDeckIn;
+        const auto cleanup = qScopeGuard([this] { prepareHome = {}; });
+        ServedMidiPad pad(folder.filePath(QStringLiteral("midi-settings-%1.sock").arg(runCounter + 1)));
+        QVERIFY2(pad.listening, qPrintable(pad.error));
+        plovis::platform::SimulatedMidi& midi = pad.midi;
+        const int port = pad.port;
+        const QString& socket = pad.socket;
+        const QString artifacts = freshArtifacts({QStringLiteral("midi_settings_learning.png"),
+                                                  QStringLiteral("midi_settings_saved.png"),
+                                                  QStringLiteral("midi_settings_onair.png")});
+        const auto press = [&] {
+            return midi.inject(port, QByteArray::fromHex("902464")) && midi.inject(port, QByteArray::fromHex("902400"));
+        };
+        bool pressedInDialog = false;
+        bool pressedAfter = false;
+        bool deckRefused = false;
+        QString home;
+        const Run run = runDriver(
+            QStringLiteral("midi-settings"), true, 0,
+            {QStringLiteral("ORVANE_MIDI_SIMULATOR_SOCKET=") + socket, QStringLiteral("ORVANE_HID_SOCKET=") + hidSocket,
+             QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts},
+            [&](QProcess& process, Run& run) {
+                home = folder.filePath(QStringLiteral("home-%1").arg(runCounter));
+                if (!waitForOutput(process, run, QStringLiteral("MIDISET learning"), 120000))
+                    return;
+                // The panel is open once it has been reset; its key runs OpenSettings.
+                if (!QTest::qWaitFor([&] { return xl->resetCount() >= 1; }, 20000))
+                    return;
+                panel.bus.sendInput(panel.node, xl->keysReport({kOpenSettingsKey}));
+                panel.bus.sendInput(panel.node, xl->keysReport({}));
+                deckRefused = QTest::qWaitFor([&] {
+                    return resultOfRequest(messages(logRecords(home)), QStringLiteral("OpenSettings"),
+                                           QStringLiteral("STREAMDECK"))
+                        .contains(QLatin1String("status=Rejected"));
+                }, 20000);
+                pressedInDialog = midi.inputOpen(port) && press();
+                if (!waitForOutput(process, run, QStringLiteral("MIDISET closed"), 60000))
+                    return;
+                // Settings mode ends with the saved device: the port stays open for the bindings.
+                pressedAfter = QTest::qWaitFor([&] { return midi.inputOpen(port); }, 20000) && press();
+                waitForOutput(process, run, QStringLiteral("MIDISET onair="), 60000);
+            });
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(pressedInDialog && pressedAfter, run.output.constData());
+        QVERIFY2(deckRefused, run.output.constData());
+        QVERIFY2(run.output.contains("MIDISET port chosen=1 text=Pad"), run.output.constData());
+        QVERIFY2(run.output.contains("MIDISET enabled=1"), run.output.constData());
+        QVERIFY2(run.output.contains("MIDISET learning connected=1"), run.output.constData());
+        QVERIFY2(run.output.contains("MIDISET learnt=1 cell=Note  Ch 1  #36"), run.output.constData());
+        QVERIFY2(run.output.contains("MIDISET onair-in-dialog=0"), run.output.constData());
+        QVERIFY2(run.output.contains("MIDISET saved=MIDI settings saved."), run.output.constData());
+        const QStringList lines = messages(run.records);
+        QVERIFY2(run.output.contains("MIDISET onair=1"), qPrintable(lines.filter(QStringLiteral("MIDI")).join(QLatin1Char('\n'))));
+        // The note after the refused press still met the input in settings mode.
+        qsizetype deckPress = -1;
+        for (qsizetype i = 0; i < lines.size() && deckPress < 0; ++i) {
+            if (lines.at(i).contains(QLatin1String(" action=OpenSettings ")) && lines.at(i).contains(QLatin1String(" source=STREAMDECK ")))
+                deckPress = i;
+        }
+        QVERIFY2(deckPress >= 0, qPrintable(lines.join(QLatin1Char('\n'))));
+        bool heldAfterPress = false;
+        for (qsizetype i = deckPress; i < lines.size(); ++i)
+            heldAfterPress = heldAfterPress || QRegularExpression(QStringLiteral("^MIDI input note .*result= settings$")).match(lines.at(i)).hasMatch();
+        QVERIFY2(heldAfterPress, qPrintable(lines.filter(QStringLiteral("MIDI")).join(QLatin1Char('\n'))));
+        QVERIFY2(!resultOfRequest(lines, QStringLiteral("TakeSelectedOnAir"), QStringLiteral("MIDI")).isEmpty(),
+                 qPrintable(playoutLines(run.records)));
+        QCOMPARE(lines.filter(QStringLiteral("MIDI_SETTINGS_CREATE_TIMING elapsedMs=")).size(), 1);
+        QSettings stored(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+        const QVariant value = stored.value(QStringLiteral("midi/control"));
+        QCOMPARE(value.typeId(), QMetaType::QVariantMap);
+        const QJsonObject config = QJsonObject::fromVariantMap(value.toMap());
+        QVERIFY(config.value(QLatin1String("enabled")).toBool());
+        QCOMPARE(config.value(QLatin1String("device")).toString(),
+                 QString::fromUtf8(QJsonDocument(QJsonArray{"Pad", 0}).toJson(QJsonDocument::Compact)));
+        QCOMPARE(config.value(QLatin1String("bindings")).toObject(),
+                 (QJsonObject{{"TakeOnAir", QJsonObject{{"type", "note"}, {"channel", 1}, {"number", 36}}}}));
+        for (const char* picture : {"midi_settings_learning.png", "midi_settings_saved.png", "midi_settings_onair.png"})
+            QVERIFY(QFile::exists(artifacts + QLatin1Char('/') + QLatin1String(picture)));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     // The Stream Deck page of the real program under Xvfb, with an MK.2 simulated in this process:
     // File > Settings > Stream Deck, OffAir on key 2 of page 1 and Save; the panel's key 2 then
     // shows the OFF AIR tile, pressing it ends ON AIR, and the file holds the layout as a map.
@@ -2600,15 +2806,12 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run is not installed");
-        using plovis::streamDeck::SimulatedStreamDeck;
         constexpr int kMk2 = 2;
-        plovis::platform::SimulatedHidBus bus;
-        auto mk2 = std::make_shared<SimulatedStreamDeck>(kMk2);
-        bus.plug(mk2->nodeSpec(QStringLiteral("sim/mk2"), mk2));
-        const QString socketPath = folder.filePath(QStringLiteral("hid-%1.sock").arg(runCounter + 1));
-        plovis::platform::HidSocketServer server(bus);
-        QString error;
-        QVERIFY2(server.start(socketPath, &error), qPrintable(error));
+        ServedStreamDeck panel(kMk2, QStringLiteral("sim/mk2"), folder.filePath(QStringLiteral("hid-%1.sock").arg(runCounter + 1)));
+        QVERIFY2(panel.listening, qPrintable(panel.error));
+        plovis::platform::SimulatedHidBus& bus = panel.bus;
+        const auto& mk2 = panel.deck;
+        const QString& socketPath = panel.socket;
         prepareHome = enableStreamDeckIn;
         const auto cleanup = qScopeGuard([this] { prepareHome = {}; });
         QTranslator english;
@@ -2658,6 +2861,57 @@ private slots:
         QCOMPARE(config.value(QLatin1String("layouts")).toObject().value(QLatin1String("mk2")).toObject()
                      .value(QLatin1String("pages")).toArray().at(0).toArray().at(1).toString(),
                  QStringLiteral("OffAir"));
+    }
+
+    // The test pattern page of the real program under Xvfb: File > Settings > Test Pattern >
+    // Add Files… with a generated picture typed into the file dialog; the page lists it last and
+    // current, the Test Pattern menu lists it at once (read while the dialog is still open), and
+    // the file holds the catalogue followed by the picture's path.
+    void testPatternPageInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString dir = folder.filePath(QStringLiteral("patternfiles"));
+        QVERIFY(QDir().mkpath(dir));
+        const QString picture = dir + QStringLiteral("/Stage Grid.png");
+        plovis::test::MediaSpec still;
+        still.kind = plovis::test::MediaSpec::Kind::StillImage;
+        QString error;
+        QVERIFY2(plovis::test::generateMediaFile(picture, still, &error), qPrintable(error));
+        QTranslator english;
+        QVERIFY(english.load(QStringLiteral(":/i18n/plovis_en.qm")));
+        QCoreApplication::installTranslator(&english);
+        const auto removeTranslator = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+        const QString artifacts =
+            freshArtifacts({QStringLiteral("testpattern_settings_page.png"), QStringLiteral("testpattern_menu_screen.png")});
+        const Run run = runDriver(QStringLiteral("testpattern-settings"), true, 0,
+                                  {QStringLiteral("ORVANE_PATTERN_FILE=") + picture,
+                                   QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const auto lineAfter = [&output](const QString& tag) {
+            const qsizetype at = output.indexOf(tag);
+            return at < 0 ? QString() : output.mid(at + tag.size(), output.indexOf(QLatin1Char('\n'), at) - at - tag.size());
+        };
+        const QStringList before = lineAfter(QStringLiteral("TPSET menu before=")).split(QLatin1Char('|'));
+        QVERIFY2(before.first() == QLatin1String("bars_and_tone.mp4") && !before.contains(QStringLiteral("Stage Grid.png")),
+                 run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("TPSET page=test_pattern")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("TPSET dialog=1 title=Add Files...")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("TPSET listed=1 last=Stage Grid.png current=1 status=\n")),
+                 run.output.constData());
+        // Rebuilt on the save, before the dialog closed: the new entry is the menu's last.
+        const QStringList after = lineAfter(QStringLiteral("TPSET menu after=")).split(QLatin1Char('|'));
+        QVERIFY2(after == before + QStringList{QStringLiteral("Stage Grid.png")}, run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("TPSET menu open=1")), run.output.constData());
+        QVERIFY(QFile::exists(artifacts + QStringLiteral("/testpattern_settings_page.png")));
+        QVERIFY(QFile::exists(artifacts + QStringLiteral("/testpattern_menu_screen.png")));
+        QSettings stored(run.dataFolder + QStringLiteral("/user.ini"), QSettings::IniFormat);
+        const QStringList entries = stored.value(QStringLiteral("testPatterns/entries")).toStringList();
+        QVERIFY2(entries.size() == after.size() && entries.first().startsWith(QLatin1String("builtin:"))
+                     && entries.last() == QFileInfo(picture).canonicalFilePath(),
+                 qPrintable(entries.join(QLatin1Char(','))));
+        QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
     // Shortcut Keys in the real program under Xvfb with real pointer and key input: F9 typed for

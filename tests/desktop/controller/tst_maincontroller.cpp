@@ -691,9 +691,9 @@ private slots:
         c.entry(QStringLiteral("settingsAction"))->trigger();
         QVERIFY(waitForScript(script));
         QTRY_VERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(entries, (QStringList{"playlist", "on_air", "video_output", "multi_output", "keystone", "audio_output",
-                                       "audio_channels", "shortcuts", "stream_deck", "switcher", "appearance",
-                                       "time_language", "save_reset"}));
+        QCOMPARE(entries, (QStringList{"playlist", "on_air", "test_pattern", "video_output", "multi_output", "keystone",
+                                       "audio_output", "audio_channels", "shortcuts", "midi", "stream_deck", "switcher",
+                                       "appearance", "time_language", "save_reset"}));
         QVERIFY(lentShown);
         QCOMPARE(log.matching(QStringLiteral("SETTINGS_OPEN_TIMING midiMs= 0 dialogMs=")).size(), 1);
         QCOMPARE(log.matching(QStringLiteral("status=Rejected")).size(), 1); // the second request
@@ -721,6 +721,65 @@ private slots:
         c.entry(QStringLiteral("settingsAction"))->trigger();
         QVERIFY(waitForScript(again));
         QTRY_COMPARE(log.matching(QStringLiteral("SETTINGS_OPEN_TIMING")).size(), 2);
+    }
+
+    void switcherFollowsTheProjectsVideo_data()
+    {
+        QTest::addColumn<bool>("audioOnly");
+        QTest::newRow("video project") << false;
+        QTest::newRow("audio-only project") << true;
+    }
+
+    // Stored switcher control reaches the switcher, which starts to connect (its detail shows in
+    // the connection line's tooltip), also with the page's record applied after each closing; an
+    // audio-only project hands it the record with control off, so the line has nothing to tell
+    // beside "No Connection", and the page cannot be changed there.
+    void switcherFollowsTheProjectsVideo()
+    {
+        QFETCH(bool, audioOnly);
+        const auto forget = qScopeGuard([] { QFile::remove(settingsFilePath()); });
+        {
+            QSettings settings(settingsFilePath(), QSettings::IniFormat);
+            settings.setValue("switcher/rolandV8Hd/enabled", true);
+            settings.setValue("switcher/roland/model", "vr50hd-mk2");
+            settings.setValue("switcher/rolandVr50Hd/host", "127.0.0.1");
+            settings.setValue("switcher/rolandVr50Hd/port", 9);
+        }
+        auto* start = new ModalScript;
+        start->expectNamed(QStringLiteral("projectLauncherDialog"), [audioOnly](QWidget* dialog) {
+            dialog->findChild<QPushButton*>(audioOnly ? QStringLiteral("projectNewButton") : QStringLiteral("projectEmptyButton"))
+                ->click();
+        });
+        if (audioOnly) {
+            start->expectNamed(QStringLiteral("newProjectDialog"), [](QWidget* dialog) {
+                dialog->findChild<QLineEdit*>(QStringLiteral("newProjectName"))->setText(QStringLiteral("Radio"));
+                dialog->findChild<QCheckBox*>(QStringLiteral("newProjectAudioOnly"))->setChecked(true);
+                dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            });
+        }
+        Controller c(start);
+        for (int opening = 0; opening < 2; ++opening) {
+            QString text;
+            QString toolTip;
+            bool editable = false;
+            ModalScript script;
+            script.expectNamed(QStringLiteral("controllerSettingsDialog"), [&](QWidget* dialog) {
+                auto* enable = dialog->findChild<QCheckBox*>(QStringLiteral("rolandV8HdEnabledCheckBox"));
+                editable = enable->isEnabled() && enable->isChecked();
+                auto* line = dialog->findChild<QLabel*>(QStringLiteral("rolandConnectionLabel"));
+                text = line->text();
+                toolTip = line->toolTip();
+                dialog->findChild<QPushButton*>(QStringLiteral("closeSettingsButton"))->click();
+            });
+            c.entry(QStringLiteral("settingsAction"))->trigger();
+            QVERIFY(waitForScript(script));
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(editable, !audioOnly);
+            QCOMPARE(text, QStringLiteral("No Connection"));
+            QCOMPARE(toolTip.isEmpty(), audioOnly);
+        }
+        // The stored choice itself is kept.
+        QVERIFY(QSettings(settingsFilePath(), QSettings::IniFormat).value("switcher/rolandV8Hd/enabled").toBool());
     }
 
     void secondSignalWhileClosingIsIgnored()

@@ -5,6 +5,12 @@
 #include "settings/widgets/settingsnavigationdelegate.h"
 #include "settings/settingsreaders.h"
 #include "streamdeck/widgets/streamdecksettingspage.h"
+#include "settings/widgets/testpatternsettingspage.h"
+#include "settings/testpatterns.h"
+#include "midi/midicontrolinput.h"
+#include "midi/widgets/midicontrolsettingspage.h"
+#include "platform/midi/simulatedmidi.h"
+#include "support/logcapture.h"
 
 #include "app/settingsstore.h"
 #include "app/widgets/settingsstylesheet.h"
@@ -22,6 +28,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -67,7 +74,8 @@ QList<bool> pageStates(const ControllerSettingsDialog& dialog)
             dialog.onAirDisableFtbButton()};
 }
 const QList<bool> kDefaultStates{false, false, false, false, false, true, false};
-const QStringList kOwnEntries{"playlist", "on_air", "video_output", "audio_output", "shortcuts", "stream_deck", "switcher", "appearance", "time_language", "save_reset"};
+const QStringList kOwnEntries{"playlist", "on_air", "test_pattern", "video_output", "audio_output", "shortcuts", "midi",
+                              "stream_deck", "switcher", "appearance", "time_language", "save_reset"};
 
 // The widget the tab key moves to from widget.
 QWidget* nextTabStop(QWidget* widget)
@@ -110,6 +118,8 @@ private slots:
     void lentPagesSurviveTheDialog();
     void unknownPageChangesNothing();
     void streamDeckPageHosted();
+    void testPatternPageHosted();
+    void midiPageMadeOnFirstVisit();
     void audioOnlyDisablesVideoPagesAndShowsNote_data();
     void audioOnlyDisablesVideoPagesAndShowsNote();
     void sizeRemembered_data();
@@ -339,6 +349,61 @@ void TestControllerSettingsDialog::streamDeckPageHosted()
     page->findChild<QPushButton*>(QStringLiteral("streamDeckSaveButton"))->click();
     QCOMPARE(changed.count(), 1);
     QVERIFY(openSettingsFile()->value(QStringLiteral("streamDeck/control")).toMap().value(QStringLiteral("enabled")).toBool());
+}
+
+void TestControllerSettingsDialog::midiPageMadeOnFirstVisit()
+{
+    plovis::platform::SimulatedMidi ports;
+    plovis::platform::setMidiBackend(&ports);
+    const auto restore = qScopeGuard([] {
+        QTest::qWait(200); // a listing worker of the page may still run
+        plovis::platform::setMidiBackend(nullptr);
+    });
+    plovis::MidiControlInput input(nullptr, [](const QString&) {});
+    input.setSettingsMode(true);
+    plovis::test::LogCapture log;
+    {
+        ControllerSettingsDialog dialog(nullptr, nullptr);
+        dialog.setMidiControlInput(&input);
+        auto* container = dialog.findChild<QWidget*>(QStringLiteral("midiSettingsContainer"));
+        QVERIFY(container);
+        QVERIFY(!dialog.midiPage());
+        QVERIFY(container->findChildren<QWidget*>().isEmpty());
+        QCOMPARE(container->layout()->contentsMargins(), QMargins());
+        QCOMPARE(qobject_cast<QScrollArea*>(container->parentWidget()->parentWidget())->objectName(),
+                 QStringLiteral("midiSettingsContainerScroll"));
+        QCOMPARE(dialog.navigationRow(QStringLiteral("midi")), dialog.navigationRow(QStringLiteral("stream_deck")) - 1);
+        QVERIFY(log.matching(QStringLiteral("MIDI_SETTINGS_CREATE_TIMING")).isEmpty());
+
+        QVERIFY(dialog.selectPage(QStringLiteral("midi")));
+        QPointer<plovis::MidiControlSettingsPage> page = dialog.midiPage();
+        QVERIFY(page);
+        QCOMPARE(page->parentWidget(), container);
+        QCOMPARE(shownPage(dialog), container);
+        // The page shows the dialog's input, which has no device yet.
+        QCOMPARE(page->findChild<QComboBox*>(QStringLiteral("midiInputDevice"))->currentData().toString(), QString());
+        bool shown = false;
+        for (QLabel* label : page->findChildren<QLabel*>())
+            shown = shown || label->text() == qtTrId("midi.select_device");
+        QVERIFY(shown);
+        QVERIFY(dialog.selectPage(QStringLiteral("stream_deck")));
+        QVERIFY(dialog.selectPage(QStringLiteral("midi")));
+        QCOMPARE(dialog.midiPage(), page.data());
+        QCOMPARE(log.matching(QStringLiteral("MIDI_SETTINGS_CREATE_TIMING elapsedMs=")).size(), 1);
+
+        // Reloading re-reads it; its save is the dialog's signal.
+        auto* enabled = page->findChild<QCheckBox*>(QStringLiteral("midiEnabled"));
+        enabled->setChecked(true);
+        dialog.reloadFromSettings();
+        QVERIFY(!enabled->isChecked());
+        QSignalSpy changed(&dialog, &ControllerSettingsDialog::midiSettingsChanged);
+        page->findChild<QPushButton*>(QStringLiteral("midiSaveButton"))->click();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(openSettingsFile()->value(QStringLiteral("midi/control")).typeId(), QMetaType::QVariantMap);
+        dialog.close();
+    }
+    // The input outlives the dialog and its page.
+    QCOMPARE(input.statusTextId(), QStringLiteral("midi.select_device"));
 }
 
 void TestControllerSettingsDialog::unknownPageChangesNothing()
@@ -743,6 +808,36 @@ void TestControllerSettingsDialog::unwritableFileKeepsChoiceAndWritesNothing()
     QCOMPARE(status->text(), QStringLiteral("ON AIR settings are saved automatically."));
     QVERIFY(readDisableFtbButton());
     QVERIFY(!readShowPlaybackRateControls());
+}
+
+// The test pattern page stands unscrolled after ON AIR; its stored list becomes the dialog's
+// testPatternsChanged, and a reload shows what the file holds now.
+void TestControllerSettingsDialog::testPatternPageHosted()
+{
+    {
+        QSettings settings(path_, QSettings::IniFormat);
+        settings.setValue(QLatin1String(kTestPatternEntriesKey), QStringList{"/x/a.mp4", "/x/b.mp4"});
+    }
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    QSignalSpy changed(&dialog, &ControllerSettingsDialog::testPatternsChanged);
+    QVERIFY(dialog.selectPage(QStringLiteral("test_pattern")));
+    QCOMPARE(dialog.findChild<QStackedWidget*>()->currentWidget(), dialog.testPatternPage());
+    auto* list = child<QListWidget>(*dialog.testPatternPage(), "testPatternList");
+    QCOMPARE(list->count(), 2);
+    list->setCurrentRow(0);
+    child<QPushButton>(dialog, "test_patterns.down")->click();
+    QCOMPARE(changed.size(), 1);
+    {
+        QSettings settings(path_, QSettings::IniFormat);
+        QCOMPARE(settings.value(QLatin1String(kTestPatternEntriesKey)).toStringList(), (QStringList{"/x/b.mp4", "/x/a.mp4"}));
+        settings.setValue(QLatin1String(kTestPatternEntriesKey), QStringList{"/x/c.mp4"});
+    }
+    const QByteArray bytes = fileBytes(path_);
+    dialog.reloadFromSettings();
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("c.mp4"));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(fileBytes(path_), bytes);
 }
 
 PLOVIS_TEST_MAIN(TestControllerSettingsDialog)

@@ -1,6 +1,7 @@
 // The test pattern list and its catalogue: which catalogue elements become entries, what each
 // entry resolves to (a "builtin:" name never leaves the patterns folder), and that the stored
-// list is returned whole, present and empty or not.
+// list is returned whole, present and empty or not; the write with its roll-back and the media
+// suffixes.
 #include "settings/testpatterns.h"
 
 #include "support/logcapture.h"
@@ -122,6 +123,93 @@ private slots:
         QSettings settings(path, QSettings::IniFormat);
         QCOMPARE(settings.contains(QLatin1String(kTestPatternEntriesKey)), present);
         QCOMPARE(readTestPatternEntries(settings), expected);
+    }
+
+    void mediaFilesBySuffix_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("supported");
+        QTest::newRow("mp4") << "/a/clip.mp4" << true;
+        QTest::newRow("upper case") << "/a/CLIP.MP4" << true;
+        QTest::newRow("aiff") << "tone.aiff" << true;
+        QTest::newRow("ts") << "/a/b.c/stream.ts" << true;
+        QTest::newRow("partial download") << "/a/clip.mp4.part" << false;
+        QTest::newRow("no dot") << "/a/mp4" << false;
+        QTest::newRow("dot in the folder only") << "/a.mp4/clip" << false;
+        QTest::newRow("text") << "notes.txt" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void mediaFilesBySuffix()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, supported);
+        QCOMPARE(isSupportedMediaFile(path), supported);
+    }
+
+    // The write stores the list and syncs; a refused store is not written, and a store that fails
+    // after the write gets the previous value back (or loses the key it did not have).
+    void writeRollsBack_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<int>("failure"); // 0 none, 1 after the write, 2 no file, 3 unparsable file
+        QTest::newRow("stored") << false << 0;
+        QTest::newRow("replaced") << true << 0;
+        QTest::newRow("fails after the write, key present") << true << 1;
+        QTest::newRow("fails after the write, key absent") << false << 1;
+        QTest::newRow("store without a file") << false << 2;
+        QTest::newRow("store that reports an error before") << true << 3;
+    }
+
+    void writeRollsBack()
+    {
+        QFETCH(bool, present);
+        QFETCH(int, failure);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("settings.ini"));
+        const QString key = QLatin1String(kTestPatternEntriesKey);
+        {
+            QSettings settings(path, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("other/key"), 5);
+            if (present)
+                settings.setValue(key, QStringList{"builtin:bars.mp4"});
+        }
+        if (failure == 3) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("\n[broken\nx=\"\n");
+        }
+        QFile original(path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+        setTestPatternWriteFaultForTests(failure == 1 ? std::function<bool()>([] { return true; }) : std::function<bool()>());
+        bool stored = false;
+        {
+            QSettings settings(failure == 2 ? QString() : path, QSettings::IniFormat);
+            stored = writeTestPatternEntries(settings, {"/a.mp4", "/b.mp4"});
+        }
+        setTestPatternWriteFaultForTests({});
+        QCOMPARE(stored, failure == 0);
+        QSettings settings(path, QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("other/key")).toInt(), 5);
+        if (failure == 0) {
+            QCOMPARE(settings.value(key).toStringList(), (QStringList{"/a.mp4", "/b.mp4"}));
+        } else {
+            QCOMPARE(settings.contains(key), present);
+            if (present)
+                QCOMPARE(settings.value(key).toStringList(), QStringList{"builtin:bars.mp4"});
+        }
+        if (failure >= 2) {
+            QVERIFY(original.open(QIODevice::ReadOnly));
+            QCOMPARE(original.readAll(), before);
+        }
+    }
+
+    void nulEntryResolvesToNothing()
+    {
+        QCOMPARE(resolveTestPatternPath(QStringLiteral("/x/a") + QChar(0) + QStringLiteral("b.mp4")), QString());
+        QCOMPARE(resolveTestPatternPath(QStringLiteral("builtin:a") + QChar(0) + QStringLiteral(".mp4")), QString());
     }
 };
 

@@ -4,6 +4,8 @@
 #include "app/widgets/controllerskin.h"
 #include "app/widgets/settingsstylesheet.h"
 #include "app/widgets/uimetrics.h"
+#include "midi/midicontrolinput.h"
+#include "midi/widgets/midicontrolsettingspage.h"
 #include "settings/settingsreaders.h"
 #include "settings/widgets/appearancesettingspage.h"
 #include "settings/widgets/audiooutputsettingspage.h"
@@ -13,13 +15,14 @@
 #include "settings/widgets/shortcutsettingspage.h"
 #include "settings/widgets/timelanguagesettingspage.h"
 #include "settings/widgets/settingsnavigationdelegate.h"
+#include "settings/widgets/testpatternsettingspage.h"
+#include "settings/widgets/switcherpagewidgets_p.h"
 #include "streamdeck/widgets/streamdecksettingspage.h"
 #include "switcher/switchercontroller.h"
-#include "switcher/widgets/switchercheckwindow.h"
-#include "app/runtimemessagetranslation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,7 +37,6 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -57,19 +59,6 @@ QSize& rememberedSize()
 {
     static QSize size;
     return size;
-}
-
-// A switcher's text never renders as markup in a tooltip.
-QString plainToolTip(const QString& text)
-{
-    return Qt::mightBeRichText(text) ? QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>") : text;
-}
-
-void repolish(QWidget* widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
 }
 
 int indexOfData(const QComboBox* box, const QVariant& data)
@@ -152,14 +141,22 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     buildAudioOutputPage();
     buildVideoOutputPage();
     buildSystemPages();
+    buildTestPatternPage();
+    // The MIDI page is made on the first visit of its entry, inside this container.
+    midiContainer_ = new QWidget(stack_);
+    midiContainer_->setObjectName(QStringLiteral("midiSettingsContainer"));
+    (new QVBoxLayout(midiContainer_))->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(midiContainer_);
     buildStreamDeckPage();
     buildSwitcherPage();
     buildShortcutAndManagementPages();
     addNavigationItem(QStringLiteral("playlist"), playlistFrame_.page, QT_TRID_NOOP("settings.navigation.playlist"));
     addNavigationItem(QStringLiteral("on_air"), onAirFrame_.page, QT_TRID_NOOP("settings.navigation.on_air"));
+    addNavigationItem(QStringLiteral("test_pattern"), testPatternPage_, QT_TRID_NOOP("menu.tools.test_pattern"));
     addNavigationItem(QStringLiteral("video_output"), videoFrame_.page, QT_TRID_NOOP("settings.category.video_output"));
     addNavigationItem(QStringLiteral("audio_output"), audioFrame_.page, QT_TRID_NOOP("settings.category.audio_output"));
     addNavigationItem(QStringLiteral("shortcuts"), shortcutFrame_.page, QT_TRID_NOOP("settings.category.shortcuts"));
+    addNavigationItem(QStringLiteral("midi"), midiContainer_, QT_TRID_NOOP("midi.title"));
     addNavigationItem(QStringLiteral("stream_deck"), streamDeckPage_, QT_TRID_NOOP("streamdeck.title"));
     addNavigationItem(QStringLiteral("switcher"), switcherFrame_.page, QT_TRID_NOOP("settings.category.roland"));
     addNavigationItem(QStringLiteral("appearance"), appearanceFrame_.page, QT_TRID_NOOP("settings.category.appearance"));
@@ -196,6 +193,12 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
                                                           playlistAudioThumbnail_, allowRetake_, toggleMode_,
                                                           showRateControls_, disableFtb_,
                                                           audioPage_->programDeviceBox(), audioPage_->pflDeviceBox(),
+                                                          child("rolandV8HdEnabledCheckBox"), child("rolandModelComboBox"),
+                                                          child("rolandHostEdit"), child("rolandPortSpinBox"),
+                                                          child("rolandV8HdSourceSpinBox"),
+                                                          child("rolandTakeProgramWhenOnAirCheckBox"),
+                                                          child("rolandTakeOnAirWhenProgramSelectedCheckBox"),
+                                                          child("rolandFtbFollowsProgramCheckBox"),
                                                           child("controllerSkinComboBox"), child("applySkinButton"),
                                                           child("uiTextSizeSlider"), child("timeZoneCombo"),
                                                           child("timeSyncButton"), child("timeRemainingDefaultCombo"),
@@ -210,10 +213,7 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     connect(navigationList_, &QListWidget::currentRowChanged, this, [this] { showCurrentNavigationPage(); });
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
     connectPageControls();
-    if (switcher_) {
-        connect(switcher_.data(), &plovis::SwitcherController::connectionStateChanged, this,
-                &ControllerSettingsDialog::updateSwitcherConnectionStatus);
-    }
+    connectSwitcherControls();
     retranslateUi();
 }
 
@@ -317,8 +317,6 @@ void ControllerSettingsDialog::buildOnAirPage()
     stack_->addWidget(onAirFrame_.page);
 }
 
-// The switcher page holds the connection line and the check button; the switcher's own settings
-// join it with the switcher settings page.
 void ControllerSettingsDialog::buildStreamDeckPage()
 {
     // Built without a parent and handed to the stack, which owns it from then on.
@@ -372,69 +370,25 @@ void ControllerSettingsDialog::resetAllSettings()
         fontBox->blockSignals(fontBoxBlocked);
 }
 
+// The list takes the page's spare height, so the page goes into the stack unscrolled.
+void ControllerSettingsDialog::buildTestPatternPage()
+{
+    testPatternPage_ = new TestPatternSettingsPage(stack_);
+    testPatternPage_->setProperty("settingsUnscrolled", true);
+    testPatternPage_->setChangeCallback([this] { emit testPatternsChanged(); });
+    stack_->addWidget(testPatternPage_);
+}
+
 void ControllerSettingsDialog::setStreamDeckController(plovis::StreamDeckController* controller)
 {
     streamDeckPage_->setController(controller);
 }
 
-void ControllerSettingsDialog::buildSwitcherPage()
+void ControllerSettingsDialog::setMidiControlInput(plovis::MidiControlInput* input)
 {
-    switcherEnabled_ = plovis::SwitcherController::loadSettings().enabled;
-    switcherFrame_ = buildSettingsPage(stack_, QString(), QString());
-    switcherFrame_.page->setObjectName(QStringLiteral("switcherSettings"));
-    QWidget* card = nullptr;
-    QVBoxLayout* layout = addSettingsCard(switcherFrame_.layout, QT_TRID_NOOP("settings.group.roland"), &card);
-    card->setObjectName(QStringLiteral("switcherSettingsCard"));
-    switcherConnection_ = new QLabel(card);
-    switcherConnection_->setObjectName(QStringLiteral("rolandConnectionLabel"));
-    switcherConnection_->setTextFormat(Qt::PlainText);
-    setSettingsRole(switcherConnection_, "connection");
-    layout->addWidget(switcherConnection_);
-    switcherCheck_ = new QPushButton(card);
-    switcherCheck_->setObjectName(QStringLiteral("rolandCheckButton"));
-    switcherCheck_->setEnabled(switcher_ != nullptr);
-    connect(switcherCheck_, &QPushButton::clicked, this, [this] { openSwitcherCheck(); });
-    layout->addWidget(switcherCheck_);
-    stack_->addWidget(switcherFrame_.page);
-}
-
-void ControllerSettingsDialog::openSwitcherCheck()
-{
-    // The dialog goes first; the check window belongs to the dialog's parent, one per parent.
-    QPointer<plovis::SwitcherController> switcher = switcher_;
-    plovis::UiLanguageManager* languages = languages_;
-    QPointer<QWidget> owner = parentWidget();
-    accept();
-    if (switcher)
-        plovis::openSwitcherCheckWindow(switcher, languages, owner);
-}
-
-void ControllerSettingsDialog::showSwitcherStateOfController()
-{
-    if (switcher_)
-        updateSwitcherConnectionStatus(switcher_->isReady(), switcher_->statusDetail());
-    else
-        updateSwitcherConnectionStatus(false, QStringLiteral("Disabled"));
-}
-
-void ControllerSettingsDialog::updateSwitcherConnectionStatus(bool ready, const QString& detail)
-{
-    if (!switcherConnection_)
-        return;
-    // The stored enable setting stands in for the page's enable box until the page has one.
-    const bool enabled = switcherEnabled_;
-    const bool shownReady = enabled && ready;
-    const bool released = enabled && detail.startsWith(QLatin1String("Released:"));
-    switcherConnection_->setEnabled(enabled);
-    switcherConnection_->setProperty("ready", shownReady);
-    const char* textId = !enabled       ? "settings.switcher.connection.disabled"
-                         : shownReady   ? "settings.switcher.connection.ready"
-                         : released     ? "settings.switcher.connection.released"
-                                        : "settings.switcher.connection.no_connection";
-    switcherConnection_->setText(qtTrId(textId));
-    const bool plain = !enabled || shownReady || detail.isEmpty() || detail == QLatin1String("Disabled");
-    switcherConnection_->setToolTip(plain ? QString() : plainToolTip(translateRuntimeMessage(detail)));
-    repolish(switcherConnection_);
+    midiInput_ = input;
+    if (midiPage_)
+        midiPage_->setInput(input);
 }
 
 // Callers block the controls' signals (construction has no connections yet), so filling them
@@ -684,8 +638,25 @@ void ControllerSettingsDialog::showCurrentNavigationPage()
     const QListWidgetItem* item = navigationList_ ? navigationList_->currentItem() : nullptr;
     if (item && stack_) {
         const int index = item->data(kStackIndexRole).toInt();
-        if (index >= 0 && index < stack_->count())
-            stack_->setCurrentIndex(index);
+        if (index >= 0 && index < stack_->count()) {
+            QWidget* page = stack_->widget(index);
+            if (auto* area = qobject_cast<QScrollArea*>(page))
+                page = area->widget();
+            if (page && page == midiContainer_ && !midiPage_) {
+                QElapsedTimer elapsed;
+                elapsed.start();
+                midiPage_ = new plovis::MidiControlSettingsPage(midiContainer_);
+                midiContainer_->layout()->addWidget(midiPage_);
+                connect(midiPage_, &plovis::MidiControlSettingsPage::saved, this,
+                        &ControllerSettingsDialog::midiSettingsChanged);
+                midiPage_->setInput(midiInput_);
+                qInfo().noquote() << "MIDI_SETTINGS_CREATE_TIMING elapsedMs=" << elapsed.elapsed();
+                stack_->setCurrentIndex(index);
+                fitToContents();
+            } else {
+                stack_->setCurrentIndex(index);
+            }
+        }
     }
     applyAudioOnlyState();
 }
@@ -812,13 +783,20 @@ void ControllerSettingsDialog::reloadFromSettings()
     appearancePage_->reloadFromSettings();
     restyleForTextSize();
     timePage_->reloadFromSettings();
-    switcherEnabled_ = plovis::SwitcherController::loadSettings().enabled;
+    const plovis::SwitcherControlSettings switcherRecord = plovis::SwitcherController::loadSettings();
+    switcherPage_->enabled->setChecked(switcherRecord.enabled);
+    showSwitcherSettings(switcherRecord);
     streamDeckPage_->loadSettings();
     shortcutPage_->reloadShortcutTable();
+    if (midiPage_)
+        midiPage_->loadSettings();
     for (const auto& [child, wasBlocked] : previous) {
         if (child)
             child->blockSignals(wasBlocked);
     }
+    // Refilled with its list model's signals flowing, so the view hears of the new rows; the page
+    // stores nothing while it reloads.
+    testPatternPage_->reload();
     retranslateUi();
 }
 
@@ -836,6 +814,7 @@ void ControllerSettingsDialog::retranslateUi()
         if (title)
             title->setText(qtTrId(title->property("orvaneTextId").toString().toLatin1().constData()));
     }
+    testPatternPage_->retranslate();
     retranslateSettingsTitles(this);
     closeButton_->setText(qtTrId("common.close"));
 
@@ -881,16 +860,13 @@ void ControllerSettingsDialog::retranslateUi()
     videoFrame_.title->setText(qtTrId("settings.category.video_output"));
     videoFrame_.description->setText(qtTrId("settings.video_output.description"));
     gpuCard_->refreshGpuSettings();
-    switcherFrame_.title->setText(qtTrId("settings.category.roland"));
-    switcherFrame_.description->setText(qtTrId("settings.switcher.roland.description"));
-    switcherCheck_->setText(qtTrId("switcher.check.title"));
+    retranslateSwitcherPage();
     shortcutFrame_.title->setText(qtTrId("settings.category.shortcuts"));
     shortcutFrame_.description->setText(qtTrId("settings.shortcuts.description"));
     shortcutPage_->retranslateUi();
     managementFrame_.title->setText(qtTrId("settings.reset.title"));
     managementFrame_.description->setText(qtTrId("settings.reset.description"));
     managementPage_->retranslateUi();
-    showSwitcherStateOfController();
 }
 
 void ControllerSettingsDialog::changeEvent(QEvent* event)

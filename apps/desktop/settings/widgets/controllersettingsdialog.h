@@ -6,12 +6,16 @@
 // back with releaseHostedPages before the dialog is destroyed. The main controller builds a new
 // dialog for each opening, reads the page accessors after exec and applies them. GUI thread only.
 
+#include "switcher/switchercontrolsettings.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -28,8 +32,11 @@ class SettingsManagementPage;
 class ShortcutSettingsPage;
 class TimeLanguageSettingsPage;
 class SettingsNavigationDelegate;
+class TestPatternSettingsPage;
 
 namespace plovis {
+class MidiControlInput;
+class MidiControlSettingsPage;
 class StreamDeckController;
 class StreamDeckSettingsPage;
 class SwitcherController;
@@ -77,6 +84,11 @@ public:
     // The Stream Deck page shows this controller's status and state (null: none).
     void setStreamDeckController(plovis::StreamDeckController* controller);
     plovis::StreamDeckSettingsPage* streamDeckPage() const { return streamDeckPage_; }
+    TestPatternSettingsPage* testPatternPage() const { return testPatternPage_; }
+    // The MIDI page shows this input and learns from it (null: none); the page is made the first
+    // time its entry is shown, and gets the input then or at once when it exists.
+    void setMidiControlInput(plovis::MidiControlInput* input);
+    plovis::MidiControlSettingsPage* midiPage() const { return midiPage_; }
 
     // Every own page refilled from the settings file with all signals blocked, then retranslated.
     void reloadFromSettings();
@@ -120,11 +132,24 @@ public:
     static QSize rememberedDialogSize();
     static void forgetRememberedDialogSize();
 
+    // The switcher page. FromUi: the dialog's record with the shown controls filed under the
+    // shown model (nothing stored); the owner reads it once more after exec. Show: the record
+    // put into the controls with their change signals held. The record last shown or saved.
+    plovis::SwitcherControlSettings switcherSettingsFromUi() const;
+    plovis::SwitcherControlSettings switcherSettingsFromPage() const { return switcherSettingsFromUi(); }
+    void showSwitcherSettings(const plovis::SwitcherControlSettings& settings);
+    const plovis::SwitcherControlSettings& switcherControlSettings() const;
+    // The model-dependent labels, help lines, tooltips and model item texts.
+    void updateSwitcherTexts();
+    void refreshSwitcherModelTexts() { updateSwitcherTexts(); }
+
 public slots:
     void savePlaylistSettings();
     void saveOnAirSettings();
     // The switcher page's connection line; the slot of the controller's connectionStateChanged.
     void updateSwitcherConnectionStatus(bool ready, const QString& detail);
+    // Stores the page's record; on success announces it and renews the connection line.
+    void saveSwitcherSettings();
 
 signals:
     // The playlist page was saved; the album-art preference as stored, whichever control changed.
@@ -138,6 +163,12 @@ signals:
     void editPflOutputDeviceChanged(const QString& id);
     // The Stream Deck page saved its value.
     void streamDeckSettingsChanged();
+    // The test pattern page stored a new list.
+    void testPatternsChanged();
+    // The switcher page stored this record.
+    void switcherControlSettingsChanged(plovis::SwitcherControlSettings settings);
+    // The MIDI page saved its value.
+    void midiSettingsChanged();
     // The shortcut bindings were stored.
     void shortcutsChanged();
     // The transferable settings were reset to their defaults.
@@ -168,7 +199,11 @@ private:
     void buildSystemPages();
     void restyleForTextSize();
     void buildSwitcherPage();
+    void connectSwitcherControls();
+    void retranslateSwitcherPage();
+    void retranslateSwitcherFollowTexts();
     void buildStreamDeckPage();
+    void buildTestPatternPage();
     void buildShortcutAndManagementPages();
     void showSwitcherStateOfController();
     void openSwitcherCheck();
@@ -219,12 +254,15 @@ private:
     QCheckBox* disableFtb_ = nullptr;
     QLabel* onAirStatus_ = nullptr;
     plovis::StreamDeckSettingsPage* streamDeckPage_ = nullptr;
+    TestPatternSettingsPage* testPatternPage_ = nullptr;
+    QWidget* midiContainer_ = nullptr;
+    plovis::MidiControlSettingsPage* midiPage_ = nullptr;
+    QPointer<plovis::MidiControlInput> midiInput_;
     PageFrame shortcutFrame_;
     ShortcutSettingsPage* shortcutPage_ = nullptr;
     PageFrame managementFrame_;
     SettingsManagementPage* managementPage_ = nullptr;
     PageFrame switcherFrame_;
-    QLabel* switcherConnection_ = nullptr;
-    QPushButton* switcherCheck_ = nullptr;
-    bool switcherEnabled_ = false;
+    struct SwitcherPage;
+    std::unique_ptr<SwitcherPage> switcherPage_;
 };
