@@ -3,17 +3,9 @@
 <TS version="2.1" language="en_US">
 <context>
     <name></name>
-    <message id="settings.category.shortcuts">
-        <source>Shortcut Keys</source>
-        <translation>Shortcut Keys</translation>
-    </message>
     <message id="settings.shortcuts.description">
         <source>Assign up to two keys per action. Clear both to disable. Save to apply. Shortcuts are suppressed during text/IME input. Ctrl+Alt+S and Ctrl/Shift+Up/Down are reserved.</source>
         <translation>Assign up to two keys per action. Clear both to disable. Save to apply. Shortcuts are suppressed during text/IME input. Ctrl+Alt+S and Ctrl/Shift+Up/Down are reserved.</translation>
-    </message>
-    <message id="settings.shortcuts.action">
-        <source>Action</source>
-        <translation>Action</translation>
     </message>
     <message id="settings.shortcuts.key1">
         <source>Key 1</source>

@@ -3,17 +3,9 @@
 <TS version="2.1" language="ja_JP">
 <context>
     <name></name>
-    <message id="settings.category.shortcuts">
-        <source>Shortcut Keys</source>
-        <translation>ショートカットキー</translation>
-    </message>
     <message id="settings.shortcuts.description">
         <source>Assign up to two keys per action. Clear both to disable. Save to apply. Shortcuts are suppressed during text/IME input. Ctrl+Alt+S and Ctrl/Shift+Up/Down are reserved.</source>
         <translation>操作ごとに最大 2 つのキーを割り当てられます。両方を消去すると無効になります。保存すると適用されます。テキスト入力・IME 入力中はショートカットが働きません。Ctrl+Alt+S と Ctrl/Shift+Up/Down は予約済みです。</translation>
-    </message>
-    <message id="settings.shortcuts.action">
-        <source>Action</source>
-        <translation>操作</translation>
     </message>
     <message id="settings.shortcuts.key1">
         <source>Key 1</source>
