@@ -1,7 +1,7 @@
 // The settings dialog's cold open: a fresh process builds the dialog, shows it and waits for its
 // first paint; the time from before the build to that paint is the iteration's time (all its own
-// pages: playlist, ON AIR, video output with the GPU card, audio output, appearance, language
-// and time). Beside it,
+// pages: playlist, ON AIR, video output with the GPU card, audio output, shortcut keys with its
+// 64 rows of two key editors, appearance, language and time, Save / Reset). Beside it,
 // in the same run, the same road for a plain QDialog holding as many widgets of the same kinds
 // without style sheet or navigation painter: the ratio is what the dialog's own work costs.
 // Offscreen; each child runs in a fresh HOME, so no stored settings or caches carry over.
@@ -20,6 +20,8 @@
 #include <QFontComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -28,6 +30,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTimer>
@@ -100,6 +103,32 @@ void addSystemPeerPages(QStackedWidget* stack, QListWidget* list)
     addLabels(time, 9);
 }
 
+// The shortcut keys page (a table of 64 rows with two key editors each) and the Save / Reset page.
+void addShortcutAndResetPeerPages(QStackedWidget* stack, QListWidget* list)
+{
+    list->addItem(QStringLiteral("Shortcut Keys"));
+    list->addItem(QStringLiteral("Save / Reset"));
+    QVBoxLayout* shortcuts = addPlainPage(stack);
+    auto* table = new QTableWidget(64, 3);
+    table->verticalHeader()->hide();
+    for (int row = 0; row < 64; ++row) {
+        table->setItem(row, 0, new QTableWidgetItem(QStringLiteral("Action %1").arg(row)));
+        for (int column = 1; column < 3; ++column) {
+            auto* edit = new QKeySequenceEdit(QKeySequence(Qt::Key_F1 + row % 12));
+            edit->setClearButtonEnabled(true);
+            table->setCellWidget(row, column, edit);
+        }
+    }
+    shortcuts->addWidget(table, 1);
+    addLabels(shortcuts, 1);
+    shortcuts->addWidget(new QPushButton(QStringLiteral("Restore Defaults")));
+    shortcuts->addWidget(new QPushButton(QStringLiteral("Save and Apply")));
+    QVBoxLayout* reset = addPlainPage(stack);
+    for (const char* text : {"Reset", "Export Settings to File", "Restore Settings from File"})
+        reset->addWidget(new QPushButton(QString::fromLatin1(text)));
+    addLabels(reset, 1);
+}
+
 // The widgets of the dialog's pages and its frame, by kind, in a plain dialog.
 QDialog* buildPlainPeer()
 {
@@ -135,6 +164,7 @@ QDialog* buildPlainPeer()
         cardLayout->addWidget(new QLabel(QStringLiteral("Status")));
     }
     addSystemPeerPages(stack, list);
+    addShortcutAndResetPeerPages(stack, list);
     content->addWidget(stack, 1);
     content->addWidget(new QPushButton(QStringLiteral("Close")));
     root->addLayout(content, 1);

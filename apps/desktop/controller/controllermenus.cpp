@@ -49,6 +49,17 @@ QAction* ControllerMenus::addEntry(const char* objectName, const std::function<v
     return entry;
 }
 
+QAction* ControllerMenus::addServiceEntry(const char* objectName, std::function<void()> Services::*request)
+{
+    const QString name = QString::fromLatin1(objectName);
+    return addEntry(objectName, [this, request, name] {
+        if (services.*request)
+            (services.*request)();
+        else if (fileMenu_)
+            reportUnavailable(fileMenu_->findChild<QAction*>(name));
+    });
+}
+
 void ControllerMenus::requestFromMenu(int action)
 {
     if (services.operations) {
@@ -86,24 +97,13 @@ void ControllerMenus::buildFileMenu()
     fileMenu_->addSeparator();
     addFileAction_ = addEntry(nullptr, [this] { requestFromMenu(int(ControllerOperations::Action::AddFilesDialog)); });
     fileMenu_->addSeparator();
-    exportPlaylistAction = addEntry("exportPlaylistAction", [this] {
-        if (services.exportPlaylist)
-            services.exportPlaylist();
-        else
-            reportUnavailable(exportPlaylistAction);
-    });
-    importPlaylistAction = addEntry("importPlaylistAction", [this] {
-        if (services.importPlaylist)
-            services.importPlaylist();
-        else
-            reportUnavailable(importPlaylistAction);
-    });
+    exportPlaylistAction = addServiceEntry("exportPlaylistAction", &Services::exportPlaylist);
+    importPlaylistAction = addServiceEntry("importPlaylistAction", &Services::importPlaylist);
     restorePreviousSessionAction =
         addEntry("restorePreviousSessionAction", [projects] { if (projects) projects->restorePreviousSession(); });
     fileMenu_->addSeparator();
-    // Settings transfer is not part of this build.
-    exportSettingsAction = addEntry("exportSettingsAction", [this] { reportUnavailable(exportSettingsAction); });
-    importSettingsAction = addEntry("importSettingsAction", [this] { reportUnavailable(importSettingsAction); });
+    exportSettingsAction = addServiceEntry("exportSettingsAction", &Services::exportSettings);
+    importSettingsAction = addServiceEntry("importSettingsAction", &Services::importSettings);
     fileMenu_->addSeparator();
     settingsAction = addEntry("settingsAction", [this] { requestFromMenu(int(ControllerOperations::Action::OpenSettings)); });
     settingsAction->setAutoRepeat(false);

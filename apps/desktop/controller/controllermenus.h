@@ -47,6 +47,9 @@ public:
         // Export Playlist and Import Playlist; empty: reported as unavailable.
         std::function<void()> exportPlaylist;
         std::function<void()> importPlaylist;
+        // Export Settings and Import Settings; empty: reported as unavailable.
+        std::function<void()> exportSettings;
+        std::function<void()> importSettings;
     };
 
     explicit ControllerMenus(Services services);
@@ -69,6 +72,8 @@ public:
 
 private:
     QAction* addEntry(const char* objectName, const std::function<void()>& effect);
+    // An entry that runs that service, or reports itself unavailable while the service is empty.
+    QAction* addServiceEntry(const char* objectName, std::function<void()> Services::*request);
     void requestFromMenu(int action);
     void reportUnavailable(QAction* entry);
 

@@ -8,6 +8,7 @@
 #include "edit/session/editsessioncontroller.h"
 #include "controller/playlistcontrols.h"
 #include "controller/playlistexchange.h"
+#include "controller/settingsexchange.h"
 #include "controller/playlistremoval.h"
 #include "app/widgets/userinfobar.h"
 #include "controller/controllermenus.h"
@@ -57,6 +58,7 @@
 #include "playout/widgets/programpanel.h"
 #include "playout/widgets/programplayoutcontroller.h"
 #include "switcher/switchercontroller.h"
+#include "app/widgets/controllerskin.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -97,6 +99,7 @@ private:
     void createConcerns();
     void applySwitcherSettings(plovis::SwitcherControlSettings settings);
     void buildMenus();
+    void createSettingsExchange();
     void initializeMacros();
     void createMidi();
     void createStreamDeck();
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<OrderlyShutdown> shutdown;
     std::unique_ptr<ProjectSession> projects;
     std::unique_ptr<PlaylistExchange> playlistExchange;
+    std::unique_ptr<SettingsExchange> settingsExchange;
     plovis::UiLanguageManager* languageManager = nullptr;
     std::unique_ptr<StartupProjectChoice> startupChoice;
     std::unique_ptr<ControllerMenus> menus;
@@ -298,7 +302,12 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
                                  if (playoutMenus)
                                      playoutMenus->buildTestPatternMenu();
                              },
-                             [this] { return midi ? midi->input() : nullptr; }},
+                             [this] { return midi ? midi->input() : nullptr; },
+                             [this] {
+                                 if (shortcuts)
+                                     shortcuts->reloadBindings();
+                             },
+                             settingsExchange.get()},
         switcher, [this](QWidget* parent) { return viewMenu->createVideoOutputControls(parent); },
         [this](bool on) {
             if (midi)
@@ -488,10 +497,12 @@ void MainController::Impl::buildMenus()
     playlistExchange = std::make_unique<PlaylistExchange>(PlaylistExchange::Services{
         controllerWindow, playlistModel, projects.get(), ioQueue, userInfoCenter,
         [this] { return mediaImportQueue->hasPendingImports(); }, {}, {}});
+    createSettingsExchange();
     menus = std::make_unique<ControllerMenus>(ControllerMenus::Services{
         menuBar, controllerWindow, operations, userInfoCenter, projects.get(), startupChoice.get(), languageManager,
         ioQueue, [this] { projects->updateWindowTitle(); }, [this] { playlistExchange->requestExport(); },
-        [this] { playlistExchange->requestImport(); }});
+        [this] { playlistExchange->requestImport(); }, [this] { settingsExchange->requestExport(); },
+        [this] { settingsExchange->requestImport(); }});
     menus->buildFileMenu();
     bindOwnActions();
     editMenus = std::make_unique<EditMenus>(EditMenus::Services{menuBar, operations, [this] {
@@ -541,6 +552,73 @@ void MainController::Impl::buildMenus()
     playoutMenus->addTestPatternMenu();
     menus->buildHelpMenu();
     menus->retranslateMenus();
+}
+
+// Settings export and import, and the re-application after an import or a reset: each step
+// reaches its component only once that exists (the menus come before most of them).
+void MainController::Impl::createSettingsExchange()
+{
+    SettingsExchange::Reapply steps;
+    steps.testPatternMenu = [this] {
+        if (playoutMenus)
+            playoutMenus->buildTestPatternMenu();
+    };
+    steps.outputDisplay = [this] {
+        if (viewMenu)
+            viewMenu->reloadOutputDisplaySetting();
+    };
+    steps.networkVideo = [this] {
+        applyLegacyNetworkVideoKeysToNdiRegistry();
+        if (networkVideo)
+            networkVideo->applyStoredSettings();
+    };
+    steps.clockSettings = [this] {
+        if (playlistPanel)
+            playlistPanel->applyClockSettings();
+    };
+    steps.timeMode = [this] {
+        if (programPanel)
+            programPanel->loadTimeMode();
+    };
+    steps.shortcuts = [this] {
+        if (shortcuts)
+            shortcuts->reloadBindings();
+    };
+    steps.midi = [this] {
+        if (midi)
+            midi->reloadSettings();
+    };
+    steps.streamDeck = [this] {
+        if (streamDeck)
+            streamDeck->reloadSettings();
+    };
+    steps.playerBackground = [this] {
+        if (onAirOptions)
+            onAirOptions->applyPlayerBackground();
+    };
+    steps.skin = [] {
+        QString error;
+        const bool applied = applyControllerSkin(qApp, defaultControllerSkinKey(), &error);
+        if (!applied)
+            qCWarning(lcController).noquote() << "SETTINGS skin not applied:" << error;
+        return applied;
+    };
+    steps.playlistSettings = [this] {
+        if (playlistOptions)
+            playlistOptions->applyStoredSettings();
+    };
+    steps.onAirSettings = [this] {
+        if (onAirOptions)
+            onAirOptions->applyStoredSettings();
+    };
+    steps.switcherSettings = [this] { applySwitcherSettings(plovis::SwitcherController::loadSettings()); };
+    steps.audioOutputs = [this] {
+        if (AudioOutputCoordinator* audio = playout ? playout->audioOutputs() : nullptr)
+            audio->reloadSavedOutputs();
+    };
+    settingsExchange = std::make_unique<SettingsExchange>(SettingsExchange::Services{
+        controllerWindow, userInfoCenter, languageManager,
+        [this] { return settings ? settings->openDialog() : nullptr; }, std::move(steps), {}, {}});
 }
 
 // The resume banner below the menu bar with the GPU and ON AIR audio offers; Restart relaunches

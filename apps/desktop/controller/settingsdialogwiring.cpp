@@ -1,6 +1,7 @@
 #include "controller/settingsdialogwiring.h"
 
 #include "audio/devices/audiooutputcoordinator.h"
+#include "controller/settingsexchange.h"
 #include "hostservices/networktimeclock.h"
 #include "midi/midicontrolinput.h"
 #include "playlistview/widgets/playlistpanel.h"
@@ -30,6 +31,16 @@ void SettingsDialogWiring::wire(ControllerSettingsDialog* dialog) const
         if (midi)
             midi->reloadSettings();
     });
+    if (reloadShortcuts)
+        QObject::connect(dialog, &ControllerSettingsDialog::shortcutsChanged, dialog, reloadShortcuts);
+    if (SettingsExchange* exchange = settingsExchange) {
+        QObject::connect(dialog, &ControllerSettingsDialog::exportSettingsRequested, exchange,
+                         &SettingsExchange::exportSettingsToFile);
+        QObject::connect(dialog, &ControllerSettingsDialog::importSettingsRequested, exchange,
+                         &SettingsExchange::importSettingsFromDialog);
+        QObject::connect(dialog, &ControllerSettingsDialog::settingsReplaced, exchange,
+                         &SettingsExchange::applyImportedSettings);
+    }
     QPointer<PlaylistPanel> playlist(playlistPanel);
     QPointer<ProgramPanel> program(programPanel);
     QObject::connect(dialog, &ControllerSettingsDialog::timeSettingsChanged, dialog,

@@ -6,8 +6,9 @@
 // turn refills the page when it changed the stored devices itself; and every 100 ms the ON AIR
 // output's device and apply state reach the audio output page; the Stream Deck page shows the
 // running controller, which re-reads its settings when the page saved; a stored test pattern list
-// rebuilds the Test Pattern menu at once. Every connection and the timer end with the dialog. GUI
-// thread only.
+// rebuilds the Test Pattern menu at once; saved shortcuts re-bind the keys, and the Save / Reset
+// page's export, import and reset reach the settings exchange. Every connection and the timer end
+// with the dialog. GUI thread only.
 
 #include <functional>
 
@@ -16,6 +17,7 @@ class ControllerSettingsDialog;
 class PlaylistPanel;
 class ProgramPanel;
 class ProgramPlayoutController;
+class SettingsExchange;
 namespace plovis {
 class MidiControlInput;
 class StreamDeckController;
@@ -35,6 +37,10 @@ struct SettingsDialogWiring
     std::function<void()> testPatternsChanged;
     // The MIDI page learns from this input; a save of the page reloads it.
     std::function<plovis::MidiControlInput*()> midiInput;
+    // Stored shortcut bindings re-bind the controller window's keys.
+    std::function<void()> reloadShortcuts;
+    // The Save / Reset page: export, import, and a reset re-applied to the running controller.
+    SettingsExchange* settingsExchange = nullptr;
 
     // Connects the dialog (null: nothing) and starts its output refresh.
     void wire(ControllerSettingsDialog* dialog) const;

@@ -182,12 +182,21 @@
 //                project, then File > Exit; prints "COMPOSE ..." and the details pictures
 //   macro-compose-run  on the project macro-compose saved: the editor runs its last macro and
 //                waits for the TAKE; prints "COMPOSERUN ...", then File > Exit
+//   shortcut-keys  real pointer and key input (XTest), by ORVANE_SHORTCUT_STAGE: "set": File >
+//                Settings > Shortcut Keys, F9 typed into Key 2 of "ON AIR selected clip", Save and
+//                Apply, Close; the first clip selected and F9 pressed in the controller window.
+//                "restart": F9 on the first clip again, OFF AIR, Settings > Save / Reset > Reset,
+//                then F9 once more. "japanese": the shortcut page pictured. Prints "SHORTCUT ..."
+//                lines, writes pictures to ORVANE_SCREENSHOT_DIR, then closes, answering the questions
 //   macro-settings  on the demo project: a new macro with a clip-settings step on clip 2 (Fade In
 //                ON at 2.5 s, END MODE STOP) composed in the editor, Apply to clip now, then the
 //                clip put back and the macro run; prints "SETTINGS ..." and the form's picture,
 //                then File > Exit
 #include "app/startup/startup.h"
 #include "app/widgets/programwindows.h"
+#include "settings/widgets/settingsmanagementpage.h"
+#include "settings/widgets/shortcutsettingspage.h"
+#include "settings/widgets/timelanguagesettingspage.h"
 #include "app/widgets/rangemarkerslider.h"
 #include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfobar.h"
@@ -268,6 +277,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QKeySequenceEdit>
 #include <QWidget>
 
 #include <memory>
@@ -1094,7 +1104,7 @@ void actOnSettingsAudio(QWidget* window)
         const bool chosen = chooseComboItem(pointer, language, language ? language->findData(1) : -1);
         waitUntil([&] { return dialog->windowTitle() != QLatin1String("Settings"); }, 5000);
         QTest::qWait(300);
-        auto* status = dialog->findChild<QLabel*>(QStringLiteral("languageStatusLabel"));
+        auto* status = dialog->timeLanguagePage()->findChild<QLabel*>(QStringLiteral("languageStatusLabel"));
         printLine(QStringLiteral("AUDIOSET language chosen=%1 title=%2 menu=%3 status=%4")
                       .arg(chosen).arg(dialog->windowTitle(), fileMenu->title(), status ? status->text() : QString()));
         saveScreen(window, QStringLiteral("settings_japanese_screen.png"));
@@ -1856,6 +1866,114 @@ void actOnMidiSettings(QWidget* window)
     QApplication::setActiveWindow(window);
     answerCloseQuestions(QStringLiteral("MIDISET"));
     QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+}
+
+// The first clip selected (its standby prepared), then F9 through the X server into the
+// controller window; true once the ON AIR panel has media (within waitMs).
+bool pressF9OnFirstClip(QWidget* window, plovis::test::XTestInput& input, int waitMs)
+{
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    auto* onAir = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+    if (!list || list->count() < 1 || !onAir)
+        return false;
+    clickAt(input, list->viewport(), list->visualItemRect(list->item(0)).center());
+    QTest::qWait(3000); // the standby deck prepares the clip
+    input.focusWindow(window->winId());
+    window->activateWindow();
+    waitUntil([&] { return QApplication::activeWindow() == window; }, 10000);
+    list->setFocus();
+    constexpr unsigned long kF9 = 0xffc6;
+    input.tapKey(kF9);
+    return waitUntil([&] { return onAir->hasMedia(); }, waitMs);
+}
+
+void saveProgramWindow(const QString& name)
+{
+    QWidget* program = topLevel(QStringLiteral("programVideoWindow"));
+    const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !program || !program->windowHandle())
+        return;
+    QTest::qWait(1000); // a second of programme
+    program->windowHandle()->screen()->grabWindow(program->winId()).save(dir + QLatin1Char('/') + name);
+}
+
+// The shortcut keys page and the Save / Reset page with real input; see the scenario list.
+void actOnShortcutKeys(QWidget* window)
+{
+    plovis::test::XTestInput input;
+    auto* onAir = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+    if (!input.available() || !onAir) {
+        printLine(QStringLiteral("SHORTCUT missing %1").arg(input.unavailableReason()));
+        return;
+    }
+    const QString stage = qEnvironmentVariable("ORVANE_SHORTCUT_STAGE");
+    if (stage == QLatin1String("set")) {
+        settingsFromMenu(window, input, [&](ControllerSettingsDialog* dialog) {
+            if (!showPage(input, dialog, QStringLiteral("shortcuts")))
+                return;
+            auto* key2 = dialog->findChild<QKeySequenceEdit*>(QStringLiteral("shortcut_TakeOnAir_2"));
+            auto* save = dialog->findChild<QPushButton*>(QStringLiteral("saveShortcutsButton"));
+            // The language page's status line has the same name: the page's own one.
+            auto* status = dialog->shortcutPage()->findChild<QLabel*>(QStringLiteral("languageStatusLabel"));
+            if (!key2 || !save || !status)
+                return;
+            if (auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("shortcutBindingsTable")))
+                table->scrollToItem(table->item(2, 0));
+            QTest::qWait(200);
+            clickAt(input, key2);
+            input.focusWindow(dialog->winId());
+            waitUntil([&] { return key2->hasFocus(); }, 5000);
+            input.tapKey(0xffc6); // F9
+            waitUntil([&] { return !key2->keySequence().isEmpty(); }, 5000);
+            printLine(QStringLiteral("SHORTCUT typed key2=%1").arg(key2->keySequence().toString(QKeySequence::PortableText)));
+            QTest::qWait(300);
+            saveWindow(dialog, QStringLiteral("shortcut_page_f9.png"));
+            clickAt(input, save);
+            waitUntil([&] { return !status->text().isEmpty(); }, 5000);
+            printLine(QStringLiteral("SHORTCUT saved status=%1").arg(status->text()));
+        });
+        const bool taken = pressF9OnFirstClip(window, input, 20000);
+        printLine(QStringLiteral("SHORTCUT f9 onair=%1").arg(taken));
+        saveProgramWindow(QStringLiteral("shortcut_f9_program.png"));
+        saveWindow(window, QStringLiteral("shortcut_f9_controller.png"));
+    } else if (stage == QLatin1String("restart")) {
+        printLine(QStringLiteral("SHORTCUT f9 onair=%1").arg(pressF9OnFirstClip(window, input, 20000)));
+        saveProgramWindow(QStringLiteral("shortcut_f9_restarted_program.png"));
+        if (auto* offAir = window->findChild<QPushButton*>(QStringLiteral("offAirButton")))
+            clickAt(input, offAir);
+        printLine(QStringLiteral("SHORTCUT off-air=%1").arg(waitUntil([&] { return !onAir->hasMedia(); }, 20000)));
+        settingsFromMenu(window, input, [&](ControllerSettingsDialog* dialog) {
+            if (!showPage(input, dialog, QStringLiteral("save_reset")))
+                return;
+            auto* reset = dialog->findChild<QPushButton*>(QStringLiteral("resetSettingsButton"));
+            auto* key2 = dialog->findChild<QKeySequenceEdit*>(QStringLiteral("shortcut_TakeOnAir_2"));
+            if (!reset || !key2)
+                return;
+            clickAt(input, reset);
+            waitUntil([&] { return key2->keySequence() != QKeySequence(Qt::Key_F9); }, 5000);
+            QTest::qWait(300);
+            printLine(QStringLiteral("SHORTCUT reset key2=%1 status=%2")
+                          .arg(key2->keySequence().toString(QKeySequence::PortableText),
+                               dialog->managementPage()->statusText()));
+            saveWindow(dialog, QStringLiteral("shortcut_reset_page.png"));
+        });
+        // Waiting as long as the F9 above took at the most: nothing goes ON AIR now.
+        printLine(QStringLiteral("SHORTCUT after-reset onair=%1").arg(pressF9OnFirstClip(window, input, 5000)));
+        // The clip was ready all the same: the default key still takes it.
+        input.tapKey(0xff0d); // Return
+        printLine(QStringLiteral("SHORTCUT after-reset return onair=%1").arg(waitUntil([&] { return onAir->hasMedia(); }, 20000)));
+    } else if (stage == QLatin1String("japanese")) {
+        settingsFromMenu(window, input, [&](ControllerSettingsDialog* dialog) {
+            if (!showPage(input, dialog, QStringLiteral("shortcuts")))
+                return;
+            auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("shortcutBindingsTable"));
+            QTest::qWait(300);
+            printLine(QStringLiteral("SHORTCUT japanese title=%1 key1=%2 take=%3")
+                          .arg(dialog->windowTitle(), table ? table->horizontalHeaderItem(1)->text() : QString(),
+                               table ? table->item(2, 0)->text() : QString()));
+            saveWindow(dialog, QStringLiteral("shortcut_page_ja.png"));
+        });
+    }
 }
 
 void actOnAudioServer(QWidget* window)
@@ -3751,6 +3869,11 @@ void act(const QString& scenario, QWidget* window)
         actOnStreamDeck(window);
     } else if (scenario == QLatin1String("midi")) {
         actOnMidi(window);
+    } else if (scenario == QLatin1String("shortcut-keys")) {
+        actOnShortcutKeys(window);
+        answerCloseQuestions(QStringLiteral("SHORTCUT"));
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (scenario == QLatin1String("streamdeck-settings")) {
         actOnStreamDeckSettings(window);
     } else if (scenario == QLatin1String("testpattern-settings")) {

@@ -3024,6 +3024,61 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
+    // Shortcut Keys in the real program under Xvfb with real pointer and key input: F9 typed for
+    // "ON AIR selected clip", Save and Apply; F9 then takes the selected clip ON AIR, user.ini holds
+    // the binding as a map, and after a restart F9 still does. Save / Reset > Reset: F9 does
+    // nothing any more (Return still takes the clip) and the map is gone. The page in Japanese is
+    // pictured.
+    void shortcutKeysInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString artifacts = freshArtifacts({QStringLiteral("shortcut_page_f9.png"), QStringLiteral("shortcut_f9_program.png"),
+                                                  QStringLiteral("shortcut_reset_page.png"), QStringLiteral("shortcut_page_ja.png")});
+        const auto stage = [&](const char* name) {
+            return QStringList{QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                               QStringLiteral("ORVANE_SHORTCUT_STAGE=") + QLatin1String(name)};
+        };
+        const auto expect = [](const Run& run, const QStringList& lines) {
+            for (const QString& line : lines)
+                QVERIFY2(run.output.contains(line.toUtf8()), qPrintable(line + QLatin1Char('\n') + QString::fromUtf8(run.output)));
+        };
+        const Run first = runDriver(QStringLiteral("shortcut-keys"), true, 0, stage("set"));
+        saveTranscript(artifacts, QStringLiteral("shortcut"), first);
+        QVERIFY2(first.exitCode == 0, first.output.constData());
+        expect(first, {QStringLiteral("SHORTCUT typed key2=F9"), QStringLiteral("SHORTCUT saved status=Shortcuts saved and applied."),
+                       QStringLiteral("SHORTCUT f9 onair=1")});
+        const QString ini = first.dataFolder + QStringLiteral("/user.ini");
+        {
+            QSettings stored(ini, QSettings::IniFormat);
+            const QVariant value = stored.value(QStringLiteral("shortcuts/bindings"));
+            QCOMPARE(value.typeId(), QMetaType::QVariantMap);
+            QVERIFY(value.toMap().value(QStringLiteral("TakeOnAir")).toStringList().contains(QStringLiteral("F9")));
+        }
+        for (const char* picture : {"shortcut_page_f9.png", "shortcut_f9_program.png"})
+            QVERIFY2(QImage(artifacts + QLatin1Char('/') + QLatin1String(picture)).width() > 300, picture);
+
+        const QString home = first.dataFolder.chopped(QStringLiteral("/.local/share/Orvane-Dev").size());
+        const QStringList sameHome{QStringLiteral("HOME=") + home, QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/.local/share"),
+                                   QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/.cache"),
+                                   QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/.config")};
+        const Run second = runDriver(QStringLiteral("shortcut-keys"), true, 0, sameHome + stage("restart"));
+        saveTranscript(artifacts, QStringLiteral("shortcut_restart"), second);
+        QVERIFY2(second.exitCode == 0, second.output.constData());
+        expect(second, {QStringLiteral("SHORTCUT f9 onair=1"), QStringLiteral("SHORTCUT off-air=1"),
+                        QStringLiteral("SHORTCUT reset key2=Enter status=Settings have been reset."),
+                        QStringLiteral("SHORTCUT after-reset onair=0"), QStringLiteral("SHORTCUT after-reset return onair=1")});
+        {
+            QSettings stored(ini, QSettings::IniFormat);
+            QVERIFY(!stored.contains(QStringLiteral("shortcuts/bindings")));
+            stored.setValue(QStringLiteral("ui/language"), QStringLiteral("ja"));
+        }
+        const Run japanese = runDriver(QStringLiteral("shortcut-keys"), true, 0, sameHome + stage("japanese"));
+        QVERIFY2(japanese.exitCode == 0, japanese.output.constData());
+        expect(japanese, {QStringLiteral("SHORTCUT japanese title=設定 key1=キー 1 take=選択したクリップを ON AIR")});
+        QVERIFY(QImage(artifacts + QStringLiteral("/shortcut_page_ja.png")).width() > 300);
+    }
+
     // The program NDI output of the real program on its own X server: with fill and key on in the
     // settings and a 997 Hz tone ON AIR, a receiver here finds the three sources under their
     // names and hears the tone on composite and fill, nothing on key; the composite source

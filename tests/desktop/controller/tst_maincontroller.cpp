@@ -299,9 +299,9 @@ private slots:
         QCOMPARE(library->findChild<QLabel*>(QStringLiteral("mediaLibraryTitle"))->text(), QStringLiteral("Filler Content"));
     }
 
-    // Add File and the playlist file entries answer at once and open their dialogs one turn
-    // later; entries of subsystems this build does not have answer without doing anything.
-    void entriesOfMissingSubsystemsAnswerUnavailable()
+    // Add File and the playlist and settings file entries answer at once and open their dialogs
+    // one turn later.
+    void fileEntriesOpenTheirDialogsOneTurnLater()
     {
         StartedController c;
         LogCapture log;
@@ -318,19 +318,21 @@ private slots:
         QCOMPARE(log.matching(QStringLiteral("source=Menu")).size(), 1);
         QCOMPARE(log.matching(QStringLiteral("status=Invoked")).size(), 1);
         QTRY_COMPARE(dialogTitle, QStringLiteral("Add Files to Playlist"));
-        // The playlist file entries open theirs one turn later too; cancelled, nothing happens.
+        // The playlist and settings file entries open theirs one turn later too; cancelled,
+        // nothing happens.
         for (const auto& [name, title] : {std::pair{"exportPlaylistAction", "Export Playlist"},
-                                          std::pair{"importPlaylistAction", "Import Playlist"}}) {
+                                          std::pair{"importPlaylistAction", "Import Playlist"},
+                                          std::pair{"exportSettingsAction", "Export Settings"},
+                                          std::pair{"importSettingsAction", "Import Settings"}}) {
             dialogTitle.clear();
             c.entry(QString::fromLatin1(name))->trigger();
             QVERIFY(dialogTitle.isEmpty());
             QTRY_COMPARE(dialogTitle, QString::fromLatin1(title));
         }
         closer.stop();
-        for (const char* name : {"exportSettingsAction", "importSettingsAction"})
-            c.entry(QString::fromLatin1(name))->trigger();
-        QCOMPARE(log.matching(QStringLiteral("is not available in this version.")).size(), 2);
+        QCOMPARE(log.matching(QStringLiteral("is not available in this version.")).size(), 0);
         QVERIFY(!log.contains(QStringLiteral("PLAYLIST")));
+        QVERIFY(!log.contains(QStringLiteral("SETTINGS export")));
         QVERIFY(c.window);
     }
 
@@ -694,9 +696,8 @@ private slots:
         QVERIFY(waitForScript(script));
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(entries, (QStringList{"playlist", "on_air", "test_pattern", "video_output", "multi_output", "keystone",
-                                       "preview_output", "audio_output", "audio_channels", "midi", "stream_deck", "switcher",
-                                       "appearance",
-                                       "time_language"}));
+                                       "preview_output", "audio_output", "audio_channels", "shortcuts", "midi", "stream_deck",
+                                       "switcher", "appearance", "time_language", "save_reset"}));
         QVERIFY(lentShown);
         // The preview output page is made for one opening and goes with it.
         QVERIFY(previewPageHosted);

@@ -74,7 +74,8 @@ QList<bool> pageStates(const ControllerSettingsDialog& dialog)
             dialog.onAirDisableFtbButton()};
 }
 const QList<bool> kDefaultStates{false, false, false, false, false, true, false};
-const QStringList kOwnEntries{"playlist", "on_air", "test_pattern", "video_output", "audio_output", "midi", "stream_deck", "switcher", "appearance", "time_language"};
+const QStringList kOwnEntries{"playlist", "on_air", "test_pattern", "video_output", "audio_output", "shortcuts", "midi",
+                              "stream_deck", "switcher", "appearance", "time_language", "save_reset"};
 
 // The widget the tab key moves to from widget.
 QWidget* nextTabStop(QWidget* widget)
@@ -267,7 +268,7 @@ void TestControllerSettingsDialog::hostedEntries_data()
     QStringList afterFirst = kOwnEntries;
     afterFirst.insert(1, "keystone");
     QTest::newRow("after its anchor") << "playlist" << false << afterFirst;
-    QTest::newRow("after the last entry") << "time_language" << false << (kOwnEntries + QStringList{"keystone"});
+    QTest::newRow("after the last entry") << "save_reset" << false << (kOwnEntries + QStringList{"keystone"});
     QTest::newRow("anchor missing appends") << "multi_output" << false << (kOwnEntries + QStringList{"keystone"});
     QTest::newRow("null page ignored") << "playlist" << true << kOwnEntries;
 }

@@ -65,7 +65,10 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QJsonValue>("expected");
-        QTest::newRow("number from text") << "time/fontSize" << QVariant(QStringLiteral("abc")) << QJsonValue(0);
+        QTest::newRow("number from text") << "time/fontSize" << QVariant(QStringLiteral("20")) << QJsonValue(20);
+        QTest::newRow("unreadable number as its default") << "time/fontSize" << QVariant(QStringLiteral("abc")) << QJsonValue(12);
+        QTest::newRow("unreadable bool as its default") << "onAir/showPlaybackRateControls" << QVariant(QStringLiteral("maybe"))
+                                                        << QJsonValue(true);
         QTest::newRow("bool from text") << "onAir/toggleMode" << QVariant(QStringLiteral("true")) << QJsonValue(true);
         QTest::newRow("empty pattern list") << "testPatterns/entries" << QVariant(QStringList{})
                                             << QJsonValue(QJsonArray());

@@ -393,7 +393,7 @@ void TestSystemSettingsPages::languageSwitchRetitlesTheDialog()
     ControllerSettingsDialog dialog(&languages, nullptr);
     const QString englishTitle = dialog.windowTitle();
     auto* box = child<QComboBox>(dialog, "languageComboBox");
-    auto* status = child<QLabel>(dialog, "languageStatusLabel");
+    auto* status = child<QLabel>(*dialog.timeLanguagePage(), "languageStatusLabel");
     QSignalSpy changed(&languages, &plovis::UiLanguageManager::languageChanged);
     box->setCurrentIndex(box->findData(int(plovis::UiLanguage::English)));
     QCOMPARE(changed.size(), 0);

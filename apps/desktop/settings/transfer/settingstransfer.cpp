@@ -1,5 +1,7 @@
 #include "settings/transfer/settingstransfer.h"
 
+#include "settings/settingsreaders.h"
+
 #include "midi/midicontrolconfig.h"
 #include "operations/widgets/shortcutbindings.h"
 #include "streamdeck/streamdeckconfig.h"
@@ -272,9 +274,12 @@ QJsonObject settingsSnapshot(QSettings& settings)
         } else if (fallback.isObject()) {
             snapshot.insert(key, storedObject(settings, key, fallback.toObject()));
         } else if (fallback.isBool()) {
-            snapshot.insert(key, settings.value(key, fallback.toBool()).toBool());
+            // An edited value that reads as neither goes out as the default the program uses.
+            snapshot.insert(key, readSettingsBool(settings, key, fallback.toBool()));
         } else if (fallback.isDouble()) {
-            snapshot.insert(key, settings.value(key, fallback.toInt()).toInt());
+            bool whole = false;
+            const int number = settings.value(key, fallback.toInt()).toInt(&whole);
+            snapshot.insert(key, whole ? number : fallback.toInt());
         } else {
             snapshot.insert(key, settings.value(key, fallback.toString()).toString());
         }
@@ -333,8 +338,10 @@ bool applySettingsSnapshot(QSettings& settings, const QJsonObject& incoming)
         copy.insert(midiKey, normalizeMidiBindings(copy.value(midiKey).toObject()));
     if (!validateSettingsSnapshot(copy))
         return false;
+    // A store without a file (what an unusable settings file opens as) would take the write in
+    // memory only and report success.
     settings.sync();
-    if (settings.status() != QSettings::NoError || !settings.isWritable())
+    if (settings.fileName().isEmpty() || settings.status() != QSettings::NoError || !settings.isWritable())
         return false;
 
     QList<QPair<QString, QVariant>> kept;

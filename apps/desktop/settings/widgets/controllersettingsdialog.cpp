@@ -13,6 +13,8 @@
 #include "settings/widgets/gpusettingscard.h"
 #include "settings/widgets/networkvideosettingspage.h"
 #include "networkvideo/networkvideoaddon.h"
+#include "settings/widgets/settingsmanagementpage.h"
+#include "settings/widgets/shortcutsettingspage.h"
 #include "settings/widgets/timelanguagesettingspage.h"
 #include "settings/widgets/settingsnavigationdelegate.h"
 #include "settings/widgets/testpatternsettingspage.h"
@@ -155,6 +157,7 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     stack_->addWidget(midiContainer_);
     buildStreamDeckPage();
     buildSwitcherPage();
+    buildShortcutAndManagementPages();
     addNavigationItem(QStringLiteral("playlist"), playlistFrame_.page, QT_TRID_NOOP("settings.navigation.playlist"));
     addNavigationItem(QStringLiteral("on_air"), onAirFrame_.page, QT_TRID_NOOP("settings.navigation.on_air"));
     addNavigationItem(QStringLiteral("test_pattern"), testPatternPage_, QT_TRID_NOOP("menu.tools.test_pattern"));
@@ -162,11 +165,13 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     if (networkVideoPage_)
         addNavigationItem(QStringLiteral("network_video"), networkVideoPage_, QT_TRID_NOOP("settings.group.ndi"));
     addNavigationItem(QStringLiteral("audio_output"), audioFrame_.page, QT_TRID_NOOP("settings.category.audio_output"));
+    addNavigationItem(QStringLiteral("shortcuts"), shortcutFrame_.page, QT_TRID_NOOP("settings.category.shortcuts"));
     addNavigationItem(QStringLiteral("midi"), midiContainer_, QT_TRID_NOOP("midi.title"));
     addNavigationItem(QStringLiteral("stream_deck"), streamDeckPage_, QT_TRID_NOOP("streamdeck.title"));
     addNavigationItem(QStringLiteral("switcher"), switcherFrame_.page, QT_TRID_NOOP("settings.category.roland"));
     addNavigationItem(QStringLiteral("appearance"), appearanceFrame_.page, QT_TRID_NOOP("settings.category.appearance"));
     addNavigationItem(QStringLiteral("time_language"), timeFrame_.page, QT_TRID_NOOP("settings.category.time_language"));
+    addNavigationItem(QStringLiteral("save_reset"), managementFrame_.page, QT_TRID_NOOP("settings.category.save_reset"));
     navigationList_->setCurrentRow(0);
     loadPlaylistAndOnAirControls();
     wrapPagesInScrollAreas();
@@ -208,7 +213,9 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
                                                           child("uiTextSizeSlider"), child("timeZoneCombo"),
                                                           child("timeSyncButton"), child("timeRemainingDefaultCombo"),
                                                           child("currentTimeFontCombo"), child("currentTimeFontSize"),
-                                                          child("languageComboBox"), closeButton_}) {
+                                                          child("languageComboBox"), child("resetSettingsButton"),
+                                                          child("exportSettingsButton"), child("importSettingsButton"),
+                                                          closeButton_}) {
         setTabOrder(previous, next);
         previous = next;
     }
@@ -328,6 +335,49 @@ void ControllerSettingsDialog::buildStreamDeckPage()
     connect(streamDeckPage_, &plovis::StreamDeckSettingsPage::saved, this,
             &ControllerSettingsDialog::streamDeckSettingsChanged);
     streamDeckPage_->setController(nullptr);
+}
+
+void ControllerSettingsDialog::buildShortcutAndManagementPages()
+{
+    shortcutFrame_ = buildSettingsPage(stack_, QString(), QString());
+    shortcutPage_ = new ShortcutSettingsPage(shortcutFrame_.page);
+    shortcutFrame_.layout->addWidget(shortcutPage_, 1);
+    stack_->addWidget(shortcutFrame_.page);
+    connect(shortcutPage_, &ShortcutSettingsPage::shortcutsChanged, this, &ControllerSettingsDialog::shortcutsChanged);
+
+    managementFrame_ = buildSettingsPage(stack_, QString(), QString());
+    managementPage_ = new SettingsManagementPage(managementFrame_.page);
+    managementFrame_.layout->addWidget(managementPage_, 1);
+    stack_->addWidget(managementFrame_.page);
+    connect(managementPage_, &SettingsManagementPage::resetRequested, this, &ControllerSettingsDialog::resetAllSettings);
+    connect(managementPage_, &SettingsManagementPage::exportRequested, this,
+            &ControllerSettingsDialog::exportSettingsRequested);
+    connect(managementPage_, &SettingsManagementPage::importRequested, this,
+            &ControllerSettingsDialog::importSettingsRequested);
+}
+
+void ControllerSettingsDialog::reloadShortcutTable()
+{
+    shortcutPage_->reloadShortcutTable();
+}
+
+void ControllerSettingsDialog::setManageStatusText(const QString& text)
+{
+    managementPage_->setStatusText(text);
+}
+
+void ControllerSettingsDialog::resetAllSettings()
+{
+    // The clock font box must not store the font it is refilled with.
+    QObject* fontBox = findChild<QObject*>(QStringLiteral("currentTimeFontCombo"));
+    const bool fontBoxBlocked = fontBox && fontBox->blockSignals(true);
+    if (managementPage_->resetTransferableSettings()) {
+        emit settingsReplaced();
+        reloadFromSettings();
+        setManageStatusText(qtTrId("settings.reset.succeeded"));
+    }
+    if (fontBox)
+        fontBox->blockSignals(fontBoxBlocked);
 }
 
 // The list takes the page's spare height, so the page goes into the stack unscrolled.
@@ -747,6 +797,7 @@ void ControllerSettingsDialog::reloadFromSettings()
     switcherPage_->enabled->setChecked(switcherRecord.enabled);
     showSwitcherSettings(switcherRecord);
     streamDeckPage_->loadSettings();
+    shortcutPage_->reloadShortcutTable();
     if (midiPage_)
         midiPage_->loadSettings();
     if (networkVideoPage_)
@@ -824,6 +875,12 @@ void ControllerSettingsDialog::retranslateUi()
     if (networkVideoPage_)
         networkVideoPage_->retranslate();
     retranslateSwitcherPage();
+    shortcutFrame_.title->setText(qtTrId("settings.category.shortcuts"));
+    shortcutFrame_.description->setText(qtTrId("settings.shortcuts.description"));
+    shortcutPage_->retranslateUi();
+    managementFrame_.title->setText(qtTrId("settings.reset.title"));
+    managementFrame_.description->setText(qtTrId("settings.reset.description"));
+    managementPage_->retranslateUi();
 }
 
 void ControllerSettingsDialog::changeEvent(QEvent* event)

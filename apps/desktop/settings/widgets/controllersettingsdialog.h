@@ -29,6 +29,8 @@ class AppearanceSettingsPage;
 class AudioOutputSettingsPage;
 class GpuSettingsCard;
 class NetworkVideoSettingsPage;
+class SettingsManagementPage;
+class ShortcutSettingsPage;
 class TimeLanguageSettingsPage;
 class SettingsNavigationDelegate;
 class TestPatternSettingsPage;
@@ -93,6 +95,15 @@ public:
 
     // Every own page refilled from the settings file with all signals blocked, then retranslated.
     void reloadFromSettings();
+    // The shortcut editors from the stored bindings (also part of reloadFromSettings).
+    void reloadShortcutTable();
+    // Every transferable setting back to its default; settingsReplaced and a reload of every
+    // page on success, "settings.manage.failed" on the Save / Reset page otherwise.
+    void resetAllSettings();
+    // The Save / Reset page's status line: the owner's export and import outcome.
+    void setManageStatusText(const QString& text);
+    ShortcutSettingsPage* shortcutPage() const { return shortcutPage_; }
+    SettingsManagementPage* managementPage() const { return managementPage_; }
     void retranslateUi();
 
     // The playlist and ON AIR page states, read after exec (false when a control is missing).
@@ -161,6 +172,13 @@ signals:
     void switcherControlSettingsChanged(plovis::SwitcherControlSettings settings);
     // The MIDI page saved its value.
     void midiSettingsChanged();
+    // The shortcut bindings were stored.
+    void shortcutsChanged();
+    // The transferable settings were reset to their defaults.
+    void settingsReplaced();
+    // The Save / Reset page's export and import buttons; the owner does the work.
+    void exportSettingsRequested();
+    void importSettingsRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -189,6 +207,7 @@ private:
     void retranslateSwitcherFollowTexts();
     void buildStreamDeckPage();
     void buildTestPatternPage();
+    void buildShortcutAndManagementPages();
     void showSwitcherStateOfController();
     void openSwitcherCheck();
     void loadPlaylistAndOnAirControls();
@@ -243,6 +262,10 @@ private:
     QWidget* midiContainer_ = nullptr;
     plovis::MidiControlSettingsPage* midiPage_ = nullptr;
     QPointer<plovis::MidiControlInput> midiInput_;
+    PageFrame shortcutFrame_;
+    ShortcutSettingsPage* shortcutPage_ = nullptr;
+    PageFrame managementFrame_;
+    SettingsManagementPage* managementPage_ = nullptr;
     PageFrame switcherFrame_;
     struct SwitcherPage;
     std::unique_ptr<SwitcherPage> switcherPage_;
