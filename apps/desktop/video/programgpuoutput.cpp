@@ -33,6 +33,10 @@ std::mutex retainedMutex;
 // Deliberately never freed: a retained compositor may still be entered by a streaming thread.
 std::vector<std::unique_ptr<ProgramGpuOutput>>* retainedOutputs = new std::vector<std::unique_ptr<ProgramGpuOutput>>;
 
+// The compositor that is running now, for a look at its picture from elsewhere in the process.
+std::mutex runningMutex;
+ProgramGpuOutput* runningOutput = nullptr;
+
 // Sets the element to NULL and waits (10 ms steps, 5 s) until it is there.
 bool waitForNullState(GstElement* element, const char* name)
 {
@@ -104,6 +108,11 @@ ProgramGpuOutput::ProgramGpuOutput(quintptr programWindow, quintptr monitorWindo
 
 ProgramGpuOutput::~ProgramGpuOutput()
 {
+    {
+        std::lock_guard lock(runningMutex);
+        if (runningOutput == this)
+            runningOutput = nullptr;
+    }
     stop();
     releaseWorker_.stop();
 }
@@ -176,6 +185,10 @@ bool ProgramGpuOutput::startSteps()
     if (!waitForPlaying() || !waitForFirstPresent())
         return false;
     running_.store(true);
+    {
+        std::lock_guard lock(runningMutex);
+        runningOutput = this;
+    }
     publishActiveGpu(selection, preferences.softwareDecoding);
     std::fprintf(stdout, "Program GPU compositor started: %ux%u/60, display refresh=%u/%u\n", width_, height_,
                  display.refreshNumerator, display.refreshDenominator);
@@ -387,6 +400,11 @@ void ProgramGpuOutput::removeHandlers()
 
 bool ProgramGpuOutput::detach()
 {
+    {
+        std::lock_guard lock(runningMutex);
+        if (runningOutput == this)
+            runningOutput = nullptr;
+    }
     setDeckMix(-1, 0.0f, -1, 0.0f);
     running_.store(false);
     stopping_.store(true);
@@ -435,4 +453,10 @@ std::function<QImage()> ProgramGpuOutput::captureMonitorFrame()
     if (!running_.load() || stopping_.load() || rendererFailed_.load() || presenter_.isFatal() || !monitorSink_)
         return {};
     return captureSinkFrame(monitorSink_);
+}
+
+std::function<QImage()> ProgramGpuOutput::captureRunningMonitorFrame()
+{
+    std::lock_guard lock(runningMutex);
+    return runningOutput ? runningOutput->captureMonitorFrame() : std::function<QImage()>();
 }

@@ -139,6 +139,8 @@ public:
     std::uint64_t missedPresentCount() const { return presenter_.missedIntervalCount(); }
     std::uint64_t deckFrameGaps(int deck);
     std::function<QImage()> captureMonitorFrame();
+    // captureMonitorFrame of the compositor started last and not yet stopping; empty without one.
+    static std::function<QImage()> captureRunningMonitorFrame();
     void logFrameRate();
     static QString renderPhaseName(int phase);
 

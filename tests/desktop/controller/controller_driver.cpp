@@ -59,6 +59,13 @@
 //                ON AIR ("MIDISET onair=1"). Pictures to ORVANE_SCREENSHOT_DIR, then Ctrl+Q
 //   take-signal  as take, then renames the playlist (an unsaved change) and prints "READY" with
 //                the clip still ON AIR, waiting for the caller's signal
+//   take-dsk-signal  as take, then the second row (a logo) on the DSK; writes the program picture
+//                the engine captures to ndi_engine_program.png in ORVANE_SCREENSHOT_DIR, prints
+//                "NDIDSK ..." lines and "READY"; once the file ndi-offair exists in HOME, OFF AIR
+//                with the DSK left on ("NDIDSK offair=..."), then waits for the caller's signal
+//   out2-ndi-signal  with multi-output on from the settings file: TAKE of the first row, whose OUT 2
+//                file plays on the extra deck; then On Air > Play / Pause; prints "OUT2NDI ..."
+//                lines and "READY" with the deck paused, waiting for the caller's signal
 //   never-idle   a worker that never becomes idle and a 1500 ms deadline, then the close button
 //   playlist     the operator on the playlist panel: a clip dragged within the list and onto
 //                the second tab (with real pointer input through XTest on X, else with drop
@@ -232,6 +239,7 @@
 #include "platform/windows/overlaywindows.h"
 #include "previewguides/widgets/previewguideoverlay.h"
 #include "video/gpuenvironment.h"
+#include "video/programgpuoutput.h"
 #include "desktop/widgetsupport/modalscript.h"
 
 #include <QAction>
@@ -1578,6 +1586,82 @@ void actOnPreviewOutput(QWidget* window)
                   .arg(shownPreview.width())
                   .arg(shownPreview.height()));
     saveScreen(preview, QStringLiteral("preview_output_screen.png"));
+}
+
+// TAKE of the first clip, the second row's logo on the DSK; then, once the monitor shows the logo
+// for a while, the engine's own capture of the program picture goes to the screenshot folder.
+void actOnTakeAndDsk(QWidget* window)
+{
+    actOnTake(window);
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    auto* dsk = window->findChild<QPushButton*>(QStringLiteral("dskOnButton"));
+    auto* dskPlay = window->findChild<QPushButton*>(QStringLiteral("dskPlayButton"));
+    if (!list || list->count() < 2 || !dsk || !dskPlay) {
+        printLine(QStringLiteral("NDIDSK missing"));
+        return;
+    }
+    QApplication::setActiveWindow(window);
+    list->setFocus();
+    for (int press = 0; press < 4 && list->currentRow() != 1; ++press) {
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::qWait(100);
+    }
+    QTest::qWait(1000);  // the DSK deck prepares the logo
+    dsk->click();
+    printLine(QStringLiteral("NDIDSK on=%1").arg(waitUntil([&] { return !dskPlay->isHidden(); }, 10000)));
+    QTest::qWait(2000);  // past the DSK's mix
+    QImage picture;
+    waitUntil([&] {
+        if (const auto capture = ProgramGpuOutput::captureRunningMonitorFrame())
+            picture = capture();
+        return !picture.isNull();
+    }, 10000);
+    const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    const bool saved = !picture.isNull() && picture.save(dir + QStringLiteral("/ndi_engine_program.png"));
+    printLine(QStringLiteral("NDIDSK captured=%1 size=%2x%3").arg(saved).arg(picture.width()).arg(picture.height()));
+}
+
+// TAKE of the first row with multi-output on, then the ON AIR clip paused: the OUT 2 deck plays
+// its file and pauses with it.
+void actOnOut2Paused(QWidget* window)
+{
+    waitUntil([&] { return window->findChild<plovis::MultiOutputWindow*>(QStringLiteral("multiOutputWindow")); }, 5000);
+    auto* output = window->findChild<plovis::MultiOutputWindow*>(QStringLiteral("multiOutputWindow"));
+    auto* play = window->findChild<QAction*>(QStringLiteral("onAirMenuToggleOnAirPlayback"));
+    plovis::AuxOutputDeck* deck = output ? output->outputDeck(0) : nullptr;
+    if (!deck || !play) {
+        printLine(QStringLiteral("OUT2NDI missing"));
+        return;
+    }
+    actOnTake(window);
+    using State = plovis::AuxOutputDeck::State;
+    const bool playing = waitUntil([&] { return deck->state() == State::Playing; }, 15000);
+    printLine(QStringLiteral("OUT2NDI playing=%1 source=%2").arg(playing).arg(QFileInfo(deck->sourcePath()).fileName()));
+    play->trigger();
+    const bool paused = waitUntil([&] { return deck->state() == State::Paused; }, 10000);
+    printLine(QStringLiteral("OUT2NDI paused=%1").arg(paused));
+}
+
+// Once the caller's marker is there: OFF AIR (the press again that OFF AIR may ask for
+// included), the DSK staying on.
+void actOffAirUnderDsk(QWidget* window)
+{
+    auto* panel = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+    auto* offAir = window->findChild<QAction*>(QStringLiteral("onAirMenuOffAir"));
+    auto* dskPlay = window->findChild<QPushButton*>(QStringLiteral("dskPlayButton"));
+    if (!panel || !offAir || !dskPlay) {
+        printLine(QStringLiteral("NDIDSK offair missing"));
+        return;
+    }
+    const QString go = QDir::home().filePath(QStringLiteral("ndi-offair"));
+    if (!waitUntil([&] { return QFileInfo::exists(go); }, 120000))
+        return;
+    offAir->trigger();
+    if (!waitUntil([&] { return !panel->hasMedia(); }, 500))
+        offAir->trigger();
+    const bool ended = waitUntil([&] { return !panel->hasMedia(); }, 10000);
+    QTest::qWait(1000);  // past the cut's last frames
+    printLine(QStringLiteral("NDIDSK offair=%1 dsk=%2").arg(ended).arg(!dskPlay->isHidden()));
 }
 
 // The first label of the window whose text holds part, or null.
@@ -3904,6 +3988,13 @@ void act(const QString& scenario, QWidget* window)
         actOnPreviewOutput(window);
         // The receiver of the test process looks for the NDI preview meanwhile.
         printLine(QStringLiteral("READY"));
+    } else if (scenario == QLatin1String("out2-ndi-signal")) {
+        actOnOut2Paused(window);
+        printLine(QStringLiteral("READY"));
+    } else if (scenario == QLatin1String("take-dsk-signal")) {
+        actOnTakeAndDsk(window);
+        printLine(QStringLiteral("READY"));
+        actOffAirUnderDsk(window);
     } else if (scenario == QLatin1String("take-signal")) {
         actOnTake(window);
         // An unsaved change beside the clip ON AIR: both questions would be due on a close.

@@ -245,6 +245,178 @@ void addSourceName(void* user, const char* name)
     static_cast<QStringList*>(user)->append(QString::fromUtf8(name));
 }
 
+// The last picture a receiver got with its alpha (BGRA in memory).
+void keepPictureWithAlpha(void* user, const NvVideoFrame* frame)
+{
+    if (!frame->data || frame->width < 1 || frame->height < 1 || frame->stride < frame->width * 4)
+        return;
+    *static_cast<QImage*>(user) =
+        QImage(frame->data, frame->width, frame->height, frame->stride, QImage::Format_ARGB32).copy();
+}
+
+// The build tree's network video add-on loaded here: the receiving side in a process of its own.
+struct NdiReceiverSide
+{
+    const NetworkVideoApi* api = nullptr;
+    NvContext* context = nullptr;
+
+    NdiReceiverSide() = default;
+    NdiReceiverSide(const NdiReceiverSide&) = delete;
+    NdiReceiverSide& operator=(const NdiReceiverSide&) = delete;
+    ~NdiReceiverSide()
+    {
+        if (context)
+            api->nvDestroyContext(context);
+    }
+
+    bool open(QString* error)
+    {
+        const QByteArray path = qEnvironmentVariable("ORVANE_BIN_DIR").toUtf8()
+            + "/network-video-addons/orvane-network-video-addon.so";
+        void* addon = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!addon) {
+            *error = QString::fromUtf8(::dlerror());
+            return false;
+        }
+        auto getApi = reinterpret_cast<NvGetApiFunction>(::dlsym(addon, "plovis_network_video_get_api"));
+        api = getApi ? getApi(2) : nullptr;
+        if (!api) {
+            *error = QStringLiteral("the add-on has no API of version 2");
+            return false;
+        }
+        char text[1024] = {};
+        context = api->nvCreateContext(text, sizeof text);
+        if (!context)
+            *error = QString::fromUtf8(text);
+        return context != nullptr;
+    }
+
+    // Polls the sources until every name is among them; the last list seen in *found.
+    bool waitForSources(const QStringList& names, int timeoutMs, QStringList* found) const
+    {
+        return QTest::qWaitFor([&] {
+            found->clear();
+            api->nvEnumerateSources(context, addSourceName, found);
+            return std::all_of(names.begin(), names.end(), [&](const QString& name) { return found->contains(name); });
+        }, timeoutMs);
+    }
+};
+
+// A patch of the generated DSK logo: its straight colour and alpha. The colours are chosen so that
+// colour x alpha / 255 is whole, which a premultiplied layer then holds exactly.
+struct LogoPatch
+{
+    QRect rect;
+    QRgb colour;
+    int alpha;
+};
+
+const std::array<LogoPatch, 5> kLogoPatches{{
+    {QRect(160, 160, 400, 300), qRgb(40, 200, 90), 255},
+    {QRect(760, 160, 400, 300), qRgb(120, 30, 240), 170},
+    {QRect(1360, 160, 400, 300), qRgb(250, 100, 5), 51},
+    {QRect(160, 600, 400, 300), qRgb(90, 180, 255), 85},
+    {QRect(760, 600, 400, 300), qRgb(5, 5, 5), 0},  // what the rest of the logo is too
+}};
+
+// A 1920 x 1080 PNG with straight alpha: the patches on a transparent ground of (5, 5, 5).
+bool writeLogo(const QString& path)
+{
+    QImage logo(1920, 1080, QImage::Format_ARGB32);
+    logo.fill(qRgba(5, 5, 5, 0));
+    for (const LogoPatch& patch : kLogoPatches) {
+        for (int y = patch.rect.top(); y <= patch.rect.bottom(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(logo.scanLine(y));
+            for (int x = patch.rect.left(); x <= patch.rect.right(); ++x)
+                row[x] = qRgba(qRed(patch.colour), qGreen(patch.colour), qBlue(patch.colour), patch.alpha);
+        }
+    }
+    return logo.save(path);
+}
+
+// What a layer sender makes of a logo pixel (straight colour c, alpha a), which the layer holds
+// premultiplied: key the alpha as grey, fill the colour back from the premultiplied one
+// (black where transparent), alpha those colours with the logo's alpha.
+QRgb expectedLayerPixel(int kind, QRgb c, int a)
+{
+    if (kind == 2)
+        return qRgba(a, a, a, 255);
+    const auto straight = [a](int channel) {
+        if (a == 0)
+            return 0;
+        const int premultiplied = channel * a / 255;
+        return std::min((premultiplied * 255 + a / 2) / a, 255);
+    };
+    return qRgba(straight(qRed(c)), straight(qGreen(c)), straight(qBlue(c)), kind == 3 ? a : 255);
+}
+
+bool withinOne(QRgb a, QRgb b, bool withAlpha)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 1 && std::abs(qGreen(a) - qGreen(b)) <= 1 && std::abs(qBlue(a) - qBlue(b)) <= 1
+        && (!withAlpha || std::abs(qAlpha(a) - qAlpha(b)) <= 1);
+}
+
+QString pixelText(QRgb pixel)
+{
+    return QStringLiteral("(%1, %2, %3, %4)").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel)).arg(qAlpha(pixel));
+}
+
+// Every pixel of each patch (8 pixels in from its edges, where the logo's own edge cannot reach)
+// against the layer formula; empty when all match within 1 per channel, else the first miss.
+QString layerMismatch(const QImage& picture, int kind)
+{
+    if (picture.size() != QSize(1920, 1080))
+        return QStringLiteral("picture of %1 x %2").arg(picture.width()).arg(picture.height());
+    for (const LogoPatch& patch : kLogoPatches) {
+        const QRgb expected = expectedLayerPixel(kind, patch.colour, patch.alpha);
+        const QRect inner = patch.rect.adjusted(8, 8, -8, -8);
+        for (int y = inner.top(); y <= inner.bottom(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = inner.left(); x <= inner.right(); ++x) {
+                if (!withinOne(row[x], expected, kind == 3))
+                    return QStringLiteral("at %1, %2: %3, expected %4").arg(x).arg(y).arg(pixelText(row[x]), pixelText(expected));
+            }
+        }
+    }
+    return {};
+}
+
+// The received picture against the engine's capture on a grid of points where the capture is
+// flat (every pixel within 1 of the point over 13 x 13), so the monitor's scaling changed nothing
+// there: how many points were compared, and the first one that differs by more than 1.
+struct FlatComparison
+{
+    int points = 0;
+    int compared = 0;
+    QString firstMiss;
+};
+
+FlatComparison compareWhereFlat(const QImage& received, const QImage& captured)
+{
+    FlatComparison result;
+    const QImage a = received.convertToFormat(QImage::Format_RGB32);
+    const QImage b = captured.convertToFormat(QImage::Format_RGB32);
+    constexpr int kRadius = 6;
+    for (int y = kRadius; y < b.height() - kRadius; y += 8) {
+        for (int x = kRadius; x < b.width() - kRadius; x += 8) {
+            ++result.points;
+            const QRgb centre = b.pixel(x, y);
+            bool flat = true;
+            for (int dy = -kRadius; dy <= kRadius && flat; ++dy) {
+                const auto* row = reinterpret_cast<const QRgb*>(b.constScanLine(y + dy));
+                for (int dx = -kRadius; dx <= kRadius && flat; ++dx)
+                    flat = withinOne(row[x + dx], centre, false);
+            }
+            if (!flat)
+                continue;
+            ++result.compared;
+            if (result.firstMiss.isEmpty() && !withinOne(a.pixel(x, y), centre, false))
+                result.firstMiss = QStringLiteral("at %1, %2: %3, captured %4").arg(x).arg(y).arg(pixelText(a.pixel(x, y)), pixelText(centre));
+        }
+    }
+    return result;
+}
+
 // The strongest frequency between from and to (0.05 Hz steps), placed by the samples' own times,
 // so a lost frame moves nothing.
 double strongestFrequency(const ReceivedSound& sound, double from, double to)
@@ -263,12 +435,12 @@ double strongestFrequency(const ReceivedSound& sound, double from, double to)
     return best;
 }
 
-// The network video add-on of the build tree loaded here, with a context of its own for the
-// receivers of a test; the program run with the same announcement folder
-// (ORVANE_NDI_STANDIN_DIR) is found through the stand-in runtime.
+// A test's receiving side with an announcement folder of its own (ORVANE_NDI_STANDIN_DIR) through
+// which the stand-in runtime finds the program run with the same folder.
 struct ReceiverAddon
 {
-    QTemporaryDir discovery;  // the stand-in runtime's announcement folder of this test
+    QTemporaryDir discovery;
+    NdiReceiverSide side;
     const NetworkVideoApi* api = nullptr;
     NvContext* context = nullptr;
     QString error;
@@ -280,41 +452,21 @@ struct ReceiverAddon
             return;
         }
         qputenv("ORVANE_NDI_STANDIN_DIR", discovery.path().toUtf8());
-        const QByteArray path = qEnvironmentVariable("ORVANE_BIN_DIR").toUtf8()
-            + "/network-video-addons/orvane-network-video-addon.so";
-        void* addon = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!addon) {
-            error = QString::fromLocal8Bit(::dlerror());
-            return;
+        if (side.open(&error)) {
+            api = side.api;
+            context = side.context;
         }
-        auto getApi = reinterpret_cast<NvGetApiFunction>(::dlsym(addon, "plovis_network_video_get_api"));
-        api = getApi ? getApi(2) : nullptr;
-        if (!api) {
-            error = QStringLiteral("no function table");
-            return;
-        }
-        char contextError[1024] = {};
-        context = api->nvCreateContext(contextError, sizeof contextError);
-        error = QString::fromUtf8(contextError);
     }
-    ~ReceiverAddon()
-    {
-        if (context)
-            api->nvDestroyContext(context);
-    }
+    ReceiverAddon(const ReceiverAddon&) = delete;
+    ReceiverAddon& operator=(const ReceiverAddon&) = delete;
+
     // The sources found once all of names are among them, or when the time is up.
     QStringList waitForSources(const QStringList& names, int timeoutMs) const
     {
         QStringList found;
-        (void)QTest::qWaitFor([&] {
-            found.clear();
-            api->nvEnumerateSources(context, addSourceName, &found);
-            return std::all_of(names.begin(), names.end(), [&](const QString& name) { return found.contains(name); });
-        }, timeoutMs);
+        (void)side.waitForSources(names, timeoutMs, &found);
         return found;
     }
-    ReceiverAddon(const ReceiverAddon&) = delete;
-    ReceiverAddon& operator=(const ReceiverAddon&) = delete;
 };
 
 QString upperHostName()
@@ -489,6 +641,60 @@ class ControllerProcessTest : public QObject
             server.kill();
         ownDisplay.clear();
     }
+
+    // What every NDI run of the real program stands on: the stand-in runtime's discovery folder
+    // (for this process and the program), the add-on here as the receiving side, a private sound
+    // server and an X server of the test's own; the run opens the given project. The test's
+    // project and home preparation are put back at the end.
+    struct NdiRunFrame
+    {
+        explicit NdiRunFrame(ControllerProcessTest& owner)
+            : test(owner)
+            , savedProject(owner.project)
+        {
+        }
+        NdiRunFrame(const NdiRunFrame&) = delete;
+        NdiRunFrame& operator=(const NdiRunFrame&) = delete;
+        ~NdiRunFrame()
+        {
+            if (serverStarted)
+                test.stopOwnXvfb(server);
+            test.prepareHome = {};
+            test.project = savedProject;
+        }
+
+        bool start(const QString& xvfb, const QString& project, QString* error)
+        {
+            if (!discovery.isValid()) {
+                *error = QStringLiteral("no discovery folder");
+                return false;
+            }
+            qputenv("ORVANE_NDI_STANDIN_DIR", discovery.path().toUtf8());
+            if (!receiving.open(error) || !pulse.start(error))
+                return false;
+            serverStarted = test.startOwnXvfb(server, xvfb);
+            if (!serverStarted) {
+                *error = QStringLiteral("Xvfb did not start");
+                return false;
+            }
+            test.project = project;
+            return true;
+        }
+
+        QStringList environment() const
+        {
+            return {QStringLiteral("ORVANE_NDI_STANDIN_DIR=") + discovery.path(),
+                    QStringLiteral("PULSE_SERVER=") + pulse.serverAddress()};
+        }
+
+        ControllerProcessTest& test;
+        QTemporaryDir discovery;
+        NdiReceiverSide receiving;
+        plovis::test::PrivatePulseServer pulse;
+        QProcess server;
+        QString savedProject;
+        bool serverStarted = false;
+    };
 
 private slots:
     void initTestCase()
@@ -3101,27 +3307,17 @@ private slots:
         document.items.first().settings.startMode = PlaylistStartMode::Play;
         const QString toneProject = dir + QStringLiteral("/Demo.orvane");
         QVERIFY2(writePlaylistFile(toneProject, document, &error), qPrintable(error));
-        const ReceiverAddon receiverAddon;
-        QVERIFY2(receiverAddon.context, qPrintable(receiverAddon.error));
-        const NetworkVideoApi* api = receiverAddon.api;
-        NvContext* context = receiverAddon.context;
-        const QTemporaryDir& discovery = receiverAddon.discovery;
-
-        plovis::test::PrivatePulseServer pulse;
-        QVERIFY2(pulse.start(&error), qPrintable(error));
-        QProcess server;
-        const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
-        QVERIFY(startOwnXvfb(server, xvfb));
+        NdiRunFrame frame(*this);
+        QVERIFY2(frame.start(xvfb, toneProject, &error), qPrintable(error));
+        NdiReceiverSide& receiving = frame.receiving;
+        const NetworkVideoApi* api = receiving.api;
+        NvContext* context = receiving.context;
         prepareHome = [](const QString& home) {
             QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
             settings.setValue(QStringLiteral("networkVideo/outputEnabled"), true);
             settings.setValue(QStringLiteral("networkVideo/fillEnabled"), true);
             settings.setValue(QStringLiteral("networkVideo/keyEnabled"), true);
         };
-        const auto resetHome = qScopeGuard([&] { prepareHome = {}; });
-        const QString saved = project;
-        project = toneProject;
-        const auto restoreProject = qScopeGuard([&] { project = saved; });
 
         const QString host = upperHostName();
         const QStringList names{host + QStringLiteral(" (Orvane-NDI-OUTPUT)"), host + QStringLiteral(" (Orvane-NDI-OUTPUT Fill)"),
@@ -3129,12 +3325,14 @@ private slots:
         QStringList found;
         std::array<ReceivedSound, 3> sound;
         QImage picture;
-        const Run run = runDriver(QStringLiteral("take-signal"), true, 0,
-                                  {QStringLiteral("ORVANE_NDI_STANDIN_DIR=") + discovery.path(),
-                                   QStringLiteral("PULSE_SERVER=") + pulse.serverAddress()},
+        const Run run = runDriver(QStringLiteral("take-signal"), true, 0, frame.environment(),
                                   [&](QProcess& process, Run& partial) {
-            (void)waitForOutput(process, partial, QStringLiteral("READY"), 60000);
-            found = receiverAddon.waitForSources(names, 20000);
+            (void)QTest::qWaitFor([&] {
+                process.waitForReadyRead(100);
+                partial.output += process.readAllStandardOutput();
+                return partial.output.contains("READY") || process.state() == QProcess::NotRunning;
+            }, 60000);
+            (void)receiving.waitForSources(names, 20000, &found);
             for (int kind = 0; kind < 3; ++kind) {
                 NvReceiver receiver = api->nvCreateReceiver(context, names.at(kind).toUtf8().constData(), 1);
                 if (!receiver)
@@ -3260,6 +3458,119 @@ private slots:
                 while (!deadline.hasExpired() && (picture.isNull() || litPixels(picture) < 1920 * 1080 / 4))
                     api->nvCapture(context, receiver, 0, keepPicture, keepNoSound, &picture, 100);
                 api->nvDestroyReceiver(context, receiver);
+    // Composite, fill, key and alpha of the real program on its own X server, a still pattern ON
+    // AIR (coded without loss) and a logo with four levels of transparency on the DSK: the
+    // composite a receiver here gets is the program picture the engine captures itself (within 1
+    // per channel wherever that capture is flat). The layer senders carry everything drawn above
+    // the background: over the opaque clip fill and alpha are the composite and key is white;
+    // after OFF AIR, with the logo alone, fill, key and alpha follow the logo pixel by pixel.
+    // The received pictures and the engine's capture go to the artifacts.
+    void programNdiLayersMatchTheEngineAndTheLogo()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            QSKIP("Xvfb is not installed");
+        const QString dir = folder.filePath(QStringLiteral("ndi-layers"));
+        QVERIFY(QDir().mkpath(dir));
+        QString error;
+        // 30 s of SMPTE bars; lossless, so every frame of the clip is the same picture.
+        QVERIFY2(plovis::test::runPipelineDescription(
+                     QStringLiteral("videotestsrc num-buffers=750 pattern=smpte ! video/x-raw,width=320,height=180,"
+                                    "framerate=25/1 ! videoconvert ! x264enc pass=quant quantizer=0 "
+                                    "speed-preset=ultrafast key-int-max=250 ! h264parse ! mp4mux ! filesink location=")
+                         + dir + QStringLiteral("/Bars.mp4"),
+                     {}, &error),
+                 qPrintable(error));
+        QVERIFY(writeLogo(dir + QStringLiteral("/Logo.png")));
+        PlaylistDocument document = oneClipDocument(dir + QStringLiteral("/Bars.mp4"));
+        document.items.first().settings.startMode = PlaylistStartMode::Play;
+        PlaylistItem logo;
+        logo.id = document.nextItemId++;
+        logo.row = 2;
+        logo.playlistNumber = 1;
+        logo.filePath = dir + QStringLiteral("/Logo.png");
+        logo.displayName = QStringLiteral("Logo");
+        logo.mediaType = PlaylistMediaType::StillImage;
+        logo.settings.endMode = PlaylistEndMode::Pause;
+        document.items.append(logo);
+        const QString layersProject = dir + QStringLiteral("/Demo.orvane");
+        QVERIFY2(writePlaylistFile(layersProject, document, &error), qPrintable(error));
+        NdiRunFrame frame(*this);
+        QVERIFY2(frame.start(xvfb, layersProject, &error), qPrintable(error));
+        NdiReceiverSide& receiving = frame.receiving;
+        const NetworkVideoApi* api = receiving.api;
+        prepareHome = [](const QString& home) {
+            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            for (const char* key : {"outputEnabled", "fillEnabled", "keyEnabled", "alphaEnabled"})
+                settings.setValue(QStringLiteral("networkVideo/") + QLatin1String(key), true);
+        };
+        const QStringList stems{QStringLiteral("composite"), QStringLiteral("fill"), QStringLiteral("key"),
+                                QStringLiteral("alpha")};
+        QStringList pictureNames{QStringLiteral("ndi_engine_program.png")};
+        for (const QString& stem : stems)
+            pictureNames << QStringLiteral("ndi_%1.png").arg(stem) << QStringLiteral("ndi_%1_logo.png").arg(stem);
+        const QString artifacts = freshArtifacts(pictureNames);
+
+        const QString host = upperHostName();
+        const QStringList names{host + QStringLiteral(" (Orvane-NDI-OUTPUT)"), host + QStringLiteral(" (Orvane-NDI-OUTPUT Fill)"),
+                                host + QStringLiteral(" (Orvane-NDI-OUTPUT Key)"),
+                                host + QStringLiteral(" (Orvane-NDI-OUTPUT Alpha)")};
+        const QPoint opaque = kLogoPatches[0].rect.center();
+        const QPoint translucent = kLogoPatches[1].rect.center();
+        QStringList found;
+        // [0] with the clip ON AIR under the logo, [1] with the logo alone after OFF AIR.
+        std::array<std::array<QImage, 4>, 2> pictures;
+        std::array<bool, 2> settled{};
+        QString home;
+        const Run run = runDriver(QStringLiteral("take-dsk-signal"), true, 0,
+                                  frame.environment() << QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                  [&](QProcess& process, Run& partial) {
+            home = folder.filePath(QStringLiteral("home-%1").arg(runCounter));
+            const auto waitFor = [&](const char* line) {
+                return QTest::qWaitFor([&] {
+                    process.waitForReadyRead(100);
+                    partial.output += process.readAllStandardOutput();
+                    return partial.output.contains(line) || process.state() == QProcess::NotRunning;
+                }, 90000) && partial.output.contains(line);
+            };
+            std::array<NvReceiver, 4> receivers{};
+            const auto receive = [&](std::array<QImage, 4>& into, const std::function<bool()>& ready) {
+                // Until the pictures are ready, then a second more of them.
+                QDeadlineTimer deadline(30000);
+                QDeadlineTimer after(QDeadlineTimer::Forever);
+                bool done = false;
+                while (!deadline.hasExpired() && !after.hasExpired()) {
+                    for (int kind = 0; kind < 4; ++kind) {
+                        if (receivers[std::size_t(kind)])
+                            api->nvCapture(receiving.context, receivers[std::size_t(kind)], 0, keepPictureWithAlpha,
+                                           keepNoSound, &into[std::size_t(kind)], 50);
+                    }
+                    if (!done && std::all_of(into.begin(), into.end(), [](const QImage& picture) {
+                            return picture.size() == QSize(1920, 1080);
+                        }) && ready()) {
+                        done = true;
+                        after = QDeadlineTimer(1000);
+                    }
+                }
+                return done;
+            };
+            if (waitFor("READY") && receiving.waitForSources(names, 20000, &found)) {
+                for (int kind = 0; kind < 4; ++kind)
+                    receivers[std::size_t(kind)] = api->nvCreateReceiver(receiving.context, names.at(kind).toUtf8().constData(), 0);
+                settled[0] = receive(pictures[0], [&] {
+                    return withinOne(pictures[0][0].pixel(opaque), kLogoPatches[0].colour, false)
+                        && qRed(pictures[0][2].pixel(opaque)) == 255;
+                });
+                QFile marker(home + QStringLiteral("/ndi-offair"));
+                if (marker.open(QIODevice::WriteOnly) && (marker.close(), waitFor("NDIDSK offair="))) {
+                    settled[1] = receive(pictures[1], [&] {
+                        return std::abs(qRed(pictures[1][2].pixel(translucent)) - kLogoPatches[1].alpha) <= 1;
+                    });
+                }
+                for (NvReceiver receiver : receivers) {
+                    if (receiver)
+                        api->nvDestroyReceiver(receiving.context, receiver);
+                }
             }
             ::kill(pid_t(process.processId()), SIGTERM);
         });
@@ -3292,6 +3603,139 @@ private slots:
                  qPrintable(lines.join(QLatin1Char('\n'))));
         QCOMPARE(countShutdownRecords(run.records), 1);
         QCOMPARE(lines.last(), QStringLiteral("Shutdown complete"));
+        for (const QString& name : names)
+            QVERIFY2(found.contains(name), qPrintable(found.join(QLatin1Char('\n'))));
+        QVERIFY2(run.output.contains("NDIDSK on=1"), run.output.constData());
+        QVERIFY2(run.output.contains("NDIDSK captured=1 size=1920x1080"), run.output.constData());
+        QVERIFY2(run.output.contains("NDIDSK offair=1 dsk=1"), run.output.constData());
+        for (int phase = 0; phase < 2; ++phase) {
+            for (int kind = 0; kind < 4; ++kind) {
+                const QImage& picture = pictures[std::size_t(phase)][std::size_t(kind)];
+                QVERIFY2(!picture.isNull(), qPrintable(names.at(kind)));
+                // Only the alpha sender's fourth byte is alpha.
+                (kind == 3 ? picture : picture.convertToFormat(QImage::Format_RGB32))
+                    .save(artifacts + QStringLiteral("/ndi_%1%2.png").arg(stems.at(kind), phase == 0 ? QString() : QStringLiteral("_logo")));
+            }
+        }
+        QVERIFY2(settled[0], "the logo never showed fully on composite and key");
+        QVERIFY2(settled[1], "the key never showed the logo alone");
+        const QImage captured(artifacts + QStringLiteral("/ndi_engine_program.png"));
+        QCOMPARE(captured.size(), QSize(1920, 1080));
+        // The engine's own picture has the logo in it too.
+        QVERIFY2(withinOne(captured.pixel(opaque), kLogoPatches[0].colour, false), qPrintable(pixelText(captured.pixel(opaque))));
+        const FlatComparison composite = compareWhereFlat(pictures[0][0], captured);
+        QVERIFY2(composite.firstMiss.isEmpty(), qPrintable(composite.firstMiss));
+        // Bars and patches are flat over most of the picture.
+        QVERIFY2(composite.compared > composite.points / 2,
+                 qPrintable(QStringLiteral("%1 of %2 points compared").arg(composite.compared).arg(composite.points)));
+        // Over the opaque clip the layer is the composite with alpha 255: fill and alpha are the
+        // composite, key is white.
+        QImage white(1920, 1080, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        for (int kind = 1; kind < 4; ++kind) {
+            const FlatComparison layer = compareWhereFlat(pictures[0][std::size_t(kind)], kind == 2 ? white : pictures[0][0]);
+            QVERIFY2(layer.firstMiss.isEmpty(), qPrintable(names.at(kind) + QStringLiteral(": ") + layer.firstMiss));
+            QVERIFY2(layer.compared > layer.points / 2, qPrintable(names.at(kind)));
+        }
+        QCOMPARE(qAlpha(pictures[0][3].pixel(translucent)), 255);
+        // The logo alone: fill, key and alpha follow it pixel by pixel.
+        for (int kind = 1; kind < 4; ++kind) {
+            const QString miss = layerMismatch(pictures[1][std::size_t(kind)], kind);
+            QVERIFY2(miss.isEmpty(), qPrintable(names.at(kind) + QStringLiteral(": ") + miss));
+        }
+    }
+
+    // Multi-output on and OUT 2 sent to the NDI destination "Stage Left" in the settings file, the
+    // real program on its own X server: TAKE of a row whose OUT 2 file is a clip of its own, then
+    // the ON AIR clip paused. A receiver here finds OUT 2 under the destination's name and, with
+    // the deck paused, gets its picture at least twice a second (written to the artifacts).
+    void out2NdiDestinationInTheRunningProgram()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            QSKIP("Xvfb is not installed");
+        const QString dir = folder.filePath(QStringLiteral("out2-ndi"));
+        QVERIFY(QDir().mkpath(dir));
+        QString error;
+        plovis::test::MediaSpec clip;
+        clip.durationMs = 30000;
+        for (const char* name : {"/Main.mp4", "/Side.mp4"})
+            QVERIFY2(plovis::test::generateMediaFile(dir + QLatin1String(name), clip, &error), qPrintable(error));
+        PlaylistDocument document = oneClipDocument(dir + QStringLiteral("/Main.mp4"));
+        document.items.first().settings.startMode = PlaylistStartMode::Play;
+        document.playlists.append(PlaylistInfo{2, QStringLiteral("OUT2"), false, false, 2});
+        PlaylistItem side = document.items.first();
+        side.id = document.nextItemId++;
+        side.playlistNumber = 2;
+        side.rowItem = document.items.first().id;
+        side.filePath = dir + QStringLiteral("/Side.mp4");
+        document.items.append(side);
+        const QString out2Project = dir + QStringLiteral("/Demo.orvane");
+        QVERIFY2(writePlaylistFile(out2Project, document, &error), qPrintable(error));
+        NdiRunFrame frame(*this);
+        QVERIFY2(frame.start(xvfb, out2Project, &error), qPrintable(error));
+        NdiReceiverSide& receiving = frame.receiving;
+        const NetworkVideoApi* api = receiving.api;
+        prepareHome = [](const QString& home) {
+            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("multiOutput/config"),
+                              QByteArray(R"({"enabled":true,"multiDeckMode":true,"aux":[{"enabled":true,"screen":"*none*","sync":true},{"enabled":false}]})"));
+            settings.setValue(QStringLiteral("ndiOutputs/config"),
+                              QByteArray(R"({"version":1,"entries":[{"id":"o1","name":"Stage Left"}],)"
+                                         R"("assigned":{"onAir":"","preview":"","out2":"o1","out3":""},"enabled":true})"));
+        };
+        const QString artifacts = freshArtifacts({QStringLiteral("out2_ndi_paused.png")});
+
+        const QString name = upperHostName() + QStringLiteral(" (Stage Left)");
+        QStringList found;
+        QImage picture;
+        std::vector<qint64> arrivals;  // ms from the first capture, while paused
+        const Run run = runDriver(QStringLiteral("out2-ndi-signal"), true, 0, frame.environment(),
+                                  [&](QProcess& process, Run& partial) {
+            (void)QTest::qWaitFor([&] {
+                process.waitForReadyRead(100);
+                partial.output += process.readAllStandardOutput();
+                return partial.output.contains("READY") || process.state() == QProcess::NotRunning;
+            }, 90000);
+            if (partial.output.contains("OUT2NDI paused=1") && receiving.waitForSources({name}, 20000, &found)) {
+                if (NvReceiver receiver = api->nvCreateReceiver(receiving.context, name.toUtf8().constData(), 0)) {
+                    // Three seconds of the paused deck, after the first picture.
+                    QElapsedTimer clock;
+                    QDeadlineTimer first(20000);
+                    while (arrivals.empty() && !first.hasExpired()) {
+                        if (api->nvCapture(receiving.context, receiver, 0, keepPicture, keepNoSound, &picture, 100) == 1
+                            && !picture.isNull()) {
+                            clock.start();
+                            arrivals.push_back(0);
+                        }
+                    }
+                    while (!arrivals.empty() && clock.elapsed() < 3000) {
+                        if (api->nvCapture(receiving.context, receiver, 0, keepPicture, keepNoSound, &picture, 100) == 1)
+                            arrivals.push_back(clock.elapsed());
+                    }
+                    api->nvDestroyReceiver(receiving.context, receiver);
+                }
+            }
+            ::kill(pid_t(process.processId()), SIGTERM);
+        });
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(run.output.contains("OUT2NDI playing=1 source=Side.mp4"), run.output.constData());
+        QVERIFY2(run.output.contains("OUT2NDI paused=1"), run.output.constData());
+        QVERIFY2(found.contains(name), qPrintable(found.join(QLatin1Char('\n'))));
+        QVERIFY2(!picture.isNull(), "no OUT 2 picture arrived");
+        picture.save(artifacts + QStringLiteral("/out2_ndi_paused.png"));
+        // The generated clip's test pattern, not black.
+        QVERIFY2(litPixels(picture) > picture.width() * picture.height() / 2, qPrintable(QString::number(litPixels(picture))));
+        // Twice a second at least: two pictures or more in each of the three seconds.
+        QStringList times;
+        for (qint64 at : arrivals)
+            times << QString::number(at);
+        for (qint64 second = 0; second < 3; ++second) {
+            const auto inSecond = std::count_if(arrivals.begin(), arrivals.end(),
+                                                [second](qint64 at) { return at / 1000 == second; });
+            QVERIFY2(inSecond >= 2, qPrintable(times.join(QLatin1Char(' '))));
+        }
+        QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
     void aWorkerThatNeverBecomesIdleEndsThroughTheDeadline()

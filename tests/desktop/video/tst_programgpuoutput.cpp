@@ -109,9 +109,12 @@ private slots:
         QCOMPARE(stats.decks[0].samplesReceived, 0u);
         QTRY_VERIFY_WITH_TIMEOUT(!output->captureMonitorFrame()().isNull(), kWait);
         QCOMPARE(output->captureMonitorFrame()().size(), QSize(1920, 1080));
+        // The running compositor is reachable without a handle to it, until it stops.
+        QCOMPARE(ProgramGpuOutput::captureRunningMonitorFrame()().size(), QSize(1920, 1080));
         QVERIFY(output->stop());
         QVERIFY(output->isStopped());
         QVERIFY(!output->captureMonitorFrame());
+        QVERIFY(!ProgramGpuOutput::captureRunningMonitorFrame());
         QVERIFY(!output->start());  // a stopped compositor is not started again
     }
 
