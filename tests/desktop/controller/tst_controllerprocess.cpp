@@ -3458,6 +3458,40 @@ private slots:
                 while (!deadline.hasExpired() && (picture.isNull() || litPixels(picture) < 1920 * 1080 / 4))
                     api->nvCapture(context, receiver, 0, keepPicture, keepNoSound, &picture, 100);
                 api->nvDestroyReceiver(context, receiver);
+            }
+            ::kill(pid_t(process.processId()), SIGTERM);
+        });
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(run.output.contains("PREVIEW screens=LEFT,RIGHT program=LEFT"), run.output.constData());
+        QVERIFY2(run.output.contains("PREVIEW ticked=1 appeared-with-dialog=1"), run.output.constData());
+        QVERIFY2(run.output.contains("PREVIEW window=1 screen=RIGHT geometry=1920x1080"), run.output.constData());
+        const QRegularExpression compare(QStringLiteral("PREVIEW compare worst=(-?\\d+) compared=(\\d+) lit=(\\d+)"));
+        const QRegularExpressionMatch match = compare.match(QString::fromUtf8(run.output));
+        QVERIFY2(match.hasMatch(), run.output.constData());
+        QVERIFY2(match.captured(1).toInt() >= 0 && match.captured(1).toInt() <= 1, run.output.constData());
+        // Enough of the picture uncovered, and the bars in it rather than black.
+        QVERIFY2(match.captured(2).toLongLong() > 500000, run.output.constData());
+        QVERIFY2(match.captured(3).toLongLong() > match.captured(2).toLongLong() / 2, run.output.constData());
+        // The remaining-time cell over the preview, and nowhere in the program window.
+        const QRegularExpressionMatch band =
+            QRegularExpression(QStringLiteral("PREVIEW band differing=(\\d+)")).match(QString::fromUtf8(run.output));
+        QVERIFY2(band.hasMatch() && band.captured(1).toLongLong() > 500, run.output.constData());
+        QVERIFY2(found.contains(name), qPrintable(found.join(QLatin1Char('\n'))));
+        QVERIFY2(!picture.isNull(), "no preview picture arrived");
+        QCOMPARE(picture.size(), QSize(1920, 1080));
+        picture.save(artifacts + QStringLiteral("/preview_output_ndi.png"));
+        QSettings stored(run.dataFolder + QStringLiteral("/user.ini"), QSettings::IniFormat);
+        const QVariantList screens = stored.value(QStringLiteral("previewOutput/screens")).toList();
+        QCOMPARE(screens.size(), 1);
+        QCOMPARE(screens.at(0).toMap().value(QStringLiteral("screen")).toString(), QStringLiteral("RIGHT"));
+        QCOMPARE(screens.at(0).toMap().value(QStringLiteral("guides")).toBool(), false);
+        const QStringList lines = messages(run.records);
+        QVERIFY2(findLine(lines, QStringLiteral("PREVIEW_OUTPUT settings screens= 1 ndi= true")) >= 0,
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+        QCOMPARE(lines.last(), QStringLiteral("Shutdown complete"));
+    }
+
     // Composite, fill, key and alpha of the real program on its own X server, a still pattern ON
     // AIR (coded without loss) and a logo with four levels of transparency on the DSK: the
     // composite a receiver here gets is the program picture the engine captures itself (within 1
@@ -3575,34 +3609,6 @@ private slots:
             ::kill(pid_t(process.processId()), SIGTERM);
         });
         QVERIFY2(run.exitCode == 0, run.output.constData());
-        QVERIFY2(run.output.contains("PREVIEW screens=LEFT,RIGHT program=LEFT"), run.output.constData());
-        QVERIFY2(run.output.contains("PREVIEW ticked=1 appeared-with-dialog=1"), run.output.constData());
-        QVERIFY2(run.output.contains("PREVIEW window=1 screen=RIGHT geometry=1920x1080"), run.output.constData());
-        const QRegularExpression compare(QStringLiteral("PREVIEW compare worst=(-?\\d+) compared=(\\d+) lit=(\\d+)"));
-        const QRegularExpressionMatch match = compare.match(QString::fromUtf8(run.output));
-        QVERIFY2(match.hasMatch(), run.output.constData());
-        QVERIFY2(match.captured(1).toInt() >= 0 && match.captured(1).toInt() <= 1, run.output.constData());
-        // Enough of the picture uncovered, and the bars in it rather than black.
-        QVERIFY2(match.captured(2).toLongLong() > 500000, run.output.constData());
-        QVERIFY2(match.captured(3).toLongLong() > match.captured(2).toLongLong() / 2, run.output.constData());
-        // The remaining-time cell over the preview, and nowhere in the program window.
-        const QRegularExpressionMatch band =
-            QRegularExpression(QStringLiteral("PREVIEW band differing=(\\d+)")).match(QString::fromUtf8(run.output));
-        QVERIFY2(band.hasMatch() && band.captured(1).toLongLong() > 500, run.output.constData());
-        QVERIFY2(found.contains(name), qPrintable(found.join(QLatin1Char('\n'))));
-        QVERIFY2(!picture.isNull(), "no preview picture arrived");
-        QCOMPARE(picture.size(), QSize(1920, 1080));
-        picture.save(artifacts + QStringLiteral("/preview_output_ndi.png"));
-        QSettings stored(run.dataFolder + QStringLiteral("/user.ini"), QSettings::IniFormat);
-        const QVariantList screens = stored.value(QStringLiteral("previewOutput/screens")).toList();
-        QCOMPARE(screens.size(), 1);
-        QCOMPARE(screens.at(0).toMap().value(QStringLiteral("screen")).toString(), QStringLiteral("RIGHT"));
-        QCOMPARE(screens.at(0).toMap().value(QStringLiteral("guides")).toBool(), false);
-        const QStringList lines = messages(run.records);
-        QVERIFY2(findLine(lines, QStringLiteral("PREVIEW_OUTPUT settings screens= 1 ndi= true")) >= 0,
-                 qPrintable(lines.join(QLatin1Char('\n'))));
-        QCOMPARE(countShutdownRecords(run.records), 1);
-        QCOMPARE(lines.last(), QStringLiteral("Shutdown complete"));
         for (const QString& name : names)
             QVERIFY2(found.contains(name), qPrintable(found.join(QLatin1Char('\n'))));
         QVERIFY2(run.output.contains("NDIDSK on=1"), run.output.constData());
