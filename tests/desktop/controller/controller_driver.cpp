@@ -78,9 +78,9 @@
 //                to ORVANE_SCREENSHOT_DIR, then closes, answering the questions
 //   edit-pfl    with real X input (XTest) on a project whose first clip is a 1 kHz tone: the clip
 //                loaded into EDIT with a double click, PFL and PLAY clicked ("EDITPFL pfl=..."); once
-//                ORVANE_DRIVER_RELEASE.1 exists: PAUSE, the seek bar dragged to 2 s, Set IN, the
-//                fade-in ticked and 0.5 typed, Apply, File > Save Project; loaded again, the seek
-//                bar dragged to 4 s, Set OUT, Edit > End Mode: Stop, start mode PLAY, TAKE, and OFF
+//                ORVANE_DRIVER_RELEASE.1 exists: PAUSE, the seek bar dragged to 2 s and frame
+//                steps onto it, Set IN, the fade-in ticked and 0.5 typed, Apply, File > Save
+//                Project; loaded again, to 4 s the same way, Set OUT, Edit > End Mode: Stop, start mode PLAY, TAKE, and OFF
 //                AIR awaited.
 //                Prints "EDITPFL ..." lines and writes pictures to ORVANE_SCREENSHOT_DIR, then Ctrl+Q
 //   edit-pfl-devices  on a project of a 1 kHz and a 440 Hz clip: the 440 Hz clip ON AIR, the 1 kHz
@@ -2928,15 +2928,42 @@ void actOnEditSession(QWidget* window)
     saveScreen(window, QStringLiteral("edit_session_after_take.png"));
 }
 
-// Drags the EDIT seek bar's handle with real pointer input to the point of ms; true once the
-// bar stands within 100 ms of it.
-bool dragSeekBar(plovis::test::XTestInput& input, RangeMarkerSlider* bar, qint64 ms)
+// The EDIT seek bar's position once it has stood still for 300 ms (at most 10 s).
+qint64 settledPosition(RangeMarkerSlider* bar)
 {
+    qint64 last = -1;
+    waitUntil([&] {
+        const qint64 now = bar->positionMs();
+        QTest::qWait(300);
+        last = bar->positionMs();
+        return now == last;
+    }, 10000);
+    return last;
+}
+
+// With real pointer input: the EDIT seek bar's handle dragged to the point of ms (the player
+// seeks to a key frame there), then the frame step buttons until the player stands on the frame
+// of ms. True once it does.
+bool seekWithBarAndSteps(plovis::test::XTestInput& input, QWidget* edit, RangeMarkerSlider* bar, qint64 ms)
+{
+    auto* back = edit->findChild<QPushButton*>(QStringLiteral("editFrameBackButton"));
+    auto* forward = edit->findChild<QPushButton*>(QStringLiteral("editFrameForwardButton"));
+    if (!back || !forward)
+        return false;
     const int y = bar->height() / 2;
     const QPoint from = bar->mapToGlobal(QPoint(bar->xForSliderValue(bar->value()), y));
     const QPoint to = bar->mapToGlobal(QPoint(bar->xForSliderValue(bar->sliderValueForMs(ms)), y));
     input.drag(from, to, 10);
-    return waitUntil([&] { return !bar->isSliderDown() && std::abs(bar->positionMs() - ms) <= 100; }, 10000);
+    waitUntil([&] { return !bar->isSliderDown(); }, 10000);
+    for (int step = 0; step < 100; ++step) {
+        const qint64 at = settledPosition(bar);
+        if (at < 0)
+            return false;
+        if (std::abs(at - ms) <= 20)  // half a frame at 25 fps
+            return true;
+        clickAt(input, at < ms ? forward : back);
+    }
+    return false;
 }
 
 // Replaces the number of a spin box with typed keys (X keysyms of digits and the point), then
@@ -3023,7 +3050,7 @@ void actOnEditPfl(QWidget* window)
     clickAt(input, road.pause);
     waitUntil([&] { return !road.play->property("active").toBool(); }, 10000);
     QTest::qWait(300);
-    const bool sought = dragSeekBar(input, road.seekBar, 2000);
+    const bool sought = seekWithBarAndSteps(input, road.edit, road.seekBar, 2000);
     auto* setIn = road.edit->findChild<QPushButton*>(QStringLiteral("editSetInButton"));
     clickAt(input, setIn);
     const bool inSet = waitUntil([&] { return road.seekBar->inMarkerMs().value_or(0) > 0; }, 10000);
@@ -3055,7 +3082,7 @@ void actOnEditPfl(QWidget* window)
 
     // An Out point at 4 s and End Mode Stop from the Edit menu, staged; TAKE applies them.
     const bool again = road.load(input, 0);
-    const bool outSought = again && dragSeekBar(input, road.seekBar, 4000);
+    const bool outSought = again && seekWithBarAndSteps(input, road.edit, road.seekBar, 4000);
     auto* setOut = road.edit->findChild<QPushButton*>(QStringLiteral("editSetOutButton"));
     clickAt(input, setOut);
     const bool outSet = waitUntil([&] { return road.seekBar->outMarkerMs().has_value(); }, 10000);
@@ -3164,6 +3191,10 @@ void actOnEditMultiRow(QWidget* window)
                       .arg(info->text().replace(QLatin1Char('\n'), QLatin1Char('|'))));
         saveScreen(window, QStringLiteral("edit_multirow_out%1.png").arg(column + 1));
     }
+    auto* endMode = road.edit->findChild<QWidget*>(QStringLiteral("editEndModeModule"));
+    printLine(QStringLiteral("EDITROW heights panel=%1/%2 end-mode=%3/%4")
+                  .arg(road.edit->height()).arg(road.edit->minimumSizeHint().height())
+                  .arg(endMode ? endMode->height() : -1).arg(endMode ? endMode->minimumSizeHint().height() : -1));
 }
 
 struct ClosingScenario

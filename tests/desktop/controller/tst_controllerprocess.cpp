@@ -804,7 +804,7 @@ private slots:
     }
 
     // The EDIT road with PFL in the real program under Xvfb, with a private sound server: ON AIR
-    // on sink A, PFL on sink B. The operator (real X input) loads a 1 kHz clip into EDIT and
+    // on sink A, PFL on sink B. The operator (real X input) loads a 20 s 1 kHz clip into EDIT and
     // clicks PFL and PLAY: the tone is on sink B's monitor and sink A stays silent. Set IN at 2 s
     // and a typed 0.5 s fade-in, applied and saved, are in the project file; an Out point at 4 s
     // and End Mode Stop from the Edit menu (with start mode PLAY), staged, are applied by TAKE: the clip goes OFF AIR at
@@ -818,7 +818,7 @@ private slots:
         QVERIFY2(server.start(&error), qPrintable(error));
         const QString dir = folder.filePath(QStringLiteral("editpfl"));
         // Start and End Mode Pause in the file: PLAY and the Stop chosen in the Edit menu are changes.
-        const QString pflProject = makeToneClipsProject(dir, {{QStringLiteral("Tone1k.mp4"), 1000}}, 10000,
+        const QString pflProject = makeToneClipsProject(dir, {{QStringLiteral("Tone1k.mp4"), 1000}}, 20000,
                                                         [](PlaylistSettingsList& clips) {
                                                             clips[0]->startMode = PlaylistStartMode::Pause;
                                                             clips[0]->endMode = PlaylistEndMode::Pause;
@@ -870,7 +870,7 @@ private slots:
         const std::optional<PlaylistDocument> document = readPlaylistFile(pflProject, &error);
         QVERIFY2(document && !document->items.isEmpty(), qPrintable(error));
         const PlaylistItemSettings& stored = document->items.first().settings;
-        QVERIFY2(std::abs(stored.inPointMs - 2000) <= 100, qPrintable(QString::number(stored.inPointMs)));
+        QVERIFY2(std::abs(stored.inPointMs - 2000) <= 20, qPrintable(QString::number(stored.inPointMs)));
         QVERIFY(stored.fadeIn.enabled);
         QCOMPARE(stored.fadeIn.durationMs, qint64(500));
         QVERIFY(!stored.outPointMs.has_value());
@@ -878,7 +878,7 @@ private slots:
 
         QVERIFY2(output.contains(QStringLiteral("EDITPFL out again=1 sought=1 set=1 at=")), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral(" stop-checked=1 start-play=1")), run.output.constData());
-        // ON AIR from In to Out, about 2 s: the clip's end (8 s after In) is never reached.
+        // ON AIR from In to Out, about 2 s: the clip's end (18 s after In) is never reached.
         static const QRegularExpression take(QStringLiteral("EDITPFL take onair=1 edit-emptied=1 offair=1 after=(\\d+)"));
         const QRegularExpressionMatch taken = take.match(output);
         QVERIFY2(taken.hasMatch(), qPrintable(output + playoutLines(run.records)));
