@@ -227,10 +227,10 @@ struct ToneClip
     ToneClip()
     {
         path = folder.filePath(QStringLiteral("tone1k.mkv"));
-        test::MediaSpec spec;
-        spec.durationMs = 10000;
-        spec.toneHz = 1000;
-        ok = folder.isValid() && test::generateMediaFile(path, spec);
+        test::MediaSpec media;
+        media.durationMs = 10000;
+        media.toneHz = 1000;
+        ok = folder.isValid() && test::generateMediaFile(path, media);
     }
 };
 

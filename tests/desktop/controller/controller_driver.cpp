@@ -3180,8 +3180,13 @@ void actOnEditMultiRow(QWidget* window)
         const QString before = road.fileLabel->text();
         const QRect cell = playlist_view::multiRowCellLayout(road.list->visualItemRect(road.list->item(0))).cellRects[size_t(column)];
         input.doubleClick(road.list->viewport()->mapToGlobal(cell.center()));
-        const bool loaded =
-            waitUntil([&] { return road.loaded() && road.fileLabel->text() != before && module->isVisible(); }, 30000);
+        // The row's information is complete once the clip's length is known ("--" before).
+        const bool loaded = waitUntil(
+            [&] {
+                return road.loaded() && road.fileLabel->text() != before && module->isVisible()
+                    && !info->text().contains(QLatin1String("--"));
+            },
+            30000);
         QTest::qWait(500);
         printLine(QStringLiteral("EDITROW cell=%1 loaded=%2 file=%3 selector=%4 info=%5")
                       .arg(column)
