@@ -85,7 +85,7 @@
 //                Prints "EDITPFL ..." lines and writes pictures to ORVANE_SCREENSHOT_DIR, then Ctrl+Q
 //   edit-pfl-devices  on a project of a 1 kHz and a 440 Hz clip: the 440 Hz clip ON AIR, the 1 kHz
 //                clip loaded into EDIT and PFL clicked. ORVANE_PFL_CASE=same: the message bar's
-//                question is awaited; else PLAY, then the failure text once the caller removed
+//                question is awaited, =unknown: its "device not found" error; else PLAY, then the failure text once the caller removed
 //                the PFL sink; then ORVANE_DRIVER_RELEASE.2. Prints "EDITPFLDEV ..." lines
 //   edit-multirow  on a project whose first row holds a clip on OUT 1 and one on OUT 2, with MULTI
 //                on in the settings: the OUT 2 cell and then the OUT 1 cell double-clicked with
@@ -3119,7 +3119,7 @@ void actOnEditPfl(QWidget* window)
 }
 
 // PFL beside a clip ON AIR (see the scenario list): ORVANE_PFL_CASE "removed" listens until the
-// caller removes the PFL sink, "same" asks the same-device question.
+// caller removes the PFL sink, "same" asks the same-device question, "unknown" is refused.
 void actOnEditPflDevices(QWidget* window)
 {
     EditRoad road;
@@ -3136,11 +3136,24 @@ void actOnEditPflDevices(QWidget* window)
     if (!onAir || !loaded)
         return;
     clickAt(input, road.pfl);
-    if (qEnvironmentVariable("ORVANE_PFL_CASE") == QLatin1String("same")) {
-        const bool asked = waitUntil([&] { return messageBarText(window).contains(QLatin1String("Are you sure")); }, 20000);
+    const QString pflCase = qEnvironmentVariable("ORVANE_PFL_CASE");
+    if (pflCase == QLatin1String("same") || pflCase == QLatin1String("unknown")) {
+        const bool same = pflCase == QLatin1String("same");
+        const QString awaited = same ? QStringLiteral("Are you sure") : QStringLiteral("PFL audio device not found");
+        // Start-up has already warned of a device that is not listed: the refusal is an error.
+        auto* severity = window->findChild<QLabel*>(QStringLiteral("userInfoSeverityLabel"));
+        const auto shownSeverity = [&] { return severity ? severity->text() : QString(); };
+        const bool told = waitUntil(
+            [&] {
+                return messageBarText(window).contains(awaited)
+                    && (same || shownSeverity() == QLatin1String("ERROR"));
+            },
+            20000);
         QTest::qWait(500);
-        printLine(QStringLiteral("EDITPFLDEV question=%1 pfl=%2 text=%3").arg(asked).arg(road.listening()).arg(messageBarText(window)));
-        saveScreen(window, QStringLiteral("edit_pfl_same_device.png"));
+        printLine(QStringLiteral("EDITPFLDEV %1=%2 pfl=%3 severity=%4 text=%5")
+                      .arg(same ? QStringLiteral("question") : QStringLiteral("refused"))
+                      .arg(told).arg(road.listening()).arg(shownSeverity(), messageBarText(window)));
+        saveScreen(window, same ? QStringLiteral("edit_pfl_same_device.png") : QStringLiteral("edit_pfl_unknown_device.png"));
         waitForRelease(QStringLiteral(".2"));  // the caller has listened to the ON AIR sink
         return;
     }

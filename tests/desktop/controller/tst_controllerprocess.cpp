@@ -890,18 +890,28 @@ private slots:
 
     void editPflDevicesInTheRunningProgram_data()
     {
-        QTest::addColumn<bool>("sameDevice");
-        QTest::newRow("PFL sink removed while listening") << false;
-        QTest::newRow("PFL on the ON AIR sink") << true;
+        QTest::addColumn<QString>("pflCase");  // the driver's ORVANE_PFL_CASE
+        QTest::addColumn<QString>("pflSink");  // empty: sink B
+        QTest::addColumn<QString>("told");     // the driver's line for the message bar
+        QTest::newRow("PFL sink removed while listening") << QStringLiteral("removed") << QString()
+            << QStringLiteral("EDITPFLDEV failed=1 pfl=0 onair=Tone440.mp4 text=PFL output is unavailable.");
+        QTest::newRow("PFL on the ON AIR sink") << QStringLiteral("same") << QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA)
+            << QStringLiteral("EDITPFLDEV question=1 pfl=0 severity=WARNING text=PFL audio will be sent to the on-air output.");
+        QTest::newRow("PFL device unknown") << QStringLiteral("unknown") << QStringLiteral("orvane_no_such_sink")
+            << QStringLiteral("EDITPFLDEV refused=1 pfl=0 severity=ERROR text=PFL audio device not found.");
     }
 
     // PFL beside a 440 Hz clip ON AIR on sink A, in the real program under Xvfb: the PFL sink
     // removed while PFL plays a 1 kHz clip there turns PFL off with "edit.pfl.failed" while ON
     // AIR plays on; with PFL set to sink A as well, PFL asks the same-device question first and
-    // stays off, and sink A carries the ON AIR tone only.
+    // stays off; a PFL device the sound server does not list is refused. Sink A carries the ON
+    // AIR tone only throughout.
     void editPflDevicesInTheRunningProgram()
     {
-        QFETCH(bool, sameDevice);
+        QFETCH(QString, pflCase);
+        QFETCH(QString, pflSink);
+        QFETCH(QString, told);
+        const bool removal = pflCase == QLatin1String("removed");
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run is not installed");
         plovis::test::PrivatePulseServer server;
@@ -913,23 +923,25 @@ private slots:
             : makeToneClipsProject(dir, {{QStringLiteral("Tone1k.mp4"), 1000}, {QStringLiteral("Tone440.mp4"), 440}}, 60000,
                                    [](PlaylistSettingsList& clips) { clips[1]->startMode = PlaylistStartMode::Play; });
         QVERIFY(!devicesProject.isEmpty());
-        const QString picture = sameDevice ? QStringLiteral("edit_pfl_same_device.png") : QStringLiteral("edit_pfl_failed.png");
+        const QString picture = pflCase == QLatin1String("same") ? QStringLiteral("edit_pfl_same_device.png")
+            : removal                                            ? QStringLiteral("edit_pfl_failed.png")
+                                                                 : QStringLiteral("edit_pfl_unknown_device.png");
         const QString artifacts = freshArtifacts({picture});
-        const QString release = dir + (sameDevice ? QStringLiteral("/release-same") : QStringLiteral("/release-removed"));
+        const QString release = dir + QStringLiteral("/release-") + pflCase;
         const QString sinkA = QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA);
         const QString sinkB = QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkB);
         bool heardOnB = false, removed = false, onAirAfter = false;
         QString why;
         const QString saved = std::exchange(project, devicesProject);
-        prepareHome = audioDevicesHome(sinkA, sameDevice ? sinkA : sinkB);
+        prepareHome = audioDevicesHome(sinkA, pflSink.isEmpty() ? sinkB : pflSink);
         const Run run = runDriver(
             QStringLiteral("edit-pfl-devices"), true, 0,
             {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts, QStringLiteral("PULSE_SERVER=") + server.serverAddress(),
              QStringLiteral("ORVANE_DRIVER_RELEASE=") + release,
-             QStringLiteral("ORVANE_PFL_CASE=") + (sameDevice ? QStringLiteral("same") : QStringLiteral("removed"))},
+             QStringLiteral("ORVANE_PFL_CASE=") + pflCase},
             [&](QProcess& process, Run& output) {
-                if (sameDevice) {
-                    if (waitForOutput(process, output, QStringLiteral("EDITPFLDEV question="), 150000))
+                if (!removal) {
+                    if (waitForOutput(process, output, told.section(QLatin1Char('='), 0, 0) + QLatin1Char('='), 150000))
                         onAirAfter = plovis::test::waitForToneAt(server, sinkA, 440, 20000, &why);
                     QFile(release + QStringLiteral(".2")).open(QIODevice::WriteOnly);
                     return;
@@ -943,20 +955,16 @@ private slots:
             });
         prepareHome = {};
         project = saved;
-        saveTranscript(artifacts, sameDevice ? QStringLiteral("edit_pfl_same") : QStringLiteral("edit_pfl_removed"), run);
+        saveTranscript(artifacts, QStringLiteral("edit_pfl_") + pflCase, run);
         const QString output = QString::fromUtf8(run.output);
         QVERIFY2(run.exitCode == 0, run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("EDITPFLDEV onair=1 loaded=1")), run.output.constData());
         const QStringList lines = messages(run.records);
-        if (sameDevice) {
-            QVERIFY2(output.contains(QStringLiteral("EDITPFLDEV question=1 pfl=0 text=PFL audio will be sent to the on-air output.")),
-                     run.output.constData());
-        } else {
+        if (removal) {
             QVERIFY2(heardOnB, qPrintable(why));
             QVERIFY(removed);
-            QVERIFY2(output.contains(QStringLiteral("EDITPFLDEV failed=1 pfl=0 onair=Tone440.")),
-                     qPrintable(output + lines.filter(QStringLiteral("PFL")).join(QLatin1Char('\n'))));
         }
+        QVERIFY2(output.contains(told), qPrintable(output + lines.filter(QStringLiteral("PFL")).join(QLatin1Char('\n'))));
         // ON AIR plays on, and sink A carries its tone, not the PFL's.
         QVERIFY2(onAirAfter, qPrintable(why));
         QVERIFY(QImage(artifacts + QLatin1Char('/') + picture).width() > 300);
