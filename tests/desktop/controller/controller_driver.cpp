@@ -76,17 +76,18 @@
 //                stays), then answered with its 5 s; TAKE of that row plays the picture on OUT 2.
 //                Prints "ASSIGN ..." lines and writes the OUT 2 picture and the controller window
 //                to ORVANE_SCREENSHOT_DIR, then closes, answering the questions
-//   edit-pfl    with real X input (XTest) on a project whose first clip is a 1 kHz tone: the clip
-//                loaded into EDIT with a double click, PFL and PLAY clicked ("EDITPFL pfl=..."); once
-//                ORVANE_DRIVER_RELEASE.1 exists: PAUSE, the seek bar dragged to 2 s and frame
-//                steps onto it, Set IN, the fade-in ticked and 0.5 typed, Apply, File > Save
-//                Project; loaded again, to 4 s the same way, Set OUT, Edit > End Mode: Stop, start mode PLAY, TAKE, and OFF
-//                AIR awaited.
-//                Prints "EDITPFL ..." lines and writes pictures to ORVANE_SCREENSHOT_DIR, then Ctrl+Q
+//   edit-pfl     with real X input (XTest) on a project whose first clip is a 1 kHz tone: the
+//                clip loaded into EDIT with a double click, PFL and PLAY clicked ("EDITPFL
+//                pfl=..."); once ORVANE_DRIVER_RELEASE.1 exists: PAUSE, the seek bar dragged to
+//                2 s and frame steps onto it, Set IN, the fade-in ticked and 0.5 typed, Apply,
+//                File > Save Project; loaded again, to 4 s the same way, Set OUT, Edit > End
+//                Mode: Stop, start mode PLAY, TAKE, and OFF AIR awaited. Prints "EDITPFL ..."
+//                lines and writes pictures to ORVANE_SCREENSHOT_DIR, then Ctrl+Q
 //   edit-pfl-devices  on a project of a 1 kHz and a 440 Hz clip: the 440 Hz clip ON AIR, the 1 kHz
 //                clip loaded into EDIT and PFL clicked. ORVANE_PFL_CASE=same: the message bar's
-//                question is awaited, =unknown: its "device not found" error; else PLAY, then the failure text once the caller removed
-//                the PFL sink; then ORVANE_DRIVER_RELEASE.2. Prints "EDITPFLDEV ..." lines
+//                question is awaited, =unknown: its "device not found" error; else PLAY, then
+//                the failure text once the caller removed the PFL sink; then
+//                ORVANE_DRIVER_RELEASE.2. Prints "EDITPFLDEV ..." lines
 //   edit-multirow  on a project whose first row holds a clip on OUT 1 and one on OUT 2, with MULTI
 //                on in the settings: the OUT 2 cell and then the OUT 1 cell double-clicked with
 //                real pointer input (XTest); prints "EDITROW ..." lines with the EDIT panel's MULTI
