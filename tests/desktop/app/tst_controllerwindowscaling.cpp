@@ -475,22 +475,6 @@ private slots:
         const QSize need = sampler.window->layout()->totalMinimumSize();
         QVERIFY2(need.width() <= 1000 + 20, qPrintable(QString::number(need.width())));
     }
-
-    // Content that grows while the window keeps its size (a module shown in a maximised window)
-    // gets no resize: the fit follows the layout's request all the same.
-    void contentThatGrowsWithoutAResizeShrinks()
-    {
-        Sampler sampler;
-        QVERIFY(sampler.showAndAttach());
-        QCOMPARE(uiScale(), 1.0);
-        const QSize size = sampler.window->size();
-        plovis::test::LogCapture log;
-        for (QPushButton* b : sampler.window->findChildren<QPushButton*>())
-            b->setMinimumWidth(400);
-        QTRY_VERIFY(log.contains("CONTROLLER_FIT window "));
-        QTRY_VERIFY(uiScale() < 0.99);
-        QCOMPARE(sampler.window->size(), size);
-    }
 };
 
 PLOVIS_TEST_MAIN(TestControllerWindowScaling)

@@ -975,7 +975,6 @@ private slots:
     // 2 s clip on OUT 2 (multi-output on in the settings it starts with). The OUT 2 clip,
     // double-clicked in its cell, shows the row's timing (it plays within the longer row, black
     // around it, no row length choice); the OUT 1 clip sets the row length and offers the choice.
-    // The panel, taller with the module, still gets the room it needs.
     void editMultiRowInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
@@ -1031,13 +1030,6 @@ private slots:
               R"(00:00:0(5\.9|6\.0)\d\|\(longest: sets the row length\))"})
             QVERIFY2(QRegularExpression(QString::fromLatin1(line)).match(output).hasMatch(),
                      qPrintable(QLatin1String(line) + QLatin1Char('\n') + output));
-        // The shown MULTI ROW module makes the EDIT panel taller than the maximised window has
-        // room for: the window's scaling fits it again (within its 2 % slack of the screen's
-        // 1080 lines) instead of squeezing the panel's modules over each other.
-        static const QRegularExpression heights(QStringLiteral("EDITROW heights panel=(\\d+)/(\\d+)"));
-        const QRegularExpressionMatch panel = heights.match(output);
-        QVERIFY2(panel.hasMatch(), run.output.constData());
-        QVERIFY2(panel.captured(1).toInt() + 22 >= panel.captured(2).toInt(), qPrintable(panel.captured(0)));
         for (const QString& picture : pictures)
             QVERIFY2(QImage(artifacts + QLatin1Char('/') + picture).width() > 300, qPrintable(picture));
         QCOMPARE(countShutdownRecords(run.records), 1);

@@ -421,10 +421,7 @@ ControllerWindowScaling::~ControllerWindowScaling() = default;
 
 bool ControllerWindowScaling::eventFilter(QObject* watched, QEvent* event)
 {
-    // A layout request covers content that grows while the window keeps its size (a panel module
-    // shown in a maximised window), which no resize reports; a fit that changes nothing is cheap.
-    if (watched == d->window && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
-        && !d->applying && !d->fitTimer.isActive())
+    if (watched == d->window && event->type() == QEvent::Resize && !d->applying && !d->fitTimer.isActive())
         d->fitTimer.start();
     return QObject::eventFilter(watched, event);
 }
