@@ -5,6 +5,7 @@
 
 #include "bench/videooutput/benchmarkmain.h"
 
+#include "bench/edit/editplayerpoll.h"
 #include "edit/player/editplayer.h"
 #include "support/mediagenerator.h"
 
@@ -12,9 +13,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -45,18 +44,6 @@ Media& media()
     return generated;
 }
 
-bool pollUntil(EditPlayer& player, const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        player.poll();
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
-}
-
 bool settled(GstElement* playbin)
 {
     return gst_element_get_state(playbin, nullptr, nullptr, 20 * GST_SECOND) == GST_STATE_CHANGE_SUCCESS;
@@ -65,7 +52,7 @@ bool settled(GstElement* playbin)
 void finish(std::unique_ptr<EditPlayer>& player)
 {
     player->shutdown();
-    pollUntil(*player, [&] { return player->isShutdownComplete(); });
+    pollEditPlayerUntil(*player, [&] { return player->isShutdownComplete(); });
     player.reset();
 }
 
@@ -74,14 +61,14 @@ void BM_EditPlayerSeekToFrame(benchmark::State& state)
     if (!media().ok)
         return state.SkipWithError("media generation failed");
     auto player = std::make_unique<EditPlayer>(nullptr);
-    if (!player->load(media().path) || !pollUntil(*player, [&] { return player->isReady(); }))
+    if (!player->load(media().path) || !pollEditPlayerUntil(*player, [&] { return player->isReady(); }))
         return state.SkipWithError("the EDIT player did not load");
     std::size_t next = 0;
     for (auto _ : state) {
         const qint64 target = kTargetsMs[next++ % std::size(kTargetsMs)];
         // Until the new frame has prerolled: the position answers with the target at once.
         if (!player->seekAccurate(target) || !settled(player->playbinForTesting())
-            || !pollUntil(*player, [&] { return player->positionMs() == target; })) {
+            || !pollEditPlayerUntil(*player, [&] { return player->positionMs() == target; })) {
             state.SkipWithError("seek did not complete");
             break;
         }
@@ -117,13 +104,13 @@ void BM_EditPlayerLoadToReady(benchmark::State& state)
         return state.SkipWithError("media generation failed");
     auto player = std::make_unique<EditPlayer>(nullptr);
     for (auto _ : state) {
-        if (!player->load(media().path) || !pollUntil(*player, [&] { return player->isReady(); })) {
+        if (!player->load(media().path) || !pollEditPlayerUntil(*player, [&] { return player->isReady(); })) {
             state.SkipWithError("the EDIT player did not load");
             break;
         }
         state.PauseTiming();
         player->unload();
-        pollUntil(*player, [&] { return !player->isBusy(); });
+        pollEditPlayerUntil(*player, [&] { return !player->isBusy(); });
         state.ResumeTiming();
     }
     finish(player);

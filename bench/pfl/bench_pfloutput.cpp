@@ -5,6 +5,11 @@
 //   capture time of each monitor sample is the read time minus the record latency). The
 //   reader is built to play a slot 80 ms after its stamp; the time reported is the measured
 //   write-to-monitor time, and "error_ms" is its distance from those 80 ms.
+// - BM_PflEditPlayerToMonitor: the EDIT player as the writer, beside it in the same run: a
+//   generated 1 kHz clip, paused at its start, is played (file -> the player's tap -> ring ->
+//   orvane-pfl-output -> sink) until its tone appears on the monitor; the time reported is
+//   play() to monitor, so its distance from the direct row is what the player adds (the state
+//   change to PLAYING and the tap's clock stamps).
 // - BM_PflOutputCpu / BM_GstLaunchCpu: CPU time (user + system, from /proc) per second of
 //   playback of orvane-pfl-output playing a fed ring, and of gst-launch-1.0 audiotestsrc !
 //   pulsesink playing the same format, with the default and with a 40 ms sink buffer.
@@ -14,17 +19,23 @@
 
 #include "libs/pfl-ring/editpflfeed.h"
 
+#include "bench/edit/editplayerpoll.h"
+#include "edit/player/editplayer.h"
+#include "support/mediagenerator.h"
 #include "support/privatepulseserver.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
+#include <gst/gst.h>
 #include <pulse/simple.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <unistd.h>
@@ -206,6 +217,85 @@ void BM_PflWriteToMonitor(benchmark::State& state)
 }
 BENCHMARK(BM_PflWriteToMonitor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// A 10 s clip of a 1 kHz tone, generated once.
+struct ToneClip
+{
+    QTemporaryDir folder;
+    QString path;
+    bool ok = false;
+
+    ToneClip()
+    {
+        path = folder.filePath(QStringLiteral("tone1k.mkv"));
+        test::MediaSpec media;
+        media.durationMs = 10000;
+        media.toneHz = 1000;
+        ok = folder.isValid() && test::generateMediaFile(path, media);
+    }
+};
+
+void BM_PflEditPlayerToMonitor(benchmark::State& state)
+{
+    if (!rig().ok) {
+        state.SkipWithError("no private sound server");
+        return;
+    }
+    static ToneClip clip;
+    if (!clip.ok) {
+        state.SkipWithError("media generation failed");
+        return;
+    }
+    auto player = std::make_unique<EditPlayer>(nullptr);
+    if (!player->load(clip.path) || !pollEditPlayerUntil(*player, [&] { return player->isReady(); })) {
+        state.SkipWithError("the EDIT player did not load");
+        return;
+    }
+    const std::shared_ptr<EditPflFeed> feed = player->pflFeed();
+    QProcess program;
+    MonitorReader monitor;
+    if (!feed || !feed->isOpen() || !startPfl(program, *feed) || !monitor.open()) {
+        state.SkipWithError("PFL program or monitor did not start");
+        return;
+    }
+    monitor.drain(300);
+    double errorSum = 0.0;
+    int measured = 0;
+    for (auto _ : state) {
+        if (!player->seekAccurate(0) || !pollEditPlayerUntil(*player, [&] { return player->isReady() && !player->isBusy(); })) {
+            state.SkipWithError("the seek to the start did not settle");
+            break;
+        }
+        monitor.drain(150); // silence before every start
+        const std::int64_t started = monotonicNanoseconds();
+        if (!player->play()) {
+            state.SkipWithError("play was refused");
+            break;
+        }
+        // The player's bus is drained as the EDIT tick would; the read blocks for 5 ms at most.
+        std::int64_t heard = -1;
+        const std::int64_t deadline = started + 2000000000;
+        while (heard < 0 && monotonicNanoseconds() < deadline) {
+            player->poll();
+            heard = monitor.waitForSound(std::min(deadline, monotonicNanoseconds() + 5000000));
+        }
+        player->pause();
+        if (heard < 0) {
+            state.SkipWithError("the clip's tone never reached the monitor");
+            break;
+        }
+        const double seconds = double(heard - started) / 1e9;
+        state.SetIterationTime(seconds);
+        errorSum += std::abs(seconds * 1e3 - 80.0);
+        ++measured;
+    }
+    if (measured > 0)
+        state.counters["error_ms"] = errorSum / measured;
+    stopPfl(program, *feed);
+    player->shutdown();
+    pollEditPlayerUntil(*player, [&] { return player->isShutdownComplete(); });
+}
+BENCHMARK(BM_PflEditPlayerToMonitor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
 constexpr int kCpuSeconds = 5;
 
 void BM_PflOutputCpu(benchmark::State& state)
@@ -287,7 +377,10 @@ BENCHMARK(BM_GstLaunchCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iteration
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    gst_init(nullptr, nullptr);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -101,6 +101,22 @@
 //                stays), then answered with its 5 s; TAKE of that row plays the picture on OUT 2.
 //                Prints "ASSIGN ..." lines and writes the OUT 2 picture and the controller window
 //                to ORVANE_SCREENSHOT_DIR, then closes, answering the questions
+//   edit-pfl     with real X input (XTest) on a project whose first clip is a 1 kHz tone: the
+//                clip loaded into EDIT with a double click, PFL and PLAY clicked ("EDITPFL
+//                pfl=..."); once ORVANE_DRIVER_RELEASE.1 exists: PAUSE, the seek bar dragged to
+//                2 s and frame steps onto it, Set IN, the fade-in ticked and 0.5 typed, Apply,
+//                File > Save Project; loaded again, to 4 s the same way, Set OUT, Edit > End
+//                Mode: Stop, start mode PLAY, TAKE, and OFF AIR awaited. Prints "EDITPFL ..."
+//                lines and writes pictures to ORVANE_SCREENSHOT_DIR, then Ctrl+Q
+//   edit-pfl-devices  on a project of a 1 kHz and a 440 Hz clip: the 440 Hz clip ON AIR, the 1 kHz
+//                clip loaded into EDIT and PFL clicked. ORVANE_PFL_CASE=same: the message bar's
+//                question is awaited, =unknown: its "device not found" error; else PLAY, then
+//                the failure text once the caller removed the PFL sink; then
+//                ORVANE_DRIVER_RELEASE.2. Prints "EDITPFLDEV ..." lines
+//   edit-multirow  on a project whose first row holds a clip on OUT 1 and one on OUT 2, with MULTI
+//                on in the settings: the OUT 2 cell and then the OUT 1 cell double-clicked with
+//                real pointer input (XTest); prints "EDITROW ..." lines with the EDIT panel's MULTI
+//                ROW information and writes the screen to ORVANE_SCREENSHOT_DIR, then closes
 //   edit-session a real double click (XTest) loads the first clip into EDIT; the X keys L, K,
 //                Right and Home play, pause, step a frame and jump to the start; TAKE (Return in
 //                the list) empties EDIT and puts the clip ON AIR; prints "EDITSESSION ..." lines,
@@ -266,6 +282,7 @@
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QJsonArray>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -3621,6 +3638,293 @@ void actOnGuides(QWidget* window)
     saveScreen(window, QStringLiteral("guides_counters_%1.png").arg(mode));
 }
 
+// The EDIT seek bar's position once it has stood still for 300 ms (at most 10 s).
+qint64 settledPosition(RangeMarkerSlider* bar)
+{
+    qint64 last = -1;
+    waitUntil([&] {
+        const qint64 now = bar->positionMs();
+        QTest::qWait(300);
+        last = bar->positionMs();
+        return now == last;
+    }, 10000);
+    return last;
+}
+
+// With real pointer input: the EDIT seek bar's handle dragged to the point of ms (the player
+// seeks to a key frame there), then the frame step buttons until the player stands on the frame
+// of ms. True once it does.
+bool seekWithBarAndSteps(plovis::test::XTestInput& input, QWidget* edit, RangeMarkerSlider* bar, qint64 ms)
+{
+    auto* back = edit->findChild<QPushButton*>(QStringLiteral("editFrameBackButton"));
+    auto* forward = edit->findChild<QPushButton*>(QStringLiteral("editFrameForwardButton"));
+    if (!back || !forward)
+        return false;
+    const int y = bar->height() / 2;
+    const QPoint from = bar->mapToGlobal(QPoint(bar->xForSliderValue(bar->value()), y));
+    const QPoint to = bar->mapToGlobal(QPoint(bar->xForSliderValue(bar->sliderValueForMs(ms)), y));
+    input.drag(from, to, 10);
+    waitUntil([&] { return !bar->isSliderDown(); }, 10000);
+    for (int step = 0; step < 100; ++step) {
+        const qint64 at = settledPosition(bar);
+        if (at < 0)
+            return false;
+        if (std::abs(at - ms) <= 20)  // half a frame at 25 fps
+            return true;
+        clickAt(input, at < ms ? forward : back);
+    }
+    return false;
+}
+
+// Replaces the number of a spin box with typed keys (X keysyms of digits and the point), then
+// Return: its text is cleared from the end, the suffix stays.
+bool typeIntoSpinBox(plovis::test::XTestInput& input, QAbstractSpinBox* box, const QString& number)
+{
+    clickAt(input, box, QPoint(box->width() / 4, box->height() / 2));
+    if (!waitUntil([&] { return box->hasFocus(); }, 5000))
+        return false;
+    input.tapKey(0xff57);  // XK_End: the cursor stops before the suffix
+    for (int i = 0; i < 8; ++i)
+        input.tapKey(0xff08);  // XK_BackSpace
+    for (const QChar c : number)
+        input.tapKey(c == QLatin1Char('.') ? 0x2e : c.unicode());  // XK_period, XK_0..XK_9
+    return input.tapKey(0xff0d);  // XK_Return
+}
+
+// The text the message bar shows now.
+QString messageBarText(QWidget* window)
+{
+    auto* message = window->findChild<QLabel*>(QStringLiteral("userInfoMessageLabel"));
+    return message ? message->text() : QString();
+}
+
+struct EditRoad
+{
+    QWidget* edit = nullptr;
+    QListWidget* list = nullptr;
+    QLabel* fileLabel = nullptr;
+    RangeMarkerSlider* seekBar = nullptr;
+    QPushButton* play = nullptr;
+    QPushButton* pause = nullptr;
+    QAbstractButton* pfl = nullptr;
+    QString noFile;
+
+    bool find(QWidget* window)
+    {
+        edit = window->findChild<QWidget*>(QStringLiteral("editControlPanel"));
+        list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+        if (!edit || !list)
+            return false;
+        fileLabel = edit->findChild<QLabel*>(QStringLiteral("editFileLabel"));
+        seekBar = edit->findChild<RangeMarkerSlider*>(QStringLiteral("editSeekBar"));
+        play = edit->findChild<QPushButton*>(QStringLiteral("editPlayButton"));
+        pause = edit->findChild<QPushButton*>(QStringLiteral("editPauseButton"));
+        pfl = edit->findChild<QAbstractButton*>(QStringLiteral("editPflButton"));
+        noFile = fileLabel ? fileLabel->text() : QString();
+        return fileLabel && seekBar && play && pause && pfl;
+    }
+    bool loaded() const { return play->isEnabled() && fileLabel->text() != noFile; }
+    // A real double click on the row loads its clip into EDIT.
+    bool load(plovis::test::XTestInput& input, int row)
+    {
+        input.doubleClick(list->viewport()->mapToGlobal(list->visualItemRect(list->item(row)).center()));
+        return waitUntil([&] { return loaded(); }, 30000);
+    }
+    bool listening() const { return pfl->isChecked(); }
+};
+
+// The EDIT road with PFL (see the scenario list): a 1 kHz clip heard through PFL, In and a typed
+// fade-in applied and saved, then an Out point and End Mode Stop staged and taken ON AIR.
+void actOnEditPfl(QWidget* window)
+{
+    EditRoad road;
+    plovis::test::XTestInput input;
+    auto* panel = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+    auto* onAirFile = window->findChild<QLabel*>(QStringLiteral("onAirFileLabel"));
+    if (!road.find(window) || road.list->count() < 1 || !panel || !onAirFile || !input.available()) {
+        printLine(QStringLiteral("EDITPFL missing %1").arg(input.unavailableReason()));
+        return;
+    }
+    const bool loaded = road.load(input, 0);
+    printLine(QStringLiteral("EDITPFL loaded=%1 file=%2").arg(loaded).arg(road.fileLabel->text()));
+    if (!loaded)
+        return;
+    clickAt(input, road.pfl);
+    const bool listening = waitUntil([&] { return road.listening(); }, 20000);
+    clickAt(input, road.play);
+    const bool playing = waitUntil([&] { return road.play->property("active").toBool() && road.seekBar->positionMs() > 300; }, 20000);
+    printLine(QStringLiteral("EDITPFL pfl=%1 playing=%2 message=%3").arg(listening).arg(playing).arg(messageBarText(window)));
+    saveScreen(window, QStringLiteral("edit_pfl_playing.png"));
+    waitForRelease(QStringLiteral(".1"));  // the caller has listened to both sinks
+
+    clickAt(input, road.pause);
+    waitUntil([&] { return !road.play->property("active").toBool(); }, 10000);
+    QTest::qWait(300);
+    const bool sought = seekWithBarAndSteps(input, road.edit, road.seekBar, 2000);
+    auto* setIn = road.edit->findChild<QPushButton*>(QStringLiteral("editSetInButton"));
+    clickAt(input, setIn);
+    const bool inSet = waitUntil([&] { return road.seekBar->inMarkerMs().value_or(0) > 0; }, 10000);
+    auto* fadeIn = road.edit->findChild<QCheckBox*>(QStringLiteral("editFadeInCheckBox"));
+    auto* fadeInTime = road.edit->findChild<QDoubleSpinBox*>(QStringLiteral("editFadeInDurationSpinBox"));
+    clickAt(input, fadeIn, QPoint(8, fadeIn->height() / 2));
+    waitUntil([&] { return fadeIn->isChecked() && fadeInTime->isEnabled(); }, 10000);
+    typeIntoSpinBox(input, fadeInTime, QStringLiteral("0.5"));
+    const bool typed = waitUntil([&] { return qFuzzyCompare(fadeInTime->value(), 0.5); }, 10000);
+    printLine(QStringLiteral("EDITPFL in sought=%1 set=%2 at=%3 fade=%4 typed=%5")
+                  .arg(sought).arg(inSet).arg(road.seekBar->inMarkerMs().value_or(-1)).arg(fadeIn->isChecked()).arg(typed));
+    saveScreen(window, QStringLiteral("edit_pfl_staged.png"));
+    auto* apply = road.edit->findChild<QPushButton*>(QStringLiteral("editApplyButton"));
+    clickAt(input, apply);
+    const bool applied = waitUntil([&] { return !road.loaded(); }, 20000);
+
+    // File > Save Project with real pointer input.
+    auto* bar = window->findChild<QMenuBar*>(QStringLiteral("applicationMenuBar"));
+    auto* fileMenu = window->findChild<QMenu*>(QStringLiteral("fileMenu"));
+    QAction* save = window->findChild<QAction*>(QStringLiteral("saveProjectAction"));
+    bool saved = false;
+    if (bar && fileMenu && save) {
+        QApplication::setActiveWindow(window);
+        clickAt(input, bar, bar->actionGeometry(fileMenu->menuAction()).center());
+        clickMenuItem(input, fileMenu, save);
+        saved = waitUntil([&] { return !window->isWindowModified() && !window->windowTitle().contains(QLatin1Char('*')); }, 10000);
+    }
+    printLine(QStringLiteral("EDITPFL applied=%1 saved=%2 title=%3").arg(applied).arg(saved).arg(window->windowTitle()));
+
+    // An Out point at 4 s and End Mode Stop from the Edit menu, staged; TAKE applies them.
+    const bool again = road.load(input, 0);
+    const bool outSought = again && seekWithBarAndSteps(input, road.edit, road.seekBar, 4000);
+    auto* setOut = road.edit->findChild<QPushButton*>(QStringLiteral("editSetOutButton"));
+    clickAt(input, setOut);
+    const bool outSet = waitUntil([&] { return road.seekBar->outMarkerMs().has_value(); }, 10000);
+    auto* editMenu = window->findChild<QMenu*>(QStringLiteral("editMenu"));
+    QAction* stop = window->findChild<QAction*>(QStringLiteral("editMenuEditEndStop"));
+    bool stopChecked = false;
+    if (bar && editMenu && stop) {
+        clickAt(input, bar, bar->actionGeometry(editMenu->menuAction()).center());
+        clickMenuItem(input, editMenu, stop);
+        waitUntil([&] { return !editMenu->isVisible(); }, 5000);
+        clickAt(input, bar, bar->actionGeometry(editMenu->menuAction()).center());
+        stopChecked = waitUntil([&] { return editMenu->isVisible(); }, 5000) && stop->isChecked();
+        saveScreen(window, QStringLiteral("edit_pfl_end_mode_menu.png"));
+        input.tapKey(0xff1b);  // XK_Escape
+        waitUntil([&] { return !editMenu->isVisible(); }, 5000);
+    }
+    // The clip starts paused at TAKE unless its start mode is PLAY.
+    auto* startPlay = road.edit->findChild<QPushButton*>(QStringLiteral("editStartModePlayButton"));
+    clickAt(input, startPlay);
+    const bool startsPlaying = waitUntil([&] { return startPlay->isChecked(); }, 10000);
+    printLine(QStringLiteral("EDITPFL out again=%1 sought=%2 set=%3 at=%4 stop-checked=%5 start-play=%6")
+                  .arg(again).arg(outSought).arg(outSet).arg(road.seekBar->outMarkerMs().value_or(-1)).arg(stopChecked)
+                  .arg(startsPlaying));
+    selectRow(road.list, 0);
+    const bool onAir = takeUntil(window, road.list, [&] { return panel->hasMedia(); });
+    QElapsedTimer onAirFor;
+    onAirFor.start();
+    const bool editEmptied = waitUntil([&] { return !road.loaded(); }, 10000);
+    QTest::qWait(500);
+    saveWindow(window, QStringLiteral("edit_pfl_on_air.png"));
+    const bool offAir = onAir && waitUntil([&] { return !panel->hasMedia(); }, 20000);
+    printLine(QStringLiteral("EDITPFL take onair=%1 edit-emptied=%2 offair=%3 after=%4")
+                  .arg(onAir).arg(editEmptied).arg(offAir).arg(onAirFor.elapsed()));
+}
+
+// PFL beside a clip ON AIR (see the scenario list): ORVANE_PFL_CASE "removed" listens until the
+// caller removes the PFL sink, "same" asks the same-device question, "unknown" is refused.
+void actOnEditPflDevices(QWidget* window)
+{
+    EditRoad road;
+    plovis::test::XTestInput input;
+    auto* onAirFile = window->findChild<QLabel*>(QStringLiteral("onAirFileLabel"));
+    if (!road.find(window) || road.list->count() < 2 || !onAirFile || !input.available()) {
+        printLine(QStringLiteral("EDITPFLDEV missing %1").arg(input.unavailableReason()));
+        return;
+    }
+    selectRow(road.list, 1);
+    const bool onAir = takeUntil(window, road.list, [&] { return onAirFile->text().startsWith(QLatin1String("Tone440.")); });
+    const bool loaded = road.load(input, 0);
+    printLine(QStringLiteral("EDITPFLDEV onair=%1 loaded=%2").arg(onAir).arg(loaded));
+    if (!onAir || !loaded)
+        return;
+    clickAt(input, road.pfl);
+    const QString pflCase = qEnvironmentVariable("ORVANE_PFL_CASE");
+    if (pflCase == QLatin1String("same") || pflCase == QLatin1String("unknown")) {
+        const bool same = pflCase == QLatin1String("same");
+        const QString awaited = same ? QStringLiteral("Are you sure") : QStringLiteral("PFL audio device not found");
+        // Start-up has already warned of a device that is not listed: the refusal is an error.
+        auto* severity = window->findChild<QLabel*>(QStringLiteral("userInfoSeverityLabel"));
+        const auto shownSeverity = [&] { return severity ? severity->text() : QString(); };
+        const bool told = waitUntil(
+            [&] {
+                return messageBarText(window).contains(awaited)
+                    && (same || shownSeverity() == QLatin1String("ERROR"));
+            },
+            20000);
+        QTest::qWait(500);
+        printLine(QStringLiteral("EDITPFLDEV %1=%2 pfl=%3 severity=%4 text=%5")
+                      .arg(same ? QStringLiteral("question") : QStringLiteral("refused"))
+                      .arg(told).arg(road.listening()).arg(shownSeverity(), messageBarText(window)));
+        saveScreen(window, same ? QStringLiteral("edit_pfl_same_device.png") : QStringLiteral("edit_pfl_unknown_device.png"));
+        waitForRelease(QStringLiteral(".2"));  // the caller has listened to the ON AIR sink
+        return;
+    }
+    const bool listening = waitUntil([&] { return road.listening(); }, 20000);
+    clickAt(input, road.play);
+    const bool playing = waitUntil([&] { return road.play->property("active").toBool(); }, 20000);
+    printLine(QStringLiteral("EDITPFLDEV listening=%1 playing=%2").arg(listening).arg(playing));
+    const bool failed = waitUntil([&] { return messageBarText(window).contains(QLatin1String("PFL output is unavailable")); }, 60000);
+    QTest::qWait(500);
+    printLine(QStringLiteral("EDITPFLDEV failed=%1 pfl=%2 onair=%3 text=%4")
+                  .arg(failed).arg(road.listening()).arg(onAirFile->text(), messageBarText(window)));
+    saveScreen(window, QStringLiteral("edit_pfl_failed.png"));
+    waitForRelease(QStringLiteral(".2"));  // the caller has listened to the ON AIR sink
+}
+
+// The EDIT panel's MULTI ROW module for the clip of each cell of the first row, loaded with a real
+// double click on the cell (OUT 2, then OUT 1): prints "EDITROW ..." lines and the screen.
+void actOnEditMultiRow(QWidget* window)
+{
+    EditRoad road;
+    plovis::test::XTestInput input;
+    auto* playlist = window->findChild<PlaylistPanel*>();
+    auto* multi = window->findChild<QPushButton*>(QStringLiteral("programMultiOutputButton"));
+    if (!road.find(window) || road.list->count() < 1 || !playlist || !multi || !input.available()) {
+        printLine(QStringLiteral("EDITROW missing %1").arg(input.unavailableReason()));
+        return;
+    }
+    const bool rows = waitUntil([&] { return playlist->isMultiRowMode(); }, 20000);
+    printLine(QStringLiteral("EDITROW rows=%1 multi-checked=%2").arg(rows).arg(multi->isChecked()));
+    auto* module = road.edit->findChild<QWidget*>(QStringLiteral("editRowTimingModule"));
+    auto* info = road.edit->findChild<QLabel*>(QStringLiteral("editRowInfoLabel"));
+    auto* longest = road.edit->findChild<QPushButton*>(QStringLiteral("editRowLengthLongestButton"));
+    if (!rows || !module || !info || !longest)
+        return;
+    QTest::qWait(1500);  // the clips' lengths are known
+    for (const int column : {1, 0}) {
+        const QString before = road.fileLabel->text();
+        const QRect cell = playlist_view::multiRowCellLayout(road.list->visualItemRect(road.list->item(0))).cellRects[size_t(column)];
+        input.doubleClick(road.list->viewport()->mapToGlobal(cell.center()));
+        // The row's information is complete once the clip's length is known ("--" before).
+        const bool loaded = waitUntil(
+            [&] {
+                return road.loaded() && road.fileLabel->text() != before && module->isVisible()
+                    && !info->text().contains(QLatin1String("--"));
+            },
+            30000);
+        QTest::qWait(500);
+        printLine(QStringLiteral("EDITROW cell=%1 loaded=%2 file=%3 selector=%4 info=%5")
+                      .arg(column)
+                      .arg(loaded)
+                      .arg(road.fileLabel->text())
+                      .arg(longest->isVisible())
+                      .arg(info->text().replace(QLatin1Char('\n'), QLatin1Char('|'))));
+        saveScreen(window, QStringLiteral("edit_multirow_out%1.png").arg(column + 1));
+    }
+    auto* endMode = road.edit->findChild<QWidget*>(QStringLiteral("editEndModeModule"));
+    printLine(QStringLiteral("EDITROW heights panel=%1/%2 end-mode=%3/%4")
+                  .arg(road.edit->height()).arg(road.edit->minimumSizeHint().height())
+                  .arg(endMode ? endMode->height() : -1).arg(endMode ? endMode->minimumSizeHint().height() : -1));
+}
+
 struct ClosingScenario
 {
     const char* name;
@@ -3631,7 +3935,7 @@ const ClosingScenario kClosingScenarios[] = {
     {"multirow", actOnMultiRow, "MULTIROW"}, {"take", actOnTake, "TAKE"},
     {"audioserver", actOnAudioServer, "AUDIOSERVER"}, {"audio-offer", actOnAudioOffer, "AUDIOOFFER"}, {"endmodes", actOnEndModes, "E2E"},
     {"multirow-assign", actOnMultiAssign, "ASSIGN"}, {"thumbnails", actOnThumbnails, "THUMBS"},
-    {"edit", actOnEdit, "EDIT"}, {"edit-texts", actOnEditTexts, "EDITTEXT"},
+    {"edit", actOnEdit, "EDIT"}, {"edit-texts", actOnEditTexts, "EDITTEXT"}, {"edit-multirow", actOnEditMultiRow, "EDITROW"},
     {"removal", actOnRemoval, "REMOVAL"}, {"viewmenu", actOnViewMenu, "VIEWMENU"},
     {"guides", actOnGuides, "GUIDES"},
 };
@@ -3836,6 +4140,14 @@ void act(const QString& scenario, QWidget* window)
     } else if (scenario == QLatin1String("edit-session")) {
         actOnEditSession(window);
         answerCloseQuestions(QStringLiteral("EDITSESSION"));
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    } else if (scenario == QLatin1String("edit-pfl") || scenario == QLatin1String("edit-pfl-devices")) {
+        if (scenario == QLatin1String("edit-pfl"))
+            actOnEditPfl(window);
+        else
+            actOnEditPflDevices(window);
+        answerCloseQuestions(QStringLiteral("EDITPFL"), true);
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (scenario == QLatin1String("playlist")) {

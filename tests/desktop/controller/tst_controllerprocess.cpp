@@ -84,6 +84,8 @@ struct ServedStreamDeck
     QString error;
     bool listening = false;
 };
+// The clip settings of a document's items, in order.
+using PlaylistSettingsList = QList<PlaylistItemSettings*>;
 
 struct Run
 {
@@ -468,6 +470,20 @@ struct ReceiverAddon
         return found;
     }
 };
+
+// Unloads the module of the private sound server that made the sink; true once it was.
+bool unloadSink(const plovis::test::PrivatePulseServer& server, const QString& sink)
+{
+    const QStringList modules =
+        QString::fromUtf8(server.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}))
+            .split(QLatin1Char('\n'));
+    bool unloaded = false;
+    for (const QString& module : modules) {
+        if (module.contains(QLatin1String("sink_name=") + sink))
+            unloaded = !server.pactl({QStringLiteral("unload-module"), module.section(QLatin1Char('\t'), 0, 0)}).isNull();
+    }
+    return unloaded;
+}
 
 QString upperHostName()
 {
@@ -1032,6 +1048,284 @@ private slots:
         QVERIFY2(playoutStopped >= 0 && editStopped > playoutStopped, qPrintable(lines.join(QLatin1Char('\n'))));
         QCOMPARE(countShutdownRecords(run.records), 1);
         QCOMPARE(lines.last(), QStringLiteral("Shutdown complete"));
+    }
+
+    // "Demo.orvane" in dir of generated clips of the given tones (each durationMs long), in order,
+    // with the clip settings of the demo project changed by adjust; empty when it could not be made.
+    QString makeToneClipsProject(const QString& dir, const QList<std::pair<QString, int>>& tones, int durationMs,
+                                 const std::function<void(PlaylistSettingsList&)>& adjust)
+    {
+        if (!QDir().mkpath(dir))
+            return {};
+        QStringList arguments{dir + QStringLiteral("/Demo.orvane")};
+        for (const auto& [name, hz] : tones) {
+            plovis::test::MediaSpec clip;
+            clip.durationMs = durationMs;
+            clip.toneHz = hz;
+            QString error;
+            if (!plovis::test::generateMediaFile(dir + QLatin1Char('/') + name, clip, &error)) {
+                qWarning("%s", qPrintable(error));
+                return {};
+            }
+            arguments << dir + QLatin1Char('/') + name;
+        }
+        if (QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"), arguments) != 0)
+            return {};
+        QString error;
+        std::optional<PlaylistDocument> document = readPlaylistFile(arguments.first(), &error);
+        if (!document || document->items.size() != tones.size()) {
+            qWarning("%s", qPrintable(error));
+            return {};
+        }
+        PlaylistSettingsList settings;
+        for (PlaylistItem& item : document->items)
+            settings.append(&item.settings);
+        adjust(settings);
+        return writePlaylistFile(arguments.first(), *document, &error) ? arguments.first() : QString();
+    }
+
+    // ON AIR on one sink of the private sound server and PFL on another, in the settings a run
+    // starts with.
+    static std::function<void(const QString&)> audioDevicesHome(const QString& programSink, const QString& pflSink)
+    {
+        return [programSink, pflSink](const QString& home) {
+            QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
+            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("audio/programOutputDeviceId"), programSink);
+            settings.setValue(QStringLiteral("audio/editPflOutputDeviceId"), pflSink);
+        };
+    }
+
+    // The EDIT road with PFL in the real program under Xvfb, with a private sound server: ON AIR
+    // on sink A, PFL on sink B. The operator (real X input) loads a 20 s 1 kHz clip into EDIT and
+    // clicks PFL and PLAY: the tone is on sink B's monitor and sink A stays silent. Set IN at 2 s
+    // and a typed 0.5 s fade-in, applied and saved, are in the project file; an Out point at 4 s
+    // and End Mode Stop from the Edit menu (with start mode PLAY), staged, are applied by TAKE: the clip goes OFF AIR at
+    // its Out point, not at its end. Pictures go to the artifacts folder.
+    void editPflInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        plovis::test::PrivatePulseServer server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString dir = folder.filePath(QStringLiteral("editpfl"));
+        // Start and End Mode Pause in the file: PLAY and the Stop chosen in the Edit menu are changes.
+        const QString pflProject = makeToneClipsProject(dir, {{QStringLiteral("Tone1k.mp4"), 1000}}, 20000,
+                                                        [](PlaylistSettingsList& clips) {
+                                                            clips[0]->startMode = PlaylistStartMode::Pause;
+                                                            clips[0]->endMode = PlaylistEndMode::Pause;
+                                                        });
+        QVERIFY(!pflProject.isEmpty());
+        const QStringList pictures{QStringLiteral("edit_pfl_playing.png"), QStringLiteral("edit_pfl_staged.png"),
+                                   QStringLiteral("edit_pfl_end_mode_menu.png"), QStringLiteral("edit_pfl_on_air.png")};
+        const QString artifacts = freshArtifacts(pictures);
+        const QString release = dir + QStringLiteral("/release");
+        const QString sinkA = QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA);
+        const QString sinkB = QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkB);
+        bool heardOnB = false;
+        QString why;
+        QByteArray onSinkA;
+        const QString saved = std::exchange(project, pflProject);
+        prepareHome = audioDevicesHome(sinkA, sinkB);
+        const Run run = runDriver(
+            QStringLiteral("edit-pfl"), true, 0,
+            {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts, QStringLiteral("PULSE_SERVER=") + server.serverAddress(),
+             QStringLiteral("ORVANE_DRIVER_RELEASE=") + release},
+            [&](QProcess& process, Run& output) {
+                if (waitForOutput(process, output, QStringLiteral("EDITPFL pfl="), 120000)) {
+                    plovis::test::PulseMonitorRecorder recorder(server);
+                    if (recorder.start(sinkA, &why))
+                        heardOnB = plovis::test::waitForToneAt(server, sinkB, 1000, 20000, &why);
+                    onSinkA = recorder.stop();
+                }
+                QFile(release + QStringLiteral(".1")).open(QIODevice::WriteOnly);
+            });
+        prepareHome = {};
+        project = saved;
+        saveTranscript(artifacts, QStringLiteral("edit_pfl"), run);
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("EDITPFL loaded=1 file=Tone1k.mp4")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("EDITPFL pfl=1 playing=1")), run.output.constData());
+        QVERIFY2(heardOnB, qPrintable(why));
+        // At least a second of sink A, and nothing on it.
+        QVERIFY2(onSinkA.size() >= qsizetype(48000 * 2 * sizeof(float)), qPrintable(QString::number(onSinkA.size())));
+        QVERIFY2(plovis::test::rmsDbfs(onSinkA, 2, 0) < -70.0, qPrintable(QString::number(plovis::test::rmsDbfs(onSinkA, 2, 0))));
+
+        QVERIFY2(output.contains(QStringLiteral("EDITPFL in sought=1 set=1 at=")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral(" fade=1 typed=1")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("EDITPFL applied=1 saved=1")), run.output.constData());
+        const QStringList lines = messages(run.records);
+        const QString setIn = resultOfRequest(lines, QStringLiteral("EditSetIn"), QStringLiteral("UI"));
+        QVERIFY2(setIn.contains(QLatin1String(" status=Invoked")), qPrintable(setIn + lines.filter(QStringLiteral("OP ")).join(QLatin1Char('\n'))));
+        // The file holds the applied In point and fade-in, not the Out point staged after the save.
+        const std::optional<PlaylistDocument> document = readPlaylistFile(pflProject, &error);
+        QVERIFY2(document && !document->items.isEmpty(), qPrintable(error));
+        const PlaylistItemSettings& stored = document->items.first().settings;
+        QVERIFY2(std::abs(stored.inPointMs - 2000) <= 20, qPrintable(QString::number(stored.inPointMs)));
+        QVERIFY(stored.fadeIn.enabled);
+        QCOMPARE(stored.fadeIn.durationMs, qint64(500));
+        QVERIFY(!stored.outPointMs.has_value());
+        QCOMPARE(stored.endMode, PlaylistEndMode::Pause);
+
+        QVERIFY2(output.contains(QStringLiteral("EDITPFL out again=1 sought=1 set=1 at=")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral(" stop-checked=1 start-play=1")), run.output.constData());
+        // ON AIR from In to Out, about 2 s: the clip's end (18 s after In) is never reached.
+        static const QRegularExpression take(QStringLiteral("EDITPFL take onair=1 edit-emptied=1 offair=1 after=(\\d+)"));
+        const QRegularExpressionMatch taken = take.match(output);
+        QVERIFY2(taken.hasMatch(), qPrintable(output + playoutLines(run.records)));
+        QVERIFY2(taken.captured(1).toInt() < 6000, qPrintable(output + playoutLines(run.records)));
+        for (const QString& picture : pictures)
+            QVERIFY2(QImage(artifacts + QLatin1Char('/') + picture).width() > 300, qPrintable(picture));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    void editPflDevicesInTheRunningProgram_data()
+    {
+        QTest::addColumn<QString>("pflCase");  // the driver's ORVANE_PFL_CASE
+        QTest::addColumn<QString>("pflSink");  // empty: sink B
+        QTest::addColumn<QString>("told");     // the driver's line for the message bar
+        QTest::newRow("PFL sink removed while listening") << QStringLiteral("removed") << QString()
+            << QStringLiteral("EDITPFLDEV failed=1 pfl=0 onair=Tone440.mp4 text=PFL output is unavailable.");
+        QTest::newRow("PFL on the ON AIR sink") << QStringLiteral("same") << QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA)
+            << QStringLiteral("EDITPFLDEV question=1 pfl=0 severity=WARNING text=PFL audio will be sent to the on-air output.");
+        QTest::newRow("PFL device unknown") << QStringLiteral("unknown") << QStringLiteral("orvane_no_such_sink")
+            << QStringLiteral("EDITPFLDEV refused=1 pfl=0 severity=ERROR text=PFL audio device not found.");
+    }
+
+    // PFL beside a 440 Hz clip ON AIR on sink A, in the real program under Xvfb: the PFL sink
+    // removed while PFL plays a 1 kHz clip there turns PFL off with "edit.pfl.failed" while ON
+    // AIR plays on; with PFL set to sink A as well, PFL asks the same-device question first and
+    // stays off; a PFL device the sound server does not list is refused. Sink A carries the ON
+    // AIR tone only throughout.
+    void editPflDevicesInTheRunningProgram()
+    {
+        QFETCH(QString, pflCase);
+        QFETCH(QString, pflSink);
+        QFETCH(QString, told);
+        const bool removal = pflCase == QLatin1String("removed");
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        plovis::test::PrivatePulseServer server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString dir = folder.filePath(QStringLiteral("editpfldevices"));
+        const QString devicesProject = QFileInfo::exists(dir + QStringLiteral("/Demo.orvane"))
+            ? dir + QStringLiteral("/Demo.orvane")
+            : makeToneClipsProject(dir, {{QStringLiteral("Tone1k.mp4"), 1000}, {QStringLiteral("Tone440.mp4"), 440}}, 60000,
+                                   [](PlaylistSettingsList& clips) { clips[1]->startMode = PlaylistStartMode::Play; });
+        QVERIFY(!devicesProject.isEmpty());
+        const QString picture = pflCase == QLatin1String("same") ? QStringLiteral("edit_pfl_same_device.png")
+            : removal                                            ? QStringLiteral("edit_pfl_failed.png")
+                                                                 : QStringLiteral("edit_pfl_unknown_device.png");
+        const QString artifacts = freshArtifacts({picture});
+        const QString release = dir + QStringLiteral("/release-") + pflCase;
+        const QString sinkA = QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA);
+        const QString sinkB = QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkB);
+        bool heardOnB = false, removed = false, onAirAfter = false;
+        QString why;
+        const QString saved = std::exchange(project, devicesProject);
+        prepareHome = audioDevicesHome(sinkA, pflSink.isEmpty() ? sinkB : pflSink);
+        const Run run = runDriver(
+            QStringLiteral("edit-pfl-devices"), true, 0,
+            {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts, QStringLiteral("PULSE_SERVER=") + server.serverAddress(),
+             QStringLiteral("ORVANE_DRIVER_RELEASE=") + release,
+             QStringLiteral("ORVANE_PFL_CASE=") + pflCase},
+            [&](QProcess& process, Run& output) {
+                if (!removal) {
+                    if (waitForOutput(process, output, told.section(QLatin1Char('='), 0, 0) + QLatin1Char('='), 150000))
+                        onAirAfter = plovis::test::waitForToneAt(server, sinkA, 440, 20000, &why);
+                    QFile(release + QStringLiteral(".2")).open(QIODevice::WriteOnly);
+                    return;
+                }
+                if (waitForOutput(process, output, QStringLiteral("EDITPFLDEV listening=1 playing=1"), 150000))
+                    heardOnB = plovis::test::waitForToneAt(server, sinkB, 1000, 20000, &why);
+                removed = unloadSink(server, sinkB);
+                if (waitForOutput(process, output, QStringLiteral("EDITPFLDEV failed="), 90000))
+                    onAirAfter = plovis::test::waitForToneAt(server, sinkA, 440, 20000, &why);
+                QFile(release + QStringLiteral(".2")).open(QIODevice::WriteOnly);
+            });
+        prepareHome = {};
+        project = saved;
+        saveTranscript(artifacts, QStringLiteral("edit_pfl_") + pflCase, run);
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("EDITPFLDEV onair=1 loaded=1")), run.output.constData());
+        const QStringList lines = messages(run.records);
+        if (removal) {
+            QVERIFY2(heardOnB, qPrintable(why));
+            QVERIFY(removed);
+        }
+        QVERIFY2(output.contains(told), qPrintable(output + lines.filter(QStringLiteral("PFL")).join(QLatin1Char('\n'))));
+        // ON AIR plays on, and sink A carries its tone, not the PFL's.
+        QVERIFY2(onAirAfter, qPrintable(why));
+        QVERIFY(QImage(artifacts + QLatin1Char('/') + picture).width() > 300);
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    // The EDIT panel in MULTI, in the real program under Xvfb: a row of a 6 s clip on OUT 1 and a
+    // 2 s clip on OUT 2 (multi-output on in the settings it starts with). The OUT 2 clip,
+    // double-clicked in its cell, shows the row's timing (it plays within the longer row, black
+    // around it, no row length choice); the OUT 1 clip sets the row length and offers the choice.
+    void editMultiRowInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString dir = folder.filePath(QStringLiteral("editmultirow"));
+        QVERIFY(QDir().mkpath(dir));
+        PlaylistDocument document;
+        document.playlists.append(PlaylistInfo{1, QStringLiteral("Demo"), false, false, 0});
+        document.playlists.append(PlaylistInfo{2, QStringLiteral("OUT2"), false, false, 2});
+        document.activePlaylistNumber = 1;
+        quint64 rowItem = 0;
+        for (const auto& [name, ms] : {std::pair{QStringLiteral("Long"), 6000}, std::pair{QStringLiteral("Short"), 2000}}) {
+            plovis::test::MediaSpec media;
+            media.durationMs = ms;
+            PlaylistItem item;
+            item.id = document.nextItemId++;
+            item.row = 1;
+            item.playlistNumber = rowItem == 0 ? 1 : 2;
+            item.rowItem = rowItem;
+            item.filePath = dir + QLatin1Char('/') + name + QStringLiteral(".mp4");
+            item.displayName = name;
+            item.mediaType = PlaylistMediaType::Video;
+            QString error;
+            QVERIFY2(plovis::test::generateMediaFile(item.filePath, media, &error), qPrintable(error));
+            document.items.append(item);
+            rowItem = item.id;
+        }
+        QString error;
+        const QString rowProject = dir + QStringLiteral("/Demo.orvane");
+        QVERIFY2(writePlaylistFile(rowProject, document, &error), qPrintable(error));
+        const QStringList pictures{QStringLiteral("edit_multirow_out2.png"), QStringLiteral("edit_multirow_out1.png")};
+        const QString artifacts = freshArtifacts(pictures);
+        prepareHome = [](const QString& home) {
+            QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
+            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            // Multi-output with OUT 2 on no display: a full-screen window would cover the controller.
+            settings.setValue(QStringLiteral("multiOutput/config"),
+                              QByteArray(R"({"enabled":true,"multiDeckMode":true,"aux":[{"enabled":true,"screen":"*none*"},{}]})"));
+        };
+        const QString saved = std::exchange(project, rowProject);
+        const Run run = runDriver(QStringLiteral("edit-multirow"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
+        prepareHome = {};
+        project = saved;
+        saveTranscript(artifacts, QStringLiteral("edit_multirow"), run);
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        // The generated clips last their length give or take a frame.
+        for (const char* line :
+             {"EDITROW rows=1 multi-checked=1",
+              R"(EDITROW cell=1 loaded=1 file=Short\.mp4 selector=0 info=Row 00:00:0(5\.9|6\.0)\d / this clip )"
+              R"(00:00:0(1\.9|2\.0)\d\|plays 00:00:00\.00 - 00:00:0(1\.9|2\.0)\d, black before and after)",
+              R"(EDITROW cell=0 loaded=1 file=Long\.mp4 selector=1 info=Row 00:00:0(5\.9|6\.0)\d / this clip )"
+              R"(00:00:0(5\.9|6\.0)\d\|\(longest: sets the row length\))"})
+            QVERIFY2(QRegularExpression(QString::fromLatin1(line)).match(output).hasMatch(),
+                     qPrintable(QLatin1String(line) + QLatin1Char('\n') + output));
+        for (const QString& picture : pictures)
+            QVERIFY2(QImage(artifacts + QLatin1Char('/') + picture).width() > 300, qPrintable(picture));
+        QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
     // A project of one video and one macro: cue it, wait until a time (the driver moves it to 3 s
@@ -2371,14 +2665,7 @@ private slots:
             [&](QProcess& process, Run& output) {
                 if (waitForOutput(process, output, QStringLiteral("AUDIOOFFER on-air"), 150000)) {
                     QTest::qWait(1500);  // the clip plays on sink A
-                    // The module that made sink A.
-                    const QStringList modules = QString::fromUtf8(server.pactl({QStringLiteral("list"), QStringLiteral("short"),
-                                                                                QStringLiteral("modules")}))
-                                                    .split(QLatin1Char('\n'));
-                    for (const QString& module : modules) {
-                        if (module.contains(QLatin1String("sink_name=") + QLatin1String(plovis::test::PrivatePulseServer::kSinkA)))
-                            unloaded = !server.pactl({QStringLiteral("unload-module"), module.section(QLatin1Char('\t'), 0, 0)}).isNull();
-                    }
+                    unloaded = unloadSink(server, QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA));
                     waitForOutput(process, output, QStringLiteral("AUDIOOFFER banner"), 90000);
                 }
                 QFile(release).open(QIODevice::WriteOnly);
