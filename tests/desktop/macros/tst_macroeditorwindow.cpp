@@ -10,6 +10,7 @@
 #include "macros/widgets/macroeditorwindow.h"
 #include "support/testmain.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +46,8 @@ private slots:
     void emptyDocument();
     void ownCommitKeepsOtherChangesReload();
     void languageSwitchKeepsThePlace();
+    void stepDetailsSpeakJapanese_data();
+    void stepDetailsSpeakJapanese();
     void searchWordMatchesThePlaylistLabel_data();
     void searchWordMatchesThePlaylistLabel();
     void dedicatedPlaylistsAreNotSources();
@@ -157,6 +160,63 @@ void TestMacroEditorWindow::languageSwitchKeepsThePlace()
     QVERIFY(manager.setLanguage(plovis::UiLanguage::English, &error));
     QCOMPARE(rig.button("macroRunButton")->text(), QStringLiteral("Run"));
     QCOMPARE(rig.currentRow(), 1);
+}
+
+void TestMacroEditorWindow::stepDetailsSpeakJapanese_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("wait until") << int(Type::WaitUntil) << QString()
+                                << QStringList{u("操作"), u("実行日・時刻"),
+                                               u("翌日なら日付も変更してください。過去の時刻は実行できません。")};
+    QTest::newRow("delay") << int(Type::Delay) << QString() << QStringList{u("待機秒数")};
+    QTest::newRow("take") << int(Type::Take) << QString()
+                          << QStringList{u("切替方式"), u("切替秒数"), u("スタンバイ完了が必須"),
+                                         u("別文書の参照です。対象を選び直してください。")};
+    QTest::newRow("transport") << int(Type::Transport) << QStringLiteral("play")
+                               << QStringList{u("操作内容"), u("オンエアを再生"), u("オンエアを一時停止")};
+    QTest::newRow("runtime volume") << int(Type::RuntimeSetting) << QStringLiteral("itemVolume")
+                                    << QStringList{u("CLIP音量"), u("オンエア再生速度")};
+    QTest::newRow("runtime mute") << int(Type::RuntimeSetting) << QStringLiteral("mute") << QStringList{u("設定値")};
+    QTest::newRow("manual wait") << int(Type::ManualWait) << QString()
+                                 << QStringList{u("この行で待機し、「再開」で次の行へ進みます。送出は継続します。")};
+}
+
+// The panel's Japanese texts are the editor's fixed literals, not free translations.
+void TestMacroEditorWindow::stepDetailsSpeakJapanese()
+{
+    QFETCH(int, type);
+    QFETCH(QString, operation);
+    QFETCH(QStringList, texts);
+
+    EditorRig rig;
+    MacroStep shown = rig.step(Type(type), type == int(Type::Take) ? 77 : 0);
+    shown.operation = operation;
+    if (shown.type == Type::Take)
+        shown.documentId = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    if (shown.type == Type::WaitUntil)
+        shown.scheduledAt = QDateTime::currentDateTime().addDays(1);
+    QString refusal;
+    QVERIFY2(rig.model.setMacros({rig.macro({shown})}, &refusal), qPrintable(refusal));
+    plovis::UiLanguageManager manager(qApp);
+    rig.window->setLanguageManager(&manager);
+    QString error;
+    QVERIFY2(manager.setLanguage(plovis::UiLanguage::Japanese, &error), qPrintable(error));
+    rig.selectRow(0);
+
+    QStringList shownTexts;
+    for (const QLabel* label : rig.details()->findChildren<QLabel*>())
+        shownTexts << label->text();
+    for (const QAbstractButton* box : rig.details()->findChildren<QAbstractButton*>())
+        shownTexts << box->text();
+    for (const QComboBox* combo : rig.details()->findChildren<QComboBox*>()) {
+        for (int i = 0; i < combo->count(); ++i)
+            shownTexts << combo->itemText(i);
+    }
+    for (const QString& text : texts)
+        QVERIFY2(shownTexts.contains(text), qPrintable(text + QStringLiteral(" not in: ") + shownTexts.join(u'|')));
 }
 
 void TestMacroEditorWindow::searchWordMatchesThePlaylistLabel_data()
