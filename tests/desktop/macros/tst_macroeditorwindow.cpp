@@ -4,6 +4,7 @@
 #include "macroeditorrig.h"
 
 #include "app/uilanguagemanager.h"
+#include "hostservices/networktimeclock.h"
 #include "edit/widgets/panelstyle.h"
 #include "macros/macroeditortexts.h"
 #include "macros/steptablemodel.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +24,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTimeZone>
 #include <QtTest>
 
 using State = MacroRunner::State;
@@ -46,6 +49,7 @@ private slots:
     void emptyDocument();
     void ownCommitKeepsOtherChangesReload();
     void languageSwitchKeepsThePlace();
+    void timedOperationsUseTheClocksZone();
     void stepDetailsSpeakJapanese_data();
     void stepDetailsSpeakJapanese();
     void searchWordMatchesThePlaylistLabel_data();
@@ -160,6 +164,57 @@ void TestMacroEditorWindow::languageSwitchKeepsThePlace()
     QVERIFY(manager.setLanguage(plovis::UiLanguage::English, &error));
     QCOMPARE(rig.button("macroRunButton")->text(), QStringLiteral("Run"));
     QCOMPARE(rig.currentRow(), 1);
+}
+
+// The controller's clock may run in a configured zone other than the machine's: the timed
+// operation's field and the step details show and read wall-clock time in the clock's zone.
+void TestMacroEditorWindow::timedOperationsUseTheClocksZone()
+{
+    qputenv("ORVANE_NTP_SERVER", "off");
+    plovis::NetworkTimeClock clock;
+    const QDateTime machineNow = QDateTime::currentDateTime();
+    QTimeZone zone;
+    for (const char* id : {"Asia/Tokyo", "America/New_York", "Australia/Adelaide"}) {
+        zone = QTimeZone(id);
+        if (zone.isValid() && zone.offsetFromUtc(machineNow) != machineNow.offsetFromUtc())
+            break;
+    }
+    QVERIFY(zone.isValid() && zone.offsetFromUtc(machineNow) != machineNow.offsetFromUtc());
+    clock.setTimeZone(zone);
+
+    EditorRig rig;
+    rig.window->setNetworkClock(&clock);
+    auto* timed = child<QDateTimeEdit>(*rig.window, "macroTimeCueDateTime");
+    const QDateTime wall = clock.currentDateTime().addSecs(60);
+    QVERIFY2(std::abs(QDateTime(timed->date(), timed->time(), zone).secsTo(wall)) < 10,
+             qPrintable(timed->dateTime().toString(Qt::ISODate) + QStringLiteral(" against ") + wall.toString(Qt::ISODate)));
+
+    // The operator types 19:00 of tomorrow: that is 19:00 on the clock.
+    const QDate tomorrow = wall.date().addDays(1);
+    timed->setDate(tomorrow);
+    timed->setTime(QTime(19, 0));
+    QVERIFY(rig.sources()->count() > 0);
+    rig.sources()->setCurrentRow(0);
+    rig.button("macroAddTimeCueButton")->click();
+    QCOMPARE(rig.steps()->steps.size(), 3);
+    const MacroStep wait = rig.steps()->steps.at(1);
+    QCOMPARE(wait.type, Type::WaitUntil);
+    QCOMPARE(wait.scheduledAt.toMSecsSinceEpoch(), QDateTime(tomorrow, QTime(19, 0), zone).toMSecsSinceEpoch());
+
+    rig.selectRow(1);
+    auto* details = rig.details()->findChild<QDateTimeEdit*>(QStringLiteral("macroStepScheduledAt"));
+    QVERIFY(details);
+    QCOMPARE(details->time(), QTime(19, 0));
+    QCOMPARE(details->date(), tomorrow);
+    QStringList labels;
+    for (const QLabel* label : rig.details()->findChildren<QLabel*>())
+        labels << label->text();
+    QVERIFY2(labels.contains(QStringLiteral("Time zone: ") + QString::fromUtf8(zone.id())), qPrintable(labels.join(u'|')));
+
+    // An edit in the details keeps the clock's zone too.
+    details->setTime(QTime(20, 30));
+    QCOMPARE(rig.steps()->steps.at(1).scheduledAt.toMSecsSinceEpoch(),
+             QDateTime(tomorrow, QTime(20, 30), zone).toMSecsSinceEpoch());
 }
 
 void TestMacroEditorWindow::stepDetailsSpeakJapanese_data()

@@ -2,12 +2,12 @@
 
 #include "macros/macroeditortexts.h"
 #include "macros/widgets/clipsettingspatcheditor.h"
+#include "macros/widgets/zoneddatetimeedit.h"
 #include "playlist/macrovalidation.h"
 #include "playlist/playlistmodel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -242,18 +242,20 @@ void MacroStepDetailsPanel::addScheduleRows(QFormLayout* form, const MacroStep& 
 {
     // An unset time shows a minute ahead; the step keeps its invalid time until the operator
     // changes the value.
-    const QDateTime shown = step.scheduledAt.isValid() ? step.scheduledAt : hooks_.now.addSecs(60);
-    auto* edit = new QDateTimeEdit(shown, this);
+    // Shown in the controller clock's zone, whatever zone the document stored.
+    const QDateTime shown = step.scheduledAt.isValid() ? step.scheduledAt.toTimeZone(hooks_.now.timeZone())
+                                                       : hooks_.now.addSecs(60);
+    auto* edit = new ZonedDateTimeEdit(shown, this);
     edit->setObjectName(QStringLiteral("macroStepScheduledAt"));
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat) + QStringLiteral(" HH:mm:ss"));
     addRow(form, localized("実行日・時刻", "Date and time"), edit);
     form->addRow(plainLabel(localized("タイムゾーン: %1", "Time zone: %1")
-                                .arg(QString::fromUtf8(edit->dateTime().timeZone().id())),
+                                .arg(QString::fromUtf8(edit->zone().id())),
                             this, false));
     addHint(form, localized("翌日なら日付も変更してください。過去の時刻は実行できません。",
                             "For the next day, change the date too. Past times cannot run."));
-    connect(edit, &QDateTimeEdit::dateTimeChanged, this,
+    connect(edit, &ZonedDateTimeEdit::zonedDateTimeChanged, this,
             [this](const QDateTime& at) { this->edit([&at](MacroStep& s) { s.scheduledAt = at; }); });
 }
 
