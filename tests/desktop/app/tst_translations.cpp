@@ -229,6 +229,15 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("untranslated IDs:\n") + missing.join(QLatin1Char('\n'))));
     }
 
+    // The texts describe the system the program runs on: no step to take in another one.
+    void textsNameNoOtherOperatingSystem()
+    {
+        for (const QMap<QString, QString>* language : {&english, &japanese}) {
+            for (auto it = language->cbegin(); it != language->cend(); ++it)
+                QVERIFY2(!it.value().contains(QLatin1String("Windows")), qPrintable(it.key() + QStringLiteral(": ") + it.value()));
+        }
+    }
+
     void textsAreCompleteAndKeepTheirMarkers()
     {
         for (auto it = english.cbegin(); it != english.cend(); ++it) {
