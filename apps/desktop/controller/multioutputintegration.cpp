@@ -712,6 +712,9 @@ void MultiOutputIntegration::applyProjectAudioOnly(bool audioOnly)
     if (multiOutputWindow)
         multiOutputWindow->setSuspended(audioOnly);
     updateVideoOutputModeButtons();
+    // The routing page's device lists follow the outputs the project now uses.
+    if (audioChannelWindow)
+        audioChannelWindow->refreshOutputDevices();
 }
 
 void MultiOutputIntegration::projectOpened()
