@@ -8,8 +8,8 @@
         <translation>ON AIR audio moved to the new default device: %1</translation>
     </message>
     <message id="audio.output.default_reopened">
-        <source>ON AIR audio was opened again on the Windows default device: %1</source>
-        <translation>ON AIR audio was opened again on the Windows default device: %1</translation>
+        <source>ON AIR audio was opened again on the system default device: %1</source>
+        <translation>ON AIR audio was opened again on the system default device: %1</translation>
     </message>
     <message id="audio.output.fallback_applied">
         <source>%1 audio output setting changed to system default because the device was unavailable.</source>

@@ -239,6 +239,38 @@
         <source>Failed to load the file into EDIT.</source>
         <translation>Failed to load the file into EDIT.</translation>
     </message>
+    <message id="edit.error.on_air_clip">
+        <source>The clip on air cannot be edited in EDIT. Edit it after it goes off air.</source>
+        <translation>The clip on air cannot be edited in EDIT. Edit it after it goes off air.</translation>
+    </message>
+    <message id="edit.error.media_not_loaded">
+        <source>Load a clip into EDIT before changing its In/Out points.</source>
+        <translation>Load a clip into EDIT before changing its In/Out points.</translation>
+    </message>
+    <message id="edit.error.apply_points_locked">
+        <source>The In/Out points cannot be changed while the clip is on air. Apply again after it ends.</source>
+        <translation>The In/Out points cannot be changed while the clip is on air. Apply again after it ends.</translation>
+    </message>
+    <message id="edit.error.apply_failed">
+        <source>Could not apply the EDIT settings to the clip.</source>
+        <translation>Could not apply the EDIT settings to the clip.</translation>
+    </message>
+    <message id="edit.error.auto_apply_points">
+        <source>The clip went on air before its In/Out change was applied. The other EDIT settings were applied; the In/Out points were not changed.</source>
+        <translation>The clip went on air before its In/Out change was applied. The other EDIT settings were applied; the In/Out points were not changed.</translation>
+    </message>
+    <message id="edit.error.points_settings_locked">
+        <source>This clip's settings are locked. Its In/Out points cannot be changed.</source>
+        <translation>This clip's settings are locked. Its In/Out points cannot be changed.</translation>
+    </message>
+    <message id="edit.show_time.error.start">
+        <source>Set the ShowTime Start at or after IN and before End.</source>
+        <translation>Set the ShowTime Start at or after IN and before End.</translation>
+    </message>
+    <message id="edit.show_time.error.end">
+        <source>Set the ShowTime End after Start and at or before OUT.</source>
+        <translation>Set the ShowTime End after Start and at or before OUT.</translation>
+    </message>
     <message id="edit.error.points_locked">
         <source>The In/Out points of a clip currently on air cannot be changed.</source>
         <translation>The In/Out points of a clip currently on air cannot be changed.</translation>

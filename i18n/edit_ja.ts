@@ -239,6 +239,38 @@
         <source>Failed to load the file into EDIT.</source>
         <translation>ファイルを EDIT に読み込めませんでした。</translation>
     </message>
+    <message id="edit.error.on_air_clip">
+        <source>The clip on air cannot be edited in EDIT. Edit it after it goes off air.</source>
+        <translation>オンエア中のクリップは EDIT で編集できません。オフエア後に編集してください。</translation>
+    </message>
+    <message id="edit.error.media_not_loaded">
+        <source>Load a clip into EDIT before changing its In/Out points.</source>
+        <translation>In/Out 点を変更する前に、クリップを EDIT に読み込んでください。</translation>
+    </message>
+    <message id="edit.error.apply_points_locked">
+        <source>The In/Out points cannot be changed while the clip is on air. Apply again after it ends.</source>
+        <translation>クリップのオンエア中は In/Out 点を変更できません。終了後にもう一度適用してください。</translation>
+    </message>
+    <message id="edit.error.apply_failed">
+        <source>Could not apply the EDIT settings to the clip.</source>
+        <translation>EDIT の設定をクリップに適用できませんでした。</translation>
+    </message>
+    <message id="edit.error.auto_apply_points">
+        <source>The clip went on air before its In/Out change was applied. The other EDIT settings were applied; the In/Out points were not changed.</source>
+        <translation>In/Out の変更が適用される前にクリップがオンエアされました。その他の EDIT 設定は適用しましたが、In/Out 点は変更していません。</translation>
+    </message>
+    <message id="edit.error.points_settings_locked">
+        <source>This clip's settings are locked. Its In/Out points cannot be changed.</source>
+        <translation>このクリップの設定はロックされています。In/Out 点は変更できません。</translation>
+    </message>
+    <message id="edit.show_time.error.start">
+        <source>Set the ShowTime Start at or after IN and before End.</source>
+        <translation>ShowTime の Start は IN 以降、End より前に設定してください。</translation>
+    </message>
+    <message id="edit.show_time.error.end">
+        <source>Set the ShowTime End after Start and at or before OUT.</source>
+        <translation>ShowTime の End は Start より後、OUT 以前に設定してください。</translation>
+    </message>
     <message id="edit.error.points_locked">
         <source>The In/Out points of a clip currently on air cannot be changed.</source>
         <translation>オンエア中のクリップの In/Out 点は変更できません。</translation>

@@ -108,8 +108,8 @@
         <translation>Checking %1 timed out. You can continue using Orvane and try again.</translation>
     </message>
     <message id="application.description">
-        <source>Media playout application for Windows</source>
-        <translation>Media playout application for Windows</translation>
+        <source>Media playout application</source>
+        <translation>Media playout application</translation>
     </message>
     <message id="application.option.program_output_4k">
         <source>Switch ON AIR GPU output to 3840x2160.</source>

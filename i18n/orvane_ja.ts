@@ -108,8 +108,8 @@
         <translation>%1 の確認がタイムアウトしました。Orvane はそのまま使用でき、もう一度お試しいただけます。</translation>
     </message>
     <message id="application.description">
-        <source>Media playout application for Windows</source>
-        <translation>Windows 用メディア送出アプリケーション</translation>
+        <source>Media playout application</source>
+        <translation>メディア送出アプリケーション</translation>
     </message>
     <message id="application.option.program_output_4k">
         <source>Switch ON AIR GPU output to 3840x2160.</source>

@@ -56,8 +56,8 @@
         <translation>Maximum output resolution</translation>
     </message>
     <message id="settings.video_output.resolution_note">
-        <source>Changes are saved immediately and apply after restarting Orvane. For 4K fullscreen, also set the output display to 3840 x 2160 in Windows. The ON AIR monitor resolution stays unchanged.</source>
-        <translation>Changes are saved immediately and apply after restarting Orvane. For 4K fullscreen, also set the output display to 3840 x 2160 in Windows. The ON AIR monitor resolution stays unchanged.</translation>
+        <source>Changes are saved immediately and apply after restarting Orvane. For 4K fullscreen, also set the output display to 3840 x 2160 in the desktop's display settings. The ON AIR monitor resolution stays unchanged.</source>
+        <translation>Changes are saved immediately and apply after restarting Orvane. For 4K fullscreen, also set the output display to 3840 x 2160 in the desktop's display settings. The ON AIR monitor resolution stays unchanged.</translation>
     </message>
     <message id="settings.video_output.resolution_current">
         <source>Current output: %1</source>

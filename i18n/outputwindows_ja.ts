@@ -56,8 +56,8 @@
         <translation>最大出力解像度</translation>
     </message>
     <message id="settings.video_output.resolution_note">
-        <source>Changes are saved immediately and apply after restarting Orvane. For 4K fullscreen, also set the output display to 3840 x 2160 in Windows. The ON AIR monitor resolution stays unchanged.</source>
-        <translation>変更はすぐに保存され、Orvane の再起動後に適用されます。4K でフルスクリーン表示するには、Windows で出力ディスプレイも 3840 x 2160 に設定してください。ON AIR モニターの解像度は変わりません。</translation>
+        <source>Changes are saved immediately and apply after restarting Orvane. For 4K fullscreen, also set the output display to 3840 x 2160 in the desktop's display settings. The ON AIR monitor resolution stays unchanged.</source>
+        <translation>変更はすぐに保存され、Orvane の再起動後に適用されます。4K でフルスクリーン表示するには、デスクトップのディスプレイ設定で出力ディスプレイも 3840 x 2160 に設定してください。ON AIR モニターの解像度は変わりません。</translation>
     </message>
     <message id="settings.video_output.resolution_current">
         <source>Current output: %1</source>

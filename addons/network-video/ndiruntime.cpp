@@ -2,6 +2,7 @@
 
 #include "platform/runtimeloading/runtimeloading.h"
 
+#include <initializer_list>
 #include <mutex>
 
 namespace plovis::networkvideo {
@@ -44,24 +45,35 @@ NdiRuntime::~NdiRuntime()
 
 std::vector<std::string> runtimeCandidatePaths()
 {
-    std::vector<std::string> folders;
+    std::vector<std::string> paths;
+    const auto addFolder = [&paths](std::string folder, std::initializer_list<const char*> names) {
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        for (const char* name : names)
+            paths.push_back(folder + "/" + name);
+    };
     // Only absolute folders: a relative one would be resolved against whatever the current folder is.
     const std::string registered = platform::readEnvironmentVariable("NDI_RUNTIME_DIR_V6");
     if (!registered.empty() && registered.front() == '/')
-        folders.push_back(registered);
+        addFolder(registered, {platform::kNetworkVideoVendorRuntimeFileName, platform::kNetworkVideoRuntimeFileName});
     const std::string programFiles = platform::readEnvironmentVariable("ProgramFiles");
     if (!programFiles.empty()) {
+        // The installation root named explicitly replaces the standard places.
         if (programFiles.front() == '/')
-            folders.push_back(programFiles + "/NDI/NDI 6 Runtime/v6");
-    } else {
-        folders.emplace_back(platform::kNetworkVideoRuntimeStandardFolder);
+            addFolder(programFiles + "/NDI/NDI 6 Runtime/v6",
+                      {platform::kNetworkVideoVendorRuntimeFileName, platform::kNetworkVideoRuntimeFileName});
+        return paths;
     }
-    std::vector<std::string> paths;
-    for (std::string& folder : folders) {
-        while (folder.size() > 1 && folder.back() == '/')
-            folder.pop_back();
-        paths.push_back(folder + "/" + platform::kNetworkVideoRuntimeFileName);
-    }
+    for (const std::string& folder : platform::networkVideoVendorLibraryFolders())
+        addFolder(folder, {platform::kNetworkVideoVendorRuntimeFileName});
+    // The stand-in the program ships: below the application folder, which holds this add-on's
+    // folder, wherever the program was installed.
+    static const int anchor = 0;
+    const std::string addonFolder = platform::moduleFolderOf(&anchor);
+    const std::size_t slash = addonFolder.find_last_of('/');
+    if (slash != std::string::npos && slash > 0)
+        addFolder(addonFolder.substr(0, slash) + "/" + platform::kNetworkVideoStandinFolderName,
+                  {platform::kNetworkVideoRuntimeFileName});
     return paths;
 }
 

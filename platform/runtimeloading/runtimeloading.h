@@ -5,13 +5,22 @@
 // Every function may be called from any thread.
 
 #include <string>
+#include <vector>
 
 namespace plovis::platform {
 
-// The network video runtime's file name and its standard folder on this platform. The build
-// installs the stand-in runtime under this name in the standard folder.
+// The vendor's network video runtime as its Linux installer places it: the file name and the
+// library folders it is looked for in, in that order.
+extern const char* const kNetworkVideoVendorRuntimeFileName;
+std::vector<std::string> networkVideoVendorLibraryFolders();
+// The stand-in runtime's file name and its folder below the application folder; the build
+// places it in "<application folder>/ndi-runtime".
 extern const char* const kNetworkVideoRuntimeFileName;
-extern const char* const kNetworkVideoRuntimeStandardFolder;
+extern const char* const kNetworkVideoStandinFolderName;
+
+// The folder of the loaded file (program or shared library) that holds `address`; empty when
+// it cannot be told.
+std::string moduleFolderOf(const void* address);
 // The folder that holds the NDI configuration file "NDI/ndi-config.v1.json".
 extern const char* const kNetworkVideoConfigFolder;
 

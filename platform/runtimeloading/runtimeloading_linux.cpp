@@ -4,19 +4,42 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#ifndef ORVANE_NETWORK_VIDEO_RUNTIME_FOLDER
-#define ORVANE_NETWORK_VIDEO_RUNTIME_FOLDER "/usr/lib/orvane/ndi-runtime"
-#endif
-
 namespace plovis::platform {
 
+const char* const kNetworkVideoVendorRuntimeFileName = "libndi.so.6";
 const char* const kNetworkVideoRuntimeFileName = "orvane-ndi-standin.so";
-const char* const kNetworkVideoRuntimeStandardFolder = ORVANE_NETWORK_VIDEO_RUNTIME_FOLDER;
+const char* const kNetworkVideoStandinFolderName = "ndi-runtime";
 const char* const kNetworkVideoConfigFolder = "/etc";
+
+std::vector<std::string> networkVideoVendorLibraryFolders()
+{
+#if defined(__x86_64__)
+    constexpr const char* multiarch = "/usr/lib/x86_64-linux-gnu";
+#elif defined(__aarch64__)
+    constexpr const char* multiarch = "/usr/lib/aarch64-linux-gnu";
+#else
+    constexpr const char* multiarch = nullptr;
+#endif
+    std::vector<std::string> folders{"/usr/local/lib"};
+    if (multiarch)
+        folders.emplace_back(multiarch);
+    folders.emplace_back("/usr/lib");
+    return folders;
+}
+
+std::string moduleFolderOf(const void* address)
+{
+    Dl_info info {};
+    if (::dladdr(address, &info) == 0 || !info.dli_fname || info.dli_fname[0] != '/')
+        return {};
+    const std::string path(info.dli_fname);
+    return path.substr(0, std::max<std::size_t>(path.find_last_of('/'), 1));
+}
 
 namespace {
 

@@ -154,6 +154,20 @@ QString resolveSerialDevice(const QString& comName)
 
 QString resolveSerialDevice(const QString& comName, const QString& mapFile, const QString& deviceFolder)
 {
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*(/[A-Za-z0-9_][A-Za-z0-9_.-]*)*$"));
+    const auto characterDevice = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode);
+    };
+    // A device path of this system ("/dev/ttyUSB0") is used as typed: a character device inside
+    // the device folder, named without "..".
+    const QString devicePrefix = QDir(deviceFolder).path() + QLatin1Char('/');
+    if (comName.startsWith(devicePrefix)) {
+        const QString target = comName.mid(devicePrefix.size());
+        if (!safe.match(target).hasMatch() || target.contains(QStringLiteral("..")) || !characterDevice(comName))
+            return {};
+        return comName;
+    }
     static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]{0,3})$"));
     const QRegularExpressionMatch match = com.match(comName);
     if (!match.hasMatch())
@@ -166,14 +180,10 @@ QString resolveSerialDevice(const QString& comName, const QString& mapFile, cons
         const QJsonValue entry = map.value(comName);
         if (entry.isString()) {
             const QString target = entry.toString();
-            static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*(/[A-Za-z0-9_][A-Za-z0-9_.-]*)*$"));
             if (!safe.match(target).hasMatch() || target.contains(QStringLiteral("..")))
                 return {};
             const QString path = QDir(deviceFolder).filePath(target);
-            struct stat info {};
-            if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISCHR(info.st_mode))
-                return {};
-            return path;
+            return characterDevice(path) ? path : QString();
         }
         if (!entry.isUndefined())
             return {};

@@ -38,7 +38,9 @@ private:
     bool failed = false;
 };
 
-// "COMn" to the device path to open; empty when the name or its mapping is not usable.
+// "COMn" (through the map file, else ttyS(n-1)) or a device path of this system such as
+// "/dev/ttyUSB0" (a character device in the device folder, used as typed) to the device path to
+// open; empty when the name or its mapping is not usable.
 QString resolveSerialDevice(const QString& comName);
 // The same against a given map file and device folder (tests).
 QString resolveSerialDevice(const QString& comName, const QString& mapFile, const QString& deviceFolder);

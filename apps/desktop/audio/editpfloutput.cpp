@@ -315,8 +315,15 @@ void EditPflOutput::shutdown()
     d->enabled = false;
     d->stopProcess(false);
     d->pollTimer->stop();
-    if (d->running())
-        d->process->kill();
+    // The program ends by itself on the stop request, so a quit reads as the orderly end it is;
+    // one that has not ended when the stop delay is over is killed, as during a device change.
+    // The owner's shutdown poll waits for isShutDown either way.
+    if (d->running()) {
+        QTimer::singleShot(int(kStopKillDelayNs / 1000000), d->process, [process = d->process] {
+            if (process->state() != QProcess::NotRunning)
+                process->kill();
+        });
+    }
 }
 
 bool EditPflOutput::isShutDown() const

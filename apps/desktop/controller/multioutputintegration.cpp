@@ -13,6 +13,7 @@
 #include "multioutput/combinedtiming.h"
 #include "multioutput/deckfollowplan.h"
 #include "multioutput/multioutputhooks.h"
+#include "multioutput/ndioutputregistry.h"
 #include "multioutput/widgets/auxoutputdeck.h"
 #include "multioutput/widgets/multioutputwindow.h"
 #include "operations/controlleroperations.h"
@@ -69,6 +70,12 @@ MultiOutputIntegration::MultiOutputIntegration(Services services_, QObject* pare
     , playlistPanel(services.playlistPanel)
     , programPanel(services.programPanel)
 {
+    // An NDI destination changed on the NDI page or in a deck's destination list: OUT 2 and
+    // OUT 3 take their new senders at once, not only after a restart.
+    connect(plovis::NdiOutputsNotifier::instance(), &plovis::NdiOutputsNotifier::changed, this, [this] {
+        if (multiOutputWindow)
+            multiOutputWindow->reloadNdiAssignments();
+    });
 }
 
 MultiOutputIntegration::~MultiOutputIntegration()
@@ -705,6 +712,9 @@ void MultiOutputIntegration::applyProjectAudioOnly(bool audioOnly)
     if (multiOutputWindow)
         multiOutputWindow->setSuspended(audioOnly);
     updateVideoOutputModeButtons();
+    // The routing page's device lists follow the outputs the project now uses.
+    if (audioChannelWindow)
+        audioChannelWindow->refreshOutputDevices();
 }
 
 void MultiOutputIntegration::projectOpened()

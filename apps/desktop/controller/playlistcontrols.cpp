@@ -42,6 +42,16 @@ bool PlaylistControls::duplicatePlaylistItem(quint64 itemId)
     const quint64 copy = model->copyItemToPlaylist(itemId, clip->playlistNumber, clip->row);
     if (copy == 0)
         return false;
+    // The copy keeps the clip's MULTI row: its OUT 2 and OUT 3 clips are copied and bound to it.
+    for (int output : {2, 3}) {
+        const int outputPlaylist = model->auxOutputPlaylist(output);
+        const quint64 rowClip = outputPlaylist != 0 ? model->rowItemForOutput(output, itemId) : 0;
+        if (rowClip == 0)
+            continue;
+        const quint64 rowCopy = model->copyItemToPlaylist(rowClip, outputPlaylist, model->itemCount(outputPlaylist));
+        if (rowCopy != 0)
+            model->setItemRowItem(rowCopy, copy);
+    }
     if (clip->playlistNumber == model->activePlaylistNumber())
         invokeControllerAction(operations, Action::SelectItem, copy);
     return true;

@@ -126,8 +126,10 @@ void PlaylistExchange::exportPlaylist()
 
 void PlaylistExchange::importPlaylistFromDialog()
 {
-    // No macro runner or sync runtime in this build that could refuse the import.
+    // No sync runtime in this build that could refuse the import.
     if (!services.model || !services.projects)
+        return;
+    if (services.projects->refusedWhileMacroRuns())
         return;
     if (importsPending()) {
         notifyPlaylistActionUnavailable(services.infoCenter, "menu.file.import_playlist");

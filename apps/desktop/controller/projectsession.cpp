@@ -166,7 +166,7 @@ void ProjectSession::setProjectAudioOnly(bool audioOnly)
 
 bool ProjectSession::restorePlaylistFile(const QString& path, PlaylistRestoreSource source)
 {
-    if (refuseWhileMacroRuns && refuseWhileMacroRuns())
+    if (refusedWhileMacroRuns())
         return false;
     if (isShuttingDown() || mediaImportsPending() || !services.ioQueue)
         return false;
@@ -213,6 +213,10 @@ void ProjectSession::finishPlaylistRestore(const std::shared_ptr<PendingPlaylist
     });
     // No sync runtime in this build: this PC never follows another one.
     if (isShuttingDown() || record->sequence != restoreRequestCounter_)
+        return;
+    // A macro started while the file was read (or the new project was named): its steps name
+    // clips of the current document, which must stay.
+    if (refusedWhileMacroRuns())
         return;
 
     const char* failureId = failureTextId(record->source);
@@ -492,7 +496,9 @@ void ProjectSession::savePreviousSession()
 
 void ProjectSession::restorePreviousSession()
 {
-    // No macro runner or sync runtime in this build that could refuse it.
+    // No sync runtime in this build that could refuse it.
+    if (refusedWhileMacroRuns())
+        return;
     if (mediaImportsPending()) {
         notifyPlaylistActionUnavailable(services.userInfoCenter, "menu.file.restore_previous_session");
         return;

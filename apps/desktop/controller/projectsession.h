@@ -81,6 +81,9 @@ public:
     bool restorePlaylistFile(const QString& path, PlaylistRestoreSource source);
     // Asked first by every restore (and so every open): true refuses it, the refusal warns itself.
     void setMacroRefusal(std::function<bool()> refuse) { refuseWhileMacroRuns = std::move(refuse); }
+    // That refusal on its own, for the commands that ask it before anything else (the import's
+    // file dialog, the previous session's pending-import check); true = refused, it warned.
+    bool refusedWhileMacroRuns() const { return refuseWhileMacroRuns && refuseWhileMacroRuns(); }
     void finishPlaylistRestore(const std::shared_ptr<PendingPlaylistRestore>& record);
     // Raises the generation and cancels the running read: no pending restore can apply any more.
     void abandonPendingRestore();

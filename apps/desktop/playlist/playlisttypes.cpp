@@ -155,3 +155,31 @@ void registerPlaylistMetaTypes()
 
 // Registered at load time as well, so look-ups by name work before any model exists.
 Q_CONSTRUCTOR_FUNCTION(registerPlaylistMetaTypes)
+
+namespace {
+
+template <typename Enum>
+QDebug logForm(QDebug debug, Enum value, const QString& name)
+{
+    const QDebugStateSaver saver(debug);
+    if (name.isEmpty())
+        debug.nospace() << qint32(value);
+    else
+        debug.noquote() << name;
+    return debug;
+}
+
+} // namespace
+
+QDebug operator<<(QDebug debug, PlaylistStartMode mode) { return logForm(debug, mode, startModeName(mode)); }
+QDebug operator<<(QDebug debug, PlaylistEndMode mode) { return logForm(debug, mode, endModeName(mode)); }
+QDebug operator<<(QDebug debug, PlaylistRepeatEndMode mode)
+{
+    // repeatEndModeName answers "pause" for every unknown value; the log shows the number then.
+    const qint32 value = qint32(mode);
+    return logForm(debug, mode, value >= 0 && value <= 3 ? repeatEndModeName(mode) : QString());
+}
+QDebug operator<<(QDebug debug, PlaylistItemColor color) { return logForm(debug, color, itemColorName(color)); }
+QDebug operator<<(QDebug debug, PlaylistMediaType type) { return logForm(debug, type, mediaTypeName(type)); }
+QDebug operator<<(QDebug debug, PlaylistSourceType type) { return logForm(debug, type, sourceTypeName(type)); }
+QDebug operator<<(QDebug debug, PlaylistAspectMode mode) { return logForm(debug, mode, aspectModeName(mode)); }

@@ -6,6 +6,7 @@
 
 #include "playlist/macrorecords.h"
 
+#include <QDebug>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -155,6 +156,16 @@ bool parseAspectMode(const QString& text, PlaylistAspectMode& out);
 // Whether settings may be stored: the one rule the model, the document check and the bulk
 // operations apply.
 bool isValidItemSettings(const PlaylistItemSettings& settings);
+
+// Log forms: the text form, or the number for a value outside the enumeration. Declared beside
+// the types so every QVariant holding one prints its value (the request log's arguments).
+QDebug operator<<(QDebug debug, PlaylistStartMode mode);
+QDebug operator<<(QDebug debug, PlaylistEndMode mode);
+QDebug operator<<(QDebug debug, PlaylistRepeatEndMode mode);
+QDebug operator<<(QDebug debug, PlaylistItemColor color);
+QDebug operator<<(QDebug debug, PlaylistMediaType type);
+QDebug operator<<(QDebug debug, PlaylistSourceType type);
+QDebug operator<<(QDebug debug, PlaylistAspectMode mode);
 
 // Registers every type of this header by name, for queued connections and QVariant look-ups by
 // name. Idempotent; runs at load time and again from PlaylistModel's constructor.

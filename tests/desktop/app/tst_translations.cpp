@@ -115,6 +115,33 @@ QMap<QString, QString> idsUsedInSources()
     return ids;
 }
 
+// id -> first file, for every literal shaped like a text ID ("area.word…") whose area is one the
+// translations use. Catches IDs handed to any helper (postError("…"), tables of IDs) that the
+// call patterns above do not name; the areas keep settings keys and object names out.
+QMap<QString, QString> idShapedLiteralsInSources(const QSet<QString>& areas)
+{
+    static const QRegularExpression literal(QStringLiteral("\"([a-z][a-z0-9_]*(?:\\.[A-Za-z0-9_]+)+)\""));
+    QMap<QString, QString> ids;
+    for (const char* folder : {"apps", "libs", "addons", "platform"}) {
+        QDirIterator it(sourceRoot() + QLatin1Char('/') + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            QRegularExpressionMatchIterator matches = literal.globalMatch(QString::fromUtf8(file.readAll()));
+            while (matches.hasNext()) {
+                const QString id = matches.next().captured(1);
+                if (areas.contains(id.section(QLatin1Char('.'), 0, 0)) && !ids.contains(id))
+                    ids.insert(id, path.mid(sourceRoot().size() + 1));
+            }
+        }
+    }
+    return ids;
+}
+
 QStringList catalogLabelIds()
 {
     QStringList ids{QStringLiteral("settings.shortcuts.SelectItem"), QStringLiteral("settings.shortcuts.ActivatePlaylist")};
@@ -184,6 +211,31 @@ private slots:
                 missing.append(it.key() + QStringLiteral(" (") + it.value() + QLatin1Char(')'));
         }
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("untranslated IDs:\n") + missing.join(QLatin1Char('\n'))));
+    }
+
+    // An ID the code names in any form, e.g. passed to postError(), needs its texts too.
+    void everyIdShapedLiteralIsTranslated()
+    {
+        QSet<QString> areas;
+        for (const QString& id : english.keys())
+            areas.insert(id.section(QLatin1Char('.'), 0, 0));
+        const QMap<QString, QString> used = idShapedLiteralsInSources(areas);
+        QVERIFY(used.contains(QStringLiteral("edit.error.on_air_clip")));
+        QStringList missing;
+        for (auto it = used.cbegin(); it != used.cend(); ++it) {
+            if (!english.contains(it.key()) || !japanese.contains(it.key()))
+                missing.append(it.key() + QStringLiteral(" (") + it.value() + QLatin1Char(')'));
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("untranslated IDs:\n") + missing.join(QLatin1Char('\n'))));
+    }
+
+    // The texts describe the system the program runs on: no step to take in another one.
+    void textsNameNoOtherOperatingSystem()
+    {
+        for (const QMap<QString, QString>* language : {&english, &japanese}) {
+            for (auto it = language->cbegin(); it != language->cend(); ++it)
+                QVERIFY2(!it.value().contains(QLatin1String("Windows")), qPrintable(it.key() + QStringLiteral(": ") + it.value()));
+        }
     }
 
     void textsAreCompleteAndKeepTheirMarkers()

@@ -9,6 +9,7 @@
 #include "libs/pfl-ring/editpflfeed.h"
 #include "platform/process/process.h"
 
+#include "support/logcapture.h"
 #include "support/privatepulseserver.h"
 #include "support/testmain.h"
 
@@ -275,6 +276,24 @@ private slots:
         output->setDeviceId(QStringLiteral("other"));
         QVERIFY(!output->isProgramRunning());
         QCOMPARE(output->deviceId(), QStringLiteral("dev"));
+    }
+
+    // A program that honours the stop request ends by itself: the quit is an orderly end.
+    void shutdownLetsTheProgramEndByItself()
+    {
+        qputenv("FAKE_PFL_MODE", "run");
+        auto feed = std::make_shared<EditPflFeed>();
+        auto output = makeOutput(feed);
+        output->setDeviceId(QStringLiteral("dev"));
+        output->setEnabled(true);
+        QTRY_COMPARE_WITH_TIMEOUT(output->stateKey(), QStringLiteral("edit.pfl.on"), kWaitMs);
+        test::LogCapture log;
+        output->shutdown();
+        QTRY_VERIFY_WITH_TIMEOUT(output->isShutDown(), kWaitMs);
+        QStringList finished;
+        for (const test::LogCapture::Message& message : log.matching(QStringLiteral("PFL process finished")))
+            finished << message.text;
+        QCOMPARE(finished, QStringList{QStringLiteral("PFL process finished 0 QProcess::NormalExit")});
     }
 
     // The stand-in ignores its parent argument here, so only the binding made at the start can

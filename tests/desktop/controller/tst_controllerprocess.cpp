@@ -4019,15 +4019,16 @@ private slots:
         picture.save(artifacts + QStringLiteral("/out2_ndi_paused.png"));
         // The generated clip's test pattern, not black.
         QVERIFY2(litPixels(picture) > picture.width() * picture.height() / 2, qPrintable(QString::number(litPixels(picture))));
-        // Twice a second at least: two pictures or more in each of the three seconds.
+        // Twice a second: the paused deck sends its picture again once 500 ms have passed, so
+        // pictures follow each other within a second's half plus the polling and scheduling slack,
+        // and the three seconds hold at least four more. Counting per calendar second would fail
+        // whenever a 500 ms period falls across a second's edge.
         QStringList times;
         for (qint64 at : arrivals)
             times << QString::number(at);
-        for (qint64 second = 0; second < 3; ++second) {
-            const auto inSecond = std::count_if(arrivals.begin(), arrivals.end(),
-                                                [second](qint64 at) { return at / 1000 == second; });
-            QVERIFY2(inSecond >= 2, qPrintable(times.join(QLatin1Char(' '))));
-        }
+        QVERIFY2(arrivals.size() >= 5, qPrintable(times.join(QLatin1Char(' '))));
+        for (size_t i = 1; i < arrivals.size(); ++i)
+            QVERIFY2(arrivals[i] - arrivals[i - 1] <= 800, qPrintable(times.join(QLatin1Char(' '))));
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 

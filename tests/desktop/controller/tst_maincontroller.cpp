@@ -11,6 +11,7 @@
 #include "app/uilanguagemanager.h"
 #include "app/widgets/uimetrics.h"
 #include "multioutput/multioutputconfig.h"
+#include "multioutput/ndioutputregistry.h"
 #include "multioutput/widgets/multioutputwindow.h"
 #include "playlist/playlistfiles.h"
 #include "playlist/playlistmodel.h"
@@ -962,6 +963,22 @@ private slots:
         QVERIFY(applied);
         QTRY_COMPARE(button->text(), QStringLiteral("2CH"));
         QVERIFY(!loadAudioRouting().multichannel);
+    }
+
+    // A destination given to OUT 2 in the NDI registry reaches the running extra output at once.
+    void ndiDestinationChangeReachesTheExtraOutputs()
+    {
+        const auto restore = qScopeGuard([] { saveNdiOutputs(NdiOutputRegistry{}); });
+        StartedController c;
+        QTRY_VERIFY(multiOutputWindowOf(c));
+        QVERIFY(!multiOutputWindowOf(c)->outputTargetSummary(0).endsWith(QStringLiteral("NDI")));
+        NdiOutputRegistry registry = loadNdiOutputs();
+        registry.enabled = true;
+        registry.assign(2, registry.addOutput(QStringLiteral("Stage Left")));
+        QVERIFY(saveNdiOutputs(registry));
+        QVERIFY2(multiOutputWindowOf(c)->outputTargetSummary(0).endsWith(QStringLiteral("NDI")),
+                 qPrintable(multiOutputWindowOf(c)->outputTargetSummary(0)));
+        QVERIFY(!multiOutputWindowOf(c)->outputTargetSummary(1).endsWith(QStringLiteral("NDI")));
     }
 
     // MULTI while no extra output is enabled changes nothing but brings up the window to set one up.

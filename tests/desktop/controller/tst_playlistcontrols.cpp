@@ -106,6 +106,34 @@ private slots:
         QCOMPARE(f.panel->selectedItemId(), f.ids(1).at(3));  // the copy, selected
     }
 
+    // The copy of a MULTI row's main clip gets copies of its OUT 2 and OUT 3 clips, bound to it.
+    void duplicateCopiesTheRowClips()
+    {
+        Fixture f;
+        const int out2 = f.model->ensureAuxOutputPlaylist(2);
+        const int out3 = f.model->ensureAuxOutputPlaylist(3);
+        QVERIFY(out2 > 0 && out3 > 0);
+        plovis::test::appendTestClips(*f.model, out2, 31, 1);
+        plovis::test::appendTestClips(*f.model, out3, 41, 1);
+        QVERIFY(f.model->setItemRowItem(31, 2));
+        QVERIFY(f.model->setItemRowItem(41, 2));
+        QCOMPARE(f.operations.executeValue(Action::DuplicateItem, qulonglong(2)).status, Status::Invoked);
+        const QList<quint64> main = f.ids(1);
+        QCOMPARE(main.size(), 5);
+        const quint64 copy = main.at(2);
+        QVERIFY(copy != 2);
+        for (const int out : {out2, out3}) {
+            const QList<quint64> row = f.ids(out);
+            QCOMPARE(row.size(), 2);
+            QCOMPARE(f.model->item(row.at(0))->rowItem, quint64(2));
+            QCOMPARE(f.model->item(row.at(1))->rowItem, copy);
+        }
+        // A clip without row clips copies nothing else.
+        QCOMPARE(f.operations.executeValue(Action::DuplicateItem, qulonglong(4)).status, Status::Invoked);
+        QCOMPARE(f.ids(out2).size(), 2);
+        QCOMPARE(f.ids(out3).size(), 2);
+    }
+
     void bulkUndoFollowsTheModel()
     {
         Fixture f;

@@ -44,6 +44,7 @@ struct Exchange
     bool importsPending = false;
     QString exportAnswer;
     QString importAnswer;
+    int importQuestions = 0;
     QStringList exportStarts;
     QList<Message> messages;
     std::unique_ptr<ProjectSession> projects;
@@ -63,7 +64,10 @@ struct Exchange
                 exportStarts.append(start);
                 return exportAnswer;
             },
-            [this](const QString&) { return importAnswer; }});
+            [this](const QString&) {
+                ++importQuestions;
+                return importAnswer;
+            }});
         QObject::connect(&info, &UserInfoCenter::messageChanged, &info,
                          [this](UserInfoSeverity, const QString&, const QString& text, const QString& detail) {
                              messages.append({text, detail});
@@ -179,6 +183,28 @@ private slots:
         QVERIFY(!QFileInfo::exists(x.exportAnswer + QStringLiteral(".json")));
         QVERIFY(log.contains(QStringLiteral("Export Playlist is unavailable while media analysis is in progress.")));
         QVERIFY(log.contains(QStringLiteral("Import Playlist is unavailable while media analysis is in progress.")));
+    }
+
+    // A running macro refuses the import before its file is asked for, and before the pending
+    // media analysis is mentioned; the remembered folder stays.
+    void aRunningMacroRefusesTheImportFirst()
+    {
+        plovis::test::LogCapture log;
+        Exchange x;
+        int refusals = 0;
+        x.projects->setMacroRefusal([&refusals] {
+            ++refusals;
+            return true;
+        });
+        setRememberedFolder(folder.path());
+        x.importsPending = true;
+        x.importAnswer = folder.filePath(QStringLiteral("any.json"));
+        x.exchange->importPlaylistFromDialog();
+        QVERIFY(x.idle());
+        QCOMPARE(refusals, 1);
+        QCOMPARE(x.importQuestions, 0);
+        QVERIFY(!log.contains(QStringLiteral("Import Playlist is unavailable")));
+        QCOMPARE(rememberedFolder(), folder.path());
     }
 
     // A regular file where the folder should be: the writer's own text is the detail.

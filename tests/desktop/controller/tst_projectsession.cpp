@@ -62,6 +62,9 @@ struct Session
     std::optional<bool> cueRelease;
     QList<quint64> cueReleaseRequests;
     bool importsPending = false;
+    // A running macro refuses every replacement of the document; each refusal is counted.
+    bool macroRuns = false;
+    int macroRefusals = 0;
     FakeEditUnloader edit{model};
     std::unique_ptr<ProjectSession> projects;
 
@@ -78,6 +81,10 @@ struct Session
         services.mediaImportsPending = [this] { return importsPending; };
         services.editUnloader = &edit;
         projects = std::make_unique<ProjectSession>(std::move(services));
+        projects->setMacroRefusal([this] {
+            macroRefusals += macroRuns ? 1 : 0;
+            return macroRuns;
+        });
         projects->updateWindowTitle();
     }
     bool idle() { return QTest::qWaitFor([this] { return queue.isIdle(); }, 10000); }
@@ -236,6 +243,33 @@ private slots:
         s.projects->restorePreviousSession();
         QVERIFY(s.queue.isIdle());
         QVERIFY(log.contains(QStringLiteral("Restore Previous Session is unavailable while media analysis is in progress.")));
+    }
+
+    // A macro that starts while the file is read, or while a new project is being made, keeps
+    // the document its steps name; the previous session asks the macro before the imports.
+    void aRunningMacroKeepsTheDocument()
+    {
+        Session s;
+        addClip(s.model, QStringLiteral("/media/kept.mp4"));
+        const QString path = writeProject(folder.filePath(QStringLiteral("Show.orvane")), 2);
+        LogCapture log;
+        s.projects->openProject(path);
+        s.macroRuns = true; // after the read was queued
+        QVERIFY(s.idle());
+        QCOMPARE(s.model.activeItemCount(), 1);
+        QVERIFY(s.projects->projectPath().isEmpty());
+        QCOMPARE(s.macroRefusals, 1);
+
+        s.projects->createProjectFile(QStringLiteral("Fresh"), false);
+        QCOMPARE(s.model.activeItemCount(), 1);
+        QVERIFY(!QFileInfo::exists(QDir(projects()).filePath(QStringLiteral("Fresh.orvane"))));
+        QCOMPARE(s.macroRefusals, 2);
+
+        s.importsPending = true;
+        s.projects->restorePreviousSession();
+        QCOMPARE(s.macroRefusals, 3);
+        QVERIFY(!log.contains(QStringLiteral("is unavailable while media analysis is in progress")));
+        QVERIFY(s.queue.isIdle());
     }
 
     void shutdownAndAbandonDropEveryRestoreSilently()

@@ -4,13 +4,16 @@
 #include "macroeditorrig.h"
 
 #include "app/uilanguagemanager.h"
+#include "hostservices/networktimeclock.h"
 #include "edit/widgets/panelstyle.h"
 #include "macros/macroeditortexts.h"
 #include "macros/steptablemodel.h"
 #include "macros/widgets/macroeditorwindow.h"
 #include "support/testmain.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +24,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTimeZone>
 #include <QtTest>
 
 using State = MacroRunner::State;
@@ -45,6 +49,9 @@ private slots:
     void emptyDocument();
     void ownCommitKeepsOtherChangesReload();
     void languageSwitchKeepsThePlace();
+    void timedOperationsUseTheClocksZone();
+    void stepDetailsSpeakJapanese_data();
+    void stepDetailsSpeakJapanese();
     void searchWordMatchesThePlaylistLabel_data();
     void searchWordMatchesThePlaylistLabel();
     void dedicatedPlaylistsAreNotSources();
@@ -157,6 +164,114 @@ void TestMacroEditorWindow::languageSwitchKeepsThePlace()
     QVERIFY(manager.setLanguage(plovis::UiLanguage::English, &error));
     QCOMPARE(rig.button("macroRunButton")->text(), QStringLiteral("Run"));
     QCOMPARE(rig.currentRow(), 1);
+}
+
+// The controller's clock may run in a configured zone other than the machine's: the timed
+// operation's field and the step details show and read wall-clock time in the clock's zone.
+void TestMacroEditorWindow::timedOperationsUseTheClocksZone()
+{
+    qputenv("ORVANE_NTP_SERVER", "off");
+    plovis::NetworkTimeClock clock;
+    const QDateTime machineNow = QDateTime::currentDateTime();
+    QTimeZone zone;
+    for (const char* id : {"Asia/Tokyo", "America/New_York", "Australia/Adelaide"}) {
+        zone = QTimeZone(id);
+        if (zone.isValid() && zone.offsetFromUtc(machineNow) != machineNow.offsetFromUtc())
+            break;
+    }
+    QVERIFY(zone.isValid() && zone.offsetFromUtc(machineNow) != machineNow.offsetFromUtc());
+    clock.setTimeZone(zone);
+
+    EditorRig rig;
+    rig.window->setNetworkClock(&clock);
+    auto* timed = child<QDateTimeEdit>(*rig.window, "macroTimeCueDateTime");
+    const QDateTime wall = clock.currentDateTime().addSecs(60);
+    QVERIFY2(std::abs(QDateTime(timed->date(), timed->time(), zone).secsTo(wall)) < 10,
+             qPrintable(timed->dateTime().toString(Qt::ISODate) + QStringLiteral(" against ") + wall.toString(Qt::ISODate)));
+
+    // The operator types 19:00 of tomorrow: that is 19:00 on the clock.
+    const QDate tomorrow = wall.date().addDays(1);
+    timed->setDate(tomorrow);
+    timed->setTime(QTime(19, 0));
+    QVERIFY(rig.sources()->count() > 0);
+    rig.sources()->setCurrentRow(0);
+    rig.button("macroAddTimeCueButton")->click();
+    QCOMPARE(rig.steps()->steps.size(), 3);
+    const MacroStep wait = rig.steps()->steps.at(1);
+    QCOMPARE(wait.type, Type::WaitUntil);
+    QCOMPARE(wait.scheduledAt.toMSecsSinceEpoch(), QDateTime(tomorrow, QTime(19, 0), zone).toMSecsSinceEpoch());
+
+    rig.selectRow(1);
+    auto* details = rig.details()->findChild<QDateTimeEdit*>(QStringLiteral("macroStepScheduledAt"));
+    QVERIFY(details);
+    QCOMPARE(details->time(), QTime(19, 0));
+    QCOMPARE(details->date(), tomorrow);
+    QStringList labels;
+    for (const QLabel* label : rig.details()->findChildren<QLabel*>())
+        labels << label->text();
+    QVERIFY2(labels.contains(QStringLiteral("Time zone: ") + QString::fromUtf8(zone.id())), qPrintable(labels.join(u'|')));
+
+    // An edit in the details keeps the clock's zone too.
+    details->setTime(QTime(20, 30));
+    QCOMPARE(rig.steps()->steps.at(1).scheduledAt.toMSecsSinceEpoch(),
+             QDateTime(tomorrow, QTime(20, 30), zone).toMSecsSinceEpoch());
+}
+
+void TestMacroEditorWindow::stepDetailsSpeakJapanese_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("wait until") << int(Type::WaitUntil) << QString()
+                                << QStringList{u("操作"), u("実行日・時刻"),
+                                               u("翌日なら日付も変更してください。過去の時刻は実行できません。")};
+    QTest::newRow("delay") << int(Type::Delay) << QString() << QStringList{u("待機秒数")};
+    QTest::newRow("take") << int(Type::Take) << QString()
+                          << QStringList{u("切替方式"), u("切替秒数"), u("スタンバイ完了が必須"),
+                                         u("別文書の参照です。対象を選び直してください。")};
+    QTest::newRow("transport") << int(Type::Transport) << QStringLiteral("play")
+                               << QStringList{u("操作内容"), u("オンエアを再生"), u("オンエアを一時停止")};
+    QTest::newRow("runtime volume") << int(Type::RuntimeSetting) << QStringLiteral("itemVolume")
+                                    << QStringList{u("CLIP音量"), u("オンエア再生速度")};
+    QTest::newRow("runtime mute") << int(Type::RuntimeSetting) << QStringLiteral("mute") << QStringList{u("設定値")};
+    QTest::newRow("manual wait") << int(Type::ManualWait) << QString()
+                                 << QStringList{u("この行で待機し、「再開」で次の行へ進みます。送出は継続します。")};
+}
+
+// The panel's Japanese texts are the editor's fixed literals, not free translations.
+void TestMacroEditorWindow::stepDetailsSpeakJapanese()
+{
+    QFETCH(int, type);
+    QFETCH(QString, operation);
+    QFETCH(QStringList, texts);
+
+    EditorRig rig;
+    MacroStep shown = rig.step(Type(type), type == int(Type::Take) ? 77 : 0);
+    shown.operation = operation;
+    if (shown.type == Type::Take)
+        shown.documentId = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    if (shown.type == Type::WaitUntil)
+        shown.scheduledAt = QDateTime::currentDateTime().addDays(1);
+    QString refusal;
+    QVERIFY2(rig.model.setMacros({rig.macro({shown})}, &refusal), qPrintable(refusal));
+    plovis::UiLanguageManager manager(qApp);
+    rig.window->setLanguageManager(&manager);
+    QString error;
+    QVERIFY2(manager.setLanguage(plovis::UiLanguage::Japanese, &error), qPrintable(error));
+    rig.selectRow(0);
+
+    QStringList shownTexts;
+    for (const QLabel* label : rig.details()->findChildren<QLabel*>())
+        shownTexts << label->text();
+    for (const QAbstractButton* box : rig.details()->findChildren<QAbstractButton*>())
+        shownTexts << box->text();
+    for (const QComboBox* combo : rig.details()->findChildren<QComboBox*>()) {
+        for (int i = 0; i < combo->count(); ++i)
+            shownTexts << combo->itemText(i);
+    }
+    for (const QString& text : texts)
+        QVERIFY2(shownTexts.contains(text), qPrintable(text + QStringLiteral(" not in: ") + shownTexts.join(u'|')));
 }
 
 void TestMacroEditorWindow::searchWordMatchesThePlaylistLabel_data()

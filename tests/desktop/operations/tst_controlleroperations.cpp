@@ -1,5 +1,6 @@
 #include "operations/controlleroperations.h"
 
+#include "playlist/playlisttypes.h"
 #include "support/logcapture.h"
 #include "support/testmain.h"
 
@@ -349,6 +350,32 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("status=WrongThread")));
         QCOMPARE(operations->execute(Action::OffAir, {}).status, Status::Invoked);
         QVERIFY(log.contains(QStringLiteral("context=\"playlist=1\"")));
+    }
+
+    void enumArgumentsAreLoggedByName_data()
+    {
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("end mode") << QVariant::fromValue(PlaylistEndMode::Stop) << "QVariant(PlaylistEndMode, stop)";
+        QTest::newRow("start mode") << QVariant::fromValue(PlaylistStartMode::Play) << "QVariant(PlaylistStartMode, play)";
+        QTest::newRow("repeat end") << QVariant::fromValue(PlaylistRepeatEndMode::Goto)
+                                    << "QVariant(PlaylistRepeatEndMode, goto)";
+        QTest::newRow("unknown repeat end") << QVariant::fromValue(PlaylistRepeatEndMode(9))
+                                            << "QVariant(PlaylistRepeatEndMode, 9)";
+        QTest::newRow("aspect") << QVariant::fromValue(PlaylistAspectMode::Fill) << "QVariant(PlaylistAspectMode, fill)";
+        QTest::newRow("unknown end mode") << QVariant::fromValue(PlaylistEndMode(-3)) << "QVariant(PlaylistEndMode, -3)";
+    }
+
+    void enumArgumentsAreLoggedByName()
+    {
+        QFETCH(QVariant, argument);
+        QFETCH(QString, logged);
+        LogCapture log;
+        operations->execute(Action::SetItemEndMode, {argument});
+        const QList<LogCapture::Message> requests = log.matching(QStringLiteral("OP request"));
+        QCOMPARE(requests.size(), 1);
+        QVERIFY2(requests.first().text.contains(QStringLiteral("args=QList(") + logged + QLatin1Char(')')),
+                 qPrintable(requests.first().text));
     }
 
     void requestLineFormat()

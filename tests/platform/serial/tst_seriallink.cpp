@@ -192,6 +192,14 @@ private slots:
         QTest::newRow("mapped to an absolute path") << "COM9" << QByteArray(R"({"COM9": "/dev/null"})") << "-";
         QTest::newRow("mapped to a number") << "COM9" << QByteArray(R"({"COM9": 5})") << "-";
         QTest::newRow("map is no JSON object") << "COM2" << QByteArray("[1,2]") << "ttyS1";
+        // "@" stands for the device folder: a path typed as this system names its devices.
+        QTest::newRow("device path") << "@/chr" << QByteArray() << "chr";
+        QTest::newRow("device path beside a map") << "@/chr" << QByteArray(R"({"COM9": "plain"})") << "chr";
+        QTest::newRow("device path to a regular file") << "@/plain" << QByteArray() << "-";
+        QTest::newRow("device path to nothing") << "@/gone" << QByteArray() << "-";
+        QTest::newRow("device path leaving the folder") << "@/../dev/chr" << QByteArray() << "-";
+        QTest::newRow("path outside the device folder") << "/tmp/chr" << QByteArray() << "-";
+        QTest::newRow("the device folder itself") << "@/" << QByteArray() << "-";
     }
     void resolvesComNames()
     {
@@ -213,6 +221,8 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(map);
         }
+        if (name.startsWith(u'@'))
+            name.replace(0, 1, devices);
         const QString got = plovis::platform::resolveSerialDevice(name, mapFile, devices);
         QCOMPARE(got, expected == u"-" ? QString() : QDir(devices).filePath(expected));
     }

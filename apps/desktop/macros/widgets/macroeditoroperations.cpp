@@ -7,7 +7,6 @@
 #include "playlist/playlistmodel.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QTimer>
 #include <QUuid>
@@ -132,7 +131,7 @@ void MacroEditorWindow::Private::addTimedOperation()
     cue.documentId = model ? model->documentId() : QString();
     MacroStep wait;
     wait.type = MacroStepType::WaitUntil;
-    wait.scheduledAt = macroTimeCueDateTime->dateTime();
+    wait.scheduledAt = macroTimeCueDateTime->zonedDateTime();
     if (timeCueKindCombo->currentData().toBool()) {
         MacroStep take = cue;
         take.id = freshId();

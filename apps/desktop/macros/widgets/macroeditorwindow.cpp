@@ -13,7 +13,6 @@
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -212,7 +211,7 @@ QWidget* MacroEditorWindow::Private::buildSourcePane()
     auto* timed = new QGroupBox(localized("時刻指定を追加", "Add timed operation"), pane);
     auto* timedColumn = new QVBoxLayout(timed);
     column->addWidget(timed);
-    macroTimeCueDateTime = new QDateTimeEdit(editorNow().addSecs(60), timed);
+    macroTimeCueDateTime = new ZonedDateTimeEdit(editorNow().addSecs(60), timed);
     macroTimeCueDateTime->setObjectName(QStringLiteral("macroTimeCueDateTime"));
     macroTimeCueDateTime->setCalendarPopup(true);
     macroTimeCueDateTime->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat) + QStringLiteral(" HH:mm:ss"));
@@ -733,7 +732,7 @@ void MacroEditorWindow::setLanguageManager(plovis::UiLanguageManager* manager)
 void MacroEditorWindow::setNetworkClock(plovis::NetworkTimeClock* clock)
 {
     d->networkClock = clock;
-    d->macroTimeCueDateTime->setDateTime(d->editorNow().addSecs(60));
+    d->macroTimeCueDateTime->setZonedDateTime(d->editorNow().addSecs(60));
     refreshRunView();
 }
 

@@ -7,6 +7,7 @@
 #include "macros/macrorunner.h"
 #include "macros/steptablemodel.h"
 #include "macros/widgets/macroeditorwindow.h"
+#include "macros/widgets/zoneddatetimeedit.h"
 #include "playlist/macrorecords.h"
 
 #include <QDateTime>
@@ -18,7 +19,6 @@
 
 class QBoxLayout;
 class QComboBox;
-class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -126,7 +126,7 @@ public:
     QLineEdit* macroSourceSearch = nullptr;
     QListWidget* macroSourceItems = nullptr;
     QComboBox* macroAddStepTypeCombo = nullptr;
-    QDateTimeEdit* macroTimeCueDateTime = nullptr;
+    ZonedDateTimeEdit* macroTimeCueDateTime = nullptr;
     QComboBox* timeCueKindCombo = nullptr;
     QTableView* macroStepTable = nullptr;
     StepTableModel* stepModel = nullptr;

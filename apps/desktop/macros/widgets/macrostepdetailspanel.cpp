@@ -2,12 +2,12 @@
 
 #include "macros/macroeditortexts.h"
 #include "macros/widgets/clipsettingspatcheditor.h"
+#include "macros/widgets/zoneddatetimeedit.h"
 #include "playlist/macrovalidation.h"
 #include "playlist/playlistmodel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -138,7 +138,7 @@ void MacroStepDetailsPanel::addTypeRows(QFormLayout* form, const MacroStep& step
     for (MacroStepType type : allStepTypes())
         typeCombo->addItem(stepTypeDisplayName(hooks_.japanese, type), int(type));
     selectData(typeCombo, int(step.type));
-    addRow(form, localized("動作", "Action"), typeCombo);
+    addRow(form, localized("操作", "Action"), typeCombo);
     // Only a pick by the operator: programmatic index changes are not edits.
     connect(typeCombo, &QComboBox::activated, this, [this, typeCombo](int index) {
         if (hooks_.changeType && index >= 0)
@@ -161,7 +161,7 @@ void MacroStepDetailsPanel::addTypeRows(QFormLayout* form, const MacroStep& step
     case MacroStepType::Delay: {
         QDoubleSpinBox* box = secondsBox(0.0, double(kMaxMacroDelayMs) / 1000.0, step.durationMs, this);
         box->setObjectName(QStringLiteral("macroStepDelaySeconds"));
-        addRow(form, localized("待機時間", "Wait duration"), box);
+        addRow(form, localized("待機秒数", "Wait duration"), box);
         connect(box, &QDoubleSpinBox::valueChanged, this, [this](double seconds) {
             edit([seconds](MacroStep& s) { s.durationMs = roundedScaled(seconds, 1000.0, 0, kMaxMacroDelayMs); });
         });
@@ -175,7 +175,7 @@ void MacroStepDetailsPanel::addTypeRows(QFormLayout* form, const MacroStep& step
         addOperationRows(form, step);
         break;
     case MacroStepType::ManualWait:
-        addHint(form, localized("再開を押すまでここで待機します。ON AIRの出力は続きます。",
+        addHint(form, localized("この行で待機し、「再開」で次の行へ進みます。送出は継続します。",
                                 "Wait here until Resume is pressed. ON AIR output continues."));
         break;
     case MacroStepType::ItemSettings: {
@@ -221,7 +221,7 @@ void MacroStepDetailsPanel::addTargetRow(QFormLayout* form, const MacroStep& ste
 
     const QString documentId = model ? model->documentId() : QString();
     if (step.itemId != 0 && step.documentId != documentId) {
-        QLabel* warning = plainLabel(localized("この対象は別のドキュメントのものです。選び直してください。",
+        QLabel* warning = plainLabel(localized("別文書の参照です。対象を選び直してください。",
                                                "This target belongs to another document. Select it again."),
                                      this, true);
         warning->setObjectName(QStringLiteral("macroStepTargetWarning"));
@@ -242,18 +242,20 @@ void MacroStepDetailsPanel::addScheduleRows(QFormLayout* form, const MacroStep& 
 {
     // An unset time shows a minute ahead; the step keeps its invalid time until the operator
     // changes the value.
-    const QDateTime shown = step.scheduledAt.isValid() ? step.scheduledAt : hooks_.now.addSecs(60);
-    auto* edit = new QDateTimeEdit(shown, this);
+    // Shown in the controller clock's zone, whatever zone the document stored.
+    const QDateTime shown = step.scheduledAt.isValid() ? step.scheduledAt.toTimeZone(hooks_.now.timeZone())
+                                                       : hooks_.now.addSecs(60);
+    auto* edit = new ZonedDateTimeEdit(shown, this);
     edit->setObjectName(QStringLiteral("macroStepScheduledAt"));
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat) + QStringLiteral(" HH:mm:ss"));
-    addRow(form, localized("日付と時刻", "Date and time"), edit);
+    addRow(form, localized("実行日・時刻", "Date and time"), edit);
     form->addRow(plainLabel(localized("タイムゾーン: %1", "Time zone: %1")
-                                .arg(QString::fromUtf8(edit->dateTime().timeZone().id())),
+                                .arg(QString::fromUtf8(edit->zone().id())),
                             this, false));
-    addHint(form, localized("翌日の場合は日付も変更してください。過去の時刻は実行できません。",
+    addHint(form, localized("翌日なら日付も変更してください。過去の時刻は実行できません。",
                             "For the next day, change the date too. Past times cannot run."));
-    connect(edit, &QDateTimeEdit::dateTimeChanged, this,
+    connect(edit, &ZonedDateTimeEdit::zonedDateTimeChanged, this,
             [this](const QDateTime& at) { this->edit([&at](MacroStep& s) { s.scheduledAt = at; }); });
 }
 
@@ -263,13 +265,13 @@ void MacroStepDetailsPanel::addTakeRows(QFormLayout* form, const MacroStep& step
     transition->addItem(QStringLiteral("CUT"), false);
     transition->addItem(QStringLiteral("Crossfade"), true);
     transition->setCurrentIndex(step.crossfade ? 1 : 0);
-    addRow(form, localized("切り替え", "Transition"), transition);
+    addRow(form, localized("切替方式", "Transition"), transition);
 
     QDoubleSpinBox* duration = secondsBox(0.1, 60.0, step.crossfadeDurationMs, this);
     duration->setEnabled(step.crossfade);
-    addRow(form, localized("切り替え時間", "Transition duration"), duration);
+    addRow(form, localized("切替秒数", "Transition duration"), duration);
 
-    auto* ready = new QCheckBox(localized("クリップの準備完了を必須にする", "Clip must already be ready"), this);
+    auto* ready = new QCheckBox(localized("スタンバイ完了が必須", "Clip must already be ready"), this);
     ready->setChecked(step.requireReady);
     form->addRow(ready);
 
@@ -292,17 +294,17 @@ void MacroStepDetailsPanel::addOperationRows(QFormLayout* form, const MacroStep&
     auto* operation = new QComboBox(this);
     operation->setObjectName(QStringLiteral("macroStepOperationCombo"));
     if (step.type == MacroStepType::Transport) {
-        operation->addItem(localized("ON AIR再生", "Play ON AIR"), QStringLiteral("play"));
-        operation->addItem(localized("ON AIR一時停止", "Pause ON AIR"), QStringLiteral("pause"));
+        operation->addItem(localized("オンエアを再生", "Play ON AIR"), QStringLiteral("play"));
+        operation->addItem(localized("オンエアを一時停止", "Pause ON AIR"), QStringLiteral("pause"));
         operation->addItem(QStringLiteral("OFF AIR"), QStringLiteral("offAir"));
     } else {
         operation->addItem(localized("MASTER音量", "MASTER volume"), QStringLiteral("masterVolume"));
-        operation->addItem(localized("クリップ音量", "CLIP volume"), QStringLiteral("itemVolume"));
+        operation->addItem(localized("CLIP音量", "CLIP volume"), QStringLiteral("itemVolume"));
         operation->addItem(QStringLiteral("MUTE"), QStringLiteral("mute"));
-        operation->addItem(localized("ON AIR再生速度", "ON AIR playback rate"), QStringLiteral("playbackRate"));
+        operation->addItem(localized("オンエア再生速度", "ON AIR playback rate"), QStringLiteral("playbackRate"));
     }
     selectData(operation, step.operation);
-    addRow(form, localized("操作", "Operation"), operation);
+    addRow(form, localized("操作内容", "Operation"), operation);
     connect(operation, &QComboBox::activated, this, [this, operation](int index) {
         const QString picked = operation->itemData(index).toString();
         edit([&picked](MacroStep& s) {
@@ -330,7 +332,7 @@ void MacroStepDetailsPanel::addOperationRows(QFormLayout* form, const MacroStep&
             if (value->itemData(i).toDouble() == step.value)
                 value->setCurrentIndex(i);
         }
-        addRow(form, localized("値", "Value"), value);
+        addRow(form, localized("設定値", "Value"), value);
         connect(value, &QComboBox::activated, this, [this, value](int index) {
             const double picked = value->itemData(index).toDouble();
             edit([picked](MacroStep& s) { s.value = picked; });

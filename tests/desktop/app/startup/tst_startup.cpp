@@ -111,6 +111,9 @@ private slots:
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.output.contains(outputFragment.toUtf8()), run.output.constData());
         QVERIFY(!run.output.contains("wait-pid"));
+        if (exitCode == 0)
+            QVERIFY2(run.output.contains("Media playout application\n") && !run.output.contains("Windows"),
+                     run.output.constData());
         QDir(run.home).removeRecursively();
     }
 
