@@ -81,6 +81,9 @@ QString cleanSyncPath(const QString& path)
     const QString joined = kept.join(u'/');
     if (prefix.isEmpty() && joined.isEmpty())
         return QStringLiteral(".");
+    // A share without a server name is no share ("//" alone would read as a POSIX root later).
+    if (prefix.size() == 2 && joined.isEmpty())
+        return QStringLiteral("/");
     return prefix + joined;
 }
 
@@ -93,10 +96,11 @@ QString normalizedSyncRoot(const QString& folder)
 {
     if (folder.isEmpty())
         return {};
-    const QString clean = cleanSyncPath(folder);
-    if (isAbsoluteSyncPath(clean))
-        return clean;
-    return cleanSyncPath(withSeparator(QDir::currentPath()) + clean);
+    // The form is decided on the text as given: cleaning a relative path can uncover a prefix
+    // that looks like another form ("./" and two backslashes).
+    if (isAbsoluteSyncPath(folder))
+        return cleanSyncPath(folder);
+    return cleanSyncPath(withSeparator(QDir::currentPath()) + folder);
 }
 
 bool isInsideSyncRoot(const QString& path, const QString& root)
@@ -151,11 +155,12 @@ QString resolveSyncPath(const QString& syncPath, SyncRole role, const QString& r
     if (bar <= 0)
         return {};
     const QString owner = syncPath.left(bar);
-    const QString path = cleanSyncPath(syncPath.mid(bar + 1));
-    if (!isSyncRoleName(owner) || path.isEmpty())
+    const QString given = syncPath.mid(bar + 1);
+    // A relative path, or a root alone ("/", "C:/"), names no file on either machine.
+    if (!isSyncRoleName(owner) || !isAbsoluteSyncPath(given))
         return {};
-    // A relative path names no file on either machine.
-    if (!isAbsoluteSyncPath(path))
+    const QString path = cleanSyncPath(given);
+    if (path.endsWith(u'/'))
         return {};
     if (owner == syncRoleName(role))
         return path;
@@ -164,6 +169,10 @@ QString resolveSyncPath(const QString& syncPath, SyncRole role, const QString& r
         return {};
     const QString tail = encodeSyncFolderTail(path);
     if (tail.isEmpty() || tail.split(u'/').contains(QLatin1String("..")))
+        return {};
+    // Below a folder of a Windows form a backslash separates: a POSIX name holding one would
+    // land on another file's copy (or climb out with "\..\").
+    if (isWindowsForm(cleanRoot) && tail.contains(u'\\'))
         return {};
     const QString candidate = cleanSyncPath(withSeparator(cleanRoot) + owner + u'/' + tail);
     return isInsideSyncRoot(candidate, cleanRoot) ? candidate : QString();

@@ -42,7 +42,8 @@ QString makeSyncPath(const QString& localPath, SyncRole role, const QString& roo
 
 // The local file a sync path names, or empty. This machine's own files resolve to their
 // (absolute) path; the other machine's only to a place inside the sync folder, whatever the
-// other machine sends.
+// other machine sends. Empty too for a relative path, a root alone, a ".." in the tail and a
+// backslash in a name below a folder of a Windows form (it would separate there).
 QString resolveSyncPath(const QString& syncPath, SyncRole role, const QString& root);
 
 } // namespace plovis::sync

@@ -29,6 +29,7 @@ private slots:
         QTest::newRow("drive above root") << "C:/../x" << "C:/x";
         QTest::newRow("posix keeps backslash") << R"(/home/op/a\b.mp4)" << R"(/home/op/a\b.mp4)";
         QTest::newRow("three slashes are posix") << "///x/y" << "/x/y";
+        QTest::newRow("share without a server") << "//nas/.." << "/";
         QTest::newRow("relative keeps ..") << "../a/./b" << "../a/b";
         QTest::newRow("relative collapses") << "a/.." << ".";
         QTest::newRow("empty") << "" << "";
@@ -148,6 +149,11 @@ private slots:
                                                     << "D:/Sync/primary/C/Windows/x.dll";
         QTest::newRow("share dot-dot stays inside") << "primary|//nas/../../x" << secondary << "/srv/sync"
                                                     << "/srv/sync/primary/UNC/x";
+        QTest::newRow("backslash dot-dot below a drive folder") << R"(primary|/x\..\..\..\etc\a)" << secondary
+                                                                << "D:/Sync" << "";
+        QTest::newRow("a root alone") << "primary|/" << secondary << "/srv/sync" << "";
+        QTest::newRow("a drive alone") << "primary|C:/.." << secondary << "/srv/sync" << "";
+        QTest::newRow("own root alone") << "secondary|/" << secondary << "/srv/sync" << "";
         QTest::newRow("posix keeps case") << "primary|/Media/A.mp4" << secondary << "/srv/Sync"
                                           << "/srv/Sync/primary/ROOT/Media/A.mp4";
         QTest::newRow("folder at the root") << "secondary|/a.mp4" << SyncRole::Primary << "/"
