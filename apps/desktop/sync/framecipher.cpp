@@ -73,7 +73,7 @@ QByteArray FrameCipher::seal(char type, const QByteArray& plaintext)
 
 std::optional<QByteArray> FrameCipher::open(char type, const QByteArray& frame)
 {
-    if (!hasKey() || frame.size() < kOverheadBytes || frame.size() > kMaxPlaintextBytes + kOverheadBytes)
+    if (!hasKey() || frame.size() < kOverheadBytes || frame.size() > kMaxFrameBytes)
         return std::nullopt;
     const unsigned char* bytes = bytesOf(frame);
     if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0 || bytes[4] != static_cast<unsigned char>(type))

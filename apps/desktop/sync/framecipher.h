@@ -36,8 +36,9 @@ public:
     static constexpr int kTagBytes = AesGcmContext::kTagBytes;
     static constexpr int kOverheadBytes = kHeaderBytes + kTagBytes;
     static constexpr int kKeyBytes = AesGcmContext::kKeyBytes;
-    // The largest plaintext one frame carries (a TCP record holds at most 16 MiB).
-    static constexpr int kMaxPlaintextBytes = 16 * 1024 * 1024;
+    // The largest frame: a TCP record of the link holds at most 16 MiB.
+    static constexpr int kMaxFrameBytes = 16 * 1024 * 1024;
+    static constexpr int kMaxPlaintextBytes = kMaxFrameBytes - kOverheadBytes;
     // Senders remembered per key; frames of further senders are refused (each one needs the key).
     static constexpr int kMaxSenders = 256;
 

@@ -388,6 +388,9 @@ private slots:
         // A new key forgets the windows: the same frame opens again under it.
         QVERIFY(other.setKey(testKey('a')));
         QVERIFY(other.open(FrameCipher::kControlFrame, frame));
+        // The largest frame fits a record of the link exactly; one byte more is not sealed.
+        QCOMPARE(cipher.seal(FrameCipher::kControlFrame, QByteArray(FrameCipher::kMaxPlaintextBytes, 'x')).size(),
+                 FrameCipher::kMaxFrameBytes);
         QVERIFY(cipher.seal(FrameCipher::kControlFrame, QByteArray(FrameCipher::kMaxPlaintextBytes + 1, 'x')).isEmpty());
     }
 };
