@@ -354,6 +354,29 @@ private slots:
         QCOMPARE(counterOf(cipher.seal(FrameCipher::kHandshakeFrame, "x")), quint64(1) << 63);
     }
 
+    void sendersAreBounded()
+    {
+        ScriptedRandom receiveRandom;
+        receiveRandom.scriptKey(0xFFFFFFFF, 0);
+        FrameCipher receiver(receiveRandom);
+        QVERIFY(receiver.setKey(testKey()));
+        const auto frameFrom = [](quint32 senderId, quint64 firstCounter) {
+            ScriptedRandom random;
+            random.scriptKey(senderId, firstCounter);
+            FrameCipher sender(random);
+            return sender.setKey(testKey()) ? sender.seal(FrameCipher::kHeartbeatFrame, "beat") : QByteArray();
+        };
+        const quint32 limit = quint32(FrameCipher::kMaxSenders);
+        for (quint32 id = 1; id <= limit; ++id)
+            QVERIFY(receiver.open(FrameCipher::kHeartbeatFrame, frameFrom(id, 0)));
+        QVERIFY(!receiver.open(FrameCipher::kHeartbeatFrame, frameFrom(limit + 1, 0)));
+        // Known senders go on; a new key forgets them all.
+        QVERIFY(receiver.open(FrameCipher::kHeartbeatFrame, frameFrom(1, 10)));
+        receiveRandom.scriptKey(0xFFFFFFFF, 0);
+        QVERIFY(receiver.setKey(testKey()));
+        QVERIFY(receiver.open(FrameCipher::kHeartbeatFrame, frameFrom(limit + 1, 0)));
+    }
+
     void failingRandomSourceLeavesTheCipherKeyless()
     {
         ScriptedRandom failing;
