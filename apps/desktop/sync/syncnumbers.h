@@ -1,0 +1,56 @@
+#pragma once
+
+// The one conversion of numbers that come from the peer or from the settings file. JSON and
+// settings numbers arrive as doubles; converting a non-finite or out-of-range double to an
+// integer is undefined, so such a value counts as missing and the caller applies its default.
+
+#include <QJsonValue>
+#include <QVariant>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <type_traits>
+
+namespace plovis::sync {
+
+// The value truncated toward zero when it is finite and fits Int; empty otherwise.
+template <typename Int>
+std::optional<Int> syncIntegerFromDouble(double value)
+{
+    static_assert(std::is_integral_v<Int> && !std::is_same_v<Int, bool>);
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double truncated = std::trunc(value);
+    // Both bounds are exact powers of two in a double; the upper one is exclusive.
+    const double lowest = double(std::numeric_limits<Int>::min());
+    const double aboveHighest = 2.0 * double(Int(1) << (std::numeric_limits<Int>::digits - 1));
+    if (truncated < lowest || truncated >= aboveHighest)
+        return std::nullopt;
+    return Int(truncated);
+}
+
+// A JSON number converted as above; any other JSON type is missing too.
+template <typename Int>
+std::optional<Int> syncIntegerFromJson(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    return syncIntegerFromDouble<Int>(value.toDouble());
+}
+
+// A settings value: missing when absent, non-finite or out of range; a text that is not a
+// number reads as 0 (what the settings library gives for it).
+template <typename Int>
+std::optional<Int> syncIntegerFromSetting(const QVariant& value)
+{
+    if (!value.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok)
+        return Int(0);
+    return syncIntegerFromDouble<Int>(number);
+}
+
+} // namespace plovis::sync
