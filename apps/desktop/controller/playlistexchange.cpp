@@ -126,7 +126,8 @@ void PlaylistExchange::exportPlaylist()
 
 void PlaylistExchange::importPlaylistFromDialog()
 {
-    // No macro runner or sync runtime in this build that could refuse the import.
+    // A running macro does not refuse the import (only a playlist restore waits for it), and there
+    // is no sync runtime that could.
     if (!services.model || !services.projects)
         return;
     if (importsPending()) {
