@@ -11,8 +11,8 @@
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
+#include "playout/programplayoutcontroller.h"
 #include "playout/widgets/programpanel.h"
-#include "playout/widgets/programplayoutcontroller.h"
 #include "video/fakedualdeckengine.h"
 #include "video/programgpuoutput.h"
 
@@ -46,12 +46,10 @@ struct Playout
         }
         ids = model.addItems(requests);
         program.resize(1920, 1080);
-        if (engine)
-            controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), &program,
-                                                                    &panel, &selection, &model, &info, nullptr);
-        else
-            controller = std::make_unique<ProgramPlayoutController>(&program, &panel, &selection, &model, &info,
-                                                                    false, nullptr);
+        std::unique_ptr<DualDeckBackend> backend = engine ? DualDeckBackend::createFake(engine)
+                                                          : DualDeckBackend::create(&program, panel.onAirMonitorContainer(), false);
+        controller = std::make_unique<ProgramPlayoutController>(std::move(backend), [this] { program.update(); }, &panel,
+                                                                &selection, &model, &info, nullptr);
     }
 
     QWidget program;

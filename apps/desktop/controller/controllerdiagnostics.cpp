@@ -1,7 +1,7 @@
 #include "controller/controllerdiagnostics.h"
 
 #include "playlist/playlistmodel.h"
-#include "playout/widgets/programplayoutcontroller.h"
+#include "playout/programplayoutcontroller.h"
 
 #include <QAction>
 #include <QDebug>

@@ -3,7 +3,7 @@
 #include "operations/controlleroperations.h"
 #include "playlist/clipsettingspatch.h"
 #include "playlist/playlistmodel.h"
-#include "playout/widgets/programplayoutcontroller.h"
+#include "playout/programplayoutcontroller.h"
 
 #include <QJsonObject>
 

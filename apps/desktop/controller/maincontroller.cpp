@@ -47,6 +47,7 @@
 
 #include "app/backgroundioqueue.h"
 #include "app/settingsstore.h"
+#include "app/widgets/controllerskin.h"
 #include "app/widgets/userinfocenter.h"
 #include "media/mediaimportqueue.h"
 #include "multioutput/ndioutputregistry.h"
@@ -55,10 +56,9 @@
 #include "playlist/playlistmodel.h"
 #include "playlistview/playlistformatting.h"
 #include "playlistview/widgets/playlistpanel.h"
+#include "playout/programplayoutcontroller.h"
 #include "playout/widgets/programpanel.h"
-#include "playout/widgets/programplayoutcontroller.h"
 #include "switcher/switchercontroller.h"
-#include "app/widgets/controllerskin.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,8 +2,8 @@
 
 #include "app/settingsstore.h"
 #include "controller/controllerlog.h"
+#include "playout/programplayoutcontroller.h"
 #include "playout/widgets/programpanel.h"
-#include "playout/widgets/programplayoutcontroller.h"
 
 #include <QLocale>
 #include <QSettings>

@@ -9,8 +9,8 @@
 #include "operations/controlleroperations.h"
 #include "playlist/playlistmodel.h"
 #include "playlistview/widgets/playlistpanel.h"
+#include "playout/programplayoutcontroller.h"
 #include "playout/widgets/programpanel.h"
-#include "playout/widgets/programplayoutcontroller.h"
 
 #include <QAction>
 #include <QMenu>

@@ -5,8 +5,8 @@
 #include "app/widgets/userinfocenter.h"
 #include "controller/controllerlog.h"
 #include "playlistview/widgets/playlistpanel.h"
+#include "playout/programplayoutcontroller.h"
 #include "playout/widgets/programpanel.h"
-#include "playout/widgets/programplayoutcontroller.h"
 #include "settings/transfer/settingstransfer.h"
 
 #include <QJsonObject>

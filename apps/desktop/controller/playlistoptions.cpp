@@ -1,10 +1,10 @@
 #include "controller/playlistoptions.h"
 
 #include "app/settingsstore.h"
-#include "settings/settingsreaders.h"
 #include "controller/controllerlog.h"
 #include "playlistview/widgets/playlistpanel.h"
-#include "playout/widgets/programplayoutcontroller.h"
+#include "playout/programplayoutcontroller.h"
+#include "settings/settingsreaders.h"
 
 #include <QSettings>
 

@@ -8,7 +8,7 @@
 #include "operations/controlleroperations.h"
 #include "playlist/playlistmodel.h"
 #include "playlistview/widgets/playlistpanel.h"
-#include "playout/widgets/programplayoutcontroller.h"
+#include "playout/programplayoutcontroller.h"
 
 using Action = ControllerOperations::Action;
 

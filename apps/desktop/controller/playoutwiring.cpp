@@ -10,8 +10,8 @@
 #include "operations/controlleroperations.h"
 #include "playlist/playlistmodel.h"
 #include "playlistview/widgets/playlistpanel.h"
+#include "playout/programplayoutcontroller.h"
 #include "playout/widgets/programpanel.h"
-#include "playout/widgets/programplayoutcontroller.h"
 #include "video/dualdeckbackend.h"
 
 #include <QLoggingCategory>
@@ -23,17 +23,22 @@ Q_LOGGING_CATEGORY(lcPlayoutWiring, "orvane.controller")
 PlayoutWiring::PlayoutWiring(Services services)
     : services_(std::move(services))
 {
-    if (services_.makeBackend) {
-        controller_ = new ProgramPlayoutController(services_.makeBackend(), services_.programWindow,
-                                                   services_.programPanel, services_.selection,
-                                                   services_.playlistModel, services_.userInfoCenter,
-                                                   services_.parent);
-    } else {
-        controller_ = new ProgramPlayoutController(services_.programWindow, services_.programPanel,
-                                                   services_.selection, services_.playlistModel,
-                                                   services_.userInfoCenter, services_.programOutput4k,
-                                                   services_.parent);
+    // The real engine presents into the program window and the panel's ON AIR monitor.
+    std::unique_ptr<DualDeckBackend> engine =
+        services_.makeBackend ? services_.makeBackend()
+                              : DualDeckBackend::create(services_.programWindow,
+                                                        services_.programPanel->onAirMonitorContainer(),
+                                                        services_.programOutput4k);
+    std::function<void()> repaintProgramWindow;
+    if (services_.programWindow) {
+        repaintProgramWindow = [window = QPointer<QWidget>(services_.programWindow)] {
+            if (window)
+                window->update();
+        };
     }
+    controller_ = new ProgramPlayoutController(std::move(engine), std::move(repaintProgramWindow),
+                                               services_.programPanel, services_.selection, services_.playlistModel,
+                                               services_.userInfoCenter, services_.parent);
     // MULTI rows: without the multi-output window every row is its main clip alone.
     controller_->setRowTimelineProvider([model = QPointer<PlaylistModel>(services_.playlistModel)](quint64 itemId) {
         return plovis::combinedTiming(model.data(), itemId, plovis::RowTimingContext{});

@@ -6,9 +6,9 @@
 // ON AIR / OFF AIR button into those actions, installs the before-ON-AIR hook,
 // hands the two ON AIR options from the settings to it and reports a backend that did not
 // start. It also creates the audio output coordinator on that controller (ON AIR device checks,
-// fallback and following, and the operator's messages when the ON AIR output is lost; no EDIT
-// session in this build, so PFL stays off). Used by MainController::Impl on the GUI thread; the
-// controller's and the coordinator's parent is the Impl.
+// fallback and following, and the operator's messages when the ON AIR output is lost), over the
+// EDIT session's PFL when one is given (without one, PFL stays off). Used by MainController::Impl
+// on the GUI thread; the controller's and the coordinator's parent is the Impl.
 
 #include <QPointer>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "controller/previewoutputs.h"
 
 #include "multioutput/ndioutputregistry.h"
-#include "playout/widgets/programplayoutcontroller.h"
+#include "playout/programplayoutcontroller.h"
 #include "previewoutput/widgets/previewoutputcontroller.h"
 #include "previewoutput/widgets/previewoutputsettingspage.h"
 

@@ -156,9 +156,9 @@ void ProjectSession::setProjectAudioOnly(bool audioOnly)
         return;
     projectAudioOnly_ = audioOnly;
     qCInfo(lcController).noquote() << "PROJECT audioOnly=" + QString::fromLatin1(audioOnly ? "true" : "false");
-    // The ON AIR panel and the extra outputs follow it through the composition root; network
-    // video, the preview output and the switcher, which it also suppresses, are not part of
-    // this build.
+    // Everything it suppresses follows through the composition root: the ON AIR panel, the extra
+    // outputs, network video, the preview outputs, the View menu, an open settings dialog and the
+    // switcher.
     if (services.audioOnlyChanged)
         services.audioOnlyChanged(audioOnly);
     updateWindowTitle();

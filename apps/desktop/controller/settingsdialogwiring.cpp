@@ -5,8 +5,8 @@
 #include "hostservices/networktimeclock.h"
 #include "midi/midicontrolinput.h"
 #include "playlistview/widgets/playlistpanel.h"
+#include "playout/programplayoutcontroller.h"
 #include "playout/widgets/programpanel.h"
-#include "playout/widgets/programplayoutcontroller.h"
 #include "settings/widgets/controllersettingsdialog.h"
 #include "streamdeck/streamdeckcontroller.h"
 

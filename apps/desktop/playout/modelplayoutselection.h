@@ -1,8 +1,8 @@
 #pragma once
 
 // A PlayoutSelection that keeps its own selected clip over a PlaylistModel: the selection of
-// the benchmarks and tests, and of a composition root whose playlist panel does not yet report
-// its selection. The next playable clip and the analysis check come from the model. GUI thread.
+// the benchmarks and tests (the composition root uses PanelPlayoutSelection over the playlist
+// panel). The next playable clip and the analysis check come from the model. GUI thread.
 
 #include "playout/playoutselection.h"
 

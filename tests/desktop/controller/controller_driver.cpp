@@ -216,6 +216,7 @@
 //                clip put back and the macro run; prints "SETTINGS ..." and the form's picture,
 //                then File > Exit
 #include "app/startup/startup.h"
+#include "controller/maincontrollerroot.h"
 #include "app/widgets/programwindows.h"
 #include "settings/widgets/settingsmanagementpage.h"
 #include "settings/widgets/shortcutsettingspage.h"
@@ -4365,5 +4366,5 @@ Q_COREAPP_STARTUP_FUNCTION(scriptOperator)
 
 int main(int argc, char** argv)
 {
-    plovis::platform::terminateProcessNow(runApplication(argc, argv));
+    plovis::platform::terminateProcessNow(runApplication(argc, argv, MainControllerRoot::compose));
 }

@@ -11,8 +11,8 @@
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
+#include "playout/programplayoutcontroller.h"
 #include "playout/widgets/programpanel.h"
-#include "playout/widgets/programplayoutcontroller.h"
 #include "video/fakedualdeckengine.h"
 
 #include <QFile>

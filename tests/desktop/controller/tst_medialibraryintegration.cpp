@@ -5,25 +5,25 @@
 
 #include "app/settingsstore.h"
 #include "app/widgets/userinfocenter.h"
+#include "controller/editunloader.h"
 #include "controller/mediaintake.h"
 #include "controller/medialibraryintegration.h"
-#include "controller/editunloader.h"
 #include "controller/playlistcontrols.h"
 #include "controller/playlistremoval.h"
 #include "controller/playoutwiring.h"
+#include "desktop/widgetsupport/modalscript.h"
 #include "media/mediaimportqueue.h"
 #include "media/widgets/librarylist.h"
 #include "media/widgets/medialibrarypanel.h"
 #include "operations/controlleroperations.h"
 #include "playlistview/widgets/playlistpanel.h"
 #include "playout/modelplayoutselection.h"
+#include "playout/programplayoutcontroller.h"
 #include "playout/widgets/programpanel.h"
-#include "playout/widgets/programplayoutcontroller.h"
 #include "support/playlistmodeltestaccess.h"
 #include "support/playlisttestdata.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
-#include "desktop/widgetsupport/modalscript.h"
 
 #include <QDir>
 #include <QFile>

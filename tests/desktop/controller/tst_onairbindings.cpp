@@ -7,7 +7,8 @@
 #include "playoutrig.h"
 
 #include "playlistview/widgets/playlistpanel.h"
-#include "playout/widgets/programmonitorviews.h"
+#include "playout/widgets/auxmonitorview.h"
+#include "playout/widgets/quadlegend.h"
 #include "support/testmain.h"
 
 #include <QJsonObject>

@@ -10,8 +10,8 @@
 #include "operations/controlleroperations.h"
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
+#include "playout/programplayoutcontroller.h"
 #include "playout/widgets/programpanel.h"
-#include "playout/widgets/programplayoutcontroller.h"
 #include "video/dualdeckbackend.h"
 
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
-#include "playout/widgets/programplayoutcontroller.h"
+#include "playout/programplayoutcontroller.h"
 
 #include "app/widgets/userinfocenter.h"
+#include "audio/widgets/audiometerwidget.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
-#include "audio/widgets/audiometerwidget.h"
 #include "playout/widgets/programpanel.h"
 #include "support/logcapture.h"
 #include "support/testmain.h"

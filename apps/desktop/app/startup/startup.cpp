@@ -20,7 +20,6 @@
 #include "app/settingsstore.h"
 #include "app/startupoptions.h"
 #include "app/uilanguagemanager.h"
-#include "controller/maincontroller.h"
 #include "platform/process/process.h"
 #include "video/gpuenvironment.h"
 
@@ -294,7 +293,7 @@ void toggleFullScreen(QWidget* window)
 }
 
 int runFullStartup(QApplication& app, plovis::UiLanguageManager& languageManager, int& argc, char** argv,
-                   const UnusableStartupFiles& unusableFiles)
+                   const UnusableStartupFiles& unusableFiles, const StartupComposer& compose)
 {
     gst_init(&argc, &argv);
     installGStreamerLogRedirect();
@@ -336,9 +335,9 @@ int runFullStartup(QApplication& app, plovis::UiLanguageManager& languageManager
     controllerWindow->setAttribute(Qt::WA_DeleteOnClose, true);
     controllerWindow->setMinimumWidth(uiScaled(664));
 
-    auto mainController = std::make_unique<MainController>(programWindow.get(), controllerWindow, programOutput4k,
-                                                           &languageManager);
-    if (!mainController->isProgramBackendStarted())
+    std::unique_ptr<StartupRoot> root =
+        compose(StartupWindows{programWindow.get(), controllerWindow, programOutput4k, &languageManager});
+    if (!root->isProgramBackendStarted())
         programWindow->hide();
 
     QObject::connect(controllerWindow, &QObject::destroyed, &app, &QCoreApplication::quit);
@@ -367,7 +366,7 @@ int runFullStartup(QApplication& app, plovis::UiLanguageManager& languageManager
     const int exitCode = app.exec();
 
     stopGuiStallWatchdog();
-    mainController.reset();
+    root.reset();
     programWindow.reset();
     displayGuard.reset();
     return exitCode;
@@ -414,7 +413,7 @@ static void initialiseStartupResources()
     Q_INIT_RESOURCE(assets);
 }
 
-int runApplication(int& argc, char** argv)
+int runApplication(int& argc, char** argv, const StartupComposer& compose)
 try {
     if (const std::optional<int> answered = answerCommandLineWithoutDisplay(argc, argv))
         return *answered;
@@ -453,7 +452,7 @@ try {
     if (!configureGStreamerRuntime())
         exitCode = runWithoutGStreamerRuntime(app, unusableFiles);
     else
-        exitCode = runFullStartup(app, *languageManager, argc, argv, unusableFiles);
+        exitCode = runFullStartup(app, *languageManager, argc, argv, unusableFiles, compose);
 
     languageManager.reset();
     return exitCode;

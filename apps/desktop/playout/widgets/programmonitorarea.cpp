@@ -1,7 +1,8 @@
 #include "playout/widgets/programmonitorarea.h"
 
 #include "app/widgets/uimetrics.h"
-#include "playout/widgets/programmonitorviews.h"
+#include "playout/widgets/auxmonitorview.h"
+#include "playout/widgets/quadlegend.h"
 
 #include <QPalette>
 #include <QWidget>

@@ -1,6 +1,7 @@
 #include "playout/widgets/programpanel.h"
 
 #include "app/localizedtext.h"
+#include "audio/onair/programaudiocontroller.h"
 #include "app/widgets/rangemarkerslider.h"
 #include "app/widgets/uimetrics.h"
 #include "edit/widgets/hardwarepanelwidget.h"
@@ -447,6 +448,35 @@ const plovis::SourceTimecodeInfo& ProgramPanel::sourceTimecodeInfo() const { ret
 // --- Monitor area, outputs and background colour -------------------------------------------
 
 QWidget* ProgramPanel::onAirMonitorContainer() const { return monitorArea->onAirMonitor(); }
+
+void ProgramPanel::repaintOnAirMonitor()
+{
+    if (QWidget* monitor = onAirMonitorContainer())
+        monitor->update();
+}
+
+void ProgramPanel::forwardPlayoutRequests(QObject* receiver, std::function<void(qint64)> seek,
+                                          std::function<void(int)> frameStep, std::function<void(double)> rate)
+{
+    connect(this, &ProgramPanel::seekRequested, receiver, std::move(seek));
+    connect(this, &ProgramPanel::frameStepRequested, receiver, std::move(frameStep));
+    connect(this, &ProgramPanel::playbackRateRequested, receiver, std::move(rate));
+}
+
+std::unique_ptr<ProgramAudioController> ProgramPanel::createAudioController(ProgramAudioBackend* backend)
+{
+    return std::make_unique<ProgramAudioController>(backend, this);
+}
+
+double ProgramPanel::itemGain() const { return ProgramPanelAudio::itemGain(); }
+
+int ProgramPanel::itemDelayFrames() const { return ProgramPanelAudio::itemDelayFrames(); }
+
+double ProgramPanel::setItemFaderValue(int value) { return ProgramPanelAudio::setItemFaderValue(value); }
+
+void ProgramPanel::setItemDelayFrames(int frames) { ProgramPanelAudio::setItemDelayFrames(frames); }
+
+void ProgramPanel::applyItemFadeLevel(double fraction) { ProgramPanelAudio::applyItemFadeLevel(fraction); }
 
 void ProgramPanel::layoutMonitorArea() { monitorArea->layout(multiOutputMode_); }
 

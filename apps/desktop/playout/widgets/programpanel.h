@@ -13,6 +13,7 @@
 #include "media/sourcetimecode.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlisttypes.h"
+#include "playout/programplayoutview.h"
 #include "playout/programtimedisplay.h"
 #include "playout/widgets/programauxtimertile.h"
 #include "playout/widgets/programpanelaudio.h"
@@ -39,8 +40,9 @@ class QEvent;
 class QVBoxLayout;
 class RangeMarkerSlider;
 
-// The audio strip's calls (faders, gains, delays, mutes, limiter, meters) come from ProgramPanelAudio.
-class ProgramPanel : public QWidget, public ProgramPanelAudio
+// The audio strip's calls (faders, gains, delays, mutes, limiter, meters) come from ProgramPanelAudio;
+// the playout controller sees the panel as its ProgramPlayoutView.
+class ProgramPanel : public QWidget, public ProgramPanelAudio, public ProgramPlayoutView
 {
     Q_OBJECT
 
@@ -52,7 +54,20 @@ public:
     ~ProgramPanel() override;
 
     // The operations the panel's controls request through (its own when none was given).
-    ControllerOperations* controllerOperations() const;
+    ControllerOperations* controllerOperations() const override;
+
+    // --- ProgramPlayoutView: what the playout controller needs besides the setters below ------
+    QObject* playoutViewObject() override { return this; }
+    void forwardPlayoutRequests(QObject* receiver, std::function<void(qint64)> seek, std::function<void(int)> frameStep,
+                                std::function<void(double)> rate) override;
+    std::unique_ptr<ProgramAudioController> createAudioController(ProgramAudioBackend* backend) override;
+    void repaintOnAirMonitor() override;
+    // The CLIP column, handed on to ProgramPanelAudio.
+    double itemGain() const override;
+    int itemDelayFrames() const override;
+    double setItemFaderValue(int value) override;
+    void setItemDelayFrames(int frames) override;
+    void applyItemFadeLevel(double fraction) override;
 
     // --- Transport, FTB, DSK and speed -------------------------------------------------------
     // Keeps the key text of the play/pause toggle and puts it into the PLAY and PAUSE tooltips.
@@ -61,62 +76,62 @@ public:
     // A clip is loaded ON AIR (false until the first state report).
     bool hasMedia() const;
     // The playout's state report: media loaded and whether it plays.
-    void setPlaybackState(bool hasMedia, bool playing);
+    void setPlaybackState(bool hasMedia, bool playing) override;
     // False without media; otherwise whether PLAY is lit.
     bool isPlayActive() const;
     void setOffAirButtonVisible(bool visible);
-    void setFtbActive(bool active);
+    void setFtbActive(bool active) override;
     bool isFtbActive() const;
     void setFtbPanelVisible(bool visible);
     bool isFtbPanelVisible() const;
     // DSK layer state: 1 preparing, 3 failed, anything else shown as idle.
-    void setDskState(int state, const QString& itemName, const QString& error);
-    void setDskOn(bool on);
-    void setDskQueued(bool queued);
-    void setDskTransport(bool playing, bool enabled);
-    void setDskSelectable(bool selectable);
+    void setDskState(int state, const QString& itemName, const QString& error) override;
+    void setDskOn(bool on) override;
+    void setDskQueued(bool queued) override;
+    void setDskTransport(bool playing, bool enabled) override;
+    void setDskSelectable(bool selectable) override;
     // Ignores rates that are not finite and above 0; checks the matching speed button.
-    void setPlaybackRate(double rate);
+    void setPlaybackRate(double rate) override;
     double playbackRate() const;
-    void setPlaybackRateEnabled(bool enabled);
+    void setPlaybackRateEnabled(bool enabled) override;
     void setPlaybackRateModuleVisible(bool visible);
 
     // --- Time display, seek bar and counters --------------------------------------------------
     // At TAKE: the ON AIR file; asks for its source timecode.
-    void setFile(const QString& name, const QString& path);
-    void clearFile();
-    void setError(const QString& text);
-    void clearError();
-    void setPositionMs(qint64 ms);
-    void setDurationMs(qint64 ms);
-    void setSeekRangeMarkers(qint64 inMs, std::optional<qint64> outMs);
-    void clearSeekRangeMarkers();
+    void setFile(const QString& name, const QString& path) override;
+    void clearFile() override;
+    void setError(const QString& text) override;
+    void clearError() override;
+    void setPositionMs(qint64 ms) override;
+    void setDurationMs(qint64 ms) override;
+    void setSeekRangeMarkers(qint64 inMs, std::optional<qint64> outMs) override;
+    void clearSeekRangeMarkers() override;
     // Time to the clip's end at speed 1.0.
-    void setRemainingMs(qint64 ms);
-    void setTotalDurationMs(qint64 ms);
-    void setTotalInfinite();
-    void clearTotalDuration();
-    void setInOutRange(const ProgramInOutRange& range);
+    void setRemainingMs(qint64 ms) override;
+    void setTotalDurationMs(qint64 ms) override;
+    void setTotalInfinite() override;
+    void clearTotalDuration() override;
+    void setInOutRange(const ProgramInOutRange& range) override;
     // The Total toggle from "time/remainingTotal".
     void loadRemainingTotalMode();
     // The time mode from the "onAir" deck time mode setting (after settings change or import).
     void loadTimeMode();
-    void setEndMode(const PlaylistItemSettings& settings, int passCount);
-    void clearEndMode();
+    void setEndMode(const PlaylistItemSettings& settings, int passCount) override;
+    void clearEndMode() override;
     // Installed by the main controller: the playlist's End Mode text.
     void setEndModeDescriber(EndModeDescriber describer);
     void setPreviewCounterMode(int mode);
     int previewCounterMode() const;
 
-    qint64 seekBarPositionMs() const;
+    qint64 seekBarPositionMs() const override;
     // What a hardware panel shows of the ON AIR clip: the file label's name, and the time left
     // (the play window's end minus the position when there is one, else the playout's last
     // remaining time; -1 without a clip).
     QString onAirFileName() const;
     qint64 onAirRemainingMs() const;
-    bool isSeekBarDragging() const;
+    bool isSeekBarDragging() const override;
     bool isRemainingTotalMode() const;
-    bool needsTotalDuration() const;
+    bool needsTotalDuration() const override;
     QList<PreviewCounterRow> previewCounters() const;
     // 0 remaining, 1 elapsed, 2 source timecode.
     int timeMode() const;
@@ -149,7 +164,7 @@ public:
     // index 0 = OUT 2, 1 = OUT 3; ignored outside MULTI mode.
     void setAuxMonitorFrame(int index, const QImage& frame, bool playing);
     // Darkens the aux tiles while fade to black runs (the program monitor is already faded).
-    void setFtbCoverage(double coverage);
+    void setFtbCoverage(double coverage) override;
 
     // --- Background colour -------------------------------------------------------------------
     void setBackgroundColor(const QColor& color);

@@ -1,6 +1,7 @@
 #include "video/widgets/programfullscreenlayout.h"
 
 #include "app/settingsstore.h"
+#include "settings/videooutputsettings.h"
 
 #include <QSettings>
 #include <QWidget>

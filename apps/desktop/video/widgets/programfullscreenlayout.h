@@ -4,11 +4,11 @@
 // content (which holds the native output widget) either stretched over the whole window or
 // fitted at the output's aspect ratio, so the black backdrop shows as bars. The setting
 // "video/programFullscreenScaling" ("stretch" or "fit") chooses; its writer notifies every live
-// layout through programFullscreenScalingListeners.
+// layout through programFullscreenScalingListeners. The setting and its mode type belong to the
+// settings room (settings/videooutputsettings.h); only the implementation reads them, so a user
+// of the layout that names a mode includes that header itself.
 //
 // GUI thread only. The layout owns its two items, not the widgets.
-
-#include "settings/videooutputsettings.h"
 
 #include <QLayout>
 #include <QList>
@@ -18,6 +18,8 @@
 class QWidgetItem;
 
 namespace plovis {
+
+enum class ProgramFullscreenScaling : int;  // settings/videooutputsettings.h
 
 // The content's rectangle inside rect for the output size and mode.
 QRect programContentRect(const QRect& rect, const QSize& outputSize, ProgramFullscreenScaling mode);
@@ -47,7 +49,7 @@ private:
     QPointer<QWidget> backdrop_;
     QPointer<QWidget> content_;
     QList<QWidgetItem*> items_;
-    ProgramFullscreenScaling scaling_ = ProgramFullscreenScaling::Stretch;
+    ProgramFullscreenScaling scaling_{};  // Stretch until the constructor reads the setting
     int listenerId_ = 0;
 };
 

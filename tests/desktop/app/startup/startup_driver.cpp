@@ -6,6 +6,7 @@
 // The user folders are isolated by the caller (HOME and XDG variables).
 #include "app/startup/startup.h"
 #include "app/widgets/uimetrics.h"
+#include "controller/maincontrollerroot.h"
 #include "platform/process/process.h"
 
 #include <QApplication>
@@ -82,5 +83,5 @@ Q_COREAPP_STARTUP_FUNCTION(scriptOperator)
 
 int main(int argc, char** argv)
 {
-    plovis::platform::terminateProcessNow(runApplication(argc, argv));
+    plovis::platform::terminateProcessNow(runApplication(argc, argv, MainControllerRoot::compose));
 }

@@ -7,6 +7,7 @@
 #include "video/widgets/programfullscreenlayout.h"
 
 #include "app/settingsstore.h"
+#include "settings/videooutputsettings.h"
 
 #include <QSettings>
 #include <QStackedLayout>

@@ -1,0 +1,316 @@
+// The playout controller behind its view interface, without a widget: a recording view stands in
+// for the ON AIR panel under a QCoreApplication. What a TAKE and OFF AIR push to the view, the
+// view's requests reaching the controller through the actions, a view destroyed first, and the
+// message centre's calls.
+
+#include "playout/programplayoutcontroller.h"
+
+#include "audio/onair/programaudiocontroller.h"
+#include "operations/controlleroperations.h"
+#include "playlist/playlistitemrequest.h"
+#include "playlist/playlistmodel.h"
+#include "playout/modelplayoutselection.h"
+#include "support/testmain.h"
+#include "video/fakedualdeckengine.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// The view's state as the controller left it, and the calls a widget would repaint on. Also the
+// panel the ON AIR audio controller reads and listens to (its gains, meters and signals).
+class RecordingView : public QObject, public ProgramPlayoutView
+{
+    Q_OBJECT
+
+public:
+    explicit RecordingView(ControllerOperations* operations)
+        : operations(operations)
+    {
+    }
+
+    QObject* playoutViewObject() override { return this; }
+    ControllerOperations* controllerOperations() const override { return operations; }
+    void forwardPlayoutRequests(QObject* receiver, std::function<void(qint64)> seek, std::function<void(int)> frameStep,
+                                std::function<void(double)> rate) override
+    {
+        connect(this, &RecordingView::seekRequested, receiver, std::move(seek));
+        connect(this, &RecordingView::frameStepRequested, receiver, std::move(frameStep));
+        connect(this, &RecordingView::playbackRateRequested, receiver, std::move(rate));
+    }
+    std::unique_ptr<ProgramAudioController> createAudioController(ProgramAudioBackend* backend) override
+    {
+        return std::make_unique<ProgramAudioController>(backend, this);
+    }
+    void repaintOnAirMonitor() override { ++monitorRepaints; }
+
+    void setPlaybackState(bool media, bool isPlaying) override
+    {
+        hasMedia = media;
+        playing = isPlaying;
+    }
+    void setFtbActive(bool active) override { ftbActive = active; }
+    void setFtbCoverage(double coverage) override { ftbCoverage = coverage; }
+    void setDskState(int state, const QString&, const QString&) override { dskState = state; }
+    void setDskOn(bool on) override { dskOn = on; }
+    void setDskQueued(bool) override {}
+    void setDskTransport(bool, bool) override {}
+    void setDskSelectable(bool selectable) override { dskSelectable = selectable; }
+    void setPlaybackRate(double value) override { rate = value; }
+    void setPlaybackRateEnabled(bool enabled) override { rateEnabled = enabled; }
+    void setFile(const QString& name, const QString& path) override
+    {
+        fileName = name;
+        filePath = path;
+    }
+    void clearFile() override
+    {
+        fileName.clear();
+        filePath.clear();
+    }
+    void setError(const QString& text) override { error = text; }
+    void clearError() override { error.clear(); }
+    void setPositionMs(qint64 ms) override { positionMs = ms; }
+    void setDurationMs(qint64 ms) override { durationMs = ms; }
+    void setSeekRangeMarkers(qint64 inMs, std::optional<qint64> outMs) override
+    {
+        markerInMs = inMs;
+        markerOutMs = outMs;
+    }
+    void clearSeekRangeMarkers() override { markerInMs.reset(); }
+    void setRemainingMs(qint64 ms) override { remainingMs = ms; }
+    void setTotalDurationMs(qint64) override {}
+    void setTotalInfinite() override {}
+    void clearTotalDuration() override {}
+    void setInOutRange(const ProgramInOutRange&) override {}
+    void setEndMode(const PlaylistItemSettings&, int) override { endModeShown = true; }
+    void clearEndMode() override { endModeShown = false; }
+    qint64 seekBarPositionMs() const override { return positionMs; }
+    bool isSeekBarDragging() const override { return false; }
+    bool needsTotalDuration() const override { return false; }
+    double itemGain() const override { return 1.0; }
+    int itemDelayFrames() const override { return itemDelay; }
+    double setItemFaderValue(int value) override
+    {
+        itemFader = value;
+        return 1.0;
+    }
+    void setItemDelayFrames(int frames) override { itemDelay = frames; }
+    void applyItemFadeLevel(double fraction) override { itemFadeLevel = fraction; }
+
+    // What the ON AIR audio controller asks of its panel.
+    double masterGain() const { return 1.0; }
+    bool isMasterFaderAtMinimum() const { return false; }
+    bool setItemMeterLevels(double, double, int, double, double) { return false; }
+    bool setMasterMeterLevels(double, double, int, double, double) { return false; }
+    void setMeterLoudness(double, double) {}
+    void resetMeters() {}
+    void setInputSignal(bool, bool) {}
+    void setMasterMuteState(bool, bool) {}
+
+    ControllerOperations* operations = nullptr;
+    int monitorRepaints = 0;
+    bool hasMedia = false;
+    bool playing = false;
+    bool ftbActive = false;
+    double ftbCoverage = 0.0;
+    int dskState = -1;
+    bool dskOn = false;
+    bool dskSelectable = false;
+    double rate = 0.0;
+    bool rateEnabled = false;
+    QString fileName;
+    QString filePath;
+    QString error;
+    qint64 positionMs = -1;
+    qint64 durationMs = -2;
+    qint64 remainingMs = -1;
+    std::optional<qint64> markerInMs;
+    std::optional<qint64> markerOutMs;
+    bool endModeShown = false;
+    int itemFader = 0;
+    int itemDelay = 0;
+    double itemFadeLevel = 1.0;
+
+signals:
+    void seekRequested(qint64 positionMs);
+    void frameStepRequested(int frameCount);
+    void playbackRateRequested(double rate);
+    void itemDelayChanged(int frames);
+    void masterDelayChanged(int frames);
+    void masterVolumeChanged(double linearGain);
+    void itemVolumeChanged(double linearGain);
+    void itemMuteChanged(bool muted);
+    void masterMuteChanged(bool muted);
+};
+
+// A message centre with the two overloads of each call, to tell which one was reached.
+struct RecordingCentre
+{
+    void showWarning(const QString& source, const LocalizedText& text, const QString&)
+    {
+        lines << source + QStringLiteral(" warning id ") + QString::fromLatin1(text.textId());
+    }
+    void showWarning(const QString& source, const QString& literal, const QString&)
+    {
+        lines << source + QStringLiteral(" warning literal ") + literal;
+    }
+    void showError(const QString& source, const LocalizedText& text, const QString& detail)
+    {
+        lines << source + QStringLiteral(" error id ") + QString::fromLatin1(text.textId()) + QLatin1Char(' ') + detail;
+    }
+    void showError(const QString& source, const QString& literal, const QString&)
+    {
+        lines << source + QStringLiteral(" error literal ") + literal;
+    }
+    QStringList lines;
+};
+
+struct Rig
+{
+    Rig()
+    {
+        QList<PlaylistItemRequest> requests;
+        for (int i = 0; i < 2; ++i) {
+            PlaylistItemRequest request;
+            request.filePath = dir.filePath(QStringLiteral("clip%1.mp4").arg(i + 1));
+            QFile file(request.filePath);
+            file.open(QIODevice::WriteOnly);
+            request.mediaType = PlaylistMediaType::Video;
+            request.settings.startMode = PlaylistStartMode::Play;
+            requests.append(request);
+        }
+        ids = model.addItems(requests);
+        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine),
+                                                                [this] { ++windowRepaints; }, view.get(), &selection,
+                                                                &model, &centre, nullptr);
+    }
+
+    void takeOnAir(quint64 id)
+    {
+        selection.select(id);
+        controller->pollOnAir();
+        QCOMPARE(model.cueState(), PlaylistCueState::Ready);
+        controller->takeSelectedPlaylistItemOnAir();
+        QCOMPARE(model.onAirItemId(), id);
+    }
+
+    QTemporaryDir dir;
+    PlaylistModel model;
+    ControllerOperations operations;
+    std::unique_ptr<RecordingView> view = std::make_unique<RecordingView>(&operations);
+    ModelPlayoutSelection selection{&model};
+    RecordingCentre centre;
+    std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
+    int windowRepaints = 0;
+    std::unique_ptr<ProgramPlayoutController> controller;
+    QList<quint64> ids;
+};
+
+} // namespace
+
+class TestProgramPlayoutView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void constructionShowsAnEmptyDeck()
+    {
+        Rig rig;
+        QVERIFY(!rig.view->hasMedia);
+        QCOMPARE(rig.view->dskState, 0);
+        QVERIFY(!rig.view->dskOn);
+    }
+
+    void takeAndOffAirReachTheView()
+    {
+        Rig rig;
+        rig.takeOnAir(rig.ids[0]);
+        QCOMPARE(rig.view->fileName, QStringLiteral("clip1.mp4"));
+        QCOMPARE(rig.view->filePath, rig.dir.filePath(QStringLiteral("clip1.mp4")));
+        QVERIFY(rig.view->hasMedia);
+        QVERIFY(rig.view->playing);  // Start Mode Play
+        QCOMPARE(rig.view->markerInMs, std::optional<qint64>(0));
+        QCOMPARE(rig.view->rate, 1.0);
+        QVERIFY(rig.view->rateEnabled);
+
+        rig.controller->clearOnAir();
+        QVERIFY(rig.view->fileName.isEmpty());
+        QVERIFY(!rig.view->hasMedia);
+        QVERIFY(!rig.view->playing);
+        QVERIFY(!rig.view->markerInMs);
+        QCOMPARE(rig.view->positionMs, 0);
+        QCOMPARE(rig.view->durationMs, -1);
+        QVERIFY(!rig.view->rateEnabled);
+        QVERIFY(!rig.view->endModeShown);
+        QCOMPARE(rig.view->monitorRepaints, 1);
+        QCOMPARE(rig.windowRepaints, 1);
+    }
+
+    // The view's gestures go through the controller's actions, as every other source does.
+    void viewRequestsGoThroughTheActions()
+    {
+        Rig rig;
+        rig.takeOnAir(rig.ids[0]);
+        emit rig.view->playbackRateRequested(2.0);
+        QCOMPARE(rig.controller->currentPlaybackRate(), 2.0);
+        QCOMPARE(rig.view->rate, 2.0);
+        emit rig.view->seekRequested(1200);
+        QCOMPARE(rig.controller->pendingSeekPosition(), std::optional<qint64>(1200));
+    }
+
+    // The panel may be destroyed before the controller: nothing reaches it afterwards, OFF AIR
+    // still clears the model, and a TAKE without a panel is refused.
+    void aViewDestroyedFirstIsLeftAlone()
+    {
+        Rig rig;
+        rig.takeOnAir(rig.ids[0]);
+        rig.view.reset();
+        rig.engine->advanceMs(500);
+        rig.controller->pollOnAir();
+        rig.controller->toggleFtb();
+        rig.controller->clearOnAir();
+        QCOMPARE(rig.model.onAirItemId(), 0u);
+        rig.selection.select(rig.ids[1]);
+        rig.controller->pollOnAir();
+        rig.controller->takeSelectedPlaylistItemOnAir();
+        QCOMPARE(rig.model.onAirItemId(), 0u);
+        rig.controller.reset();
+    }
+
+    void messagesReachTheCentreThroughTheMatchingCall()
+    {
+        Rig rig;
+        rig.controller->showWarning(QStringLiteral("Select a clip to take ON AIR."));
+        rig.controller->showWarning(QStringLiteral("Something else happened."));
+        rig.controller->reportPlaybackError(QStringLiteral("decoder gone"));
+        QCOMPARE(rig.centre.lines.size(), 3);
+        QCOMPARE(rig.centre.lines[0], QStringLiteral("PROGRAM warning id program.warning.select_on_air_item"));
+        QCOMPARE(rig.centre.lines[1], QStringLiteral("PROGRAM warning literal Something else happened."));
+        QCOMPARE(rig.centre.lines[2],
+                 QStringLiteral("PROGRAM error id program.error.gstreamer_playback decoder gone"));
+        QCOMPARE(rig.view->error, QStringLiteral("decoder gone"));
+    }
+
+    void withoutACentreMessagesAreDropped()
+    {
+        PlaylistModel model;
+        ControllerOperations operations;
+        RecordingView view(&operations);
+        ModelPlayoutSelection selection(&model);
+        ProgramPlayoutController controller(DualDeckBackend::createFake(std::make_shared<FakeDualDeckEngine>()), nullptr,
+                                            &view, &selection, &model, nullptr, nullptr);
+        controller.showWarning(QStringLiteral("Select a clip to take ON AIR."));
+        controller.reportPlaybackError(QStringLiteral("decoder gone"));
+        QCOMPARE(view.error, QStringLiteral("decoder gone"));
+    }
+};
+
+PLOVIS_TEST_GUILESS_MAIN(TestProgramPlayoutView)
+
+#include "tst_programplayoutview.moc"
