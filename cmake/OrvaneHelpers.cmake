@@ -88,6 +88,23 @@ function(orvane_add_benchmark name)
 endfunction()
 include("${CMAKE_CURRENT_LIST_DIR}/OrvaneFuzz.cmake")
 
+# orvane_place_network_video_addon(<target> <folder> [<add-on target>]): after <target> is built,
+# <folder> holds the add-on and the stand-in runtime as an installation does: the add-on in
+# "network-video-addons", the runtime it falls back to in "ndi-runtime".
+function(orvane_place_network_video_addon target folder)
+  set(addon orvane_network_video_addon)
+  if(ARGC GREATER 2)
+    set(addon ${ARGV2})
+  endif()
+  add_dependencies(${target} ${addon} orvane_ndi_standin)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}/network-video-addons" "${folder}/ndi-runtime"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:${addon}>"
+            "${folder}/network-video-addons/orvane-network-video-addon.so"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:orvane_ndi_standin>"
+            "${folder}/ndi-runtime/orvane-ndi-standin.so")
+endfunction()
+
 # orvane_add_addon_pair_test(<prefix> SOURCES … LIBS … [TIMEOUT s]): the test twice, as
 # <prefix>_withaddon with the network video add-on (and the stand-in runtime) beside its binary
 # and as <prefix>_withoutaddon from a folder without it; ORVANE_ADDON_BESIDE tells the binary
@@ -104,11 +121,7 @@ function(orvane_add_addon_pair_test prefix)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${folder}")
     if(variant STREQUAL "with")
       target_compile_definitions(${name} PRIVATE ORVANE_ADDON_BESIDE=1)
-      add_dependencies(${name} orvane_network_video_addon orvane_ndi_standin)
-      add_custom_command(TARGET ${name} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}/network-video-addons"
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:orvane_network_video_addon>"
-                "${folder}/network-video-addons/orvane-network-video-addon.so")
+      orvane_place_network_video_addon(${name} "${folder}")
     else()
       target_compile_definitions(${name} PRIVATE ORVANE_ADDON_BESIDE=0)
     endif()

@@ -227,6 +227,7 @@
 #include "controller/macrocontrol.h"
 #include "controller/orderlyshutdown.h"
 #include "macros/macrorunner.h"
+#include "macros/widgets/zoneddatetimeedit.h"
 #include "playlist/playlistmodel.h"
 #include "controller/projectsession.h"
 #include "playlistview/playlistbulkoperation.h"
@@ -3121,7 +3122,11 @@ void composeTimedMacro(QWidget* window)
     if (!leadOk || lead <= 0)
         lead = 10;
     const QDateTime scheduled = QDateTime::currentDateTime().addSecs(lead);
-    at->setDateTime(scheduled);
+    // The field shows the controller clock's zone: the same instant in that zone.
+    if (auto* zoned = qobject_cast<ZonedDateTimeEdit*>(at))
+        zoned->setZonedDateTime(scheduled.toTimeZone(zoned->zone()));
+    else
+        at->setDateTime(scheduled);
     clickEditorButton(pointer, editor, "macroAddTimeCueButton",
                       [&] { return !model->macros().isEmpty() && model->macros().last().steps.size() == 3; });
 
