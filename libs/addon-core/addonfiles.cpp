@@ -1,9 +1,9 @@
 #include "addonfiles.h"
 
+#include "addondigest_p.h"
 #include "addonidentity.h"
 #include "addonstate.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -28,10 +28,18 @@ QString fileSha256Hex(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return QString();
-    return QString::fromLatin1(hash.result().toHex());
+    constexpr qint64 kChunkBytes = 1024 * 1024;
+    QByteArray chunk(kChunkBytes, Qt::Uninitialized);
+    addondigest::Sha256Stream stream;
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), kChunkBytes);
+        if (got < 0)
+            return QString();
+        if (got == 0)
+            break;
+        stream.add(chunk.constData(), got);
+    }
+    return stream.hexDigest();
 }
 
 bool fileHasSha256(const QString& path, const QString& expectedSha256)

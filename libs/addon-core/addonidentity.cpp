@@ -1,6 +1,5 @@
 #include "addonidentity.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 
 namespace {
@@ -98,11 +97,6 @@ bool isSha256Hex(const QString& text)
     // Anchored to the whole text: "$" alone would also accept a trailing line end.
     static const QRegularExpression digest(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{64}")));
     return digest.match(text).hasMatch();
-}
-
-QString sha256Hex(const QByteArray& bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 bool failWithError(QString* error, const QString& message)

@@ -4,7 +4,6 @@
 #include "addonpackage_p.h"
 #include "platform/files/regularfiles.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
