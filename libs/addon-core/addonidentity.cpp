@@ -40,9 +40,13 @@ QStringList knownAddonIds()
 
 QString addonExecutableFor(const QString& id)
 {
-    if (id == kNetworkVideoAddonId)
-        return QStringLiteral("network-video-addons/orvane-network-video-addon.so");
-    return QString();
+    if (id != kNetworkVideoAddonId)
+        return QString();
+#if defined(Q_OS_WIN)
+    return QStringLiteral("network-video-addons/orvane-network-video-addon.dll");
+#else
+    return QStringLiteral("network-video-addons/orvane-network-video-addon.so");
+#endif
 }
 
 QStringList knownAddonFiles(const QString& id)

@@ -12,8 +12,8 @@
 QStringList knownAddonIds();
 
 // The add-on's library relative to the installation root
-// ("network-video-addons/orvane-network-video-addon.so"); empty for an unknown id (ids
-// compare case-sensitively).
+// ("network-video-addons/orvane-network-video-addon.so"; ".dll" on Windows); empty for an
+// unknown id (ids compare case-sensitively).
 QString addonExecutableFor(const QString& id);
 
 // The add-on's own files in the installation: addonExecutableFor(id) when it is not empty,

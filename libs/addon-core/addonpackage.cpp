@@ -278,11 +278,12 @@ bool readAgreements(const QJsonArray& declarations, QList<AddonPackageFile>* lic
             || !isSafeAddonPath(path) || !isSha256Hex(digest) || declared.contains(path.toCaseFolded()))
             return failWithError(error, QStringLiteral("Invalid agreement declaration."));
         declared.insert(path.toCaseFolded());
-        const auto document = std::find_if(licences->cbegin(), licences->cend(),
+        const auto document = std::find_if(licences->begin(), licences->end(),
                                            [&](const AddonPackageFile& file) { return file.path == path; });
-        if (document == licences->cend() || document->sha256 != digest)
+        if (document == licences->end() || document->sha256 != digest)
             return failWithError(error, QStringLiteral("An agreement document is missing or changed: %1").arg(path));
-        result->agreements.append(*document);
+        // Each document is declared once at most (case-folded), so its contents can move.
+        result->agreements.append(AddonPackageFile{document->path, std::move(document->contents), document->sha256});
     }
     for (AddonPackageFile& licence : *licences) {
         if (!declared.contains(licence.path.toCaseFolded()))
