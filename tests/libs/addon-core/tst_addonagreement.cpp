@@ -101,6 +101,7 @@ private slots:
 
         QTest::newRow("as built") << base << true;
         QTest::newRow("days later") << stamped(QStringLiteral("2026-12-20T06:05:14.123Z")) << true;
+        QTest::newRow("microseconds") << stamped(QStringLiteral("2026-12-20T06:05:14.123456Z")) << true;
         QTest::newRow("without fraction") << stamped(QStringLiteral("2026-12-20T06:05:14Z")) << true;
         QTest::newRow("zero offset written out") << stamped(QStringLiteral("2026-12-20T06:05:14.123+00:00")) << true;
         QTest::newRow("offset +09:00") << stamped(QStringLiteral("2026-12-20T15:05:14.123+09:00")) << false;
