@@ -1,13 +1,14 @@
-# orvane_add_fuzz_target(<name> [GUI] [NETWORK] SOURCES … [MOC <header>…] [LINK <library>…]
-#                        SEEDS <folder>…)
+# orvane_add_fuzz_target(<name> [GUI] [NETWORK] SOURCES … [MOC <header>…] SEEDS <folder>…
+#                        [LINK <flag>…] [ARGS <libFuzzer option>…])
 # A libFuzzer target and a bounded 30 s CTest run of it. The main build may use g++, so the
 # fuzzer is compiled with clang and its sanitizers directly, against Qt Core only (with GUI, Qt
 # Gui too, for code that names Gui value types such as QKeySequence; with NETWORK, Qt Network
 # and Qt SerialPort, for the switcher drivers); MOC headers go through moc first. Without clang
 # or its fuzzer runtime the target is skipped. New inputs go to the build tree; the seed folders
-# stay untouched. LINK adds uninstrumented system libraries (for example libcrypto) to the link.
+# stay untouched. LINK adds linker flags (system libraries such as -lz); ARGS adds options to the
+# CTest run (a -dict= file, for example).
 function(orvane_add_fuzz_target fuzz_name)
-  cmake_parse_arguments(A "GUI;NETWORK" "" "SOURCES;SEEDS;MOC;LINK" ${ARGN})
+  cmake_parse_arguments(A "GUI;NETWORK" "" "SOURCES;SEEDS;MOC;LINK;ARGS" ${ARGN})
   set(fuzz_sources ${A_SOURCES})
   find_program(ORVANE_FUZZ_CXX NAMES clang++-14 clang++ DOC "clang for the libFuzzer targets")
   set(fuzz_flags -std=c++20 -g -O1 -fPIC -fno-omit-frame-pointer
@@ -111,7 +112,7 @@ function(orvane_add_fuzz_target fuzz_name)
   file(MAKE_DIRECTORY "${corpus_dir}")
   add_test(NAME ${fuzz_name}
     COMMAND "${fuzz_binary}" -max_total_time=30 -timeout=10 -rss_limit_mb=4096
-      -print_final_stats=1 "${corpus_dir}" ${A_SEEDS})
+      -print_final_stats=1 ${A_ARGS} "${corpus_dir}" ${A_SEEDS})
   set_tests_properties(${fuzz_name} PROPERTIES
     TIMEOUT 120
     LABELS fuzz

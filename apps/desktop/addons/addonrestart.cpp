@@ -1,6 +1,7 @@
 #include "addonrestart.h"
 
-#include "addonpaths.h"
+#include "libs/addon-core/addonidentity.h"
+#include "libs/addon-core/addonstate.h"
 #include "platform/namedevent/namedevent.h"
 #include "platform/process/process.h"
 

@@ -1,6 +1,7 @@
 #include "addonruntimetarget.h"
 
-#include "addonpaths.h"
+#include "libs/addon-core/addonidentity.h"
+#include "libs/addon-core/addonstate.h"
 
 #include <QCoreApplication>
 #include <QDir>

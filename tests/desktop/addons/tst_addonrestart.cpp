@@ -1,4 +1,5 @@
-#include "addons/addonpaths.h"
+#include "libs/addon-core/addonidentity.h"
+#include "libs/addon-core/addonstate.h"
 #include "addons/addonrestart.h"
 #include "platform/namedevent/namedevent.h"
 #include "support/testmain.h"

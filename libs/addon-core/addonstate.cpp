@@ -1,8 +1,8 @@
-#include "addonpaths.h"
+#include "addonstate.h"
 
+#include "addonidentity.h"
 #include "app/settingsstore.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -11,22 +11,9 @@ thread_local QString addonStateDirOverride;
 
 namespace {
 
-const QString kNetworkVideoAddonId = QStringLiteral("orvane-network-video-addon");
 const QString kJobFileSuffix = QStringLiteral(".job.json");
 
 } // namespace
-
-QStringList knownAddonIds()
-{
-    return {kNetworkVideoAddonId};
-}
-
-QString addonExecutableFor(const QString& id)
-{
-    if (id == kNetworkVideoAddonId)
-        return QStringLiteral("network-video-addons/orvane-network-video-addon.so");
-    return QString();
-}
 
 QString installRootPath(const QString& root)
 {
@@ -49,6 +36,11 @@ QString addonJobFilePath(const QString& root, const QString& id)
     return addonManagerStateDir(root) + u'/' + id + kJobFileSuffix;
 }
 
+QString addonRecordFilePath(const QString& root, const QString& id)
+{
+    return addonManagerStateDir(root) + u'/' + id + QStringLiteral(".json");
+}
+
 QStringList pendingAddonJobFiles(const QString& root)
 {
     QStringList files;
@@ -68,16 +60,4 @@ QStringList pendingAddonIds(const QString& root)
         ids.append(name.left(name.size() - kJobFileSuffix.size()));
     }
     return ids;
-}
-
-QString sha256Hex(const QByteArray& bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
-bool failWithError(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-    return false;
 }

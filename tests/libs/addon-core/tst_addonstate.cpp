@@ -1,4 +1,5 @@
-#include "addons/addonpaths.h"
+#include "libs/addon-core/addonidentity.h"
+#include "libs/addon-core/addonstate.h"
 #include "app/settingsstore.h"
 #include "support/testmain.h"
 
@@ -33,7 +34,7 @@ struct OverrideGuard {
 
 } // namespace
 
-class TestAddonPaths : public QObject {
+class TestAddonState : public QObject {
     Q_OBJECT
 
 private slots:
@@ -46,31 +47,6 @@ private slots:
     }
 
     void cleanup() { QDir(m_dir.path()).removeRecursively(); }
-
-    void knownIdentities()
-    {
-        QCOMPARE(knownAddonIds(), QStringList{kAddonId});
-        QCOMPARE(addonExecutableFor(kAddonId), QStringLiteral("network-video-addons/orvane-network-video-addon.so"));
-        QVERIFY(addonExecutableFor(QStringLiteral("ORVANE-NETWORK-VIDEO-ADDON")).isEmpty());
-        QVERIFY(addonExecutableFor(QString()).isEmpty());
-    }
-
-    void sha256HexDigests_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("digest");
-        QTest::newRow("empty") << QByteArray()
-                               << QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-        QTest::newRow("abc") << QByteArray("abc")
-                             << QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    }
-
-    void sha256HexDigests()
-    {
-        QFETCH(QByteArray, bytes);
-        QFETCH(QString, digest);
-        QCOMPARE(sha256Hex(bytes), digest);
-    }
 
     void spellingsShareOneStateFolder_data()
     {
@@ -93,6 +69,8 @@ private slots:
         QVERIFY(addonManagerStateDir(root).startsWith(qEnvironmentVariable("XDG_DATA_HOME") + u'/'));
         QCOMPARE(addonJobFilePath(root, kAddonId),
                  expectedStateDir(canonical) + QStringLiteral("/orvane-network-video-addon.job.json"));
+        QCOMPARE(addonRecordFilePath(root, kAddonId),
+                 expectedStateDir(canonical) + QStringLiteral("/orvane-network-video-addon.json"));
         // Only computed: nothing is created.
         QVERIFY(!QFileInfo::exists(addonManagerStateDir(root)));
     }
@@ -122,6 +100,8 @@ private slots:
         QCOMPARE(addonManagerStateDir(QStringLiteral("/anything")), overridePath);
         QCOMPARE(addonJobFilePath(m_root, kAddonId),
                  QStringLiteral("/x/addon-manager/abc/orvane-network-video-addon.job.json"));
+        QCOMPARE(addonRecordFilePath(QStringLiteral("/elsewhere"), kAddonId),
+                 QStringLiteral("/x/addon-manager/abc/orvane-network-video-addon.json"));
 
         QString seenOnOtherThread;
         QString overrideOnOtherThread = QStringLiteral("unset");
@@ -163,18 +143,10 @@ private slots:
         QDir(stateDir).removeRecursively();
     }
 
-    void failWithErrorFillsOptionalText()
-    {
-        QString error;
-        QVERIFY(!failWithError(&error, QStringLiteral("Refused.")));
-        QCOMPARE(error, QStringLiteral("Refused."));
-        QVERIFY(!failWithError(nullptr, QStringLiteral("Refused.")));
-    }
-
 private:
     QTemporaryDir m_dir;
     QString m_root;
 };
 
-PLOVIS_TEST_GUILESS_MAIN(TestAddonPaths)
-#include "tst_addonpaths.moc"
+PLOVIS_TEST_GUILESS_MAIN(TestAddonState)
+#include "tst_addonstate.moc"
