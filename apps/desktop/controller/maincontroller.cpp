@@ -55,6 +55,8 @@
 #include "playlist/playlistmodel.h"
 #include "playlistview/playlistformatting.h"
 #include "playlistview/widgets/playlistpanel.h"
+#include "hostservices/networktimeclock.h"
+#include "video/programgpuoutput.h"
 #include "playout/widgets/programpanel.h"
 #include "playout/widgets/programplayoutcontroller.h"
 #include "switcher/switchercontroller.h"
@@ -108,6 +110,7 @@ private:
     void requestCloseFromSystem(int attemptsLeft);
     void buildRestartOffers();
     DriftFollowReader driftFollowReader() const;
+    OutputTapReader outputTapReader() const;
     QString operationContextText() const;
 
     QPointer<QWidget> programWindow;
@@ -236,6 +239,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         buildRestartOffers();
         QWidget* footer = addFooter(rootLayout, controllerWindow, userInfoCenter);
         addFooterStatusItems(footer, driftFollowReader(), menus->settingsEntry());
+        addSystemLoadIndicators(footer, SystemLoadDetail({outputTapReader(), programMonitorFrameCount, playlistModel}));
     }
     // The diagnostics timer; its settings check joins the log-failure check when it is built.
     auto* diagnosticsTimer = new QTimer(this);
@@ -642,6 +646,10 @@ void MainController::Impl::buildRestartOffers()
         connect(audio, &AudioOutputCoordinator::programAudioDeviceChanged, restartOffers,
                 &RestartOffers::offerRestartAfterAudioChange);
     }
+    // During a sleep the boot-time clock runs on the RTC alone; a fresh exchange corrects its drift.
+    if (plovis::NetworkTimeClock* clock = playlistPanel ? playlistPanel->networkTimeClock() : nullptr)
+        connect(restartOffers->resumeMonitor(), &plovis::PowerResumeMonitor::resumed, clock,
+                &plovis::NetworkTimeClock::synchronize);
 }
 
 DriftFollowReader MainController::Impl::driftFollowReader() const
@@ -650,6 +658,15 @@ DriftFollowReader MainController::Impl::driftFollowReader() const
         if (!guarded)
             return std::nullopt;
         return guarded->playoutBackend().engine().driftFollowStatus();
+    };
+}
+
+OutputTapReader MainController::Impl::outputTapReader() const
+{
+    return [guarded = QPointer<ProgramPlayoutController>(playout->controller())]() -> std::optional<ProgramOutputTapInfo> {
+        if (!guarded)
+            return std::nullopt;
+        return guarded->playoutBackend().engine().outputTapInfo();
     };
 }
 
