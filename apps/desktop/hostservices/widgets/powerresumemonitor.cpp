@@ -5,7 +5,9 @@
 #include "app/widgets/uimetrics.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -107,9 +109,21 @@ void PowerResumeMonitor::listenToLogind()
     listeningToLogind_ = bus.connect(kLogindService, QStringLiteral("/org/freedesktop/login1"),
                                      QStringLiteral("org.freedesktop.login1.Manager"),
                                      QStringLiteral("PrepareForSleep"), this, SLOT(handlePrepareForSleep(bool)));
-    const bool present = bus.interface() && bus.interface()->isServiceRegistered(kLogindService).value();
-    if (!listeningToLogind_ || !present)
-        qCInfo(lcPower) << "POWER logind does not answer on the system bus; resumes are found by the suspend gap check";
+    if (!listeningToLogind_) {
+        qCInfo(lcPower) << "POWER cannot listen to logind on the system bus; resumes are found by the suspend gap check";
+        return;
+    }
+    // Whether logind is there only decides a log line: asked without blocking the GUI thread.
+    QDBusMessage hasOwner = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                           QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    hasOwner << kLogindService;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(hasOwner, 5000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* call) {
+        const QDBusPendingReply<bool> reply = *call;
+        if (reply.isError() || !reply.value())
+            qCInfo(lcPower) << "POWER logind does not answer on the system bus; resumes are found by the suspend gap check";
+        call->deleteLater();
+    });
 }
 
 void PowerResumeMonitor::watchScreen(QScreen* screen)
