@@ -638,7 +638,9 @@ void MainController::Impl::buildRestartOffers()
                                     shutdown->requestRelaunch();
                                     shutdown->beginShutdown();
                                 },
-                                {}},
+                                {},
+                                {},
+                                playlistPanel ? playlistPanel->networkTimeClock() : nullptr},
         this);
     restartOffers->buildResumeBanner();
     shutdown->setRelaunchProgram([this] { RestartOffers::relaunchThisProgram(projects->projectPath()); });
@@ -646,10 +648,6 @@ void MainController::Impl::buildRestartOffers()
         connect(audio, &AudioOutputCoordinator::programAudioDeviceChanged, restartOffers,
                 &RestartOffers::offerRestartAfterAudioChange);
     }
-    // During a sleep the boot-time clock runs on the RTC alone; a fresh exchange corrects its drift.
-    if (plovis::NetworkTimeClock* clock = playlistPanel ? playlistPanel->networkTimeClock() : nullptr)
-        connect(restartOffers->resumeMonitor(), &plovis::PowerResumeMonitor::resumed, clock,
-                &plovis::NetworkTimeClock::synchronize);
 }
 
 DriftFollowReader MainController::Impl::driftFollowReader() const

@@ -2,6 +2,8 @@
 
 #include "controller/controllerlog.h"
 
+#include "hostservices/networktimeclock.h"
+
 #include "app/widgets/dialogstylesheet.h"
 #include "app/widgets/uimetrics.h"
 #include "playlist/playlistmodel.h"
@@ -105,6 +107,10 @@ void RestartOffers::buildResumeBanner()
     connect(resumeMonitor_, &plovis::PowerResumeMonitor::displayChanged, this,
             &RestartOffers::offerRestartAfterDisplayChange);
     connect(resumeMonitor_, &plovis::PowerResumeMonitor::resumed, this, &RestartOffers::offerRestartAfterGpuLoss);
+    // During a sleep the boot-time clock runs on the RTC alone; a fresh exchange corrects its drift.
+    if (services.networkClock)
+        connect(resumeMonitor_, &plovis::PowerResumeMonitor::resumed, services.networkClock.data(),
+                &plovis::NetworkTimeClock::synchronize);
 
     gpuLossCheckTimer_.setInterval(kGpuLossCheckIntervalMs);
     connect(&gpuLossCheckTimer_, &QTimer::timeout, this, &RestartOffers::offerRestartAfterGpuLoss);

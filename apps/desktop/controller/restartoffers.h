@@ -24,6 +24,9 @@
 #include <functional>
 
 class PlaylistModel;
+namespace plovis {
+class NetworkTimeClock;
+}
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -51,6 +54,8 @@ public:
         std::function<QString()> gpuLoss;
         // The clocks of the monitor's suspend gap check (the system's when empty).
         plovis::PowerMonitorSources monitorSources;
+        // Synchronised again after every resume (the playlist panel's; none without one).
+        QPointer<plovis::NetworkTimeClock> networkClock;
     };
 
     static constexpr int kGpuLossCheckIntervalMs = 10000;

@@ -6,6 +6,8 @@
 #include "controller/restartoffers.h"
 #include "controller/shutdowndeadline.h"
 
+#include "hostservices/networktimeclock.h"
+
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "support/logcapture.h"
@@ -132,6 +134,7 @@ private slots:
     void offersChooseTheReasonByPrecedence();
     void aLostAdapterIsOfferedOnceOverManyChecks();
     void aSleepFoundTwiceIsOfferedOnce();
+    void aResumeSynchronisesTheNetworkClock();
     void offersAreIgnoredOnceTheShutdownBegan();
     void restartAsksFirst_data();
     void restartAsksFirst();
@@ -266,6 +269,26 @@ void TestRestartOffers::aSleepFoundTwiceIsOfferedOnce()
     QVERIFY(rig.offers->banner()->isVisible());
     QCOMPARE(rig.message()->text(), QStringLiteral("resume.banner.message"));
     QVERIFY(rig.buttonsShown());
+}
+
+void TestRestartOffers::aResumeSynchronisesTheNetworkClock()
+{
+    // With the network off each synchronisation starts and fails at once.
+    qputenv("ORVANE_NTP_SERVER", "off");
+    plovis::NetworkTimeClock clock;
+    QSignalSpy started(&clock, &plovis::NetworkTimeClock::synchronizationStarted);
+    QTRY_COMPARE(started.size(), 1); // the one right after construction
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    PlaylistModel model;
+    FakeMonitorSources time;
+    RestartOffers offers(RestartOffers::Services{&window, layout, &model, {}, {}, {}, {}, [] { return QString(); },
+                                                 time.sources(), &clock});
+    offers.buildResumeBanner();
+    time.laterOn();
+    offers.resumeMonitor()->reportResume(QStringLiteral("suspend-gap"));
+    QCOMPARE(started.size(), 2);
+    QVERIFY(!clock.isSynchronizing());
 }
 
 void TestRestartOffers::offersAreIgnoredOnceTheShutdownBegan()
