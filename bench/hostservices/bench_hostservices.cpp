@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QTranslator>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -66,13 +67,17 @@ BENCHMARK(BM_UpdateLoadIndicatorsUnchanged)->Unit(benchmark::kMicrosecond);
 // Destroying the widget while its sampler sleeps: the time the destructor blocks.
 void BM_SamplerStop(benchmark::State& state)
 {
+    double longestMs = 0.0;
     for (auto _ : state) {
         auto* widget = new SystemLoadWidget(nullptr, [] { return plovis::SystemLoadSample{}; });
         QThread::msleep(250);  // well inside one of the sampler's 100 ms sleeps
         const auto start = std::chrono::steady_clock::now();
         delete widget;
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        longestMs = std::max(longestMs, seconds * 1000.0);
+        state.SetIterationTime(seconds);
     }
+    state.counters["longest_ms"] = longestMs;
 }
 BENCHMARK(BM_SamplerStop)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
