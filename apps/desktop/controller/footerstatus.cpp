@@ -6,6 +6,7 @@
 #include "app/widgets/richtooltip.h"
 #include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfocenter.h"
+#include "playlist/playlistmodel.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -262,6 +264,81 @@ void addFooterStatusItems(QWidget* footer, DriftFollowReader read, QAction* sett
     layout->insertWidget(1, createWordClockLabel(footer, std::move(read)));
     layout->insertSpacing(2, uiScaled(6));
     layout->addWidget(createSettingsButton(footer, settingsAction));
+}
+
+AvIndicatorState avIndicatorState(const ProgramOutputTapInfo& info, bool onAir, qint64 droppedFrames)
+{
+    AvIndicatorState state;
+    state.onAir = onAir;
+    state.droppedFrames = droppedFrames;
+    if (info.audioLatencyMs < 0)
+        return state;
+    // Range-checked before narrowing: a wild latency must not wrap into a plausible offset.
+    const qint64 offset = std::clamp<qint64>(info.audioLatencyMs + info.programAudioDelayMs - kVideoPathEstimateMs,
+                                             std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    state.avOffsetMs = int(offset);
+    state.avDetail = qtTrId("system_load.av_detail")
+                         .arg(info.audioLatencyMs)
+                         .arg(info.programAudioDelayMs)
+                         .arg(kVideoPathEstimateMs);
+    if (!info.extraOutputDelaysMs.isEmpty()) {
+        qint64 low = info.programAudioDelayMs;
+        qint64 high = info.programAudioDelayMs;
+        for (const std::int32_t delay : info.extraOutputDelaysMs) {
+            low = std::min<qint64>(low, delay);
+            high = std::max<qint64>(high, delay);
+        }
+        state.ioSpreadMs = int(std::min<qint64>(high - low, std::numeric_limits<int>::max()));
+    }
+    return state;
+}
+
+SystemLoadDetail::SystemLoadDetail(Services services)
+    : services_(std::move(services))
+{
+}
+
+void SystemLoadDetail::operator()(SystemLoadWidget* widget)
+{
+    if (!widget)
+        return;
+    const ProgramOutputTapInfo info =
+        services_.tapInfo ? services_.tapInfo().value_or(ProgramOutputTapInfo{}) : ProgramOutputTapInfo{};
+    const quint64 onAirItemId = services_.model ? services_.model->onAirItemId() : 0;
+    const bool onAir = onAirItemId != 0;
+    widget->updateFullscreenIndicator(info.presentCount, info.outputSize);
+    widget->updatePreviewIndicator(services_.monitorFrames ? services_.monitorFrames() : 0, onAir);
+    const quint64 total = info.deckFrameGaps + info.missedPresentCount;
+    if (onAirItemId != lastOnAirItemId_) {
+        lastOnAirItemId_ = onAirItemId;
+        droppedBaseline_ = total;
+    }
+    const quint64 dropped = total >= droppedBaseline_ ? total - droppedBaseline_ : 0;
+    widget->updateAvIndicator(
+        avIndicatorState(info, onAir, qint64(std::min<quint64>(dropped, std::numeric_limits<qint64>::max()))));
+}
+
+SystemLoadWidget* addSystemLoadIndicators(QWidget* footer, SystemLoadDetail detail, SystemLoadWidget::SampleSource source)
+{
+    auto* layout = footer ? qobject_cast<QHBoxLayout*>(footer->layout()) : nullptr;
+    if (!layout)
+        return nullptr;
+    auto* widget = new SystemLoadWidget(footer, std::move(source));
+    // Just before the gear when it is there, else last.
+    int index = layout->count();
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* item = layout->itemAt(i)->widget();
+        if (item && item->objectName() == QLatin1String("controllerSettingsButton"))
+            index = i;
+    }
+    layout->insertWidget(index, widget);
+    auto* timer = new QTimer(widget);
+    timer->setInterval(1000);
+    auto update = std::make_shared<SystemLoadDetail>(std::move(detail));
+    QObject::connect(timer, &QTimer::timeout, widget, [update, widget] { (*update)(widget); });
+    (*update)(widget);
+    timer->start();
+    return widget;
 }
 
 LogFailureCheck::LogFailureCheck(UserInfoCenter* userInfoCenter, std::function<QString()> lastError)

@@ -7,6 +7,8 @@
 // die with it, their timers with them. GUI thread only.
 
 #include "audio/programaudiooutput.h"
+#include "hostservices/widgets/systemloadwidget.h"
+#include "video/dualdeckbackend.h"
 
 #include <QPointer>
 #include <QString>
@@ -17,6 +19,7 @@
 class QAction;
 class QLabel;
 class QPushButton;
+class PlaylistModel;
 class QWidget;
 class UserInfoCenter;
 
@@ -53,6 +56,45 @@ void updateSettingsButton(QPushButton* button, QAction* settingsAction);
 
 // The word clock first in the footer's row (before the message area) and the gear last.
 void addFooterStatusItems(QWidget* footer, DriftFollowReader read, QAction* settingsAction);
+
+// Reads the program output's tap info; none once the playout is gone.
+using OutputTapReader = std::function<std::optional<ProgramOutputTapInfo>()>;
+
+// The video path's fixed share of the A/V estimate, in ms.
+constexpr int kVideoPathEstimateMs = 25;
+
+// The A/V indicator from one tap reading: the offset (pipeline latency + audio delay - 25 ms)
+// and the detail while a latency is reported, the IO spread (largest minus smallest of the main
+// and the extra-output delays) when extra outputs exist.
+AvIndicatorState avIndicatorState(const ProgramOutputTapInfo& info, bool onAir, qint64 droppedFrames);
+
+// updateSystemLoadDetail, once a second: the fullscreen rate and size, the ON AIR preview rate,
+// and the A/V, IO and dropped-frame indicators. Dropped frames count from the moment the current
+// ON AIR clip was first seen (a change of clip, also to none, takes a new baseline; a counter
+// that went backwards shows 0).
+class SystemLoadDetail
+{
+public:
+    struct Services
+    {
+        OutputTapReader tapInfo;
+        std::function<quint64()> monitorFrames; // frames the ON AIR preview monitor has shown
+        QPointer<PlaylistModel> model;
+    };
+
+    explicit SystemLoadDetail(Services services);
+    void operator()(SystemLoadWidget* widget);
+
+private:
+    Services services_;
+    quint64 lastOnAirItemId_ = 0;
+    quint64 droppedBaseline_ = 0;
+};
+
+// The load indicators between the message area and the gear, with the 1000 ms detail timer as
+// the widget's child (run once at once). Returns the widget (null without a footer layout).
+SystemLoadWidget* addSystemLoadIndicators(QWidget* footer, SystemLoadDetail detail,
+                                          SystemLoadWidget::SampleSource source = {});
 
 // Run on every tick of the composition root's 500 ms diagnostics timer: a new log write error
 // becomes one "SYSTEM" warning ("logs.failed"); the same text again is not repeated, also when

@@ -1,3 +1,4 @@
+#include "hostservices/networktimeclock.h"
 #include "maincontroller.h"
 
 #include "controller/closerequestsignals.h"
@@ -59,6 +60,7 @@
 #include "playout/programplayoutcontroller.h"
 #include "playout/widgets/programpanel.h"
 #include "switcher/switchercontroller.h"
+#include "video/programgpuoutput.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -108,6 +110,7 @@ private:
     void requestCloseFromSystem(int attemptsLeft);
     void buildRestartOffers();
     DriftFollowReader driftFollowReader() const;
+    OutputTapReader outputTapReader() const;
     QString operationContextText() const;
 
     QPointer<QWidget> programWindow;
@@ -236,6 +239,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         buildRestartOffers();
         QWidget* footer = addFooter(rootLayout, controllerWindow, userInfoCenter);
         addFooterStatusItems(footer, driftFollowReader(), menus->settingsEntry());
+        addSystemLoadIndicators(footer, SystemLoadDetail({outputTapReader(), programMonitorFrameCount, playlistModel}));
     }
     // The diagnostics timer; its settings check joins the log-failure check when it is built.
     auto* diagnosticsTimer = new QTimer(this);
@@ -634,7 +638,9 @@ void MainController::Impl::buildRestartOffers()
                                     shutdown->requestRelaunch();
                                     shutdown->beginShutdown();
                                 },
-                                {}},
+                                {},
+                                {},
+                                playlistPanel ? playlistPanel->networkTimeClock() : nullptr},
         this);
     restartOffers->buildResumeBanner();
     shutdown->setRelaunchProgram([this] { RestartOffers::relaunchThisProgram(projects->projectPath()); });
@@ -650,6 +656,15 @@ DriftFollowReader MainController::Impl::driftFollowReader() const
         if (!guarded)
             return std::nullopt;
         return guarded->playoutBackend().engine().driftFollowStatus();
+    };
+}
+
+OutputTapReader MainController::Impl::outputTapReader() const
+{
+    return [guarded = QPointer<ProgramPlayoutController>(playout->controller())]() -> std::optional<ProgramOutputTapInfo> {
+        if (!guarded)
+            return std::nullopt;
+        return guarded->playoutBackend().engine().outputTapInfo();
     };
 }
 

@@ -2,6 +2,8 @@
 
 #include "controller/controllerlog.h"
 
+#include "hostservices/networktimeclock.h"
+
 #include "app/widgets/dialogstylesheet.h"
 #include "app/widgets/uimetrics.h"
 #include "playlist/playlistmodel.h"
@@ -98,6 +100,18 @@ void RestartOffers::buildResumeBanner()
     banner->hide();
     updateResumeBanner();
 
+    resumeMonitor_ = new plovis::PowerResumeMonitor(
+        services.controllerWindow, this,
+        services.monitorSources.bootTimeMs ? services.monitorSources : plovis::PowerMonitorSources::system());
+    connect(resumeMonitor_, &plovis::PowerResumeMonitor::resumed, this, &RestartOffers::offerRestartAfterResume);
+    connect(resumeMonitor_, &plovis::PowerResumeMonitor::displayChanged, this,
+            &RestartOffers::offerRestartAfterDisplayChange);
+    connect(resumeMonitor_, &plovis::PowerResumeMonitor::resumed, this, &RestartOffers::offerRestartAfterGpuLoss);
+    // During a sleep the boot-time clock runs on the RTC alone; a fresh exchange corrects its drift.
+    if (services.networkClock)
+        connect(resumeMonitor_, &plovis::PowerResumeMonitor::resumed, services.networkClock.data(),
+                &plovis::NetworkTimeClock::synchronize);
+
     gpuLossCheckTimer_.setInterval(kGpuLossCheckIntervalMs);
     connect(&gpuLossCheckTimer_, &QTimer::timeout, this, &RestartOffers::offerRestartAfterGpuLoss);
     gpuLossCheckTimer_.start();
@@ -114,6 +128,8 @@ void RestartOffers::updateResumeBanner()
         message = "resume.banner.gpu_message";
     else if (resumeAudioChanged)
         message = resumeAudioFollowed ? "resume.banner.audio_message" : "resume.banner.audio_lost_message";
+    else if (resumeDisplayChanged)
+        message = "resume.banner.display_message";
     resumeMessageLabel->setText(qtTrId(message));
     resumeRestartButton->setText(qtTrId("resume.banner.restart"));
     resumeLaterButton->setText(qtTrId("resume.banner.later"));
@@ -144,6 +160,28 @@ void RestartOffers::offerRestartAfterGpuLoss()
     resumeRestartPostponed = false;
     resumeGpuLost = true;
     showBanner();
+}
+
+void RestartOffers::offerRestartAfterResume()
+{
+    if (offersIgnored())
+        return;
+    resumeRestartPostponed = false;
+    resumeDisplayChanged = false;
+    showBanner();
+}
+
+void RestartOffers::offerRestartAfterDisplayChange()
+{
+    if (offersIgnored())
+        return;
+    // Another reason on show stays.
+    if (!resumeBanner->isHidden() && !resumeDisplayChanged && !resumeRestartPostponed)
+        return;
+    resumeRestartPostponed = false;
+    resumeDisplayChanged = true;
+    showBanner();
+    offerRestartAfterGpuLoss();
 }
 
 void RestartOffers::offerRestartAfterAudioChange(bool followed)

@@ -1,8 +1,10 @@
 #pragma once
 
-// The restart offers of the controller window: after a loss of the GPU that feeds the ON AIR
-// output or a change of the ON AIR audio device, the resume banner "resumeBanner" directly
-// below the menu bar (index 0 of the root layout) names the reason and offers Restart and Later.
+// The restart offers of the controller window: after a resume from sleep, a change of the
+// display configuration (both from the power and display monitor, which this object owns), a
+// loss of the GPU that feeds the ON AIR output or a change of the ON AIR audio device, the
+// resume banner "resumeBanner" directly below the menu bar (index 0 of the root layout) names
+// the reason and offers Restart and Later.
 // Restart asks while a clip is ON AIR, offers to save the project and starts the orderly
 // shutdown with a relaunch request; the completed shutdown then calls relaunchProgram, which
 // starts this program again on the same project, told to wait for this process to end.
@@ -10,6 +12,8 @@
 // Owned by MainController::Impl; the banner is a child of the controller window and dies with
 // it (every offer is then ignored). The GPU check timer (10 s) is this object's child. The
 // other components are reached only through the calls in Services. GUI thread only.
+
+#include "hostservices/widgets/powerresumemonitor.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,6 +24,9 @@
 #include <functional>
 
 class PlaylistModel;
+namespace plovis {
+class NetworkTimeClock;
+}
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -45,6 +52,10 @@ public:
         std::function<void()> beginShutdownWithRelaunch;
         // The GPU loss text at most once per process (reportGpuLoss when empty).
         std::function<QString()> gpuLoss;
+        // The clocks of the monitor's suspend gap check (the system's when empty).
+        plovis::PowerMonitorSources monitorSources;
+        // Synchronised again after every resume (the playlist panel's; none without one).
+        QPointer<plovis::NetworkTimeClock> networkClock;
     };
 
     static constexpr int kGpuLossCheckIntervalMs = 10000;
@@ -52,12 +63,17 @@ public:
     explicit RestartOffers(Services services, QObject* parent = nullptr);
     ~RestartOffers() override;
 
-    // Once: builds the hidden banner, inserts it into the root layout and starts the GPU check.
+    // Once: builds the hidden banner, inserts it into the root layout, creates the power and
+    // display monitor and starts the GPU check.
     void buildResumeBanner();
     // The reason text by precedence and the buttons (hidden after Later); also on a language change.
     void updateResumeBanner();
     // The 10 s check: a GPU loss that reportGpuLoss has not told before is offered.
     void offerRestartAfterGpuLoss();
+    // A resume from sleep: the resume message, unless a GPU or audio reason stays in force.
+    void offerRestartAfterResume();
+    // A display change: the display message, unless another reason is on show.
+    void offerRestartAfterDisplayChange();
     // The ON AIR audio device changed (AudioOutputCoordinator::programAudioDeviceChanged);
     // followed: ON AIR audio moved on to the new default device.
     void offerRestartAfterAudioChange(bool followed);
@@ -73,6 +89,7 @@ public:
     static bool relaunchThisProgram(const QString& projectPath);
 
     QWidget* banner() const { return resumeBanner; }
+    plovis::PowerResumeMonitor* resumeMonitor() const { return resumeMonitor_; }
     QTimer* gpuLossCheckTimer() { return &gpuLossCheckTimer_; }
 
 private:
@@ -85,7 +102,9 @@ private:
     QPointer<QPushButton> resumeRestartButton;
     QPointer<QPushButton> resumeLaterButton;
     QTimer gpuLossCheckTimer_;
+    plovis::PowerResumeMonitor* resumeMonitor_ = nullptr;
     bool resumeRestartPostponed = false;
+    bool resumeDisplayChanged = false;
     bool resumeGpuLost = false;
     bool resumeAudioChanged = false;
     bool resumeAudioFollowed = false;

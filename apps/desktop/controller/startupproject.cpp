@@ -5,6 +5,7 @@
 
 #include "app/projectfolders.h"
 #include "app/widgets/projectlauncher.h"
+#include "hostservices/widgets/powerresumemonitor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,7 +42,8 @@ StartupProjectChoice::~StartupProjectChoice() = default;
 void StartupProjectChoice::scheduleStartupDecision()
 {
     QTimer::singleShot(kStartupDecisionDelayMs, this, [this] {
-        // The display-scale recommendation of the host services would come first here.
+        // The display-scale check first: the choice waits until its dialog is closed.
+        plovis::showDisplayScaleRecommendation(services.controllerWindow);
         QElapsedTimer sinceFirstAttempt;
         sinceFirstAttempt.start();
         decideStartupProject(sinceFirstAttempt);

@@ -9,7 +9,10 @@
 #include <QTimer>
 #include <QUdpSocket>
 
-#include <chrono>
+#include <QRandomGenerator>
+
+#include <cstdlib>
+#include <ctime>
 
 Q_LOGGING_CATEGORY(lcNetworkTime, "plovis.networktime")
 
@@ -40,11 +43,18 @@ NetworkTimeSource NetworkTimeSource::system()
 {
     NetworkTimeSource source;
     source.unixMs = [] { return static_cast<std::int64_t>(QDateTime::currentMSecsSinceEpoch()); };
-    source.monotonicMs = [] {
-        return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now().time_since_epoch()).count());
-    };
+    source.bootTimeMs = &NetworkTimeSource::systemBootTimeMs;
+    source.randomBits = [] { return QRandomGenerator::system()->generate(); };
+    source.earliestUnixMs = sntp::buildDateUnixMs();
     return source;
+}
+
+std::int64_t NetworkTimeSource::systemBootTimeMs()
+{
+    timespec now{};
+    if (::clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 NetworkTimeServer networkTimeServerFromText(const QString& text)
@@ -168,7 +178,7 @@ NetworkTimeClock::~NetworkTimeClock()
 QDateTime NetworkTimeClock::currentDateTime() const
 {
     const std::int64_t nowMs = m_referenceValid
-        ? m_referenceUnixMs + (m_source.monotonicMs() - m_referenceMonotonicMs)
+        ? m_referenceUnixMs + (m_source.bootTimeMs() - m_referenceBootTimeMs)
         : m_source.unixMs();
     return QDateTime::fromMSecsSinceEpoch(nowMs, QTimeZone::utc()).toTimeZone(m_timeZone);
 }
@@ -187,6 +197,8 @@ void NetworkTimeClock::synchronize()
     m_addressIndex = -1;
     m_targetAddress.clear();
     m_sentTransmitBytes.clear();
+    m_unconfirmedOffsetMs.reset();
+    m_confirmationRequests = 0;
     m_socket->close();
     m_deadlineTimer->start(kSynchronizationDeadlineMs);
     emit synchronizationStarted();
@@ -231,14 +243,24 @@ void NetworkTimeClock::sendNextRequest()
             return;
         }
         m_targetAddress = m_addresses.at(m_addressIndex);
-        m_t1UnixMs = m_source.unixMs();
-        const QByteArray request = sntp::buildClientRequest(m_t1UnixMs);
-        m_sentTransmitBytes = request.mid(sntp::kTransmitOffset, sntp::kTimestampSize);
-        if (m_socket->writeDatagram(request, m_targetAddress, m_port) == sntp::kPacketSize) {
-            m_requestTimer->start(kRequestTimeoutMs);
+        m_unconfirmedOffsetMs.reset();
+        m_confirmationRequests = 0;
+        if (sendRequestToTarget())
             return;
-        }
     }
+}
+
+bool NetworkTimeClock::sendRequestToTarget()
+{
+    m_requestTimer->stop();
+    m_t1UnixMs = m_source.unixMs();
+    const QByteArray request =
+        sntp::buildClientRequest(m_t1UnixMs, m_source.randomBits ? m_source.randomBits() : 0U);
+    m_sentTransmitBytes = request.mid(sntp::kTransmitOffset, sntp::kTimestampSize);
+    if (m_socket->writeDatagram(request, m_targetAddress, m_port) != sntp::kPacketSize)
+        return false;
+    m_requestTimer->start(kRequestTimeoutMs);
+    return true;
 }
 
 void NetworkTimeClock::handleRequestTimeout()
@@ -269,9 +291,44 @@ void NetworkTimeClock::readResponses()
         const auto corrected = sntp::correctedUnixMs(m_t1UnixMs, t2, t3, t4);
         if (!corrected)
             continue;
-        finishSucceeded(*corrected);
-        return;
+        if (considerCorrectedTime(*corrected, t4, double(t4 - m_t1UnixMs) - (t3 - t2)))
+            return;
     }
+}
+
+bool NetworkTimeClock::considerCorrectedTime(std::int64_t correctedUnixMs, std::int64_t t4, double delayMs)
+{
+    const QString server = m_targetAddress.toString();
+    if (correctedUnixMs < m_source.earliestUnixMs) {
+        qCWarning(lcNetworkTime).noquote()
+            << "NTP reply from" << server << "refused: its time"
+            << QDateTime::fromMSecsSinceEpoch(correctedUnixMs, QTimeZone::utc()).toString(Qt::ISODateWithMs)
+            << "is before this program was built";
+        return false; // the request stays outstanding until its timer moves on
+    }
+    const std::int64_t offsetMs = correctedUnixMs - t4;
+    if (std::llabs(offsetMs) > sntp::kMaxUnconfirmedOffsetMs) {
+        const bool agrees = m_unconfirmedOffsetMs
+            && std::llabs(offsetMs - *m_unconfirmedOffsetMs) <= sntp::kAgreeingOffsetMs;
+        if (!agrees) {
+            m_unconfirmedOffsetMs = offsetMs;
+            if (m_confirmationRequests >= kMaxConfirmationRequests) {
+                qCWarning(lcNetworkTime).noquote() << "NTP replies from" << server << "disagree; trying the next address";
+                sendNextRequest();
+                return true;
+            }
+            ++m_confirmationRequests;
+            qCInfo(lcNetworkTime).noquote() << "NTP reply from" << server << "is" << offsetMs / 1000
+                                            << "s from the computer clock; asking again to confirm it";
+            if (!sendRequestToTarget())
+                sendNextRequest();
+            return true;
+        }
+    }
+    qCInfo(lcNetworkTime).noquote() << "NTP applied offset" << QStringLiteral("%1%2").arg(offsetMs > 0 ? "+" : "").arg(offsetMs)
+                                    << "ms from" << server << "(round trip" << QString::number(delayMs, 'f', 1) << "ms)";
+    finishSucceeded(correctedUnixMs);
+    return true;
 }
 
 void NetworkTimeClock::stopExchange()
@@ -286,7 +343,7 @@ void NetworkTimeClock::finishSucceeded(std::int64_t correctedUnixMs)
 {
     stopExchange();
     m_referenceUnixMs = correctedUnixMs;
-    m_referenceMonotonicMs = m_source.monotonicMs();
+    m_referenceBootTimeMs = m_source.bootTimeMs();
     m_referenceValid = true;
     if (!m_synchronized) {
         m_synchronized = true;

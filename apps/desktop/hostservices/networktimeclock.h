@@ -5,11 +5,17 @@
 // Owner and thread: created on the GUI thread (the playlist panel makes one as its child) and
 // used only there; the socket, the three timers and the host lookup result all arrive through
 // that thread's event loop. It synchronises right after construction, every 30 minutes and on
-// `synchronize`. After a success it answers from the corrected reference time plus a monotonic
-// elapsed time, so later changes of the computer clock do not move it; a failed synchronisation
-// never changes the time it reports. Replies are checked strictly (sender address and port,
-// server mode, version, stratum, echoed originate, sane times, round-trip delay) and anything
-// else is dropped silently: a forged or stale datagram never moves the clock.
+// `synchronize` (the controller also asks after a resume from sleep). After a success it answers
+// from the corrected reference time plus the time elapsed on the boot-time clock, which keeps
+// counting while the computer sleeps, so neither later changes of the computer clock nor a
+// suspend move it; a failed synchronisation never changes the time it reports. Replies are
+// checked strictly (sender address and port, server mode, version, stratum, echoed originate,
+// sane times, round-trip delay) and anything else is dropped silently: a forged or stale
+// datagram never moves the clock. The request's transmit time carries random bits below the
+// millisecond, so an off-path sender cannot guess the originate a reply must echo. A time before
+// the program's build date is refused; one more than a day from the computer clock is taken only
+// when a second request gets an agreeing reply. Every applied offset is logged (the clock drives
+// timed macros).
 //
 // Test seam: the environment variable ORVANE_NTP_SERVER, read by the constructor without a host.
 // "off" (or an empty value) turns the network off (no socket, no lookup; every synchronisation
@@ -26,6 +32,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QHostInfo;
 class QTimer;
@@ -36,10 +43,17 @@ namespace plovis {
 // Where the clock takes its two times from. Tests inject both to change the computer clock
 // under a running clock and to make exchanges exact; the default is the real clocks.
 struct NetworkTimeSource {
-    std::function<std::int64_t()> unixMs;      // computer clock, Unix milliseconds (UTC)
-    std::function<std::int64_t()> monotonicMs; // never goes back, unaffected by clock changes
+    std::function<std::int64_t()> unixMs;     // computer clock, Unix milliseconds (UTC)
+    // Never goes back, unaffected by clock changes, and counts the time asleep (CLOCK_BOOTTIME:
+    // CLOCK_MONOTONIC stops during a suspend, which would put the clock behind by the sleep).
+    std::function<std::int64_t()> bootTimeMs;
+    // The bits below the millisecond of each request's transmit time; none gives zeros.
+    std::function<std::uint32_t()> randomBits;
+    // A corrected time before this is refused (system(): the build date); 0 refuses none.
+    std::int64_t earliestUnixMs = 0;
 
     static NetworkTimeSource system();
+    static std::int64_t systemBootTimeMs();
 };
 
 // The server the default constructor uses, read from ORVANE_NTP_SERVER (see above).
@@ -64,6 +78,8 @@ public:
     static constexpr int kRequestTimeoutMs = 1600;
     static constexpr int kSynchronizationDeadlineMs = 8000;
     static constexpr quint16 kDefaultPort = 123;
+    // Requests for a second reply within one synchronisation before the address is given up.
+    static constexpr int kMaxConfirmationRequests = 3;
     static QString defaultServerHost();
 
     NetworkTimeClock(const QString& host, quint16 port, QObject* parent = nullptr);
@@ -100,6 +116,10 @@ private:
     void sendNextRequest();
     void handleRequestTimeout();
     void readResponses();
+    bool sendRequestToTarget();
+    // A checked corrected time: taken, or held until a second reply agrees (true: this request is
+    // done with), or refused (false: the request stays outstanding).
+    bool considerCorrectedTime(std::int64_t correctedUnixMs, std::int64_t t4, double delayMs);
     bool isFromTarget(const QHostAddress& sender, int senderPort) const;
     void finishSucceeded(std::int64_t correctedUnixMs);
     void finishFailed();
@@ -121,9 +141,12 @@ private:
     bool m_synchronizing = false;
     bool m_synchronized = false;
     std::int64_t m_referenceUnixMs = 0;    // corrected time at the last success
-    std::int64_t m_referenceMonotonicMs = 0;
+    std::int64_t m_referenceBootTimeMs = 0;
     bool m_referenceValid = false;         // the elapsed timer runs
     bool m_networkEnabled = true;
+    // The offset of a reply far from the computer clock, waiting for a second one that agrees.
+    std::optional<std::int64_t> m_unconfirmedOffsetMs;
+    int m_confirmationRequests = 0;
     NetworkTimeSource m_source;
 };
 

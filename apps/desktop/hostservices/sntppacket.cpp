@@ -1,5 +1,9 @@
 #include "sntppacket.h"
 
+#include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
+
 #include <cmath>
 
 namespace plovis::sntp {
@@ -49,6 +53,27 @@ QByteArray buildClientRequest(std::int64_t transmitUnixMs)
     request[0] = kClientRequestFirstByte;
     writeNtpTimestamp(request, kTransmitOffset, transmitUnixMs);
     return request;
+}
+
+QByteArray buildClientRequest(std::int64_t transmitUnixMs, std::uint32_t randomBits)
+{
+    QByteArray request = buildClientRequest(transmitUnixMs);
+    // The fractions of this millisecond and of the next one; the bits fill the gap between them.
+    const std::int64_t remainderMs = ((transmitUnixMs % 1000) + 1000) % 1000;
+    const std::uint64_t low = std::uint64_t(remainderMs) * (1ULL << 32) / 1000ULL;
+    const std::uint64_t high = std::uint64_t(remainderMs + 1) * (1ULL << 32) / 1000ULL;
+    writeNtpWord(request, kTransmitOffset + 4, static_cast<std::uint32_t>(low + randomBits % (high - low)));
+    return request;
+}
+
+std::int64_t buildDateUnixMs()
+{
+    // __DATE__ is "Mmm dd yyyy", the day padded with a space.
+    static const std::int64_t value = [] {
+        const QDate date = QLocale::c().toDate(QString::fromLatin1(__DATE__).simplified(), QStringLiteral("MMM d yyyy"));
+        return date.isValid() ? QDateTime(date, QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch() : std::int64_t(0);
+    }();
+    return value;
 }
 
 bool isAcceptableReplyHeader(const QByteArray& reply, const QByteArray& sentTransmitBytes)

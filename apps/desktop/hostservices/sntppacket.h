@@ -33,6 +33,10 @@ double readNtpTimestampMs(const QByteArray& packet, int offset);
 
 // A client request carrying transmitUnixMs (T1) in its transmit field.
 QByteArray buildClientRequest(std::int64_t transmitUnixMs);
+// The same with the fraction below the millisecond taken from randomBits, so that the originate
+// a reply must echo cannot be guessed from the time alone; the field still reads as
+// transmitUnixMs plus less than one millisecond.
+QByteArray buildClientRequest(std::int64_t transmitUnixMs, std::uint32_t randomBits);
 
 // The header checks of a reply, without the sender checks: at least 48 bytes, leap indicator not
 // 3, version 3 or 4, mode 4 (server), stratum 1 to 15, and the originate field equal byte for byte
@@ -44,5 +48,14 @@ bool isAcceptableReplyHeader(const QByteArray& reply, const QByteArray& sentTran
 // trusted: T2 or T3 not finite or not above 0, T2 after T3, or a round-trip delay
 // (T4 - T1) - (T3 - T2) outside -10 ms .. 5000 ms. Rounded with halves away from zero.
 std::optional<std::int64_t> correctedUnixMs(std::int64_t t1, double t2, double t3, std::int64_t t4);
+
+// A corrected time is taken at once only when it is not before earliestUnixMs (the program's
+// build date) and at most kMaxUnconfirmedOffsetMs from the computer clock; a larger offset needs
+// a second reply within kAgreeingOffsetMs of the first.
+constexpr std::int64_t kMaxUnconfirmedOffsetMs = 86400000; // one day
+constexpr std::int64_t kAgreeingOffsetMs = 1000;
+
+// The build date of this program (UTC midnight of the compiler's date) in Unix milliseconds.
+std::int64_t buildDateUnixMs();
 
 } // namespace plovis::sntp

@@ -147,6 +147,12 @@
 //                sink: once the restart banner shows it prints "AUDIOOFFER banner ..." and writes
 //                the controller window to ORVANE_SCREENSHOT_DIR; it closes when the file
 //                ORVANE_DRIVER_RELEASE exists (at most 120 s later), answering the questions
+//   host-services  TAKE as in take; once the footer shows a CPU and RAM sample and the OUT rate,
+//                prints "HOSTSVC footer ..." with the indicators' texts and writes the window and
+//                the footer to ORVANE_SCREENSHOT_DIR; then plays logind on the system bus the test
+//                gave it (DBUS_SYSTEM_BUS_ADDRESS: a private daemon): owns its name and sends a
+//                sleep and a wake-up; prints "HOSTSVC banner ..." once the resume banner shows,
+//                writes the window, and closes, answering the questions
 //   numpad-restart  on the 20-clip project with real X keys (XTest): Num Lock on, keypad 1, 2,
 //                Enter puts clip 12 on standby, keypad Enter takes it ON AIR; then a lost GPU
 //                (the device-removed report) brings up the restart banner, which goes to
@@ -262,6 +268,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QScrollArea>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -3931,6 +3939,52 @@ void actOnEditMultiRow(QWidget* window)
                   .arg(endMode ? endMode->height() : -1).arg(endMode ? endMode->minimumSizeHint().height() : -1));
 }
 
+// The footer's load and output indicators with a clip ON AIR, then a wake-up told by a stand-in
+// for logind on the test's private system bus, which must bring up the resume banner.
+void actOnHostServices(QWidget* window)
+{
+    actOnTake(window);
+    // The clip starts paused: PLAY, so the output runs.
+    if (auto* play = window->findChild<QPushButton*>(QStringLiteral("programPlayButton")))
+        QTest::mouseClick(play, Qt::LeftButton);
+    const auto text = [window](const char* name) {
+        auto* label = window->findChild<QLabel*>(QLatin1String(name));
+        return label ? label->text() : QStringLiteral("<missing>");
+    };
+    const bool sampled = waitUntil([&] {
+        return !text("systemLoadCPU").contains(QLatin1String("--/")) && !text("systemLoadRAM").contains(QLatin1String("--/"))
+            && !text("fullscreenOutputStatus").contains(QLatin1String("--"));
+    }, 20000);
+    // A running output shows a rate within a few seconds; a paused one stays at 0.0.
+    waitUntil([&] { return !text("fullscreenOutputStatus").contains(QLatin1String(" 0.0 ")); }, 8000);
+    QTest::qWait(300);  // painted
+    printLine(QStringLiteral("HOSTSVC footer sampled=%1 cpu=%2 gpu=%3 ram=%4 vram=%5 disk=%6 out=%7 pv=%8 av=%9 drop=%10")
+                  .arg(sampled)
+                  .arg(text("systemLoadCPU"), text("systemLoadGPU"), text("systemLoadRAM"), text("systemLoadVRAM"),
+                       text("systemLoadDISK"), text("fullscreenOutputStatus"), text("previewOutputStatus"),
+                       text("avSyncStatus"), text("frameDropStatus")));
+    saveWindow(window, QStringLiteral("hostservices_controller.png"));
+    if (QWidget* footer = window->findChild<QWidget*>(QStringLiteral("controllerWoodTrim")))
+        saveWindow(footer, QStringLiteral("hostservices_footer.png"));
+
+    QDBusConnection logind = QDBusConnection::connectToBus(QDBusConnection::SystemBus, QStringLiteral("host-services-logind"));
+    const bool owned = logind.isConnected() && logind.registerService(QStringLiteral("org.freedesktop.login1"));
+    for (const bool start : {true, false}) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                         QStringLiteral("org.freedesktop.login1.Manager"),
+                                                         QStringLiteral("PrepareForSleep"));
+        signal << start;
+        logind.send(signal);
+    }
+    auto* banner = window->findChild<QWidget*>(QStringLiteral("resumeBanner"));
+    const bool shown = banner && waitUntil([&] { return banner->isVisible(); }, 20000);
+    QLabel* reason = shown ? labelShowing(banner, QStringLiteral("sleep")) : nullptr;
+    QTest::qWait(300);
+    printLine(QStringLiteral("HOSTSVC banner owned=%1 shown=%2 text=%3").arg(owned).arg(shown).arg(reason ? reason->text() : QString()));
+    if (shown)
+        saveWindow(window, QStringLiteral("hostservices_resume.png"));
+}
+
 struct ClosingScenario
 {
     const char* name;
@@ -3944,6 +3998,7 @@ const ClosingScenario kClosingScenarios[] = {
     {"edit", actOnEdit, "EDIT"}, {"edit-texts", actOnEditTexts, "EDITTEXT"}, {"edit-multirow", actOnEditMultiRow, "EDITROW"},
     {"removal", actOnRemoval, "REMOVAL"}, {"viewmenu", actOnViewMenu, "VIEWMENU"},
     {"guides", actOnGuides, "GUIDES"},
+    {"host-services", actOnHostServices, "HOSTSVC"},
 };
 
 // Types the text with the keys that carry its characters (digits, lower-case letters and "."

@@ -2681,6 +2681,48 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
+    // The host services in the running program on Xvfb: with a clip ON AIR the footer shows the
+    // machine's and the program's CPU and RAM and the output's rate; a wake-up told by a stand-in
+    // for logind on a private system bus is logged once and brings up the resume banner.
+    void hostServicesInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString daemonProgram = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemonProgram.isEmpty())
+            QSKIP("dbus-daemon is not installed");
+        QProcess daemon;
+        daemon.start(daemonProgram, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        QVERIFY(daemon.waitForStarted(10000));
+        const auto stopDaemon = qScopeGuard([&] {
+            daemon.terminate();
+            daemon.waitForFinished(5000);
+        });
+        QVERIFY(QTest::qWaitFor([&] { return daemon.canReadLine(); }, 10000));
+        const QString bus = QString::fromUtf8(daemon.readLine()).trimmed();
+        const QString artifacts = freshArtifacts({QStringLiteral("hostservices_controller.png"), QStringLiteral("hostservices_footer.png"),
+                                                  QStringLiteral("hostservices_resume.png")});
+        const Run run = runDriver(QStringLiteral("host-services"), true, 0,
+                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                   QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=") + bus});
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QRegularExpression footer(QStringLiteral(
+            "HOSTSVC footer sampled=1 cpu=CPU \\d+/\\d+% gpu=GPU \\S+% ram=RAM \\d+/\\d+% vram=VRAM \\S+% disk=DISK \\S+% "
+            "out=OUT \\d+\\.\\d fps pv=PV \\S+ fps av=A/V \\S+ ms drop=Drop \\d+"));
+        QVERIFY2(footer.match(output).hasMatch(), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("HOSTSVC banner owned=1 shown=1 text=Resumed from sleep or hibernation.")),
+                 run.output.constData());
+        const QStringList lines = messages(run.records);
+        QCOMPARE(lines.filter(QStringLiteral("POWER resume detected: power-broadcast")).size(), 1);
+        QVERIFY(lines.contains(QStringLiteral("POWER suspend")));
+        QVERIFY2(findLine(lines, QStringLiteral("CONTROLLER_DISPLAY 1920 x 1080 scale=100 recommended=true")) >= 0,
+                 qPrintable(lines.filter(QStringLiteral("CONTROLLER_DISPLAY")).join(QLatin1Char('\n'))));
+        QVERIFY(QImage(artifacts + QStringLiteral("/hostservices_footer.png")).width() > 600);
+        QVERIFY(QImage(artifacts + QStringLiteral("/hostservices_resume.png")).width() > 600);
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     // The operator at the numeric keypad of the real program, with real X keys, on a 20-clip
     // project: 1, 2, Enter puts clip 12 on standby, Enter takes it ON AIR. A lost GPU then brings
     // up the restart banner below the menu bar; Restart, Yes ends the program with one

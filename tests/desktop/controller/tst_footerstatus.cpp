@@ -4,12 +4,16 @@
 #include "controller/footerstatus.h"
 
 #include "app/widgets/userinfocenter.h"
+#include "playlist/playlistitemrequest.h"
+#include "playlist/playlistmodel.h"
 #include "support/testmain.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTranslator>
 #include <QtTest>
 
@@ -86,6 +90,10 @@ private slots:
     void nonFiniteReadingsAreNotSynced();
     void gearFollowsTheSettingsAction();
     void eachNewLogErrorIsReportedOnce();
+    void avStateFromTheTapInfo_data();
+    void avStateFromTheTapInfo();
+    void droppedFramesCountFromTheClipOnAir();
+    void loadIndicatorsSitBeforeTheGear();
 };
 
 void TestFooterStatus::lampKeepsItsColourUntilTheLowerThreshold_data()
@@ -320,6 +328,105 @@ void TestFooterStatus::eachNewLogErrorIsReportedOnce()
     check();
     QCOMPARE(warnings(), (QStringList{QStringLiteral("Log save/open failed: disk full"),
                                       QStringLiteral("Log save/open failed: folder removed")}));
+}
+
+void TestFooterStatus::avStateFromTheTapInfo_data()
+{
+    QTest::addColumn<qint64>("latency");
+    QTest::addColumn<int>("delay");
+    QTest::addColumn<QList<int>>("extraDelays");
+    QTest::addColumn<int>("offset");   // -9999: none
+    QTest::addColumn<int>("spread");   // -9999: none
+    QTest::newRow("40 ms pipeline, no delay") << qint64(40) << 0 << QList<int>{} << 15 << -9999;
+    QTest::newRow("no latency: no offset, no IO") << qint64(-1) << 33 << QList<int>{0, 66} << -9999 << -9999;
+    QTest::newRow("extras 0 and 66 around 33") << qint64(40) << 33 << QList<int>{0, 66} << 48 << 66;
+    QTest::newRow("latency beyond int") << qint64(1) << 0 << QList<int>{} << -24 << -9999;
+}
+
+void TestFooterStatus::avStateFromTheTapInfo()
+{
+    QFETCH(qint64, latency);
+    QFETCH(int, delay);
+    QFETCH(QList<int>, extraDelays);
+    QFETCH(int, offset);
+    QFETCH(int, spread);
+    ProgramOutputTapInfo info;
+    info.audioLatencyMs = QByteArray(QTest::currentDataTag()) == "latency beyond int" ? qint64(1) << 40 : latency;
+    info.programAudioDelayMs = delay;
+    for (const int extra : extraDelays)
+        info.extraOutputDelaysMs << extra;
+    const AvIndicatorState state = avIndicatorState(info, true, 3);
+    QVERIFY(state.onAir);
+    QCOMPARE(state.droppedFrames, qint64(3));
+    if (QByteArray(QTest::currentDataTag()) == "latency beyond int") {
+        QCOMPARE(*state.avOffsetMs, std::numeric_limits<int>::max());
+        return;
+    }
+    QCOMPARE(state.avOffsetMs.value_or(-9999), offset);
+    QCOMPARE(state.ioSpreadMs.value_or(-9999), spread);
+    if (latency >= 0)
+        QCOMPARE(state.avDetail, QStringLiteral("Audio pipeline %1 ms + delays %2 ms, video path about 25 ms").arg(latency).arg(delay));
+    else
+        QVERIFY(state.avDetail.isEmpty());
+}
+
+// Drops count from the moment the ON AIR clip was first seen; a new clip (or none) starts again,
+// and a counter that goes backwards shows 0.
+void TestFooterStatus::droppedFramesCountFromTheClipOnAir()
+{
+    PlaylistModel model;
+    QTemporaryFile clipFile;
+    QVERIFY(clipFile.open());
+    PlaylistItemRequest request;
+    request.filePath = clipFile.fileName();
+    request.mediaType = PlaylistMediaType::Video;
+    const QList<quint64> clips = model.addItems({request, request});
+    QCOMPARE(clips.size(), 2);
+    ProgramOutputTapInfo info;
+    info.outputSize = QSize(1920, 1080);
+    SystemLoadDetail detail({[&info] { return std::optional<ProgramOutputTapInfo>(info); }, [] { return quint64(0); }, &model});
+    SystemLoadWidget widget(nullptr, [] { return plovis::SystemLoadSample{}; });
+    QLabel* drop = widget.findChild<QLabel*>(QStringLiteral("frameDropStatus"));
+    info.deckFrameGaps = 5;
+    info.missedPresentCount = 2;
+    detail(&widget);
+    QCOMPARE(drop->text(), QStringLiteral("Drop --"));
+    model.setOnAirItem(clips.at(0));
+    detail(&widget);
+    QCOMPARE(drop->text(), QStringLiteral("Drop 0"));
+    info.deckFrameGaps = 6;
+    detail(&widget);
+    QCOMPARE(drop->text(), QStringLiteral("Drop 1"));
+    QCOMPARE(drop->property("healthState").toByteArray(), QByteArray("bad"));
+    model.setOnAirItem(clips.at(1));
+    info.missedPresentCount = 3;
+    detail(&widget);
+    QCOMPARE(drop->text(), QStringLiteral("Drop 0"));
+    info.deckFrameGaps = 0; // the engine was rebuilt
+    detail(&widget);
+    QCOMPARE(drop->text(), QStringLiteral("Drop 0"));
+    // The playout gone: no output, no offset.
+    SystemLoadDetail gone({[] { return std::optional<ProgramOutputTapInfo>(); }, {}, &model});
+    gone(&widget);
+    QCOMPARE(widget.findChild<QLabel*>(QStringLiteral("fullscreenOutputStatus"))->text(), QStringLiteral("OUT -- fps"));
+    QCOMPARE(widget.findChild<QLabel*>(QStringLiteral("avSyncStatus"))->text(), QStringLiteral("A/V -- ms"));
+}
+
+void TestFooterStatus::loadIndicatorsSitBeforeTheGear()
+{
+    QWidget footer;
+    auto* layout = new QHBoxLayout(&footer);
+    layout->addWidget(new QWidget(&footer));
+    QAction settings(QStringLiteral("Settings"));
+    addFooterStatusItems(&footer, [] { return std::nullopt; }, &settings);
+    SystemLoadWidget* load =
+        addSystemLoadIndicators(&footer, SystemLoadDetail({}), [] { return plovis::SystemLoadSample{}; });
+    QVERIFY(load);
+    const int loadIndex = layout->indexOf(load);
+    QCOMPARE(layout->itemAt(loadIndex + 1)->widget()->objectName(), QStringLiteral("controllerSettingsButton"));
+    QCOMPARE(load->findChildren<QTimer*>().size(), 1);
+    QCOMPARE(load->findChildren<QTimer*>().first()->interval(), 1000);
+    QCOMPARE(load->findChild<QLabel*>(QStringLiteral("frameDropStatus"))->text(), QStringLiteral("Drop --"));
 }
 
 PLOVIS_TEST_MAIN(TestFooterStatus)

@@ -6,6 +6,8 @@
 #include "controller/restartoffers.h"
 #include "controller/shutdowndeadline.h"
 
+#include "hostservices/networktimeclock.h"
+
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "support/logcapture.h"
@@ -27,6 +29,24 @@ using plovis::test::ModalScript;
 
 namespace {
 
+// The power monitor's clocks and display text, stepped by the test.
+struct FakeMonitorSources
+{
+    qint64 bootMs = 100000;
+    qint64 awakeMs = 100000;
+    QString displays = QStringLiteral("HDMI-1 1920x1080 (1920x1080 at 0,0) 60Hz");
+    plovis::PowerMonitorSources sources()
+    {
+        return {[this] { return bootMs; }, [this] { return awakeMs; }, [this] { return displays; }};
+    }
+    // Time passes beyond the monitor's 60 s report window.
+    void laterOn()
+    {
+        bootMs += 61000;
+        awakeMs += 61000;
+    }
+};
+
 // A controller window with a menu bar and one row below it, and the offers on top.
 struct Rig
 {
@@ -37,7 +57,8 @@ struct Rig
         layout->addWidget(new QWidget(&window));
         offers = std::make_unique<RestartOffers>(RestartOffers::Services{
             &window, layout, &model, [this] { return shutdownStarted; }, [this] { return saveAnswer; },
-            [] { return QStringLiteral("/shows/Evening.orvane"); }, [this] { ++restarts; }, std::move(gpuLoss)});
+            [] { return QStringLiteral("/shows/Evening.orvane"); }, [this] { ++restarts; }, std::move(gpuLoss),
+            monitorTime.sources()});
         offers->buildResumeBanner();
         window.show();
     }
@@ -52,6 +73,20 @@ struct Rig
     QPushButton* later() const { return offers->banner()->findChild<QPushButton*>(QStringLiteral("resumeLaterButton")); }
     bool buttonsShown() const { return restart()->isVisible() && later()->isVisible(); }
 
+    // Through the monitor, as the running program gets them.
+    void resume()
+    {
+        monitorTime.laterOn();
+        offers->resumeMonitor()->reportResume(QStringLiteral("suspend-gap"));
+    }
+    void displayChange()
+    {
+        monitorTime.laterOn();
+        monitorTime.displays += QStringLiteral("\nHDMI-2 1280x720 (1280x720 at 1920,0) 60Hz");
+        offers->resumeMonitor()->reportDisplayChange();
+    }
+
+    FakeMonitorSources monitorTime;
     QWidget window;
     QVBoxLayout* layout = nullptr;
     PlaylistModel model;
@@ -98,6 +133,8 @@ private slots:
     void offersChooseTheReasonByPrecedence_data();
     void offersChooseTheReasonByPrecedence();
     void aLostAdapterIsOfferedOnceOverManyChecks();
+    void aSleepFoundTwiceIsOfferedOnce();
+    void aResumeSynchronisesTheNetworkClock();
     void offersAreIgnoredOnceTheShutdownBegan();
     void restartAsksFirst_data();
     void restartAsksFirst();
@@ -136,6 +173,27 @@ void TestRestartOffers::offersChooseTheReasonByPrecedence_data()
         << QStringList{"audio:0", "later", "audio:1"}
         << QStringList{"resume.banner.audio_lost_message", "resume.banner.later_message", "resume.banner.audio_message"}
         << QList<bool>{true, false, true};
+    QTest::newRow("a resume") << QStringList{"resume"} << QStringList{"resume.banner.message"} << QList<bool>{true};
+    QTest::newRow("a display change on a resume message leaves it")
+        << QStringList{"resume", "display"} << QStringList{"resume.banner.message", "resume.banner.message"}
+        << QList<bool>{true, true};
+    QTest::newRow("a display change on a hidden banner, then again")
+        << QStringList{"display", "display"}
+        << QStringList{"resume.banner.display_message", "resume.banner.display_message"} << QList<bool>{true, true};
+    QTest::newRow("a display change after Later")
+        << QStringList{"resume", "later", "display"}
+        << QStringList{"resume.banner.message", "resume.banner.later_message", "resume.banner.display_message"}
+        << QList<bool>{true, false, true};
+    QTest::newRow("a resume after a display change")
+        << QStringList{"display", "resume"} << QStringList{"resume.banner.display_message", "resume.banner.message"}
+        << QList<bool>{true, true};
+    QTest::newRow("a resume after the GPU keeps the GPU text")
+        << QStringList{"gpu", "later", "resume"}
+        << QStringList{"resume.banner.gpu_message", "resume.banner.later_message", "resume.banner.gpu_message"}
+        << QList<bool>{true, false, true};
+    QTest::newRow("a display change on an audio message leaves it")
+        << QStringList{"audio:1", "display"} << QStringList{"resume.banner.audio_message", "resume.banner.audio_message"}
+        << QList<bool>{true, true};
     QTest::newRow("Later, then the GPU") << QStringList{"audio:1", "later", "gpu"}
                                          << QStringList{"resume.banner.audio_message", "resume.banner.later_message",
                                                         "resume.banner.gpu_message"}
@@ -157,6 +215,10 @@ void TestRestartOffers::offersChooseTheReasonByPrecedence()
         } else if (step == QLatin1String("gpu")) {
             gpuLost = true;
             rig.offers->offerRestartAfterGpuLoss();
+        } else if (step == QLatin1String("resume")) {
+            rig.resume();
+        } else if (step == QLatin1String("display")) {
+            rig.displayChange();
         } else {
             QTest::mouseClick(rig.later(), Qt::LeftButton);
         }
@@ -193,12 +255,50 @@ void TestRestartOffers::aLostAdapterIsOfferedOnceOverManyChecks()
     QVERIFY(rig.buttonsShown());
 }
 
+// The monitor's gap check and a logind wake-up for the same sleep: one log line, one offer.
+void TestRestartOffers::aSleepFoundTwiceIsOfferedOnce()
+{
+    Rig rig;
+    LogCapture log;
+    rig.monitorTime.bootMs += 2000 + 30000;
+    rig.monitorTime.awakeMs += 2000;
+    rig.offers->resumeMonitor()->checkSuspendGap();
+    rig.offers->resumeMonitor()->reportResume(QStringLiteral("power-broadcast"));
+    QCOMPARE(log.matching(QStringLiteral("POWER resume detected:")).size(), 1);
+    QVERIFY(log.contains(QStringLiteral("POWER suspended for about 30 s")));
+    QVERIFY(rig.offers->banner()->isVisible());
+    QCOMPARE(rig.message()->text(), QStringLiteral("resume.banner.message"));
+    QVERIFY(rig.buttonsShown());
+}
+
+void TestRestartOffers::aResumeSynchronisesTheNetworkClock()
+{
+    // With the network off each synchronisation starts and fails at once.
+    qputenv("ORVANE_NTP_SERVER", "off");
+    plovis::NetworkTimeClock clock;
+    QSignalSpy started(&clock, &plovis::NetworkTimeClock::synchronizationStarted);
+    QTRY_COMPARE(started.size(), 1); // the one right after construction
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    PlaylistModel model;
+    FakeMonitorSources time;
+    RestartOffers offers(RestartOffers::Services{&window, layout, &model, {}, {}, {}, {}, [] { return QString(); },
+                                                 time.sources(), &clock});
+    offers.buildResumeBanner();
+    time.laterOn();
+    offers.resumeMonitor()->reportResume(QStringLiteral("suspend-gap"));
+    QCOMPARE(started.size(), 2);
+    QVERIFY(!clock.isSynchronizing());
+}
+
 void TestRestartOffers::offersAreIgnoredOnceTheShutdownBegan()
 {
     Rig rig([] { return QStringLiteral("adapter gone"); });
     rig.shutdownStarted = true;
     rig.offers->offerRestartAfterAudioChange(true);
     rig.offers->offerRestartAfterGpuLoss();
+    rig.resume();
+    rig.displayChange();
     QVERIFY(rig.offers->banner()->isHidden());
     QTest::mouseClick(rig.restart(), Qt::LeftButton);
     QCOMPARE(rig.restarts, 0);
@@ -206,6 +306,8 @@ void TestRestartOffers::offersAreIgnoredOnceTheShutdownBegan()
     rig.shutdownStarted = false;
     delete rig.offers->banner();
     rig.offers->offerRestartAfterAudioChange(false);
+    rig.resume();
+    rig.displayChange();
     rig.offers->offerRestartAfterGpuLoss();
     rig.offers->updateResumeBanner();
     QVERIFY(!rig.offers->banner());

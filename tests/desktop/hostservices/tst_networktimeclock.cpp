@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <ctime>
 
 using namespace plovis;
 
@@ -25,13 +26,17 @@ constexpr qint64 kT1 = 1700000000000LL; // a whole second, so exchanges stay exa
 // The computer clock and the monotonic clock of the clock under test, moved by the test.
 struct FakeTime {
     qint64 unixMs = kT1;
-    qint64 monotonicMs = 5000;
+    qint64 bootTimeMs = 5000;
+    qint64 earliestUnixMs = 0;
+    quint32 randomBits = 0x9e3779b9U;
 
     NetworkTimeSource source()
     {
         NetworkTimeSource s;
         s.unixMs = [this] { return unixMs; };
-        s.monotonicMs = [this] { return monotonicMs; };
+        s.bootTimeMs = [this] { return bootTimeMs; };
+        s.randomBits = [this] { return randomBits; };
+        s.earliestUnixMs = earliestUnixMs;
         return s;
     }
 };
@@ -124,8 +129,9 @@ struct ClockUnderTest {
     std::unique_ptr<QSignalSpy> finished;
     std::unique_ptr<QSignalSpy> synchronizedChanged;
 
-    ClockUnderTest(const QString& host, quint16 port)
+    ClockUnderTest(const QString& host, quint16 port, qint64 earliestUnixMs = 0)
     {
+        time.earliestUnixMs = earliestUnixMs;
         clock = std::make_unique<NetworkTimeClock>(host, port, time.source());
         started = std::make_unique<QSignalSpy>(clock.get(), &NetworkTimeClock::synchronizationStarted);
         finished = std::make_unique<QSignalSpy>(clock.get(), &NetworkTimeClock::synchronizationFinished);
@@ -173,7 +179,10 @@ private slots:
         QVERIFY(t.clock->isSynchronizing());
         QCOMPARE(request.bytes.size(), 48);
         QCOMPARE(quint8(request.bytes[0]), quint8(0x23));
-        QCOMPARE(request.transmit(), ntpBytes(kT1 / 1000));
+        // Whole seconds of T1; the fraction below the millisecond carries random bits.
+        QCOMPARE(request.transmit().left(4), ntpBytes(kT1 / 1000).left(4));
+        QVERIFY(plovis::sntp::readNtpTimestampMs(request.bytes, 40) >= double(kT1));
+        QVERIFY(plovis::sntp::readNtpTimestampMs(request.bytes, 40) < double(kT1 + 1));
 
         t.time.unixMs = kT1 + 40; // T4: delay 40 ms
         responder.send(request, buildReply(request, replyAt(100)));
@@ -185,7 +194,7 @@ private slots:
         QCOMPARE(t.synchronizedChanged->first().at(0).toBool(), true);
         // T4 + ((T2 - T1) + (T3 - T4)) / 2 = T1 + 100 s + 20 ms, whatever the computer clock says.
         QCOMPARE(t.nowMs(), kT1 + 100020);
-        t.time.monotonicMs += 1500;
+        t.time.bootTimeMs += 1500;
         QCOMPARE(t.nowMs(), kT1 + 101520);
     }
 
@@ -327,7 +336,7 @@ private slots:
         QVERIFY(t.waitFinished());
 
         t.time.unixMs = kT1 + 60000;
-        t.time.monotonicMs += 60000;
+        t.time.bootTimeMs += 60000;
         t.clock->synchronize();
         Request second;
         QVERIFY(responder.waitForRequest(&second));
@@ -376,7 +385,7 @@ private slots:
         QVERIFY(!t.lastResult());
         QVERIFY(t.clock->isSynchronized());
         QCOMPARE(t.synchronizedChanged->count(), 1);
-        t.time.monotonicMs += 250;
+        t.time.bootTimeMs += 250;
         QCOMPARE(t.nowMs(), kT1 + 100020 + 250);
     }
 
@@ -387,7 +396,7 @@ private slots:
         ClockUnderTest t(QStringLiteral("127.0.0.1"), responder.port());
         QVERIFY(synchroniseWithGoodReply(responder, t));
         t.time.unixMs -= 3 * 3600 * 1000; // the operator sets the computer clock back
-        t.time.monotonicMs += 10;
+        t.time.bootTimeMs += 10;
         QCOMPARE(t.nowMs(), kT1 + 100030);
         t.time.unixMs += 48 * 3600 * 1000;
         QCOMPARE(t.nowMs(), kT1 + 100030);
@@ -519,6 +528,133 @@ private slots:
         QVERIFY(finished.wait(kWaitMs) || finished.count() == 1);
         QVERIFY(finished.first().at(0).toBool());
         QVERIFY(clock.isSynchronized());
+    }
+
+    // A suspend: the boot-time clock runs on through the sleep while the monotonic clock stops.
+    // The clock must follow the boot-time clock, so it is not an hour behind after the wake-up.
+    void bootTimeClockCarriesTheSleep()
+    {
+        Responder responder;
+        QVERIFY(responder.isBound());
+        ClockUnderTest t(QStringLiteral("127.0.0.1"), responder.port());
+        QVERIFY(synchroniseWithGoodReply(responder, t));
+        t.time.bootTimeMs += 3600 * 1000;
+        t.time.unixMs += 3600 * 1000;
+        QCOMPARE(t.nowMs(), kT1 + 100020 + 3600 * 1000);
+
+        // The system source reads CLOCK_BOOTTIME, which never runs behind CLOCK_MONOTONIC.
+        timespec monotonic{};
+        ::clock_gettime(CLOCK_MONOTONIC, &monotonic);
+        const qint64 bootMs = NetworkTimeSource::system().bootTimeMs();
+        timespec boot{};
+        ::clock_gettime(CLOCK_BOOTTIME, &boot);
+        QVERIFY(bootMs >= qint64(monotonic.tv_sec) * 1000 + monotonic.tv_nsec / 1000000);
+        QVERIFY(bootMs <= qint64(boot.tv_sec) * 1000 + boot.tv_nsec / 1000000);
+    }
+
+    // An off-path sender who knows the time to the millisecond echoes the originate it expects:
+    // the random bits below the millisecond make that guess wrong, so the forged time is never
+    // taken and the real reply that follows is.
+    void guessedOriginateRefused()
+    {
+        Responder responder;
+        QVERIFY(responder.isBound());
+        ClockUnderTest t(QStringLiteral("127.0.0.1"), responder.port());
+        Request request;
+        QVERIFY(responder.waitForRequest(&request));
+        const QByteArray guess = plovis::sntp::buildClientRequest(kT1).mid(40, 8);
+        QVERIFY(guess != request.transmit());
+        QCOMPARE(guess.left(4), request.transmit().left(4));
+        t.time.unixMs = kT1 + 40;
+        ReplySpec forged = replyAt(-7200);
+        forged.originate = guess;
+        responder.send(request, buildReply(request, forged));
+        QTest::qWait(100);
+        QCOMPARE(t.finished->count(), 0);
+        responder.send(request, buildReply(request, replyAt(100)));
+        QVERIFY(t.waitFinished());
+        QVERIFY(t.lastResult());
+        QCOMPARE(t.nowMs(), kT1 + 100020);
+    }
+
+    void appliedOffsetLogged()
+    {
+        Responder responder;
+        QVERIFY(responder.isBound());
+        ClockUnderTest t(QStringLiteral("127.0.0.1"), responder.port());
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^NTP applied offset \\+99980 ms from 127\\.0\\.0\\.1")));
+        QVERIFY(synchroniseWithGoodReply(responder, t));
+    }
+
+    // A time before the program was built is refused, also the 1970 reply that was once taken;
+    // the synchronisation fails once the request's timer runs out and the clock keeps its time.
+    void timeBeforeBuildDateRefused_data()
+    {
+        QTest::addColumn<qint64>("earliestUnixMs");
+        QTest::addColumn<qint64>("replyOffsetSeconds");
+        QTest::newRow("1970-01-02 against the build date") << qint64(plovis::sntp::buildDateUnixMs()) << -(kT1 / 1000 - 86400);
+        QTest::newRow("a minute before the floor") << kT1 + 160000 << qint64(100);
+    }
+
+    void timeBeforeBuildDateRefused()
+    {
+        QFETCH(qint64, earliestUnixMs);
+        QFETCH(qint64, replyOffsetSeconds);
+        QVERIFY(plovis::sntp::buildDateUnixMs() > 1735689600000LL); // built after 2025-01-01
+        Responder responder;
+        QVERIFY(responder.isBound());
+        ClockUnderTest t(QStringLiteral("127.0.0.1"), responder.port(), earliestUnixMs);
+        Request request;
+        QVERIFY(responder.waitForRequest(&request));
+        t.time.unixMs = kT1 + 40;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused: its time .* is before this program was built")));
+        responder.send(request, buildReply(request, replyAt(replyOffsetSeconds)));
+        QVERIFY(t.waitFinished());
+        QVERIFY(!t.lastResult());
+        QVERIFY(!t.clock->isSynchronized());
+        QCOMPARE(t.nowMs(), kT1 + 40);
+    }
+
+    // More than a day from the computer clock: taken only when a second request's reply agrees
+    // (within a second); a disagreeing one starts the confirmation again.
+    void farTimeNeedsAgreeingSecondReply_data()
+    {
+        QTest::addColumn<QList<qint64>>("offsetsSeconds"); // replies, one per request
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<qint64>("expectedSeconds");       // the time taken, from kT1
+        QTest::newRow("two agreeing") << QList<qint64>{2 * 86400, 2 * 86400} << true << qint64(2 * 86400);
+        QTest::newRow("second disagrees, third agrees with it")
+            << QList<qint64>{-3 * 86400, 5 * 86400, 5 * 86400} << true << qint64(5 * 86400);
+        QTest::newRow("never agreeing gives up") << QList<qint64>{2 * 86400, 4 * 86400, 6 * 86400, 8 * 86400}
+                                                 << false << qint64(0);
+        QTest::newRow("exactly a day needs no second") << QList<qint64>{86400} << true << qint64(86400);
+    }
+
+    void farTimeNeedsAgreeingSecondReply()
+    {
+        QFETCH(QList<qint64>, offsetsSeconds);
+        QFETCH(bool, succeeds);
+        QFETCH(qint64, expectedSeconds);
+        Responder responder;
+        QVERIFY(responder.isBound());
+        ClockUnderTest t(QStringLiteral("127.0.0.1"), responder.port());
+        for (const qint64 offset : offsetsSeconds) {
+            Request request;
+            QVERIFY(responder.waitForRequest(&request));
+            QCOMPARE(t.finished->count(), 0);
+            t.time.unixMs = kT1 + 40;
+            // T2 = T3 = the server's time; the machine's clock does not move between requests.
+            ReplySpec spec;
+            spec.receive = ntpBytes(kT1 / 1000 + offset);
+            spec.transmit = spec.receive;
+            responder.send(request, buildReply(request, spec));
+        }
+        QVERIFY(t.waitFinished());
+        QCOMPARE(t.lastResult(), succeeds);
+        if (succeeds)
+            QVERIFY(qAbs(t.nowMs() - (kT1 + expectedSeconds * 1000)) <= 40);
+        else
+            QCOMPARE(t.nowMs(), kT1 + 40);
     }
 
     void withoutEnvironmentTheDefaultServer()
