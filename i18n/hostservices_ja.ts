@@ -4,8 +4,8 @@
 <context>
     <name></name>
     <message id="display.recommend.detail">
-        <source>Text and buttons are smaller than designed. Before operating, set Windows Settings &gt; System &gt; Display so the screen is large enough: 1920 x 1080 or higher at 100 % scale, or a higher resolution with a larger scale (for example 2560 x 1440 at 125 % or 3840 x 2160 at 150 %), then restart Orvane.</source>
-        <translation>文字やボタンが設計より小さく表示されています。操作の前に Windows の設定 &gt; システム &gt; ディスプレイ で十分な広さにしてください: 拡大率 100 % で 1920 x 1080 以上、またはより高い解像度でより大きい拡大率 (例: 2560 x 1440 で 125 %、3840 x 2160 で 150 %)。その後 Orvane を再起動してください。</translation>
+        <source>Text and buttons are smaller than designed. Before operating, set the desktop's display settings so the screen is large enough: 1920 x 1080 or higher at 100 % scale, or a higher resolution with a larger scale (for example 2560 x 1440 at 125 % or 3840 x 2160 at 150 %), then restart Orvane.</source>
+        <translation>文字やボタンが設計より小さく表示されています。操作の前にデスクトップのディスプレイ設定で十分な広さにしてください: 拡大率 100 % で 1920 x 1080 以上、またはより高い解像度でより大きい拡大率 (例: 2560 x 1440 で 125 %、3840 x 2160 で 150 %)。その後 Orvane を再起動してください。</translation>
     </message>
     <message id="display.recommend.text">
         <source>The operation display is %1 x %2 at %3 % scale. At this setting the Controller does not fit and has been shrunk.</source>
