@@ -1,0 +1,57 @@
+#pragma once
+
+// EditSessionTick: the 33 ms precise tick that polls the EDIT player while a clip is in EDIT or
+// its unload is pending. Each tick completes a load or a deferred unload, lands the seek the
+// transport recorded, runs a scan step, publishes duration, position, meters and loudness to the
+// panel, reports "MEDIA OFFLINE" once per spell and hands the end of stream to the transport.
+// Created and owned by EditSessionController; its timer calls the controller's
+// handlePlayerEvent slot, which hands on to run. GUI thread only.
+
+#include "edit/session/editsessioncontext.h"
+
+#include <QTimer>
+
+#include <functional>
+
+class EditSessionAudio;
+class EditSessionController;
+class EditSessionTransport;
+
+class EditSessionTick
+{
+public:
+    // What the tick asks of the controller's unloading and error report.
+    struct Hooks
+    {
+        // The pending unload once the player is idle, with the continuations waiting for it.
+        std::function<void()> finishPendingUnload;
+        std::function<void(const QString&)> reportPlayerFailure;
+    };
+
+    EditSessionTick(const EditSessionContext& context, EditSessionController& controller,
+                    EditSessionTransport& transport, EditSessionAudio& audio, Hooks hooks);
+
+    EditSessionTick(const EditSessionTick&) = delete;
+    EditSessionTick& operator=(const EditSessionTick&) = delete;
+
+    void start() { timer.start(); }
+    void stop() { timer.stop(); }
+    bool isRunning() const { return timer.isActive(); }
+    // A new clip: its first offline spell is reported again.
+    void resetOfflineReport() { offlineReported = false; }
+
+    void run();
+
+private:
+    // false when the tick has nothing else to do (offline, unloading or still loading).
+    bool runLoading();
+    void publishLevels();
+
+    const EditSessionContext& context;
+    EditSessionController& controller;
+    EditSessionTransport& transport;
+    EditSessionAudio& audio;
+    Hooks hooks;
+    QTimer timer;
+    bool offlineReported = false;
+};
