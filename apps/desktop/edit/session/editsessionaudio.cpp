@@ -3,7 +3,6 @@
 #include "audio/audioroutingconfig.h"
 #include "audio/editpfloutput.h"
 #include "edit/player/editplayer.h"
-#include "edit/session/editsessioncontroller.h"
 #include "edit/session/editsessionsettings.h"
 #include "edit/widgets/editpanel.h"
 #include "gst/audio/kernels/channelroutingtext.h"
@@ -20,11 +19,12 @@ constexpr qint64 kClipHoldMs = 500;
 
 } // namespace
 
-EditSessionAudio::EditSessionAudio(const EditSessionContext& context_, EditSessionController& controller_,
-                                   EditSessionSettings& settings_, QObject* outputParent, const QString& pflProgram)
+EditSessionAudio::EditSessionAudio(const EditSessionContext& context_, EditSessionSettings& settings_,
+                                   std::function<void()> updatePanel_, QObject* outputParent,
+                                   const QString& pflProgram)
     : context(context_)
-    , controller(controller_)
     , settings(settings_)
+    , updatePanel(std::move(updatePanel_))
 {
     pflChannelOffset = quint32(loadAudioRouting().pflChannelOffset);
     output = new plovis::EditPflOutput(context.player.pflFeed(), outputParent, pflProgram);
@@ -101,7 +101,7 @@ bool EditSessionAudio::setChannelTrim(int channel, int tenthsDb)
         return false;
     std::optional<PlaylistItem> stored = model->item(itemId);
     if (!stored || !player.isReady() || model->isItemSettingsLocked(itemId)) {
-        controller.updatePanel();
+        updatePanel();
         return false;
     }
     PlaylistItemSettings trimmed = stored->settings;
@@ -110,7 +110,7 @@ bool EditSessionAudio::setChannelTrim(int channel, int tenthsDb)
     if (accepted)
         player.setChannelTrimGains(
             formatInputGains(itemChannelGains(trimmed.channelTrimTenthsDb, trimmed.audioChannelMask)));
-    controller.updatePanel();
+    updatePanel();
     return accepted;
 }
 

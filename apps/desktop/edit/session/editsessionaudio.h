@@ -13,9 +13,9 @@
 #include <QList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
-class EditSessionController;
 class EditSessionSettings;
 struct EditMeterLevels;
 
@@ -28,9 +28,9 @@ class EditSessionAudio
 {
 public:
     // outputParent owns the PFL output; pflProgram: empty for orvane-pfl-output beside the
-    // program.
-    EditSessionAudio(const EditSessionContext& context, EditSessionController& controller,
-                     EditSessionSettings& settings, QObject* outputParent, const QString& pflProgram);
+    // program; updatePanel: the controller's panel refresh after a trim.
+    EditSessionAudio(const EditSessionContext& context, EditSessionSettings& settings,
+                     std::function<void()> updatePanel, QObject* outputParent, const QString& pflProgram);
 
     EditSessionAudio(const EditSessionAudio&) = delete;
     EditSessionAudio& operator=(const EditSessionAudio&) = delete;
@@ -63,8 +63,8 @@ public:
 
 private:
     const EditSessionContext& context;
-    EditSessionController& controller;
     EditSessionSettings& settings;
+    std::function<void()> updatePanel;
     plovis::EditPflOutput* output = nullptr;
     quint32 pflChannelOffset = 0;
     int shownSourceChannels = -1;

@@ -34,13 +34,15 @@ EditSessionController::EditSessionController(EditPanel* editPanel, PlaylistPanel
     }
     player_ = std::make_unique<EditPlayer>(editPanel ? editPanel->videoSurface() : nullptr);
     context_.reset(new EditSessionContext{editPanel_, model_, *player_, clip_, std::move(clock)});
-    settings_ = std::make_unique<EditSessionSettings>(*context_, *this);
-    audio_ = std::make_unique<EditSessionAudio>(*context_, *this, *settings_, this, options.pflProgram);
+    const auto updatePanel = [this] { this->updatePanel(); };
+    settings_ = std::make_unique<EditSessionSettings>(
+        *context_, EditSessionSettings::Hooks{updatePanel, [this] { return resetEditor(); }});
+    audio_ = std::make_unique<EditSessionAudio>(*context_, *settings_, updatePanel, this, options.pflProgram);
     transport_ = std::make_unique<EditSessionTransport>(
         *context_, *settings_,
         EditSessionTransport::Hooks{[this] { resetMeters(); },
                                     [this](const QString& message) { reportPlayerFailure(message); }});
-    points_ = std::make_unique<EditSessionPoints>(*context_, *this, *settings_, *transport_);
+    points_ = std::make_unique<EditSessionPoints>(*context_, *settings_, *transport_, updatePanel);
 
     plovis::EditPflOutput* pflOutput = audio_->pflOutput();
     connect(pflOutput, &plovis::EditPflOutput::stateChanged, this,
@@ -58,8 +60,8 @@ EditSessionController::EditSessionController(EditPanel* editPanel, PlaylistPanel
     connectModel();
 
     tick_ = std::make_unique<EditSessionTick>(
-        *context_, *this, *transport_, *audio_,
-        EditSessionTick::Hooks{[this] { finishPendingUnload(); },
+        *context_, *transport_, *audio_,
+        EditSessionTick::Hooks{updatePanel, [this] { finishPendingUnload(); },
                                [this](const QString& message) { reportPlayerFailure(message); }});
 
     if (player_->isAvailable())

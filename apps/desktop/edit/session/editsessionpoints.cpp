@@ -2,7 +2,6 @@
 
 #include "edit/edittime.h"
 #include "edit/player/editplayer.h"
-#include "edit/session/editsessioncontroller.h"
 #include "edit/session/editsessionsettings.h"
 #include "edit/session/editsessiontransport.h"
 #include "edit/widgets/editpanel.h"
@@ -10,12 +9,12 @@
 
 #include <algorithm>
 
-EditSessionPoints::EditSessionPoints(const EditSessionContext& context_, EditSessionController& controller_,
-                                     EditSessionSettings& settings_, const EditSessionTransport& transport_)
+EditSessionPoints::EditSessionPoints(const EditSessionContext& context_, EditSessionSettings& settings_,
+                                     const EditSessionTransport& transport_, std::function<void()> updatePanel_)
     : context(context_)
-    , controller(controller_)
     , settings(settings_)
     , transport(transport_)
+    , updatePanel(std::move(updatePanel_))
 {
 }
 
@@ -30,13 +29,13 @@ void EditSessionPoints::setPoint(bool isIn, std::optional<qint64> positionMs)
     const std::optional<PlaylistItem> effective = settings.effective();
     if (!effective) {
         context.postError("edit.error.media_not_loaded");
-        controller.updatePanel();
+        updatePanel();
         return;
     }
     if (model->areItemPointsLocked(context.clip.itemId)) {
         context.postError(context.isEditingOnAirClip() ? "edit.error.points_locked"
                                                        : "edit.error.points_settings_locked");
-        controller.updatePanel();
+        updatePanel();
         return;
     }
     if (!player.isReady()) {
@@ -51,7 +50,7 @@ void EditSessionPoints::setPoint(bool isIn, std::optional<qint64> positionMs)
     }
     const auto refuse = [this](const QString& text) {
         context.showError(text);
-        controller.updatePanel();
+        updatePanel();
     };
     if (positionMs && d >= 0 && p > d)
         return refuse(QStringLiteral("Set the In/Out point within the media duration."));
@@ -85,7 +84,7 @@ void EditSessionPoints::setShowTimePoint(bool start, std::optional<qint64> posit
     const std::optional<PlaylistItem> effective = settings.effective();
     if (!effective || !player.isReady() || context.isEditLocked() || effective->sourceType != PlaylistSourceType::File
         || effective->mediaType == PlaylistMediaType::StillImage) {
-        controller.updatePanel();
+        updatePanel();
         return;
     }
     PlaylistItemSettings staged = effective->settings;
@@ -103,7 +102,7 @@ void EditSessionPoints::setShowTimePoint(bool start, std::optional<qint64> posit
                            && (start ? (staged.inPointMs <= a && a < endBound) : (startBound < a && a <= out));
         if (!valid) {
             context.postError(start ? "edit.show_time.error.start" : "edit.show_time.error.end");
-            controller.updatePanel();
+            updatePanel();
             return;
         }
         if (a != (start ? staged.inPointMs : out))
@@ -111,12 +110,12 @@ void EditSessionPoints::setShowTimePoint(bool start, std::optional<qint64> posit
     }
     (start ? staged.showStartMs : staged.showEndMs) = value;
     if (staged == effective->settings) {
-        controller.updatePanel();
+        updatePanel();
         return;
     }
     if (!settings.stage(staged)) {
         context.showError(QStringLiteral("Could not save the ShowTime point."));
-        controller.updatePanel();
+        updatePanel();
         return;
     }
     context.showInfo(QStringLiteral("EDIT ShowTime %1 %2 | %3")

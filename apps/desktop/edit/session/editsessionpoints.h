@@ -8,17 +8,18 @@
 
 #include "edit/session/editsessioncontext.h"
 
+#include <functional>
 #include <optional>
 
-class EditSessionController;
 class EditSessionSettings;
 class EditSessionTransport;
 
 class EditSessionPoints
 {
 public:
-    EditSessionPoints(const EditSessionContext& context, EditSessionController& controller,
-                      EditSessionSettings& settings, const EditSessionTransport& transport);
+    // updatePanel: the controller's panel refresh after a refused or unchanged point.
+    EditSessionPoints(const EditSessionContext& context, EditSessionSettings& settings,
+                      const EditSessionTransport& transport, std::function<void()> updatePanel);
 
     EditSessionPoints(const EditSessionPoints&) = delete;
     EditSessionPoints& operator=(const EditSessionPoints&) = delete;
@@ -42,7 +43,7 @@ private:
     void saveThumbnailFrame(std::optional<qint64> positionMs);
 
     const EditSessionContext& context;
-    EditSessionController& controller;
     EditSessionSettings& settings;
     const EditSessionTransport& transport;
+    std::function<void()> updatePanel;
 };

@@ -1,7 +1,6 @@
 #include "edit/session/editsessionsettings.h"
 
 #include "edit/player/editplayer.h"
-#include "edit/session/editsessioncontroller.h"
 #include "edit/widgets/editpanel.h"
 #include "playlist/playlistmodel.h"
 
@@ -88,9 +87,9 @@ double nominalVolumeGain(int tenthsDb)
     return std::pow(10.0, double(tenthsDb) / 200.0);
 }
 
-EditSessionSettings::EditSessionSettings(const EditSessionContext& context_, EditSessionController& controller_)
+EditSessionSettings::EditSessionSettings(const EditSessionContext& context_, Hooks hooks_)
     : context(context_)
-    , controller(controller_)
+    , hooks(std::move(hooks_))
 {
 }
 
@@ -109,7 +108,7 @@ bool EditSessionSettings::stage(const PlaylistItemSettings& settings)
         base = stored->settings;
         staged = settings;
     }
-    controller.updatePanel();
+    hooks.updatePanel();
     return true;
 }
 
@@ -153,7 +152,7 @@ void EditSessionSettings::apply()
         return;
     if (context.isEditingOnAirClip()) {
         context.postError("edit.error.on_air_clip");
-        controller.updatePanel();
+        hooks.updatePanel();
         return;
     }
     const std::optional<PlaylistItem> stored = model->item(clip.itemId);
@@ -164,19 +163,19 @@ void EditSessionSettings::apply()
     }
     if (merged->settings == stored->settings) {
         clear();
-        controller.resetEditor();
+        hooks.resetEditor();
         return;
     }
     const bool pointsChanged = merged->settings.inPointMs != stored->settings.inPointMs
                                || merged->settings.outPointMs != stored->settings.outPointMs;
     if (model->setItemSettings(clip.itemId, merged->settings)) {
         clear();
-        controller.resetEditor();
+        hooks.resetEditor();
         return;
     }
     context.postError(pointsChanged && model->areItemPointsLocked(clip.itemId) ? "edit.error.apply_points_locked"
                                                                                : "edit.error.apply_failed");
-    controller.updatePanel();
+    hooks.updatePanel();
 }
 
 bool EditSessionSettings::autoApply()
@@ -202,7 +201,7 @@ bool EditSessionSettings::autoApply()
         }
     }
     clear();
-    return controller.resetEditor();
+    return hooks.resetEditor();
 }
 
 // --- Settings slots --------------------------------------------------------------------------
@@ -217,7 +216,7 @@ bool EditSessionSettings::stageEdit(const std::function<bool(const PlaylistItemS
     const std::optional<PlaylistItem> merged = effective();
     if (!merged || !context.player.isReady() || context.isEditLocked()
         || (condition && !condition(merged->settings))) {
-        controller.updatePanel();
+        hooks.updatePanel();
         return false;
     }
     PlaylistItemSettings settings = merged->settings;
@@ -226,7 +225,7 @@ bool EditSessionSettings::stageEdit(const std::function<bool(const PlaylistItemS
         if (!failureText.isEmpty())
             context.showError(failureText);
         if (refreshOnFailure)
-            controller.updatePanel();
+            hooks.updatePanel();
         return false;
     }
     if (onSuccess)
@@ -365,37 +364,37 @@ void EditSessionSettings::setNominalDelayFrames(int frames)
         {}, [frames](PlaylistItemSettings& s) { s.nominalAudioDelayFrames = frames; },
         [this, frames](const PlaylistItemSettings&) { context.player.setNominalDelayFrames(frames); }, QString(),
         false);
-    controller.updatePanel();
+    hooks.updatePanel();
 }
 
 void EditSessionSettings::setAspectMode(PlaylistAspectMode mode)
 {
     const int value = int(mode);
     if (value < 0 || value > 2) {
-        controller.updatePanel();
+        hooks.updatePanel();
         return;
     }
     stageEdit([](const PlaylistItemSettings&) { return true; },
               [mode](PlaylistItemSettings& s) { s.aspectMode = mode; }, {},
               QStringLiteral("Could not save the aspect ratio."), false);
-    controller.updatePanel();
+    hooks.updatePanel();
 }
 
 void EditSessionSettings::setRowTiming(PlaylistRowTiming timing)
 {
     stageEdit({}, [timing](PlaylistItemSettings& s) { s.rowTiming = timing; }, {}, QString(), false);
-    controller.updatePanel();
+    hooks.updatePanel();
 }
 
 void EditSessionSettings::setRowStart(qlonglong startMs)
 {
     stageEdit({}, [startMs](PlaylistItemSettings& s) { s.rowStartMs = std::max<qlonglong>(startMs, 0); }, {},
               QString(), false);
-    controller.updatePanel();
+    hooks.updatePanel();
 }
 
 void EditSessionSettings::setRowLength(PlaylistRowLength length)
 {
     stageEdit({}, [length](PlaylistItemSettings& s) { s.rowLength = length; }, {}, QString(), false);
-    controller.updatePanel();
+    hooks.updatePanel();
 }

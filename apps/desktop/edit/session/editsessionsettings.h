@@ -7,15 +7,14 @@
 // made elsewhere; it reaches the playlist model only through apply or autoApply, and either
 // clears EDIT. Points, thumbnail and audio channels stage through this class too
 // (EditSessionPoints, EditSessionAudio). Created and owned by EditSessionController, whose
-// public staging calls and settings slots hand on to it; GUI thread only.
+// public staging calls and settings slots hand on to it and which installs the hooks; GUI
+// thread only.
 
 #include "edit/session/editsessioncontext.h"
 #include "playlist/playlisttypes.h"
 
 #include <functional>
 #include <optional>
-
-class EditSessionController;
 
 // The merge of a staged edit: every field whose staged value differs from the base takes the
 // staged value, every other field follows current (changes made elsewhere meanwhile).
@@ -28,8 +27,15 @@ double nominalVolumeGain(int tenthsDb);
 class EditSessionSettings
 {
 public:
-    // The controller's updatePanel follows every staging; apply ends with its resetEditor.
-    EditSessionSettings(const EditSessionContext& context, EditSessionController& controller);
+    // What the settings ask of the controller: the panel refresh after every staging, and the
+    // reset of the editor (unload and PFL off) that ends an apply.
+    struct Hooks
+    {
+        std::function<void()> updatePanel;
+        std::function<bool()> resetEditor;
+    };
+
+    EditSessionSettings(const EditSessionContext& context, Hooks hooks);
 
     EditSessionSettings(const EditSessionSettings&) = delete;
     EditSessionSettings& operator=(const EditSessionSettings&) = delete;
@@ -78,7 +84,7 @@ private:
                  bool enabled, qlonglong durationMs, bool crossfade);
 
     const EditSessionContext& context;
-    EditSessionController& controller;
+    Hooks hooks;
     std::optional<PlaylistItemSettings> staged;
     std::optional<PlaylistItemSettings> base;
 };

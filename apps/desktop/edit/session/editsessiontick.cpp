@@ -3,7 +3,6 @@
 #include "audiolevels/leveldisplaysettings.h"
 #include "edit/player/editplayer.h"
 #include "edit/session/editsessionaudio.h"
-#include "edit/session/editsessioncontroller.h"
 #include "edit/session/editsessiontransport.h"
 #include "edit/widgets/editpanel.h"
 #include "playlist/playlistmodel.h"
@@ -14,17 +13,16 @@ constexpr int kTickIntervalMs = 33;
 
 } // namespace
 
-EditSessionTick::EditSessionTick(const EditSessionContext& context_, EditSessionController& controller_,
-                                 EditSessionTransport& transport_, EditSessionAudio& audio_, Hooks hooks_)
+EditSessionTick::EditSessionTick(const EditSessionContext& context_, EditSessionTransport& transport_,
+                                 EditSessionAudio& audio_, Hooks hooks_)
     : context(context_)
-    , controller(controller_)
     , transport(transport_)
     , audio(audio_)
     , hooks(std::move(hooks_))
 {
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(kTickIntervalMs);
-    QObject::connect(&timer, &QTimer::timeout, &controller, &EditSessionController::handlePlayerEvent);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [this] { run(); });
 }
 
 bool EditSessionTick::runLoading()
@@ -64,7 +62,7 @@ bool EditSessionTick::runLoading()
         }
         clip.loading = false;
         panel->setTransportEnabled(player.isReady());
-        controller.updatePanel();
+        hooks.updatePanel();
         if (player.isReady())
             context.showInfo(QStringLiteral("EDIT loaded | %1").arg(clip.fileName));
     }

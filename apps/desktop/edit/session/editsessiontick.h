@@ -4,8 +4,8 @@
 // its unload is pending. Each tick completes a load or a deferred unload, lands the seek the
 // transport recorded, runs a scan step, publishes duration, position, meters and loudness to the
 // panel, reports "MEDIA OFFLINE" once per spell and hands the end of stream to the transport.
-// Created and owned by EditSessionController; its timer calls the controller's
-// handlePlayerEvent slot, which hands on to run. GUI thread only.
+// Created and owned by EditSessionController, whose handlePlayerEvent slot hands on to run as
+// the timer does. GUI thread only.
 
 #include "edit/session/editsessioncontext.h"
 
@@ -14,22 +14,22 @@
 #include <functional>
 
 class EditSessionAudio;
-class EditSessionController;
 class EditSessionTransport;
 
 class EditSessionTick
 {
 public:
-    // What the tick asks of the controller's unloading and error report.
+    // What the tick asks of the controller's panel refresh, unloading and error report.
     struct Hooks
     {
+        std::function<void()> updatePanel;
         // The pending unload once the player is idle, with the continuations waiting for it.
         std::function<void()> finishPendingUnload;
         std::function<void(const QString&)> reportPlayerFailure;
     };
 
-    EditSessionTick(const EditSessionContext& context, EditSessionController& controller,
-                    EditSessionTransport& transport, EditSessionAudio& audio, Hooks hooks);
+    EditSessionTick(const EditSessionContext& context, EditSessionTransport& transport, EditSessionAudio& audio,
+                    Hooks hooks);
 
     EditSessionTick(const EditSessionTick&) = delete;
     EditSessionTick& operator=(const EditSessionTick&) = delete;
@@ -48,7 +48,6 @@ private:
     void publishLevels();
 
     const EditSessionContext& context;
-    EditSessionController& controller;
     EditSessionTransport& transport;
     EditSessionAudio& audio;
     Hooks hooks;
