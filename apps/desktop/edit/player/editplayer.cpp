@@ -4,7 +4,6 @@
 #include "edit/player/editplayerpipeline.h"
 
 #include "audio/audioroutingconfig.h"
-#include "gst/audio/audio_channel_map.h"
 #include "gst/audio/kernels/channelroutingtext.h"
 #include "video/decoderselection.h"
 
@@ -13,8 +12,7 @@
 
 #include <gst/video/videooverlay.h>
 
-#include <chrono>
-#include <cmath>
+#include <algorithm>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -25,74 +23,9 @@ constexpr int kLoadTimeoutMs = 10000;
 constexpr qint64 kMaxFrameGapNs = 33333333;  // the preview shows at most 30 frames a second
 constexpr guint kClearedPlaybinFlags = 0x4 | 0x8 | 0x80 | 0x100 | 0x200 | 0x400;
 
-std::atomic<std::int64_t (*)()> steadyClockOverride{nullptr};
-
 std::mutex retainedMutex;
 // Players whose final stop was not confirmed: a streaming thread may still reach their state.
 auto* retainedPlayers = new std::vector<EditPlayer::Impl*>;
-
-double clampMeterDb(double value)
-{
-    if (!std::isfinite(value))
-        return -60.0;
-    return std::clamp(value, -60.0, 6.0);
-}
-
-bool doubleOf(const GValue* value, double* out)
-{
-    if (!value || !G_VALUE_HOLDS_DOUBLE(value))
-        return false;
-    *out = g_value_get_double(value);
-    return true;
-}
-
-// Element 0 as left and element 1 as right (element 0 for both with a single channel).
-bool readLevelArray(const GstStructure* structure, const char* field, double* left, double* right)
-{
-    const GValue* value = gst_structure_get_value(structure, field);
-    if (!value)
-        return false;
-    const GValue* first = nullptr;
-    const GValue* second = nullptr;
-    // The level element posts a GValueArray (deprecated in GLib, so looked up by name).
-    static const GType valueArrayType = g_type_from_name("GValueArray");
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    if (valueArrayType != 0 && G_VALUE_HOLDS(value, valueArrayType)) {
-        auto* array = static_cast<GValueArray*>(g_value_get_boxed(value));
-        if (array && array->n_values > 0) {
-            first = g_value_array_get_nth(array, 0);
-            second = array->n_values > 1 ? g_value_array_get_nth(array, 1) : first;
-        }
-    } else if (GST_VALUE_HOLDS_ARRAY(value)) {
-        const guint size = gst_value_array_get_size(value);
-        if (size > 0) {
-            first = gst_value_array_get_value(value, 0);
-            second = size > 1 ? gst_value_array_get_value(value, 1) : first;
-        }
-    } else if (GST_VALUE_HOLDS_LIST(value)) {
-        const guint size = gst_value_list_get_size(value);
-        if (size > 0) {
-            first = gst_value_list_get_value(value, 0);
-            second = size > 1 ? gst_value_list_get_value(value, 1) : first;
-        }
-    }
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    return doubleOf(first, left) && doubleOf(second, right);
-}
-
-void readMeterMessage(const GstStructure* structure, EditMeterLevels* levels)
-{
-    double left = 0.0, right = 0.0;
-    if (readLevelArray(structure, "peak", &left, &right)) {
-        levels->peakLeftDb = clampMeterDb(left);
-        levels->peakRightDb = clampMeterDb(right);
-        levels->clipped = left >= 0.0 || right >= 0.0;
-    }
-    if (readLevelArray(structure, "rms", &left, &right)) {
-        levels->rmsLeftDb = clampMeterDb(left);
-        levels->rmsRightDb = clampMeterDb(right);
-    }
-}
 
 GstBusSyncReply editBusSyncHandler(GstBus*, GstMessage* message, gpointer data)
 {
@@ -100,7 +33,7 @@ GstBusSyncReply editBusSyncHandler(GstBus*, GstMessage* message, gpointer data)
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && isInsideHardwareDecoder(GST_MESSAGE_SRC(message)))
         impl->hardwareDecoderFailed.store(true);
     if (gst_is_video_overlay_prepare_window_handle_message(message)) {
-        const WId id = impl->windowId.load();
+        const WId id = impl->picture.windowId();
         if (id != 0 && GST_IS_VIDEO_OVERLAY(GST_MESSAGE_SRC(message)))
             gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(GST_MESSAGE_SRC(message)), guintptr(id));
         return GST_BUS_DROP;
@@ -175,24 +108,13 @@ void dropFloating(GstElement* element)
 
 } // namespace
 
-std::int64_t editSteadyNanoseconds()
-{
-    if (auto clock = steadyClockOverride.load())
-        return clock();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // --- construction ---------------------------------------------------------------------------
 
 EditPlayer::Impl::Impl(QWidget* window)
-    : videoWindow(window)
+    : picture(*this, window)
 {
     gst_segment_init(&videoSegment, GST_FORMAT_TIME);
-    channelLevels.fill(-60.0);
     pflFeed = std::make_shared<plovis::EditPflFeed>();
-    if (videoWindow)
-        windowId.store(videoWindow->winId());
     build();
 }
 
@@ -219,7 +141,7 @@ void EditPlayer::Impl::build()
     flags &= ~kClearedPlaybinFlags;
     g_object_set(playbin, "flags", flags, "video-sink", videoBin, "audio-sink", audioBin, nullptr);
     bus = gst_element_get_bus(playbin);
-    if (bus && inputLevelElement && nominalVolumeElement && outputLevelElement) {
+    if (bus && audio.hasElements()) {
         gst_bus_set_sync_handler(bus, editBusSyncHandler, this, nullptr);
         usable = true;
     }
@@ -248,8 +170,8 @@ bool EditPlayer::Impl::buildVideoSink(GstElement** result)
     }
     for (const char* property : {"force-aspect-ratio", "enable-last-sample", "sync", "qos", "external-window-only"})
         setIfPresent(sink, property, TRUE);
-    if (GST_IS_VIDEO_OVERLAY(sink) && windowId.load() != 0)
-        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink), guintptr(windowId.load()));
+    if (GST_IS_VIDEO_OVERLAY(sink) && picture.windowId() != 0)
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink), guintptr(picture.windowId()));
     videoSink = sink;
     videoPad = pad;
     videoProbeId = probe;
@@ -263,14 +185,14 @@ bool EditPlayer::Impl::buildAudioSink(GstElement** result)
     GstElement* bin = createEditAudioBin(matrix);
     if (!bin)
         return false;
-    inputLevelElement = childByName(bin, "edit-input-audio-level");
-    nominalVolumeElement = childByName(bin, "edit-nominal-audio-volume");
-    outputLevelElement = childByName(bin, "edit-audio-level");
-    if (nominalVolumeElement && pflFeed->isOpen()) {
-        pflPad = gst_element_get_static_pad(nominalVolumeElement, "src");
+    GstElement* inputLevel = childByName(bin, "edit-input-audio-level");
+    GstElement* nominalVolume = childByName(bin, "edit-nominal-audio-volume");
+    GstElement* outputLevel = childByName(bin, "edit-audio-level");
+    if (nominalVolume && pflFeed->isOpen()) {
+        pflPad = gst_element_get_static_pad(nominalVolume, "src");
         pflProbeId = addEditPflProbe(pflPad, pflFeed, playbin);
     }
-    if (!inputLevelElement || !nominalVolumeElement || !outputLevelElement) {
+    if (!audio.attach(inputLevel, nominalVolume, outputLevel)) {
         dropFloating(bin);
         return false;
     }
@@ -341,7 +263,7 @@ void EditPlayer::Impl::advanceLoad()
         return;
     }
     if (!pendingPath.isEmpty()) {
-        setAspectCrop();
+        picture.applyAspect();
         markSoftwareDecodingOnly(playbin, softwareRetried);
         AsyncFilePreparation::Request request;
         request.path = std::exchange(pendingPath, QString());
@@ -371,19 +293,7 @@ void EditPlayer::Impl::finishPreparation(int outcome)
         if (!deferredStart)
             return;
         const DeferredStart start = *std::exchange(deferredStart, std::nullopt);
-        if (start.positionMs < 0)
-            return;
-        bumpGeneration();
-        if (ready()) {
-            const qint64 duration = durationMs > 0 ? durationMs : queryDurationMs();
-            const qint64 target = duration > 0 ? std::min(start.positionMs, duration) : start.positionMs;
-            gst_element_seek_simple(playbin, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                    gint64(target) * GST_MSECOND);
-        }
-        if (start.play && ready() && setState(GST_STATE_PLAYING)) {
-            playing = true;
-            setFeedActive(true);
-        }
+        transport.resumeAt(start.positionMs, start.play);
         return;
     }
     if (outcome == AsyncFilePreparation::Failed && retryInSoftware(-1, false))
@@ -407,10 +317,9 @@ void EditPlayer::Impl::beginUnload()
         return;
     setFeedActive(false);
     bumpGeneration();
-    loaded = scanning = playing = false;
-    durationMs = -1;
-    scanStartMs = 0;
-    resetMeters();
+    loaded = false;
+    transport.reset();
+    audio.resetMeters();
     auto retired = AsyncFilePreparation::retire(std::exchange(preparation, nullptr));
     GstElement* element = playbin;
     GstBus* playbinBus = bus;
@@ -466,7 +375,7 @@ bool EditPlayer::Impl::handleMessage(GstMessage* message)
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS:
         if (status != EditPlayerStatusError) {
-            status = scanning ? EditPlayerStatusScanEnd : EditPlayerStatusEndOfStream;
+            status = transport.scanning() ? EditPlayerStatusScanEnd : EditPlayerStatusEndOfStream;
             statusText.clear();
         }
         break;
@@ -481,10 +390,11 @@ bool EditPlayer::Impl::handleMessage(GstMessage* message)
         break;
     }
     case GST_MESSAGE_ELEMENT:
-        handleLevel(message);
+        if (transport.playing())
+            audio.handleLevel(message);
         break;
     case GST_MESSAGE_SEGMENT_DONE:
-        if (scanning && status != EditPlayerStatusError) {
+        if (transport.scanning() && status != EditPlayerStatusError) {
             status = EditPlayerStatusScanEnd;
             statusText.clear();
         }
@@ -493,30 +403,6 @@ bool EditPlayer::Impl::handleMessage(GstMessage* message)
         break;
     }
     return true;
-}
-
-void EditPlayer::Impl::handleLevel(GstMessage* message)
-{
-    if (!playing)
-        return;
-    const GstStructure* structure = gst_message_get_structure(message);
-    GstObject* source = GST_MESSAGE_SRC(message);
-    if (!structure || !source)
-        return;
-    if (g_strcmp0(GST_OBJECT_NAME(source), "edit-bus-level") == 0) {
-        double peaks[16];
-        if (readLevelPeaks16(structure, peaks) > 0) {
-            std::copy(std::begin(peaks), std::end(peaks), channelLevels.begin());
-            channelLevelsTime = editSteadyNanoseconds();
-        }
-        return;
-    }
-    if (!gst_structure_has_name(structure, "level"))
-        return;
-    if (source == GST_OBJECT(inputLevelElement))
-        readMeterMessage(structure, &inputLevels);
-    else if (source == GST_OBJECT(outputLevelElement))
-        readMeterMessage(structure, &outputLevels);
 }
 
 bool EditPlayer::Impl::handleError(GstMessage* message)
@@ -559,8 +445,8 @@ bool EditPlayer::Impl::handleError(GstMessage* message)
     if (!settled) {
         loaded = false;
         setFeedActive(false);
-        playing = false;
-        resetMeters();
+        transport.markStopped();
+        audio.resetMeters();
     }
     offline = isOffline;
     setStatus(isOffline ? EditPlayerStatusOffline : EditPlayerStatusError, text);
@@ -573,6 +459,14 @@ void EditPlayer::Impl::setStatus(int code, const QString& text)
         return;
     status = code;
     statusText = text;
+}
+
+void EditPlayer::Impl::clearEndStatus(bool endOfStream)
+{
+    if (status == EditPlayerStatusScanEnd || (endOfStream && status == EditPlayerStatusEndOfStream)) {
+        status = EditPlayerStatusNone;
+        statusText.clear();
+    }
 }
 
 int EditPlayer::Impl::takeStatus(QString* text)
@@ -596,12 +490,6 @@ void EditPlayer::Impl::bumpGeneration()
         pflFeed->bumpGeneration();
 }
 
-void EditPlayer::Impl::resetMeters()
-{
-    inputLevels = EditMeterLevels();
-    outputLevels = EditMeterLevels();
-}
-
 // --- shutdown -------------------------------------------------------------------------------
 
 void EditPlayer::Impl::shutdown()
@@ -611,9 +499,7 @@ void EditPlayer::Impl::shutdown()
     shutDown = true;
     setFeedActive(false);
     usable = loaded = false;
-    durationMs = -1;
-    scanning = false;
-    scanStartMs = 0;
+    transport.reset();
     detach();
     pendingPath.clear();
     if (!pendingStop) {
@@ -621,8 +507,8 @@ void EditPlayer::Impl::shutdown()
         pendingStop = AsyncPipelineStop::start(playbin, {}, retired);
     }
     setFeedActive(false);
-    playing = false;
-    resetMeters();
+    transport.markStopped();
+    audio.resetMeters();
 }
 
 void EditPlayer::Impl::detach()
@@ -659,10 +545,9 @@ void EditPlayer::Impl::release()
         retainedPlayers->push_back(this);
         return;
     }
-    for (GstElement** element : {&inputLevelElement, &nominalVolumeElement, &outputLevelElement, &videoSink}) {
-        if (*element)
-            gst_object_unref(std::exchange(*element, nullptr));
-    }
+    audio.release();
+    if (videoSink)
+        gst_object_unref(std::exchange(videoSink, nullptr));
     if (bus)
         gst_object_unref(std::exchange(bus, nullptr));
     if (videoPad) {
@@ -713,10 +598,35 @@ bool EditPlayer::isShutdownComplete() const
 
 void EditPlayer::setSteadyClockForTesting(std::int64_t (*clock)())
 {
-    steadyClockOverride.store(clock);
+    EditPlayerAudio::setSteadyClock(clock);
 }
 
 GstElement* EditPlayer::playbinForTesting() const
 {
     return impl_->playbin;
 }
+
+bool EditPlayer::play() { return impl_->transport.play(); }
+bool EditPlayer::pause() { return impl_->transport.pause(); }
+bool EditPlayer::stop() { return impl_->transport.stop(); }
+bool EditPlayer::seekKeyUnit(qint64 ms) { return impl_->transport.seekKeyUnit(ms); }
+bool EditPlayer::seekAccurate(qint64 ms) { return impl_->transport.seekAccurate(ms); }
+bool EditPlayer::startScan(double rate) { return impl_->transport.startScan(rate); }
+bool EditPlayer::endScan(bool play, bool toEnd, qint64* positionMs) { return impl_->transport.endScan(play, toEnd, positionMs); }
+qint64 EditPlayer::durationMs() { return impl_->ready() ? impl_->transport.queryDurationMs() : -1; }
+qint64 EditPlayer::positionMs() const { return impl_->transport.positionMs(); }
+bool EditPlayer::isPlaying() const { return impl_->transport.isPlaying(); }
+qint64 EditPlayer::frameDurationMs() const { return impl_->transport.frameDurationMs(); }
+qint64 EditPlayer::stepTargetMs(qint64 positionMs, int frames) const { return impl_->transport.stepTargetMs(positionMs, frames); }
+std::function<QImage()> EditPlayer::captureFrame() const { return impl_->picture.captureFrame(); }
+std::array<double, 16> EditPlayer::channelLevels() const { return impl_->audio.channelLevelsNow(); }
+EditMeterLevels EditPlayer::inputLevels() const { return impl_->audio.inputLevels(); }
+EditMeterLevels EditPlayer::outputLevels() const { return impl_->audio.outputLevels(); }
+double EditPlayer::momentaryLoudness() const { return impl_->audio.momentaryLoudness(); }
+void EditPlayer::setWindowHandle() { impl_->picture.setWindowHandle(); }
+bool EditPlayer::setAspectMode(int mode) { return impl_->picture.setAspectMode(mode); }
+bool EditPlayer::setChannelTrimGains(const QString& gains) { return impl_->audio.setChannelTrimGains(gains); }
+bool EditPlayer::setDownmixMatrix(const QString& matrix) { return impl_->audio.setDownmixMatrix(matrix); }
+bool EditPlayer::setNominalDelayFrames(int frames) { return impl_->audio.setNominalDelayFrames(frames); }
+bool EditPlayer::setNominalVolume(double gain) { return impl_->audio.setNominalVolume(gain); }
+int EditPlayer::sourceChannelCount() const { return impl_->audio.sourceChannelCount(); }

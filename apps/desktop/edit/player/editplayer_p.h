@@ -1,9 +1,16 @@
 #pragma once
 
-// EditPlayer's state, shared by its lifecycle (editplayer.cpp) and transport
-// (editplayertransport.cpp) halves. GUI thread unless a field says otherwise.
+// EditPlayer's private state: the "edit-player" playbin and its lifecycle (building, loading
+// through the preparation worker, the bus, stops to NULL, shutdown and release, the status the
+// session takes), with the player's concerns as members: EditPlayerTransport (transport, scans,
+// position and duration), EditPlayerAudio (meters and audio controls) and EditPlayerPicture
+// (window, aspect, capture). The concerns reach the pipeline and the lifecycle's state through
+// the Impl they are given. GUI thread unless a field says otherwise.
 
 #include "edit/player/editplayer.h"
+#include "edit/player/editplayeraudio.h"
+#include "edit/player/editplayerpicture.h"
+#include "edit/player/editplayertransport.h"
 
 #include "libs/pfl-ring/editpflfeed.h"
 #include "video/asyncfilepreparation.h"
@@ -27,7 +34,6 @@ struct EditPlayer::Impl
     explicit Impl(QWidget* window);
     ~Impl();
 
-    // editplayer.cpp: building, loading, the bus, shutdown.
     void build();
     bool buildVideoSink(GstElement** bin);
     bool buildAudioSink(GstElement** bin);
@@ -43,43 +49,23 @@ struct EditPlayer::Impl
     bool handleMessage(GstMessage* message);
     // true when the error started the software retry
     bool handleError(GstMessage* message);
-    void handleLevel(GstMessage* message);
     void shutdown();
     void detach();
     void release();
     int takeStatus(QString* text);
     void setStatus(int code, const QString& text);
+    // Drops a pending scan end (and, with endOfStream, an end of stream) before a scan moves on.
+    void clearEndStatus(bool endOfStream);
 
     bool ready() const { return usable && !shutDown && loaded && !pendingStop && !preparation; }
     bool busy() const { return (pendingStop && !pendingStop->stoppedCleanly()) || preparation || !pendingPath.isEmpty(); }
-    bool stopPending() const { return pendingStop != nullptr; }
+    // Nothing settled in: loading, stopping or shut down.
+    bool unsettled() const
+    {
+        return !loaded || (pendingStop && !pendingStop->finished()) || preparation || !pendingPath.isEmpty() || shutDown;
+    }
     void setFeedActive(bool active);
     void bumpGeneration();
-    void resetMeters();
-
-    // editplayertransport.cpp
-    bool seek(qint64 ms, GstSeekFlags flags);
-    bool setState(GstState state) const;
-    bool play();
-    bool pause();
-    bool stop();
-    bool startScan(double rate);
-    bool endScan(bool play, bool toEnd, qint64* positionMs);
-    qint64 queryDurationMs();
-    qint64 positionMs() const;
-    bool isPlaying() const;
-    bool frameRate(int* numerator, int* denominator) const;
-    qint64 frameDurationMs() const;
-    qint64 stepTargetMs(qint64 position, int frames) const;
-    std::function<QImage()> captureFrame() const;
-    std::array<double, 16> channelLevelsNow() const;
-    bool setAspectCrop();
-    bool setAspectMode(int mode);
-    void setWindowHandle();
-    bool setChildProperty(const char* elementName, const char* property, const QString& value);
-    bool setNominalDelayFrames(int frames);
-    bool setNominalVolume(double gain);
-    int sourceChannelCount() const;
 
     std::shared_ptr<AsyncPipelineStop> pendingStop;
     std::shared_ptr<AsyncFilePreparation> preparation;
@@ -95,20 +81,11 @@ struct EditPlayer::Impl
     GstPad* pflPad = nullptr;
     gulong pflProbeId = 0;
     GstElement* videoSink = nullptr;
-    GstElement* inputLevelElement = nullptr;
-    qint64 channelLevelsTime = 0;  // steady ns of the last per-channel update
-    std::array<double, 16> channelLevels{};
-    GstElement* nominalVolumeElement = nullptr;
-    GstElement* outputLevelElement = nullptr;
     GstBus* bus = nullptr;
     GstPad* videoPad = nullptr;
     gulong videoProbeId = 0;
-    QWidget* videoWindow = nullptr;
-    std::atomic<WId> windowId{0};  // read by the bus sync handler
-    GstSegment videoSegment;       // streaming thread; reset on the GUI thread only after NULL
+    GstSegment videoSegment;  // streaming thread; reset on the GUI thread only after NULL
     qint64 lastVideoRunningTime = -1;
-    EditMeterLevels inputLevels;
-    EditMeterLevels outputLevels;
     int status = EditPlayerStatusNone;
     QString statusText;
     bool usable = false;
@@ -117,12 +94,8 @@ struct EditPlayer::Impl
     bool detached = false;
     bool releasable = false;
     bool stuckStopReported = false;
-    bool playing = false;
-    qint64 durationMs = -1;
-    bool scanning = false;
-    qint64 scanStartMs = 0;
-    int aspectMode = 0;
-};
 
-// The steady clock in ns that dates the per-channel levels (tests may replace it).
-std::int64_t editSteadyNanoseconds();
+    EditPlayerTransport transport{*this};
+    EditPlayerAudio audio{*this};
+    EditPlayerPicture picture;
+};

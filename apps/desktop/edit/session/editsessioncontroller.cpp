@@ -1,97 +1,21 @@
 #include "edit/session/editsessioncontroller.h"
 
-#include "app/applog.h"
-#include "app/localizedtext.h"
 #include "audio/audiooutputdevice.h"
 #include "audio/audioroutingconfig.h"
 #include "audio/editpfloutput.h"
+#include "edit/session/editsessionaudio.h"
+#include "edit/session/editsessionpoints.h"
+#include "edit/session/editsessiontick.h"
+#include "edit/session/editsessiontransport.h"
 #include "edit/widgets/editpanel.h"
+#include "gst/audio/kernels/channelroutingtext.h"
 #include "playlist/playlistmodel.h"
 #include "playlistview/playlistitemaction.h"
 #include "playlistview/widgets/playlistpanel.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLoggingCategory>
-#include <QStandardPaths>
-
-#include <cmath>
-
-Q_LOGGING_CATEGORY(lcEditSession, "orvane.edit.session")
-
-namespace {
-
-constexpr int kTickIntervalMs = 33;
-constexpr qint64 kScanLogLimitBytes = 1024 * 1024;
-
-} // namespace
-
-PlaylistItemSettings mergeEditSettings(const PlaylistItemSettings& current, const PlaylistItemSettings& base,
-                                       const PlaylistItemSettings& staged)
-{
-    PlaylistItemSettings result = current;
-    const auto take = [](auto& out, const auto& baseValue, const auto& stagedValue) {
-        if (!(stagedValue == baseValue))
-            out = stagedValue;
-    };
-    take(result.inPointMs, base.inPointMs, staged.inPointMs);
-    take(result.outPointMs, base.outPointMs, staged.outPointMs);
-    take(result.startMode, base.startMode, staged.startMode);
-    take(result.endMode, base.endMode, staged.endMode);
-    for (auto member : {&PlaylistItemSettings::fadeIn, &PlaylistItemSettings::fadeOut,
-                        &PlaylistItemSettings::endCrossfade}) {
-        take((result.*member).enabled, (base.*member).enabled, (staged.*member).enabled);
-        take((result.*member).durationMs, (base.*member).durationMs, (staged.*member).durationMs);
-    }
-    take(result.gotoTargetItemId, base.gotoTargetItemId, staged.gotoTargetItemId);
-    take(result.repeatCount, base.repeatCount, staged.repeatCount);
-    take(result.repeatEndMode, base.repeatEndMode, staged.repeatEndMode);
-    take(result.nominalVolumeTenthsDb, base.nominalVolumeTenthsDb, staged.nominalVolumeTenthsDb);
-    take(result.nominalAudioDelayFrames, base.nominalAudioDelayFrames, staged.nominalAudioDelayFrames);
-    take(result.channelTrimTenthsDb, base.channelTrimTenthsDb, staged.channelTrimTenthsDb);
-    take(result.audioChannelMask, base.audioChannelMask, staged.audioChannelMask);
-    take(result.aspectMode, base.aspectMode, staged.aspectMode);
-    take(result.thumbnailPositionMs, base.thumbnailPositionMs, staged.thumbnailPositionMs);
-    take(result.showStartMs, base.showStartMs, staged.showStartMs);
-    take(result.showEndMs, base.showEndMs, staged.showEndMs);
-    take(result.rowTiming, base.rowTiming, staged.rowTiming);
-    take(result.rowStartMs, base.rowStartMs, staged.rowStartMs);
-    take(result.rowLength, base.rowLength, staged.rowLength);
-    return result;
-}
-
-double nominalVolumeGain(int tenthsDb)
-{
-    if (tenthsDb < -959)
-        return 0.0;
-    return std::pow(10.0, double(tenthsDb) / 200.0);
-}
-
-QString editScanLogPath()
-{
-    QString folder = currentLogDirectory();
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/logs");
-    return QDir(folder).filePath(QStringLiteral("orvane-edit-scan.log"));
-}
-
-void appendEditScanLog(const QString& text)
-{
-    const QString path = editScanLogPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (QFileInfo(path).size() >= kScanLogLimitBytes) {
-        const QString older = path + QStringLiteral(".1");
-        QFile::remove(older);
-        QFile::rename(path, older);
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
-    file.write((QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + text + QLatin1Char('\n'))
-                   .toUtf8());
-}
+#include <QSet>
 
 EditSessionController::EditSessionController(EditPanel* editPanel, PlaylistPanel* playlistPanel, PlaylistModel* model,
                                              QObject* parent, Options options)
@@ -99,41 +23,51 @@ EditSessionController::EditSessionController(EditPanel* editPanel, PlaylistPanel
     , editPanel_(editPanel)
     , playlistPanel_(playlistPanel)
     , model_(model)
-    , clock_(std::move(options.clock))
 {
-    if (!clock_) {
-        clock_ = [timer = std::make_shared<QElapsedTimer>()] {
+    std::function<qint64()> clock = std::move(options.clock);
+    if (!clock) {
+        clock = [timer = std::make_shared<QElapsedTimer>()] {
             if (!timer->isValid())
                 timer->start();
             return timer->elapsed();
         };
     }
     player_ = std::make_unique<EditPlayer>(editPanel ? editPanel->videoSurface() : nullptr);
-    pflChannelOffset_ = quint32(loadAudioRouting().pflChannelOffset);
+    context_.reset(new EditSessionContext{editPanel_, model_, *player_, clip_, std::move(clock)});
+    const auto updatePanel = [this] { this->updatePanel(); };
+    settings_ = std::make_unique<EditSessionSettings>(
+        *context_, EditSessionSettings::Hooks{updatePanel, [this] { return resetEditor(); }});
+    audio_ = std::make_unique<EditSessionAudio>(*context_, *settings_, updatePanel, this, options.pflProgram);
+    transport_ = std::make_unique<EditSessionTransport>(
+        *context_, *settings_,
+        EditSessionTransport::Hooks{[this] { resetMeters(); },
+                                    [this](const QString& message) { reportPlayerFailure(message); }});
+    points_ = std::make_unique<EditSessionPoints>(*context_, *settings_, *transport_, updatePanel);
 
-    pflOutput_ = new plovis::EditPflOutput(player_->pflFeed(), this, options.pflProgram);
-    connect(pflOutput_, &plovis::EditPflOutput::stateChanged, this,
-            [this] { refreshPflButton(pflOutput_->isListening()); });
+    plovis::EditPflOutput* pflOutput = audio_->pflOutput();
+    connect(pflOutput, &plovis::EditPflOutput::stateChanged, this,
+            [this, pflOutput] { audio_->refreshPflButton(pflOutput->isListening()); });
     if (editPanel_)
         connect(editPanel_, &EditPanel::pflRequested, this, &EditSessionController::pflRequested);
-    connect(pflOutput_, &plovis::EditPflOutput::outputError, this, [this](const QString& message) {
+    connect(pflOutput, &plovis::EditPflOutput::outputError, this, [this](const QString& message) {
         if (editPanel_)
-            showError(message);
+            context_->showError(message);
         emit pflOutputError(message);
     });
-    pflOutput_->setDeviceId(editPflOutputDeviceId());
-    refreshPflButton(false);
+    pflOutput->setDeviceId(editPflOutputDeviceId());
+    audio_->refreshPflButton(false);
 
     connectModel();
 
-    tickTimer_.setTimerType(Qt::PreciseTimer);
-    tickTimer_.setInterval(kTickIntervalMs);
-    connect(&tickTimer_, &QTimer::timeout, this, &EditSessionController::handlePlayerEvent);
+    tick_ = std::make_unique<EditSessionTick>(
+        *context_, *transport_, *audio_,
+        EditSessionTick::Hooks{updatePanel, [this] { finishPendingUnload(); },
+                               [this](const QString& message) { reportPlayerFailure(message); }});
 
     if (player_->isAvailable())
-        showInfo(QStringLiteral("EDIT | Select a clip, then click EDIT to load"));
+        context_->showInfo(QStringLiteral("EDIT | Select a clip, then click EDIT to load"));
     else
-        showError(QStringLiteral("Could not create the EDIT player (ON AIR will continue)"));
+        context_->showError(QStringLiteral("Could not create the EDIT player (ON AIR will continue)"));
 }
 
 EditSessionController::~EditSessionController()
@@ -143,71 +77,68 @@ EditSessionController::~EditSessionController()
     unloadContinuations_.clear();
 }
 
-// --- Reports ---------------------------------------------------------------------------------
-
-void EditSessionController::showError(const QString& text)
+void EditSessionController::connectModel()
 {
-    qCInfo(lcEditSession, "EDIT error: %s", qUtf8Printable(text));
-    if (editPanel_)
-        editPanel_->showStatus(text, true);
-}
-
-// The panel does not display information; the log keeps it.
-void EditSessionController::showInfo(const QString& text)
-{
-    qCInfo(lcEditSession, "%s", qUtf8Printable(text));
-    if (editPanel_)
-        editPanel_->showStatus(text, false);
-}
-
-void EditSessionController::postError(const char* textId)
-{
-    qCInfo(lcEditSession, "EDIT error: %s", textId);
-    if (editPanel_)
-        editPanel_->postPanelMessage(LocalizedText(textId), true);
-}
-
-void EditSessionController::refreshPflButton(bool listening)
-{
-    if (!editPanel_ || !pflOutput_)
+    if (!model_)
         return;
-    editPanel_->setPflState(listening, pflOutput_->canListen() || pflOutput_->deviceId().isEmpty(),
-                            pflOutput_->stateText());
+    PlaylistModel* model = model_;
+    const auto updateForEditClip = [this](quint64 itemId) {
+        if (itemId == clip_.itemId)
+            updatePanel();
+    };
+    connect(model, &PlaylistModel::itemSettingsChanged, this,
+            [updateForEditClip](quint64 itemId, const PlaylistItemSettings&) { updateForEditClip(itemId); });
+    connect(model, &PlaylistModel::itemSettingsLockChanged, this,
+            [updateForEditClip](quint64 itemId, bool) { updateForEditClip(itemId); });
+    connect(model, &PlaylistModel::onAirStateChanged, this, [this](quint64, quint64) {
+        if (isEditingOnAirClip() && clip_.pendingUnloadItemId == 0)
+            autoApplySettings();
+        else
+            updatePanel();
+    });
+    connect(model, &PlaylistModel::itemRemoved, this, [this] { updatePanel(); });
+    connect(model, &PlaylistModel::itemAdded, this, [this] { updatePanel(); });
+    connect(model, &PlaylistModel::itemMoved, this, [this] { updatePanel(); });
+    connect(model, &PlaylistModel::itemMovedToPlaylist, this, [this] { updatePanel(); });
+    connect(model, &PlaylistModel::modelReset, this, [this] { updatePanel(); });
+    connect(model, &PlaylistModel::itemMediaAvailabilityChanged, this, [this](quint64 itemId, bool offline) {
+        if (editPanel_)
+            editPanel_->setItemOffline(itemId, offline);
+    });
 }
 
-void EditSessionController::clearSeekState()
+void EditSessionController::resetMeters()
 {
-    pendingSeekMs_.reset();
-    heldPositionMs_.reset();
-    rewindPositionMs_.reset();
-    rewindStartedAtMs_.reset();
-    rewindStartMs_ = 0;
-    heldPositionTicks_ = 0;
-    scanDirection_ = 0;
-    resumeAfterScan_ = false;
+    audio_->resetMeters();
 }
 
-qint64 EditSessionController::nowMs() const
+// An error or a missing medium after the load: only EDIT playback stops, the clip stays.
+void EditSessionController::reportPlayerFailure(const QString& message)
 {
-    return clock_();
+    if (editPanel_) {
+        editPanel_->setTransportEnabled(player_->isReady());
+        updatePanel();
+        editPanel_->setMessageDetail(message);
+    }
+    context_->showError(QStringLiteral("EDIT ERROR | Only EDIT playback was stopped"));
 }
 
 // --- Loading ---------------------------------------------------------------------------------
 
 void EditSessionController::loadItem(quint64 itemId, const QString& filePath)
 {
-    if (shuttingDown_ || pendingUnloadItemId_ != 0 || !editPanel_)
+    if (clip_.shuttingDown || clip_.pendingUnloadItemId != 0 || !editPanel_)
         return;
     if (!player_->isAvailable()) {
-        showError(QStringLiteral("The EDIT player is unavailable (ON AIR will continue)"));
+        context_->showError(QStringLiteral("The EDIT player is unavailable (ON AIR will continue)"));
         return;
     }
     if (model_ && itemId != 0 && itemId == model_->onAirItemId()) {
-        postError("edit.error.on_air_clip");
+        context_->postError("edit.error.on_air_clip");
         return;
     }
     if (filePath.isEmpty() || (model_ && model_->isItemOffline(itemId))) {
-        showError(QStringLiteral("The file to load into EDIT could not be found."));
+        context_->showError(QStringLiteral("The file to load into EDIT could not be found."));
         return;
     }
     if (model_) {
@@ -221,24 +152,23 @@ void EditSessionController::loadItem(quint64 itemId, const QString& filePath)
     }
     if (!player_->load(filePath)) {
         editPanel_->setTransportEnabled(player_->isReady());
-        showError(QStringLiteral("Failed to load the file into EDIT."));
+        context_->showError(QStringLiteral("Failed to load the file into EDIT."));
         return;
     }
     // A clip that was in EDIT is replaced, and its unapplied edits are dropped.
-    stagedSettings_.reset();
-    baseSettings_.reset();
-    offlineReported_ = false;
-    editItemId_ = itemId;
-    fileName_ = QFileInfo(filePath).fileName();
+    settings_->clear();
+    tick_->resetOfflineReport();
+    clip_.itemId = itemId;
+    clip_.fileName = QFileInfo(filePath).fileName();
     if (model_)
         model_->setEditItem(itemId);
-    clearSeekState();
+    transport_->reset();
     editPanel_->resetTransport();
-    editPanel_->setFile(fileName_, QFileInfo(filePath).absoluteFilePath());
-    loading_ = true;
-    showInfo(QStringLiteral("EDIT loading | %1").arg(fileName_));
+    editPanel_->setFile(clip_.fileName, QFileInfo(filePath).absoluteFilePath());
+    clip_.loading = true;
+    context_->showInfo(QStringLiteral("EDIT loading | %1").arg(clip_.fileName));
     refreshPanel(true);
-    tickTimer_.start();
+    tick_->start();
 }
 
 void EditSessionController::loadItemById(quint64 itemId)
@@ -269,22 +199,21 @@ void EditSessionController::loadSelectedItem()
 
 bool EditSessionController::unloadItem(quint64 itemId)
 {
-    if (itemId == 0 || itemId != editItemId_)
+    if (itemId == 0 || itemId != clip_.itemId)
         return true;
     if (!player_->unload()) {
         // While the player is busy requestUnload waits for it; only an idle refusal is news.
         if (editPanel_ && !player_->isBusy())
-            showError(QStringLiteral("Could not unload the item from EDIT."));
+            context_->showError(QStringLiteral("Could not unload the item from EDIT."));
         return false;
     }
-    loading_ = false;
-    tickTimer_.stop();
-    clearSeekState();
-    eosGraceTicks_ = 0;
-    stagedSettings_.reset();
-    baseSettings_.reset();
-    editItemId_ = 0;
-    fileName_.clear();
+    clip_.loading = false;
+    tick_->stop();
+    transport_->reset();
+    transport_->resetEosGrace();
+    settings_->clear();
+    clip_.itemId = 0;
+    clip_.fileName.clear();
     if (model_)
         model_->clearEditItem();
     if (editPanel_) {
@@ -294,16 +223,16 @@ bool EditSessionController::unloadItem(quint64 itemId)
         editPanel_->setPosition(0);
         editPanel_->setSessionState(std::nullopt, false, false, {}, {});
         resetMeters();
-        showInfo(QStringLiteral("EDIT unloaded."));
+        context_->showInfo(QStringLiteral("EDIT unloaded."));
     }
     return true;
 }
 
 bool EditSessionController::requestUnload(quint64 itemId, std::function<void()> continuation)
 {
-    if (shuttingDown_ || itemId == 0 || itemId != editItemId_)
+    if (clip_.shuttingDown || itemId == 0 || itemId != clip_.itemId)
         return false;
-    if (pendingUnloadItemId_ != 0) {
+    if (clip_.pendingUnloadItemId != 0) {
         unloadContinuations_.push_back(std::move(continuation));
         return true;
     }
@@ -314,19 +243,36 @@ bool EditSessionController::requestUnload(quint64 itemId, std::function<void()> 
     if (editPanel_)
         editPanel_->setTransportEnabled(false);
     updatePanel();
-    pendingUnloadItemId_ = itemId;
+    clip_.pendingUnloadItemId = itemId;
     unloadContinuations_.push_back(std::move(continuation));
-    tickTimer_.start();
+    tick_->start();
     return true;
+}
+
+// The tick, once the player is idle: the deferred unload, then its continuations in order
+// (one of them may end the session).
+void EditSessionController::finishPendingUnload()
+{
+    const quint64 itemId = std::exchange(clip_.pendingUnloadItemId, 0);
+    std::vector<Continuation> continuations = std::exchange(unloadContinuations_, {});
+    if (!unloadItem(itemId))
+        return;
+    QPointer<EditSessionController> alive(this);
+    for (Continuation& continuation : continuations) {
+        if (continuation)
+            continuation();
+        if (!alive)
+            return;
+    }
 }
 
 bool EditSessionController::resetEditor()
 {
-    if (shuttingDown_)
+    if (clip_.shuttingDown)
         return false;
-    if (requestUnload(editItemId_, [this] { resetEditor(); }))
+    if (requestUnload(clip_.itemId, [this] { resetEditor(); }))
         return true;
-    if (!unloadItem(editItemId_))
+    if (!unloadItem(clip_.itemId))
         return false;
     setPflEnabled(false);
     emit pflRequested(false);
@@ -337,127 +283,104 @@ bool EditSessionController::resetEditor()
 
 bool EditSessionController::stageSettings(const PlaylistItemSettings& settings)
 {
-    if (!model_)
-        return false;
-    const std::optional<PlaylistItem> stored = model_->item(editItemId_);
-    if (!stored)
-        return false;
-    if (settings == stored->settings) {
-        stagedSettings_.reset();
-        baseSettings_.reset();
-    } else {
-        baseSettings_ = stored->settings;
-        stagedSettings_ = settings;
-    }
-    updatePanel();
-    return true;
+    return settings_->stage(settings);
 }
 
 std::optional<PlaylistItem> EditSessionController::effectiveSettings() const
 {
-    if (!model_ || editItemId_ == 0)
-        return std::nullopt;
-    std::optional<PlaylistItem> clip = model_->item(editItemId_);
-    if (clip && stagedSettings_ && baseSettings_)
-        clip->settings = mergeEditSettings(clip->settings, *baseSettings_, *stagedSettings_);
-    return clip;
+    return settings_->effective();
 }
 
 std::optional<PlaylistItemSettings> EditSessionController::currentSettings() const
 {
-    if (const std::optional<PlaylistItem> clip = effectiveSettings())
-        return clip->settings;
-    return std::nullopt;
+    return settings_->current();
 }
 
 bool EditSessionController::hasPendingChanges() const
 {
-    if (!model_ || !stagedSettings_)
-        return false;
-    const std::optional<PlaylistItem> stored = model_->item(editItemId_);
-    const std::optional<PlaylistItem> effective = effectiveSettings();
-    return stored && effective && !(stored->settings == effective->settings);
+    return settings_->hasPendingChanges();
 }
 
 bool EditSessionController::isEditingOnAirClip() const
 {
-    return model_ && editItemId_ != 0 && editItemId_ == model_->onAirItemId();
+    return context_->isEditingOnAirClip();
 }
 
 bool EditSessionController::isEditLocked() const
 {
-    return !model_ || model_->isItemSettingsLocked(editItemId_) || isEditingOnAirClip();
+    return context_->isEditLocked();
 }
 
 void EditSessionController::applySettings()
 {
-    if (shuttingDown_ || !editPanel_ || !model_ || pendingUnloadItemId_ != 0 || loading_)
-        return;
-    if (isEditingOnAirClip()) {
-        postError("edit.error.on_air_clip");
-        updatePanel();
-        return;
-    }
-    const std::optional<PlaylistItem> stored = model_->item(editItemId_);
-    const std::optional<PlaylistItem> effective = effectiveSettings();
-    if (!stored || !effective || !player_->isReady()) {
-        postError("edit.error.media_not_loaded");
-        return;
-    }
-    if (effective->settings == stored->settings) {
-        stagedSettings_.reset();
-        baseSettings_.reset();
-        resetEditor();
-        return;
-    }
-    const bool pointsChanged = effective->settings.inPointMs != stored->settings.inPointMs
-                               || effective->settings.outPointMs != stored->settings.outPointMs;
-    if (model_->setItemSettings(editItemId_, effective->settings)) {
-        stagedSettings_.reset();
-        baseSettings_.reset();
-        resetEditor();
-        return;
-    }
-    postError(pointsChanged && model_->areItemPointsLocked(editItemId_) ? "edit.error.apply_points_locked"
-                                                                          : "edit.error.apply_failed");
-    updatePanel();
+    settings_->apply();
 }
 
 bool EditSessionController::autoApplySettings()
 {
-    if (model_) {
-        const std::optional<PlaylistItem> stored = model_->item(editItemId_);
-        const std::optional<PlaylistItem> effective = effectiveSettings();
-        if (stored && effective && !(stored->settings == effective->settings)) {
-            const char* failure = nullptr;
-            if (!model_->setItemSettings(editItemId_, effective->settings)) {
-                failure = "edit.error.apply_failed";
-                if (model_->areItemPointsLocked(editItemId_)) {
-                    PlaylistItemSettings keptPoints = effective->settings;
-                    keptPoints.inPointMs = stored->settings.inPointMs;
-                    keptPoints.outPointMs = stored->settings.outPointMs;
-                    failure = model_->setItemSettings(editItemId_, keptPoints) ? "edit.error.auto_apply_points"
-                                                                                : "edit.error.apply_failed";
-                }
-            }
-            if (failure && editPanel_)
-                postError(failure);
-        }
-    }
-    stagedSettings_.reset();
-    baseSettings_.reset();
-    return resetEditor();
+    return settings_->autoApply();
 }
 
 bool EditSessionController::applyBeforeOnAir(quint64 itemId)
 {
-    if (shuttingDown_ || itemId == 0 || itemId != editItemId_ || pendingUnloadItemId_ != 0)
+    if (clip_.shuttingDown || itemId == 0 || itemId != clip_.itemId || clip_.pendingUnloadItemId != 0)
         return false;
     autoApplySettings();
     return true;
 }
 
-// --- Window, PFL, shutdown -------------------------------------------------------------------
+// --- Panel refresh ---------------------------------------------------------------------------
+
+void EditSessionController::updatePanel()
+{
+    if (!clip_.loading)
+        refreshPanel(false);
+}
+
+void EditSessionController::refreshPanel(bool duringLoad)
+{
+    if (!editPanel_ || !model_)
+        return;
+    const std::optional<PlaylistItem> effective = effectiveSettings();
+    const bool ready = player_->isReady();
+    const bool active = effective && (duringLoad || ready) && clip_.itemId != 0;
+    const bool onAir = isEditingOnAirClip();
+    const bool pointsEditable = active && !onAir && !model_->areItemPointsLocked(clip_.itemId);
+    const bool settingsEditable = active && !isEditLocked();
+
+    // The GOTO list: every clip outside the dedicated playlists, numbered by playlist position.
+    QList<PlaylistItem> candidates;
+    QSet<quint64> offline;
+    const PlaylistDocument document = model_->toDocument();
+    for (const PlaylistItem& clip : document.items) {
+        if (model_->isDedicatedPlaylist(clip.playlistNumber))
+            continue;
+        PlaylistItem candidate = clip;
+        candidate.playlistNumber = model_->playlistPosition(clip.playlistNumber);
+        if (model_->isItemOffline(clip.id))
+            offline.insert(clip.id);
+        candidates.append(candidate);
+    }
+    editPanel_->setSessionState(effective ? std::optional(effective->settings) : std::nullopt, pointsEditable,
+                                settingsEditable, candidates, offline);
+
+    if (effective && ready) {
+        const PlaylistItemSettings& settings = effective->settings;
+        player_->setNominalVolume(nominalVolumeGain(settings.nominalVolumeTenthsDb));
+        player_->setNominalDelayFrames(settings.nominalAudioDelayFrames);
+        player_->setChannelTrimGains(
+            formatInputGains(itemChannelGains(settings.channelTrimTenthsDb, settings.audioChannelMask)));
+        const int aspect = int(settings.aspectMode);
+        player_->setAspectMode(aspect == 1 || aspect == 2 ? aspect : 0);
+    }
+    editPanel_->setApplyState(active && !onAir, hasPendingChanges());
+    if (!duringLoad) {
+        audio_->refreshAudioChannels();
+        points_->refreshThumbnailState();
+    }
+}
+
+// --- Window, PFL, audio ----------------------------------------------------------------------
 
 void EditSessionController::attachVideoWindow()
 {
@@ -466,27 +389,67 @@ void EditSessionController::attachVideoWindow()
 
 void EditSessionController::setPflEnabled(bool enabled)
 {
-    if (!shuttingDown_ && pflOutput_)
-        pflOutput_->setEnabled(enabled);
+    audio_->setPflEnabled(enabled);
 }
 
 void EditSessionController::setPflDeviceId(const QString& deviceId)
 {
-    if (!shuttingDown_ && pflOutput_)
-        pflOutput_->setDeviceId(deviceId);
+    audio_->setPflDeviceId(deviceId);
 }
+
+bool EditSessionController::setChannelTrim(int channel, int tenthsDb)
+{
+    return audio_->setChannelTrim(channel, tenthsDb);
+}
+
+QList<int> EditSessionController::channelTrims() const
+{
+    return audio_->channelTrims();
+}
+
+bool EditSessionController::channelTrimsEditable() const
+{
+    return audio_->channelTrimsEditable();
+}
+
+std::array<double, 16> EditSessionController::channelPeaksDb() const
+{
+    return audio_->channelPeaksDb();
+}
+
+int EditSessionController::sourceChannels() const
+{
+    return audio_->sourceChannels();
+}
+
+void EditSessionController::applyAudioRouting(const plovis::AudioRoutingConfig& config)
+{
+    audio_->applyAudioRouting(config);
+}
+
+void EditSessionController::setAudioChannelEnabled(int channel, bool enabled)
+{
+    audio_->setAudioChannelEnabled(channel, enabled);
+}
+
+plovis::EditPflOutput* EditSessionController::pflOutput() const
+{
+    return audio_->pflOutput();
+}
+
+// --- Shutdown --------------------------------------------------------------------------------
 
 void EditSessionController::shutdown()
 {
-    if (shuttingDown_)
+    if (clip_.shuttingDown)
         return;
-    shuttingDown_ = true;
+    clip_.shuttingDown = true;
     qCInfo(lcEditSession, "EDIT session shutting down");
-    if (pflOutput_)
-        pflOutput_->shutdown();
-    tickTimer_.stop();
-    clearSeekState();
-    eosGraceTicks_ = 0;
+    if (plovis::EditPflOutput* pflOutput = audio_->pflOutput())
+        pflOutput->shutdown();
+    tick_->stop();
+    transport_->reset();
+    transport_->resetEosGrace();
     if (model_)
         model_->clearEditItem();
     player_->shutdown();
@@ -494,7 +457,8 @@ void EditSessionController::shutdown()
 
 bool EditSessionController::isShutDown() const
 {
-    return player_->isShutdownComplete() && (!pflOutput_ || pflOutput_->isShutDown());
+    const plovis::EditPflOutput* pflOutput = audio_->pflOutput();
+    return player_->isShutdownComplete() && (!pflOutput || pflOutput->isShutDown());
 }
 
 void EditSessionController::finalShutdown()
@@ -502,3 +466,65 @@ void EditSessionController::finalShutdown()
     shutdown();
     player_->shutdownAndCheck();
 }
+
+// --- Transport and the tick ------------------------------------------------------------------
+
+bool EditSessionController::isTickRunning() const { return tick_->isRunning(); }
+int EditSessionController::scanDirection() const { return transport_->scanDirection(); }
+std::optional<qint64> EditSessionController::heldPositionMs() const { return transport_->heldPositionMs(); }
+std::optional<qint64> EditSessionController::pendingSeekMs() const { return transport_->pendingSeekMs(); }
+
+void EditSessionController::play() { transport_->play(); }
+void EditSessionController::pause() { transport_->pause(); }
+void EditSessionController::stopPlayback() { transport_->stopPlayback(); }
+void EditSessionController::jumpToStart() { transport_->jumpToStart(); }
+void EditSessionController::jumpToIn() { transport_->jumpToIn(); }
+void EditSessionController::jumpToOut() { transport_->jumpToOut(); }
+void EditSessionController::jumpToEnd() { transport_->jumpToEnd(); }
+void EditSessionController::seek(qlonglong positionMs) { transport_->seek(positionMs); }
+void EditSessionController::stepFrames(int frameCount) { transport_->stepFrames(frameCount); }
+void EditSessionController::startScanBackward() { transport_->startScan(-1); }
+void EditSessionController::startScanForward() { transport_->startScan(1); }
+void EditSessionController::stopScan() { transport_->finishScan(false); }
+void EditSessionController::handlePlayerEvent() { tick_->run(); }
+
+// --- Clip settings ---------------------------------------------------------------------------
+
+void EditSessionController::setInPoint() { points_->setPoint(true, std::nullopt); }
+void EditSessionController::setOutPoint() { points_->setPoint(false, std::nullopt); }
+void EditSessionController::setInPointTime(qlonglong positionMs) { points_->setPoint(true, positionMs); }
+void EditSessionController::setOutPointTime(qlonglong positionMs) { points_->setPoint(false, positionMs); }
+
+void EditSessionController::setShowTimePoint(bool start, std::optional<qint64> positionMs, bool reset)
+{
+    points_->setShowTimePoint(start, positionMs, reset);
+}
+
+void EditSessionController::setThumbnailCurrent() { points_->setThumbnailCurrent(); }
+void EditSessionController::setThumbnailPosition(qlonglong positionMs) { points_->setThumbnailPosition(positionMs); }
+void EditSessionController::setThumbnailAuto() { points_->setThumbnailAuto(); }
+void EditSessionController::setStartMode(PlaylistStartMode mode) { settings_->setStartMode(mode); }
+void EditSessionController::toggleStartMode() { settings_->toggleStartMode(); }
+void EditSessionController::setEndMode(PlaylistEndMode mode) { settings_->setEndMode(mode); }
+void EditSessionController::setGotoTarget(qulonglong itemId) { settings_->setGotoTarget(itemId); }
+
+void EditSessionController::setRepeatOptions(int count, PlaylistRepeatEndMode endMode)
+{
+    settings_->setRepeatOptions(count, endMode);
+}
+
+void EditSessionController::setFadeIn(bool enabled, qlonglong durationMs) { settings_->setFadeIn(enabled, durationMs); }
+void EditSessionController::setFadeOut(bool enabled, qlonglong durationMs) { settings_->setFadeOut(enabled, durationMs); }
+
+void EditSessionController::setEndCrossfade(bool enabled, qlonglong durationMs)
+{
+    settings_->setEndCrossfade(enabled, durationMs);
+}
+
+void EditSessionController::toggleFadeOut() { settings_->toggleFadeOut(); }
+void EditSessionController::setNominalVolume(int volumeTenthsDb) { settings_->setNominalVolume(volumeTenthsDb); }
+void EditSessionController::setNominalDelayFrames(int frames) { settings_->setNominalDelayFrames(frames); }
+void EditSessionController::setAspectMode(PlaylistAspectMode mode) { settings_->setAspectMode(mode); }
+void EditSessionController::setRowTiming(PlaylistRowTiming timing) { settings_->setRowTiming(timing); }
+void EditSessionController::setRowStart(qlonglong startMs) { settings_->setRowStart(startMs); }
+void EditSessionController::setRowLength(PlaylistRowLength length) { settings_->setRowLength(length); }

@@ -8,19 +8,23 @@
 // posts nothing. ON AIR never depends on this class: a player that cannot be created makes EDIT
 // unusable and says so.
 //
-// Transport, scans and frame steps are in editsessiontransport.cpp, the panel refresh and the
-// tick in editsessiontick.cpp. GUI thread only.
+// The controller loads and unloads, refreshes the panel and composes the session's concern
+// objects (README.md): EditSessionSettings (staging, Apply, the clip settings slots),
+// EditSessionPoints (In/Out, ShowTime, thumbnail), EditSessionAudio (PFL, routing, trims,
+// channels, input lamp), EditSessionTransport (transport, seeks, scans) and EditSessionTick
+// (the 33 ms tick). Its public calls and slots hand on to them. GUI thread only.
 
 #include "controller/editunloader.h"
 #include "edit/player/editplayer.h"
+#include "edit/session/editscanlog.h"
+#include "edit/session/editsessioncontext.h"
+#include "edit/session/editsessionsettings.h"
 #include "playlist/playlisttypes.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -29,6 +33,10 @@
 #include <vector>
 
 class EditPanel;
+class EditSessionAudio;
+class EditSessionPoints;
+class EditSessionTick;
+class EditSessionTransport;
 class PlaylistModel;
 class PlaylistPanel;
 
@@ -36,21 +44,6 @@ namespace plovis {
 class EditPflOutput;
 struct AudioRoutingConfig;
 }
-
-// The merge of a staged edit: every field whose staged value differs from the base takes the
-// staged value, every other field follows current (changes made elsewhere meanwhile).
-PlaylistItemSettings mergeEditSettings(const PlaylistItemSettings& current, const PlaylistItemSettings& base,
-                                       const PlaylistItemSettings& staged);
-
-// Linear amplitude of a nominal volume; 0 (silence) below -95.9 dB.
-double nominalVolumeGain(int tenthsDb);
-
-// The scan log "orvane-edit-scan.log" in the per-user log folder (the application log's, or
-// "logs" below the local application data folder before the log runs). One line per call:
-// ISO local time with milliseconds, a space, the text. When the file passes 1 MiB it moves to
-// "orvane-edit-scan.log.1" (replacing the older one). A line that cannot be written is lost.
-QString editScanLogPath();
-void appendEditScanLog(const QString& text);
 
 class EditSessionController : public QObject, public EditUnloader
 {
@@ -73,8 +66,8 @@ public:
     void loadItem(quint64 itemId, const QString& filePath);
     bool unloadItem(quint64 itemId) override;
     bool requestUnload(quint64 itemId, std::function<void()> continuation) override;
-    bool isItemInEdit(quint64 itemId) const override { return itemId != 0 && itemId == editItemId_; }
-    bool isBusy() const override { return pendingUnloadItemId_ != 0; }
+    bool isItemInEdit(quint64 itemId) const override { return itemId != 0 && itemId == clip_.itemId; }
+    bool isBusy() const override { return clip_.pendingUnloadItemId != 0; }
 
     // Staging and applying.
     bool stageSettings(const PlaylistItemSettings& settings);
@@ -88,7 +81,7 @@ public:
     // the clip is not in EDIT (or an unload is pending, or the session is shutting down).
     bool applyBeforeOnAir(quint64 itemId);
 
-    // Panel refresh (editsessiontick.cpp).
+    // Panel refresh.
     void updatePanel();
     void refreshPanel(bool duringLoad);
 
@@ -114,21 +107,21 @@ public:
 
     // Queries for the controller and tests.
     EditPlayer& player() { return *player_; }
-    plovis::EditPflOutput* pflOutput() const { return pflOutput_; }
-    bool isLoading() const { return loading_; }
-    bool isTickRunning() const { return tickTimer_.isActive(); }
-    int scanDirection() const { return scanDirection_; }
-    std::optional<qint64> heldPositionMs() const { return heldPositionMs_; }
-    std::optional<qint64> pendingSeekMs() const { return pendingSeekMs_; }
+    plovis::EditPflOutput* pflOutput() const;
+    bool isLoading() const { return clip_.loading; }
+    bool isTickRunning() const;
+    int scanDirection() const;
+    std::optional<qint64> heldPositionMs() const;
+    std::optional<qint64> pendingSeekMs() const;
 
 public slots:
-    quint64 editItemId() const { return editItemId_; }
+    quint64 editItemId() const { return clip_.itemId; }
     void loadItemById(quint64 itemId);
     void loadSelectedItem();
     bool resetEditor();
     void applySettings();
 
-    // Transport (editsessiontransport.cpp).
+    // Transport (EditSessionTransport).
     void play();
     void pause();
     void stopPlayback();
@@ -142,10 +135,11 @@ public slots:
     void startScanForward();
     void stopScan();
 
-    // The 33 ms tick (editsessiontick.cpp).
+    // The 33 ms tick (EditSessionTick).
     void handlePlayerEvent();
 
-    // Clip settings edits, staged until Apply (editsessionsettings.cpp).
+    // Clip settings edits, staged until Apply (EditSessionSettings, EditSessionPoints and
+    // EditSessionAudio for the audio channels).
     void setInPoint();
     void setOutPoint();
     void setInPointTime(qlonglong positionMs);
@@ -178,69 +172,22 @@ signals:
 private:
     using Continuation = std::function<void()>;
 
-    void showError(const QString& text);
-    void showInfo(const QString& text);
-    void postError(const char* textId);
-    void refreshPflButton(bool listening);
-    void clearSeekState();
-
-    // Panel refresh and tick parts.
-    void refreshAudioChannels();
-    void refreshThumbnailState();
-    void updateInputSignal(const EditMeterLevels& levels);
+    void connectModel();
     void resetMeters();
     void reportPlayerFailure(const QString& message);
-    void connectModel();
-
-    // Settings edit parts.
-    bool stageEdit(const std::function<bool(const PlaylistItemSettings&)>& condition,
-                   const std::function<void(PlaylistItemSettings&)>& change,
-                   const std::function<void(const PlaylistItemSettings&)>& onSuccess, const QString& failureText,
-                   bool refreshOnFailure);
-    void setFade(PlaylistFadeSettings PlaylistItemSettings::*member, const QString& label, const QString& failureText,
-                 bool enabled, qlonglong durationMs, bool crossfade);
-    void setPoint(bool isIn, std::optional<qint64> positionMs);
-    void saveThumbnailFrame(std::optional<qint64> positionMs);
-
-    // Transport parts.
-    void jumpTo(qint64 positionMs, const QString& label);
-    void reportTransport(const QString& label, bool ok);
-    void startScan(int direction);
-    bool finishScan(bool boundary);
-    void rewindStep();
-    void fastForwardStep(qint64 durationMs);
-    qint64 nowMs() const;
+    void finishPendingUnload();
 
     QPointer<EditPanel> editPanel_;
     QPointer<PlaylistPanel> playlistPanel_;
     QPointer<PlaylistModel> model_;
     std::unique_ptr<EditPlayer> player_;
-    int shownSourceChannels_ = -1;
-    plovis::EditPflOutput* pflOutput_ = nullptr;
-    quint32 pflChannelOffset_ = 0;
-    QTimer tickTimer_;
-    std::optional<qint64> pendingSeekMs_;
-    bool pendingSeekAccurate_ = false;
-    std::optional<qint64> heldPositionMs_;
-    std::optional<qint64> rewindPositionMs_;
-    std::optional<qint64> rewindStartedAtMs_;  // clock time the rewind began
-    std::optional<qint64> meterClockStartMs_;  // time base of the indicator holds
-    qint64 signalHoldUntil_ = 0;
-    qint64 clipHoldUntil_ = 0;
-    qint64 rewindStartMs_ = 0;
-    int heldPositionTicks_ = 0;
-    qint64 heldPositionToleranceMs_ = 1000;
-    int eosGraceTicks_ = 0;
-    quint64 editItemId_ = 0;
-    std::optional<PlaylistItemSettings> stagedSettings_;
-    std::optional<PlaylistItemSettings> baseSettings_;
-    QString fileName_;
-    int scanDirection_ = 0;
-    bool resumeAfterScan_ = false;
-    bool shuttingDown_ = false;
-    bool loading_ = false;
-    bool offlineReported_ = false;
-    quint64 pendingUnloadItemId_ = 0;
+    EditClipState clip_;
+    // The concerns, created in this order after the player and destroyed in reverse.
+    std::unique_ptr<EditSessionContext> context_;
+    std::unique_ptr<EditSessionSettings> settings_;
+    std::unique_ptr<EditSessionAudio> audio_;
+    std::unique_ptr<EditSessionTransport> transport_;
+    std::unique_ptr<EditSessionPoints> points_;
+    std::unique_ptr<EditSessionTick> tick_;
     std::vector<Continuation> unloadContinuations_;
-    std::function<qint64()> clock_;
 };

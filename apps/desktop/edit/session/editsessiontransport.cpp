@@ -1,19 +1,21 @@
-// EDIT transport: play, pause, stop, the jumps, seeking, frame steps and the scans. Slots only
-// record a seek target; the next tick executes it. Rewind is simulated: the player stays paused
-// while the tick moves the shown position back at twice real time, and one seek ends it.
+#include "edit/session/editsessiontransport.h"
 
-#include "edit/session/editsessioncontroller.h"
-
+#include "edit/player/editplayer.h"
+#include "edit/session/editscanlog.h"
+#include "edit/session/editsessionsettings.h"
 #include "edit/widgets/editpanel.h"
 #include "playlist/playlistmodel.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
 constexpr double kScanRate = 2.0;
 constexpr int kFastForwardEosGraceTicks = 8;
 constexpr int kRewindHoldTicks = 10;
+constexpr int kKeyUnitHoldTicks = 10;
+constexpr int kFrameStepHoldTicks = 60;
 
 qint64 clampToDuration(qint64 positionMs, qint64 durationMs)
 {
@@ -22,277 +24,357 @@ qint64 clampToDuration(qint64 positionMs, qint64 durationMs)
 
 } // namespace
 
-void EditSessionController::reportTransport(const QString& label, bool ok)
+EditSessionTransport::EditSessionTransport(const EditSessionContext& context_, const EditSessionSettings& settings_,
+                                           Hooks hooks_)
+    : context(context_)
+    , settings(settings_)
+    , hooks(std::move(hooks_))
 {
-    if (!editPanel_)
+}
+
+void EditSessionTransport::reset()
+{
+    pendingMs.reset();
+    heldMs.reset();
+    rewindPositionMs.reset();
+    rewindStartedAtMs.reset();
+    rewindStartMs = 0;
+    heldTicks = 0;
+    scanDirectionValue = 0;
+    resumeAfterScan = false;
+}
+
+void EditSessionTransport::dropSeek()
+{
+    pendingMs.reset();
+    heldMs.reset();
+    heldTicks = 0;
+}
+
+void EditSessionTransport::reportTransport(const QString& label, bool ok)
+{
+    if (!context.panel)
         return;
     if (ok)
-        showInfo(QStringLiteral("EDIT %1 | %2").arg(label, fileName_));
+        context.showInfo(QStringLiteral("EDIT %1 | %2").arg(label, context.clip.fileName));
     else
-        showError(QStringLiteral("EDIT %1 failed.").arg(label));
+        context.showError(QStringLiteral("EDIT %1 failed.").arg(label));
 }
 
-void EditSessionController::play()
+void EditSessionTransport::play()
 {
     if (!finishScan(false))
         return;
-    reportTransport(QStringLiteral("Play"), player_->play());
-    if (editPanel_)
-        editPanel_->setPlaying(player_->isPlaying());
+    reportTransport(QStringLiteral("Play"), context.player.play());
+    if (context.panel)
+        context.panel->setPlaying(context.player.isPlaying());
 }
 
-void EditSessionController::pause()
+void EditSessionTransport::pause()
 {
     if (!finishScan(false))
         return;
-    reportTransport(QStringLiteral("Pause"), player_->pause());
-    if (editPanel_)
-        editPanel_->setPlaying(player_->isPlaying());
+    reportTransport(QStringLiteral("Pause"), context.player.pause());
+    if (context.panel)
+        context.panel->setPlaying(context.player.isPlaying());
 }
 
-void EditSessionController::stopPlayback()
+void EditSessionTransport::stopPlayback()
 {
-    if (!finishScan(false) || !editPanel_)
+    if (!finishScan(false) || !context.panel)
         return;
-    if (!player_->stop()) {
-        showError(QStringLiteral("Failed to stop EDIT."));
+    if (!context.player.stop()) {
+        context.showError(QStringLiteral("Failed to stop EDIT."));
         return;
     }
-    pendingSeekMs_.reset();
-    heldPositionMs_.reset();
-    heldPositionTicks_ = 0;
-    editPanel_->setPosition(0);
-    editPanel_->setPlaying(false);
-    showInfo(QStringLiteral("EDIT Stop | %1").arg(fileName_));
+    dropSeek();
+    context.panel->setPosition(0);
+    context.panel->setPlaying(false);
+    context.showInfo(QStringLiteral("EDIT Stop | %1").arg(context.clip.fileName));
 }
 
-void EditSessionController::jumpTo(qint64 positionMs, const QString& label)
+void EditSessionTransport::jumpTo(qint64 positionMs, const QString& label)
 {
-    if (!finishScan(false) || !editPanel_ || !player_->isReady())
+    if (!finishScan(false) || !context.panel || !context.player.isReady())
         return;
-    const qint64 target = clampToDuration(positionMs, player_->durationMs());
-    pendingSeekMs_ = target;
-    pendingSeekAccurate_ = false;
-    editPanel_->setPosition(target);
-    showInfo(QStringLiteral("EDIT %1 | %2").arg(label, fileName_));
+    const qint64 target = clampToDuration(positionMs, context.player.durationMs());
+    pendingMs = target;
+    pendingAccurate = false;
+    context.panel->setPosition(target);
+    context.showInfo(QStringLiteral("EDIT %1 | %2").arg(label, context.clip.fileName));
 }
 
-void EditSessionController::jumpToStart()
+void EditSessionTransport::jumpToStart()
 {
     jumpTo(0, QStringLiteral("Go to start"));
 }
 
-void EditSessionController::jumpToEnd()
+void EditSessionTransport::jumpToEnd()
 {
-    if (!finishScan(false) || !editPanel_ || !player_->isReady())
+    if (!finishScan(false) || !context.panel || !context.player.isReady())
         return;
-    const qint64 durationMs = player_->durationMs();
+    const qint64 durationMs = context.player.durationMs();
     if (durationMs < 0) {
-        showError(QStringLiteral("Could not determine the EDIT end position."));
+        context.showError(QStringLiteral("Could not determine the EDIT end position."));
         return;
     }
     jumpTo(durationMs, QStringLiteral("Go to end"));
 }
 
-void EditSessionController::jumpToIn()
+void EditSessionTransport::jumpToIn()
 {
-    if (!finishScan(false) || !editPanel_ || !model_ || !player_->isReady())
+    if (!finishScan(false) || !context.panel || !context.model || !context.player.isReady())
         return;
-    const std::optional<PlaylistItemSettings> settings = currentSettings();
-    if (!settings) {
-        showError(QStringLiteral("Could not go to the EDIT In point."));
+    const std::optional<PlaylistItemSettings> current = settings.current();
+    if (!current) {
+        context.showError(QStringLiteral("Could not go to the EDIT In point."));
         return;
     }
-    jumpTo(settings->inPointMs, QStringLiteral("Go to In point"));
+    jumpTo(current->inPointMs, QStringLiteral("Go to In point"));
 }
 
-void EditSessionController::jumpToOut()
+void EditSessionTransport::jumpToOut()
 {
-    if (!finishScan(false) || !editPanel_ || !model_ || !player_->isReady())
+    if (!finishScan(false) || !context.panel || !context.model || !context.player.isReady())
         return;
-    const std::optional<PlaylistItemSettings> settings = currentSettings();
-    if (!settings) {
-        showError(QStringLiteral("Could not go to the EDIT Out point."));
+    const std::optional<PlaylistItemSettings> current = settings.current();
+    if (!current) {
+        context.showError(QStringLiteral("Could not go to the EDIT Out point."));
         return;
     }
-    const qint64 durationMs = player_->durationMs();
-    jumpTo(settings->outPointMs.value_or(durationMs >= 0 ? durationMs : 0), QStringLiteral("Go to Out point"));
+    const qint64 durationMs = context.player.durationMs();
+    jumpTo(current->outPointMs.value_or(durationMs >= 0 ? durationMs : 0), QStringLiteral("Go to Out point"));
 }
 
-void EditSessionController::seek(qlonglong positionMs)
+void EditSessionTransport::seek(qint64 positionMs)
 {
     if (!finishScan(false))
         return;
-    pendingSeekAccurate_ = false;
-    pendingSeekMs_ = positionMs;
+    pendingAccurate = false;
+    pendingMs = positionMs;
 }
 
-void EditSessionController::stepFrames(int frameCount)
+void EditSessionTransport::stepFrames(int frameCount)
 {
-    if (frameCount == 0 || !editPanel_ || !player_->isReady() || !finishScan(false))
+    EditPlayer& player = context.player;
+    if (frameCount == 0 || !context.panel || !player.isReady() || !finishScan(false))
         return;
-    if (player_->isPlaying() && !player_->pause()) {
-        showError(QStringLiteral("Failed to pause EDIT for frame stepping."));
+    if (player.isPlaying() && !player.pause()) {
+        context.showError(QStringLiteral("Failed to pause EDIT for frame stepping."));
         return;
     }
     // Quick repeated steps add up: each starts from the previous step's target.
-    const qint64 base = pendingSeekMs_ ? *pendingSeekMs_ : heldPositionMs_ ? *heldPositionMs_ : player_->positionMs();
+    const qint64 base = pendingMs ? *pendingMs : heldMs ? *heldMs : player.positionMs();
     if (base < 0) {
-        showError(QStringLiteral("Could not determine the EDIT frame position."));
+        context.showError(QStringLiteral("Could not determine the EDIT frame position."));
         return;
     }
-    const qint64 target = clampToDuration(player_->stepTargetMs(base, frameCount), player_->durationMs());
-    pendingSeekMs_ = target;
-    pendingSeekAccurate_ = true;
-    editPanel_->setPosition(target);
-    editPanel_->setPlaying(false);
-    resetMeters();
+    const qint64 target = clampToDuration(player.stepTargetMs(base, frameCount), player.durationMs());
+    pendingMs = target;
+    pendingAccurate = true;
+    context.panel->setPosition(target);
+    context.panel->setPlaying(false);
+    hooks.resetMeters();
+}
+
+// --- The tick's part -------------------------------------------------------------------------
+
+void EditSessionTransport::runPendingSeek()
+{
+    if (!pendingMs)
+        return;
+    EditPlayer& player = context.player;
+    const qint64 target = *std::exchange(pendingMs, std::nullopt);
+    const bool accurate = std::exchange(pendingAccurate, false);
+    if (accurate ? player.seekAccurate(target) : player.seekKeyUnit(target)) {
+        heldMs = target;
+        heldTicks = accurate ? kFrameStepHoldTicks : kKeyUnitHoldTicks;
+        heldToleranceMs = accurate ? std::max<qint64>(2, player.frameDurationMs() / 3) : 1000;
+    } else {
+        context.showError(QStringLiteral("EDIT seek failed."));
+    }
+}
+
+bool EditSessionTransport::runScanStep(qint64 durationMs)
+{
+    if (scanDirectionValue == -1) {
+        rewindStep();
+        return true;
+    }
+    if (scanDirectionValue == 1) {
+        fastForwardStep(durationMs);
+        return true;
+    }
+    return false;
+}
+
+qint64 EditSessionTransport::shownPositionMs(qint64 positionMs)
+{
+    if (!heldMs)
+        return positionMs;
+    if (std::llabs(positionMs - *heldMs) <= heldToleranceMs) {
+        heldMs.reset();
+    } else if (--heldTicks <= 0) {
+        heldMs.reset();
+    } else {
+        return *heldMs;
+    }
+    return positionMs;
+}
+
+void EditSessionTransport::takeEndOfStream()
+{
+    const qint64 p = context.player.positionMs();
+    const qint64 d = context.player.durationMs();
+    if (p >= 0 && d >= 1 && p < d - 1000) {
+        appendEditScanLog(QStringLiteral("ignore stale eos pos=%1 duration=%2").arg(p).arg(d));
+        eosGraceTicks = 0;
+        return;
+    }
+    if (eosGraceTicks > 0) {
+        --eosGraceTicks;
+        return;
+    }
+    stopPlayback();
+    countDownEosGrace();
+}
+
+void EditSessionTransport::countDownEosGrace()
+{
+    if (eosGraceTicks > 0)
+        --eosGraceTicks;
 }
 
 // --- Scans -----------------------------------------------------------------------------------
 
-void EditSessionController::startScanBackward()
+void EditSessionTransport::startScan(int direction)
 {
-    startScan(-1);
-}
-
-void EditSessionController::startScanForward()
-{
-    startScan(1);
-}
-
-void EditSessionController::stopScan()
-{
-    finishScan(false);
-}
-
-void EditSessionController::startScan(int direction)
-{
-    if (!editPanel_ || !player_->isReady() || direction == 0)
+    EditPlayer& player = context.player;
+    EditPanel* panel = context.panel;
+    if (!panel || !player.isReady() || direction == 0)
         return;
-    if (scanDirection_ == direction)
+    if (scanDirectionValue == direction)
         return;
     if (!finishScan(false))
         return;
-    const qint64 p = player_->positionMs();
-    const qint64 d = player_->durationMs();
+    const qint64 p = player.positionMs();
+    const qint64 d = player.durationMs();
     if (p < 0 || d < 1) {
-        showError(QStringLiteral("Could not determine the EDIT scan position."));
+        context.showError(QStringLiteral("Could not determine the EDIT scan position."));
         return;
     }
+    const QString& fileName = context.clip.fileName;
     if ((direction < 0 && p < 1) || (direction > 0 && p >= d)) {
-        editPanel_->setPosition(direction < 0 ? 0 : d);
-        showInfo(QStringLiteral("EDIT %1 | %2").arg(direction < 0 ? QStringLiteral("Start") : QStringLiteral("End"),
-                                                     fileName_));
+        panel->setPosition(direction < 0 ? 0 : d);
+        context.showInfo(QStringLiteral("EDIT %1 | %2")
+                             .arg(direction < 0 ? QStringLiteral("Start") : QStringLiteral("End"), fileName));
         return;
     }
-    resumeAfterScan_ = player_->isPlaying();
-    pendingSeekMs_.reset();
-    heldPositionMs_.reset();
-    heldPositionTicks_ = 0;
-    eosGraceTicks_ = 0;
+    resumeAfterScan = player.isPlaying();
+    dropSeek();
+    eosGraceTicks = 0;
     const QString rate = QString::number(kScanRate, 'f', 1);
     if (direction < 0) {
-        if (!player_->isPlaying() || player_->pause()) {
-            scanDirection_ = -1;
-            rewindStartMs_ = p;
-            rewindPositionMs_ = p;
-            rewindStartedAtMs_ = nowMs();
+        if (!player.isPlaying() || player.pause()) {
+            scanDirectionValue = -1;
+            rewindStartMs = p;
+            rewindPositionMs = p;
+            rewindStartedAtMs = context.nowMs();
             appendEditScanLog(QStringLiteral("start direction=-1 pos=%1 rate=%2 playing=%3 mode=timeline")
                                   .arg(p)
                                   .arg(rate)
-                                  .arg(resumeAfterScan_ ? 1 : 0));
-            resetMeters();
-            showInfo(QStringLiteral("EDIT Rewind (position only) | %1").arg(fileName_));
+                                  .arg(resumeAfterScan ? 1 : 0));
+            hooks.resetMeters();
+            context.showInfo(QStringLiteral("EDIT Rewind (position only) | %1").arg(fileName));
         } else {
-            resumeAfterScan_ = false;
-            showError(QStringLiteral("Failed to prepare EDIT for rewind."));
+            resumeAfterScan = false;
+            context.showError(QStringLiteral("Failed to prepare EDIT for rewind."));
             appendEditScanLog(QStringLiteral("start failed direction=-1"));
         }
         return;
     }
-    if (player_->startScan(kScanRate)) {
-        scanDirection_ = 1;
+    if (player.startScan(kScanRate)) {
+        scanDirectionValue = 1;
         appendEditScanLog(QStringLiteral("start direction=1 pos=%1 rate=%2 playing=%3 mode=video")
                               .arg(p)
                               .arg(rate)
-                              .arg(resumeAfterScan_ ? 1 : 0));
-        showInfo(QStringLiteral("EDIT Fast-forward | %1").arg(fileName_));
+                              .arg(resumeAfterScan ? 1 : 0));
+        context.showInfo(QStringLiteral("EDIT Fast-forward | %1").arg(fileName));
     } else {
-        resumeAfterScan_ = false;
-        showError(QStringLiteral("EDIT scan failed."));
+        resumeAfterScan = false;
+        context.showError(QStringLiteral("EDIT scan failed."));
         appendEditScanLog(QStringLiteral("start failed direction=1"));
     }
 }
 
-void EditSessionController::rewindStep()
+void EditSessionTransport::rewindStep()
 {
     QString message;
-    if (player_->takeStatus(&message) == EditPlayerStatusError) {
-        clearSeekState();
-        reportPlayerFailure(message);
+    if (context.player.takeStatus(&message) == EditPlayerStatusError) {
+        reset();
+        hooks.reportPlayerFailure(message);
         return;
     }
-    const qint64 elapsed = rewindStartedAtMs_ ? nowMs() - *rewindStartedAtMs_ : 0;
-    const qint64 position = std::max<qint64>(0, rewindStartMs_ - qint64(double(elapsed) * kScanRate));
-    rewindPositionMs_ = position;
-    editPanel_->setPosition(position);
+    const qint64 elapsed = rewindStartedAtMs ? context.nowMs() - *rewindStartedAtMs : 0;
+    const qint64 position = std::max<qint64>(0, rewindStartMs - qint64(double(elapsed) * kScanRate));
+    rewindPositionMs = position;
+    context.panel->setPosition(position);
     if (position > 0)
-        resetMeters();
+        hooks.resetMeters();
     else
         finishScan(true);
 }
 
-void EditSessionController::fastForwardStep(qint64 durationMs)
+void EditSessionTransport::fastForwardStep(qint64 durationMs)
 {
+    EditPlayer& player = context.player;
     QString message;
-    const int status = player_->takeStatus(&message);
+    const int status = player.takeStatus(&message);
     if (status == EditPlayerStatusError) {
-        const int direction = scanDirection_;
+        const int direction = scanDirectionValue;
         qint64 position = -1;
-        const bool recovered = player_->endScan(false, false, &position);
+        const bool recovered = player.endScan(false, false, &position);
         appendEditScanLog(QStringLiteral("error direction=%1 pos=%2 recovery=%3")
                               .arg(direction)
                               .arg(position)
                               .arg(recovered ? 1 : 0));
-        pendingSeekMs_.reset();
-        heldPositionMs_.reset();
-        heldPositionTicks_ = 0;
-        scanDirection_ = 0;
-        resumeAfterScan_ = false;
+        dropSeek();
+        scanDirectionValue = 0;
+        resumeAfterScan = false;
         if (position >= 0)
-            editPanel_->setPosition(position);
-        reportPlayerFailure(message);
+            context.panel->setPosition(position);
+        hooks.reportPlayerFailure(message);
         return;
     }
     if (status == EditPlayerStatusEndOfStream || status == EditPlayerStatusScanEnd) {
         appendEditScanLog(QStringLiteral("boundary direction=%1 pos=%2 duration=%3")
-                              .arg(scanDirection_)
-                              .arg(player_->positionMs())
+                              .arg(scanDirectionValue)
+                              .arg(player.positionMs())
                               .arg(durationMs));
         finishScan(true);
         return;
     }
-    const qint64 position = player_->positionMs();
-    if (!editPanel_->isSeekBarDown() && position >= 0)
-        editPanel_->setPosition(position);
-    resetMeters();
+    const qint64 position = player.positionMs();
+    if (!context.panel->isSeekBarDown() && position >= 0)
+        context.panel->setPosition(position);
+    hooks.resetMeters();
 }
 
-bool EditSessionController::finishScan(bool boundary)
+bool EditSessionTransport::finishScan(bool boundary)
 {
-    if (scanDirection_ == 0)
+    if (scanDirectionValue == 0)
         return true;
-    const int direction = scanDirection_;
-    const bool resume = resumeAfterScan_ && !boundary;
+    EditPlayer& player = context.player;
+    const int direction = scanDirectionValue;
+    const bool resume = resumeAfterScan && !boundary;
     qint64 position = -1;
     bool ok = false;
     if (direction < 0) {
-        const qint64 target = boundary ? 0 : rewindPositionMs_.value_or(rewindStartMs_);
+        const qint64 target = boundary ? 0 : rewindPositionMs.value_or(rewindStartMs);
         position = target;
-        ok = player_->seekKeyUnit(target) && (resume ? player_->play() : player_->pause());
+        ok = player.seekKeyUnit(target) && (resume ? player.play() : player.pause());
     } else {
-        ok = player_->endScan(resume, boundary, &position);
+        ok = player.endScan(resume, boundary, &position);
     }
     appendEditScanLog(QStringLiteral("stop direction=%1 pos=%2 resume=%3 boundary=%4 ok=%5")
                           .arg(direction)
@@ -300,26 +382,26 @@ bool EditSessionController::finishScan(bool boundary)
                           .arg(resume ? 1 : 0)
                           .arg(boundary ? 1 : 0)
                           .arg(ok ? 1 : 0));
-    eosGraceTicks_ = direction > 0 ? kFastForwardEosGraceTicks : 0;
-    clearSeekState();
-    if (position >= 0 && editPanel_)
-        editPanel_->setPosition(position);
+    eosGraceTicks = direction > 0 ? kFastForwardEosGraceTicks : 0;
+    reset();
+    if (position >= 0 && context.panel)
+        context.panel->setPosition(position);
     // The display keeps the rewind's target while its seek completes.
     if (direction < 0 && position >= 0) {
-        heldPositionMs_ = position;
-        heldPositionTicks_ = kRewindHoldTicks;
+        heldMs = position;
+        heldTicks = kRewindHoldTicks;
     }
     if (!ok) {
-        if (editPanel_)
-            showError(QStringLiteral("Failed to restore normal EDIT playback."));
+        if (context.panel)
+            context.showError(QStringLiteral("Failed to restore normal EDIT playback."));
         return false;
     }
-    if (editPanel_) {
-        resetMeters();
+    if (context.panel) {
+        hooks.resetMeters();
         const QString label = boundary         ? QStringLiteral("Scan boundary")
                               : direction < 0 ? QStringLiteral("Rewind stopped")
                                               : QStringLiteral("Fast-forward stopped");
-        showInfo(QStringLiteral("EDIT %1 | %2").arg(label, fileName_));
+        context.showInfo(QStringLiteral("EDIT %1 | %2").arg(label, context.clip.fileName));
     }
     return true;
 }

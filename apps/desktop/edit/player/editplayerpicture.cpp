@@ -1,0 +1,123 @@
+#include "edit/player/editplayerpicture.h"
+
+#include "edit/player/editplayer_p.h"
+
+#include "video/capturesinkframe.h"
+
+#include <gst/video/videooverlay.h>
+
+namespace {
+
+// The element that really shows the frames: the sink itself, or inside an auto-plugging bin
+// (autovideosink) the first child that keeps a last sample. A new reference, or null.
+GstElement* innerSinkWithProperty(GstElement* sink, const char* property)
+{
+    if (!sink)
+        return nullptr;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink), property))
+        return GST_ELEMENT(gst_object_ref(sink));
+    if (!GST_IS_BIN(sink))
+        return nullptr;
+    GstElement* found = nullptr;
+    GstIterator* iterator = gst_bin_iterate_recurse(GST_BIN(sink));
+    GValue item = G_VALUE_INIT;
+    while (!found && gst_iterator_next(iterator, &item) == GST_ITERATOR_OK) {
+        auto* child = GST_ELEMENT(g_value_get_object(&item));
+        if (GST_OBJECT_FLAG_IS_SET(child, GST_ELEMENT_FLAG_SINK) && !GST_IS_BIN(child)
+            && g_object_class_find_property(G_OBJECT_GET_CLASS(child), property))
+            found = GST_ELEMENT(gst_object_ref(child));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(iterator);
+    return found;
+}
+
+GstElement* overlayOf(GstElement* sink)
+{
+    if (!sink)
+        return nullptr;
+    if (GST_IS_VIDEO_OVERLAY(sink))
+        return GST_ELEMENT(gst_object_ref(sink));
+    return GST_IS_BIN(sink) ? gst_bin_get_by_interface(GST_BIN(sink), GST_TYPE_VIDEO_OVERLAY) : nullptr;
+}
+
+} // namespace
+
+EditPlayerPicture::EditPlayerPicture(EditPlayer::Impl& core_, QWidget* window_)
+    : core(core_)
+    , videoWindow(window_)
+{
+    if (videoWindow)
+        window.store(videoWindow->winId());
+}
+
+void EditPlayerPicture::setWindowHandle()
+{
+    if (!videoWindow || core.shutDown || core.pendingStop)
+        return;
+    const WId id = videoWindow->winId();
+    window.store(id);
+    GstElement* overlay = overlayOf(core.videoSink);
+    if (!overlay)
+        return;
+    if (id != 0) {
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(overlay), guintptr(id));
+        gst_video_overlay_expose(GST_VIDEO_OVERLAY(overlay));
+    }
+    gst_object_unref(overlay);
+}
+
+bool EditPlayerPicture::applyAspect()
+{
+    if (!core.playbin)
+        return false;
+    GstElement* sinkBin = nullptr;
+    g_object_get(core.playbin, "video-sink", &sinkBin, nullptr);
+    if (!sinkBin)
+        return false;
+    GstElement* crop = GST_IS_BIN(sinkBin) ? gst_bin_get_by_name(GST_BIN(sinkBin), "edit-aspect-crop") : nullptr;
+    GstElement* scale = GST_IS_BIN(sinkBin) ? gst_bin_get_by_name(GST_BIN(sinkBin), "edit-scale-convert") : nullptr;
+    const bool fill = aspectMode == 2;
+    if (crop)
+        g_object_set(crop, "aspect-ratio", fill ? 16 : 0, fill ? 9 : 1, nullptr);
+    if (scale)
+        g_object_set(scale, "add-borders", gboolean(aspectMode != 1), nullptr);
+    const bool applied = crop && scale;
+    if (crop)
+        gst_object_unref(crop);
+    if (scale)
+        gst_object_unref(scale);
+    gst_object_unref(sinkBin);
+    return applied;
+}
+
+bool EditPlayerPicture::setAspectMode(int mode)
+{
+    if (mode == aspectMode)
+        return true;
+    aspectMode = mode;
+    if (core.pendingStop || !core.playbin)
+        return true;
+    if (!applyAspect())
+        return false;
+    // A paused frame shows the new aspect only once it is decoded again.
+    EditPlayerTransport& transport = core.transport;
+    if (core.ready() && !transport.playing() && !transport.scanning()) {
+        const qint64 position = transport.positionMs();
+        if (position >= 0)
+            transport.seekAccurate(position);
+    }
+    return true;
+}
+
+std::function<QImage()> EditPlayerPicture::captureFrame() const
+{
+    if (core.unsettled())
+        return {};
+    GstElement* sink = innerSinkWithProperty(core.videoSink, "last-sample");
+    auto capture = captureSinkFrame(sink);
+    if (sink)
+        gst_object_unref(sink);
+    return capture;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// EditPlayerPicture: the EDIT picture. It holds the video window (not owned) and the native
+// handle the bus sync handler hands to the sink, the aspect mode (0 fit, 1 stretch, 2 fill, set
+// on the video bin's crop and scaler) and the capture of the frame shown. Part of EditPlayer's
+// private state (editplayer_p.h), created with the player; GUI thread unless a call says
+// otherwise.
+
+#include "edit/player/editplayer.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+
+class EditPlayerPicture
+{
+public:
+    // window (may be null) receives the picture; its handle is read at once.
+    EditPlayerPicture(EditPlayer::Impl& core, QWidget* window);
+
+    EditPlayerPicture(const EditPlayerPicture&) = delete;
+    EditPlayerPicture& operator=(const EditPlayerPicture&) = delete;
+
+    // The window's native handle, 0 without one; any thread (the bus sync handler).
+    WId windowId() const { return window.load(); }
+    // Reads the handle again (it may have changed) and hands it to the sink, then exposes.
+    void setWindowHandle();
+
+    // Sets the crop and scaler of the video bin for the mode in force; false without them.
+    bool applyAspect();
+    // A paused frame is decoded again so it shows the new mode.
+    bool setAspectMode(int mode);
+
+    // The picture as shown; empty while no file is settled in. The function may run on any
+    // thread.
+    std::function<QImage()> captureFrame() const;
+
+private:
+    EditPlayer::Impl& core;
+    QWidget* videoWindow = nullptr;
+    std::atomic<WId> window{0};
+    int aspectMode = 0;
+};

@@ -1,0 +1,39 @@
+#include "edit/session/editscanlog.h"
+
+#include "app/applog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr qint64 kScanLogLimitBytes = 1024 * 1024;
+
+} // namespace
+
+QString editScanLogPath()
+{
+    QString folder = currentLogDirectory();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/logs");
+    return QDir(folder).filePath(QStringLiteral("orvane-edit-scan.log"));
+}
+
+void appendEditScanLog(const QString& text)
+{
+    const QString path = editScanLogPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (QFileInfo(path).size() >= kScanLogLimitBytes) {
+        const QString older = path + QStringLiteral(".1");
+        QFile::remove(older);
+        QFile::rename(path, older);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    file.write((QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + text + QLatin1Char('\n'))
+                   .toUtf8());
+}
