@@ -232,6 +232,12 @@ SendInstance sendCreate(const SendCreate* settings)
 {
     if (!settings || !settings->p_ndi_name || !*settings->p_ndi_name)
         return nullptr;
+    // The announcement is line-based: a control byte in the name would split it, so no finder
+    // would list the sender and its entry could never be withdrawn.
+    for (const char* c = settings->p_ndi_name; *c; ++c) {
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f)
+            return nullptr;
+    }
     const std::string& switchValue = fault();
     const int created = g_sendersCreated.fetch_add(1);
     if (switchValue.rfind("send-create-fails-after=", 0) == 0

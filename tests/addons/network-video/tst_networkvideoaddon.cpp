@@ -57,6 +57,8 @@ private slots:
     void sendAudioLimits();
     void sendAudioHandsOverPlanes();
     void senderFaultAfterFirst();
+    void senderNameWithControlCharacters_data();
+    void senderNameWithControlCharacters();
 
     void runtimeSharedAndReloaded();
     void statusQuery_data();
@@ -365,6 +367,29 @@ void TestNetworkVideoAddon::senderFaultAfterFirst()
     QCOMPARE(m_addon.api->nvCreateSender(context, "second"), nullptr);
     QCOMPARE(m_addon.api->nvSenderSourceName(context, nullptr), nullptr);
     m_addon.api->nvDestroySender(context, first);
+    m_addon.api->nvDestroyContext(context);
+}
+
+void TestNetworkVideoAddon::senderNameWithControlCharacters_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("newline") << QByteArray("Main\nOUT");
+    QTest::newRow("carriage return") << QByteArray("Main\r");
+    QTest::newRow("escape") << QByteArray("\x1b[2J");
+    QTest::newRow("DEL") << QByteArray("Main\x7f");
+}
+
+// A name the line-based announcement cannot carry is refused instead of reported as sent while
+// no finder lists it.
+void TestNetworkVideoAddon::senderNameWithControlCharacters()
+{
+    QFETCH(QByteArray, name);
+    NvContext* context = m_addon.api->nvCreateContext(nullptr, 0);
+    QVERIFY(context);
+    QCOMPARE(m_addon.api->nvCreateSender(context, name.constData()), nullptr);
+    NvSender plain = m_addon.api->nvCreateSender(context, "plain");
+    QVERIFY(plain);
+    m_addon.api->nvDestroySender(context, plain);
     m_addon.api->nvDestroyContext(context);
 }
 

@@ -3,6 +3,7 @@
 #include "settings/settingsreaders.h"
 
 #include "midi/midicontrolconfig.h"
+#include "networkvideo/ndisendername.h"
 #include "operations/widgets/shortcutbindings.h"
 #include "streamdeck/streamdeckconfig.h"
 #include "switcher/switchercontrolsettings.h"
@@ -154,7 +155,7 @@ bool memberIsValid(const QString& key, const QJsonValue& value)
         if (text.size() > kMaxStringLength)
             return false;
         if (key == QLatin1String("networkVideo/outputName"))
-            return text.size() <= 200 && !text.contains(QChar(0));
+            return text.size() <= 200 && isUsableNdiName(text);
         if (key == QLatin1String("networkVideo/fillFormat"))
             return text == QLatin1String("straight") || text == QLatin1String("premultiplied");
         if (key == QLatin1String("appearance/controllerSkin"))
