@@ -7,6 +7,7 @@
 #include "switcher/rolandremoteswitcher.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -591,6 +592,26 @@ private slots:
         QVERIFY(rig.firstError() == QStringLiteral("V-80HD: Transport response timed out.")
                 || rig.firstError().startsWith(QStringLiteral("V-80HD: No response to ")));
         QVERIFY(rig.diagnosticsOf("RETRY").isEmpty());
+    }
+
+    // XOFF restarts the response time, but a device that keeps pausing and never replies fails
+    // the link as lost once the silence limit has passed; the link then comes back as usual.
+    void repeatedXoffCannotHoldTheLinkForEver()
+    {
+        Rig rig("vr120hd");
+        rig.driver->setReplySilenceLimitForTesting(2000);
+        QVERIFY(rig.openAndWaitReady());
+        rig.peer.paused = true;
+        QTimer xoff;
+        xoff.setInterval(300);
+        connect(&xoff, &QTimer::timeout, &rig.peer, [&] { rig.peer.send("\x13"); });
+        xoff.start();
+        QVERIFY(rig.waitError());
+        QCOMPARE(rig.firstError(), QStringLiteral("VR-120HD: No valid reply for 2 s while the device paused the link."));
+        xoff.stop();
+        rig.peer.paused = false;
+        QVERIFY(rig.waitOpened(3));
+        QVERIFY(rig.spies->opened.last().at(0).toBool());
     }
 
     void ackByteEdges()
