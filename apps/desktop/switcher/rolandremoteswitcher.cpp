@@ -179,6 +179,7 @@ void RolandRemoteSwitcher::clearLinkState()
     requestedProgramIndex = -1;
     lastProgramIndex = -1;
     telnetState = 0;
+    telnetAnswers.reset();
     closeTransport();
 }
 
@@ -344,8 +345,14 @@ void RolandRemoteSwitcher::completeCurrentCommand()
 
 bool RolandRemoteSwitcher::writeBytes(const QByteArray& bytes)
 {
-    if (lan())
-        return socket->write(bytes) == bytes.size();
+    if (lan()) {
+        const SwitcherWrite written = writeWithinUnsentLimit(*socket, bytes);
+        if (written == SwitcherWrite::OverLimit)
+            failConnection(QStringLiteral("The switcher stopped reading: more than %1 bytes wait unsent.")
+                               .arg(kSwitcherUnsentLimit),
+                           true);
+        return written == SwitcherWrite::Written;
+    }
     int code = 0;
     return serialHandle.writeAll(bytes, kSerialWriteMs, &code);
 }
@@ -390,11 +397,13 @@ void RolandRemoteSwitcher::handleReceivedBytes(const QByteArray& bytes)
 
 void RolandRemoteSwitcher::answerTelnetOption(quint8 verb, quint8 option)
 {
-    // Every option is refused; the switchers need none.
-    if (verb != kTelnetWill && verb != kTelnetDo)
+    // Every option is refused, once per option and direction; the switchers need none.
+    const quint8 reply = telnetAnswers.answer(verb, option);
+    if (reply == 0)
         return;
-    const char answer[] = {char(kTelnetIac), char(verb == kTelnetWill ? kTelnetDont : kTelnetWont), char(option)};
-    writeBytes(QByteArray(answer, 3));
+    const char answer[] = {char(kTelnetIac), char(reply), char(option)};
+    if (!writeBytes(QByteArray(answer, 3)))
+        failConnection(QStringLiteral("Telnet answer send failed."), true);
 }
 
 void RolandRemoteSwitcher::handleReceivedByte(quint8 b)

@@ -14,6 +14,7 @@
 
 #include "platform/serial/seriallink.h"
 #include "switcher/switcherdevice.h"
+#include "switcher/switcherlan.h"
 #include "switcher/switchermodels.h"
 #include "switcher/switchersourcedecoder.h"
 
@@ -116,6 +117,7 @@ private:
     QDeadlineTimer replyDeadline;
     int replySilenceLimitMs = 30000;
     quint8 telnetVerb = 0;
+    TelnetOptionAnswers telnetAnswers;
     QByteArray frameBuffer;
     QByteArray loginBuffer;
     RemoteCommand currentCommand;

@@ -395,6 +395,27 @@ private slots:
         QCOMPARE(rig.peer.core.transcript.mid(6), QByteArray("s3cr\n"));
     }
 
+    // Every option and direction is refused once per connection: a peer that repeats its
+    // requests cannot make the driver write in step with it.
+    void telnetOptionsAreRefusedOnce()
+    {
+        Rig rig("v160hd");
+        rig.peer.mute = true;
+        QVERIFY(rig.driver->open(nullptr));
+        QVERIFY(QTest::qWaitFor([&] { return rig.peer.connections == 1; }, kWaitMs));
+        QByteArray requests;
+        for (int round = 0; round < 3; ++round) {
+            for (int option = 0; option < 256; ++option)
+                requests += QByteArray("\xff\xfb") + char(option) + QByteArray("\xff\xfd") + char(option);
+        }
+        rig.peer.send(requests + "Password:");
+        QVERIFY(QTest::qWaitFor([&] { return !rig.peer.core.passwordLines.isEmpty(); }, kWaitMs));
+        QByteArray answers;
+        for (int option = 0; option < 256; ++option)
+            answers += QByteArray("\xff\xfe") + char(option) + QByteArray("\xff\xfc") + char(option);
+        QCOMPARE(rig.peer.core.transcript, answers + "s3cr\n");
+    }
+
     // V-80HD and V-1-4K: a query is finished by its data and a separate ACK in either order.
     void replyPairs_data()
     {
