@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,8 +70,22 @@ private slots:
 
     // A crafted file may carry a profile password: it lands sealed beside the profiles, so the
     // settings file never holds it in the clear, and the switcher still reads it back.
+    void importedSwitcherPasswordIsSealed_data()
+    {
+        QTest::addColumn<bool>("sealable");
+        QTest::newRow("sealed") << true;
+        QTest::newRow("no key folder: dropped") << false;
+    }
     void importedSwitcherPasswordIsSealed()
     {
+        QFETCH(bool, sealable);
+        // A regular file where the key folder would go: no key can be made, nothing sealed.
+        const QString blocked = fresh(".file");
+        writeBytes(blocked, "x");
+        if (!sealable)
+            plovis::platform::setUserSecretKeyFolder(blocked + QStringLiteral("/keys"));
+        const auto restore = qScopeGuard(
+            [this] { plovis::platform::setUserSecretKeyFolder(folder.filePath(QStringLiteral("keys"))); });
         const QString settingsPath = fresh(".ini");
         const QString file = fresh(".json");
         writeBytes(file, R"({"format":"plovis-settings","version":1,"settings":{
@@ -91,7 +106,8 @@ private slots:
         QVERIFY(profiles.contains(QStringLiteral("v160hd")));
         QVERIFY(!profiles.value(QStringLiteral("v160hd")).toMap().contains(QStringLiteral("password")));
         const plovis::SwitcherControlSettings read = plovis::readSwitcherControlSettings(reread);
-        QCOMPARE(plovis::switcherConnectionForModel(read).password, QStringLiteral("Qz7x"));
+        QCOMPARE(plovis::switcherConnectionForModel(read).password, sealable ? QStringLiteral("Qz7x") : QString());
+        QCOMPARE(reread.contains(QLatin1String(plovis::kSwitcherProtectedPasswordsKey)), sealable);
         QCOMPARE(plovis::switcherConnectionForModel(read).host, QStringLiteral("192.0.2.10"));
     }
 
