@@ -3126,6 +3126,29 @@ private slots:
         QVERIFY(QFileInfo(run.dataFolder + QStringLiteral("/previous-session.json")).isFile());
     }
 
+    // A 20000x20000 PNG dropped on the playlist in the real program under Xvfb: the import
+    // refuses it from its header with the decks' text, adds no row, and the program's memory
+    // never holds the decoded picture.
+    void hugePictureRefusedAtImportInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString artifacts = freshArtifacts({QStringLiteral("huge_picture_refused.png")});
+        const Run run = runDriver(QStringLiteral("huge-picture"), true, 0,
+                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        static const QRegularExpression line(QStringLiteral("HUGE reported=1 rows=(\\d+) -> (\\d+) footer=(.+)"));
+        const QRegularExpressionMatch match = line.match(QString::fromUtf8(run.output));
+        QVERIFY2(match.hasMatch(), run.output.constData());
+        QCOMPARE(match.captured(1), match.captured(2));
+        const QStringList lines = messages(run.records);
+        const QStringList notices = lines.filter(QStringLiteral("huge.png: "));
+        QVERIFY2(!notices.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY2(notices.first().contains(QStringLiteral("20000")), qPrintable(notices.first()));
+        QVERIFY(QFileInfo(artifacts + QStringLiteral("/huge_picture_refused.png")).isFile());
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     // A hostile panel floods key reports at about 200000 a second (keys without an action): the
     // program's memory stays bounded while it reads them and it still ends within 2 s of SIGTERM.
     void streamDeckInputFloodThenSigterm()
