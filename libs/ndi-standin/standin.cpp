@@ -7,6 +7,8 @@
 //   ORVANE_NDI_STANDIN_LOG    a file that gets one line per event: "load", "initialize",
 //                             "destroy", "unload", "capture <timeoutMs>",
 //                             "send-video <width> <height> <stride>",
+//                             "send-refused-receiver …", "send-dropped-receiver …" and
+//                             "send-destroy …" with the sender's receiver and drop counts,
 //                             "send-audio <channels> <samples> <channelStrideBytes> <floats…>"
 
 #include "discovery.h"
@@ -38,6 +40,14 @@ namespace {
 using namespace plovis::ndi;
 
 constexpr std::size_t kQueueDepth = 4; // frames per receiver (and per kind on the receiving side)
+// Receivers one sender serves at once; a further one is turned away at the hello.
+constexpr std::size_t kMaxReceiversPerSender = 16;
+// Frames a receiver may lose in a row, without its writer finishing one send, before its
+// connection is dropped: it has fallen behind for good (or stopped reading).
+constexpr std::uint64_t kLaggardDrops = 64;
+// A send to a receiver that reads nothing gives up after this, so its writer thread and the
+// frame it holds do not stay pinned.
+constexpr int kSendTimeoutSeconds = 2;
 
 std::mutex g_logMutex;
 std::atomic<int> g_sendersCreated{0};
@@ -99,20 +109,37 @@ struct Peer
     bool audioOnly = false;
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<Packet> queue; // mutex
-    bool closed = false;      // mutex
+    std::deque<Packet> queue;         // mutex
+    bool closed = false;              // mutex
+    bool laggard = false;             // mutex: closed for falling behind
+    std::uint64_t dropped = 0;        // mutex: frames this receiver lost
+    std::uint64_t droppedInARow = 0;  // mutex: since the writer last finished a send
     std::thread writer;
 
+    // Never waits for the receiver: a slow one loses its oldest frames, and one that keeps
+    // losing them loses its connection.
     void push(const Packet& packet)
     {
+        bool cut = false;
         {
             std::lock_guard lock(mutex);
             if (closed)
                 return;
             queue.push_back(packet);
-            while (queue.size() > kQueueDepth)
-                queue.pop_front(); // a slow receiver loses its oldest frames, never the sender's time
+            while (queue.size() > kQueueDepth) {
+                queue.pop_front();
+                ++dropped;
+                ++droppedInARow;
+            }
+            if (droppedInARow >= kLaggardDrops) {
+                closed = true;
+                laggard = true;
+                queue.clear();
+                cut = true;
+            }
         }
+        if (cut)
+            ::shutdown(fd, SHUT_RDWR); // wakes the writer if it is blocked in a send
         wake.notify_one();
     }
 
@@ -134,6 +161,8 @@ struct Peer
                 queue.clear();
                 return;
             }
+            std::lock_guard lock(mutex);
+            droppedInARow = 0;
         }
     }
 
@@ -162,6 +191,17 @@ struct Sender
     std::thread acceptor;
     std::mutex peersMutex;
     std::vector<std::unique_ptr<Peer>> peers; // peersMutex
+    // What the sender reports when a receiver goes and when it is destroyed (peersMutex).
+    std::uint64_t refusedReceivers = 0;
+    std::uint64_t droppedReceivers = 0;
+    std::uint64_t droppedFrames = 0;
+
+    void logStatus(const char* event)
+    {
+        logEvent(std::string(event) + " receivers=" + std::to_string(peers.size()) + " refused="
+                 + std::to_string(refusedReceivers) + " dropped-receivers=" + std::to_string(droppedReceivers)
+                 + " dropped-frames=" + std::to_string(droppedFrames));
+    }
 
     void acceptLoop()
     {
@@ -183,13 +223,26 @@ struct Sender
             }
             const int one = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            const timeval sendWait{kSendTimeoutSeconds, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendWait, sizeof sendWait);
+            std::lock_guard lock(peersMutex);
+            pruneClosedPeers();
+            if (peers.size() >= kMaxReceiversPerSender) {
+                ++refusedReceivers;
+                logStatus("send-refused-receiver");
+                ::close(fd);
+                continue;
+            }
             auto peer = std::make_unique<Peer>();
             peer->fd = fd;
             peer->audioOnly = audioOnly;
             Peer* raw = peer.get();
-            raw->writer = std::thread([raw] { raw->run(); });
-            std::lock_guard lock(peersMutex);
-            pruneClosedPeers();
+            try {
+                raw->writer = std::thread([raw] { raw->run(); });
+            } catch (...) {
+                ::close(fd);
+                continue;
+            }
             peers.push_back(std::move(peer));
         }
     }
@@ -199,13 +252,22 @@ struct Sender
     {
         for (auto it = peers.begin(); it != peers.end();) {
             bool closed = false;
+            bool laggard = false;
+            std::uint64_t dropped = 0;
             {
                 std::lock_guard lock((*it)->mutex);
                 closed = (*it)->closed;
+                laggard = (*it)->laggard;
+                dropped = (*it)->dropped;
             }
             if (closed) {
                 (*it)->stop();
                 it = peers.erase(it);
+                droppedFrames += dropped;
+                if (laggard) {
+                    ++droppedReceivers;
+                    logStatus("send-dropped-receiver");
+                }
             } else {
                 ++it;
             }
@@ -217,6 +279,7 @@ struct Sender
     void broadcast(bool video, Encode encode)
     {
         std::lock_guard lock(peersMutex);
+        pruneClosedPeers(); // a laggard's memory goes with its connection, not at the next accept
         Packet packet;
         for (auto& peer : peers) {
             if (video && peer->audioOnly)
@@ -232,6 +295,12 @@ SendInstance sendCreate(const SendCreate* settings)
 {
     if (!settings || !settings->p_ndi_name || !*settings->p_ndi_name)
         return nullptr;
+    // The announcement is line-based: a control byte in the name would split it, so no finder
+    // would list the sender and its entry could never be withdrawn.
+    for (const char* c = settings->p_ndi_name; *c; ++c) {
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f)
+            return nullptr;
+    }
     const std::string& switchValue = fault();
     const int created = g_sendersCreated.fetch_add(1);
     if (switchValue.rfind("send-create-fails-after=", 0) == 0
@@ -269,6 +338,15 @@ void sendDestroy(SendInstance instance)
     discovery::withdraw(sender->folder, sender->fullName);
     sender->stopping.store(true);
     sender->acceptor.join();
+    {
+        std::lock_guard lock(sender->peersMutex);
+        sender->pruneClosedPeers();
+        for (auto& peer : sender->peers) {
+            std::lock_guard peerLock(peer->mutex);
+            sender->droppedFrames += peer->dropped;
+        }
+        sender->logStatus("send-destroy");
+    }
     for (auto& peer : sender->peers)
         peer->stop();
     ::close(sender->listenFd);

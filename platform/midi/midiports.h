@@ -57,6 +57,9 @@ using MidiInputHandler = std::function<void(const QByteArray& bytes)>;
 class MidiInput {
 public:
     virtual ~MidiInput() = default;  // stops the thread; no handler call after it returned
+    // True once the input stopped receiving for good (its link broke or sent what it cannot
+    // take); no further bytes arrive and the port must be opened again. Any thread.
+    virtual bool linkLost() const { return false; }
 };
 
 class MidiBackend {

@@ -5,7 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -178,6 +180,7 @@ public:
             return MidiThreadFailed;
         return midiwire::startThread(m_thread, [this] { run(); });
     }
+    bool linkLost() const override { return m_lost.load(); }
 
 private:
     void run()
@@ -187,11 +190,24 @@ private:
             if (payload.at(0) == 'd')
                 midiwire::handInChunks(payload.mid(1), m_handler);
         }
+        if (stopRequested())
+            return;
+        // A closed socket or a frame beyond the limit: nothing more can arrive on this link, so
+        // it is reported lost instead of looking open.
+        m_lost.store(true);
+        qWarning("MIDI simulator input lost: the connection closed or sent a frame beyond %d bytes.",
+                 midiwire::MaxFrame);
+    }
+    bool stopRequested() const
+    {
+        pollfd stop{m_stop, POLLIN, 0};
+        return ::poll(&stop, 1, 0) == 1;
     }
 
     Connection m_connection;
     MidiInputHandler m_handler;
     int m_stop;
+    std::atomic<bool> m_lost{false};
     std::thread m_thread;
 };
 

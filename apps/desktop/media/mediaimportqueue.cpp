@@ -1,5 +1,6 @@
 #include "mediaimportqueue.h"
 
+#include "media/picturesizelimit.h"
 #include "playlist/playlistmodel.h"
 
 #include <QFileInfo>
@@ -185,8 +186,12 @@ void runMediaImportProbe(std::shared_ptr<PendingMediaImport> import, MediaDurati
         // Only regular files: a FIFO or socket (or a link to one) would block or mislead the
         // discoverer, and a folder is no clip.
         const QFileInfo file(import->filePath);
+        QString oversized;
         if (!file.exists() || !file.isFile()) {
             result.errorText = QStringLiteral("The media file does not exist.");
+        } else if (oversized = plovis::oversizedPictureMessage(import->filePath); !oversized.isEmpty()) {
+            // The discoverer would decode the picture whole before anything could refuse it.
+            result.errorText = oversized;
         } else if (!import->cancelled.load()) {
             result = probe(import->filePath);
             if (result.ok && import->stillDurationMs) {

@@ -87,7 +87,9 @@ private:
     bool shuttingDown = false;
 };
 
-// The worker's body: checks the file, runs the probe and applies the still duration; sets
+// The worker's body: checks the file (a regular file; a picture within the size limit, read from
+// its header, with the decks' refusal text otherwise), runs the probe and applies the still
+// duration; sets
 // finished last, also after an exception.
 void runMediaImportProbe(std::shared_ptr<PendingMediaImport> import, MediaDurationProbe probe);
 

@@ -308,6 +308,11 @@ struct MidiControlInput::Impl {
         }
         if (!openDeviceId.isEmpty() && openDeviceId != wanted)
             closeDevice();
+        // A port whose link broke delivers nothing more: say so, and open it again when found.
+        if (handle && handle->linkLost()) {
+            closeDevice();
+            setStatus(QStringLiteral("midi.disconnected"), QStringLiteral("input link lost"));
+        }
         discovery.start();
         if (statusTextId == QLatin1String("midi.disabled") || statusTextId == QLatin1String("midi.select_device"))
             setStatus(QStringLiteral("midi.searching"), {});

@@ -45,12 +45,24 @@ QString configuredMachineName(const QString& configFolder)
     return name.isString() ? name.toString() : QString();
 }
 
+bool isControlCharacter(QChar c)
+{
+    return c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
 } // namespace
+
+bool isUsableNdiName(const QString& name)
+{
+    return std::none_of(name.cbegin(), name.cend(), isControlCharacter);
+}
 
 QString ndiSenderNameFor(const NetworkVideoSettings& settings, NdiSenderKind kind, qsizetype longestMachineName)
 {
-    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00]"));
-    QString base = settings.name.trimmed();
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|]"));
+    QString base = settings.name;
+    std::replace_if(base.begin(), base.end(), isControlCharacter, QChar(u' '));
+    base = base.trimmed();
     if (base.isEmpty())
         base = QStringLiteral("Orvane-NDI-OUTPUT");
     base.replace(unsafe, QStringLiteral(" "));

@@ -9,7 +9,13 @@
 #include <QString>
 #include <QStringList>
 
-// "Orvane-NDI-OUTPUT" when the name is blank; suffix " Fill", " Key" or " Alpha".
+// A name from outside (the settings page, an imported file) may become a sender name: it holds no
+// control character (C0, DEL, C1) and no line or paragraph separator, which would break the
+// runtime's line-based announcements.
+bool isUsableNdiName(const QString& name);
+
+// "Orvane-NDI-OUTPUT" when the name is blank; control characters become blanks like the other
+// characters the runtime cannot carry; suffix " Fill", " Key" or " Alpha".
 QString ndiSenderName(const NetworkVideoSettings& settings, NdiSenderKind kind);
 // The same with the length of the longest machine name given.
 QString ndiSenderNameFor(const NetworkVideoSettings& settings, NdiSenderKind kind, qsizetype longestMachineName);

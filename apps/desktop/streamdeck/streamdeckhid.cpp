@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -23,6 +24,8 @@ using platform::HidOpenResult;
 using platform::HidTransport;
 
 constexpr auto kEnumerationPeriod = std::chrono::seconds(2);
+// Input reports waiting for the GUI thread per device; beyond it the oldest go.
+constexpr std::size_t kPendingReportLimit = 64;
 
 std::atomic<bool> failNextThreadStart{false};
 std::atomic<bool> oversizeReportWarned{false};
@@ -166,15 +169,62 @@ private:
         readInputReports();
     }
 
+    // Key reports carry the whole key state, so one that changes nothing (a panel repeating its
+    // state, or a hostile flood) is dropped here; the rest wait in a bounded queue that the GUI
+    // thread takes whole, with one hand-over posted at a time. When the GUI falls behind, the
+    // oldest reports go: the newest state still arrives.
+    void queueInputReport(const QByteArray& report, StreamDeckInputState& filter)
+    {
+        if (decodeStreamDeckInput(filter, report).isEmpty())
+            return;
+        bool postNow = false;
+        {
+            std::lock_guard lock(mutex_);
+            pendingReports_.push_back(report);
+            while (pendingReports_.size() > kPendingReportLimit) {
+                pendingReports_.pop_front();
+                ++droppedReports_;
+            }
+            postNow = !reportsPosted_;
+            reportsPosted_ = true;
+        }
+        if (postNow)
+            post([](HidDevice* device) { device->deliverInputReports(); });
+    }
+
+    // GUI thread.
+    void deliverInputReports()
+    {
+        std::deque<QByteArray> reports;
+        std::uint64_t dropped = 0;
+        {
+            std::lock_guard lock(mutex_);
+            reports.swap(pendingReports_);
+            reportsPosted_ = false;
+            dropped = droppedReports_;
+        }
+        if (dropped != reportedDrops_) {
+            qWarning("STREAMDECK %s: %llu input reports dropped in all, the GUI could not keep up",
+                     qUtf8Printable(info().modelName), static_cast<unsigned long long>(dropped));
+            reportedDrops_ = dropped;
+        }
+        for (const QByteArray& report : reports) {
+            if (closed_ || stopRequested_)
+                return;
+            emit inputReport(report);
+        }
+    }
+
     void readInputReports()
     {
+        StreamDeckInputState filter(streamDeckFamily(info().family));
         for (;;) {
             QByteArray report;
             QString error;
             switch (connection_->read(report, error)) {
             case HidConnection::ReadStatus::Report:
                 if (!report.isEmpty())
-                    post([report](HidDevice* device) { emit device->inputReport(report); });
+                    queueInputReport(report, filter);
                 continue;
             case HidConnection::ReadStatus::Stopped:
                 return;
@@ -314,6 +364,10 @@ private:
     std::map<int, QByteArray> pendingKeyImages_;
     std::optional<QByteArray> pendingLcdImage_;
     QRect pendingLcdRect_;
+    std::deque<QByteArray> pendingReports_;
+    bool reportsPosted_ = false;
+    std::uint64_t droppedReports_ = 0;
+    std::uint64_t reportedDrops_ = 0; // GUI thread
 };
 
 class HidBackend final : public Backend

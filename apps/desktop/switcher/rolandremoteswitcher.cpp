@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace plovis {
 namespace {
 
@@ -177,6 +179,7 @@ void RolandRemoteSwitcher::clearLinkState()
     requestedProgramIndex = -1;
     lastProgramIndex = -1;
     telnetState = 0;
+    telnetAnswers.reset();
     closeTransport();
 }
 
@@ -244,6 +247,7 @@ void RolandRemoteSwitcher::startConnection()
         return;
     reconnectTimer->stop();
     connecting = lan();
+    replyDeadline.setRemainingTime(replySilenceLimitMs);
     responseTimer->start(kResponseMs);
     if (lan()) {
         socket->connectToHost(QHostAddress(connection.host), quint16(connection.port), QIODevice::ReadWrite);
@@ -267,6 +271,7 @@ void RolandRemoteSwitcher::onConnected()
     if (!active)
         return;
     connecting = false;
+    replyDeadline.setRemainingTime(replySilenceLimitMs);
     if (modelInfo.networkPasswordLength != 0) {
         authenticating = true;
         responseTimer->start(kLoginMs);
@@ -332,6 +337,7 @@ void RolandRemoteSwitcher::sendNextCommand()
 
 void RolandRemoteSwitcher::completeCurrentCommand()
 {
+    replyDeadline.setRemainingTime(replySilenceLimitMs);
     responseTimer->stop();
     currentCommand = RemoteCommand();
     postSendNext();
@@ -339,8 +345,14 @@ void RolandRemoteSwitcher::completeCurrentCommand()
 
 bool RolandRemoteSwitcher::writeBytes(const QByteArray& bytes)
 {
-    if (lan())
-        return socket->write(bytes) == bytes.size();
+    if (lan()) {
+        const SwitcherWrite written = writeWithinUnsentLimit(*socket, bytes);
+        if (written == SwitcherWrite::OverLimit)
+            failConnection(QStringLiteral("The switcher stopped reading: more than %1 bytes wait unsent.")
+                               .arg(kSwitcherUnsentLimit),
+                           true);
+        return written == SwitcherWrite::Written;
+    }
     int code = 0;
     return serialHandle.writeAll(bytes, kSerialWriteMs, &code);
 }
@@ -385,11 +397,13 @@ void RolandRemoteSwitcher::handleReceivedBytes(const QByteArray& bytes)
 
 void RolandRemoteSwitcher::answerTelnetOption(quint8 verb, quint8 option)
 {
-    // Every option is refused; the switchers need none.
-    if (verb != kTelnetWill && verb != kTelnetDo)
+    // Every option is refused, once per option and direction; the switchers need none.
+    const quint8 reply = telnetAnswers.answer(verb, option);
+    if (reply == 0)
         return;
-    const char answer[] = {char(kTelnetIac), char(verb == kTelnetWill ? kTelnetDont : kTelnetWont), char(option)};
-    writeBytes(QByteArray(answer, 3));
+    const char answer[] = {char(kTelnetIac), char(reply), char(option)};
+    if (!writeBytes(QByteArray(answer, 3)))
+        failConnection(QStringLiteral("Telnet answer send failed."), true);
 }
 
 void RolandRemoteSwitcher::handleReceivedByte(quint8 b)
@@ -399,8 +413,14 @@ void RolandRemoteSwitcher::handleReceivedByte(quint8 b)
         return;
     }
     if (b == kXoff) {
+        // Noise or a device that keeps pausing would otherwise hold a dead link open for ever.
         flowPaused = true;
-        responseTimer->start();
+        if (replyDeadline.hasExpired()) {
+            failPausedLink();
+            return;
+        }
+        const qint64 leftMs = std::max<qint64>(1, replyDeadline.remainingTime());
+        responseTimer->start(int(std::min<qint64>(responseTimer->interval(), leftMs)));
         return;
     }
     if (b == kXon) {
@@ -500,6 +520,7 @@ void RolandRemoteSwitcher::handleLoginByte(quint8 b)
 
 void RolandRemoteSwitcher::acceptLogin()
 {
+    replyDeadline.setRemainingTime(replySilenceLimitMs);
     if (!authenticating || !passwordSent)
         return;
     authenticating = false;
@@ -570,6 +591,10 @@ void RolandRemoteSwitcher::handleReplyFrame(const QByteArray& text)
 
 void RolandRemoteSwitcher::handleAck()
 {
+    if (flowPaused && replyDeadline.hasExpired()) {
+        failPausedLink();
+        return;
+    }
     const bool query = currentCommand.kind == RemoteCommandKind::VersionQuery || isParameterRead(currentCommand);
     if (pairsReplies() && query) {
         currentCommand.acknowledged = true;
@@ -688,6 +713,10 @@ void RolandRemoteSwitcher::handleResponseTimeout()
             failConnection(QStringLiteral("No authentication prompt received. Another controller may hold the LAN session."), true);
         return;
     }
+    if (flowPaused && replyDeadline.hasExpired()) {
+        failPausedLink();
+        return;
+    }
     const bool query = currentCommand.kind == RemoteCommandKind::VersionQuery || isParameterRead(currentCommand);
     if (model == SwitcherModel::V80Hd && !flowPaused && query && currentCommand.reply.isEmpty()
         && !currentCommand.acknowledged && currentCommand.retries++ == 0) {
@@ -703,6 +732,12 @@ void RolandRemoteSwitcher::handleResponseTimeout()
         failConnection(QStringLiteral("No response to %1").arg(latin1(currentCommand.bytes)), true);
     else
         failConnection(QStringLiteral("Transport response timed out."), true);
+}
+
+void RolandRemoteSwitcher::failPausedLink()
+{
+    failConnection(QStringLiteral("No valid reply for %1 s while the device paused the link.").arg(replySilenceLimitMs / 1000),
+                   true);
 }
 
 void RolandRemoteSwitcher::readSerialPort()

@@ -14,6 +14,7 @@
 
 #include "platform/serial/seriallink.h"
 #include "switcher/switcherdevice.h"
+#include "switcher/switcherlan.h"
 #include "switcher/switchermodels.h"
 #include "switcher/switchersourcedecoder.h"
 
@@ -58,6 +59,8 @@ public:
     // bytes as if read from the socket.
     void connectedForTesting() { onConnected(); }
     void receiveForTesting(const QByteArray& bytes) { handleReceivedBytes(bytes); }
+    // How long XOFF may hold the link without a finished reply (30 s).
+    void setReplySilenceLimitForTesting(int ms) { replySilenceLimitMs = ms; }
 
 private:
     bool lan() const;
@@ -84,6 +87,7 @@ private:
     void becomeReady();
     void pollProgramInput();
     void handleResponseTimeout();
+    void failPausedLink();
     void readSerialPort();
     bool writeBytes(const QByteArray& bytes);
     QByteArray lineEnding(bool password) const;
@@ -109,7 +113,11 @@ private:
     qint32 telnetState = 0;
     qint32 requestedProgramIndex = -1;
     QDeadlineTimer requestDeadline;
+    // Restarted by every finished command: XOFF restarts the response timer, but not past this.
+    QDeadlineTimer replyDeadline;
+    int replySilenceLimitMs = 30000;
     quint8 telnetVerb = 0;
+    TelnetOptionAnswers telnetAnswers;
     QByteArray frameBuffer;
     QByteArray loginBuffer;
     RemoteCommand currentCommand;

@@ -238,6 +238,10 @@ void RolandV8HdMidiSwitcher::close()
 
 void RolandV8HdMidiSwitcher::startStatusCycle()
 {
+    if (midiIn && midiIn->linkLost()) {
+        endConnection(QStringLiteral("Switcher's MIDI input was lost."));
+        return;
+    }
     if (statusQueryPending)
         return;
     sourceDecoder.reset();

@@ -14,10 +14,6 @@ namespace {
 constexpr char kStx = 0x02;
 constexpr char kAck = 0x06;
 constexpr quint8 kIac = 0xFF;
-constexpr quint8 kWill = 0xFB;
-constexpr quint8 kWont = 0xFC;
-constexpr quint8 kDo = 0xFD;
-constexpr quint8 kDont = 0xFE;
 constexpr quint8 kSuppressGoAhead = 3;
 constexpr int kQueueLimit = 32;
 constexpr int kFrameLimit = 1024;
@@ -121,8 +117,7 @@ void RolandVr50HdLanSwitcher::clearLinkState()
     frameBuffer.clear();
     frameOpen = false;
     telnetState = 0;
-    localSga = false;
-    remoteSga = false;
+    telnetAnswers.reset();
 }
 
 bool RolandVr50HdLanSwitcher::linkLive() const
@@ -162,8 +157,7 @@ void RolandVr50HdLanSwitcher::startConnection()
         return;
     reconnectTimer->stop();
     crlfFraming = false;
-    localSga = false;
-    remoteSga = false;
+    telnetAnswers.reset();
     versionAttempts = 0;
     rxBytes = 0;
     txBytes = 0;
@@ -251,10 +245,8 @@ void RolandVr50HdLanSwitcher::writeCurrentCommand()
     frame.append(currentCommand.bytes);
     if (crlfFraming)
         frame.append("\r\n");
-    if (socket->write(frame) != frame.size()) {
-        failConnection(QStringLiteral("Could not send VR-50HD MK II LAN command."));
+    if (!writeOrFail(frame, QStringLiteral("Could not send VR-50HD MK II LAN command.")))
         return;
-    }
     emit diagnosticEvent(QStringLiteral("TX"), printableBytes(frame));
     if (isInitializationQuery()) {
         const qint64 leftMs = initDeadline.remainingTimeNSecs() / 1000000;
@@ -322,36 +314,10 @@ void RolandVr50HdLanSwitcher::feedTelnet(char byte)
 
 void RolandVr50HdLanSwitcher::answerTelnetOption(quint8 verb, quint8 option)
 {
-    quint8 answer = 0;
-    const bool sga = option == kSuppressGoAhead;
-    if (verb == kWill) {
-        if (!sga)
-            answer = kDont;
-        else if (!remoteSga) {
-            remoteSga = true;
-            answer = kDo;
-        }
-    } else if (verb == kDo) {
-        if (!sga)
-            answer = kWont;
-        else if (!localSga) {
-            localSga = true;
-            answer = kWill;
-        }
-    } else if (verb == kWont) {
-        if (sga && remoteSga) {
-            remoteSga = false;
-            answer = kDont;
-        }
-    } else if (verb == kDont) {
-        if (sga && localSga) {
-            localSga = false;
-            answer = kWont;
-        }
-    }
+    // Suppress go-ahead is agreed both ways; everything else is refused, each once per change.
+    const quint8 answer = telnetAnswers.answer(verb, option);
     QByteArray reply;
-    if (answer != 0)
-        {
+    if (answer != 0) {
         const char bytes[] = {char(kIac), char(answer), char(option)};
         reply = QByteArray(bytes, 3);
     }
@@ -359,8 +325,26 @@ void RolandVr50HdLanSwitcher::answerTelnetOption(quint8 verb, quint8 option)
     if (telnetOptionCount <= 8)
         emit diagnosticEvent(QStringLiteral("TELNET"), QStringLiteral("Received option %1/%2; reply=%3.")
                                  .arg(int(verb)).arg(int(option)).arg(reply.isEmpty() ? QStringLiteral("none") : printableBytes(reply)));
-    if (!reply.isEmpty() && socket->write(reply) != reply.size())
-        failConnection(QStringLiteral("Could not send VR-50HD MK II Telnet response."));
+    if (!reply.isEmpty())
+        writeOrFail(reply, QStringLiteral("Could not send VR-50HD MK II Telnet response."));
+}
+
+// False after failing the link: a short write fails with `shortText`, a peer that left more than
+// the limit unread with its own text.
+bool RolandVr50HdLanSwitcher::writeOrFail(const QByteArray& bytes, const QString& shortText)
+{
+    switch (writeWithinUnsentLimit(*socket, bytes)) {
+    case SwitcherWrite::Written:
+        return true;
+    case SwitcherWrite::OverLimit:
+        failConnection(QStringLiteral("VR-50HD MK II LAN stopped reading: more than %1 bytes wait unsent.")
+                           .arg(kSwitcherUnsentLimit));
+        return false;
+    case SwitcherWrite::Short:
+        break;
+    }
+    failConnection(shortText);
+    return false;
 }
 
 void RolandVr50HdLanSwitcher::handleReceivedByte(char byte)
@@ -535,7 +519,8 @@ QString RolandVr50HdLanSwitcher::linkSummary() const
         + QStringLiteral(" ack=") + QString::number(ackCount) + QStringLiteral(" unknown=")
         + QString::number(ignoredFrameCount) + QStringLiteral(" attempts=") + QString::number(versionAttempts)
         + QStringLiteral(" framing=") + (crlfFraming ? QStringLiteral("STX+CRLF") : QStringLiteral("STX"))
-        + QStringLiteral(" localSga=") + zeroOne(localSga) + QStringLiteral(" remoteSga=") + zeroOne(remoteSga)
+        + QStringLiteral(" localSga=") + zeroOne(telnetAnswers.localEnabled(kSuppressGoAhead))
+        + QStringLiteral(" remoteSga=") + zeroOne(telnetAnswers.remoteEnabled(kSuppressGoAhead))
         + QStringLiteral(".");
 }
 

@@ -11,6 +11,7 @@
 // belongs on a control network.
 
 #include "switcher/switcherdevice.h"
+#include "switcher/switcherlan.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -65,6 +66,7 @@ private:
     void writeCurrentCommand();
     void completeCurrentCommand();
     void handlePhaseTimeout();
+    bool writeOrFail(const QByteArray& bytes, const QString& shortText);
     void countWrittenBytes(qint64 count);
     void failConnection(const QString& detail);
     bool isInitializationQuery() const;
@@ -91,8 +93,7 @@ private:
     bool frameDuringInit = false;
     qint32 telnetState = 0;
     quint8 telnetVerb = 0;
-    bool localSga = false;
-    bool remoteSga = false;
+    TelnetOptionAnswers telnetAnswers{3}; // suppress go-ahead
     bool active = false;
     bool ready = false;
     bool chunkDuringInit = false;

@@ -1,6 +1,7 @@
 #include "switcher/switcherlan.h"
 
 #include <QHostAddress>
+#include <QTcpSocket>
 
 namespace plovis {
 
@@ -45,6 +46,54 @@ TelnetEvent TelnetReceiver::feed(quint8 b)
         state = b == kSe ? 0 : 3;
         return TelnetEvent::None;
     }
+}
+
+quint8 TelnetOptionAnswers::answer(quint8 verb, quint8 option)
+{
+    const bool agreed = int(option) == accepted_;
+    switch (verb) {
+    case kTelnetWill:
+        if (agreed) {
+            if (remoteOn_.test(option))
+                return 0;
+            remoteOn_.set(option);
+            return kTelnetDo;
+        }
+        if (remoteRefused_.test(option))
+            return 0;
+        remoteRefused_.set(option);
+        return kTelnetDont;
+    case kTelnetDo:
+        if (agreed) {
+            if (localOn_.test(option))
+                return 0;
+            localOn_.set(option);
+            return kTelnetWill;
+        }
+        if (localRefused_.test(option))
+            return 0;
+        localRefused_.set(option);
+        return kTelnetWont;
+    case kTelnetWont:
+        if (!remoteOn_.test(option))
+            return 0;
+        remoteOn_.reset(option);
+        return kTelnetDont;
+    case kTelnetDont:
+        if (!localOn_.test(option))
+            return 0;
+        localOn_.reset(option);
+        return kTelnetWont;
+    default:
+        return 0;
+    }
+}
+
+SwitcherWrite writeWithinUnsentLimit(QTcpSocket& socket, const QByteArray& bytes)
+{
+    if (socket.bytesToWrite() + bytes.size() > kSwitcherUnsentLimit)
+        return SwitcherWrite::OverLimit;
+    return socket.write(bytes) == bytes.size() ? SwitcherWrite::Written : SwitcherWrite::Short;
 }
 
 } // namespace plovis

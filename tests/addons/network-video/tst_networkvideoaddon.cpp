@@ -5,14 +5,22 @@
 #include "support/testmain.h"
 
 #include "libs/ndi-standin/discovery.h"
+#include "libs/ndi-standin/wireformat.h"
+#include "support/processmemory.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace plovis::test;
 
@@ -57,6 +65,9 @@ private slots:
     void sendAudioLimits();
     void sendAudioHandsOverPlanes();
     void senderFaultAfterFirst();
+    void senderNameWithControlCharacters_data();
+    void senderNameWithControlCharacters();
+    void stalledReceiversAreBounded();
 
     void runtimeSharedAndReloaded();
     void statusQuery_data();
@@ -366,6 +377,117 @@ void TestNetworkVideoAddon::senderFaultAfterFirst()
     QCOMPARE(m_addon.api->nvSenderSourceName(context, nullptr), nullptr);
     m_addon.api->nvDestroySender(context, first);
     m_addon.api->nvDestroyContext(context);
+}
+
+void TestNetworkVideoAddon::senderNameWithControlCharacters_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("newline") << QByteArray("Main\nOUT");
+    QTest::newRow("carriage return") << QByteArray("Main\r");
+    QTest::newRow("escape") << QByteArray("\x1b[2J");
+    QTest::newRow("DEL") << QByteArray("Main\x7f");
+}
+
+// A name the line-based announcement cannot carry is refused instead of reported as sent while
+// no finder lists it.
+void TestNetworkVideoAddon::senderNameWithControlCharacters()
+{
+    QFETCH(QByteArray, name);
+    NvContext* context = m_addon.api->nvCreateContext(nullptr, 0);
+    QVERIFY(context);
+    QCOMPARE(m_addon.api->nvCreateSender(context, name.constData()), nullptr);
+    NvSender plain = m_addon.api->nvCreateSender(context, "plain");
+    QVERIFY(plain);
+    m_addon.api->nvDestroySender(context, plain);
+    m_addon.api->nvDestroyContext(context);
+}
+
+namespace {
+
+qint64 threadCount()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// A receiver that says hello and then never reads, with a small receive buffer.
+int stalledReceiver(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    std::uint8_t hello[plovis::ndi::wire::kHelloBytes];
+    plovis::ndi::wire::encodeHello(hello, false);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::send(fd, hello, sizeof hello, MSG_NOSIGNAL) != ssize_t(sizeof hello)) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+// 200 receivers that stop reading: a sender serves at most 16, each of those loses frames and
+// then its connection, and neither threads nor memory grow with the number of receivers.
+void TestNetworkVideoAddon::stalledReceiversAreBounded()
+{
+    NvContext* context = m_addon.api->nvCreateContext(nullptr, 0);
+    QVERIFY(context);
+    NvSender sender = m_addon.api->nvCreateSender(context, "stalled");
+    QVERIFY(sender);
+    const std::string fullName = m_addon.api->nvSenderSourceName(context, sender);
+    plovis::ndi::discovery::Entry entry;
+    QVERIFY(plovis::ndi::discovery::findEntry(plovis::ndi::discovery::folder(), fullName, entry));
+    const qint64 threadsBefore = threadCount();
+    plovis::test::PeakResidentGrowth growth;
+    constexpr int kReceivers = 200;
+    std::vector<int> receivers;
+    const auto closeAll = qScopeGuard([&] {
+        for (const int fd : receivers)
+            ::close(fd);
+    });
+    for (int i = 0; i < kReceivers; ++i) {
+        const int fd = stalledReceiver(entry.port);
+        QVERIFY(fd >= 0);
+        receivers.push_back(fd);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(log().filter(QStringLiteral("send-refused-receiver")).size(), kReceivers - 16, 30000);
+    const qint64 threadsServing = threadCount();
+
+    static std::vector<std::uint8_t> picture(std::size_t(1920) * 1080 * 4, 0x40);
+    const NvVideoFrame frame{picture.data(), 1920, 1080, 1920 * 4, 30, 1, 0, 0};
+    int frames = 0;
+    // Each stalled receiver holds a frame in flight and four queued; after 64 losses in a row it goes.
+    QVERIFY(QTest::qWaitFor([&] {
+        m_addon.api->nvSendVideo(context, sender, &frame);
+        ++frames;
+        return log().filter(QStringLiteral("send-dropped-receiver")).size() == 16;
+    }, 60000));
+    const qint64 threadsAfter = threadCount();
+    qInfo("%d stalled receivers, %d frames of 8 MB: threads %lld before, %lld serving, %lld after; peak resident "
+          "memory grew %lld MiB",
+          kReceivers, frames, threadsBefore, threadsServing, threadsAfter, growth.bytes() / (1024 * 1024));
+    QVERIFY(threadsServing - threadsBefore <= 16 + 1);
+    QVERIFY(threadsAfter - threadsBefore <= 1);
+    QVERIFY(growth.bytes() < qint64(512) * 1024 * 1024);
+    m_addon.api->nvDestroySender(context, sender);
+    m_addon.api->nvDestroyContext(context);
+    const QStringList destroyed = log().filter(QStringLiteral("send-destroy"));
+    QCOMPARE(destroyed.size(), 1);
+    QVERIFY2(destroyed.first().startsWith(QStringLiteral("send-destroy receivers=0 refused=184 dropped-receivers=16 dropped-frames=")),
+             qPrintable(destroyed.first()));
 }
 
 void TestNetworkVideoAddon::runtimeSharedAndReloaded()

@@ -66,6 +66,9 @@
 //   out2-ndi-signal  with multi-output on from the settings file: TAKE of the first row, whose OUT 2
 //                file plays on the extra deck; then On Air > Play / Pause; prints "OUT2NDI ..."
 //                lines and "READY" with the deck paused, waiting for the caller's signal
+//   huge-picture  a 20000x20000 PNG written to HOME is dropped on the playlist list from outside;
+//                prints "HUGE rows=<before> -> <after> footer=<text>" once the import report
+//                shows, writes huge_picture_refused.png to ORVANE_SCREENSHOT_DIR, then Ctrl+Q
 //   never-idle   a worker that never becomes idle and a 1500 ms deadline, then the close button
 //   playlist     the operator on the playlist panel: a clip dragged within the list and onto
 //                the second tab (with real pointer input through XTest on X, else with drop
@@ -259,6 +262,7 @@
 #include "operations/catalog/controlleractioncatalog.h"
 #include "platform/process/process.h"
 #include "playlistview/widgets/multirowcell.h"
+#include "support/picturefiles.h"
 #include "support/xtestinput.h"
 #include "platform/windows/overlaywindows.h"
 #include "previewguides/widgets/previewguideoverlay.h"
@@ -300,6 +304,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QMimeData>
+#include <QUrl>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -4174,6 +4179,48 @@ void actOnSwitcherMidi(QWidget* window)
     QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
 }
 
+// A picture beyond the size limit dropped from outside: the import refuses it from its header
+// (nothing decodes 400 Mpx) and the footer reports the failed file; no row is added.
+void actOnHugePicture(QWidget* window)
+{
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    const QString path = QDir::home().filePath(QStringLiteral("huge.png"));
+    QFile file(path);
+    if (!list || !file.open(QIODevice::WriteOnly) || file.write(plovis::test::decodablePng(20000, 20000)) <= 0) {
+        printLine(QStringLiteral("HUGE missing"));
+        return;
+    }
+    file.close();
+    const int before = list->count();
+    const QString footerBefore = footerText(window);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QWidget* target = list->viewport();
+    const QPoint pos = target->rect().center();
+    // A still asks for its display time first; the default is taken.
+    plovis::test::ModalScript script;
+    script.expectNamed(QStringLiteral("imageAddDialog"), [](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+    printLine(QStringLiteral("HUGE dropping rows=%1").arg(before));
+    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    const bool reported = waitUntil(
+        [&] { return !footerText(window).isEmpty() && footerText(window) != footerBefore && list->count() == before; }, 60000);
+    QTest::qWait(300); // painted
+    printLine(QStringLiteral("HUGE reported=%1 rows=%2 -> %3 footer=%4")
+                  .arg(reported)
+                  .arg(before)
+                  .arg(list->count())
+                  .arg(footerText(window)));
+    saveWindow(window, QStringLiteral("huge_picture_refused.png"));
+    answerCloseQuestions(QStringLiteral("HUGE"));
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+}
+
 void act(const QString& scenario, QWidget* window)
 {
     for (const ClosingScenario& closing : kClosingScenarios) {
@@ -4322,6 +4369,8 @@ void act(const QString& scenario, QWidget* window)
         answerCloseQuestions(QStringLiteral("SWITCHER"));
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    } else if (scenario == QLatin1String("huge-picture")) {
+        actOnHugePicture(window);
     } else if (scenario == QLatin1String("streamdeck")) {
         actOnStreamDeck(window);
     } else if (scenario == QLatin1String("midi")) {

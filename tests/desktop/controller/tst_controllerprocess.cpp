@@ -46,6 +46,8 @@
 #include <functional>
 #include <utility>
 #include <vector>
+#include <atomic>
+#include <thread>
 #include <complex>
 #include <csignal>
 #include <dlfcn.h>
@@ -3164,6 +3166,118 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
         QCOMPARE(messages.last(), QStringLiteral("Shutdown complete"));
         QVERIFY(QFileInfo(run.dataFolder + QStringLiteral("/previous-session.json")).isFile());
+    }
+
+    // A 20000x20000 PNG dropped on the playlist in the real program under Xvfb: the import
+    // refuses it from its header with the decks' text, adds no row, and the program's memory
+    // never holds the decoded picture.
+    void hugePictureRefusedAtImportInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString artifacts = freshArtifacts({QStringLiteral("huge_picture_refused.png")});
+        const Run run = runDriver(QStringLiteral("huge-picture"), true, 0,
+                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        static const QRegularExpression line(QStringLiteral("HUGE reported=1 rows=(\\d+) -> (\\d+) footer=(.+)"));
+        const QRegularExpressionMatch match = line.match(QString::fromUtf8(run.output));
+        QVERIFY2(match.hasMatch(), run.output.constData());
+        QCOMPARE(match.captured(1), match.captured(2));
+        const QStringList lines = messages(run.records);
+        const QStringList notices = lines.filter(QStringLiteral("huge.png: "));
+        QVERIFY2(!notices.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY2(notices.first().contains(QStringLiteral("20000")), qPrintable(notices.first()));
+        QVERIFY(QFileInfo(artifacts + QStringLiteral("/huge_picture_refused.png")).isFile());
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    // A hostile panel floods key reports at about 200000 a second (keys without an action): the
+    // program's memory stays bounded while it reads them and it still ends within 2 s of SIGTERM.
+    void streamDeckInputFloodThenSigterm()
+    {
+        using plovis::streamDeck::SimulatedStreamDeck;
+        constexpr int kXl = 3;
+        plovis::platform::SimulatedHidBus bus;
+        auto xl = std::make_shared<SimulatedStreamDeck>(kXl);
+        bus.plug(xl->nodeSpec(QStringLiteral("sim/xl"), xl));
+        const QString socketPath = folder.filePath(QStringLiteral("hid-flood-%1.sock").arg(runCounter + 1));
+        plovis::platform::HidSocketServer server(bus);
+        QString error;
+        QVERIFY2(server.start(socketPath, &error), qPrintable(error));
+        prepareHome = enableStreamDeckIn;
+        const auto cleanup = qScopeGuard([this] { prepareHome = {}; });
+        // Two keys the default page leaves without an action, so the flood only exercises input.
+        const QJsonArray page = streamDeckLayoutFor(defaultStreamDeckConfig(), kXl)
+                                    .value(QStringLiteral("pages")).toArray().at(0).toArray();
+        QList<int> idle;
+        for (int key = 0; key < streamDeckFamily(kXl).keyCount && idle.size() < 2; ++key) {
+            if (page.at(key).toString(QStringLiteral("None")) == QLatin1String("None"))
+                idle.append(key);
+        }
+        QVERIFY2(idle.size() == 2, "the default XL page has no two keys without an action");
+
+        const auto statusField = [](qint64 pid, const QByteArray& field) -> qint64 {
+            QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+            if (!status.open(QIODevice::ReadOnly))
+                return -1;
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith(field + ':'))
+                    return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
+            }
+            return -1;
+        };
+        std::atomic<bool> stopFlood{false};
+        std::atomic<qint64> sent{0};
+        std::thread flooder;
+        const auto joinFlooder = qScopeGuard([&] {
+            stopFlood = true;
+            if (flooder.joinable())
+                flooder.join();
+        });
+        bool opened = false;
+        qint64 rssBefore = -1;
+        qint64 rssDuring = -1;
+        qint64 peak = -1;
+        qint64 threads = -1;
+        qint64 endedMs = -1;
+        const Run run = runDriver(
+            QStringLiteral("signal"), false, 0, {QStringLiteral("ORVANE_HID_SOCKET=") + socketPath},
+            [&](QProcess& process, Run& run) {
+                opened = waitForOutput(process, run, QStringLiteral("READY"), 60000)
+                    && QTest::qWaitFor([&] { return xl->resetCount() >= 1; }, 60000);
+                if (!opened)
+                    return;
+                const qint64 pid = process.processId();
+                rssBefore = statusField(pid, "VmRSS");
+                flooder = std::thread([&] {
+                    const QByteArray reports[2] = {xl->keysReport({idle.at(0)}), xl->keysReport({idle.at(1)})};
+                    while (!stopFlood) {
+                        for (int i = 0; i < 1000; ++i)
+                            bus.sendInput(QStringLiteral("sim/xl"), reports[i % 2]);
+                        sent += 1000;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    }
+                });
+                QTest::qWaitFor([&] { return sent.load() >= 600000; }, 60000);
+                rssDuring = statusField(pid, "VmRSS");
+                peak = statusField(pid, "VmHWM");
+                threads = statusField(pid, "Threads");
+                QElapsedTimer clock;
+                clock.start();
+                ::kill(pid_t(pid), SIGTERM);
+                if (process.waitForFinished(30000))
+                    endedMs = clock.elapsed();
+                stopFlood = true;
+                flooder.join();
+            });
+        QVERIFY2(opened, run.output.constData());
+        qInfo("Stream Deck flood: %lld reports sent; program RSS %lld KiB before, %lld KiB during (peak %lld KiB), "
+              "%lld threads; ended %lld ms after SIGTERM",
+              sent.load(), rssBefore, rssDuring, peak, threads, endedMs);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(endedMs >= 0 && endedMs < 2000, qPrintable(QStringLiteral("ended %1 ms after SIGTERM").arg(endedMs)));
+        QVERIFY2(rssDuring - rssBefore < 256 * 1024, qPrintable(QStringLiteral("grew %1 KiB").arg(rssDuring - rssBefore)));
+        QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
     // Stream Deck control in the real program under Xvfb, with an XL and a "plus" simulated in

@@ -1,8 +1,10 @@
 #include "media/mediaimportqueue.h"
+#include "media/picturesizelimit.h"
 
 #include "playlist/playlistmodel.h"
 #include "support/hostilefiles.h"
 #include "support/mediagenerator.h"
+#include "support/picturefiles.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -99,6 +101,7 @@ private slots:
     void aProbeThatThrowsIsAFailureLine_data();
     void aProbeThatThrowsIsAFailureLine();
     void theQueueMayGoWhileAProbeRuns();
+    void anOversizedPictureNeverReachesTheProbe();
 
 private:
     QString path(const QString& name) const { return QDir(media.path()).filePath(name); }
@@ -128,6 +131,10 @@ void TestMediaImportQueue::initTestCase()
     QFile empty(path("empty.mp4"));
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
+    QFile huge(path("huge.png"));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.write(plovis::test::decodablePng(20000, 20000)) > 0);
+    huge.close();
     QFile whole(path("clip.mp4"));
     QVERIFY(whole.open(QIODevice::ReadOnly));
     QFile truncated(path("truncated.mp4"));
@@ -158,6 +165,9 @@ void TestMediaImportQueue::realFilesEndAsClipsOrLines_data()
     QTest::newRow("folder") << "folder.mp4" << qint64(0) << 0 << qint64(0) << qint64(0) << missing;
     QTest::newRow("deleted") << "gone.mp4" << qint64(0) << 0 << qint64(0) << qint64(0) << missing;
     QTest::newRow("zero length") << "empty.mp4" << qint64(0) << 0 << qint64(0) << qint64(0) << QString();
+    // Refused from its header before the discoverer decodes 400 Mpx, with the decks' own text.
+    QTest::newRow("picture beyond the size limit") << "huge.png" << qint64(5000) << 0 << qint64(0) << qint64(0)
+                                                   << plovis::oversizedPictureMessage(path("huge.png"));
     QTest::newRow("truncated") << "truncated.mp4" << qint64(0) << 0 << qint64(0) << qint64(0) << QString();
 
     // Special files are never opened: the worker sees they are no regular file.
@@ -485,4 +495,22 @@ void TestMediaImportQueue::theQueueMayGoWhileAProbeRuns()
 }
 
 PLOVIS_TEST_MAIN(TestMediaImportQueue)
+// The header decides: the probe (which would decode the picture whole) is never called.
+void TestMediaImportQueue::anOversizedPictureNeverReachesTheProbe()
+{
+    PlaylistModel model;
+    GatedProbe probe;
+    MediaImportQueue queue(&model, probe.function());
+    QSignalSpy failed(&queue, &MediaImportQueue::importsFailed);
+    const quint64 id = queue.enqueue(path("huge.png"), 1, qint64(5000));
+    QVERIFY(id != 0);
+    QVERIFY(drain(queue, model, id));
+    QVERIFY(!model.item(id));
+    QTRY_COMPARE(failed.count(), 1);
+    const QString message = plovis::oversizedPictureMessage(path("huge.png"));
+    QVERIFY(!message.isEmpty());
+    QCOMPARE(failed.first().first().toStringList(), QStringList{QStringLiteral("huge.png: ") + message});
+    QCOMPARE(probe.calls(), 0);
+}
+
 #include "tst_mediaimportqueue.moc"

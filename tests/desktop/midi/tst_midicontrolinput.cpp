@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -44,9 +45,11 @@ public:
             std::lock_guard lock(m_ports.m_mutex);
             m_ports.m_open.removeOne(this);
         }
+        bool linkLost() const override { return m_lost.load(); }
         FakeMidiPorts& m_ports;
         QString m_name;
         MidiInputHandler m_handler;
+        std::atomic<bool> m_lost{false};
     };
 
     void setPorts(QList<Port> ports)
@@ -58,6 +61,15 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return int(std::count_if(m_open.begin(), m_open.end(), [&](Input* input) { return input->m_name == name; }));
+    }
+    // Every open input of the port stops for good, as a broken link does.
+    void loseLinks(const QString& name)
+    {
+        std::lock_guard lock(m_mutex);
+        for (Input* input : m_open) {
+            if (input->m_name == name)
+                input->m_lost = true;
+        }
     }
     // Sends the bytes from another thread to every open input of the port; false when none is open.
     bool send(const QString& name, const QByteArray& bytes)
@@ -399,6 +411,23 @@ private slots:
         QTest::qWait(2000);
         QCOMPARE(m_ports.openCount("Pad"), 0);
         QCOMPARE(received, 0);
+    }
+
+    // A port whose link broke is shown as disconnected, not left "connected", and opened again.
+    void aLostLinkShowsAndReopens()
+    {
+        m_ports.setPorts({{"Pad"}});
+        storeConfig(true, deviceId("Pad", 0), kBindings);
+        auto input = makeInput(nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(input->statusTextId(), QString("midi.connected"), 10000);
+        QStringList statuses;
+        connect(input.get(), &MidiControlInput::connectionChanged, this,
+                [&] { statuses << input->statusTextId() + QLatin1Char(' ') + input->statusDetail(); });
+        m_ports.loseLinks("Pad");
+        QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 2, 10000);
+        QCOMPARE(statuses, (QStringList{"midi.disconnected input link lost", "midi.connected "}));
+        QCOMPARE(m_ports.openCount("Pad"), 1);
+        input->shutdown();
     }
 
     // A handler that deletes or reloads the input drops the rest of the snapshot.

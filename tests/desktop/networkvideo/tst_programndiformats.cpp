@@ -68,6 +68,11 @@ private slots:
         QTest::newRow("unsafe characters") << "A/B:C" << NdiSenderKind::Composite << 10 << "A B C";
         QTest::newRow("every unsafe character") << QStringLiteral("a\\b/c:d*e?f\"g<h>i|j") + QChar(0) + "k"
                                                 << NdiSenderKind::Composite << 10 << "a b c d e f g h i j k";
+        // A line break would split the runtime's announcement into lines of its own.
+        QTest::newRow("line break inside") << "A\nB\r\nC" << NdiSenderKind::Composite << 10 << "A B  C";
+        QTest::newRow("DEL, C1 and separators") << QStringLiteral("a\x7f" "b") + QChar(0x85) + "c" + QChar(0x2028) + "d"
+                                                << NdiSenderKind::Key << 10 << "a b c d Key";
+        QTest::newRow("only control characters") << "\x01\x1b" << NdiSenderKind::Composite << 10 << "Orvane-NDI-OUTPUT";
         QTest::newRow("inner space kept, suffix untrimmed") << "x  y" << NdiSenderKind::Fill << 10 << "x  y Fill";
         const QString longName(300, QLatin1Char('n'));
         QTest::newRow("long machine name: 16") << longName << NdiSenderKind::Composite << 220 << QString(16, 'n');
@@ -83,6 +88,28 @@ private slots:
         QFETCH(int, longestMachineName);
         QFETCH(QString, expected);
         QCOMPARE(ndiSenderNameFor(named(name), kind, longestMachineName), expected);
+    }
+
+    void usableNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("plain") << "Main OUT" << true;
+        QTest::newRow("non-Latin") << QStringLiteral("\u756a\u7d44 1") << true;
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("newline") << "Main\nOUT" << false;
+        QTest::newRow("trailing CR") << "Main\r" << false;
+        QTest::newRow("tab") << "Main\tOUT" << false;
+        QTest::newRow("NUL") << QStringLiteral("Main") + QChar(0) << false;
+        QTest::newRow("DEL") << "Main\x7f" << false;
+        QTest::newRow("C1 next line") << QStringLiteral("Main") + QChar(0x85) << false;
+        QTest::newRow("line separator") << QStringLiteral("Main") + QChar(0x2028) << false;
+    }
+    void usableNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, usable);
+        QCOMPARE(isUsableNdiName(name), usable);
     }
 
     void machineNames_data()

@@ -209,6 +209,9 @@ void TestNdiSettingsPage::nameAcceptance_data()
     QTest::newRow("200 characters") << QString(200, QLatin1Char('n')) << "" << true;
     QTest::newRow("201 characters") << QString(201, QLatin1Char('n')) << "" << false;
     QTest::newRow("empty") << "" << "" << false;
+    QTest::newRow("a newline inside") << "Studio\nB" << "" << false;
+    QTest::newRow("a tab inside") << "Studio\tB" << "" << false;
+    QTest::newRow("a C1 control") << QStringLiteral("Studio B") + QChar(0x85) << "" << false;
 }
 
 void TestNdiSettingsPage::nameAcceptance()

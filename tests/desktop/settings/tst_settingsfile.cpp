@@ -5,6 +5,9 @@
 #include "settings/transfer/settingsfile.h"
 #include "settings/transfer/settingstransfer.h"
 
+#include "platform/secrets/usersecrets.h"
+#include "switcher/switchercontrolsettings.h"
+
 #include "support/testmain.h"
 
 #include <QDir>
@@ -12,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,7 +64,52 @@ class TestSettingsFile : public QObject
     QString fresh(const char* suffix) { return folder.filePath(QStringLiteral("f%1%2").arg(++number).arg(QLatin1String(suffix))); }
 
 private slots:
+    void initTestCase() { plovis::platform::setUserSecretKeyFolder(folder.filePath(QStringLiteral("keys"))); }
+    void cleanupTestCase() { plovis::platform::setUserSecretKeyFolder({}); }
     void cleanup() { setSettingsApplyFaultForTests({}); }
+
+    // A crafted file may carry a profile password: it lands sealed beside the profiles, so the
+    // settings file never holds it in the clear, and the switcher still reads it back.
+    void importedSwitcherPasswordIsSealed_data()
+    {
+        QTest::addColumn<bool>("sealable");
+        QTest::newRow("sealed") << true;
+        QTest::newRow("no key folder: dropped") << false;
+    }
+    void importedSwitcherPasswordIsSealed()
+    {
+        QFETCH(bool, sealable);
+        // A regular file where the key folder would go: no key can be made, nothing sealed.
+        const QString blocked = fresh(".file");
+        writeBytes(blocked, "x");
+        if (!sealable)
+            plovis::platform::setUserSecretKeyFolder(blocked + QStringLiteral("/keys"));
+        const auto restore = qScopeGuard(
+            [this] { plovis::platform::setUserSecretKeyFolder(folder.filePath(QStringLiteral("keys"))); });
+        const QString settingsPath = fresh(".ini");
+        const QString file = fresh(".json");
+        writeBytes(file, R"({"format":"plovis-settings","version":1,"settings":{
+            "switcher/roland/model":"v160hd",
+            "switcher/roland/profiles":{"v160hd":{"host":"192.0.2.10","password":"Qz7x"}}}})");
+        {
+            QSettings store(settingsPath, QSettings::IniFormat);
+            QVERIFY(importSettingsFile(store, file));
+        }
+        const QByteArray raw = readBytes(settingsPath);
+        QVERIFY(!raw.isEmpty());
+        QVERIFY(!raw.contains("Qz7x"));
+        QSettings reread(settingsPath, QSettings::IniFormat);
+        // Decoded, so a map value's UTF-16 text is searched too.
+        for (const QString& key : reread.allKeys())
+            QVERIFY2(!QJsonDocument::fromVariant(QVariantMap{{key, reread.value(key)}}).toJson().contains("Qz7x"), qPrintable(key));
+        const QVariantMap profiles = reread.value(QStringLiteral("switcher/roland/profiles")).toMap();
+        QVERIFY(profiles.contains(QStringLiteral("v160hd")));
+        QVERIFY(!profiles.value(QStringLiteral("v160hd")).toMap().contains(QStringLiteral("password")));
+        const plovis::SwitcherControlSettings read = plovis::readSwitcherControlSettings(reread);
+        QCOMPARE(plovis::switcherConnectionForModel(read).password, sealable ? QStringLiteral("Qz7x") : QString());
+        QCOMPARE(reread.contains(QLatin1String(plovis::kSwitcherProtectedPasswordsKey)), sealable);
+        QCOMPARE(plovis::switcherConnectionForModel(read).host, QStringLiteral("192.0.2.10"));
+    }
 
     void exportThenImportGivesTheSameSnapshot()
     {

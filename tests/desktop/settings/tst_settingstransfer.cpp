@@ -187,6 +187,9 @@ private slots:
                                          << true;
         QTest::newRow("output name 201") << "networkVideo/outputName" << QJsonValue(QString(201, QLatin1Char('n')))
                                          << false;
+        QTest::newRow("output name with a newline")
+            << "networkVideo/outputName" << QJsonValue(QStringLiteral("Main\nOUT")) << false;
+        QTest::newRow("output name with DEL") << "networkVideo/outputName" << QJsonValue(QStringLiteral("Main\x7f")) << false;
         QTest::newRow("string 32769") << "time/fontFamily" << QJsonValue(QString(32769, QLatin1Char('f'))) << false;
         QTest::newRow("skin case") << "appearance/controllerSkin" << QJsonValue(QStringLiteral("Orvane-flat")) << false;
         QTest::newRow("language ja") << "ui/language" << QJsonValue(QStringLiteral("ja")) << true;

@@ -12,6 +12,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 
 using namespace plovis::streamDeck;
 using plovis::platform::SimulatedHidBus;
@@ -91,6 +94,75 @@ QList<int> keySeries(const QList<SimulatedStreamDeck::Received>& received)
     return keys;
 }
 
+// A panel flooding key reports: its reads hand out `reports` in order, then wait for stop.
+// `consumed` is set once the reader asks for one more, so everything has been taken by then.
+class FloodTransport final : public plovis::platform::HidTransport
+{
+public:
+    explicit FloodTransport(const plovis::platform::SimulatedNodeSpec& spec) : spec_(spec) {}
+
+    QList<plovis::platform::HidNodeInfo> enumerate() override { return {{spec_.path, spec_.vendorId, spec_.productId}}; }
+    plovis::platform::HidOpenResult open(const QString&, quint16, quint16) override
+    {
+        plovis::platform::HidOpenResult result;
+        result.status = plovis::platform::HidOpenResult::Status::Opened;
+        result.connection = std::make_unique<Connection>(*this);
+        return result;
+    }
+    bool isVendorSoftwareRunning() override { return false; }
+
+    bool waitConsumed(int timeoutMs)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return consumed; });
+    }
+
+    std::vector<QByteArray> reports; // set before the device opens
+
+private:
+    class Connection final : public plovis::platform::HidConnection
+    {
+    public:
+        explicit Connection(FloodTransport& owner) : owner_(owner) {}
+        plovis::platform::HidReportLengths lengths() const override { return owner_.spec_.lengths; }
+        ReadStatus read(QByteArray& report, QString&) override
+        {
+            std::unique_lock lock(owner_.mutex);
+            if (next_ < owner_.reports.size()) {
+                report = owner_.reports[next_++];
+                return ReadStatus::Report;
+            }
+            owner_.consumed = true;
+            owner_.changed.notify_all();
+            owner_.changed.wait(lock, [this] { return stopped_; });
+            return ReadStatus::Stopped;
+        }
+        WriteStatus write(const QByteArray&) override { return stopped() ? WriteStatus::Stopped : WriteStatus::Written; }
+        bool sendFeature(const QByteArray&, QString&) override { return true; }
+        void stop() override
+        {
+            std::lock_guard lock(owner_.mutex);
+            stopped_ = true;
+            owner_.changed.notify_all();
+        }
+
+    private:
+        bool stopped()
+        {
+            std::lock_guard lock(owner_.mutex);
+            return stopped_;
+        }
+        FloodTransport& owner_;
+        std::size_t next_ = 0;
+        bool stopped_ = false;
+    };
+
+    plovis::platform::SimulatedNodeSpec spec_;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool consumed = false;
+};
+
 QByteArray imageBytes(char fill, int size = 2500)
 {
     return QByteArray(size, fill);
@@ -118,6 +190,8 @@ private slots:
     void featureReportsFitted_data();
     void featureReportsFitted();
     void inputReportsSkipEmptyReads();
+    void repeatedKeyStatesAreDropped();
+    void inputFloodReachesTheGuiBounded();
     void resetAtClose_data();
     void resetAtClose();
     void closeIsFinal();
@@ -412,6 +486,53 @@ void TestStreamDeckHid::inputReportsSkipEmptyReads()
     rig.bus->sendInput(kPath, rig.panel->keysReport({5}));
     QTRY_COMPARE(reports.size(), 1);
     QCOMPARE(reports.at(0).at(0).toByteArray(), rig.panel->keysReport({5}));
+    device->close(false);
+}
+
+// A key report carries the whole key state: one that repeats the last changes nothing and is
+// not handed on; a change back is.
+void TestStreamDeckHid::repeatedKeyStatesAreDropped()
+{
+    Rig rig(kXl);
+    std::unique_ptr<Device> device = rig.device();
+    QSignalSpy opened(device.get(), &Device::opened);
+    QSignalSpy reports(device.get(), &Device::inputReport);
+    device->open();
+    QTRY_COMPARE(opened.size(), 1);
+    QTRY_COMPARE(rig.bus->openConnections(kPath), 1);
+    for (const QList<int>& keys : QList<QList<int>>{{}, {5}, {5}, {5}, {}, {}, {5, 6}})
+        rig.bus->sendInput(kPath, rig.panel->keysReport(keys));
+    QTRY_COMPARE(reports.size(), 3);
+    QCOMPARE(reports.at(0).at(0).toByteArray(), rig.panel->keysReport({5}));
+    QCOMPARE(reports.at(1).at(0).toByteArray(), rig.panel->keysReport({}));
+    QCOMPARE(reports.at(2).at(0).toByteArray(), rig.panel->keysReport({5, 6}));
+    device->close(false);
+}
+
+// A panel that sends far faster than the GUI thread takes: while the GUI thread is busy, the
+// reader keeps at most a bounded queue, and the newest state still arrives last.
+void TestStreamDeckHid::inputFloodReachesTheGuiBounded()
+{
+    auto panel = std::make_shared<SimulatedStreamDeck>(kXl);
+    auto flood = std::make_shared<FloodTransport>(panel->nodeSpec(kPath, panel));
+    constexpr int kReports = 200000;
+    const QByteArray one = panel->keysReport({1});
+    const QByteArray two = panel->keysReport({2});
+    for (int i = 0; i < kReports; ++i)
+        flood->reports.push_back(i % 2 ? two : one); // every report an edge
+    const QByteArray last = panel->keysReport({7});
+    flood->reports.push_back(last);
+    std::unique_ptr<Backend> backend = createHidBackend(flood);
+    const DeviceInfo info = enumerateStreamDeckDevices(*flood).value(0);
+    QVERIFY(!info.path.isEmpty());
+    std::unique_ptr<Device> device = backend->createDevice(info);
+    QSignalSpy reports(device.get(), &Device::inputReport);
+    device->open();
+    // The GUI thread takes nothing until the reader has been through the whole flood.
+    QVERIFY(flood->waitConsumed(60000));
+    QTRY_VERIFY(!reports.isEmpty() && reports.last().at(0).toByteArray() == last);
+    qInfo("%d key reports flooded, %d handed to the GUI thread", kReports + 1, int(reports.size()));
+    QVERIFY(reports.size() <= 64);
     device->close(false);
 }
 

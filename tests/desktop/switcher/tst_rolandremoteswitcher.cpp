@@ -7,6 +7,7 @@
 #include "switcher/rolandremoteswitcher.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -394,6 +395,27 @@ private slots:
         QCOMPARE(rig.peer.core.transcript.mid(6), QByteArray("s3cr\n"));
     }
 
+    // Every option and direction is refused once per connection: a peer that repeats its
+    // requests cannot make the driver write in step with it.
+    void telnetOptionsAreRefusedOnce()
+    {
+        Rig rig("v160hd");
+        rig.peer.mute = true;
+        QVERIFY(rig.driver->open(nullptr));
+        QVERIFY(QTest::qWaitFor([&] { return rig.peer.connections == 1; }, kWaitMs));
+        QByteArray requests;
+        for (int round = 0; round < 3; ++round) {
+            for (int option = 0; option < 256; ++option)
+                requests += QByteArray("\xff\xfb") + char(option) + QByteArray("\xff\xfd") + char(option);
+        }
+        rig.peer.send(requests + "Password:");
+        QVERIFY(QTest::qWaitFor([&] { return !rig.peer.core.passwordLines.isEmpty(); }, kWaitMs));
+        QByteArray answers;
+        for (int option = 0; option < 256; ++option)
+            answers += QByteArray("\xff\xfe") + char(option) + QByteArray("\xff\xfc") + char(option);
+        QCOMPARE(rig.peer.core.transcript, answers + "s3cr\n");
+    }
+
     // V-80HD and V-1-4K: a query is finished by its data and a separate ACK in either order.
     void replyPairs_data()
     {
@@ -591,6 +613,26 @@ private slots:
         QVERIFY(rig.firstError() == QStringLiteral("V-80HD: Transport response timed out.")
                 || rig.firstError().startsWith(QStringLiteral("V-80HD: No response to ")));
         QVERIFY(rig.diagnosticsOf("RETRY").isEmpty());
+    }
+
+    // XOFF restarts the response time, but a device that keeps pausing and never replies fails
+    // the link as lost once the silence limit has passed; the link then comes back as usual.
+    void repeatedXoffCannotHoldTheLinkForEver()
+    {
+        Rig rig("vr120hd");
+        rig.driver->setReplySilenceLimitForTesting(2000);
+        QVERIFY(rig.openAndWaitReady());
+        rig.peer.paused = true;
+        QTimer xoff;
+        xoff.setInterval(300);
+        connect(&xoff, &QTimer::timeout, &rig.peer, [&] { rig.peer.send("\x13"); });
+        xoff.start();
+        QVERIFY(rig.waitError());
+        QCOMPARE(rig.firstError(), QStringLiteral("VR-120HD: No valid reply for 2 s while the device paused the link."));
+        xoff.stop();
+        rig.peer.paused = false;
+        QVERIFY(rig.waitOpened(3));
+        QVERIFY(rig.spies->opened.last().at(0).toBool());
     }
 
     void ackByteEdges()

@@ -139,6 +139,26 @@ private slots:
     }
 
     // The device going away: the read failure with its errno, then a new attempt 3000 ms later.
+    // Noise that reads as XOFF every 300 ms, and no reply: the link fails as lost once the silence
+    // limit has passed, instead of staying ready for ever.
+    void repeatedXoffCannotHoldTheLinkForEver()
+    {
+        Rig rig;
+        rig.driver->setReplySilenceLimitForTesting(2000);
+        QVERIFY(rig.openAndWaitReady());
+        rig.peer.paused = true;
+        QTimer xoff;
+        xoff.setInterval(300);
+        connect(&xoff, &QTimer::timeout, &rig.peer, [&] { rig.peer.send("\x13"); });
+        xoff.start();
+        QVERIFY(rig.spies->waitError());
+        QCOMPARE(rig.firstError(), QStringLiteral("V-1HD+: No valid reply for 2 s while the device paused the link."));
+        xoff.stop();
+        rig.peer.paused = false;
+        QVERIFY(rig.waitOpened(3));
+        QVERIFY(rig.spies->opened.last().at(0).toBool());
+    }
+
     void hangUpFailsTheReadAndReconnects()
     {
         Rig rig;

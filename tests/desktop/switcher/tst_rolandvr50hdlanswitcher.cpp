@@ -1,10 +1,12 @@
 // The VR-50HD MK II LAN driver against a loopback fake peer, compared as whole byte transcripts.
 
 #include "switcher/rolandvr50hdlanswitcher.h"
+#include "support/processmemory.h"
 #include "support/testmain.h"
 #include "vr50fakepeer.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 
 using plovis::RolandVr50HdLanSwitcher;
 using plovis::SwitcherDevice;
@@ -327,6 +329,50 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return rig.opened.size() >= 2; }, kWaitMs));
         QCOMPARE(rig.peer.transcript().left(5), QByteArray("\x02VER;"));
         QCOMPARE(rig.peer.transcript(), QByteArray("\x02VER;\x02QPG;"));
+    }
+
+    // A peer that toggles suppress go-ahead without end, never reads and still answers the polls
+    // gets one answer per change, but what waits unsent is bounded: the link fails as lost.
+    void peerThatStopsReadingFailsTheLink()
+    {
+        Rig rig;
+        QVERIFY(rig.openAndWaitReady());
+        plovis::test::PeakResidentGrowth growth;
+        rig.peer.stopReading();
+        QByteArray chunk;
+        for (int i = 0; i < 8192; ++i)
+            chunk += QByteArray("\xff\xfb\x03\xff\xfc\x03", 6);
+        chunk += "\x02QPG:0;";
+        qint64 flooded = 0;
+        QTimer flood;
+        flood.setInterval(1);
+        connect(&flood, &QTimer::timeout, &rig.peer, [&] {
+            if (rig.peer.unsentBytes() < 1024 * 1024) {
+                rig.peer.send(chunk);
+                flooded += chunk.size();
+            }
+        });
+        flood.start();
+        QVERIFY(QTest::qWaitFor([&] { return !rig.errors.isEmpty(); }, 60000));
+        flood.stop();
+        QCOMPARE(rig.errors.first().at(0).toString(),
+                 QStringLiteral("VR-50HD MK II LAN stopped reading: more than 4096 bytes wait unsent."));
+        QCOMPARE(rig.opened.last().at(0).toBool(), false);
+        qInfo("peer sent %lld KiB of option changes before the link failed; peak resident memory grew %lld KiB",
+              flooded / 1024, growth.bytes() / 1024);
+        QVERIFY(growth.bytes() < 64 * 1024 * 1024);
+    }
+
+    // A repeated request of the same option is not answered again.
+    void repeatedOptionRequestsAnsweredOnce()
+    {
+        Rig rig;
+        QByteArray greeting;
+        for (int i = 0; i < 50; ++i)
+            greeting += QByteArray("\xff\xfb\x18\xff\xfd\x01\xff\xfb\x03", 9);
+        rig.peer.greeting = greeting;
+        QVERIFY(rig.openAndWaitReady());
+        QCOMPARE(rig.peer.transcript(), QByteArray("\xff\xfe\x18\xff\xfc\x01\xff\xfd\x03\x02VER;\x02QPG;"));
     }
 
     void disconnectReportedOnce()

@@ -60,6 +60,14 @@ public:
         if (client)
             client->abort();
     }
+    // From now on nothing more is read: the driver's bytes pile up in the socket buffers.
+    void stopReading()
+    {
+        reading = false;
+        if (client)
+            client->setReadBufferSize(1);
+    }
+    qint64 unsentBytes() const { return client ? client->bytesToWrite() : 0; }
     // The device switched its program input on its own (0-based).
     void setProgram(int index) { program = index; }
 
@@ -76,6 +84,8 @@ public:
 private:
     void readFrom(QTcpSocket* socket)
     {
+        if (!reading)
+            return;
         const QByteArray bytes = socket->readAll();
         if (socket != client)
             return;
@@ -114,6 +124,7 @@ private:
 
     QTcpServer server;
     QTcpSocket* client = nullptr;
+    bool reading = true;
     QByteArray buffer;
     QList<QByteArray> commandLog;
     QElapsedTimer clock;

@@ -253,6 +253,29 @@ private slots:
         QVERIFY(!midi.inject(0, bytes));
     }
 
+    // A frame beyond the simulator's limit ends its link: the input says so instead of looking
+    // open while nothing more arrives.
+    void anOversizedFrameLosesTheLink()
+    {
+        QFETCH_GLOBAL(bool, served);
+        SimulatedMidi& midi = freshMidi();
+        midi.addInputPort(QStringLiteral("in"));
+        MidiBackend& backend = backendFor(midi);
+        Received received;
+        int result = -1;
+        auto input = backend.openInput(0, received.handler(), &result);
+        QVERIFY(input);
+        QTRY_VERIFY_WITH_TIMEOUT(midi.inputOpen(0), 10000);
+        QVERIFY(midi.inject(0, QByteArray("\x90\x3c\x7f")));
+        QTRY_COMPARE_WITH_TIMEOUT(received.all().size(), 3, 10000);
+        QVERIFY(!input->linkLost());
+        if (!served)
+            return;
+        QVERIFY(midi.inject(0, QByteArray((1 << 20) + 1, '\x01')));
+        QTRY_VERIFY_WITH_TIMEOUT(input->linkLost(), 10000);
+        QCOMPARE(received.all().size(), 3);
+    }
+
     void alsaSequencerPortsOpen()
     {
         QFETCH_GLOBAL(bool, served);

@@ -3,14 +3,19 @@
 #include "settings/settingsreaders.h"
 
 #include "midi/midicontrolconfig.h"
+#include "networkvideo/ndisendername.h"
 #include "operations/widgets/shortcutbindings.h"
 #include "streamdeck/streamdeckconfig.h"
+#include "switcher/switchercontrolsettings.h"
 #include "switcher/switchermodels.h"
+
+#include "platform/secrets/usersecrets.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QList>
+#include <QLoggingCategory>
 #include <QPair>
 #include <QRegularExpression>
 #include <QSet>
@@ -26,6 +31,7 @@ namespace {
 
 const QString kTestPatternsKey = QStringLiteral("testPatterns/entries");
 const QString kFadeToBackgroundKey = QStringLiteral("player/fadeToBackground");
+const QString kSwitcherProfilesKey = QStringLiteral("switcher/roland/profiles");
 constexpr int kMaxStringLength = 32768;
 
 std::function<bool()>& applyFault()
@@ -149,7 +155,7 @@ bool memberIsValid(const QString& key, const QJsonValue& value)
         if (text.size() > kMaxStringLength)
             return false;
         if (key == QLatin1String("networkVideo/outputName"))
-            return text.size() <= 200 && !text.contains(QChar(0));
+            return text.size() <= 200 && isUsableNdiName(text);
         if (key == QLatin1String("networkVideo/fillFormat"))
             return text == QLatin1String("straight") || text == QLatin1String("premultiplied");
         if (key == QLatin1String("appearance/controllerSkin"))
@@ -212,6 +218,34 @@ void writeMembers(QSettings& settings, const QJsonObject& members)
             settings.setValue(it.key(), storeValue(it.value()));
         }
     }
+}
+
+// Moves every password of the checked profiles out of them: sealed into `sealed` under the
+// profile's model id, or dropped with a line in the log when it cannot be sealed. The profiles
+// map never holds a password, whatever the incoming file carried.
+QJsonObject sealProfilePasswords(const QJsonObject& profiles, QVariantMap& sealed)
+{
+    static const QString passwordMember = QStringLiteral("password");
+    QJsonObject stripped = profiles;
+    for (auto it = profiles.begin(); it != profiles.end(); ++it) {
+        QJsonObject profile = it.value().toObject();
+        if (!profile.contains(passwordMember))
+            continue;
+        const QString password = profile.value(passwordMember).toString();
+        profile.remove(passwordMember);
+        stripped.insert(it.key(), profile);
+        if (password.isEmpty())
+            continue;
+        QString error;
+        const QString text = plovis::platform::sealUserSecret(password.toUtf8(), &error);
+        if (text.isEmpty()) {
+            qWarning().noquote() << "SETTINGS import: the switcher password of" << it.key()
+                                 << "was dropped, it could not be sealed:" << error;
+            continue;
+        }
+        sealed.insert(it.key(), text);
+    }
+    return stripped;
 }
 
 } // namespace
@@ -344,6 +378,13 @@ bool applySettingsSnapshot(QSettings& settings, const QJsonObject& incoming)
     if (settings.fileName().isEmpty() || settings.status() != QSettings::NoError || !settings.isWritable())
         return false;
 
+    const QString sealedKey = QLatin1String(plovis::kSwitcherProtectedPasswordsKey);
+    const bool hadSealed = settings.contains(sealedKey);
+    const QVariant sealedBefore = settings.value(sealedKey);
+    QVariantMap sealed = sealedBefore.toMap();
+    if (copy.value(kSwitcherProfilesKey).isObject())
+        copy.insert(kSwitcherProfilesKey, sealProfilePasswords(copy.value(kSwitcherProfilesKey).toObject(), sealed));
+
     QList<QPair<QString, QVariant>> kept;
     const QStringList keys = settings.allKeys();
     for (const QString& key : keys) {
@@ -352,6 +393,8 @@ bool applySettingsSnapshot(QSettings& settings, const QJsonObject& incoming)
     }
     removeTransferManagedKeys(settings);
     writeMembers(settings, copy);
+    if (sealed != sealedBefore.toMap())
+        settings.setValue(sealedKey, sealed);
     settings.sync();
     const bool injectedFault = applyFault() && applyFault()();
     if (settings.status() == QSettings::NoError && !injectedFault)
@@ -360,6 +403,10 @@ bool applySettingsSnapshot(QSettings& settings, const QJsonObject& incoming)
     removeTransferManagedKeys(settings);
     for (const auto& [key, value] : kept)
         settings.setValue(key, value);
+    if (hadSealed)
+        settings.setValue(sealedKey, sealedBefore);
+    else
+        settings.remove(sealedKey);
     settings.sync();
     return false;
 }

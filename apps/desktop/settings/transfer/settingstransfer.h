@@ -4,8 +4,10 @@
 // current values, the check of a snapshot and the one apply path. Every writer that stores one
 // of the object-valued keys (Stream Deck, MIDI, shortcuts) or the background colour takes a
 // snapshot, replaces its own key and applies the whole object, so a save rewrites every
-// transferable key. Keys outside the table (audio routing, sync, the switcher's sealed
-// passwords) are never read or touched. GUI thread.
+// transferable key. Keys outside the table (audio routing, sync) are never read or touched; the
+// one exception is the switcher's sealed passwords: a password in an incoming switcher profile is
+// sealed there (or dropped, with a log line, when sealing fails) and never stored in the
+// profiles map. GUI thread.
 
 #include <QJsonObject>
 #include <QJsonValue>

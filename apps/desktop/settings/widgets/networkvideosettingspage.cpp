@@ -6,6 +6,7 @@
 #include "multioutput/ndioutputregistry.h"
 #include "multioutput/widgets/ndidestinationcombo.h"
 #include "networkvideo/networkvideoaddon.h"
+#include "networkvideo/ndisendername.h"
 #include "networkvideo/networkvideosettings.h"
 #include "networkvideo/previewndistate.h"
 #include "networkvideo/programndistate.h"
@@ -80,7 +81,7 @@ QString ndiOutputUserTitle(const NdiOutputRegistry& registry, const QString& des
 
 bool isAcceptableNdiOutputName(const NdiOutputRegistry& registry, const QString& name, const QString& excludedId)
 {
-    if (name.isEmpty() || name.size() > kMaxNameLength)
+    if (name.isEmpty() || name.size() > kMaxNameLength || !isUsableNdiName(name))
         return false;
     for (const NdiOutputEntry& other : registry.entries) {
         if (other.id == excludedId)
