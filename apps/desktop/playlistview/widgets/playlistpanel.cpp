@@ -10,7 +10,7 @@
 #include "playlist/playlistmodel.h"
 #include "playlistview/playlistitemoperations.h"
 #include "playlistview/playlistitemroles.h"
-#include "playlistview/playlistthumbnailstore.h"
+#include "media/playlistthumbnailstore.h"
 #include "playlistview/widgets/playlistclipitem.h"
 #include "playlistview/widgets/playlistcontextmenu.h"
 #include "playlistview/widgets/playlistlistwidget.h"

@@ -12,8 +12,9 @@
 // shortcuts hand it the key texts of "LoadEdit" and "TakeOnAir" for its button tooltips.
 // Installs itself as event filter of the application (Up/Down/Tab select clips). GUI thread only.
 
+#include "operations/widgets/playlistshortcutview.h"
+#include "playlist/playlistbulkoperation.h"
 #include "playlist/playlisttypes.h"
-#include "playlistview/playlistbulkoperation.h"
 #include "playlistview/playlistitemaction.h"
 
 #include <QHash>
@@ -79,7 +80,7 @@ struct MultiRowHit {
     MultiRowHitKind kind = MultiRowHitKind::None;
 };
 
-class PlaylistPanel : public QWidget
+class PlaylistPanel : public QWidget, public PlaylistShortcutView
 {
     Q_OBJECT
 
@@ -117,7 +118,9 @@ public:
     void setItemProgress(quint64 itemId, double progress);
     // Keeps both key texts (applied again on retranslation) and sets the EDIT and ON AIR
     // button tooltips from them.
-    void setShortcutTooltips(const QString& editKeys, const QString& onAirKeys);
+    void setShortcutTooltips(const QString& editKeys, const QString& onAirKeys) override;
+    // The "Playlist" menu ("playlistMenu"), whose entries the keyboard shortcuts label.
+    QMenu* shortcutMenu() const override { return playlistMenu; }
     // Hands the message bar to the caller (once); null afterwards or without a centre.
     UserInfoBar* takeUserInfoBar();
     void applyClockSettings();

@@ -13,7 +13,7 @@
 #include "playlistview/playlistformatting.h"
 #include "playlistview/playlistitemoperations.h"
 #include "playlistview/playlistitemroles.h"
-#include "playlistview/playlistthumbnailstore.h"
+#include "media/playlistthumbnailstore.h"
 #include "playlistview/widgets/hourgaugewidget.h"
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlisttabbar.h"
