@@ -13,6 +13,7 @@
 #include "playlistview/playlistitemroles.h"
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistpanel.h"
+#include "playlistview/widgets/playlistpanelclock.h"
 #include "playlistview/widgets/playlistpanel_p.h"
 #include "playlistview/widgets/playlisttabbar.h"
 #include "playlistview/widgets/rowpainting.h"
@@ -49,10 +50,10 @@ public:
     static QListWidgetItem* item(PlaylistPanel& p, quint64 id) { return p.listItemsById.value(id); }
     static void refreshRows(PlaylistPanel& p, int first, int last) { p.refreshItemRows(first, last); }
     static void rebuildTabs(PlaylistPanel& p) { p.rebuildTabs(); }
-    static void updateClock(PlaylistPanel& p) { p.updateClock(); }
+    static void updateClock(PlaylistPanel& p) { p.clockRow->update(); }
     static QComboBox* combo(PlaylistPanel& p) { return p.bulkCombo; }
-    static QLabel* time(PlaylistPanel& p) { return p.currentTimeLabel; }
-    static QWidget* clockRow(PlaylistPanel& p) { return p.clockRow; }
+    static QLabel* time(PlaylistPanel& p) { return p.findChild<QLabel*>(QStringLiteral("playlistCurrentTime")); }
+    static QWidget* clockRow(PlaylistPanel& p) { return p.findChild<QWidget*>(QStringLiteral("playlistClockRow")); }
     static void reportSelectedItemError(PlaylistPanel& p) { p.reportSelectedItemError(); }
 };
 using A = PlaylistPanelTestAccess;

@@ -11,11 +11,14 @@
 #include "playlistview/playlistitemoperations.h"
 #include "playlistview/playlistitemroles.h"
 #include "media/playlistthumbnailstore.h"
+#include "playlistview/widgets/multirowheader.h"
 #include "playlistview/widgets/playlistclipitem.h"
 #include "playlistview/widgets/playlistcontextmenu.h"
 #include "playlistview/widgets/playlistlistwidget.h"
+#include "playlistview/widgets/playlistpanelclock.h"
 #include "playlistview/widgets/playlisttabbar.h"
 #include "playlistview/widgets/rowpainting.h"
+#include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfobar.h"
 #include "edit/widgets/panelstyle.h"
 
@@ -31,6 +34,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -77,6 +81,13 @@ PlaylistPanel::PlaylistPanel(PlaylistModel* model, QWidget* parent, bool createT
     contextMenu = new PlaylistContextMenu(model, itemOperations, this->operations, this);
 
     buildUi();
+    multiRowInput = std::make_unique<PlaylistPanelMultiRow>(
+        this, list, model, this->operations,
+        PlaylistPanelMultiRow::Signals{
+            [this](quint64 rowItemId, int column) { emit cellEditRequested(rowItemId, column); },
+            [this](quint64 rowItemId, int column, QPoint globalPosition) {
+                emit cellContextMenuRequested(rowItemId, column, globalPosition);
+            }});
     bindSelectionOperations();
     connectInputs();
     connectModel();
@@ -209,6 +220,42 @@ void PlaylistPanel::setMultiRowMenuHandler(std::function<void(QMenu*, quint64)> 
 {
     if (contextMenu)
         contextMenu->multiRowMenuHandler = std::move(handler);
+}
+
+void PlaylistPanel::setMultiRowMode(bool enabled, std::function<QString(int column)> captionProvider)
+{
+    multiRowHeaderCaption = std::move(captionProvider);
+    if (multiRowHeader)
+        multiRowHeader->captionProvider = multiRowHeaderCaption;
+    if (enabled == multiRowMode) {
+        if (multiRowHeader)
+            multiRowHeader->update();
+        repaintItems();
+        return;
+    }
+    multiRowMode = enabled;
+    if (enabled) {
+        tileViewBeforeMultiRow = list->viewMode() == QListView::IconMode;
+        if (tileViewBeforeMultiRow)
+            setTileView(false);
+    }
+    listViewButton->setVisible(!enabled);
+    tileViewButton->setVisible(!enabled);
+    list->setProperty("multiRowMode", enabled);
+    updateUniformRowSizes();
+    if (multiRowHeader)
+        multiRowHeader->setVisible(enabled);
+    list->setSpacing(enabled ? uiScaled(4) : uiScaled(3));
+    list->doItemsLayout();
+    list->viewport()->update();
+    if (!enabled && tileViewBeforeMultiRow)
+        setTileView(true);
+    if (listItemsById.value(selectedItemId())) {
+        QTimer::singleShot(0, this, [this] {
+            if (QListWidgetItem* item = listItemsById.value(selectedItemId()))
+                list->scrollToItem(item, QAbstractItemView::EnsureVisible);
+        });
+    }
 }
 
 void PlaylistPanel::setOnAirToggleMode(bool enabled)

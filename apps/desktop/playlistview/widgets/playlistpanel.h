@@ -16,6 +16,7 @@
 #include "playlist/playlistbulkoperation.h"
 #include "playlist/playlisttypes.h"
 #include "playlistview/playlistitemaction.h"
+#include "playlistview/widgets/playlistpanelmultirow.h"
 
 #include <QHash>
 #include <QPointer>
@@ -24,15 +25,17 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ControllerOperations;
-class HourGaugeWidget;
 class PlaylistClipItem;
 class PlaylistContextMenu;
 class PlaylistItemOperations;
 class PlaylistListWidget;
+class MultiRowHeader;
 class PlaylistModel;
+class PlaylistPanelClock;
 class PlaylistTabBar;
 class PlaylistThumbnailStore;
 class QCheckBox;
@@ -41,10 +44,8 @@ class QDoubleSpinBox;
 class QEvent;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QListWidgetItem;
 class QMenu;
-class QPaintEvent;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -54,31 +55,6 @@ class UserInfoCenter;
 namespace plovis {
 class NetworkTimeClock;
 }
-
-// The column captions above the multi-row strips; hidden outside the multi-row mode.
-class MultiRowHeader : public QWidget
-{
-public:
-    MultiRowHeader(QWidget* parent, QListView* list);
-    ~MultiRowHeader() override;
-
-    std::function<QString(int column)> captionProvider;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QPointer<QListView> list;
-};
-
-enum class MultiRowHitKind { None = 0, Cell = 1, StartChip = 2, EndChip = 3 };
-
-// What a point of the multi-row list lies on.
-struct MultiRowHit {
-    quint64 itemId = 0;
-    int column = -1;  // 0 OUT 1, 1 OUT 2, 2 OUT 3
-    MultiRowHitKind kind = MultiRowHitKind::None;
-};
 
 class PlaylistPanel : public QWidget, public PlaylistShortcutView
 {
@@ -198,15 +174,8 @@ private:
     void addPlaylistTab(int playlistNumber);
     int tabIndexOfPlaylist(int playlistNumber) const;
 
-    // Multi-row output mode.
-    bool handleMultiRowViewportEvent(QEvent* event);
-    MultiRowHit multiRowHitTest(const QPoint& point) const;
-    QString multiRowToolTip(const MultiRowHit& hit) const;
-    void showEndModeMenu(QListWidgetItem* item, quint64 itemId);
-
     // Texts and displays.
     void retranslateUi();
-    void updateClock();
     void updateItemCount();
     void setTileView(bool tile);
     void rebuildTabs();
@@ -260,11 +229,7 @@ private:
     UserInfoCenter* infoCenter = nullptr;
     UserInfoBar* userInfoBar = nullptr;
     plovis::NetworkTimeClock* clock = nullptr;
-    QWidget* clockRow = nullptr;
-    QLabel* clockTitleLabel = nullptr;
-    QLabel* currentTimeLabel = nullptr;
-    HourGaugeWidget* hourGauge = nullptr;
-    QTimer* clockTimer = nullptr;
+    std::unique_ptr<PlaylistPanelClock> clockRow;
     QTimer* repaintTimer = nullptr;
     QString lastErrorKey;
     QString editShortcutText;
@@ -273,6 +238,7 @@ private:
     bool multiRowMode = false;
     bool tileViewBeforeMultiRow = false;
     MultiRowHeader* multiRowHeader = nullptr;
+    std::unique_ptr<PlaylistPanelMultiRow> multiRowInput;
     std::function<QString(int column)> multiRowHeaderCaption;
     int editActivationMode = 0;
 };

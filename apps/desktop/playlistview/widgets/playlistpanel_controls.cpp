@@ -10,11 +10,12 @@
 #include "playlist/playlistmodel.h"
 #include "playlistview/playlistitemroles.h"
 #include "playlistview/playlistitemoperations.h"
-#include "playlistview/widgets/hourgaugewidget.h"
+#include "playlistview/widgets/multirowheader.h"
 #include "playlistview/widgets/playlistcontextmenu.h"
 #include "playlistview/widgets/playlistviewcallbacks.h"
 #include "playlistview/widgets/playlistitemdelegate.h"
 #include "playlistview/widgets/playlistlistwidget.h"
+#include "playlistview/widgets/playlistpanelclock.h"
 #include "playlistview/widgets/playlisttabbar.h"
 #include "playlistview/widgets/rowpainting.h"
 #include "media/widgets/scrollhint.h"
@@ -88,43 +89,8 @@ void PlaylistPanel::buildUi()
     titleRow->addWidget(itemCountLabel);
     root->addLayout(titleRow);
 
-    // 2. Clock row.
-    clockRow = new QWidget(this);
-    clockRow->setObjectName(QStringLiteral("playlistClockRow"));
-    clockRow->setAttribute(Qt::WA_StyledBackground);
-    clockRow->setFixedHeight(uiScaled(22));
-    clockRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* clockLayout = new QHBoxLayout(clockRow);
-    clockLayout->setContentsMargins(uiScaled(8), 0, uiScaled(8), 0);
-    clockLayout->setSpacing(uiScaled(7));
-    clockTitleLabel = new QLabel(clockRow);
-    clockTitleLabel->setObjectName(QStringLiteral("playlistClockTitle"));
-    clockTitleLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    clockTitleLabel->setMinimumWidth(uiScaled(96));
-    clockTitleLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    currentTimeLabel = new QLabel(clockRow);
-    currentTimeLabel->setObjectName(QStringLiteral("playlistCurrentTime"));
-    currentTimeLabel->setAlignment(Qt::AlignCenter);
-    currentTimeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont timeFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    timeFont.setPointSizeF(12.0 * uiScale());
-    timeFont.setWeight(QFont::DemiBold);
-    currentTimeLabel->setFont(timeFont);
-    currentTimeLabel->setMinimumWidth(QFontMetrics(timeFont).horizontalAdvance(QStringLiteral("88:88:88")));
-    currentTimeLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    clockLayout->addStretch(1);
-    clockLayout->addWidget(clockTitleLabel);
-    clockLayout->addWidget(currentTimeLabel);
-    clockLayout->addSpacing(uiScaled(103));
-    clockLayout->addStretch(1);
-    root->addWidget(clockRow);
-
-    // 3. Hour gauge.
-    hourGauge = new HourGaugeWidget(this);
-    hourGauge->setObjectName(QStringLiteral("playlistHourGauge"));
-    hourGauge->setFixedHeight(uiScaled(24));
-    hourGauge->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    root->addWidget(hourGauge);
+    // 2. Clock row and 3. hour gauge.
+    clockRow = std::make_unique<PlaylistPanelClock>(this, root, clock);
 
     // 4. Action panel.
     auto* actionPanel = new QWidget(this);
@@ -296,19 +262,16 @@ void PlaylistPanel::buildUi()
     connect(playlistMenu, &QMenu::aboutToShow, this, [this] { updateMenuActions(); });
     connect(autoNextCheckBox, &QCheckBox::toggled, this, &PlaylistPanel::autoNextToggled);
 
-    applyClockSettings();
-    clockTimer = new QTimer(this);
-    clockTimer->setInterval(250);
-    connect(clockTimer, &QTimer::timeout, this, &PlaylistPanel::updateClock);
+    clockRow->applySettings();
+    clockRow->startTicking();
     repaintTimer = new QTimer(this);
     repaintTimer->setInterval(80);
     connect(repaintTimer, &QTimer::timeout, this, [this] {
         if (takeRepaintRequest() && list)
             list->viewport()->update();
     });
-    clockTimer->start();
     repaintTimer->start();
-    updateClock();
+    clockRow->update();
 }
 
 void PlaylistPanel::buildMenu()
@@ -466,7 +429,7 @@ void PlaylistPanel::followOnAirItem()
 // cost for the events it does not want is one comparison chain.
 bool PlaylistPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (multiRowMode && list && watched == list->viewport() && handleMultiRowViewportEvent(event))
+    if (multiRowMode && list && watched == list->viewport() && multiRowInput->handleViewportEvent(event))
         return true;
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress) {

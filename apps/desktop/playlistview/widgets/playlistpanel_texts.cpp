@@ -14,8 +14,8 @@
 #include "playlistview/playlistitemoperations.h"
 #include "playlistview/playlistitemroles.h"
 #include "media/playlistthumbnailstore.h"
-#include "playlistview/widgets/hourgaugewidget.h"
 #include "playlistview/widgets/playlistlistwidget.h"
+#include "playlistview/widgets/playlistpanelclock.h"
 #include "playlistview/widgets/playlisttabbar.h"
 #include "playlistview/widgets/rowpainting.h"
 #include "settings/clockfont.h"
@@ -88,15 +88,6 @@ QString fileNameOf(const QString& path)
 }
 
 } // namespace
-
-QTimeZone clockTimeZoneFromSettings()
-{
-    const std::unique_ptr<QSettings> settings = openSettingsFile();
-    const QByteArray id = settings->value(QStringLiteral("time/timeZone"), QByteArrayLiteral("Asia/Tokyo")).toByteArray();
-    // QTimeZone accepts only known IANA ids; anything else (also garbage bytes) is invalid.
-    const QTimeZone zone = QTimeZone::isTimeZoneIdAvailable(id) ? QTimeZone(id) : QTimeZone();
-    return zone.isValid() ? zone : QTimeZone::systemTimeZone();
-}
 
 void PlaylistPanel::changeEvent(QEvent* event)
 {
@@ -194,8 +185,7 @@ void PlaylistPanel::retranslateUi()
     setDurationStepTexts(crossfadeDurationSpinBox, crossfadeIncreaseButton, crossfadeDecreaseButton);
     if (auto* panel = findChild<QWidget*>(QStringLiteral("playlistActionPanel")))
         panel->setAccessibleName(qtTrId("playlist.actions.accessible"));
-    clockTitleLabel->setText(qtTrId("playlist.current_time"));
-    updateClock();
+    clockRow->retranslate();
     if (!editShortcutText.isEmpty() || !onAirShortcutText.isEmpty()) {
         setShortcutTooltips(editShortcutText, onAirShortcutText);
     } else {
@@ -219,35 +209,7 @@ void PlaylistPanel::retranslateUi()
 
 void PlaylistPanel::applyClockSettings()
 {
-    if (clock)
-        clock->setTimeZone(clockTimeZoneFromSettings());
-    QFont font = clockFontFromSettings();
-    font.setPointSizeF(font.pointSizeF() * uiScale() * 2.0);
-    currentTimeLabel->setFont(font);
-    currentTimeLabel->setMinimumWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("88:88:88")) + uiScaled(12));
-    clockRow->setFixedHeight(std::max(uiScaled(22), QFontMetrics(currentTimeLabel->font()).height() + uiScaled(2)));
-    updateClock();
-}
-
-void PlaylistPanel::updateClock()
-{
-    const QDateTime now = clock ? clock->currentDateTime()
-                                : QDateTime::currentDateTimeUtc().toTimeZone(clockTimeZoneFromSettings());
-    const QString text = QLocale().toString(now.time(), QStringLiteral("HH:mm:ss"));
-    if (hourGauge)
-        hourGauge->setTime(now.time());
-    setIfDifferent(currentTimeLabel, text);
-    const QString accessible = qtTrId("playlist.current_time.accessible").arg(text);
-    if (clockRow->accessibleName() != accessible)
-        clockRow->setAccessibleName(accessible);
-    const QString tip = clock && clock->isSynchronized() ? qtTrId("playlist.current_time.ntp_tooltip")
-                                                         : qtTrId("playlist.current_time.local_tooltip");
-    if (clockRow->toolTip() != tip) {
-        clockRow->setToolTip(tip);
-        clockRow->setAccessibleDescription(tip);
-        clockTitleLabel->setToolTip(tip);
-        currentTimeLabel->setToolTip(tip);
-    }
+    clockRow->applySettings();
 }
 
 void PlaylistPanel::updateItemCount()
