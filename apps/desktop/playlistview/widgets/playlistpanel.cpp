@@ -16,6 +16,8 @@
 #include "playlistview/widgets/playlistcontextmenu.h"
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistpanelclock.h"
+#include "playlistview/widgets/playlistpanelkeyfilter.h"
+#include "playlistview/widgets/playlistpanelrowroles.h"
 #include "playlistview/widgets/playlisttabbar.h"
 #include "playlistview/widgets/rowpainting.h"
 #include "app/widgets/uimetrics.h"
@@ -79,6 +81,7 @@ PlaylistPanel::PlaylistPanel(PlaylistModel* model, QWidget* parent, bool createT
     itemOperations = new PlaylistItemOperations(model, this->operations, this);
     thumbnailStore = new PlaylistThumbnailStore(model, createThumbnailer, this);
     contextMenu = new PlaylistContextMenu(model, itemOperations, this->operations, this);
+    rowRoles = std::make_unique<PlaylistPanelRowRoles>(model, thumbnailStore, [this] { updateUniformRowSizes(); });
 
     buildUi();
     multiRowInput = std::make_unique<PlaylistPanelMultiRow>(
@@ -106,6 +109,8 @@ PlaylistPanel::PlaylistPanel(PlaylistModel* model, QWidget* parent, bool createT
             combo->setFocusPolicy(Qt::TabFocus);
     }
 
+    keyFilter = std::make_unique<PlaylistPanelKeyFilter>(
+        this, [this](int step, Qt::FocusReason reason) { selectRelativeFromKey(step, reason); });
     if (qApp)
         qApp->installEventFilter(this);
 }
@@ -313,10 +318,8 @@ void PlaylistPanel::addListItem(quint64 itemId)
     item->setData(SeparatorBelowRole, record->separatorBelow);
     item->setData(ItemIdRole, qulonglong(itemId));
     // The row sizing follows before the row arrives, so the relayout it causes sees both.
-    if (record->separatorBelow) {
-        separatorItemIds.insert(itemId);
-        updateUniformRowSizes();
-    }
+    if (record->separatorBelow)
+        rowRoles->addSeparatorRow(itemId);
     listItemsById.insert(itemId, item);
     list->insertItem(std::clamp(record->row - 1, 0, list->count()), item);
     refreshItemThumbnail(itemId);
@@ -330,7 +333,7 @@ void PlaylistPanel::fillListItem(PlaylistClipItem* item)
         return;
     item->setData(ItemStatusRole, 0);
     item->setData(ProgressRole, model->onAirItemId() == itemId ? 1.0 : 0.0);
-    setItemThumbnailRoles(item, *record);
+    rowRoles->writeThumbnail(item, *record);
     refreshItemData(itemId);
     refreshItemState(itemId);
 }

@@ -36,6 +36,8 @@ class PlaylistListWidget;
 class MultiRowHeader;
 class PlaylistModel;
 class PlaylistPanelClock;
+class PlaylistPanelKeyFilter;
+class PlaylistPanelRowRoles;
 class PlaylistTabBar;
 class PlaylistThumbnailStore;
 class QCheckBox;
@@ -145,9 +147,6 @@ private:
     void handleTabChanged(int index);
     void handleTabMoved(int from, int to);
     bool shouldFollowOnAirItem() const;
-    bool filterTabKey(QObject* watched, QKeyEvent* key);
-    bool filterArrowKey(QObject* watched, QEvent* event, QKeyEvent* key);
-    bool keyFilterApplies(QObject* watched) const;
     void selectRelativeFromKey(int step, Qt::FocusReason reason);
     void scrollSelectedIntoView();
 
@@ -169,8 +168,6 @@ private:
     void fillListItem(PlaylistClipItem* item);
     // The row's roles are not written yet (they will be from the model as it is then).
     static bool isFillPending(const QListWidgetItem* item);
-    void setItemThumbnailRoles(QListWidgetItem* item, const PlaylistItem& record);
-    void setItemSeparator(QListWidgetItem* item, quint64 itemId, bool separatorBelow);
     void addPlaylistTab(int playlistNumber);
     int tabIndexOfPlaylist(int playlistNumber) const;
 
@@ -221,7 +218,6 @@ private:
     QToolButton* crossfadeDecreaseButton = nullptr;
     QPushButton* onAirButton = nullptr;
     QHash<quint64, QListWidgetItem*> listItemsById;
-    QSet<quint64> separatorItemIds;  // list items whose clip has a separator below
     QHash<int, quint64> rememberedSelection;
     PlaylistThumbnailStore* thumbnailStore = nullptr;
     PlaylistItemOperations* itemOperations = nullptr;
@@ -230,6 +226,8 @@ private:
     UserInfoBar* userInfoBar = nullptr;
     plovis::NetworkTimeClock* clock = nullptr;
     std::unique_ptr<PlaylistPanelClock> clockRow;
+    std::unique_ptr<PlaylistPanelRowRoles> rowRoles;
+    std::unique_ptr<PlaylistPanelKeyFilter> keyFilter;
     QTimer* repaintTimer = nullptr;
     QString lastErrorKey;
     QString editShortcutText;

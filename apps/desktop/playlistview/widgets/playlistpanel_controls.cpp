@@ -16,6 +16,8 @@
 #include "playlistview/widgets/playlistitemdelegate.h"
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistpanelclock.h"
+#include "playlistview/widgets/playlistpanelkeyfilter.h"
+#include "playlistview/widgets/playlistpanelrowroles.h"
 #include "playlistview/widgets/playlisttabbar.h"
 #include "playlistview/widgets/rowpainting.h"
 #include "media/widgets/scrollhint.h"
@@ -35,10 +37,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -433,52 +433,13 @@ bool PlaylistPanel::eventFilter(QObject* watched, QEvent* event)
         return true;
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (filterTabKey(watched, key) || filterArrowKey(watched, event, key))
+        if (keyFilter->filterKeyPress(watched, static_cast<QKeyEvent*>(event)))
             return true;
     } else if (type == QEvent::ShortcutOverride) {
-        if (filterArrowKey(watched, event, static_cast<QKeyEvent*>(event)))
+        if (keyFilter->filterShortcutOverride(watched, static_cast<QKeyEvent*>(event)))
             return true;
     }
     return QObject::eventFilter(watched, event);
-}
-
-bool PlaylistPanel::keyFilterApplies(QObject* watched) const
-{
-    if (!watched->isWidgetType())
-        return false;
-    const auto* widget = static_cast<QWidget*>(watched);
-    return widget->window() == window() && isVisible() && !QApplication::activeModalWidget()
-           && !QApplication::activePopupWidget();
-}
-
-bool PlaylistPanel::filterTabKey(QObject* watched, QKeyEvent* key)
-{
-    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
-        return false;
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    if (!keyFilterApplies(watched) || qobject_cast<QTextEdit*>(watched) || qobject_cast<QPlainTextEdit*>(watched))
-        return false;
-    key->accept();
-    selectRelativeFromKey(key->key() == Qt::Key_Tab ? 2 : -2, Qt::TabFocusReason);
-    return true;
-}
-
-bool PlaylistPanel::filterArrowKey(QObject* watched, QEvent* event, QKeyEvent* key)
-{
-    if (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down)
-        return false;
-    // The keypad flag is no modifier a user holds.
-    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-        return false;
-    if (!isEnabled() || !keyFilterApplies(watched))
-        return false;
-    key->accept();
-    if (event->type() == QEvent::ShortcutOverride)
-        return true;
-    selectRelativeFromKey(key->key() == Qt::Key_Down ? 1 : -1, Qt::OtherFocusReason);
-    return true;
 }
 
 void PlaylistPanel::selectRelativeFromKey(int step, Qt::FocusReason reason)
@@ -829,7 +790,7 @@ void PlaylistPanel::removeListItem(quint64 itemId, int previousRow)
     {
         const QSignalBlocker blocker(list);
         delete list->takeItem(list->row(item));
-        separatorItemIds.remove(itemId);
+        rowRoles->forgetRow(itemId);
         updateUniformRowSizes();
         if (previousSelection == itemId) {
             if (list->count() == 0)

@@ -16,6 +16,7 @@
 #include "media/playlistthumbnailstore.h"
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistpanelclock.h"
+#include "playlistview/widgets/playlistpanelrowroles.h"
 #include "playlistview/widgets/playlisttabbar.h"
 #include "playlistview/widgets/rowpainting.h"
 #include "settings/clockfont.h"
@@ -43,7 +44,6 @@ using namespace playlist_view;
 
 namespace {
 
-const QString kDash = QStringLiteral("\u2014");
 const char* const kPlaylistSource = "PLAYLIST";
 
 template <typename T>
@@ -62,24 +62,6 @@ void setDurationStepTexts(QAbstractSpinBox* spin, QWidget* increase, QWidget* de
     increase->setToolTip(up);
     decrease->setAccessibleName(down);
     decrease->setToolTip(down);
-}
-
-// The generating placeholder depends only on the media type, the scale and the language; one
-// picture per combination is shared by every clip (a list of 10,000 clips draws it once).
-QPixmap placeholderFor(const PlaylistItem& item)
-{
-    static QHash<QString, QPixmap> cache;
-    const QString key = QStringLiteral("%1|%2|%3|%4")
-                            .arg(int(item.mediaType))
-                            .arg(uiScaled(120))
-                            .arg(mediaTypeDisplayText(int(item.mediaType)), qtTrId("media.generating"));
-    auto it = cache.constFind(key);
-    if (it == cache.constEnd()) {
-        if (cache.size() > 64)
-            cache.clear();
-        it = cache.insert(key, generatingThumbnailPixmap(item));
-    }
-    return it.value();
 }
 
 QString fileNameOf(const QString& path)
@@ -200,7 +182,7 @@ void PlaylistPanel::retranslateUi()
             continue;  // filled in the new language when first shown
         const std::optional<PlaylistItem> record = itemInfo(it.key());
         if (record && !thumbnailStore->hasThumbnail(it.key()))
-            it.value()->setData(ThumbnailRole, placeholderFor(*record));
+            it.value()->setData(ThumbnailRole, PlaylistPanelRowRoles::placeholderFor(*record));
         refreshItemData(it.key());
         refreshItemState(it.key());
     }
@@ -258,7 +240,7 @@ void PlaylistPanel::setTileView(bool tile)
 // the separator gap, so while no clip of the list has one a single sample sizes every row.
 void PlaylistPanel::updateUniformRowSizes()
 {
-    const bool uniform = list->viewMode() == QListView::IconMode || multiRowMode || separatorItemIds.isEmpty();
+    const bool uniform = list->viewMode() == QListView::IconMode || multiRowMode || !rowRoles->hasSeparatorRows();
     if (list->uniformItemSizes() != uniform)
         list->setUniformItemSizes(uniform);
 }
@@ -294,7 +276,7 @@ void PlaylistPanel::reloadItems()
         const QSignalBlocker blocker(list);
         list->clear();
         listItemsById.clear();
-        separatorItemIds.clear();
+        rowRoles->forgetAllRows();
         const int count = model->activeItemCount();
         for (int row = 0; row < count; ++row)
             addListItem(model->activeItemIdAt(row));
@@ -318,7 +300,7 @@ void PlaylistPanel::refreshItemThumbnail(quint64 itemId)
     if (!item || !record)
         return;
     if (!isFillPending(item))
-        setItemThumbnailRoles(item, *record);
+        rowRoles->writeThumbnail(item, *record);
     thumbnailStore->requestThumbnail(itemId);
     refreshItemData(itemId);
     // The item's own rectangle would force the list's pending layout of every row (per item of
@@ -336,24 +318,6 @@ void PlaylistPanel::refreshItemThumbnail(quint64 itemId)
     infoCenter->showWarning(QString::fromLatin1(kPlaylistSource),
                             LocalizedText("playlist.interlaced_warning").arg(fileNameOf(record->filePath)).arg(rate),
                             QString());
-}
-
-void PlaylistPanel::setItemThumbnailRoles(QListWidgetItem* item, const PlaylistItem& record)
-{
-    item->setData(ThumbnailRole, thumbnailStore->hasThumbnail(record.id) ? thumbnailStore->thumbnail(record.id)
-                                                                         : placeholderFor(record));
-    item->setData(ThumbnailErrorRole, thumbnailStore->thumbnailError(record.id));
-}
-
-void PlaylistPanel::setItemSeparator(QListWidgetItem* item, quint64 itemId, bool separatorBelow)
-{
-    // The row sizing follows before the role changes, so the relayout it causes sees both.
-    if (separatorBelow)
-        separatorItemIds.insert(itemId);
-    else
-        separatorItemIds.remove(itemId);
-    updateUniformRowSizes();
-    item->setData(SeparatorBelowRole, separatorBelow);
 }
 
 void PlaylistPanel::updateOnAirTab()
@@ -508,110 +472,10 @@ void PlaylistPanel::refreshItemData(quint64 itemId)
         return;
     if (isFillPending(item)) {
         // Only what every relayout reads; the rest waits for the fill.
-        setItemSeparator(item, itemId, rec->separatorBelow);
+        rowRoles->setSeparator(item, itemId, rec->separatorBelow);
         return;
     }
-    const PlaylistItemSettings& s = rec->settings;
-    const std::optional<ItemAnalysisState> analysis = model->itemAnalysisState(itemId);
-    const bool analysing = analysis.has_value();
-    const bool offline = model->isItemOffline(itemId);
-    const int pass = model->itemRepeatPass(itemId);
-
-    const QString name = rec->displayName.isEmpty() ? fileNameOf(rec->filePath) : rec->displayName;
-    const QString points = analysing ? kDash : itemPointsText(s);
-    const QString modes = analysing ? analysisStateText(*analysis) : itemModesText(s, pass);
-    const QString text = QStringLiteral("%1  %2\n%3\n%4").arg(QString::number(rec->row)).arg(name, points, modes);
-    item->setText(text);
-    item->setData(RowNumberRole, rec->row);
-    item->setData(DisplayNameRole, name);
-    item->setData(InPointTextRole, analysing ? kDash : formatTimecode(s.inPointMs));
-
-    const QString suffix = QFileInfo(rec->filePath).suffix().toUpper();
-    const QString typeBase = suffix.isEmpty() ? kDash : suffix;
-    const QString codec = analysing ? QString() : thumbnailStore->codecText(itemId);
-    const QString typeText = codec.isEmpty() ? typeBase : QStringLiteral("%1 (%2)").arg(typeBase, codec);
-    item->setData(TypeTextRole, typeText);
-
-    const QSize size = thumbnailStore->videoSize(itemId);
-    const std::optional<qint64> duration = s.outPointMs ? s.outPointMs : thumbnailStore->mediaDuration(itemId);
-    QString outText = kDash;
-    QString rate;
-    if (!analysing) {
-        outText = duration ? formatTimecode(*duration) : kDash;
-        rate = thumbnailStore->frameRateText(itemId);
-    }
-    item->setData(OutPointTextRole, outText);
-
-    QString resolution = kDash;
-    if (!analysing && size.width() > 0 && size.height() > 0) {
-        if (rate.isEmpty())
-            resolution = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        else
-            resolution = QStringLiteral("%1x%2 %3%4")
-                             .arg(size.width())
-                             .arg(size.height())
-                             .arg(rate)
-                             .arg(rate.endsWith(QLatin1Char('i')) ? QStringLiteral(" \u26A0") : QString());
-    }
-    item->setData(ResolutionTextRole, resolution);
-
-    QString audio;
-    if (rec->sourceType == PlaylistSourceType::File) {
-        const int channels = analysing ? -1 : thumbnailStore->audioChannelCount(itemId);
-        if (channels >= 1)
-            audio = QStringLiteral("%1 ch").arg(channels);
-        else if (channels == 0)
-            audio = qtTrId("playlist.item.audio_none");
-        else
-            audio = kDash;
-    }
-    item->setData(AudioTextRole, audio);
-
-    QString durationText = kDash;
-    if (!analysing && duration) {
-        const qint64 in = std::max<qint64>(s.inPointMs, 0);
-        const qint64 end = std::max(*duration, in);
-        qint64 length = 0;
-        if (s.showStartMs || s.showEndMs) {
-            const qint64 start = std::clamp(s.showStartMs.value_or(in), in, end);
-            const qint64 stop = std::clamp(s.showEndMs.value_or(end), start, end);
-            length = stop - start;
-        } else {
-            // Both are range-checked times of the document; the difference cannot overflow.
-            length = std::max<qint64>(*duration - s.inPointMs, 0);
-        }
-        durationText = formatTimecode(length);
-    }
-    item->setData(DurationTextRole, durationText);
-
-    QString volume = kDash;
-    if (!analysing) {
-        if (s.nominalVolumeTenthsDb == -960)
-            volume = QStringLiteral("\u2212\u221E dB");
-        else
-            volume = QStringLiteral("%1%2 dB")
-                         .arg(s.nominalVolumeTenthsDb >= 0 ? QStringLiteral("+") : QString())
-                         .arg(s.nominalVolumeTenthsDb / 10.0, 0, 'f', 2);
-    }
-    item->setData(VolumeTextRole, volume);
-    item->setData(StartModeTextRole, analysing ? kDash : startModeSummary(s).toUpper());
-    item->setData(EndModeTextRole, analysing ? kDash : endModeSummary(s, pass).toUpper());
-    item->setData(StartModeRole, int(s.startMode));
-    item->setData(EndModeRole, int(s.endMode));
-    item->setData(AnalyzingRole, analysing);
-    item->setData(ItemColorRole, int(rec->color));
-    setItemSeparator(item, itemId, rec->separatorBelow);
-    item->setData(OfflineRole, offline);
-    item->setData(ThumbnailLoadingRole, !offline && !analysing && thumbnailStore->isThumbnailLoading(itemId));
-    item->setData(AnalysisOverlayRole, analysing);
-    item->setData(AnalysisPermilleRole, analysing ? -1 : 0);
-    item->setData(AnalysisTextRole, analysing ? analysisStateText(*analysis) : QString());
-
-    QString accessible = text + QStringLiteral("\nRES %1  DUR %2  VOL %3  TYPE %4")
-                                    .arg(resolution, durationText, volume, typeText);
-    if (offline)
-        accessible += QStringLiteral("\nMEDIA OFFLINE");
-    item->setData(Qt::AccessibleTextRole, accessible);
+    rowRoles->writeData(item, itemId, *rec);
 }
 
 void PlaylistPanel::refreshItemState(quint64 itemId)
@@ -619,62 +483,7 @@ void PlaylistPanel::refreshItemState(quint64 itemId)
     QListWidgetItem* item = listItemsById.value(itemId);
     if (!item || !model || isFillPending(item))
         return;
-    const bool onAir = itemId == model->onAirItemId();
-    const bool dsk = itemId == model->dskItemId();
-    const bool edit = itemId == model->editItemId();
-    const int flags = (onAir ? ItemOnAirFlag : 0) | (dsk ? ItemDskFlag : 0) | (edit ? ItemEditFlag : 0);
-    if (item->data(ItemStateFlagsRole).toInt() != flags)
-        item->setData(ItemStateFlagsRole, flags);
-    int status = 0;
-    if (onAir) {
-        status = 4;
-    } else if (itemId == model->cueItemId()) {
-        switch (model->cueState()) {
-        case PlaylistCueState::Ready: status = 2; break;
-        case PlaylistCueState::Failed: status = 3; break;
-        case PlaylistCueState::Requested:
-        case PlaylistCueState::Preparing: status = 1; break;
-        default: status = 0; break;
-        }
-    }
-    if (item->data(ItemStatusRole).toInt() != status) {
-        item->setData(ItemStatusRole, status);
-        item->setIcon(statusIcon(status));
-    }
-    QFont font = item->font();
-    font.setWeight(onAir || dsk || edit || status == 2 ? QFont::Bold : QFont::Normal);
-    item->setFont(font);
-
-    const std::optional<PlaylistItem> rec = model->item(itemId);
-    const std::optional<ItemAnalysisState> analysis = model->itemAnalysisState(itemId);
-    QString description = analysis ? analysisStateText(*analysis) : qtTrId("playlist.item.description");
-    if (onAir)
-        description = qtTrId("playlist.state.on_air");
-    else if (status == 2)
-        description = qtTrId("playlist.state.cue_ready");
-    else if (status == 1)
-        description = qtTrId("playlist.state.cue_pending");
-    else if (status == 3)
-        description = qtTrId("playlist.state.cue_failed");
-    QStringList states;
-    if (onAir)
-        states << qtTrId("playlist.on_air");
-    if (dsk)
-        states << QStringLiteral("DSK");
-    if (edit)
-        states << QStringLiteral("EDIT");
-    if (!states.isEmpty())
-        description += qtTrId("playlist.item.state_suffix").arg(states.join(QStringLiteral(", ")));
-    if (rec) {
-        if (!analysis)
-            description += QLatin1Char(' ') + itemPointsText(rec->settings) + QLatin1Char(' ')
-                           + itemModesText(rec->settings, model->itemRepeatPass(itemId));
-        if (rec->color != PlaylistItemColor::Default)
-            description += qtTrId("playlist.item.color_suffix").arg(itemColorDisplayText(int(rec->color)));
-        if (rec->separatorBelow)
-            description += qtTrId("playlist.item.separator_below_suffix");
-    }
-    item->setData(Qt::AccessibleDescriptionRole, description);
+    rowRoles->writeState(item, itemId);
 }
 
 void PlaylistPanel::refreshItemRows(int firstRow, int lastRow)
