@@ -14,7 +14,6 @@
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistpanel.h"
 #include "playlistview/widgets/playlistpanelclock.h"
-#include "playlistview/widgets/playlistpanel_p.h"
 #include "playlistview/widgets/playlisttabbar.h"
 #include "playlistview/widgets/rowpainting.h"
 #include "support/playlistmodeltestaccess.h"
