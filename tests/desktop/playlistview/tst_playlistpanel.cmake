@@ -14,10 +14,10 @@ endif()
 orvane_add_test(tst_playlistpaneltexts SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/tst_playlistpaneltexts.cpp"
   LIBS orvane_playlistview_widgets orvane_playlist_test_support orvane_media_test_support orvane_translations)
 
-# The panel's clock row and its window-wide keys, each on its own.
-foreach(name IN ITEMS tst_playlistpanelclock tst_playlistpanelkeyfilter)
+# The panel's clock row, its window-wide keys and its messages, each on its own.
+foreach(name IN ITEMS tst_playlistpanelclock tst_playlistpanelkeyfilter tst_playlistpanelmessages)
   orvane_add_test(${name} SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp"
-    LIBS orvane_playlistview_widgets orvane_translations)
+    LIBS orvane_playlistview_widgets orvane_playlist_test_support orvane_translations)
 endforeach()
 
 # The panel following a real model, and the same test with the panel's own sources compiled in

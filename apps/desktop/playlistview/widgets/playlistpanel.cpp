@@ -1,12 +1,12 @@
 // The playlist panel: its construction, public operations, widget tree, control handlers, the
 // selection actions it binds, the model following, list items and tabs, texts and displays. Its
 // concerns of their own are child objects: the clock row (PlaylistPanelClock), the rows' data
-// roles (PlaylistPanelRowRoles), the window-wide keys (PlaylistPanelKeyFilter), the multi-row
-// input (PlaylistPanelMultiRow) and its column header (MultiRowHeader).
+// roles (PlaylistPanelRowRoles), the window-wide keys (PlaylistPanelKeyFilter), the messages
+// (PlaylistPanelMessages), the multi-row input (PlaylistPanelMultiRow) and its column header
+// (MultiRowHeader).
 
 #include "playlistview/widgets/playlistpanel.h"
 
-#include "app/localizedtext.h"
 #include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfobar.h"
 #include "app/widgets/userinfocenter.h"
@@ -28,6 +28,7 @@
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistpanelclock.h"
 #include "playlistview/widgets/playlistpanelkeyfilter.h"
+#include "playlistview/widgets/playlistpanelmessages.h"
 #include "playlistview/widgets/playlistpanelrowroles.h"
 #include "playlistview/widgets/playlisttabbar.h"
 #include "playlistview/widgets/playlistviewcallbacks.h"
@@ -39,7 +40,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,7 +48,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSet>
 #include <QStyle>
 #include <QTextDocument>
 #include <QThread>
@@ -85,8 +84,6 @@ void setButtonRoleOff(QPushButton* button)
     button->setDefault(false);
 }
 
-const char* const kPlaylistSource = "PLAYLIST";
-
 template <typename T>
 void setIfDifferent(T* widget, const QString& text)
 {
@@ -103,11 +100,6 @@ void setDurationStepTexts(QAbstractSpinBox* spin, QWidget* increase, QWidget* de
     increase->setToolTip(up);
     decrease->setAccessibleName(down);
     decrease->setToolTip(down);
-}
-
-QString fileNameOf(const QString& path)
-{
-    return QFileInfo(path).fileName();
 }
 
 } // namespace
@@ -145,6 +137,7 @@ PlaylistPanel::PlaylistPanel(PlaylistModel* model, QWidget* parent, bool createT
     thumbnailStore = new PlaylistThumbnailStore(model, createThumbnailer, this);
     contextMenu = new PlaylistContextMenu(model, itemOperations, this->operations, this);
     rowRoles = std::make_unique<PlaylistPanelRowRoles>(model, thumbnailStore, [this] { updateUniformRowSizes(); });
+    messages = std::make_unique<PlaylistPanelMessages>(infoCenter, model);
 
     buildUi();
     multiRowInput = std::make_unique<PlaylistPanelMultiRow>(
@@ -158,7 +151,8 @@ PlaylistPanel::PlaylistPanel(PlaylistModel* model, QWidget* parent, bool createT
     connectInputs();
     connectModel();
 
-    connect(itemOperations, &PlaylistItemOperations::actionBlocked, this, &PlaylistPanel::reportActionBlocked);
+    connect(itemOperations, &PlaylistItemOperations::actionBlocked, this,
+            [this](PlaylistItemAction action) { messages->reportActionBlocked(action); });
     connect(thumbnailStore, &PlaylistThumbnailStore::thumbnailChanged, this, &PlaylistPanel::refreshItemThumbnail);
 
     reloadItems();
@@ -1444,17 +1438,7 @@ void PlaylistPanel::refreshItemThumbnail(quint64 itemId)
     // a rebuild, quadratic); one viewport update is coalesced into the next paint instead.
     list->viewport()->update();
 
-    const QString rate = thumbnailStore->frameRateText(itemId);
-    if (!infoCenter || !rate.endsWith(QLatin1Char('i')) || record->filePath.isEmpty())
-        return;
-    static QSet<QString> warnedInterlacedPaths;
-    const QString key = QFileInfo(record->filePath).absoluteFilePath().toLower();
-    if (warnedInterlacedPaths.contains(key))
-        return;
-    warnedInterlacedPaths.insert(key);
-    infoCenter->showWarning(QString::fromLatin1(kPlaylistSource),
-                            LocalizedText("playlist.interlaced_warning").arg(fileNameOf(record->filePath)).arg(rate),
-                            QString());
+    messages->warnInterlaced(*record, thumbnailStore->frameRateText(itemId));
 }
 
 void PlaylistPanel::updateOnAirTab()
@@ -1557,49 +1541,7 @@ bool PlaylistPanel::canRemoveSelectedItem() const
     return model && itemInfo(selected) && selected != model->onAirItemId();
 }
 
-void PlaylistPanel::reportSelectedItemError()
-{
-    if (!infoCenter || !model)
-        return;
-    const quint64 selected = selectedItemId();
-    QString message;
-    const char* id = nullptr;
-    if (selected != 0 && selected == model->onAirItemId()) {
-        message = model->onAirError();
-        if (!message.isEmpty())
-            id = QT_TRID_NOOP("playlist.error.on_air");
-    } else if (model->cueItemId() != 0 && model->cueItemId() == selected) {
-        message = model->cueMessage();
-        if (model->cueState() == PlaylistCueState::Failed)
-            id = QT_TRID_NOOP("playlist.error.cue");
-    }
-    if (!id) {
-        lastErrorKey.clear();
-        return;
-    }
-    const QString key = QStringLiteral("%1\n%2\n%3").arg(QString::number(selected), QString::fromLatin1(id), message);
-    if (key == lastErrorKey)
-        return;
-    lastErrorKey = key;
-    infoCenter->showError(QString::fromLatin1(kPlaylistSource), LocalizedText(id), message);
-}
 
-void PlaylistPanel::reportActionBlocked(PlaylistItemAction action)
-{
-    if (!infoCenter)
-        return;
-    QString name;
-    switch (action) {
-    case PlaylistItemAction::OnAir: name = qtTrId("playlist.on_air"); break;
-    case PlaylistItemAction::Edit: name = qtTrId("info.source.edit"); break;
-    case PlaylistItemAction::Dsk: name = QStringLiteral("DSK"); break;
-    case PlaylistItemAction::Copy: name = qtTrId("playlist.conversion.copy_item_action"); break;
-    case PlaylistItemAction::CopyState: name = qtTrId("playlist.context.copy_state"); break;
-    case PlaylistItemAction::PasteState: name = qtTrId("playlist.context.paste_state"); break;
-    }
-    infoCenter->showWarning(QString::fromLatin1(kPlaylistSource),
-                            LocalizedText("playlist.conversion.action_unavailable").arg(name), QString());
-}
 
 void PlaylistPanel::refreshItemData(quint64 itemId)
 {
@@ -1632,4 +1574,9 @@ void PlaylistPanel::refreshItemRows(int firstRow, int lastRow)
     const int last = lastRow < 0 ? count - 1 : std::clamp(lastRow, first, count - 1);
     for (int row = first; row <= last; ++row)
         refreshItemData(list->item(row)->data(ItemIdRole).toULongLong());
+}
+
+void PlaylistPanel::reportSelectedItemError()
+{
+    messages->reportSelectedItemError(selectedItemId());
 }

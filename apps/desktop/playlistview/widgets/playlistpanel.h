@@ -37,6 +37,7 @@ class MultiRowHeader;
 class PlaylistModel;
 class PlaylistPanelClock;
 class PlaylistPanelKeyFilter;
+class PlaylistPanelMessages;
 class PlaylistPanelRowRoles;
 class PlaylistTabBar;
 class PlaylistThumbnailStore;
@@ -183,7 +184,6 @@ private:
     void updateActionButtons();
     void updateMenuActions();
     void reportSelectedItemError();
-    void reportActionBlocked(PlaylistItemAction action);
     void refreshItemData(quint64 itemId);
     void refreshItemState(quint64 itemId);
     void refreshItemRows(int firstRow, int lastRow);
@@ -228,8 +228,8 @@ private:
     std::unique_ptr<PlaylistPanelClock> clockRow;
     std::unique_ptr<PlaylistPanelRowRoles> rowRoles;
     std::unique_ptr<PlaylistPanelKeyFilter> keyFilter;
+    std::unique_ptr<PlaylistPanelMessages> messages;
     QTimer* repaintTimer = nullptr;
-    QString lastErrorKey;
     QString editShortcutText;
     QString onAirShortcutText;
     bool bulkUndoAvailable = false;
