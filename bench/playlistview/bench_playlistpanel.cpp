@@ -11,6 +11,7 @@
 #include "playlist/playlistitemrequest.h"
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistpanel.h"
+#include "playlistview/widgets/playlistpanelclock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +30,7 @@ class PlaylistPanelTestAccess
 {
 public:
     static void reloadItems(PlaylistPanel& p) { p.reloadItems(); }
-    static void updateClock(PlaylistPanel& p) { p.updateClock(); }
+    static void updateClock(PlaylistPanel& p) { p.clockRow->update(); }
     static void setTileView(PlaylistPanel& p, bool tile) { p.setTileView(tile); }
     static QListWidget* list(PlaylistPanel& p) { return reinterpret_cast<QListWidget*>(p.list); }
 };

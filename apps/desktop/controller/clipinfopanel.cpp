@@ -1,9 +1,9 @@
 #include "controller/clipinfopanel.h"
 
+#include "media/playlistthumbnailstore.h"
 #include "multioutput/combinedtiming.h"
 #include "playlist/playlistmodel.h"
 #include "playlistview/playlistformatting.h"
-#include "playlistview/playlistthumbnailstore.h"
 
 #include <QDir>
 #include <QFileInfo>

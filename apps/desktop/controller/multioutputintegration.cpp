@@ -19,7 +19,7 @@
 #include "operations/controlleroperations.h"
 #include "playlist/deckclipstate.h"
 #include "playlist/playlistmodel.h"
-#include "playlistview/playlistthumbnailstore.h"
+#include "media/playlistthumbnailstore.h"
 #include "playlistview/widgets/multirowcell.h"
 #include "playlistview/widgets/playlistpanel.h"
 #include "playout/playoutbackend.h"

@@ -10,7 +10,7 @@
 // has changed something: also when a clear or delete stopped part-way after removing clips, so
 // those clips can be brought back. Owned by MainController::Impl; GUI thread only.
 
-#include "playlistview/playlistbulkoperation.h"
+#include "playlist/playlistbulkoperation.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,4 @@
-// The runner's checks before a macro starts and before a step acts: they read the model and the
-// runner's date-time and change nothing.
-#include "macros/macrorunner.h"
+#include "macros/macropreflight.h"
 
 #include "playlist/clipsettingspatch.h"
 #include "playlist/macrovalidation.h"
@@ -9,6 +7,7 @@
 #include <QHash>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -32,7 +31,13 @@ bool setError(QString* error, const QString& message)
 
 } // namespace
 
-bool MacroRunner::checkStepTarget(const MacroStep& step, QString* error, bool checkSettings) const
+MacroPreflight::MacroPreflight(PlaylistModel* model, std::function<QDateTime()> currentDateTime)
+    : model_(model)
+    , currentDateTime_(std::move(currentDateTime))
+{
+}
+
+bool MacroPreflight::checkStepTarget(const MacroStep& step, QString* error, bool checkSettings) const
 {
     if (!model_)
         return setError(error, text("Playlist unavailable / プレイリストを利用できません"));
@@ -72,7 +77,7 @@ bool MacroRunner::checkStepTarget(const MacroStep& step, QString* error, bool ch
     return true;
 }
 
-QDateTime MacroRunner::scheduledTakeTime(const MacroDefinition& macro, int index)
+QDateTime MacroPreflight::scheduledTakeTime(const MacroDefinition& macro, int index)
 {
     if (index < 0 || index >= macro.steps.size())
         return {};
@@ -91,7 +96,7 @@ QDateTime MacroRunner::scheduledTakeTime(const MacroDefinition& macro, int index
     return take.scheduledAt;
 }
 
-QStringList MacroRunner::preflightMacro(const MacroDefinition& macro) const
+QStringList MacroPreflight::preflightMacro(const MacroDefinition& macro) const
 {
     QStringList issues;
     QString validationError;
@@ -131,11 +136,11 @@ QStringList MacroRunner::preflightMacro(const MacroDefinition& macro) const
         }
         if (step.type == MacroStepType::Take) {
             const QDateTime deadline = scheduledTakeTime(macro, i);
-            if (deadline.isValid() && deadline < currentDateTime())
+            if (deadline.isValid() && deadline < currentDateTime_())
                 issues.append(numbered(n, text("送出時刻が過去です / TAKE time is in the past")));
         }
         if (step.type == MacroStepType::WaitUntil) {
-            if (!step.scheduledAt.isValid() || step.scheduledAt < currentDateTime())
+            if (!step.scheduledAt.isValid() || step.scheduledAt < currentDateTime_())
                 issues.append(numbered(n, text("時刻が未設定または過去です / Scheduled time is invalid or past")));
             if (previousWait.isValid() && step.scheduledAt < previousWait)
                 issues.append(numbered(n, text("予約時刻の順序が逆です / Schedule runs backwards")));

@@ -89,6 +89,7 @@ MacroRunner::MacroRunner(PlaylistModel* model, ControllerOperations* operations,
     , operations_(operations)
     , currentDateTimeHook_(std::move(hooks.currentDateTime))
     , elapsedMsHook_(std::move(hooks.elapsedMs))
+    , preflight_(model, [this] { return currentDateTime(); })
 {
     monotonicTimer_.start();
     // A child, so tests and tools find it; being a member it leaves the children before ~QObject.
@@ -124,6 +125,21 @@ MacroRunner::MacroRunner(PlaylistModel* model, ControllerOperations* operations,
 MacroRunner::~MacroRunner()
 {
     stop();
+}
+
+QStringList MacroRunner::preflightMacro(const MacroDefinition& macro) const
+{
+    return preflight_.preflightMacro(macro);
+}
+
+bool MacroRunner::checkStepTarget(const MacroStep& step, QString* error, bool checkSettings) const
+{
+    return preflight_.checkStepTarget(step, error, checkSettings);
+}
+
+QDateTime MacroRunner::scheduledTakeTime(const MacroDefinition& macro, int index)
+{
+    return MacroPreflight::scheduledTakeTime(macro, index);
 }
 
 QDateTime MacroRunner::currentDateTime() const

@@ -11,6 +11,7 @@
 // The runner's texts are bilingual literals used whatever the UI language. GUI thread only;
 // every connection is direct and re-entrant calls from inside `execute` are expected.
 
+#include "macros/macropreflight.h"
 #include "operations/controlleroperations.h"
 #include "playlist/macrorecords.h"
 #include "playlist/playlisttypes.h"
@@ -57,7 +58,8 @@ public:
 
     // False and nothing changed while active; false in Error when the start checks list issues.
     bool start(const MacroDefinition& macro);
-    // The issues that keep a macro from starting, in step order; empty when it may start.
+    // The issues that keep a macro from starting, in step order; empty when it may start
+    // (MacroPreflight).
     QStringList preflightMacro(const MacroDefinition& macro) const;
     // Applies a clip settings patch at once for the editor, with the source "MacroEditor";
     // refused while a macro is active.
@@ -132,6 +134,7 @@ private:
     QDateTime lastWallClock_;
     qint64 lastPollMs_ = 0;
     QHash<quint64, PlaylistItem> snapshot_;
+    MacroPreflight preflight_;
     QString message_;
     QStringList logLines_;
 };

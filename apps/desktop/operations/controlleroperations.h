@@ -11,8 +11,8 @@
 // from another thread is only logged and answered WrongThread.
 
 #include "operations/operationsource.h"
+#include "playlist/playlistbulkoperation.h"
 #include "playlist/playlisttypes.h"
-#include "playlistview/playlistbulkoperation.h"
 
 #include <QHash>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "playlistview/playlistviewtypes.h"
 
-#include "playlistview/playlistbulkoperation.h"
+#include "playlist/playlistbulkoperation.h"
 #include "playlistview/playlistitemaction.h"
 
 #include <QMetaType>

@@ -1,7 +1,7 @@
 #include "controller/clipinfopanel.h"
 
 #include "fakemediathumbnailer.h"
-#include "playlistview/playlistthumbnailstore.h"
+#include "media/playlistthumbnailstore.h"
 #include "support/playlisttestdata.h"
 #include "support/testmain.h"
 

@@ -6,8 +6,8 @@
 #include "app/settingsstore.h"
 #include "fakemediathumbnailer.h"
 #include "media/widgets/librarylist.h"
-#include "playlistview/playlistitemmime.h"
-#include "playlistview/playlistthumbnailstore.h"
+#include "media/playlistitemmime.h"
+#include "media/playlistthumbnailstore.h"
 #include "support/playlisttestdata.h"
 #include "support/testmain.h"
 

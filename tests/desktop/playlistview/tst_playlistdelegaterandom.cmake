@@ -4,7 +4,7 @@ set(delegate_dir "${CMAKE_SOURCE_DIR}/apps/desktop/playlistview")
 orvane_add_test(tst_playlistdelegaterandom
   SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/tst_playlistdelegaterandom.cpp"
           "${delegate_dir}/playlistformatting.cpp"
-          "${delegate_dir}/playlistitemmime.cpp"
+          "${CMAKE_SOURCE_DIR}/apps/desktop/media/playlistitemmime.cpp"
           "${delegate_dir}/widgets/rowpainting.cpp"
           "${delegate_dir}/widgets/multirowcell.cpp"
           "${delegate_dir}/widgets/keptpicture.cpp"

@@ -4,7 +4,7 @@
 
 #include "playlistview/widgets/playlistlistwidget.h"
 
-#include "playlistview/playlistitemmime.h"
+#include "media/playlistitemmime.h"
 #include "playlistview/playlistitemroles.h"
 #include "playlistview/widgets/playlisttabbar.h"
 #include "playlistview/widgets/playlistviewcallbacks.h"

@@ -14,6 +14,12 @@ endif()
 orvane_add_test(tst_playlistpaneltexts SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/tst_playlistpaneltexts.cpp"
   LIBS orvane_playlistview_widgets orvane_playlist_test_support orvane_media_test_support orvane_translations)
 
+# The panel's clock row, its window-wide keys and its messages, each on its own.
+foreach(name IN ITEMS tst_playlistpanelclock tst_playlistpanelkeyfilter tst_playlistpanelmessages)
+  orvane_add_test(${name} SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp"
+    LIBS orvane_playlistview_widgets orvane_playlist_test_support orvane_translations)
+endforeach()
+
 # The panel following a real model, and the same test with the panel's own sources compiled in
 # under AddressSanitizer and UndefinedBehaviorSanitizer: a list that drifts from the model, or a
 # stale item pointer, must show there.

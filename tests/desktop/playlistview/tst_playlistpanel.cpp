@@ -11,6 +11,7 @@
 #include "playlistview/playlistitemroles.h"
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistpanel.h"
+#include "playlistview/widgets/playlistpanelclock.h"
 #include "playlistview/widgets/playlisttabbar.h"
 
 #include <QApplication>
@@ -46,7 +47,7 @@ class PlaylistPanelTestAccess
 public:
     static PlaylistListWidget* list(PlaylistPanel& p) { return p.list; }
     static PlaylistTabBar* tabs(PlaylistPanel& p) { return p.tabBar; }
-    static QTimer* clockTimer(PlaylistPanel& p) { return p.clockTimer; }
+    static QTimer* clockTimer(PlaylistPanel& p) { return p.clockRow->tickTimer(); }
     static QTimer* repaintTimer(PlaylistPanel& p) { return p.repaintTimer; }
     static void addPlaylistTab(PlaylistPanel& p, int number) { p.addPlaylistTab(number); }
     static QListWidgetItem* item(PlaylistPanel& p, quint64 id) { return p.listItemsById.value(id); }

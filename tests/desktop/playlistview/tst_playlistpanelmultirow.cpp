@@ -7,6 +7,7 @@
 #include "playlist/playlistmodel.h"
 #include "playlistview/playlistitemroles.h"
 #include "playlistview/widgets/multirowcell.h"
+#include "playlistview/widgets/multirowheader.h"
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistpanel.h"
 #include "support/playlisttestdata.h"
@@ -44,8 +45,8 @@ public:
     static QToolButton* listButton(PlaylistPanel& p) { return p.listViewButton; }
     static QToolButton* tileButton(PlaylistPanel& p) { return p.tileViewButton; }
     static void setTileView(PlaylistPanel& p, bool tile) { p.setTileView(tile); }
-    static MultiRowHit hitTest(PlaylistPanel& p, QPoint point) { return p.multiRowHitTest(point); }
-    static QString toolTip(PlaylistPanel& p, const MultiRowHit& hit) { return p.multiRowToolTip(hit); }
+    static MultiRowHit hitTest(PlaylistPanel& p, QPoint point) { return p.multiRowInput->hitTest(point); }
+    static QString toolTip(PlaylistPanel& p, const MultiRowHit& hit) { return p.multiRowInput->toolTip(hit); }
 };
 using A = PlaylistPanelTestAccess;
 
@@ -385,6 +386,41 @@ private slots:
         QCOMPARE(cellMenu.at(0).at(0).toULongLong(), quint64(2));
         QCOMPARE(cellMenu.at(0).at(1).toInt(), 1);
         QCOMPARE(cellMenu.at(0).at(2).toPoint(), QPoint(1234, 567));
+    }
+
+    // The input object on its own over the panel's list, without a model: the chips are taken
+    // and ask nothing, tooltips are empty, and the OUT cells still leave through its callbacks.
+    void inputWithoutModelAsksNothing()
+    {
+        Fixture f;
+        QList<QPair<quint64, int>> edits;
+        QList<QPair<quint64, int>> menus;
+        PlaylistPanelMultiRow input(f.panel, f.list(), nullptr, &f.operations,
+                                    PlaylistPanelMultiRow::Signals{
+                                        [&](quint64 id, int column) { edits.append({id, column}); },
+                                        [&](quint64 id, int column, QPoint) { menus.append({id, column}); }});
+        const MultiRowCellLayout l = f.layout(2);
+        const MultiRowHit start = input.hitTest(l.startChipRect.center());
+        QCOMPARE(int(start.kind), int(MultiRowHitKind::StartChip));
+        QVERIFY(input.toolTip(start).isEmpty());
+        const qsizetype before = f.requests.size();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(l.startChipRect.center()),
+                          QPointF(f.viewport()->mapToGlobal(l.startChipRect.center())), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(input.handleViewportEvent(&press));
+        QCOMPARE(f.requests.size(), before);
+
+        const QPoint out3 = l.cellRects[2].center();
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(out3), QPointF(f.viewport()->mapToGlobal(out3)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(input.handleViewportEvent(&twice));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, out3, QPoint(10, 10));
+        QVERIFY(input.handleViewportEvent(&click));
+        QCOMPARE(edits, (QList<QPair<quint64, int>>{{2, 2}}));
+        QCOMPARE(menus, (QList<QPair<quint64, int>>{{2, 2}}));
+        // OUT 1 goes to the list.
+        QContextMenuEvent out1(QContextMenuEvent::Mouse, l.cellRects[0].center(), QPoint(10, 10));
+        QVERIFY(!input.handleViewportEvent(&out1));
     }
 
     void startChipTogglesOnPressAndAgainOnDoubleClick()

@@ -6,14 +6,14 @@
 #include "fakemediathumbnailer.h"
 #include "hostservices/networktimeclock.h"
 #include "hostservices/sntppacket.h"
+#include "media/playlistthumbnailstore.h"
 #include "operations/controlleroperations.h"
 #include "playlistview/playlistitemaction.h"
 #include "playlistview/playlistitemoperations.h"
 #include "playlistview/playlistitemroles.h"
-#include "playlistview/playlistthumbnailstore.h"
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistpanel.h"
-#include "playlistview/widgets/playlistpanel_p.h"
+#include "playlistview/widgets/playlistpanelclock.h"
 #include "playlistview/widgets/playlisttabbar.h"
 #include "playlistview/widgets/rowpainting.h"
 #include "support/playlistmodeltestaccess.h"
@@ -49,10 +49,10 @@ public:
     static QListWidgetItem* item(PlaylistPanel& p, quint64 id) { return p.listItemsById.value(id); }
     static void refreshRows(PlaylistPanel& p, int first, int last) { p.refreshItemRows(first, last); }
     static void rebuildTabs(PlaylistPanel& p) { p.rebuildTabs(); }
-    static void updateClock(PlaylistPanel& p) { p.updateClock(); }
+    static void updateClock(PlaylistPanel& p) { p.clockRow->update(); }
     static QComboBox* combo(PlaylistPanel& p) { return p.bulkCombo; }
-    static QLabel* time(PlaylistPanel& p) { return p.currentTimeLabel; }
-    static QWidget* clockRow(PlaylistPanel& p) { return p.clockRow; }
+    static QLabel* time(PlaylistPanel& p) { return p.findChild<QLabel*>(QStringLiteral("playlistCurrentTime")); }
+    static QWidget* clockRow(PlaylistPanel& p) { return p.findChild<QWidget*>(QStringLiteral("playlistClockRow")); }
     static void reportSelectedItemError(PlaylistPanel& p) { p.reportSelectedItemError(); }
 };
 using A = PlaylistPanelTestAccess;

@@ -1,7 +1,7 @@
 #include "media/widgets/librarylist.h"
 
 #include "app/widgets/uimetrics.h"
-#include "playlistview/playlistitemmime.h"
+#include "media/playlistitemmime.h"
 
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>

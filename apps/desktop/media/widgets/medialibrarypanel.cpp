@@ -2,10 +2,10 @@
 
 #include "app/settingsstore.h"
 #include "app/widgets/uimetrics.h"
+#include "media/playlistthumbnailstore.h"
 #include "media/widgets/librarylist.h"
 #include "media/widgets/scrollhint.h"
 #include "playlist/playlistmodel.h"
-#include "playlistview/playlistthumbnailstore.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 // Model changes are gathered into one rebuild per event-loop turn, never run inside a model
 // signal. GUI thread only.
 
-#include "playlistview/playlistthumbnailstore.h"
+#include "media/playlistthumbnailstore.h"
 
 #include <QPointer>
 #include <QWidget>

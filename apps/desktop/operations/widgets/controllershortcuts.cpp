@@ -6,9 +6,8 @@
 #include "operations/widgets/controllershortcuts_p.h"
 #include "operations/widgets/controllervolumeinput.h"
 #include "operations/widgets/shortcutbindings.h"
+#include "playlist/playlistbulkoperation.h"
 #include "playlist/playlisttypes.h"
-#include "playlistview/playlistbulkoperation.h"
-#include "playlistview/widgets/playlistpanel.h"
 #include "playout/widgets/programpanel.h"
 
 #include <QAction>
@@ -72,11 +71,6 @@ QAction* findMenuAction(QMenu* menu, const QString& name)
             return found;
     }
     return menu->findChild<QAction*>(name);
-}
-
-QMenu* playlistMenuOf(PlaylistPanel* panel)
-{
-    return panel ? panel->findChild<QMenu*>(QStringLiteral("playlistMenu")) : nullptr;
 }
 
 QLabel* centerNoticeOf(QWidget* window)
@@ -154,10 +148,11 @@ void showCenterNotice(QWidget* window, const QString& text, int milliseconds)
         timer->start(milliseconds);
 }
 
-ControllerShortcuts::Impl::Impl(QWidget* window, PlaylistPanel* playlistPanel, ProgramPanel* programPanel,
+ControllerShortcuts::Impl::Impl(QWidget* window, PlaylistShortcutView* playlistPanel, ProgramPanel* programPanel,
                                 ControllerOperations* operations, QAction* addFilesAction, QAction* exitAction)
     : QObject(nullptr)
     , playlistPanel(playlistPanel)
+    , playlistPanelObject(dynamic_cast<QObject*>(playlistPanel))
     , programPanel(programPanel)
     , window(window)
     , operations(operations)
@@ -308,7 +303,8 @@ void ControllerShortcuts::Impl::labelMenuAction(CatalogAction action, QAction* m
 
 void ControllerShortcuts::Impl::registerPlaylistMenuActions()
 {
-    QMenu* menu = playlistMenuOf(playlistPanel);
+    PlaylistShortcutView* panel = livePlaylistPanel();
+    QMenu* menu = panel ? panel->shortcutMenu() : nullptr;
     if (menu) {
         registerMenuAction(Action::CopyItemState,
                            findMenuAction(menu, QStringLiteral("playlistMenuCopyStateAction")));
@@ -386,10 +382,15 @@ void ControllerShortcuts::Impl::registerNumberShortcuts()
     }
 }
 
+PlaylistShortcutView* ControllerShortcuts::Impl::livePlaylistPanel() const
+{
+    return playlistPanelObject ? playlistPanel : nullptr;
+}
+
 void ControllerShortcuts::Impl::sendTooltips()
 {
-    if (playlistPanel)
-        playlistPanel->setShortcutTooltips(keyText(Action::LoadEdit), keyText(Action::TakeOnAir));
+    if (PlaylistShortcutView* panel = livePlaylistPanel())
+        panel->setShortcutTooltips(keyText(Action::LoadEdit), keyText(Action::TakeOnAir));
     if (programPanel)
         programPanel->setTransportShortcutText(keyText(Action::ToggleOnAirPlayback));
 }
@@ -451,7 +452,7 @@ void ControllerShortcuts::Impl::reloadBindings()
     updateShortcutsForFocus(QApplication::focusWidget());
 }
 
-ControllerShortcuts::ControllerShortcuts(QWidget* window, PlaylistPanel* playlistPanel, ProgramPanel* programPanel,
+ControllerShortcuts::ControllerShortcuts(QWidget* window, PlaylistShortcutView* playlistPanel, ProgramPanel* programPanel,
                                          ControllerOperations* operations, QAction* addFilesAction,
                                          QAction* exitAction, plovis::ViewMenuController* viewMenu)
     : impl(std::make_unique<Impl>(window, playlistPanel, programPanel, operations, addFilesAction, exitAction))

@@ -16,7 +16,7 @@
 #include <memory>
 
 class ControllerOperations;
-class PlaylistPanel;
+class PlaylistShortcutView;
 class ProgramPanel;
 class QAction;
 class QWidget;
@@ -29,8 +29,9 @@ class ControllerShortcuts
 {
 public:
     // Every pointer may be null; window is the controller window, the two actions are the File
-    // menu's Add Files and Exit entries. viewMenu is accepted and not used.
-    ControllerShortcuts(QWidget* window, PlaylistPanel* playlistPanel, ProgramPanel* programPanel,
+    // menu's Add Files and Exit entries. viewMenu is accepted and not used. playlistPanel is a
+    // QObject (the playlist panel); the shortcuts stop using it once it is gone.
+    ControllerShortcuts(QWidget* window, PlaylistShortcutView* playlistPanel, ProgramPanel* programPanel,
                         ControllerOperations* operations, QAction* addFilesAction, QAction* exitAction,
                         plovis::ViewMenuController* viewMenu);
     ~ControllerShortcuts();

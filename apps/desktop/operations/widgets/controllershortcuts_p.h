@@ -3,6 +3,7 @@
 #include "operations/catalog/controlleractioncatalog.h"
 #include "operations/controlleroperations.h"
 #include "operations/widgets/controllershortcuts.h"
+#include "operations/widgets/playlistshortcutview.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -23,7 +24,7 @@ public:
     using CatalogAction = plovis::shortcutSettings::Action;
     using Handler = std::function<void()>;
 
-    Impl(QWidget* window, PlaylistPanel* playlistPanel, ProgramPanel* programPanel,
+    Impl(QWidget* window, PlaylistShortcutView* playlistPanel, ProgramPanel* programPanel,
          ControllerOperations* operations, QAction* addFilesAction, QAction* exitAction);
     ~Impl() override;
 
@@ -50,9 +51,12 @@ private:
     void createSettingsShortcut();
     void registerNumberShortcuts();
     void sendTooltips();
+    // The playlist panel while it lives, else null.
+    PlaylistShortcutView* livePlaylistPanel() const;
 
     QJsonObject bindings;
-    QPointer<PlaylistPanel> playlistPanel;
+    PlaylistShortcutView* playlistPanel = nullptr;
+    QPointer<QObject> playlistPanelObject;
     QPointer<ProgramPanel> programPanel;
     QElapsedTimer offAirPressTimer;
     QList<QPair<CatalogAction, QPointer<QShortcut>>> keyShortcuts;

@@ -5,6 +5,7 @@
 #include "multioutput/widgets/screendisplayname.h"
 #include "operations/controlleroperations.h"
 #include "outputwindows/widgets/videooutputcontrols.h"
+#include "outputwindows/widgets/viewmenuextraoutputs.h"
 #include "outputwindows/widgets/windowtopmost.h"
 #include "settings/videooutputsettings.h"
 
@@ -66,6 +67,7 @@ ViewMenuController::ViewMenuController(QMenuBar* menuBar, QWidget* programOutput
     , programOutputWindow(programOutputWindow_)
     , controllerWindow(controllerWindow_)
     , displayTargetGroup(new QActionGroup(this))
+    , extraOutputs(new ViewMenuExtraOutputs(hooks, controllerWindow_, [this] { raiseControllerWindow(); }, this))
 {
     displayTargetGroup->setExclusive(true);
     if (!menuBar)
@@ -412,6 +414,42 @@ void ViewMenuController::rebuildScalingMenu()
                 qWarning("Could not save the fullscreen aspect ratio.");
         });
     }
+}
+
+void ViewMenuController::rebuildFullscreenMenu()
+{
+    if (!programWindowMenu || !displayTargetMenu || !programScalingMenu)
+        return;
+    const bool multiOutput = hooks.multiOutputActive && hooks.multiOutputActive();
+    const QList<QAction*> output1Items = {programAlwaysOnTopAction, programMinimizeAction, programSeparator,
+                                          displayTargetMenu->menuAction(), programScalingMenu->menuAction()};
+    for (QAction* item : output1Items) {
+        programWindowMenu->removeAction(item);
+        if (output1Menu)
+            output1Menu->removeAction(item);
+    }
+    extraOutputs->removeMenus(programWindowMenu);
+    if (output1Menu)
+        programWindowMenu->removeAction(output1Menu->menuAction());
+
+    if (multiOutput) {
+        if (!output1Menu) {
+            output1Menu = new QMenu(programWindowMenu);
+            output1Menu->setObjectName(QStringLiteral("fullscreenOutput1Menu"));
+        }
+        output1Menu->setTitle(qtTrId("multi_output.output_title").arg(1));
+        programWindowMenu->addMenu(output1Menu);
+        output1Menu->addActions(output1Items);
+        extraOutputs->addMenus(programWindowMenu);
+    } else {
+        programWindowMenu->addActions(output1Items);
+    }
+    rebuildScalingMenu();
+}
+
+void ViewMenuController::fillExtraOutputMenu(QMenu* menu, int index)
+{
+    extraOutputs->fillMenu(menu, index);
 }
 
 } // namespace plovis

@@ -33,6 +33,8 @@ void clearMenuLater(QMenu* menu);
 // Plain text (a monitor's name from its EDID) as a menu item text: "&" doubled, no mnemonic.
 QString plainMenuText(QString text);
 
+class ViewMenuExtraOutputs;
+
 class ViewMenuController : public QObject
 {
     Q_OBJECT
@@ -69,6 +71,7 @@ public:
     void rebuildDisplayTargetMenu();
     void rebuildScalingMenu();
     void rebuildFullscreenMenu();
+    // One extra output deck's submenu (ViewMenuExtraOutputs).
     void fillExtraOutputMenu(QMenu* menu, int index);
 
     bool outputsAreSuppressed() const { return outputsSuppressed; }
@@ -95,8 +98,6 @@ protected:
 private:
     bool isOutput1Hidden() const { return outputsSuppressed || output1DisplayNone; }
     void placeOnScreen(QScreen* screen);
-    void fillExtraOutputDisplays(QMenu* menu, int index, QWidget* window, QScreen* controllerScreen);
-    void fillExtraOutputScaling(QMenu* menu, int index);
 
     QPointer<QWidget> programOutputWindow;
     QPointer<QWidget> controllerWindow;
@@ -109,7 +110,6 @@ private:
     QPointer<QAction> controllerFullScreenAction;
     QPointer<QMenu> programScalingMenu;
     QPointer<QMenu> output1Menu;
-    QList<QPointer<QMenu>> extraOutputMenus;
     QPointer<QAction> programSeparator;
     ViewMenuHooks hooks;
     bool outputsSuppressed = false;
@@ -119,6 +119,7 @@ private:
     bool restoreMinimized = false;
     bool restoreTopmost = false;
     QActionGroup* displayTargetGroup = nullptr;
+    ViewMenuExtraOutputs* extraOutputs = nullptr;
 };
 
 } // namespace plovis

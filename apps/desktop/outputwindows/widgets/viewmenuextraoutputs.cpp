@@ -1,10 +1,7 @@
-// The Fullscreen submenu regrouped for the multi-output mode: output 1's own items under
-// "Output 1", and "Output 2" and "Output 3" for the extra output decks, reached only through
-// ViewMenuHooks. Rebuilt at every opening, so a language change shows at the next one.
-
-#include "outputwindows/widgets/viewmenucontroller.h"
+#include "outputwindows/widgets/viewmenuextraoutputs.h"
 
 #include "multioutput/widgets/screendisplayname.h"
+#include "outputwindows/widgets/viewmenucontroller.h"
 #include "outputwindows/widgets/windowtopmost.h"
 
 #include <QAction>
@@ -14,6 +11,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <utility>
+
 namespace plovis {
 
 namespace {
@@ -22,54 +21,42 @@ constexpr auto kNoScreen = "*none*";
 
 } // namespace
 
-void ViewMenuController::rebuildFullscreenMenu()
+ViewMenuExtraOutputs::ViewMenuExtraOutputs(const ViewMenuHooks& hooks, QWidget* controllerWindow,
+                                           std::function<void()> raiseControllerWindow, QObject* parent)
+    : QObject(parent)
+    , hooks(hooks)
+    , controllerWindow(controllerWindow)
+    , raiseControllerWindow(std::move(raiseControllerWindow))
 {
-    if (!programWindowMenu || !displayTargetMenu || !programScalingMenu)
-        return;
-    const bool multiOutput = hooks.multiOutputActive && hooks.multiOutputActive();
-    const QList<QAction*> output1Items = {programAlwaysOnTopAction, programMinimizeAction, programSeparator,
-                                          displayTargetMenu->menuAction(), programScalingMenu->menuAction()};
-    for (QAction* item : output1Items) {
-        programWindowMenu->removeAction(item);
-        if (output1Menu)
-            output1Menu->removeAction(item);
-    }
-    for (const QPointer<QMenu>& menu : std::as_const(extraOutputMenus)) {
-        if (!menu)
-            continue;
-        programWindowMenu->removeAction(menu->menuAction());
-        menu->deleteLater();
-    }
-    extraOutputMenus.clear();
-    if (output1Menu)
-        programWindowMenu->removeAction(output1Menu->menuAction());
-
-    if (multiOutput) {
-        if (!output1Menu) {
-            output1Menu = new QMenu(programWindowMenu);
-            output1Menu->setObjectName(QStringLiteral("fullscreenOutput1Menu"));
-        }
-        output1Menu->setTitle(qtTrId("multi_output.output_title").arg(1));
-        programWindowMenu->addMenu(output1Menu);
-        output1Menu->addActions(output1Items);
-        for (int index = 0; index < 2; ++index) {
-            QString title = qtTrId("multi_output.output_title").arg(index + 2);
-            const QString summary = hooks.outputSummary ? hooks.outputSummary(index) : QString();
-            if (!summary.isEmpty())
-                title += QStringLiteral(" (%1)").arg(summary);
-            auto* menu = new QMenu(plainMenuText(title), programWindowMenu);
-            menu->setObjectName(QStringLiteral("fullscreenOutput%1Menu").arg(index + 2));
-            programWindowMenu->addMenu(menu);
-            fillExtraOutputMenu(menu, index);
-            extraOutputMenus.append(menu);
-        }
-    } else {
-        programWindowMenu->addActions(output1Items);
-    }
-    rebuildScalingMenu();
 }
 
-void ViewMenuController::fillExtraOutputMenu(QMenu* menu, int index)
+void ViewMenuExtraOutputs::removeMenus(QMenu* fullscreenMenu)
+{
+    for (const QPointer<QMenu>& menu : std::as_const(menus)) {
+        if (!menu)
+            continue;
+        fullscreenMenu->removeAction(menu->menuAction());
+        menu->deleteLater();
+    }
+    menus.clear();
+}
+
+void ViewMenuExtraOutputs::addMenus(QMenu* fullscreenMenu)
+{
+    for (int index = 0; index < 2; ++index) {
+        QString title = qtTrId("multi_output.output_title").arg(index + 2);
+        const QString summary = hooks.outputSummary ? hooks.outputSummary(index) : QString();
+        if (!summary.isEmpty())
+            title += QStringLiteral(" (%1)").arg(summary);
+        auto* menu = new QMenu(plainMenuText(title), fullscreenMenu);
+        menu->setObjectName(QStringLiteral("fullscreenOutput%1Menu").arg(index + 2));
+        fullscreenMenu->addMenu(menu);
+        fillMenu(menu, index);
+        menus.append(menu);
+    }
+}
+
+void ViewMenuExtraOutputs::fillMenu(QMenu* menu, int index)
 {
     if (!menu)
         return;
@@ -103,11 +90,11 @@ void ViewMenuController::fillExtraOutputMenu(QMenu* menu, int index)
             guardedWindow->showMinimized();
     });
     menu->addSeparator();
-    fillExtraOutputDisplays(menu, index, window, controllerScreen);
-    fillExtraOutputScaling(menu, index);
+    fillDisplays(menu, index, window, controllerScreen);
+    fillScaling(menu, index);
 }
 
-void ViewMenuController::fillExtraOutputDisplays(QMenu* menu, int index, QWidget* window, QScreen* controllerScreen)
+void ViewMenuExtraOutputs::fillDisplays(QMenu* menu, int index, QWidget* window, QScreen* controllerScreen)
 {
     QMenu* displays = menu->addMenu(qtTrId("menu.view.fullscreen.display_target_window"));
     auto* group = new QActionGroup(displays);
@@ -140,7 +127,7 @@ void ViewMenuController::fillExtraOutputDisplays(QMenu* menu, int index, QWidget
     }
 }
 
-void ViewMenuController::fillExtraOutputScaling(QMenu* menu, int index)
+void ViewMenuExtraOutputs::fillScaling(QMenu* menu, int index)
 {
     QMenu* scaling = menu->addMenu(qtTrId("settings.video_output.scaling"));
     auto* group = new QActionGroup(scaling);

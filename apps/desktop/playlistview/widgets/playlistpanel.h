@@ -12,9 +12,11 @@
 // shortcuts hand it the key texts of "LoadEdit" and "TakeOnAir" for its button tooltips.
 // Installs itself as event filter of the application (Up/Down/Tab select clips). GUI thread only.
 
+#include "operations/widgets/playlistshortcutview.h"
+#include "playlist/playlistbulkoperation.h"
 #include "playlist/playlisttypes.h"
-#include "playlistview/playlistbulkoperation.h"
 #include "playlistview/playlistitemaction.h"
+#include "playlistview/widgets/playlistpanelmultirow.h"
 
 #include <QHash>
 #include <QPointer>
@@ -23,15 +25,20 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ControllerOperations;
-class HourGaugeWidget;
 class PlaylistClipItem;
 class PlaylistContextMenu;
 class PlaylistItemOperations;
 class PlaylistListWidget;
+class MultiRowHeader;
 class PlaylistModel;
+class PlaylistPanelClock;
+class PlaylistPanelKeyFilter;
+class PlaylistPanelMessages;
+class PlaylistPanelRowRoles;
 class PlaylistTabBar;
 class PlaylistThumbnailStore;
 class QCheckBox;
@@ -40,10 +47,8 @@ class QDoubleSpinBox;
 class QEvent;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QListWidgetItem;
 class QMenu;
-class QPaintEvent;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -54,32 +59,7 @@ namespace plovis {
 class NetworkTimeClock;
 }
 
-// The column captions above the multi-row strips; hidden outside the multi-row mode.
-class MultiRowHeader : public QWidget
-{
-public:
-    MultiRowHeader(QWidget* parent, QListView* list);
-    ~MultiRowHeader() override;
-
-    std::function<QString(int column)> captionProvider;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QPointer<QListView> list;
-};
-
-enum class MultiRowHitKind { None = 0, Cell = 1, StartChip = 2, EndChip = 3 };
-
-// What a point of the multi-row list lies on.
-struct MultiRowHit {
-    quint64 itemId = 0;
-    int column = -1;  // 0 OUT 1, 1 OUT 2, 2 OUT 3
-    MultiRowHitKind kind = MultiRowHitKind::None;
-};
-
-class PlaylistPanel : public QWidget
+class PlaylistPanel : public QWidget, public PlaylistShortcutView
 {
     Q_OBJECT
 
@@ -117,7 +97,9 @@ public:
     void setItemProgress(quint64 itemId, double progress);
     // Keeps both key texts (applied again on retranslation) and sets the EDIT and ON AIR
     // button tooltips from them.
-    void setShortcutTooltips(const QString& editKeys, const QString& onAirKeys);
+    void setShortcutTooltips(const QString& editKeys, const QString& onAirKeys) override;
+    // The "Playlist" menu ("playlistMenu"), whose entries the keyboard shortcuts label.
+    QMenu* shortcutMenu() const override { return playlistMenu; }
     // Hands the message bar to the caller (once); null afterwards or without a centre.
     UserInfoBar* takeUserInfoBar();
     void applyClockSettings();
@@ -166,9 +148,6 @@ private:
     void handleTabChanged(int index);
     void handleTabMoved(int from, int to);
     bool shouldFollowOnAirItem() const;
-    bool filterTabKey(QObject* watched, QKeyEvent* key);
-    bool filterArrowKey(QObject* watched, QEvent* event, QKeyEvent* key);
-    bool keyFilterApplies(QObject* watched) const;
     void selectRelativeFromKey(int step, Qt::FocusReason reason);
     void scrollSelectedIntoView();
 
@@ -190,20 +169,11 @@ private:
     void fillListItem(PlaylistClipItem* item);
     // The row's roles are not written yet (they will be from the model as it is then).
     static bool isFillPending(const QListWidgetItem* item);
-    void setItemThumbnailRoles(QListWidgetItem* item, const PlaylistItem& record);
-    void setItemSeparator(QListWidgetItem* item, quint64 itemId, bool separatorBelow);
     void addPlaylistTab(int playlistNumber);
     int tabIndexOfPlaylist(int playlistNumber) const;
 
-    // Multi-row output mode.
-    bool handleMultiRowViewportEvent(QEvent* event);
-    MultiRowHit multiRowHitTest(const QPoint& point) const;
-    QString multiRowToolTip(const MultiRowHit& hit) const;
-    void showEndModeMenu(QListWidgetItem* item, quint64 itemId);
-
     // Texts and displays.
     void retranslateUi();
-    void updateClock();
     void updateItemCount();
     void setTileView(bool tile);
     void rebuildTabs();
@@ -214,7 +184,6 @@ private:
     void updateActionButtons();
     void updateMenuActions();
     void reportSelectedItemError();
-    void reportActionBlocked(PlaylistItemAction action);
     void refreshItemData(quint64 itemId);
     void refreshItemState(quint64 itemId);
     void refreshItemRows(int firstRow, int lastRow);
@@ -249,7 +218,6 @@ private:
     QToolButton* crossfadeDecreaseButton = nullptr;
     QPushButton* onAirButton = nullptr;
     QHash<quint64, QListWidgetItem*> listItemsById;
-    QSet<quint64> separatorItemIds;  // list items whose clip has a separator below
     QHash<int, quint64> rememberedSelection;
     PlaylistThumbnailStore* thumbnailStore = nullptr;
     PlaylistItemOperations* itemOperations = nullptr;
@@ -257,19 +225,18 @@ private:
     UserInfoCenter* infoCenter = nullptr;
     UserInfoBar* userInfoBar = nullptr;
     plovis::NetworkTimeClock* clock = nullptr;
-    QWidget* clockRow = nullptr;
-    QLabel* clockTitleLabel = nullptr;
-    QLabel* currentTimeLabel = nullptr;
-    HourGaugeWidget* hourGauge = nullptr;
-    QTimer* clockTimer = nullptr;
+    std::unique_ptr<PlaylistPanelClock> clockRow;
+    std::unique_ptr<PlaylistPanelRowRoles> rowRoles;
+    std::unique_ptr<PlaylistPanelKeyFilter> keyFilter;
+    std::unique_ptr<PlaylistPanelMessages> messages;
     QTimer* repaintTimer = nullptr;
-    QString lastErrorKey;
     QString editShortcutText;
     QString onAirShortcutText;
     bool bulkUndoAvailable = false;
     bool multiRowMode = false;
     bool tileViewBeforeMultiRow = false;
     MultiRowHeader* multiRowHeader = nullptr;
+    std::unique_ptr<PlaylistPanelMultiRow> multiRowInput;
     std::function<QString(int column)> multiRowHeaderCaption;
     int editActivationMode = 0;
 };

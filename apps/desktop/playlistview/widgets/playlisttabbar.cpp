@@ -1,7 +1,7 @@
 #include "playlistview/widgets/playlisttabbar.h"
 
 #include "app/widgets/uimetrics.h"
-#include "playlistview/playlistitemmime.h"
+#include "media/playlistitemmime.h"
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistviewcallbacks.h"
 

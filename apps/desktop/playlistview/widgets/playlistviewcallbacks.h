@@ -3,7 +3,7 @@
 // What the playlist list and its tab bar hand to the panel: each gesture that would change the
 // document or the selection leaves the widget through one of these. GUI thread.
 
-#include "playlistview/playlistitemmime.h"
+#include "media/playlistitemmime.h"
 
 #include <QList>
 #include <QPoint>

@@ -18,9 +18,10 @@
 #include "settings/widgets/timelanguagesettingspage.h"
 #include "settings/widgets/settingsnavigationdelegate.h"
 #include "settings/widgets/testpatternsettingspage.h"
-#include "settings/widgets/switcherpagewidgets_p.h"
+#include "settings/widgets/switchersettingspage.h"
 #include "streamdeck/widgets/streamdecksettingspage.h"
 #include "switcher/switchercontroller.h"
+#include "switcher/widgets/switchercheckwindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -223,7 +224,7 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     connect(navigationList_, &QListWidget::currentRowChanged, this, [this] { showCurrentNavigationPage(); });
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
     connectPageControls();
-    connectSwitcherControls();
+    switcherPage_->connectControls();
     retranslateUi();
 }
 
@@ -710,11 +711,64 @@ void ControllerSettingsDialog::applyAudioOnlyState()
     }
 }
 
-void ControllerSettingsDialog::setStatusLine(QLabel* label, bool error, const char* textId)
+void ControllerSettingsDialog::buildSwitcherPage()
 {
-    label->setProperty("error", error);
-    label->setText(qtTrId(textId));
-    repolishSettingsWidget(label);
+    switcherFrame_ = buildSettingsPage(stack_, QString(), QString());
+    switcherFrame_.page->setObjectName(QStringLiteral("switcherSettings"));
+    switcherPage_ = std::make_unique<SwitcherSettingsPage>(switcherFrame_.page, switcherFrame_.layout, switcher_);
+    stack_->addWidget(switcherFrame_.page);
+    connect(switcherPage_.get(), &SwitcherSettingsPage::checkRequested, this, [this] { openSwitcherCheck(); });
+    connect(switcherPage_.get(), &SwitcherSettingsPage::settingsStored, this,
+            &ControllerSettingsDialog::switcherControlSettingsChanged);
+    switcherPage_->showStoredSettings();
+}
+
+void ControllerSettingsDialog::retranslateSwitcherPage()
+{
+    switcherFrame_.title->setText(qtTrId("settings.category.roland"));
+    switcherFrame_.description->setText(qtTrId("settings.switcher.roland.description"));
+    switcherPage_->retranslate();
+}
+
+void ControllerSettingsDialog::openSwitcherCheck()
+{
+    // The dialog goes first; the check window belongs to the dialog's parent, one per parent.
+    QPointer<plovis::SwitcherController> switcher = switcher_;
+    plovis::UiLanguageManager* languages = languages_;
+    QPointer<QWidget> owner = parentWidget();
+    accept();
+    if (switcher)
+        plovis::openSwitcherCheckWindow(switcher, languages, owner);
+}
+
+plovis::SwitcherControlSettings ControllerSettingsDialog::switcherSettingsFromUi() const
+{
+    return switcherPage_->settingsFromUi();
+}
+
+void ControllerSettingsDialog::showSwitcherSettings(const plovis::SwitcherControlSettings& settings)
+{
+    switcherPage_->showSettings(settings);
+}
+
+const plovis::SwitcherControlSettings& ControllerSettingsDialog::switcherControlSettings() const
+{
+    return switcherPage_->settings();
+}
+
+void ControllerSettingsDialog::updateSwitcherTexts()
+{
+    switcherPage_->updateTexts();
+}
+
+void ControllerSettingsDialog::updateSwitcherConnectionStatus(bool ready, const QString& detail)
+{
+    switcherPage_->updateConnectionStatus(ready, detail);
+}
+
+void ControllerSettingsDialog::saveSwitcherSettings()
+{
+    switcherPage_->save();
 }
 
 void ControllerSettingsDialog::savePlaylistSettings()
@@ -727,7 +781,7 @@ void ControllerSettingsDialog::savePlaylistSettings()
         const auto store = openSettingsFile();
         ok = writePlaylistSettings(*store, editOnSelection, autoSelect, preferAlbumArt);
     }
-    setStatusLine(playlistStatus_, !ok,
+    setSettingsStatusLine(playlistStatus_, !ok,
                   ok ? QT_TRID_NOOP("settings.playlist.saved_automatically") : QT_TRID_NOOP("settings.playlist.save_failed"));
     if (ok)
         emit audioThumbnailPreferenceChanged(preferAlbumArt);
@@ -741,7 +795,7 @@ void ControllerSettingsDialog::saveOnAirSettings()
         ok = writeOnAirSettings(*store, allowRetake_->isChecked(), showRateControls_->isChecked(),
                                 disableFtb_->isChecked(), toggleMode_->isChecked());
     }
-    setStatusLine(onAirStatus_, !ok,
+    setSettingsStatusLine(onAirStatus_, !ok,
                   ok ? QT_TRID_NOOP("settings.on_air.saved_automatically") : QT_TRID_NOOP("settings.on_air.save_failed"));
 }
 
@@ -793,9 +847,7 @@ void ControllerSettingsDialog::reloadFromSettings()
     appearancePage_->reloadFromSettings();
     restyleForTextSize();
     timePage_->reloadFromSettings();
-    const plovis::SwitcherControlSettings switcherRecord = plovis::SwitcherController::loadSettings();
-    switcherPage_->enabled->setChecked(switcherRecord.enabled);
-    showSwitcherSettings(switcherRecord);
+    switcherPage_->reloadFromSettings();
     streamDeckPage_->loadSettings();
     shortcutPage_->reloadShortcutTable();
     if (midiPage_)

@@ -34,6 +34,7 @@ class ShortcutSettingsPage;
 class TimeLanguageSettingsPage;
 class SettingsNavigationDelegate;
 class TestPatternSettingsPage;
+class SwitcherSettingsPage;
 
 namespace plovis {
 class MidiControlInput;
@@ -135,9 +136,10 @@ public:
     static QSize rememberedDialogSize();
     static void forgetRememberedDialogSize();
 
-    // The switcher page. FromUi: the dialog's record with the shown controls filed under the
-    // shown model (nothing stored); the owner reads it once more after exec. Show: the record
-    // put into the controls with their change signals held. The record last shown or saved.
+    // The switcher page (SwitcherSettingsPage). FromUi: the dialog's record with the shown
+    // controls filed under the shown model (nothing stored); the owner reads it once more after
+    // exec. Show: the record put into the controls with their change signals held. The record
+    // last shown or saved.
     plovis::SwitcherControlSettings switcherSettingsFromUi() const;
     plovis::SwitcherControlSettings switcherSettingsFromPage() const { return switcherSettingsFromUi(); }
     void showSwitcherSettings(const plovis::SwitcherControlSettings& settings);
@@ -145,6 +147,7 @@ public:
     // The model-dependent labels, help lines, tooltips and model item texts.
     void updateSwitcherTexts();
     void refreshSwitcherModelTexts() { updateSwitcherTexts(); }
+    SwitcherSettingsPage* switcherPage() const { return switcherPage_.get(); }
 
 public slots:
     void savePlaylistSettings();
@@ -202,13 +205,10 @@ private:
     void buildSystemPages();
     void restyleForTextSize();
     void buildSwitcherPage();
-    void connectSwitcherControls();
     void retranslateSwitcherPage();
-    void retranslateSwitcherFollowTexts();
     void buildStreamDeckPage();
     void buildTestPatternPage();
     void buildShortcutAndManagementPages();
-    void showSwitcherStateOfController();
     void openSwitcherCheck();
     void loadPlaylistAndOnAirControls();
     void connectPageControls();
@@ -218,7 +218,6 @@ private:
     void applyAudioOnlyState();
     void fitToContents();
     void placeOverParent();
-    static void setStatusLine(QLabel* label, bool error, const char* textId);
 
     QPointer<plovis::SwitcherController> switcher_;
     plovis::UiLanguageManager* languages_ = nullptr;
@@ -267,6 +266,5 @@ private:
     PageFrame managementFrame_;
     SettingsManagementPage* managementPage_ = nullptr;
     PageFrame switcherFrame_;
-    struct SwitcherPage;
-    std::unique_ptr<SwitcherPage> switcherPage_;
+    std::unique_ptr<SwitcherSettingsPage> switcherPage_;
 };

@@ -32,3 +32,10 @@ void repolishSettingsWidget(QWidget* widget)
     widget->style()->polish(widget);
     widget->update();
 }
+
+void setSettingsStatusLine(QLabel* label, bool error, const char* textId)
+{
+    label->setProperty("error", error);
+    label->setText(qtTrId(textId));
+    repolishSettingsWidget(label);
+}

@@ -3,8 +3,8 @@
 // is read from /proc/self/statm before and after.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench/bench_thumbnailstore
 
+#include "media/playlistthumbnailstore.h"
 #include "playlist/playlistmodel.h"
-#include "playlistview/playlistthumbnailstore.h"
 
 #include <benchmark/benchmark.h>
 

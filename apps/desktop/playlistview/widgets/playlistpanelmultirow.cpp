@@ -1,9 +1,5 @@
-// The panel's side of the multi-row output mode: the switch, the column header, the hit test
-// of cells and chips, the viewport's mouse, menu and tool-tip events and the end-mode menu.
+#include "playlistview/widgets/playlistpanelmultirow.h"
 
-#include "playlistview/widgets/playlistpanel.h"
-
-#include "app/widgets/uimetrics.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistmodel.h"
 #include "playlistview/playlistformatting.h"
@@ -14,17 +10,15 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
-#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QTextDocument>
-#include <QTimer>
-#include <QToolButton>
 #include <QToolTip>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 using namespace playlist_view;
 using Action = ControllerOperations::Action;
@@ -51,93 +45,17 @@ QPoint roundedPoint(const QPointF& p)
 
 } // namespace
 
-MultiRowHeader::MultiRowHeader(QWidget* parent, QListView* list)
-    : QWidget(parent)
+PlaylistPanelMultiRow::PlaylistPanelMultiRow(QWidget* menuParent, PlaylistListWidget* list, PlaylistModel* model,
+                                             ControllerOperations* operations, Signals out)
+    : menuParent(menuParent)
     , list(list)
+    , model(model)
+    , operations(operations)
+    , out(std::move(out))
 {
 }
 
-MultiRowHeader::~MultiRowHeader() = default;
-
-void MultiRowHeader::paintEvent(QPaintEvent*)
-{
-    if (!list)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QWidget* viewport = list->viewport();
-    const int spacing = list->spacing();
-    const QPoint origin = parentWidget() ? viewport->mapTo(parentWidget(), QPoint(0, 0)) : viewport->mapToGlobal(QPoint(0, 0));
-    const QRect row(origin.x() - x() + spacing, 0, viewport->width() - 2 * spacing, height());
-    const MultiRowCellLayout layout = multiRowCellLayout(row);
-
-    for (int i = 0; i < 3; ++i) {
-        const QRect c(layout.cellRects[i].left(), 0, layout.cellRects[i].width(), height());
-        const QColor accent = outputAccentColor(i);
-        QColor fill = accent;
-        fill.setAlpha(40);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(c, uiScaled(4), uiScaled(4), Qt::AbsoluteSize);
-        painter.fillRect(QRect(c.left(), c.top(), c.width(), uiScaled(3)), accent);
-
-        QFont titleFont = font();
-        titleFont.setWeight(QFont::Bold);
-        titleFont.setPixelSize(uiScaledFontPixels(13));
-        painter.setFont(titleFont);
-        painter.setPen(accent);
-        const QRect d = c.adjusted(uiScaled(8), uiScaled(3), -uiScaled(8), 0);
-        painter.drawText(d, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("OUT %1").arg(i + 1));
-
-        const QString caption = captionProvider ? captionProvider(i) : QString();
-        if (caption.isEmpty())
-            continue;
-        QFont captionFont = font();
-        captionFont.setPixelSize(uiScaledFontPixels(10));
-        painter.setFont(captionFont);
-        painter.setPen(QColor(QStringLiteral("#9AA7B4")));
-        const QString elided = QFontMetrics(captionFont).elidedText(caption, Qt::ElideRight, d.width() / 2);
-        painter.drawText(d, Qt::AlignRight | Qt::AlignVCenter, elided);
-    }
-}
-
-void PlaylistPanel::setMultiRowMode(bool enabled, std::function<QString(int column)> captionProvider)
-{
-    multiRowHeaderCaption = std::move(captionProvider);
-    if (multiRowHeader)
-        multiRowHeader->captionProvider = multiRowHeaderCaption;
-    if (enabled == multiRowMode) {
-        if (multiRowHeader)
-            multiRowHeader->update();
-        repaintItems();
-        return;
-    }
-    multiRowMode = enabled;
-    if (enabled) {
-        tileViewBeforeMultiRow = list->viewMode() == QListView::IconMode;
-        if (tileViewBeforeMultiRow)
-            setTileView(false);
-    }
-    listViewButton->setVisible(!enabled);
-    tileViewButton->setVisible(!enabled);
-    list->setProperty("multiRowMode", enabled);
-    updateUniformRowSizes();
-    if (multiRowHeader)
-        multiRowHeader->setVisible(enabled);
-    list->setSpacing(enabled ? uiScaled(4) : uiScaled(3));
-    list->doItemsLayout();
-    list->viewport()->update();
-    if (!enabled && tileViewBeforeMultiRow)
-        setTileView(true);
-    if (listItemsById.value(selectedItemId())) {
-        QTimer::singleShot(0, this, [this] {
-            if (QListWidgetItem* item = listItemsById.value(selectedItemId()))
-                list->scrollToItem(item, QAbstractItemView::EnsureVisible);
-        });
-    }
-}
-
-MultiRowHit PlaylistPanel::multiRowHitTest(const QPoint& point) const
+MultiRowHit PlaylistPanelMultiRow::hitTest(const QPoint& point) const
 {
     MultiRowHit hit;
     QListWidgetItem* item = list->itemAt(point);
@@ -163,7 +81,7 @@ MultiRowHit PlaylistPanel::multiRowHitTest(const QPoint& point) const
 }
 
 // Clip names and the cell provider's labels come from documents and files: shown literally.
-QString PlaylistPanel::multiRowToolTip(const MultiRowHit& hit) const
+QString PlaylistPanelMultiRow::toolTip(const MultiRowHit& hit) const
 {
     if (!model)
         return {};
@@ -204,13 +122,13 @@ QString PlaylistPanel::multiRowToolTip(const MultiRowHit& hit) const
     return {};
 }
 
-bool PlaylistPanel::handleMultiRowViewportEvent(QEvent* event)
+bool PlaylistPanelMultiRow::handleViewportEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::ToolTip: {
         auto* help = static_cast<QHelpEvent*>(event);
-        const MultiRowHit hit = multiRowHitTest(help->pos());
-        const QString text = hit.kind != MultiRowHitKind::None ? multiRowToolTip(hit) : QString();
+        const MultiRowHit hit = hitTest(help->pos());
+        const QString text = hit.kind != MultiRowHitKind::None ? toolTip(hit) : QString();
         if (text.isEmpty())
             QToolTip::hideText();
         else
@@ -221,9 +139,9 @@ bool PlaylistPanel::handleMultiRowViewportEvent(QEvent* event)
         auto* menuEvent = static_cast<QContextMenuEvent*>(event);
         if (menuEvent->reason() == QContextMenuEvent::Keyboard)
             return false;
-        const MultiRowHit hit = multiRowHitTest(menuEvent->pos());
+        const MultiRowHit hit = hitTest(menuEvent->pos());
         if (hit.kind == MultiRowHitKind::Cell && hit.column >= 1) {
-            emit cellContextMenuRequested(hit.itemId, hit.column, menuEvent->globalPos());
+            out.cellContextMenuRequested(hit.itemId, hit.column, menuEvent->globalPos());
             return true;
         }
         return false;
@@ -234,10 +152,10 @@ bool PlaylistPanel::handleMultiRowViewportEvent(QEvent* event)
         if (mouse->button() != Qt::LeftButton)
             return false;
         const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
-        const MultiRowHit hit = multiRowHitTest(roundedPoint(mouse->position()));
+        const MultiRowHit hit = hitTest(roundedPoint(mouse->position()));
         if (hit.kind == MultiRowHitKind::Cell || hit.kind == MultiRowHitKind::None) {
             if (doubleClick && hit.kind == MultiRowHitKind::Cell && hit.column >= 1) {
-                emit cellEditRequested(hit.itemId, hit.column);
+                out.cellEditRequested(hit.itemId, hit.column);
                 return true;
             }
             return false;
@@ -261,12 +179,12 @@ bool PlaylistPanel::handleMultiRowViewportEvent(QEvent* event)
     }
 }
 
-void PlaylistPanel::showEndModeMenu(QListWidgetItem* item, quint64 itemId)
+void PlaylistPanelMultiRow::showEndModeMenu(QListWidgetItem* item, quint64 itemId)
 {
     const std::optional<PlaylistItem> clip = model->item(itemId);
     if (!item || !clip)
         return;
-    QMenu menu(this);
+    QMenu menu(menuParent);
     menu.setObjectName(QStringLiteral("playlistMultiRowEndModeMenu"));
     const bool enabled = !model->isItemSettingsLocked(itemId) && !model->isItemAnalyzing(itemId);
     const QPointer<ControllerOperations> requests = operations;
@@ -275,7 +193,7 @@ void PlaylistPanel::showEndModeMenu(QListWidgetItem* item, quint64 itemId)
         action->setCheckable(true);
         action->setChecked(int(clip->settings.endMode) == mode);
         action->setEnabled(enabled);
-        connect(action, &QAction::triggered, this, [requests, itemId, mode] {
+        QObject::connect(action, &QAction::triggered, menuParent, [requests, itemId, mode] {
             if (requests)
                 requests->executeValue(Action::SetItemEndMode, qulonglong(itemId), PlaylistEndMode(mode));
         });

@@ -1,6 +1,6 @@
 // The thumbnail store against a real model and a thumbnailer double.
 
-#include "playlistview/playlistthumbnailstore.h"
+#include "media/playlistthumbnailstore.h"
 
 #include "fakemediathumbnailer.h"
 #include "playlist/playlistmodel.h"

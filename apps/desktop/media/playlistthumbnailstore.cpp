@@ -1,4 +1,4 @@
-#include "playlistview/playlistthumbnailstore.h"
+#include "media/playlistthumbnailstore.h"
 
 #include "playlist/playlistmodel.h"
 

@@ -1,4 +1,4 @@
-#include "playlistview/playlistitemmime.h"
+#include "media/playlistitemmime.h"
 
 #include <QDropEvent>
 #include <QMimeData>
