@@ -352,6 +352,10 @@ private slots:
     }
     void pictures()
     {
+        // The fault run's failing sender comes and goes on its own thread and may take a slot
+        // between the publish and the look; the normal run checks the slots.
+        if (faultRun_)
+            QSKIP("the fault run checks the failing sender only");
         QFETCH(int, generationOffset);
         QFETCH(int, width);
         QFETCH(int, height);
