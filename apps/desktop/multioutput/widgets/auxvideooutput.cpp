@@ -2,7 +2,7 @@
 // output window and the output bus.
 //
 // Linux backing: the keystone passes are "plovisoverlay" elements on the CPU compositor's
-// device (auxoutputkeystone.h), the screen sink is "plovissurfacesink" on the output window,
+// device (auxkeystoneshader.h), the screen sink is "plovissurfacesink" on the output window,
 // and the NDI sender is the optional "ndisink" element, looked up by factory name.
 
 #include "multioutput/widgets/auxvideooutput.h"
