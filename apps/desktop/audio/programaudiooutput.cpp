@@ -3,7 +3,6 @@
 #include "audio/audiooutputdevice.h"
 #include "audio/gapsilenceprobe.h"
 #include "audio/programaudiodescription.h"
-#include "audio/programaudiooutput_p.h"
 #include "gst/audio/audio_delay.h"
 #include "gst/audio/audio_elements.h"
 
@@ -95,23 +94,6 @@ void releaseElement(GstElement*& element)
 
 } // namespace
 
-QByteArray audioSinkDeviceValue(const QString& deviceId)
-{
-    if (deviceId.isEmpty() || deviceId == kSystemDefaultAudioDeviceId)
-        return QByteArray();
-    return deviceId.toUtf8();
-}
-
-bool elementHasProperty(GstElement* element, const char* property)
-{
-    return element && g_object_class_find_property(G_OBJECT_GET_CLASS(element), property);
-}
-
-void setSinkDevice(GstElement* sink, const QByteArray& device)
-{
-    g_object_set(sink, "device", device.isNull() ? nullptr : device.constData(), nullptr);
-}
-
 ProgramAudioOutput::ProgramAudioOutput()
     : ProgramAudioOutput(Dependencies{programAudioNdiTaps(), {}})
 {
@@ -120,7 +102,7 @@ ProgramAudioOutput::ProgramAudioOutput()
 ProgramAudioOutput::ProgramAudioOutput(Dependencies dependencies_)
     : dependencies(std::move(dependencies_))
     , ndiTaps(std::make_shared<const ProgramAudioNdiTaps>(dependencies.ndi))
-    , invokeContext(new QObject)
+    , device(dependencies.startWorker)
 {
     routing.mainMatrix = AudioChannelMatrix{};
 }
@@ -180,11 +162,10 @@ bool ProgramAudioOutput::start(BusCallback busCallback, gpointer userData, const
             installBufferProbe(pipeline, QStringLiteral("io-%1-output").arg(k).toUtf8().constData());
     }
 
-    requestedDeviceId = deviceId;
-    appliedDeviceId = deviceId;
+    device.setBuiltDevice(deviceId);
     withElement(pipeline, QStringLiteral("program-audio-output"), [&](GstElement* sink) {
         if (elementHasProperty(sink, "device"))
-            setSinkDevice(sink, audioSinkDeviceValue(appliedDeviceId));
+            setSinkDevice(sink, audioSinkDeviceValue(device.appliedDevice()));
     });
     for (int k = 1; k <= enabledOutputs.size(); ++k) {
         withElement(pipeline, QStringLiteral("io-%1-output").arg(k), [&](GstElement* sink) {
@@ -202,13 +183,7 @@ bool ProgramAudioOutput::start(BusCallback busCallback, gpointer userData, const
     if (!bus)
         return false;
 
-    busCallbacks = std::make_shared<BusCallbacks>();
-    busCallbacks->context = invokeContext;
-    busCallbacks->owner = this;
-    busCallbacks->busCallback = busCallback;
-    busCallbacks->userData = userData;
-    gst_bus_set_sync_handler(bus, busSyncHandler, new std::shared_ptr<BusCallbacks>(busCallbacks),
-                             [](gpointer data) { delete static_cast<std::shared_ptr<BusCallbacks>*>(data); });
+    busHookup.install(bus, busCallback, userData, this);
     return true;
 }
 
@@ -362,7 +337,7 @@ void ProgramAudioOutput::applyDeckRouting(const plovis::AudioRoutingConfig& chan
 DriftFollowStatus ProgramAudioOutput::driftFollowStatus() const
 {
     DriftFollowStatus status;
-    if (!pipeline || !outputReady)
+    if (!pipeline || !device.isOutputReady())
         return status;
     GstElement* follow = elementByName(pipeline, QStringLiteral("program-audio-follow"));
     if (!follow)
@@ -427,8 +402,85 @@ void ProgramAudioOutput::releasePipeline()
     }
     enabledOutputs.clear();
     routing.outputs.clear();
-    delete invokeContext;
-    invokeContext = nullptr;
-    busCallbacks.reset();
-    deviceChange.reset();
+    busHookup.release();
+    device.forgetChange();
+}
+
+// --- Devices ---
+
+void ProgramAudioOutput::setDeviceId(const QString& id)
+{
+    if (stopping.load())
+        return;
+    device.setDeviceId(id);
+}
+
+void ProgramAudioOutput::requestApply()
+{
+    if (stopping.load())
+        return;
+    device.requestApply();
+}
+
+void ProgramAudioOutput::clearRunningFlags()
+{
+    device.clearRunningFlags();
+}
+
+bool ProgramAudioOutput::isDeviceChangeRunning() const
+{
+    return device.isChangeRunning();
+}
+
+QString ProgramAudioOutput::outputApplyStatusText() const
+{
+    return device.statusText();
+}
+
+void ProgramAudioOutput::reopenDevice(bool allowReopen)
+{
+    if (device.hasChange()) {
+        if (!device.isChangeFinished())
+            return;
+        // Errors the switch itself raised on the bus are not acted on.
+        drainBus();
+        device.collectChange();
+        if (latencyUpdatePending)
+            updateLatency();
+    }
+    if (stopping.load())
+        return;
+    device.reopen(pipeline, allowReopen);
+}
+
+void ProgramAudioOutput::drainBus()
+{
+    if (!bus)
+        return;
+    while (GstMessage* message = gst_bus_pop(bus))
+        gst_message_unref(message);
+}
+
+void ProgramAudioOutput::updateLatency()
+{
+    latencyUpdatePending = true;
+    if (stopping.load() || !pipeline || !device.isOutputReady() || device.hasChange())
+        return;
+    latencyUpdatePending = false;
+    if (!gst_bin_recalculate_latency(GST_BIN(pipeline)))
+        qWarning().noquote() << "Could not update PROGRAM audio latency";
+    GstQuery* query = gst_query_new_latency();
+    if (gst_element_query(pipeline, query)) {
+        gboolean live = FALSE;
+        GstClockTime minimum = GST_CLOCK_TIME_NONE;
+        gst_query_parse_latency(query, &live, &minimum, nullptr);
+        if (GST_CLOCK_TIME_IS_VALID(minimum))
+            latency.store(qint64(minimum / GST_MSECOND));
+    }
+    gst_query_unref(query);
+}
+
+void ProgramAudioOutput::detachBus()
+{
+    busHookup.detach(bus);
 }

@@ -13,9 +13,15 @@
 // change runs; any thread), then destroys it. Everything else is for the GUI thread. Device
 // changes run on one detached worker thread at a time; no GStreamer state wait ever blocks the
 // GUI thread here.
+//
+// It holds two concerns of its own: ProgramAudioDevice (the device asked for and applied, and
+// the device change on its worker) and ProgramAudioBus (the bus sync handler and the queued
+// latency update).
 
 #include "audio/audioroutingconfig.h"
 #include "audio/ndiprogramaudio.h"
+#include "audio/programaudiobus.h"
+#include "audio/programaudiodevice.h"
 
 #include <gst/gst.h>
 
@@ -43,36 +49,14 @@ struct DriftFollowStatus
 class ProgramAudioOutput
 {
 public:
-    using BusCallback = GstBusSyncReply (*)(GstBus* bus, GstMessage* message, gpointer userData);
-    // Starts work on a detached thread; false when no thread could be started.
-    using WorkerStarter = std::function<bool(std::function<void()> work)>;
+    using BusCallback = ProgramAudioBus::BusCallback;
+    using WorkerStarter = ProgramAudioDevice::WorkerStarter;
 
     // What the pipeline is told from outside: the NDI entry points and how workers start.
     struct Dependencies
     {
         ProgramAudioNdiTaps ndi;
         WorkerStarter startWorker;   // empty: a detached std::thread
-    };
-
-    // The bus sync handler's context; held by the object and by the bus (the handler's user
-    // data), so a message posted during teardown finds it alive.
-    struct BusCallbacks
-    {
-        std::mutex mutex;                   // guards context, owner and latencyUpdateQueued
-        QObject* context = nullptr;         // null after detachBus()
-        ProgramAudioOutput* owner = nullptr;// null after detachBus()
-        BusCallback busCallback = nullptr;  // fixed after creation
-        gpointer userData = nullptr;        // fixed after creation
-        bool latencyUpdateQueued = false;   // one queued latency update at most
-    };
-
-    // One device change; the worker writes it, the GUI thread reads it once finished is set.
-    struct DeviceChange
-    {
-        std::atomic<bool> finished{false};  // release by the worker, acquire by the GUI thread
-        bool succeeded = false;             // PLAYING on the requested device
-        bool ready = false;                 // playing at the end, on the requested or the old device
-        QString deviceId;                   // the requested device (empty: the default device)
     };
 
     // With the process-wide NDI taps (programAudioNdiTaps).
@@ -110,7 +94,7 @@ public:
     void requestApply();
     void clearRunningFlags();
     void reopenDevice(bool allowReopen);
-    bool hasDeviceChange() const { return deviceChange != nullptr; }
+    bool hasDeviceChange() const { return device.hasChange(); }
     bool isDeviceChangeRunning() const;
     // The text ID of the main output's state.
     QString outputApplyStatusText() const;
@@ -123,23 +107,17 @@ public:
     bool stop();
 
     // Read by the owner.
-    bool isOutputReady() const { return outputReady; }
+    bool isOutputReady() const { return device.isOutputReady(); }
     qint64 latencyMs() const { return latency.load(); }
-    QString requestedDevice() const { return requestedDeviceId; }
-    QString appliedDevice() const { return appliedDeviceId; }
+    QString requestedDevice() const { return device.requestedDevice(); }
+    QString appliedDevice() const { return device.appliedDevice(); }
     const plovis::AudioRoutingConfig& currentRouting() const { return routing; }
     const QList<AudioRoutingOutput>& builtOutputs() const { return enabledOutputs; }
 
 private:
-    struct DeviceChangeJob;
-    static void runDeviceChange(const std::shared_ptr<DeviceChangeJob>& job);
-    static GstBusSyncReply busSyncHandler(GstBus* bus, GstMessage* message, gpointer userData);
-
     void holdElements();
     void installNdiTaps();
     void applyProgramVolume();
-    void collectDeviceChange();
-    void startDeviceChange(GstElement* sink, bool hasDeviceProperty, bool logged);
     void drainBus();
     void releasePipeline();
 
@@ -155,15 +133,9 @@ private:
     bool limiterEnabled = true;
     double limiterCeilingDb = -1.0;
     GstElement* programLevel = nullptr;
-    QString requestedDeviceId;
-    QString appliedDeviceId;
-    std::shared_ptr<DeviceChange> deviceChange;
-    std::shared_ptr<BusCallbacks> busCallbacks;
-    QObject* invokeContext = nullptr;
+    ProgramAudioDevice device;
+    ProgramAudioBus busHookup;
     bool latencyUpdatePending = false;
-    bool outputFailed = false;
-    bool reapplyRequested = false;
-    bool outputReady = false;
     std::atomic<bool> stopping{false};
     std::atomic<bool> stopped{false};
     double masterGain = 1.0;
@@ -173,7 +145,3 @@ private:
     std::atomic<qint64> latency{-1};
     QList<AudioRoutingOutput> enabledOutputs;
 };
-
-// The value a device sink's "device" takes for an id: null (the default device) for an empty
-// id and for "@system-default", else the id's UTF-8.
-QByteArray audioSinkDeviceValue(const QString& deviceId);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -25,13 +26,13 @@ std::atomic<bool> workerStartFault{false};
 // far before the clip's end the sound may stop and still count as having reached it.
 constexpr std::int64_t kClockEndGraceUs = 60000;
 constexpr std::int64_t kClockEndSlackMs = 100;
+constexpr std::int64_t kRestoreWaitUs = 2000000;
 
 std::int64_t steadyUs()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
 
 } // namespace
 
@@ -65,7 +66,7 @@ void DualDeckEngine::construct(QWidget* programWindow, QWidget* monitorHost)
         return;
     if (hooks_.buildDsk ? !hooks_.buildDsk() : !dsk_.build())
         return;
-    levelTap_.setProgramLevel(audio_.programLevelElement());
+    sound_.levelTap().setProgramLevel(audio_.programLevelElement());
     // All program media run on one clock.
     if (GstClock* clock = gst_system_clock_obtain()) {
         std::vector<GstElement*> pipelines{audio_.pipelineElement(), dsk_.playbinOf(0), dsk_.playbinOf(1)};
@@ -84,16 +85,12 @@ void DualDeckEngine::construct(QWidget* programWindow, QWidget* monitorHost)
     gpuOutput_ = ProgramGpuOutput::create(quintptr(widgets_.programGpuWidget->winId()),
                                           quintptr(widgets_.monitorGpuWidget->winId()), std::uint32_t(outputWidth_),
                                           std::uint32_t(outputHeight_));
+    picture_.setOutput(gpuOutput_.get());
     if (!gpuOutput_->start()) {
         qWarning().noquote() << "Failed to start the ON AIR GPU compositor";
         return;
     }
-    for (int output = 0; output < 2; ++output) {
-        if (keystones_[std::size_t(output)].enabled)
-            gpuOutput_->setOutputKeystone(output, keystones_[std::size_t(output)].matrix, true);
-    }
-    if (!extraOutputs_.isEmpty())
-        gpuOutput_->setExtraOutputs(extraOutputs_);
+    picture_.applyKept();
     for (int deck = 0; deck < 2; ++deck) {
         DeckSourceSession& session = decks_[std::size_t(deck)];
         session.setGpuOutput(gpuOutput_.get());
@@ -129,6 +126,7 @@ DualDeckEngine::~DualDeckEngine()
     } else {
         qWarning().noquote() << "Skipping unsafe dual-deck backend release after shutdown could not be confirmed";
     }
+    picture_.setOutput(nullptr);
     if (gpuOutput_)
         ProgramGpuOutput::destroy(gpuOutput_);
 }
@@ -141,20 +139,7 @@ GstBusSyncReply DualDeckEngine::onPipelineMessage(GstBus*, GstMessage* message, 
     const GstStructure* structure = gst_message_get_structure(message);
     if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ELEMENT || !structure || !gst_structure_has_name(structure, "level"))
         return GST_BUS_PASS;
-    auto* engine = static_cast<DualDeckEngine*>(self);
-    const char* source = GST_MESSAGE_SRC(message) ? GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) : nullptr;
-    int deck = -1;
-    if (g_strcmp0(source, "deck-a-bus-level") == 0)
-        deck = 0;
-    else if (g_strcmp0(source, "deck-b-bus-level") == 0)
-        deck = 1;
-    if (deck < 0) {
-        engine->levelTap_.handleLevelMessage(message);
-    } else {
-        double peaks[16];
-        if (readLevelPeaks16(structure, peaks) > 0)
-            engine->busLevels_.store(deck, peaks, DeckBusLevels::Clock::now());
-    }
+    static_cast<DualDeckEngine*>(self)->sound_.handleLevelMessage(message, structure);
     gst_message_unref(message);
     return GST_BUS_DROP;
 }
@@ -172,9 +157,9 @@ void DualDeckEngine::setTakeGate(int deck, bool open)
 void DualDeckEngine::applyFtbToSound()
 {
     if (hooks_.applyFtbToSound)
-        hooks_.applyFtbToSound(ftbCoverage_);
+        hooks_.applyFtbToSound(picture_.ftbCoverage());
     else
-        audio_.setFadeAmount(ftbCoverage_);
+        audio_.setFadeAmount(picture_.ftbCoverage());
 }
 
 // The level tap follows the ON AIR deck (-1: detached from all elements).
@@ -185,11 +170,11 @@ void DualDeckEngine::pointLevelTap(int deck)
         return;
     }
     if (!validDeck(deck)) {
-        levelTap_.setElements(nullptr, nullptr, false);
+        sound_.levelTap().setElements(nullptr, nullptr, false);
         return;
     }
     DeckSourceSession& session = decks_[std::size_t(deck)];
-    levelTap_.setElements(session.inputLevelElement(), isFileDeck(deck) ? audio_.deckItemLevelElement(deck) : nullptr,
+    sound_.levelTap().setElements(session.inputLevelElement(), isFileDeck(deck) ? audio_.deckItemLevelElement(deck) : nullptr,
                           session.hasAudio());
 }
 
@@ -431,8 +416,7 @@ bool DualDeckEngine::take(bool crossfade, float startVideoLevel, int* errorCode)
         return false;
     const int cue = cueDeck_;
     const int old = onAirDeck_.load();
-    itemVideoLevel_ = clampUnit(startVideoLevel);
-    gpuOutput_->setItemLevel(itemVideoLevel_);
+    picture_.setItemLevel(startVideoLevel);
     const bool cueVideo = decks_[std::size_t(cue)].hasVideo();
     const bool oldVideo = validDeck(old) && decks_[std::size_t(old)].hasVideo();
     const bool isCrossfade = crossfade && validDeck(old) && old != cue && cueVideo && oldVideo;
@@ -495,9 +479,8 @@ int DualDeckEngine::clearOnAir()
     restoreStartedUs_ = 0;
     crossfading_ = false;
     crossfadeIncoming_ = crossfadeOutgoing_ = -1;
-    itemVideoLevel_ = 1.0f;
     applyFtbToSound();
-    gpuOutput_->setItemLevel(itemVideoLevel_);
+    picture_.setItemLevel(1.0f);
     cueDeck_ = -1;
     cueStatus_ = DeckCueState::Idle;
     lastError_.clear();
@@ -689,4 +672,404 @@ bool DualDeckEngine::isShutdownConfirmed()
     if (stopping_ && !shutdownWorkerLaunched_)
         stop();
     return shutdownFinished_.load();
+}
+
+// ---------------------------------------------------------------- transport
+
+bool DualDeckEngine::setOnAirDeckState(GstState state)
+{
+    const int deck = onAirDeck_.load();
+    if (!isFileDeck(deck))
+        return false;
+    if (decks_[std::size_t(deck)].setState(state))
+        return true;
+    pumpMessages();
+    if (pendingEvent_ == OnAirEventCode::Error && !pendingText_.isEmpty())
+        qWarning().noquote() << "Failed to set current deck state to" << gst_element_state_get_name(state) << ':'
+                             << pendingText_;
+    return false;
+}
+
+bool DualDeckEngine::playOnAir()
+{
+    const int deck = onAirDeck_.load();
+    if (!started() || !isFileDeck(deck))
+        return false;
+    pumpMessages();
+    // A play after the end restarts the deck's stream from READY.
+    if (pendingEvent_ == OnAirEventCode::EndOfStream && pendingDeck_ == deck) {
+        pendingEvent_ = OnAirEventCode::None;
+        pendingText_.clear();
+        pendingDeck_ = -2;
+        if (!parkOnAirDeck())
+            return false;
+    }
+    DeckSourceSession& session = decks_[std::size_t(deck)];
+    const bool wasPlaying = session.isPlaying();
+    sound_.levelTap().setRecording(true);
+    if (frameHeld_)
+        gpuOutput_->setDeckAcceptsFrames(deck, true);
+    if (session.setState(GST_STATE_PLAYING)) {
+        frameHeld_ = restoring_ = false;
+        restoreStartedUs_ = 0;
+        stopped_ = false;
+        if (!wasPlaying)
+            markOnAirChange();
+        return true;
+    }
+    pumpMessages();
+    if (pendingEvent_ == OnAirEventCode::Error && !pendingText_.isEmpty())
+        qWarning().noquote() << "Failed to set current deck state to" << "PLAYING" << ':' << pendingText_;
+    if (frameHeld_)
+        gpuOutput_->releaseDeckFrame(deck);
+    sound_.levelTap().setRecording(false);
+    return false;
+}
+
+bool DualDeckEngine::pauseOnAir()
+{
+    sound_.levelTap().reset(true);
+    const int deck = onAirDeck_.load();
+    if (!started() || !isFileDeck(deck))
+        return false;
+    const bool wasPlaying = decks_[std::size_t(deck)].isPlaying();
+    const bool paused = setOnAirDeckState(GST_STATE_PAUSED);
+    if (paused && wasPlaying)
+        markOnAirChange();
+    return paused;
+}
+
+bool DualDeckEngine::seekOnAir(std::int64_t positionMs)
+{
+    if (!started())
+        return false;
+    pumpMessages();
+    const int deck = onAirDeck_.load();
+    if (!isFileDeck(deck))
+        return false;
+    sound_.levelTap().reset(true);
+    if (!decks_[std::size_t(deck)].seekMs(positionMs))
+        return false;
+    markOnAirChange();
+    stopped_ = false;
+    if (pendingEvent_ == OnAirEventCode::EndOfStream && pendingDeck_ == deck) {
+        pendingEvent_ = OnAirEventCode::None;
+        pendingText_.clear();
+        pendingDeck_ = -2;
+    }
+    return true;
+}
+
+bool DualDeckEngine::setOnAirRate(double rate)
+{
+    const int deck = onAirDeck_.load();
+    if (!started() || !validDeck(deck) || !std::isfinite(rate) || !(rate > 0))
+        return false;
+    if (!decks_[std::size_t(deck)].setRate(rate))
+        return false;
+    markOnAirChange();
+    return true;
+}
+
+bool DualDeckEngine::parkOnAirDeck()
+{
+    sound_.levelTap().reset(false);
+    const int deck = onAirDeck_.load();
+    if (!validDeck(deck))
+        return false;
+    restoring_ = false;
+    restoreStartedUs_ = 0;
+    if (!isFileDeck(deck) || !setOnAirDeckState(GST_STATE_READY))
+        return false;
+    stopped_ = true;
+    markOnAirChange();
+    return true;
+}
+
+bool DualDeckEngine::holdOnAirDeck()
+{
+    if (!started()) {
+        sound_.levelTap().reset(false);
+        return false;
+    }
+    return parkOnAirDeck();
+}
+
+int DualDeckEngine::restoreOnAirFrame()
+{
+    const int deck = onAirDeck_.load();
+    if (!started() || !isFileDeck(deck))
+        return 2;
+    if (!frameHeld_ && !stopped_ && !restoring_)
+        return 0;
+    const auto fail = [&] {
+        gpuOutput_->releaseDeckFrame(deck);
+        restoring_ = false;
+        restoreStartedUs_ = 0;
+        frameHeld_ = true;
+        stopped_ = true;
+        return 2;
+    };
+    if (!restoring_) {
+        if (!setOnAirDeckState(GST_STATE_READY))
+            return fail();
+        gpuOutput_->setDeckAcceptsFrames(deck, true);
+        if (!setOnAirDeckState(GST_STATE_PAUSED))
+            return fail();
+        restoring_ = true;
+        restoreStartedUs_ = steadyUs();
+    }
+    GstState current = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
+    if (gst_element_get_state(decks_[std::size_t(deck)].pipeline(), &current, &pending, 0) == GST_STATE_CHANGE_FAILURE)
+        return fail();
+    if (current == GST_STATE_PAUSED && pending == GST_STATE_VOID_PENDING && gpuOutput_->hasDeckFrame(deck)) {
+        if (pendingEvent_ == OnAirEventCode::EndOfStream && pendingDeck_ == deck) {
+            pendingEvent_ = OnAirEventCode::None;
+            pendingText_.clear();
+            pendingDeck_ = -2;
+        }
+        restoring_ = frameHeld_ = stopped_ = false;
+        restoreStartedUs_ = 0;
+        markOnAirChange();
+        return 0;
+    }
+    if (restoreStartedUs_ > 0 && steadyUs() - restoreStartedUs_ < kRestoreWaitUs)
+        return 1;
+    return fail();
+}
+
+std::int64_t DualDeckEngine::presentedPositionMs()
+{
+    const int deck = onAirDeck_.load();
+    if (!started() || !isFileDeck(deck))
+        return -1;
+    if (!decks_[std::size_t(deck)].hasVideo())
+        return onAirPositionMs();
+    return gpuOutput_ ? gpuOutput_->presentedPositionMs(deck) : -1;
+}
+
+// ---------------------------------------------------------------- audio
+
+void DualDeckEngine::setMasterDelay(int frames)
+{
+    sound_.setMasterDelay(frames);
+}
+
+void DualDeckEngine::setItemDelay(int deck, int frames)
+{
+    if (!validDeck(deck))
+        return;
+    sound_.setItemDelay(deck, frames);
+}
+
+void DualDeckEngine::setItemVolume(double linearGain)
+{
+    itemVolume_ = clampOrLow(linearGain, 0.0, 2.0);
+    const int deck = onAirDeck_.load();
+    if (validDeck(deck))
+        decks_[std::size_t(deck)].setItemVolume(itemVolume_);
+}
+
+void DualDeckEngine::setOnAirChannelMatrix(const QString& gains)
+{
+    const int deck = onAirDeck_.load();
+    if (validDeck(deck))
+        decks_[std::size_t(deck)].setChannelMatrix(gains);
+}
+
+void DualDeckEngine::setCueChannelMatrix(const QString& gains)
+{
+    if (validDeck(cueDeck_))
+        decks_[std::size_t(cueDeck_)].setChannelMatrix(gains);
+}
+
+int DualDeckEngine::onAirInputChannelCount() const
+{
+    const int deck = onAirDeck_.load();
+    return validDeck(deck) ? decks_[std::size_t(deck)].inputChannelCount() : 0;
+}
+
+void DualDeckEngine::refreshProgramAudioOutput()
+{
+    if (!stopping_)
+        audio_.requestApply();
+}
+
+void DualDeckEngine::setProgramAudioDevice(const QString& deviceId)
+{
+    if (!stopping_)
+        audio_.setDeviceId(deviceId);
+}
+
+LoudnessReading DualDeckEngine::loudness() const
+{
+    return sound_.loudness(onAirDeck_.load());
+}
+
+ChannelLevels DualDeckEngine::onAirChannelLevels() const
+{
+    return sound_.channelLevels(onAirDeck_.load());
+}
+
+AudioLevelSnapshot DualDeckEngine::pollAudioLevels()
+{
+    const int deck = onAirDeck_.load();
+    const std::int64_t deckTime = validDeck(deck) ? elementRunningTimeNs(decks_[std::size_t(deck)].pipeline()) : -1;
+    return sound_.pollLevels(deckTime);
+}
+
+// ---------------------------------------------------------------- DSK and program output
+
+bool DualDeckEngine::cueDsk(const QString& path, std::int64_t inMs, std::int64_t outMs)
+{
+    return started() && dsk_.cue(path, inMs, outMs);
+}
+
+bool DualDeckEngine::takeDsk(bool play, bool mixTransition, float opacity)
+{
+    dsk_.pollState();
+    return started() && dsk_.take(play, mixTransition, opacity);
+}
+
+bool DualDeckEngine::setItemVideoLevel(float level)
+{
+    if (!started() || !validDeck(onAirDeck_.load()))
+        return false;
+    picture_.setItemLevel(level);
+    return true;
+}
+
+void DualDeckEngine::setFtbCoverage(double coverage, bool withAudio)
+{
+    picture_.setFtbCoverage(coverage);
+    if (withAudio)
+        audio_.setFadeAmount(picture_.ftbCoverage());
+}
+
+void DualDeckEngine::setBackgroundColor(const QColor& color)
+{
+    picture_.setBackgroundColor(color);
+}
+
+void DualDeckEngine::setOutputKeystone(int output, const Homography& matrix, bool enabled)
+{
+    picture_.setOutputKeystone(output, matrix, enabled);
+}
+
+void DualDeckEngine::setOutputTestPattern(int output, bool on)
+{
+    picture_.setOutputTestPattern(output, on);
+}
+
+void DualDeckEngine::setProgramKeystone(const Homography& matrix, bool enabled)
+{
+    picture_.setProgramKeystone(matrix, enabled);
+}
+
+void DualDeckEngine::setProgramTestPattern(bool on)
+{
+    picture_.setProgramTestPattern(on);
+}
+
+void DualDeckEngine::setExtraOutputs(const plovis::PreviewOutputTargets& targets)
+{
+    picture_.setExtraOutputs(targets);
+}
+
+// ---------------------------------------------------------------- status
+
+QString DualDeckEngine::statusText() const
+{
+    QString line = formatDualDeckStatusHead(onAirDeck_.load(), cueDeck_, int(cueStatus_), crossfading_, stopped_,
+                                            epoch_.load());
+    if (gpuOutput_) {
+        const ProgramRenderStats stats = gpuOutput_->renderStats();
+        line += QStringLiteral(" render{running=%1 count=%2 ageMs=%3 presents=%4 phase=%5 phaseAgeMs=%6 thread=%7 "
+                               "pendingReleases=%8}")
+                    .arg(int(stats.running))
+                    .arg(stats.renderCount)
+                    .arg(stats.renderAgeMs)
+                    .arg(stats.presents)
+                    .arg(stats.phaseName)
+                    .arg(stats.phaseAgeMs)
+                    .arg(stats.renderThreadId)
+                    .arg(stats.pendingReleases);
+        for (int deck = 0; deck < 2; ++deck) {
+            const ProgramDeckStats& input = stats.decks[deck];
+            line += QStringLiteral(" deck%1{frames=%2 ageMs=%3 intervalMs=%4 updates=%5 callbacks=%6 videoEos=%7 %8}")
+                        .arg(QLatin1Char(deck == 0 ? 'A' : 'B'))
+                        .arg(input.samplesReceived)
+                        .arg(input.lastSampleAgeMs)
+                        .arg(input.frameDurationMs)
+                        .arg(int(input.accepting))
+                        .arg(input.callbacksRunning)
+                        .arg(int(input.endOfStream))
+                        .arg(decks_[std::size_t(deck)].statusText());
+        }
+    } else {
+        for (int deck = 0; deck < 2; ++deck)
+            line += QStringLiteral(" deck%1{%2}")
+                        .arg(QLatin1Char(deck == 0 ? 'A' : 'B'))
+                        .arg(decks_[std::size_t(deck)].statusText());
+    }
+    return line;
+}
+
+ProgramRenderStatus DualDeckEngine::renderStatus() const
+{
+    ProgramRenderStatus status;
+    const int deck = onAirDeck_.load();
+    status.onAirDeck = deck;
+    status.onAirHasVideo = isFileDeck(deck) && decks_[std::size_t(deck)].hasVideo();
+    status.endOfStreamPending = validDeck(deck) && pendingEvent_ == OnAirEventCode::EndOfStream && pendingDeck_ == deck;
+    if (validDeck(deck)) {
+        const DeckSourceSession& session = decks_[std::size_t(deck)];
+        status.deckResumePending = session.isResumingAfterRetry();
+        status.deckReplacing = session.isPreparing();
+        status.deckBusy = status.deckResumePending || status.deckReplacing;
+    }
+    status.onAirSwitchCount = onAirSwitchCount_.load();
+    if (started() && gpuOutput_) {
+        const ProgramRenderStats stats = gpuOutput_->renderStats();
+        status.renderRunning = stats.running;
+        status.renderAgeMs = stats.renderAgeMs;
+        status.renderCount = stats.renderCount;
+        if (validDeck(deck)) {
+            status.deckFrameAgeMs = stats.decks[deck].lastSampleAgeMs;
+            status.deckFrameIntervalMs = stats.decks[deck].frameDurationMs;
+            status.deckEndOfStream = stats.decks[deck].endOfStream;
+        }
+    }
+    return status;
+}
+
+ProgramOutputTapInfo DualDeckEngine::outputTapInfo() const
+{
+    ProgramOutputTapInfo info;
+    if (!started() || !gpuOutput_ || !gpuOutput_->isHealthy())
+        return info;
+    const int deck = onAirDeck_.load();
+    info.outputSize = QSize(outputWidth_, outputHeight_);
+    info.presentCount = gpuOutput_->presentCount();
+    info.deckFrameGaps = validDeck(deck) ? gpuOutput_->deckFrameGaps(deck) : 0;
+    info.missedPresentCount = gpuOutput_->missedPresentCount();
+    info.audioLatencyMs = audio_.latencyMs();
+    const std::int32_t delay = audioDelayFramesToMs(sound_.delayFrames(deck));
+    const plovis::AudioRoutingConfig& routing = audio_.currentRouting();
+    info.programAudioDelayMs = delay + routing.mainDelayMs;
+    if (routing.multichannel) {
+        for (const AudioRoutingOutput& output : audio_.builtOutputs()) {
+            if (output.enabled)
+                info.extraOutputDelaysMs.append(delay + output.delayMs);
+        }
+    }
+    return info;
+}
+
+std::int64_t DualDeckEngine::msSinceOnAirChange() const
+{
+    const std::int64_t last = lastOnAirChangeUs_.load();
+    if (last <= 0)
+        return -1;
+    return std::max<std::int64_t>(0, (steadyUs() - last) / 1000);
 }

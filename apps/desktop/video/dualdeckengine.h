@@ -1,13 +1,18 @@
 #pragma once
 
 // The real Impl of DualDeckBackend: two deck sessions, the compositor, the output widgets, the
-// ON AIR audio output and the DSK players. GUI thread, except runShutdownWorker (its own
-// detached thread) and onPipelineMessage (streaming threads). See dualdeckbackend.h.
+// ON AIR audio output and the DSK players, with the transport of the ON AIR deck and the status
+// queries. It holds two concerns of its own: DualDeckSound (level tap, bus meters, loudness,
+// delays) and DualDeckPicture (item level, fade to black, background, keystones, test patterns,
+// extra outputs). GUI thread, except runShutdownWorker (its own detached thread) and
+// onPipelineMessage (streaming threads). See dualdeckbackend.h.
 
 #include "video/deckleveltap.h"
 #include "video/levelclamp.h"
 #include "video/dskplayback.h"
 #include "video/dualdeckbackend.h"
+#include "video/dualdeckpicture.h"
+#include "video/dualdecksound.h"
 #include "video/programgpuoutput.h"
 #include "video/widgets/gpuoutputwidgets.h"
 
@@ -105,9 +110,9 @@ public:
     int takeDskError(QString* text) override { return dsk_.takeError(text); }
 
     bool setItemVideoLevel(float level) override;
-    float itemVideoLevel() const override { return itemVideoLevel_; }
+    float itemVideoLevel() const override { return picture_.itemLevel(); }
     void setFtbCoverage(double coverage, bool withAudio) override;
-    double ftbCoverage() const override { return ftbCoverage_; }
+    double ftbCoverage() const override { return picture_.ftbCoverage(); }
     void setBackgroundColor(const QColor& color) override;
     void setOutputKeystone(int output, const Homography& matrix, bool enabled) override;
     void setOutputTestPattern(int output, bool on) override;
@@ -152,22 +157,16 @@ private:
     void runShutdownWorker();
     static GstBusSyncReply onPipelineMessage(GstBus* bus, GstMessage* message, gpointer self);
 
-    struct Keystone
-    {
-        Homography matrix{};
-        bool enabled = false;
-    };
-
     DualDeckHooks hooks_;
-    std::array<Keystone, 2> keystones_{};
     plovis::GpuOutputWidgets widgets_;
     bool gpuDetached_ = false;
     int outputWidth_ = 1920, outputHeight_ = 1080;
     std::unique_ptr<ProgramGpuOutput> gpuOutput_;
-    plovis::PreviewOutputTargets extraOutputs_;
     DskPlayback dsk_;
     std::array<DeckSourceSession, 2> decks_;
     ProgramAudioOutput audio_;
+    DualDeckSound sound_{audio_};  // after audio_
+    DualDeckPicture picture_;
     std::atomic<int> onAirDeck_{-1};
     std::atomic<std::uint64_t> epoch_{0};
     std::atomic<std::uint64_t> onAirSwitchCount_{0};
@@ -175,7 +174,6 @@ private:
     int cueDeck_ = -1;
     bool crossfading_ = false;
     int crossfadeIncoming_ = -1, crossfadeOutgoing_ = -1;
-    float itemVideoLevel_ = 1.0f;
     DeckCueState cueStatus_ = DeckCueState::Idle;
     QString lastError_;
     bool started_ = false;
@@ -188,12 +186,7 @@ private:
     bool frameHeld_ = false;
     bool restoring_ = false;
     std::int64_t restoreStartedUs_ = 0;
-    DeckLevelTap levelTap_;
-    DeckBusLevels busLevels_;
-    int masterDelayFrames_ = 0;
-    int itemDelayFrames_[2] = {0, 0};
     double itemVolume_ = 1.0;
-    double ftbCoverage_ = 0.0;
     OnAirEventCode pendingEvent_ = OnAirEventCode::None;
     QString pendingText_;
     int pendingDeck_ = -2;

@@ -16,13 +16,20 @@
 // raster. All operations on the GUI thread unless stated; deck indices 0 (A) and 1 (B), DSK
 // indices 0 and 1. Log lines go to standard error (g_printerr), the start line to standard
 // output, PROGRAM_FPS to the application log.
+//
+// It holds three concerns of its own: ProgramLayerModel (the layers the GUI thread sets and the
+// tick reads), ProgramMonitorThrottle (the monitor's frame rate) and ProgramRenderStatistics
+// (tick counters, render phase, PROGRAM_FPS).
 
 #include "video/outputkeystonerenderer.h"
 #include "video/previewoutputcompositor.h"
 #include "video/programinputslot.h"
+#include "video/programlayermodel.h"
 #include "video/programlayerrenderer.h"
+#include "video/programmonitorthrottle.h"
 #include "video/programoutputhandoff.h"
 #include "video/programpresenter.h"
+#include "video/programrenderstatistics.h"
 #include "video/samplereleaseworker.h"
 
 #include <QImage>
@@ -68,16 +75,6 @@ struct PresentedDeckFrame
     std::int64_t streamTimeNs = -1;
     std::int64_t snapshotTimeUs = 0;
 };
-
-// Counter deltas over an interval, the form of the PROGRAM_FPS line.
-QString formatProgramFpsLine(double intervalSeconds, std::uint64_t inputA, std::uint64_t inputB, std::uint64_t render,
-                             std::uint64_t fresh, std::uint64_t present, std::uint64_t baseUpdates);
-
-// Monitor throttle period of every compositor: 1000000000 / fps ns, fps below 2 counts as 1.
-void setProgramMonitorFrameRate(int framesPerSecond);
-std::uint64_t programMonitorPeriodNs();
-// Frames that passed the monitor throttle, process-wide.
-std::uint64_t programMonitorFrameCount();
 
 // Compositors whose stop was not confirmed: kept alive (with pipeline, threads and device) so
 // a streaming thread still inside them never touches freed memory.
@@ -168,26 +165,7 @@ public:
 private:
     ProgramGpuOutput(quintptr programWindow, quintptr monitorWindow, std::uint32_t width, std::uint32_t height);
 
-    struct Mix
-    {
-        std::mutex lock;
-        int first = -1, second = -1;
-        float firstLevel = 0.0f, secondLevel = 0.0f;
-    };
-    // What one tick composes: the layers, the borrowed samples (one reference each) and the rest
-    // of the picture's inputs.
-    struct TickLayers
-    {
-        int decks[2] = {-1, -1}, dsks[2] = {-1, -1};
-        float deckLevels[2] = {0, 0}, dskLevels[2] = {0, 0};
-        GstSample* samples[4] = {nullptr, nullptr, nullptr, nullptr};  // deck 1, deck 2, DSK 1, DSK 2
-        std::uint64_t generations[2] = {0, 0};
-        float itemLevel = 1.0f, ftbCoverage = 0.0f;
-        std::uint32_t backgroundColor = 0;
-        bool transparentWanted = false;
-        bool taken = false;
-        bool samePicture(const TickLayers& other) const;
-    };
+    using TickLayers = ProgramLayerModel::TickLayers;
     struct PreviewPresenterEntry
     {
         std::unique_ptr<ProgramPresenter> presenter;
@@ -203,17 +181,14 @@ private:
     void removeHandlers();
     bool attachInput(int slot, GstElement* element, GstElement* appSink, int timeoutMs);
     bool acceptsLayerChanges() const;
-    bool setMix(Mix& mix, int first, float firstLevel, int second, float secondLevel);
     void startPreviewOutputs(const plovis::PreviewOutputTargets& targets);
     void handOffExtraOutputs(plovis::platform::GpuTexture* frame, const ProgramPresenter::DeckTimestamps& timestamps,
                              std::int64_t timecode);
-    void setPhase(int phase);
     void takeLayers(TickLayers* layers);
     void releaseLayers(TickLayers* layers);
     bool extraOutputsIdle();
     void refreshPresenterDisplayState();
     static GstBusSyncReply handleProgramBusSync(GstBus* bus, GstMessage* message, gpointer self);
-    static GstPadProbeReturn monitorThrottle(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static gboolean drawThunk(GstElement* overlay, gpointer device, gpointer frame, guint64 pts, guint64 duration,
                               gpointer self);
     static gboolean repeatThunk(GstElement* overlay, guint64 pts, guint64 duration, gpointer self);
@@ -234,12 +209,7 @@ private:
     OutputKeystoneRenderer keystoneRenderer_;
     SampleReleaseWorker releaseWorker_;
     std::array<std::unique_ptr<ProgramInputSlot>, 4> slots_;
-    Mix deckMix_;
-    Mix dskMix_;
-    std::atomic<bool> dskCompositionFailed_{false};
-    std::atomic<float> itemLevel_{1.0f};
-    std::atomic<float> ftbCoverage_{0.0f};
-    std::atomic<std::uint32_t> backgroundColor_{0};
+    ProgramLayerModel layers_;
 
     std::shared_ptr<plovis::platform::GpuDevice> device_;
     GstElement* pipeline_ = nullptr;
@@ -267,22 +237,11 @@ private:
     };
     DrawnFrame drawn_;
 
-    // Monitor throttle, monitor queue's streaming thread only.
-    GstSegment throttleSegment_{};
-    std::uint64_t lastRunningTime_ = GST_CLOCK_TIME_NONE;
-    std::uint64_t lastTimeSlot_ = GST_CLOCK_TIME_NONE;
-    std::uint64_t lastPassedNs_ = GST_CLOCK_TIME_NONE;  // system clock time of the last frame let through
-    bool monitorShowsLastPicture_ = false;               // no changed frame held back since then
+    ProgramMonitorThrottle throttle_;  // the monitor queue's streaming thread only
+    ProgramRenderStatistics statistics_;
 
-    std::atomic<std::uint64_t> renderCount_{0};
-    std::atomic<std::int64_t> lastRenderTimeUs_{0};
-    std::atomic<int> renderPhase_{0};
-    std::atomic<std::int64_t> phaseStartUs_{0};
-    std::atomic<std::uint32_t> renderThread_{0};
     std::mutex presentedLock_;  // guards presented_
     PresentedDeckFrame presented_[2];
-    std::array<std::uint64_t, 6> rateBaselines_{};
-    std::int64_t rateIntervalStartNs_ = 0;
     std::int64_t displayStateRefreshNs_ = 0;
     std::atomic<bool> rendererFailed_{false};
 

@@ -6,9 +6,11 @@
 #include "audio/audiooutputdevicemonitor.h"
 #include "multioutput/ndioutputregistry.h"
 #include "multioutput/widgets/auxoutputdeck.h"
-#include "multioutput/widgets/multioutputwindow_deckcolumn_p.h"
+#include "multioutput/widgets/multioutputassignments.h"
+#include "multioutput/widgets/multioutputdeckcolumns.h"
+#include "multioutput/widgets/multioutputfollow.h"
+#include "multioutput/widgets/multioutputkeystones.h"
 #include "playlist/playlistmodel.h"
-
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,6 +102,10 @@ MultiOutputWindow::MultiOutputWindow(MultiOutputHooks hooks_, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint)
     , hooks(std::move(hooks_))
     , config(loadMultiOutputConfig())
+    , deckColumns(std::make_unique<MultiOutputDeckColumns>(*this))
+    , keystones(std::make_unique<MultiOutputKeystones>(*this))
+    , follow(std::make_unique<MultiOutputFollow>(*this))
+    , assignments(std::make_unique<MultiOutputAssignments>(*this))
 {
     setObjectName(QStringLiteral("multiOutputWindow"));
     setAttribute(Qt::WA_StyledBackground);
@@ -111,7 +117,7 @@ MultiOutputWindow::MultiOutputWindow(MultiOutputHooks hooks_, QWidget* parent)
 
     for (int i = 0; i < kDeckCount; ++i) {
         decks[i] = new AuxOutputDeck(i, this);
-        connect(decks[i], &AuxOutputDeck::stateChanged, this, [this] { updateDeckStatus(); });
+        connect(decks[i], &AuxOutputDeck::stateChanged, this, [this] { deckColumns->updateStatus(); });
     }
 
     // The device list is refreshed only when the window is shown; polling would run the list
@@ -126,7 +132,7 @@ MultiOutputWindow::MultiOutputWindow(MultiOutputHooks hooks_, QWidget* parent)
         connect(model, &PlaylistModel::itemMovedToPlaylist, this, [this] { scheduleRefresh(); });
         connect(model, &PlaylistModel::modelReset, this, [this] { scheduleRefresh(); });
         connect(model, &PlaylistModel::itemSettingsChanged, this, [this] { scheduleRefresh(); });
-        rebuildAssignmentIndex();
+        assignments->rebuildIndex();
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -139,47 +145,47 @@ MultiOutputWindow::MultiOutputWindow(MultiOutputHooks hooks_, QWidget* parent)
     modeCheck->setFont(bold);
     layout->addWidget(modeCheck);
     layout->addWidget(buildMainOutputBox(this, bold, mainTitleLabel, mainScreenLabel));
-    buildKeystoneWindow();
-    auto* deckColumns = new QVBoxLayout;
-    deckColumns->setSpacing(uiScaled(10));
+    keystones->buildWindow();
+    auto* columnsLayout = new QVBoxLayout;
+    columnsLayout->setSpacing(uiScaled(10));
     for (int i = 0; i < kDeckCount; ++i) {
-        if (QGroupBox* box = buildDeckColumn(i)) {
-            if (!deckControls[i].groupBox)
-                deckControls[i].groupBox = box;
-            deckColumns->addWidget(box);
+        if (QGroupBox* box = deckColumns->buildColumn(i)) {
+            if (!deckColumns->controls(i).groupBox)
+                deckColumns->controls(i).groupBox = box;
+            columnsLayout->addWidget(box);
         }
     }
-    layout->addLayout(deckColumns);
+    layout->addLayout(columnsLayout);
     layout->addStretch(1);
     layout->addWidget(createNdiTrademarkNotice(this));
 
-    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this] { refreshScreenTable(); });
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this] { keystones->refreshScreenTable(); });
     // The removed screen is still listed while its signal is delivered.
     connect(qGuiApp, &QGuiApplication::screenRemoved, this,
-            [this] { QTimer::singleShot(0, this, [this] { refreshScreenTable(); }); });
+            [this] { QTimer::singleShot(0, this, [this] { keystones->refreshScreenTable(); }); });
 
     connect(modeCheck, &QCheckBox::toggled, this, [this] {
         if (!updatingControls)
             applyFromControls();
     });
-    connect(deviceMonitor, &AudioOutputDeviceMonitor::devicesChanged, this, [this] { loadControlsFromConfig(); });
+    connect(deviceMonitor, &AudioOutputDeviceMonitor::devicesChanged, this, [this] { deckColumns->loadFromConfig(); });
 
     followTimer = new QTimer(this);
     followTimer->setInterval(kFollowIntervalMs);
-    connect(followTimer, &QTimer::timeout, this, [this] { followOnAir(); });
+    connect(followTimer, &QTimer::timeout, this, [this] { follow->step(); });
     followTimer->start();
     refreshTimer = new QTimer(this);
     refreshTimer->setInterval(kRefreshIntervalMs);
     connect(refreshTimer, &QTimer::timeout, this, [this] { periodicRefresh(); });
     refreshTimer->start();
 
-    projectChanged();
+    assignments->projectChanged();
     retranslate();
-    loadControlsFromConfig();
-    refreshMainScreen();
-    applyProgramKeystones();
+    deckColumns->loadFromConfig();
+    keystones->refreshMainScreen();
+    keystones->applyProgramKeystones();
     applyDeckConfigs();
-    refreshScreenTable();
+    keystones->refreshScreenTable();
     resize(uiScaledSize(1100, 860));
 }
 
@@ -194,7 +200,7 @@ MultiOutputWindow::~MultiOutputWindow()
     }
     // The keystone window is a sibling under the window's parent, but its rows act on this
     // window: it goes with it.
-    delete keystoneWin.data();
+    keystones->deleteWindow();
 }
 
 void MultiOutputWindow::retranslate()
@@ -205,23 +211,18 @@ void MultiOutputWindow::retranslate()
     if (mainTitleLabel)
         mainTitleLabel->setText(qtTrId("multi_output.main_title"));
     if (mainScreenLabel) {
+        const QString& mainScreenName = keystones->mainScreenName();
         const QString screen = mainScreenName.isEmpty() ? QString(QChar(0x2014)) : mainScreenName;
         mainScreenLabel->setText(qtTrId("multi_output.main_hint_window") + QLatin1Char('\n')
                                  + qtTrId("multi_output.main_screen").arg(screen));
     }
-    if (screensGroup)
-        screensGroup->setTitle(qtTrId("multi_output.screens_title"));
-    if (screensHintLabel)
-        screensHintLabel->setText(qtTrId("multi_output.screens_hint"));
-    if (keystoneWin)
-        keystoneWin->setWindowTitle(qtTrId("keystone.window_title"));
-    refreshScreenTable();
+    keystones->retranslate();
     for (int i = 0; i < kDeckCount; ++i)
-        MultiOutputWindowDeckColumn::retranslate(*this, i);
-    updateDeckStatus();
+        deckColumns->retranslate(i);
+    deckColumns->updateStatus();
     // The assign bar's texts are rewritten only when forced.
-    assignments.barItemId = MultiOutputAssignmentState::kNoBarItem;
-    refreshAssignBar();
+    assignments->forceBarRewrite();
+    assignments->refreshAssignBar();
 }
 
 void MultiOutputWindow::reloadNdiAssignments()
@@ -235,9 +236,9 @@ void MultiOutputWindow::reloadNdiAssignments()
     ndiOutputNames = names;
     ndiOutputsEnabled = registry.enabled;
     applyDeckConfigs();
-    updateDeckStatus();
-    refreshScreenTable();
-    refreshAssignBar();
+    deckColumns->updateStatus();
+    keystones->refreshScreenTable();
+    assignments->refreshAssignBar();
     if (hooks.refreshViews)
         hooks.refreshViews();
 }
@@ -247,7 +248,7 @@ void MultiOutputWindow::setOutputScaling(int deckIndex, bool fit)
     if (deckIndex < 0 || deckIndex >= kDeckCount)
         return;
     config.aux[deckIndex].scaling = fit ? AuxOutputConfig::Scaling::Fit : AuxOutputConfig::Scaling::Stretch;
-    loadControlsFromConfig();
+    deckColumns->loadFromConfig();
     applyFromControls();
 }
 
@@ -256,7 +257,7 @@ void MultiOutputWindow::setOutputScreen(int deckIndex, const QString& screenName
     if (deckIndex < 0 || deckIndex >= kDeckCount)
         return;
     config.aux[deckIndex].screen = screenName;
-    loadControlsFromConfig();
+    deckColumns->loadFromConfig();
     applyFromControls();
 }
 
@@ -268,15 +269,14 @@ void MultiOutputWindow::setSuspended(bool on)
     if (on) {
         for (AuxOutputDeck* deck : decks)
             deck->stop();
-        if (keystoneWin)
-            keystoneWin->hide();
+        keystones->hideWindow();
         hide();
     }
     // Suspension only withholds the configuration from the decks; nothing is saved.
     applyDeckConfigs();
-    follow.lastOnAirItemId = 0;
-    updateDeckStatus();
-    refreshAssignBar();
+    follow->reloadOnNextStep();
+    deckColumns->updateStatus();
+    assignments->refreshAssignBar();
     if (hooks.refreshViews)
         hooks.refreshViews();
 }
@@ -293,10 +293,10 @@ void MultiOutputWindow::setMultiDeckMode(bool on)
             deck->stop();
     }
     applyDeckConfigs();
-    follow.lastOnAirItemId = 0;
-    assignments.soloItemId.fill(0);
-    updateDeckStatus();
-    refreshAssignBar();
+    follow->reloadOnNextStep();
+    assignments->forgetAllSolos();
+    deckColumns->updateStatus();
+    assignments->refreshAssignBar();
     if (hooks.multiDeckModeChanged)
         hooks.multiDeckModeChanged(mode);
     if (hooks.refreshViews)
@@ -310,9 +310,9 @@ bool MultiOutputWindow::isMultiDeckActive() const
 
 QWidget* MultiOutputWindow::keystoneWindow()
 {
-    refreshMainScreen();
-    refreshScreenTable();
-    return keystoneWin;
+    keystones->refreshMainScreen();
+    keystones->refreshScreenTable();
+    return keystones->window();
 }
 
 AuxOutputDeck* MultiOutputWindow::outputDeck(int deckIndex) const
@@ -320,14 +320,104 @@ AuxOutputDeck* MultiOutputWindow::outputDeck(int deckIndex) const
     return deckIndex >= 0 && deckIndex < kDeckCount ? decks[deckIndex] : nullptr;
 }
 
+void MultiOutputWindow::followOnAirEntry()
+{
+    follow->step();
+}
+
+RowTimeline MultiOutputWindow::combinedTiming(quint64 itemId) const
+{
+    return follow->combinedTiming(itemId);
+}
+
+void MultiOutputWindow::armSoloOut1()
+{
+    follow->armSoloOut1();
+}
+
+void MultiOutputWindow::assignItemToOutputDeck(int deckIndex, quint64 mainItemId, const QString& path)
+{
+    assignments->assign(deckIndex, mainItemId, path);
+}
+
+void MultiOutputWindow::chooseFileForOutputDeck(int deckIndex, quint64 mainItemId)
+{
+    assignments->chooseFile(deckIndex, mainItemId);
+}
+
+quint64 MultiOutputWindow::assignedItem(int deckIndex, quint64 mainItemId) const
+{
+    return assignments->assignedItem(deckIndex, mainItemId);
+}
+
+qint64 MultiOutputWindow::assignedInPointMs(int deckIndex, quint64 mainItemId) const
+{
+    return assignments->assignedInPointMs(deckIndex, mainItemId);
+}
+
+QString MultiOutputWindow::assignedChannelTrims(int deckIndex, quint64 mainItemId) const
+{
+    return assignments->assignedChannelTrims(deckIndex, mainItemId);
+}
+
+void MultiOutputWindow::refreshAssignments()
+{
+    assignments->refresh();
+}
+
+QWidget* MultiOutputWindow::createAssignBar(QWidget* parent)
+{
+    return assignments->createAssignBar(parent);
+}
+
+void MultiOutputWindow::buildPlaylistMultiOutputMenu(QMenu* menu, quint64 itemId)
+{
+    assignments->buildPlaylistMenu(menu, itemId);
+}
+
+QStringList MultiOutputWindow::outputLabelsForItem(quint64 itemId) const
+{
+    return assignments->outputLabelsForItem(itemId);
+}
+
+QString MultiOutputWindow::outputTargetSummary(int deckIndex) const
+{
+    return assignments->outputTargetSummary(deckIndex);
+}
+
+void MultiOutputWindow::soloOutputDeck(int deckIndex, quint64 mainItemId)
+{
+    assignments->solo(deckIndex, mainItemId);
+}
+
+void MultiOutputWindow::clearSolo(int deckIndex)
+{
+    assignments->clearSolo(deckIndex);
+}
+
+quint64 MultiOutputWindow::soloRowItemId(int deckIndex) const
+{
+    return assignments->soloRowItemId(deckIndex);
+}
+
+void MultiOutputWindow::projectChanged()
+{
+    assignments->projectChanged();
+}
+
+void MultiOutputWindow::retireLegacyMultiOutputFile(const QString& savedProjectPath)
+{
+    assignments->retireLegacyMultiOutputFile(savedProjectPath);
+}
+
 void MultiOutputWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // The deck columns are refilled when the monitor reports the new list.
     deviceMonitor->refresh();
-    projectChanged();
-    refreshDeckTables(true);
-    updateDeckStatus();
+    assignments->projectChanged();
+    assignments->refreshDeckTables(true);
+    deckColumns->updateStatus();
 }
 
 void MultiOutputWindow::applyFromControls()
@@ -341,17 +431,17 @@ void MultiOutputWindow::applyFromControls()
         config.multiDeckMode = config.enabled;
     }
     for (int i = 0; i < kDeckCount; ++i) {
-        if (QGroupBox* box = deckControls[i].groupBox)
+        if (QGroupBox* box = deckColumns->controls(i).groupBox)
             box->setEnabled(config.enabled);
-        writeDeckControls(deckControls[i], config.aux[i]);
+        writeDeckControls(deckColumns->controls(i), config.aux[i]);
     }
 
     saveMultiOutputConfig(config);
     applyDeckConfigs();
-    follow.lastOnAirItemId = 0;  // the next follow step reloads the decks
-    updateDeckStatus();
-    refreshScreenTable();
-    refreshAssignBar();
+    follow->reloadOnNextStep();  // the next follow step reloads the decks
+    deckColumns->updateStatus();
+    keystones->refreshScreenTable();
+    assignments->refreshAssignBar();
 
     if (config.multiDeckMode != oldMultiDeckMode && hooks.multiDeckModeChanged)
         hooks.multiDeckModeChanged(config.multiDeckMode);
@@ -377,7 +467,7 @@ AuxOutputConfig MultiOutputWindow::effectiveDeckConfig(int deckIndex) const
     effective.ndiName = ndiOutputNames[deckIndex];
     // The monitor uses the keystone of the screen it is on, the NDI picture the deck's own.
     effective.ndiKeystone = aux.keystone;
-    effective.keystone = keystoneForScreen(aux.screen);
+    effective.keystone = keystones->keystoneForScreen(aux.screen);
     return effective;
 }
 
@@ -388,10 +478,10 @@ void MultiOutputWindow::scheduleRefresh()
     refreshPending = true;
     QTimer::singleShot(0, this, [this] {
         refreshPending = false;
-        rebuildAssignmentIndex();
-        refreshDeckTables(true);
-        assignments.barItemId = MultiOutputAssignmentState::kNoBarItem;
-        refreshAssignBar();
+        assignments->rebuildIndex();
+        assignments->refreshDeckTables(true);
+        assignments->forceBarRewrite();
+        assignments->refreshAssignBar();
         if (hooks.refreshViews)
             hooks.refreshViews();
     });
@@ -404,12 +494,12 @@ bool MultiOutputWindow::anyDeckEnabled() const
 
 void MultiOutputWindow::periodicRefresh()
 {
-    refreshMainScreen();
-    refreshAssignBar();
+    keystones->refreshMainScreen();
+    assignments->refreshAssignBar();
     if (!isVisible())
         return;
-    refreshDeckTables(false);
-    updateDeckStatus();
+    assignments->refreshDeckTables(false);
+    deckColumns->updateStatus();
 }
 
 } // namespace plovis

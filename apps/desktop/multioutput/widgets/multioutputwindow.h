@@ -6,35 +6,26 @@
 // outputs and keeps the keystone of every screen and NDI picture. It reaches the rest of the
 // controller only through its hooks. GUI thread only.
 //
-// The class is one object with one state; its definitions are split by concern:
-// multioutputwindow.cpp (construction, apply path, modes, texts, refresh),
-// _deckcolumn.cpp (the group box of each deck), _keystones.cpp (keystone targets, the screen
-// table and the keystone editor), _follow.cpp (deck follow) and _assignments.cpp (media
-// assignment, the assign bar, solo). Each concern's own state lives in its _state.h.
+// The window composes and holds its concerns, each a class of its own given the window at
+// construction: MultiOutputDeckColumns (the group box of each deck), MultiOutputKeystones
+// (keystone targets, the program screen and the keystone window), MultiOutputFollow (deck
+// follow) and MultiOutputAssignments (media assignment, the assign bar, solo). The window keeps
+// the state they share: hooks, configuration, decks, NDI names, suspension.
 
-#include "multioutput/deckfollowplan.h"
-#include "multioutput/keystonecorners.h"
 #include "multioutput/multioutputconfig.h"
 #include "multioutput/multioutputhooks.h"
 #include "multioutput/rowtimeline.h"
-#include "multioutput/widgets/multioutputwindow_assignments_state.h"
-#include "multioutput/widgets/multioutputwindow_deckcolumn_state.h"
-#include "multioutput/widgets/multioutputwindow_follow_state.h"
-#include "multioutput/widgets/multioutputwindow_keystones_state.h"
 
-#include <QList>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <QtGlobal>
 
 #include <array>
+#include <memory>
 
 class AudioOutputDeviceMonitor;
 class QCheckBox;
-class QGridLayout;
-class QGroupBox;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -42,6 +33,10 @@ class QTimer;
 namespace plovis {
 
 class AuxOutputDeck;
+class MultiOutputAssignments;
+class MultiOutputDeckColumns;
+class MultiOutputFollow;
+class MultiOutputKeystones;
 
 class MultiOutputWindow : public QWidget
 {
@@ -69,7 +64,7 @@ public:
 
     // --- Deck follow ---
     // The follow step, for the main controller (ON AIR changes and its own playout commands).
-    void followOnAirEntry() { followOnAir(); }
+    void followOnAirEntry();
     RowTimeline combinedTiming(quint64 itemId) const;
     // The next ON AIR change leaves OUT2 and OUT3 playing what they play.
     void armSoloOut1();
@@ -96,54 +91,19 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    friend struct MultiOutputWindowDeckColumn;
-    friend struct MultiOutputWindowKeystones;
-    friend struct MultiOutputWindowFollow;
-    friend struct MultiOutputWindowAssignments;
+    friend class MultiOutputDeckColumns;
+    friend class MultiOutputKeystones;
+    friend class MultiOutputFollow;
+    friend class MultiOutputAssignments;
     friend struct MultiOutputWindowTestAccess;
     friend struct MultiOutputWindowFakeDecks;  // tests: recording stand-ins for the decks
 
-    // Window as a whole (multioutputwindow.cpp).
     void applyFromControls();
     void applyDeckConfigs();
     AuxOutputConfig effectiveDeckConfig(int deckIndex) const;
     void scheduleRefresh();
     bool anyDeckEnabled() const;
     void periodicRefresh();
-
-    // Deck column (multioutputwindow_deckcolumn.cpp).
-    QGroupBox* buildDeckColumn(int deckIndex);
-    void loadControlsFromConfig();
-    void updateDeckStatus();
-    QString deckStateText(int deckIndex) const;
-
-    // Keystones (multioutputwindow_keystones.cpp).
-    void buildKeystoneWindow();
-    KeystoneCorners keystoneForScreen(const QString& screenName) const;
-    void refreshMainScreen();
-    void applyProgramKeystones();
-    void applyKeystoneToTarget(const QString& target, int index, const KeystoneCorners& corners);
-    void setKeystoneTestPattern(const QString& target, int index, bool on);
-    QString screenUsers(const QString& screenName) const;
-    void refreshScreenTable();
-    void editKeystoneTarget(const QString& target, int index);
-
-    // Deck follow (multioutputwindow_follow.cpp).
-    void followOnAir();
-    AuxLoopRange deckLoopRange(const RowTimeline& timeline, int deckIndex, qint64 inPointMs);
-    qint64 deckStartLeadMs(int deckIndex) const;
-    void correctOutputDeckSync(int deckIndex, AuxOutputDeck* deck, qint64 targetMs);
-    static void updateLearnedLead(qint64& lead, qint64 measuredMs, qint64 capMs);
-    void seekWithLearnedLead(int deckIndex, AuxOutputDeck* deck, qint64 targetMs);
-    void prepareNextRow(quint64 onAirItemId);
-
-    // Media assignment (multioutputwindow_assignments.cpp).
-    void rebuildAssignmentIndex();
-    void refreshDeckTables(bool force);
-    void refreshAssignBar();
-    void loadAssignedClip(int deckIndex, quint64 mainItemId, bool play);
-    void migrateLegacyMultiOutputCells(const QString& projectPath);
-    void pruneOrphanAuxClips(const QList<quint64>& itemIds);
 
     // --- State of the window as a whole ---
     MultiOutputHooks hooks;
@@ -161,19 +121,12 @@ private:
     QCheckBox* modeCheck = nullptr;
     QLabel* mainTitleLabel = nullptr;
     QLabel* mainScreenLabel = nullptr;
-    QString mainScreenName;  // screen of the program output; empty while unknown
 
-    // The keystone window (a sibling top-level with the window's parent) and its table.
-    QPointer<QWidget> keystoneWin;
-    QGroupBox* screensGroup = nullptr;
-    QLabel* screensHintLabel = nullptr;
-    QGridLayout* screensGrid = nullptr;
-
-    // --- State of each concern ---
-    std::array<MultiOutputDeckControls, kDeckCount> deckControls{};
-    MultiOutputKeystoneState keystones;
-    MultiOutputFollowState follow;
-    MultiOutputAssignmentState assignments;
+    // --- The concerns (created in the constructor's initialiser list, before any use) ---
+    std::unique_ptr<MultiOutputDeckColumns> deckColumns;
+    std::unique_ptr<MultiOutputKeystones> keystones;
+    std::unique_ptr<MultiOutputFollow> follow;
+    std::unique_ptr<MultiOutputAssignments> assignments;
 };
 
 } // namespace plovis

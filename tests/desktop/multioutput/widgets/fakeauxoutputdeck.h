@@ -5,6 +5,7 @@
 // what the test sets. Shared by the multi-output window's tests.
 
 #include "multioutput/widgets/auxoutputdeck.h"
+#include "multioutput/widgets/multioutputdeckcolumns.h"
 #include "multioutput/widgets/multioutputwindow.h"
 
 #include <QObject>
@@ -113,7 +114,7 @@ struct MultiOutputWindowFakeDecks
             delete window.decks[i];
             fakes[i] = new FakeAuxOutputDeck(i, &window);
             window.decks[i] = fakes[i];
-            QObject::connect(fakes[i], &AuxOutputDeck::stateChanged, &window, [&window] { window.updateDeckStatus(); });
+            QObject::connect(fakes[i], &AuxOutputDeck::stateChanged, &window, [&window] { window.deckColumns->updateStatus(); });
         }
         window.applyDeckConfigs();
         return fakes;

@@ -162,7 +162,7 @@ void TestAuxOutputDeck::disabledDeckDoesNotLoad()
     QVERIFY(!deck.load(media("clip.mkv"), true, 0, {}, {}));
     QCOMPARE(deck.state(), State::Idle);
     QVERIFY(changes.isEmpty());
-    QVERIFY(!AuxOutputDeckPrivate::of(&deck)->videoOutput);
+    QVERIFY(!AuxOutputDeckPrivate::of(&deck)->video.videoOutput);
     deck.prepare(media("clip.mkv"), 0, {}, {});
     QVERIFY(!AuxOutputDeckPrivate::of(&deck)->prepared);
 }
@@ -418,8 +418,8 @@ void TestAuxOutputDeck::stopShowsBlackAndKeepsWindow()
     QCOMPARE(deck.positionMs(), -1);
     QVERIFY(deck.grabOutputDeckFrame().isNull());
     QVERIFY(deck.videoWindow()->isVisible());
-    QVERIFY(AuxOutputDeckPrivate::of(&deck)->videoOutput);
-    QVERIFY(AuxOutputDeckPrivate::of(&deck)->keystoneShader->uniforms().blank);
+    QVERIFY(AuxOutputDeckPrivate::of(&deck)->video.videoOutput);
+    QVERIFY(AuxOutputDeckPrivate::of(&deck)->video.keystoneShader->uniforms().blank);
 }
 
 void TestAuxOutputDeck::missingScreenFailsAndKeepsSource()
@@ -467,14 +467,14 @@ void TestAuxOutputDeck::keystoneEditingOpensOutputWithoutSource()
 {
     AuxOutputDeck deck(0);
     deck.configure(deckConfig());
-    QVERIFY(!AuxOutputDeckPrivate::of(&deck)->videoOutput);
+    QVERIFY(!AuxOutputDeckPrivate::of(&deck)->video.videoOutput);
     deck.setKeystoneEditing(true, false);
-    QVERIFY(AuxOutputDeckPrivate::of(&deck)->videoOutput);
-    const plovis::AuxKeystoneUniforms u = AuxOutputDeckPrivate::of(&deck)->keystoneShader->uniforms();
+    QVERIFY(AuxOutputDeckPrivate::of(&deck)->video.videoOutput);
+    const plovis::AuxKeystoneUniforms u = AuxOutputDeckPrivate::of(&deck)->video.keystoneShader->uniforms();
     QVERIFY(u.hatch);
     QVERIFY(!u.blank);
     deck.setKeystoneEditing(false, false);
-    QVERIFY(AuxOutputDeckPrivate::of(&deck)->keystoneShader->uniforms().blank);
+    QVERIFY(AuxOutputDeckPrivate::of(&deck)->video.keystoneShader->uniforms().blank);
 }
 
 void TestAuxOutputDeck::switchingDeckOffReleasesEverything()
@@ -490,7 +490,7 @@ void TestAuxOutputDeck::switchingDeckOffReleasesEverything()
     QCOMPARE(deck.state(), State::Idle);
     QVERIFY(deck.sourcePath().isEmpty());
     QVERIFY(!AuxOutputDeckPrivate::of(&deck)->prepared);
-    QVERIFY(!AuxOutputDeckPrivate::of(&deck)->videoOutput);
+    QVERIFY(!AuxOutputDeckPrivate::of(&deck)->video.videoOutput);
 }
 
 void TestAuxOutputDeck::pausedOutputKeepsSendingAndScalingKeepsPipelines()
@@ -506,17 +506,17 @@ void TestAuxOutputDeck::pausedOutputKeepsSendingAndScalingKeepsPipelines()
     const qint64 pushed = p->link->lastVideoPushMs;
     QVERIFY(QTest::qWaitFor([&] { return p->link->lastVideoPushMs > pushed + 400; }, kWaitMs));
     // The same picture twice at once still gets rising time stamps.
-    p->refreshOutputFrame();
+    p->video.refreshOutputFrame();
     const GstClockTime first = p->link->lastVideoPts;
-    p->refreshOutputFrame();
+    p->video.refreshOutputFrame();
     QVERIFY(p->link->lastVideoPts >= first + GST_MSECOND);
 
-    GstElement* output = p->videoOutput;
+    GstElement* output = p->video.videoOutput;
     AuxOutputConfig fit = deckConfig();
     fit.scaling = AuxOutputConfig::Scaling::Fit;
     fit.keystone.corners[0] = QPointF(0.1, 0.1);
     deck.configure(fit);
-    QCOMPARE(p->videoOutput, output);
+    QCOMPARE(p->video.videoOutput, output);
     QCOMPARE(deck.state(), State::Paused);
 }
 
@@ -528,11 +528,11 @@ void TestAuxOutputDeck::fadeAndMuteSetTheVolume()
     deck.configure(config);
     QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
     AuxOutputDeckPrivate* p = AuxOutputDeckPrivate::of(&deck);
-    QVERIFY(p->audioOutput);
-    QVERIFY(p->volumeElement);
+    QVERIFY(p->sound.audioOutput);
+    QVERIFY(p->sound.volumeElement);
     const auto volume = [&] {
         double value = -1;
-        g_object_get(p->volumeElement, "volume", &value, nullptr);
+        g_object_get(p->sound.volumeElement, "volume", &value, nullptr);
         return value;
     };
     deck.setFadeLevel(0.25);
@@ -550,10 +550,10 @@ void TestAuxOutputDeck::fadeAndMuteSetTheVolume()
     QCOMPARE(volume(), 1.0);
     deck.setBlack(true);
     gboolean mute = FALSE;
-    g_object_get(p->volumeElement, "mute", &mute, nullptr);
+    g_object_get(p->sound.volumeElement, "mute", &mute, nullptr);
     QVERIFY(mute);
     deck.stop();
-    g_object_get(p->volumeElement, "mute", &mute, nullptr);
+    g_object_get(p->sound.volumeElement, "mute", &mute, nullptr);
     QVERIFY(!mute);
 }
 
@@ -572,19 +572,19 @@ void TestAuxOutputDeck::failedChosenDeviceFallsBackAndReturns()
     QVERIFY(QTest::qWaitFor([&] { return log.contains(QStringLiteral("audio reopened on the default device")); },
                             kWaitMs));
     AuxOutputDeckPrivate* p = AuxOutputDeckPrivate::of(&deck);
-    QVERIFY(p->onDefaultDevice);
+    QVERIFY(p->sound.onDefaultDevice);
     QVERIFY(QTest::qWaitFor([] { return plovis::test::openedTestDevices().contains(QString()); }, kWaitMs));
-    QVERIFY(p->deviceCheckTimer->isActive());
+    QVERIFY(p->sound.deviceCheckTimer->isActive());
     QVERIFY(deck.state() != State::Error);
     // A failure right after the reopen is not answered again.
-    p->handleAudioDeviceFailure(QStringLiteral("lost again"));
-    QVERIFY(!p->audioReopenPending);
-    QVERIFY(!p->audioSilenced);
+    p->sound.handleAudioDeviceFailure(QStringLiteral("lost again"));
+    QVERIFY(!p->sound.audioReopenPending);
+    QVERIFY(!p->sound.audioSilenced);
 
     plovis::test::setRefusedTestDevices({});
     plovis::setAuxAudioDeviceActiveCheckForTesting([](const QString& id) { return id == QLatin1String("desk"); });
     QVERIFY(QTest::qWaitFor([&] { return log.contains(QStringLiteral("(was on the default device)")); }, kWaitMs));
-    QVERIFY(!p->onDefaultDevice);
+    QVERIFY(!p->sound.onDefaultDevice);
     QVERIFY(QTest::qWaitFor([] { return plovis::test::openedTestDevices().contains(QStringLiteral("desk")); },
                             kWaitMs));
 }
@@ -602,15 +602,15 @@ void TestAuxOutputDeck::failedChosenDeviceStaysSilentWithoutFallback()
     deck.configure(config);
     QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
     AuxOutputDeckPrivate* p = AuxOutputDeckPrivate::of(&deck);
-    QVERIFY(QTest::qWaitFor([&] { return p->audioSilenced; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return p->sound.audioSilenced; }, kWaitMs));
     QTest::qWait(1500);
     QVERIFY(!log.contains(QStringLiteral("audio reopened on the default device")));
-    QVERIFY(p->deviceCheckTimer->isActive());
+    QVERIFY(p->sound.deviceCheckTimer->isActive());
 
     plovis::test::setRefusedTestDevices({});
     plovis::setAuxAudioDeviceActiveCheckForTesting([](const QString&) { return true; });
     QVERIFY(QTest::qWaitFor([&] { return log.contains(QStringLiteral("(was silent)")); }, kWaitMs));
-    QVERIFY(!p->audioSilenced);
+    QVERIFY(!p->sound.audioSilenced);
 }
 
 void TestAuxOutputDeck::outputLatencyIsMeasured()
@@ -625,10 +625,10 @@ void TestAuxOutputDeck::outputLatencyIsMeasured()
     // pipeline may report a new latency while it settles) sets both again, so the check waits
     // for a moment without a running job.
     const auto settled = [&] {
-        if (p->latencyJob->running || !p->videoOutput || !p->audioOutput || deck.outputLatencyMs() < 40)
+        if (p->latency.latencyJob->running || !p->video.videoOutput || !p->sound.audioOutput || deck.outputLatencyMs() < 40)
             return false;
-        const GstClockTime video = gst_pipeline_get_latency(GST_PIPELINE(p->videoOutput));
-        return video == gst_pipeline_get_latency(GST_PIPELINE(p->audioOutput))
+        const GstClockTime video = gst_pipeline_get_latency(GST_PIPELINE(p->video.videoOutput));
+        return video == gst_pipeline_get_latency(GST_PIPELINE(p->sound.audioOutput))
             && qint64(video / GST_MSECOND) == deck.outputLatencyMs();
     };
     QVERIFY(QTest::qWaitFor(settled, kWaitMs));
@@ -640,25 +640,25 @@ void TestAuxOutputDeck::latencyRequestsDuringAJobMergeIntoOneRerun()
     deck.configure(deckConfig());
     deck.setKeystoneEditing(true, false);
     AuxOutputDeckPrivate* p = AuxOutputDeckPrivate::of(&deck);
-    QVERIFY(p->videoOutput);
-    QVERIFY(QTest::qWaitFor([&] { return deck.outputLatencyMs() > 0 && !p->latencyJob->running; }, kWaitMs));
+    QVERIFY(p->video.videoOutput);
+    QVERIFY(QTest::qWaitFor([&] { return deck.outputLatencyMs() > 0 && !p->latency.latencyJob->running; }, kWaitMs));
 
     // As if a job were running: requests only mark one more run.
-    p->latencyJob->running = true;
-    p->requestLatencyUpdate(false);
-    QVERIFY(p->latencyJob->again);
-    QVERIFY(!p->latencyJob->recalculate);
-    p->requestLatencyUpdate(true);
-    p->requestLatencyUpdate(false);
-    QVERIFY(p->latencyJob->recalculate);
+    p->latency.latencyJob->running = true;
+    p->latency.requestLatencyUpdate(false);
+    QVERIFY(p->latency.latencyJob->again);
+    QVERIFY(!p->latency.latencyJob->recalculate);
+    p->latency.requestLatencyUpdate(true);
+    p->latency.requestLatencyUpdate(false);
+    QVERIFY(p->latency.latencyJob->recalculate);
     // The running job finishes: exactly one rerun starts, with the flags taken.
-    p->latencyJob->running = false;
-    p->finishLatencyJob(GST_CLOCK_TIME_NONE, nullptr);
-    QVERIFY(p->latencyJob->running);
-    QVERIFY(!p->latencyJob->again);
-    QVERIFY(!p->latencyJob->recalculate);
-    QVERIFY(QTest::qWaitFor([&] { return !p->latencyJob->running; }, kWaitMs));
-    QVERIFY(!p->latencyJob->again);
+    p->latency.latencyJob->running = false;
+    p->latency.finishLatencyJob(GST_CLOCK_TIME_NONE, nullptr);
+    QVERIFY(p->latency.latencyJob->running);
+    QVERIFY(!p->latency.latencyJob->again);
+    QVERIFY(!p->latency.latencyJob->recalculate);
+    QVERIFY(QTest::qWaitFor([&] { return !p->latency.latencyJob->running; }, kWaitMs));
+    QVERIFY(!p->latency.latencyJob->again);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "app/widgets/uimetrics.h"
 #include "desktop/widgetsupport/modalscript.h"
 #include "multioutput/widgets/keystonecanvas.h"
+#include "multioutput/widgets/multioutputkeystones.h"
 #include "support/testmain.h"
 
 #include <QDialog>
@@ -34,14 +35,14 @@ struct MultiOutputWindowTestAccess
 {
     static void ensureKeystoneWindow(MultiOutputWindow& w)
     {
-        if (!w.keystoneWin)
-            w.buildKeystoneWindow();
+        if (!w.keystones->window())
+            w.keystones->buildWindow();
     }
-    static QWidget* keystoneWindow(MultiOutputWindow& w) { return w.keystoneWin; }
-    static QGridLayout* screensGrid(MultiOutputWindow& w) { return w.screensGrid; }
+    static QWidget* keystoneWindow(MultiOutputWindow& w) { return w.keystones->window(); }
+    static QGridLayout* screensGrid(MultiOutputWindow& w) { return w.keystones->screensGrid; }
     static MultiOutputConfig& config(MultiOutputWindow& w) { return w.config; }
-    static void refreshMainScreen(MultiOutputWindow& w) { w.refreshMainScreen(); }
-    static void edit(MultiOutputWindow& w, const QString& target, int index) { w.editKeystoneTarget(target, index); }
+    static void refreshMainScreen(MultiOutputWindow& w) { w.keystones->refreshMainScreen(); }
+    static void edit(MultiOutputWindow& w, const QString& target, int index) { w.keystones->editKeystoneTarget(target, index); }
 };
 
 } // namespace plovis

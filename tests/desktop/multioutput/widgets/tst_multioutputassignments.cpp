@@ -5,6 +5,9 @@
 #include "fakeauxoutputdeck.h"
 
 #include "multioutput/multioutputconfig.h"
+#include "multioutput/widgets/multioutputassignments.h"
+#include "multioutput/widgets/multioutputdeckcolumns.h"
+#include "multioutput/widgets/multioutputfollow.h"
 #include "multioutput/widgets/multioutputwindow.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
@@ -43,13 +46,13 @@ struct MultiOutputWindowTestAccess
     static MultiOutputConfig& config(MultiOutputWindow& w) { return w.config; }
     static MultiOutputHooks& hooks(MultiOutputWindow& w) { return w.hooks; }
     static std::array<QString, 2>& ndiNames(MultiOutputWindow& w) { return w.ndiOutputNames; }
-    static MultiOutputAssignmentState& state(MultiOutputWindow& w) { return w.assignments; }
-    static MultiOutputFollowState& follow(MultiOutputWindow& w) { return w.follow; }
-    static MultiOutputDeckControls& controls(MultiOutputWindow& w, int d) { return w.deckControls[d]; }
-    static void rebuild(MultiOutputWindow& w) { w.rebuildAssignmentIndex(); }
-    static void refreshDeckTables(MultiOutputWindow& w, bool force) { w.refreshDeckTables(force); }
-    static void refreshBar(MultiOutputWindow& w) { w.refreshAssignBar(); }
-    static void loadAssignedClip(MultiOutputWindow& w, int d, quint64 id, bool play) { w.loadAssignedClip(d, id, play); }
+    static MultiOutputAssignmentState& state(MultiOutputWindow& w) { return w.assignments->state; }
+    static MultiOutputFollowState& follow(MultiOutputWindow& w) { return w.follow->follow; }
+    static MultiOutputDeckControls& controls(MultiOutputWindow& w, int d) { return w.deckColumns->controls(d); }
+    static void rebuild(MultiOutputWindow& w) { w.assignments->rebuildIndex(); }
+    static void refreshDeckTables(MultiOutputWindow& w, bool force) { w.assignments->refreshDeckTables(force); }
+    static void refreshBar(MultiOutputWindow& w) { w.assignments->refreshAssignBar(); }
+    static void loadAssignedClip(MultiOutputWindow& w, int d, quint64 id, bool play) { w.assignments->loadAssignedClip(d, id, play); }
 };
 
 } // namespace plovis

@@ -8,7 +8,8 @@
 #include "app/settingsstore.h"
 #include "app/uilanguagemanager.h"
 #include "audio/audiooutputdevicemonitor.h"
-#include "multioutput/widgets/multioutputwindow_deckcolumn_p.h"
+#include "multioutput/widgets/multioutputassignments.h"
+#include "multioutput/widgets/multioutputdeckcolumns.h"
 #include "multioutput/widgets/ndidestinationcombo.h"
 #include "multioutput/widgets/screendisplayname.h"
 
@@ -48,16 +49,16 @@ struct MultiOutputWindowTestAccess
 {
     static MultiOutputDeckControls& controls(MultiOutputWindow& window, int deckIndex)
     {
-        return window.deckControls[deckIndex];
+        return window.deckColumns->controls(deckIndex);
     }
     static MultiOutputConfig& config(MultiOutputWindow& window) { return window.config; }
 
     static void ensureColumns(MultiOutputWindow& window)
     {
         for (int i = 0; i < MultiOutputWindow::kDeckCount; ++i) {
-            if (!window.deckControls[i].groupBox)
-                window.buildDeckColumn(i);
-            MultiOutputWindowDeckColumn::retranslate(window, i);
+            if (!window.deckColumns->controls(i).groupBox)
+                window.deckColumns->buildColumn(i);
+            window.deckColumns->retranslate(i);
         }
     }
     // Timers would let the follow step talk to the decks between the test's own steps.
@@ -68,20 +69,21 @@ struct MultiOutputWindowTestAccess
                 timer->stop();
         }
     }
-    static void loadControls(MultiOutputWindow& window) { window.loadControlsFromConfig(); }
-    static void updateStatus(MultiOutputWindow& window) { window.updateDeckStatus(); }
-    static QString stateText(const MultiOutputWindow& window, int deckIndex) { return window.deckStateText(deckIndex); }
+    static void loadControls(MultiOutputWindow& window) { window.deckColumns->loadFromConfig(); }
+    static void updateStatus(MultiOutputWindow& window) { window.deckColumns->updateStatus(); }
+    static void retranslateColumn(MultiOutputWindow& window, int deckIndex) { window.deckColumns->retranslate(deckIndex); }
+    static QString stateText(const MultiOutputWindow& window, int deckIndex) { return window.deckColumns->deckStateText(deckIndex); }
     static void setRows(MultiOutputWindow& window, const QList<MultiOutputHooks::Row>& rows)
     {
-        window.assignments.cachedRows = rows;
+        window.assignments->state.cachedRows = rows;
     }
     static void setAssignedPath(MultiOutputWindow& window, int deckIndex, quint64 itemId, const QString& path)
     {
-        window.assignments.assignedPaths[deckIndex].insert(itemId, path);
+        window.assignments->state.assignedPaths[deckIndex].insert(itemId, path);
     }
     static void loadAssignedClip(MultiOutputWindow& window, int deckIndex, quint64 itemId, bool play)
     {
-        window.loadAssignedClip(deckIndex, itemId, play);
+        window.assignments->loadAssignedClip(deckIndex, itemId, play);
     }
 
     // Puts a device monitor on the list program in place of the window's own; true once its
@@ -509,7 +511,7 @@ private slots:
 
         plovis::test::TaggingTranslator tagging;
         QCoreApplication::installTranslator(&tagging);
-        plovis::MultiOutputWindowDeckColumn::retranslate(*f.window, 0);
+        Access::retranslateColumn(*f.window, 0);
         QCoreApplication::removeTranslator(&tagging);
 
         QCOMPARE(spy.count(), 0);
@@ -526,7 +528,7 @@ private slots:
         Fixture f;
         plovis::test::TaggingTranslator tagging;
         QCoreApplication::installTranslator(&tagging);
-        plovis::MultiOutputWindowDeckColumn::retranslate(*f.window, 1);
+        Access::retranslateColumn(*f.window, 1);
         QCoreApplication::removeTranslator(&tagging);
 
         MultiOutputDeckControls& c = f.controls(1);

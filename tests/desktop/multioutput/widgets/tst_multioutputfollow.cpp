@@ -6,6 +6,8 @@
 #include "tests/desktop/multioutput/rowclipspec.h"
 
 #include "multioutput/combinedtiming.h"
+#include "multioutput/widgets/multioutputassignments.h"
+#include "multioutput/widgets/multioutputfollow.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "support/testmain.h"
@@ -35,24 +37,24 @@ struct MultiOutputWindowTestAccess
             w.refreshTimer->stop();
     }
     static MultiOutputConfig& config(MultiOutputWindow& w) { return w.config; }
-    static MultiOutputFollowState& follow(MultiOutputWindow& w) { return w.follow; }
-    static MultiOutputDeckFollowState& deck(MultiOutputWindow& w, int d) { return w.follow.decks[std::size_t(d)]; }
-    static MultiOutputAssignmentState& assignments(MultiOutputWindow& w) { return w.assignments; }
-    static void step(MultiOutputWindow& w) { w.followOnAir(); }
+    static MultiOutputFollowState& follow(MultiOutputWindow& w) { return w.follow->follow; }
+    static MultiOutputDeckFollowState& deck(MultiOutputWindow& w, int d) { return w.follow->follow.decks[std::size_t(d)]; }
+    static MultiOutputAssignmentState& assignments(MultiOutputWindow& w) { return w.assignments->state; }
+    static void step(MultiOutputWindow& w) { w.follow->step(); }
     static void syncCheck(MultiOutputWindow& w, int d, qint64 targetMs)
     {
-        w.correctOutputDeckSync(d, w.decks[std::size_t(d)], targetMs);
+        w.follow->correctOutputDeckSync(d, w.decks[std::size_t(d)], targetMs);
     }
     static AuxLoopRange loopRange(MultiOutputWindow& w, const RowTimeline& t, int d, qint64 inMs)
     {
-        return w.deckLoopRange(t, d, inMs);
+        return w.follow->deckLoopRange(t, d, inMs);
     }
-    static qint64 startLead(const MultiOutputWindow& w, int d) { return w.deckStartLeadMs(d); }
+    static qint64 startLead(const MultiOutputWindow& w, int d) { return w.follow->deckStartLeadMs(d); }
     static void updateLead(qint64& lead, qint64 measuredMs, qint64 capMs)
     {
-        MultiOutputWindow::updateLearnedLead(lead, measuredMs, capMs);
+        MultiOutputFollow::updateLearnedLead(lead, measuredMs, capMs);
     }
-    static void prepareNextRow(MultiOutputWindow& w, quint64 onAirItemId) { w.prepareNextRow(onAirItemId); }
+    static void prepareNextRow(MultiOutputWindow& w, quint64 onAirItemId) { w.follow->prepareNextRow(onAirItemId); }
 };
 
 } // namespace plovis

@@ -8,6 +8,7 @@
 
 #include "app/settingsstore.h"
 #include "app/widgets/uimetrics.h"
+#include "multioutput/widgets/multioutputkeystones.h"
 #include "desktop/widgetsupport/modalscript.h"
 #include "support/offscreenscreens.h"
 #include "support/userfolders.h"
@@ -33,30 +34,30 @@ struct MultiOutputWindowTestAccess
 {
     static void ensureKeystoneWindow(MultiOutputWindow& w)
     {
-        if (!w.keystoneWin)
-            w.buildKeystoneWindow();
+        if (!w.keystones->window())
+            w.keystones->buildWindow();
     }
-    static QWidget* keystoneWindow(MultiOutputWindow& w) { return w.keystoneWin; }
-    static QGroupBox* screensGroup(MultiOutputWindow& w) { return w.screensGroup; }
-    static QLabel* screensHintLabel(MultiOutputWindow& w) { return w.screensHintLabel; }
-    static QGridLayout* screensGrid(MultiOutputWindow& w) { return w.screensGrid; }
+    static QWidget* keystoneWindow(MultiOutputWindow& w) { return w.keystones->window(); }
+    static QGroupBox* screensGroup(MultiOutputWindow& w) { return w.keystones->screensGroup; }
+    static QLabel* screensHintLabel(MultiOutputWindow& w) { return w.keystones->screensHintLabel; }
+    static QGridLayout* screensGrid(MultiOutputWindow& w) { return w.keystones->screensGrid; }
     static MultiOutputConfig& config(MultiOutputWindow& w) { return w.config; }
-    static QString mainScreenName(MultiOutputWindow& w) { return w.mainScreenName; }
+    static QString mainScreenName(MultiOutputWindow& w) { return w.keystones->mainScreen; }
     static std::array<QString, 2>& ndiNames(MultiOutputWindow& w) { return w.ndiOutputNames; }
     static bool& ndiEnabled(MultiOutputWindow& w) { return w.ndiOutputsEnabled; }
-    static KeystoneCorners keystoneForScreen(MultiOutputWindow& w, const QString& name) { return w.keystoneForScreen(name); }
-    static void refreshMainScreen(MultiOutputWindow& w) { w.refreshMainScreen(); }
-    static void applyProgramKeystones(MultiOutputWindow& w) { w.applyProgramKeystones(); }
+    static KeystoneCorners keystoneForScreen(MultiOutputWindow& w, const QString& name) { return w.keystones->keystoneForScreen(name); }
+    static void refreshMainScreen(MultiOutputWindow& w) { w.keystones->refreshMainScreen(); }
+    static void applyProgramKeystones(MultiOutputWindow& w) { w.keystones->applyProgramKeystones(); }
     static void apply(MultiOutputWindow& w, const QString& target, int index, const KeystoneCorners& corners)
     {
-        w.applyKeystoneToTarget(target, index, corners);
+        w.keystones->applyKeystoneToTarget(target, index, corners);
     }
     static void testPattern(MultiOutputWindow& w, const QString& target, int index, bool on)
     {
-        w.setKeystoneTestPattern(target, index, on);
+        w.keystones->setKeystoneTestPattern(target, index, on);
     }
-    static QString screenUsers(MultiOutputWindow& w, const QString& name) { return w.screenUsers(name); }
-    static void refreshScreenTable(MultiOutputWindow& w) { w.refreshScreenTable(); }
+    static QString screenUsers(MultiOutputWindow& w, const QString& name) { return w.keystones->screenUsers(name); }
+    static void refreshScreenTable(MultiOutputWindow& w) { w.keystones->refreshScreenTable(); }
 };
 
 } // namespace plovis

@@ -9,6 +9,9 @@
 #include "audio/audiooutputdevicemonitor.h"
 #include "multioutput/multioutputconfig.h"
 #include "multioutput/ndioutputregistry.h"
+#include "multioutput/widgets/multioutputassignments.h"
+#include "multioutput/widgets/multioutputfollow.h"
+#include "multioutput/widgets/multioutputkeystones.h"
 #include "playlist/playlistmodel.h"
 #include "support/testmain.h"
 
@@ -30,14 +33,14 @@ struct MultiOutputWindowTestAccess
     static AuxOutputConfig effective(const MultiOutputWindow& w, int i) { return w.effectiveDeckConfig(i); }
     static std::array<QString, 2>& ndiNames(MultiOutputWindow& w) { return w.ndiOutputNames; }
     static bool& ndiEnabled(MultiOutputWindow& w) { return w.ndiOutputsEnabled; }
-    static std::array<quint64, 2>& solo(MultiOutputWindow& w) { return w.assignments.soloItemId; }
-    static quint64& lastOnAirItemId(MultiOutputWindow& w) { return w.follow.lastOnAirItemId; }
+    static std::array<quint64, 2>& solo(MultiOutputWindow& w) { return w.assignments->state.soloItemId; }
+    static quint64& lastOnAirItemId(MultiOutputWindow& w) { return w.follow->follow.lastOnAirItemId; }
     static KeystoneCorners keystoneForScreen(const MultiOutputWindow& w, const QString& s)
     {
-        return w.keystoneForScreen(s);
+        return w.keystones->keystoneForScreen(s);
     }
     static QLabel* mainScreenLabel(const MultiOutputWindow& w) { return w.mainScreenLabel; }
-    static QString& mainScreenName(MultiOutputWindow& w) { return w.mainScreenName; }
+    static QString& mainScreenName(MultiOutputWindow& w) { return w.keystones->mainScreen; }
     static QTimer* followTimer(const MultiOutputWindow& w) { return w.followTimer; }
     static QTimer* refreshTimer(const MultiOutputWindow& w) { return w.refreshTimer; }
     static AudioOutputDeviceMonitor* monitor(const MultiOutputWindow& w) { return w.deviceMonitor; }

@@ -1,21 +1,22 @@
 // The sound output of an extra output deck: its pipeline, the chosen device with the fall-back
-// to the default device and the return to the chosen one, volume, mute and fade, and the
-// latency job that gives the video and sound outputs one common latency.
+// to the default device and the return to the chosen one, volume, mute and fade.
 //
 // Linux backing: the device sink is "pulsesink" (the sound server's sink name is the device id;
 // none = the server's default); whether a chosen device is back is asked of the sound server's
 // device list (platform/audiodevices) on a thread of its own.
 
-#include "multioutput/widgets/auxoutputdeck_p.h"
+#include "multioutput/widgets/auxsoundoutput.h"
 
 #include "audio/gapsilenceprobe.h"
 #include "gst/audio/audio_drift_follow.h"
+#include "multioutput/widgets/auxoutputdeck_p.h"
 #include "platform/audiodevices/audiodevices.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
 
-#include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcAuxOutput)
 
@@ -62,30 +63,6 @@ QString withoutQuotes(QString text)
     return text.remove(QLatin1Char('"'));
 }
 
-std::optional<GstClockTime> queryMinLatency(GstElement* element)
-{
-    GstQuery* query = gst_query_new_latency();
-    std::optional<GstClockTime> result;
-    if (gst_element_query(element, query)) {
-        gboolean live = FALSE;
-        GstClockTime minimum = 0, maximum = 0;
-        gst_query_parse_latency(query, &live, &minimum, &maximum);
-        if (GST_CLOCK_TIME_IS_VALID(minimum))
-            result = minimum;
-    }
-    gst_query_unref(query);
-    return result;
-}
-
-// none: the pipeline goes back to computing its own latency.
-void setPipelineLatency(GstElement* pipeline, GstClockTime latency)
-{
-    if (gst_pipeline_get_latency(GST_PIPELINE(pipeline)) == latency)
-        return;
-    gst_pipeline_set_latency(GST_PIPELINE(pipeline), latency);
-    gst_bin_recalculate_latency(GST_BIN(pipeline));
-}
-
 } // namespace
 
 void setAuxAudioSinkFactoryForTesting(const QByteArray& factory)
@@ -100,11 +77,17 @@ void setAuxAudioDeviceActiveCheckForTesting(std::function<bool(const QString&)> 
     testDeviceActiveCheck = std::move(check);
 }
 
-// ---------------------------------------------------------------- sound output
-
-QString AuxOutputDeckPrivate::buildAudioOutputDescription() const
+AuxSoundOutput::AuxSoundOutput(AuxOutputDeckPrivate& deck)
+    : d(deck)
 {
-    if (!config.audioEnabled)
+    deviceCheckTimer = new QTimer(deck.q);
+    deviceCheckTimer->setInterval(3000);
+    QObject::connect(deviceCheckTimer, &QTimer::timeout, deck.q, [this] { checkChosenAudioDevice(); });
+}
+
+QString AuxSoundOutput::buildAudioOutputDescription() const
+{
+    if (!d.config.audioEnabled)
         return {};
     const QString head =
         QStringLiteral("appsrc name=aux-audio-src is-live=true format=time do-timestamp=false block=false "
@@ -120,9 +103,9 @@ QString AuxOutputDeckPrivate::buildAudioOutputDescription() const
     return head + tail;
 }
 
-void AuxOutputDeckPrivate::openOutputDeckAudio()
+void AuxSoundOutput::open()
 {
-    if (audioOutput || !videoOutput)
+    if (audioOutput || !d.video.videoOutput)
         return;
     const QString text = buildAudioOutputDescription();
     if (text.isEmpty())
@@ -131,7 +114,7 @@ void AuxOutputDeckPrivate::openOutputDeckAudio()
     GError* parseError = nullptr;
     GstElement* pipeline = gst_parse_launch(text.toUtf8().constData(), &parseError);
     if (parseError || !pipeline) {
-        qCWarning(lcAuxOutput).noquote() << "AUX OUTPUT" << outputNumber() << "audio output:"
+        qCWarning(lcAuxOutput).noquote() << "AUX OUTPUT" << d.outputNumber() << "audio output:"
                                          << (parseError ? QString::fromUtf8(parseError->message) : QString());
         if (parseError)
             g_error_free(parseError);
@@ -140,12 +123,12 @@ void AuxOutputDeckPrivate::openOutputDeckAudio()
         return;
     }
     gst_object_ref_sink(pipeline);
-    const QByteArray name = QStringLiteral("aux-audio-%1").arg(outputNumber()).toUtf8();
+    const QByteArray name = QStringLiteral("aux-audio-%1").arg(d.outputNumber()).toUtf8();
     gst_object_set_name(GST_OBJECT(pipeline), name.constData());
-    const bool chosen = !config.audioDeviceId.isEmpty() && !onDefaultDevice;
+    const bool chosen = !d.config.audioDeviceId.isEmpty() && !onDefaultDevice;
     if (GstElement* sink = findAuxElement(pipeline, "aux-audio-sink")) {
         if (chosen && g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "device"))
-            g_object_set(sink, "device", withoutQuotes(config.audioDeviceId).toUtf8().constData(), nullptr);
+            g_object_set(sink, "device", withoutQuotes(d.config.audioDeviceId).toUtf8().constData(), nullptr);
         gst_object_unref(sink);
     }
     installBufferProbe(pipeline, "aux-audio-sink");
@@ -154,15 +137,15 @@ void AuxOutputDeckPrivate::openOutputDeckAudio()
     volumeElement = volume;  // owned by the pipeline, which outlives the field
     if (volume) {
         gst_object_unref(volume);
-        g_object_set(volumeElement, "mute", gboolean(black), nullptr);
+        g_object_set(volumeElement, "mute", gboolean(d.black), nullptr);
     }
     updateAudioVolume();
     audioOutput = pipeline;
     {
-        std::lock_guard lock(link->lock);
-        link->clearAudioOutput();
-        link->audioOutput = GST_ELEMENT(gst_object_ref(pipeline));
-        link->audioSrc = findAuxElement(pipeline, "aux-audio-src");
+        std::lock_guard lock(d.link->lock);
+        d.link->clearAudioOutput();
+        d.link->audioOutput = GST_ELEMENT(gst_object_ref(pipeline));
+        d.link->audioSrc = findAuxElement(pipeline, "aux-audio-src");
     }
     // A device sink may take its time to connect: the state change runs off the GUI thread.
     gst_object_ref(pipeline);
@@ -170,36 +153,36 @@ void AuxOutputDeckPrivate::openOutputDeckAudio()
         gst_element_set_state(pipeline, GST_STATE_PLAYING);
         gst_object_unref(pipeline);
     });
-    if (onDefaultDevice && !config.audioDeviceId.isEmpty())
+    if (onDefaultDevice && !d.config.audioDeviceId.isEmpty())
         deviceCheckTimer->start();
     else
         deviceCheckTimer->stop();
-    qCInfo(lcAuxOutput).noquote() << "AUX OUTPUT" << outputNumber() << "audio open"
+    qCInfo(lcAuxOutput).noquote() << "AUX OUTPUT" << d.outputNumber() << "audio open"
                                   << (chosen ? "chosen device" : "default device");
 }
 
-void AuxOutputDeckPrivate::closeAudioOutput()
+void AuxSoundOutput::close()
 {
     deviceCheckTimer->stop();
     if (!audioOutput)
         return;
     {
-        std::lock_guard lock(link->lock);
-        link->clearAudioOutput();
+        std::lock_guard lock(d.link->lock);
+        d.link->clearAudioOutput();
     }
     volumeElement = nullptr;
     GstElement* pipeline = audioOutput;
     audioOutput = nullptr;
-    stopAuxPipelineDetached(pipeline, QStringLiteral("AUX OUTPUT %1 audio output").arg(outputNumber()));
+    stopAuxPipelineDetached(pipeline, QStringLiteral("AUX OUTPUT %1 audio output").arg(d.outputNumber()));
 }
 
-void AuxOutputDeckPrivate::updateAudioVolume()
+void AuxSoundOutput::updateAudioVolume()
 {
     if (volumeElement)
-        g_object_set(volumeElement, "volume", audioMuted ? 0.0 : 1.0 - fadeLevel, nullptr);
+        g_object_set(volumeElement, "volume", d.audioMuted ? 0.0 : 1.0 - d.fadeLevel, nullptr);
 }
 
-void AuxOutputDeckPrivate::pollAudioBus()
+void AuxSoundOutput::pollAudioBus()
 {
     if (!audioOutput)
         return;
@@ -212,7 +195,7 @@ void AuxOutputDeckPrivate::pollAudioBus()
             failure = auxBusMessageText(message, QStringLiteral("audio device"));
             failed = true;
         } else if (type == GST_MESSAGE_LATENCY) {
-            requestLatencyUpdate(true);
+            d.latency.requestLatencyUpdate(true);
         }
         gst_message_unref(message);
     }
@@ -221,36 +204,36 @@ void AuxOutputDeckPrivate::pollAudioBus()
         handleAudioDeviceFailure(failure);
 }
 
-void AuxOutputDeckPrivate::handleAudioDeviceFailure(const QString& message)
+void AuxSoundOutput::handleAudioDeviceFailure(const QString& message)
 {
     if (audioSilenced || audioReopenPending || (sinceAudioReopen.isValid() && sinceAudioReopen.elapsed() < 5000))
         return;
-    const bool followDefault = !q->followDefaultCheck || q->followDefaultCheck();
-    qCWarning(lcAuxOutput).noquote() << "AUX OUTPUT" << outputNumber() << "audio device failed:" << message
+    const bool followDefault = !d.q->followDefaultCheck || d.q->followDefaultCheck();
+    qCWarning(lcAuxOutput).noquote() << "AUX OUTPUT" << d.outputNumber() << "audio device failed:" << message
                                      << "follow default=" << followDefault << "on default=" << onDefaultDevice;
-    const bool wasOnChosen = !config.audioDeviceId.isEmpty() && !onDefaultDevice;
+    const bool wasOnChosen = !d.config.audioDeviceId.isEmpty() && !onDefaultDevice;
     if (wasOnChosen && !followDefault) {
         audioSilenced = true;
         deviceCheckTimer->start();
         return;
     }
     audioReopenPending = true;
-    QTimer::singleShot(1000, q, [this, wasOnChosen] {
+    QTimer::singleShot(1000, d.q, [this, wasOnChosen] {
         audioReopenPending = false;
-        if (!videoOutput || !config.enabled)
+        if (!d.video.videoOutput || !d.config.enabled)
             return;
         if (wasOnChosen)
             onDefaultDevice = true;
         sinceAudioReopen.restart();
-        qCInfo(lcAuxOutput).noquote() << "AUX OUTPUT" << outputNumber() << "audio reopened on the default device";
-        closeAudioOutput();
-        openOutputDeckAudio();
+        qCInfo(lcAuxOutput).noquote() << "AUX OUTPUT" << d.outputNumber() << "audio reopened on the default device";
+        close();
+        open();
     });
 }
 
-void AuxOutputDeckPrivate::checkChosenAudioDevice()
+void AuxSoundOutput::checkChosenAudioDevice()
 {
-    if (!videoOutput || config.audioDeviceId.isEmpty()) {
+    if (!d.video.videoOutput || d.config.audioDeviceId.isEmpty()) {
         deviceCheckTimer->stop();
         return;
     }
@@ -262,101 +245,35 @@ void AuxOutputDeckPrivate::checkChosenAudioDevice()
         return;
     // The sound server may take a moment to answer: ask on a thread, answer on this one.
     deviceCheckRunning = true;
-    const QString id = withoutQuotes(config.audioDeviceId);
-    QPointer<AuxOutputDeck> deck(q);
-    AuxOutputDeckPrivate* self = this;
+    const QString id = withoutQuotes(d.config.audioDeviceId);
+    QPointer<AuxOutputDeck> deck(d.q);
+    AuxSoundOutput* self = this;
     startAuxThread([id, deck, self] {
         const bool active = isAudioDeviceActive(id);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [deck, self, id, active] {
                 if (deck)
-                    self->finishChosenAudioDeviceCheck(active && withoutQuotes(self->config.audioDeviceId) == id);
+                    self->finishChosenAudioDeviceCheck(active && withoutQuotes(self->d.config.audioDeviceId) == id);
             },
             Qt::QueuedConnection);
     });
 }
 
-void AuxOutputDeckPrivate::finishChosenAudioDeviceCheck(bool active)
+void AuxSoundOutput::finishChosenAudioDeviceCheck(bool active)
 {
     deviceCheckRunning = false;
-    if (!active || !deviceCheckTimer->isActive() || !videoOutput)
+    if (!active || !deviceCheckTimer->isActive() || !d.video.videoOutput)
         return;
     const bool wasSilent = !audioOutput || !onDefaultDevice;
-    qCInfo(lcAuxOutput).noquote() << "AUX OUTPUT" << outputNumber()
+    qCInfo(lcAuxOutput).noquote() << "AUX OUTPUT" << d.outputNumber()
                                   << "chosen audio device is back; audio moves back"
                                   << (wasSilent ? "(was silent)" : "(was on the default device)");
     onDefaultDevice = false;
     audioSilenced = false;
     deviceCheckTimer->stop();
-    closeAudioOutput();
-    openOutputDeckAudio();
-}
-
-// ---------------------------------------------------------------- latency
-
-void AuxOutputDeckPrivate::requestLatencyUpdate(bool recalculate)
-{
-    if (!videoOutput)
-        return;
-    bool expected = false;
-    if (!latencyJob->running.compare_exchange_strong(expected, true)) {
-        latencyJob->again = true;
-        if (recalculate)
-            latencyJob->recalculate = true;
-        return;
-    }
-    GstElement* video = GST_ELEMENT(gst_object_ref(videoOutput));
-    GstElement* audio = audioOutput ? GST_ELEMENT(gst_object_ref(audioOutput)) : nullptr;
-    QPointer<AuxOutputDeck> deck(q);
-    AuxOutputDeckPrivate* self = this;
-    auto job = latencyJob;
-    startAuxThread([video, audio, recalculate, deck, self, job] {
-        if (recalculate) {
-            gst_bin_recalculate_latency(GST_BIN(video));
-            if (audio)
-                gst_bin_recalculate_latency(GST_BIN(audio));
-        }
-        const std::optional<GstClockTime> v = queryMinLatency(video);
-        const std::optional<GstClockTime> a = audio ? queryMinLatency(audio) : std::nullopt;
-        GstClockTime latency = GST_CLOCK_TIME_NONE;
-        if (v || a)
-            latency = std::max(v.value_or(0), a.value_or(0));
-        if (GST_CLOCK_TIME_IS_VALID(latency)) {
-            if (audio) {
-                setPipelineLatency(video, latency);
-                setPipelineLatency(audio, latency);
-            } else {
-                setPipelineLatency(video, GST_CLOCK_TIME_NONE);
-            }
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [deck, self, job, video, audio, latency] {
-                job->running = false;
-                if (deck)
-                    self->finishLatencyJob(latency, video);
-                startAuxThread([video, audio] {
-                    gst_object_unref(video);
-                    if (audio)
-                        gst_object_unref(audio);
-                });
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void AuxOutputDeckPrivate::finishLatencyJob(GstClockTime latency, GstElement* jobVideoOutput)
-{
-    if (jobVideoOutput == videoOutput && GST_CLOCK_TIME_IS_VALID(latency)) {
-        const qint64 ms = qint64(latency / GST_MSECOND);
-        if (ms != outputLatencyMs) {
-            outputLatencyMs = ms;
-            qCInfo(lcAuxOutput).noquote() << "AUX OUTPUT" << outputNumber() << "output latency" << ms << "ms";
-        }
-    }
-    if (latencyJob->again.exchange(false))
-        requestLatencyUpdate(latencyJob->recalculate.exchange(false));
+    close();
+    open();
 }
 
 } // namespace plovis

@@ -1,11 +1,12 @@
 // The group box of each extra deck: its controls, how they are filled from the configuration,
 // their texts and the status line.
 
-#include "multioutput/widgets/multioutputwindow.h"
+#include "multioutput/widgets/multioutputdeckcolumns.h"
 
 #include "audio/audiooutputdevicemonitor.h"
 #include "multioutput/widgets/auxoutputdeck.h"
-#include "multioutput/widgets/multioutputwindow_deckcolumn_p.h"
+#include "multioutput/widgets/multioutputassignments.h"
+#include "multioutput/widgets/multioutputwindow.h"
 #include "multioutput/widgets/ndidestinationcombo.h"
 #include "multioutput/widgets/screendisplayname.h"
 
@@ -34,7 +35,7 @@ namespace {
 
 bool validDeck(int deckIndex)
 {
-    return deckIndex >= 0 && deckIndex < MultiOutputWindow::kDeckCount;
+    return deckIndex >= 0 && deckIndex < MultiOutputWindow::MultiOutputWindow::kDeckCount;
 }
 
 int outputNumber(int deckIndex)
@@ -57,21 +58,25 @@ void selectItemWithData(QComboBox* combo, const QString& value)
 
 } // namespace
 
-QGroupBox* MultiOutputWindow::buildDeckColumn(int deckIndex)
+MultiOutputDeckColumns::MultiOutputDeckColumns(MultiOutputWindow& window)
+    : owner(window)
+{
+}
+
+QGroupBox* MultiOutputDeckColumns::buildColumn(int deckIndex)
 {
     if (!validDeck(deckIndex))
         return nullptr;
-    MultiOutputDeckControls& controls = deckControls[deckIndex];
-    MultiOutputWindowDeckColumn::buildLayout(*this, deckIndex, controls);
-    MultiOutputWindowDeckColumn::wire(*this, deckIndex, controls);
-    return controls.groupBox;
+    MultiOutputDeckControls& c = columns[std::size_t(deckIndex)];
+    buildLayout(deckIndex, c);
+    wire(deckIndex, c);
+    return c.groupBox;
 }
 
-void MultiOutputWindowDeckColumn::buildLayout(MultiOutputWindow& window, int deckIndex,
-                                              MultiOutputDeckControls& c)
+void MultiOutputDeckColumns::buildLayout(int deckIndex, MultiOutputDeckControls& c)
 {
     const int n = outputNumber(deckIndex);
-    c.groupBox = new QGroupBox(&window);
+    c.groupBox = new QGroupBox(&owner);
     c.groupBox->setObjectName(QStringLiteral("multiOutputColumn%1").arg(n));
     auto* column = new QVBoxLayout(c.groupBox);
 
@@ -171,9 +176,9 @@ void MultiOutputWindowDeckColumn::buildLayout(MultiOutputWindow& window, int dec
         hidden->hide();
 }
 
-void MultiOutputWindowDeckColumn::wire(MultiOutputWindow& window, int deckIndex, MultiOutputDeckControls& c)
+void MultiOutputDeckColumns::wire(int deckIndex, MultiOutputDeckControls& c)
 {
-    MultiOutputWindow* w = &window;
+    MultiOutputWindow* w = &owner;
     const auto apply = [w] {
         if (!w->updatingControls)
             w->applyFromControls();
@@ -192,18 +197,18 @@ void MultiOutputWindowDeckColumn::wire(MultiOutputWindow& window, int deckIndex,
     });
 
     // The decks are looked up at each click: the window may replace them.
-    QObject::connect(c.assignButton, &QPushButton::clicked, w, [w, deckIndex] { chooseFileForRow(*w, deckIndex); });
-    QObject::connect(c.clearButton, &QPushButton::clicked, w, [w, deckIndex] {
-        if (const quint64 itemId = currentRowItem(*w, deckIndex))
-            w->assignItemToOutputDeck(deckIndex, itemId, QString());
+    QObject::connect(c.assignButton, &QPushButton::clicked, w, [this, deckIndex] { chooseFileForRow(deckIndex); });
+    QObject::connect(c.clearButton, &QPushButton::clicked, w, [this, deckIndex] {
+        if (const quint64 itemId = currentRowItem(deckIndex))
+            owner.assignments->assign(deckIndex, itemId, QString());
     });
-    QObject::connect(c.rowsTable, &QTableWidget::cellDoubleClicked, w, [w, deckIndex](int row, int) {
-        if (const quint64 itemId = rowItem(*w, row))
-            w->loadAssignedClip(deckIndex, itemId, false);
+    QObject::connect(c.rowsTable, &QTableWidget::cellDoubleClicked, w, [this, deckIndex](int row, int) {
+        if (const quint64 itemId = rowItem(row))
+            owner.assignments->loadAssignedClip(deckIndex, itemId, false);
     });
-    QObject::connect(c.takeButton, &QPushButton::clicked, w, [w, deckIndex] {
-        if (const quint64 itemId = currentRowItem(*w, deckIndex))
-            w->loadAssignedClip(deckIndex, itemId, true);
+    QObject::connect(c.takeButton, &QPushButton::clicked, w, [this, deckIndex] {
+        if (const quint64 itemId = currentRowItem(deckIndex))
+            owner.assignments->loadAssignedClip(deckIndex, itemId, true);
     });
     QObject::connect(c.playButton, &QPushButton::clicked, w, [w, deckIndex] {
         if (AuxOutputDeck* deck = w->decks[deckIndex])
@@ -219,64 +224,64 @@ void MultiOutputWindowDeckColumn::wire(MultiOutputWindow& window, int deckIndex,
     });
 }
 
-quint64 MultiOutputWindowDeckColumn::rowItem(const MultiOutputWindow& window, int row)
+quint64 MultiOutputDeckColumns::rowItem(int row) const
 {
-    const QList<MultiOutputHooks::Row>& rows = window.assignments.cachedRows;
+    const QList<MultiOutputHooks::Row>& rows = owner.assignments->cachedRows();
     if (row < 0 || row >= rows.size())
         return 0;
     return rows.at(row).itemId;
 }
 
-quint64 MultiOutputWindowDeckColumn::currentRowItem(const MultiOutputWindow& window, int deckIndex)
+quint64 MultiOutputDeckColumns::currentRowItem(int deckIndex) const
 {
-    const QTableWidget* table = window.deckControls[deckIndex].rowsTable;
-    return table ? rowItem(window, table->currentRow()) : 0;
+    const QTableWidget* table = columns[std::size_t(deckIndex)].rowsTable;
+    return table ? rowItem(table->currentRow()) : 0;
 }
 
-void MultiOutputWindowDeckColumn::chooseFileForRow(MultiOutputWindow& window, int deckIndex)
+void MultiOutputDeckColumns::chooseFileForRow(int deckIndex)
 {
-    const quint64 itemId = currentRowItem(window, deckIndex);
+    const quint64 itemId = currentRowItem(deckIndex);
     if (!itemId)
         return;
     // Starts where the row's current file lies; unlike the playlist menu there is no fallback
     // to the folder of the clip's own file.
-    const QString current = window.assignments.assignedPaths[deckIndex].value(itemId);
-    const QString file = QFileDialog::getOpenFileName(&window, qtTrId("multi_output.assign"),
+    const QString current = owner.assignments->assignedPath(deckIndex, itemId);
+    const QString file = QFileDialog::getOpenFileName(&owner, qtTrId("multi_output.assign"),
                                                       QFileInfo(current).absolutePath(), QString());
     if (!file.isEmpty())
-        window.assignItemToOutputDeck(deckIndex, itemId, file);
+        owner.assignments->assign(deckIndex, itemId, file);
 }
 
-void MultiOutputWindow::loadControlsFromConfig()
+void MultiOutputDeckColumns::loadFromConfig()
 {
     // Filling the controls must not run the apply path: loading never saves.
-    const bool wasUpdating = updatingControls;
-    updatingControls = true;
-    if (modeCheck)
-        modeCheck->setChecked(config.enabled);
-    for (int i = 0; i < kDeckCount; ++i) {
-        MultiOutputDeckControls& c = deckControls[i];
+    const bool wasUpdating = owner.updatingControls;
+    owner.updatingControls = true;
+    if (owner.modeCheck)
+        owner.modeCheck->setChecked(owner.config.enabled);
+    for (int i = 0; i < MultiOutputWindow::kDeckCount; ++i) {
+        MultiOutputDeckControls& c = columns[std::size_t(i)];
         if (!c.groupBox)
             continue;
-        const AuxOutputConfig& aux = config.aux[i];
-        c.groupBox->setEnabled(config.enabled);
+        const AuxOutputConfig& aux = owner.config.aux[i];
+        c.groupBox->setEnabled(owner.config.enabled);
         c.enabledCheck->setChecked(aux.enabled);
         const int target = aux.target == 2 ? 1 : 0;
         c.targetCombo->setCurrentIndex(target);
         c.targetStack->setCurrentIndex(target);
-        MultiOutputWindowDeckColumn::fillScreenCombo(*this, i);
+        fillScreenCombo(i);
         c.scalingCombo->setCurrentIndex(aux.scaling == AuxOutputConfig::Scaling::Fit ? 1 : 0);
         c.audioEnabledCheck->setChecked(aux.audioEnabled);
-        MultiOutputWindowDeckColumn::fillAudioDeviceCombo(*this, i);
+        fillAudioDeviceCombo(i);
         c.syncCheck->setChecked(aux.sync);
     }
-    updatingControls = wasUpdating;
+    owner.updatingControls = wasUpdating;
 }
 
-void MultiOutputWindowDeckColumn::fillScreenCombo(MultiOutputWindow& window, int deckIndex)
+void MultiOutputDeckColumns::fillScreenCombo(int deckIndex)
 {
-    QComboBox* combo = window.deckControls[deckIndex].screenCombo;
-    const QString& configured = window.config.aux[deckIndex].screen;
+    QComboBox* combo = columns[std::size_t(deckIndex)].screenCombo;
+    const QString& configured = owner.config.aux[deckIndex].screen;
     combo->clear();
     bool listed = false;
     for (QScreen* screen : QGuiApplication::screens()) {
@@ -292,31 +297,31 @@ void MultiOutputWindowDeckColumn::fillScreenCombo(MultiOutputWindow& window, int
     selectItemWithData(combo, configured);
 }
 
-void MultiOutputWindowDeckColumn::fillAudioDeviceCombo(MultiOutputWindow& window, int deckIndex)
+void MultiOutputDeckColumns::fillAudioDeviceCombo(int deckIndex)
 {
-    QComboBox* combo = window.deckControls[deckIndex].audioDeviceCombo;
+    QComboBox* combo = columns[std::size_t(deckIndex)].audioDeviceCombo;
     combo->clear();
     combo->addItem(qtTrId("routing.system_default"), QString());
-    if (window.deviceMonitor) {
-        for (const AudioOutputDevice& device : window.deviceMonitor->devices())
+    if (owner.deviceMonitor) {
+        for (const AudioOutputDevice& device : owner.deviceMonitor->devices())
             combo->addItem(device.name, device.id);
     }
     // A configured device that is not listed shows the system default; the next apply stores it.
-    selectItemWithData(combo, window.config.aux[deckIndex].audioDeviceId);
+    selectItemWithData(combo, owner.config.aux[deckIndex].audioDeviceId);
 }
 
-void MultiOutputWindow::updateDeckStatus()
+void MultiOutputDeckColumns::updateStatus()
 {
-    for (int i = 0; i < kDeckCount; ++i) {
-        const MultiOutputDeckControls& c = deckControls[i];
+    for (int i = 0; i < MultiOutputWindow::kDeckCount; ++i) {
+        const MultiOutputDeckControls& c = columns[std::size_t(i)];
         if (!c.statusLabel)
             continue;
         QString text;
-        if (!config.multiDeckMode) {
+        if (!owner.config.multiDeckMode) {
             text = qtTrId("multi_output.mode_off");
         } else {
             text = deckStateText(i);
-            if (const AuxOutputDeck* deck = decks[i]) {
+            if (const AuxOutputDeck* deck = owner.decks[i]) {
                 const QString path = deck->sourcePath();
                 if (!path.isEmpty())
                     text += QStringLiteral("  ") + QFileInfo(path).fileName();
@@ -325,15 +330,15 @@ void MultiOutputWindow::updateDeckStatus()
             }
         }
         c.statusLabel->setText(text);
-        const bool transport = config.multiDeckMode && config.aux[i].enabled;
+        const bool transport = owner.config.multiDeckMode && owner.config.aux[i].enabled;
         for (QPushButton* button : {c.takeButton, c.playButton, c.pauseButton, c.blackButton})
             button->setEnabled(transport);
     }
 }
 
-QString MultiOutputWindow::deckStateText(int deckIndex) const
+QString MultiOutputDeckColumns::deckStateText(int deckIndex) const
 {
-    const AuxOutputDeck* deck = outputDeck(deckIndex);
+    const AuxOutputDeck* deck = owner.outputDeck(deckIndex);
     if (!deck)
         return qtTrId("multi_output.state.idle");
     QString text;
@@ -364,11 +369,11 @@ QString MultiOutputWindow::deckStateText(int deckIndex) const
     return text;
 }
 
-void MultiOutputWindowDeckColumn::retranslate(MultiOutputWindow& window, int deckIndex)
+void MultiOutputDeckColumns::retranslate(int deckIndex)
 {
     if (!validDeck(deckIndex))
         return;
-    MultiOutputDeckControls& c = window.deckControls[deckIndex];
+    MultiOutputDeckControls& c = columns[std::size_t(deckIndex)];
     if (!c.groupBox)
         return;
     const int n = outputNumber(deckIndex);

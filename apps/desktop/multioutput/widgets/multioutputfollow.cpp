@@ -3,12 +3,13 @@
 // the deck only the commands that change something; drift is corrected with leads learned from
 // the previous corrections.
 
-#include "multioutput/widgets/multioutputwindow.h"
+#include "multioutput/widgets/multioutputfollow.h"
 
 #include "multioutput/combinedtiming.h"
 #include "multioutput/widgets/auxoutputdeck.h"
+#include "multioutput/widgets/multioutputassignments.h"
+#include "multioutput/widgets/multioutputwindow.h"
 
-#include <QFrame>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -71,43 +72,14 @@ bool differsBy(qint64 a, qint64 b, qint64 toleranceMs)
 
 } // namespace
 
-// The parts of one follow step.
-struct MultiOutputWindowFollow
+MultiOutputFollow::MultiOutputFollow(MultiOutputWindow& window)
+    : owner(window)
 {
-    struct OnAir
-    {
-        quint64 itemId = 0;
-        bool running = false;
-        qint64 rowPositionMs = -1;  // -1 when not available
-    };
+}
 
-    // One synced deck in one step.
-    struct DeckStep
-    {
-        int index = 0;
-        AuxOutputDeck* deck = nullptr;
-        DeckFollowPlan plan;
-        bool still = false;
-        qint64 inPointMs = 0;
-        qint64 targetMs = 0;  // position in the file
-        AuxLoopRange loop;
-        qint64 columnLengthMs = -1;
-    };
-
-    static OnAir readOnAir(const MultiOutputWindow& window);
-    static void followDeck(MultiOutputWindow& window, int deckIndex, const RowTimeline& timeline, const OnAir& onAir,
-                           bool syncTick, bool& soloEnded);
-    static void loadForNewClip(MultiOutputWindow& window, const DeckStep& step, const OnAir& onAir);
-    static bool followSameClip(MultiOutputWindow& window, const DeckStep& step, const OnAir& onAir, bool syncTick);
-    static void followWhileStopped(MultiOutputWindow& window, const DeckStep& step, const OnAir& onAir);
-    static void followWhileHeld(MultiOutputWindow& window, const DeckStep& step);
-    static void followWhilePlaying(MultiOutputWindow& window, const DeckStep& step, const OnAir& onAir,
-                                   bool syncTick);
-};
-
-MultiOutputWindowFollow::OnAir MultiOutputWindowFollow::readOnAir(const MultiOutputWindow& window)
+MultiOutputFollow::OnAir MultiOutputFollow::readOnAir() const
 {
-    const MultiOutputHooks& hooks = window.hooks;
+    const MultiOutputHooks& hooks = owner.hooks;
     OnAir onAir;
     onAir.itemId = hooks.onAirItemId ? hooks.onAirItemId() : 0;
     if (hooks.isOnAirRunning)
@@ -128,69 +100,68 @@ MultiOutputWindowFollow::OnAir MultiOutputWindowFollow::readOnAir(const MultiOut
     return onAir;
 }
 
-void MultiOutputWindowFollow::followDeck(MultiOutputWindow& window, int deckIndex, const RowTimeline& timeline,
+void MultiOutputFollow::followDeck(int deckIndex, const RowTimeline& timeline,
                                          const OnAir& onAir, bool syncTick, bool& soloEnded)
 {
-    const AuxOutputConfig& output = window.config.aux[std::size_t(deckIndex)];
-    AuxOutputDeck* deck = window.decks[std::size_t(deckIndex)];
+    const AuxOutputConfig& output = owner.config.aux[std::size_t(deckIndex)];
+    AuxOutputDeck* deck = owner.decks[std::size_t(deckIndex)];
     if (!output.enabled || !output.sync || !deck)
         return;
 
-    const quint64 previous = window.follow.lastOnAirItemId;
+    const quint64 previous = follow.lastOnAirItemId;
     const bool changed = onAir.itemId != previous;
-    quint64& soloItemId = window.assignments.soloItemId[std::size_t(deckIndex)];
-    if (soloItemId != 0) {
+    if (owner.assignments->soloRowItemId(deckIndex) != 0) {
         // A solo keeps the deck until the ON AIR clip changes; stopping the other deck's solo does not end it.
         if (!changed || previous == MultiOutputFollowState::kAfterSolo)
             return;
-        soloItemId = 0;
+        owner.assignments->forgetSolo(deckIndex);
         soloEnded = true;
     }
 
     DeckStep step;
     step.index = deckIndex;
     step.deck = deck;
-    step.inPointMs = onAir.itemId != 0 ? window.assignedInPointMs(deckIndex, onAir.itemId) : 0;
+    step.inPointMs = onAir.itemId != 0 ? owner.assignments->assignedInPointMs(deckIndex, onAir.itemId) : 0;
     step.plan = computeDeckFollowPlan(timeline, deckIndex + 1, std::max<qint64>(onAir.rowPositionMs, 0));
     const RowColumnTiming& column = timeline.columns[std::size_t(deckIndex) + 1];
     step.still = column.still;
     step.columnLengthMs = column.lengthMs;
     step.targetMs = addMs(step.plan.targetMs, step.inPointMs);
-    step.loop = window.deckLoopRange(timeline, deckIndex, step.inPointMs);
+    step.loop = deckLoopRange(timeline, deckIndex, step.inPointMs);
 
     if (changed)
-        loadForNewClip(window, step, onAir);
-    else if (!followSameClip(window, step, onAir, syncTick))
+        loadForNewClip(step, onAir);
+    else if (!followSameClip(step, onAir, syncTick))
         return;
 
-    MultiOutputDeckFollowState& state = window.follow.decks[std::size_t(deckIndex)];
+    MultiOutputDeckFollowState& state = follow.decks[std::size_t(deckIndex)];
     state.lastPlanPlay = step.plan.play;
     state.lastTargetMs = step.plan.targetMs;
 }
 
-void MultiOutputWindowFollow::loadForNewClip(MultiOutputWindow& window, const DeckStep& step, const OnAir& onAir)
+void MultiOutputFollow::loadForNewClip(const DeckStep& step, const OnAir& onAir)
 {
     AuxOutputDeck* deck = step.deck;
     const QString path =
-        onAir.itemId != 0 ? window.assignments.assignedPaths[std::size_t(step.index)].value(onAir.itemId) : QString();
+        onAir.itemId != 0 ? owner.assignments->assignedPath(step.index, onAir.itemId) : QString();
     if (path.isEmpty()) {
         deck->stop();
         return;
     }
     deck->setBlack(!step.plan.play && !step.plan.visible);
 
-    MultiOutputDeckFollowState& state = window.follow.decks[std::size_t(step.index)];
+    MultiOutputDeckFollowState& state = follow.decks[std::size_t(step.index)];
     const bool playWhenReady = onAir.running && step.plan.play;
     const bool startNow = playWhenReady && !step.still;
-    const QString trims = window.assignedChannelTrims(step.index, onAir.itemId);
+    const QString trims = owner.assignments->assignedChannelTrims(step.index, onAir.itemId);
     qint64 leadMs = 0;
     if (deck->isPreparedReady(path, step.loop)) {
         if (startNow)
-            leadMs = window.deckStartLeadMs(step.index);
+            leadMs = deckStartLeadMs(step.index);
         state.pendingLead = startNow ? StartLead : NoLead;
         state.settleCalls = kSettleAfterPreparedLoad;
     } else {
-        // Opening a file takes longer; never lead past the end of the clip's window.
+        // Opening a file takes longer; never lead past the end of the clip's 
         if (startNow) {
             const qint64 remainingMs = subtractMs(subtractMs(step.plan.endMs, step.plan.targetMs), 1);
             leadMs = std::min(std::max<qint64>(remainingMs, 0), state.loadLeadMs);
@@ -202,28 +173,27 @@ void MultiOutputWindowFollow::loadForNewClip(MultiOutputWindow& window, const De
     state.appliedLeadMs = leadMs;
 }
 
-bool MultiOutputWindowFollow::followSameClip(MultiOutputWindow& window, const DeckStep& step, const OnAir& onAir,
+bool MultiOutputFollow::followSameClip(const DeckStep& step, const OnAir& onAir,
                                              bool syncTick)
 {
     AuxOutputDeck* deck = step.deck;
     if (deck->sourcePath().isEmpty())
         return false;
     if (onAir.itemId != 0)
-        deck->setChannelTrims(window.assignedChannelTrims(step.index, onAir.itemId));
+        deck->setChannelTrims(owner.assignments->assignedChannelTrims(step.index, onAir.itemId));
     deck->setBlack(!step.plan.play && !step.plan.visible);
     if (!onAir.running)
-        followWhileStopped(window, step, onAir);
+        followWhileStopped(step, onAir);
     else if (!step.plan.play)
-        followWhileHeld(window, step);
+        followWhileHeld(step);
     else
-        followWhilePlaying(window, step, onAir, syncTick);
+        followWhilePlaying(step, onAir, syncTick);
     return true;
 }
 
-void MultiOutputWindowFollow::followWhileStopped(MultiOutputWindow& window, const DeckStep& step, const OnAir& onAir)
+void MultiOutputFollow::followWhileStopped(const DeckStep& step, const OnAir& onAir)
 {
-    const MultiOutputFollowState& follow = window.follow;
-    if (follow.lastOnAirRunning && step.deck->state() == AuxOutputDeck::State::Playing)
+        if (follow.lastOnAirRunning && step.deck->state() == AuxOutputDeck::State::Playing)
         step.deck->pause();
     // A paused ON AIR clip that is scrubbed takes the deck with it.
     if (!step.still && onAir.rowPositionMs >= 0
@@ -231,7 +201,7 @@ void MultiOutputWindowFollow::followWhileStopped(MultiOutputWindow& window, cons
         step.deck->seek(step.targetMs);
 }
 
-void MultiOutputWindowFollow::followWhileHeld(MultiOutputWindow& window, const DeckStep& step)
+void MultiOutputFollow::followWhileHeld(const DeckStep& step)
 {
     AuxOutputDeck* deck = step.deck;
     if (deck->state() == AuxOutputDeck::State::Playing)
@@ -241,7 +211,7 @@ void MultiOutputWindowFollow::followWhileHeld(MultiOutputWindow& window, const D
     const qint64 positionMs = deck->positionMs();
     if (step.plan.waiting) {
         // Wait at the clip's start, ahead by the start lead, so that starting needs no seek.
-        const qint64 startMs = addMs(step.inPointMs, window.deckStartLeadMs(step.index));
+        const qint64 startMs = addMs(step.inPointMs, deckStartLeadMs(step.index));
         if (positionMs >= 0 && differsBy(positionMs, startMs, kWaitingSeekToleranceMs))
             deck->seek(startMs);
     } else if (step.plan.ended && step.plan.visible) {
@@ -250,12 +220,11 @@ void MultiOutputWindowFollow::followWhileHeld(MultiOutputWindow& window, const D
     }
 }
 
-void MultiOutputWindowFollow::followWhilePlaying(MultiOutputWindow& window, const DeckStep& step, const OnAir& onAir,
+void MultiOutputFollow::followWhilePlaying(const DeckStep& step, const OnAir& onAir,
                                                  bool syncTick)
 {
     AuxOutputDeck* deck = step.deck;
-    const MultiOutputFollowState& follow = window.follow;
-    MultiOutputDeckFollowState& state = window.follow.decks[std::size_t(step.index)];
+        MultiOutputDeckFollowState& state = follow.decks[std::size_t(step.index)];
     const AuxOutputDeck::State deckState = deck->state();
     const qint64 targetInClipMs = step.plan.targetMs;
     const qint64 lastRowMs = follow.lastRowPositionMs;
@@ -275,9 +244,9 @@ void MultiOutputWindowFollow::followWhilePlaying(MultiOutputWindow& window, cons
         } else if (deckState == AuxOutputDeck::State::Playing && !step.still) {
             if (state.settleCalls > 0) {
                 if (--state.settleCalls == 0)
-                    window.correctOutputDeckSync(step.index, deck, step.targetMs);
+                    correctOutputDeckSync(step.index, deck, step.targetMs);
             } else if (syncTick) {
-                window.correctOutputDeckSync(step.index, deck, step.targetMs);
+                correctOutputDeckSync(step.index, deck, step.targetMs);
             }
         }
         return;
@@ -287,11 +256,11 @@ void MultiOutputWindowFollow::followWhilePlaying(MultiOutputWindow& window, cons
         return;
     }
     if (wrapped || endedInLoop || jumped) {
-        window.seekWithLearnedLead(step.index, deck, step.targetMs);
+        seekWithLearnedLead(step.index, deck, step.targetMs);
         deck->play();
         return;
     }
-    const qint64 leadMs = window.deckStartLeadMs(step.index);
+    const qint64 leadMs = deckStartLeadMs(step.index);
     const qint64 startMs = addMs(step.targetMs, leadMs);
     const qint64 positionMs = deck->positionMs();
     if (positionMs < 0 || differsBy(positionMs, startMs, kRestartSeekToleranceMs))
@@ -302,34 +271,31 @@ void MultiOutputWindowFollow::followWhilePlaying(MultiOutputWindow& window, cons
     deck->play();
 }
 
-RowTimeline MultiOutputWindow::combinedTiming(quint64 itemId) const
+RowTimeline MultiOutputFollow::combinedTiming(quint64 itemId) const
 {
     RowTimingContext context;
-    context.multiDeckActive = config.multiDeckMode && !suspended;
-    for (int i = 0; i < kDeckCount; ++i) {
+    context.multiDeckActive = owner.config.multiDeckMode && !owner.suspended;
+    for (int i = 0; i < MultiOutputWindow::kDeckCount; ++i) {
         RowTimingDeck& deck = context.decks[std::size_t(i)];
-        const AuxOutputConfig& output = config.aux[std::size_t(i)];
+        const AuxOutputConfig& output = owner.config.aux[std::size_t(i)];
         deck.follows = output.enabled && output.sync;
-        if (decks[std::size_t(i)]) {
-            deck.sourcePath = decks[std::size_t(i)]->sourcePath();
-            deck.durationMs = decks[std::size_t(i)]->durationMs();
+        if (owner.decks[std::size_t(i)]) {
+            deck.sourcePath = owner.decks[std::size_t(i)]->sourcePath();
+            deck.durationMs = owner.decks[std::size_t(i)]->durationMs();
         }
     }
-    if (hooks.itemPlayableMs)
-        context.playableMs = [this](quint64 id) { return hooks.itemPlayableMs(id); };
-    return plovis::combinedTiming(hooks.model, itemId, context);
+    if (owner.hooks.itemPlayableMs)
+        context.playableMs = [this](quint64 id) { return owner.hooks.itemPlayableMs(id); };
+    return plovis::combinedTiming(owner.hooks.model, itemId, context);
 }
 
-void MultiOutputWindow::armSoloOut1() { follow.soloOut1Armed = true; }
-
-void MultiOutputWindow::followOnAir()
+void MultiOutputFollow::step()
 {
-    if (assignments.assignBar && hooks.selectedItemId && hooks.selectedItemId() != assignments.barItemId)
-        refreshAssignBar();
-    if (!config.multiDeckMode || suspended)
+    owner.assignments->followSelection();
+    if (!owner.config.multiDeckMode || owner.suspended)
         return;
 
-    const MultiOutputWindowFollow::OnAir onAir = MultiOutputWindowFollow::readOnAir(*this);
+    const MultiOutputFollow::OnAir onAir = readOnAir();
     const quint64 previous = follow.lastOnAirItemId;
     const bool changed = onAir.itemId != previous;
     // The operator took only OUT1 to air: OUT2 and OUT3 keep what they play.
@@ -348,12 +314,12 @@ void MultiOutputWindow::followOnAir()
 
     if (!keepDecks) {
         bool soloEnded = false;
-        for (int i = 0; i < kDeckCount; ++i)
-            MultiOutputWindowFollow::followDeck(*this, i, timeline, onAir, syncTick, soloEnded);
-        if (soloEnded && hooks.refreshViews) {
-            QTimer::singleShot(0, this, [this] {
-                if (hooks.refreshViews)
-                    hooks.refreshViews();
+        for (int i = 0; i < MultiOutputWindow::kDeckCount; ++i)
+            followDeck(i, timeline, onAir, syncTick, soloEnded);
+        if (soloEnded && owner.hooks.refreshViews) {
+            QTimer::singleShot(0, &owner, [this] {
+                if (owner.hooks.refreshViews)
+                    owner.hooks.refreshViews();
             });
         }
     }
@@ -364,9 +330,9 @@ void MultiOutputWindow::followOnAir()
     prepareNextRow(onAir.itemId);
 }
 
-AuxLoopRange MultiOutputWindow::deckLoopRange(const RowTimeline& timeline, int deckIndex, qint64 inPointMs)
+AuxLoopRange MultiOutputFollow::deckLoopRange(const RowTimeline& timeline, int deckIndex, qint64 inPointMs)
 {
-    if (deckIndex < 0 || deckIndex >= kDeckCount)
+    if (deckIndex < 0 || deckIndex >= MultiOutputWindow::kDeckCount)
         return {};
     const int columnIndex = deckIndex + 1;
     const RowColumnTiming& column = timeline.columns[std::size_t(columnIndex)];
@@ -381,23 +347,23 @@ AuxLoopRange MultiOutputWindow::deckLoopRange(const RowTimeline& timeline, int d
     return {};
 }
 
-qint64 MultiOutputWindow::deckStartLeadMs(int deckIndex) const
+qint64 MultiOutputFollow::deckStartLeadMs(int deckIndex) const
 {
-    if (deckIndex < 0 || deckIndex >= kDeckCount)
+    if (deckIndex < 0 || deckIndex >= MultiOutputWindow::kDeckCount)
         return kDefaultStartLeadMs;
     const qint64 learnedMs = follow.decks[std::size_t(deckIndex)].startLeadMs;
     if (learnedMs > 0)
         return learnedMs;
-    const AuxOutputDeck* deck = decks[std::size_t(deckIndex)];
+    const AuxOutputDeck* deck = owner.decks[std::size_t(deckIndex)];
     const qint64 latencyMs = deck ? deck->outputLatencyMs() : 0;
     if (latencyMs < 1)
         return kDefaultStartLeadMs;
     return std::min(latencyMs, kMaxLatencyStartLeadMs);
 }
 
-void MultiOutputWindow::correctOutputDeckSync(int deckIndex, AuxOutputDeck* deck, qint64 targetMs)
+void MultiOutputFollow::correctOutputDeckSync(int deckIndex, AuxOutputDeck* deck, qint64 targetMs)
 {
-    if (deckIndex < 0 || deckIndex >= kDeckCount || !deck)
+    if (deckIndex < 0 || deckIndex >= MultiOutputWindow::kDeckCount || !deck)
         return;
     const qint64 positionMs = deck->positionMs();
     if (positionMs < 0)
@@ -445,7 +411,7 @@ void MultiOutputWindow::correctOutputDeckSync(int deckIndex, AuxOutputDeck* deck
     }
 }
 
-void MultiOutputWindow::updateLearnedLead(qint64& lead, qint64 measuredMs, qint64 capMs)
+void MultiOutputFollow::updateLearnedLead(qint64& lead, qint64 measuredMs, qint64 capMs)
 {
     const qint64 valueMs = measuredMs > capMs ? capMs : std::max<qint64>(measuredMs, 0);
     // Close measurements are averaged so that one noisy check does not throw the lead away.
@@ -455,9 +421,9 @@ void MultiOutputWindow::updateLearnedLead(qint64& lead, qint64 measuredMs, qint6
         lead = valueMs;
 }
 
-void MultiOutputWindow::seekWithLearnedLead(int deckIndex, AuxOutputDeck* deck, qint64 targetMs)
+void MultiOutputFollow::seekWithLearnedLead(int deckIndex, AuxOutputDeck* deck, qint64 targetMs)
 {
-    if (deckIndex < 0 || deckIndex >= kDeckCount || !deck)
+    if (deckIndex < 0 || deckIndex >= MultiOutputWindow::kDeckCount || !deck)
         return;
     MultiOutputDeckFollowState& state = follow.decks[std::size_t(deckIndex)];
     state.appliedLeadMs = state.seekLeadMs;
@@ -466,23 +432,23 @@ void MultiOutputWindow::seekWithLearnedLead(int deckIndex, AuxOutputDeck* deck, 
     state.settleCalls = kSettleAfterSeek;
 }
 
-void MultiOutputWindow::prepareNextRow(quint64 onAirItemId)
+void MultiOutputFollow::prepareNextRow(quint64 onAirItemId)
 {
-    const quint64 nextItemId = hooks.nextItemId ? hooks.nextItemId() : 0;
+    const quint64 nextItemId = owner.hooks.nextItemId ? owner.hooks.nextItemId() : 0;
     const RowTimeline timeline =
         nextItemId != 0 && nextItemId != onAirItemId ? combinedTiming(nextItemId) : RowTimeline{};
-    for (int i = 0; i < kDeckCount; ++i) {
-        AuxOutputDeck* deck = decks[std::size_t(i)];
+    for (int i = 0; i < MultiOutputWindow::kDeckCount; ++i) {
+        AuxOutputDeck* deck = owner.decks[std::size_t(i)];
         if (!deck)
             continue;
-        const AuxOutputConfig& output = config.aux[std::size_t(i)];
+        const AuxOutputConfig& output = owner.config.aux[std::size_t(i)];
         const QString path =
-            timeline.hasExtraClips ? assignments.assignedPaths[std::size_t(i)].value(nextItemId) : QString();
+            timeline.hasExtraClips ? owner.assignments->assignedPath(i, nextItemId) : QString();
         if (!output.enabled || !output.sync || path.isEmpty()) {
             deck->discardPrepared();
             continue;
         }
-        const qint64 inPointMs = assignedInPointMs(i, nextItemId);
+        const qint64 inPointMs = owner.assignments->assignedInPointMs(i, nextItemId);
         const DeckFollowPlan plan = computeDeckFollowPlan(timeline, i + 1, 0);
         // The loop period belongs to the row ON AIR; the next row's is only needed for its range.
         qint64& loopPeriodMs = follow.decks[std::size_t(i)].loopPeriodMs;
@@ -491,7 +457,7 @@ void MultiOutputWindow::prepareNextRow(quint64 onAirItemId)
         loopPeriodMs = onAirLoopPeriodMs;
         const bool still = timeline.columns[std::size_t(i) + 1].still;
         const qint64 leadMs = plan.play && !still ? deckStartLeadMs(i) : 0;
-        deck->prepare(path, addMs(addMs(plan.targetMs, leadMs), inPointMs), loop, assignedChannelTrims(i, nextItemId));
+        deck->prepare(path, addMs(addMs(plan.targetMs, leadMs), inPointMs), loop, owner.assignments->assignedChannelTrims(i, nextItemId));
     }
 }
 

@@ -1,7 +1,7 @@
 // The keystone pass of the extra outputs on plain frames: blank, fade, the test picture and the
 // fit mapping of the frame into a window of another aspect.
 
-#include "multioutput/widgets/auxoutputkeystone.h"
+#include "multioutput/widgets/auxkeystoneshader.h"
 
 #include "support/testmain.h"
 
@@ -106,4 +106,4 @@ private:
 };
 
 PLOVIS_TEST_GUILESS_MAIN(TestAuxOutputKeystone)
-#include "tst_auxoutputkeystone.moc"
+#include "tst_auxkeystoneshader.moc"

@@ -1,4 +1,4 @@
-#include "multioutput/widgets/auxoutputkeystone.h"
+#include "multioutput/widgets/auxkeystoneshader.h"
 
 #include "video/outputkernels.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The assignment index, solo markers and assign bar of the multi-output window.
+// The state of the multi-output assignments: the assignment index, solo markers and assign bar.
 
 #include "multioutput/multioutputhooks.h"
 
