@@ -415,6 +415,10 @@
         <source>Current time synchronized with pool.ntp.org.</source>
         <translation>Current time synchronized with pool.ntp.org.</translation>
     </message>
+    <message id="playlist.current_time.zone_tooltip">
+        <source>Time zone: %1</source>
+        <translation>Time zone: %1</translation>
+    </message>
     <message id="playlist.default_name">
         <source>Playlist %1</source>
         <translation>Playlist %1</translation>

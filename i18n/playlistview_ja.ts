@@ -415,6 +415,10 @@
         <source>Current time synchronized with pool.ntp.org.</source>
         <translation>pool.ntp.org と同期した現在時刻です。</translation>
     </message>
+    <message id="playlist.current_time.zone_tooltip">
+        <source>Time zone: %1</source>
+        <translation>タイムゾーン: %1</translation>
+    </message>
     <message id="playlist.default_name">
         <source>Playlist %1</source>
         <translation>プレイリスト %1</translation>

@@ -3,11 +3,14 @@
 // it changed. Offscreen, against an isolated settings file; no network clock.
 #include "playlistview/widgets/playlistpanelclock.h"
 
+#include "app/widgets/uimetrics.h"
 #include "playlistview/widgets/hourgaugewidget.h"
+#include "settings/clockfont.h"
 #include "support/testmain.h"
 
 #include <QDateTime>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -78,7 +81,11 @@ private slots:
         const QString after = QDateTime::currentDateTimeUtc().toTimeZone(zone).toString(QStringLiteral("HH:mm:ss"));
         QVERIFY2(shown == before || shown == after, qPrintable(shown));
         auto* row = panel.findChild<QWidget*>(QStringLiteral("playlistClockRow"));
-        QCOMPARE(row->toolTip(), qtTrId("playlist.current_time.local_tooltip"));
+        // New York is not this machine's zone, so the tooltip names it.
+        QString tip = qtTrId("playlist.current_time.local_tooltip");
+        if (zone != QTimeZone::systemTimeZone())
+            tip += QLatin1Char('\n') + qtTrId("playlist.current_time.zone_tooltip").arg(QStringLiteral("America/New_York"));
+        QCOMPARE(row->toolTip(), tip);
         QCOMPARE(time->toolTip(), row->toolTip());
         QCOMPARE(row->accessibleName(), qtTrId("playlist.current_time.accessible").arg(shown));
         auto* gauge = panel.findChild<HourGaugeWidget*>(QStringLiteral("playlistHourGauge"));
@@ -113,6 +120,45 @@ private slots:
         auto* time = panel.findChild<QLabel*>(QStringLiteral("playlistCurrentTime"));
         QCOMPARE(row->minimumHeight(), std::max(22, QFontMetrics(time->font()).height() + 2));
         QVERIFY(row->minimumHeight() >= before);
+    }
+
+    // The machine's own zone needs no name in the tooltip.
+    void theMachinesZoneIsNotNamed()
+    {
+        {
+            QSettings settings(settingsDir.filePath(QStringLiteral("user.ini")), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("time/timeZone"), QTimeZone::systemTimeZone().id());
+        }
+        QWidget panel;
+        auto* layout = new QVBoxLayout(&panel);
+        PlaylistPanelClock clock(&panel, layout, nullptr);
+        clock.update();
+        QCOMPARE(panel.findChild<QWidget*>(QStringLiteral("playlistClockRow"))->toolTip(),
+                 qtTrId("playlist.current_time.local_tooltip"));
+    }
+
+    // The skin's sheet names a family and size for the time; the stored size still wins when
+    // the sheet is applied again, as at start-up or on Reset and Restore.
+    void theStoredFontOutranksTheSkin()
+    {
+        {
+            QSettings settings(settingsDir.filePath(QStringLiteral("user.ini")), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("time/fontSize"), 30);
+        }
+        const QString previous = qApp->styleSheet();
+        const auto restore = qScopeGuard([&] { qApp->setStyleSheet(previous); });
+        const QString skin = QStringLiteral("QLabel#playlistCurrentTime { font-family: \"DejaVu Sans Mono\"; font-size: 14px; }");
+        qApp->setStyleSheet(skin);
+        QWidget panel;
+        auto* layout = new QVBoxLayout(&panel);
+        PlaylistPanelClock clock(&panel, layout, nullptr);
+        clock.applySettings();
+        qApp->setStyleSheet(QString());
+        qApp->setStyleSheet(skin);
+        auto* time = panel.findChild<QLabel*>(QStringLiteral("playlistCurrentTime"));
+        time->ensurePolished();
+        QVERIFY2(time->font().pointSizeF() > 50.0, qPrintable(time->font().toString()));
+        QCOMPARE(time->font().pointSizeF(), clockFontFromSettings().pointSizeF() * uiScale() * 2.0);
     }
 
 private:

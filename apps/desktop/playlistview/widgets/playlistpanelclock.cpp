@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -77,6 +78,13 @@ void PlaylistPanelClock::applySettings()
     QFont font = clockFontFromSettings();
     font.setPointSizeF(font.pointSizeF() * uiScale() * 2.0);
     timeLabel->setFont(font);
+    // The skin names a family and size for this label, and a style sheet rule outranks setFont
+    // whenever the sheet is applied again (at start-up, on Reset and Restore). The label's own
+    // sheet outranks the skin's, so the operator's choice holds.
+    QString family = font.family();
+    family.remove(QRegularExpression(QStringLiteral("[\\\"';{}]")));
+    timeLabel->setStyleSheet(QStringLiteral("font-family: \"%1\"; font-size: %2pt;")
+                                 .arg(family, QString::number(font.pointSizeF(), 'f', 2)));
     timeLabel->setMinimumWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("88:88:88")) + uiScaled(12));
     row->setFixedHeight(std::max(uiScaled(22), QFontMetrics(timeLabel->font()).height() + uiScaled(2)));
     update();
@@ -102,8 +110,11 @@ void PlaylistPanelClock::update()
     const QString accessible = qtTrId("playlist.current_time.accessible").arg(text);
     if (row->accessibleName() != accessible)
         row->setAccessibleName(accessible);
-    const QString tip = clock && clock->isSynchronized() ? qtTrId("playlist.current_time.ntp_tooltip")
-                                                         : qtTrId("playlist.current_time.local_tooltip");
+    QString tip = clock && clock->isSynchronized() ? qtTrId("playlist.current_time.ntp_tooltip")
+                                                   : qtTrId("playlist.current_time.local_tooltip");
+    // A zone other than the machine's is named, so the time is not read as the computer's.
+    if (now.timeZone() != QTimeZone::systemTimeZone())
+        tip += QLatin1Char('\n') + qtTrId("playlist.current_time.zone_tooltip").arg(QString::fromUtf8(now.timeZone().id()));
     if (row->toolTip() != tip) {
         row->setToolTip(tip);
         row->setAccessibleDescription(tip);
