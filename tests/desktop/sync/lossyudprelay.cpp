@@ -17,6 +17,8 @@ struct LossyUdpRelay::Leg
     std::atomic<int> forwarded{0};
     std::atomic<int> inFlight{0};
     std::atomic<qint64> lastForwardMs{0};
+    std::atomic<qint64> lastForwardBeforeDropsMs{0};
+    bool dropping = false;  // relay thread: inside a run of dropNext drops
 };
 
 LossyUdpRelay::LossyUdpRelay(quint32 seed)
@@ -93,6 +95,10 @@ void LossyUdpRelay::dropNext(int leg, int count)
 int LossyUdpRelay::received(int leg) const { return legs[size_t(leg)]->received.load(); }
 int LossyUdpRelay::forwarded(int leg) const { return legs[size_t(leg)]->forwarded.load(); }
 qint64 LossyUdpRelay::lastForwardMs(int leg) const { return legs[size_t(leg)]->lastForwardMs.load(); }
+qint64 LossyUdpRelay::lastForwardBeforeDropsMs(int leg) const
+{
+    return legs[size_t(leg)]->lastForwardBeforeDropsMs.load();
+}
 
 void LossyUdpRelay::onReadyRead(Leg* leg)
 {
@@ -106,9 +112,13 @@ void LossyUdpRelay::onReadyRead(Leg* leg)
             QMutexLocker lock(&mutex);
             RelayBehaviour& b = leg->behaviour;
             if (b.dropNext > 0) {
+                if (!leg->dropping)
+                    leg->lastForwardBeforeDropsMs.store(leg->lastForwardMs.load());
+                leg->dropping = true;
                 --b.dropNext;
                 continue;
             }
+            leg->dropping = false;
             if (b.dropRate > 0 && random.generateDouble() < b.dropRate)
                 continue;
             delay = b.delayMs + (b.jitterMs > 0 ? int(random.bounded(b.jitterMs + 1)) : 0);

@@ -54,6 +54,9 @@ public:
     int forwarded(int leg) const;
     // Sync clock time of the last datagram sent on, 0 before.
     qint64 lastForwardMs(int leg) const;
+    // The same as it was when the latest run of dropNext drops began: the last datagram the
+    // receiver heard before the gap, even after forwarding resumed.
+    qint64 lastForwardBeforeDropsMs(int leg) const;
 
 private:
     struct Leg;

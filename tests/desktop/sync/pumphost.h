@@ -11,6 +11,16 @@
 
 namespace plovis::sync::test {
 
+// Heartbeat parameters with a fixed test key towards the peer's port.
+inline HeartbeatParams heartbeatTestParams(quint16 peerPort, char keyFill = 'u')
+{
+    const QByteArray bytes(32, keyFill);
+    HeartbeatParams params;
+    params.udpKey = SyncSecret(bytes.constData(), bytes.size());
+    params.peerPort = peerPort;
+    return params;
+}
+
 class PumpHost
 {
 public:

@@ -21,18 +21,9 @@ using plovis::test::LogCapture;
 
 namespace {
 
-SyncSecret udpKey()
-{
-    const QByteArray bytes(32, 'u');
-    return SyncSecret(bytes.constData(), bytes.size());
-}
-
 HeartbeatParams params(quint16 peerPort)
 {
-    HeartbeatParams p;
-    p.udpKey = udpKey();
-    p.peerPort = peerPort;
-    return p;
+    return plovis::sync::test::heartbeatTestParams(peerPort);
 }
 
 const QList<QHostAddress> kLoopback{QHostAddress(QHostAddress::LocalHost)};
@@ -207,6 +198,7 @@ private slots:
         QTest::addColumn<int>("dropped");
         QTest::addColumn<bool>("lost");
         QTest::newRow("4 in a row") << 4 << false;
+        QTest::newRow("6 in a row") << 6 << true;
         QTest::newRow("all from now on") << 1000000 << true;
     }
 
@@ -227,7 +219,7 @@ private slots:
             return;
         }
         QVERIFY(QTest::qWaitFor([&] { return !pair.b.losses().isEmpty(); }, kWaitMs));
-        const qint64 silenceMs = pair.b.losses().first().atMs - pair.relay->lastForwardMs(pair.aToB);
+        const qint64 silenceMs = pair.b.losses().first().atMs - pair.relay->lastForwardBeforeDropsMs(pair.aToB);
         QVERIFY2(silenceMs > 500 && silenceMs < 900, qPrintable(QString::number(silenceMs)));
         QCOMPARE(pair.b.losses().first().reason, QString("no heartbeat for 500 ms"));
     }

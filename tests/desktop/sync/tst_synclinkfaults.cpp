@@ -131,10 +131,11 @@ private slots:
     {
         QTest::addColumn<int>("dropped");
         QTest::newRow("4 in a row") << 4;
+        QTest::newRow("6 in a row") << 6;
         QTest::newRow("from now on") << 1000000;
     }
 
-    // The secondary's heartbeats stop reaching the primary: 4 missing are no loss; without end
+    // The secondary's heartbeats stop reaching the primary: 4 missing are no loss; with 6 or more
     // the primary reports "no heartbeat for 500 ms" at the earliest 500 ms after the last one,
     // both sides see the loss, and the link returns once heartbeats flow again.
     void droppedHeartbeats()
@@ -152,7 +153,8 @@ private slots:
             return;
         }
         QVERIFY(QTest::qWaitFor([&] { return net.pair.primary.losses == 1; }, kWaitMs));
-        const qint64 silenceMs = syncClockMs() - net.relay->lastForwardMs(net.toPrimary);
+        // Measured on this thread, which hears of the loss by a queued call: an upper bound.
+        const qint64 silenceMs = syncClockMs() - net.relay->lastForwardBeforeDropsMs(net.toPrimary);
         QCOMPARE(net.pair.primary.lastLoss(), QString("no heartbeat for 500 ms"));
         QVERIFY2(silenceMs > 500 && silenceMs < 1200, qPrintable(QString::number(silenceMs)));
         QCOMPARE(net.pair.primary.events.last(), QString("status:peer lost"));
