@@ -3,6 +3,7 @@
 // corrupted frames, the handshake limit, and the single close with its log line.
 
 #include "loopbacksockets.h"
+#include "scriptedrandom.h"
 #include "sync/securechannel.h"
 #include "sync/synckeys.h"
 #include "support/logcapture.h"
@@ -10,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QPointer>
+#include <QTcpServer>
 #include <QSignalSpy>
 #include <QtEndian>
 #include <QTest>
@@ -253,6 +255,48 @@ private slots:
         delete silentInitiator.client;
         delete silentResponder.accepted;
         QVERIFY(QTest::qWaitFor([&] { return !responder && !initiator; }, kWaitMs));
+    }
+
+    // The random source fails after the ciphers were keyed: no nonce can be drawn.
+    void failingRandomSource_data()
+    {
+        QTest::addColumn<bool>("initiatorFails");
+        QTest::addColumn<QString>("responderReason");
+        QTest::newRow("initiator, empty hello nonce") << true << "peer has the same role or a bad handshake";
+        QTest::newRow("responder, empty welcome nonce") << false << "key error";
+    }
+
+    void failingRandomSource()
+    {
+        QFETCH(bool, initiatorFails);
+        QFETCH(QString, responderReason);
+        plovis::sync::test::ScriptedRandom scripted;
+        scripted.scriptKey(0x01020304, 1);
+        SyncRandomSource& responderRandom = initiatorFails ? systemSyncRandom() : scripted;
+        SyncRandomSource& initiatorRandom = initiatorFails ? scripted : systemSyncRandom();
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QPointer<SecureChannel> responder;
+        std::unique_ptr<QSignalSpy> responderClosed;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* accepted = server.nextPendingConnection();
+            accepted->setParent(nullptr);
+            responder = new SecureChannel(accepted, false, SyncChannelPurpose::Control, SyncRole::Primary, key(),
+                                          nullptr, responderRandom);
+            responderClosed = std::make_unique<QSignalSpy>(responder.data(), &SecureChannel::closed);
+            // Keyed; every later draw of the responder fails.
+            if (!initiatorFails)
+                scripted.failing = true;
+        });
+        // Not yet connected: the initiator keys its cipher now and draws its nonce on connecting.
+        auto* socket = new QTcpSocket;
+        QPointer<SecureChannel> initiator = new SecureChannel(socket, true, SyncChannelPurpose::Control,
+                                                              SyncRole::Secondary, key(), nullptr, initiatorRandom);
+        scripted.failing = initiatorFails;
+        socket->connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(QTest::qWaitFor([&] { return responderClosed && !responderClosed->isEmpty(); }, kWaitMs));
+        QCOMPARE(responderClosed->first().at(0).toString(), responderReason);
+        delete initiator.data();
     }
 
     void closesOnceAndLogsOnlyRealRefusals()
