@@ -198,8 +198,18 @@ void HeartbeatPump::checkTimeout()
 {
     if (!alive)
         return;
-    if (syncClockMs() - lastHeard.load() <= params.lossTimeoutMs)
+    // One watchdog period of grace: four missing heartbeats leave a gap of exactly the loss
+    // timeout, and scheduling jitter must not turn that into a loss. The loss therefore comes
+    // 550 to 600 ms after the last heartbeat that counted.
+    const qint64 limitMs = qint64(params.lossTimeoutMs) + kWatchdogMs;
+    if (syncClockMs() - lastHeard.load() <= limitMs)
         return;
+    // A heartbeat that already arrived but whose readyRead is queued behind this timer counts.
+    if (socket && socket->hasPendingDatagrams()) {
+        readDatagrams();
+        if (!alive || syncClockMs() - lastHeard.load() <= limitMs)
+            return;
+    }
     alive = false;
     sendTimer->stop();
     watchdog->stop();

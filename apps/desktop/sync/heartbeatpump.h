@@ -4,8 +4,9 @@
 // round-trip time, clock offset and the peer's playout payload keep flowing while either GUI
 // thread is busy. Sends every sendIntervalMs the latest payload the GUI thread published,
 // tells a busy peer (payload age up to busyLimitMs) from one that does not respond, and
-// declares the peer lost when lossTimeoutMs pass without a heartbeat that counts, checked by a
-// 50 ms watchdog that never waits for the GUI thread.
+// declares the peer lost when lossTimeoutMs and one watchdog period pass without a heartbeat
+// that counts (so 550 to 600 ms with the defaults), checked by a 50 ms watchdog that never
+// waits for the GUI thread.
 //
 // Threads: created without parent and moved to the link's heartbeat thread; bind, start, stop
 // and teardown run there (the link invokes them queued or blocking-queued). setPayload and

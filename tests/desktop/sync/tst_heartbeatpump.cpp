@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(pair.a.pump->bestRttMs(), -1);
     }
 
-    // Nothing ever arrives: loss at the first check more than 500 ms after the start.
+    // Nothing ever arrives: loss at the first check more than 550 ms after the start.
     void lossWithoutDatagrams()
     {
         PumpHost lonely;
@@ -109,7 +109,7 @@ private slots:
         const PumpHost::Loss loss = lonely.losses().first();
         QCOMPARE(loss.generation, quint64(9));
         QCOMPARE(loss.reason, QString("no heartbeat for 500 ms"));
-        QVERIFY2(loss.atMs - startMs > 500, qPrintable(QString::number(loss.atMs - startMs)));
+        QVERIFY2(loss.atMs - startMs > 550, qPrintable(QString::number(loss.atMs - startMs)));
         QVERIFY2(loss.atMs - startMs < 2000, qPrintable(QString::number(loss.atMs - startMs)));
         QTest::qWait(300);
         QCOMPARE(lonely.losses().size(), 1);
@@ -202,8 +202,8 @@ private slots:
         QTest::newRow("all from now on") << 1000000 << true;
     }
 
-    // b hears nothing from a for a while; a loss comes 500 ms after the last one counted at the
-    // earliest (exactly 550–650 ms in the benchmark).
+    // b hears nothing from a for a while; a loss comes more than 550 ms after the last one
+    // counted (the exact spread is in the benchmark).
     void droppedHeartbeats()
     {
         QFETCH(int, dropped);
@@ -220,7 +220,7 @@ private slots:
         }
         QVERIFY(QTest::qWaitFor([&] { return !pair.b.losses().isEmpty(); }, kWaitMs));
         const qint64 silenceMs = pair.b.losses().first().atMs - pair.relay->lastForwardBeforeDropsMs(pair.aToB);
-        QVERIFY2(silenceMs > 500 && silenceMs < 900, qPrintable(QString::number(silenceMs)));
+        QVERIFY2(silenceMs > 550 && silenceMs < 1000, qPrintable(QString::number(silenceMs)));
         QCOMPARE(pair.b.losses().first().reason, QString("no heartbeat for 500 ms"));
     }
 

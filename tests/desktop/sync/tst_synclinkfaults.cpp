@@ -136,7 +136,7 @@ private slots:
     }
 
     // The secondary's heartbeats stop reaching the primary: 4 missing are no loss; with 6 or more
-    // the primary reports "no heartbeat for 500 ms" at the earliest 500 ms after the last one,
+    // the primary reports "no heartbeat for 500 ms" more than 550 ms after the last one,
     // both sides see the loss, and the link returns once heartbeats flow again.
     void droppedHeartbeats()
     {
@@ -156,7 +156,7 @@ private slots:
         // Measured on this thread, which hears of the loss by a queued call: an upper bound.
         const qint64 silenceMs = syncClockMs() - net.relay->lastForwardBeforeDropsMs(net.toPrimary);
         QCOMPARE(net.pair.primary.lastLoss(), QString("no heartbeat for 500 ms"));
-        QVERIFY2(silenceMs > 500 && silenceMs < 1200, qPrintable(QString::number(silenceMs)));
+        QVERIFY2(silenceMs > 550 && silenceMs < 1200, qPrintable(QString::number(silenceMs)));
         QCOMPARE(net.pair.primary.events.last(), QString("status:peer lost"));
         QVERIFY(QTest::qWaitFor([&] { return net.pair.secondary.losses == 1; }, kWaitMs));
         net.relay->dropNext(net.toPrimary, 0);
