@@ -92,9 +92,9 @@ private slots:
             QList<QByteArray> got;
             qsizetype at = 0;
             while (at < stream.size()) {
-                const qsizetype piece = round == 0 ? 1 : generator.bounded(1, 400);
-                reader.append(stream.mid(at, piece));
-                at += piece;
+                const qsizetype chunk = round == 0 ? 1 : generator.bounded(1, 400);
+                reader.append(stream.mid(at, chunk));
+                at += chunk;
                 QByteArray frame;
                 while (reader.next(&frame) == SyncRecordReader::Result::Record)
                     got.append(frame);

@@ -1,7 +1,7 @@
 // libFuzzer target: the TCP stream of a channel cut into records. The first byte chooses the
 // handshake limit or the established one, the next bytes the split points, the rest is the
 // stream. Whatever the bytes and the splits: the records cut are exactly the stream's records in
-// order, none exceeds the limit, the buffer stays within one record and one piece, and once a
+// order, none exceeds the limit, the buffer stays within one record and one chunk, and once a
 // length is refused nothing more is accepted. Each record is also decoded as a sync message.
 
 #include "sync/syncmessage.h"
@@ -44,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool invalid = false;
     int splitIndex = 0;
     while (fed < stream.size() && !invalid) {
-        const qsizetype piece = qMin<qsizetype>(stream.size() - fed, 1 + splits[splitIndex++ % kSplitBytes] % 97);
-        if (!reader.append(stream.mid(fed, piece)))
+        const qsizetype chunk = qMin<qsizetype>(stream.size() - fed, 1 + splits[splitIndex++ % kSplitBytes] % 97);
+        if (!reader.append(stream.mid(fed, chunk)))
             fail("append refused before the stream was invalid");
-        fed += piece;
+        fed += chunk;
         for (;;) {
             QByteArray frame;
             const SyncRecordReader::Result result = reader.next(&frame);
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 fail("tail larger than the record");
         }
         if (reader.bufferedBytes() > limit + 4 + 97)
-            fail("buffer beyond one record and one piece");
+            fail("buffer beyond one record and one chunk");
     }
     if (invalid && reader.append("x"))
         fail("append accepted after an invalid length");
