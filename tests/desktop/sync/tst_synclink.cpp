@@ -98,6 +98,21 @@ private slots:
         QCOMPARE(error, QString("TCP port %1/%2 is in use.").arg(other).arg(other + 1));
     }
 
+    // A name that cannot be looked up (refused before any query is sent): the link keeps
+    // running but says so.
+    void unresolvablePeerHost()
+    {
+        const quint16 base = freeSyncBasePort();
+        QVERIFY(base);
+        LinkRecorder secondary;
+        SyncLinkConfig config = linkConfig(SyncRole::Secondary, base);
+        config.peerHost = "  bad..host  ";
+        QVERIFY(secondary.link.start(config));
+        QVERIFY(QTest::qWaitFor([&] { return secondary.events.contains("status:cannot resolve bad..host"); }, kWaitMs));
+        QVERIFY(secondary.link.isRunning());
+        QCOMPARE(secondary.events.first(), QString("status:waiting for peer"));
+    }
+
     void pairConnectsWithBothChannels()
     {
         LogCapture log;
