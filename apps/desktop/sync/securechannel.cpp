@@ -1,0 +1,252 @@
+#include "sync/securechannel.h"
+
+#include "sync/synckeys.h"
+
+#include <QAbstractSocket>
+#include <QDebug>
+#include <QTimer>
+#include <QtEndian>
+
+namespace plovis::sync {
+
+namespace {
+
+// Read from the socket in bounded chunks, cutting records in between, so that the read buffer
+// holds at most one record and one chunk.
+constexpr qint64 kReadChunkBytes = 64 * 1024;
+// Qt's own socket buffer, bounded as well (0 would be unlimited).
+constexpr qint64 kSocketReadBufferBytes = 1024 * 1024;
+
+QString typeOf(const QJsonObject& message)
+{
+    return message.value(QLatin1String("type")).toString();
+}
+
+} // namespace
+
+SecureChannel::SecureChannel(QAbstractSocket* socketIn, bool initiatorIn, SyncChannelPurpose purposeIn,
+                             SyncRole roleIn, const SyncSecret& key, QObject* parent,
+                             SyncRandomSource& randomIn)
+    : QObject(parent)
+    , socket(socketIn)
+    , initiator(initiatorIn)
+    , channelPurpose(purposeIn)
+    , role(roleIn)
+    , longTermKey(key)
+    , random(randomIn)
+    , handshakeCipher(randomIn)
+    , sessionCipher(randomIn)
+{
+    if (socket) {
+        socket->setParent(this);
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        socket->setReadBufferSize(kSocketReadBufferBytes);
+    }
+    // A wrong key makes every handshake frame fail later; the result needs no check here.
+    handshakeCipher.setKey(longTermKey);
+
+    if (socket) {
+        connect(socket, &QAbstractSocket::readyRead, this, &SecureChannel::onReadyRead);
+        connect(socket, &QAbstractSocket::disconnected, this,
+                [this] { closeChannel(QStringLiteral("disconnected")); });
+        connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+            closeChannel(socket ? socket->errorString() : QString());
+        });
+        connect(socket, &QAbstractSocket::bytesWritten, this, [this](qint64) { emit bytesWritten(); });
+    }
+
+    handshakeTimer = new QTimer(this);
+    handshakeTimer->setSingleShot(true);
+    connect(handshakeTimer, &QTimer::timeout, this,
+            [this] { closeChannel(QStringLiteral("handshake timeout")); });
+    handshakeTimer->start(kHandshakeTimeoutMs);
+
+    if (initiator && socket) {
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            sendHello();
+        else
+            connect(socket, &QAbstractSocket::connected, this, &SecureChannel::sendHello);
+    }
+}
+
+SecureChannel::~SecureChannel()
+{
+    session.clear();
+    longTermKey.clear();
+    handshakeCipher.clearKey();
+    sessionCipher.clearKey();
+}
+
+qint64 SecureChannel::bytesToWrite() const
+{
+    return socket ? socket->bytesToWrite() : 0;
+}
+
+bool SecureChannel::send(const QJsonObject& messageObject, const QByteArray& tail)
+{
+    if (!established || closing)
+        return false;
+    return writeFrame(sessionCipher.seal(syncFrameType(channelPurpose), encodeSyncMessage(messageObject, tail)));
+}
+
+void SecureChannel::sendHello()
+{
+    if (closing || !ownNonce.isEmpty())
+        return;
+    ownNonce = randomBytes(kSyncNonceBytes, random);
+    const QJsonObject hello{
+        {QStringLiteral("type"), QStringLiteral("hello")},
+        {QStringLiteral("role"), syncRoleName(role)},
+        {QStringLiteral("purpose"), syncPurposeName(channelPurpose)},
+        {QStringLiteral("nonce"), QString::fromLatin1(ownNonce.toBase64())},
+    };
+    writeFrame(handshakeCipher.seal(FrameCipher::kHandshakeFrame, encodeSyncMessage(hello)));
+}
+
+void SecureChannel::onReadyRead()
+{
+    while (socket && !closing && socket->bytesAvailable() > 0) {
+        reader.append(socket->read(kReadChunkBytes));
+        for (;;) {
+            if (closing)
+                return;
+            QByteArray frame;
+            const SyncRecordReader::Result result = reader.next(&frame);
+            if (result == SyncRecordReader::Result::NeedMore)
+                break;
+            if (result == SyncRecordReader::Result::Invalid) {
+                closeChannel(QStringLiteral("invalid frame"));
+                return;
+            }
+            onFrame(frame);
+        }
+    }
+}
+
+void SecureChannel::onFrame(const QByteArray& frame)
+{
+    if (established)
+        onEstablishedFrame(frame);
+    else if (!session.isEmpty())
+        onAuthFrame(frame);
+    else
+        onHandshakeFrame(frame);
+}
+
+void SecureChannel::onEstablishedFrame(const QByteArray& frame)
+{
+    QJsonObject messageObject;
+    QByteArray tail;
+    const std::optional<QByteArray> plain = sessionCipher.open(syncFrameType(channelPurpose), frame);
+    if (!plain || !decodeSyncMessage(*plain, &messageObject, &tail)) {
+        closeChannel(QStringLiteral("corrupt or replayed frame"));
+        return;
+    }
+    emit message(messageObject, tail);
+}
+
+void SecureChannel::onAuthFrame(const QByteArray& frame)
+{
+    QJsonObject messageObject;
+    const std::optional<QByteArray> plain = sessionCipher.open(syncFrameType(channelPurpose), frame);
+    if (!plain || !decodeSyncMessage(*plain, &messageObject, nullptr)
+        || typeOf(messageObject) != QLatin1String("auth")) {
+        closeChannel(QStringLiteral("authentication failed"));
+        return;
+    }
+    if (!initiator && !authSent && !sendAuth())
+        return;
+    established = true;
+    // Records may now carry media chunks.
+    reader.setMaxRecordBytes(SyncRecordReader::kMaxRecordBytes);
+    handshakeTimer->stop();
+    emit establishedChanged();
+}
+
+void SecureChannel::onHandshakeFrame(const QByteArray& frame)
+{
+    QJsonObject hello;
+    const std::optional<QByteArray> plain = handshakeCipher.open(FrameCipher::kHandshakeFrame, frame);
+    if (!plain || !decodeSyncMessage(*plain, &hello, nullptr)) {
+        closeChannel(QStringLiteral("wrong passphrase or not a Orvane peer"));
+        return;
+    }
+    const QString type = typeOf(hello);
+    const QString peerRole = hello.value(QLatin1String("role")).toString();
+    const QByteArray peerNonce =
+        QByteArray::fromBase64(hello.value(QLatin1String("nonce")).toString().toLatin1());
+    const SyncRole opposite = role == SyncRole::Primary ? SyncRole::Secondary : SyncRole::Primary;
+    if (peerRole != syncRoleName(opposite) || peerNonce.size() != kSyncNonceBytes) {
+        closeChannel(QStringLiteral("peer has the same role or a bad handshake"));
+        return;
+    }
+
+    if (!initiator && type == QLatin1String("hello")
+        && hello.value(QLatin1String("purpose")).toString() == syncPurposeName(channelPurpose)) {
+        const QByteArray responderNonce = randomBytes(kSyncNonceBytes, random);
+        const QJsonObject welcome{
+            {QStringLiteral("type"), QStringLiteral("welcome")},
+            {QStringLiteral("role"), syncRoleName(role)},
+            {QStringLiteral("nonce"), QString::fromLatin1(responderNonce.toBase64())},
+        };
+        writeFrame(handshakeCipher.seal(FrameCipher::kHandshakeFrame, encodeSyncMessage(welcome)));
+        if (!installSessionKey(peerNonce, responderNonce))
+            closeChannel(QStringLiteral("key error"));
+        return;
+    }
+    if (initiator && type == QLatin1String("welcome") && !ownNonce.isEmpty()) {
+        // A refused key sends nothing; the handshake limit then ends the channel.
+        if (installSessionKey(ownNonce, peerNonce))
+            sendAuth();
+        return;
+    }
+    closeChannel(QStringLiteral("unexpected handshake message"));
+}
+
+bool SecureChannel::installSessionKey(const QByteArray& initiatorNonce, const QByteArray& responderNonce)
+{
+    SyncSecret key = deriveSessionKey(longTermKey, initiatorNonce, responderNonce);
+    if (key.isEmpty() || !sessionCipher.setKey(key))
+        return false;
+    session = std::move(key);
+    return true;
+}
+
+bool SecureChannel::sendAuth()
+{
+    authSent = true;
+    const QJsonObject auth{{QStringLiteral("type"), QStringLiteral("auth")}};
+    writeFrame(sessionCipher.seal(syncFrameType(channelPurpose), encodeSyncMessage(auth)));
+    return !closing;
+}
+
+bool SecureChannel::writeFrame(const QByteArray& frame)
+{
+    if (!socket || frame.isEmpty() || frame.size() > SyncRecordReader::kMaxRecordBytes)
+        return false;
+    QByteArray record(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(frame.size()), record.data());
+    record.append(frame);
+    return socket->write(record) == record.size();
+}
+
+void SecureChannel::closeChannel(const QString& reason)
+{
+    if (closing)
+        return;
+    closing = true;
+    if (!established && reason != QLatin1String("stopped"))
+        qWarning().noquote() << "SYNC connection refused:" << reason;
+    established = false;
+    handshakeTimer->stop();
+    if (socket) {
+        socket->disconnect(this);
+        socket->abort();
+    }
+    reader.clear();
+    emit closed(reason);
+    deleteLater();
+}
+
+} // namespace plovis::sync

@@ -1,0 +1,341 @@
+#include "sync/synclink.h"
+
+#include "sync/heartbeatpump.h"
+#include "sync/syncclock.h"
+#include "sync/synckeys.h"
+#include "sync/syncpeeraddress.h"
+#include "sync/syncsettings.h"
+
+#include <QDebug>
+#include <QHostInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <limits>
+
+namespace plovis::sync {
+
+namespace {
+
+SyncRole oppositeOf(SyncRole role)
+{
+    return role == SyncRole::Primary ? SyncRole::Secondary : SyncRole::Primary;
+}
+
+} // namespace
+
+quint16 syncUdpPort(SyncRole role, int basePort)
+{
+    return quint16(role == SyncRole::Primary ? basePort : basePort + 2);
+}
+
+SyncLink::SyncLink(QObject* parent)
+    : QObject(parent)
+{
+    payloadTimer = new QTimer(this);
+    payloadTimer->setTimerType(Qt::PreciseTimer);
+    connect(payloadTimer, &QTimer::timeout, this, &SyncLink::publishHeartbeatPayload);
+    reconnectTimer = new QTimer(this);
+    reconnectTimer->setInterval(kReconnectMs);
+    connect(reconnectTimer, &QTimer::timeout, this, &SyncLink::connectToPeer);
+
+    heartbeatThread.setObjectName(QStringLiteral("Orvane sync heartbeat"));
+    pump = new HeartbeatPump;
+    // Both run on the heartbeat thread: they only post to this thread, where the generation
+    // decides whether the report still belongs to the current connection.
+    pump->setCallbacks(
+        [this](quint64 reportGeneration, const QJsonObject& payload, qint64 peerSentMs) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, reportGeneration, payload, peerSentMs] {
+                    if (connected && generation == reportGeneration)
+                        emit heartbeat(payload, peerSentMs);
+                },
+                Qt::QueuedConnection);
+        },
+        [this](quint64 reportGeneration, const QString& reason) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, reportGeneration, reason] {
+                    if (connected && generation == reportGeneration)
+                        handlePeerLost(reason);
+                },
+                Qt::QueuedConnection);
+        });
+    pump->moveToThread(&heartbeatThread);
+    heartbeatThread.start(QThread::TimeCriticalPriority);
+}
+
+SyncLink::~SyncLink()
+{
+    stop();
+    QMetaObject::invokeMethod(pump, [this] { delete pump; }, Qt::BlockingQueuedConnection);
+    pump = nullptr;
+    heartbeatThread.quit();
+    heartbeatThread.wait();
+    payloadProvider = nullptr;
+}
+
+bool SyncLink::fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    stop();
+    return false;
+}
+
+bool SyncLink::start(const SyncLinkConfig& newConfig, QString* error)
+{
+    stop();
+    if (newConfig.key.size() != kSyncKeyBytes)
+        return fail(error, QStringLiteral("Set the sync passphrase."));
+    if (newConfig.peerHost.trimmed().isEmpty())
+        return fail(error, QStringLiteral("Set the peer address."));
+    if (newConfig.port < kMinSyncPort || newConfig.port > kMaxSyncPort)
+        return fail(error, QStringLiteral("Use a port between 1024 and 65530."));
+
+    config = newConfig;
+    running = true;
+    resolvePeer();
+
+    bool bound = false;
+    QString bindError;
+    const quint16 udpPort = syncUdpPort(config.role, config.port);
+    QMetaObject::invokeMethod(
+        pump, [&] { bound = pump->bind(udpPort, &bindError); }, Qt::BlockingQueuedConnection);
+    if (!bound)
+        return fail(error, bindError);
+
+    if (config.role == SyncRole::Secondary) {
+        reconnectTimer->start();
+        QTimer::singleShot(0, this, &SyncLink::connectToPeer);
+    } else {
+        controlServer = new QTcpServer(this);
+        mediaServer = new QTcpServer(this);
+        if (!controlServer->listen(QHostAddress::Any, quint16(config.port))
+            || !mediaServer->listen(QHostAddress::Any, quint16(config.port + 1)))
+            return fail(error, QStringLiteral("TCP port %1/%2 is in use.").arg(config.port).arg(config.port + 1));
+        connect(controlServer, &QTcpServer::newConnection, this,
+                [this] { acceptPending(controlServer, SyncChannelPurpose::Control); });
+        connect(mediaServer, &QTcpServer::newConnection, this,
+                [this] { acceptPending(mediaServer, SyncChannelPurpose::Media); });
+    }
+    emit statusChanged(QStringLiteral("waiting for peer"));
+    return true;
+}
+
+void SyncLink::stop()
+{
+    const bool wasConnected = connected;
+    running = false;
+    connected = false;
+    ++generation;
+    ++lookupGeneration;
+    if (lookupId >= 0) {
+        QHostInfo::abortHostLookup(lookupId);
+        lookupId = -1;
+    }
+    payloadTimer->stop();
+    reconnectTimer->stop();
+    if (control)
+        control->closeChannel(QStringLiteral("stopped"));
+    if (media)
+        media->closeChannel(QStringLiteral("stopped"));
+    control = nullptr;
+    media = nullptr;
+    delete controlServer;
+    controlServer = nullptr;
+    delete mediaServer;
+    mediaServer = nullptr;
+    if (pump && heartbeatThread.isRunning())
+        QMetaObject::invokeMethod(pump, [this] { pump->teardown(); }, Qt::BlockingQueuedConnection);
+    config.key.clear();
+    if (wasConnected)
+        emit peerLost(QStringLiteral("stopped"));
+}
+
+void SyncLink::resolvePeer()
+{
+    peerAddresses.clear();
+    pump->setPeerAddresses({});
+    const QString host = config.peerHost.trimmed();
+    QHostAddress literal;
+    if (literal.setAddress(host)) {
+        peerAddresses = {literal};
+        pump->setPeerAddresses(peerAddresses);
+        return;
+    }
+    const quint64 thisLookup = ++lookupGeneration;
+    lookupId = QHostInfo::lookupHost(host, this, [this, thisLookup](const QHostInfo& info) {
+        handleHostLookup(info, thisLookup);
+    });
+}
+
+void SyncLink::handleHostLookup(const QHostInfo& info, quint64 thisLookup)
+{
+    if (!running || thisLookup != lookupGeneration)
+        return;
+    lookupId = -1;
+    peerAddresses = info.addresses();
+    pump->setPeerAddresses(peerAddresses);
+    if (peerAddresses.isEmpty())
+        emit statusChanged(QStringLiteral("cannot resolve %1").arg(config.peerHost.trimmed()));
+}
+
+void SyncLink::connectToPeer()
+{
+    if (!running || config.role != SyncRole::Secondary || peerAddresses.isEmpty())
+        return;
+    if (!control) {
+        auto* socket = new QTcpSocket(this);
+        attachChannel(socket, true, SyncChannelPurpose::Control);
+        socket->connectToHost(peerAddresses.first(), quint16(config.port));
+    }
+    if (connected && !media) {
+        auto* socket = new QTcpSocket(this);
+        attachChannel(socket, true, SyncChannelPurpose::Media);
+        socket->connectToHost(peerAddresses.first(), quint16(config.port + 1));
+    }
+}
+
+void SyncLink::acceptPending(QTcpServer* server, SyncChannelPurpose purpose)
+{
+    while (server->hasPendingConnections()) {
+        QTcpSocket* socket = server->nextPendingConnection();
+        if (!socket)
+            break;
+        const bool already = !channelFor(purpose).isNull();
+        const bool configured = isSyncPeerAddress(socket->peerAddress(), peerAddresses);
+        if (already || !configured) {
+            rejectLog.reject(socket->peerAddress(),
+                             already ? QStringLiteral("already connected") : QStringLiteral("not the configured peer"),
+                             syncClockMs());
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        attachChannel(socket, false, purpose);
+    }
+}
+
+QPointer<SecureChannel>& SyncLink::channelFor(SyncChannelPurpose purpose)
+{
+    return purpose == SyncChannelPurpose::Media ? media : control;
+}
+
+void SyncLink::attachChannel(QAbstractSocket* socket, bool initiator, SyncChannelPurpose purpose)
+{
+    auto* channel = new SecureChannel(socket, initiator, purpose, config.role, config.key, this);
+    channelFor(purpose) = channel;
+    if (purpose == SyncChannelPurpose::Control) {
+        connect(channel, &SecureChannel::establishedChanged, this, [this, channel] { onControlEstablished(channel); });
+        connect(channel, &SecureChannel::message, this, [this, channel](const QJsonObject& message) {
+            if (channel == control)
+                emit controlMessage(message);
+        });
+        connect(channel, &SecureChannel::closed, this, [this, channel](const QString& reason) {
+            if (channel != control)
+                return;
+            // A closing channel no longer counts: the next attempt may start at once.
+            control = nullptr;
+            if (connected)
+                handlePeerLost(QStringLiteral("control channel: ") + reason);
+        });
+    } else {
+        connect(channel, &SecureChannel::establishedChanged, this, &SyncLink::mediaChannelChanged);
+        connect(channel, &SecureChannel::closed, this, [this, channel] {
+            if (channel == media)
+                media = nullptr;
+        });
+        connect(channel, &SecureChannel::closed, this, &SyncLink::mediaChannelChanged, Qt::QueuedConnection);
+    }
+}
+
+void SyncLink::onControlEstablished(SecureChannel* channel)
+{
+    if (!control || control != channel || !control->isEstablished())
+        return;
+    HeartbeatParams params;
+    params.udpKey = deriveUdpKey(control->sessionKey());
+    params.peerPort = syncUdpPort(oppositeOf(config.role), config.port);
+    params.sendIntervalMs = config.sendIntervalMs;
+    params.lossTimeoutMs = config.lossTimeoutMs;
+    params.busyLimitMs = config.busyLimitMs;
+
+    connected = true;
+    ++generation;
+    lastTickMs = 0;
+    publishHeartbeatPayload();
+    const quint64 thisGeneration = generation;
+    QMetaObject::invokeMethod(
+        pump, [this, thisGeneration, params] { pump->start(thisGeneration, params); }, Qt::QueuedConnection);
+    payloadTimer->start(qMax(1, config.sendIntervalMs));
+    qInfo().noquote() << "SYNC peer connected" << syncRoleName(oppositeOf(config.role));
+    emit peerConnected();
+    emit statusChanged(QStringLiteral("connected"));
+    if (config.role == SyncRole::Secondary)
+        connectToPeer();
+}
+
+void SyncLink::handlePeerLost(const QString& reason)
+{
+    if (!connected)
+        return;
+    connected = false;
+    ++generation;
+    payloadTimer->stop();
+    QMetaObject::invokeMethod(pump, [this] { pump->stop(); }, Qt::QueuedConnection);
+    if (control)
+        control->closeChannel(reason);
+    if (media)
+        media->closeChannel(reason);
+    qWarning().noquote() << "SYNC peer lost:" << reason;
+    emit peerLost(reason);
+    emit statusChanged(QStringLiteral("peer lost"));
+}
+
+void SyncLink::publishHeartbeatPayload()
+{
+    if (!connected)
+        return;
+    const qint64 now = syncClockMs();
+    if (lastTickMs != 0 && now - lastTickMs > kBusyTickMs)
+        qInfo().noquote() << "SYNC controller busy for" << now - lastTickMs << "ms (heartbeat kept by its own thread)";
+    lastTickMs = now;
+    pump->setPayload(payloadProvider ? payloadProvider() : QJsonObject());
+}
+
+bool SyncLink::sendControl(const QJsonObject& message)
+{
+    if (!connected || !control)
+        return false;
+    return control->send(message);
+}
+
+qint64 SyncLink::bestRttMs() const
+{
+    return pump->bestRttMs();
+}
+
+qint64 SyncLink::offsetMs() const
+{
+    return pump->offsetMs();
+}
+
+qint64 SyncLink::peerToLocalMs(qint64 peerMs) const
+{
+    // Both come from the peer's numbers: saturate rather than overflow.
+    const qint64 offset = pump->offsetMs();
+    qint64 local = 0;
+    if (__builtin_sub_overflow(peerMs, offset, &local))
+        return offset > 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return local;
+}
+
+void SyncLink::setHeartbeatPayloadProvider(std::function<QJsonObject()> provider)
+{
+    payloadProvider = std::move(provider);
+}
+
+} // namespace plovis::sync

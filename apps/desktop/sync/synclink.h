@@ -1,0 +1,121 @@
+#pragma once
+
+// The network layer between the two machines. The primary listens (TCP P control, P+1 media),
+// the secondary connects and retries every second; each connection is a control and a media
+// secure channel plus the UDP heartbeat (primary UDP P, secondary UDP P+2) on the heartbeat
+// thread. Offers start/stop with a configuration, status texts, the control message pipe, the
+// media channel, the peer's heartbeat payload and clock, and the moments of connection and loss.
+//
+// GUI thread, except the pump, which lives on the thread "Orvane sync heartbeat" created here.
+// The pump's reports arrive as queued calls carrying the connection generation and are dropped
+// once the generation has moved on (a later connection, a loss or a stop).
+
+#include "sync/securechannel.h"
+#include "sync/syncrejectlog.h"
+#include "sync/syncrole.h"
+#include "sync/syncsecret.h"
+
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+#include <functional>
+
+class QHostInfo;
+class QTcpServer;
+class QTimer;
+
+namespace plovis::sync {
+
+class HeartbeatPump;
+
+struct SyncLinkConfig
+{
+    SyncRole role = SyncRole::Primary;  // the primary listens, the secondary connects
+    QString peerHost;                   // host name or address of the other machine
+    int port = 47810;                   // base port P, 1024 to 65530
+    SyncSecret key;                     // the 32-byte long-term key
+    int lossTimeoutMs = 500;
+    int sendIntervalMs = 100;
+    int busyLimitMs = 3000;
+};
+
+// The own UDP port: P for the primary, P + 2 for the secondary.
+quint16 syncUdpPort(SyncRole role, int basePort);
+
+class SyncLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kReconnectMs = 1000;
+    static constexpr qint64 kBusyTickMs = 400;
+
+    explicit SyncLink(QObject* parent = nullptr);
+    ~SyncLink() override;
+
+    // Stops, validates and starts; false with the reason in *error (and stopped) for a key that
+    // is not 32 bytes, an empty peer host, a port outside 1024 to 65530 or a port in use.
+    bool start(const SyncLinkConfig& config, QString* error = nullptr);
+    // Safe at any time; emits peerLost("stopped") when it was connected.
+    void stop();
+
+    // False unless connected with a live control channel.
+    bool sendControl(const QJsonObject& message);
+    bool isConnected() const { return connected; }
+    bool isRunning() const { return running; }
+    // The best round trip of the heartbeat, -1 while unknown.
+    qint64 bestRttMs() const;
+    // A time of the peer's sync clock as the same moment on the local sync clock.
+    qint64 peerToLocalMs(qint64 peerMs) const;
+    // The clock offset (peer minus local) of the best sample.
+    qint64 offsetMs() const;
+    // The media channel or null; the caller checks isEstablished().
+    SecureChannel* mediaChannel() const { return media.data(); }
+    // Called once by the coordinator: the object put under "p" of every heartbeat.
+    void setHeartbeatPayloadProvider(std::function<QJsonObject()> provider);
+
+signals:
+    void peerConnected();
+    void peerLost(const QString& reason);
+    void controlMessage(const QJsonObject& message);
+    void heartbeat(const QJsonObject& payload, qint64 peerSentMs);
+    void mediaChannelChanged();
+    void statusChanged(const QString& detail);
+
+private:
+    bool fail(QString* error, const QString& text);
+    void resolvePeer();
+    void handleHostLookup(const QHostInfo& info, quint64 lookupGeneration);
+    void connectToPeer();
+    void acceptPending(QTcpServer* server, SyncChannelPurpose purpose);
+    void attachChannel(QAbstractSocket* socket, bool initiator, SyncChannelPurpose purpose);
+    void onControlEstablished(SecureChannel* channel);
+    void handlePeerLost(const QString& reason);
+    void publishHeartbeatPayload();
+    QPointer<SecureChannel>& channelFor(SyncChannelPurpose purpose);
+
+    SyncLinkConfig config;
+    bool running = false;
+    bool connected = false;
+    quint64 generation = 0;
+    quint64 lookupGeneration = 0;
+    int lookupId = -1;
+    qint64 lastTickMs = 0;
+    QList<QHostAddress> peerAddresses;
+    QTcpServer* controlServer = nullptr;
+    QTcpServer* mediaServer = nullptr;
+    QPointer<SecureChannel> control;
+    QPointer<SecureChannel> media;
+    QTimer* payloadTimer = nullptr;
+    QTimer* reconnectTimer = nullptr;
+    QThread heartbeatThread;
+    HeartbeatPump* pump = nullptr;
+    std::function<QJsonObject()> payloadProvider;
+    SyncRejectLog rejectLog;
+};
+
+} // namespace plovis::sync

@@ -1,0 +1,58 @@
+#include "sync/syncrecordreader.h"
+
+#include <QtEndian>
+
+namespace plovis::sync {
+
+void SyncRecordReader::setMaxRecordBytes(qsizetype bytes)
+{
+    limit = qBound<qsizetype>(1, bytes, kMaxRecordBytes);
+}
+
+bool SyncRecordReader::append(const QByteArray& bytes)
+{
+    if (invalid)
+        return false;
+    // Compact before growing, so the buffer never holds more than the records not yet cut.
+    if (consumed > 0) {
+        buffer.remove(0, consumed);
+        consumed = 0;
+    }
+    buffer.append(bytes);
+    return true;
+}
+
+SyncRecordReader::Result SyncRecordReader::next(QByteArray* frame)
+{
+    if (invalid)
+        return Result::Invalid;
+    const qsizetype available = buffer.size() - consumed;
+    if (available < 4)
+        return Result::NeedMore;
+    const quint32 length = qFromBigEndian<quint32>(buffer.constData() + consumed);
+    if (length == 0 || qsizetype(length) > limit) {
+        invalid = true;
+        buffer.clear();
+        consumed = 0;
+        return Result::Invalid;
+    }
+    if (available < 4 + qsizetype(length))
+        return Result::NeedMore;
+    if (frame)
+        *frame = buffer.mid(consumed + 4, qsizetype(length));
+    consumed += 4 + qsizetype(length);
+    if (consumed == buffer.size()) {
+        buffer.clear();
+        consumed = 0;
+    }
+    return Result::Record;
+}
+
+void SyncRecordReader::clear()
+{
+    buffer.clear();
+    consumed = 0;
+    invalid = false;
+}
+
+} // namespace plovis::sync

@@ -1,0 +1,306 @@
+// A primary and a secondary link in one process on 127.0.0.1: start validation, connecting with
+// both channels, control messages and heartbeat payloads, the refusals a peer can cause (other
+// pass phrase, same role, broken record lengths, a stalled handshake, other addresses), stop
+// and its single loss, late reports after a stop, and a blocked GUI thread.
+
+#include "linkpair.h"
+#include "syncports.h"
+#include "sync/syncclock.h"
+#include "support/logcapture.h"
+#include "support/testmain.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtEndian>
+#include <QTest>
+#include <QThread>
+
+using namespace plovis::sync;
+using namespace plovis::sync::test;
+using plovis::test::LogCapture;
+
+namespace {
+
+constexpr int kWaitMs = 8000;
+
+QByteArray lengthBytes(quint32 length)
+{
+    QByteArray out(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(length, out.data());
+    return out;
+}
+
+} // namespace
+
+class TestSyncLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startValidation_data()
+    {
+        QTest::addColumn<int>("keyBytes");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("31-byte key") << 31 << "127.0.0.1" << 40000 << "Set the sync passphrase.";
+        QTest::newRow("no key") << 0 << "127.0.0.1" << 40000 << "Set the sync passphrase.";
+        QTest::newRow("blank host") << 32 << "   " << 40000 << "Set the peer address.";
+        QTest::newRow("port 1023") << 32 << "127.0.0.1" << 1023 << "Use a port between 1024 and 65530.";
+        QTest::newRow("port 65531") << 32 << "127.0.0.1" << 65531 << "Use a port between 1024 and 65530.";
+        QTest::newRow("port 1024") << 32 << "127.0.0.1" << 1024 << "";
+        QTest::newRow("port 65530") << 32 << "127.0.0.1" << 65530 << "";
+    }
+
+    // The secondary binds only UDP P + 2, so the edge ports need no free TCP ports.
+    void startValidation()
+    {
+        QFETCH(int, keyBytes);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(QString, error);
+        SyncLink link;
+        SyncLinkConfig config = linkConfig(SyncRole::Secondary, port);
+        const QByteArray bytes(keyBytes, 'k');
+        config.key = SyncSecret(bytes.constData(), bytes.size());
+        config.peerHost = host;
+        QString got;
+        const bool started = link.start(config, &got);
+        if (error.isEmpty()) {
+            // Only a UDP port in use (another program) may stop a valid configuration.
+            QVERIFY2(started || got.startsWith(QString("UDP port %1 is in use").arg(port + 2)), qPrintable(got));
+        } else {
+            QVERIFY(!started);
+            QCOMPARE(got, error);
+            QVERIFY(!link.isRunning());
+        }
+        link.stop();
+    }
+
+    void portsInUse()
+    {
+        const quint16 base = freeSyncBasePort();
+        QVERIFY(base);
+        LinkRecorder first;
+        QVERIFY(first.link.start(linkConfig(SyncRole::Primary, base)));
+        SyncLink second;
+        QString error;
+        QVERIFY(!second.start(linkConfig(SyncRole::Primary, base), &error));
+        QVERIFY2(error.startsWith(QString("UDP port %1 is in use: ").arg(base)), qPrintable(error));
+        QVERIFY(!second.isRunning());
+        // UDP free, TCP taken.
+        QTcpServer taken;
+        const quint16 other = freeSyncBasePort();
+        QVERIFY(other && taken.listen(QHostAddress::Any, quint16(other + 1)));
+        QVERIFY(!second.start(linkConfig(SyncRole::Primary, other), &error));
+        QCOMPARE(error, QString("TCP port %1/%2 is in use.").arg(other).arg(other + 1));
+    }
+
+    // A name that cannot be looked up (refused before any query is sent): the link keeps
+    // running but says so.
+    void unresolvablePeerHost()
+    {
+        const quint16 base = freeSyncBasePort();
+        QVERIFY(base);
+        LinkRecorder secondary;
+        SyncLinkConfig config = linkConfig(SyncRole::Secondary, base);
+        config.peerHost = "  bad..host  ";
+        QVERIFY(secondary.link.start(config));
+        QVERIFY(QTest::qWaitFor([&] { return secondary.events.contains("status:cannot resolve bad..host"); }, kWaitMs));
+        QVERIFY(secondary.link.isRunning());
+        QCOMPARE(secondary.events.first(), QString("status:waiting for peer"));
+    }
+
+    void pairConnectsWithBothChannels()
+    {
+        LogCapture log;
+        const quint16 base = freeSyncBasePort();
+        QVERIFY(base);
+        LinkPair pair;
+        pair.primary.link.setHeartbeatPayloadProvider([] { return QJsonObject{{"mode", "leading"}}; });
+        QVERIFY(!pair.secondary.link.sendControl(QJsonObject{{"type", "early"}}));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(pair.start(base, base));
+        QVERIFY(pair.waitFullyUp(kWaitMs));
+        qInfo("connected with both channels after %lld ms", clock.elapsed());
+        QVERIFY(clock.elapsed() < 3000);
+        QCOMPARE(pair.primary.events.first(), QString("status:waiting for peer"));
+        QVERIFY(pair.primary.events.contains("connected"));
+        QVERIFY(pair.secondary.events.indexOf("connected") < pair.secondary.events.indexOf("status:connected"));
+        QVERIFY(log.contains("SYNC peer connected secondary"));
+        QVERIFY(log.contains("SYNC peer connected primary"));
+
+        QVERIFY(pair.secondary.link.sendControl(QJsonObject{{"type", "hello there"}}));
+        QVERIFY(pair.primary.link.sendControl(QJsonObject{{"type", "state"}}));
+        QVERIFY(QTest::qWaitFor([&] { return !pair.primary.messages.isEmpty() && !pair.secondary.messages.isEmpty(); },
+                                kWaitMs));
+        QCOMPARE(pair.primary.messages.first().value("type").toString(), QString("hello there"));
+
+        // Heartbeats: the primary's payload reaches the secondary; its time maps to local time.
+        QVERIFY(QTest::qWaitFor([&] { return pair.secondary.beats.size() >= 3; }, kWaitMs));
+        QCOMPARE(pair.secondary.beats.last().first, QJsonObject({{"mode", "leading"}}));
+        QVERIFY(QTest::qWaitFor([&] { return pair.secondary.link.bestRttMs() >= 0; }, kWaitMs));
+        const qint64 local = pair.secondary.link.peerToLocalMs(pair.secondary.beats.last().second);
+        QVERIFY(qAbs(syncClockMs() - local) < 1000);
+        // No payload provider on the secondary: it stays alive, the primary hears no payload.
+        QVERIFY(pair.primary.beats.isEmpty());
+
+        // Stop: one "stopped" on the stopping side, a control channel loss on the other.
+        pair.secondary.link.stop();
+        QCOMPARE(pair.secondary.losses, 1);
+        QCOMPARE(pair.secondary.lastLoss(), QString("stopped"));
+        QVERIFY(QTest::qWaitFor([&] { return pair.primary.losses == 1; }, kWaitMs));
+        QVERIFY2(pair.primary.lastLoss().startsWith("control channel: "), qPrintable(pair.primary.lastLoss()));
+        QCOMPARE(pair.primary.events.last(), QString("status:peer lost"));
+        QVERIFY(log.contains("SYNC peer lost: control channel: "));
+        pair.secondary.link.stop();
+        QCOMPARE(pair.secondary.losses, 1);
+
+        // The primary still waits; the secondary comes back.
+        QVERIFY(pair.secondary.link.start(linkConfig(SyncRole::Secondary, base)));
+        QVERIFY(pair.waitFullyUp(kWaitMs));
+        QCOMPARE(pair.primary.connects, 2);
+    }
+
+    void refusedPeers_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("other pass phrase") << "key" << "SYNC connection refused: wrong passphrase or not a Orvane peer";
+        QTest::newRow("same role") << "role" << "SYNC connection refused: peer has the same role or a bad handshake";
+        QTest::newRow("record length 0") << "0" << "SYNC connection refused: invalid frame";
+        QTest::newRow("record length 16777216 before the handshake") << "16777216"
+                                                                    << "SYNC connection refused: invalid frame";
+        QTest::newRow("record length 16777217") << "16777217" << "SYNC connection refused: invalid frame";
+        QTest::newRow("stalled handshake") << "stall" << "SYNC connection refused: handshake timeout";
+    }
+
+    // The primary refuses with the reason in its log and never reports a peer.
+    void refusedPeers()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, line);
+        LogCapture log;
+        const quint16 base = freeSyncBasePort();
+        QVERIFY(base);
+        LinkRecorder primary;
+        QVERIFY(primary.link.start(linkConfig(SyncRole::Primary, base)));
+        std::unique_ptr<LinkRecorder> secondary;
+        QTcpSocket* raw = nullptr;
+        QPointer<SecureChannel> impostor;
+        if (what == "key") {
+            secondary = std::make_unique<LinkRecorder>();
+            QVERIFY(secondary->link.start(linkConfig(SyncRole::Secondary, base, 'x')));
+        } else {
+            raw = new QTcpSocket;
+            raw->connectToHost(QHostAddress::LocalHost, base);
+            QVERIFY(raw->waitForConnected(kWaitMs));
+            if (what == "role")
+                impostor = new SecureChannel(raw, true, SyncChannelPurpose::Control, SyncRole::Primary, linkKey());
+            else if (what != "stall")
+                raw->write(lengthBytes(what.toUInt()));
+        }
+        QVERIFY2(QTest::qWaitFor([&] { return log.contains(line); }, kWaitMs), qPrintable(what));
+        QCOMPARE(primary.connects, 0);
+        if (secondary)
+            QCOMPARE(secondary->connects, 0);
+        if (!impostor)
+            delete raw;
+        delete impostor.data();
+    }
+
+    void connectionsFromOtherAddressesRefused()
+    {
+        LogCapture log;
+        const quint16 base = freeSyncBasePort();
+        QVERIFY(base);
+        SyncLink primary;
+        SyncLinkConfig config = linkConfig(SyncRole::Primary, base);
+        config.peerHost = "192.0.2.7";
+        QVERIFY(primary.start(config));
+        // A storm of connections: one line, later lines carry the count.
+        std::vector<std::unique_ptr<QTcpSocket>> storm;
+        for (int i = 0; i < 20; ++i) {
+            storm.push_back(std::make_unique<QTcpSocket>());
+            storm.back()->connectToHost(QHostAddress::LocalHost, base);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return log.contains("SYNC rejected connection from 127.0.0.1 (not the configured peer)"); },
+                                kWaitMs));
+        QTest::qWait(300);
+        QCOMPARE(log.matching("SYNC rejected connection from").size(), 1);
+        QTest::qWait(800);
+        auto late = std::make_unique<QTcpSocket>();
+        late->connectToHost(QHostAddress::LocalHost, base + 1);
+        QVERIFY(QTest::qWaitFor([&] { return log.matching("SYNC rejected connection from").size() == 2; }, kWaitMs));
+        const QString second = log.matching("SYNC rejected connection from").last().text;
+        QVERIFY2(second.endsWith("count 20"), qPrintable(second));
+    }
+
+    void secondConnectionWhileConnectedRefused()
+    {
+        LogCapture log;
+        const quint16 base = freeSyncBasePort();
+        QVERIFY(base);
+        LinkPair pair;
+        QVERIFY(pair.start(base, base));
+        QVERIFY(pair.waitFullyUp(kWaitMs));
+        QTcpSocket extra;
+        extra.connectToHost(QHostAddress::LocalHost, base);
+        QVERIFY(QTest::qWaitFor([&] { return log.contains("(already connected) count 1"); }, kWaitMs));
+        QTest::qWait(200);
+        QVERIFY(pair.fullyUp());
+        QCOMPARE(pair.primary.losses, 0);
+    }
+
+    // Reports the pump queued before a stop belong to an old generation and are dropped.
+    void reportsQueuedBeforeStopAreDropped()
+    {
+        const quint16 base = freeSyncBasePort();
+        QVERIFY(base);
+        LinkPair pair;
+        pair.primary.link.setHeartbeatPayloadProvider([] { return QJsonObject{{"x", 1}}; });
+        QVERIFY(pair.start(base, base));
+        QVERIFY(pair.waitFullyUp(kWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return !pair.secondary.beats.isEmpty(); }, kWaitMs));
+        // Heartbeats pile up as queued calls while this thread sleeps.
+        QThread::msleep(400);
+        const qsizetype before = pair.secondary.beats.size();
+        pair.secondary.link.stop();
+        QTest::qWait(300);
+        QCOMPARE(pair.secondary.beats.size(), before);
+        QCOMPARE(pair.secondary.losses, 1);
+    }
+
+    // Both controllers' GUI thread (one process) blocked for 2 s: each pump sees a busy peer
+    // whose payload is 2 s old, nobody is lost, and the payload times jump by about 2 s.
+    void blockedGuiThreadIsBusyNotLost()
+    {
+        LogCapture log;
+        const quint16 base = freeSyncBasePort();
+        QVERIFY(base);
+        LinkPair pair;
+        int tick = 0;
+        pair.primary.link.setHeartbeatPayloadProvider([&] { return QJsonObject{{"tick", ++tick}}; });
+        QVERIFY(pair.start(base, base));
+        QVERIFY(pair.waitFullyUp(kWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return pair.secondary.beats.size() >= 5; }, kWaitMs));
+        QThread::msleep(2000);
+        QTest::qWait(800);
+        QCOMPARE(pair.primary.losses + pair.secondary.losses, 0);
+        QVERIFY(pair.connected());
+        const QList<plovis::test::LogCapture::Message> busy = log.matching("SYNC peer Controller busy for");
+        QVERIFY(!busy.isEmpty());
+        qint64 largestGap = 0;
+        for (qsizetype i = 1; i < pair.secondary.beats.size(); ++i)
+            largestGap = qMax(largestGap, pair.secondary.beats[i].second - pair.secondary.beats[i - 1].second);
+        QVERIFY2(largestGap >= 1800 && largestGap <= 2800, qPrintable(QString::number(largestGap)));
+        QVERIFY(log.contains("ms (heartbeat kept by its own thread)"));
+        QVERIFY(!log.contains("not responding"));
+    }
+};
+
+PLOVIS_TEST_GUILESS_MAIN(TestSyncLink)
+#include "tst_synclink.moc"
