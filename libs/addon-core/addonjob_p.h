@@ -1,0 +1,30 @@
+#pragma once
+
+// Seams of job execution for its tests and benchmark.
+
+#include <QString>
+
+namespace addonjob {
+
+// How long a run waits for "manager.lock", in ms (30000); tests shorten it.
+extern int managerLockTimeoutMs;
+
+// Blocks until the process has ended (a process that cannot be watched counts as ended).
+void waitForProcessEnd(qint64 pid);
+
+#ifdef ORVANE_ADDON_TEST_HOOKS
+// Called after each step of the apply ("backups", "applying", "removed", "written <path>",
+// "record") and after a restored interrupted run ("restored"); the crash test ends the process
+// there. Only in test builds of the core.
+extern void (*applyStepHook)(const QString& step);
+#endif
+
+inline void reachedApplyStep([[maybe_unused]] const QString& step)
+{
+#ifdef ORVANE_ADDON_TEST_HOOKS
+    if (applyStepHook)
+        applyStepHook(step);
+#endif
+}
+
+} // namespace addonjob
