@@ -410,8 +410,10 @@ int runAddonJobFile(const QString& jobPath, qint64 parentPid, QString* error)
             AddonErrorNote::write(root, id, error ? *error : QString());
             removeAddonBackups(root, id, now.backups().size());
             QFile::remove(jobPath);
-            if (job.operation() == kInstall && namesOwnStagedPackage(job))
-                QFile::remove(AddonJobFile::stagedPackagePath(root, id));
+            // Only the staged copy is ever removed, never a file a crafted job names.
+            const QString staged = AddonJobFile::stagedPackagePath(root, id);
+            if (job.package() == staged)
+                QFile::remove(staged);
         }
     }
     return result;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QTest>
 
 using namespace addontest;
 
@@ -68,7 +69,7 @@ bool Installation::create()
     m_root = installRootPath(m_dir->filePath(QStringLiteral("Orvane")));
     QFile manager(addonManagerExecutablePath(m_root));
     return writeFile(m_root + QStringLiteral("/orvane"), "controller stand-in")
-           && writeFile(manager.fileName(), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n")
+           && writeFile(manager.fileName(), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/../manager.args\"\n")
            && manager.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
@@ -103,8 +104,23 @@ bool Installation::requestInstall(const QString& version, QString* error)
     AddonPackageInfo package;
     if (!writeBytes(packagePath, addonPackage(version)) || !verifyAddonPackage(packagePath, &package, error))
         return false;
-    return requestAddonInstall(m_root, packagePath, QString(), QString(), QString(),
-                               buildAgreementAcceptance(package), error);
+    if (!requestAddonInstall(m_root, packagePath, QString(), QString(), QString(), buildAgreementAcceptance(package),
+                             error))
+        return false;
+    return waitForManager();
+}
+
+bool Installation::waitForManager() const
+{
+    const QString arguments = managerArgumentsPath();
+    const bool started = QTest::qWaitFor([&] { return readAll(arguments).count('\n') == 4; });
+    QFile::remove(arguments);
+    return started;
+}
+
+QString Installation::managerArgumentsPath() const
+{
+    return m_dir->filePath(QStringLiteral("manager.args"));
 }
 
 bool Installation::install(const QString& version)

@@ -2,7 +2,8 @@
 
 // An installation for the job tests: a temporary folder holding "orvane" and a stand-in
 // "orvane-addon-manager" that exits at once, its state folder, and packages of the network
-// video add-on at any version. The stand-in manager writes its arguments to "orvane-addon-manager.args".
+// video add-on at any version. The stand-in manager writes its arguments, one a line, to
+// managerArgumentsPath().
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -38,9 +39,13 @@ public:
     QString recordPath() const;
     QString notePath() const;
     QString stagedPath() const;
+    QString managerArgumentsPath() const;
 
-    // Writes the package to a file outside the installation and queues it through the request.
+    // Writes the package to a file outside the installation, queues it through the request and
+    // waits until the stand-in manager has run.
     bool requestInstall(const QString& version, QString* error = nullptr);
+    // Waits until the detached stand-in manager has written its arguments, then removes them.
+    bool waitForManager() const;
     // Queues the package and runs the job; true when it returned 0.
     bool install(const QString& version);
     bool writeJob(const QJsonObject& job) const;

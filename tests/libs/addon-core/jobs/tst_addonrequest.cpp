@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(job.size(), 6);
         QCOMPARE(readAll(m_install->stagedPath()), readAll(m_packagePath));
         QVERIFY(!QFile::exists(m_install->notePath()));
-        const QString argsPath = addonManagerExecutablePath(m_install->root()) + QStringLiteral(".args");
+        const QString argsPath = m_install->managerArgumentsPath();
         QTRY_VERIFY(readAll(argsPath).count('\n') == 4);
         QCOMPARE(readAll(argsPath), QStringLiteral("--apply\n%1\n--parent-pid\n%2\n")
                                         .arg(m_install->jobPath())
@@ -76,7 +76,9 @@ private slots:
         const QString digest = upperCaseDigest ? m_package.packageSha256.toUpper() : QString();
         QString error;
         QCOMPARE(requestAddonInstall(m_install->root(), m_packagePath, id, version, digest, m_consent, &error), queued);
-        if (!queued) {
+        if (queued)
+            QVERIFY(m_install->waitForManager());
+        else {
             QCOMPARE(error, QStringLiteral("The package does not match the catalog."));
             QVERIFY(!QFile::exists(m_install->jobPath()));
             QVERIFY(!QFile::exists(m_install->stagedPath()));
@@ -117,7 +119,7 @@ private slots:
         QVERIFY(writeFile(m_install->notePath(), "old failure"));
         QString error;
         QVERIFY(!requestAddonInstall(root, m_packagePath, QString(), QString(), QString(), consent, &error));
-        QCOMPARE(error, message.arg(root));
+        QCOMPARE(error, message.contains(QLatin1StringView("%1")) ? message.arg(root) : message);
         QVERIFY(!QFile::exists(m_install->jobPath()));
         QVERIFY(!QFile::exists(m_install->stagedPath()));
         QCOMPARE(readAll(m_install->notePath()), QByteArray("old failure"));
@@ -152,6 +154,7 @@ private slots:
         QVERIFY2(requestAddonInstall(m_install->root(), m_packagePath, QString(), QString(), QString(), m_consent,
                                      &error),
                  qPrintable(error));
+        QVERIFY(m_install->waitForManager());
     }
 
     void changedInstalledFileRefusesInstall()
@@ -169,6 +172,7 @@ private slots:
         QVERIFY(m_install->install(QStringLiteral("1.2.3")));
         QString error;
         QVERIFY2(requestAddonUninstall(m_install->root(), kAddonId, &error), qPrintable(error));
+        QVERIFY(m_install->waitForManager());
         QCOMPARE(m_install->job(), QJsonObject({{QStringLiteral("root"), m_install->root()},
                                                 {QStringLiteral("id"), kAddonId},
                                                 {QStringLiteral("operation"), QStringLiteral("uninstall")}}));
@@ -179,6 +183,7 @@ private slots:
         QVERIFY(writeFile(m_install->root() + u'/' + kExecutable, "by hand"));
         QString error;
         QVERIFY2(requestAddonUninstall(m_install->root(), kAddonId, &error), qPrintable(error));
+        QVERIFY(m_install->waitForManager());
         const QJsonObject job = m_install->job();
         QCOMPARE(job.value(QStringLiteral("operation")).toString(), QStringLiteral("manual-uninstall"));
         QCOMPARE(job.value(QStringLiteral("manualFiles")).toArray(),
