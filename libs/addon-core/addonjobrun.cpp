@@ -22,7 +22,6 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -321,25 +320,22 @@ int JobRun::failWhileApplying()
 }
 
 // Write access to the installation root and to the add-on's own folder when it exists, tried
-// with a real file. Nothing runs elevated: a folder the user cannot write ends the run here.
-std::unique_ptr<QTemporaryFile> probeWriteAccess(const QString& root, const QString& id, QString* deniedFolder)
+// with a real file that is removed at once (a crash never leaves it behind). Nothing runs
+// elevated: a folder the user cannot write ends the run here, before anything changed.
+bool probeWriteAccess(const QString& root, const QString& id, QString* deniedFolder)
 {
     const QString addonFolder = root + u'/' + addonExecutableFor(id).section(u'/', 0, 0);
     QStringList folders{root};
     if (QFileInfo(addonFolder).isDir() && !isSymbolicLinkPath(addonFolder))
         folders.append(addonFolder);
-    std::unique_ptr<QTemporaryFile> rootProbe;
     for (const QString& folder : folders) {
-        auto probe = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.plovis-addon-write-XXXXXX"));
-        if (!probe->open()) {
+        QTemporaryFile probe(folder + QStringLiteral("/.plovis-addon-write-XXXXXX"));
+        if (!probe.open()) {
             *deniedFolder = folder;
-            return nullptr;
+            return false;
         }
-        probe->close();
-        if (!rootProbe)
-            rootProbe = std::move(probe);
     }
-    return rootProbe;
+    return true;
 }
 
 } // namespace
@@ -356,8 +352,7 @@ int runAddonOperation(const QString& jobPath, qint64 parentPid, QString* error, 
     if (!checkRunningControllers(root, error, QStringLiteral("orvane")))
         return 1;
     QString deniedFolder;
-    const std::unique_ptr<QTemporaryFile> probe = probeWriteAccess(root, job.id(), &deniedFolder);
-    if (!probe)
+    if (!probeWriteAccess(root, job.id(), &deniedFolder))
         return failWithError(error, QStringLiteral("Write access to the Orvane directory was denied: %1. "
                                                    "Run the operation as a user who may write there.")
                                         .arg(deniedFolder)),
