@@ -17,6 +17,12 @@
 
 #include <future>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace addonjobtest;
 
 namespace {
@@ -24,6 +30,69 @@ namespace {
 QJsonObject recordManifest(const QString& recordPath)
 {
     return QJsonDocument::fromJson(readAll(recordPath)).object().value(QStringLiteral("manifest")).toObject();
+}
+
+constexpr int kNoReadOnlyMount = 77;
+
+bool writeProcFile(const char* path, const QByteArray& text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && ::write(fd, text.constData(), text.size()) == text.size();
+    if (fd >= 0)
+        ::close(fd);
+    return written;
+}
+
+// In a private mount namespace (a user namespace when not privileged), makes the folder
+// read-only: a read-only bind mount of itself, else an empty read-only tmpfs over it. Root can
+// write through any mode bits, so this is how a folder the user cannot write is made here.
+bool makeReadOnlyInPrivateNamespace(const QByteArray& folder)
+{
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const QByteArray uid = QByteArray::number(::getuid());
+        const QByteArray gid = QByteArray::number(::getgid());
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeProcFile("/proc/self/setgroups", "deny")
+            || !writeProcFile("/proc/self/uid_map", "0 " + uid + " 1")
+            || !writeProcFile("/proc/self/gid_map", "0 " + gid + " 1"))
+            return false;
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    if (::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) == 0
+        && ::mount(nullptr, folder.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0)
+        return true;
+    return ::mount("tmpfs", folder.constData(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+}
+
+// Runs the job in a child whose view of the folder is read-only; the result, or
+// kNoReadOnlyMount when the kernel allows no such mount here, and the child's error text.
+int runWithReadOnlyFolder(const QString& folder, const QString& jobPath, QString* error)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        if (!makeReadOnlyInPrivateNamespace(QFile::encodeName(folder)))
+            ::_exit(kNoReadOnlyMount);
+        QString message;
+        const int result = runAddonJobFile(jobPath, 0, &message);
+        const QByteArray bytes = message.toUtf8();
+        [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], bytes.constData(), bytes.size());
+        ::_exit(result);
+    }
+    ::close(pipeEnds[1]);
+    QByteArray bytes;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, got);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    *error = QString::fromUtf8(bytes);
+    return WEXITSTATUS(status);
 }
 
 } // namespace
@@ -278,6 +347,39 @@ private slots:
         QVERIFY(sleeper.waitForFinished());
         QCOMPARE(run.get(), 0);
         QVERIFY(QFile::exists(m_install->root() + u'/' + kExecutable));
+    }
+
+    void folderTheUserCannotWriteIsRefused_data()
+    {
+        QTest::addColumn<bool>("addonFolder");
+        QTest::newRow("installation folder") << false;
+        QTest::newRow("add-on folder") << true;
+    }
+
+    void folderTheUserCannotWriteIsRefused()
+    {
+        QFETCH(bool, addonFolder);
+        const QString root = m_install->root();
+        if (addonFolder)
+            QVERIFY(m_install->install(QStringLiteral("1.2.2")));
+        QVERIFY(m_install->requestInstall(QStringLiteral("1.2.3")));
+        const QString folder = addonFolder ? root + QStringLiteral("/network-video-addons") : root;
+        const QMap<QString, QByteArray> before = snapshot(root);
+        const QByteArray record = readAll(m_install->recordPath());
+        QString error;
+        const int result = runWithReadOnlyFolder(folder, m_install->jobPath(), &error);
+        if (result == kNoReadOnlyMount)
+            QSKIP("This kernel allows neither a mount namespace nor a user namespace here, so no read-only folder "
+                  "can be made for the test.");
+        QCOMPARE(result, 1);
+        const QString message = QStringLiteral("Write access to the Orvane directory was denied: %1. "
+                                               "Run the operation as a user who may write there.")
+                                    .arg(folder);
+        QCOMPARE(error, message);
+        QCOMPARE(snapshot(root), before);
+        QCOMPARE(readAll(m_install->recordPath()), record);
+        QCOMPARE(readAll(m_install->notePath()), message.toUtf8());
+        QVERIFY(!QFile::exists(m_install->jobPath()));
     }
 
     void logsAreAppendedNeverThroughLinks()
