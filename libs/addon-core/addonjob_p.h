@@ -13,9 +13,10 @@ extern int managerLockTimeoutMs;
 void waitForProcessEnd(qint64 pid);
 
 #ifdef ORVANE_ADDON_TEST_HOOKS
-// Called after each step of the apply ("backups", "applying", "removed", "written <path>",
-// "record") and after a restored interrupted run ("restored"); the crash test ends the process
-// there. Only in test builds of the core.
+// Called before the lock is taken ("lock"), after a restored interrupted run ("restored") and
+// after each step of the apply ("backups", "applying", "removed", "written <path>", "record");
+// the crash test ends the process there, other tests change the job under a waiting run. Only
+// in test builds of the core.
 extern void (*applyStepHook)(const QString& step);
 #endif
 

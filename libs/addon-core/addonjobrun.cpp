@@ -357,6 +357,7 @@ int runAddonOperation(const QString& jobPath, qint64 parentPid, QString* error, 
                                                    "Run the operation as a user who may write there.")
                                         .arg(deniedFolder)),
                1;
+    addonjob::reachedApplyStep(QStringLiteral("lock"));
     QLockFile lock(addonManagerStateDir(root) + QStringLiteral("/manager.lock"));
     if (!lock.tryLock(addonjob::managerLockTimeoutMs))
         return failWithError(error, QStringLiteral("Another add-on operation is active.")), 2;

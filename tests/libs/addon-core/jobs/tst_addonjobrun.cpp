@@ -34,6 +34,27 @@ QJsonObject recordManifest(const QString& recordPath)
 
 constexpr int kNoReadOnlyMount = 77;
 
+// What happens to the job while a run waits for the lock.
+QString g_jobPath;
+QString g_changeWhileWaiting;
+
+void changeJobWhileWaiting(const QString& step)
+{
+    if (step != QLatin1StringView("lock"))
+        return;
+    if (g_changeWhileWaiting == QLatin1StringView("removed")) {
+        QFile::remove(g_jobPath);
+        return;
+    }
+    QFile file(g_jobPath);
+    QJsonObject job;
+    if (file.open(QIODevice::ReadOnly))
+        job = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    job.insert(QStringLiteral("operation"), QStringLiteral("uninstall"));
+    writeFile(g_jobPath, QJsonDocument(job).toJson());
+}
+
 bool writeProcFile(const char* path, const QByteArray& text)
 {
     const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
@@ -106,6 +127,7 @@ private slots:
         m_install = std::make_unique<Installation>();
         QVERIFY(m_install->create());
         addonjob::managerLockTimeoutMs = 30000;
+        addonjob::applyStepHook = nullptr;
     }
 
     void installUpdateAndUninstall()
@@ -296,6 +318,50 @@ private slots:
         QCOMPARE(readAll(m_install->jobPath() + QStringLiteral(".invalid")), QByteArray("{ not json"));
         QCOMPARE(readAll(m_install->notePath()), QByteArray("Invalid operation file."));
         QCOMPARE(pendingAddonJobFiles(m_install->root()), QStringList());
+    }
+
+    void jobChangedWhileWaitingForTheLock_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("job finished by another run") << "removed" << 0 << "";
+        QTest::newRow("operation changed") << "operation" << 2 << "The queued operation changed.";
+    }
+
+    void jobChangedWhileWaitingForTheLock()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, result);
+        QFETCH(QString, message);
+        QVERIFY(m_install->requestInstall(QStringLiteral("1.2.3")));
+        QVERIFY(writeFile(m_install->notePath(), "earlier"));
+        g_jobPath = m_install->jobPath();
+        g_changeWhileWaiting = change;
+        addonjob::applyStepHook = changeJobWhileWaiting;
+        QString error;
+        const int got = runAddonJobFile(m_install->jobPath(), 0, &error);
+        addonjob::applyStepHook = nullptr;
+        QCOMPARE(got, result);
+        QCOMPARE(error, message);
+        QCOMPARE(readAll(m_install->notePath()), QByteArray("earlier"));
+        QCOMPARE(QFile::exists(m_install->jobPath()), result == 2);
+        QVERIFY(QFile::exists(m_install->stagedPath()));
+        QVERIFY(!QFile::exists(m_install->root() + u'/' + kExecutable));
+    }
+
+    void jobPathInAnotherForm()
+    {
+        QVERIFY(m_install->requestInstall(QStringLiteral("1.2.3")));
+        const QString current = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_install->stateDir()));
+        QString error;
+        const int result = runAddonJobFile(kAddonId + QStringLiteral(".job.json"), 0, &error);
+        QDir::setCurrent(current);
+        QCOMPARE(result, 1);
+        QCOMPARE(error, QStringLiteral("Invalid operation target."));
+        QVERIFY(QFile::exists(m_install->jobPath()));
+        QVERIFY(!QFile::exists(m_install->notePath()));
     }
 
     void heldManagerLockLeavesJobQueued()
