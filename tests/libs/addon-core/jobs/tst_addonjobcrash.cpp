@@ -9,6 +9,7 @@
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,6 +61,16 @@ void recordRestoredState(const QString& step)
 {
     if (step == QLatin1StringView("restored"))
         probe().restored = installedState(probe().root, probe().recordPath);
+}
+
+// Swaps the emptied data folder for a link to a folder outside the installation mid-apply.
+void plantLinkAfterRemoval(const QString& step)
+{
+    if (step != QLatin1StringView("removed"))
+        return;
+    const QString data = probe().root + QStringLiteral("/network-video-addons/data");
+    QDir().rmdir(data);
+    QFile::link(probe().crashStep, data);
 }
 
 } // namespace
@@ -178,6 +189,26 @@ private slots:
         QVERIFY(!QFile::exists(root + u'/' + kExecutable));
         QVERIFY(QFile::exists(addonBackupDirPath(root, kAddonId)));
         QVERIFY(!QFile::exists(m_install->notePath()));
+    }
+
+    void linkPlantedDuringApplyIsNeverFollowed()
+    {
+        const QString root = m_install->root();
+        QVERIFY(m_install->install(QStringLiteral("1.2.2")));
+        QVERIFY(m_install->requestInstall(QStringLiteral("1.2.3")));
+        const QString outside = m_install->base() + QStringLiteral("/outside");
+        QVERIFY(QDir().mkpath(outside));
+        probe() = Probe{outside, root, m_install->recordPath(), std::nullopt};
+        addonjob::applyStepHook = plantLinkAfterRemoval;
+        QString error;
+        const int result = runAddonJobFile(m_install->jobPath(), 0, &error);
+        addonjob::applyStepHook = nullptr;
+        QVERIFY(QFileInfo(root + QStringLiteral("/network-video-addons/data")).isSymLink());
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        // The saved copy cannot go back through the link either: the job stays for a later run.
+        QCOMPARE(result, 2);
+        QCOMPARE(error, QStringLiteral("Recovery is required before starting Orvane."));
+        QCOMPARE(m_install->job().value(QStringLiteral("stage")).toString(), QStringLiteral("applying"));
     }
 
     void recoveryOfFirstInstallRemovesNewFilesAndRecord()
