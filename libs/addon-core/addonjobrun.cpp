@@ -23,6 +23,13 @@ const QString kUninstall = QStringLiteral("uninstall");
 const QString kManualUninstall = QStringLiteral("manual-uninstall");
 const QString kJobSuffix = QStringLiteral(".job.json");
 
+// The message in the error text and the run's result code.
+int refuse(QString* error, const QString& message, int result)
+{
+    failWithError(error, message);
+    return result;
+}
+
 // The job may name only the staged copy in its own state folder; anything else would let a
 // crafted job choose which file the run reads and removes.
 bool namesOwnStagedPackage(const AddonJobFile& job)
@@ -107,23 +114,23 @@ int runAddonOperation(const QString& jobPath, qint64 parentPid, QString* error, 
 {
     AddonJobFile job;
     if (!AddonJobFile::read(jobPath, &job))
-        return failWithError(error, QStringLiteral("Invalid operation file.")), 1;
+        return refuse(error, QStringLiteral("Invalid operation file."), 1);
     if (!isValidTarget(job, jobPath))
-        return failWithError(error, QStringLiteral("Invalid operation target.")), 1;
+        return refuse(error, QStringLiteral("Invalid operation target."), 1);
     const QString root = job.root();
     addonjob::waitForProcessEnd(parentPid);
     if (!checkRunningControllers(root, error, QStringLiteral("orvane")))
         return 1;
     QString deniedFolder;
     if (!probeWriteAccess(root, job.id(), &deniedFolder))
-        return failWithError(error, QStringLiteral("Write access to the Orvane directory was denied: %1. "
-                                                   "Run the operation as a user who may write there.")
-                                        .arg(deniedFolder)),
-               1;
+        return refuse(error, QStringLiteral("Write access to the Orvane directory was denied: %1. "
+                                            "Run the operation as a user who may write there.")
+                                 .arg(deniedFolder),
+                      1);
     addonjob::reachedApplyStep(QStringLiteral("lock"));
     QLockFile lock(addonManagerStateDir(root) + QStringLiteral("/manager.lock"));
     if (!lock.tryLock(addonjob::managerLockTimeoutMs))
-        return failWithError(error, QStringLiteral("Another add-on operation is active.")), 2;
+        return refuse(error, QStringLiteral("Another add-on operation is active."), 2);
     AddonJobFile current;
     bool missing = false;
     if (!AddonJobFile::read(jobPath, &current, &missing) && missing) {
@@ -133,7 +140,7 @@ int runAddonOperation(const QString& jobPath, qint64 parentPid, QString* error, 
     }
     if (current.json().isEmpty() || current.root() != root || current.id() != job.id()
         || current.operation() != job.operation())
-        return failWithError(error, QStringLiteral("The queued operation changed.")), 2;
+        return refuse(error, QStringLiteral("The queued operation changed."), 2);
     return AddonJobRunner(current, jobPath, error).run();
 }
 
@@ -145,13 +152,13 @@ int runAddonJobFile(const QString& jobPath, qint64 parentPid, QString* error)
         if (missing)
             return 0;
         if (isSymbolicLinkPath(jobPath))
-            return failWithError(error, QStringLiteral("Invalid add-on manager state directory.")), 1;
+            return refuse(error, QStringLiteral("Invalid add-on manager state directory."), 1);
         return setInvalidJobAside(jobPath, error);
     }
     const QString root = installRootPath(job.root());
     const QString id = job.id();
     if (root.isEmpty() || !knownAddonIds().contains(id) || !isStateFolderPlace(jobPath, root, id))
-        return failWithError(error, QStringLiteral("Invalid add-on manager state directory.")), 1;
+        return refuse(error, QStringLiteral("Invalid add-on manager state directory."), 1);
 
     const StateFolderOverride stateFolder(QFileInfo(jobPath).absolutePath());
     bool vanished = false;

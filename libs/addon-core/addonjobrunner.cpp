@@ -37,18 +37,8 @@ int AddonJobRunner::run()
             return 2;
         addonjob::reachedApplyStep(QStringLiteral("restored"));
     }
-    if (!readInstalledState())
-        return 1;
-    if (m_operation == kInstall && !readPackage())
-        return fail(QStringLiteral("The staged package changed or is invalid."));
-    if (m_operation == kInstall && !m_installed.isEmpty() && !isInstalledAddonIncomplete(m_root, m_id)) {
-        const QString installedVersion =
-            m_installed.value(QLatin1StringView("manifest")).toObject().value(QLatin1StringView("version")).toString();
-        const QString version = m_package.manifest.value(QLatin1StringView("version")).toString();
-        if (compareAddonVersions(installedVersion, version) >= 0)
-            return fail(QStringLiteral("The installed version is already current or newer."));
-    }
-    if (!collectCurrentFiles() || !checkCollisions() || !prepareRecovery())
+    if (!readInstalledState() || !checkPackage() || !collectCurrentFiles() || !checkCollisions()
+        || !prepareRecovery())
         return 1;
     if (!apply())
         return failWhileApplying();
@@ -60,7 +50,7 @@ bool AddonJobRunner::readInstalledState()
 {
     m_installed = readInstalledAddonRecord(m_root, m_id);
     if (m_operation == kUninstall && m_installed.isEmpty())
-        return fail(QStringLiteral("No managed installation was found.")), false;
+        return refuse(QStringLiteral("No managed installation was found."));
     if (m_operation != kManualUninstall) {
         m_current = m_installed.value(QLatin1StringView("files")).toArray();
         return true;
@@ -69,6 +59,22 @@ bool AddonJobRunner::readInstalledState()
     if (!m_installed.isEmpty() || pathExists(addonRecordFilePath(m_root, m_id)))
         return false;
     return checkManualUninstallFiles(m_id, m_current, m_error);
+}
+
+bool AddonJobRunner::checkPackage()
+{
+    if (m_operation != kInstall)
+        return true;
+    if (!readPackage())
+        return refuse(QStringLiteral("The staged package changed or is invalid."));
+    if (m_installed.isEmpty() || isInstalledAddonIncomplete(m_root, m_id))
+        return true;
+    const QString installedVersion =
+        m_installed.value(QLatin1StringView("manifest")).toObject().value(QLatin1StringView("version")).toString();
+    const QString version = m_package.manifest.value(QLatin1StringView("version")).toString();
+    if (compareAddonVersions(installedVersion, version) >= 0)
+        return refuse(QStringLiteral("The installed version is already current or newer."));
+    return true;
 }
 
 bool AddonJobRunner::readPackage()
@@ -97,17 +103,17 @@ bool AddonJobRunner::collectCurrentFiles()
         const QString path = file.value(QLatin1StringView("path")).toString();
         const QString changed = QStringLiteral("An installed file changed: %1").arg(path);
         if (!isAddonPayloadPath(m_id, path) || !checkAddonDestination(m_root, path))
-            return fail(changed), false;
+            return refuse(changed);
         QByteArray bytes;
         const addonfiles::ReadResult read =
             addonfiles::readFileBelowRoot(m_root, path, addonpackage::kMaxUncompressedBytes, &bytes);
         if (read == addonfiles::ReadResult::Missing)
             continue;
         if (read != addonfiles::ReadResult::Read)
-            return fail(QStringLiteral("Could not back up %1.").arg(path)), false;
+            return refuse(QStringLiteral("Could not back up %1.").arg(path));
         // The digest is taken of the bytes that are saved, not of a second read.
         if (sha256Hex(bytes) != file.value(QLatin1StringView("sha256")).toString())
-            return fail(changed), false;
+            return refuse(changed);
         m_backups.insert(path, bytes);
     }
     return true;
@@ -119,7 +125,7 @@ bool AddonJobRunner::checkCollisions()
         if (!checkAddonDestination(m_root, file.path, m_error))
             return false;
         if (pathExists(m_root + u'/' + file.path) && !m_backups.contains(file.path))
-            return fail(QStringLiteral("An unmanaged file appeared: %1").arg(file.path)), false;
+            return refuse(QStringLiteral("An unmanaged file appeared: %1").arg(file.path));
     }
     return true;
 }
@@ -128,9 +134,9 @@ bool AddonJobRunner::prepareRecovery()
 {
     const QString backupDir = addonBackupDirPath(m_root, m_id);
     if (isSymbolicLinkPath(backupDir))
-        return fail(QStringLiteral("Recovery directory uses a link.")), false;
+        return refuse(QStringLiteral("Recovery directory uses a link."));
     if (!QDir().mkpath(backupDir))
-        return fail(QStringLiteral("Could not prepare recovery files.")), false;
+        return refuse(QStringLiteral("Could not prepare recovery files."));
     addonfiles::syncFolder(QFileInfo(backupDir).absolutePath());
     QJsonArray saved;
     qsizetype index = 0;

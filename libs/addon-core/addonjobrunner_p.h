@@ -26,8 +26,10 @@ public:
     int run();
 
 private:
-    int fail(const QString& message) { return failWithError(m_error, message), 1; }
+    // False with the message in the error text.
+    bool refuse(const QString& message) { return failWithError(m_error, message); }
     bool readInstalledState();
+    bool checkPackage();
     bool readPackage();
     bool collectCurrentFiles();
     bool checkCollisions();
