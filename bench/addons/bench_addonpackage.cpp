@@ -45,20 +45,6 @@ struct GeneratedPackage {
     double verifyPeakMiB = 0;
 };
 
-// Seven random bits per byte: deflate gets it to about 0.88 of its size, like a shared library
-// that compresses poorly, and 300 MiB of package stay below the 400 MiB uncompressed limit.
-QByteArray pseudoRandomBytes(qint64 size, std::uint64_t& state)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        bytes[i] = static_cast<char>(state & 0x7f);
-    }
-    return bytes;
-}
-
 // A valid format 1 package of about the size, payload deflated entry by entry.
 GeneratedPackage generatePackage(const QString& path, qint64 targetBytes)
 {
@@ -68,7 +54,7 @@ GeneratedPackage generatePackage(const QString& path, qint64 targetBytes)
     qint64 compressed = 0;
     qint64 uncompressed = 0;
     for (int index = 0; compressed + kEntryBytes < targetBytes; ++index) {
-        const QByteArray contents = pseudoRandomBytes(kEntryBytes, state);
+        const QByteArray contents = pseudoRandomBytes(kEntryBytes, state, 0x7f);
         ZipEntryPlan entry;
         entry.name = "payload/network-video-addons/data/part" + QByteArray::number(index) + ".bin";
         entry.method = 8;

@@ -1,11 +1,13 @@
 #include "addonfiles.h"
 
+#include "addonfiles_p.h"
 #include "addonidentity.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -115,3 +117,163 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         return failWithError(error, couldNotWrite);
     return true;
 }
+
+namespace addonfiles {
+namespace {
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Reads an open regular file of at most maxBytes whole; the size is bounded even if it grows.
+ReadResult readOpenFile(int fd, qint64 maxBytes, QByteArray* bytes)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxBytes)
+        return ReadResult::Refused;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    QByteArray data(static_cast<qsizetype>(status.st_size) + 1, Qt::Uninitialized);
+    qint64 filled = 0;
+    while (filled < data.size()) {
+        const ssize_t got = ::read(fd, data.data() + filled, static_cast<size_t>(data.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return ReadResult::Refused;
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    if (filled > maxBytes)
+        return ReadResult::Refused;
+    data.truncate(filled);
+    if (bytes)
+        *bytes = std::move(data);
+    return ReadResult::Read;
+}
+
+// Opens root + "/" + the folder parts, each with O_DIRECTORY|O_NOFOLLOW relative to the one
+// before; creates missing parts when asked. -1 with errno set on failure.
+int openFolderBelowRoot(const QString& canonicalRoot, const QStringList& folders, bool create)
+{
+    FileDescriptor folder(::open(encoded(canonicalRoot).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.fd < 0)
+        return -1;
+    for (const QString& part : folders) {
+        const QByteArray name = encoded(part);
+        int next = ::openat(folder.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && create) {
+            if (::mkdirat(folder.fd, name.constData(), 0755) != 0 && errno != EEXIST)
+                return -1;
+            ::fsync(folder.fd);
+            next = ::openat(folder.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0)
+            return -1;
+        folder.reset();
+        folder.fd = next;
+    }
+    const int result = folder.fd;
+    folder.fd = -1;
+    return result;
+}
+
+struct SplitPath {
+    QStringList folders;
+    QByteArray name;
+};
+
+SplitPath splitRelative(const QString& relativePath)
+{
+    QStringList parts = relativePath.split(u'/');
+    SplitPath split;
+    split.name = encoded(parts.takeLast());
+    split.folders = parts;
+    return split;
+}
+
+} // namespace
+
+ReadResult readFileNoFollow(const QString& path, qint64 maxBytes, QByteArray* bytes)
+{
+    FileDescriptor file(::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd < 0)
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Refused;
+    return readOpenFile(file.fd, maxBytes, bytes);
+}
+
+ReadResult readFileBelowRoot(const QString& canonicalRoot, const QString& relativePath, qint64 maxBytes,
+                             QByteArray* bytes)
+{
+    const SplitPath split = splitRelative(relativePath);
+    FileDescriptor folder(openFolderBelowRoot(canonicalRoot, split.folders, false));
+    if (folder.fd < 0)
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Refused;
+    FileDescriptor file(::openat(folder.fd, split.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd < 0)
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Refused;
+    return readOpenFile(file.fd, maxBytes, bytes);
+}
+
+bool writeFileBelowRoot(const QString& canonicalRoot, const QString& relativePath, const QByteArray& bytes,
+                        QString* error)
+{
+    const SplitPath split = splitRelative(relativePath);
+    FileDescriptor folder(openFolderBelowRoot(canonicalRoot, split.folders, true));
+    if (folder.fd < 0)
+        return failWithError(error, QStringLiteral("Could not create the destination directory."));
+    if (split.name.isEmpty() || !replaceInFolder(folder.fd, split.name, bytes))
+        return failWithError(error, QStringLiteral("Could not write %1.").arg(canonicalRoot + u'/' + relativePath));
+    return true;
+}
+
+bool removeFileBelowRoot(const QString& canonicalRoot, const QString& relativePath)
+{
+    const SplitPath split = splitRelative(relativePath);
+    FileDescriptor folder(openFolderBelowRoot(canonicalRoot, split.folders, false));
+    if (folder.fd < 0)
+        return errno == ENOENT;
+    if (::unlinkat(folder.fd, split.name.constData(), 0) != 0 && errno != ENOENT)
+        return false;
+    ::fsync(folder.fd);
+    return true;
+}
+
+bool removeEmptyFolderBelowRoot(const QString& canonicalRoot, const QString& relativePath)
+{
+    const SplitPath split = splitRelative(relativePath);
+    FileDescriptor folder(openFolderBelowRoot(canonicalRoot, split.folders, false));
+    return folder.fd >= 0 && ::unlinkat(folder.fd, split.name.constData(), AT_REMOVEDIR) == 0;
+}
+
+bool renameInFolder(const QString& folderPath, const QString& fromName, const QString& toName)
+{
+    FileDescriptor folder(::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.fd < 0
+        || ::renameat(folder.fd, encoded(fromName).constData(), folder.fd, encoded(toName).constData()) != 0)
+        return false;
+    ::fsync(folder.fd);
+    return true;
+}
+
+bool syncFolder(const QString& folderPath)
+{
+    FileDescriptor folder(::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder.fd >= 0 && ::fsync(folder.fd) == 0;
+}
+
+bool appendToFileNoFollow(const QString& path, const QByteArray& bytes)
+{
+    FileDescriptor file(::open(encoded(path).constData(),
+                               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    struct stat status {};
+    if (file.fd < 0 || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    return writeAll(file.fd, bytes);
+}
+
+} // namespace addonfiles

@@ -341,6 +341,11 @@ bool verifyAddonPackage(const QString& path, AddonPackageInfo* info, QString* er
 
 namespace addonpackage {
 
+bool readAddonPackageFile(const QString& path, QByteArray* bytes, QString* error)
+{
+    return readPackageBytes(path, bytes, error);
+}
+
 bool verifyAddonPackageBytes(QByteArray bytes, AddonPackageInfo* info, QString* error)
 {
     if (!info)

@@ -21,6 +21,11 @@ inline constexpr int kMaxAgreements = 16;
 inline constexpr int kMaxPathBytes = 1024;
 inline constexpr int kMaxPathPartBytes = 255;
 
+// The package file read whole (at most kMaxPackageBytes, a regular file), as verifyAddonPackage
+// reads it; "The add-on package is missing or too large." otherwise. A caller that must use
+// exactly the bytes it verified (staging, installing) reads once and verifies the bytes.
+bool readAddonPackageFile(const QString& path, QByteArray* bytes, QString* error);
+
 // verifyAddonPackage on bytes already read: the same checks from the size limit on.
 bool verifyAddonPackageBytes(QByteArray bytes, AddonPackageInfo* info, QString* error);
 

@@ -114,6 +114,18 @@ QByteArray buildZip(const ZipArchivePlan& plan)
     return archive;
 }
 
+QByteArray pseudoRandomBytes(qint64 size, std::uint64_t& state, unsigned char mask)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        bytes[i] = static_cast<char>(state & mask);
+    }
+    return bytes;
+}
+
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

@@ -53,6 +53,10 @@ struct ZipArchivePlan {
 // Raw deflate (no header) of the bytes at the level.
 QByteArray deflateRaw(const QByteArray& bytes, int level = 6);
 
+// Xorshift bytes from the state, each masked (0x7f: seven random bits per byte, which deflate
+// gets to about 0.88 of its size, like a shared library that compresses poorly).
+QByteArray pseudoRandomBytes(qint64 size, std::uint64_t& state, unsigned char mask = 0xff);
+
 // The archive bytes of the plan.
 QByteArray buildZip(const ZipArchivePlan& plan);
 

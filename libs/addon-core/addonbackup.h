@@ -1,0 +1,23 @@
+#pragma once
+
+// Backups and recovery of a running add-on job. Before job execution changes an installed file
+// it saves the previous bytes in the backup folder (the state folder + "/" + id + ".backup",
+// files "0", "1", ...) and lists the paths in the job's "backups"; restoreAddonRecovery puts an
+// interrupted or failed job's changes back from there. Called only under "manager.lock";
+// caller's thread.
+
+#include "addonjobfile.h"
+
+#include <QString>
+
+// The backup folder path (not created).
+QString addonBackupDirPath(const QString& root, const QString& id);
+
+// Removes the backup files "0" .. n-1 and the folder when it is then empty; failures ignored.
+void removeAddonBackups(const QString& root, const QString& id, qsizetype count);
+
+// Undoes the job's changes below the canonical root: removes its "newFiles", writes each saved
+// copy back when its bytes match the old record's (or manual list's) digest, restores or removes
+// the installed record, and writes the job back with "stage": "prepared". False at the first
+// failure, with its message where it has one; the job's stage on disk then stays as it was.
+bool restoreAddonRecovery(const QString& root, const QString& id, AddonJobFile* job, QString* error = nullptr);

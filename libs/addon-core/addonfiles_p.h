@@ -1,0 +1,48 @@
+#pragma once
+
+// File operations of job execution that never follow a link: whole-file reads into memory,
+// writes and removals below the installation root walked from the root's folder descriptor one
+// part at a time, folder syncs and appends to logs. A link planted in a folder the run writes,
+// or at a name it reads, makes the operation fail instead of redirecting it. Caller's thread.
+
+#include <QByteArray>
+#include <QString>
+
+namespace addonfiles {
+
+enum class ReadResult {
+    Read,    // the whole file is in the buffer
+    Missing, // nothing at the path
+    Refused  // a link, not a regular file, larger than the limit, or unreadable
+};
+
+// Reads the regular file at the path (the last part never through a link) into *bytes.
+ReadResult readFileNoFollow(const QString& path, qint64 maxBytes, QByteArray* bytes);
+
+// Reads root + "/" + relativePath, every part opened without following a link.
+ReadResult readFileBelowRoot(const QString& canonicalRoot, const QString& relativePath, qint64 maxBytes,
+                             QByteArray* bytes);
+
+// Writes root + "/" + relativePath atomically (temporary, fsync, rename, folder fsync), creating
+// missing folders with mkdirat. Messages: "Could not create the destination directory.",
+// "Could not write %1." (the absolute path).
+bool writeFileBelowRoot(const QString& canonicalRoot, const QString& relativePath, const QByteArray& bytes,
+                        QString* error = nullptr);
+
+// Removes the file (or a link in its place, never its target); true when nothing is left there.
+bool removeFileBelowRoot(const QString& canonicalRoot, const QString& relativePath);
+
+// Removes the folder when it is empty; false otherwise (failures are the caller's to ignore).
+bool removeEmptyFolderBelowRoot(const QString& canonicalRoot, const QString& relativePath);
+
+// Renames a file inside one folder (no link followed for the folder) and syncs the folder.
+bool renameInFolder(const QString& folder, const QString& fromName, const QString& toName);
+
+// fsync of a folder, so entries created or renamed in it survive a power loss.
+bool syncFolder(const QString& folder);
+
+// Appends the bytes to the file, created 0600 when missing, with O_APPEND|O_NOFOLLOW: a link at
+// the name is refused, never followed.
+bool appendToFileNoFollow(const QString& path, const QByteArray& bytes);
+
+} // namespace addonfiles

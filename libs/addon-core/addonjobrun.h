@@ -1,0 +1,30 @@
+#pragma once
+
+// Job execution: applies one queued add-on job to the installation folder (install a staged
+// package, remove a managed installation, remove a manually installed add-on). The only code
+// that changes files below the installation root; only the add-on manager program calls it.
+// Synchronous on the caller's thread, under "manager.lock" in the state folder; no elevation:
+// an installation the user cannot write is refused before anything changes.
+//
+// Result codes: 0 done (or nothing to do), 1 failed (the error text says why; the add-on's
+// error note holds it), 2 not applied now (the lock is busy, the queued job changed, or an
+// interrupted job could not be restored; the job stays queued).
+
+#include <QString>
+#include <QtGlobal>
+
+// Runs the job file: checks that it lies in a state folder of its own root, points the thread's
+// state folder at it for the run, waits for the parent process (pid > 0) and the controllers of
+// the installation, applies the job and does the bookkeeping (error note, job file, staged
+// package, backups). A job file that is not one JSON object is set aside as
+// "<id>.job.json.invalid" with an error note, so it does not fail every later start.
+int runAddonJobFile(const QString& jobPath, qint64 parentPid, QString* error = nullptr);
+
+// One run of the job without the bookkeeping; *jobVanished is set when the job file was gone
+// once the lock was held (another run finished it). Called by runAddonJobFile.
+int runAddonOperation(const QString& jobPath, qint64 parentPid, QString* error, bool* jobVanished);
+
+// Waits until no other process whose executable file is named executableName runs from the
+// canonical root. Messages: "Could not check running Orvane copies.",
+// "Could not inspect a running Orvane path.".
+bool checkRunningControllers(const QString& canonicalRoot, QString* error, const QString& executableName);

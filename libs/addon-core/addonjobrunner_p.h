@@ -1,0 +1,51 @@
+#pragma once
+
+// The steps of one add-on job run after the manager lock is held: restore an interrupted run,
+// read the installed state and the staged package, save the current files, write the job as
+// "applying", apply, and finish or restore. Used only by runAddonOperation; caller's thread.
+
+#include "addonidentity.h"
+#include "addonjobfile.h"
+#include "addonpackage.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+
+// One run of one job, holding what its steps gather. Result codes as runAddonOperation's.
+class AddonJobRunner {
+public:
+    AddonJobRunner(AddonJobFile job, QString jobPath, QString* error)
+        : m_job(std::move(job)), m_jobPath(std::move(jobPath)), m_root(m_job.root()), m_id(m_job.id()),
+          m_operation(m_job.operation()), m_error(error)
+    {
+    }
+
+    int run();
+
+private:
+    // False with the message in the error text.
+    bool refuse(const QString& message) { return failWithError(m_error, message); }
+    bool readInstalledState();
+    bool checkPackage();
+    bool readPackage();
+    bool collectCurrentFiles();
+    bool checkCollisions();
+    bool prepareRecovery();
+    bool apply();
+    void finish();
+    int failWhileApplying();
+
+    AddonJobFile m_job;
+    const QString m_jobPath;
+    const QString m_root;
+    const QString m_id;
+    const QString m_operation;
+    QString* const m_error;
+    QJsonObject m_installed;
+    QJsonArray m_current;
+    AddonPackageInfo m_package;
+    QMap<QString, QByteArray> m_backups;
+};

@@ -1,0 +1,107 @@
+#include "addonjob_p.h"
+#include "addonjobrun.h"
+
+#include "addonidentity.h"
+#include "addonstate.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr useconds_t kPollWithoutPidfdUs = 50000;
+constexpr int kKernelCommLength = 15;
+
+bool processExists(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+QByteArray readSmallFile(const QByteArray& path)
+{
+    QFile file(QFile::decodeName(path));
+    return file.open(QIODevice::ReadOnly) ? file.read(256).trimmed() : QByteArray();
+}
+
+} // namespace
+
+namespace addonjob {
+
+int managerLockTimeoutMs = 30000;
+
+#ifdef ORVANE_ADDON_TEST_HOOKS
+void (*applyStepHook)(const QString& step) = nullptr;
+#endif
+
+void waitForProcessEnd(qint64 pid)
+{
+    if (pid <= 0 || pid > INT_MAX)
+        return;
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (fd >= 0) {
+        // Readable once the process has exited, also for a process that is not our child.
+        pollfd watched{fd, POLLIN, 0};
+        while (::poll(&watched, 1, -1) < 0 && errno == EINTR) {
+        }
+        ::close(fd);
+        return;
+    }
+    if (errno == ESRCH)
+        return;
+    // A kernel without pidfd_open: look again until the process is gone.
+    while (processExists(static_cast<pid_t>(pid)))
+        ::usleep(kPollWithoutPidfdUs);
+}
+
+} // namespace addonjob
+
+bool checkRunningControllers(const QString& canonicalRoot, QString* error, const QString& executableName)
+{
+    const QByteArray shortName = executableName.left(kKernelCommLength).toUtf8();
+    for (;;) {
+        DIR* proc = ::opendir("/proc");
+        if (!proc)
+            return failWithError(error, QStringLiteral("Could not check running Orvane copies."));
+        qint64 running = 0;
+        bool uninspectable = false;
+        while (const dirent* entry = ::readdir(proc)) {
+            char* end = nullptr;
+            const long pid = std::strtol(entry->d_name, &end, 10);
+            if (pid <= 0 || *end != '\0' || pid == ::getpid())
+                continue;
+            const QByteArray procDir = QByteArrayLiteral("/proc/") + entry->d_name;
+            char image[PATH_MAX];
+            const ssize_t length = ::readlink((procDir + "/exe").constData(), image, sizeof image - 1);
+            if (length < 0) {
+                // Ended, or a kernel thread; another user's process may still be one of ours.
+                if (errno != ENOENT && errno != ESRCH && readSmallFile(procDir + "/comm") == shortName
+                    && processExists(static_cast<pid_t>(pid))) {
+                    uninspectable = true;
+                    break;
+                }
+                continue;
+            }
+            const QFileInfo info(QFile::decodeName(QByteArray(image, length)));
+            if (info.fileName() == executableName && installRootPath(info.absolutePath()) == canonicalRoot) {
+                running = pid;
+                break;
+            }
+        }
+        ::closedir(proc);
+        if (uninspectable)
+            return failWithError(error, QStringLiteral("Could not inspect a running Orvane path."));
+        if (running == 0)
+            return true;
+        addonjob::waitForProcessEnd(running);
+    }
+}

@@ -1,0 +1,473 @@
+#include "addonjobfixture.h"
+#include "libs/addon-core/addonbackup.h"
+#include "libs/addon-core/addonidentity.h"
+#include "libs/addon-core/addonjob_p.h"
+#include "libs/addon-core/addonjobrun.h"
+#include "libs/addon-core/addonlog.h"
+#include "libs/addon-core/addonrequest.h"
+#include "libs/addon-core/addonstate.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLockFile>
+#include <QProcess>
+
+#include <future>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace addonjobtest;
+
+namespace {
+
+QJsonObject recordManifest(const QString& recordPath)
+{
+    return QJsonDocument::fromJson(readAll(recordPath)).object().value(QStringLiteral("manifest")).toObject();
+}
+
+constexpr int kNoReadOnlyMount = 77;
+
+// What happens to the job while a run waits for the lock.
+QString g_jobPath;
+QString g_changeWhileWaiting;
+
+void changeJobWhileWaiting(const QString& step)
+{
+    if (step != QLatin1StringView("lock"))
+        return;
+    if (g_changeWhileWaiting == QLatin1StringView("removed")) {
+        QFile::remove(g_jobPath);
+        return;
+    }
+    QFile file(g_jobPath);
+    QJsonObject job;
+    if (file.open(QIODevice::ReadOnly))
+        job = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    job.insert(QStringLiteral("operation"), QStringLiteral("uninstall"));
+    writeFile(g_jobPath, QJsonDocument(job).toJson());
+}
+
+bool writeProcFile(const char* path, const QByteArray& text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && ::write(fd, text.constData(), text.size()) == text.size();
+    if (fd >= 0)
+        ::close(fd);
+    return written;
+}
+
+// In a private mount namespace (a user namespace when not privileged), makes the folder
+// read-only: a read-only bind mount of itself, else an empty read-only tmpfs over it. Root can
+// write through any mode bits, so this is how a folder the user cannot write is made here.
+bool makeReadOnlyInPrivateNamespace(const QByteArray& folder)
+{
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const QByteArray uid = QByteArray::number(::getuid());
+        const QByteArray gid = QByteArray::number(::getgid());
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeProcFile("/proc/self/setgroups", "deny")
+            || !writeProcFile("/proc/self/uid_map", "0 " + uid + " 1")
+            || !writeProcFile("/proc/self/gid_map", "0 " + gid + " 1"))
+            return false;
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    if (::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) == 0
+        && ::mount(nullptr, folder.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0)
+        return true;
+    return ::mount("tmpfs", folder.constData(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+}
+
+// Runs the job in a child whose view of the folder is read-only; the result, or
+// kNoReadOnlyMount when the kernel allows no such mount here, and the child's error text.
+int runWithReadOnlyFolder(const QString& folder, const QString& jobPath, QString* error)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        if (!makeReadOnlyInPrivateNamespace(QFile::encodeName(folder)))
+            ::_exit(kNoReadOnlyMount);
+        QString message;
+        const int result = runAddonJobFile(jobPath, 0, &message);
+        const QByteArray bytes = message.toUtf8();
+        [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], bytes.constData(), bytes.size());
+        ::_exit(result);
+    }
+    ::close(pipeEnds[1]);
+    QByteArray bytes;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, got);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    *error = QString::fromUtf8(bytes);
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+class TestAddonJobRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_install = std::make_unique<Installation>();
+        QVERIFY(m_install->create());
+        addonjob::managerLockTimeoutMs = 30000;
+        addonjob::applyStepHook = nullptr;
+    }
+
+    void installUpdateAndUninstall()
+    {
+        const QString root = m_install->root();
+        QVERIFY(m_install->install(QStringLiteral("1.2.2")));
+        QCOMPARE(readAll(root + u'/' + kExecutable), "ELF stand-in 1.2.2" + QByteArray(4096, 'y'));
+        QCOMPARE(readAll(root + u'/' + kDataFile), QByteArray(300, '\x01'));
+        QCOMPARE(recordManifest(m_install->recordPath()).value(QStringLiteral("version")).toString(),
+                 QStringLiteral("1.2.2"));
+        QVERIFY(!QFile::exists(m_install->jobPath()));
+        QVERIFY(!QFile::exists(m_install->stagedPath()));
+        QVERIFY(!QFile::exists(m_install->notePath()));
+        QVERIFY(!QFile::exists(addonBackupDirPath(root, kAddonId)));
+
+        QVERIFY(writeFile(m_install->notePath(), "an earlier failure"));
+        QVERIFY(m_install->install(QStringLiteral("1.2.3")));
+        QCOMPARE(readAll(root + u'/' + kExecutable), "ELF stand-in 1.2.3" + QByteArray(4096, 'y'));
+        QCOMPARE(recordManifest(m_install->recordPath()).value(QStringLiteral("version")).toString(),
+                 QStringLiteral("1.2.3"));
+        QVERIFY(!QFile::exists(m_install->notePath()));
+
+        QString error;
+        QVERIFY2(requestAddonUninstall(root, kAddonId, &error), qPrintable(error));
+        QVERIFY(m_install->waitForManager());
+        QCOMPARE(runAddonJobFile(m_install->jobPath(), 0, &error), 0);
+        QVERIFY(!QFile::exists(m_install->recordPath()));
+        QVERIFY(!QFile::exists(m_install->jobPath()));
+        // The emptied subfolder goes, the add-on's own folder stays; no write probe is left.
+        QCOMPARE(QDir(root + QStringLiteral("/network-video-addons"))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({QStringLiteral("network-video-addons"), QStringLiteral("orvane"),
+                              QStringLiteral("orvane-addon-manager")}));
+    }
+
+    void manualUninstall()
+    {
+        QVERIFY(writeFile(m_install->root() + u'/' + kExecutable, "by hand"));
+        QString error;
+        QVERIFY2(requestAddonUninstall(m_install->root(), kAddonId, &error), qPrintable(error));
+        QVERIFY(m_install->waitForManager());
+        QCOMPARE(runAddonJobFile(m_install->jobPath(), 0, &error), 0);
+        QVERIFY(!QFile::exists(m_install->root() + u'/' + kExecutable));
+        QVERIFY(!QFile::exists(m_install->jobPath()));
+        QVERIFY(!QFile::exists(m_install->recordPath()));
+    }
+
+    void missingJobIsNothingToDo()
+    {
+        QString error = QStringLiteral("untouched");
+        QCOMPARE(runAddonJobFile(m_install->jobPath(), 0, &error), 0);
+        QCOMPARE(error, QStringLiteral("untouched"));
+        QVERIFY(!QFile::exists(m_install->stateDir()));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("bookkeeping"); // job and staged package removed, error note written
+        QTest::newRow("root not canonical") << "root not canonical" << "Invalid operation target." << 1 << false;
+        QTest::newRow("unknown operation") << "unknown operation" << "Invalid operation target." << 1 << true;
+        QTest::newRow("package outside the state folder")
+            << "crafted package" << "Invalid operation target." << 1 << true;
+        QTest::newRow("uninstall without record") << "uninstall" << "No managed installation was found." << 1 << true;
+        QTest::newRow("manual uninstall with a record") << "manual with record" << "" << 1 << true;
+        QTest::newRow("staged package changed") << "staged changed" << "The staged package changed or is invalid."
+                                                << 1 << true;
+        QTest::newRow("same version installed") << "same version" << "The installed version is already current or newer."
+                                                << 1 << true;
+        QTest::newRow("installed file changed") << "installed file changed"
+                                                << "An installed file changed: " + kDataFile << 1 << true;
+        QTest::newRow("unmanaged file appeared") << "unmanaged file" << "An unmanaged file appeared: " + kExecutable
+                                                 << 1 << true;
+        QTest::newRow("backup folder is a link") << "backup link" << "Recovery directory uses a link." << 1 << true;
+        QTest::newRow("add-on folder is a link") << "addon folder link"
+                                                 << "A destination uses a reparse point: %1/network-video-addons" << 1
+                                                 << true;
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        QFETCH(int, result);
+        QFETCH(bool, bookkeeping);
+        const QString root = m_install->root();
+        const QString outside = m_install->base() + QStringLiteral("/outside");
+        QVERIFY(writeFile(outside + QStringLiteral("/keep.bin"), "outside the state folder"));
+        if (setup == QLatin1StringView("same version") || setup == QLatin1StringView("installed file changed")
+            || setup == QLatin1StringView("manual with record"))
+            QVERIFY(m_install->install(QStringLiteral("1.2.3")));
+        if (setup == QLatin1StringView("installed file changed")) {
+            QVERIFY(m_install->requestInstall(QStringLiteral("1.2.4")));
+            QVERIFY(writeFile(root + u'/' + kDataFile, "changed"));
+        } else if (setup == QLatin1StringView("uninstall") || setup == QLatin1StringView("manual with record")) {
+            QJsonObject job{{QStringLiteral("root"), root}, {QStringLiteral("id"), kAddonId},
+                            {QStringLiteral("operation"), QStringLiteral("uninstall")}};
+            if (setup == QLatin1StringView("manual with record")) {
+                job.insert(QStringLiteral("operation"), QStringLiteral("manual-uninstall"));
+                job.insert(QStringLiteral("manualFiles"),
+                           QJsonArray{QJsonObject{{QStringLiteral("path"), kExecutable},
+                                                  {QStringLiteral("sha256"), sha256Hex("x")}}});
+            }
+            QVERIFY(m_install->writeJob(job));
+        } else if (setup != QLatin1StringView("same version")) {
+            QVERIFY(m_install->requestInstall(QStringLiteral("1.2.3")));
+        } else {
+            QVERIFY(writeFile(m_install->stagedPath(), addonPackage(QStringLiteral("1.2.3"))));
+            QJsonObject job = QJsonDocument::fromJson(readAll(m_install->recordPath())).object();
+            QVERIFY(m_install->writeJob({{QStringLiteral("root"), root}, {QStringLiteral("id"), kAddonId},
+                                         {QStringLiteral("operation"), QStringLiteral("install")},
+                                         {QStringLiteral("package"), m_install->stagedPath()},
+                                         {QStringLiteral("sha256"), job.value(QStringLiteral("sha256"))},
+                                         {QStringLiteral("consent"), job.value(QStringLiteral("consent"))}}));
+        }
+        QJsonObject job = m_install->job();
+        if (setup == QLatin1StringView("root not canonical"))
+            job.insert(QStringLiteral("root"), root + u'/');
+        else if (setup == QLatin1StringView("unknown operation"))
+            job.insert(QStringLiteral("operation"), QStringLiteral("reinstall"));
+        else if (setup == QLatin1StringView("crafted package"))
+            job.insert(QStringLiteral("package"), outside + QStringLiteral("/keep.bin"));
+        else if (setup == QLatin1StringView("staged changed"))
+            QVERIFY(writeFile(m_install->stagedPath(), addonPackage(QStringLiteral("1.2.9"))));
+        else if (setup == QLatin1StringView("unmanaged file"))
+            QVERIFY(writeFile(root + u'/' + kExecutable, "by hand"));
+        else if (setup == QLatin1StringView("backup link"))
+            QVERIFY(QFile::link(outside, addonBackupDirPath(root, kAddonId)));
+        else if (setup == QLatin1StringView("addon folder link"))
+            QVERIFY(QFile::link(outside, root + QStringLiteral("/network-video-addons")));
+        QVERIFY(m_install->writeJob(job));
+        const QMap<QString, QByteArray> rootBefore = snapshot(root);
+        const QMap<QString, QByteArray> outsideBefore = snapshot(outside);
+        const bool hadStaged = QFile::exists(m_install->stagedPath());
+
+        QString error;
+        QCOMPARE(runAddonJobFile(m_install->jobPath(), 0, &error), result);
+        if (message.contains(QLatin1StringView("%1")))
+            message = message.arg(root);
+        QCOMPARE(error, message);
+        QCOMPARE(snapshot(root), rootBefore);
+        QCOMPARE(snapshot(outside), outsideBefore);
+        QCOMPARE(QFile::exists(m_install->jobPath()), !bookkeeping);
+        QCOMPARE(QFile::exists(m_install->stagedPath()),
+                 hadStaged && (!bookkeeping || setup == QLatin1StringView("crafted package")));
+        QCOMPARE(QFile::exists(m_install->notePath()), bookkeeping);
+        if (bookkeeping)
+            QCOMPARE(readAll(m_install->notePath()), message.toUtf8());
+    }
+
+    void jobOutsideItsStateFolder_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("other folder") << "other folder";
+        QTest::newRow("job file is a link") << "link";
+    }
+
+    void jobOutsideItsStateFolder()
+    {
+        QFETCH(QString, place);
+        QVERIFY(m_install->requestInstall(QStringLiteral("1.2.3")));
+        QString jobPath = m_install->base() + QStringLiteral("/elsewhere/") + kAddonId + QStringLiteral(".job.json");
+        QVERIFY(writeFile(jobPath, readAll(m_install->jobPath())));
+        if (place == QLatin1StringView("link")) {
+            QVERIFY(QFile::remove(m_install->jobPath()));
+            QVERIFY(QFile::link(jobPath, m_install->jobPath()));
+            jobPath = m_install->jobPath();
+        }
+        const QMap<QString, QByteArray> before = snapshot(m_install->base());
+        QString error;
+        QCOMPARE(runAddonJobFile(jobPath, 0, &error), 1);
+        QCOMPARE(error, QStringLiteral("Invalid add-on manager state directory."));
+        QCOMPARE(snapshot(m_install->base()), before);
+    }
+
+    void invalidJobIsSetAside()
+    {
+        QVERIFY(QDir().mkpath(m_install->stateDir()));
+        QVERIFY(writeFile(m_install->jobPath(), "{ not json"));
+        QString error;
+        QCOMPARE(runAddonJobFile(m_install->jobPath(), 0, &error), 1);
+        QCOMPARE(error, QStringLiteral("Invalid operation file."));
+        QVERIFY(!QFile::exists(m_install->jobPath()));
+        QCOMPARE(readAll(m_install->jobPath() + QStringLiteral(".invalid")), QByteArray("{ not json"));
+        QCOMPARE(readAll(m_install->notePath()), QByteArray("Invalid operation file."));
+        QCOMPARE(pendingAddonJobFiles(m_install->root()), QStringList());
+    }
+
+    void jobChangedWhileWaitingForTheLock_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("job finished by another run") << "removed" << 0 << "";
+        QTest::newRow("operation changed") << "operation" << 2 << "The queued operation changed.";
+    }
+
+    void jobChangedWhileWaitingForTheLock()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, result);
+        QFETCH(QString, message);
+        QVERIFY(m_install->requestInstall(QStringLiteral("1.2.3")));
+        QVERIFY(writeFile(m_install->notePath(), "earlier"));
+        g_jobPath = m_install->jobPath();
+        g_changeWhileWaiting = change;
+        addonjob::applyStepHook = changeJobWhileWaiting;
+        QString error;
+        const int got = runAddonJobFile(m_install->jobPath(), 0, &error);
+        addonjob::applyStepHook = nullptr;
+        QCOMPARE(got, result);
+        QCOMPARE(error, message);
+        QCOMPARE(readAll(m_install->notePath()), QByteArray("earlier"));
+        QCOMPARE(QFile::exists(m_install->jobPath()), result == 2);
+        QVERIFY(QFile::exists(m_install->stagedPath()));
+        QVERIFY(!QFile::exists(m_install->root() + u'/' + kExecutable));
+    }
+
+    void jobPathInAnotherForm()
+    {
+        QVERIFY(m_install->requestInstall(QStringLiteral("1.2.3")));
+        const QString current = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_install->stateDir()));
+        QString error;
+        const int result = runAddonJobFile(kAddonId + QStringLiteral(".job.json"), 0, &error);
+        QDir::setCurrent(current);
+        QCOMPARE(result, 1);
+        QCOMPARE(error, QStringLiteral("Invalid operation target."));
+        QVERIFY(QFile::exists(m_install->jobPath()));
+        QVERIFY(!QFile::exists(m_install->notePath()));
+    }
+
+    void heldManagerLockLeavesJobQueued()
+    {
+        QVERIFY(m_install->requestInstall(QStringLiteral("1.2.3")));
+        QLockFile held(m_install->stateDir() + QStringLiteral("/manager.lock"));
+        QVERIFY(held.tryLock(0));
+        addonjob::managerLockTimeoutMs = 50;
+        const QByteArray job = readAll(m_install->jobPath());
+        QString error;
+        QCOMPARE(runAddonJobFile(m_install->jobPath(), 0, &error), 2);
+        QCOMPARE(error, QStringLiteral("Another add-on operation is active."));
+        QCOMPARE(readAll(m_install->jobPath()), job);
+        QVERIFY(QFile::exists(m_install->stagedPath()));
+        QVERIFY(!QFile::exists(m_install->notePath()));
+        QVERIFY(!QFile::exists(m_install->root() + u'/' + kExecutable));
+        held.unlock();
+        QCOMPARE(runAddonJobFile(m_install->jobPath(), 0, &error), 0);
+    }
+
+    void runWaitsForProcess_data()
+    {
+        QTest::addColumn<bool>("controller");
+        QTest::newRow("a controller of the installation") << true;
+        QTest::newRow("the parent process") << false;
+    }
+
+    void runWaitsForProcess()
+    {
+        QFETCH(bool, controller);
+        QVERIFY(m_install->requestInstall(QStringLiteral("1.2.3")));
+        // The stand-in sleeps as "orvane" in the installation, or elsewhere as the parent.
+        const QString standIn = controller ? m_install->root() + QStringLiteral("/orvane")
+                                           : m_install->base() + QStringLiteral("/parent");
+        QFile::remove(standIn);
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), standIn));
+        QProcess sleeper;
+        sleeper.start(standIn, {QStringLiteral("300")});
+        QVERIFY(sleeper.waitForStarted());
+        const qint64 parentPid = controller ? 0 : sleeper.processId();
+        const QString jobPath = m_install->jobPath();
+        std::future<int> run = std::async(std::launch::async, [jobPath, parentPid] {
+            return runAddonJobFile(jobPath, parentPid);
+        });
+        QVERIFY(run.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout);
+        QVERIFY(QFile::exists(m_install->jobPath()));
+        QVERIFY(!QFile::exists(m_install->root() + u'/' + kExecutable));
+        sleeper.kill();
+        QVERIFY(sleeper.waitForFinished());
+        QCOMPARE(run.get(), 0);
+        QVERIFY(QFile::exists(m_install->root() + u'/' + kExecutable));
+    }
+
+    void folderTheUserCannotWriteIsRefused_data()
+    {
+        QTest::addColumn<bool>("addonFolder");
+        QTest::newRow("installation folder") << false;
+        QTest::newRow("add-on folder") << true;
+    }
+
+    void folderTheUserCannotWriteIsRefused()
+    {
+        QFETCH(bool, addonFolder);
+        const QString root = m_install->root();
+        if (addonFolder)
+            QVERIFY(m_install->install(QStringLiteral("1.2.2")));
+        QVERIFY(m_install->requestInstall(QStringLiteral("1.2.3")));
+        const QString folder = addonFolder ? root + QStringLiteral("/network-video-addons") : root;
+        const QMap<QString, QByteArray> before = snapshot(root);
+        const QByteArray record = readAll(m_install->recordPath());
+        QString error;
+        const int result = runWithReadOnlyFolder(folder, m_install->jobPath(), &error);
+        if (result == kNoReadOnlyMount)
+            QSKIP("This kernel allows neither a mount namespace nor a user namespace here, so no read-only folder "
+                  "can be made for the test.");
+        QCOMPARE(result, 1);
+        const QString message = QStringLiteral("Write access to the Orvane directory was denied: %1. "
+                                               "Run the operation as a user who may write there.")
+                                    .arg(folder);
+        QCOMPARE(error, message);
+        QCOMPARE(snapshot(root), before);
+        QCOMPARE(readAll(m_install->recordPath()), record);
+        QCOMPARE(readAll(m_install->notePath()), message.toUtf8());
+        QVERIFY(!QFile::exists(m_install->jobPath()));
+    }
+
+    void logsAreAppendedNeverThroughLinks()
+    {
+        QVERIFY(QDir().mkpath(m_install->stateDir()));
+        const QString log = addonManagerErrorLogPath(m_install->jobPath());
+        QCOMPARE(log, m_install->stateDir() + QStringLiteral("/manager-error.log"));
+        QVERIFY(appendAddonLogLine(log, QStringLiteral("first: one")));
+        QVERIFY(appendAddonLogLine(log, QStringLiteral("second: ")));
+        QCOMPARE(readAll(log), QByteArray("first: one\nsecond: \n"));
+
+        const QString outside = m_install->base() + QStringLiteral("/victim.txt");
+        QVERIFY(writeFile(outside, "kept"));
+        const QString restartLog = addonRestartLogPath(m_install->root());
+        QVERIFY(QFile::link(outside, restartLog));
+        QVERIFY(!appendAddonLogLine(restartLog, QStringLiteral("redirected")));
+        QCOMPARE(readAll(outside), QByteArray("kept"));
+    }
+
+private:
+    std::unique_ptr<Installation> m_install;
+};
+
+PLOVIS_TEST_GUILESS_MAIN(TestAddonJobRun)
+#include "tst_addonjobrun.moc"
