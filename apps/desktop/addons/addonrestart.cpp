@@ -1,6 +1,7 @@
 #include "addonrestart.h"
 
 #include "libs/addon-core/addonidentity.h"
+#include "libs/addon-core/addonrequest.h"
 #include "libs/addon-core/addonstate.h"
 #include "platform/namedevent/namedevent.h"
 #include "platform/process/process.h"
@@ -97,16 +98,11 @@ QString addonRestartLockPath(const QString& root)
     return addonManagerStateDir(root) + QStringLiteral("/restart.lock");
 }
 
-QString addonManagerProgramPath(const QString& root)
-{
-    return root + QStringLiteral("/orvane-addon-manager");
-}
-
 bool restartWithAddonManager(const QString& root, const QStringList& controllerArguments,
                              const QString& workingFolder, QString* error)
 {
     const QString installRoot = installRootPath(root);
-    const QString manager = addonManagerProgramPath(installRoot);
+    const QString manager = addonManagerExecutablePath(installRoot);
     if (installRoot.isEmpty() || !QFileInfo::exists(installRoot + QStringLiteral("/orvane"))
         || !QFileInfo::exists(manager))
         return failWithError(error, QStringLiteral("The add-on manager executable is missing."));

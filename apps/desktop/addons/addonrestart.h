@@ -23,9 +23,6 @@ QString newAddonRestartEventName();
 // The state folder + "/restart.lock": held by a running restart coordinator.
 QString addonRestartLockPath(const QString& root);
 
-// The add-on manager program in the installation root.
-QString addonManagerProgramPath(const QString& root);
-
 // Starts the add-on manager's restart form detached in the working folder and waits at most
 // 5000 ms for its ready event or its end. controllerArguments are this program's arguments
 // without the program path; "--addon-restart-complete" and every "--addon-restart-error=..."

@@ -1,6 +1,7 @@
-#include "libs/addon-core/addonidentity.h"
-#include "libs/addon-core/addonstate.h"
 #include "addons/addonrestart.h"
+#include "libs/addon-core/addonidentity.h"
+#include "libs/addon-core/addonrequest.h"
+#include "libs/addon-core/addonstate.h"
 #include "platform/namedevent/namedevent.h"
 #include "support/testmain.h"
 
@@ -32,7 +33,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 bool installFakeManager(const QString& root)
 {
-    const QString target = addonManagerProgramPath(root);
+    const QString target = addonManagerExecutablePath(root);
     QFile::remove(target);
     return QFile::copy(QStringLiteral(ORVANE_ADDONS_TEST_HELPER), target)
            && QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -154,9 +155,9 @@ private slots:
         else if (setUp == QLatin1StringView("controller missing"))
             QVERIFY(QFile::remove(m_root + QStringLiteral("/orvane")));
         else if (setUp == QLatin1StringView("manager missing"))
-            QVERIFY(QFile::remove(addonManagerProgramPath(m_root)));
+            QVERIFY(QFile::remove(addonManagerExecutablePath(m_root)));
         else if (setUp == QLatin1StringView("manager not executable"))
-            QVERIFY(QFile::setPermissions(addonManagerProgramPath(m_root),
+            QVERIFY(QFile::setPermissions(addonManagerExecutablePath(m_root),
                                           QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         else if (setUp == QLatin1StringView("state folder blocked")) {
             // A regular file where a parent folder must go; holds even for root.
