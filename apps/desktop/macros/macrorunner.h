@@ -90,6 +90,9 @@ public slots:
     void finishRequest(quint64 requestId, bool success, QString detail);
     void interrupt(QString reason);
     void fail(QString reason);
+    // The playout's reason for refusing the pending request, given while the request is made;
+    // it follows "Playout request rejected" in the message.
+    void noteRequestRefusal(quint64 requestId, QString reason);
     // Nothing in the program calls this: the playout controller reports selection-driven
     // standby changes itself through its intervention signal.
     void selectionChanged();
@@ -133,5 +136,6 @@ private:
     qint64 lastPollMs_ = 0;
     QHash<quint64, PlaylistItem> snapshot_;
     QString message_;
+    QString requestRefusal_;
     QStringList logLines_;
 };
