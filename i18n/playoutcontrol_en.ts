@@ -123,6 +123,12 @@
         <source>Could not take the selected clip ON AIR.</source>
         <translation>Could not take the selected clip ON AIR.</translation>
     </message>
+    <message id="program.warning.take_media_offline">
+        <source>The clip&apos;s media is offline, so it cannot be taken ON AIR.
+%1</source>
+        <translation>The clip&apos;s media is offline, so it cannot be taken ON AIR.
+%1</translation>
+    </message>
     <message id="startup.playbin_creation_failed">
         <source>Could not create the GStreamer playbin.</source>
         <translation>Could not create the GStreamer playbin.</translation>

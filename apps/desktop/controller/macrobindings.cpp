@@ -32,13 +32,14 @@ void MacroBindings::bindActions()
     ControllerOperations* operations = services_.operations;
     if (!operations)
         return;
-    // The controller's refusal text is not kept: the Rejected status is logged with the request.
+    // The controller's refusal text goes to the runner (requestRefused) before the Rejected status.
     operations->bind<qulonglong, qulonglong>(Action::MacroCue, this, [this](qulonglong requestId, qulonglong itemId) {
         if (requestId == 0 || itemId == 0)
             return Status::InvalidArguments;
         if (!services_.playout)
             return Status::Unavailable;
-        return fromBool(services_.playout->reserveMacroStandby(requestId, itemId));
+        QString reason;
+        return answer(requestId, services_.playout->reserveMacroStandby(requestId, itemId, &reason), reason);
     });
     operations->bind<qulonglong, qulonglong, bool, bool, qlonglong>(
         Action::MacroTake, this,
@@ -49,8 +50,11 @@ void MacroBindings::bindActions()
                 return Status::InvalidArguments;
             if (!services_.playout)
                 return Status::Unavailable;
-            return fromBool(services_.playout->requestMacroOnAir(requestId, itemId, requireReady, crossfade,
-                                                                 static_cast<quint64>(crossfadeMs)));
+            QString reason;
+            return answer(requestId,
+                          services_.playout->requestMacroOnAir(requestId, itemId, requireReady, crossfade,
+                                                               static_cast<quint64>(crossfadeMs), &reason),
+                          reason);
         });
     operations->bind<>(Action::CancelMacroRequests, this, [this] {
         if (!services_.playout)
@@ -83,9 +87,17 @@ void MacroBindings::bindActions()
             return Status::InvalidArguments;
         if (!services_.playout)
             return Status::Unavailable;
-        return fromBool(services_.playout->requestMacroTransport(requestId, command));
+        QString reason;
+        return answer(requestId, services_.playout->requestMacroTransport(requestId, command, &reason), reason);
     });
     connectRelays();
+}
+
+ControllerOperations::Status MacroBindings::answer(quint64 requestId, bool accepted, const QString& reason)
+{
+    if (!accepted && !reason.isEmpty())
+        emit requestRefused(requestId, reason);
+    return fromBool(accepted);
 }
 
 bool MacroBindings::applyMacroRuntimeSetting(const QString& operation, double value)

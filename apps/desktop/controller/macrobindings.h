@@ -6,8 +6,8 @@
 // go to the playout controller; a clip settings patch goes to the model; "mute", "masterVolume"
 // and "itemVolume" become MasterMute, SetMasterVolume and SetItemVolume requests with the source
 // "Macro". The playout controller's answers to the macro runner (a request finished, an operator
-// intervention, a failed reservation) are relayed as this object's signals, for the runner to
-// connect to.
+// intervention, a failed reservation, the reason of a refused request) are relayed as this
+// object's signals, for the runner to connect to.
 //
 // Arguments come from macro documents: besides the exact types that ControllerOperations checks,
 // request and clip IDs must be above 0 and the volumes whole tenths of a dB in range, else the
@@ -16,11 +16,12 @@
 // another thread are answered WrongThread by ControllerOperations. Owned by MainController::Impl.
 // GUI thread only.
 
+#include "operations/controlleroperations.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-class ControllerOperations;
 class PlaylistModel;
 class ProgramPlayoutController;
 
@@ -51,9 +52,14 @@ signals:
     void requestFinished(quint64 requestId, bool success, QString detail);
     void intervention(QString reason);
     void reservationFailed(QString detail);
+    // The playout controller's reason for refusing a cue, take or transport request, emitted
+    // inside the request before it answers Rejected.
+    void requestRefused(quint64 requestId, QString reason);
 
 private:
     void connectRelays();
+    // Rejected, after telling the runner the reason, when the playout controller refused.
+    ControllerOperations::Status answer(quint64 requestId, bool accepted, const QString& reason);
 
     Services services_;
 };

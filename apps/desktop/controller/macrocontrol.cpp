@@ -40,6 +40,7 @@ MacroControl::MacroControl(Services services, QObject* runnerParent, QObject* pa
         connect(bindings, &MacroBindings::requestFinished, runner_, &MacroRunner::finishRequest);
         connect(bindings, &MacroBindings::intervention, runner_, &MacroRunner::interrupt);
         connect(bindings, &MacroBindings::reservationFailed, runner_, &MacroRunner::fail);
+        connect(bindings, &MacroBindings::requestRefused, runner_, &MacroRunner::noteRequestRefusal);
     }
     connect(runner_, &MacroRunner::stateChanged, this, &MacroControl::onStateChanged);
     connect(runner_, &MacroRunner::progressChanged, this, &MacroControl::updateMacroStatusBar);

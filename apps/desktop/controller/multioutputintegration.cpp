@@ -125,10 +125,7 @@ void MultiOutputIntegration::ensureMultiOutputWindow()
         return rows;
     };
     hooks.onAirItemId = [model] { return model->onAirItemId(); };
-    hooks.isOnAirPlaying = [this] {
-        ProgramPlayoutController* p = playout();
-        return p && p->programDeckClip().loadedClip() && p->isOnAirPlaying();
-    };
+    hooks.isOnAirPlaying = [this] { return isOnAirClipPlaying(); };
     hooks.onAirPositionMs = [this]() -> qint64 {
         ProgramPlayoutController* p = playout();
         if (!p)
@@ -634,6 +631,7 @@ void MultiOutputIntegration::refreshMonitors()
     const plovis::RowTimeline timeline = onAir != 0 ? multiOutputWindow->combinedTiming(onAir) : plovis::RowTimeline{};
     ProgramPlayoutController* p = playout();
     const qint64 elapsed = p ? p->onAirElapsedMs() : -1;
+    programPanel->setOnAirPlaying(onAir != 0 && isOnAirClipPlaying());
     bool anySolo = false;
     for (int deck = 0; deck < 2; ++deck) {
         plovis::AuxOutputDeck* auxDeck = multiOutputWindow->outputDeck(deck);
@@ -692,6 +690,12 @@ void MultiOutputIntegration::refreshMonitors()
     ++multiRowTick;
     if (multiRowTick % 5 == 0 && anySolo && playlistPanel)
         playlistPanel->repaintItems();
+}
+
+bool MultiOutputIntegration::isOnAirClipPlaying() const
+{
+    ProgramPlayoutController* p = playout();
+    return p && p->programDeckClip().loadedClip() && p->isOnAirPlaying();
 }
 
 void MultiOutputIntegration::copyMonitorFrames()

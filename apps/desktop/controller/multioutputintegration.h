@@ -106,6 +106,8 @@ private:
     // Loads a clip into EDIT when the session exists.
     void openInEdit(quint64 itemId);
     void copyMonitorFrames();
+    // A clip is loaded on the ON AIR deck and plays.
+    bool isOnAirClipPlaying() const;
     bool outputEnabled(int deck) const;
     quint64 nextItemId() const;
     ProgramPlayoutController* playout() const;

@@ -307,6 +307,7 @@ void MacroRunner::dispatchStep()
         requestStartedMs_ = elapsedMs();
         appendLog(text("再生要求 / Playout request"));
         setState(State::Waiting);
+        requestRefusal_.clear();
         Status status = Status::Rejected;
         if (step.type == MacroStepType::Cue)
             status = executeMacroAction(Action::MacroCue, {QVariant::fromValue<quint64>(pendingRequestId_),
@@ -321,8 +322,10 @@ void MacroRunner::dispatchStep()
             status = executeMacroAction(Action::MacroTransport, {QVariant::fromValue<quint64>(pendingRequestId_),
                                                                  QVariant::fromValue(step.operation)});
         // A request answered inside the call has already advanced or failed the runner.
-        if (status != Status::Invoked && isActive() && state_ != State::Paused)
-            fail(text("再生操作が拒否されました / Playout request rejected"));
+        if (status != Status::Invoked && isActive() && state_ != State::Paused) {
+            const QString rejected = text("再生操作が拒否されました / Playout request rejected");
+            fail(requestRefusal_.isEmpty() ? rejected : rejected + QStringLiteral(": ") + requestRefusal_);
+        }
     } else {
         Status status = Status::Rejected;
         if (step.type == MacroStepType::ItemSettings)
@@ -467,6 +470,12 @@ void MacroRunner::fail(QString reason)
     cancelRequests();
     appendLog(text("失敗 / Failed: ") + reason);
     emit progressChanged();
+}
+
+void MacroRunner::noteRequestRefusal(quint64 requestId, QString reason)
+{
+    if (dispatching_ && requestId != 0 && requestId == pendingRequestId_)
+        requestRefusal_ = reason;
 }
 
 void MacroRunner::selectionChanged()

@@ -92,6 +92,9 @@ public slots:
     void finishRequest(quint64 requestId, bool success, QString detail);
     void interrupt(QString reason);
     void fail(QString reason);
+    // The playout's reason for refusing the pending request, given while the request is made;
+    // it follows "Playout request rejected" in the message.
+    void noteRequestRefusal(quint64 requestId, QString reason);
     // Nothing in the program calls this: the playout controller reports selection-driven
     // standby changes itself through its intervention signal.
     void selectionChanged();
@@ -136,5 +139,6 @@ private:
     QHash<quint64, PlaylistItem> snapshot_;
     MacroPreflight preflight_;
     QString message_;
+    QString requestRefusal_;
     QStringList logLines_;
 };

@@ -293,6 +293,15 @@ void ProgramPlayoutController::takeSelectedPlaylistItemOnAir()
         standby.dropManualTake();
         return;
     }
+    // An offline file is never prepared, so without a word here the TAKE would end in silence.
+    if (selected->sourceType == PlaylistSourceType::File && playlistModel->isItemOffline(itemId)) {
+        standby.dropManualTake();
+        if (messages)
+            messages.showWarning(QStringLiteral("PROGRAM"),
+                                 LocalizedText(QT_TRID_NOOP("program.warning.take_media_offline")).arg(selected->filePath),
+                                 QString());
+        return;
+    }
     if (endModes.targetItemId())
         endModes.cancel(false);
     standby.takeWhenReady(*selected);

@@ -74,6 +74,7 @@ private slots:
     void failureShowsAndWarns();
     void stopButtonByLanguage();
     void playoutAnswersReachTheRunner();
+    void refusedRequestShowsItsReason();
 };
 
 void TestMacroControl::barFollowsTheRunner()
@@ -159,6 +160,25 @@ void TestMacroControl::playoutAnswersReachTheRunner()
     emit rig.controller()->macroReservationFailed(QStringLiteral("The macro standby clip became unavailable."));
     QCOMPARE(rig.runner()->state(), State::Error);
     QVERIFY(rig.runner()->stateText().endsWith(QStringLiteral("The macro standby clip became unavailable.")));
+}
+
+// A request the playout refuses fails the macro with the playout's reason after the refusal, in
+// the status bar and the "MACRO" warning, not with the bare refusal.
+void TestMacroControl::refusedRequestShowsItsReason()
+{
+    Rig rig;
+    QCOMPARE(rig.model.onAirItemId(), quint64(0));
+    MacroStep play = rig.step(MacroStepType::Transport);
+    play.operation = QStringLiteral("play");
+    QVERIFY(rig.runner()->start(rig.macro({play}, QStringLiteral("Play"))));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.runner()->state(), State::Error, 10000);
+    const QString expected = QString::fromUtf8("再生操作が拒否されました / Playout request rejected: ")
+        + QStringLiteral("Macro transport requires a supported file ON AIR.");
+    QVERIFY2(rig.runner()->stateText().endsWith(expected), qPrintable(rig.runner()->stateText()));
+    QVERIFY2(rig.label->text().contains(expected), qPrintable(rig.label->text()));
+    QVERIFY(rig.bar->isVisible());
+    QCOMPARE(rig.info.currentMessage().source, QStringLiteral("MACRO"));
+    QCOMPARE(rig.info.currentMessage().text.literal(), rig.runner()->stateText());
 }
 
 PLOVIS_TEST_MAIN(TestMacroControl)

@@ -898,6 +898,10 @@ private slots:
         QVERIFY(loadMultiOutputConfig().multiDeckMode);
         // An output is enabled, so the window is not brought up.
         QVERIFY(!multiOutputWindowOf(c)->isVisible());
+
+        // The MULTI refresh tells the ON AIR panel whether OUT 1 runs: nothing is ON AIR here.
+        onAir->setOnAirPlaying(true);
+        QTRY_VERIFY(!onAir->isOnAirPlaying());
     }
 
     // The ON AIR panel's channel mixer button opens the settings on the lent audio channels

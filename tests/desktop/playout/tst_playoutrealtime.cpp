@@ -1,11 +1,13 @@
 // The program output keeps the clock on a loaded machine: three 10 s clips (End Mode Next, Next,
-// Stop) play through the playout controller and the real engine while three busy loops run on
-// every core. Each clip flashes a white picture and beeps at the same instants (every second from
+// Stop) play through the playout controller and the real engine while the machine has three
+// runnable threads per core besides the playout's: busy loops, as many as other work on the
+// machine leaves room for. Each clip flashes a white picture and beeps at the same instants (every second from
 // 0.5 s); the beeps are found in the recorded monitor of a private sound server as they are
 // heard, the flashes where the compositor takes them (the deck's app sink handing over a frame,
 // after the picture delay that matches the ON AIR output's latency), both on the steady clock.
 // Every clip must end within 10.2 s of its start and every flash must be within 40 ms of its
-// heard beep. Run serially: it loads the whole machine.
+// heard beep. Run serially: it loads the whole machine. When other work alone keeps the machine
+// above that load for long, the figures are reported and the bounds not judged.
 
 #include "realplayoutrig.h"
 
@@ -23,7 +25,9 @@
 #include "video/dualdeckbackend.h"
 #include "video/programgpuoutput.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -35,6 +39,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,8 +69,12 @@ constexpr int kClipWidth = 1920;
 constexpr int kClipHeight = 1080;
 constexpr int kClipFps = 50;
 constexpr int kRate = 48000;
-// Three busy loops per core: a load like the one where the decks fell behind (27..47 on 15 cores).
+// Three runnable threads per core besides the playout's: a load like the one where the decks
+// fell behind (27..47 on 15 cores).
 constexpr int kLoopsPerCore = 3;
+// Beyond this share of the chain spent above the load under test the machine measured something
+// else than the playout, and the clip times are only reported.
+constexpr double kMaximumOverloadedShare = 0.1;
 
 std::int64_t steadyNs()
 {
@@ -156,34 +165,112 @@ bool makeFlashClip(const QString& path)
     return ok;
 }
 
-// A busy loop on every core, in child processes that die with the test.
+// Threads of the whole machine that are running or ready to run, from the kernel's count.
+int machineRunnable()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() > 3 ? fields.at(3).split('/').value(0).toInt() : -1;
+}
+
+// This process's threads that are running or ready to run.
+int ownRunnable()
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = file.readAll();
+        const qsizetype close = stat.lastIndexOf(')');
+        if (close >= 0 && close + 2 < stat.size() && stat.at(close + 2) == 'R')
+            ++count;
+    }
+    return count;
+}
+
+// The load under test: busy loops in child processes that die with the test, so many that the
+// machine has `loops` runnable threads besides the playout's own. Other work on the machine
+// counts against them: a regulator stops and resumes loops so that the load the playout meets
+// stays the one under test however busy the machine already is. It notes the load it kept.
 class CpuHog
 {
 public:
     ~CpuHog() { stop(); }
-    bool start(int count)
+    bool start(int loops)
     {
-        for (int i = 0; i < count; ++i) {
+        target_ = loops;
+        for (int i = 0; i < loops; ++i) {
             auto process = std::make_unique<QProcess>();
             bindToParent(*process);
             process->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
             if (!process->waitForStarted(10000))
                 return false;
+            pids_.push_back(pid_t(process->processId()));
             processes_.push_back(std::move(process));
         }
+        running_ = loops;
+        regulator_ = std::thread([this] { regulate(); });
         return true;
     }
     void stop()
     {
+        stopping_.store(true);
+        if (regulator_.joinable())
+            regulator_.join();
         for (auto& process : processes_) {
+            ::kill(pid_t(process->processId()), SIGCONT);
             process->kill();
             process->waitForFinished(10000);
         }
         processes_.clear();
+        pids_.clear();
     }
 
+    // Mean runnable threads besides the playout's, and the share of samples in which other work
+    // alone was above the load under test (every loop stopped).
+    double meanLoad() const { return samples_ ? loadSum_ / samples_ : 0.0; }
+    double overloadedShare() const { return samples_ ? double(overloaded_) / samples_ : 0.0; }
+    double meanLoops() const { return samples_ ? loopSum_ / samples_ : 0.0; }
+
 private:
+    void regulate()
+    {
+        double others = -1.0;
+        while (!stopping_.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const int machine = machineRunnable();
+            if (machine < 0)
+                continue;
+            // The reader itself is runnable while it reads.
+            const double now = std::max(0, machine - running_ - ownRunnable());
+            others = others < 0 ? now : others + 0.2 * (now - others);
+            const int wanted = std::clamp(target_ - int(std::lround(others)), 0, target_);
+            for (; running_ < wanted; ++running_)
+                ::kill(pids_[std::size_t(running_)], SIGCONT);
+            for (; running_ > wanted; --running_)
+                ::kill(pids_[std::size_t(running_ - 1)], SIGSTOP);
+            loadSum_ += others + running_;
+            loopSum_ += running_;
+            overloaded_ += others > target_ ? 1 : 0;
+            ++samples_;
+        }
+    }
+
+    int target_ = 0;
+    int running_ = 0;
+    std::vector<pid_t> pids_;
     std::vector<std::unique_ptr<QProcess>> processes_;
+    std::thread regulator_;
+    std::atomic<bool> stopping_{false};
+    // Written by the regulator only, read after stop().
+    double loadSum_ = 0.0;
+    double loopSum_ = 0.0;
+    int overloaded_ = 0;
+    int samples_ = 0;
 };
 
 // Records a sink's monitor through parec, read on a thread of its own that notes when each
@@ -479,6 +566,10 @@ private slots:
         const QString lastEnd = QStringLiteral("AUTO PROGRAM completion item=%1 ").arg(ids[2]);
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(lastEnd), 60000);
         hog.stop();
+        const QString load = QStringLiteral("load %1 runnable per core (%2 of them busy loops), above the load under test %3% of the time")
+                                 .arg(hog.meanLoad() / QThread::idealThreadCount(), 0, 'f', 2)
+                                 .arg(hog.meanLoops() / QThread::idealThreadCount(), 0, 'f', 2)
+                                 .arg(hog.overloadedShare() * 100.0, 0, 'f', 0);
         QTest::qWait(300);
         recorder.stop();
         watch->uninstall();
@@ -543,12 +634,17 @@ private slots:
                           .arg(clipWorst, 0, 'f', 1);
             QVERIFY2(matched >= kFlashesPerClip / 2, qPrintable(report.join(QStringLiteral("; "))));
         }
+        report << load;
         std::fprintf(stderr, "REALTIME audio latency %lld ms; %s\n", static_cast<long long>(audioLatencyMs),
                      qPrintable(report.join(QStringLiteral("; "))));
+        rig.shutDown(kWait);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::setBenchmarkResult(longestClipMs, QTest::WalltimeMilliseconds);
+        if (hog.overloadedShare() > kMaximumOverloadedShare)
+            QSKIP(qPrintable(QStringLiteral("the machine was busier than the load under test: ") + report.join(QStringLiteral("; "))));
         QVERIFY2(longestClipMs <= 10200.0, qPrintable(report.join(QStringLiteral("; "))));
         QVERIFY2(std::fabs(worstOffsetMs) <= 40.0, qPrintable(report.join(QStringLiteral("; "))));
-
-        rig.shutDown(kWait);
     }
 };
 

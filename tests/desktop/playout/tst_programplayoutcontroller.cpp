@@ -102,6 +102,8 @@ private slots:
     void offAirResets();
     void offAirWithNothingOnAir();
     void offlineStandbyShowsMissingFile();
+    void takeOfOfflineClipSaysWhy_data();
+    void takeOfOfflineClipSaysWhy();
     void endModeNextTakesPreparedNext();
     void actionBindings_data();
     void actionBindings();
@@ -401,6 +403,41 @@ void TestProgramPlayoutController::offlineStandbyShowsMissingFile()
     QCOMPARE(rig.model.cueMessage(), QStringLiteral("The registered file could not be found.\n") + rig.dir.filePath(QStringLiteral("clip2.mp4")));
 
     rig.controller->takeSelectedPlaylistItemOnAir();
+    rig.poll(100);
+    QCOMPARE(rig.engine->takeCount(), 1);
+    QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);
+}
+
+void TestProgramPlayoutController::takeOfOfflineClipSaysWhy_data()
+{
+    QTest::addColumn<bool>("readyBeforeOffline");
+    QTest::newRow("offline when selected") << false;
+    QTest::newRow("offline after its CUE was ready") << true;
+}
+
+// The refused TAKE names its reason instead of ending in silence, and the ON AIR clip stays.
+void TestProgramPlayoutController::takeOfOfflineClipSaysWhy()
+{
+    QFETCH(bool, readyBeforeOffline);
+    Rig rig;
+    rig.cueReady(rig.ids[0]);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);
+    rig.info.advance();
+    if (readyBeforeOffline) {
+        rig.cueReady(rig.ids[1]);
+        rig.model.markItemMediaOffline(rig.ids[1]);
+    } else {
+        rig.model.markItemMediaOffline(rig.ids[1]);
+        rig.selection.select(rig.ids[1]);
+        rig.poll();
+    }
+
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    QCOMPARE(rig.info.currentMessage().source, QStringLiteral("PROGRAM"));
+    QCOMPARE(rig.info.currentMessage().text.textId(), QByteArray("program.warning.take_media_offline"));
+    QCOMPARE(rig.info.currentMessage().text.arguments(), QStringList{rig.dir.filePath(QStringLiteral("clip2.mp4"))});
+    QVERIFY(!rig.controller->pendingManualTake());
     rig.poll(100);
     QCOMPARE(rig.engine->takeCount(), 1);
     QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);

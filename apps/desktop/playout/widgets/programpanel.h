@@ -165,6 +165,9 @@ public:
     void setAuxMonitorFrame(int index, const QImage& frame, bool playing);
     // Darkens the aux tiles while fade to black runs (the program monitor is already faded).
     void setFtbCoverage(double coverage) override;
+    // OUT 1 runs: a clip is ON AIR, loaded and playing; the MULTI refresh reports it.
+    void setOnAirPlaying(bool playing) { onAirPlaying_ = playing; }
+    bool isOnAirPlaying() const { return onAirPlaying_; }
 
     // --- Background colour -------------------------------------------------------------------
     void setBackgroundColor(const QColor& color);
@@ -211,6 +214,7 @@ private:
     QPointer<ControllerOperations> operations;
     bool multiOutputMode_ = false;
     QPointer<QWidget> mediaLibraryPanel_;
+    bool onAirPlaying_ = false;
 
     std::unique_ptr<ProgramMonitorArea> monitorArea;
     std::unique_ptr<ProgramHeaderRow> headerRow;
