@@ -59,6 +59,15 @@ using A = PlaylistPanelTestAccess;
 
 namespace {
 
+// The clock's tooltip: its text, and the zone's name when it is not the machine's.
+QString clockTip(const char* id, const char* zone)
+{
+    QString tip = qtTrId(id);
+    if (QTimeZone(zone) != QTimeZone::systemTimeZone())
+        tip += QLatin1Char('\n') + qtTrId("playlist.current_time.zone_tooltip").arg(QString::fromLatin1(zone));
+    return tip;
+}
+
 // A renderer that takes every request and never answers nor reports one waiting.
 class SilentThumbnailer : public MediaThumbnailer
 {
@@ -418,7 +427,8 @@ private slots:
         const QString shown = A::time(*f.panel)->text();
         const QString after = QDateTime::currentDateTimeUtc().toTimeZone(london).toString(QStringLiteral("HH:mm:ss"));
         QVERIFY2(shown == before || shown == after, qPrintable(shown));
-        QCOMPARE(A::clockRow(*f.panel)->toolTip(), qtTrId("playlist.current_time.local_tooltip"));
+        // London is not this test's machine zone, so the tooltip names it.
+        QCOMPARE(A::clockRow(*f.panel)->toolTip(), clockTip("playlist.current_time.local_tooltip", "Europe/London"));
     }
 
     void invalidZoneIsTheSystemZone_data()
@@ -450,10 +460,10 @@ private slots:
         qputenv("ORVANE_NTP_SERVER", "off");
         QVERIFY(panel.networkTimeClock());
         QWidget* row = A::clockRow(panel);
-        QCOMPARE(row->toolTip(), qtTrId("playlist.current_time.local_tooltip"));
+        QCOMPARE(row->toolTip(), clockTip("playlist.current_time.local_tooltip", "Asia/Tokyo"));
         QTRY_VERIFY_WITH_TIMEOUT(panel.networkTimeClock()->isSynchronized(), 15000);
         // The next tick of the 250 ms clock timer shows it; generous wait for a loaded machine.
-        QTRY_COMPARE_WITH_TIMEOUT(row->toolTip(), qtTrId("playlist.current_time.ntp_tooltip"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(row->toolTip(), clockTip("playlist.current_time.ntp_tooltip", "Asia/Tokyo"), 5000);
         QVERIFY(row->toolTip().contains(plovis::NetworkTimeClock::defaultServerHost()));
         // Unchanged tooltips are not written again.
         int tooltipWrites = 0;
@@ -472,7 +482,7 @@ private slots:
             A::updateClock(panel);
         QTest::qWait(600);
         QCOMPARE(tooltipWrites, 0);
-        QCOMPARE(row->toolTip(), qtTrId("playlist.current_time.ntp_tooltip"));
+        QCOMPARE(row->toolTip(), clockTip("playlist.current_time.ntp_tooltip", "Asia/Tokyo"));
     }
 
     void errorReportsOncePerKey()
