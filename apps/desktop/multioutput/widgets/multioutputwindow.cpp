@@ -305,8 +305,25 @@ void MultiOutputWindow::setMultiDeckMode(bool on)
 
 bool MultiOutputWindow::isMultiDeckActive() const
 {
-    return config.enabled && config.multiDeckMode && !suspended && anyDeckEnabled();
+    return config.enabled && config.multiDeckMode && !suspended && !shutDown && anyDeckEnabled();
 }
+
+void MultiOutputWindow::shutdown()
+{
+    shutDown = true;
+    followTimer->stop();
+    refreshTimer->stop();
+    deviceMonitor->shutdown();
+    for (AuxOutputDeck* deck : decks)
+        deck->stop();
+    // The off configuration closes the outputs and hides the full-screen windows now, not when
+    // the window is finally deleted.
+    applyDeckConfigs();
+    keystones->hideWindow();
+    hide();
+    deckColumns->updateStatus();
+}
+
 
 QWidget* MultiOutputWindow::keystoneWindow()
 {
@@ -322,6 +339,8 @@ AuxOutputDeck* MultiOutputWindow::outputDeck(int deckIndex) const
 
 void MultiOutputWindow::followOnAirEntry()
 {
+    if (shutDown)
+        return;
     follow->step();
 }
 
@@ -460,7 +479,7 @@ void MultiOutputWindow::applyDeckConfigs()
 
 AuxOutputConfig MultiOutputWindow::effectiveDeckConfig(int deckIndex) const
 {
-    if (!config.enabled || !config.multiDeckMode || suspended)
+    if (!config.enabled || !config.multiDeckMode || suspended || shutDown)
         return offDeckConfig();
     const AuxOutputConfig& aux = config.aux[deckIndex];
     AuxOutputConfig effective = aux;

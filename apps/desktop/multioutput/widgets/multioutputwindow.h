@@ -54,6 +54,11 @@ public:
     void setSuspended(bool on);
     bool isSuspended() const { return suspended; }
     void setMultiDeckMode(bool on);
+    // Stops both extra outputs for good (the program is ending): the decks are stopped and given
+    // the off configuration, which closes their outputs and hides their windows, and nothing
+    // starts them again. Safe to repeat.
+    void shutdown();
+    bool isShutDown() const { return shutDown; }
     // Enabled and multi-deck mode set, not suspended, and at least one deck enabled.
     bool isMultiDeckActive() const;
     // The screen keystone table, for the settings dialog's keystone page.
@@ -116,6 +121,7 @@ private:
     AudioOutputDeviceMonitor* deviceMonitor = nullptr;
     bool updatingControls = false;
     bool suspended = false;
+    bool shutDown = false;
     std::array<AuxOutputDeck*, kDeckCount> decks{};
 
     QCheckBox* modeCheck = nullptr;
