@@ -180,6 +180,7 @@ MultiOutputWindow::MultiOutputWindow(MultiOutputHooks hooks_, QWidget* parent)
     refreshTimer->start();
 
     assignments->projectChanged();
+    refreshControllerScreen();
     retranslate();
     deckColumns->loadFromConfig();
     keystones->refreshMainScreen();
@@ -324,6 +325,19 @@ void MultiOutputWindow::shutdown()
     deckColumns->updateStatus();
 }
 
+bool MultiOutputWindow::isControllerScreen(const QString& screenName) const
+{
+    return !screenName.isEmpty() && screenName == controllerScreen;
+}
+
+bool MultiOutputWindow::refreshControllerScreen()
+{
+    const QString name = hooks.controllerScreenName ? hooks.controllerScreenName() : QString();
+    if (name == controllerScreen)
+        return false;
+    controllerScreen = name;
+    return true;
+}
 
 QWidget* MultiOutputWindow::keystoneWindow()
 {
@@ -483,6 +497,10 @@ AuxOutputConfig MultiOutputWindow::effectiveDeckConfig(int deckIndex) const
         return offDeckConfig();
     const AuxOutputConfig& aux = config.aux[deckIndex];
     AuxOutputConfig effective = aux;
+    // A full-screen output on the controller's screen would cover the controller and its
+    // dialogs: the deck gets no window there (its NDI picture still runs); the column says why.
+    if (isControllerScreen(aux.screen))
+        effective.screen = QString::fromLatin1(kNoOutputScreen);
     effective.ndiName = ndiOutputNames[deckIndex];
     // The monitor uses the keystone of the screen it is on, the NDI picture the deck's own.
     effective.ndiKeystone = aux.keystone;
@@ -514,6 +532,12 @@ bool MultiOutputWindow::anyDeckEnabled() const
 void MultiOutputWindow::periodicRefresh()
 {
     keystones->refreshMainScreen();
+    // The controller window may have moved to another screen.
+    if (refreshControllerScreen()) {
+        deckColumns->loadFromConfig();
+        applyDeckConfigs();
+        deckColumns->updateStatus();
+    }
     assignments->refreshAssignBar();
     if (!isVisible())
         return;
