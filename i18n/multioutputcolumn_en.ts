@@ -91,5 +91,13 @@
         <source>Error</source>
         <translation>Error</translation>
     </message>
+    <message id="multi_output.screen_controller">
+        <source> (in use by the Controller)</source>
+        <translation> (in use by the Controller)</translation>
+    </message>
+    <message id="multi_output.error.controller_screen">
+        <source>Output %1 shows no picture on the Controller's screen. Choose another screen.</source>
+        <translation>Output %1 shows no picture on the Controller's screen. Choose another screen.</translation>
+    </message>
 </context>
 </TS>

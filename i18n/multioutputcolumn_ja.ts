@@ -91,5 +91,13 @@
         <source>Error</source>
         <translation>エラー</translation>
     </message>
+    <message id="multi_output.screen_controller">
+        <source> (in use by the Controller)</source>
+        <translation>（コントローラーが使用中）</translation>
+    </message>
+    <message id="multi_output.error.controller_screen">
+        <source>Output %1 shows no picture on the Controller's screen. Choose another screen.</source>
+        <translation>出力 %1 はコントローラーの画面には映像を表示しません。別の画面を選んでください。</translation>
+    </message>
 </context>
 </TS>

@@ -52,6 +52,7 @@
 #include "app/widgets/userinfocenter.h"
 #include "media/mediaimportqueue.h"
 #include "multioutput/ndioutputregistry.h"
+#include "multioutput/widgets/multioutputwindow.h"
 #include "operations/controlleroperations.h"
 #include "operations/widgets/controllershortcuts.h"
 #include "playlist/playlistmodel.h"
@@ -425,6 +426,10 @@ void MainController::Impl::createConcerns()
                 networkVideo->stop();
         },
         [this] { return !networkVideo || networkVideo->isWorkerFinished(); });
+    shutdown->setStopExtraOutputs([this] {
+        if (plovis::MultiOutputWindow* window = multiOutput ? multiOutput->window() : nullptr)
+            window->shutdown();
+    });
     networkVideo->setProjectAudioOnly(projects->projectAudioOnly());
     startupChoice = std::make_unique<StartupProjectChoice>(
         StartupProjectChoice::Services{controllerWindow, projects.get(), shutdownStarted});

@@ -161,6 +161,10 @@ void MultiOutputIntegration::ensureMultiOutputWindow()
         QScreen* screen = programWindow ? programWindow->screen() : nullptr;
         return screen ? screen->name() : QString();
     };
+    hooks.controllerScreenName = [this] {
+        QScreen* screen = controllerWindow ? controllerWindow->screen() : nullptr;
+        return screen ? screen->name() : QString();
+    };
     hooks.projectPath = [this] { return services.projectPath ? services.projectPath() : QString(); };
     hooks.selectedItemId = [this]() -> quint64 { return playlistPanel ? playlistPanel->selectedItemId() : 0; };
     hooks.itemFilePath = [model](quint64 itemId) {

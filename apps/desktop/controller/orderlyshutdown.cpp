@@ -115,6 +115,9 @@ void OrderlyShutdown::beginShutdown()
         stopPreviewGuides();
     if (stopPreviewOutput)
         stopPreviewOutput();
+    // Before the network video: the extra outputs may feed NDI senders.
+    if (stopExtraOutputs)
+        stopExtraOutputs();
     if (stopNetworkVideo)
         stopNetworkVideo();
     if (services.shutdownSwitcher)
@@ -211,6 +214,8 @@ void OrderlyShutdown::prepareTeardown()
         stopPreviewGuides();
     if (stopPreviewOutput)
         stopPreviewOutput();
+    if (stopExtraOutputs)
+        stopExtraOutputs();
     if (services.shutdownPlayout)
         services.shutdownPlayout();
     if (services.finalShutdownEditSession)

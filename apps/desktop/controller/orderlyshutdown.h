@@ -83,6 +83,9 @@ public:
     void setStopStreamDeck(std::function<void()> stop) { stopStreamDeck = std::move(stop); }
     // The preview output: shut down when the shutdown begins and in every teardown.
     void setStopPreviewOutput(std::function<void()> stop) { stopPreviewOutput = std::move(stop); }
+    // The extra outputs OUT2 and OUT3: stopped for good when the shutdown begins and in every
+    // teardown, so no full-screen output outlives the orderly part.
+    void setStopExtraOutputs(std::function<void()> stop) { stopExtraOutputs = std::move(stop); }
     // The network video: stopped when the shutdown begins (and by prepareTeardown); its worker
     // must have ended before the poll may finish.
     void setNetworkVideo(std::function<void()> stop, std::function<bool()> workerFinished)
@@ -122,6 +125,7 @@ private:
     std::function<void()> stopMidi;
     std::function<void()> stopStreamDeck;
     std::function<void()> stopPreviewOutput;
+    std::function<void()> stopExtraOutputs;
     std::function<void()> stopNetworkVideo;
     std::function<void()> stopPreviewGuides;
     std::function<bool()> isNetworkVideoWorkerFinished;

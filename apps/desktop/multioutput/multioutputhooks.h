@@ -36,6 +36,8 @@ struct MultiOutputHooks
     std::function<void(int output, const KeystoneHomography& matrix, bool enabled)> setOutputKeystone;
     std::function<void(int output, bool on)> setOutputTestPattern;
     std::function<QString()> programScreenName;
+    // The screen the controller window is on: no extra output opens its full-screen window there.
+    std::function<QString()> controllerScreenName;
     std::function<QString()> projectPath;
     std::function<quint64()> selectedItemId;
     std::function<QString(quint64 itemId)> itemFilePath;

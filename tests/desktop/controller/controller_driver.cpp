@@ -275,6 +275,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QScrollArea>
+#include <QStandardItemModel>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDrag>
@@ -685,6 +686,28 @@ void printCellMenu(QListWidget* list, QListWidgetItem* row, int column)
     printLine(QStringLiteral("MULTIROW cellmenu read=%1").arg(*read));
 }
 
+// The multi-output window's mode check box and Output 2's "Use" box and screen chooser (null
+// when missing).
+struct Out2Controls
+{
+    QCheckBox* mode = nullptr;
+    QCheckBox* use = nullptr;
+    QComboBox* screen = nullptr;
+};
+
+Out2Controls out2Controls(QWidget* output)
+{
+    Out2Controls controls;
+    controls.mode = output->findChild<QCheckBox*>(QStringLiteral("multiOutputMode"));
+    QWidget* column = output->findChild<QWidget*>(QStringLiteral("multiOutputColumn2"));
+    controls.use = column ? checkBoxNamed(column, QStringLiteral("Use")) : nullptr;
+    for (QComboBox* combo : column ? column->findChildren<QComboBox*>() : QList<QComboBox*>()) {
+        if (combo->findData(QStringLiteral("*none*")) >= 0)
+            controls.screen = combo;
+    }
+    return controls;
+}
+
 void actOnMultiRow(QWidget* window)
 {
     auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
@@ -709,14 +732,10 @@ void actOnMultiRow(QWidget* window)
     printLine(QStringLiteral("MULTIROW settings shows=%1 title=%2 page=%3")
                   .arg(output->isVisible()).arg(output->windowTitle(), dialog->currentPageId()));
 
-    auto* mode = output->findChild<QCheckBox*>(QStringLiteral("multiOutputMode"));
-    QWidget* column = output->findChild<QWidget*>(QStringLiteral("multiOutputColumn2"));
-    QCheckBox* use = column ? checkBoxNamed(column, QStringLiteral("Use")) : nullptr;
-    QComboBox* screen = nullptr;
-    for (QComboBox* combo : column ? column->findChildren<QComboBox*>() : QList<QComboBox*>()) {
-        if (combo->findData(QStringLiteral("*none*")) >= 0)
-            screen = combo;
-    }
+    const Out2Controls controls = out2Controls(output);
+    QCheckBox* mode = controls.mode;
+    QCheckBox* use = controls.use;
+    QComboBox* screen = controls.screen;
     if (!mode || !use) {
         printLine(QStringLiteral("MULTIROW controls missing"));
         return;
@@ -3990,6 +4009,63 @@ void actOnHostServices(QWidget* window)
         saveWindow(window, QStringLiteral("hostservices_resume.png"));
 }
 
+// One screen, which the controller is on: File > Settings > Multi-Output with real pointer
+// input, multi-output on and "Use" ticked for Output 2. The screen is listed but cannot be
+// chosen, so no full-screen output window comes up over the controller and the dialog.
+void actOnOut2OneScreen(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    waitUntil([&] { return window->findChild<QWidget*>(QStringLiteral("multiOutputWindow")) != nullptr; }, 5000);
+    auto* output = window->findChild<plovis::MultiOutputWindow*>(QStringLiteral("multiOutputWindow"));
+    if (!pointer.available() || !output) {
+        printLine(QStringLiteral("ONESCREEN missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    printLine(QStringLiteral("ONESCREEN screens=%1 controller=%2")
+                  .arg(QGuiApplication::screens().size())
+                  .arg(window->screen() ? window->screen()->name() : QString()));
+    settingsFromMenu(window, pointer, [&](ControllerSettingsDialog* dialog) {
+        if (!showPage(pointer, dialog, QStringLiteral("multi_output"))) {
+            printLine(QStringLiteral("ONESCREEN page missing"));
+            return;
+        }
+        const Out2Controls controls = out2Controls(output);
+        QCheckBox* mode = controls.mode;
+        QCheckBox* use = controls.use;
+        QComboBox* screen = controls.screen;
+        auto* status = output->findChild<QLabel*>(QStringLiteral("multiOutputStatus2"));
+        if (!mode || !use || !screen || !status) {
+            printLine(QStringLiteral("ONESCREEN controls missing"));
+            return;
+        }
+        clickAt(pointer, mode, QPoint(8, mode->height() / 2));
+        waitUntil([&] { return mode->isChecked(); }, 5000);
+        clickAt(pointer, use, QPoint(8, use->height() / 2));
+        waitUntil([&] { return use->isChecked(); }, 5000);
+        QTest::qWait(1000);
+        auto* items = qobject_cast<QStandardItemModel*>(screen->model());
+        for (int i = 0; i < screen->count(); ++i) {
+            printLine(QStringLiteral("ONESCREEN item %1 enabled=%2 text=%3")
+                          .arg(i)
+                          .arg(items && items->item(i)->isEnabled())
+                          .arg(screen->itemText(i)));
+        }
+        QWidget* fullScreen = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName().startsWith(QLatin1String("auxOutputWindow")) && widget->isVisible())
+                fullScreen = widget;
+        }
+        printLine(QStringLiteral("ONESCREEN mode=%1 use=%2 display=%3 output-window=%4 dialog-active=%5")
+                      .arg(mode->isChecked())
+                      .arg(use->isChecked())
+                      .arg(screen->currentText())
+                      .arg(fullScreen ? fullScreen->objectName() : QStringLiteral("none"))
+                      .arg(QApplication::activeModalWidget() == dialog));
+        printLine(QStringLiteral("ONESCREEN status=%1").arg(status->text()));
+        saveScreen(dialog, QStringLiteral("out2_one_screen.png"));
+    });
+}
+
 struct ClosingScenario
 {
     const char* name;
@@ -4004,6 +4080,7 @@ const ClosingScenario kClosingScenarios[] = {
     {"removal", actOnRemoval, "REMOVAL"}, {"viewmenu", actOnViewMenu, "VIEWMENU"},
     {"guides", actOnGuides, "GUIDES"},
     {"host-services", actOnHostServices, "HOSTSVC"},
+    {"out2-one-screen", actOnOut2OneScreen, "ONESCREEN"},
 };
 
 // Types the text with the keys that carry its characters (digits, lower-case letters and "."

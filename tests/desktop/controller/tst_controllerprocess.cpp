@@ -2615,6 +2615,27 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
+    // One screen under Xvfb, which the controller is on: ticking "Use" for Output 2 with real
+    // pointer input puts no full-screen window over the controller and the settings dialog; the
+    // screen is listed as the Controller's and cannot be chosen, so Output 2 goes to no display.
+    void out2OnTheOnlyScreenLeavesTheControllerVisible()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString artifacts = freshArtifacts({QStringLiteral("out2_one_screen.png")});
+        const Run run = runDriver(QStringLiteral("out2-one-screen"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
+        saveTranscript(artifacts, QStringLiteral("out2-one-screen"), run);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        for (const char* line : {"ONESCREEN screens=1 controller=", "ONESCREEN item 0 enabled=0 text=",
+                                 "(in use by the Controller)", "ONESCREEN item 1 enabled=1 text=None (Controller only)",
+                                 "ONESCREEN mode=1 use=1 display=None (Controller only) output-window=none dialog-active=1",
+                                 "PICTURE out2_one_screen.png saved=1"})
+            QVERIFY2(output.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QLatin1Char('\n') + output));
+        QVERIFY(QImage(artifacts + QStringLiteral("/out2_one_screen.png")).width() >= 1920);
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     // The multi-output window's file cell in the real program under Xvfb: a PNG chosen for the
     // second row's OUT 2 asks for its display duration; Cancel keeps the logo there, Add makes it
     // a 5 s still of the OUT 2 playlist, and TAKE of the row plays it on the extra deck.

@@ -20,6 +20,7 @@
 #include "support/logcapture.h"
 #include "support/testmain.h"
 #include "desktop/widgetsupport/modalscript.h"
+#include "desktop/multioutput/widgets/fakeauxoutputdeck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,6 +113,18 @@ plovis::MultiOutputWindow* multiOutputWindowOf(const Controller& c)
 {
     QWidget* window = c.window ? c.window->findChild<QWidget*>(QStringLiteral("multiOutputWindow")) : nullptr;
     return static_cast<plovis::MultiOutputWindow*>(window);
+}
+
+// Multi-output on with OUT2 in use on no display, stored until the returned guard goes.
+auto storeOut2OnNoDisplay()
+{
+    MultiOutputConfig config;
+    config.enabled = true;
+    config.multiDeckMode = true;
+    config.aux[0].enabled = true;
+    config.aux[0].screen = QString::fromLatin1(kNoOutputScreen);
+    saveMultiOutputConfig(config);
+    return qScopeGuard([] { saveMultiOutputConfig(MultiOutputConfig{}); });
 }
 
 bool waitForScript(const ModalScript& script)
@@ -627,6 +640,35 @@ private slots:
         QTRY_VERIFY(!c.window);
     }
 
+    // OUT2 and OUT3 stop as the shutdown begins, not only when their window is finally deleted.
+    void extraOutputsStopWhenTheShutdownBegins()
+    {
+        const auto restoreConfig = storeOut2OnNoDisplay();
+        QVERIFY2(loadMultiOutputConfig().enabled, "the multi-output configuration was not stored");
+
+        StartedController c;
+        QTRY_VERIFY(multiOutputWindowOf(c));
+        plovis::MultiOutputWindow* window = multiOutputWindowOf(c);
+        const std::array<FakeAuxOutputDeck*, 2> decks = plovis::MultiOutputWindowFakeDecks::install(*window);
+        QVERIFY(decks[0]->lastConfig.enabled);
+        for (FakeAuxOutputDeck* deck : decks)
+            deck->calls.clear();
+
+        bool workerIdle = false;
+        setShutdownIdleCheckForTests([&workerIdle] { return workerIdle; });
+        const auto restore = qScopeGuard([] { setShutdownIdleCheckForTests({}); });
+        LogCapture log;
+        c.window->close();
+        QTRY_VERIFY(log.contains(QStringLiteral("SHUTDOWN begin")));
+        QVERIFY(window->isShutDown());
+        for (FakeAuxOutputDeck* deck : decks) {
+            QVERIFY2(deck->calls.contains(QStringLiteral("stop")), qPrintable(deck->calls.join(u',')));
+            QVERIFY(!deck->lastConfig.enabled);
+        }
+        workerIdle = true;
+        QTRY_VERIFY(!c.window);
+    }
+
     // NEXT STANDBY shows the stored choice and writes the operator's change back.
     void nextStandbyFollowsTheSettingsFile()
     {
@@ -869,13 +911,7 @@ private slots:
     // the ON AIR panel's SINGLE and MULTI buttons switch it.
     void multiRowFollowsTheMultiDeckMode()
     {
-        MultiOutputConfig config;
-        config.enabled = true;
-        config.multiDeckMode = true;
-        config.aux[0].enabled = true;
-        config.aux[0].screen = QString::fromLatin1(kNoOutputScreen);
-        saveMultiOutputConfig(config);
-        const auto restore = qScopeGuard([] { saveMultiOutputConfig(MultiOutputConfig{}); });
+        const auto restoreConfig = storeOut2OnNoDisplay();
         QVERIFY2(loadMultiOutputConfig().enabled, "the multi-output configuration was not stored");
 
         StartedController c;

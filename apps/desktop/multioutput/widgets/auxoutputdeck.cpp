@@ -23,8 +23,11 @@ AuxOutputDeck::~AuxOutputDeck()
     d->releaseSource(d->prepared);
     d->releaseSource(d->current);
     d->video.close();
-    if (d->video.outputWindow)
+    // The deletion waits for the event loop, which may have ended already: hide it now.
+    if (d->video.outputWindow) {
+        d->video.outputWindow->hide();
         d->video.outputWindow->deleteLater();
+    }
 }
 
 // ---------------------------------------------------------------- public operations

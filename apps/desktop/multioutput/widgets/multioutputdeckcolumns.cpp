@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -284,17 +285,33 @@ void MultiOutputDeckColumns::fillScreenCombo(int deckIndex)
     const QString& configured = owner.config.aux[deckIndex].screen;
     combo->clear();
     bool listed = false;
+    int firstOffered = -1;
     for (QScreen* screen : QGuiApplication::screens()) {
-        combo->addItem(displayName(screen), screen->name());
+        // The controller's screen is listed, as in the Preview Output page, but cannot be chosen.
+        if (owner.isControllerScreen(screen->name())) {
+            combo->addItem(displayName(screen) + qtTrId("multi_output.screen_controller"), screen->name());
+            if (auto* model = qobject_cast<QStandardItemModel*>(combo->model()))
+                model->item(combo->count() - 1)->setEnabled(false);
+        } else {
+            combo->addItem(displayName(screen), screen->name());
+            if (firstOffered < 0)
+                firstOffered = combo->count() - 1;
+        }
         listed = listed || screen->name() == configured;
     }
     const QString none = QString::fromLatin1(kNoOutputScreen);
     combo->addItem(qtTrId("settings.video_output.display_none"), none);
+    if (firstOffered < 0)
+        firstOffered = combo->count() - 1;
     listed = listed || configured == none;
     // A disconnected monitor stays selectable by its name.
     if (!listed && !configured.isEmpty())
         combo->addItem(configured, configured);
-    selectItemWithData(combo, configured);
+    // No screen chosen yet: the first one the output may use, which the next apply stores.
+    if (configured.isEmpty())
+        combo->setCurrentIndex(firstOffered);
+    else
+        selectItemWithData(combo, configured);
 }
 
 void MultiOutputDeckColumns::fillAudioDeviceCombo(int deckIndex)
@@ -328,6 +345,8 @@ void MultiOutputDeckColumns::updateStatus()
                 if (deck->state() == AuxOutputDeck::State::Error)
                     text += QStringLiteral("  ") + deck->errorText();
             }
+            if (owner.config.aux[i].enabled && owner.isControllerScreen(owner.config.aux[i].screen))
+                text += QStringLiteral("  ") + qtTrId("multi_output.error.controller_screen").arg(outputNumber(i));
         }
         c.statusLabel->setText(text);
         const bool transport = owner.config.multiDeckMode && owner.config.aux[i].enabled;

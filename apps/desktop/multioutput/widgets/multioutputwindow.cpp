@@ -180,6 +180,7 @@ MultiOutputWindow::MultiOutputWindow(MultiOutputHooks hooks_, QWidget* parent)
     refreshTimer->start();
 
     assignments->projectChanged();
+    refreshControllerScreen();
     retranslate();
     deckColumns->loadFromConfig();
     keystones->refreshMainScreen();
@@ -305,7 +306,37 @@ void MultiOutputWindow::setMultiDeckMode(bool on)
 
 bool MultiOutputWindow::isMultiDeckActive() const
 {
-    return config.enabled && config.multiDeckMode && !suspended && anyDeckEnabled();
+    return config.enabled && config.multiDeckMode && !suspended && !shutDown && anyDeckEnabled();
+}
+
+void MultiOutputWindow::shutdown()
+{
+    shutDown = true;
+    followTimer->stop();
+    refreshTimer->stop();
+    deviceMonitor->shutdown();
+    for (AuxOutputDeck* deck : decks)
+        deck->stop();
+    // The off configuration closes the outputs and hides the full-screen windows now, not when
+    // the window is finally deleted.
+    applyDeckConfigs();
+    keystones->hideWindow();
+    hide();
+    deckColumns->updateStatus();
+}
+
+bool MultiOutputWindow::isControllerScreen(const QString& screenName) const
+{
+    return !screenName.isEmpty() && screenName == controllerScreen;
+}
+
+bool MultiOutputWindow::refreshControllerScreen()
+{
+    const QString name = hooks.controllerScreenName ? hooks.controllerScreenName() : QString();
+    if (name == controllerScreen)
+        return false;
+    controllerScreen = name;
+    return true;
 }
 
 QWidget* MultiOutputWindow::keystoneWindow()
@@ -322,6 +353,8 @@ AuxOutputDeck* MultiOutputWindow::outputDeck(int deckIndex) const
 
 void MultiOutputWindow::followOnAirEntry()
 {
+    if (shutDown)
+        return;
     follow->step();
 }
 
@@ -460,10 +493,14 @@ void MultiOutputWindow::applyDeckConfigs()
 
 AuxOutputConfig MultiOutputWindow::effectiveDeckConfig(int deckIndex) const
 {
-    if (!config.enabled || !config.multiDeckMode || suspended)
+    if (!config.enabled || !config.multiDeckMode || suspended || shutDown)
         return offDeckConfig();
     const AuxOutputConfig& aux = config.aux[deckIndex];
     AuxOutputConfig effective = aux;
+    // A full-screen output on the controller's screen would cover the controller and its
+    // dialogs: the deck gets no window there (its NDI picture still runs); the column says why.
+    if (isControllerScreen(aux.screen))
+        effective.screen = QString::fromLatin1(kNoOutputScreen);
     effective.ndiName = ndiOutputNames[deckIndex];
     // The monitor uses the keystone of the screen it is on, the NDI picture the deck's own.
     effective.ndiKeystone = aux.keystone;
@@ -495,6 +532,12 @@ bool MultiOutputWindow::anyDeckEnabled() const
 void MultiOutputWindow::periodicRefresh()
 {
     keystones->refreshMainScreen();
+    // The controller window may have moved to another screen.
+    if (refreshControllerScreen()) {
+        deckColumns->loadFromConfig();
+        applyDeckConfigs();
+        deckColumns->updateStatus();
+    }
     assignments->refreshAssignBar();
     if (!isVisible())
         return;

@@ -54,6 +54,13 @@ public:
     void setSuspended(bool on);
     bool isSuspended() const { return suspended; }
     void setMultiDeckMode(bool on);
+    // Stops both extra outputs for good (the program is ending): the decks are stopped and given
+    // the off configuration, which closes their outputs and hides their windows, and nothing
+    // starts them again. Safe to repeat.
+    void shutdown();
+    bool isShutDown() const { return shutDown; }
+    // True when screenName is the screen the controller window is on (never for an empty name).
+    bool isControllerScreen(const QString& screenName) const;
     // Enabled and multi-deck mode set, not suspended, and at least one deck enabled.
     bool isMultiDeckActive() const;
     // The screen keystone table, for the settings dialog's keystone page.
@@ -104,6 +111,8 @@ private:
     void scheduleRefresh();
     bool anyDeckEnabled() const;
     void periodicRefresh();
+    // Reads the controller's screen; true when it changed.
+    bool refreshControllerScreen();
 
     // --- State of the window as a whole ---
     MultiOutputHooks hooks;
@@ -116,6 +125,8 @@ private:
     AudioOutputDeviceMonitor* deviceMonitor = nullptr;
     bool updatingControls = false;
     bool suspended = false;
+    bool shutDown = false;
+    QString controllerScreen;
     std::array<AuxOutputDeck*, kDeckCount> decks{};
 
     QCheckBox* modeCheck = nullptr;

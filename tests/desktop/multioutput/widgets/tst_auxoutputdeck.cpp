@@ -17,10 +17,13 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QWidget>
+
+#include <memory>
 
 using plovis::AuxLoopRange;
 using plovis::AuxOutputDeck;
@@ -84,6 +87,7 @@ private slots:
     void holdEndedByPauseAndSeek();
     void stepFramesMovesByFrames();
     void stopShowsBlackAndKeepsWindow();
+    void destroyedDeckHidesItsWindowAtOnce();
     void missingScreenFailsAndKeepsSource();
     void ndiWithoutSinkFailsWithoutScreen();
     void keystoneEditingOpensOutputWithoutSource();
@@ -420,6 +424,23 @@ void TestAuxOutputDeck::stopShowsBlackAndKeepsWindow()
     QVERIFY(deck.videoWindow()->isVisible());
     QVERIFY(AuxOutputDeckPrivate::of(&deck)->video.videoOutput);
     QVERIFY(AuxOutputDeckPrivate::of(&deck)->video.keystoneShader->uniforms().blank);
+}
+
+// Its deletion is deferred, and after the event loop has ended it never comes: a deck destroyed
+// then must not leave its full-screen window over the screen.
+void TestAuxOutputDeck::destroyedDeckHidesItsWindowAtOnce()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QVERIFY(screen);
+    auto deck = std::make_unique<AuxOutputDeck>(0);
+    deck->configure(deckConfig(screen->name()));
+    QPointer<QWidget> window = deck->videoWindow();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    deck.reset();
+    QVERIFY(window);
+    QVERIFY(!window->isVisible());
+    QTRY_VERIFY(!window);
 }
 
 void TestAuxOutputDeck::missingScreenFailsAndKeepsSource()

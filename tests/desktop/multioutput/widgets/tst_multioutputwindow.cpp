@@ -388,6 +388,45 @@ private slots:
         QCOMPARE(f.window->configuration(), before);
     }
 
+    // The program is ending: both decks stop and close their outputs at once, and nothing the
+    // operator or the follow step does afterwards starts them again.
+    void shutdownStopsBothDecksForGood()
+    {
+        Fixture f;
+        f.modeCheck->setChecked(true);
+        f.window->setOutputScreen(0, QString::fromLatin1(kNoOutputScreen));
+        Access::config(*f.window).aux[0].enabled = true;
+        Access::config(*f.window).aux[1].enabled = true;
+        f.window->show();
+        QVERIFY(f.window->isMultiDeckActive());
+        f.clear();
+
+        f.window->shutdown();
+        QVERIFY(f.window->isShutDown());
+        QVERIFY(!f.window->isVisible());
+        QVERIFY(!f.window->isMultiDeckActive());
+        QVERIFY(!Access::followTimer(*f.window)->isActive());
+        QVERIFY(!Access::refreshTimer(*f.window)->isActive());
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(f.decks[i]->calls, (QStringList{QStringLiteral("stop"), QStringLiteral("configure enabled=0")}));
+            QCOMPARE(f.decks[i]->lastConfig, offConfig());
+        }
+
+        f.clear();
+        f.window->shutdown();
+        f.window->setSuspended(true);
+        f.window->setSuspended(false);
+        f.modeCheck->setChecked(false);
+        f.modeCheck->setChecked(true);
+        Access::lastOnAirItemId(*f.window) = 42;
+        f.window->followOnAirEntry();
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(!f.decks[i]->calls.filter(QStringLiteral("configure")).isEmpty());
+            QVERIFY2(f.decks[i]->calls.filter(QStringLiteral("load")).isEmpty(), qPrintable(f.decks[i]->calls.join(u',')));
+            QCOMPARE(f.decks[i]->lastConfig, offConfig());
+        }
+    }
+
     void multiDeckActiveNeedsEveryCondition()
     {
         Fixture f;
