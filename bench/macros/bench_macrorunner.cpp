@@ -1,5 +1,6 @@
-// The macro runner on the real clock: how late a timed TAKE is dispatched after its waitUntil,
-// beside how late a bare 25 ms precise timer itself ticks after the same kind of target; and
+// The macro runner on the real clock: how late a timed TAKE is dispatched after its waitUntil
+// (median and maximum over the iterations), beside how late a bare 25 ms precise timer ticks
+// after the same kind of target and a bare precise single shot on the target fires; and
 // the GUI-thread cost of one poll while a delay counts down, beside an empty slot on a 25 ms
 // timer's signal. Compare the rows of one run with each other (the machine is shared).
 #include "macros/macrorunner.h"
@@ -18,7 +19,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -78,11 +81,21 @@ void runUntil(const std::function<bool()>& done, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
 
+// Median and maximum of the lateness of every iteration, in milliseconds.
+void reportLateness(benchmark::State& state, std::vector<double> lateMs)
+{
+    if (lateMs.empty())
+        return;
+    std::sort(lateMs.begin(), lateMs.end());
+    state.counters["median_late_ms"] = lateMs[lateMs.size() / 2];
+    state.counters["max_late_ms"] = lateMs.back();
+}
+
+// The TAKE after a waitUntil: the target is its dispatch within 2 ms of the due time.
 void BM_TimedTakeLateness(benchmark::State& state)
 {
     Bench bench;
-    double totalLateMs = 0;
-    double worstLateMs = 0;
+    std::vector<double> lateMs;
     for (auto _ : state) {
         MacroStep wait = bench.step(MacroStepType::WaitUntil);
         const QDateTime at = QDateTime::currentDateTime().addMSecs(kLeadMs);
@@ -101,20 +114,16 @@ void BM_TimedTakeLateness(benchmark::State& state)
             state.SkipWithError(qPrintable(bench.runner->stateText()));
             return;
         }
-        const double late = double(at.msecsTo(bench.takenAt));
-        totalLateMs += late;
-        worstLateMs = std::max(worstLateMs, late);
+        lateMs.push_back(double(at.msecsTo(bench.takenAt)));
     }
-    state.counters["late_ms"] = benchmark::Counter(totalLateMs / double(state.iterations()));
-    state.counters["worst_late_ms"] = worstLateMs;
+    reportLateness(state, std::move(lateMs));
 }
 BENCHMARK(BM_TimedTakeLateness)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: a bare 25 ms precise timer's first tick at or after a target as far ahead.
 void BM_PreciseTimerLateness(benchmark::State& state)
 {
-    double totalLateMs = 0;
-    double worstLateMs = 0;
+    std::vector<double> lateMs;
     for (auto _ : state) {
         const QDateTime at = QDateTime::currentDateTime().addMSecs(kLeadMs);
         QDateTime firedAt;
@@ -128,14 +137,28 @@ void BM_PreciseTimerLateness(benchmark::State& state)
         });
         timer.start();
         runUntil([&] { return firedAt.isValid(); }, 5000);
-        const double late = double(at.msecsTo(firedAt));
-        totalLateMs += late;
-        worstLateMs = std::max(worstLateMs, late);
+        lateMs.push_back(double(at.msecsTo(firedAt)));
     }
-    state.counters["late_ms"] = benchmark::Counter(totalLateMs / double(state.iterations()));
-    state.counters["worst_late_ms"] = worstLateMs;
+    reportLateness(state, std::move(lateMs));
 }
 BENCHMARK(BM_PreciseTimerLateness)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: a bare precise single shot on the target itself.
+void BM_PreciseSingleShotLateness(benchmark::State& state)
+{
+    std::vector<double> lateMs;
+    for (auto _ : state) {
+        const QDateTime at = QDateTime::currentDateTime().addMSecs(kLeadMs);
+        QDateTime firedAt;
+        QTimer::singleShot(int(QDateTime::currentDateTime().msecsTo(at)), Qt::PreciseTimer, [&] {
+            firedAt = QDateTime::currentDateTime();
+        });
+        runUntil([&] { return firedAt.isValid(); }, 5000);
+        lateMs.push_back(double(at.msecsTo(firedAt)));
+    }
+    reportLateness(state, std::move(lateMs));
+}
+BENCHMARK(BM_PreciseSingleShotLateness)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One poll while a delay counts down (clock guard, step test, progress signal to a listener).
 void BM_PollDuringDelay(benchmark::State& state)

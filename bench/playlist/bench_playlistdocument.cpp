@@ -1,5 +1,6 @@
 // A playlist document of 10000 clips (the reader's limit) in eight playlists: reading,
 // validating and writing it, beside QJsonDocument's parse and indented write of the same text;
+// opening, importing and saving it as a project file, each beside QJsonDocument on the same file;
 // merging it into a model of 10000 clips as the sync link does; the timeline of the longest
 // chain; and edits of a model at the clip limit, each beside a peer: one added clip beside the
 // same edit of a one-clip model, 8000 clips in one request beside storing their records in a bare
@@ -7,6 +8,7 @@
 // transferred; the merge then tests only the clips it adds or re-points.
 
 #include "playlist/documentvalidation.h"
+#include "playlist/playlistfiles.h"
 #include "playlist/playlistdocumentreader.h"
 #include "playlist/playlistdocumentwriter.h"
 #include "playlist/playlistmodel.h"
@@ -14,11 +16,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -126,6 +133,116 @@ void BM_QJsonDocumentParseWrite(benchmark::State& state)
     state.counters["bytes"] = double(bytes.size());
 }
 BENCHMARK(BM_QJsonDocumentParseWrite)->Unit(benchmark::kMillisecond);
+
+// Ours beside the peer on the same file in one run: each timed three times, alternately, and
+// the medians and their ratio (ours / peer) reported as counters.
+void reportBeside(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& peer,
+                  const std::function<void()>& untimedBefore = {})
+{
+    const auto timed = [&untimedBefore](const std::function<void()>& run) {
+        if (untimedBefore)
+            untimedBefore();
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    for (auto _ : state) {
+        std::array<double, 3> oursMs{};
+        std::array<double, 3> peerMs{};
+        for (int trial = 0; trial < 3; ++trial) {
+            oursMs[trial] = timed(ours);
+            peerMs[trial] = timed(peer);
+        }
+        std::sort(oursMs.begin(), oursMs.end());
+        std::sort(peerMs.begin(), peerMs.end());
+        state.counters["ours_ms"] = oursMs[1];
+        state.counters["peer_ms"] = peerMs[1];
+        state.counters["ratio"] = oursMs[1] / peerMs[1];
+    }
+}
+
+// The 10000-clip project on disk, its clip paths already absolute as loading makes them.
+struct ProjectFile
+{
+    ProjectFile()
+    {
+        path = dir.filePath(QStringLiteral("show.orvane"));
+        if (!writePlaylistFile(path, largeDocument()))
+            qFatal("the benchmark project cannot be written");
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        bytes = file.readAll();
+    }
+    QTemporaryDir dir;
+    QString path;
+    QByteArray bytes;
+};
+
+QJsonDocument readJsonFile(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(file.readAll());
+}
+
+// Opening a project: loadPlaylistFile (read, parse, validate, paths, limits) beside reading the
+// same file and QJsonDocument's parse of it.
+void BM_LoadPlaylistFileBesideQJsonDocumentParse(benchmark::State& state)
+{
+    const ProjectFile project;
+    reportBeside(
+        state,
+        [&project] {
+            if (!loadPlaylistFile(project.path))
+                qFatal("the benchmark project does not load");
+        },
+        [&project] { benchmark::DoNotOptimize(readJsonFile(project.path)); });
+    state.counters["bytes"] = double(project.bytes.size());
+}
+BENCHMARK(BM_LoadPlaylistFileBesideQJsonDocumentParse)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The model's import of the loaded document (validation, records, limits) beside
+// QJsonDocument's parse of the file's text; the new model is made untimed.
+void BM_ImportBesideQJsonDocumentParse(benchmark::State& state)
+{
+    const ProjectFile project;
+    const std::optional<LoadedPlaylistFile> loaded = loadPlaylistFile(project.path);
+    std::unique_ptr<PlaylistModel> model;
+    reportBeside(
+        state,
+        [&] {
+            if (!model->importPlaylistDocument(loaded->document, nullptr, &loaded->offlineItemIds))
+                qFatal("the benchmark project does not import");
+        },
+        [&project] { benchmark::DoNotOptimize(QJsonDocument::fromJson(project.bytes)); },
+        [&model] { model = std::make_unique<PlaylistModel>(nullptr, [](const QString&) { return true; }, 10000); });
+}
+BENCHMARK(BM_ImportBesideQJsonDocumentParse)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Saving: writePlaylistFile (limits, text, atomic save) beside QJsonDocument's indented text of
+// the parsed file written through the same kind of save file.
+void BM_WritePlaylistFileBesideQJsonDocumentWrite(benchmark::State& state)
+{
+    const ProjectFile project;
+    const PlaylistDocument document = loadPlaylistFile(project.path)->document;
+    const QJsonDocument json = QJsonDocument::fromJson(project.bytes);
+    const QString target = project.dir.filePath(QStringLiteral("saved.orvane"));
+    reportBeside(
+        state,
+        [&] {
+            if (!writePlaylistFile(target, document))
+                qFatal("the benchmark project cannot be saved");
+        },
+        [&] {
+            QSaveFile file(target);
+            file.open(QIODevice::WriteOnly);
+            file.write(json.toJson(QJsonDocument::Indented));
+            if (!file.commit())
+                qFatal("the peer cannot save");
+        });
+}
+BENCHMARK(BM_WritePlaylistFileBesideQJsonDocumentWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ExportModel(benchmark::State& state)
 {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -98,6 +99,11 @@ MacroRunner::MacroRunner(PlaylistModel* model, ControllerOperations* operations,
     pollTimer_.setInterval(kPollIntervalMs);
     pollTimer_.setTimerType(Qt::PreciseTimer);
     connect(&pollTimer_, &QTimer::timeout, this, &MacroRunner::poll);
+    dueTimer_.setParent(this);
+    dueTimer_.setObjectName(QStringLiteral("macroDueTimer"));
+    dueTimer_.setSingleShot(true);
+    dueTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&dueTimer_, &QTimer::timeout, this, &MacroRunner::poll);
     if (operations)
         connect(operations, &ControllerOperations::operationAboutToExecute, this,
                 &MacroRunner::onOperationAboutToExecute, Qt::DirectConnection);
@@ -222,6 +228,7 @@ void MacroRunner::poll()
         ++currentIndex_;
     if (currentIndex_ >= stepCount) {
         pollTimer_.stop();
+        dueTimer_.stop();
         setState(State::Completed);
         cancelRequests();
         appendLog(text("マクロ完了 / Macro completed"));
@@ -230,12 +237,16 @@ void MacroRunner::poll()
     }
     if (!dispatched_) {
         dispatchStep();
+        armDueTimer();
         return;
     }
     const MacroStep& step = macro_.steps.at(currentIndex_);
+    bool waitEnded = false;
     if (step.type == MacroStepType::Delay) {
-        if (monotonic >= delayDeadlineMs_)
+        if (monotonic >= delayDeadlineMs_) {
             completeStep();
+            waitEnded = true;
+        }
     } else if (step.type == MacroStepType::WaitUntil) {
         // The start checks refuse a waitUntil without a time; should one get here, it has missed.
         if (!step.scheduledAt.isValid()) {
@@ -248,9 +259,35 @@ void MacroRunner::poll()
                 return;
             }
             completeStep();
+            waitEnded = true;
         }
     }
+    // The step after a wait is due now: a shot at once dispatches it, not the next poll.
+    if (waitEnded && isActive() && state_ != State::Paused)
+        dueTimer_.start(0);
+    else
+        armDueTimer();
     emit progressChanged();
+}
+
+void MacroRunner::armDueTimer()
+{
+    // Taken again on every poll, so the shot follows the clocks the poll reads.
+    qint64 dueInMs = -1;
+    if (isActive() && state_ != State::Paused && dispatched_ && currentIndex_ >= 0
+        && currentIndex_ < macro_.steps.size()) {
+        const MacroStep& step = macro_.steps.at(currentIndex_);
+        if (step.type == MacroStepType::Delay)
+            dueInMs = delayDeadlineMs_ - elapsedMs();
+        else if (step.type == MacroStepType::WaitUntil && step.scheduledAt.isValid())
+            dueInMs = currentDateTime().msecsTo(step.scheduledAt);
+    }
+    if (dueInMs < 0) {
+        dueTimer_.stop();
+        return;
+    }
+    // Never 0: a shot a little early for the wall clock must not spin.
+    dueTimer_.start(int(std::clamp<qint64>(dueInMs, 1, std::numeric_limits<int>::max())));
 }
 
 void MacroRunner::dispatchStep()
@@ -395,6 +432,7 @@ void MacroRunner::interrupt(QString reason)
     message_ = reason;
     setState(State::Paused);
     pollTimer_.stop();
+    dueTimer_.stop();
     cancelRequests();
     bool keepsDispatch = false;
     if (!wasPending && currentIndex_ >= 0 && currentIndex_ < macro_.steps.size()) {
@@ -451,6 +489,7 @@ void MacroRunner::resume()
 void MacroRunner::stop()
 {
     pollTimer_.stop();
+    dueTimer_.stop();
     const bool wasActive = isActive();
     setState(State::Stopped);
     cancelRequests();
@@ -465,6 +504,7 @@ void MacroRunner::stop()
 void MacroRunner::fail(QString reason)
 {
     pollTimer_.stop();
+    dueTimer_.stop();
     message_ = reason;
     setState(State::Error);
     cancelRequests();

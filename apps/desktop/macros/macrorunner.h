@@ -104,6 +104,9 @@ private:
     qint64 elapsedMs() const;
     void setState(State state);
     void dispatchStep();
+    // The poll runs every 25 ms; a delay or waitUntil also gets a single shot on its due time,
+    // which polls then, and the end of a wait a shot at once, which dispatches the next step.
+    void armDueTimer();
     void completeStep();
     void cancelRequests();
     void appendLog(const QString& text);
@@ -121,6 +124,7 @@ private:
     std::function<qint64()> elapsedMsHook_;
     QElapsedTimer monotonicTimer_;
     QTimer pollTimer_;
+    QTimer dueTimer_;
     MacroDefinition macro_;
     State state_ = State::Stopped;
     State resumeState_ = State::Running;

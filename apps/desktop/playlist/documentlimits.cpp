@@ -8,8 +8,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -61,21 +64,6 @@ DocumentCost elementCost(const QJsonValue& value, int depth)
     return cost;
 }
 
-// What a text adds to the empty string in its place. Plain ASCII is written as it is; anything
-// else is measured as the writer writes it.
-DocumentCost textCost(const QString& text)
-{
-    DocumentCost cost;
-    cost.characters = text.size();
-    cost.overlongStrings = text.size() > kPlaylistJsonMaxStringLength ? 1 : 0;
-    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('"') && c != QLatin1Char('\\');
-    });
-    // Two brackets and two quotes around it.
-    cost.bytes = plain ? text.size() : QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).size() - 4;
-    return cost;
-}
-
 size_t skeletonHash(const PlaylistItem& item)
 {
     const PlaylistItemSettings& s = item.settings;
@@ -99,6 +87,192 @@ QString limitMessage(const char* text, qint64 limit)
 {
     return QString::fromLatin1(text).arg(limit);
 }
+
+// What the escape of an ASCII character adds to its one byte: short escapes take two bytes,
+// other control characters six (\u00XX).
+qint64 escapeExtra(char16_t u)
+{
+    if (u >= 0x20 && u != '"' && u != '\\')
+        return 0;
+    const bool shortEscape = u == '"' || u == '\\' || u == '\b' || u == '\f' || u == '\n' || u == '\r' || u == '\t';
+    return shortEscape ? 1 : 5;
+}
+
+// Bytes of a string as JsonStreamWriter writes it, quotes included.
+qint64 quotedBytes(QStringView text)
+{
+    qint64 bytes = 2 + text.size();
+    const char16_t* src = text.utf16();
+    const char16_t* const end = src + text.size();
+    while (src != end) {
+        const char16_t u = *src++;
+        if (u < 0x80) {
+            bytes += escapeExtra(u);
+        } else if (u < 0x800) {
+            bytes += 1;
+        } else if (!QChar::isSurrogate(u)) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(u) && src != end && QChar::isLowSurrogate(*src)) {
+            ++src;
+            bytes += 2;  // four bytes for the two units
+        } else {
+            bytes += 5;  // a lone surrogate is written as an escape
+        }
+    }
+    return bytes;
+}
+
+qint64 quotedBytes(QLatin1StringView text)
+{
+    qint64 bytes = 2 + text.size();
+    for (const char c : text) {
+        const auto u = uchar(c);
+        bytes += u >= 0x80 ? 1 : escapeExtra(u);
+    }
+    return bytes;
+}
+
+qint64 decimalBytes(qint64 value)
+{
+    // The magnitude of the lowest value does not fit; its digits are those of the highest.
+    qint64 bytes = value < 0 ? 2 : 1;
+    quint64 magnitude = value < 0 ? quint64(0) - quint64(value) : quint64(value);
+    while (magnitude >= 10) {
+        magnitude /= 10;
+        ++bytes;
+    }
+    return bytes;
+}
+
+// Counts the writer's calls as the indented text would hold them, with the layout rules of
+// JsonStreamWriter: four spaces a level, ",\n" between members, "\n" before a closing bracket
+// of a non-empty container, "\n" after the root.
+// What a text adds to the empty string in its place.
+DocumentCost textCost(const QString& text)
+{
+    DocumentCost cost;
+    cost.characters = text.size();
+    cost.overlongStrings = text.size() > kPlaylistJsonMaxStringLength ? 1 : 0;
+    cost.bytes = quotedBytes(QStringView(text)) - 2;
+    return cost;
+}
+
+class WrittenCostCounter final : public PlaylistDocumentSink
+{
+public:
+    DocumentCost cost;
+
+    void beginObject() override { open(); }
+    void endObject() override { close(); }
+    void beginArray() override { open(); }
+    void endArray() override { close(); }
+    void key(QLatin1StringView name) override
+    {
+        nextMember();
+        countText(name.size());
+        cost.bytes += quotedBytes(name) + 2;  // ": "
+        m_afterKey = true;
+    }
+    void string(QStringView text) override
+    {
+        value();
+        countText(text.size());
+        cost.bytes += quotedBytes(text);
+    }
+    void string(QLatin1StringView text) override
+    {
+        value();
+        countText(text.size());
+        cost.bytes += quotedBytes(text);
+    }
+    void integer(qint64 number) override
+    {
+        value();
+        cost.bytes += decimalBytes(number);
+    }
+    void floating(double number) override
+    {
+        if (!std::isfinite(number)) {
+            null();
+        } else if (std::trunc(number) == number && std::abs(number) <= 9007199254740992.0) {
+            integer(static_cast<qint64>(number));
+        } else {
+            value();
+            cost.bytes += QByteArray::number(number, 'g', QLocale::FloatingPointShortest).size();
+        }
+    }
+    void boolean(bool flag) override
+    {
+        value();
+        cost.bytes += flag ? 4 : 5;
+    }
+    void null() override
+    {
+        value();
+        cost.bytes += 4;
+    }
+    void macros(const QList<MacroDefinition>& macros) override
+    {
+        // Written from the array's own indented text, as the text writer does; macros are few.
+        const QJsonArray array = serializeMacros(macros);
+        place();
+        const DocumentCost inner = costOfValue(array);
+        cost.values += inner.values;
+        cost.characters += inner.characters;
+        cost.overlongStrings += inner.overlongStrings;
+        const QByteArray text = indentedText(array);
+        cost.bytes += (text.size() - 1) + (text.count('\n') - 1) * 4LL * m_depth;
+    }
+
+private:
+    void countText(qsizetype size)
+    {
+        cost.characters += size;
+        if (size > kPlaylistJsonMaxStringLength)
+            ++cost.overlongStrings;
+    }
+    void nextMember()
+    {
+        if (m_hasMembers.back())
+            cost.bytes += 2;
+        m_hasMembers.back() = true;
+        cost.bytes += 4LL * m_depth;
+    }
+    // Where a value starts: right after its key, or as the next element of an array.
+    void place()
+    {
+        if (m_afterKey)
+            m_afterKey = false;
+        else if (m_depth > 0)
+            nextMember();
+    }
+    void value()
+    {
+        place();
+        ++cost.values;
+    }
+    void open()
+    {
+        value();
+        cost.bytes += 2;  // the bracket and its line break
+        m_hasMembers.append(false);
+        ++m_depth;
+    }
+    void close()
+    {
+        if (m_hasMembers.back())
+            cost.bytes += 1;
+        m_hasMembers.removeLast();
+        --m_depth;
+        cost.bytes += 4LL * m_depth + 1;
+        if (m_depth == 0)
+            cost.bytes += 1;
+    }
+
+    int m_depth = 0;
+    bool m_afterKey = false;
+    QVarLengthArray<bool, 16> m_hasMembers;
+};
 
 } // namespace
 
@@ -138,12 +312,10 @@ QString documentJsonLimitProblem(const QJsonObject& root)
 
 QString documentLimitProblem(const PlaylistDocument& document, bool audioOnly)
 {
-    // The counted parts answer without building the JSON, except where the message depends on
-    // where in the document two limits break, or for the audio-only key they do not count.
-    if (!audioOnly) {
-        if (const std::optional<QString> problem = documentLimitProblemOfTotals(countWrittenDocument(document)))
-            return *problem;
-    }
+    // The count answers without building the JSON, except where the message depends on where in
+    // the document two limits break.
+    if (const std::optional<QString> problem = documentLimitProblemOfTotals(countWrittenDocument(document, audioOnly)))
+        return *problem;
     return documentTreeLimitProblem(document, audioOnly);
 }
 
@@ -248,9 +420,25 @@ DocumentTotals documentTotals(const DocumentCost& root, const DocumentCost& head
     return totals;
 }
 
-DocumentTotals countWrittenDocument(const PlaylistDocument& document)
+DocumentTotals countWrittenDocument(const PlaylistDocument& document, bool audioOnly)
 {
-    const QJsonObject root = playlistDocumentJson(document, false);
+    DocumentTotals totals;
+    WrittenCostCounter counter;
+    writePlaylistDocument(counter, document, audioOnly);
+    totals.cost = counter.cost;
+    totals.playlists = document.playlists.size();
+    // Every playlist writes the clips of its number.
+    QHash<int, qint64> clipsOf;
+    for (const PlaylistItem& item : document.items)
+        ++clipsOf[item.playlistNumber];
+    for (const PlaylistInfo& playlist : document.playlists)
+        totals.clips += clipsOf.value(playlist.number);
+    return totals;
+}
+
+DocumentTotals countDocumentTree(const PlaylistDocument& document, bool audioOnly)
+{
+    const QJsonObject root = playlistDocumentJson(document, audioOnly);
     DocumentTotals totals;
     totals.cost = costOfValue(root);
     totals.cost.bytes = playlistDocumentText(root).size();

@@ -19,7 +19,7 @@
 QString documentJsonLimitProblem(const QJsonObject& root);
 
 // The reader's message for the first limit the written document would break (bytes, values,
-// string lengths, playlists, clips); empty when it fits. Counts the document's parts, and builds
+// string lengths, playlists, clips); empty when it fits. Counts the written document, and builds
 // its JSON only where the totals cannot tell (documentTreeLimitProblem); edits of the model count
 // with DocumentTally instead.
 QString documentLimitProblem(const PlaylistDocument& document, bool audioOnly = false);
@@ -64,8 +64,12 @@ DocumentTotals documentTotals(const DocumentCost& root, const DocumentCost& head
                               const DocumentCost& clips, qint64 clipCount, qint64 nonEmptyPlaylists,
                               const DocumentCost& macros);
 
-// The same totals counted from the whole written document (audioOnly not set).
-DocumentTotals countWrittenDocument(const PlaylistDocument& document);
+// The same totals for the whole written document, counted from its values as the writer walks
+// them: no JSON tree and no text is built.
+DocumentTotals countWrittenDocument(const PlaylistDocument& document, bool audioOnly = false);
+// The same totals from the document's JSON tree and its QJsonDocument text; slow, the measure
+// the count is checked against.
+DocumentTotals countDocumentTree(const PlaylistDocument& document, bool audioOnly = false);
 
 // The message of documentLimitProblem for a document with these totals, empty when it fits;
 // nullopt when the message depends on where in the document the limits break (values and

@@ -321,6 +321,11 @@ QJsonObject playlistDocumentJson(const PlaylistDocument& document, bool audioOnl
     return tree.takeObject();
 }
 
+void writePlaylistDocument(PlaylistDocumentSink& sink, const PlaylistDocument& document, bool audioOnly)
+{
+    writeDocument(sink, document, audioOnly);
+}
+
 QByteArray playlistDocumentText(const QJsonObject& root)
 {
     return QJsonDocument(root).toJson(QJsonDocument::Indented);

@@ -137,14 +137,16 @@ bool writePlaylistFile(const QString& path, const PlaylistDocument& document, QS
     if (!file.open(QIODevice::WriteOnly))
         return openFailedForWriting(file.errorString());
     // Refused before anything is written: a file the reader refuses would lose the project.
-    // A document its counted parts show within every limit is written straight to text; any
-    // other goes through the JSON tree, whose check gives the message.
+    // The count gives the message, except where it depends on where two limits break: only
+    // then is the JSON tree built.
     QByteArray bytes;
-    if (!audioOnly) {
-        if (const std::optional<QString> problem = documentLimitProblemOfTotals(countWrittenDocument(document));
-            problem && problem->isEmpty())
-            bytes = serializePlaylistDocument(document, false);
+    const std::optional<QString> problem = documentLimitProblemOfTotals(countWrittenDocument(document, audioOnly));
+    if (problem && !problem->isEmpty()) {
+        file.cancelWriting();
+        return setErrorText(errorText, incomplete(*problem));
     }
+    if (problem)
+        bytes = serializePlaylistDocument(document, audioOnly);
     if (bytes.isNull()) {
         const QJsonObject root = playlistDocumentJson(document, audioOnly);
         const QString limitError = documentJsonLimitProblem(root);

@@ -67,6 +67,8 @@ private slots:
     void timedTakeWindow_data();
     void timedTakeWindow();
     void requestTimesOut();
+    void timedTakeDispatchedOnItsDueTime_data();
+    void timedTakeDispatchedOnItsDueTime();
     // Answers.
     void transportAnsweredInsideExecuteAdvances();
     void staleAnswersChangeNothing_data();
@@ -221,6 +223,65 @@ void TestMacroRunner::requestTimesOut()
     rig.tick(25, false);
     QCOMPARE(rig.runner->state(), State::Error);
     QCOMPARE(rig.runner->stateText(), u("エラー / Error — 準備・操作のタイムアウト / Operation timed out"));
+}
+
+void TestMacroRunner::timedTakeDispatchedOnItsDueTime_data()
+{
+    QTest::addColumn<bool>("delay");      // the wait is a delay step, else a waitUntil
+    QTest::addColumn<qint64>("leftMs");   // of the wait when the clocks stop being polled
+    QTest::addColumn<bool>("wallJumps");  // only the wall clock reaches the due time
+    QTest::newRow("take after a waitUntil") << false << qint64(300) << false;
+    QTest::newRow("take after a delay") << true << qint64(300) << false;
+    QTest::newRow("wall clock jumps to the waitUntil") << false << qint64(1200) << true;
+}
+
+// With the polls stopped, the shot on the due time alone ends the wait and sends the take at
+// once, on the injected clocks' due time; the clock guard still applies to that shot.
+void TestMacroRunner::timedTakeDispatchedOnItsDueTime()
+{
+    QFETCH(bool, delay);
+    QFETCH(qint64, leftMs);
+    QFETCH(bool, wallJumps);
+    MacroRunnerRig rig;
+    const quint64 clip = rig.ids[0];
+    const QDateTime at = rig.clock.wall.addMSecs(4000);
+    const MacroStep wait = delay ? rig.delay(3000) : rig.waitUntil(at);
+    QVERIFY(rig.runner->start(MacroRunnerRig::macro({rig.step(Type::Cue, clip), wait, rig.step(Type::Take, clip)})));
+    QVERIFY(rig.tickUntilPast(0));
+    rig.tick();  // dispatches the wait
+    QCOMPARE(rig.runner->state(), State::Waiting);
+    while (rig.runner->currentStepIndex() == 1 && rig.runner->remainingWaitMs() > leftMs + MacroRunner::kPollIntervalMs)
+        rig.tick();
+    rig.tick(rig.runner->remainingWaitMs() - leftMs);
+    QCOMPARE(rig.runner->currentStepIndex(), 1);
+    QCOMPARE(rig.runner->remainingWaitMs(), leftMs);
+    const QTimer* due = rig.runner->findChild<QTimer*>(QStringLiteral("macroDueTimer"));
+    QVERIFY(due);
+    QVERIFY(due->isActive());
+    QCOMPARE(due->interval(), int(leftMs));
+
+    rig.pollTimer()->stop();
+    const QDateTime dueAt = rig.clock.wall.addMSecs(leftMs);
+    if (wallJumps)
+        rig.clock.wall = dueAt;
+    else
+        rig.clock.advance(leftMs);
+    QDateTime takenAt;
+    QObject context;
+    connect(&rig.operations, &ControllerOperations::operationAboutToExecute, &context,
+            [&](Action action, const QVariantList&, const QString&) {
+                if (action == Action::MacroTake)
+                    takenAt = rig.clock.wall;
+            });
+    QTRY_VERIFY_WITH_TIMEOUT(takenAt.isValid() || rig.runner->state() == State::Paused, 10000);
+    if (wallJumps) {
+        QCOMPARE(rig.runner->stateText(),
+                 u("一時停止 / Paused — 時計変更または長い中断を検出 / Clock change or long suspension detected"));
+        QVERIFY(!takenAt.isValid());
+        return;
+    }
+    QCOMPARE(takenAt, dueAt);
+    QVERIFY(rig.runner->currentStepIndex() >= 2);
 }
 
 void TestMacroRunner::transportAnsweredInsideExecuteAdvances()

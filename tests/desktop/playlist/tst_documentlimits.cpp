@@ -12,9 +12,12 @@
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QTest>
+
 
 using Access = PlaylistModelTestAccess;
 
@@ -62,6 +65,52 @@ private:
     QTemporaryDir m_dir;
 };
 
+
+// A document of `clips` clips in playlist 1 whose texts are `text`.
+PlaylistDocument documentOfClips(int clips, const QString& text = QStringLiteral("clip"))
+{
+    PlaylistDocument document;
+    document.playlists = {plovis::test::testHeader(1)};
+    for (int i = 0; i < clips; ++i) {
+        PlaylistItem clip = plovis::test::testClip(quint64(i) + 1, 1);
+        clip.displayName = text;
+        document.items.append(clip);
+    }
+    document.nextItemId = quint64(clips) + 1;
+    return document;
+}
+
+// Fills the clips' names, in order and each up to the string limit, until the written
+// document holds `characters` characters of strings and keys.
+void growToCharacters(PlaylistDocument& document, qint64 characters)
+{
+    qint64 missing = characters - countWrittenDocument(document).cost.characters;
+    for (PlaylistItem& clip : document.items) {
+        const qint64 more = std::min<qint64>(missing, kPlaylistJsonMaxStringLength - clip.displayName.size());
+        clip.displayName += QString(more, QLatin1Char('t'));
+        missing -= more;
+    }
+    QCOMPARE(missing, 0);
+}
+
+// Makes the written document exactly `bytes` long with ASCII (one byte a character) in the
+// clips' paths, each up to the string limit; shorter again from the first clip's path.
+void resizeToBytes(PlaylistDocument& document, qint64 bytes, bool audioOnly = false)
+{
+    qint64 missing = bytes - countWrittenDocument(document, audioOnly).cost.bytes;
+    if (missing < 0) {
+        document.items.first().filePath.chop(-missing);
+        missing = 0;
+    }
+    for (PlaylistItem& clip : document.items) {
+        const qint64 more = std::min<qint64>(missing, kPlaylistJsonMaxStringLength - clip.filePath.size());
+        if (more > 0) {
+            clip.filePath += QString(more, QLatin1Char('b'));
+            missing -= more;
+        }
+    }
+    QCOMPARE(missing, 0);
+}
 } // namespace
 
 class TestDocumentLimits : public QObject
@@ -194,6 +243,157 @@ private slots:
         QVERIFY(!model->applySyncedDocument(document, &error));
         QCOMPARE(error, QStringLiteral("Playlist document exceeds 128 playlists."));
         QVERIFY2(savesAndOpens(*model, &error), qPrintable(error));
+    }
+
+    // The count of the written document, taken from its values without a tree, equals the text
+    // the writer writes and the tree the reader walks; the limits it gives are the reader's.
+    void writtenCountEqualsTheWrittenDocument_data()
+    {
+        QTest::addColumn<PlaylistDocument>("document");
+        QTest::addColumn<bool>("audioOnly");
+        QTest::addColumn<QString>("problem");
+        // Whether the reader's ranges hold, so that a document within the limits reads back.
+        QTest::addColumn<bool>("inReaderRanges");
+
+        PlaylistDocument empty;
+        empty.playlists = {plovis::test::testHeader(1)};
+        empty.playlists[0].name.clear();
+        empty.nextItemId = 1;
+        QTest::newRow("one empty playlist") << empty << false << QString() << true;
+        QTest::newRow("audio only") << empty << true << QString() << true;
+
+        PlaylistDocument texts = documentOfClips(8);
+        const QList<QString> names = {
+            QString(),
+            QStringLiteral("quote \" backslash \\ slash /"),
+            QStringLiteral("controls \b\f\n\r\t") + QChar(0x01) + QChar(0x1f) + QChar(0x7f),
+            QStringLiteral("caf\u00e9 \u65e5\u672c \u20ac"),
+            QString::fromUcs4(U"emoji \U0001F3AC pair"),
+            QStringLiteral("lone ") + QChar(0xd83d) + QStringLiteral(" high, low ") + QChar(0xdc00),
+            QString(QChar(0xdbff)),
+            QStringLiteral("\u00ff\u0800\uffff"),
+        };
+        for (int i = 0; i < names.size(); ++i) {
+            texts.items[i].displayName = names.at(i);
+            texts.items[i].filePath = QLatin1Char('/') + names.at(names.size() - 1 - i);
+        }
+        texts.playlists[0].name = names.at(2);
+        QTest::newRow("escapes and unicode") << texts << false << QString() << true;
+
+        PlaylistDocument numbers = documentOfClips(6);
+        numbers.items[0].id = std::numeric_limits<quint64>::max();
+        numbers.items[0].rowItem = std::numeric_limits<quint64>::max() - 1;
+        numbers.items[1].settings.nominalVolumeTenthsDb = std::numeric_limits<qint32>::min();
+        numbers.items[1].settings.inPointMs = std::numeric_limits<qint64>::max();
+        numbers.items[1].settings.outPointMs = std::numeric_limits<qint64>::min();
+        numbers.items[2].settings.thumbnailPositionMs = (qint64(1) << 53) + 2;  // beyond exact doubles
+        numbers.items[2].settings.showStartMs = qint64(1) << 60;                // an exponent
+        numbers.items[2].settings.showEndMs = -123456789;
+        numbers.items[3].settings.rowStartMs = std::numeric_limits<qint64>::max();
+        numbers.items[3].settings.channelTrimTenthsDb.fill(-600);
+        numbers.items[3].settings.repeatCount = 9999;
+        numbers.items[4].settings.audioChannelMask = 0;
+        numbers.items[4].settings.gotoTargetItemId = 10;
+        numbers.items[5].settings.rowTiming = PlaylistRowTiming::Repeat;
+        numbers.items[5].settings.rowLength = PlaylistRowLength::Out1;
+        numbers.activePlaylistNumber = std::numeric_limits<qint32>::max();
+        numbers.playlists[0].number = std::numeric_limits<qint32>::max();
+        for (PlaylistItem& clip : numbers.items)
+            clip.playlistNumber = std::numeric_limits<qint32>::max();
+        numbers.nextItemId = std::numeric_limits<quint64>::max();
+        QTest::newRow("numbers at their edges") << numbers << false << QString() << false;
+
+        // Nested values: macro steps whose settings patches hold objects and arrays, an empty
+        // macro, and playlists with and without clips, some whose clips are not written.
+        PlaylistDocument nested = documentOfClips(3);
+        for (int number = 2; number <= 4; ++number)
+            nested.playlists.append(plovis::test::testHeader(number, number == 3, number == 4 ? 2 : 0));
+        nested.items[1].playlistNumber = 4;
+        nested.items[2].playlistNumber = 99;  // in no playlist: not written
+        MacroDefinition macro;
+        macro.name = QStringLiteral("Opening \u00e9\"");
+        MacroStep step;
+        step.label = QStringLiteral("tab\there");
+        step.scheduledAt = QDateTime(QDate(2026, 12, 29), QTime(4, 5, 6, 7), QTimeZone(3600));
+        step.value = 0.1;
+        step.settingsPatch = QJsonObject{{QStringLiteral("fadeIn"), QJsonObject{{QStringLiteral("enabled"), true}}},
+                                         {QStringLiteral("list"), QJsonArray{1, 2.5, QJsonArray{}, QJsonObject{}}},
+                                         {QStringLiteral("empty"), QJsonObject{}}};
+        macro.steps = {step, MacroStep()};
+        nested.macros = {macro, MacroDefinition()};
+        // Patches of any JSON are counted alike, though the reader takes known settings only.
+        QTest::newRow("nested and empty values") << nested << false << QString() << false;
+        QTest::newRow("nested, audio only") << nested << true << QString() << false;
+
+        // The limits at their edges, each met exactly and then broken by one.
+        QTest::newRow("string at the limit") << documentOfClips(2, QString(4096, QChar(0x65e5))) << false << QString() << true;
+        QTest::newRow("string one over") << documentOfClips(2, QString(4097, QLatin1Char('s'))) << false
+                                         << QStringLiteral("Playlist JSON string exceeds 4096 characters.") << true;
+        PlaylistDocument total = documentOfClips(2200, QString());
+        growToCharacters(total, kPlaylistJsonMaxTotalStringLength);
+        QTest::newRow("characters at the limit") << total << false << QString() << true;
+        growToCharacters(total, kPlaylistJsonMaxTotalStringLength + 1);
+        QTest::newRow("characters one over") << total << false
+                                             << QStringLiteral("Playlist JSON strings exceed 8388608 characters in total.") << true;
+
+        // Clips take about 36 bytes a value, too many for the byte limit; a long array in a macro
+        // step's patch reaches the value limit first.
+        PlaylistDocument values = documentOfClips(1);
+        values.macros = {MacroDefinition()};
+        values.macros[0].steps = {MacroStep()};
+        const qint64 otherValues = countWrittenDocument(values).cost.values + 1;  // + the array
+        const QJsonArray zeros = QJsonArray::fromVariantList(QVariantList(kPlaylistJsonMaxValues - otherValues, 0));
+        values.macros[0].steps[0].settingsPatch = {{QStringLiteral("list"), zeros}};
+        QTest::newRow("values at the limit") << values << false << QString() << false;
+        values.macros[0].steps[0].settingsPatch = {{QStringLiteral("list"), QJsonArray(zeros) << 0}};
+        QTest::newRow("values one over") << values << false << QStringLiteral("Playlist JSON exceeds 500000 values.")
+                                         << false;
+
+        // Three bytes a character: the byte limit comes before the character limit.
+        PlaylistDocument bytes = documentOfClips(1200, QString(4000, QChar(0x65e5)));
+        resizeToBytes(bytes, kPlaylistJsonMaxBytes);
+        QTest::newRow("bytes at the limit") << bytes << false << QString() << true;
+        resizeToBytes(bytes, kPlaylistJsonMaxBytes + 1);
+        QTest::newRow("bytes one over") << bytes << false << QStringLiteral("Playlist file exceeds 16777216 bytes.") << true;
+        resizeToBytes(bytes, kPlaylistJsonMaxBytes, true);
+        QTest::newRow("bytes at the limit, audio only") << bytes << true << QString() << true;
+
+        QTest::newRow("clips one over") << documentOfClips(10001) << false
+                                        << QStringLiteral("Playlist document exceeds 10000 clips.") << true;
+        PlaylistDocument playlists = documentOfClips(1);
+        for (int number = 2; number <= 129; ++number)
+            playlists.playlists.append(plovis::test::testHeader(number));
+        QTest::newRow("playlists one over") << playlists << false
+                                            << QStringLiteral("Playlist document exceeds 128 playlists.") << true;
+    }
+
+    void writtenCountEqualsTheWrittenDocument()
+    {
+        QFETCH(PlaylistDocument, document);
+        QFETCH(bool, audioOnly);
+        QFETCH(QString, problem);
+        QFETCH(bool, inReaderRanges);
+
+        const DocumentTotals counted = countWrittenDocument(document, audioOnly);
+        const DocumentTotals tree = countDocumentTree(document, audioOnly);
+        QCOMPARE(counted.cost.values, tree.cost.values);
+        QCOMPARE(counted.cost.characters, tree.cost.characters);
+        QCOMPARE(counted.cost.overlongStrings, tree.cost.overlongStrings);
+        QCOMPARE(counted.playlists, tree.playlists);
+        QCOMPARE(counted.clips, tree.clips);
+        const QByteArray written = serializePlaylistDocument(document, audioOnly);
+        QCOMPARE(counted.cost.bytes, written.size());
+        QCOMPARE(tree.cost.bytes, written.size());
+
+        QCOMPARE(documentLimitProblem(document, audioOnly), problem);
+        QCOMPARE(documentTreeLimitProblem(document, audioOnly), problem);
+        // The reader takes exactly what the count lets through.
+        QString readerError;
+        const bool reads = parsePlaylistDocument(written, &readerError).has_value();
+        if (!problem.isEmpty())
+            QVERIFY(!reads);
+        else if (inReaderRanges)
+            QVERIFY2(reads, qPrintable(readerError));
     }
 
     // The parts' costs add up to the written document, and the message taken from the totals is
