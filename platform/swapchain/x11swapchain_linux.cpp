@@ -131,6 +131,9 @@ public:
             return SwapChainError::Unavailable;
         }
         XSelectInput(display_, window_, StructureNotifyMask);
+        // The owner does not paint the window: the server clears what is uncovered to black
+        // before the owner asks for the picture again.
+        XSetWindowBackground(display_, window_, 0);
         gc_ = XCreateGC(display_, window_, 0, nullptr);
         int major = 0, minor = 0;
         Bool pixmaps = False;
