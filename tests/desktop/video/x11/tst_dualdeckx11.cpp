@@ -86,6 +86,18 @@ private:
     QTemporaryDir folder_;
     QString clipA_, clipB_, logo_;
 
+    // The program window at 1920x1080 and the monitor beside it, both shown.
+    static bool showOutputWindows(QWidget& program, QWidget& monitor)
+    {
+        program.setWindowFlags(Qt::FramelessWindowHint);
+        program.setGeometry(0, 0, 1920, 1080);
+        monitor.setWindowFlags(Qt::FramelessWindowHint);
+        monitor.setGeometry(1920, 0, 960, 540);
+        program.show();
+        monitor.show();
+        return QTest::qWaitForWindowExposed(&program) && QTest::qWaitForWindowExposed(&monitor);
+    }
+
     QImage shot(QWidget* output, const QString& name)
     {
         QTest::qWait(300);  // a few ticks and presents at 60 fps
@@ -122,14 +134,7 @@ private slots:
     void dskLogoOverAClipAndFadeToBlack()
     {
         QWidget program, monitor;
-        program.setWindowFlags(Qt::FramelessWindowHint);
-        program.setGeometry(0, 0, 1920, 1080);
-        monitor.setWindowFlags(Qt::FramelessWindowHint);
-        monitor.setGeometry(1920, 0, 960, 540);
-        program.show();
-        monitor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&program));
-        QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+        QVERIFY(showOutputWindows(program, monitor));
         auto backend = DualDeckBackend::create(&program, &monitor, false);
         QVERIFY(backend->isStarted());
         auto* output = program.findChild<QWidget*>(QStringLiteral("program-gpu-output"));
@@ -175,14 +180,7 @@ private slots:
     void anUncoveredProgramWindowShowsThePausedFrameAgain()
     {
         QWidget program, monitor;
-        program.setWindowFlags(Qt::FramelessWindowHint);
-        program.setGeometry(0, 0, 1920, 1080);
-        monitor.setWindowFlags(Qt::FramelessWindowHint);
-        monitor.setGeometry(1920, 0, 960, 540);
-        program.show();
-        monitor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&program));
-        QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+        QVERIFY(showOutputWindows(program, monitor));
         auto backend = DualDeckBackend::create(&program, &monitor, false);
         QVERIFY(backend->isStarted());
         auto* output = program.findChild<QWidget*>(QStringLiteral("program-gpu-output"));
@@ -224,14 +222,7 @@ private slots:
     void cueTakeCueCrossfade()
     {
         QWidget program, monitor;
-        program.setWindowFlags(Qt::FramelessWindowHint);
-        program.setGeometry(0, 0, 1920, 1080);
-        monitor.setWindowFlags(Qt::FramelessWindowHint);
-        monitor.setGeometry(1920, 0, 960, 540);
-        program.show();
-        monitor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&program));
-        QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+        QVERIFY(showOutputWindows(program, monitor));
         auto backend = DualDeckBackend::create(&program, &monitor, false);
         QVERIFY(backend->isStarted());
         auto* output = program.findChild<QWidget*>(QStringLiteral("program-gpu-output"));
