@@ -71,6 +71,29 @@ bool checked(Display* display, Request request)
     return sent && lastOwnError == 0;
 }
 
+// Errors of a chain used by another thread than the one that made it (a sink's expose from the
+// application's thread, its stop) are caught as its own while the call lasts.
+class CallingThreadOwns
+{
+public:
+    explicit CallingThreadOwns(Display* display)
+        : display_(std::find(ownDisplays.begin(), ownDisplays.end(), display) == ownDisplays.end() ? display : nullptr)
+    {
+        if (display_)
+            ownDisplays.push_back(display_);
+    }
+    ~CallingThreadOwns()
+    {
+        if (display_)
+            ownDisplays.erase(std::remove(ownDisplays.begin(), ownDisplays.end(), display_), ownDisplays.end());
+    }
+    CallingThreadOwns(const CallingThreadOwns&) = delete;
+    CallingThreadOwns& operator=(const CallingThreadOwns&) = delete;
+
+private:
+    Display* display_;
+};
+
 struct X11Image
 {
     XImage* image = nullptr;
@@ -161,6 +184,7 @@ public:
     {
         if (!failure_.isEmpty())
             return nullptr;
+        CallingThreadOwns owns(display_);
         processEvents();
         back_ = -1;
         // The window shows the buffers at their own size: draw straight into a free image.
@@ -178,6 +202,7 @@ public:
     {
         if (!failure_.isEmpty())
             return SwapChainPresentResult::Failed;
+        CallingThreadOwns owns(display_);
         processEvents();
         if (!failure_.isEmpty())
             return SwapChainPresentResult::Failed;
@@ -194,8 +219,15 @@ public:
             if (index < 0)
                 return SwapChainPresentResult::StillDrawing;
             X11Image& target = images_[std::size_t(index)];
-            stretchBgra(*fallback_, reinterpret_cast<std::uint8_t*>(target.image->data), imageWidth_, imageHeight_,
-                        target.image->bytes_per_line, &device_->rowPool());
+            auto* pixels = reinterpret_cast<std::uint8_t*>(target.image->data);
+            const int pitch = target.image->bytes_per_line;
+            int x = 0, y = 0, w = imageWidth_, h = imageHeight_;
+            if (description_.keepAspect) {
+                fitted(&x, &y, &w, &h);
+                std::memset(pixels, 0, std::size_t(pitch) * std::size_t(imageHeight_));
+            }
+            stretchBgra(*fallback_, pixels + std::size_t(y) * std::size_t(pitch) + std::size_t(x) * 4, w, h, pitch,
+                        &device_->rowPool());
         }
         X11Image& image = images_[std::size_t(index)];
         lastOwnError = 0;
@@ -213,6 +245,16 @@ public:
     LatencyWaitResult waitForFrameLatency(int timeoutMs) override { return vblank_.wait(timeoutMs); }
 
 private:
+    // The buffers' shape inside the images, centred (at least one pixel).
+    void fitted(int* x, int* y, int* w, int* h) const
+    {
+        const double scale = std::min(double(imageWidth_) / description_.width, double(imageHeight_) / description_.height);
+        *w = std::clamp(int(description_.width * scale + 0.5), 1, imageWidth_);
+        *h = std::clamp(int(description_.height * scale + 0.5), 1, imageHeight_);
+        *x = (imageWidth_ - *w) / 2;
+        *y = (imageHeight_ - *h) / 2;
+    }
+
     int freeImage()
     {
         for (std::size_t i = 0; i < images_.size(); ++i) {
