@@ -3,6 +3,7 @@
 // and after the crossfade (tests/artifacts/) show A, the mix, and B. Then a DSK logo (a
 // transparent PNG) over a clip, and the same with FTB at half.
 
+#include "support/coverwindow.h"
 #include "support/mediagenerator.h"
 #include "support/testmain.h"
 
@@ -196,17 +197,10 @@ private slots:
         QVERIFY(backend->pauseOnAir());
         QTest::qWait(500);  // the still settles: the compositor repeats it and publishes nothing
 
-        QWidget cover;
-        cover.setWindowFlags(Qt::FramelessWindowHint);
-        cover.setGeometry(400, 200, 1200, 700);
-        QPalette palette = cover.palette();
-        palette.setColor(QPalette::Window, Qt::white);
-        cover.setPalette(palette);
-        cover.setAutoFillBackground(true);
-        cover.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&cover));
+        const auto cover = plovis::test::showCoverWindow(QRect(400, 200, 1200, 700));
+        QVERIFY(cover);
         QTRY_VERIFY_WITH_TIMEOUT(near(output->screen()->grabWindow(0).toImage().pixel(960, 540), 255, 255, 255), kWait);
-        cover.hide();
+        cover->hide();
         const QImage uncovered = shot(output, QStringLiteral("still-uncovered"));
         QVERIFY2(near(uncovered.pixel(960, 540), 255, 0, 0), qPrintable(QColor(uncovered.pixel(960, 540)).name()));
         QVERIFY(near(uncovered.pixel(200, 200), 255, 0, 0));  // never covered
