@@ -124,6 +124,10 @@ public:
                 ownDisplays.push_back(display_);
             XSync(display_, False);
             releaseImages();
+            // No stale picture outlives the chain (a stopped sink, an unloaded clip): the window
+            // shows its black background until a new chain presents.
+            if (mapped_)
+                XClearWindow(display_, window_);
             if (gc_)
                 XFreeGC(display_, gc_);
             closeOwnDisplay(display_);

@@ -176,6 +176,14 @@ private slots:
         shown.save(folder + QStringLiteral("/edit-monitor-bars-uncovered.png"));
         QVERIFY2(repainted, "the uncovered EDIT window does not show the paused frame again");
 
+        // Unloaded, the window keeps no stale picture.
+        player.unload();  // the stop runs on a worker
+        QVERIFY(pollUntil(player, [&] {
+            const QImage image = screen->grabWindow(window.winId()).toImage();
+            return !player.isBusy() && !image.isNull()
+                && isColour(image.pixelColor(image.width() / 2, image.height() / 2), Qt::black);
+        }));
+
         player.shutdown();
         QVERIFY(pollUntil(player, [&] { return player.isShutdownComplete(); }));
     }
