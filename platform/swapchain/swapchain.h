@@ -35,6 +35,7 @@ struct SwapChainDescription
     int maximumFrameLatency = 2;   // frames that may be queued ahead of the display
     std::uint32_t refreshNumerator = 60;  // display refresh for the simulated vertical blank
     std::uint32_t refreshDenominator = 1;
+    bool keepAspect = false;       // a window of another shape shows the buffers fitted, black around
 };
 
 enum class SwapChainPresentResult {

@@ -71,6 +71,29 @@ bool checked(Display* display, Request request)
     return sent && lastOwnError == 0;
 }
 
+// Errors of a chain used by another thread than the one that made it (a sink's expose from the
+// application's thread, its stop) are caught as its own while the call lasts.
+class CallingThreadOwns
+{
+public:
+    explicit CallingThreadOwns(Display* display)
+        : display_(std::find(ownDisplays.begin(), ownDisplays.end(), display) == ownDisplays.end() ? display : nullptr)
+    {
+        if (display_)
+            ownDisplays.push_back(display_);
+    }
+    ~CallingThreadOwns()
+    {
+        if (display_)
+            ownDisplays.erase(std::remove(ownDisplays.begin(), ownDisplays.end(), display_), ownDisplays.end());
+    }
+    CallingThreadOwns(const CallingThreadOwns&) = delete;
+    CallingThreadOwns& operator=(const CallingThreadOwns&) = delete;
+
+private:
+    Display* display_;
+};
+
 struct X11Image
 {
     XImage* image = nullptr;
@@ -101,6 +124,10 @@ public:
                 ownDisplays.push_back(display_);
             XSync(display_, False);
             releaseImages();
+            // No stale picture outlives the chain (a stopped sink, an unloaded clip): the window
+            // shows its black background until a new chain presents.
+            if (mapped_)
+                XClearWindow(display_, window_);
             if (gc_)
                 XFreeGC(display_, gc_);
             closeOwnDisplay(display_);
@@ -131,6 +158,9 @@ public:
             return SwapChainError::Unavailable;
         }
         XSelectInput(display_, window_, StructureNotifyMask);
+        // The owner does not paint the window: the server clears what is uncovered to black
+        // before the owner asks for the picture again.
+        XSetWindowBackground(display_, window_, 0);
         gc_ = XCreateGC(display_, window_, 0, nullptr);
         int major = 0, minor = 0;
         Bool pixmaps = False;
@@ -158,6 +188,7 @@ public:
     {
         if (!failure_.isEmpty())
             return nullptr;
+        CallingThreadOwns owns(display_);
         processEvents();
         back_ = -1;
         // The window shows the buffers at their own size: draw straight into a free image.
@@ -175,6 +206,7 @@ public:
     {
         if (!failure_.isEmpty())
             return SwapChainPresentResult::Failed;
+        CallingThreadOwns owns(display_);
         processEvents();
         if (!failure_.isEmpty())
             return SwapChainPresentResult::Failed;
@@ -191,8 +223,15 @@ public:
             if (index < 0)
                 return SwapChainPresentResult::StillDrawing;
             X11Image& target = images_[std::size_t(index)];
-            stretchBgra(*fallback_, reinterpret_cast<std::uint8_t*>(target.image->data), imageWidth_, imageHeight_,
-                        target.image->bytes_per_line, &device_->rowPool());
+            auto* pixels = reinterpret_cast<std::uint8_t*>(target.image->data);
+            const int pitch = target.image->bytes_per_line;
+            int x = 0, y = 0, w = imageWidth_, h = imageHeight_;
+            if (description_.keepAspect) {
+                fitted(&x, &y, &w, &h);
+                std::memset(pixels, 0, std::size_t(pitch) * std::size_t(imageHeight_));
+            }
+            stretchBgra(*fallback_, pixels + std::size_t(y) * std::size_t(pitch) + std::size_t(x) * 4, w, h, pitch,
+                        &device_->rowPool());
         }
         X11Image& image = images_[std::size_t(index)];
         lastOwnError = 0;
@@ -210,6 +249,16 @@ public:
     LatencyWaitResult waitForFrameLatency(int timeoutMs) override { return vblank_.wait(timeoutMs); }
 
 private:
+    // The buffers' shape inside the images, centred (at least one pixel).
+    void fitted(int* x, int* y, int* w, int* h) const
+    {
+        const double scale = std::min(double(imageWidth_) / description_.width, double(imageHeight_) / description_.height);
+        *w = std::clamp(int(description_.width * scale + 0.5), 1, imageWidth_);
+        *h = std::clamp(int(description_.height * scale + 0.5), 1, imageHeight_);
+        *x = (imageWidth_ - *w) / 2;
+        *y = (imageHeight_ - *h) / 2;
+    }
+
     int freeImage()
     {
         for (std::size_t i = 0; i < images_.size(); ++i) {

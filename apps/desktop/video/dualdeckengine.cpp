@@ -91,6 +91,13 @@ void DualDeckEngine::construct(QWidget* programWindow, QWidget* monitorHost)
         return;
     }
     picture_.applyKept();
+    // The X server keeps no copy of the window: an uncovered program window needs the picture
+    // presented again, also when nothing new is ON AIR.
+    if (auto* surface = qobject_cast<plovis::GpuOutputSurface*>(widgets_.programGpuWidget)) {
+        ProgramGpuOutput* output = gpuOutput_.get();
+        programExposed_ = QObject::connect(surface, &plovis::GpuOutputSurface::exposed, surface,
+                                           [output] { output->presenter().requestRepaint(); });
+    }
     for (int deck = 0; deck < 2; ++deck) {
         DeckSourceSession& session = decks_[std::size_t(deck)];
         session.setGpuOutput(gpuOutput_.get());
@@ -127,6 +134,7 @@ DualDeckEngine::~DualDeckEngine()
         qWarning().noquote() << "Skipping unsafe dual-deck backend release after shutdown could not be confirmed";
     }
     picture_.setOutput(nullptr);
+    QObject::disconnect(programExposed_);
     if (gpuOutput_)
         ProgramGpuOutput::destroy(gpuOutput_);
 }

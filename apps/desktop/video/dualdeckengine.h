@@ -162,6 +162,7 @@ private:
     bool gpuDetached_ = false;
     int outputWidth_ = 1920, outputHeight_ = 1080;
     std::unique_ptr<ProgramGpuOutput> gpuOutput_;
+    QMetaObject::Connection programExposed_;  // the program window shows its picture again
     DskPlayback dsk_;
     std::array<DeckSourceSession, 2> decks_;
     ProgramAudioOutput audio_;

@@ -103,6 +103,9 @@ public:
     // change (a keystone or test-pattern change, a present that found no frame to show), so the
     // compositor composes and publishes the next tick instead of repeating it.
     bool takeFrameRequest() { return frameWanted_.exchange(false); }
+    // Any thread: the window lost its picture (uncovered, shown again); the next tick is
+    // composed and presented even when nothing changed.
+    void requestRepaint() { frameWanted_.store(true); }
 
     // Any thread: what the timing line names as the window's display right now and whether
     // this process owns the foreground (the GUI thread keeps them current).

@@ -3,6 +3,9 @@
 #include "edit/player/editplayer_p.h"
 
 #include "video/capturesinkframe.h"
+#include "video/widgets/gpuoutputwidgets.h"
+
+#include <QStackedLayout>
 
 #include <gst/video/videooverlay.h>
 
@@ -48,15 +51,45 @@ EditPlayerPicture::EditPlayerPicture(EditPlayer::Impl& core_, QWidget* window_)
     : core(core_)
     , videoWindow(window_)
 {
-    if (videoWindow)
-        window.store(videoWindow->winId());
+    if (!videoWindow)
+        return;
+    // The window's own painting (a black fill on every expose) would cover the frame on another
+    // display connection; the sink draws into a surface of its own that fills the window. It
+    // stays with the window: a sink still stopping may draw into it after this player is gone.
+    const QString name = QStringLiteral("edit-video-output");
+    surface = videoWindow->findChild<plovis::GpuOutputSurface*>(name, Qt::FindDirectChildrenOnly);
+    if (!surface && !videoWindow->layout()) {
+        auto* stack = new QStackedLayout(videoWindow);
+        stack->setContentsMargins(0, 0, 0, 0);
+        surface = plovis::makeGpuOutputWidget(videoWindow, stack, name);
+    }
+    if (!surface)
+        surface = videoWindow;
+    if (auto* output = qobject_cast<plovis::GpuOutputSurface*>(surface))
+        exposed = QObject::connect(output, &plovis::GpuOutputSurface::exposed, output, [this] { expose(); });
+    window.store(surface->winId());
+}
+
+EditPlayerPicture::~EditPlayerPicture()
+{
+    QObject::disconnect(exposed);
+}
+
+void EditPlayerPicture::expose()
+{
+    if (core.shutDown || core.pendingStop)
+        return;
+    if (GstElement* overlay = overlayOf(core.videoSink)) {
+        gst_video_overlay_expose(GST_VIDEO_OVERLAY(overlay));
+        gst_object_unref(overlay);
+    }
 }
 
 void EditPlayerPicture::setWindowHandle()
 {
-    if (!videoWindow || core.shutDown || core.pendingStop)
+    if (!surface || core.shutDown || core.pendingStop)
         return;
-    const WId id = videoWindow->winId();
+    const WId id = surface->winId();
     window.store(id);
     GstElement* overlay = overlayOf(core.videoSink);
     if (!overlay)

@@ -1,7 +1,8 @@
 #pragma once
 
-// EditPlayerPicture: the EDIT picture. It holds the video window (not owned) and the native
-// handle the bus sync handler hands to the sink, the aspect mode (0 fit, 1 stretch, 2 fill, set
+// EditPlayerPicture: the EDIT picture. It holds the video window (not owned), the surface inside
+// it that the sink draws into (Qt paints nothing there; an expose has the sink show its last
+// frame again) and the surface's native handle the bus sync handler hands to the sink, the aspect mode (0 fit, 1 stretch, 2 fill, set
 // on the video bin's crop and scaler) and the capture of the frame shown. Part of EditPlayer's
 // private state (editplayer_p.h), created with the player; GUI thread unless a call says
 // otherwise.
@@ -19,11 +20,12 @@ class EditPlayerPicture
 public:
     // window (may be null) receives the picture; its handle is read at once.
     EditPlayerPicture(EditPlayer::Impl& core, QWidget* window);
+    ~EditPlayerPicture();
 
     EditPlayerPicture(const EditPlayerPicture&) = delete;
     EditPlayerPicture& operator=(const EditPlayerPicture&) = delete;
 
-    // The window's native handle, 0 without one; any thread (the bus sync handler).
+    // The surface's native handle, 0 without one; any thread (the bus sync handler).
     WId windowId() const { return window.load(); }
     // Reads the handle again (it may have changed) and hands it to the sink, then exposes.
     void setWindowHandle();
@@ -38,8 +40,12 @@ public:
     std::function<QImage()> captureFrame() const;
 
 private:
+    void expose();
+
     EditPlayer::Impl& core;
     QWidget* videoWindow = nullptr;
+    QWidget* surface = nullptr;  // child of videoWindow filling it; videoWindow when it has a layout
+    QMetaObject::Connection exposed;
     std::atomic<WId> window{0};
     int aspectMode = 0;
 };

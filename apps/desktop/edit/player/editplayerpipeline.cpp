@@ -3,6 +3,7 @@
 #include "gst/audio/audio_channel_map.h"
 #include "gst/audio/audio_delay.h"
 #include "gst/audio/audio_loudness.h"
+#include "gst/video/video_surface_sink.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -37,8 +38,13 @@ GstElement* parseBin(const QByteArray& description, const char* failurePrefix)
 const char* editVideoSinkFactory()
 {
     // Offscreen there is no window to draw into; a fakesink keeps the clocked last sample.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen"))
         return "fakesink";
+    // On X11 the program's own sink: it fits the frame into the window and shows it again on an
+    // expose, where ximagesink (what autovideosink finds without Xv) draws it 1:1 and forgets it.
+    if (platform == QLatin1String("xcb") && registerSurfaceSinkElement())
+        return "plovissurfacesink";
     return "autovideosink";
 }
 

@@ -9,8 +9,9 @@
 
 // The video bin, from "edit-video-input" (a two-buffer queue) through conversion to
 // BGRA/BGRx, deinterlacing, "edit-aspect-crop" and "edit-scale-convert" to 1280x720 into
-// "edit-video-sink": autovideosink, or fakesink on the offscreen platform (tests), which keeps
-// the last sample for capture in the same way. A new floating bin, or null.
+// "edit-video-sink": on X11 plovissurfacesink, which fits the frame into the window and shows it
+// again on an expose; fakesink on the offscreen platform (tests); autovideosink elsewhere. Each
+// keeps the last sample for capture in the same way. A new floating bin, or null.
 GstElement* createEditVideoBin();
 
 // Registers the program's own audio elements and builds the 48 kHz float chain: per-channel
@@ -20,5 +21,6 @@ GstElement* createEditVideoBin();
 // "edit-audio-output". A new floating bin, or null.
 GstElement* createEditAudioBin(const QByteArray& matrix);
 
-// The video sink factory: "fakesink" on the offscreen platform, else "autovideosink".
+// The video sink factory: "plovissurfacesink" on xcb, "fakesink" on the offscreen platform,
+// else "autovideosink".
 const char* editVideoSinkFactory();

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <mutex>
 
-enum { PROP_0, PROP_PRESENTED };
+enum { PROP_0, PROP_PRESENTED, PROP_FORCE_ASPECT_RATIO };
 
 using plovis::platform::SwapChain;
 
@@ -21,6 +21,7 @@ struct PlovisSurfaceSinkState
     std::shared_ptr<plovis::platform::GpuDevice> device;  // one thread: no pool threads for one copy
     std::unique_ptr<SwapChain> chain;
     bool chainFailed = false;
+    bool keepAspect = false;
     std::atomic<guint64> presented{0};
 };
 
@@ -34,6 +35,7 @@ G_DEFINE_TYPE_WITH_CODE(PlovisSurfaceSink, plovis_surface_sink, GST_TYPE_VIDEO_S
                         G_IMPLEMENT_INTERFACE(GST_TYPE_VIDEO_OVERLAY, plovis_surface_sink_overlay_init))
 
 static void plovis_surface_sink_get_property(GObject* object, guint prop_id, GValue* value, GParamSpec* pspec);
+static void plovis_surface_sink_set_property(GObject* object, guint prop_id, const GValue* value, GParamSpec* pspec);
 static void plovis_surface_sink_finalize(GObject* object);
 static gboolean plovis_surface_sink_start(GstBaseSink* sink);
 static gboolean plovis_surface_sink_stop(GstBaseSink* sink);
@@ -47,12 +49,18 @@ static void plovis_surface_sink_class_init(PlovisSurfaceSinkClass* klass)
     GstVideoSinkClass* videosink_class = GST_VIDEO_SINK_CLASS(klass);
 
     gobject_class->get_property = plovis_surface_sink_get_property;
+    gobject_class->set_property = plovis_surface_sink_set_property;
     gobject_class->finalize = plovis_surface_sink_finalize;
 
     g_object_class_install_property(
         gobject_class, PROP_PRESENTED,
         g_param_spec_uint64("presented", "Presented", "Frames shown in the window since the start", 0, G_MAXUINT64, 0,
                             GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+    g_object_class_install_property(
+        gobject_class, PROP_FORCE_ASPECT_RATIO,
+        g_param_spec_boolean("force-aspect-ratio", "Force aspect ratio",
+                             "A window of another shape shows the frames fitted, black around (else stretched)", FALSE,
+                             GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
 
     gst_element_class_add_static_pad_template(element_class, &sink_template);
     gst_element_class_set_static_metadata(element_class, "Native surface video sink", "Sink/Video",
@@ -84,10 +92,33 @@ static void plovis_surface_sink_handle_events(GstVideoOverlay*, gboolean)
     // The window belongs to the application, which handles its input; nothing to switch.
 }
 
+static void presentBuffer(PlovisSurfaceSinkState* state, GstBuffer* buffer, const GstVideoInfo& info);
+
+// The window lost its picture (uncovered, shown again): the last frame is shown again, on the
+// application's thread, since a paused pipeline sends no other.
+static void plovis_surface_sink_expose(GstVideoOverlay* overlay)
+{
+    PlovisSurfaceSinkState* state = PLOVIS_SURFACE_SINK(overlay)->state;
+    GstSample* sample = gst_base_sink_get_last_sample(GST_BASE_SINK(overlay));
+    if (!sample)
+        return;
+    GstVideoInfo info;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstCaps* caps = gst_sample_get_caps(sample);
+    if (buffer && caps && gst_video_info_from_caps(&info, caps)) {
+        std::lock_guard lock(state->lock);
+        // Only onto a chain the frames already made: a window without one waits for the next frame.
+        if (state->chain && !state->windowChanged)
+            presentBuffer(state, buffer, info);
+    }
+    gst_sample_unref(sample);
+}
+
 static void plovis_surface_sink_overlay_init(GstVideoOverlayInterface* iface)
 {
     iface->set_window_handle = plovis_surface_sink_set_window_handle;
     iface->handle_events = plovis_surface_sink_handle_events;
+    iface->expose = plovis_surface_sink_expose;
 }
 
 static void plovis_surface_sink_get_property(GObject* object, guint prop_id, GValue* value, GParamSpec* pspec)
@@ -97,6 +128,29 @@ static void plovis_surface_sink_get_property(GObject* object, guint prop_id, GVa
     case PROP_PRESENTED:
         g_value_set_uint64(value, state->presented.load());
         break;
+    case PROP_FORCE_ASPECT_RATIO: {
+        std::lock_guard lock(state->lock);
+        g_value_set_boolean(value, state->keepAspect);
+        break;
+    }
+    default:
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
+    }
+}
+
+static void plovis_surface_sink_set_property(GObject* object, guint prop_id, const GValue* value, GParamSpec* pspec)
+{
+    PlovisSurfaceSinkState* state = PLOVIS_SURFACE_SINK(object)->state;
+    switch (prop_id) {
+    case PROP_FORCE_ASPECT_RATIO: {
+        std::lock_guard lock(state->lock);
+        const bool keep = g_value_get_boolean(value);
+        if (keep != state->keepAspect) {
+            state->keepAspect = keep;
+            state->windowChanged = true;  // the next frame makes a chain with the new fit
+        }
+        break;
+    }
     default:
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
     }
@@ -147,6 +201,7 @@ static SwapChain* surfaceChain(PlovisSurfaceSinkState* state, int width, int hei
     plovis::platform::SwapChainDescription description;
     description.width = width;
     description.height = height;
+    description.keepAspect = state->keepAspect;
     QString error;
     state->chain = plovis::platform::swapChainSystem().create(state->window, description, state->device, nullptr,
                                                               &error);
@@ -169,13 +224,21 @@ static GstFlowReturn plovis_surface_sink_show_frame(GstVideoSink* sink, GstBuffe
     if (!haveInfo)
         return GST_FLOW_NOT_NEGOTIATED;
     std::lock_guard lock(state->lock);
+    presentBuffer(state, buffer, info);
+    return GST_FLOW_OK;
+}
+
+// Lock held.
+static void presentBuffer(PlovisSurfaceSinkState* state, GstBuffer* buffer, const GstVideoInfo& info)
+{
     SwapChain* chain = surfaceChain(state, GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
     plovis::platform::GpuTexture* back = chain ? chain->backBuffer() : nullptr;
     if (!back)
-        return GST_FLOW_OK;
+        return;
     GstVideoFrame frame;
-    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
-        return GST_FLOW_OK;
+    GstVideoInfo mapped = info;
+    if (!gst_video_frame_map(&frame, &mapped, buffer, GST_MAP_READ))
+        return;
     auto source = plovis::platform::GpuTexture::wrap(
         state->device, static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), GST_VIDEO_FRAME_WIDTH(&frame),
         GST_VIDEO_FRAME_HEIGHT(&frame), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), plovis::platform::GpuFormat::Bgra8);
@@ -191,7 +254,6 @@ static GstFlowReturn plovis_surface_sink_show_frame(GstVideoSink* sink, GstBuffe
         state->chain.reset();
         state->chainFailed = true;
     }
-    return GST_FLOW_OK;
 }
 
 bool registerSurfaceSinkElement()

@@ -11,6 +11,9 @@
 // the streaming thread at the first frame (and again after a size change) and never waits
 // for the display: a frame that finds every buffer busy is skipped. A chain that fails is
 // not made again until the next start. "presented" (guint64, read-only): frames shown.
+// "force-aspect-ratio" (boolean, default false): a window of another shape shows the frames
+// fitted, black around, instead of stretched. The overlay's expose shows the last sample again
+// (a paused pipeline sends no frame after the window lost its picture).
 
 #include <gst/video/gstvideosink.h>
 

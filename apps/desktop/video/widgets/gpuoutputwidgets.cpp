@@ -19,9 +19,10 @@ void fillBlack(QWidget* widget)
     widget->setAutoFillBackground(true);
 }
 
-QWidget* passiveChild(QWidget* parent, const QString& objectName)
+template<typename Widget = QWidget>
+Widget* passiveChild(QWidget* parent, const QString& objectName)
 {
-    auto* widget = new QWidget(parent);
+    auto* widget = new Widget(parent);
     widget->setObjectName(objectName);
     widget->setFocusPolicy(Qt::NoFocus);
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -38,12 +39,26 @@ QStackedLayout* stackOn(QWidget* widget)
 
 } // namespace
 
+GpuOutputSurface::GpuOutputSurface(QWidget* parent)
+    : QWidget(parent)
+{
+    // A black fill by Qt on every expose would race with the renderer's picture on another
+    // display connection, and win whenever no new frame follows (a still ON AIR).
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+}
+
+void GpuOutputSurface::paintEvent(QPaintEvent*)
+{
+    emit exposed();
+}
+
 QWidget* makeGpuOutputWidget(QWidget* parent, QStackedLayout* stack, const QString& objectName)
 {
-    QWidget* widget = passiveChild(parent, objectName);
-    widget->setAttribute(Qt::WA_NativeWindow);
-    widget->setAttribute(Qt::WA_OpaquePaintEvent);
-    fillBlack(widget);
+    auto* widget = passiveChild<GpuOutputSurface>(parent, objectName);
     stack->addWidget(widget);
     widget->winId();  // the compositor renders into the native window
     return widget;

@@ -3,16 +3,35 @@
 // The native children the program compositor renders into: "program-gpu-output" inside the
 // program window's content (under a ProgramFullscreenLayout with its black backdrop) and
 // "monitor-gpu-output" inside the ON AIR monitor area. They never take focus or mouse input;
-// their native handles exist from the start, also while the windows are hidden.
+// their native handles exist from the start, also while the windows are hidden. Qt paints
+// nothing into them (the renderer owns every pixel; the X server clears what is uncovered to
+// black), so an expose only says that the picture must be shown again.
 //
 // GUI thread only.
 
 #include <QSize>
+#include <QWidget>
 
 class QStackedLayout;
-class QWidget;
 
 namespace plovis {
+
+// A native child whose pixels belong to a renderer of another thread.
+class GpuOutputSurface : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit GpuOutputSurface(QWidget* parent = nullptr);
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+signals:
+    // The window system lost part of the picture (uncovered, shown again): present it again.
+    void exposed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 struct GpuOutputWidgets
 {

@@ -5,9 +5,11 @@
 #include "edit/player/editplayer.h"
 #include "colourclip.h"
 
+#include "support/coverwindow.h"
 #include "support/mediagenerator.h"
 #include "support/testmain.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QObject>
@@ -35,6 +37,7 @@ class EditPlayerWindowTest : public QObject
 private:
     QTemporaryDir folder_;
     QString colours_;
+    QString bars_;
 
     bool pollUntil(EditPlayer& player, const std::function<bool()>& condition)
     {
@@ -59,6 +62,16 @@ private slots:
         colours_ = folder_.filePath(QStringLiteral("colours.mkv"));
         QString error;
         QVERIFY2(plovis::test::generateColourClip(colours_, &error), qPrintable(error));
+        // Seven 75 % bars over the whole height of a 1280x720 picture.
+        bars_ = folder_.filePath(QStringLiteral("bars.mkv"));
+        QVERIFY2(plovis::test::runPipelineDescription(
+                     QStringLiteral("videotestsrc num-buffers=25 pattern=smpte75"
+                                    " ! video/x-raw,width=1280,height=720,framerate=25/1 ! videoconvert"
+                                    " ! x264enc speed-preset=ultrafast tune=zerolatency key-int-max=10 ! h264parse"
+                                    " ! matroskamux ! filesink location=\"%1\"")
+                         .arg(bars_),
+                     {}, &error),
+                 qPrintable(error));
     }
 
     void theWindowShowsTheSoughtFrame_data()
@@ -99,6 +112,78 @@ private slots:
             const QImage shown = screen->grabWindow(window.winId()).toImage();
             return !shown.isNull() && isColour(shown.pixelColor(shown.width() / 2, shown.height() / 2), colour);
         }));
+        player.shutdown();
+        QVERIFY(pollUntil(player, [&] { return player.isShutdownComplete(); }));
+    }
+
+    // The video window as the EDIT panel makes it (native, black, painted by Qt) and not of the
+    // clip's shape: with Fit every bar of a 1280x720 clip is seen, the picture fitted into the
+    // window; after a window over it goes away the paused frame is shown again.
+    void theWindowShowsTheWholeFrameFittedAndAgainWhenUncovered()
+    {
+        QWidget window;
+        window.setAttribute(Qt::WA_NativeWindow);
+        window.setAutoFillBackground(true);
+        QPalette black = window.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        window.setPalette(black);
+        window.setGeometry(1400, 900, 590, 331);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        EditPlayer player(&window);
+        player.setWindowHandle();
+        QVERIFY(player.load(bars_));
+        QVERIFY(pollUntil(player, [&] { return player.isReady(); }));
+        QVERIFY(player.seekAccurate(400));
+        QScreen* screen = window.screen();
+        QVERIFY(screen);
+        const QList<QColor> bars{QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191), QColor(0, 191, 0),
+                                 QColor(191, 0, 191),   QColor(191, 0, 0),   QColor(0, 0, 191)};
+        auto allBars = [&](const QImage& image) {
+            if (image.isNull())
+                return false;
+            for (int bar = 0; bar < bars.size(); ++bar) {
+                const int x = int((bar + 0.5) * image.width() / bars.size());
+                if (!isColour(image.pixelColor(x, image.height() / 2), bars.at(bar)))
+                    return false;
+            }
+            return true;
+        };
+        // The frame capture keeps the whole frame (as before: the 1280x720 sample, scaled).
+        QVERIFY(pollUntil(player, [&] {
+            const auto capture = player.captureFrame();
+            return capture && allBars(capture());
+        }));
+        // The picture is 590x332 fitted into 590x331: full width, the bars' centres at x.
+        QImage shown;
+        auto showsAllBars = [&] {
+            shown = screen->grabWindow(window.winId()).toImage();
+            return allBars(shown);
+        };
+        const bool fitted = pollUntil(player, showsAllBars);
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
+        QDir().mkpath(folder);
+        shown.save(folder + QStringLiteral("/edit-monitor-bars-fit.png"));
+        QVERIFY2(fitted, "the EDIT window does not show all seven bars");
+
+        const auto cover = plovis::test::showCoverWindow(QRect(1350, 850, 400, 300));
+        QVERIFY(cover);
+        QVERIFY(pollUntil(player, [&] {
+            return isColour(screen->grabWindow(0).toImage().pixelColor(1450, 1000), Qt::white);
+        }));
+        cover->hide();
+        const bool repainted = pollUntil(player, showsAllBars);
+        shown.save(folder + QStringLiteral("/edit-monitor-bars-uncovered.png"));
+        QVERIFY2(repainted, "the uncovered EDIT window does not show the paused frame again");
+
+        // Unloaded, the window keeps no stale picture.
+        player.unload();  // the stop runs on a worker
+        QVERIFY(pollUntil(player, [&] {
+            const QImage image = screen->grabWindow(window.winId()).toImage();
+            return !player.isBusy() && !image.isNull()
+                && isColour(image.pixelColor(image.width() / 2, image.height() / 2), Qt::black);
+        }));
+
         player.shutdown();
         QVERIFY(pollUntil(player, [&] { return player.isShutdownComplete(); }));
     }

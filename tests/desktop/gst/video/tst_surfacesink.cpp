@@ -130,6 +130,31 @@ private slots:
         QVERIFY(!plovis::isPresentedSurface(kOther));
         QVERIFY(plovis::presentedSurfacePicture(kOther).isNull());
     }
+
+    // A window that lost its picture while nothing flows (a paused clip) gets the last frame
+    // again through the overlay's expose, called on the application's thread.
+    void anExposeShowsTheLastFrameAgain()
+    {
+        constexpr quintptr kExposed = 0x53;
+        GstHarness* h = gst_harness_new("plovissurfacesink");
+        g_object_set(h->element, "sync", FALSE, "enable-last-sample", TRUE, "force-aspect-ratio", TRUE, nullptr);
+        gboolean keepAspect = FALSE;
+        g_object_get(h->element, "force-aspect-ratio", &keepAspect, nullptr);
+        QVERIFY(keepAspect);
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(h->element), kExposed);
+        gst_harness_set_src_caps_str(h, "video/x-raw,format=BGRA,width=4,height=2,framerate=15/1");
+        QCOMPARE(gst_harness_push(h, solid(0xff445566u)), GST_FLOW_OK);
+        MemorySwapChain* chain = windows_.chainFor(kExposed);
+        QVERIFY(chain);
+        const std::uint64_t before = chain->presentedCount();
+        const guint64 countedBefore = presented(h->element);
+        gst_video_overlay_expose(GST_VIDEO_OVERLAY(h->element));
+        QCOMPARE(chain->presentedCount(), before + 1);
+        QCOMPARE(presented(h->element), countedBefore + 1);
+        QCOMPARE(chain->lastImage()[0], std::uint8_t(0x66));
+        gst_harness_teardown(h);
+        QVERIFY(!plovis::isPresentedSurface(kExposed));
+    }
 };
 
 PLOVIS_TEST_GUILESS_MAIN(SurfaceSinkTest)

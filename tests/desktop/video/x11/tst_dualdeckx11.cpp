@@ -3,6 +3,7 @@
 // and after the crossfade (tests/artifacts/) show A, the mix, and B. Then a DSK logo (a
 // transparent PNG) over a clip, and the same with FTB at half.
 
+#include "support/coverwindow.h"
 #include "support/mediagenerator.h"
 #include "support/testmain.h"
 
@@ -86,6 +87,18 @@ private:
     QTemporaryDir folder_;
     QString clipA_, clipB_, logo_;
 
+    // The program window at 1920x1080 and the monitor beside it, both shown.
+    static bool showOutputWindows(QWidget& program, QWidget& monitor)
+    {
+        program.setWindowFlags(Qt::FramelessWindowHint);
+        program.setGeometry(0, 0, 1920, 1080);
+        monitor.setWindowFlags(Qt::FramelessWindowHint);
+        monitor.setGeometry(1920, 0, 960, 540);
+        program.show();
+        monitor.show();
+        return QTest::qWaitForWindowExposed(&program) && QTest::qWaitForWindowExposed(&monitor);
+    }
+
     QImage shot(QWidget* output, const QString& name)
     {
         QTest::qWait(300);  // a few ticks and presents at 60 fps
@@ -122,14 +135,7 @@ private slots:
     void dskLogoOverAClipAndFadeToBlack()
     {
         QWidget program, monitor;
-        program.setWindowFlags(Qt::FramelessWindowHint);
-        program.setGeometry(0, 0, 1920, 1080);
-        monitor.setWindowFlags(Qt::FramelessWindowHint);
-        monitor.setGeometry(1920, 0, 960, 540);
-        program.show();
-        monitor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&program));
-        QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+        QVERIFY(showOutputWindows(program, monitor));
         auto backend = DualDeckBackend::create(&program, &monitor, false);
         QVERIFY(backend->isStarted());
         auto* output = program.findChild<QWidget*>(QStringLiteral("program-gpu-output"));
@@ -170,17 +176,47 @@ private slots:
         QVERIFY(backend->isShutdownConfirmed());
     }
 
+    // A paused clip ON AIR publishes no new frames; a window laid over the program output and
+    // taken away again must not leave it black: the uncovered output shows the still again.
+    void anUncoveredProgramWindowShowsThePausedFrameAgain()
+    {
+        QWidget program, monitor;
+        QVERIFY(showOutputWindows(program, monitor));
+        auto backend = DualDeckBackend::create(&program, &monitor, false);
+        QVERIFY(backend->isStarted());
+        auto* output = program.findChild<QWidget*>(QStringLiteral("program-gpu-output"));
+        QVERIFY(output);
+
+        DeckCueRequest cue;
+        cue.filePath = clipA_;
+        QVERIFY(backend->cueFile(cue));
+        QVERIFY(waitForCue(*backend));
+        QVERIFY(backend->take(false, 1.0f, nullptr));
+        QVERIFY(backend->playOnAir());
+        QVERIFY(near(shot(output, QStringLiteral("still-before-cover")).pixel(960, 540), 255, 0, 0));
+        QVERIFY(backend->pauseOnAir());
+        QTest::qWait(500);  // the still settles: the compositor repeats it and publishes nothing
+
+        const auto cover = plovis::test::showCoverWindow(QRect(400, 200, 1200, 700));
+        QVERIFY(cover);
+        QTRY_VERIFY_WITH_TIMEOUT(near(output->screen()->grabWindow(0).toImage().pixel(960, 540), 255, 255, 255), kWait);
+        cover->hide();
+        const QImage uncovered = shot(output, QStringLiteral("still-uncovered"));
+        QVERIFY2(near(uncovered.pixel(960, 540), 255, 0, 0), qPrintable(QColor(uncovered.pixel(960, 540)).name()));
+        QVERIFY(near(uncovered.pixel(200, 200), 255, 0, 0));  // never covered
+
+        backend->stop();
+        QElapsedTimer clock;
+        clock.start();
+        while (!backend->isShutdownConfirmed() && clock.elapsed() < kWait)
+            QTest::qWait(25);
+        QVERIFY(backend->isShutdownConfirmed());
+    }
+
     void cueTakeCueCrossfade()
     {
         QWidget program, monitor;
-        program.setWindowFlags(Qt::FramelessWindowHint);
-        program.setGeometry(0, 0, 1920, 1080);
-        monitor.setWindowFlags(Qt::FramelessWindowHint);
-        monitor.setGeometry(1920, 0, 960, 540);
-        program.show();
-        monitor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&program));
-        QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+        QVERIFY(showOutputWindows(program, monitor));
         auto backend = DualDeckBackend::create(&program, &monitor, false);
         QVERIFY(backend->isStarted());
         auto* output = program.findChild<QWidget*>(QStringLiteral("program-gpu-output"));
