@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 using managertest::Installation;
@@ -180,6 +181,12 @@ private slots:
         QCOMPARE(installation.restartLogTexts(),
                  (QStringList{"Waiting for parent 0", "Coordinator already active; lock error 1"}));
         QVERIFY(installation.controllerRuns().isEmpty());
+        // UTC time with milliseconds, the coordinator's pid (the same on both lines), the text.
+        const QRegularExpression line(QStringLiteral(
+            "^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}\\.\\d{3}Z ([1-9][0-9]*) [^\\n]+\n"
+            "\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}\\.\\d{3}Z \\1 [^\\n]+\n$"));
+        const QString log = QString::fromUtf8(managertest::readAll(installation.restartLog()));
+        QVERIFY2(line.match(log).hasMatch(), qPrintable(log));
     }
 
     void eventThatCannotBeSetEndsAtOnce_data()
