@@ -103,13 +103,27 @@ private slots:
         QCOMPARE(isAddonRestartEventName(name), valid);
     }
 
+    void handOverAppliesTheJobAndRelaunchesTheController_data()
+    {
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("succeeds") << false;
+        // The queued job is damaged: it fails, and the restarted controller hears why.
+        QTest::newRow("job fails") << true;
+    }
+
     // The whole road: the stand-in controller hands over, ends, and is started again.
     void handOverAppliesTheJobAndRelaunchesTheController()
     {
+        QFETCH(bool, failing);
         Installation installation;
         QVERIFY(installation.create());
         QString error;
         QVERIFY2(installation.queueInstall(&error), qPrintable(error));
+        if (failing) {
+            QFile job(installation.jobPath());
+            QVERIFY(job.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            job.write("not one JSON object");
+        }
         QProcess controller;
         controller.setWorkingDirectory(installation.root());
         controller.start(installation.root() + QStringLiteral("/orvane"),
@@ -121,8 +135,17 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return installation.controllerRuns().size() == 3; }, 60000));
         const QList<QJsonValue> runs = installation.controllerRuns();
         QCOMPARE(runs.at(1).toObject().value("handover").toBool(), true);
-        QCOMPARE(runs.at(2).toArray(),
-                 strings({"--open-project", "/show/a b.orvane", "--addon-restart-complete"}));
+        QStringList relaunched{"--open-project", "/show/a b.orvane", "--addon-restart-complete"};
+        if (failing) {
+            const QString finished = installation.restartLogTexts().at(2);
+            QVERIFY2(finished.startsWith(QStringLiteral("Operations finished=0: ")), qPrintable(finished));
+            const QString reason = finished.mid(QStringLiteral("Operations finished=0: ").size());
+            QVERIFY(!reason.isEmpty());
+            QCOMPARE(runs.at(2).toArray(), strings(relaunched << "--addon-restart-error=" + reason));
+            QVERIFY(!QFileInfo::exists(installation.addonExecutable()));
+            return;
+        }
+        QCOMPARE(runs.at(2).toArray(), strings(relaunched));
         QVERIFY(QFileInfo::exists(installation.addonExecutable()));
         QVERIFY(!QFileInfo::exists(installation.jobPath()));
         const QStringList log = installation.restartLogTexts();
