@@ -351,6 +351,10 @@
         <source>Could not complete the add-on restart: %1</source>
         <translation>Could not complete the add-on restart: %1</translation>
     </message>
+    <message id="settings.addons.restart_title">
+        <source>Restart Orvane</source>
+        <translation>Restart Orvane</translation>
+    </message>
     <message id="settings.addons.startup_resuming">
         <source>Orvane will start automatically after the add-on operation finishes. Close this notice and wait.</source>
         <translation>Orvane will start automatically after the add-on operation finishes. Close this notice and wait.</translation>

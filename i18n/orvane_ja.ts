@@ -351,6 +351,10 @@
         <source>Could not complete the add-on restart: %1</source>
         <translation>アドオンの再起動を完了できませんでした：%1</translation>
     </message>
+    <message id="settings.addons.restart_title">
+        <source>Restart Orvane</source>
+        <translation>Orvane を再起動</translation>
+    </message>
     <message id="settings.addons.startup_resuming">
         <source>Orvane will start automatically after the add-on operation finishes. Close this notice and wait.</source>
         <translation>アドオンの操作が終わると Orvane は自動的に起動します。このお知らせを閉じてお待ちください。</translation>

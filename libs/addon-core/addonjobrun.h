@@ -13,6 +13,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // Runs the job file: checks that it lies in a state folder of its own root, points the thread's
 // state folder at it for the run, waits for the parent process (pid > 0) and the controllers of
 // the installation, applies the job and does the bookkeeping (error note, job file, staged
@@ -26,5 +28,8 @@ int runAddonOperation(const QString& jobPath, qint64 parentPid, QString* error, 
 
 // Waits until no other process whose executable file is named executableName runs from the
 // canonical root. Messages: "Could not check running Orvane copies.",
-// "Could not inspect a running Orvane path.".
-bool checkRunningControllers(const QString& canonicalRoot, QString* error, const QString& executableName);
+// "Could not inspect a running Orvane path.". waiting (may be empty) hears of each process, with
+// its executable path, before it is waited for, so a caller can log why it hangs.
+using AddonProcessWaitNotice = std::function<void(qint64 pid, const QString& executablePath)>;
+bool checkRunningControllers(const QString& canonicalRoot, QString* error, const QString& executableName,
+                             const AddonProcessWaitNotice& waiting = {});

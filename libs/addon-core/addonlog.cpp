@@ -15,6 +15,11 @@ QString addonRestartLogPath(const QString& root)
     return addonManagerStateDir(root) + QStringLiteral("/restart.log");
 }
 
+QString addonRestartLockPath(const QString& root)
+{
+    return addonManagerStateDir(root) + QStringLiteral("/restart.lock");
+}
+
 bool appendAddonLogLine(const QString& logPath, const QString& line)
 {
     return addonfiles::appendToFileNoFollow(logPath, line.toUtf8() + '\n');

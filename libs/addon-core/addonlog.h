@@ -12,6 +12,9 @@ QString addonManagerErrorLogPath(const QString& jobPath);
 // The state folder of the root + "/restart.log".
 QString addonRestartLogPath(const QString& root);
 
+// The state folder of the root + "/restart.lock": held by a running restart coordinator.
+QString addonRestartLockPath(const QString& root);
+
 // Appends the line and a line feed, UTF-8; false when the log could not be opened or written
 // (callers drop the line without a report).
 bool appendAddonLogLine(const QString& logPath, const QString& line);

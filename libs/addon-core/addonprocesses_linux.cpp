@@ -65,7 +65,8 @@ void waitForProcessEnd(qint64 pid)
 
 } // namespace addonjob
 
-bool checkRunningControllers(const QString& canonicalRoot, QString* error, const QString& executableName)
+bool checkRunningControllers(const QString& canonicalRoot, QString* error, const QString& executableName,
+                             const AddonProcessWaitNotice& waiting)
 {
     const QByteArray shortName = executableName.left(kKernelCommLength).toUtf8();
     for (;;) {
@@ -73,6 +74,7 @@ bool checkRunningControllers(const QString& canonicalRoot, QString* error, const
         if (!proc)
             return failWithError(error, QStringLiteral("Could not check running Orvane copies."));
         qint64 running = 0;
+        QString runningPath;
         bool uninspectable = false;
         while (const dirent* entry = ::readdir(proc)) {
             char* end = nullptr;
@@ -94,6 +96,7 @@ bool checkRunningControllers(const QString& canonicalRoot, QString* error, const
             const QFileInfo info(QFile::decodeName(QByteArray(image, length)));
             if (info.fileName() == executableName && installRootPath(info.absolutePath()) == canonicalRoot) {
                 running = pid;
+                runningPath = info.absoluteFilePath();
                 break;
             }
         }
@@ -102,6 +105,8 @@ bool checkRunningControllers(const QString& canonicalRoot, QString* error, const
             return failWithError(error, QStringLiteral("Could not inspect a running Orvane path."));
         if (running == 0)
             return true;
+        if (waiting)
+            waiting(running, runningPath);
         addonjob::waitForProcessEnd(running);
     }
 }

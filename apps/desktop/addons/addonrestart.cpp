@@ -93,11 +93,6 @@ QString newAddonRestartEventName()
     return QLatin1StringView(kAddonRestartEventPrefix) + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QString addonRestartLockPath(const QString& root)
-{
-    return addonManagerStateDir(root) + QStringLiteral("/restart.lock");
-}
-
 bool restartWithAddonManager(const QString& root, const QStringList& controllerArguments,
                              const QString& workingFolder, QString* error)
 {

@@ -6,6 +6,8 @@
 // a named event that the controller creates for each hand-over. Both functions run on the GUI
 // thread (start-up and the restart command) with QCoreApplication::applicationDirPath() as root.
 
+#include "libs/addon-core/addonlog.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,9 +21,6 @@ inline constexpr char kAddonRestartEventPrefix[] = "Local\\PLOVIS-AddonRestart-"
 
 // A new ready event name: the prefix and a new UUID.
 QString newAddonRestartEventName();
-
-// The state folder + "/restart.lock": held by a running restart coordinator.
-QString addonRestartLockPath(const QString& root);
 
 // Starts the add-on manager's restart form detached in the working folder and waits at most
 // 5000 ms for its ready event or its end. controllerArguments are this program's arguments

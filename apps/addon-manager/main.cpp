@@ -1,0 +1,6 @@
+#include "addonmanager.h"
+
+int main(int argc, char** argv)
+{
+    return addonManagerMain(argc, argv);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// The controller's restart command for add-on changes, run when the operator agrees to restart
+// on the add-on management page (the settings dialog's addonRestartRequested). GUI thread.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+struct AddonRestartRequest {
+    QDialog* settingsDialog = nullptr;
+    QWidget* controllerWindow = nullptr;
+    std::function<bool()> shutdownStarted; // empty: never
+    QString applicationFolder;             // empty: QCoreApplication::applicationDirPath()
+    QStringList controllerArguments;       // the process arguments without the program
+    QString workingFolder;                 // empty: QDir::currentPath()
+};
+
+// Hands the restart over to the add-on manager. Handed over: the settings dialog is accepted and
+// the controller window closed on the next event-loop turn (through the orderly shutdown); the
+// manager starts the controller again once this process has ended. Refused: a modal warning
+// "addonRestartErrorDialog" over the settings dialog, which stays open. True when handed over;
+// nothing happens once the shutdown has started.
+bool runAddonRestartRequest(const AddonRestartRequest& request);
