@@ -87,6 +87,8 @@ private slots:
             << twos << QList<Step>{{1, -100, -1, -1, -90}, {127, -100, -1, -1, -110}, {1, 55, -1, -1, 60},
                                    {0, -100, -1, -1, kNone}};
         QTest::newRow("relative from off") << twos << QList<Step>{{1, -960, -1, -1, -950}, {127, -960, -1, -1, -960}};
+        // From off, any count of steps up lands on the first step, not beyond it.
+        QTest::newRow("relative from off, two steps") << twos << QList<Step>{{2, -960, -1, -1, -950}};
         QTest::newRow("relative from just above off")
             << twos << QList<Step>{{1, -959, -1, -1, -949}, {127, -959, -1, -1, -960}, {127, -961, -1, -1, -960}};
         const QByteArray twosShort =
