@@ -370,6 +370,16 @@ void TestMacroRunner::clockGuard_data()
     const QDateTime beforeSummerTime(QDate(2026, 3, 29), QTime(1, 59, 59, 500), berlin);
     QTest::newRow("normal poll") << kBase << qint64(25) << qint64(25) << -1 << false;
     QTest::newRow("2500 ms gap") << kBase << qint64(2500) << qint64(2500) << -1 << true;
+    QTest::newRow("1999 ms gap") << kBase << qint64(1999) << qint64(1999) << -1 << false;
+    QTest::newRow("2000 ms gap") << kBase << qint64(2000) << qint64(2000) << -1 << false;
+    QTest::newRow("2001 ms gap") << kBase << qint64(2001) << qint64(2001) << -1 << true;
+    QTest::newRow("monotonic clock stepped back") << kBase << qint64(-1) << qint64(-1) << -1 << true;
+    QTest::newRow("no time between polls") << kBase << qint64(0) << qint64(0) << -1 << false;
+    QTest::newRow("999 ms wall skew") << kBase << qint64(25) << qint64(1024) << -1 << false;
+    QTest::newRow("1000 ms wall skew") << kBase << qint64(25) << qint64(1025) << -1 << false;
+    QTest::newRow("1001 ms wall skew") << kBase << qint64(25) << qint64(1026) << -1 << true;
+    QTest::newRow("wall 1000 ms behind") << kBase << qint64(1025) << qint64(25) << -1 << false;
+    QTest::newRow("wall 1001 ms behind") << kBase << qint64(1026) << qint64(25) << -1 << true;
     QTest::newRow("1500 ms wall skew") << kBase << qint64(25) << qint64(1525) << -1 << true;
     QTest::newRow("wall clock stepped back") << kBase << qint64(25) << qint64(-1500) << -1 << true;
     QTest::newRow("time zone change") << kBase << qint64(25) << qint64(25) << 9 * 3600 << true;

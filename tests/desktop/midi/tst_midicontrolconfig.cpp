@@ -147,6 +147,15 @@ private slots:
         QTest::newRow("channel as text") << master(R"({"type":"cc","channel":"1","number":7})") << "SetMasterVolume";
         QTest::newRow("number 128") << master(R"({"type":"cc","channel":1,"number":128})") << "SetMasterVolume";
         QTest::newRow("number 127 channel 16") << master(R"({"type":"cc","channel":16,"number":127})") << "";
+        QTest::newRow("number 126") << master(R"({"type":"cc","channel":1,"number":126})") << "";
+        QTest::newRow("number 0") << master(R"({"type":"cc","channel":1,"number":0})") << "";
+        QTest::newRow("number -1") << master(R"({"type":"cc","channel":1,"number":-1})") << "SetMasterVolume";
+        QTest::newRow("channel 2") << master(R"({"type":"cc","channel":2,"number":7})") << "";
+        QTest::newRow("channel 15") << master(R"({"type":"cc","channel":15,"number":7})") << "";
+        QTest::newRow("note 127") << one("TakeOnAir", R"({"type":"note","channel":1,"number":127})") << "";
+        QTest::newRow("note 128") << one("TakeOnAir", R"({"type":"note","channel":1,"number":128})") << "TakeOnAir";
+        QTest::newRow("note 0") << one("TakeOnAir", R"({"type":"note","channel":1,"number":0})") << "";
+        QTest::newRow("note -1") << one("TakeOnAir", R"({"type":"note","channel":1,"number":-1})") << "TakeOnAir";
         QTest::newRow("missing number") << master(R"({"type":"cc","channel":1})") << "SetMasterVolume";
         QTest::newRow("note on a volume action")
             << one("SetItemVolume", R"({"type":"note","channel":1,"number":7})") << "SetItemVolume";
@@ -172,6 +181,21 @@ private slots:
         QTest::newRow("minimum equals maximum")
             << master(R"({"type":"cc","channel":1,"number":7,"minimum":-960,"maximum":-960})") << "SetMasterVolume";
         QTest::newRow("maximum 61") << master(R"({"type":"cc","channel":1,"number":7,"maximum":61})")
+                                    << "SetMasterVolume";
+        QTest::newRow("maximum 60") << master(R"({"type":"cc","channel":1,"number":7,"maximum":60})") << "";
+        QTest::newRow("maximum 59") << master(R"({"type":"cc","channel":1,"number":7,"maximum":59})") << "";
+        QTest::newRow("minimum -960") << master(R"({"type":"cc","channel":1,"number":7,"minimum":-960})") << "";
+        QTest::newRow("minimum -959") << master(R"({"type":"cc","channel":1,"number":7,"minimum":-959})") << "";
+        QTest::newRow("minimum -961") << master(R"({"type":"cc","channel":1,"number":7,"minimum":-961})")
+                                      << "SetMasterVolume";
+        QTest::newRow("minimum 59 alone") << master(R"({"type":"cc","channel":1,"number":7,"minimum":59})") << "";
+        QTest::newRow("maximum -959 alone") << master(R"({"type":"cc","channel":1,"number":7,"maximum":-959})")
+                                            << "";
+        QTest::newRow("maximum -960 alone") << master(R"({"type":"cc","channel":1,"number":7,"maximum":-960})")
+                                            << "SetMasterVolume";
+        QTest::newRow("maximum -961") << master(R"({"type":"cc","channel":1,"number":7,"maximum":-961})")
+                                      << "SetMasterVolume";
+        QTest::newRow("minimum 61") << master(R"({"type":"cc","channel":1,"number":7,"minimum":61,"maximum":60})")
                                     << "SetMasterVolume";
         QTest::newRow("shared controller")
             << withBindings({{"OffAir", json(R"({"type":"cc","channel":1,"number":7})")},
@@ -213,6 +237,37 @@ private slots:
         QCOMPARE(midiRelativeSteps("absolute", up), 0);
     }
 
+    // Each side of the middle value 64, where the relative modes change sign.
+    void relativeStepsAtTheMiddle_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("twos-complement 63") << "twos-complement" << 63 << 63;
+        QTest::newRow("twos-complement 64") << "twos-complement" << 64 << -64;
+        QTest::newRow("twos-complement 65") << "twos-complement" << 65 << -63;
+        QTest::newRow("twos-complement 0") << "twos-complement" << 0 << 0;
+        QTest::newRow("binary-offset 63") << "binary-offset" << 63 << -1;
+        QTest::newRow("binary-offset 64") << "binary-offset" << 64 << 0;
+        QTest::newRow("binary-offset 127") << "binary-offset" << 127 << 63;
+        QTest::newRow("binary-offset 0") << "binary-offset" << 0 << -64;
+        QTest::newRow("signed-bit 63") << "signed-bit" << 63 << 63;
+        QTest::newRow("signed-bit 64") << "signed-bit" << 64 << 0;
+        QTest::newRow("signed-bit 65") << "signed-bit" << 65 << -1;
+        QTest::newRow("signed-bit 127") << "signed-bit" << 127 << -63;
+        QTest::newRow("signed-bit-2 63") << "signed-bit-2" << 63 << -63;
+        QTest::newRow("signed-bit-2 64") << "signed-bit-2" << 64 << 0;
+        QTest::newRow("signed-bit-2 65") << "signed-bit-2" << 65 << 1;
+        QTest::newRow("signed-bit-2 127") << "signed-bit-2" << 127 << 63;
+    }
+    void relativeStepsAtTheMiddle()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, value);
+        QFETCH(int, steps);
+        QCOMPARE(midiRelativeSteps(mode, value), steps);
+    }
+
     void kindTable_data()
     {
         QTest::addColumn<QJsonObject>("config");
@@ -223,6 +278,10 @@ private slots:
         QTest::newRow("relative on channel 16 controller 127")
             << one("SetMasterVolume", R"({"type":"cc","channel":16,"number":127,"mode":"binary-offset"})") << 2047
             << int(MidiControllerKind::Relative);
+        QTest::newRow("controller 128 stays out")
+            << one("TakeOnAir", R"({"type":"cc","channel":1,"number":128})") << 128 << int(MidiControllerKind::Absolute);
+        QTest::newRow("controller -1 stays out")
+            << one("TakeOnAir", R"({"type":"cc","channel":2,"number":-1})") << 127 << int(MidiControllerKind::Absolute);
         QTest::newRow("absolute volume")
             << one("SetMasterVolume", R"({"type":"cc","channel":2,"number":7})") << 135
             << int(MidiControllerKind::Absolute);

@@ -221,6 +221,10 @@ private slots:
             << QList<QByteArray>{bytes("b0147f"), bytes("b01400"), bytes("b01440")}
             << QStringList{"OffAir", "OffAir"} << QList<int>{}
             << QStringList{"button", "unassigned-or-repeat", "button"};
+        QTest::newRow("controller button: 63 is up, 64 is down")
+            << QList<QByteArray>{bytes("b0147f"), bytes("b0143f"), bytes("b01440")}
+            << QStringList{"OffAir", "OffAir"} << QList<int>{}
+            << QStringList{"button", "unassigned-or-repeat", "button"};
         QTest::newRow("unbound note") << QList<QByteArray>{bytes("902564")} << QStringList{} << QList<int>{}
                                       << QStringList{"unassigned-or-repeat"};
         QTest::newRow("pickup waits, then catches")

@@ -87,6 +87,16 @@ private slots:
             << QList<MidiPacked>{pack(0xB0, 7, 127), pack(0xB0, 7, 127), pack(0xB0, 7, 0), pack(0xB0, 7, 0),
                                  pack(0xB0, 7, 127)}
             << QList<int>{} << QList<int>{127, 0, 127} << QList<int>{} << QList<int>{} << 5;
+        QTest::newRow("button edges at 64")
+            << button
+            << QList<MidiPacked>{pack(0xB0, 7, 63), pack(0xB0, 7, 64), pack(0xB0, 7, 63), pack(0xB0, 7, 65)}
+            << QList<int>{} << QList<int>{63, 64, 63, 65} << QList<int>{} << QList<int>{} << 4;
+        QTest::newRow("data bytes of 127 pass")
+            << absolute << QList<MidiPacked>{pack(0x90, 127, 127), pack(0xB0, 7, 127)} << QList<int>{127}
+            << QList<int>{} << QList<int>{} << QList<int>{127, 127, 127} << 2;
+        QTest::newRow("data bytes of 128 dropped")
+            << absolute << QList<MidiPacked>{pack(0xB0, 7, 128), pack(0x90, 128, 1), pack(0x90, 1, 128)}
+            << QList<int>{} << QList<int>{} << QList<int>{} << QList<int>{} << 0;
         QTest::newRow("relative passes every message")
             << relative << QList<MidiPacked>{pack(0xB0, 7, 1), pack(0xB0, 7, 1), pack(0xB0, 7, 127)} << QList<int>{}
             << QList<int>{} << QList<int>{1, 1, 127} << QList<int>{} << 3;

@@ -70,6 +70,8 @@ private slots:
     {
         QCOMPARE(volumeToMidiStep(0, -960, 60), 102);
         QCOMPARE(volumeToMidiStep(-960, -960, 60), 0);
+        QCOMPARE(volumeToMidiStep(-959, -960, 60), 7);
+        QCOMPARE(volumeToMidiStep(-961, -960, 60), 0);
         QCOMPARE(volumeToMidiStep(60, -960, 60), 127);
         QCOMPARE(volumeToMidiStep(0, -300, 0), 127);
         QCOMPARE(volumeToMidiStep(-900, -300, 0), 1);
@@ -85,11 +87,17 @@ private slots:
             << twos << QList<Step>{{1, -100, -1, -1, -90}, {127, -100, -1, -1, -110}, {1, 55, -1, -1, 60},
                                    {0, -100, -1, -1, kNone}};
         QTest::newRow("relative from off") << twos << QList<Step>{{1, -960, -1, -1, -950}, {127, -960, -1, -1, -960}};
+        // From off, any count of steps up lands on the first step, not beyond it.
+        QTest::newRow("relative from off, two steps") << twos << QList<Step>{{2, -960, -1, -1, -950}};
+        QTest::newRow("relative from just above off")
+            << twos << QList<Step>{{1, -959, -1, -1, -949}, {127, -959, -1, -1, -960}, {127, -961, -1, -1, -960}};
         const QByteArray twosShort =
             R"({"type":"cc","channel":1,"number":7,"mode":"twos-complement","minimum":-300})";
         QTest::newRow("relative short travel")
             << twosShort << QList<Step>{{1, -960, -1, -1, -300}, {127, -300, -1, -1, -960}, {127, -290, -1, -1, -300},
                                         {127, -400, -1, -1, -960}};
+        QTest::newRow("relative just above a short travel's minimum")
+            << twosShort << QList<Step>{{127, -299, -1, -1, -300}, {127, -301, -1, -1, -960}};
         QTest::newRow("relative reversed")
             << QByteArray(R"({"type":"cc","channel":1,"number":7,"mode":"binary-offset","reverse":true})")
             << QList<Step>{{65, 0, -1, -1, -10}, {63, 0, -1, -1, 10}};

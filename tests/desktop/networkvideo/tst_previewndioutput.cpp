@@ -158,6 +158,11 @@ private slots:
         QTest::newRow("width above 8192") << 8193 << 1 << 8193 * 4 << 0 << false << false;
         QTest::newRow("height above 4320") << 1 << 4321 << 4321 * 4 << 0 << false << false;
         QTest::newRow("widest row") << 8192 << 1 << 8192 * 4 << 0 << false << true;
+        QTest::newRow("row of 8191") << 8191 << 1 << 8191 * 4 << 0 << false << true;
+        QTest::newRow("tallest column") << 1 << 4320 << 4320 * 4 << 0 << false << true;
+        QTest::newRow("column of 4319") << 1 << 4319 << 4319 * 4 << 0 << false << true;
+        QTest::newRow("one pixel") << 1 << 1 << 4 << 0 << false << true;
+        QTest::newRow("height 0") << 2 << 0 << 0 << 0 << false << false;
         QTest::newRow("old generation") << 4 << 2 << 32 << 1 << false << false;
         QTest::newRow("generation 0") << 4 << 2 << 32 << -1 << false << false;
         QTest::newRow("lock busy") << 4 << 2 << 32 << 0 << true << false;

@@ -346,7 +346,13 @@ private slots:
         QTest::newRow("stale generation") << -1 << 4 << 2 << -1 << QList<int>{};
         QTest::newRow("no generation") << -1000000 << 4 << 2 << -1 << QList<int>{};
         QTest::newRow("8193 wide") << 0 << 8193 << 1 << -1 << QList<int>{};
+        QTest::newRow("8192 wide") << 0 << 8192 << 1 << -1 << QList<int>{0, 1};
+        QTest::newRow("8191 wide") << 0 << 8191 << 1 << -1 << QList<int>{0, 1};
         QTest::newRow("4321 high") << 0 << 1 << 4321 << -1 << QList<int>{};
+        QTest::newRow("4320 high") << 0 << 1 << 4320 << -1 << QList<int>{0, 1};
+        QTest::newRow("4319 high") << 0 << 1 << 4319 << -1 << QList<int>{0, 1};
+        QTest::newRow("one pixel") << 0 << 1 << 1 << -1 << QList<int>{0, 1};
+        QTest::newRow("zero high") << 0 << 2 << 0 << 0 << QList<int>{};
         QTest::newRow("zero wide") << 0 << 0 << 2 << 0 << QList<int>{};
         QTest::newRow("layer of the wrong size") << 0 << 4 << 2 << 31 << QList<int>{};
     }

@@ -165,12 +165,25 @@ private slots:
         QTest::newRow("font size 12.5") << "time/fontSize" << QJsonValue(12.5) << false;
         QTest::newRow("font size huge") << "time/fontSize" << QJsonValue(1e300) << false;
         QTest::newRow("text size 3") << "accessibility/textSize" << QJsonValue(3) << false;
+        QTest::newRow("text size 2") << "accessibility/textSize" << QJsonValue(2) << true;
+        QTest::newRow("text size 0") << "accessibility/textSize" << QJsonValue(0) << true;
+        QTest::newRow("text size -1") << "accessibility/textSize" << QJsonValue(-1) << false;
         QTest::newRow("port 0") << "switcher/rolandVr50Hd/port" << QJsonValue(0) << false;
+        QTest::newRow("port 1") << "switcher/rolandVr50Hd/port" << QJsonValue(1) << true;
         QTest::newRow("port 65535") << "switcher/rolandVr50Hd/port" << QJsonValue(65535) << true;
+        QTest::newRow("port 65536") << "switcher/rolandVr50Hd/port" << QJsonValue(65536) << false;
+        QTest::newRow("vr50 source 0") << "switcher/rolandVr50Hd/sourceNumber" << QJsonValue(0) << false;
+        QTest::newRow("vr50 source 1") << "switcher/rolandVr50Hd/sourceNumber" << QJsonValue(1) << true;
+        QTest::newRow("vr50 source 4") << "switcher/rolandVr50Hd/sourceNumber" << QJsonValue(4) << true;
         QTest::newRow("vr50 source 5") << "switcher/rolandVr50Hd/sourceNumber" << QJsonValue(5) << false;
+        QTest::newRow("v8 source 0") << "switcher/rolandV8Hd/sourceNumber" << QJsonValue(0) << false;
+        QTest::newRow("v8 source 1") << "switcher/rolandV8Hd/sourceNumber" << QJsonValue(1) << true;
         QTest::newRow("v8 source 8") << "switcher/rolandV8Hd/sourceNumber" << QJsonValue(8) << true;
         QTest::newRow("v8 source 9") << "switcher/rolandV8Hd/sourceNumber" << QJsonValue(9) << false;
         QTest::newRow("edit mode 2") << "playlist/editActivationMode" << QJsonValue(2) << false;
+        QTest::newRow("edit mode 1") << "playlist/editActivationMode" << QJsonValue(1) << true;
+        QTest::newRow("edit mode 0") << "playlist/editActivationMode" << QJsonValue(0) << true;
+        QTest::newRow("edit mode -1") << "playlist/editActivationMode" << QJsonValue(-1) << false;
         QTest::newRow("host empty") << "switcher/rolandVr50Hd/host" << QJsonValue(QString()) << true;
         QTest::newRow("host ip") << "switcher/rolandVr50Hd/host" << QJsonValue(QStringLiteral("192.168.0.10")) << true;
         QTest::newRow("host zeros") << "switcher/rolandVr50Hd/host" << QJsonValue(QStringLiteral("192.168.000.10"))
@@ -191,6 +204,7 @@ private slots:
             << "networkVideo/outputName" << QJsonValue(QStringLiteral("Main\nOUT")) << false;
         QTest::newRow("output name with DEL") << "networkVideo/outputName" << QJsonValue(QStringLiteral("Main\x7f")) << false;
         QTest::newRow("string 32769") << "time/fontFamily" << QJsonValue(QString(32769, QLatin1Char('f'))) << false;
+        QTest::newRow("string 32768") << "time/fontFamily" << QJsonValue(QString(32768, QLatin1Char('f'))) << true;
         QTest::newRow("skin case") << "appearance/controllerSkin" << QJsonValue(QStringLiteral("Orvane-flat")) << false;
         QTest::newRow("language ja") << "ui/language" << QJsonValue(QStringLiteral("ja")) << true;
         QTest::newRow("language de") << "ui/language" << QJsonValue(QStringLiteral("de")) << false;
@@ -223,6 +237,11 @@ private slots:
         QTest::newRow("patterns 513") << "testPatterns/entries" << QJsonValue(many) << false;
         many.removeLast();
         QTest::newRow("patterns 512") << "testPatterns/entries" << QJsonValue(many) << true;
+        const QString longPath = QStringLiteral("/") + QString(4095, QLatin1Char('p'));
+        QTest::newRow("pattern path of 4096")
+            << "testPatterns/entries" << QJsonValue(QJsonArray{longPath}) << true;
+        QTest::newRow("pattern path of 4097")
+            << "testPatterns/entries" << QJsonValue(QJsonArray{longPath + QLatin1Char('p')}) << false;
     }
     void memberRules()
     {

@@ -132,6 +132,10 @@ private slots:
         QTest::newRow("two in one read") << QList<QByteArray>{dt1 + dt1} << QList<QByteArray>{dt1, dt1};
         QTest::newRow("1024 bytes are kept") << QList<QByteArray>{hex("F0") + QByteArray(1022, 0x01) + hex("F7")}
                                              << QList<QByteArray>{hex("F0") + QByteArray(1022, 0x01) + hex("F7")};
+        QTest::newRow("1023 bytes are kept") << QList<QByteArray>{hex("F0") + QByteArray(1021, 0x01) + hex("F7")}
+                                             << QList<QByteArray>{hex("F0") + QByteArray(1021, 0x01) + hex("F7")};
+        QTest::newRow("1025 bytes discard") << QList<QByteArray>{hex("F0") + QByteArray(1023, 0x01) + hex("F7") + dt1}
+                                            << QList<QByteArray>{dt1};
         QTest::newRow("over 1024 bytes discard") << QList<QByteArray>{hex("F0") + QByteArray(1024, 0x01) + hex("F7") + dt1}
                                                  << QList<QByteArray>{dt1};
     }

@@ -188,6 +188,7 @@ private slots:
         QTest::addColumn<QByteArray>("programReply");
         QTest::newRow("blanks around the input") << QByteArray("VER:VR-50HDMK2,1.0") << QByteArray("QPG: 2 ");
         QTest::newRow("1024-byte frame ignored") << QByteArray("VER:VR-50HDMK2,1." + QByteArray(1006, '0')) << QByteArray("QPG:1");
+        QTest::newRow("frame of exactly 1024 bytes") << QByteArray("VER:VR-50HDMK2,1." + QByteArray(1007, '0')) << QByteArray("QPG:1");
     }
     void acceptedEdges()
     {
