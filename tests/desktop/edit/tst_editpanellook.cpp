@@ -12,6 +12,8 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -123,6 +125,18 @@ private slots:
                 text = button->text();
             else if (auto* label = qobject_cast<QLabel*>(widget))
                 text = label->text();
+            else if (auto* spin = qobject_cast<QDoubleSpinBox*>(widget)) {
+                // Its widest value with the unit, as typed into its line edit.
+                text = spin->textFromValue(spin->maximum()) + spin->suffix();
+                const auto* edit = spin->findChild<QLineEdit*>();
+                const int room = edit->contentsRect().width() - 2; // the cursor's room
+                if (spin->fontMetrics().horizontalAdvance(text) > room)
+                    clipped << QStringLiteral("%1 \"%2\" needs %3, has %4")
+                                   .arg(widget->objectName(), text)
+                                   .arg(spin->fontMetrics().horizontalAdvance(text))
+                                   .arg(room);
+                continue;
+            }
             if (text.isEmpty() || widget->objectName() == QLatin1String("editFileLabel"))
                 continue;
             const QSize wanted = widget->sizeHint();

@@ -13,9 +13,10 @@
 #include "support/logcapture.h"
 
 #include "app/settingsstore.h"
+#include "app/widgets/uimetrics.h"
 #include "app/widgets/settingsstylesheet.h"
 #include "settingstestfiles.h"
-#include "support/testmain.h"
+#include "support/offscreenscreens.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,6 +125,8 @@ private slots:
     void audioOnlyDisablesVideoPagesAndShowsNote();
     void sizeRemembered_data();
     void sizeRemembered();
+    void textsFit_data();
+    void textsFit();
 
     // Cards and roles.
     void cardRolePaints_data();
@@ -528,6 +531,87 @@ void TestControllerSettingsDialog::sizeRemembered()
     QVERIFY(parent.screen()->availableGeometry().contains(again.geometry().topLeft()));
 }
 
+void TestControllerSettingsDialog::textsFit_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("textSize");
+    for (const char* language : {"en", "ja"}) {
+        for (const double scale : {1.0, 0.75, 0.5}) {
+            for (const int textSize : {0, 2})
+                QTest::addRow("%s scale %.2f text %d", language, scale, textSize) << QString::fromLatin1(language)
+                                                                                   << scale << textSize;
+        }
+    }
+}
+
+// Every group header and entry of the navigation and the "Enable" check boxes of the pages show
+// their whole text, in both languages, at the UI scales the window scaling uses and the text sizes.
+void TestControllerSettingsDialog::textsFit()
+{
+    QFETCH(QString, language);
+    QFETCH(double, scale);
+    QFETCH(int, textSize);
+    QTranslator japanese;
+    if (language == QLatin1String("ja")) {
+        QVERIFY(japanese.load(QStringLiteral(":/i18n/plovis_ja.qm")));
+        QCoreApplication::installTranslator(&japanese);
+    }
+    plovis::platform::SimulatedMidi ports;
+    plovis::platform::setMidiBackend(&ports);
+    setUiScale(scale);
+    setTextSizeLevel(textSize);
+    const auto restore = qScopeGuard([&japanese] {
+        QCoreApplication::removeTranslator(&japanese);
+        setUiScale(1.0);
+        setTextSizeLevel(0);
+        QTest::qWait(200); // a listing worker of the MIDI page may still run
+        plovis::platform::setMidiBackend(nullptr);
+    });
+    plovis::MidiControlInput input(nullptr, [](const QString&) {});
+    input.setSettingsMode(true);
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    dialog.setMidiControlInput(&input);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    auto* list = child<QListWidget>(dialog, "settingsNavigationList");
+    QStringList clipped;
+    for (int row = 0; row < list->count(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        // Against the viewport, which leaves out a scroll bar when the dialog is too low for the list.
+        const int room = std::min(list->visualRect(index).width(), list->viewport()->width());
+        if (const char* header = navigationGroupTextId(index.data(Qt::UserRole).toString())) {
+            const QString text = qtTrId(header);
+            const int width = QFontMetrics(SettingsNavigationDelegate::headerFont(list->font())).horizontalAdvance(text);
+            const int headerRoom = room - 2 * SettingsNavigationDelegate::headerInset();
+            if (width > headerRoom)
+                clipped << QStringLiteral("header %1: %2 > %3").arg(text).arg(width).arg(headerRoom);
+        }
+        const int entryWidth = list->sizeHintForIndex(index).width();
+        if (entryWidth > room)
+            clipped << QStringLiteral("entry %1: %2 > %3").arg(index.data().toString()).arg(entryWidth).arg(room);
+    }
+    for (const char* pageId : {"midi", "switcher", "network_video"}) {
+        if (!dialog.selectPage(QString::fromLatin1(pageId)))
+            continue; // the network video page comes with its add-on only
+        QCoreApplication::processEvents();
+        QWidget* page = dialog.findChild<QStackedWidget*>()->currentWidget();
+        for (QCheckBox* box : page->findChildren<QCheckBox*>()) {
+            if (!box->objectName().contains(QLatin1String("Enabled")))
+                continue;
+            // The indicator and its gap come from the box's own size hint, the text from its font.
+            QVERIFY2(box->isVisibleTo(&dialog), qPrintable(box->objectName()));
+            if (box->width() < box->sizeHint().width() || box->contentsRect().width() < box->fontMetrics().horizontalAdvance(box->text()))
+                clipped << QStringLiteral("check box %1 (%2): %3 < %4")
+                               .arg(box->objectName(), box->text())
+                               .arg(box->width())
+                               .arg(box->sizeHint().width());
+        }
+    }
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+}
+
 void TestControllerSettingsDialog::cardRolePaints_data()
 {
     QTest::addColumn<QByteArray>("role");
@@ -840,5 +924,9 @@ void TestControllerSettingsDialog::testPatternPageHosted()
     QCOMPARE(fileBytes(path_), bytes);
 }
 
-PLOVIS_TEST_MAIN(TestControllerSettingsDialog)
+// The controller's design screen: the offscreen default (800 x 600) leaves the dialog no room
+// to grow beyond its design size.
+PLOVIS_TEST_MAIN_WITH_SCREENS(TestControllerSettingsDialog, R"({"screens": [
+            {"name": "Design", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
+        ]})")
 #include "tst_controllersettingsdialog.moc"

@@ -194,7 +194,11 @@ FadeControls createFadeControls(QWidget* parent, const QString& checkName, const
     fade.duration->setSingleStep(0.1);
     fade.duration->setValue(1.0);
     fade.duration->setSuffix(QStringLiteral(" s"));
-    fade.duration->setFixedSize(uiScaledSize(41, 24));
+    // As wide as its widest value with the unit ("60.0 s") in the font it ends up with, which the
+    // spin box's own size hint follows.
+    fade.duration->setFixedHeight(uiScaled(24));
+    fade.duration->setMinimumWidth(uiScaled(41));
+    fade.duration->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     fade.duration->setKeyboardTracking(false);
     fade.step = createStepControl(fade.duration, baseName, parent);
     fade.step.control->setEnabled(false);

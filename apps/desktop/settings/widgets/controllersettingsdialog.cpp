@@ -111,7 +111,6 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     navigationPane_ = new QWidget(this);
     navigationPane_->setObjectName(QStringLiteral("settingsNavigationPane"));
     navigationPane_->setAttribute(Qt::WA_StyledBackground, true);
-    navigationPane_->setFixedWidth(uiScaledFontPixels(190));
     auto* navigationLayout = new QVBoxLayout(navigationPane_);
     navigationLayout->setContentsMargins(uiScaled(20), uiScaled(22), uiScaled(12), uiScaled(20));
     navigationLayout->setSpacing(uiScaled(18));
@@ -513,7 +512,30 @@ void ControllerSettingsDialog::buildSystemPages()
 void ControllerSettingsDialog::restyleForTextSize()
 {
     setStyleSheet(applySettingsStyleSheet(objectName()));
-    navigationPane_->setFixedWidth(uiScaledFontPixels(190));
+    fitNavigationWidth();
+}
+
+void ControllerSettingsDialog::fitNavigationWidth()
+{
+    // The group headers and entries are painted, not laid out: the pane is made wide enough for
+    // the widest of them in the language and fonts now in effect, with room for a scroll bar.
+    navigationPane_->ensurePolished();
+    navigationList_->ensurePolished();
+    const QFontMetrics headerMetrics(SettingsNavigationDelegate::headerFont(navigationList_->font()));
+    int content = 0;
+    for (int row = 0; row < navigationList_->count(); ++row) {
+        const QModelIndex index = navigationList_->model()->index(row, 0);
+        content = std::max(content, navigationList_->sizeHintForIndex(index).width());
+        if (const char* header = navigationGroupTextId(index.data(kPageIdRole).toString()))
+            content = std::max(content, headerMetrics.horizontalAdvance(qtTrId(header))
+                                            + 2 * SettingsNavigationDelegate::headerInset());
+    }
+    const QMargins margins = navigationPane_->layout()->contentsMargins();
+    const int scrollBar = std::max(navigationList_->verticalScrollBar()->sizeHint().width(),
+                                   navigationList_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                                         navigationList_));
+    const int needed = content + scrollBar + 2 * navigationList_->frameWidth() + margins.left() + margins.right();
+    navigationPane_->setFixedWidth(std::max(uiScaledFontPixels(190), needed));
 }
 
 void ControllerSettingsDialog::setTimeSyncInProgress(bool inProgress, const QString& statusText)
@@ -595,6 +617,7 @@ void ControllerSettingsDialog::addHostedPage(const QString& pageId, const char* 
     hostedAreas_.append(area);
     hostedPages_.append(page);
     hostedTitles_.append(frame.title);
+    fitNavigationWidth();
     applyAudioOnlyState();
 }
 
@@ -880,6 +903,7 @@ void ControllerSettingsDialog::retranslateUi()
     }
     testPatternPage_->retranslate();
     retranslateSettingsTitles(this);
+    fitNavigationWidth();
     closeButton_->setText(qtTrId("common.close"));
 
     playlistFrame_.title->setText(qtTrId("settings.playlist.title"));

@@ -204,6 +204,7 @@ private:
     void buildVideoOutputPage();
     void buildSystemPages();
     void restyleForTextSize();
+    void fitNavigationWidth();
     void buildSwitcherPage();
     void retranslateSwitcherPage();
     void buildStreamDeckPage();

@@ -43,6 +43,19 @@ int SettingsNavigationDelegate::headerHeight(int row)
     return headerFontPixels() + uiScaled(row == 0 ? 8 : 16);
 }
 
+QFont SettingsNavigationDelegate::headerFont(const QFont& entryFont)
+{
+    QFont font = entryFont;
+    font.setWeight(QFont::Bold);
+    font.setPixelSize(headerFontPixels());
+    return font;
+}
+
+int SettingsNavigationDelegate::headerInset()
+{
+    return uiScaled(8);
+}
+
 QSize SettingsNavigationDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -71,15 +84,12 @@ void SettingsNavigationDelegate::paint(QPainter* painter, const QStyleOptionView
         line.setAlpha(42);
         painter->setPen(line);
         const int y = rect.top() + uiScaled(5);
-        painter->drawLine(rect.left() + uiScaled(8), y, rect.right() - uiScaled(8), y);
+        painter->drawLine(rect.left() + headerInset(), y, rect.right() - headerInset(), y);
     }
     text.setAlpha(120);
-    QFont font = option.font;
-    font.setWeight(QFont::Bold);
-    font.setPixelSize(fontPixels);
-    painter->setFont(font);
+    painter->setFont(headerFont(option.font));
     painter->setPen(text);
-    const QRect headerRect(rect.left() + uiScaled(8), rect.top() + gap - uiScaled(6), rect.width() - uiScaled(16),
+    const QRect headerRect(rect.left() + headerInset(), rect.top() + gap - uiScaled(6), rect.width() - 2 * headerInset(),
                            fontPixels + uiScaled(4));
     painter->drawText(headerRect, Qt::AlignLeft | Qt::AlignVCenter, qtTrId(header));
     painter->restore();

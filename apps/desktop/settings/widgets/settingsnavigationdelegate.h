@@ -5,6 +5,7 @@
 
 #include <QStyledItemDelegate>
 
+class QFont;
 class QString;
 
 // The header text id drawn above the entry of this page id ("playlist", "video_output",
@@ -21,4 +22,8 @@ public:
 
     // The extra height above an entry with a header: the header font plus the gap (less on row 0).
     static int headerHeight(int row);
+    // The header's font drawn over an entry font, and its inset from each side of the entry, so
+    // the navigation can be made wide enough for the header texts.
+    static QFont headerFont(const QFont& entryFont);
+    static int headerInset();
 };
