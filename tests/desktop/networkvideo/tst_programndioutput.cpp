@@ -367,6 +367,9 @@ private slots:
         QFETCH(int, height);
         QFETCH(int, layerBytes);
         QFETCH(QList<int>, holding);
+        // A sender thread of an earlier run still winding down would take the slot it finds
+        // between the publish and the look.
+        QVERIFY(waitFor([] { return runningProgramNdiSenderThreads() == 0; }));
         ManualGeneration active(1u | 2u);
         const qsizetype bytes = qsizetype(width) * height * 4;
         const QByteArray frame(bytes, 'f');
