@@ -16,6 +16,8 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 
+#include <functional>
+
 namespace {
 
 QString sourceRoot()
@@ -72,6 +74,23 @@ QMap<QString, QString> readLanguage(const QString& language, QString* error)
     return texts;
 }
 
+// Calls `visit` with the path (relative to the source root) and the text of every source file
+// of the program's folders.
+void forEachSource(const std::function<void(const QString& path, const QString& text)>& visit)
+{
+    for (const char* folder : {"apps", "libs", "addons", "platform"}) {
+        QDirIterator it(sourceRoot() + QLatin1Char('/') + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                visit(path.mid(sourceRoot().size() + 1), QString::fromUtf8(file.readAll()));
+        }
+    }
+}
+
 // id -> first file that uses it.
 QMap<QString, QString> idsUsedInSources()
 {
@@ -84,34 +103,24 @@ QMap<QString, QString> idsUsedInSources()
         "\\b(?:showError|showWarning|showSuccess|systemError|systemWarning|flash|post)\\s*\\(([^;]*)"));
     static const QRegularExpression idLiteral(QStringLiteral("\"([a-z][a-z0-9_]*(?:\\.[a-z0-9_]+)+)\""));
     QMap<QString, QString> ids;
-    for (const char* folder : {"apps", "libs", "addons", "platform"}) {
-        QDirIterator it(sourceRoot() + QLatin1Char('/') + QLatin1String(folder),
-                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QString text = QString::fromUtf8(file.readAll());
-            QStringList found;
-            for (const QRegularExpression* expression : {&use, &declaration}) {
-                QRegularExpressionMatchIterator matches = expression->globalMatch(text);
-                while (matches.hasNext())
-                    found.append(matches.next().captured(1));
-            }
-            QRegularExpressionMatchIterator calls = messageCall.globalMatch(text);
-            while (calls.hasNext()) {
-                QRegularExpressionMatchIterator literals = idLiteral.globalMatch(calls.next().captured(1));
-                while (literals.hasNext())
-                    found.append(literals.next().captured(1));
-            }
-            for (const QString& id : std::as_const(found)) {
-                if (!ids.contains(id))
-                    ids.insert(id, path.mid(sourceRoot().size() + 1));
-            }
+    forEachSource([&](const QString& path, const QString& text) {
+        QStringList found;
+        for (const QRegularExpression* expression : {&use, &declaration}) {
+            QRegularExpressionMatchIterator matches = expression->globalMatch(text);
+            while (matches.hasNext())
+                found.append(matches.next().captured(1));
         }
-    }
+        QRegularExpressionMatchIterator calls = messageCall.globalMatch(text);
+        while (calls.hasNext()) {
+            QRegularExpressionMatchIterator literals = idLiteral.globalMatch(calls.next().captured(1));
+            while (literals.hasNext())
+                found.append(literals.next().captured(1));
+        }
+        for (const QString& id : std::as_const(found)) {
+            if (!ids.contains(id))
+                ids.insert(id, path);
+        }
+    });
     return ids;
 }
 
@@ -122,23 +131,14 @@ QMap<QString, QString> idShapedLiteralsInSources(const QSet<QString>& areas)
 {
     static const QRegularExpression literal(QStringLiteral("\"([a-z][a-z0-9_]*(?:\\.[A-Za-z0-9_]+)+)\""));
     QMap<QString, QString> ids;
-    for (const char* folder : {"apps", "libs", "addons", "platform"}) {
-        QDirIterator it(sourceRoot() + QLatin1Char('/') + QLatin1String(folder),
-                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            QRegularExpressionMatchIterator matches = literal.globalMatch(QString::fromUtf8(file.readAll()));
-            while (matches.hasNext()) {
-                const QString id = matches.next().captured(1);
-                if (areas.contains(id.section(QLatin1Char('.'), 0, 0)) && !ids.contains(id))
-                    ids.insert(id, path.mid(sourceRoot().size() + 1));
-            }
+    forEachSource([&](const QString& path, const QString& text) {
+        QRegularExpressionMatchIterator matches = literal.globalMatch(text);
+        while (matches.hasNext()) {
+            const QString id = matches.next().captured(1);
+            if (areas.contains(id.section(QLatin1Char('.'), 0, 0)) && !ids.contains(id))
+                ids.insert(id, path);
         }
-    }
+    });
     return ids;
 }
 
