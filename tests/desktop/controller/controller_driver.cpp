@@ -3636,13 +3636,25 @@ void actOnGuides(QWidget* window)
     palette.setColor(QPalette::Window, QColor(200, 40, 160));
     dialog->setPalette(palette);
     dialog->resize(monitor->width() / 2, monitor->height() / 2);
+    const QPoint wanted = centre - QPoint(dialog->width() / 2, dialog->height() / 2);
+    dialog->move(wanted);
     dialog->show();
-    dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
+    dialog->move(wanted);
     const QRgb dialogColour = QColor(200, 40, 160).rgb();
     const bool dialogShown = waitUntil([&] { return dialog->windowHandle() && dialog->windowHandle()->isExposed(); }, 10000);
-    const QPoint covered = dialog->mapToGlobal(dialog->rect().center()) + QPoint(int(0.02 * std::min(monitor->width(), monitor->height())), 0);
-    (void)waitUntil([&] { return screenPixel(window, covered) == dialogColour; }, 10000);  // painted
+    // Read where the dialog is now, not where it was first mapped: the window manager may place
+    // it before the move reaches it, and the geometry follows only with its configure event.
+    const auto coveredPoint = [&] {
+        return dialog->mapToGlobal(dialog->rect().center())
+            + QPoint(int(0.02 * std::min(monitor->width(), monitor->height())), 0);
+    };
+    QPoint covered = coveredPoint();
+    (void)waitUntil([&] {
+        covered = coveredPoint();
+        return screenPixel(window, covered) == dialogColour;
+    }, 10000);  // placed and painted
     QTest::qWait(1000);  // four follow ticks: the overlay had every chance to climb above it
+    covered = coveredPoint();
     const QList<quintptr> order = plovis::platform::windowStackingOrder();
     const qsizetype overlayIndex = order.indexOf(quintptr(overlay->winId()));
     const qsizetype dialogIndex = order.indexOf(quintptr(dialog->winId()));
