@@ -3,6 +3,7 @@
 #include "sync/syncnumbers.h"
 #include "sync/syncpath.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>

@@ -12,8 +12,8 @@
 // messages and acts on the results. GUI thread (the owner's).
 
 #include "platform/files/filereplacement.h"
+#include "sync/syncsha256.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonObject>
 #include <QString>
@@ -89,7 +89,7 @@ private:
     qint64 incomingSize = -1;
     qint64 incomingReceived = 0;
     QFile file;
-    QCryptographicHash digest{QCryptographicHash::Sha256};
+    SyncSha256 digest;
 };
 
 } // namespace plovis::sync

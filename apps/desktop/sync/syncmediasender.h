@@ -7,7 +7,8 @@
 //
 // Owned by SyncMediaTransfer, which paces the reads; GUI thread (the owner's).
 
-#include <QCryptographicHash>
+#include "sync/syncsha256.h"
+
 #include <QFile>
 #include <QString>
 
@@ -41,7 +42,7 @@ private:
     std::unique_ptr<QFile> file;
     qint64 outgoingSize = 0;
     qint64 outgoingOffset = 0;
-    QCryptographicHash digest{QCryptographicHash::Sha256};
+    SyncSha256 digest;
 };
 
 } // namespace plovis::sync

@@ -76,6 +76,7 @@ void SyncMediaTransfer::attachChannel()
     dropFiles();
     if (channel) {
         connect(channel, &SecureChannel::message, this, &SyncMediaTransfer::onMessage);
+        connect(channel, &SecureChannel::bytesWritten, this, &SyncMediaTransfer::resumeSending);
         pumpTimer->start();
         scanMissing();
     } else {
@@ -170,6 +171,14 @@ void SyncMediaTransfer::pump()
     const qint64 added = rate > std::numeric_limits<qint64>::max() / 1000 ? cap : elapsed * rate / 1000;
     sendBudget = qMin(cap, sendBudget + qMin(added, cap));
     sendChunks();
+}
+
+// Between ticks the socket drains far faster than 1 MiB per 20 ms: the budget the last tick left
+// is spent as soon as the socket has room again, so the queue bound does not cap the rate.
+void SyncMediaTransfer::resumeSending()
+{
+    if (sender.isSending() && channel && !peerHolds && currentRate() > 0)
+        sendChunks();
 }
 
 void SyncMediaTransfer::sendChunks()

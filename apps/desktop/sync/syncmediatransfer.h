@@ -97,6 +97,7 @@ private:
     void fail(const QString& detail, bool retry);
     void finishReceived();
     void sendChunks();
+    void resumeSending();
     void dropFiles();
     bool send(const QJsonObject& message, const QByteArray& payload = {});
 
