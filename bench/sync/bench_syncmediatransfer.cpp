@@ -152,24 +152,18 @@ double plainTcpCopy()
     return double(kFileBytes) / kMB / (double(clock.nsecsElapsed()) / 1e9);
 }
 
-void BM_TransferAt20MBps(benchmark::State& state)
+// The argument is the limit in MB/s: 20 (the default) or 500 (the highest setting).
+void BM_Transfer(benchmark::State& state)
 {
+    const bool limited = state.range(0) == 20;
+    double& rate = limited ? figures.limitedMBps : figures.ceilingMBps;
+    TickTimes& ticks = limited ? figures.limitedTicks : figures.ceilingTicks;
     for (auto _ : state)
-        figures.limitedMBps = copyThroughTransfer(qint64(20) << 20, figures.limitedTicks);
-    if (figures.limitedMBps <= 0)
+        rate = copyThroughTransfer(qint64(state.range(0)) << 20, ticks);
+    if (rate <= 0)
         state.SkipWithError("the transfer failed");
-    state.counters["MBps"] = figures.limitedMBps;
-    state.counters["tick_max_ms"] = figures.limitedTicks.maxMs();
-}
-
-void BM_TransferAt500MBps(benchmark::State& state)
-{
-    for (auto _ : state)
-        figures.ceilingMBps = copyThroughTransfer(qint64(500) << 20, figures.ceilingTicks);
-    if (figures.ceilingMBps <= 0)
-        state.SkipWithError("the transfer failed");
-    state.counters["MBps"] = figures.ceilingMBps;
-    state.counters["tick_max_ms"] = figures.ceilingTicks.maxMs();
+    state.counters["MBps"] = rate;
+    state.counters["tick_max_ms"] = ticks.maxMs();
 }
 
 void BM_PlainTcpLoopbackCopy(benchmark::State& state)
@@ -181,8 +175,7 @@ void BM_PlainTcpLoopbackCopy(benchmark::State& state)
     state.counters["MBps"] = figures.plainMBps;
 }
 
-BENCHMARK(BM_TransferAt20MBps)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TransferAt500MBps)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Transfer)->Arg(20)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTcpLoopbackCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void printSummary()
