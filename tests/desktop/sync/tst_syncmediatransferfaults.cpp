@@ -112,6 +112,19 @@ private slots:
         QCOMPARE(r.h.incomingFiles(), QStringList());
     }
 
+    void anEmptyFileIsWholeOnceAnnounced()
+    {
+        Receiving r;
+        QVERIFY(r.startAndWaitForGet());
+        QVERIFY(r.meta(0));
+        QVERIFY(QTest::qWaitFor([&] { return r.receiver->incomingSize() == 0; }, kMediaWaitMs));
+        QCOMPARE(r.receiver->incomingPercent(), 100);
+        QVERIFY(r.end(hexDigest({})));
+        QVERIFY(r.waitForOutcome());
+        QCOMPARE(r.h.secondary.ready, QStringList{r.copy});
+        QCOMPARE(QFileInfo(r.copy).size(), 0);
+    }
+
     void refusesBadHeaders_data()
     {
         QTest::addColumn<QJsonObject>("meta");
