@@ -120,7 +120,7 @@ private slots:
             const qint64 now = receiver.incomingReceived();
             const bool still = now == seen;
             seen = now;
-            QTest::qWait(150);
+            QTest::qWait(300);
             return still && receiver.incomingReceived() == now;
         }, kMediaWaitMs));
         QTest::qWait(400);
