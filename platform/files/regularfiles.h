@@ -22,6 +22,11 @@ QString unusableFileReason(const QString& path, qint64 maxBytes);
 // False with the reason (may be null) when the file is missing, not regular or too large.
 bool openRegularFileForReading(QFile& file, const QString& path, qint64 maxBytes, QString* reason);
 
+// The same without a size limit for a file served to another machine, also refusing a link as
+// the last component (O_NOFOLLOW) and any node that is not a regular file before opening it, so
+// that neither a device nor a FIFO is ever opened.
+bool openRegularFileNoFollow(QFile& file, const QString& path, QString* reason);
+
 // Empty when a save may replace the file at the path: nothing is there yet, or a regular file.
 // "Not a regular file" otherwise.
 QString saveTargetProblem(const QString& path);

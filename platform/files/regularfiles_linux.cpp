@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +25,39 @@ QString tooLarge(qint64 maxBytes)
 bool statPath(const QString& path, struct stat& status)
 {
     return ::stat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+bool failWith(QString* reason, const QString& text)
+{
+    if (reason)
+        *reason = text;
+    return false;
+}
+
+// Opens non-blocking with the extra flags, then checks the descriptor itself (a FIFO swapped in
+// after a check is refused too) and only then lets reads block again.
+bool openRegularDescriptor(QFile& file, const QByteArray& name, int extraFlags, qint64 maxBytes, QString* reason)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags);
+    if (fd < 0)
+        return failWith(reason, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return failWith(reason, notRegular());
+    }
+    if (status.st_size > maxBytes) {
+        ::close(fd);
+        return failWith(reason, tooLarge(maxBytes));
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failWith(reason, file.errorString());
+    }
+    return true;
 }
 
 } // namespace
@@ -50,31 +84,18 @@ QString unusableFileReason(const QString& path, qint64 maxBytes)
 
 bool openRegularFileForReading(QFile& file, const QString& path, qint64 maxBytes, QString* reason)
 {
-    const auto fail = [reason](const QString& text) {
-        if (reason)
-            *reason = text;
-        return false;
-    };
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    return openRegularDescriptor(file, QFile::encodeName(path), 0, maxBytes, reason);
+}
+
+bool openRegularFileNoFollow(QFile& file, const QString& path, QString* reason)
+{
+    const QByteArray name = QFile::encodeName(path);
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return fail(notRegular());
-    }
-    if (status.st_size > maxBytes) {
-        ::close(fd);
-        return fail(tooLarge(maxBytes));
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return fail(file.errorString());
-    }
-    return true;
+    if (::lstat(name.constData(), &status) != 0)
+        return failWith(reason, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(status.st_mode))
+        return failWith(reason, notRegular());
+    return openRegularDescriptor(file, name, O_NOFOLLOW, std::numeric_limits<qint64>::max(), reason);
 }
 
 QString saveTargetProblem(const QString& path)

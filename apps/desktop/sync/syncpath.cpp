@@ -87,6 +87,12 @@ QString cleanSyncPath(const QString& path)
     return prefix + joined;
 }
 
+QString syncPathKey(const QString& path)
+{
+    const QString clean = cleanSyncPath(path);
+    return isWindowsForm(clean) ? clean.toCaseFolded() : clean;
+}
+
 bool isAbsoluteSyncPath(const QString& path)
 {
     return isWindowsForm(path) || path.startsWith(u'/');

@@ -22,6 +22,10 @@ namespace plovis::sync {
 // ("/../x" gives "/x"; a relative path keeps leading ".." segments).
 QString cleanSyncPath(const QString& path);
 
+// The form in which two local paths are compared: cleaned, and case-folded for the two Windows
+// forms only (POSIX names that differ in letter case are two files).
+QString syncPathKey(const QString& path);
+
 // True for the three absolute forms above.
 bool isAbsoluteSyncPath(const QString& path);
 

@@ -41,6 +41,24 @@ private slots:
         QCOMPARE(cleanSyncPath(path), expected);
     }
 
+    void comparisonKeys_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("drive letters fold case") << "C:\\Media\\A.mp4" << "c:/media/a.mp4" << true;
+        QTest::newRow("shares fold case") << "//NAS/Share/x.mov" << "//nas/share/X.MOV" << true;
+        QTest::newRow("POSIX names keep case") << "/home/op/A.mp4" << "/home/op/a.mp4" << false;
+        QTest::newRow("POSIX cleaned") << "/home/op/./clips//a.mp4" << "/home/op/clips/a.mp4" << true;
+    }
+    void comparisonKeys()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(syncPathKey(a) == syncPathKey(b), same);
+    }
+
     void folderTails_data()
     {
         QTest::addColumn<QString>("path");

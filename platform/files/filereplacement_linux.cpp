@@ -1,0 +1,144 @@
+#include "platform/files/filereplacement.h"
+
+#include "platform/files/regularfiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace plovis::platform {
+namespace {
+
+constexpr qint64 kCopyBlockBytes = 1 << 20;
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool failWith(QString* reason, const QString& text)
+{
+    if (reason)
+        *reason = text;
+    return false;
+}
+
+std::optional<qint64> statvfsAvailable(const QString& folder)
+{
+    struct statvfs volume {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &volume) != 0)
+        return std::nullopt;
+    // Both factors come from the kernel but may be large; the product is kept within qint64.
+    const unsigned long long blockBytes = volume.f_frsize ? volume.f_frsize : volume.f_bsize;
+    const unsigned long long blocks = volume.f_bavail;
+    const unsigned long long limit = static_cast<unsigned long long>(std::numeric_limits<qint64>::max());
+    if (blockBytes != 0 && blocks > limit / blockBytes)
+        return std::numeric_limits<qint64>::max();
+    return qint64(blocks * blockBytes);
+}
+
+int systemRename(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
+}
+
+// A rename is durable only once the folder entry is on disk.
+void flushFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool copyInto(QFile& source, QFile& target, QString* reason)
+{
+    QByteArray block;
+    for (;;) {
+        block = source.read(kCopyBlockBytes);
+        if (block.isEmpty())
+            return source.error() == QFileDevice::NoError || failWith(reason, source.errorString());
+        if (target.write(block) != block.size())
+            return failWith(reason, target.errorString());
+    }
+}
+
+// The copy of a rename across file systems: a new file beside the target, then a rename there.
+bool copyThenRename(const QString& from, const QString& to, const VolumeCalls& calls, QString* reason)
+{
+    const QFileInfo target(to);
+    const QString temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.'
+        + QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".part");
+    QFile source;
+    if (!openRegularFileNoFollow(source, from, reason))
+        return false;
+    QFile copy;
+    if (!createNewFile(copy, temporary, reason))
+        return false;
+    const bool copied = copyInto(source, copy, reason) && flushFileToDisk(copy, reason);
+    copy.close();
+    if (!copied) {
+        QFile::remove(temporary);
+        return false;
+    }
+    if (const int error = calls.renameFile(temporary, to)) {
+        QFile::remove(temporary);
+        return failWith(reason, errnoText(error));
+    }
+    flushFolder(target.absolutePath());
+    QFile::remove(from);
+    return true;
+}
+
+} // namespace
+
+VolumeCalls systemVolumeCalls()
+{
+    return VolumeCalls{statvfsAvailable, systemRename};
+}
+
+bool createNewFile(QFile& file, const QString& path, QString* reason)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return failWith(reason, errnoText(errno));
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(path).constData());
+        return failWith(reason, file.errorString());
+    }
+    return true;
+}
+
+bool flushFileToDisk(QFile& file, QString* reason)
+{
+    if (!file.flush())
+        return failWith(reason, file.errorString());
+    if (::fsync(file.handle()) != 0)
+        return failWith(reason, errnoText(errno));
+    return true;
+}
+
+bool replaceFileDurably(const QString& from, const QString& to, const VolumeCalls& calls, QString* reason)
+{
+    const int error = calls.renameFile(from, to);
+    if (error == EXDEV)
+        return copyThenRename(from, to, calls, reason);
+    if (error != 0)
+        return failWith(reason, errnoText(error));
+    flushFolder(QFileInfo(to).absolutePath());
+    return true;
+}
+
+} // namespace plovis::platform

@@ -1,0 +1,171 @@
+// Files put in place durably: a new file is never an existing one nor a link's target, a
+// replacement within one folder and one across file systems (a simulated EXDEV) leave the whole
+// new content under the final name and nothing beside it, a failed rename leaves the old file,
+// and a file served to another machine is refused when it is a link.
+
+#include "platform/files/filereplacement.h"
+#include "platform/files/regularfiles.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstdio>
+
+using namespace plovis::platform;
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int realRename(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+class TestFileReplacement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newFileIsNeverAnExistingOneOrALinkTarget_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("existing file") << "file";
+        QTest::newRow("link to a file") << "link";
+        QTest::newRow("dangling link") << "dangling";
+    }
+    void newFileIsNeverAnExistingOneOrALinkTarget()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir temp;
+        const QString target = temp.filePath("target");
+        const QString path = temp.filePath("new");
+        if (kind == "file") {
+            QVERIFY(writeFile(path, "old"));
+        } else {
+            if (kind == "link")
+                QVERIFY(writeFile(target, "old"));
+            QVERIFY(QFile::link(target, path));
+        }
+        QFile file;
+        QString reason;
+        QVERIFY(!createNewFile(file, path, &reason));
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(!file.isOpen());
+        if (kind == "link")
+            QCOMPARE(readFile(target), QByteArray("old"));
+        if (kind == "dangling")
+            QVERIFY(!QFile::exists(target));
+    }
+
+    void newFileWritesAndFlushes()
+    {
+        QTemporaryDir temp;
+        QFile file;
+        QVERIFY(createNewFile(file, temp.filePath("new"), nullptr));
+        QCOMPARE(file.write("abc"), 3);
+        QVERIFY(flushFileToDisk(file, nullptr));
+        file.close();
+        QCOMPARE(readFile(temp.filePath("new")), QByteArray("abc"));
+    }
+
+    void replacesWithinAFolderAndAcrossFileSystems_data()
+    {
+        QTest::addColumn<bool>("crossDevice");
+        QTest::newRow("same file system") << false;
+        QTest::newRow("across file systems") << true;
+    }
+    void replacesWithinAFolderAndAcrossFileSystems()
+    {
+        QFETCH(bool, crossDevice);
+        QTemporaryDir temp;
+        QVERIFY(QDir().mkpath(temp.filePath("incoming")) && QDir().mkpath(temp.filePath("final")));
+        const QString from = temp.filePath("incoming/x.part");
+        const QString to = temp.filePath("final/x.bin");
+        const QByteArray content(3 * 1048576 + 7, 'n');
+        QVERIFY(writeFile(from, content));
+        QVERIFY(writeFile(to, "older"));
+        VolumeCalls calls = systemVolumeCalls();
+        int renames = 0;
+        calls.renameFile = [&](const QString& a, const QString& b) {
+            ++renames;
+            if (crossDevice && QFileInfo(a).absolutePath() != QFileInfo(b).absolutePath())
+                return EXDEV;
+            return realRename(a, b);
+        };
+        QString reason;
+        QVERIFY2(replaceFileDurably(from, to, calls, &reason), qPrintable(reason));
+        QCOMPARE(readFile(to), content);
+        QVERIFY(!QFile::exists(from));
+        QCOMPARE(renames, crossDevice ? 2 : 1);
+        QCOMPARE(QDir(temp.filePath("final")).entryList(QDir::Files | QDir::Hidden), QStringList{"x.bin"});
+    }
+
+    void failedRenameLeavesTheOldFile_data()
+    {
+        QTest::addColumn<int>("firstError");
+        QTest::addColumn<int>("secondError");
+        QTest::newRow("rename refused") << EACCES << 0;
+        QTest::newRow("copy's rename refused") << EXDEV << EACCES;
+    }
+    void failedRenameLeavesTheOldFile()
+    {
+        QFETCH(int, firstError);
+        QFETCH(int, secondError);
+        QTemporaryDir temp;
+        const QString from = temp.filePath("x.part");
+        const QString to = temp.filePath("x.bin");
+        QVERIFY(writeFile(from, "new"));
+        QVERIFY(writeFile(to, "older"));
+        VolumeCalls calls = systemVolumeCalls();
+        int call = 0;
+        calls.renameFile = [&](const QString&, const QString&) { return ++call == 1 ? firstError : secondError; };
+        QString reason;
+        QVERIFY(!replaceFileDurably(from, to, calls, &reason));
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(readFile(to), QByteArray("older"));
+        QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"x.bin", "x.part"}));
+    }
+
+    void freeSpaceOfAFolderIsKnown()
+    {
+        QTemporaryDir temp;
+        const std::optional<qint64> available = systemVolumeCalls().availableBytes(temp.path());
+        QVERIFY(available.has_value());
+        QVERIFY(*available >= 0);
+        QVERIFY(!systemVolumeCalls().availableBytes(temp.filePath("missing/folder")).has_value());
+    }
+
+    void servedFileIsNoLink()
+    {
+        QTemporaryDir temp;
+        QVERIFY(writeFile(temp.filePath("real"), "data"));
+        QVERIFY(QFile::link(temp.filePath("real"), temp.filePath("link")));
+        QFile file;
+        QString reason;
+        QVERIFY(!openRegularFileNoFollow(file, temp.filePath("link"), &reason));
+        QCOMPARE(reason, QString("Not a regular file"));
+        QVERIFY(!openRegularFileNoFollow(file, temp.path(), &reason));
+        QVERIFY(openRegularFileNoFollow(file, temp.filePath("real"), &reason));
+        QCOMPARE(file.readAll(), QByteArray("data"));
+    }
+};
+
+PLOVIS_TEST_GUILESS_MAIN(TestFileReplacement)
+#include "tst_filereplacement.moc"
