@@ -117,6 +117,42 @@ struct CoordinatorRig
         peerHello(false, true);  // the primary reports a failure: the secondary leads
         deliver(message("takeover", {{"reason", "stalled"}, {"role", "primary"}}));
     }
+
+    // Every way in, by name; false for an unknown name.
+    static QStringList setups()
+    {
+        return {"disabled", "primary-standalone", "secondary-standalone", "primary-leading", "primary-recovering",
+                "primary-recovering-demoted", "secondary-following", "secondary-leading", "secondary-handingover",
+                "secondary-demoted", "secondary-tookover"};
+    }
+    bool enter(const QString& setup)
+    {
+        if (setup == "disabled")
+            coordinator->start(SyncRole::Primary), coordinator->stop();
+        else if (setup == "primary-standalone")
+            coordinator->start(SyncRole::Primary);
+        else if (setup == "secondary-standalone")
+            coordinator->start(SyncRole::Secondary);
+        else if (setup == "primary-leading")
+            primaryLeading();
+        else if (setup == "primary-recovering")
+            primaryRecovering(false);
+        else if (setup == "primary-recovering-demoted")
+            primaryRecovering(true);
+        else if (setup == "secondary-following")
+            secondaryFollowing();
+        else if (setup == "secondary-leading")
+            secondaryLeading();
+        else if (setup == "secondary-handingover")
+            secondaryHandingOver();
+        else if (setup == "secondary-demoted")
+            secondaryDemoted();
+        else if (setup == "secondary-tookover")  // standalone after losing the primary
+            secondaryFollowing(), coordinator->handlePeerLost(QStringLiteral("peer timeout"));
+        else
+            return false;
+        return true;
+    }
 };
 
 } // namespace plovis::sync::test

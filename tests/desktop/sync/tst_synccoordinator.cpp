@@ -15,28 +15,7 @@ namespace {
 
 void prepare(CoordinatorRig& rig, const QString& setup)
 {
-    if (setup == "primary-standalone")
-        rig.c().start(SyncRole::Primary);
-    else if (setup == "secondary-standalone")
-        rig.c().start(SyncRole::Secondary);
-    else if (setup == "primary-leading")
-        rig.primaryLeading();
-    else if (setup == "primary-recovering")
-        rig.primaryRecovering(false);
-    else if (setup == "primary-recovering-demoted")
-        rig.primaryRecovering(true);
-    else if (setup == "secondary-following")
-        rig.secondaryFollowing();
-    else if (setup == "secondary-leading")
-        rig.secondaryLeading();
-    else if (setup == "secondary-handingover")
-        rig.secondaryHandingOver();
-    else if (setup == "secondary-demoted")
-        rig.secondaryDemoted();
-    else if (setup == "secondary-tookover")  // standalone after losing the primary
-        rig.secondaryFollowing(), rig.c().handlePeerLost(QStringLiteral("peer timeout"));
-    else
-        QFAIL(qPrintable("unknown setup " + setup));
+    QVERIFY2(rig.enter(setup), qPrintable("unknown setup " + setup));
 }
 
 } // namespace
