@@ -83,9 +83,8 @@ int LeaderMonitor::check(const SyncPlayState& leader, qint64 leaderSentMs, qint6
 
     if (now < warmupEndsAt)
         return noProblemSeen(now);
-    QString text;
-    const int kind = judge(leader, &text);
-    return kind == kNone ? noProblemSeen(now) : problemSeen(kind, text, now);
+    const int kind = judge(leader);
+    return kind == kNone ? noProblemSeen(now) : problemSeen(kind, leader, now);
 }
 
 void LeaderMonitor::startTimeline(const SyncPlayState& leader, qint64 leaderSentMs, qint64 now)
@@ -122,43 +121,55 @@ void LeaderMonitor::addSample(const SyncPlayState& leader, qint64 leaderSentMs, 
         samples.removeFirst();
 }
 
-int LeaderMonitor::judge(const SyncPlayState& leader, QString* text) const
+int LeaderMonitor::judge(const SyncPlayState& leader) const
 {
-    if (leader.stall.value_or(false)) {
-        *text = QStringLiteral("the leader reports no new Program frame (position %1 ms)").arg(leader.pos);
+    if (leader.stall.value_or(false))
         return kStalled;
-    }
     const Sample& first = samples.first();
     const Sample& newest = samples.last();
     const qint64 span = saturatedSub(newest.leaderTimeMs, first.leaderTimeMs);
     const qint64 advance = newest.positionMs - first.positionMs;
-    if (span >= settings.windowMs && double(span) * settings.minProgressRatio * rate > double(advance)) {
-        *text = QStringLiteral("position %1 -> %2 ms in %3 ms at rate %4")
-                    .arg(first.positionMs)
-                    .arg(newest.positionMs)
-                    .arg(span)
-                    .arg(rate, 0, 'f', 2);
+    if (span >= settings.windowMs && double(span) * settings.minProgressRatio * rate > double(advance))
         return kFrozen;
-    }
-    if (jumpTimes.size() >= 2) {
-        *text = QStringLiteral("%1 jumps without a timeline change in %2 s (last %3)")
-                    .arg(jumpTimes.size())
-                    .arg(settings.jumpWindowMs / 1000)
-                    .arg(lastJump);
+    if (jumpTimes.size() >= 2)
         return kJumping;
-    }
     return kNone;
 }
 
-int LeaderMonitor::problemSeen(int kind, const QString& text, qint64 now)
+QString LeaderMonitor::problemText(int kind, const SyncPlayState& leader) const
+{
+    switch (kind) {
+    case kStalled:
+        return QStringLiteral("the leader reports no new Program frame (position %1 ms)").arg(leader.pos);
+    case kFrozen: {
+        const Sample& first = samples.first();
+        const Sample& newest = samples.last();
+        return QStringLiteral("position %1 -> %2 ms in %3 ms at rate %4")
+            .arg(first.positionMs)
+            .arg(newest.positionMs)
+            .arg(saturatedSub(newest.leaderTimeMs, first.leaderTimeMs))
+            .arg(rate, 0, 'f', 2);
+    }
+    case kJumping:
+        return QStringLiteral("%1 jumps without a timeline change in %2 s (last %3)")
+            .arg(jumpTimes.size())
+            .arg(settings.jumpWindowMs / 1000)
+            .arg(lastJump);
+    default:
+        return {};
+    }
+}
+
+int LeaderMonitor::problemSeen(int kind, const SyncPlayState& leader, qint64 now)
 {
     healthySince = 0;
     if (problemSinceMs == 0)
         problemSinceMs = now;
-    // A reported problem keeps its kind and text while problems of any kind go on.
+    // A reported problem keeps its kind and text while problems of any kind go on. The text is
+    // built only here, not on every heartbeat that sees the problem.
     if (reportedProblem == kNone && saturatedSub(now, problemSinceMs) >= settings.holdMs) {
         reportedProblem = kind;
-        reportedDetail = text + QStringLiteral(" item=%1 epoch=%2").arg(item).arg(epoch);
+        reportedDetail = problemText(kind, leader) + QStringLiteral(" item=%1 epoch=%2").arg(item).arg(epoch);
     }
     return reportedProblem;
 }

@@ -54,9 +54,10 @@ private:
 
     void startTimeline(const SyncPlayState& leader, qint64 leaderSentMs, qint64 now);
     void addSample(const SyncPlayState& leader, qint64 leaderSentMs, qint64 now);
-    // The kind seen now and its text, kNone when healthy.
-    int judge(const SyncPlayState& leader, QString* text) const;
-    int problemSeen(int kind, const QString& text, qint64 now);
+    // The kind seen now, kNone when healthy; its text only when a report is made.
+    int judge(const SyncPlayState& leader) const;
+    QString problemText(int kind, const SyncPlayState& leader) const;
+    int problemSeen(int kind, const SyncPlayState& leader, qint64 now);
     int noProblemSeen(qint64 now);
 
     LeaderMonitorTuning settings;
