@@ -135,10 +135,6 @@ bool SyncCoordinator::send(const QJsonObject& message)
     return link->sendControl(message);
 }
 
-void SyncCoordinator::resetLeaderMonitor()
-{
-}
-
 void SyncCoordinator::setMode(Mode newMode)
 {
     if (newMode == currentMode)
@@ -156,7 +152,7 @@ void SyncCoordinator::setMode(Mode newMode)
         rowSeenAt = 0;
         takeoverReason.clear();
     }
-    resetLeaderMonitor();
+    leaderMonitor.reset();
     notFollowingLeader = false;
     failedCorrections = 0;
     onAirMismatchSince = 0;

@@ -12,6 +12,7 @@
 // GUI thread only: the link signals there, both timers are GUI-thread timers and the runtime
 // calls in from GUI-thread slots. Times are ms of the sync clock (never 0, so 0 is "not set").
 
+#include "sync/leadermonitor.h"
 #include "sync/synchost.h"
 #include "sync/synclinkport.h"
 #include "sync/syncplaystate.h"
@@ -145,9 +146,6 @@ private:
     void followLeader(const QJsonObject& payload, qint64 peerSentMs);
     void updateReadyCountdown(const SyncPlayState& leader, qint64 driftMs, bool mismatch, qint64 now);
 
-    // The leader output monitor, behind these calls only.
-    void resetLeaderMonitor();
-
     SyncHost* host;
     SyncLinkPort* link;
     Clock clock;
@@ -178,6 +176,7 @@ private:
     qint64 standbyMismatchSince = 0;
     qint64 lastStandbyCueAt = 0;
     bool takeBackRequested = false;
+    LeaderMonitor leaderMonitor;
     bool notFollowingLeader = false;
     bool demoted = false;
     QString demotedReason;
