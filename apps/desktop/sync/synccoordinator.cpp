@@ -1,7 +1,11 @@
 #include "sync/synccoordinator.h"
 
+#include "sync/framecipher.h"
+#include "sync/syncactionsets.h"
 #include "sync/syncclock.h"
-#include "sync/syncpath.h"
+#include "sync/syncmessage.h"
+#include "sync/syncoperationargs.h"
+#include "sync/syncprojectpaths.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -33,20 +37,27 @@ bool rowClock(const SyncPlayState& state)
     return state.rowClk.value_or(false);
 }
 
-// Where a playing clip is after elapsedMs more: the peer's rate counts as 1.0 when it is not a
-// usable rate, and the travel is bounded, so hostile numbers neither overflow nor run away.
+// A peer's rate as the playout may run it: not a usable number counts as 1.0, and the rest is
+// held to the rates the ON AIR playout offers.
+double followRate(double rate)
+{
+    if (!std::isfinite(rate) || rate <= 0.0)
+        return 1.0;
+    return std::clamp(rate, SyncCoordinator::kMinFollowRate, SyncCoordinator::kMaxFollowRate);
+}
+
+// A peer's position: anything negative is "none", and no value comes near the end of the range,
+// so that adding the travel and the seek lead cannot overflow.
+qint64 peerPosition(qint64 pos)
+{
+    return pos < 0 ? -1 : std::min(pos, SyncCoordinator::kMaxPositionMs);
+}
+
+// Where a playing clip is after elapsedMs more; the travel counts at most the busy limit.
 qint64 projectPosition(qint64 pos, qint64 elapsedMs, double rate)
 {
-    constexpr qint64 kMaxTravelMs = 3000;
-    constexpr double kMaxRate = 16.0;
-    if (!std::isfinite(rate) || rate <= 0.0)
-        rate = 1.0;
-    rate = std::min(rate, kMaxRate);
-    const qint64 elapsed = std::clamp<qint64>(elapsedMs, 0, kMaxTravelMs);
-    const qint64 travel = std::llround(double(elapsed) * rate);
-    if (pos > std::numeric_limits<qint64>::max() - travel)
-        return std::numeric_limits<qint64>::max();
-    return pos + travel;
+    const qint64 elapsed = std::clamp<qint64>(elapsedMs, 0, SyncCoordinator::kMaxTravelMs);
+    return peerPosition(pos) + std::llround(double(elapsed) * followRate(rate));
 }
 
 qint64 absMs(qint64 value)
@@ -267,6 +278,12 @@ void SyncCoordinator::onControlMessage(const QJsonObject& message)
     } else if (type == QLatin1String("needProject")) {
         if (currentMode == Leading || currentMode == HandingOver)
             sendProject();
+    } else if (type == QLatin1String("standby")) {
+        if (follows)
+            receiveStandby(message);
+    } else if (type == QLatin1String("op")) {
+        if (follows)
+            receiveOperation(message);
     } else if (type == QLatin1String("remoteTake")) {
         if (currentMode == Leading)
             host->remoteSwitcherTake();
@@ -523,7 +540,7 @@ qint64 SyncCoordinator::msSinceLastCorrection() const
     return std::max<qint64>(0, now() - lastCorrectionAt);
 }
 
-// ---- project ----
+// ---- project and operation mirroring ----
 
 void SyncCoordinator::projectChanged()
 {
@@ -531,6 +548,16 @@ void SyncCoordinator::projectChanged()
         return;
     projectDirty = true;
     projectSendTimer.start();
+}
+
+void SyncCoordinator::setProjectSendHeld(bool held)
+{
+    if (held == projectSendHeld)
+        return;
+    projectSendHeld = held;
+    qInfo().noquote() << "SYNC project sending" << (held ? "held until the startup project is loaded" : "released");
+    if (!held && projectDirty && (currentMode == Leading || currentMode == HandingOver))
+        sendProject();
 }
 
 void SyncCoordinator::flushPendingProject()
@@ -552,12 +579,29 @@ void SyncCoordinator::sendProject()
     const QByteArray doc = rewritePaths(host->serializeProject(), true);
     if (doc.isEmpty())
         return;
-    ++sentRevision;
+    const quint64 revision = sentRevision + 1;
     QJsonObject message = typed("project");
-    message.insert(QStringLiteral("rev"), QString::number(sentRevision));
+    message.insert(QStringLiteral("rev"), QString::number(revision));
     message.insert(QStringLiteral("doc"), QString::fromUtf8(doc));
     writeProjectAudioOnly(message, host->isAudioOnly());
     writeProjectMulti(message, host->isMulti());
+    // A project beyond one frame would fail to send without a word while the follower asks for
+    // it every 2 s; say so once and keep the revision, so the follower is not told of a project
+    // it can never get.
+    if (encodeSyncMessage(message).size() > FrameCipher::kMaxPlaintextBytes) {
+        if (tooLargeRevision != revision) {
+            tooLargeRevision = revision;
+            qWarning().noquote() << QStringLiteral("SYNC project too large to send (%1 bytes)").arg(doc.size());
+        }
+        statusDetail = QStringLiteral("project too large to send");
+        emit statusChanged();
+        return;
+    }
+    sentRevision = revision;
+    if (statusDetail == QLatin1String("project too large to send")) {
+        statusDetail.clear();
+        emit statusChanged();
+    }
     send(message);
 }
 
@@ -581,60 +625,72 @@ void SyncCoordinator::applyPeerProject(const QJsonObject& message)
     emit statusChanged();
 }
 
-namespace {
-
-// Replaces every non-empty "filePath" string below value; false once one cannot be mapped.
-bool rewriteFilePaths(QJsonValue& value, const std::function<QString(const QString&)>& map)
+void SyncCoordinator::sendStandby(quint64 clipId)
 {
-    if (value.isObject()) {
-        QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            QJsonValue member = it.value();
-            if (it.key() == QLatin1String("filePath") && member.isString() && !member.toString().isEmpty()) {
-                const QString mapped = map(member.toString());
-                if (mapped.isEmpty())
-                    return false;
-                it.value() = mapped;
-            } else if (member.isObject() || member.isArray()) {
-                if (!rewriteFilePaths(member, map))
-                    return false;
-                it.value() = member;
-            }
-        }
-        value = object;
-    } else if (value.isArray()) {
-        QJsonArray array = value.toArray();
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            QJsonValue element = array.at(i);
-            if (element.isObject() || element.isArray()) {
-                if (!rewriteFilePaths(element, map))
-                    return false;
-                array.replace(i, element);
-            }
-        }
-        value = array;
-    }
-    return true;
+    if (currentMode != Leading && currentMode != HandingOver)
+        return;
+    flushPendingProject();
+    QJsonObject message = typed("standby");
+    message.insert(QStringLiteral("item"), QString::number(clipId));
+    send(message);
 }
 
-} // namespace
+void SyncCoordinator::receiveStandby(const QJsonObject& message)
+{
+    const quint64 item = decimalId(message.value(QStringLiteral("item")));
+    standbyMismatchSince = 0;
+    if (item != 0 && item != host->currentState().sel) {
+        lastStandbyCueAt = now();
+        host->cueStandby(item);
+    }
+}
+
+bool SyncCoordinator::isMirroredAction(const QString& action)
+{
+    return mirroredProgramActions().contains(action);
+}
+
+void SyncCoordinator::sendOperation(const QString& action, const QVariantList& arguments, const QJsonObject& context)
+{
+    if (currentMode != Leading || !isMirroredAction(action))
+        return;
+    const auto args = encodeOperationArgs(arguments);
+    if (!args) {
+        qWarning().noquote() << "SYNC cannot send arguments of" << action;
+        return;
+    }
+    flushPendingProject();
+    QJsonObject message = typed("op");
+    message.insert(QStringLiteral("action"), action);
+    message.insert(QStringLiteral("args"), *args);
+    message.insert(QStringLiteral("ctx"), context);
+    send(message);
+}
+
+void SyncCoordinator::receiveOperation(const QJsonObject& message)
+{
+    const QString action = message.value(QStringLiteral("action")).toString();
+    const auto arguments = decodeOperationArgs(message.value(QStringLiteral("args")).toArray());
+    if (isMirroredAction(action) && arguments) {
+        if (!host->runOperation(action, *arguments, message.value(QStringLiteral("ctx")).toObject()))
+            qWarning().noquote() << "SYNC follower could not run" << action << "(playout is corrected from the heartbeat)";
+    } else {
+        qWarning().noquote() << "SYNC ignored operation" << action;
+    }
+}
+
+bool SyncCoordinator::allowsLocalOperation(const QString& action, const QString& source) const
+{
+    if (source == QLatin1String("Sync"))
+        return true;
+    if (currentMode != Following && currentMode != Recovering && currentMode != HandingOver)
+        return true;
+    return followerLocalActions().contains(action);
+}
 
 QByteArray SyncCoordinator::rewritePaths(const QByteArray& document, bool toPeer) const
 {
-    QJsonParseError parseError;
-    const QJsonDocument parsed = QJsonDocument::fromJson(document, &parseError);
-    if (parseError.error != QJsonParseError::NoError || parsed.isNull())
-        return {};
-    const QString root = host->syncRoot();
-    const SyncRole role = ownRole;
-    const auto map = [&](const QString& path) {
-        return toPeer ? makeSyncPath(path, role, root) : resolveSyncPath(path, role, root);
-    };
-    QJsonValue top = parsed.isObject() ? QJsonValue(parsed.object()) : QJsonValue(parsed.array());
-    if (!rewriteFilePaths(top, map))
-        return {};
-    const QJsonDocument result = top.isObject() ? QJsonDocument(top.toObject()) : QJsonDocument(top.toArray());
-    return result.toJson(QJsonDocument::Compact);
+    return rewriteProjectPaths(document, toPeer, ownRole, host->syncRoot());
 }
 
 // ---- heartbeat ----
@@ -664,7 +720,8 @@ void SyncCoordinator::handleHeartbeat(const QJsonObject& payload, qint64 peerSen
 
 void SyncCoordinator::followLeader(const QJsonObject& payload, qint64 peerSentMs)
 {
-    const SyncPlayState leader = readSyncStateJson(payload.value(QStringLiteral("st")).toObject());
+    SyncPlayState leader = readSyncStateJson(payload.value(QStringLiteral("st")).toObject());
+    leader.pos = peerPosition(leader.pos);
     const SyncPlayState local = host->currentState();
     const qint64 t = now();
 
@@ -679,6 +736,7 @@ void SyncCoordinator::followLeader(const QJsonObject& payload, qint64 peerSentMs
         needProjectSince = 0;
     }
 
+    // Where the leader is now, allowing for the time the heartbeat travelled.
     const qint64 leaderNow = (leader.play && leader.pos >= 0)
         ? projectPosition(leader.pos, t - link->peerToLocalMs(peerSentMs), leader.rate)
         : leader.pos;
@@ -686,12 +744,155 @@ void SyncCoordinator::followLeader(const QJsonObject& payload, qint64 peerSentMs
     const bool rowMismatch = !timelineMismatch && rowClock(leader) != rowClock(local);
     const qint64 drift = (leaderNow < 0 || local.pos < 0 || rowMismatch) ? 0 : differenceMs(local.pos, leaderNow);
 
+    checkLeaderHealth(payload, leader, local, peerSentMs, t);
+    if (currentMode != Following && currentMode != Recovering)
+        return;
+    correctPlayout(leader, local, leaderNow, drift, timelineMismatch, rowMismatch, t);
+    followStandby(leader, local, t);
     evaluateOwnStep(leader, local, drift, timelineMismatch || rowMismatch);
     SyncPlayState follower = local;
     if (demoted)
         follower.demoted = true;
     updateReadiness(follower, leader, t);
     updateReadyCountdown(leader, drift, timelineMismatch || rowMismatch, t);
+}
+
+void SyncCoordinator::correctPlayout(const SyncPlayState& leader, const SyncPlayState& local, qint64 leaderNow,
+                                     qint64 driftMs, bool timelineMismatch, bool rowMismatch, qint64 t)
+{
+    const bool smallDrift = absMs(driftMs) < kLargeDriftMs;
+    const qint64 wait = smallDrift ? qint64(correctionIntervalMs) << std::min(failedCorrections, 3)
+                                   : qint64(correctionIntervalMs);
+    bool timelineCorrection = false;
+    bool driftCorrection = false;
+    if (notFollowingLeader) {
+        timelineMismatchSince = 0;
+        driftSamples = 0;
+    } else if (timelineMismatch) {
+        if (timelineMismatchSince == 0)
+            timelineMismatchSince = t;
+        timelineCorrection = t - timelineMismatchSince >= timelineSettleMs && t - lastCorrectionAt >= correctionIntervalMs;
+        driftSamples = 0;
+        seekIssuedAt = 0;
+    } else {
+        timelineMismatchSince = 0;
+        measureLandedSeek(leader, leaderNow, local.pos, driftMs, rowMismatch, t);
+        const qint64 tolerance = leader.play ? kPlayingToleranceMs : kPausedToleranceMs;
+        if (absMs(driftMs) > tolerance) {
+            driftSamples = std::min(driftSamples + 1, kDriftSamplesToCorrect);
+            driftCorrection = driftSamples >= kDriftSamplesToCorrect && t - lastCorrectionAt >= wait
+                && leaderMonitor.problemSince() == 0 && leaderMonitor.problem() == 0;
+        } else {
+            driftSamples = 0;
+        }
+    }
+    if (!timelineCorrection && !driftCorrection)
+        return;
+
+    if (driftCorrection && smallDrift) {
+        if (lastDriftCorrectionAt != 0 && t - lastDriftCorrectionAt < wait + kCorrectionHoldWindowMs) {
+            ++failedCorrections;
+            if (failedCorrections >= 1 && failedCorrections <= 3)
+                qInfo().noquote() << "SYNC drift correction did not hold; the next one waits"
+                                  << (qint64(correctionIntervalMs) << failedCorrections) << "ms";
+        } else {
+            failedCorrections = 0;
+        }
+        lastDriftCorrectionAt = t;
+    } else {
+        failedCorrections = 0;
+    }
+    qInfo().noquote() << "SYNC correcting playout: leader item" << leader.item << "pos" << leaderNow << "local item"
+                      << local.item << "pos" << local.pos << "lead" << seekLeadMs;
+    lastCorrectionAt = t;
+    timelineMismatchSince = 0;
+    driftSamples = 0;
+
+    SyncPlayState target = leader;
+    target.pos = leaderNow;
+    target.rate = followRate(leader.rate);
+    if (driftCorrection && leader.play && leaderNow >= 0) {
+        target.pos = leaderNow + seekLeadMs;
+        seekIssuedAt = t;
+    } else {
+        seekIssuedAt = 0;
+    }
+    host->followState(target);
+    emit statusChanged();
+}
+
+// A drift seek measured 1000 ms after it was issued tells how far seeks land off; the lead
+// aims the next ones that much ahead (the first measurement whole, later ones by half).
+void SyncCoordinator::measureLandedSeek(const SyncPlayState& leader, qint64 leaderNow, qint64 localPos,
+                                        qint64 driftMs, bool rowMismatch, qint64 t)
+{
+    if (seekIssuedAt == 0 || t - seekIssuedAt < kSeekMeasureAfterMs)
+        return;
+    seekIssuedAt = 0;
+    if (!leader.play || rowMismatch || leaderNow < 0 || localPos < 0 || absMs(driftMs) >= kSeekLandedWithinMs)
+        return;
+    const qint32 measured = landedSeeks;
+    landedSeeks = std::min(landedSeeks + 1, 1 << 30);
+    const qint64 lead = measured == 0 ? seekLeadMs - driftMs : seekLeadMs - driftMs / 2;
+    seekLeadMs = std::clamp<qint64>(lead, 0, kMaxSeekLeadMs);
+    qInfo().noquote() << "SYNC seek landed" << driftMs << "ms off; lead now" << seekLeadMs << "ms";
+}
+
+QString SyncCoordinator::takeoverRefusal(const QJsonObject& payload, const SyncPlayState& leader,
+                                         const SyncPlayState& local) const
+{
+    if (payload.value(QStringLiteral("mode")).toString() != QLatin1String("leading"))
+        return QStringLiteral("the other PC is not leading");
+    if (demoted)
+        return QStringLiteral("this PC's own output failed before");
+    if (local.stall.value_or(false) || !local.render.value_or(true))
+        return QStringLiteral("this PC's own output does not work");
+    if (!(followerStatus.valid && followerStatus.project && local.xfer < 1))
+        return QStringLiteral("this PC has not received the project / media yet");
+    if (!(local.item == leader.item && local.play))
+        return QStringLiteral("this PC is not ON AIR with the same clip");
+    return {};
+}
+
+void SyncCoordinator::checkLeaderHealth(const QJsonObject& payload, const SyncPlayState& leader,
+                                        const SyncPlayState& local, qint64 peerSentMs, qint64 t)
+{
+    const int problem = leaderMonitor.check(leader, peerSentMs, t);
+    if (problem != 0 && !notFollowingLeader) {
+        notFollowingLeader = true;
+        const QString problemId = leaderProblemName(problem);
+        qWarning().noquote() << "SYNC leader output unhealthy:" << problemId << "-" << leaderMonitor.detail();
+        const QString reason = takeoverRefusal(payload, leader, local);
+        if (reason.isEmpty()) {
+            sendTakeover(problemId);
+        } else {
+            qWarning().noquote() << "SYNC not taking over (" + reason
+                    + "); playing on locally without following the leader's position";
+            emit leaderFailure(problemId, false);
+            emit statusChanged();
+        }
+    } else if (problem == 0 && notFollowingLeader) {
+        notFollowingLeader = false;
+        qInfo().noquote() << "SYNC following the leader's position again";
+        emit statusChanged();
+    }
+}
+
+void SyncCoordinator::followStandby(const SyncPlayState& leader, const SyncPlayState& local, qint64 t)
+{
+    if (leader.sel == 0 || leader.sel == local.sel || local.item != leader.item) {
+        standbyMismatchSince = 0;
+        return;
+    }
+    if (standbyMismatchSince == 0) {
+        standbyMismatchSince = t;
+        return;
+    }
+    if (t - standbyMismatchSince >= kStandbySettleMs && t - lastStandbyCueAt >= kStandbyCueIntervalMs) {
+        lastStandbyCueAt = t;
+        qInfo().noquote() << "SYNC following the leader's standby item" << leader.sel;
+        host->cueStandby(leader.sel);
+    }
 }
 
 void SyncCoordinator::updateReadyCountdown(const SyncPlayState& leader, qint64 driftMs, bool mismatch, qint64 t)
@@ -723,9 +924,10 @@ void SyncCoordinator::evaluateFollower(const SyncPlayState& follower, qint64 sen
     status.standby = !(local.sel != 0 && (follower.sel != local.sel || (local.cue && !follower.cue)));
     status.onAir = follower.item == local.item && follower.play == local.play && follower.ftb == local.ftb
         && rowClock(follower) == rowClock(local);
-    if (status.onAir && local.item != 0 && follower.pos >= 0 && local.pos >= 0) {
-        const qint64 position = follower.play ? projectPosition(follower.pos, t - sentLocalMs, follower.rate)
-                                              : follower.pos;
+    const qint64 followerPos = peerPosition(follower.pos);
+    if (status.onAir && local.item != 0 && followerPos >= 0 && local.pos >= 0) {
+        const qint64 position = follower.play ? projectPosition(followerPos, t - sentLocalMs, follower.rate)
+                                              : followerPos;
         status.hasOffset = true;
         status.offsetMs = differenceMs(position, local.pos);
         status.onAir = absMs(status.offsetMs) <= kFollowerOffsetToleranceMs;

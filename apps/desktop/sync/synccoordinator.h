@@ -45,6 +45,24 @@ public:
     static constexpr qint64 kNeedProjectIntervalMs = 2000;
     static constexpr qint64 kReadyInStepMs = 1000;
     static constexpr qint64 kReadyDriftMs = 150;
+    static constexpr qint64 kTimelineSettleMs = 400;
+    static constexpr qint64 kPlayingToleranceMs = 120;
+    static constexpr qint64 kPausedToleranceMs = 40;
+    static constexpr int kDriftSamplesToCorrect = 3;
+    static constexpr qint64 kLargeDriftMs = 1000;
+    static constexpr qint64 kCorrectionHoldWindowMs = 10000;
+    static constexpr qint64 kSeekMeasureAfterMs = 1000;
+    static constexpr qint64 kSeekLandedWithinMs = 400;
+    static constexpr qint64 kMaxSeekLeadMs = 400;
+    static constexpr qint64 kStandbySettleMs = 300;
+    static constexpr qint64 kStandbyCueIntervalMs = 500;
+    // Peer numbers are bounded before any arithmetic: the travel of a heartbeat counts at most
+    // the link's busy limit, positions stay below about 31 years, and the rate the follower is
+    // told is one the ON AIR playout offers.
+    static constexpr qint64 kMaxTravelMs = 3000;
+    static constexpr qint64 kMaxPositionMs = qint64(1) << 40;
+    static constexpr double kMinFollowRate = 0.5;
+    static constexpr double kMaxFollowRate = 3.0;
 
     SyncCoordinator(SyncHost* host, SyncLinkPort* link, QObject* parent = nullptr);
     ~SyncCoordinator() override;
@@ -67,6 +85,15 @@ public:
 
     // The local project changed (not by applying the peer's): sent 250 ms after the last change.
     void projectChanged();
+    // Holds project sending while the start-up project loads; a release sends what is pending.
+    void setProjectSendHeld(bool held);
+    // The selected standby clip changed on this machine.
+    void sendStandby(quint64 clipId);
+    // A top-level operator action ran here (not one the link itself ran).
+    void sendOperation(const QString& action, const QVariantList& arguments, const QJsonObject& context);
+    // The request filter's question before a local action runs.
+    bool allowsLocalOperation(const QString& action, const QString& source) const;
+    static bool isMirroredAction(const QString& action);
 
     // The object put under "p" of every heartbeat.
     QJsonObject heartbeatPayload();
@@ -144,6 +171,16 @@ private:
     qint64 now() const;
     bool primaryInStep() const;
     void followLeader(const QJsonObject& payload, qint64 peerSentMs);
+    void checkLeaderHealth(const QJsonObject& payload, const SyncPlayState& leader, const SyncPlayState& local,
+                           qint64 peerSentMs, qint64 now);
+    QString takeoverRefusal(const QJsonObject& payload, const SyncPlayState& leader, const SyncPlayState& local) const;
+    void correctPlayout(const SyncPlayState& leader, const SyncPlayState& local, qint64 leaderNow, qint64 driftMs,
+                        bool timelineMismatch, bool rowMismatch, qint64 now);
+    void measureLandedSeek(const SyncPlayState& leader, qint64 leaderNow, qint64 localPos, qint64 driftMs,
+                           bool rowMismatch, qint64 now);
+    void followStandby(const SyncPlayState& leader, const SyncPlayState& local, qint64 now);
+    void receiveStandby(const QJsonObject& message);
+    void receiveOperation(const QJsonObject& message);
     void updateReadyCountdown(const SyncPlayState& leader, qint64 driftMs, bool mismatch, qint64 now);
 
     SyncHost* host;
@@ -196,6 +233,8 @@ private:
     qint64 seekLeadMs = 0;
     qint64 seekIssuedAt = 0;
     qint32 landedSeeks = 0;
+    // The revision a too large project was last reported for, so the log says it once.
+    quint64 tooLargeRevision = 0;
 };
 
 // "disabled", "standalone", "leading", "following", "recovering", "handing-over"; empty for
