@@ -738,7 +738,7 @@ void SyncCoordinator::followLeader(const QJsonObject& payload, qint64 peerSentMs
 
     // Where the leader is now, allowing for the time the heartbeat travelled.
     const qint64 leaderNow = (leader.play && leader.pos >= 0)
-        ? projectPosition(leader.pos, t - link->peerToLocalMs(peerSentMs), leader.rate)
+        ? projectPosition(leader.pos, differenceMs(t, link->peerToLocalMs(peerSentMs)), leader.rate)
         : leader.pos;
     const bool timelineMismatch = leader.item != local.item || leader.play != local.play || leader.ftb != local.ftb;
     const bool rowMismatch = !timelineMismatch && rowClock(leader) != rowClock(local);
@@ -926,7 +926,7 @@ void SyncCoordinator::evaluateFollower(const SyncPlayState& follower, qint64 sen
         && rowClock(follower) == rowClock(local);
     const qint64 followerPos = peerPosition(follower.pos);
     if (status.onAir && local.item != 0 && followerPos >= 0 && local.pos >= 0) {
-        const qint64 position = follower.play ? projectPosition(followerPos, t - sentLocalMs, follower.rate)
+        const qint64 position = follower.play ? projectPosition(followerPos, differenceMs(t, sentLocalMs), follower.rate)
                                               : followerPos;
         status.hasOffset = true;
         status.offsetMs = differenceMs(position, local.pos);

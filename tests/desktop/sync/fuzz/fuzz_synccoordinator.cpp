@@ -4,9 +4,14 @@
 // place. tookOver is only ever set on a secondary, and the host hears the following state of the
 // mode it ends in.
 //
+// Heartbeats from the peer go through the same check: the only change they may bring is a
+// follower that takes over (Following or Recovering to Leading), and the follower is told only
+// positions and rates its playout can take.
+//
 // Input: byte 0 picks the starting mode, byte 1 the link and host conditions; the rest is a
-// sequence of records separated by 0x00, each either JSON text (starting with '{') or bytes that
-// build a message from the known types and keys.
+// sequence of records separated by 0x00, each either JSON text (starting with '{'), a heartbeat
+// (starting with 'H': JSON state after it, or bytes that build one) or bytes that build a
+// message from the known types and keys.
 
 #include "tests/desktop/sync/coordinatorrig.h"
 
@@ -84,6 +89,48 @@ QJsonObject builtMessage(const QByteArray& bytes)
     return message;
 }
 
+const double kRates[] = {1.0, 0.5, 2.0, 0.0, -1.0, 1e308, -1e308, 1e-300, 3.0000001, 0.4999};
+
+qint64 int64At(const QByteArray& bytes, int at)
+{
+    quint64 value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = (value << 8) | (at + i < bytes.size() ? std::uint8_t(bytes[at + i]) : 0);
+    return qint64(value);
+}
+
+// A heartbeat payload and the peer's send time from the record after its 'H'.
+QJsonObject builtHeartbeat(const QByteArray& bytes, qint64 now, qint64* peerSentMs)
+{
+    const auto at = [&](int i) { return i < bytes.size() ? std::uint8_t(bytes[i]) : std::uint8_t(0); };
+    const char* const modes[] = {"leading", "handing-over", "following", "", "standalone"};
+    QJsonObject payload{{"mode", QString::fromLatin1(modes[at(0) % std::size(modes)])}};
+    QJsonObject state;
+    if (at(1) == '{') {
+        state = QJsonDocument::fromJson(bytes.mid(1)).object();
+        *peerSentMs = now;
+    } else {
+        SyncPlayState s;
+        const std::uint8_t flags = at(2);
+        s.item = at(3) % 3;
+        s.play = flags & 1;
+        s.ftb = flags & 2;
+        s.stall = (flags & 4) ? std::optional<bool>(true) : std::nullopt;
+        s.timed = (flags & 8) ? std::optional<bool>(true) : std::nullopt;
+        s.epoch = (flags & 16) ? std::optional<quint64>(at(4) % 2) : std::nullopt;
+        s.rowClk = (flags & 32) ? std::optional<bool>(true) : std::nullopt;
+        s.rev = at(5) % 3;
+        s.sel = at(6) % 3;
+        s.rate = kRates[at(7) % std::size(kRates)];
+        s.pos = (flags & 64) ? int64At(bytes, 8) : qint64(at(8)) * 100;
+        state = writeSyncStateJson(s);
+        // Mostly a send time near now, sometimes anything at all.
+        *peerSentMs = (flags & 128) ? int64At(bytes, 16) : now - at(9);
+    }
+    payload.insert(QStringLiteral("st"), state);
+    return payload;
+}
+
 bool allowed(const QString& type, SyncRole role, Mode from, Mode to, bool connected)
 {
     const bool secondary = role == SyncRole::Secondary;
@@ -131,6 +178,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray input(reinterpret_cast<const char*>(data) + 2, qsizetype(size) - 2);
     const QList<QByteArray> records = input.split('\0');
     for (const QByteArray& record : records) {
+        if (record.startsWith('H')) {
+            qint64 peerSentMs = 0;
+            const QJsonObject payload = builtHeartbeat(record.mid(1), rig.clockMs, &peerSentMs);
+            const Mode from = rig.mode();
+            rig.modes.clear();
+            rig.host.followed.clear();
+            rig.c().handleHeartbeat(payload, peerSentMs);
+            if (rig.modes.size() > 1 || (rig.modes.size() == 1
+                    && !((from == Mode::Following || from == Mode::Recovering) && rig.modes.first() == Mode::Leading)))
+                fail("a heartbeat changed the mode outside the table", QStringLiteral("heartbeat"), from, rig.mode());
+            for (const SyncPlayState& target : rig.host.followed) {
+                if (!(target.rate >= SyncCoordinator::kMinFollowRate && target.rate <= SyncCoordinator::kMaxFollowRate))
+                    fail("the follower was told a rate its playout cannot take", QStringLiteral("heartbeat"), from, rig.mode());
+                if (target.pos < -1)
+                    fail("the follower was told a negative position", QStringLiteral("heartbeat"), from, rig.mode());
+            }
+            rig.clockMs += 100;
+            continue;
+        }
         QJsonObject message;
         if (record.startsWith('{')) {
             const QJsonDocument document = QJsonDocument::fromJson(record);
