@@ -1,11 +1,13 @@
 // Two coordinators over a real link pair on loopback, each on a fake host: they settle who
 // leads, the follower takes over when the leader is lost, and the returning primary recovers,
-// announces itself in step and is handed the lead back.
+// announces itself in step and is handed the lead back. Then, on a fake playout that runs on the
+// sync clock, the follower keeps up with a leader that plays, pauses, seeks and changes rate.
 
 #include "fakesynchost.h"
 #include "linkpair.h"
 #include "syncports.h"
 
+#include "sync/syncclock.h"
 #include "sync/synccoordinator.h"
 
 #include <QTest>
@@ -35,6 +37,68 @@ struct Machine
 
 constexpr int kWaitMs = 15000;
 
+// A playout whose position runs on the sync clock; it obeys mirrored operations and follows
+// targets at once.
+class FakePlayout : public FakeSyncHost
+{
+public:
+    quint64 item = 0;
+    bool playing = false;
+    double rate = 1.0;
+    qint64 basePos = 0;
+    qint64 baseAt = 0;
+
+    qint64 position() const
+    {
+        if (item == 0)
+            return -1;
+        return playing ? basePos + std::llround(double(syncClockMs() - baseAt) * rate) : basePos;
+    }
+    void rebase(qint64 pos)
+    {
+        basePos = pos;
+        baseAt = syncClockMs();
+    }
+    void take(quint64 clip) { item = clip, playing = true, rate = 1.0, rebase(0); }
+    void setPlaying(bool play) { rebase(position()), playing = play; }
+    void seek(qint64 pos) { rebase(pos); }
+    void setRate(double newRate) { rebase(position()), rate = newRate; }
+
+    SyncPlayState currentState() override
+    {
+        SyncPlayState s;
+        s.item = item;
+        s.pos = position();
+        s.play = item != 0 && playing;
+        s.rate = rate;
+        return s;
+    }
+    bool runOperation(const QString& action, const QVariantList& arguments, const QJsonObject& context) override
+    {
+        if (action == "TakeSelectedOnAir")
+            take(context.value("item").toString().toULongLong());
+        else if (action == "ProgramPlay")
+            setPlaying(true);
+        else if (action == "ProgramPause")
+            setPlaying(false);
+        else if (action == "ProgramSeek" && !arguments.isEmpty())
+            seek(arguments.first().toLongLong());
+        else if (action == "ProgramPlaybackRate" && !arguments.isEmpty())
+            setRate(arguments.first().toDouble());
+        else
+            return false;
+        return true;
+    }
+    void followState(const SyncPlayState& target) override
+    {
+        FakeSyncHost::followState(target);
+        item = target.item;
+        playing = target.play;
+        rate = target.rate;
+        rebase(target.pos);
+    }
+};
+
 } // namespace
 
 class TestSyncCoordinatorLink : public QObject
@@ -43,6 +107,7 @@ class TestSyncCoordinatorLink : public QObject
 
 private slots:
     void leadLossAndReturn();
+    void followerKeepsUpWithThePlayout();
 };
 
 void TestSyncCoordinatorLink::leadLossAndReturn()
@@ -90,6 +155,64 @@ void TestSyncCoordinatorLink::leadLossAndReturn()
     QVERIFY(secondary.notices.contains("The primary leads again. The secondary follows."));
     QVERIFY(primary.notices.contains("The primary leads again."));
     QVERIFY(primary.host.called("selectSwitcherInput:0"));
+}
+
+void TestSyncCoordinatorLink::followerKeepsUpWithThePlayout()
+{
+    const quint16 base = freeSyncBasePort();
+    QVERIFY(base != 0);
+    LinkPair pair;
+    FakePlayout leaderPlayout, followerPlayout;
+    SyncCoordinator leader(&leaderPlayout, &pair.primary.link);
+    SyncCoordinator follower(&followerPlayout, &pair.secondary.link);
+    leader.start(SyncRole::Primary);
+    follower.start(SyncRole::Secondary);
+    QVERIFY(pair.start(base, base));
+    QVERIFY(QTest::qWaitFor([&] { return leader.mode() == Mode::Leading && follower.mode() == Mode::Following; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return follower.receivedProjectRevision() != 0; }, kWaitMs));
+
+    // What the operator does on the leader, second by second; each action is mirrored as the
+    // runtime mirrors it.
+    const auto run = [&](const QString& action, const QVariantList& arguments) {
+        QJsonObject context;
+        if (action == "TakeSelectedOnAir") {
+            leaderPlayout.take(arguments.first().toULongLong());
+            context.insert("item", QString::number(leaderPlayout.item));
+            leader.sendOperation(action, {}, context);
+            return;
+        }
+        leaderPlayout.runOperation(action, arguments, context);
+        leader.sendOperation(action, arguments, context);
+    };
+    const QList<QPair<int, QPair<QString, QVariantList>>> script = {
+        {0, {"TakeSelectedOnAir", {quint64(1)}}},
+        {30, {"ProgramPause", {}}},
+        {50, {"ProgramPlay", {}}},
+        {80, {"ProgramSeek", {qint64(60000)}}},
+        {120, {"ProgramPlaybackRate", {1.5}}},
+        {160, {"ProgramSeek", {qint64(10000)}}},
+        {200, {"ProgramPlaybackRate", {0.75}}},
+        {240, {"ProgramPause", {}}},
+        {255, {"ProgramSeek", {qint64(5000)}}},
+        {270, {"ProgramPlay", {}}},
+        {280, {"ProgramPlaybackRate", {1.0}}},
+    };
+
+    qint64 worstOffsetMs = 0;
+    int samples = 0;
+    for (int tick = 0; tick < 300; ++tick) {
+        for (const auto& step : script) {
+            if (step.first == tick)
+                run(step.second.first, step.second.second);
+        }
+        QTest::qWait(100);
+        QCOMPARE(follower.mode(), Mode::Following);
+        QCOMPARE(followerPlayout.item, leaderPlayout.item);
+        worstOffsetMs = std::max(worstOffsetMs, std::abs(followerPlayout.position() - leaderPlayout.position()));
+        ++samples;
+    }
+    qInfo("worst follower offset over %d samples: %lld ms", samples, static_cast<long long>(worstOffsetMs));
+    QVERIFY2(worstOffsetMs <= SyncCoordinator::kPlayingToleranceMs, qPrintable(QString::number(worstOffsetMs)));
 }
 
 QTEST_GUILESS_MAIN(TestSyncCoordinatorLink)
