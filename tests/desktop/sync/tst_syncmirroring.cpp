@@ -20,6 +20,21 @@ using Mode = SyncCoordinator::Mode;
 
 namespace {
 
+// A host with only what it must implement.
+class MinimalHost : public SyncHost
+{
+public:
+    SyncPlayState currentState() override { return {}; }
+    QByteArray serializeProject() override { return "{}"; }
+    bool applyProject(const QByteArray&, QString*) override { return ++applied, true; }
+    bool runOperation(const QString&, const QVariantList&, const QJsonObject&) override { return true; }
+    void followState(const SyncPlayState&) override {}
+    void setFollowing(bool) override {}
+    void selectSwitcherInput(int) override {}
+    QString syncRoot() override { return {}; }
+    int applied = 0;
+};
+
 QByteArray documentWithPaths(const QStringList& paths)
 {
     QJsonArray clips;
@@ -54,6 +69,7 @@ class TestSyncMirroring : public QObject
     Q_OBJECT
 
 private slots:
+    void hostWithOnlyThePureOperations();
     void burstOfChangesSendsOneProject();
     void projectSendingHeldAndReleased();
     void emptyProjectIsNotSent();
@@ -71,6 +87,30 @@ private slots:
     void allowList();
     void actionSets();
 };
+
+void TestSyncMirroring::hostWithOnlyThePureOperations()
+{
+    MinimalHost leaderHost, followerHost;
+    FakeSyncLink leaderLink, followerLink;
+    SyncCoordinator leader(&leaderHost, &leaderLink);
+    SyncCoordinator follower(&followerHost, &followerLink);
+    leader.start(SyncRole::Primary);
+    leader.onControlMessage(CoordinatorRig::hello(SyncRole::Secondary));
+    const QJsonObject project = leaderLink.sent.last();
+    QCOMPARE(project.value("audioOnly").toBool(true), false);
+    QCOMPARE(project.value("multi").toBool(true), false);
+    leader.onControlMessage(CoordinatorRig::message("remoteTake"));
+
+    follower.start(SyncRole::Secondary);
+    follower.onControlMessage(CoordinatorRig::hello(SyncRole::Primary));
+    QJsonObject flagged = project;
+    flagged.insert("audioOnly", true);
+    flagged.insert("multi", true);
+    follower.onControlMessage(flagged);
+    follower.onControlMessage(CoordinatorRig::message("standby", {{"item", "4"}}));
+    QCOMPARE(followerHost.applied, 1);
+    QCOMPARE(follower.receivedProjectRevision(), leader.sentProjectRevision());
+}
 
 void TestSyncMirroring::burstOfChangesSendsOneProject()
 {
