@@ -31,7 +31,7 @@ quint16 syncUdpPort(SyncRole role, int basePort)
 }
 
 SyncLink::SyncLink(QObject* parent)
-    : QObject(parent)
+    : SyncLinkPort(parent)
 {
     payloadTimer = new QTimer(this);
     payloadTimer->setTimerType(Qt::PreciseTimer);

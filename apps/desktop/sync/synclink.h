@@ -11,6 +11,7 @@
 // once the generation has moved on (a later connection, a loss or a stop).
 
 #include "sync/securechannel.h"
+#include "sync/synclinkport.h"
 #include "sync/syncrejectlog.h"
 #include "sync/syncrole.h"
 #include "sync/syncsecret.h"
@@ -46,7 +47,7 @@ struct SyncLinkConfig
 // The own UDP port: P for the primary, P + 2 for the secondary.
 quint16 syncUdpPort(SyncRole role, int basePort);
 
-class SyncLink : public QObject
+class SyncLink : public SyncLinkPort
 {
     Q_OBJECT
 
@@ -64,25 +65,22 @@ public:
     void stop();
 
     // False unless connected with a live control channel.
-    bool sendControl(const QJsonObject& message);
-    bool isConnected() const { return connected; }
+    bool sendControl(const QJsonObject& message) override;
+    bool isConnected() const override { return connected; }
     bool isRunning() const { return running; }
     // The best round trip of the heartbeat, -1 while unknown.
-    qint64 bestRttMs() const;
+    qint64 bestRttMs() const override;
     // A time of the peer's sync clock as the same moment on the local sync clock.
-    qint64 peerToLocalMs(qint64 peerMs) const;
+    qint64 peerToLocalMs(qint64 peerMs) const override;
     // The clock offset (peer minus local) of the best sample.
     qint64 offsetMs() const;
     // The media channel or null; the caller checks isEstablished().
     SecureChannel* mediaChannel() const { return media.data(); }
     // Called once by the coordinator: the object put under "p" of every heartbeat.
-    void setHeartbeatPayloadProvider(std::function<QJsonObject()> provider);
+    void setHeartbeatPayloadProvider(std::function<QJsonObject()> provider) override;
 
 signals:
-    void peerConnected();
-    void peerLost(const QString& reason);
-    void controlMessage(const QJsonObject& message);
-    void heartbeat(const QJsonObject& payload, qint64 peerSentMs);
+    // peerConnected, peerLost, controlMessage and heartbeat come from SyncLinkPort.
     void mediaChannelChanged();
     void statusChanged(const QString& detail);
 
