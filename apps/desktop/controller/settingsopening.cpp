@@ -149,11 +149,12 @@ void SettingsOpening::showSettings(const QString& pageId, int tab)
     dialog_ = dialog;
     qCInfo(lcController).noquote() << "SETTINGS_OPEN_TIMING midiMs=" << midiMs << "dialogMs=" << dialogMs
                                    << "totalMs=" << elapsed.elapsed();
+    // The dialog may go with its parent while it runs (a window closed under it): guarded from
+    // before the run, since a pointer to a deleted dialog cannot be guarded afterwards.
+    const QPointer<ControllerSettingsDialog> guarded(dialog);
     dialog->exec();
     dialog_.clear();
 
-    // The dialog may have gone with its parent while it ran (a window closed under it).
-    QPointer<ControllerSettingsDialog> guarded(dialog);
     if (guarded)
         guarded->releaseHostedPages();
     for (const HostedWindow& record : std::as_const(lent)) {
