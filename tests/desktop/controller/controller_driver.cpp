@@ -1079,10 +1079,15 @@ bool settingsFromMenu(QWidget* window, plovis::test::XTestInput& pointer,
         clickAt(pointer, fileMenu, fileMenu->actionGeometry(settings).center());
     };
     const bool shown = inSettings(choose, QString(), [&](ControllerSettingsDialog* dialog) {
+        // An add-on hand-over accepts the dialog, and its window goes with it: Close only while
+        // the dialog is still there.
+        const QPointer<ControllerSettingsDialog> guard(dialog);
         act(dialog);
-        if (auto* close = dialog->findChild<QPushButton*>(QStringLiteral("closeSettingsButton"))) {
+        if (!guard || !guard->isVisible())
+            return;
+        if (auto* close = guard->findChild<QPushButton*>(QStringLiteral("closeSettingsButton"))) {
             clickAt(pointer, close);
-            waitUntil([&] { return !dialog->isVisible(); }, 5000);
+            waitUntil([&] { return !guard || !guard->isVisible(); }, 5000);
         }
     }, false);
     waitUntil([&] { return !QApplication::activeModalWidget(); }, 10000);
@@ -2002,23 +2007,6 @@ void actOnAddons(QWidget* window)
                    .arg(QCoreApplication::applicationPid())
                    .arg(isNetworkVideoAddonInstalled())
                    .arg(arguments.filter(QStringLiteral("--addon-restart")).join(QLatin1Char('|'))));
-    // File > Settings as settingsFromMenu opens it; Close only while the dialog is still there
-    // (a hand-over accepts it and the window that owns it closes).
-    auto* bar = window->findChild<QMenuBar*>(QStringLiteral("applicationMenuBar"));
-    auto* fileMenu = window->findChild<QMenu*>(QStringLiteral("fileMenu"));
-    QAction* settings = window->findChild<QAction*>(QStringLiteral("settingsAction"));
-    if (!bar || !fileMenu || !settings) {
-        addonsLine(QStringLiteral("ADDONS missing menu"));
-        return;
-    }
-    QApplication::setActiveWindow(window);
-    const auto chooseSettings = [&] {
-        clickAt(pointer, bar, bar->actionGeometry(fileMenu->menuAction()).center());
-        if (!waitUntil([&] { return fileMenu->isVisible(); }, 5000))
-            return;
-        QTest::qWait(200);
-        clickAt(pointer, fileMenu, fileMenu->actionGeometry(settings).center());
-    };
     const auto onPage = [&](ControllerSettingsDialog* dialog) {
         addonsLine(QStringLiteral("ADDONS ndi-entry=%1 ndi-page=%2")
                        .arg(dialog->navigationRow(QStringLiteral("network_video")) >= 0)
@@ -2097,19 +2085,10 @@ void actOnAddons(QWidget* window)
             saveWindow(dialog, QStringLiteral("addons_page_uninstall_queued.png"));
         }
     };
-    inSettings(chooseSettings, QString(), [&](ControllerSettingsDialog* dialog) {
-        const QPointer<ControllerSettingsDialog> guard(dialog);
-        onPage(dialog);
-        if (!guard || !guard->isVisible())
-            return;
-        if (auto* close = guard->findChild<QPushButton*>(QStringLiteral("closeSettingsButton")))
-            clickAt(pointer, close);
-        waitUntil([&] { return !guard || !guard->isVisible(); }, 5000);
-    }, false);
+    settingsFromMenu(window, pointer, onPage);
     // After a hand-over the window goes away on its own.
     if (stage == QLatin1String("install"))
         return;
-    waitUntil([] { return !QApplication::activeModalWidget(); }, 10000);
     addonsLine(QStringLiteral("ADDONS quit"));
     answerCloseQuestions(QStringLiteral("ADDONS"));
     QApplication::setActiveWindow(window);
