@@ -1,5 +1,6 @@
 #include "controller/settingsopening.h"
 
+#include "addons/widgets/addonrestartrequest.h"
 #include "audio/widgets/audiochannelwindow.h"
 #include "controller/controllerlog.h"
 #include "controller/multioutputintegration.h"
@@ -11,6 +12,7 @@
 #include "playout/widgets/programpanel.h"
 #include "settings/widgets/controllersettingsdialog.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
@@ -104,6 +106,11 @@ void SettingsOpening::showSettings(const QString& pageId, int tab)
                 &PlaylistPanel::setPreferAudioAlbumArt);
     }
     services_.dialogWiring.wire(dialog);
+    // The add-on page's Restart: handed over, the dialog is accepted and the window closes.
+    connect(dialog, &ControllerSettingsDialog::addonRestartRequested, this, [this, dialog] {
+        runAddonRestartRequest({dialog, controllerWindow_, services_.shutdownStarted, QString(),
+                                QCoreApplication::arguments().mid(1), QString()});
+    });
     // The View menu's controls on the video output page; they die with the dialog.
     if (services_.videoOutputControls)
         dialog->setVideoOutputControls(services_.videoOutputControls(dialog));
@@ -142,11 +149,12 @@ void SettingsOpening::showSettings(const QString& pageId, int tab)
     dialog_ = dialog;
     qCInfo(lcController).noquote() << "SETTINGS_OPEN_TIMING midiMs=" << midiMs << "dialogMs=" << dialogMs
                                    << "totalMs=" << elapsed.elapsed();
+    // The dialog may go with its parent while it runs (a window closed under it): guarded from
+    // before the run, since a pointer to a deleted dialog cannot be guarded afterwards.
+    const QPointer<ControllerSettingsDialog> guarded(dialog);
     dialog->exec();
     dialog_.clear();
 
-    // The dialog may have gone with its parent while it ran (a window closed under it).
-    QPointer<ControllerSettingsDialog> guarded(dialog);
     if (guarded)
         guarded->releaseHostedPages();
     for (const HostedWindow& record : std::as_const(lent)) {

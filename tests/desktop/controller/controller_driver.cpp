@@ -28,6 +28,14 @@
 //                keystone kernel's test pattern) and writes the pictures to ORVANE_SCREENSHOT_DIR
 //   settings-signal  opens the settings dialog on its keystone page and prints "READY" from
 //                inside it, waiting for the caller's signal
+//   addons       the add-on round trip with real pointer input (XTest), run from a copy of this
+//                driver installed as "orvane" beside the real manager. First run: File > Settings >
+//                Add-ons, the shipped package's Install, the agreement ticked and accepted, Yes on
+//                the restart question: the program ends and the manager relaunches it with
+//                "--addon-restart-complete". That run reports the add-on and the NDI page, then
+//                Uninstall, Yes, and Ctrl+Q. With ORVANE_ADDONS_STAGE=removed only the page and the
+//                missing NDI page are reported before Ctrl+Q. Every "ADDONS ..." line also goes to
+//                ORVANE_ADDONS_REPORT; pictures to ORVANE_SCREENSHOT_DIR
 //   cue-restore  the operator selects the first clip (cued on the standby deck), then chooses
 //                File > Restore Previous Session with the start-up project as the previous
 //                session; prints "RESTORE ..." lines with the footer's message, then closes
@@ -255,6 +263,8 @@
 #include "playout/widgets/programpanel.h"
 #include "app/settingsstore.h"
 #include "controller/shutdowndeadline.h"
+#include "addons/widgets/addonmanagementpage.h"
+#include "networkvideo/networkvideoaddon.h"
 #include "settings/widgets/controllersettingsdialog.h"
 #include "settings/widgets/networkvideosettingspage.h"
 #include "streamdeck/widgets/streamdecksettingspage.h"
@@ -1069,10 +1079,15 @@ bool settingsFromMenu(QWidget* window, plovis::test::XTestInput& pointer,
         clickAt(pointer, fileMenu, fileMenu->actionGeometry(settings).center());
     };
     const bool shown = inSettings(choose, QString(), [&](ControllerSettingsDialog* dialog) {
+        // An add-on hand-over accepts the dialog, and its window goes with it: Close only while
+        // the dialog is still there.
+        const QPointer<ControllerSettingsDialog> guard(dialog);
         act(dialog);
-        if (auto* close = dialog->findChild<QPushButton*>(QStringLiteral("closeSettingsButton"))) {
+        if (!guard || !guard->isVisible())
+            return;
+        if (auto* close = guard->findChild<QPushButton*>(QStringLiteral("closeSettingsButton"))) {
             clickAt(pointer, close);
-            waitUntil([&] { return !dialog->isVisible(); }, 5000);
+            waitUntil([&] { return !guard || !guard->isVisible(); }, 5000);
         }
     }, false);
     waitUntil([&] { return !QApplication::activeModalWidget(); }, 10000);
@@ -1932,6 +1947,152 @@ void actOnTestPatternSettings(QWidget* window)
     patterns->close();
     QTest::qWait(200);
     answerCloseQuestions(QStringLiteral("TPSET"));
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+}
+
+// The "addons" scenario: the add-on page's install, the restart hand-over and the uninstall,
+// across the runs the manager starts. Each line also goes to the report file, since a run the
+// manager started has no pipe to the test.
+void addonsLine(const QString& line)
+{
+    printLine(line);
+    QFile report(qEnvironmentVariable("ORVANE_ADDONS_REPORT"));
+    if (!report.fileName().isEmpty() && report.open(QIODevice::WriteOnly | QIODevice::Append))
+        report.write((line + QLatin1Char('\n')).toUtf8());
+}
+
+QString addonsPageState(AddonManagementPage* page)
+{
+    const auto text = [page](const char* name) {
+        auto* label = page->findChild<QLabel*>(QLatin1String(name));
+        return label ? label->text().replace(QLatin1Char('\n'), QLatin1Char('|')) : QStringLiteral("<none>");
+    };
+    const auto state = [page](const char* name) {
+        auto* button = page->findChild<QPushButton*>(QLatin1String(name));
+        return button ? button->text() + (button->isEnabled() ? QStringLiteral("/on") : QStringLiteral("/off"))
+                      : QStringLiteral("<none>");
+    };
+    return QStringLiteral("status=%1 install=%2 uninstall=%3 catalog=%4 operation=%5")
+        .arg(text("addonStatus0"), state("addonInstall0"), state("addonUninstall0"), text("addonCatalogStatus"),
+             text("addonOperationStatus"));
+}
+
+// Clicks a message box's button with the pointer once the box has painted.
+void clickBoxButton(plovis::test::XTestInput& pointer, QWidget* modal, QMessageBox::StandardButton which)
+{
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    QAbstractButton* button = box ? box->button(which) : nullptr;
+    if (!button)
+        return;
+    QTest::qWait(300);
+    clickAt(pointer, button);
+    closeIfStillOpen(box, QStringLiteral("ADDONS"));
+}
+
+void actOnAddons(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    if (!pointer.available()) {
+        addonsLine(QStringLiteral("ADDONS missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool relaunched = arguments.contains(QStringLiteral("--addon-restart-complete"));
+    const QString stage = relaunched ? QStringLiteral("installed")
+                          : qEnvironmentVariable("ORVANE_ADDONS_STAGE") == QLatin1String("removed")
+                              ? QStringLiteral("removed")
+                              : QStringLiteral("install");
+    addonsLine(QStringLiteral("ADDONS stage=%1 pid=%2 addon=%3 args=%4")
+                   .arg(stage)
+                   .arg(QCoreApplication::applicationPid())
+                   .arg(isNetworkVideoAddonInstalled())
+                   .arg(arguments.filter(QStringLiteral("--addon-restart")).join(QLatin1Char('|'))));
+    const auto onPage = [&](ControllerSettingsDialog* dialog) {
+        addonsLine(QStringLiteral("ADDONS ndi-entry=%1 ndi-page=%2")
+                       .arg(dialog->navigationRow(QStringLiteral("network_video")) >= 0)
+                       .arg(dialog->networkVideoPage() != nullptr));
+        if (dialog->networkVideoPage() && showPage(pointer, dialog, QStringLiteral("network_video"))) {
+            QTest::qWait(300);
+            saveWindow(dialog, QStringLiteral("addons_ndi_page.png"));
+        }
+        AddonManagementPage* page = dialog->addonManagementPage();
+        const bool shown = showPage(pointer, dialog, QStringLiteral("addons"));
+        auto* catalog = page->findChild<QLabel*>(QStringLiteral("addonCatalogStatus"));
+        waitUntil([&] { return catalog->text() != qtTrId("settings.addons.checking") && !catalog->text().isEmpty(); },
+                  10000);
+        QTest::qWait(300);
+        addonsLine(QStringLiteral("ADDONS page=%1 %2").arg(shown).arg(addonsPageState(page)));
+        saveWindow(dialog, QStringLiteral("addons_page_%1.png").arg(stage));
+        auto* operation = page->findChild<QLabel*>(QStringLiteral("addonOperationStatus"));
+        // The row's buttons into view, as the operator scrolls to them.
+        const auto reach = [&](const char* name) {
+            auto* target = page->findChild<QPushButton*>(QLatin1String(name));
+            if (auto* area = dialog->findChild<QScrollArea*>(QStringLiteral("addonManagementScroll")))
+                area->ensureWidgetVisible(target);
+            QTest::qWait(200);
+            return target;
+        };
+        if (stage == QLatin1String("install")) {
+            plovis::test::ModalScript script;
+            script.expectNamed(QStringLiteral("addonAgreementDialog"), [&](QWidget* modal) {
+                auto* check = modal->findChild<QCheckBox*>(QStringLiteral("addonAgreementCheck"));
+                auto* accept = modal->findChild<QPushButton*>(QStringLiteral("addonAgreementAccept"));
+                auto* tabs = modal->findChild<QTabWidget*>(QStringLiteral("addonAgreementDocuments"));
+                QTest::qWait(400);
+                QStringList titles;
+                for (int i = 0; tabs && i < tabs->count(); ++i)
+                    titles << tabs->tabText(i);
+                addonsLine(QStringLiteral("ADDONS agreement title=%1 tabs=%2 accept-before=%3")
+                               .arg(modal->windowTitle(), titles.join(QLatin1Char('|')))
+                               .arg(accept && accept->isEnabled()));
+                saveWindow(modal, QStringLiteral("addons_agreement_dialog.png"));
+                if (!check || !accept)
+                    return;
+                QStyleOptionButton option;
+                option.initFrom(check);
+                clickAt(pointer, check, check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check).center());
+                waitUntil([&] { return accept->isEnabled(); }, 5000);
+                addonsLine(QStringLiteral("ADDONS agreement ticked=%1").arg(check->isChecked()));
+                clickAt(pointer, accept);
+            });
+            script.expectNamed(QStringLiteral("addonRestartDialog"), [&](QWidget* modal) {
+                auto* box = static_cast<QMessageBox*>(modal);
+                addonsLine(QStringLiteral("ADDONS restart title=%1 text=%2 operation=%3")
+                               .arg(box->windowTitle(), box->text().replace(QLatin1Char('\n'), QLatin1Char('|')),
+                                    operation->text()));
+                QTest::qWait(300);
+                saveWindow(modal, QStringLiteral("addons_restart_question.png"));
+                clickBoxButton(pointer, modal, QMessageBox::Yes);
+            });
+            // Handed over: the dialog is accepted and the controller window, its owner, closes.
+            const QPointer<ControllerSettingsDialog> guard(dialog);
+            clickAt(pointer, reach("addonInstall0"));
+            const bool handedOver = waitUntil([&] { return script.done() && (!guard || !guard->isVisible()); }, 60000);
+            addonsLine(QStringLiteral("ADDONS handed-over=%1").arg(handedOver));
+            return;
+        }
+        if (stage == QLatin1String("installed")) {
+            plovis::test::ModalScript script;
+            script.expectType<QMessageBox>([&](QWidget* modal) {
+                auto* box = static_cast<QMessageBox*>(modal);
+                addonsLine(QStringLiteral("ADDONS uninstall question=%1").arg(box->text()));
+                clickBoxButton(pointer, modal, QMessageBox::Yes);
+            });
+            clickAt(pointer, reach("addonUninstall0"));
+            waitUntil([&] { return script.done() && operation->text() == qtTrId("settings.addons.pending"); }, 30000);
+            QTest::qWait(300);
+            addonsLine(QStringLiteral("ADDONS uninstalled %1").arg(addonsPageState(page)));
+            saveWindow(dialog, QStringLiteral("addons_page_uninstall_queued.png"));
+        }
+    };
+    settingsFromMenu(window, pointer, onPage);
+    // After a hand-over the window goes away on its own.
+    if (stage == QLatin1String("install"))
+        return;
+    addonsLine(QStringLiteral("ADDONS quit"));
+    answerCloseQuestions(QStringLiteral("ADDONS"));
+    QApplication::setActiveWindow(window);
+    QTest::qWait(200);
     QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
 }
 
@@ -4430,6 +4591,8 @@ void act(const QString& scenario, QWidget* window)
         answerCloseQuestions(QStringLiteral("NDISET"));
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    } else if (scenario == QLatin1String("addons")) {
+        actOnAddons(window);
     } else if (scenario == QLatin1String("settings-signal")) {
         actOnSettingsSignal(window);
     } else if (scenario == QLatin1String("signal")) {

@@ -4315,6 +4315,144 @@ private slots:
         QCOMPARE(countShutdownRecords(first.records), 1);
         QCOMPARE(countShutdownRecords(second.records), 2);
     }
+
+    // The add-on round trip in the real program under Xvfb with real pointer and keys: a
+    // temporary installation holds a copy of the driver as "orvane" beside the real manager, the
+    // probe and the shipped package. Settings > Add-ons, Install, the agreement accepted, Yes on the
+    // restart question: the program ends, the manager installs and starts it again with the
+    // completion marker; that run has the add-on and the NDI page, queues the uninstall and ends
+    // with Ctrl+Q; the manager removes the add-on, and the next start has neither. Every run ends
+    // once ("Shutdown complete").
+    void addonRoundTripInTheRunningProgram()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            QSKIP("Xvfb is not installed");
+        QProcess server;
+        const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
+        QVERIFY(startOwnXvfb(server, xvfb));
+
+        const QString bin = qEnvironmentVariable("ORVANE_BIN_DIR");
+        const QString root = folder.filePath(QStringLiteral("addon-install/Orvane"));
+        QVERIFY(QDir().mkpath(root));
+        const std::function<bool(const QString&, const QString&)> copyTree = [&](const QString& from, const QString& to) {
+            if (QFileInfo(from).isFile())
+                return QFile::copy(from, to) && QFile::setPermissions(to, QFile(from).permissions());
+            if (!QDir().mkpath(to))
+                return false;
+            for (const QString& name : QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+                if (!copyTree(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(copyTree(driver(), root + QStringLiteral("/orvane")));
+        for (const char* part : {"orvane-addon-manager", "orvane-addon-runtime-probe", "orvane-pfl-output", "assets",
+                                 "ndi-runtime", "addon-packages"})
+            QVERIFY2(copyTree(bin + QLatin1Char('/') + QLatin1String(part), root + QLatin1Char('/') + QLatin1String(part)), part);
+        const QStringList shipped = QDir(root + QStringLiteral("/addon-packages"))
+                                        .entryList({QStringLiteral("orvane-network-video-addon-*-linux-x64.orvaneaddon")});
+        QCOMPARE(shipped.size(), 1);
+        const QString version = shipped.first().section(QLatin1Char('-'), 4, 4);
+        const QString addonFile = root + QStringLiteral("/network-video-addons/orvane-network-video-addon.so");
+        QVERIFY(!QFileInfo::exists(addonFile));
+
+        const QString artifacts = freshArtifacts({"addons_page_install.png", "addons_agreement_dialog.png",
+                                                  "addons_restart_question.png", "addons_page_installed.png",
+                                                  "addons_ndi_page.png", "addons_page_uninstall_queued.png",
+                                                  "addons_page_removed.png"});
+        const QString home = folder.filePath(QStringLiteral("home-addons"));
+        const QString report = folder.filePath(QStringLiteral("addons-report.txt"));
+        QFile::remove(report);
+        const QByteArray savedDriver = qgetenv("ORVANE_CONTROLLER_DRIVER");
+        qputenv("ORVANE_CONTROLLER_DRIVER", (root + QStringLiteral("/orvane")).toUtf8());
+        outputFile = folder.filePath(QStringLiteral("addons-output.txt"));
+        const auto restore = qScopeGuard([this, savedDriver] {
+            qputenv("ORVANE_CONTROLLER_DRIVER", savedDriver);
+            outputFile.clear();
+        });
+        const QStringList environment{QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                      QStringLiteral("ORVANE_ADDONS_REPORT=") + report};
+        const auto managedRead = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const auto reported = [&report, managedRead] { return QString::fromUtf8(managedRead(report)); };
+        const auto expectLines = [&](const QString& text, const QStringList& lines) {
+            for (const QString& line : lines)
+                QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral("\n---\n") + text));
+        };
+
+        // The first run: install from the shipped package and restart.
+        nextHome = home;
+        const Run first = runDriver(QStringLiteral("addons"), true, 0, environment);
+        QVERIFY2(first.exitCode == 0, qPrintable(QStringLiteral("exit %1\n").arg(first.exitCode)
+                                                 + QString::fromUtf8(first.output.right(6000))));
+        const QString included = QStringLiteral("Included version ") + version;
+        expectLines(reported(), {QStringLiteral("ADDONS stage=install"), QStringLiteral("addon=0"),
+                                 QStringLiteral("ADDONS ndi-entry=0 ndi-page=0"),
+                                 QStringLiteral("ADDONS page=1 status=Not installed  \u00B7  ") + included
+                                     + QStringLiteral(" install=Install/on uninstall=Uninstall/off"),
+                                 QStringLiteral("ADDONS agreement title=Add-on license agreement tabs=Agreement: LICENSE.txt|Notice: NOTICE.txt accept-before=0"),
+                                 QStringLiteral("ADDONS agreement ticked=1"),
+                                 QStringLiteral("ADDONS restart title=Restart Orvane text=Orvane must restart to enable the add-on.|Restart now? operation=The add-on operation is ready and will take effect after restarting Orvane."),
+                                 QStringLiteral("ADDONS handed-over=1")});
+        QCOMPARE(countShutdownRecords(first.records), 1);
+
+        // The manager's run: installed, the NDI page present, the uninstall queued, Ctrl+Q.
+        QVERIFY2(QTest::qWaitFor([&] { return reported().contains(QLatin1String("ADDONS quit")); }, 120000),
+                 qPrintable(reported() + QString::fromUtf8(managedRead(outputFile))));
+        const QString second = reported().section(QStringLiteral("ADDONS stage=installed"), 1);
+        const qint64 secondPid = QRegularExpression(QStringLiteral("^ pid=(\\d+)")).match(second).captured(1).toLongLong();
+        QVERIFY(secondPid > 0);
+        expectLines(second, {QStringLiteral("addon=1 args=--addon-restart-complete"),
+                             QStringLiteral("ADDONS ndi-entry=1 ndi-page=1"),
+                             QStringLiteral("ADDONS page=1 status=Installed version ") + version + QStringLiteral("  \u00B7  ")
+                                 + included + QStringLiteral(" install=Update/off uninstall=Uninstall/on"),
+                             QStringLiteral("ADDONS uninstall question=Uninstall NDI® after Orvane exits? Its feature settings will stay."),
+                             QStringLiteral("ADDONS uninstalled status=Waiting for Orvane to exit  \u00B7  ") + included});
+        const auto ended = [](qint64 pid) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+        };
+        QVERIFY(QTest::qWaitFor([&] { return ended(secondPid); }, 90000));
+        // The manager the uninstall started removes the add-on once the program has ended.
+        const QString stateRoot = home + QStringLiteral("/.local/share/Orvane-Dev/addon-manager");
+        const auto queuedJobs = [&stateRoot] {
+            QStringList jobs;
+            QDirIterator it(stateRoot, {QStringLiteral("*.job.json")}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                jobs << it.next();
+            return jobs;
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return !QFileInfo::exists(addonFile) && queuedJobs().isEmpty(); }, 60000),
+                 qPrintable(queuedJobs().join(QLatin1Char('\n'))));
+        QDirIterator logs(stateRoot, {QStringLiteral("restart.log")}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY(logs.hasNext());
+        const QString restartLog = QString::fromUtf8(managedRead(logs.next()));
+        QVERIFY2(restartLog.contains(QLatin1String("Waiting for parent")), qPrintable(restartLog));
+
+        // Started again: no add-on, no NDI page, the shipped package offered again; Ctrl+Q.
+        nextHome = home;
+        const Run third = runDriver(QStringLiteral("addons"), true, 0,
+                                    environment + QStringList{QStringLiteral("ORVANE_ADDONS_STAGE=removed")});
+        QVERIFY2(third.exitCode == 0, third.output.constData());
+        const QString last = reported().section(QStringLiteral("ADDONS stage=removed"), 1);
+        expectLines(last, {QStringLiteral("addon=0"), QStringLiteral("ADDONS ndi-entry=0 ndi-page=0"),
+                           QStringLiteral("ADDONS page=1 status=Not installed  \u00B7  ") + included
+                               + QStringLiteral(" install=Install/on uninstall=Uninstall/off"),
+                           QStringLiteral("ADDONS quit")});
+        QFile transcript(artifacts + QStringLiteral("/addons_round_trip.txt"));
+        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            transcript.write((reported() + QStringLiteral("\n--- restart.log\n") + restartLog).toUtf8());
+        // Three runs in one home, each ended once, the last through Ctrl+Q.
+        const QList<QJsonObject> records = logRecords(home);
+        QCOMPARE(countShutdownRecords(records), 3);
+        QCOMPARE(messages(records).last(), QStringLiteral("Shutdown complete"));
+        for (const char* picture : {"addons_page_install.png", "addons_agreement_dialog.png", "addons_restart_question.png",
+                                    "addons_page_installed.png", "addons_ndi_page.png", "addons_page_removed.png"})
+            QVERIFY2(QImage(artifacts + QLatin1Char('/') + QLatin1String(picture)).width() > 200, picture);
+    }
 };
 
 PLOVIS_TEST_MAIN(ControllerProcessTest)

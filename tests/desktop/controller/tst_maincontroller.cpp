@@ -1,9 +1,11 @@
 // The composition root driven the way an operator drives it: the window it builds, the File and
 // Help menus, projects (save, save as, open, the " *" mark, failures), the start-up choice and
 // the orderly close through the menu, the window and SIGTERM. In one process, offscreen.
+#include "addons/widgets/addonmanagementpage.h"
 #include "controller/maincontroller.h"
 #include "controller/orderlyshutdown.h"
 #include "controller/shutdowndeadline.h"
+#include "settings/widgets/controllersettingsdialog.h"
 
 #include "app/projectfolders.h"
 #include "app/settingsstore.h"
@@ -694,6 +696,41 @@ private slots:
         QCOMPARE(openSettingsFile()->value(QStringLiteral("playlist/autoSelectNextItemAfterOnAir")).toBool(), true);
     }
 
+    // The add-on page's restart reaches the composition root's restart command. Beside this test
+    // there is no add-on manager, so the hand-over is refused: the warning names the reason over
+    // the dialog, which stays open, and the program goes on.
+    void addonRestartFromTheSettingsDialog()
+    {
+        StartedController c;
+        QStringList warnings;
+        bool stillOpen = false;
+        ModalScript script;
+        script.expectNamed(QStringLiteral("controllerSettingsDialog"), [&](QWidget* modal) {
+            auto* dialog = qobject_cast<ControllerSettingsDialog*>(modal);
+            QVERIFY(dialog && dialog->addonManagementPage());
+            QTimer::singleShot(0, dialog, [&warnings, &stillOpen, dialog] {
+                // The warning runs modally inside the restart command.
+                QTimer::singleShot(0, dialog, [&warnings] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!box || box->objectName() != QLatin1String("addonRestartErrorDialog"))
+                        return;
+                    warnings << box->text();
+                    box->button(QMessageBox::Ok)->click();
+                });
+                emit dialog->addonManagementPage()->restartRequested();
+                stillOpen = dialog->isVisible();
+                dialog->findChild<QPushButton*>(QStringLiteral("closeSettingsButton"))->click();
+            });
+        });
+        c.entry(QStringLiteral("settingsAction"))->trigger();
+        QVERIFY(waitForScript(script));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(warnings, QStringList{qtTrId("settings.addons.restart_failed")
+                                           .arg(QStringLiteral("The add-on manager executable is missing."))});
+        QVERIFY(stillOpen);
+        QVERIFY(c.window->isVisible());
+    }
+
     void settingsDialogLendsWindowsAndGivesThemBack_data()
     {
         QTest::addColumn<QString>("ending");
@@ -740,7 +777,7 @@ private slots:
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(entries, (QStringList{"playlist", "on_air", "test_pattern", "video_output", "multi_output", "keystone",
                                        "preview_output", "audio_output", "audio_channels", "shortcuts", "midi", "stream_deck",
-                                       "switcher", "appearance", "time_language", "save_reset"}));
+                                       "switcher", "appearance", "time_language", "addons", "save_reset"}));
         QVERIFY(lentShown);
         // The preview output page is made for one opening and goes with it.
         QVERIFY(previewPageHosted);

@@ -11,6 +11,7 @@
 #include "desktop/widgetsupport/modalscript.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -21,6 +22,34 @@ class TestSettingsOpening : public QObject
     Q_OBJECT
 
 private slots:
+    // The controller window going away while the dialog runs (an add-on hand-over closes it) takes
+    // the dialog with it: the opening ends without touching the dialog again, and settings mode ends.
+    void windowDeletedWhileTheDialogRuns()
+    {
+        ControllerOperations operations;
+        auto* window = new QWidget;
+        window->show();
+        QList<bool> modes;
+        SettingsOpening::Services services;
+        services.controllerWindow = window;
+        services.operations = &operations;
+        services.midiSettingsMode = [&](bool on) { modes << on; };
+        SettingsOpening opening(services);
+        opening.connectRequests();
+        QPointer<QWidget> dialogSeen;
+        ModalScript script;
+        script.expectNamed(QStringLiteral("controllerSettingsDialog"), [&](QWidget* dialog) {
+            dialogSeen = dialog;
+            window->deleteLater();
+        });
+        QCOMPARE(int(operations.executeFrom("MENU", ControllerOperations::Action::OpenSettings).status),
+                 int(ControllerOperations::Status::Invoked));
+        QVERIFY(QTest::qWaitFor([&] { return script.done(); }, 20000));
+        QTRY_VERIFY(!opening.isOpenOrPending());
+        QVERIFY(!dialogSeen);
+        QCOMPARE(modes, (QList<bool>{true, false}));
+    }
+
     void streamDeckOpenSettingsWhileOpenKeepsSettingsMode()
     {
         plovis::platform::SimulatedMidi ports;

@@ -2,6 +2,8 @@
 // remembered size, the card helpers, retranslation, quiet building and reloading, and the
 // playlist and ON AIR pages against good, hostile and unwritable settings files.
 #include "settings/widgets/controllersettingsdialog.h"
+#include "addons/widgets/addonmanagementpage.h"
+#include "settings/widgets/settingsmanagementpage.h"
 #include "settings/widgets/settingsnavigationdelegate.h"
 #include "settings/settingsreaders.h"
 #include "streamdeck/widgets/streamdecksettingspage.h"
@@ -35,6 +37,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -76,7 +79,7 @@ QList<bool> pageStates(const ControllerSettingsDialog& dialog)
 }
 const QList<bool> kDefaultStates{false, false, false, false, false, true, false};
 const QStringList kOwnEntries{"playlist", "on_air", "test_pattern", "video_output", "audio_output", "shortcuts", "midi",
-                              "stream_deck", "switcher", "appearance", "time_language", "save_reset"};
+                              "stream_deck", "switcher", "appearance", "time_language", "addons", "save_reset"};
 
 // The widget the tab key moves to from widget.
 QWidget* nextTabStop(QWidget* widget)
@@ -119,6 +122,7 @@ private slots:
     void lentPagesSurviveTheDialog();
     void unknownPageChangesNothing();
     void streamDeckPageHosted();
+    void addonPageHosted();
     void testPatternPageHosted();
     void midiPageMadeOnFirstVisit();
     void audioOnlyDisablesVideoPagesAndShowsNote_data();
@@ -132,6 +136,9 @@ private slots:
     void cardRolePaints_data();
     void cardRolePaints();
     void roleSetAgainRepolishesAtOnce();
+    void selectedDeckKeyShowsTheAccentBorder();
+    void borrowedSheetIsRescoped_data();
+    void borrowedSheetIsRescoped();
     void retitleReachesOnlySettingsCards();
     void japaneseRetitlesEverything();
 
@@ -187,6 +194,8 @@ void TestControllerSettingsDialog::entriesInOrderEachShowingItsPage()
     QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
     buttons.removeOne(child<QPushButton>(dialog, "rolandCheckButton"));
     for (QPushButton* own : dialog.streamDeckPage()->findChildren<QPushButton*>())
+        buttons.removeOne(own);
+    for (QPushButton* own : dialog.addonManagementPage()->findChildren<QPushButton*>())
         buttons.removeOne(own);
     const auto outside = std::count_if(buttons.begin(), buttons.end(), [](QPushButton* button) {
         return !button->parentWidget()->inherits("QGroupBox");
@@ -654,6 +663,70 @@ void TestControllerSettingsDialog::roleSetAgainRepolishesAtOnce()
     QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0x81, 0xc9, 0x95));
 }
 
+void TestControllerSettingsDialog::selectedDeckKeyShowsTheAccentBorder()
+{
+    // The key grid is made of tool buttons: the black face and the selected key's accent frame
+    // must come from the dialog's sheet (fonts pinned by the test set-up).
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    QVERIFY(dialog.selectPage(QStringLiteral("stream_deck")));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* second = dialog.streamDeckPage()->findChild<QToolButton*>(QStringLiteral("streamDeckKey2"));
+    auto* first = dialog.streamDeckPage()->findChild<QToolButton*>(QStringLiteral("streamDeckKey1"));
+    QVERIFY(first && second);
+    second->click();
+    QVERIFY(second->isChecked());
+    QVERIFY(!first->isChecked());
+    const QImage selected = second->grab().toImage();
+    const QImage other = first->grab().toImage();
+    const int middle = selected.height() / 2;
+    QCOMPARE(selected.pixelColor(0, middle), QColor(0x2B, 0xD1, 0xBE));
+    QCOMPARE(selected.pixelColor(1, middle), QColor(0x2B, 0xD1, 0xBE));
+    QCOMPARE(other.pixelColor(0, middle), QColor(0x3E, 0x43, 0x4C));
+    QCOMPARE(other.pixelColor(3, middle), QColor(0, 0, 0));
+    QCOMPARE(selected.pixelColor(3, middle), QColor(0, 0, 0));
+    const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+    QDir().mkpath(artifacts);
+    dialog.grab().save(artifacts + QStringLiteral("/settings_streamdeck_selected_key.png"));
+}
+
+void TestControllerSettingsDialog::borrowedSheetIsRescoped_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::newRow("the settings dialog") << "controllerSettingsDialog";
+    QTest::newRow("the add-on start-up message") << "addonStartupDialog";
+    QTest::newRow("the agreement dialog") << "addonAgreementDialog";
+    QTest::newRow("the restart question") << "addonRestartDialog";
+}
+
+void TestControllerSettingsDialog::borrowedSheetIsRescoped()
+{
+    QFETCH(QString, objectName);
+    QFile resource(QStringLiteral(":/plovis/apps/desktop/settings.qss"));
+    QVERIFY(resource.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString original = QString::fromUtf8(resource.readAll());
+    const QString sheet = applySettingsStyleSheet(objectName);
+    if (objectName == QLatin1String("controllerSettingsDialog")) {
+        QCOMPARE(sheet, scaleStyleSheetFonts(original));
+        return;
+    }
+    QVERIFY(!sheet.contains(QLatin1String("controllerSettingsDialog")));
+    QCOMPARE(sheet.count(QStringLiteral("QDialog#") + objectName),
+             original.count(QStringLiteral("QDialog#controllerSettingsDialog")));
+    // A dialog of that name borrows the look: the dark background and the roles.
+    QDialog borrower;
+    borrower.setObjectName(objectName);
+    borrower.setStyleSheet(sheet);
+    auto* note = new QLabel(QStringLiteral("note"), &borrower);
+    setSettingsRole(note, "emptyState");
+    borrower.resize(120, 80);
+    note->setGeometry(0, 0, 120, 40);
+    const QImage picture = borrower.grab().toImage();
+    QCOMPARE(picture.pixelColor(5, 70), QColor(0x12, 0x14, 0x17));
+    note->ensurePolished();
+    QCOMPARE(note->palette().color(QPalette::WindowText), QColor(0xBB, 0xBB, 0xBB));
+}
+
 void TestControllerSettingsDialog::retitleReachesOnlySettingsCards()
 {
     QWidget root;
@@ -896,6 +969,28 @@ void TestControllerSettingsDialog::unwritableFileKeepsChoiceAndWritesNothing()
 
 // The test pattern page stands unscrolled after ON AIR; its stored list becomes the dialog's
 // testPatternsChanged, and a reload shows what the file holds now.
+void TestControllerSettingsDialog::addonPageHosted()
+{
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    AddonManagementPage* page = dialog.addonManagementPage();
+    QVERIFY(page);
+    QVERIFY(dialog.selectPage(QStringLiteral("addons")));
+    auto* area = dialog.findChild<QScrollArea*>(QStringLiteral("addonManagementScroll"));
+    QVERIFY(area);
+    QCOMPARE(area->widget(), page);
+    QCOMPARE(shownPage(dialog), page);
+    auto* list = child<QListWidget>(dialog, "settingsNavigationList");
+    QCOMPARE(list->item(dialog.navigationRow(QStringLiteral("addons")))->text(), QStringLiteral("Add-ons"));
+    // The stack: the add-on page right before the settings management page.
+    auto* stack = dialog.findChild<QStackedWidget*>();
+    QCOMPARE(stack->indexOf(area), stack->count() - 2);
+    auto* next = qobject_cast<QScrollArea*>(stack->widget(stack->count() - 1));
+    QVERIFY(next && next->widget()->isAncestorOf(dialog.managementPage()));
+    QSignalSpy restart(&dialog, &ControllerSettingsDialog::addonRestartRequested);
+    emit page->restartRequested();
+    QCOMPARE(restart.count(), 1);
+}
+
 void TestControllerSettingsDialog::testPatternPageHosted()
 {
     {

@@ -360,8 +360,10 @@ void TestSystemSettingsPages::hostileTimeValuesAndQuietOpening()
     auto* adapters = child<QComboBox>(dialog, "gpuAdapterComboBox");
     QCOMPARE(adapters->currentText(), QStringLiteral("Saved GPU is unavailable (automatic fallback)"));
     QCOMPARE(adapters->currentData().toString(), "<b>" + longId + "</b>");
+    // The NDI trademark notice of the add-on page is the program's own link, rich text by design.
     for (const QLabel* label : dialog.findChildren<QLabel*>())
-        QVERIFY2(label->textFormat() == Qt::PlainText || label->text().isEmpty() || !label->text().contains('<'),
+        QVERIFY2(label->textFormat() == Qt::PlainText || label->text().isEmpty() || !label->text().contains('<')
+                     || label->objectName() == QLatin1String("ndiTrademarkNotice"),
                  qPrintable(label->objectName()));
     QCOMPARE(fileBytes(path_), bytes);
     writeFileBytes(path_, "[time]\nfontSize=100\n");

@@ -1,5 +1,6 @@
 #include "settings/widgets/controllersettingsdialog.h"
 
+#include "addons/widgets/addonmanagementpage.h"
 #include "app/settingsstore.h"
 #include "app/widgets/controllerskin.h"
 #include "app/widgets/settingsstylesheet.h"
@@ -171,6 +172,7 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     addNavigationItem(QStringLiteral("switcher"), switcherFrame_.page, QT_TRID_NOOP("settings.category.roland"));
     addNavigationItem(QStringLiteral("appearance"), appearanceFrame_.page, QT_TRID_NOOP("settings.category.appearance"));
     addNavigationItem(QStringLiteral("time_language"), timeFrame_.page, QT_TRID_NOOP("settings.category.time_language"));
+    addNavigationItem(QStringLiteral("addons"), addonPage_, QT_TRID_NOOP("settings.addons.title"));
     addNavigationItem(QStringLiteral("save_reset"), managementFrame_.page, QT_TRID_NOOP("settings.category.save_reset"));
     navigationList_->setCurrentRow(0);
     loadPlaylistAndOnAirControls();
@@ -179,6 +181,8 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
         area->setObjectName(QStringLiteral("appearanceSettingsScroll"));
     if (auto* area = qobject_cast<QScrollArea*>(streamDeckPage_->parentWidget()->parentWidget()))
         area->setObjectName(QStringLiteral("streamDeckSettingsScroll"));
+    if (auto* area = qobject_cast<QScrollArea*>(addonPage_->parentWidget()->parentWidget()))
+        area->setObjectName(QStringLiteral("addonManagementScroll"));
     showCurrentNavigationPage();
 
     audioOnlyNote_ = new QLabel(contentPane);
@@ -344,6 +348,11 @@ void ControllerSettingsDialog::buildShortcutAndManagementPages()
     shortcutFrame_.layout->addWidget(shortcutPage_, 1);
     stack_->addWidget(shortcutFrame_.page);
     connect(shortcutPage_, &ShortcutSettingsPage::shortcutsChanged, this, &ControllerSettingsDialog::shortcutsChanged);
+
+    // Stack order: the add-on page right before the settings management page.
+    addonPage_ = new AddonManagementPage(stack_);
+    stack_->addWidget(addonPage_);
+    connect(addonPage_, &AddonManagementPage::restartRequested, this, &ControllerSettingsDialog::addonRestartRequested);
 
     managementFrame_ = buildSettingsPage(stack_, QString(), QString());
     managementPage_ = new SettingsManagementPage(managementFrame_.page);

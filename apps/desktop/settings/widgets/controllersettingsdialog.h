@@ -25,6 +25,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
+class AddonManagementPage;
 class AppearanceSettingsPage;
 class AudioOutputSettingsPage;
 class GpuSettingsCard;
@@ -93,6 +94,8 @@ public:
     plovis::MidiControlSettingsPage* midiPage() const { return midiPage_; }
     // The NDI page; null without the network video add-on.
     NetworkVideoSettingsPage* networkVideoPage() const { return networkVideoPage_; }
+    // The "addons" page; its restart request becomes addonRestartRequested.
+    AddonManagementPage* addonManagementPage() const { return addonPage_; }
 
     // Every own page refilled from the settings file with all signals blocked, then retranslated.
     void reloadFromSettings();
@@ -158,6 +161,8 @@ public slots:
     void saveSwitcherSettings();
 
 signals:
+    // The operator agreed on the add-on page to restart now; the owner hands the restart over.
+    void addonRestartRequested();
     // The playlist page was saved; the album-art preference as stored, whichever control changed.
     void audioThumbnailPreferenceChanged(bool preferAudioAlbumArt);
     // A new device id was stored for the ON AIR output (empty: the default device) or for the
@@ -264,6 +269,7 @@ private:
     QPointer<plovis::MidiControlInput> midiInput_;
     PageFrame shortcutFrame_;
     ShortcutSettingsPage* shortcutPage_ = nullptr;
+    AddonManagementPage* addonPage_ = nullptr;
     PageFrame managementFrame_;
     SettingsManagementPage* managementPage_ = nullptr;
     PageFrame switcherFrame_;
