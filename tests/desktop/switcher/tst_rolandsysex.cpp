@@ -3,7 +3,7 @@
 
 #include "support/testmain.h"
 #include "switcher/rolandsysex.h"
-#include "switcher/switchersourcedecoder.h"
+#include "switcher/switcherprogramsourcedecoder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "switcher/switchersourcedecoder.h"
+#include "switcher/switcherprogramsourcedecoder.h"
 
 namespace {
 
