@@ -3,6 +3,7 @@
 
 #include "support/testmain.h"
 #include "switcher/rolandsysex.h"
+#include "switcher/rolandsysexcatalogue.h"
 #include "switcher/switcherprogramsourcedecoder.h"
 
 namespace {
