@@ -1,4 +1,4 @@
-#include "operations/operationsource.h"
+#include "operations/operationsourcescope.h"
 
 thread_local const char* currentOperationSource = "UI";
 

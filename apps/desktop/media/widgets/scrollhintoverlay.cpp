@@ -1,4 +1,4 @@
-#include "media/widgets/scrollhint.h"
+#include "media/widgets/scrollhintoverlay.h"
 
 #include "app/widgets/uimetrics.h"
 

@@ -1,4 +1,4 @@
-#include "app/widgets/projectlauncher.h"
+#include "app/widgets/projectlauncherdialog.h"
 
 #include "app/localizedtext.h"
 #include "app/projectfolders.h"

@@ -1,4 +1,4 @@
-#include "platform/audiodevices/simulateddefaultdevicenotifications.h"
+#include "platform/audiodevices/simulateddefaultdevices.h"
 
 #include <algorithm>
 #include <chrono>

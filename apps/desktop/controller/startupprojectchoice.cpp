@@ -1,10 +1,10 @@
-#include "controller/startupproject.h"
+#include "controller/startupprojectchoice.h"
 
 #include "controller/controllerlog.h"
 #include "controller/projectsession.h"
 
 #include "app/projectfolders.h"
-#include "app/widgets/projectlauncher.h"
+#include "app/widgets/projectlauncherdialog.h"
 #include "hostservices/widgets/powerresumemonitor.h"
 
 #include <QCoreApplication>

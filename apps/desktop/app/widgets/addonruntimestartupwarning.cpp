@@ -1,4 +1,4 @@
-#include "app/widgets/addonstartupnotices.h"
+#include "app/widgets/addonruntimestartupwarning.h"
 
 #include "addons/widgets/addonruntimestatuswidget.h"
 #include "app/widgets/controllerskin.h"

@@ -1,4 +1,4 @@
-#include "pflsection.h"
+#include "pflsectionview.h"
 
 #include "platform/sharedmemory/sharedmemory.h"
 
