@@ -2,6 +2,7 @@
 
 #include "app/settingsstore.h"
 #include "midi/midicontrolconfig.h"
+#include "midi/midibytepacker.h"
 #include "midi/midiinputqueues.h"
 #include "midi/midivolumemapping.h"
 #include "operations/catalog/controlleractioncatalog.h"
