@@ -1,4 +1,4 @@
-#include "gst/audio/kernels/loudnesskernel.h"
+#include "gst/audio/kernels/loudnessmeter.h"
 
 #include <algorithm>
 #include <atomic>
