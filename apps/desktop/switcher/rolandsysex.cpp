@@ -4,14 +4,6 @@
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (const int v : values)
-        out.append(char(v));
-    return out;
-}
-
 QByteArray header(SwitcherModel model, int deviceId, quint8 command)
 {
     QByteArray out;
@@ -24,6 +16,14 @@ QByteArray header(SwitcherModel model, int deviceId, quint8 command)
 }
 
 } // namespace
+
+QByteArray rolandBytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (const int v : values)
+        out.append(char(v));
+    return out;
+}
 
 quint8 rolandSysExChecksum(const QByteArray& body)
 {
@@ -44,7 +44,7 @@ QByteArray buildRolandSysEx(SwitcherModel model, int deviceId, quint8 command, c
 
 QByteArray buildRolandRead(SwitcherModel model, int deviceId, const QByteArray& address)
 {
-    return buildRolandSysEx(model, deviceId, kRolandRq1, address + bytes({0, 0, 1}));
+    return buildRolandSysEx(model, deviceId, kRolandRq1, address + rolandBytes({0, 0, 1}));
 }
 
 QByteArray buildRolandWrite(SwitcherModel model, int deviceId, const QByteArray& address, const QByteArray& data)

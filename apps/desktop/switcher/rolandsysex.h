@@ -9,11 +9,14 @@
 #include <QByteArray>
 
 #include <functional>
+#include <initializer_list>
 
 inline constexpr quint8 kRolandRq1 = 0x11;
 inline constexpr quint8 kRolandDt1 = 0x12;
 
 quint8 rolandSysExChecksum(const QByteArray& body);
+// The bytes of small values (addresses and data), each taken modulo 256.
+QByteArray rolandBytes(std::initializer_list<int> values);
 // Builds any outgoing message; checks nothing.
 QByteArray buildRolandSysEx(SwitcherModel model, int deviceId, quint8 command, const QByteArray& body);
 // RQ1 of one byte at a 3-byte address.

@@ -1,32 +1,22 @@
 #include "switcher/rolandsysexcatalogue.h"
 
+#include "switcher/rolandsysex.h"
+
 #include <algorithm>
-
-namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (const int v : values)
-        out.append(char(v));
-    return out;
-}
-
-} // namespace
 
 QByteArray RolandSysExCatalogue::operationModeAddress(SwitcherModel model)
 {
     switch (model) {
-    case SwitcherModel::V8Hd: return bytes({0x02, 0x01, 0x05});
-    case SwitcherModel::V1Hd: return bytes({0x70, 0x01, 0x15});
-    case SwitcherModel::V1Sdi: return bytes({0x70, 0x01, 0x00});
+    case SwitcherModel::V8Hd: return rolandBytes({0x02, 0x01, 0x05});
+    case SwitcherModel::V1Hd: return rolandBytes({0x70, 0x01, 0x15});
+    case SwitcherModel::V1Sdi: return rolandBytes({0x70, 0x01, 0x00});
     default: return {};
     }
 }
 
 QByteArray RolandSysExCatalogue::outputFaderModeAddress(SwitcherModel model)
 {
-    return model == SwitcherModel::V1Sdi ? bytes({0x70, 0x01, 0x21}) : QByteArray();
+    return model == SwitcherModel::V1Sdi ? rolandBytes({0x70, 0x01, 0x21}) : QByteArray();
 }
 
 QList<QByteArray> RolandSysExCatalogue::programInputWrites(SwitcherModel model, int sourceNumber)
@@ -38,17 +28,17 @@ QList<QByteArray> RolandSysExCatalogue::fadeToBlackWrites(SwitcherModel model, b
 {
     switch (model) {
     case SwitcherModel::V8Hd:
-        return on ? QList<QByteArray>{bytes({0x02, 0x01, 0x07, 0x00})} : QList<QByteArray>{};
+        return on ? QList<QByteArray>{rolandBytes({0x02, 0x01, 0x07, 0x00})} : QList<QByteArray>{};
     case SwitcherModel::Vr4Hd:
-        return on ? QList<QByteArray>{bytes({0x00, 0x06, 0x12, 0x00}), bytes({0x00, 0x07, 0x05, 0x01})}
-                  : QList<QByteArray>{bytes({0x00, 0x07, 0x05, 0x00})};
+        return on ? QList<QByteArray>{rolandBytes({0x00, 0x06, 0x12, 0x00}), rolandBytes({0x00, 0x07, 0x05, 0x01})}
+                  : QList<QByteArray>{rolandBytes({0x00, 0x07, 0x05, 0x00})};
     case SwitcherModel::V02HdMk2:
-        return on ? QList<QByteArray>{bytes({0x02, 0x01, 0x04, 0x00}), bytes({0x00, 0x25, 0x03, 0x00})}
-                  : QList<QByteArray>{bytes({0x00, 0x25, 0x03, 0x40})};
+        return on ? QList<QByteArray>{rolandBytes({0x02, 0x01, 0x04, 0x00}), rolandBytes({0x00, 0x25, 0x03, 0x00})}
+                  : QList<QByteArray>{rolandBytes({0x00, 0x25, 0x03, 0x40})};
     case SwitcherModel::V1Sdi:
-        return {bytes({0x71, 0x03, 0x06, on ? 0x00 : 0x01, 0x00})};
+        return {rolandBytes({0x71, 0x03, 0x06, on ? 0x00 : 0x01, 0x00})};
     case SwitcherModel::V1Hd:
-        return {bytes({0x71, 0x00, 0x06, on ? 0x00 : 0x01, 0x00})};
+        return {rolandBytes({0x71, 0x00, 0x06, on ? 0x00 : 0x01, 0x00})};
     default: return {};
     }
 }
@@ -66,5 +56,5 @@ QList<int> RolandSysExCatalogue::fadeLevelSteps(int from, int to)
 
 QByteArray RolandSysExCatalogue::fadeLevelMessage(int level)
 {
-    return bytes({0xB0, 0x23, 0x00, 0xB0, 0x22, level & 0x7F});
+    return rolandBytes({0xB0, 0x23, 0x00, 0xB0, 0x22, level & 0x7F});
 }
