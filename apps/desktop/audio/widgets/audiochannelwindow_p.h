@@ -6,22 +6,11 @@
 #include "audioroutingpage.h"
 #include "channelmeterbar.h"
 
-#include <QList>
-#include <QPointer>
-
 class AudioOutputDeviceMonitor;
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QGridLayout;
-class QGroupBox;
 class QLabel;
 class QPushButton;
-class QRadioButton;
-class QSpinBox;
 class QTabWidget;
 class QTimer;
-class QVBoxLayout;
 
 namespace plovis {
 
