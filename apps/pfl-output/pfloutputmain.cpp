@@ -2,7 +2,7 @@
 
 #include "pflrenderloop.h"
 
-#include "libs/pfl-ring/pflsection.h"
+#include "libs/pfl-ring/pflsectionview.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -19,7 +19,7 @@
 #include "gst/audio/kernels/channelmapkernel.h"
 #include "gst/audio/kernels/channelroutingtext.h"
 #include "gst/audio/kernels/framedelaykernel.h"
-#include "gst/audio/kernels/loudnesskernel.h"
+#include "gst/audio/kernels/loudnessmeter.h"
 #include "gst/audio/kernels/peaklimiterkernel.h"
 
 #include <benchmark/benchmark.h>

@@ -5,6 +5,7 @@
 
 #include "app/widgets/controllerskin.h"
 #include "audio/widgets/audiometerwidget.h"
+#include "audiolevels/leveldisplaynotifier.h"
 #include "audiolevels/leveldisplaysettings.h"
 #include "playout/widgets/programpanel.h"
 

@@ -17,6 +17,7 @@
 #include "video/programlayerrenderer.h"
 #include "video/programpresenter.h"
 
+#include "platform/swapchain/memoryswapchainsystem.h"
 #include "platform/swapchain/swapchain.h"
 
 #include "benchmarkmain.h"

@@ -1,6 +1,6 @@
 #include "addonfiles.h"
 
-#include "addondigest_p.h"
+#include "sha256stream_p.h"
 #include "addonidentity.h"
 #include "addonstate.h"
 

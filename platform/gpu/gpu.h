@@ -14,6 +14,10 @@
 // again on every enumeration, so a test can change it between calls); setGpuCreationFault()
 // makes one creation step fail.
 
+#include "platform/gpu/gpukeyedmutex.h"
+#include "platform/gpu/gpurowpool.h"
+#include "platform/gpu/gputexture.h"
+
 #include <QList>
 #include <QString>
 
@@ -103,57 +107,7 @@ enum class GpuCreationStep { Device, Texture, SharedTexture, Count };
 void setGpuCreationFault(GpuCreationStep step, bool fail);
 bool gpuCreationFault(GpuCreationStep step);
 
-// ---------------------------------------------------------------- row pool
-
-// A few worker threads that split rows of one kernel call; the calling thread takes part,
-// so a call with one thread runs inline. parallelRows blocks until every row is done and
-// must not be called from inside a kernel. Calls from several threads are serialised.
-// Waking a sleeping thread can take longer than a chunk of rows, so the caller spins for up to
-// 0.1 ms while the last chunks finish, and the workers spin as long after a call while calls
-// have lately come that close together (passes of one tick); a pool called once a frame has
-// them sleep at once.
-class GpuRowPool
-{
-public:
-    explicit GpuRowPool(int threadCount);
-    ~GpuRowPool();
-    GpuRowPool(const GpuRowPool&) = delete;
-    GpuRowPool& operator=(const GpuRowPool&) = delete;
-
-    int threadCount() const { return int(workers_.size()) + 1; }
-    void parallelRows(int rowCount, const std::function<void(int rowBegin, int rowEnd)>& kernel);
-
-    // CPU time all threads of the pool spent spinning so far (waiting for work or for the last
-    // chunks), in nanoseconds: what a measurement of the kernels' own cost leaves out.
-    std::uint64_t spinCpuNanoseconds() const { return spinCpuNanoseconds_.load(std::memory_order_relaxed); }
-
-private:
-    void workerLoop();
-    bool runChunks();
-
-    std::mutex callMutex_;  // one call at a time
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    std::vector<std::thread> workers_;
-    // The job: written under mutex_ while no worker is inside it; workers join under mutex_.
-    const std::function<void(int, int)>* kernel_ = nullptr;
-    int rowCount_ = 0, chunkRows_ = 1;
-    std::atomic<int> nextRow_{0};
-    // Also read without the lock, by threads that spin briefly before they sleep.
-    std::atomic<std::uint64_t> generation_{0};
-    std::atomic<int> busyWorkers_{0};
-    std::atomic<bool> stopping_{false};
-    std::atomic<std::uint64_t> spinCpuNanoseconds_{0};
-    // Under callMutex_: when the last call ended, and which of the last gaps were short.
-    std::chrono::steady_clock::time_point lastCallEnd_{};
-    unsigned shortGaps_ = 0;
-    std::atomic<bool> spinAfterCall_{false};
-};
-
 // ---------------------------------------------------------------- devices and textures
-
-enum class GpuFormat { Bgra8, Rgba8 };  // four bytes per pixel, alpha in the fourth byte
 
 class GpuDevice;
 
@@ -163,58 +117,6 @@ struct GpuMappedTexture
 {
     const std::uint8_t* data = nullptr;
     int rowPitch = 0;
-};
-
-// One 2D texture of four-byte pixels. Owned textures are 64-byte aligned with a row pitch
-// that is a multiple of 64; wrapped ones borrow memory that must outlive them. A texture is
-// written by one thread at a time (the renderer of a tick); nothing here locks it.
-class GpuTexture
-{
-public:
-    ~GpuTexture();
-    GpuTexture(const GpuTexture&) = delete;
-    GpuTexture& operator=(const GpuTexture&) = delete;
-
-    // Borrowed memory, e.g. a mapped frame of a pipeline. Null when the geometry is invalid.
-    static std::unique_ptr<GpuTexture> wrap(std::shared_ptr<GpuDevice> device, std::uint8_t* data,
-                                            int width, int height, int rowPitch, GpuFormat format);
-
-    int width() const { return width_; }
-    int height() const { return height_; }
-    int rowPitch() const { return rowPitch_; }
-    GpuFormat format() const { return format_; }
-    std::uint8_t* data() { return data_; }
-    const std::uint8_t* data() const { return data_; }
-    std::uint8_t* row(int y) { return data_ + std::size_t(y) * std::size_t(rowPitch_); }
-    const std::uint8_t* row(int y) const { return data_ + std::size_t(y) * std::size_t(rowPitch_); }
-    GpuDevice* device() const { return device_.get(); }
-    const std::shared_ptr<GpuDevice>& deviceRef() const { return device_; }
-
-private:
-    friend class GpuDevice;
-    GpuTexture() = default;
-
-    std::shared_ptr<GpuDevice> device_;
-    std::uint8_t* data_ = nullptr;
-    bool owned_ = false;
-    int width_ = 0, height_ = 0, rowPitch_ = 0;
-    GpuFormat format_ = GpuFormat::Bgra8;
-};
-
-enum class GpuKeyedAcquire { Acquired, TimedOut, Failed };
-
-// The key of a shared texture: whoever acquires with the key the texture was last released
-// with holds it until it releases it with a (possibly other) key. A zero time-out never waits.
-class GpuKeyedMutex
-{
-public:
-    GpuKeyedAcquire acquire(std::uint64_t key, int timeoutMs);
-    // False when the mutex was not held.
-    bool release(std::uint64_t key);
-
-private:
-    static constexpr std::uint64_t kHeld = std::uint64_t(1) << 63;
-    std::atomic<std::uint64_t> state_{0};  // the release key, with kHeld while held
 };
 
 // A texture shared between devices of one adapter, with its key (0 after creation).
@@ -271,8 +173,6 @@ private:
     std::atomic<int> stillDrawingMaps_{0};
     std::atomic<int> failingMaps_{0};
 };
-
-inline constexpr int kGpuMaxTextureSize = 16384;
 
 // A render target view of a texture as a reader of it sees it. Textures here have one mip level,
 // one array slice and one sample; a view can still name others, which such a reader refuses.

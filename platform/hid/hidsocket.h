@@ -6,6 +6,7 @@
 // hidraw. One connection per enumeration; two per opened node (requests with their answers,
 // and the node's input reports), so that a reader that has ended never holds up a write.
 
+#include "platform/hid/hidsocketserver.h"
 #include "platform/hid/hidtransport.h"
 
 #include <memory>
@@ -17,22 +18,5 @@ inline constexpr char kHidSocketEnvironmentVariable[] = "ORVANE_HID_SOCKET";
 // A client of the server at `socketPath`. Enumeration answers an empty list while no server
 // listens; an open fails with the socket's error text.
 std::unique_ptr<HidTransport> createSocketHidTransport(const QString& socketPath);
-
-// Serves `transport` (which must outlive the server) on `socketPath`, on threads of its own.
-class HidSocketServer
-{
-public:
-    explicit HidSocketServer(HidTransport& transport);
-    ~HidSocketServer(); // stop()
-
-    // Binds and listens (an existing socket file at the path is replaced).
-    bool start(const QString& socketPath, QString* error = nullptr);
-    // Closes every connection (the clients see their nodes fail) and joins the threads.
-    void stop();
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-};
 
 } // namespace plovis::platform

@@ -7,6 +7,7 @@
 // process by SimulatedMidiServer, which the program reaches through ORVANE_MIDI_SIMULATOR_SOCKET.
 
 #include "platform/midi/midiports.h"
+#include "platform/midi/simulatedmidiserver.h"
 
 #include <QList>
 #include <QObject>
@@ -89,23 +90,6 @@ private:
     std::vector<Listener> m_listeners;
     int m_nextToken = 1;
     DeviceHandler m_deviceHandler;
-};
-
-// Serves a SimulatedMidi on a Unix socket to other processes; lives on the thread that created
-// it, which must run an event loop. The ports' state stays in the SimulatedMidi.
-class SimulatedMidiServer : public QObject {
-public:
-    SimulatedMidiServer(SimulatedMidi& midi, QObject* parent = nullptr);
-    ~SimulatedMidiServer() override;
-    bool listen(const QString& socketPath, QString* error);
-
-private:
-    void acceptConnections();
-    void readFrames(QLocalSocket* socket);
-    void handleFrame(QLocalSocket* socket, const QByteArray& frame);
-
-    SimulatedMidi& m_midi;
-    QLocalServer* m_server = nullptr;
 };
 
 // The client of SimulatedMidiServer (what midiBackend() uses when the variable is set).

@@ -39,12 +39,4 @@ bool isBuiltInConnector(const QString& connectorName)
     return false;
 }
 
-MonitorDetails SimulatedMonitors::monitorDetails(const QString& deviceName)
-{
-    ++queries;
-    if (queryFails)
-        return {};
-    return details.value(deviceName);
-}
-
 } // namespace plovis::platform

@@ -47,7 +47,13 @@ class SimulatedMonitors : public MonitorBackend
 {
 public:
     bool isSystemDeviceName(const QString& screenName) override { return deviceNames.contains(screenName); }
-    MonitorDetails monitorDetails(const QString& deviceName) override;
+    MonitorDetails monitorDetails(const QString& deviceName) override
+    {
+        ++queries;
+        if (queryFails)
+            return {};
+        return details.value(deviceName);
+    }
 
     QSet<QString> deviceNames;
     QHash<QString, MonitorDetails> details;

@@ -14,6 +14,7 @@
 // drive by hand. setSwapChainSystem() installs a system that makes such chains (or any other).
 
 #include "platform/gpu/gpu.h"
+#include "platform/swapchain/vblanktimer.h"
 
 #include <QString>
 
@@ -43,33 +44,6 @@ enum class SwapChainPresentResult {
     Occluded,      // nothing of the window can be seen; not an error
     StillDrawing,  // every buffer is still in use by the display; not an error
     Failed,        // the chain is unusable; failureText() says why
-};
-
-enum class LatencyWaitResult { Signalled, TimedOut };
-
-// A simulated vertical blank at a refresh rate: one signal per refresh period, at most
-// `maximumPending` banked while nobody takes them. Thread-safe.
-class VblankTimer
-{
-public:
-    VblankTimer(std::uint32_t refreshNumerator, std::uint32_t refreshDenominator, int maximumPending);
-
-    // Waits at most timeoutMs for a signal and takes it.
-    LatencyWaitResult wait(int timeoutMs);
-    // Manual mode (tests): signals come only from signal().
-    void setManual(bool manual);
-    void signal();
-    std::chrono::nanoseconds period() const { return period_; }
-
-private:
-    void advanceLocked(std::chrono::steady_clock::time_point now);
-
-    std::mutex mutex_;
-    std::chrono::nanoseconds period_;
-    int maximumPending_;
-    int pending_ = 1;  // a fresh chain may present at once
-    bool manual_ = false;
-    std::chrono::steady_clock::time_point lastTick_;
 };
 
 // One swap chain on one window. Made, used and destroyed on one thread (the presenter's).
@@ -152,35 +126,6 @@ private:
     QString failure_;
     std::function<void(MemorySwapChain*)> onDestroyed_;  // set once by the system that made it
     friend class MemorySwapChainSystem;
-};
-
-// A system of memory swap chains for tests: every window is alive unless marked gone; the
-// chains it made stay reachable (by window) so tests can read them while they live.
-class MemorySwapChainSystem final : public SwapChainSystem
-{
-public:
-    bool windowExists(quintptr window) override;
-    std::unique_ptr<SwapChain> create(quintptr window, const SwapChainDescription& description,
-                                      const std::shared_ptr<GpuDevice>& device, SwapChainError* error,
-                                      QString* errorText) override;
-
-    void setWindowGone(quintptr window, bool gone);
-    void setCreationFails(bool fails);
-    // Results injected into every chain made from now on (before its first present).
-    void setInitialPresentResults(const std::vector<SwapChainPresentResult>& results);
-    // The newest live chain for the window; null when none lives.
-    MemorySwapChain* chainFor(quintptr window);
-    int createdCount() const;
-
-private:
-    void forget(MemorySwapChain* chain);
-
-    mutable std::mutex mutex_;
-    std::vector<quintptr> goneWindows_;
-    std::vector<std::pair<quintptr, MemorySwapChain*>> chains_;
-    std::vector<SwapChainPresentResult> initialResults_;
-    bool creationFails_ = false;
-    int created_ = 0;
 };
 
 // Stretches a BGRA picture over another (nearest sample, rows split over the pool when given).

@@ -1,3 +1,4 @@
+#include "platform/swapchain/memoryswapchainsystem.h"
 #include "platform/swapchain/swapchain.h"
 #include "platform/swapchain/x11swapchain_p.h"
 

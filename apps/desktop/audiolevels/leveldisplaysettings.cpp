@@ -1,5 +1,7 @@
 #include "audiolevels/leveldisplaysettings.h"
 
+#include "audiolevels/leveldisplaynotifier.h"
+
 #include "app/settingsstore.h"
 #include "video/levelclamp.h"
 
@@ -126,25 +128,3 @@ bool saveLevelDisplaySettings(const LevelDisplaySettings& settings)
     plovis::LevelDisplayNotifier::instance().reload();
     return written;
 }
-
-namespace plovis {
-
-LevelDisplayNotifier& LevelDisplayNotifier::instance()
-{
-    // Never destroyed: meters of other static objects may still read it at exit.
-    static LevelDisplayNotifier* const notifier = new LevelDisplayNotifier;
-    return *notifier;
-}
-
-LevelDisplayNotifier::LevelDisplayNotifier()
-    : settings_(loadLevelDisplaySettings())
-{
-}
-
-void LevelDisplayNotifier::reload()
-{
-    settings_ = loadLevelDisplaySettings();
-    emit changed();
-}
-
-} // namespace plovis

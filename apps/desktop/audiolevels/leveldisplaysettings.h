@@ -3,10 +3,9 @@
 // In which unit the level meters speak, which analogue alignment applies and which sound
 // pressure the reference level stands for. Stored under "audio/meterUnit",
 // "audio/meterAlignment" and "audio/meterSplAtAlignment"; held in memory by the one
-// plovis::LevelDisplayNotifier, which the meters read at every paint and which announces every
+// plovis::LevelDisplayNotifier (leveldisplaynotifier.h), which the meters read at every paint and which announces every
 // save. GUI thread only (the notifier's creation is safe against concurrent first use).
 
-#include <QObject>
 #include <QString>
 
 enum MeterUnit : int {
@@ -51,29 +50,3 @@ LevelDisplaySettings loadLevelDisplaySettings();
 // Writes the three keys, syncs, then makes the notifier reload (and announce) whatever the
 // outcome. True when the settings file reported no error after the sync.
 bool saveLevelDisplaySettings(const LevelDisplaySettings& settings);
-
-namespace plovis {
-
-class LevelDisplayNotifier : public QObject
-{
-    Q_OBJECT
-
-public:
-    // The process-wide notifier, created on first use (loading the settings) and kept until the
-    // process ends.
-    static LevelDisplayNotifier& instance();
-
-    const LevelDisplaySettings& settings() const { return settings_; }
-    // settings = loadLevelDisplaySettings(), then changed().
-    void reload();
-
-signals:
-    void changed();
-
-private:
-    LevelDisplayNotifier();
-
-    LevelDisplaySettings settings_;
-};
-
-} // namespace plovis

@@ -1,12 +1,12 @@
 #include "controller/controllermenus.h"
 
 #include "controller/projectsession.h"
-#include "controller/startupproject.h"
+#include "controller/startupprojectchoice.h"
 
 #include "app/localizedtext.h"
 #include "app/widgets/aboutwindow.h"
 #include "app/widgets/logviewer.h"
-#include "app/widgets/projectlauncher.h"
+#include "app/widgets/projectlauncherdialog.h"
 #include "app/widgets/userinfocenter.h"
 #include "operations/controlleroperations.h"
 

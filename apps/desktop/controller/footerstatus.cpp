@@ -1,12 +1,8 @@
 #include "controller/footerstatus.h"
 
-#include "app/applog.h"
-#include "app/localizedtext.h"
 #include "app/widgets/footertooltipfilter.h"
 #include "app/widgets/richtooltip.h"
 #include "app/widgets/uimetrics.h"
-#include "app/widgets/userinfocenter.h"
-#include "playlist/playlistmodel.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -293,31 +289,6 @@ AvIndicatorState avIndicatorState(const ProgramOutputTapInfo& info, bool onAir, 
     return state;
 }
 
-SystemLoadDetail::SystemLoadDetail(Services services)
-    : services_(std::move(services))
-{
-}
-
-void SystemLoadDetail::operator()(SystemLoadWidget* widget)
-{
-    if (!widget)
-        return;
-    const ProgramOutputTapInfo info =
-        services_.tapInfo ? services_.tapInfo().value_or(ProgramOutputTapInfo{}) : ProgramOutputTapInfo{};
-    const quint64 onAirItemId = services_.model ? services_.model->onAirItemId() : 0;
-    const bool onAir = onAirItemId != 0;
-    widget->updateFullscreenIndicator(info.presentCount, info.outputSize);
-    widget->updatePreviewIndicator(services_.monitorFrames ? services_.monitorFrames() : 0, onAir);
-    const quint64 total = info.deckFrameGaps + info.missedPresentCount;
-    if (onAirItemId != lastOnAirItemId_) {
-        lastOnAirItemId_ = onAirItemId;
-        droppedBaseline_ = total;
-    }
-    const quint64 dropped = total >= droppedBaseline_ ? total - droppedBaseline_ : 0;
-    widget->updateAvIndicator(
-        avIndicatorState(info, onAir, qint64(std::min<quint64>(dropped, std::numeric_limits<qint64>::max()))));
-}
-
 SystemLoadWidget* addSystemLoadIndicators(QWidget* footer, SystemLoadDetail detail, SystemLoadWidget::SampleSource source)
 {
     auto* layout = footer ? qobject_cast<QHBoxLayout*>(footer->layout()) : nullptr;
@@ -339,20 +310,4 @@ SystemLoadWidget* addSystemLoadIndicators(QWidget* footer, SystemLoadDetail deta
     (*update)(widget);
     timer->start();
     return widget;
-}
-
-LogFailureCheck::LogFailureCheck(UserInfoCenter* userInfoCenter, std::function<QString()> lastError)
-    : userInfoCenter_(userInfoCenter)
-    , lastError_(lastError ? std::move(lastError) : std::function<QString()>(lastLogWriteError))
-{
-}
-
-void LogFailureCheck::operator()()
-{
-    const QString error = lastError_();
-    if (error.isEmpty() || error == reported_)
-        return;
-    reported_ = error;
-    if (userInfoCenter_)
-        userInfoCenter_->showWarning(QStringLiteral("SYSTEM"), LocalizedText("logs.failed").arg(error), QString());
 }

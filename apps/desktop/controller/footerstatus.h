@@ -1,12 +1,15 @@
 #pragma once
 
 // The footer's own status items: the word clock lamp of the ON AIR audio output (left of the
-// message area), the settings gear (right end) and the log-failure check that turns a write
-// error of the log into one warning of the message centre. Built once by MainController::Impl
+// message area), the settings gear (right end), the load indicators (their detail in
+// systemloaddetail.h) and the log-failure check (logfailurecheck.h) that turns a write error of
+// the log into one warning of the message centre. Built once by MainController::Impl
 // into the footer of controllerlayout; the label and the button are children of the footer and
 // die with it, their timers with them. GUI thread only.
 
 #include "audio/programaudiooutput.h"
+#include "controller/logfailurecheck.h"
+#include "controller/systemloaddetail.h"
 #include "hostservices/widgets/systemloadwidget.h"
 #include "video/dualdeckbackend.h"
 
@@ -57,9 +60,6 @@ void updateSettingsButton(QPushButton* button, QAction* settingsAction);
 // The word clock first in the footer's row (before the message area) and the gear last.
 void addFooterStatusItems(QWidget* footer, DriftFollowReader read, QAction* settingsAction);
 
-// Reads the program output's tap info; none once the playout is gone.
-using OutputTapReader = std::function<std::optional<ProgramOutputTapInfo>()>;
-
 // The video path's fixed share of the A/V estimate, in ms.
 constexpr int kVideoPathEstimateMs = 25;
 
@@ -68,45 +68,8 @@ constexpr int kVideoPathEstimateMs = 25;
 // and the extra-output delays) when extra outputs exist.
 AvIndicatorState avIndicatorState(const ProgramOutputTapInfo& info, bool onAir, qint64 droppedFrames);
 
-// updateSystemLoadDetail, once a second: the fullscreen rate and size, the ON AIR preview rate,
-// and the A/V, IO and dropped-frame indicators. Dropped frames count from the moment the current
-// ON AIR clip was first seen (a change of clip, also to none, takes a new baseline; a counter
-// that went backwards shows 0).
-class SystemLoadDetail
-{
-public:
-    struct Services
-    {
-        OutputTapReader tapInfo;
-        std::function<quint64()> monitorFrames; // frames the ON AIR preview monitor has shown
-        QPointer<PlaylistModel> model;
-    };
-
-    explicit SystemLoadDetail(Services services);
-    void operator()(SystemLoadWidget* widget);
-
-private:
-    Services services_;
-    quint64 lastOnAirItemId_ = 0;
-    quint64 droppedBaseline_ = 0;
-};
-
 // The load indicators between the message area and the gear, with the 1000 ms detail timer as
 // the widget's child (run once at once). Returns the widget (null without a footer layout).
 SystemLoadWidget* addSystemLoadIndicators(QWidget* footer, SystemLoadDetail detail,
                                           SystemLoadWidget::SampleSource source = {});
 
-// Run on every tick of the composition root's 500 ms diagnostics timer: a new log write error
-// becomes one "SYSTEM" warning ("logs.failed"); the same text again is not repeated, also when
-// it went away in between.
-class LogFailureCheck
-{
-public:
-    explicit LogFailureCheck(UserInfoCenter* userInfoCenter, std::function<QString()> lastError = {});
-    void operator()();
-
-private:
-    QPointer<UserInfoCenter> userInfoCenter_;
-    std::function<QString()> lastError_;
-    QString reported_;
-};

@@ -40,7 +40,7 @@
 #include "controller/previewoutputs.h"
 #include "controller/projectsession.h"
 #include "controller/shutdowndeadline.h"
-#include "controller/startupproject.h"
+#include "controller/startupprojectchoice.h"
 #include "controller/midicontrol.h"
 #include "controller/streamdeckcontrol.h"
 #include "controller/previewguides.h"

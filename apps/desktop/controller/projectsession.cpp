@@ -8,7 +8,7 @@
 #include "app/localizedtext.h"
 #include "app/projectfolders.h"
 #include "app/widgets/dialogstylesheet.h"
-#include "app/widgets/projectlauncher.h"
+#include "app/widgets/projectlauncherdialog.h"
 #include "app/widgets/userinfocenter.h"
 #include "playlist/playlistmodel.h"
 

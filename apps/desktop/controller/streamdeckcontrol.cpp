@@ -2,7 +2,7 @@
 
 #include "edit/widgets/editpanel.h"
 #include "operations/controlleroperations.h"
-#include "operations/operationsource.h"
+#include "operations/operationsourcescope.h"
 #include "operations/widgets/controllershortcuts.h"
 #include "playlist/playlistmodel.h"
 #include "playlistview/widgets/playlistpanel.h"

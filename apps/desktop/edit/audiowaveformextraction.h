@@ -23,23 +23,6 @@ using WaveformCancelFlag = std::shared_ptr<std::atomic_bool>;
 // set (it may carry the last peaks) unless the extraction was cancelled.
 using WaveformResultCallback = std::function<void(const QList<float>& chunk, bool finished)>;
 
-// Folds samples into peaks of 256; a block may span several buffers.
-class WaveformPeakReducer
-{
-public:
-    void addSamples(const float* samples, qsizetype count);
-    // The peak of a last, shorter block, when there is one.
-    void finish();
-    // The peaks gathered since the last take.
-    QList<float> takePending();
-    bool hasPending() const { return !pending_.isEmpty(); }
-
-private:
-    QList<float> pending_;
-    float runningPeak_ = 0.0f;
-    int count_ = 0;
-};
-
 // Runs one extraction to its end on the calling thread: end of stream, an error of the
 // pipeline, the app sink's end of stream, or the cancel flag (checked at the start, after every
 // pull of at most 100 ms and before every report). A path that is not a regular file, or a

@@ -1,6 +1,6 @@
 #include "macros/macrorunner.h"
 
-#include "operations/operationsource.h"
+#include "operations/operationsourcescope.h"
 #include "playlist/clipsettingspatch.h"
 #include "playlist/playlistmodel.h"
 

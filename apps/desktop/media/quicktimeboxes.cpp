@@ -133,11 +133,6 @@ bool readTrack(QIODevice& file, const QByteArray& moov, const QuickTimeBox& trak
 
 } // namespace
 
-bool QuickTimeBox::is(const char (&name)[5]) const
-{
-    return std::memcmp(type, name, 4) == 0;
-}
-
 QByteArray readMoovPayload(QIODevice& file)
 {
     const qint64 fileSize = file.size();

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -22,7 +23,7 @@ struct QuickTimeBox
     qint64 payloadOffset = 0; // in the parsed buffer
     qint64 payloadSize = 0;
 
-    bool is(const char (&name)[5]) const;
+    bool is(const char (&name)[5]) const { return std::memcmp(type, name, 4) == 0; }
 };
 
 // The payload of the first top-level "moov" box (at most 256 MiB), or empty.

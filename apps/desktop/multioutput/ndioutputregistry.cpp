@@ -320,14 +320,3 @@ QString ndiSourceTitle(int source)
         return QString();
     }
 }
-
-namespace plovis {
-
-NdiOutputsNotifier* NdiOutputsNotifier::instance()
-{
-    // Created once, thread-safely, and never destroyed: connections may outlive any owner.
-    static auto* notifier = new NdiOutputsNotifier;
-    return notifier;
-}
-
-} // namespace plovis

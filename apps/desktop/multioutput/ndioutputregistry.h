@@ -5,9 +5,10 @@
 // "ndiOutputs/config". No live instance: load, change, save; every save mirrors the ON AIR
 // and preview state into the network video and preview output keys and notifies. GUI thread.
 
+#include "multioutput/ndioutputsnotifier.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QObject>
 #include <QString>
 
 #include <array>
@@ -60,22 +61,3 @@ QByteArray ndiOutputsToJson(const NdiOutputRegistry& registry);
 
 QString uniqueNdiOutputName(const NdiOutputRegistry& registry, const QString& wanted);
 QString ndiSourceTitle(int source);
-
-namespace plovis {
-
-// Process-wide; changed() follows every saveNdiOutputs.
-class NdiOutputsNotifier : public QObject
-{
-    Q_OBJECT
-
-public:
-    static NdiOutputsNotifier* instance();
-
-signals:
-    void changed();
-
-private:
-    NdiOutputsNotifier() = default;
-};
-
-} // namespace plovis

@@ -10,7 +10,7 @@
 // and setEnabled must be called there; execute may be called from any thread, but a request
 // from another thread is only logged and answered WrongThread.
 
-#include "operations/operationsource.h"
+#include "operations/operationsourcescope.h"
 #include "playlist/playlistbulkoperation.h"
 #include "playlist/playlisttypes.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The reader's limits on a document as the writer will write it: what the model accepts, opens
-// or merges must stay savable, and a saved file must open again. No state; any thread, except
-// DocumentTally, which belongs to its model's thread.
+// or merges must stay savable, and a saved file must open again. No state; any thread. The model's
+// running totals are DocumentTally (documenttally.h).
 
 #include "playlist/playlisttypes.h"
 
@@ -34,8 +34,22 @@ struct DocumentCost
     qint64 bytes = 0;           // of the indented UTF-8 text, separators included
     qint64 overlongStrings = 0; // string values and keys longer than the reader takes
 
-    DocumentCost& operator+=(const DocumentCost& other);
-    DocumentCost& operator-=(const DocumentCost& other);
+    DocumentCost& operator+=(const DocumentCost& other)
+    {
+        values += other.values;
+        characters += other.characters;
+        bytes += other.bytes;
+        overlongStrings += other.overlongStrings;
+        return *this;
+    }
+    DocumentCost& operator-=(const DocumentCost& other)
+    {
+        values -= other.values;
+        characters -= other.characters;
+        bytes -= other.bytes;
+        overlongStrings -= other.overlongStrings;
+        return *this;
+    }
     friend bool operator==(const DocumentCost&, const DocumentCost&) = default;
 };
 
@@ -55,6 +69,8 @@ DocumentCost clipCost(const PlaylistItem& item);
 // decimal strings, so only their digits count.
 DocumentCost costUnderDecimalId(DocumentCost cost, quint64 countedId, quint64 itemId);
 DocumentCost playlistHeaderCost(const PlaylistInfo& header);
+// What a text adds to the empty string in its place.
+DocumentCost documentTextCost(const QString& text);
 DocumentCost macroSectionCost(const QList<MacroDefinition>& macros);
 DocumentCost documentRootCost(const QString& documentId, quint64 nextItemId, qint32 activePlaylistNumber,
                               qint64 manualCrossfadeDurationMs);
@@ -76,54 +92,3 @@ DocumentTotals countDocumentTree(const PlaylistDocument& document, bool audioOnl
 // string limits at once), which only documentLimitProblem can tell.
 std::optional<QString> documentLimitProblemOfTotals(const DocumentTotals& totals);
 
-// The costs of a model's clips, kept as running totals: an edit's limit check then costs only the
-// records it touches. The model names every clip whose record it changes, adds or removes;
-// the costs of those are taken again on the next itemCosts(). Headers, macros and the root are
-// compared with what was counted, so they need no notice.
-class DocumentTally
-{
-public:
-    void touchItem(quint64 itemId);
-    // After the whole table was replaced.
-    void touchAllItems();
-    // A clip whose cost the caller has just taken.
-    void countItem(quint64 itemId, const DocumentCost& cost);
-
-    // clipCost, from the costs of clips that differ only in their texts and ID where it can.
-    DocumentCost clipCostOf(const PlaylistItem& item);
-
-    // The sum over every record of `items`, brought up to date.
-    const DocumentCost& itemCosts(const QHash<quint64, PlaylistItem>& items);
-    // The counted cost of one clip; valid after itemCosts, zero for an unknown ID.
-    DocumentCost itemCost(quint64 itemId) const;
-
-    DocumentCost headerCosts(const QList<int>& order, const QHash<int, PlaylistInfo>& headers);
-    DocumentCost macroCost(const QList<MacroDefinition>& macros);
-    DocumentCost rootCost(const QString& documentId, quint64 nextItemId, qint32 activePlaylistNumber,
-                          qint64 manualCrossfadeDurationMs);
-
-private:
-    struct CountedHeader
-    {
-        PlaylistInfo header;
-        DocumentCost cost;
-    };
-    struct CountedRoot
-    {
-        QString documentId;
-        quint64 nextItemId = 0;
-        qint32 activePlaylistNumber = 0;
-        qint64 manualCrossfadeDurationMs = 0;
-        DocumentCost cost;
-    };
-
-    // Clips without texts and ID, by a hash of what is left; the newest per hash.
-    QHash<size_t, std::pair<PlaylistItem, DocumentCost>> m_skeletons;
-    QHash<quint64, DocumentCost> m_itemCosts;
-    DocumentCost m_itemTotal;
-    QSet<quint64> m_touched;
-    bool m_allTouched = true;
-    QHash<int, CountedHeader> m_headers;
-    std::optional<std::pair<QList<MacroDefinition>, DocumentCost>> m_macros;
-    std::optional<CountedRoot> m_root;
-};

@@ -1,7 +1,6 @@
 #include "playlist/macrorecords.h"
 
 #include <QTimeZone>
-#include <QUuid>
 #include <QVariant>
 
 #include <array>
@@ -14,20 +13,10 @@ constexpr std::array<const char*, 9> kStepTypeNames = {
     "manualWait", "note",
 };
 
-QString freshUuidText()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
 // 2^63 exactly; every double in [-2^63, 2^63) converts to qint64 without overflow.
 constexpr double kTwoPow63 = 9223372036854775808.0;
 
 } // namespace
-
-MacroStep::MacroStep()
-    : id(freshUuidText())
-{
-}
 
 bool operator==(const MacroStep& a, const MacroStep& b)
 {
@@ -40,11 +29,6 @@ bool operator==(const MacroStep& a, const MacroStep& b)
         && a.durationMs == b.durationMs && a.requireReady == b.requireReady
         && a.crossfade == b.crossfade && a.crossfadeDurationMs == b.crossfadeDurationMs
         && a.settingsPatch == b.settingsPatch && a.operation == b.operation && a.value == b.value;
-}
-
-MacroDefinition::MacroDefinition()
-    : id(freshUuidText())
-{
 }
 
 QString macroStepTypeName(MacroStepType type)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QUuid>
 #include <QtGlobal>
 
 #include <optional>
@@ -41,7 +42,7 @@ struct MacroStep {
     QString operation;
     double value = 0.0;
 
-    MacroStep();
+    MacroStep() : id(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
     // Field by field; scheduledAt must also agree in its zone or offset, not only the instant.
     friend bool operator==(const MacroStep& a, const MacroStep& b);
 };
@@ -51,7 +52,7 @@ struct MacroDefinition {
     QString name;
     QList<MacroStep> steps;
 
-    MacroDefinition();
+    MacroDefinition() : id(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
     friend bool operator==(const MacroDefinition&, const MacroDefinition&) = default;
 };
 

@@ -8,6 +8,7 @@
 
 #include "playlist/bulkundosnapshot.h"
 #include "playlist/documentlimits.h"
+#include "playlist/documenttally.h"
 #include "playlist/macrorecords.h"
 #include "playlist/playlistbulkoperations.h"
 #include "playlist/playlistitemrequest.h"

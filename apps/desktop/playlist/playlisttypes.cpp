@@ -53,11 +53,6 @@ bool validFadeDuration(const PlaylistFadeSettings& fade)
 
 } // namespace
 
-PlaylistDocument::PlaylistDocument()
-    : documentId(QUuid::createUuid().toString(QUuid::WithoutBraces))
-{
-}
-
 QString startModeName(PlaylistStartMode mode) { return nameOf(mode, kStartModeNames); }
 QString endModeName(PlaylistEndMode mode) { return nameOf(mode, kEndModeNames); }
 QString itemColorName(PlaylistItemColor color) { return nameOf(color, kItemColorNames); }

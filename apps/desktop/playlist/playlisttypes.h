@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QUuid>
 #include <QtGlobal>
 
 #include <array>
@@ -116,7 +117,7 @@ struct PlaylistDocument {
     QList<MacroDefinition> macros;
     quint64 nextItemId = 1;
 
-    PlaylistDocument();
+    PlaylistDocument() : documentId(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
     friend bool operator==(const PlaylistDocument&, const PlaylistDocument&) = default;
 };
 

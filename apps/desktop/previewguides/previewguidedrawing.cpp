@@ -146,14 +146,6 @@ void shadePreviewFrames(QPainter& painter, const QRectF& guideRect, int mask)
     }
 }
 
-QRectF PreviewCounterLayout::bounds() const
-{
-    QRectF united;
-    for (const QRectF& cell : cells)
-        united = united.isNull() ? cell : united.united(cell);
-    return united;
-}
-
 namespace {
 
 struct CounterPass

@@ -49,7 +49,13 @@ struct PreviewCounterLayout
     QList<QRectF> cells;
 
     // The union of the cells; empty for no rows.
-    QRectF bounds() const;
+    QRectF bounds() const
+    {
+        QRectF united;
+        for (const QRectF& cell : cells)
+            united = united.isNull() ? cell : united.united(cell);
+        return united;
+    }
 };
 PreviewCounterLayout previewCounterLayout(const QRectF& area, const QList<PreviewCounterRow>& rows,
                                           double largestPixelSize);

@@ -5,6 +5,8 @@
 // Every writer stores with a rollback and tells the listeners of its key. GUI thread only: the
 // registries have no lock.
 
+#include "video/programfullscreenscaling.h"
+
 #include <QString>
 
 #include <functional>
@@ -14,8 +16,6 @@
 class QSettings;
 
 namespace plovis {
-
-enum class ProgramFullscreenScaling : int { Stretch = 0, Fit = 1 };
 
 // Fit when the value is exactly "fit", otherwise stretch (default "stretch").
 ProgramFullscreenScaling readProgramFullscreenScaling(QSettings& settings);

@@ -6,6 +6,7 @@
 // report builders read only their arguments and the constant family row, so each device's
 // writer thread may call them at once; the input state belongs to the GUI thread.
 
+#include "streamdeck/streamdeckinputstate.h"
 #include "streamdeck/streamdeckmodels.h"
 
 #include <QByteArray>
@@ -35,25 +36,6 @@ struct StreamDeckEvent
     qint32 y2 = 0;
 
     bool operator==(const StreamDeckEvent&) const = default;
-};
-
-// Which keys and dials are held, so key and dial events fire on edges only. The array lengths
-// always match the family's counts.
-class StreamDeckInputState
-{
-public:
-    explicit StreamDeckInputState(const StreamDeckFamily& family);
-    void reset();
-
-    const StreamDeckFamily& family() const { return *m_family; }
-    const QByteArray& keyStates() const { return m_keyStates; }
-    const QByteArray& dialStates() const { return m_dialStates; }
-
-private:
-    friend QList<StreamDeckEvent> decodeStreamDeckInput(StreamDeckInputState&, const QByteArray&);
-    const StreamDeckFamily* m_family;
-    QByteArray m_keyStates;  // keyCount + touchKeyCount entries, 1 = pressed
-    QByteArray m_dialStates; // dialCount entries
 };
 
 // The events of one input report (report id in byte 0), in the order found.

@@ -16,7 +16,7 @@
 #include "switcher/switcherdevice.h"
 #include "switcher/switcherlan.h"
 #include "switcher/switchermodels.h"
-#include "switcher/switchersourcedecoder.h"
+#include "switcher/switcherprogramsourcedecoder.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

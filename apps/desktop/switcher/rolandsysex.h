@@ -9,11 +9,14 @@
 #include <QByteArray>
 
 #include <functional>
+#include <initializer_list>
 
 inline constexpr quint8 kRolandRq1 = 0x11;
 inline constexpr quint8 kRolandDt1 = 0x12;
 
 quint8 rolandSysExChecksum(const QByteArray& body);
+// The bytes of small values (addresses and data), each taken modulo 256.
+QByteArray rolandBytes(std::initializer_list<int> values);
 // Builds any outgoing message; checks nothing.
 QByteArray buildRolandSysEx(SwitcherModel model, int deviceId, quint8 command, const QByteArray& body);
 // RQ1 of one byte at a 3-byte address.
@@ -28,19 +31,3 @@ bool parseRolandDt1(SwitcherModel model, int deviceId, const QByteArray& message
 // buffer carries a partial message from one call to the next.
 void collectSysExBytes(QByteArray& buffer, const QByteArray& bytes, const std::function<void(const QByteArray&)>& complete);
 
-// The status reads and commands of the parameter-memory models.
-struct RolandSysExCatalogue
-{
-    // Operation mode read (1 = PGM/PST); empty for a model that has none.
-    static QByteArray operationModeAddress(SwitcherModel model);
-    static QByteArray outputFaderModeAddress(SwitcherModel model); // V-1SDI only
-    // The DT1 bodies (address and data) that put input n (1-based) on program.
-    static QList<QByteArray> programInputWrites(SwitcherModel model, int sourceNumber);
-    // The DT1 bodies of fade to black on or off; the V-8HD fades by control changes instead
-    // (its on starts with one write, see fadeLevelSteps).
-    static QList<QByteArray> fadeToBlackWrites(SwitcherModel model, bool on);
-    // V-8HD fade level ramp: the levels sent from `from` toward `to`, at most 4 apart.
-    static QList<int> fadeLevelSteps(int from, int to);
-    // The two control changes of one V-8HD fade step.
-    static QByteArray fadeLevelMessage(int level);
-};

@@ -2,6 +2,7 @@
 
 #include "platform/midi/midiports.h"
 #include "switcher/rolandsysex.h"
+#include "switcher/rolandsysexcatalogue.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

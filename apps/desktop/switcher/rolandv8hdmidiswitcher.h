@@ -11,7 +11,7 @@
 
 #include "switcher/switcherdevice.h"
 #include "switcher/switchermodels.h"
-#include "switcher/switchersourcedecoder.h"
+#include "switcher/switcherprogramsourcedecoder.h"
 
 #include <QByteArray>
 #include <QTimer>

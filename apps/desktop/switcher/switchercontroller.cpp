@@ -1,7 +1,7 @@
 #include "switcher/switchercontroller.h"
 
 #include "operations/controlleroperations.h"
-#include "operations/operationsource.h"
+#include "operations/operationsourcescope.h"
 #include "switcher/switcherdevice.h"
 #include "switcher/switcherworker.h"
 

@@ -62,34 +62,6 @@ std::int64_t elementRunningTimeNs(GstElement* element)
     return std::int64_t(now - base);
 }
 
-void LevelHistory::append(Queue queue, const LevelEntry& entry)
-{
-    std::deque<LevelEntry>& entries = queues_[queue];
-    entries.push_back(entry);
-    while (entries.size() > kMaxEntries)
-        entries.pop_front();
-}
-
-void LevelHistory::advanceTo(Queue queue, std::int64_t runningTimeNs)
-{
-    if (runningTimeNs < 0)
-        return;
-    std::deque<LevelEntry>& entries = queues_[queue];
-    while (!entries.empty() && entries.front().runningTimeNs <= std::uint64_t(runningTimeNs)) {
-        const LevelEntry& entry = entries.front();
-        current_[queue] = {entry.peakLeftDb, entry.peakRightDb, entry.rmsLeftDb, entry.rmsRightDb, entry.clipped};
-        entries.pop_front();
-    }
-}
-
-void LevelHistory::clear()
-{
-    for (int queue = 0; queue < 3; ++queue) {
-        queues_[queue].clear();
-        current_[queue] = StereoLevelReading{};
-    }
-}
-
 DeckLevelTap::~DeckLevelTap()
 {
     for (GstElement* element : {programLevel_, deckInputLevel_, itemLevel_}) {
@@ -189,32 +161,4 @@ std::size_t DeckLevelTap::queued(LevelHistory::Queue queue)
 {
     std::lock_guard lock(lock_);
     return history_.size(queue);
-}
-
-ChannelLevels DeckBusLevels::silence()
-{
-    ChannelLevels levels;
-    levels.fill(-60.0);
-    return levels;
-}
-
-void DeckBusLevels::store(int deck, const double peaks[16], Clock::time_point arrival)
-{
-    if (deck != 0 && deck != 1)
-        return;
-    std::lock_guard lock(lock_);
-    for (int channel = 0; channel < 16; ++channel)
-        levels_[deck][std::size_t(channel)] = peaks[channel];
-    times_[deck] = arrival;
-    seen_[deck] = true;
-}
-
-ChannelLevels DeckBusLevels::read(int deck, Clock::time_point now) const
-{
-    if (deck != 0 && deck != 1)
-        return silence();
-    std::lock_guard lock(lock_);
-    if (!seen_[deck] || now - times_[deck] > kFreshness)
-        return silence();
-    return levels_[deck];
 }

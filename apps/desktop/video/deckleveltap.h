@@ -9,6 +9,8 @@
 // tap's own short lock is taken on the streaming side.
 
 #include "audio/onair/programaudiolevels.h"
+#include "video/deckbuslevels.h"
+#include "video/levelhistory.h"
 
 #include <gst/gst.h>
 
@@ -19,34 +21,6 @@
 #include <deque>
 #include <mutex>
 
-using ChannelLevels = std::array<double, 16>;
-
-// The 16-channel bus peaks of both decks with their arrival; a reading older than 300 ms
-// (exactly 300 ms is still fresh) counts as silence. store on streaming threads, read anywhere.
-class DeckBusLevels
-{
-public:
-    using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds kFreshness{300};
-
-    void store(int deck, const double peaks[16], Clock::time_point arrival);
-    ChannelLevels read(int deck, Clock::time_point now) const;
-    static ChannelLevels silence();
-
-private:
-    mutable std::mutex lock_;
-    ChannelLevels levels_[2]{silence(), silence()};
-    Clock::time_point times_[2]{};
-    bool seen_[2] = {false, false};
-};
-
-struct LevelEntry
-{
-    std::uint64_t runningTimeNs = 0;
-    double peakLeftDb = -60.0, peakRightDb = -60.0, rmsLeftDb = -60.0, rmsRightDb = -60.0;
-    bool clipped = false;
-};
-
 // -60 for NaN, infinities and anything below -60; 0 above 0.
 double clampLevelDb(double db);
 // The first value as left, the second (or the first again) as right, from a GValueArray, a
@@ -55,24 +29,6 @@ bool readLevelPair(const GValue* value, double* left, double* right);
 // The element's clock time minus its base time in ns; -1 without element or clock, or before
 // the base time.
 std::int64_t elementRunningTimeNs(GstElement* element);
-
-class LevelHistory
-{
-public:
-    static constexpr std::size_t kMaxEntries = 2048;
-    enum Queue { DeckInput = 0, Item = 1, Master = 2 };
-
-    void append(Queue queue, const LevelEntry& entry);
-    // Entries at or before the running time become the current reading of their queue.
-    void advanceTo(Queue queue, std::int64_t runningTimeNs);
-    void clear();
-    StereoLevelReading current(Queue queue) const { return current_[queue]; }
-    std::size_t size(Queue queue) const { return queues_[queue].size(); }
-
-private:
-    std::deque<LevelEntry> queues_[3];
-    StereoLevelReading current_[3];
-};
 
 class DeckLevelTap
 {

@@ -1,7 +1,7 @@
 #include "video/dualdeckbackend.h"
 
 #include "video/dualdeckengine.h"
-#include "video/fakedualdeckengine.h"
+#include "video/fakedualdeckbackend.h"
 
 #include <cmath>
 #include <mutex>
@@ -54,7 +54,7 @@ std::unique_ptr<DualDeckBackend> DualDeckBackend::create(QWidget* programWindow,
 
 std::unique_ptr<DualDeckBackend> DualDeckBackend::createFake(std::shared_ptr<FakeDualDeckEngine> engine)
 {
-    return std::unique_ptr<DualDeckBackend>(new DualDeckBackend(std::make_unique<FakeDualDeckImpl>(std::move(engine))));
+    return std::unique_ptr<DualDeckBackend>(new DualDeckBackend(std::make_unique<FakeDualDeckBackend>(std::move(engine))));
 }
 
 DualDeckBackend::~DualDeckBackend()

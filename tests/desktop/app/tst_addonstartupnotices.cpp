@@ -1,7 +1,7 @@
 // The add-on start-up message and the runtime notice, with a scripted stand-in probe that
 // answers "missing" or "ready", or never answers.
 
-#include "app/widgets/addonstartupnotices.h"
+#include "app/widgets/addonruntimestartupwarning.h"
 
 #include "addons/widgets/addonruntimestatuswidget.h"
 #include "app/localizedtext.h"

@@ -1,7 +1,7 @@
 // Project folders, the name rule, the listing, the start-up rule, and the launcher, new-project,
 // name and folder dialogs driven the way an operator drives them.
 
-#include "app/widgets/projectlauncher.h"
+#include "app/widgets/projectlauncherdialog.h"
 
 #include "app/localizedtext.h"
 #include "app/projectfolders.h"

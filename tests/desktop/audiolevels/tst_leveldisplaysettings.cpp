@@ -1,5 +1,7 @@
 #include "audiolevels/leveldisplaysettings.h"
 
+#include "audiolevels/leveldisplaynotifier.h"
+
 #include "app/settingsstore.h"
 #include "support/testmain.h"
 

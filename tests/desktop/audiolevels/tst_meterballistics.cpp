@@ -1,4 +1,4 @@
-#include "audiolevels/meterballistics.h"
+#include "audiolevels/stereometerballistics.h"
 
 #include "support/testmain.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/widgets/userinfocenter.h"
 #include "operations/controlleroperations.h"
-#include "operations/operationsource.h"
+#include "operations/operationsourcescope.h"
 #include "support/testmain.h"
 
 #include <QDialog>

@@ -2,6 +2,7 @@
 // files, painting, seeking, stale results, rapid source changes and hostile files.
 
 #include "edit/audiowaveformextraction.h"
+#include "edit/waveformpeakreducer.h"
 #include "edit/widgets/audiowaveformwidget.h"
 
 #include "support/hostilefiles.h"

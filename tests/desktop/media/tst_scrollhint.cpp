@@ -1,6 +1,6 @@
 // The scroll hint replaces the vertical scroll bar and shows where more content lies.
 
-#include "media/widgets/scrollhint.h"
+#include "media/widgets/scrollhintoverlay.h"
 
 #include "app/widgets/uimetrics.h"
 #include "fakemediathumbnailer.h"

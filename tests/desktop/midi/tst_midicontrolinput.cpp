@@ -3,7 +3,7 @@
 #include "app/settingsstore.h"
 #include "midi/midicontrolconfig.h"
 #include "operations/controlleroperations.h"
-#include "operations/operationsource.h"
+#include "operations/operationsourcescope.h"
 #include "platform/midi/midiports.h"
 #include "support/logcapture.h"
 #include "support/testmain.h"

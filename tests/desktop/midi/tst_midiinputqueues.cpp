@@ -1,3 +1,4 @@
+#include "midi/midibytepacker.h"
 #include "midi/midiinputqueues.h"
 
 #include "support/testmain.h"

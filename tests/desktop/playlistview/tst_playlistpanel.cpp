@@ -12,6 +12,7 @@
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistpanel.h"
 #include "playlistview/widgets/playlistpanelclock.h"
+#include "playlistview/widgets/playlistpaneltabs.h"
 #include "playlistview/widgets/playlisttabbar.h"
 
 #include <QApplication>
@@ -49,7 +50,7 @@ public:
     static PlaylistTabBar* tabs(PlaylistPanel& p) { return p.tabBar; }
     static QTimer* clockTimer(PlaylistPanel& p) { return p.clockRow->tickTimer(); }
     static QTimer* repaintTimer(PlaylistPanel& p) { return p.repaintTimer; }
-    static void addPlaylistTab(PlaylistPanel& p, int number) { p.addPlaylistTab(number); }
+    static void addPlaylistTab(PlaylistPanel& p, int number) { p.tabs->addPlaylist(number); }
     static QListWidgetItem* item(PlaylistPanel& p, quint64 id) { return p.listItemsById.value(id); }
     static int itemCount(PlaylistPanel& p) { return int(p.listItemsById.size()); }
     static QMenu* menu(PlaylistPanel& p) { return p.playlistMenu; }

@@ -14,6 +14,7 @@
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistpanel.h"
 #include "playlistview/widgets/playlistpanelclock.h"
+#include "playlistview/widgets/playlistpaneltabs.h"
 #include "playlistview/widgets/playlisttabbar.h"
 #include "playlistview/widgets/rowpainting.h"
 #include "support/playlistmodeltestaccess.h"
@@ -48,7 +49,7 @@ public:
     static PlaylistTabBar* tabs(PlaylistPanel& p) { return p.tabBar; }
     static QListWidgetItem* item(PlaylistPanel& p, quint64 id) { return p.listItemsById.value(id); }
     static void refreshRows(PlaylistPanel& p, int first, int last) { p.refreshItemRows(first, last); }
-    static void rebuildTabs(PlaylistPanel& p) { p.rebuildTabs(); }
+    static void rebuildTabs(PlaylistPanel& p) { p.tabs->rebuild(); }
     static void updateClock(PlaylistPanel& p) { p.clockRow->update(); }
     static QComboBox* combo(PlaylistPanel& p) { return p.bulkCombo; }
     static QLabel* time(PlaylistPanel& p) { return p.findChild<QLabel*>(QStringLiteral("playlistCurrentTime")); }

@@ -12,6 +12,7 @@
 #include "audio/audiooutputdevice.h"
 #include "audio/devices/audiooutputcoordinator.h"
 #include "operations/controlleroperations.h"
+#include "platform/swapchain/memoryswapchainsystem.h"
 #include "platform/swapchain/swapchain.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"

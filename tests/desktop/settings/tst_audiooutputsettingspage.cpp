@@ -7,6 +7,7 @@
 #include "app/settingsstore.h"
 #include "audio/audiooutputdevice.h"
 #include "audio/audiooutputdevicemonitor.h"
+#include "audiolevels/leveldisplaynotifier.h"
 #include "audiolevels/leveldisplaysettings.h"
 #include "settingstestfiles.h"
 #include "support/testmain.h"

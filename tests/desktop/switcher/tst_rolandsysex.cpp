@@ -3,7 +3,8 @@
 
 #include "support/testmain.h"
 #include "switcher/rolandsysex.h"
-#include "switcher/switchersourcedecoder.h"
+#include "switcher/rolandsysexcatalogue.h"
+#include "switcher/switcherprogramsourcedecoder.h"
 
 namespace {
 

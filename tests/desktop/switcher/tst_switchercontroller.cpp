@@ -3,7 +3,7 @@
 
 #include "switcher/switchercontroller.h"
 #include "operations/controlleroperations.h"
-#include "operations/operationsource.h"
+#include "operations/operationsourcescope.h"
 #include "support/testmain.h"
 #include "vr50fakepeer.h"
 

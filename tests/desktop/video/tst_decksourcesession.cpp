@@ -16,6 +16,7 @@
 #include "video/decksourcesession.h"
 #include "video/programgpuoutput.h"
 
+#include "platform/swapchain/memoryswapchainsystem.h"
 #include "platform/swapchain/swapchain.h"
 
 #include <QElapsedTimer>

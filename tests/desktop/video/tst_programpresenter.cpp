@@ -7,6 +7,7 @@
 
 #include "video/programpresenter.h"
 
+#include "platform/swapchain/memoryswapchainsystem.h"
 #include "platform/swapchain/swapchain.h"
 
 #include <QtTest>

@@ -4,7 +4,7 @@
 // Exit 4: the section cannot be opened; 5: it cannot be mapped or has another version.
 
 #include "libs/pfl-ring/pflringreader.h"
-#include "libs/pfl-ring/pflsection.h"
+#include "libs/pfl-ring/pflsectionview.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // section by name and takes what this process wrote.
 
 #include "libs/pfl-ring/editpflfeed.h"
-#include "libs/pfl-ring/pflsection.h"
+#include "libs/pfl-ring/pflsectionview.h"
 #include "pflringtestsupport.h"
 
 #include "platform/sharedmemory/sharedmemory.h"

@@ -2,7 +2,7 @@
 // daemon; and the simulated source the watcher tests use.
 
 #include "platform/audiodevices/defaultdevicenotifications.h"
-#include "platform/audiodevices/simulateddefaultdevicenotifications.h"
+#include "platform/audiodevices/simulateddefaultdevices.h"
 
 #include "support/privatepulseserver.h"
 #include "support/testmain.h"

@@ -3,6 +3,7 @@
 
 #include "support/testmain.h"
 
+#include "platform/swapchain/memoryswapchainsystem.h"
 #include "platform/swapchain/swapchain.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "app/startup/startup.h"
 
-#include "app/widgets/addonstartupnotices.h"
+#include "app/widgets/addonruntimestartupwarning.h"
 #include "app/widgets/controllerskin.h"
 #include "app/widgets/controllerwindowscaling.h"
 #include "app/widgets/programwindows.h"

@@ -2,13 +2,9 @@
 
 #include "app/widgets/uimetrics.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
-#include <QGridLayout>
-#include <QListView>
 #include <QScreen>
-#include <QSpacerItem>
 #include <QVariant>
 #include <QtDebug>
 
@@ -79,147 +75,6 @@ QSize availableWindowSize(QWidget* window)
     if (width <= 0 || height <= 0)
         return size;
     return QSize(width, height);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-void WidgetMetrics::capture(QWidget* w, double scale)
-{
-    if (widget.isNull())
-        *this = WidgetMetrics{};
-    widget = w;
-    minimumSize.capture(w->minimumSize(), scale);
-    maximumSize.capture(w->maximumSize(), scale);
-    font.capture(w->font(), scale);
-    styleSheet.capture(w->styleSheet(), scale);
-    if (auto* button = qobject_cast<QAbstractButton*>(w))
-        iconSize.capture(button->iconSize(), scale);
-    if (auto* list = qobject_cast<QListView*>(w)) {
-        gridSize.capture(list->gridSize(), scale);
-        spacing.capture(list->spacing(), scale);
-    }
-}
-
-void WidgetMetrics::apply(double scale)
-{
-    QWidget* w = widget.data();
-    if (!w)
-        return;
-    w->setFont(font.scaled(scale));
-    if (!styleSheet.base.isEmpty()) {
-        const QString sheet = styleSheet.scaled(scale);
-        if (sheet != w->styleSheet())
-            w->setStyleSheet(sheet);
-    }
-    w->setMinimumSize(minimumSize.scaled(scale));
-    w->setMaximumSize(maximumSize.scaled(scale));
-    if (auto* button = qobject_cast<QAbstractButton*>(w))
-        button->setIconSize(iconSize.scaled(scale));
-    if (auto* list = qobject_cast<QListView*>(w)) {
-        list->setGridSize(gridSize.scaled(scale));
-        list->setSpacing(spacing.scaled(scale));
-        list->doItemsLayout();
-    }
-    w->updateGeometry();
-    w->update();
-}
-
-void WidgetMetrics::recordApplied()
-{
-    QWidget* w = widget.data();
-    if (!w)
-        return;
-    minimumSize.lastSeen = w->minimumSize();
-    maximumSize.lastSeen = w->maximumSize();
-    font.lastSeen = w->font();
-    styleSheet.lastSeen = w->styleSheet();
-    if (auto* button = qobject_cast<QAbstractButton*>(w))
-        iconSize.lastSeen = button->iconSize();
-    if (auto* list = qobject_cast<QListView*>(w)) {
-        gridSize.lastSeen = list->gridSize();
-        spacing.lastSeen = list->spacing();
-    }
-}
-
-namespace {
-
-void layoutSpacings(const QLayout* layout, int* horizontal, int* vertical)
-{
-    if (const auto* grid = qobject_cast<const QGridLayout*>(layout)) {
-        *horizontal = grid->horizontalSpacing();
-        *vertical = grid->verticalSpacing();
-    } else {
-        *horizontal = *vertical = layout->spacing();
-    }
-}
-
-} // namespace
-
-void LayoutMetrics::capture(QLayout* l, double scale)
-{
-    if (layout.isNull())
-        *this = LayoutMetrics{};
-    layout = l;
-    contentsMargins.capture(l->contentsMargins(), scale);
-    int horizontal = 0;
-    int vertical = 0;
-    layoutSpacings(l, &horizontal, &vertical);
-    horizontalSpacing.capture(horizontal, scale);
-    verticalSpacing.capture(vertical, scale);
-
-    QList<SpacerMetrics> fresh;
-    for (int i = 0; i < l->count(); ++i) {
-        QSpacerItem* spacer = l->itemAt(i) ? l->itemAt(i)->spacerItem() : nullptr;
-        if (!spacer)
-            continue;
-        SpacerMetrics record;
-        for (auto old = spacers.crbegin(); old != spacers.crend(); ++old) {
-            if (old->item == spacer) {
-                record = *old;
-                break;
-            }
-        }
-        record.item = spacer;
-        record.size.capture(spacer->sizeHint(), scale);
-        fresh.append(record);
-    }
-    spacers = fresh;
-}
-
-void LayoutMetrics::apply(double scale)
-{
-    QLayout* l = layout.data();
-    if (!l)
-        return;
-    l->setContentsMargins(contentsMargins.scaled(scale));
-    if (auto* grid = qobject_cast<QGridLayout*>(l)) {
-        grid->setHorizontalSpacing(horizontalSpacing.scaled(scale));
-        grid->setVerticalSpacing(verticalSpacing.scaled(scale));
-    } else {
-        l->setSpacing(horizontalSpacing.scaled(scale));
-    }
-    // The spacer list was rebuilt by the capture just before, so every item still belongs to l.
-    for (const SpacerMetrics& spacer : spacers) {
-        const QSize size = spacer.size.scaled(scale);
-        const QSizePolicy policy = spacer.item->sizePolicy();
-        spacer.item->changeSize(size.width(), size.height(), policy.horizontalPolicy(), policy.verticalPolicy());
-    }
-    l->invalidate();
-}
-
-void LayoutMetrics::recordApplied()
-{
-    QLayout* l = layout.data();
-    if (!l)
-        return;
-    contentsMargins.lastSeen = l->contentsMargins();
-    int horizontal = 0;
-    int vertical = 0;
-    layoutSpacings(l, &horizontal, &vertical);
-    horizontalSpacing.lastSeen = horizontal;
-    verticalSpacing.lastSeen = vertical;
-    for (SpacerMetrics& spacer : spacers)
-        spacer.size.lastSeen = spacer.item->sizeHint();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,9 @@
 // remember design values, and the fit that finds the scale for an available size.
 
 #include "app/widgets/controllerwindowscaling.h"
+#include "app/widgets/layoutmetrics.h"
+#include "app/widgets/trackedvalue.h"
+#include "app/widgets/widgetmetrics.h"
 
 #include <QFont>
 #include <QHash>
@@ -22,86 +25,9 @@ class QSpacerItem;
 
 namespace plovis {
 
-// Negative values and 16777215 (no limit) unchanged; 0 stays 0; otherwise the nearest integer
-// of v x f (halves away from zero), at least 1.
-int scaleMetric(int value, double factor);
-QSize scaleSize(QSize size, double factor);
-QMargins scaleMargins(QMargins margins, double factor);
-// Point size x f when it has one, else a pixel size through scaleMetric, else unchanged.
-QFont scaleFont(const QFont& font, double factor);
 // The part of the window the operator can see, in device-independent pixels: its size, or for
 // a maximised window its client area clipped to the screen's work area.
 QSize availableWindowSize(QWidget* window);
-
-namespace windowscaling {
-inline int scaledBy(int value, double factor) { return scaleMetric(value, factor); }
-inline QSize scaledBy(QSize value, double factor) { return scaleSize(value, factor); }
-inline QMargins scaledBy(QMargins value, double factor) { return scaleMargins(value, factor); }
-inline QFont scaledBy(const QFont& value, double factor) { return scaleFont(value, factor); }
-QString scaledBy(const QString& styleSheet, double factor);
-} // namespace windowscaling
-
-// A design value and the scale it was taken at. A value seen changed since it was last seen
-// (somebody else set it) becomes the new base; a value only this object set keeps its older
-// base, so repeated applications do not pile up rounding errors.
-template <typename T>
-struct TrackedValue
-{
-    T base{};
-    T lastSeen{};
-    double baseScale = 0.0; // 0: nothing captured yet
-
-    void capture(const T& observed, double scale)
-    {
-        if (baseScale == 0.0 || !(observed == lastSeen)) {
-            base = observed;
-            baseScale = scale;
-        }
-        lastSeen = observed;
-    }
-
-    T scaled(double targetScale) const
-    {
-        if (!(baseScale > 0.0))
-            return base;
-        return windowscaling::scaledBy(base, targetScale / baseScale);
-    }
-};
-
-struct WidgetMetrics
-{
-    QPointer<QWidget> widget;
-    TrackedValue<QSize> minimumSize;
-    TrackedValue<QSize> maximumSize;
-    TrackedValue<QSize> iconSize; // buttons
-    TrackedValue<QSize> gridSize; // list views
-    TrackedValue<QFont> font;
-    TrackedValue<QString> styleSheet;
-    TrackedValue<int> spacing; // list views
-
-    void capture(QWidget* w, double scale);
-    void apply(double scale);
-    void recordApplied();
-};
-
-struct SpacerMetrics
-{
-    QSpacerItem* item = nullptr; // owned by its layout
-    TrackedValue<QSize> size;
-};
-
-struct LayoutMetrics
-{
-    QPointer<QLayout> layout;
-    TrackedValue<QMargins> contentsMargins;
-    TrackedValue<int> horizontalSpacing;
-    TrackedValue<int> verticalSpacing;
-    QList<SpacerMetrics> spacers;
-
-    void capture(QLayout* l, double scale);
-    void apply(double scale);
-    void recordApplied();
-};
 
 // The fit as a function of the available size; applying a scale and measuring the content's
 // minimum are handed in, so the rules can be driven without a window.

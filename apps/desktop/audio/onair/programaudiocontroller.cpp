@@ -1,5 +1,6 @@
 #include "audio/onair/programaudiocontroller.h"
 
+#include "audiolevels/leveldisplaynotifier.h"
 #include "audiolevels/leveldisplaysettings.h"
 
 #include <algorithm>

@@ -36,36 +36,6 @@ void setBold(QLabel* label)
 
 // --- ChannelMeterBar -----------------------------------------------------------------------
 
-ChannelMeterBar::ChannelMeterBar(QWidget* parent)
-    : QWidget(parent)
-{
-    setFixedWidth(uiScaled(6));
-    setMinimumHeight(uiScaled(120));
-}
-
-void ChannelMeterBar::setLevel(double db, bool active)
-{
-    const double clamped = std::isnan(db) ? -60.0 : std::clamp(db, -60.0, 0.0);
-    if (std::abs(clamped - m_level) < 0.05 && active == m_active)
-        return;
-    m_level = clamped;
-    m_active = active;
-    update();
-}
-
-void ChannelMeterBar::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(QStringLiteral("#0E1013")));
-    if (!m_active)
-        return;
-    const int h = int(std::lround((m_level + 60.0) / 60.0 * height()));
-    const QColor colour(m_level > -6.0 ? QStringLiteral("#FF4A40")
-                        : m_level > -18.0 ? QStringLiteral("#F2C94C")
-                                          : QStringLiteral("#2BD1BE"));
-    painter.fillRect(QRect(0, height() - h, width(), h), colour);
-}
-
 // --- AudioChannelWindow --------------------------------------------------------------------
 
 AudioChannelWindow::AudioChannelWindow(Hooks hooks, QWidget* parent, const QString& deviceListProgram)
@@ -85,7 +55,8 @@ AudioChannelWindow::AudioChannelWindow(Hooks hooks, QWidget* parent, const QStri
     d->tabs = new QTabWidget(this);
     d->tabs->setObjectName(QStringLiteral("audioChannelTabs"));
     d->tabs->addTab(d->buildMixerPage(), QString());
-    d->tabs->addTab(d->buildRoutingPage(), QString());
+    d->routingPage = std::make_unique<AudioRoutingPage>(this, d->hooks, d->routing, d->deviceMonitor);
+    d->tabs->addTab(d->routingPage->buildRoutingPage(), QString());
     layout->addWidget(d->tabs);
 
     d->meterTimer = new QTimer(this);
@@ -115,7 +86,7 @@ void AudioChannelWindow::retranslate()
     d->tabs->setTabText(0, qtTrId("audio_channels.tab.mixer"));
     d->tabs->setTabText(1, qtTrId("audio_channels.tab.routing"));
     d->retranslateMixer();
-    d->retranslateRouting();
+    d->routingPage->retranslateRouting();
 }
 
 void AudioChannelWindow::setCurrentTab(int index)
@@ -123,9 +94,14 @@ void AudioChannelWindow::setCurrentTab(int index)
     d->tabs->setCurrentIndex(index);
 }
 
+void AudioChannelWindow::refreshOutputDevices()
+{
+    d->routingPage->refreshOutputDevices();
+}
+
 AudioRoutingConfig AudioChannelWindow::routingFromUi() const
 {
-    return d->routingFromUi();
+    return d->routingPage->routingFromUi();
 }
 
 AudioRoutingConfig AudioChannelWindow::routingCopy() const

@@ -2,6 +2,7 @@
 
 #include "app/widgets/uimetrics.h"
 #include "audiolevels/faderlaw.h"
+#include "audiolevels/leveldisplaynotifier.h"
 #include "video/levelclamp.h"
 
 #include <QEvent>

@@ -9,7 +9,7 @@
 // calling while it returns true; the bars fall, the holds expire and the VU needles move by the
 // time passed between calls (StereoMeterBallistics). GUI thread only.
 
-#include "audiolevels/meterballistics.h"
+#include "audiolevels/stereometerballistics.h"
 
 #include <QList>
 #include <QString>

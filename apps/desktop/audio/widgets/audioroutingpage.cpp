@@ -1,5 +1,4 @@
-// The "Output Routing" tab of AudioChannelWindow: edits a copy of the stored audio routing and
-// stores it only on Apply.
+#include "audioroutingpage.h"
 
 #include "audiochannelwindow_p.h"
 
@@ -59,7 +58,13 @@ float sourceCell(const AudioRoutingOutput& output, int row, int column)
 
 } // namespace
 
-QWidget* AudioChannelWindow::Impl::buildRoutingPage()
+AudioRoutingPage::AudioRoutingPage(AudioChannelWindow* window, const AudioChannelWindow::Hooks& hooks,
+                                   AudioRoutingConfig& routing, AudioOutputDeviceMonitor* const& deviceMonitor)
+    : window(window), hooks(hooks), routing(routing), deviceMonitor(deviceMonitor)
+{
+}
+
+QWidget* AudioRoutingPage::buildRoutingPage()
 {
     auto* area = new QScrollArea;
     area->setWidgetResizable(true);
@@ -110,7 +115,7 @@ QWidget* AudioChannelWindow::Impl::buildRoutingPage()
             box->setObjectName(QStringLiteral("audioRoutingMain%1%2").arg(k + 1).arg(side == 0 ? QStringLiteral("L") : QStringLiteral("R")));
             mainGrid->addWidget(box, 1 + side, k + 1, Qt::AlignCenter);
             mainChecks[std::size_t(2 * k + side)] = box;
-            connect(box, &QCheckBox::toggled, window, [this] { updateSyncSummary(); });
+            QObject::connect(box, &QCheckBox::toggled, window, [this] { updateSyncSummary(); });
         }
     }
     mainLayout->addWidget(mainMatrixWidget);
@@ -170,9 +175,9 @@ QWidget* AudioChannelWindow::Impl::buildRoutingPage()
     layout->addStretch(1);
     area->setWidget(page);
 
-    connect(stereoRadio, &QRadioButton::toggled, window, [this] { updateRoutingEnabledState(); });
-    connect(mainDelay, &QSpinBox::valueChanged, window, [this] { updateSyncSummary(); });
-    connect(addButton, &QPushButton::clicked, window, [this] {
+    QObject::connect(stereoRadio, &QRadioButton::toggled, window, [this] { updateRoutingEnabledState(); });
+    QObject::connect(mainDelay, &QSpinBox::valueChanged, window, [this] { updateSyncSummary(); });
+    QObject::connect(addButton, &QPushButton::clicked, window, [this] {
         if (outputRows.size() >= kAudioRoutingMaxOutputs)
             return;
         AudioRoutingOutput output;
@@ -183,14 +188,14 @@ QWidget* AudioChannelWindow::Impl::buildRoutingPage()
         addRoutingOutputRow(output);
         updateRoutingEnabledState();
     });
-    connect(alignButton, &QPushButton::clicked, window, [this] { alignDelays(); });
-    connect(applyButton, &QPushButton::clicked, window, [this] { applyRoutingPage(); });
+    QObject::connect(alignButton, &QPushButton::clicked, window, [this] { alignDelays(); });
+    QObject::connect(applyButton, &QPushButton::clicked, window, [this] { applyRoutingPage(); });
 
     routingToUi();
     return area;
 }
 
-void AudioChannelWindow::Impl::routingToUi()
+void AudioRoutingPage::routingToUi()
 {
     stereoRadio->setChecked(!routing.multichannel);
     customRadio->setChecked(routing.multichannel);
@@ -206,7 +211,7 @@ void AudioChannelWindow::Impl::routingToUi()
     updateRoutingEnabledState();
 }
 
-void AudioChannelWindow::Impl::retranslateRouting()
+void AudioRoutingPage::retranslateRouting()
 {
     stereoRadio->setText(qtTrId("routing.mode.stereo"));
     customRadio->setText(qtTrId("routing.mode.custom"));
@@ -230,7 +235,7 @@ void AudioChannelWindow::Impl::retranslateRouting()
     updateSyncSummary();
 }
 
-void AudioChannelWindow::Impl::updateRoutingEnabledState()
+void AudioRoutingPage::updateRoutingEnabledState()
 {
     const bool custom = customRadio->isChecked();
     mainMatrixWidget->setEnabled(custom);
@@ -241,7 +246,7 @@ void AudioChannelWindow::Impl::updateRoutingEnabledState()
     updateSyncSummary();
 }
 
-void AudioChannelWindow::Impl::addRoutingOutputRow(const AudioRoutingOutput& output)
+void AudioRoutingPage::addRoutingOutputRow(const AudioRoutingOutput& output)
 {
     RoutingOutputRow row;
     auto* box = new QGroupBox;
@@ -300,18 +305,18 @@ void AudioChannelWindow::Impl::addRoutingOutputRow(const AudioRoutingOutput& out
         }
         return nullptr;
     };
-    connect(row.channels, &QSpinBox::valueChanged, window, [this, find](int channels) {
+    QObject::connect(row.channels, &QSpinBox::valueChanged, window, [this, find](int channels) {
         if (RoutingOutputRow* r = find())
             resizeOutputMatrix(*r, channels);
     });
-    connect(row.delay, &QSpinBox::valueChanged, window, [this] { updateSyncSummary(); });
-    connect(row.device, &QComboBox::currentIndexChanged, window, [this] { updateSyncSummary(); });
-    connect(row.use, &QCheckBox::toggled, window, [this] { updateSyncSummary(); });
-    connect(row.remove, &QPushButton::clicked, window, [this, box] { removeRoutingOutputRow(box); });
+    QObject::connect(row.delay, &QSpinBox::valueChanged, window, [this] { updateSyncSummary(); });
+    QObject::connect(row.device, &QComboBox::currentIndexChanged, window, [this] { updateSyncSummary(); });
+    QObject::connect(row.use, &QCheckBox::toggled, window, [this] { updateSyncSummary(); });
+    QObject::connect(row.remove, &QPushButton::clicked, window, [this, box] { removeRoutingOutputRow(box); });
     window->retranslate();
 }
 
-void AudioChannelWindow::Impl::rebuildOutputMatrix(RoutingOutputRow& row, const AudioRoutingOutput& output)
+void AudioRoutingPage::rebuildOutputMatrix(RoutingOutputRow& row, const AudioRoutingOutput& output)
 {
     while (QLayoutItem* item = row.matrixGrid->takeAt(0)) {
         delete item->widget();
@@ -341,7 +346,7 @@ void AudioChannelWindow::Impl::rebuildOutputMatrix(RoutingOutputRow& row, const 
         row.matrixGrid->setColumnMinimumWidth(column, uiScaled(26));
 }
 
-void AudioChannelWindow::Impl::resizeOutputMatrix(RoutingOutputRow& row, int channels)
+void AudioRoutingPage::resizeOutputMatrix(RoutingOutputRow& row, int channels)
 {
     AudioRoutingOutput output;
     output.channels = channels;
@@ -358,7 +363,7 @@ void AudioChannelWindow::Impl::resizeOutputMatrix(RoutingOutputRow& row, int cha
     updateSyncSummary();
 }
 
-void AudioChannelWindow::Impl::removeRoutingOutputRow(QGroupBox* box)
+void AudioRoutingPage::removeRoutingOutputRow(QGroupBox* box)
 {
     for (int i = 0; i < outputRows.size(); ++i) {
         if (outputRows.at(i).box == box) {
@@ -372,7 +377,7 @@ void AudioChannelWindow::Impl::removeRoutingOutputRow(QGroupBox* box)
     updateRoutingEnabledState();
 }
 
-void AudioChannelWindow::Impl::fillDeviceCombo(QComboBox* combo, const QString& selectedId, const QString& selectedName)
+void AudioRoutingPage::fillDeviceCombo(QComboBox* combo, const QString& selectedId, const QString& selectedName)
 {
     const QSignalBlocker blocker(combo);
     combo->clear();
@@ -405,13 +410,13 @@ void AudioChannelWindow::Impl::fillDeviceCombo(QComboBox* combo, const QString& 
     combo->setCurrentIndex(selected);
 }
 
-void AudioChannelWindow::refreshOutputDevices()
+void AudioRoutingPage::refreshOutputDevices()
 {
-    for (RoutingOutputRow& row : d->outputRows)
-        d->fillDeviceCombo(row.device, row.device->currentData().toString(), row.device->currentText());
+    for (RoutingOutputRow& row : outputRows)
+        fillDeviceCombo(row.device, row.device->currentData().toString(), row.device->currentText());
 }
 
-QString AudioChannelWindow::Impl::mainOutputDeviceName() const
+QString AudioRoutingPage::mainOutputDeviceName() const
 {
     const QString id = hooks.currentProgramDeviceId ? hooks.currentProgramDeviceId() : QString();
     if (id.isEmpty())
@@ -425,7 +430,7 @@ QString AudioChannelWindow::Impl::mainOutputDeviceName() const
     return id;
 }
 
-AudioRoutingConfig AudioChannelWindow::Impl::routingFromUi() const
+AudioRoutingConfig AudioRoutingPage::routingFromUi() const
 {
     AudioRoutingConfig cfg = routing;
     cfg.multichannel = customRadio->isChecked();
@@ -458,7 +463,7 @@ AudioRoutingConfig AudioChannelWindow::Impl::routingFromUi() const
     return cfg;
 }
 
-void AudioChannelWindow::Impl::updateSyncSummary()
+void AudioRoutingPage::updateSyncSummary()
 {
     if (!syncSummary)
         return;
@@ -482,7 +487,7 @@ void AudioChannelWindow::Impl::updateSyncSummary()
     syncSummary->setText(lines.join(QLatin1Char('\n')));
 }
 
-void AudioChannelWindow::Impl::alignDelays()
+void AudioRoutingPage::alignDelays()
 {
     int target = mainDelay->value();
     if (customRadio->isChecked()) {
@@ -499,7 +504,7 @@ void AudioChannelWindow::Impl::alignDelays()
     updateSyncSummary();
 }
 
-void AudioChannelWindow::Impl::applyRoutingPage()
+void AudioRoutingPage::applyRoutingPage()
 {
     const AudioRoutingConfig before = loadAudioRouting();
     AudioRoutingConfig cfg = routingFromUi();

@@ -1,5 +1,6 @@
 #include "edit/session/editsessiontick.h"
 
+#include "audiolevels/leveldisplaynotifier.h"
 #include "audiolevels/leveldisplaysettings.h"
 #include "edit/player/editplayer.h"
 #include "edit/session/editsessionaudio.h"

@@ -20,18 +20,6 @@ ChannelRegistry& registry()
 
 } // namespace
 
-BridgeChannel::BridgeChannel()
-{
-    g_weak_ref_init(&receiverElement, nullptr);
-}
-
-BridgeChannel::~BridgeChannel()
-{
-    for (GstBuffer* block : queue)
-        gst_buffer_unref(block);
-    g_weak_ref_clear(&receiverElement);
-}
-
 BridgeChannelPtr acquireChannel(const std::string& name)
 {
     ChannelRegistry& reg = registry();

@@ -20,8 +20,13 @@ constexpr std::uint64_t kBridgeChunkFrames = 960;  // 20 ms
 
 struct BridgeChannel
 {
-    BridgeChannel();
-    ~BridgeChannel();
+    BridgeChannel() { g_weak_ref_init(&receiverElement, nullptr); }
+    ~BridgeChannel()
+    {
+        for (GstBuffer* block : queue)
+            gst_buffer_unref(block);
+        g_weak_ref_clear(&receiverElement);
+    }
     BridgeChannel(const BridgeChannel&) = delete;
     BridgeChannel& operator=(const BridgeChannel&) = delete;
 

@@ -1,7 +1,7 @@
 #include "gst/audio/audio_loudness.h"
 
 #include "gst/audio/elementregistration_p.h"
-#include "gst/audio/kernels/loudnesskernel.h"
+#include "gst/audio/kernels/loudnessmeter.h"
 
 #include <atomic>
 #include <mutex>

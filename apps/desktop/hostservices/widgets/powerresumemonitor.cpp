@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 Q_LOGGING_CATEGORY(lcPower, "plovis.power")
 
@@ -25,25 +24,12 @@ namespace {
 
 const QString kLogindService = QStringLiteral("org.freedesktop.login1");
 
-std::int64_t clockMs(clockid_t id)
-{
-    timespec now{};
-    ::clock_gettime(id, &now);
-    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 int roundedHalfAway(double value)
 {
     return plovis::uimetrics::nearestInt(value);
 }
 
 } // namespace
-
-PowerMonitorSources PowerMonitorSources::system()
-{
-    return PowerMonitorSources{[] { return clockMs(CLOCK_BOOTTIME); }, [] { return clockMs(CLOCK_MONOTONIC); },
-                               displayConfigurationText};
-}
 
 QString displayConfigurationLine(const QString& name, const QRect& geometry, double devicePixelRatio, double refreshRate)
 {

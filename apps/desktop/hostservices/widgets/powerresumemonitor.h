@@ -19,6 +19,8 @@
 // controller window is too small (in device-independent pixels) for the controller at its
 // designed size.
 
+#include "hostservices/widgets/powermonitorsources.h"
+
 #include <QObject>
 #include <QRect>
 #include <QSize>
@@ -33,16 +35,6 @@ class QScreen;
 class QWidget;
 
 namespace plovis {
-
-// What the monitor reads: the two clocks of the gap check in milliseconds and the display
-// configuration text. Tests step the clocks and change the text.
-struct PowerMonitorSources
-{
-    std::function<std::int64_t()> bootTimeMs;  // includes time asleep (CLOCK_BOOTTIME)
-    std::function<std::int64_t()> awakeTimeMs; // excludes it (CLOCK_MONOTONIC)
-    std::function<QString()> displays;         // displayConfigurationText
-    static PowerMonitorSources system();
-};
 
 // One line of the display configuration text: "%1 %2x%3 (%4x%5 at %6,%7) %8Hz" with the
 // device-pixel size, the device-independent geometry and the rounded refresh rate.

@@ -1,7 +1,7 @@
 #pragma once
 
-// The macro editor window's private part, shared by the window's files: the window itself
-// (layout, macro list, sources, run views) and the editing operations. GUI thread only.
+// The macro editor window's private part: the window itself (layout, macro list, sources, run
+// views) and the editing operations. GUI thread only.
 
 #include "macros/macroeditortexts.h"
 #include "macros/macrorunner.h"
@@ -71,7 +71,7 @@ public:
     void save();
     void addFiles();
 
-    // Editing operations (macroeditoroperations.cpp).
+    // Editing operations.
     void createMacro(bool duplicate);
     void deleteMacro();
     void renameMacro();

@@ -5,15 +5,14 @@
 // the list's width. Only the media library panel builds them; they are declared here for its
 // tests and benchmark. GUI thread only.
 
+#include "media/widgets/librarydelegate.h"
+#include "media/widgets/librarygridfitter.h"
+
 #include <QListWidget>
-#include <QSize>
-#include <QStyledItemDelegate>
 #include <QStringList>
 
 #include <functional>
 
-class QAbstractScrollArea;
-class QListView;
 class QMimeData;
 
 namespace plovis {
@@ -56,35 +55,5 @@ private:
 bool acceptsLibraryDrop(const LibraryList* list, const QMimeData* mime, const QObject* source);
 // The clip ID a drop carries when it counts, else 0.
 quint64 libraryDropItemId(const QMimeData* mime, const QObject* source);
-
-class LibraryDelegate : public QStyledItemDelegate
-{
-public:
-    explicit LibraryDelegate(QObject* parent);
-    ~LibraryDelegate() override;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-    QSize cellSize;
-};
-
-// Refits the tile grid whenever the list's viewport is resized; never consumes the event.
-class LibraryGridFitter : public QObject
-{
-public:
-    explicit LibraryGridFitter(QAbstractScrollArea* view);
-    ~LibraryGridFitter() override;
-
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QAbstractScrollArea* view = nullptr;
-};
-
-// Tiles only (icon mode with a LibraryDelegate): one column below 220 design pixels of viewport
-// width, else two; the tile height follows a 16:9 thumbnail plus the name line. Lays the items
-// out again only when the size changed.
-void fitLibraryGrid(QListView* view);
 
 } // namespace plovis

@@ -4,7 +4,7 @@
 #include "app/widgets/uimetrics.h"
 #include "media/playlistthumbnailstore.h"
 #include "media/widgets/librarylist.h"
-#include "media/widgets/scrollhint.h"
+#include "media/widgets/scrollhintoverlay.h"
 #include "playlist/playlistmodel.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "app/settingsstore.h"
 #include "app/widgets/uimetrics.h"
-#include "operations/operationsource.h"
+#include "operations/operationsourcescope.h"
 #include "operations/widgets/controllershortcuts_p.h"
 #include "operations/widgets/controllervolumeinput.h"
 #include "operations/widgets/shortcutbindings.h"

@@ -14,9 +14,9 @@
 #include "edit/widgets/panelstyle.h"
 #include "hostservices/networktimeclock.h"
 #include "media/playlistthumbnailstore.h"
-#include "media/widgets/scrollhint.h"
+#include "media/widgets/scrollhintoverlay.h"
 #include "operations/controlleroperations.h"
-#include "operations/operationsource.h"
+#include "operations/operationsourcescope.h"
 #include "playlist/playlistmodel.h"
 #include "playlistview/playlistformatting.h"
 #include "playlistview/playlistitemoperations.h"
@@ -30,6 +30,7 @@
 #include "playlistview/widgets/playlistpanelkeyfilter.h"
 #include "playlistview/widgets/playlistpanelmessages.h"
 #include "playlistview/widgets/playlistpanelrowroles.h"
+#include "playlistview/widgets/playlistpaneltabs.h"
 #include "playlistview/widgets/playlisttabbar.h"
 #include "playlistview/widgets/playlistviewcallbacks.h"
 #include "playlistview/widgets/rowpainting.h"
@@ -49,7 +50,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -62,12 +62,6 @@
 using namespace playlist_view;
 
 namespace {
-
-// Tooltips decide rich text by guessing; text that looks like markup is made literal.
-QString plainTooltip(const QString& text)
-{
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
-}
 
 QHBoxLayout* bareRow(int spacing)
 {
@@ -111,6 +105,7 @@ PlaylistPanel::PlaylistPanel(PlaylistModel* model, QWidget* parent, bool createT
 {
     nameEdit = new QLineEdit(this);
     tabBar = createPlaylistTabBar(this);
+    tabs = std::make_unique<PlaylistPanelTabs>(tabBar, model);
     listViewButton = new QToolButton(this);
     tileViewButton = new QToolButton(this);
     list = createPlaylistListWidget(this);
@@ -401,32 +396,6 @@ bool PlaylistPanel::isFillPending(const QListWidgetItem* item)
     return clip && clip->isFillPending();
 }
 
-void PlaylistPanel::addPlaylistTab(int playlistNumber)
-{
-    if (playlistNumber <= 0 || tabIndexOfPlaylist(playlistNumber) >= 0 || !model
-        || model->isDedicatedPlaylist(playlistNumber))
-        return;
-    int index = tabBar->count();
-    if (index > 0 && tabBar->tabData(index - 1).toInt() == 0)
-        --index;
-    const int position = model->playlistPosition(playlistNumber);
-    index = tabBar->insertTab(index, QString::number(position));
-    tabBar->setTabData(index, playlistNumber);
-    const QString name = model->playlistName(playlistNumber);
-    // A name is document text: shown as it is, never as markup.
-    const QString tip = name.isEmpty() ? qtTrId("playlist.default_name").arg(position) : name;
-    tabBar->setTabToolTip(index, plainTooltip(tip));
-}
-
-int PlaylistPanel::tabIndexOfPlaylist(int playlistNumber) const
-{
-    for (int i = 0; i < tabBar->count(); ++i) {
-        if (tabBar->tabData(i).toInt() == playlistNumber)
-            return i;
-    }
-    return -1;
-}
-
 void PlaylistPanel::buildUi()
 {
     setObjectName(QStringLiteral("playlistPanel"));
@@ -514,7 +483,7 @@ void PlaylistPanel::buildUi()
     tabBar->setAcceptDrops(true);
     tabBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     tabBar->ensurePolished();
-    rebuildTabs();
+    tabs->rebuild();
     listViewButton->setObjectName(QStringLiteral("playlistListViewButton"));
     listViewButton->setIcon(viewModeIcon(false));
     tileViewButton->setObjectName(QStringLiteral("playlistTileViewButton"));
@@ -757,9 +726,7 @@ void PlaylistPanel::handleTabChanged(int index)
 void PlaylistPanel::handleTabMoved(int from, int to)
 {
     Q_UNUSED(from)
-    // A refused move puts the tabs back in the model's order.
-    if (model && !model->movePlaylist(tabBar->tabData(to).toInt(), to))
-        rebuildTabs();
+    tabs->handleMoved(to);
 }
 
 bool PlaylistPanel::shouldFollowOnAirItem() const
@@ -1034,7 +1001,7 @@ void PlaylistPanel::connectModel()
     connect(model, &PlaylistModel::itemMovedToPlaylist, this,
             [this](quint64 itemId, int previousPlaylist, int, int currentPlaylist, int) {
                 if (itemId == model->onAirItemId())
-                    updateOnAirTab();
+                    tabs->updateOnAir();
                 const int active = model->activePlaylistNumber();
                 if (previousPlaylist != active && currentPlaylist != active)
                     return;
@@ -1075,7 +1042,7 @@ void PlaylistPanel::connectModel()
         }
         refreshItemState(previous);
         refreshItemState(current);
-        updateOnAirTab();
+        tabs->updateOnAir();
         reportSelectedItemError();
         updateActionButtons();
         followOnAirItem();
@@ -1097,18 +1064,18 @@ void PlaylistPanel::connectModel()
             followOnAirItem();
     });
     connect(model, &PlaylistModel::playlistAdded, this, [this] {
-        rebuildTabs();
+        tabs->rebuild();
         updateMenuActions();
     });
     connect(model, &PlaylistModel::playlistRemoved, this, [this](int playlistNumber) {
         rememberedSelection.remove(playlistNumber);
-        rebuildTabs();
+        tabs->rebuild();
         updateMenuActions();
     });
     connect(model, &PlaylistModel::playlistNameChanged, this, &PlaylistPanel::applyPlaylistName);
     connect(model, &PlaylistModel::activePlaylistChanged, this, [this](int previous, int current) {
         rememberedSelection.insert(previous, selectedItemId());
-        const int tab = tabIndexOfPlaylist(current);
+        const int tab = tabs->indexOfPlaylist(current);
         if (tab >= 0 && tab != tabBar->currentIndex()) {
             const QSignalBlocker blocker(tabBar);
             tabBar->setCurrentIndex(tab);
@@ -1117,7 +1084,7 @@ void PlaylistPanel::connectModel()
     });
     connect(model, &PlaylistModel::modelReset, this, [this] {
         rememberedSelection.clear();
-        rebuildTabs();
+        tabs->rebuild();
         reloadItems();
     });
 }
@@ -1129,7 +1096,7 @@ void PlaylistPanel::followPlaylistOrder()
     for (const PlaylistInfo& info : model->playlists()) {
         if (info.library || info.auxOutput > 0)
             continue;
-        const int tab = tabIndexOfPlaylist(info.number);
+        const int tab = tabs->indexOfPlaylist(info.number);
         if (tab >= 0 && tab != position)
             tabBar->moveTab(tab, position);
         ++position;
@@ -1192,12 +1159,7 @@ void PlaylistPanel::moveListItem(quint64 itemId, int previousRow, int currentRow
 
 void PlaylistPanel::applyPlaylistName(int playlistNumber, const QString& name)
 {
-    const int tab = tabIndexOfPlaylist(playlistNumber);
-    if (tab >= 0) {
-        const QString tip = name.isEmpty() ? qtTrId("playlist.default_name").arg(model->playlistPosition(playlistNumber))
-                                           : name;
-        tabBar->setTabToolTip(tab, plainTooltip(tip));
-    }
+    tabs->applyName(playlistNumber, name);
     if (playlistNumber == model->activePlaylistNumber() && nameEdit->text() != name)
         nameEdit->setText(name);
 }
@@ -1305,7 +1267,7 @@ void PlaylistPanel::retranslateUi()
         editButton->setToolTip(qtTrId("playlist.edit.tooltip"));
         onAirButton->setToolTip(qtTrId("playlist.on_air.tooltip"));
     }
-    rebuildTabs();
+    tabs->rebuild();
     updateItemCount();
     updateActionButtons();
     for (auto it = listItemsById.cbegin(); it != listItemsById.cend(); ++it) {
@@ -1376,23 +1338,6 @@ void PlaylistPanel::updateUniformRowSizes()
         list->setUniformItemSizes(uniform);
 }
 
-void PlaylistPanel::rebuildTabs()
-{
-    const QSignalBlocker blocker(tabBar);
-    for (int i = tabBar->count() - 1; i >= 0; --i)
-        tabBar->removeTab(i);
-    if (model) {
-        for (const PlaylistInfo& info : model->playlists())
-            addPlaylistTab(info.number);
-    }
-    const int plus = tabBar->addTab(QStringLiteral("+"));
-    tabBar->setTabData(plus, 0);
-    tabBar->setTabToolTip(plus, qtTrId("playlist.add_tab.tooltip"));
-    if (model)
-        tabBar->setCurrentIndex(tabIndexOfPlaylist(model->activePlaylistNumber()));
-    updateOnAirTab();
-}
-
 void PlaylistPanel::reloadItems()
 {
     pendingEditItemId = 0;
@@ -1439,16 +1384,6 @@ void PlaylistPanel::refreshItemThumbnail(quint64 itemId)
     list->viewport()->update();
 
     messages->warnInterlaced(*record, thumbnailStore->frameRateText(itemId));
-}
-
-void PlaylistPanel::updateOnAirTab()
-{
-    int number = 0;
-    if (model && model->onAirItemId() != 0) {
-        if (const std::optional<PlaylistItem> onAir = model->item(model->onAirItemId()))
-            number = onAir->playlistNumber;
-    }
-    tabBar->setOnAirPlaylistNumber(number);
 }
 
 void PlaylistPanel::syncPlaylistNameEdit()

@@ -39,6 +39,7 @@ class PlaylistPanelClock;
 class PlaylistPanelKeyFilter;
 class PlaylistPanelMessages;
 class PlaylistPanelRowRoles;
+class PlaylistPanelTabs;
 class PlaylistTabBar;
 class PlaylistThumbnailStore;
 class QCheckBox;
@@ -163,23 +164,19 @@ private:
     void applyPlaylistName(int playlistNumber, const QString& name);
     void followPlaylistOrder();
 
-    // List items and tabs.
+    // List items.
     void addListItem(quint64 itemId);
     // The roles of a row added by addListItem, from the model as it is now.
     void fillListItem(PlaylistClipItem* item);
     // The row's roles are not written yet (they will be from the model as it is then).
     static bool isFillPending(const QListWidgetItem* item);
-    void addPlaylistTab(int playlistNumber);
-    int tabIndexOfPlaylist(int playlistNumber) const;
 
     // Texts and displays.
     void retranslateUi();
     void updateItemCount();
     void setTileView(bool tile);
-    void rebuildTabs();
     void reloadItems();
     void refreshItemThumbnail(quint64 itemId);
-    void updateOnAirTab();
     void syncPlaylistNameEdit();
     void updateActionButtons();
     void updateMenuActions();
@@ -227,6 +224,7 @@ private:
     plovis::NetworkTimeClock* clock = nullptr;
     std::unique_ptr<PlaylistPanelClock> clockRow;
     std::unique_ptr<PlaylistPanelRowRoles> rowRoles;
+    std::unique_ptr<PlaylistPanelTabs> tabs;
     std::unique_ptr<PlaylistPanelKeyFilter> keyFilter;
     std::unique_ptr<PlaylistPanelMessages> messages;
     QTimer* repaintTimer = nullptr;

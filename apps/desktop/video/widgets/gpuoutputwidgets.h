@@ -9,29 +9,14 @@
 //
 // GUI thread only.
 
+#include "video/widgets/gpuoutputsurface.h"
+
 #include <QSize>
 #include <QWidget>
 
 class QStackedLayout;
 
 namespace plovis {
-
-// A native child whose pixels belong to a renderer of another thread.
-class GpuOutputSurface : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit GpuOutputSurface(QWidget* parent = nullptr);
-    QPaintEngine* paintEngine() const override { return nullptr; }
-
-signals:
-    // The window system lost part of the picture (uncovered, shown again): present it again.
-    void exposed();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 struct GpuOutputWidgets
 {

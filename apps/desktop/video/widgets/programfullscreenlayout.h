@@ -4,11 +4,13 @@
 // content (which holds the native output widget) either stretched over the whole window or
 // fitted at the output's aspect ratio, so the black backdrop shows as bars. The setting
 // "video/programFullscreenScaling" ("stretch" or "fit") chooses; its writer notifies every live
-// layout through programFullscreenScalingListeners. The setting and its mode type belong to the
-// settings room (settings/videooutputsettings.h); only the implementation reads them, so a user
-// of the layout that names a mode includes that header itself.
+// layout through programFullscreenScalingListeners. The setting belongs to the settings room
+// (settings/videooutputsettings.h), which only the implementation reads; the mode type is the
+// video room's (video/programfullscreenscaling.h).
 //
 // GUI thread only. The layout owns its two items, not the widgets.
+
+#include "video/programfullscreenscaling.h"
 
 #include <QLayout>
 #include <QList>
@@ -18,8 +20,6 @@
 class QWidgetItem;
 
 namespace plovis {
-
-enum class ProgramFullscreenScaling : int;  // settings/videooutputsettings.h
 
 // The content's rectangle inside rect for the output size and mode.
 QRect programContentRect(const QRect& rect, const QSize& outputSize, ProgramFullscreenScaling mode);

@@ -6,7 +6,7 @@
 
 #include "app/widgets/userinfocenter.h"
 #include "audio/audiooutputdevice.h"
-#include "platform/audiodevices/simulateddefaultdevicenotifications.h"
+#include "platform/audiodevices/simulateddefaultdevices.h"
 #include "playlist/playlistmodel.h"
 
 #include "support/logcapture.h"

@@ -4,7 +4,7 @@
 
 #include "audio/devices/defaultaudiodevicewatcher.h"
 
-#include "platform/audiodevices/simulateddefaultdevicenotifications.h"
+#include "platform/audiodevices/simulateddefaultdevices.h"
 
 #include "support/logcapture.h"
 #include "support/privatepulseserver.h"

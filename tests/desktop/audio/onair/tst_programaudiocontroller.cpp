@@ -3,6 +3,7 @@
 
 #include "audio/onair/programaudiocontroller.h"
 
+#include "audiolevels/leveldisplaynotifier.h"
 #include "audiolevels/leveldisplaysettings.h"
 
 #include "support/testmain.h"

@@ -10,7 +10,7 @@
 //   orphan  as run, but ignores both the stop request and the parent (ends after 60 s).
 //   exit    ends at once with exit code 4.
 
-#include "libs/pfl-ring/pflsection.h"
+#include "libs/pfl-ring/pflsectionview.h"
 
 #include <QString>
 

@@ -4,6 +4,7 @@
 // the restart rule and a failed save).
 
 #include "audio/widgets/audiochannelwindow.h"
+#include "audio/widgets/channelmeterbar.h"
 
 #include "app/widgets/controllerskin.h"
 #include "support/testmain.h"

@@ -5,7 +5,7 @@
 
 #include "audiotestbuffers.h"
 #include "gst/audio/audio_loudness.h"
-#include "gst/audio/kernels/loudnesskernel.h"
+#include "gst/audio/kernels/loudnessmeter.h"
 
 #include <ebur128.h>
 #include <gst/check/gstharness.h>

@@ -8,6 +8,7 @@
 #include "gst/video/video_surface_registry.h"
 #include "gst/video/video_surface_sink.h"
 
+#include "platform/swapchain/memoryswapchainsystem.h"
 #include "platform/swapchain/swapchain.h"
 
 #include <gst/check/gstharness.h>

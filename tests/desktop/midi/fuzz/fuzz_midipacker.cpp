@@ -2,6 +2,7 @@
 // message has a channel status and data bytes below 128, and the same stream fed whole and in
 // chunks gives the same messages.
 
+#include "midi/midibytepacker.h"
 #include "midi/midiinputqueues.h"
 
 #include <cstdint>

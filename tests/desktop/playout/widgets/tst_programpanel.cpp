@@ -7,6 +7,7 @@
 #include "app/widgets/uimetrics.h"
 #include "audio/widgets/audiofaderwidget.h"
 #include "audio/widgets/audiometerwidget.h"
+#include "audiolevels/leveldisplaynotifier.h"
 #include "audiolevels/leveldisplaysettings.h"
 #include "edit/widgets/hardwarepanelwidget.h"
 #include "operations/controlleroperations.h"

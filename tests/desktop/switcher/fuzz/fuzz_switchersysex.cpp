@@ -4,7 +4,7 @@
 // and the decoder's state stays inside its ranges.
 
 #include "switcher/rolandsysex.h"
-#include "switcher/switchersourcedecoder.h"
+#include "switcher/switcherprogramsourcedecoder.h"
 
 #include <cstdint>
 #include <cstdio>

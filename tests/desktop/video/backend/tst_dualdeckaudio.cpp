@@ -12,6 +12,7 @@
 #include "video/dualdeckbackend.h"
 #include "video/programgpuoutput.h"
 
+#include "platform/swapchain/memoryswapchainsystem.h"
 #include "platform/swapchain/swapchain.h"
 
 #include <QElapsedTimer>

@@ -13,6 +13,7 @@
 #include "video/dualdeckbackend.h"
 #include "video/programgpuoutput.h"
 
+#include "platform/swapchain/memoryswapchainsystem.h"
 #include "platform/swapchain/swapchain.h"
 
 #include "video/asyncpipelinestop.h"
