@@ -475,6 +475,60 @@ private slots:
         const QSize need = sampler.window->layout()->totalMinimumSize();
         QVERIFY2(need.width() <= 1000 + 20, qPrintable(QString::number(need.width())));
     }
+
+    // Content that grows while a maximised window keeps its size (a panel module shown) gets no
+    // resize: the scale is refitted all the same, so no widget is squeezed below its minimum.
+    void contentThatGrowsInAMaximisedWindowIsRefitted()
+    {
+        Sampler sampler;
+        sampler.window->showMaximized();
+        QTRY_VERIFY(sampler.window->isMaximized());
+        QVERIFY(QTest::qWaitForWindowExposed(sampler.window.get()));
+        new ControllerWindowScaling(sampler.window.get());
+        QTest::qWait(80);
+        QCOMPARE(uiScale(), 1.0);
+        const QSize size = sampler.window->size();
+        const QSize avail = availableWindowSize(sampler.window.get());
+        plovis::test::LogCapture log;
+        auto* module = new QWidget(sampler.window.get());
+        module->setObjectName("editMultiRowModule");
+        module->setMinimumHeight(avail.height());
+        sampler.window->layout()->addWidget(module);
+        QTRY_VERIFY(log.contains("CONTROLLER_FIT content "));
+        QTRY_VERIFY(uiScale() < 0.99);
+        QCOMPARE(sampler.window->size(), size);
+        const QSize need = sampler.window->layout()->totalMinimumSize();
+        QVERIFY2(need.height() <= avail.height() + std::max(4, avail.height() / 50),
+                 qPrintable(QStringLiteral("%1 > %2").arg(need.height()).arg(avail.height())));
+        QTRY_VERIFY(module->height() >= module->minimumHeight());
+        for (QWidget* w : sampler.window->findChildren<QWidget*>()) {
+            if (w->isVisible() && w->parentWidget() == sampler.window.get())
+                QVERIFY2(w->height() >= w->minimumHeight(), qPrintable(w->objectName()));
+        }
+        // A layout request that changes nothing afterwards fits nothing again.
+        const double fitted = uiScale();
+        log.clear();
+        sampler.label->setText(QStringLiteral("REMAINING 00:00:10"));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(uiScale(), fitted);
+        QVERIFY(!log.contains("CONTROLLER_FIT"));
+    }
+
+    // A refit still queued when the window goes is dropped with the scaling; nothing runs on
+    // the destroyed window.
+    void refitQueuedWhenTheWindowGoesIsDropped()
+    {
+        Sampler sampler;
+        QVERIFY(sampler.showAndAttach());
+        plovis::test::LogCapture log;
+        sampler.button->setMinimumHeight(5000);
+        QCoreApplication::sendPostedEvents(sampler.window.get(), QEvent::LayoutRequest);
+        sampler.window.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!log.contains("CONTROLLER_FIT"));
+    }
 };
 
 PLOVIS_TEST_MAIN(TestControllerWindowScaling)

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QListView>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QVariant>
@@ -234,6 +235,12 @@ double controllerHeightFactor(QSize avail, QSize referenceSize)
     return std::clamp(ratio, 0.75, 1.0);
 }
 
+bool contentFits(QSize need, QSize avail)
+{
+    return need.width() <= avail.width() + std::max(4, avail.width() / 50)
+        && need.height() <= avail.height() + std::max(4, avail.height() / 50);
+}
+
 double fitControllerWindow(ControllerFitState& state, QSize avail, const ControllerFitHooks& hooks)
 {
     const double heightFactor = controllerHeightFactor(avail, state.referenceSize);
@@ -245,9 +252,7 @@ double fitControllerWindow(ControllerFitState& state, QSize avail, const Control
 
     for (int step = 0; step < 5; ++step) {
         const QSize need = hooks.contentMinimum();
-        const int widthSlack = std::max(4, avail.width() / 50);
-        const int heightSlack = std::max(4, avail.height() / 50);
-        if (need.width() <= avail.width() + widthSlack && need.height() <= avail.height() + heightSlack)
+        if (contentFits(need, avail))
             break;
         double candidate = state.fitFactor
             * std::min(double(avail.height()) / std::max(need.height(), 1),
@@ -323,8 +328,10 @@ QSize ControllerWindowScaling::Impl::contentMinimum() const
 
 void ControllerWindowScaling::Impl::fitToWindow()
 {
-    if (applying || window->isMinimized())
+    if (applying || fitting || stopped || window->isMinimized())
         return;
+    fitting = true;
+    const auto done = qScopeGuard([this] { fitting = false; });
     applyPendingMinimum();
     ControllerFitState state{referenceSize, baseScale, fitFactor, lastFitSize};
     ControllerFitHooks hooks;
@@ -336,6 +343,35 @@ void ControllerWindowScaling::Impl::fitToWindow()
     fitControllerWindow(state, availableWindowSize(window), hooks);
     fitFactor = state.fitFactor;
     lastFitSize = state.lastFitSize;
+}
+
+void ControllerWindowScaling::Impl::queueContentRefit(QObject* context)
+{
+    if (refitQueued || applying || fitting || stopped)
+        return;
+    refitQueued = true;
+    // Queued on the scaling object, so a refit still waiting when the window (its parent) goes
+    // is dropped with it.
+    QMetaObject::invokeMethod(context, [this] { refitForContent(); }, Qt::QueuedConnection);
+}
+
+void ControllerWindowScaling::Impl::refitForContent()
+{
+    refitQueued = false;
+    if (applying || fitting || stopped || QCoreApplication::closingDown() || !window->isVisible()
+        || window->isMinimized() || fitTimer.isActive())
+        return;
+    const QSize avail = availableWindowSize(window);
+    const QSize need = contentMinimum();
+    if (contentFits(need, avail))
+        return;
+    // Content that does not fit even at the smallest scale asks again with every layout request;
+    // the same need in the same room was fitted already.
+    if (need == lastContentNeed && avail == lastFitSize)
+        return;
+    lastContentNeed = need;
+    qInfo().noquote().nospace() << "CONTROLLER_FIT content " << need << " outgrew " << avail;
+    fitToWindow();
 }
 
 void ControllerWindowScaling::Impl::refreshCaches()
@@ -415,14 +451,22 @@ ControllerWindowScaling::ControllerWindowScaling(QWidget* window)
     , d(std::make_unique<Impl>(window))
 {
     window->installEventFilter(this);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        d->stopped = true;
+        d->fitTimer.stop();
+    });
 }
 
 ControllerWindowScaling::~ControllerWindowScaling() = default;
 
 bool ControllerWindowScaling::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == d->window && event->type() == QEvent::Resize && !d->applying && !d->fitTimer.isActive())
+    if (watched != d->window)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize && !d->applying && !d->stopped && !d->fitTimer.isActive())
         d->fitTimer.start();
+    else if (event->type() == QEvent::LayoutRequest)
+        d->queueContentRefit(this);
     return QObject::eventFilter(watched, event);
 }
 
