@@ -14,6 +14,7 @@
 #include "playout/widgets/quadlegend.h"
 #include "support/logcapture.h"
 #include "support/testmain.h"
+#include "support/textfit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -197,8 +198,12 @@ private slots:
         fixed("onAirQuadMonitor", 592, 333);
         fixed("onAirMonitor", 592, 333);
         fixed("programChannelMixerButton", 44, 22);
-        fixed("programMultiOutputButton", 60, 22);
-        fixed("programVideoOutputButton", 60, 22);
+        // At least 60 wide: wider when the face needs it (modeButtonTextsFit).
+        for (const char* name : {"programMultiOutputButton", "programVideoOutputButton"}) {
+            QCOMPARE(child(panel, name)->minimumWidth(), scaled(60));
+            QCOMPARE(child(panel, name)->minimumHeight(), scaled(22));
+            QCOMPARE(child(panel, name)->maximumHeight(), scaled(22));
+        }
         fixed("programBackgroundColorButton", 42, 22);
         fixed("programTimeModeButton", 64, 22);
         fixed("programRemainingTotalModeButton", 48, 19);
@@ -1718,6 +1723,44 @@ private slots:
                 changed << it.key() + QStringLiteral(": ") + back.value(it.key());
         }
         QVERIFY2(changed.isEmpty() && back.size() == english.size(), qPrintable(changed.join(QLatin1Char('\n'))));
+    }
+
+    // In the controller skin, MULTI and SINGLE (or AUDIO) show their whole text (a fixed 60 read
+    // "SINGLI").
+    void modeButtonTextsFit_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("1.0") << 1.0;
+        QTest::newRow("1.5") << 1.5;
+    }
+
+    void modeButtonTextsFit()
+    {
+        QFETCH(double, scale);
+        setUiScale(scale);
+        QString error;
+        QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
+        makePanel();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QStringList clipped;
+        const std::pair<const char*, QStringList> modes[] = {
+            {"programMultiOutputButton", {QStringLiteral("MULTI")}},
+            {"programVideoOutputButton", {QStringLiteral("SINGLE"), QStringLiteral("AUDIO")}}};
+        for (const auto& [name, texts] : modes) {
+            auto* mode = button(panel, name);
+            mode->show();  // shown only once video output can be chosen
+            const QString shown = mode->text();
+            for (const QString& text : texts) {
+                mode->setText(text);
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+                if (const QString cut = plovis::test::clippedButtonText(mode); !cut.isEmpty())
+                    clipped << cut;
+            }
+            mode->setText(shown);
+        }
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
     }
 
     // The panel as an operator sees it, in the controller skin, with a clip ON AIR. Written to
