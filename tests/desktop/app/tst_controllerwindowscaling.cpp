@@ -4,6 +4,7 @@
 #include "app/widgets/controllerskin.h"
 #include "app/widgets/uimetrics.h"
 #include "support/logcapture.h"
+#include "support/offscreenscreens.h"
 #include "support/testmain.h"
 
 #include <QApplication>
@@ -427,6 +428,24 @@ private slots:
         QCOMPARE(availableWindowSize(&window), expected);
     }
 
+    // Shown at its content's size with no window manager to maximise it, the controller window
+    // was wider than its screen (1932 on 1920). It is fitted to the screen's work area instead.
+    void aWindowLargerThanItsScreenIsFittedToIt()
+    {
+        Sampler sampler;
+        const QRect work = sampler.window->screen()->availableGeometry();
+        for (QPushButton* b : sampler.window->findChildren<QPushButton*>())
+            b->setMinimumWidth(work.width() / 3);
+        sampler.window->resize(work.width() + 12, work.height() - 40);
+        QVERIFY(sampler.window->width() > work.width());
+        QVERIFY(sampler.showAndAttach());
+        QTRY_VERIFY2(sampler.window->width() <= work.width(), qPrintable(QString::number(sampler.window->width())));
+        QVERIFY(uiScale() < 0.99);
+        const QSize need = sampler.window->layout()->totalMinimumSize();
+        QVERIFY2(need.width() <= work.width() + std::max(4, work.width() / 50), qPrintable(QString::number(need.width())));
+        QVERIFY(sampler.window->frameGeometry().left() >= work.left());
+    }
+
     void emptyContentKeepsTheWindowsOwnMinimum_data()
     {
         QTest::addColumn<bool>("withLayout");
@@ -531,5 +550,8 @@ private slots:
     }
 };
 
-PLOVIS_TEST_MAIN(TestControllerWindowScaling)
+// One 1920x1080 screen: the windows of the cases (up to 1000x800) fit on it, as on an operator's.
+PLOVIS_TEST_MAIN_WITH_SCREENS(TestControllerWindowScaling, R"({"screens": [
+            {"name": "Main", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
+        ]})")
 #include "tst_controllerwindowscaling.moc"

@@ -64,22 +64,25 @@ QString windowscaling::scaledBy(const QString& styleSheet, double factor)
 QSize availableWindowSize(QWidget* window)
 {
     const QSize size = window->size();
-    if (!window->isMaximized())
-        return size;
+    if (!window->isMaximized()) {
+        // Never more than the screen's work area: a window shown at its content's size (no
+        // window manager to maximise it) can be wider than the screen.
+        const QScreen* screen = window->screen();
+        return screen ? size.boundedTo(screen->availableGeometry().size()) : size;
+    }
     // Qt already measures in device-independent pixels; the client area is the widget itself.
     if (size.width() <= 0 || size.height() <= 0)
         return size;
     const QScreen* screen = window->screen();
     if (!screen)
         return size;
-    const QRect work = screen->availableGeometry();
-    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
-    const int width = std::min(size.width(), work.x() + work.width() - origin.x());
-    const int height = std::min(size.height(), work.y() + work.height() - origin.y());
-    // A client origin outside the work area would give nothing visible; keep the client size.
-    if (width <= 0 || height <= 0)
+    // The part of the client area inside the work area: without a window manager a "maximised"
+    // window keeps the geometry it was shown with, which can start left of the screen.
+    const QRect visible = QRect(window->mapToGlobal(QPoint(0, 0)), size).intersected(screen->availableGeometry());
+    // A client area outside the work area would give nothing visible; keep the client size.
+    if (visible.isEmpty())
         return size;
-    return QSize(width, height);
+    return visible.size();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -340,9 +343,28 @@ void ControllerWindowScaling::Impl::fitToWindow()
     hooks.shrinkStep = [](QSize avail, QSize need, double scale) {
         qInfo().noquote().nospace() << "CONTROLLER_FIT window " << avail << " needs " << need << " scale " << scale;
     };
-    fitControllerWindow(state, availableWindowSize(window), hooks);
+    const QSize avail = availableWindowSize(window);
+    fitControllerWindow(state, avail, hooks);
     fitFactor = state.fitFactor;
     lastFitSize = state.lastFitSize;
+    // A window larger than its screen, or partly off it, takes the size the content was fitted
+    // to, on the screen.
+    if (!window->isFullScreen() && avail != window->size())
+        placeWithinScreen(avail);
+}
+
+void ControllerWindowScaling::Impl::placeWithinScreen(QSize size)
+{
+    applyPendingMinimum();
+    window->resize(size);
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QRect work = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const int left = std::clamp(frame.left(), work.left(), std::max(work.left(), work.right() + 1 - frame.width()));
+    const int top = std::clamp(frame.top(), work.top(), std::max(work.top(), work.bottom() + 1 - frame.height()));
+    window->move(left, top);
 }
 
 void ControllerWindowScaling::Impl::queueContentRefit(QObject* context)

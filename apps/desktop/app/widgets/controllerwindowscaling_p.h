@@ -134,6 +134,8 @@ public:
     explicit Impl(QWidget* window);
 
     void fitToWindow();
+    // Resizes a window that is larger than its screen to size and moves it into the work area.
+    void placeWithinScreen(QSize size);
     // Content that grew while the window kept its size (a module shown in a maximised window)
     // gets no resize: a layout request of the window queues one refit for the next turn, which
     // fits again only when the content's minimum no longer fits.
