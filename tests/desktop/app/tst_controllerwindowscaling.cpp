@@ -4,6 +4,7 @@
 #include "app/widgets/controllerskin.h"
 #include "app/widgets/uimetrics.h"
 #include "support/logcapture.h"
+#include "support/offscreenscreens.h"
 #include "support/testmain.h"
 
 #include <QApplication>
@@ -427,6 +428,24 @@ private slots:
         QCOMPARE(availableWindowSize(&window), expected);
     }
 
+    // Shown at its content's size with no window manager to maximise it, the controller window
+    // was wider than its screen (1932 on 1920). It is fitted to the screen's work area instead.
+    void aWindowLargerThanItsScreenIsFittedToIt()
+    {
+        Sampler sampler;
+        const QRect work = sampler.window->screen()->availableGeometry();
+        for (QPushButton* b : sampler.window->findChildren<QPushButton*>())
+            b->setMinimumWidth(work.width() / 3);
+        sampler.window->resize(work.width() + 12, work.height() - 40);
+        QVERIFY(sampler.window->width() > work.width());
+        QVERIFY(sampler.showAndAttach());
+        QTRY_VERIFY2(sampler.window->width() <= work.width(), qPrintable(QString::number(sampler.window->width())));
+        QVERIFY(uiScale() < 0.99);
+        const QSize need = sampler.window->layout()->totalMinimumSize();
+        QVERIFY2(need.width() <= work.width() + std::max(4, work.width() / 50), qPrintable(QString::number(need.width())));
+        QVERIFY(sampler.window->frameGeometry().left() >= work.left());
+    }
+
     void emptyContentKeepsTheWindowsOwnMinimum_data()
     {
         QTest::addColumn<bool>("withLayout");
@@ -475,7 +494,64 @@ private slots:
         const QSize need = sampler.window->layout()->totalMinimumSize();
         QVERIFY2(need.width() <= 1000 + 20, qPrintable(QString::number(need.width())));
     }
+
+    // Content that grows while a maximised window keeps its size (a panel module shown) gets no
+    // resize: the scale is refitted all the same, so no widget is squeezed below its minimum.
+    void contentThatGrowsInAMaximisedWindowIsRefitted()
+    {
+        Sampler sampler;
+        sampler.window->showMaximized();
+        QTRY_VERIFY(sampler.window->isMaximized());
+        QVERIFY(QTest::qWaitForWindowExposed(sampler.window.get()));
+        new ControllerWindowScaling(sampler.window.get());
+        QTest::qWait(80);
+        QCOMPARE(uiScale(), 1.0);
+        const QSize size = sampler.window->size();
+        const QSize avail = availableWindowSize(sampler.window.get());
+        plovis::test::LogCapture log;
+        auto* module = new QWidget(sampler.window.get());
+        module->setObjectName("editMultiRowModule");
+        module->setMinimumHeight(avail.height());
+        sampler.window->layout()->addWidget(module);
+        QTRY_VERIFY(log.contains("CONTROLLER_FIT content "));
+        QTRY_VERIFY(uiScale() < 0.99);
+        QCOMPARE(sampler.window->size(), size);
+        const QSize need = sampler.window->layout()->totalMinimumSize();
+        QVERIFY2(need.height() <= avail.height() + std::max(4, avail.height() / 50),
+                 qPrintable(QStringLiteral("%1 > %2").arg(need.height()).arg(avail.height())));
+        QTRY_VERIFY(module->height() >= module->minimumHeight());
+        for (QWidget* w : sampler.window->findChildren<QWidget*>()) {
+            if (w->isVisible() && w->parentWidget() == sampler.window.get())
+                QVERIFY2(w->height() >= w->minimumHeight(), qPrintable(w->objectName()));
+        }
+        // A layout request that changes nothing afterwards fits nothing again.
+        const double fitted = uiScale();
+        log.clear();
+        sampler.label->setText(QStringLiteral("REMAINING 00:00:10"));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(uiScale(), fitted);
+        QVERIFY(!log.contains("CONTROLLER_FIT"));
+    }
+
+    // A refit still queued when the window goes is dropped with the scaling; nothing runs on
+    // the destroyed window.
+    void refitQueuedWhenTheWindowGoesIsDropped()
+    {
+        Sampler sampler;
+        QVERIFY(sampler.showAndAttach());
+        plovis::test::LogCapture log;
+        sampler.button->setMinimumHeight(5000);
+        QCoreApplication::sendPostedEvents(sampler.window.get(), QEvent::LayoutRequest);
+        sampler.window.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!log.contains("CONTROLLER_FIT"));
+    }
 };
 
-PLOVIS_TEST_MAIN(TestControllerWindowScaling)
+// One 1920x1080 screen: the windows of the cases (up to 1000x800) fit on it, as on an operator's.
+PLOVIS_TEST_MAIN_WITH_SCREENS(TestControllerWindowScaling, R"({"screens": [
+            {"name": "Main", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
+        ]})")
 #include "tst_controllerwindowscaling.moc"

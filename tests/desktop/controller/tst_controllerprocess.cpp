@@ -1325,6 +1325,26 @@ private slots:
               R"(00:00:0(5\.9|6\.0)\d\|\(longest: sets the row length\))"})
             QVERIFY2(QRegularExpression(QString::fromLatin1(line)).match(output).hasMatch(),
                      qPrintable(QLatin1String(line) + QLatin1Char('\n') + output));
+        // The shown MULTI ROW module makes the EDIT panel taller than the maximised window has
+        // room for: the window's scaling fits it again (within its 2 % slack of the screen's
+        // lines) instead of squeezing the panel's modules over each other.
+        static const QRegularExpression heights(QStringLiteral("EDITROW heights panel=(\\d+)/(\\d+) end-mode=(\\d+)/(\\d+)"));
+        const QRegularExpressionMatch panel = heights.match(output);
+        QVERIFY2(panel.hasMatch(), run.output.constData());
+        QVERIFY2(panel.captured(1).toInt() + 22 >= panel.captured(2).toInt(), qPrintable(panel.captured(0)));
+        // END MODE is short by no more than the panel as a whole.
+        QVERIFY2(panel.captured(4).toInt() - panel.captured(3).toInt()
+                     <= std::max(0, panel.captured(2).toInt() - panel.captured(1).toInt()),
+                 qPrintable(panel.captured(0)));
+        // The window shown at its content's size on the 1920 wide screen is fitted to the screen,
+        // not left 1932 wide.
+        static const QRegularExpression fits(QStringLiteral("CONTROLLER_FIT window QSize\\((\\d+), (\\d+)\\)"));
+        const QString log = messages(run.records).join(QLatin1Char('\n'));
+        QVERIFY2(log.contains(QLatin1String("CONTROLLER_FIT window")), qPrintable(log.left(2000)));
+        for (auto it = fits.globalMatch(log); it.hasNext();) {
+            const QRegularExpressionMatch fit = it.next();
+            QVERIFY2(fit.captured(1).toInt() <= 1920 && fit.captured(2).toInt() <= 1080, qPrintable(fit.captured(0)));
+        }
         for (const QString& picture : pictures)
             QVERIFY2(QImage(artifacts + QLatin1Char('/') + picture).width() > 300, qPrintable(picture));
         QCOMPARE(countShutdownRecords(run.records), 1);

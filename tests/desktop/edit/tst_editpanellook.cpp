@@ -8,12 +8,12 @@
 #include "app/widgets/controllerskin.h"
 #include "app/widgets/uimetrics.h"
 #include "support/testmain.h"
+#include "support/textfit.h"
 #include "editpaneltest.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QLineEdit>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -126,15 +126,8 @@ private slots:
             else if (auto* label = qobject_cast<QLabel*>(widget))
                 text = label->text();
             else if (auto* spin = qobject_cast<QDoubleSpinBox*>(widget)) {
-                // Its widest value with the unit, as typed into its line edit.
-                text = spin->textFromValue(spin->maximum()) + spin->suffix();
-                const auto* edit = spin->findChild<QLineEdit*>();
-                const int room = edit->contentsRect().width() - 2; // the cursor's room
-                if (spin->fontMetrics().horizontalAdvance(text) > room)
-                    clipped << QStringLiteral("%1 \"%2\" needs %3, has %4")
-                                   .arg(widget->objectName(), text)
-                                   .arg(spin->fontMetrics().horizontalAdvance(text))
-                                   .arg(room);
+                if (const QString cut = plovis::test::clippedSpinBoxText(spin); !cut.isEmpty())
+                    clipped << cut;
                 continue;
             }
             if (text.isEmpty() || widget->objectName() == QLatin1String("editFileLabel"))

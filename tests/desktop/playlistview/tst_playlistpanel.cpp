@@ -1,6 +1,7 @@
 // The playlist panel on a real model: construction and widget tree, the public operations, the
 // application-wide key filter, select-to-EDIT and the tab gestures.
 
+#include "app/widgets/controllerskin.h"
 #include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfobar.h"
 #include "app/widgets/userinfocenter.h"
@@ -8,6 +9,7 @@
 #include "operations/controlleroperations.h"
 #include "support/playlistmodeltestaccess.h"
 #include "support/playlisttestdata.h"
+#include "support/textfit.h"
 #include "playlistview/playlistitemroles.h"
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistpanel.h"
@@ -221,7 +223,9 @@ private slots:
         QCOMPARE(f.panel->findChild<QWidget*>(QStringLiteral("playlistMultiRowHeader"))->height(), 30 * s);
         QCOMPARE(f.panel->findChild<QToolButton*>(QStringLiteral("playlistCrossfadeDurationDecreaseButton"))->size(),
                  QSize(18 * s, 12 * s));
-        QCOMPARE(f.panel->findChild<QDoubleSpinBox*>()->size(), QSize(41 * s, 24 * s));
+        // At least 41 wide: as wide as "60.0 s" needs (crossfadeBoxShowsItsWidestValue).
+        QCOMPARE(f.panel->findChild<QDoubleSpinBox*>()->minimumWidth(), 41 * s);
+        QCOMPARE(f.panel->findChild<QDoubleSpinBox*>()->height(), 24 * s);
         QVERIFY(f.panel->findChild<QWidget*>(QStringLiteral("playlistClockRow"))->height() >= 22 * s);
     }
 
@@ -572,6 +576,30 @@ private slots:
         QVERIFY(button->isEnabled());
         button->click();
         QCOMPARE(off.count(), 1);
+    }
+
+    // In the controller skin the CROSSFADE box shows its widest value, "60.0 s" (a fixed 41
+    // showed "1.0 :"). Near the end: the skin stays on the application.
+    void crossfadeBoxShowsItsWidestValue_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("1.0") << 1.0;
+        QTest::newRow("1.5") << 1.5;
+    }
+
+    void crossfadeBoxShowsItsWidestValue()
+    {
+        QFETCH(double, scale);
+        setUiScale(scale);
+        QString error;
+        QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
+        Fixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        auto* spin = f.panel->findChild<QDoubleSpinBox*>(QStringLiteral("playlistCrossfadeDurationSpinBox"));
+        QVERIFY(spin);
+        const QString cut = plovis::test::clippedSpinBoxText(spin);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     void screenshot()

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QVariant>
 #include <QtDebug>
@@ -59,22 +60,25 @@ QString windowscaling::scaledBy(const QString& styleSheet, double factor)
 QSize availableWindowSize(QWidget* window)
 {
     const QSize size = window->size();
-    if (!window->isMaximized())
-        return size;
+    if (!window->isMaximized()) {
+        // Never more than the screen's work area: a window shown at its content's size (no
+        // window manager to maximise it) can be wider than the screen.
+        const QScreen* screen = window->screen();
+        return screen ? size.boundedTo(screen->availableGeometry().size()) : size;
+    }
     // Qt already measures in device-independent pixels; the client area is the widget itself.
     if (size.width() <= 0 || size.height() <= 0)
         return size;
     const QScreen* screen = window->screen();
     if (!screen)
         return size;
-    const QRect work = screen->availableGeometry();
-    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
-    const int width = std::min(size.width(), work.x() + work.width() - origin.x());
-    const int height = std::min(size.height(), work.y() + work.height() - origin.y());
-    // A client origin outside the work area would give nothing visible; keep the client size.
-    if (width <= 0 || height <= 0)
+    // The part of the client area inside the work area: without a window manager a "maximised"
+    // window keeps the geometry it was shown with, which can start left of the screen.
+    const QRect visible = QRect(window->mapToGlobal(QPoint(0, 0)), size).intersected(screen->availableGeometry());
+    // A client area outside the work area would give nothing visible; keep the client size.
+    if (visible.isEmpty())
         return size;
-    return QSize(width, height);
+    return visible.size();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -89,6 +93,12 @@ double controllerHeightFactor(QSize avail, QSize referenceSize)
     return std::clamp(ratio, 0.75, 1.0);
 }
 
+bool contentFits(QSize need, QSize avail)
+{
+    return need.width() <= avail.width() + std::max(4, avail.width() / 50)
+        && need.height() <= avail.height() + std::max(4, avail.height() / 50);
+}
+
 double fitControllerWindow(ControllerFitState& state, QSize avail, const ControllerFitHooks& hooks)
 {
     const double heightFactor = controllerHeightFactor(avail, state.referenceSize);
@@ -100,9 +110,7 @@ double fitControllerWindow(ControllerFitState& state, QSize avail, const Control
 
     for (int step = 0; step < 5; ++step) {
         const QSize need = hooks.contentMinimum();
-        const int widthSlack = std::max(4, avail.width() / 50);
-        const int heightSlack = std::max(4, avail.height() / 50);
-        if (need.width() <= avail.width() + widthSlack && need.height() <= avail.height() + heightSlack)
+        if (contentFits(need, avail))
             break;
         double candidate = state.fitFactor
             * std::min(double(avail.height()) / std::max(need.height(), 1),
@@ -178,8 +186,10 @@ QSize ControllerWindowScaling::Impl::contentMinimum() const
 
 void ControllerWindowScaling::Impl::fitToWindow()
 {
-    if (applying || window->isMinimized())
+    if (applying || fitting || stopped || window->isMinimized())
         return;
+    fitting = true;
+    const auto done = qScopeGuard([this] { fitting = false; });
     applyPendingMinimum();
     ControllerFitState state{referenceSize, baseScale, fitFactor, lastFitSize};
     ControllerFitHooks hooks;
@@ -188,9 +198,57 @@ void ControllerWindowScaling::Impl::fitToWindow()
     hooks.shrinkStep = [](QSize avail, QSize need, double scale) {
         qInfo().noquote().nospace() << "CONTROLLER_FIT window " << avail << " needs " << need << " scale " << scale;
     };
-    fitControllerWindow(state, availableWindowSize(window), hooks);
+    const QSize avail = availableWindowSize(window);
+    fitControllerWindow(state, avail, hooks);
     fitFactor = state.fitFactor;
     lastFitSize = state.lastFitSize;
+    // A window larger than its screen, or partly off it, takes the size the content was fitted
+    // to, on the screen.
+    if (!window->isFullScreen() && avail != window->size())
+        placeWithinScreen(avail);
+}
+
+void ControllerWindowScaling::Impl::placeWithinScreen(QSize size)
+{
+    applyPendingMinimum();
+    window->resize(size);
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QRect work = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const int left = std::clamp(frame.left(), work.left(), std::max(work.left(), work.right() + 1 - frame.width()));
+    const int top = std::clamp(frame.top(), work.top(), std::max(work.top(), work.bottom() + 1 - frame.height()));
+    window->move(left, top);
+}
+
+void ControllerWindowScaling::Impl::queueContentRefit(QObject* context)
+{
+    if (refitQueued || applying || fitting || stopped)
+        return;
+    refitQueued = true;
+    // Queued on the scaling object, so a refit still waiting when the window (its parent) goes
+    // is dropped with it.
+    QMetaObject::invokeMethod(context, [this] { refitForContent(); }, Qt::QueuedConnection);
+}
+
+void ControllerWindowScaling::Impl::refitForContent()
+{
+    refitQueued = false;
+    if (applying || fitting || stopped || QCoreApplication::closingDown() || !window->isVisible()
+        || window->isMinimized() || fitTimer.isActive())
+        return;
+    const QSize avail = availableWindowSize(window);
+    const QSize need = contentMinimum();
+    if (contentFits(need, avail))
+        return;
+    // Content that does not fit even at the smallest scale asks again with every layout request;
+    // the same need in the same room was fitted already.
+    if (need == lastContentNeed && avail == lastFitSize)
+        return;
+    lastContentNeed = need;
+    qInfo().noquote().nospace() << "CONTROLLER_FIT content " << need << " outgrew " << avail;
+    fitToWindow();
 }
 
 void ControllerWindowScaling::Impl::refreshCaches()
@@ -270,14 +328,22 @@ ControllerWindowScaling::ControllerWindowScaling(QWidget* window)
     , d(std::make_unique<Impl>(window))
 {
     window->installEventFilter(this);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        d->stopped = true;
+        d->fitTimer.stop();
+    });
 }
 
 ControllerWindowScaling::~ControllerWindowScaling() = default;
 
 bool ControllerWindowScaling::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == d->window && event->type() == QEvent::Resize && !d->applying && !d->fitTimer.isActive())
+    if (watched != d->window)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize && !d->applying && !d->stopped && !d->fitTimer.isActive())
         d->fitTimer.start();
+    else if (event->type() == QEvent::LayoutRequest)
+        d->queueContentRefit(this);
     return QObject::eventFilter(watched, event);
 }
 

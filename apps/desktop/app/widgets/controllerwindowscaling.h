@@ -19,7 +19,9 @@ class ControllerWindowScaling : public QObject
 {
 public:
     // The window (which must already have its layout) becomes the parent and owner. The first
-    // fit runs 32 ms after attaching, later ones 32 ms after the first of a burst of resizes.
+    // fit runs 32 ms after attaching, later ones 32 ms after the first of a burst of resizes, or
+    // on the next event-loop turn when the content's minimum outgrows a window that kept its
+    // size. Nothing is fitted once the application is quitting.
     explicit ControllerWindowScaling(QWidget* window);
     // Leaves the current scale, fonts and sizes in place.
     ~ControllerWindowScaling() override;

@@ -48,6 +48,8 @@ struct ControllerFitHooks
 
 // avail height / reference height clamped to 0.75..1.0 (1.0 for a reference without height).
 double controllerHeightFactor(QSize avail, QSize referenceSize);
+// The content minimum fits the available size give or take a slack of 2 % (at least 4 pixels).
+bool contentFits(QSize need, QSize avail);
 // One fit for the available size: applies heightFactor x baseScale x fitFactor, then shrinks
 // at most five times while the content minimum does not fit. Returns the last scale applied.
 double fitControllerWindow(ControllerFitState& state, QSize avail, const ControllerFitHooks& hooks);
@@ -58,6 +60,13 @@ public:
     explicit Impl(QWidget* window);
 
     void fitToWindow();
+    // Resizes a window that is larger than its screen to size and moves it into the work area.
+    void placeWithinScreen(QSize size);
+    // Content that grew while the window kept its size (a module shown in a maximised window)
+    // gets no resize: a layout request of the window queues one refit for the next turn, which
+    // fits again only when the content's minimum no longer fits.
+    void queueContentRefit(QObject* context);
+    void refitForContent();
     void applyScale(double scale);
     void refreshCaches();
     void applyPendingMinimum();
@@ -68,8 +77,12 @@ public:
     double baseScale = 1.0;
     double currentScale = 1.0;
     bool applying = false;
+    bool fitting = false;       // inside fitToWindow: its own layout requests queue nothing
+    bool refitQueued = false;   // one content refit per event-loop turn
+    bool stopped = false;       // the application is quitting: nothing is fitted any more
     double fitFactor = 1.0;
     QSize lastFitSize;
+    QSize lastContentNeed;      // the content minimum the last content refit was run for
     QSize pendingMinimumSize;
     QTimer fitTimer;
     TrackedValue<QFont> appFont;

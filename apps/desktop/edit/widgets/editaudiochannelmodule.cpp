@@ -23,6 +23,11 @@ EditAudioChannelModule::EditAudioChannelModule(QWidget* parent)
     for (int index = 0; index < 16; ++index) {
         channels_[index] = new QCheckBox(QString::number(index + 1), this);
         channels_[index]->setObjectName(QStringLiteral("editAudioChannel%1").arg(index + 1));
+        // Room for all sixteen from the start: loading a clip with sound must not make the
+        // panel taller (and the window refit its scale under the operator's pointer).
+        QSizePolicy policy = channels_[index]->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        channels_[index]->setSizePolicy(policy);
         grid->addWidget(channels_[index], index / 8, index % 8, Qt::AlignLeft);
     }
     auto* centred = new QHBoxLayout;

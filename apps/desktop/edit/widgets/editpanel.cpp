@@ -12,6 +12,7 @@
 #include "edit/widgets/editrowtimingmodule.h"
 #include "edit/widgets/editstartmodemodule.h"
 #include "edit/widgets/edittransportmodule.h"
+#include "edit/widgets/minimumclipframe.h"
 #include "edit/widgets/monitorglow.h"
 #include "edit/widgets/panelstyle.h"
 
@@ -114,7 +115,7 @@ EditPanel::EditPanel(UserInfoCenter* messages, QWidget* parent, ControllerOperat
     layout->setContentsMargins(uiScaled(12), uiScaled(12), uiScaled(12), uiScaled(12));
     layout->setSpacing(uiScaled(6));
     layout->addLayout(header);
-    layout->addWidget(monitorColumn);
+    layout->addWidget(new MinimumClipFrame(monitorColumn, this));
     layout->addWidget(applyButton_, 1, Qt::AlignBottom);
 
     connectTimeEntries();

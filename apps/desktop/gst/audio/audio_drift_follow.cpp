@@ -47,6 +47,9 @@ struct PlovisDriftFollowState
     std::uint64_t inputFrames = 0;
     std::int64_t outputBase = 0;   // ns
     std::uint64_t outputFrames = 0;
+    // Input still to drop for a shift back in time: output stamped into time the device has
+    // already played would be dropped by the sink and break the sound up.
+    std::uint64_t dropFrames = 0;
     bool discontPending = false;
     bool sinkSearched = false;
     GstElement* sink = nullptr;
@@ -255,7 +258,8 @@ static double appliedOffset(const PlovisDriftFollowState* state)
     // An early buffer right after a timeline start at 0 moves the input base below zero; its
     // unsigned sum wraps (and unwraps again in `expected`), so it is read back as signed here.
     const double input = double(std::int64_t(state->inputBase)) / 1e9
-                         + (double(state->inputFrames) - double(state->maxLatencyFrames)) / rate;
+                         + (double(state->inputFrames) + double(state->dropFrames) - double(state->maxLatencyFrames))
+                               / rate;
     return output - input;
 }
 
@@ -267,6 +271,7 @@ static void startTimeline(PlovisDriftFollowState* state, std::uint64_t pts, doub
     state->inputFrames = 0;
     state->outputBase = std::int64_t(pts) + nearestNs(offset);
     state->outputFrames = 0;
+    state->dropFrames = 0;
     gst_audio_resampler_reset(state->resampler);
     state->maxLatencyFrames = gst_audio_resampler_get_max_latency(state->resampler);
     state->discontPending = true;
@@ -327,7 +332,10 @@ static void logStep(PlovisDriftFollow* self, const DriftLoopStep& step, double o
     const QString after = QString::number(step.followSeconds, 'f', 0);
     if (step.events & DriftLoopStep::LostSync)
         qWarning().noquote() << QStringLiteral("Audio word clock follow: %1 no longer synced").arg(name);
-    if (step.events & DriftLoopStep::Jumped)
+    if (step.events & DriftLoopStep::StartAligned)
+        qInfo().noquote() << QStringLiteral("Audio word clock follow: %1 aligned to the device's start (%2 ms)")
+                                 .arg(name, QString::number(step.jumpMs, 'f', 1));
+    else if (step.events & DriftLoopStep::Jumped)
         qWarning().noquote() << QStringLiteral("Audio word clock follow: %1 set %2 ms at once")
                                     .arg(name, QString::number(step.jumpMs, 'f', 1));
     if (step.events & DriftLoopStep::SyncedByLimit)
@@ -403,8 +411,14 @@ static double updateLoop(PlovisDriftFollow* self, PlovisDriftFollowState* state)
 
     const DriftLoopStep step = state->loop.step(input);
     if (step.events & DriftLoopStep::Jumped) {
-        state->outputBase += step.jumpNs;
-        state->discontPending = true;
+        if (step.jumpNs < 0) {
+            // Earlier: skip that much input, the output runs on where the device plays.
+            const double rate = GST_AUDIO_INFO_RATE(&state->info);
+            state->dropFrames += std::uint64_t(std::llround(double(-step.jumpNs) * rate / 1e9));
+        } else {
+            state->outputBase += step.jumpNs;
+            state->discontPending = true;
+        }
         state->jumps.store(state->loop.jumps());
     }
     if (step.controlled) {
@@ -474,11 +488,20 @@ static GstFlowReturn plovis_drift_follow_chain(GstPad*, GstObject* parent, GstBu
     }
     state->ppm.store(relativeRate * 1e6);
 
-    const gsize outFrames = gst_audio_resampler_get_out_frames(state->resampler, frames);
+    const std::uint64_t dropped = std::min(state->dropFrames, frames);
+    state->dropFrames -= dropped;
+    state->inputFrames += dropped;
+    if (dropped == frames) {
+        state->offsetMs.store(appliedOffset(state) * 1000.0);
+        gst_buffer_unref(buffer);
+        return GST_FLOW_OK;
+    }
+    const std::uint64_t kept = frames - dropped;
+    const gsize outFrames = gst_audio_resampler_get_out_frames(state->resampler, kept);
     GstMapInfo in{};
     gpointer inData = nullptr;
     if (gap) {
-        const std::size_t needed = std::size_t(frames) * std::size_t(bpf);
+        const std::size_t needed = std::size_t(kept) * std::size_t(bpf);
         if (state->zeroBlock.size() < needed)
             state->zeroBlock.resize(needed, 0);
         inData = state->zeroBlock.data();
@@ -487,7 +510,7 @@ static GstFlowReturn plovis_drift_follow_chain(GstPad*, GstObject* parent, GstBu
             gst_buffer_unref(buffer);
             return GST_FLOW_ERROR;
         }
-        inData = in.data;
+        inData = in.data + std::size_t(dropped) * std::size_t(bpf);
     }
     GstBuffer* output = outFrames > 0 ? gst_buffer_new_allocate(nullptr, outFrames * gsize(bpf), nullptr) : nullptr;
     GstMapInfo out{};
@@ -498,14 +521,14 @@ static GstFlowReturn plovis_drift_follow_chain(GstPad*, GstObject* parent, GstBu
     gpointer inPlanes[1] = {inData};
     if (output) {
         gpointer outPlanes[1] = {out.data};
-        gst_audio_resampler_resample(state->resampler, inPlanes, frames, outPlanes, outFrames);
+        gst_audio_resampler_resample(state->resampler, inPlanes, kept, outPlanes, outFrames);
         gst_buffer_unmap(output, &out);
     } else {
-        gst_audio_resampler_resample(state->resampler, inPlanes, frames, nullptr, 0);
+        gst_audio_resampler_resample(state->resampler, inPlanes, kept, nullptr, 0);
     }
     if (!gap)
         gst_buffer_unmap(buffer, &in);
-    state->inputFrames += frames;
+    state->inputFrames += kept;
     if (!output) {
         gst_buffer_unref(buffer);
         return GST_FLOW_OK;
@@ -628,6 +651,7 @@ static GstStateChangeReturn plovis_drift_follow_change_state(GstElement* element
         state->started = false;
         state->inputFrames = 0;
         state->outputFrames = 0;
+        state->dropFrames = 0;
         state->loop.restart();
         publishSyncState(state);
     }

@@ -440,7 +440,11 @@ void PlaylistPanel::buildUi()
     crossfadeDurationSpinBox->setSingleStep(0.1);
     crossfadeDurationSpinBox->setValue(model ? double(model->manualCrossfadeDurationMs()) / 1000.0 : 1.0);
     crossfadeDurationSpinBox->setSuffix(QStringLiteral(" s"));
-    crossfadeDurationSpinBox->setFixedSize(uiScaledSize(41, 24));
+    // As wide as its widest value with the unit ("60.0 s") in the font it ends up with, which the
+    // spin box's own size hint follows (a fixed 41 showed "1.0 :").
+    crossfadeDurationSpinBox->setFixedHeight(uiScaled(24));
+    crossfadeDurationSpinBox->setMinimumWidth(uiScaled(41));
+    crossfadeDurationSpinBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     crossfadeDurationSpinBox->setKeyboardTracking(false);
     const StepControlParts spin = createStepControl(crossfadeDurationSpinBox, QStringLiteral("playlistCrossfadeDuration"), this);
     crossfadeDurationControl = spin.control;

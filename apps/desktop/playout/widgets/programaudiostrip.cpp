@@ -353,7 +353,11 @@ ProgramAudioStrip::FadeControlWidgets ProgramAudioStrip::createFadeControl(const
     controls.durationSpinBox->setSingleStep(0.1);
     controls.durationSpinBox->setValue(3.0);
     controls.durationSpinBox->setSuffix(QStringLiteral(" s"));
-    controls.durationSpinBox->setFixedSize(uiScaledSize(41, 24));
+    // As wide as its widest value with the unit ("60.0 s") in the font it ends up with, which the
+    // spin box's own size hint follows; the group and the row take their widths from it.
+    controls.durationSpinBox->setFixedHeight(s(24));
+    controls.durationSpinBox->setMinimumWidth(s(41));
+    controls.durationSpinBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     controls.durationSpinBox->setKeyboardTracking(false);
     groupRow->addWidget(controls.durationSpinBox);
     auto* steps = new QWidget(group);
@@ -369,9 +373,9 @@ ProgramAudioStrip::FadeControlWidgets ProgramAudioStrip::createFadeControl(const
     controls.increaseButton = stepButton(prefix + QStringLiteral("DurationIncreaseButton"), Qt::UpArrow);
     controls.decreaseButton = stepButton(prefix + QStringLiteral("DurationDecreaseButton"), Qt::DownArrow);
     groupRow->addWidget(steps);
-    group->setFixedSize(s(41) + s(18) + s(1), s(24));
+    group->setFixedHeight(s(24));
     row->addWidget(group);
-    controls.container->setFixedSize(s(34) + group->width() + s(4), s(24));
+    controls.container->setFixedHeight(s(24));
     QDoubleSpinBox* spin = controls.durationSpinBox;
     connect(controls.increaseButton, &QToolButton::clicked, spin, &QAbstractSpinBox::stepUp);
     connect(controls.decreaseButton, &QToolButton::clicked, spin, &QAbstractSpinBox::stepDown);

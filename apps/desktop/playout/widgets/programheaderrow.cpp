@@ -47,7 +47,10 @@ ProgramHeaderRow::ProgramHeaderRow(QWidget* panel, std::function<bool()> multiOu
     for (QPushButton* button : {multiOutputButton, videoOutputButton}) {
         button->setCheckable(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setFixedSize(uiScaledSize(60, 22));
+        // At least 60 wide, wider when the skin's face needs it ("SINGLE" lost its last letter).
+        button->setFixedHeight(uiScaled(22));
+        button->setMinimumWidth(uiScaled(60));
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         button->setContextMenuPolicy(Qt::CustomContextMenu);
         button->hide();
         modeLayout->addWidget(button);

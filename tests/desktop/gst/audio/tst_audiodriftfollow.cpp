@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <limits>
 #include <vector>
@@ -69,6 +70,18 @@ private:
         gboolean value = FALSE;
         g_object_get(element, name, &value, nullptr);
         return value;
+    }
+    // A pipeline parsed from the description, playing on the system clock; null when it does not
+    // parse. The caller unrefs both.
+    static GstElement* playOnSystemClock(const char* description, GstClock** clock)
+    {
+        GstElement* pipeline = gst_parse_launch(description, nullptr);
+        if (!pipeline)
+            return nullptr;
+        *clock = gst_system_clock_obtain();
+        gst_pipeline_use_clock(GST_PIPELINE(pipeline), *clock);
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        return pipeline;
     }
 
 private slots:
@@ -503,19 +516,91 @@ private slots:
         gst_object_unref(clock);
     }
 
+    // A device that plays its first segment only a while after taking it, as a sound server's
+    // sink that idled does: its clock ends that much behind the pipeline clock, and so does the
+    // sound, since the sink holds the pipeline back. The follower takes that offset once, as
+    // the device's start, by dropping as much of its input: the sound runs on without a break
+    // (no buffer stamped into time the device has already played), with no "set at once"
+    // warning and no jump counted.
+    void deviceStartOffsetIsTakenWithoutABreak_data()
+    {
+        QTest::addColumn<double>("startDelay");
+        QTest::newRow("0.4 s") << 0.4;
+        QTest::newRow("1.0 s") << 1.0;
+        QTest::newRow("1.6 s") << 1.6;
+    }
+
+    void deviceStartOffsetIsTakenWithoutABreak()
+    {
+        QFETCH(double, startDelay);
+        LogCapture log;
+        const QByteArray description =
+            "audiotestsrc is-live=true samplesperbuffer=480 freq=1000 volume=0.5 ! "
+            "audio/x-raw,format=F32LE,rate=48000,channels=2 ! plovisdriftfollow name=follow ! "
+            "plovistestaudiosink name=device start-delay="
+            + QByteArray::number(startDelay);
+        GstClock* clock = nullptr;
+        GstElement* pipeline = playOnSystemClock(description.constData(), &clock);
+        QVERIFY(pipeline);
+        GstElement* follow = gst_bin_get_by_name(GST_BIN(pipeline), "follow");
+        GstElement* device = gst_bin_get_by_name(GST_BIN(pipeline), "device");
+        // Buffers stamped before the end of what the device was already given.
+        struct Stamps
+        {
+            std::atomic<std::uint64_t> end{0};
+            std::atomic<int> backwards{0};
+        } stamps;
+        GstPad* devicePad = gst_element_get_static_pad(device, "sink");
+        gst_pad_add_probe(
+            devicePad, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                auto* seen = static_cast<Stamps*>(data);
+                GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+                const std::uint64_t pts = GST_BUFFER_PTS(buffer);
+                if (seen->end.load() > 0 && pts + GST_MSECOND < seen->end.load())
+                    seen->backwards.fetch_add(1);
+                seen->end.store(std::max<std::uint64_t>(seen->end.load(), pts + GST_BUFFER_DURATION(buffer)));
+                return GST_PAD_PROBE_OK;
+            },
+            &stamps, nullptr);
+        gst_object_unref(devicePad);
+        // Taken: the applied offset matches the device's start within the loop's 25 ms.
+        QTRY_VERIFY_WITH_TIMEOUT(std::fabs(doubleProperty(follow, "offset-ms") + startDelay * 1000.0) < 25.0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::fabs(doubleProperty(follow, "error-ms")) < 5.0, 5000);
+        // Two more seconds of sound after it.
+        const double pipelineAt = double(gst_clock_get_time(clock)) / 1e9;
+        QTRY_VERIFY_WITH_TIMEOUT(double(gst_clock_get_time(clock)) / 1e9 - pipelineAt >= 2.0, 5000);
+        guint silentWrites = 0;
+        unsigned jumps = 0;
+        g_object_get(device, "silent-writes", &silentWrites, nullptr);
+        g_object_get(follow, "jumps", &jumps, nullptr);
+        QString warnings;
+        for (const LogCapture::Message& message : log.messages())
+            warnings += message.text + QLatin1Char('\n');
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(follow);
+        gst_object_unref(device);
+        gst_object_unref(pipeline);
+        gst_object_unref(clock);
+        QCOMPARE(stamps.backwards.load(), 0);
+        QCOMPARE(silentWrites, 0u);
+        QVERIFY2(!warnings.contains(QStringLiteral("at once")), qPrintable(warnings));
+        QCOMPARE(jumps, 0u);
+        QVERIFY2(warnings.contains(QStringLiteral("Audio word clock follow: follow aligned to the device's start")),
+                 qPrintable(warnings));
+    }
+
     // A live pipeline on the system clock into a device whose word clock runs 500 ppm fast:
     // the follower finds the sink, turns its own correction off and follows the reading.
     void followsSimulatedDevice()
     {
         LogCapture log;
-        GstElement* pipeline = gst_parse_launch(
+        GstClock* clock = nullptr;
+        GstElement* pipeline = playOnSystemClock(
             "audiotestsrc is-live=true samplesperbuffer=480 ! audio/x-raw,format=F32LE,rate=48000,channels=2 ! "
             "plovisdriftfollow name=follow response=2 ! plovistestaudiosink name=device ppm=500",
-            nullptr);
+            &clock);
         QVERIFY(pipeline);
-        GstClock* clock = gst_system_clock_obtain();
-        gst_pipeline_use_clock(GST_PIPELINE(pipeline), clock);
-        gst_element_set_state(pipeline, GST_STATE_PLAYING);
         GstElement* follow = gst_bin_get_by_name(GST_BIN(pipeline), "follow");
         GstElement* device = gst_bin_get_by_name(GST_BIN(pipeline), "device");
         QTRY_VERIFY_WITH_TIMEOUT(boolProperty(follow, "active"), 5000);

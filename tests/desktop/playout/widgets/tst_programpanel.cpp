@@ -15,6 +15,7 @@
 #include "playout/widgets/quadlegend.h"
 #include "support/logcapture.h"
 #include "support/testmain.h"
+#include "support/textfit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -198,8 +199,12 @@ private slots:
         fixed("onAirQuadMonitor", 592, 333);
         fixed("onAirMonitor", 592, 333);
         fixed("programChannelMixerButton", 44, 22);
-        fixed("programMultiOutputButton", 60, 22);
-        fixed("programVideoOutputButton", 60, 22);
+        // At least 60 wide: wider when the face needs it (textsFitTheirControls).
+        for (const char* name : {"programMultiOutputButton", "programVideoOutputButton"}) {
+            QCOMPARE(child(panel, name)->minimumWidth(), scaled(60));
+            QCOMPARE(child(panel, name)->minimumHeight(), scaled(22));
+            QCOMPARE(child(panel, name)->maximumHeight(), scaled(22));
+        }
         fixed("programBackgroundColorButton", 42, 22);
         fixed("programTimeModeButton", 64, 22);
         fixed("programRemainingTotalModeButton", 48, 19);
@@ -226,12 +231,16 @@ private slots:
                                    "programMasterFadeOut"}) {
             const QByteArray name(prefix);
             fixed(name + "Button", 34, 20);
-            fixed(name + "DurationSpinBox", 41, 24);
+            // At least 41 wide: as wide as "60.0 s" needs (textsFitTheirControls).
+            QWidget* spin = child(panel, name + "DurationSpinBox");
+            QCOMPARE(spin->minimumWidth(), scaled(41));
+            QCOMPARE(spin->minimumHeight(), scaled(24));
+            QCOMPARE(spin->maximumHeight(), scaled(24));
             fixed(name + "DurationIncreaseButton", 18, 12);
-            QCOMPARE(child(panel, name + "DurationControl")->size(),
-                     QSize(scaled(41) + scaled(18) + scaled(1), scaled(24)));
-            QCOMPARE(child(panel, name + "Control")->size(),
-                     QSize(scaled(34) + scaled(41) + scaled(18) + scaled(1) + scaled(4), scaled(24)));
+            const int spinWidth = std::max(scaled(41), spin->sizeHint().width());
+            QCOMPARE(child(panel, name + "DurationControl")->sizeHint().width(), spinWidth + scaled(18) + scaled(1));
+            QCOMPARE(child(panel, name + "Control")->sizeHint().width(),
+                     scaled(34) + spinWidth + scaled(18) + scaled(1) + scaled(4));
         }
         fixed("programMasterLimitButton", 36, 22);
         for (const char* name : {"programItemMeterContainer", "programMasterMeterContainer"}) {
@@ -1719,6 +1728,59 @@ private slots:
                 changed << it.key() + QStringLiteral(": ") + back.value(it.key());
         }
         QVERIFY2(changed.isEmpty() && back.size() == english.size(), qPrintable(changed.join(QLatin1Char('\n'))));
+    }
+
+    // In the controller skin, MULTI and SINGLE (or AUDIO) show their whole text (a fixed 60 read
+    // "SINGLI") and the fade duration boxes their widest value, "60.0 s" (a fixed 41 cut "3.0 s"),
+    // each row keeping its button, box and step buttons apart.
+    void textsFitTheirControls_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("1.0") << 1.0;
+        QTest::newRow("1.5") << 1.5;
+    }
+
+    void textsFitTheirControls()
+    {
+        QFETCH(double, scale);
+        setUiScale(scale);
+        QString error;
+        QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
+        makePanel();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QStringList clipped;
+        const std::pair<const char*, QStringList> modes[] = {
+            {"programMultiOutputButton", {QStringLiteral("MULTI")}},
+            {"programVideoOutputButton", {QStringLiteral("SINGLE"), QStringLiteral("AUDIO")}}};
+        for (const auto& [name, texts] : modes) {
+            auto* mode = button(panel, name);
+            mode->show();  // shown only once video output can be chosen
+            const QString shown = mode->text();
+            for (const QString& text : texts) {
+                mode->setText(text);
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+                if (const QString cut = plovis::test::clippedButtonText(mode); !cut.isEmpty())
+                    clipped << cut;
+            }
+            mode->setText(shown);
+        }
+        for (const char* prefix : {"programItemFadeIn", "programItemFadeOut", "programMasterFadeIn",
+                                   "programMasterFadeOut"}) {
+            auto* spin = child<QDoubleSpinBox>(panel, QByteArray(prefix) + "DurationSpinBox");
+            if (const QString cut = plovis::test::clippedSpinBoxText(spin); !cut.isEmpty())
+                clipped << cut;
+            // Its row keeps the button, the box and the step buttons apart, inside the strip.
+            QWidget* row = child(panel, QByteArray(prefix) + "Control");
+            QWidget* fade = child(panel, QByteArray(prefix) + "Button");
+            QWidget* group = child(panel, QByteArray(prefix) + "DurationControl");
+            QWidget* increase = child(panel, QByteArray(prefix) + "DurationIncreaseButton");
+            if (fade->geometry().right() >= group->geometry().left() || spin->geometry().right() >= increase->parentWidget()->geometry().left()
+                || group->geometry().right() >= row->width() || fade->width() < fade->minimumWidth())
+                clipped << QStringLiteral("%1 row squeezed").arg(QLatin1String(prefix));
+        }
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
     }
 
     // The panel as an operator sees it, in the controller skin, with a clip ON AIR. Written to

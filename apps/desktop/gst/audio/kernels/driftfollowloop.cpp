@@ -135,11 +135,16 @@ DriftLoopStep DriftFollowLoop::step(const DriftLoopInput& input)
         result.jumpNs = nearestInt64(error * 1e9);
         result.jumpMs = error * 1000.0;
         result.events |= DriftLoopStep::Jumped;
-        ++jumps_;
-        lastJump_ = now;
-        if (synced_)
-            result.events |= DriftLoopStep::LostSync;
-        synced_ = false;
+        const bool startingUp = deviceStart_ >= 0.0 && now - deviceStart_ < kStartupSeconds;
+        if (startingUp && !synced_) {
+            result.events |= DriftLoopStep::StartAligned;
+        } else {
+            ++jumps_;
+            lastJump_ = now;
+            if (synced_)
+                result.events |= DriftLoopStep::LostSync;
+            synced_ = false;
+        }
         error = 0.0;
     }
     integral_ = std::clamp(integral_ + k * k * 0.25 * error * dt, -kMaxRate, kMaxRate);

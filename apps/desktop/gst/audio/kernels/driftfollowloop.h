@@ -37,6 +37,9 @@ struct DriftLoopStep
         SyncedByLimit = 1u << 2,
         SyncedBySettling = 1u << 3,
         StatusDue = 1u << 4,     // ten-minute status line
+        // With Jumped: the offset the device started with, taken during its start-up before
+        // the loop synced. Not a fault: not counted as a jump, no lost sync.
+        StartAligned = 1u << 5,
     };
     double rate = 0.0;             // relative rate change to apply (1e-6 = 1 ppm)
     bool controlled = false;       // the PI loop ran (error and offset are fresh)

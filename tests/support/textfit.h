@@ -1,0 +1,19 @@
+#pragma once
+
+// Whether a control shows its whole text, for the look tests of the panels: empty when it does,
+// otherwise a line naming the control, the text and the room it needs and has.
+
+#include <QString>
+
+class QAbstractButton;
+class QDoubleSpinBox;
+
+namespace plovis::test {
+
+// The spin box's widest value with its unit (its maximum and suffix) against its line edit's
+// room, less the cursor's.
+QString clippedSpinBoxText(const QDoubleSpinBox* spin);
+// The button's current text against the width its own size hint asks for.
+QString clippedButtonText(const QAbstractButton* button);
+
+} // namespace plovis::test
