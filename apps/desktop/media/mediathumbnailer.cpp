@@ -1,5 +1,6 @@
 #include "media/mediathumbnailer.h"
 
+#include "media/backgroundpriority.h"
 #include "media/mediathumbnailjobs.h"
 
 #include <QFileInfo>
@@ -145,6 +146,8 @@ void MediaThumbnailer::runJob(const PendingPtr& record)
 {
     if (record->cancelled.load())
         return;
+    // Below the playout's threads; set per job because a process-wide change may reset it.
+    plovis::lowerCurrentThreadPriority();
     const FileStamp stamp = fileStamp(record->filePath);
     record->fileSize = stamp.size;
     record->fileModifiedMs = stamp.modifiedMs;
