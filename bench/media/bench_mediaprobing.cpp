@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -238,8 +239,11 @@ ProbeRun probeProject(const QStringList& files)
     wall.start();
     for (int row = 0; row < model.activeItemCount(); ++row)
         store.requestThumbnail(model.activeItemIdAt(row));
+    // Answers and the timer wake the loop; the GUI thread sleeps in between, as in the program.
+    QTimer wake;
+    wake.start(100);
     while (answered < files.size() && wall.elapsed() < 300000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double cpu = cpuSeconds(RUSAGE_SELF) - cpuStart;
     run.guiMsPerClip = (threadCpuMs() - guiStart) / files.size();
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
