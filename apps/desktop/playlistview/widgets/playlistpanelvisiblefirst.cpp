@@ -21,13 +21,14 @@ PlaylistPanelVisibleFirst::PlaylistPanelVisibleFirst(QListWidget* list, Playlist
     : QObject(list)
     , list(list)
     , store(store)
+    , viewport(list->viewport())
     , timer(new QTimer(this))
 {
     timer->setSingleShot(true);
     timer->setInterval(0);
     connect(timer, &QTimer::timeout, this, &PlaylistPanelVisibleFirst::preferShown);
     connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, &PlaylistPanelVisibleFirst::schedule);
-    list->viewport()->installEventFilter(this);
+    viewport->installEventFilter(this);
 }
 
 void PlaylistPanelVisibleFirst::schedule()
@@ -37,7 +38,8 @@ void PlaylistPanelVisibleFirst::schedule()
 
 bool PlaylistPanelVisibleFirst::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == list->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    // Only the viewport kept at construction: the list may be half destroyed when it is deleted.
+    if (watched == viewport && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         schedule();
     return false;
 }

@@ -12,6 +12,7 @@
 class PlaylistThumbnailStore;
 class QListWidget;
 class QTimer;
+class QWidget;
 
 class PlaylistPanelVisibleFirst : public QObject
 {
@@ -29,5 +30,6 @@ private:
 
     QListWidget* list;
     PlaylistThumbnailStore* store;
+    QWidget* viewport;
     QTimer* timer;
 };
