@@ -138,22 +138,25 @@ struct Panel : Watched
 };
 
 // The same values on the widgets a panel would need at least.
+// Built before it is watched, so its meter and label count their paints like the panel's.
 struct Bare : Watched
 {
     Bare()
-        : Watched(new QWidget)
+        : Watched(makeBare())
+        , meter(root->findChild<AudioMeterWidget*>())
+        , label(root->findChild<QLabel*>())
     {
     }
     ~Bare() { delete root; }
 
-    void build()
+    static QWidget* makeBare()
     {
+        auto* root = new QWidget;
         auto* layout = new QVBoxLayout(root);
-        meter = new AudioMeterWidget(root);
-        label = new QLabel(root);
-        layout->addWidget(meter);
-        layout->addWidget(label);
+        layout->addWidget(new AudioMeterWidget(root));
+        layout->addWidget(new QLabel(root));
         root->resize(120, 400);
+        return root;
     }
 
     void update(const Tick& tick)
@@ -210,7 +213,6 @@ BENCHMARK(BM_EditTickMoving)->Unit(benchmark::kMicrosecond);
 void BM_BareMeterAndLabelMoving(benchmark::State& state)
 {
     Bare bare;
-    bare.build();
     QApplication::processEvents();
     for (long tick = 0; tick < 100; ++tick)
         bare.update(moving(tick));

@@ -1,8 +1,10 @@
 // The macro editor's run view refresh (every 250 ms while the window is open) when nothing
 // changed, with a 1000-line log and a 200-step table shown; beside it, in the same run, a plain
 // QPlainTextEdit given the same 1000 lines with setPlainText, which is what a refresh would cost
-// if it replaced the log every time. Then the commit of the whole macro list on Save, beside the
-// playlist document writer serialising the same list. Compare the rows of one run with each other.
+// if it replaced the log every time, and a bare view that only checks its line count and last
+// line, which is what an unchanged refresh needs at least. Then the commit of the whole macro
+// list on Save, beside the playlist document writer serialising the same list. Compare the rows
+// of one run with each other.
 #include "macros/macrorunner.h"
 #include "macros/widgets/macroeditorwindow.h"
 
@@ -16,6 +18,8 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QComboBox>
 #include <QTableView>
@@ -99,6 +103,28 @@ void BM_PlainTextEditSetPlainText(benchmark::State& state)
         view.setPlainText(text);
 }
 BENCHMARK(BM_PlainTextEditSetPlainText)->Unit(benchmark::kMicrosecond);
+
+// The fair peer of an unchanged refresh: a bare log view holding the same 1000 lines, asked
+// whether its line count and last line are still those of the log, and given nothing.
+void BM_PlainTextEditUnchangedCheckPeer(benchmark::State& state)
+{
+    QStringList lines;
+    for (int i = 0; i < kLogLines; ++i)
+        lines << QStringLiteral("Step %1: 12/28/26 9:%2 AM UTC").arg(i + 1).arg(i % 60, 2, 10, QLatin1Char('0'));
+    QPlainTextEdit view;
+    view.setMaximumBlockCount(kLogLines);
+    view.setPlainText(lines.join(QLatin1Char('\n')));
+    view.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        const QTextDocument* document = view.document();
+        const bool same = document->blockCount() == lines.size() && document->lastBlock().text() == lines.last();
+        if (!same)
+            view.setPlainText(lines.join(QLatin1Char('\n')));
+        benchmark::DoNotOptimize(same);
+    }
+}
+BENCHMARK(BM_PlainTextEditUnchangedCheckPeer)->Unit(benchmark::kMicrosecond);
 
 // The macro lists of the commit rows: 50 macros of 200 steps, one macro at the step limit and
 // the macro count limit with 10 steps each. Mixed step types, so every field is written.

@@ -1,6 +1,6 @@
 // The media thumbnailer beside GStreamer's own tools on the same generated files, in the same run:
-// one 1080p H.264 frame (median of the repetitions) beside a gst-launch-1.0 pipeline that scales
-// and writes the same first frame; a batch of jobs on the two-thread pool against one at a time;
+// one 1080p H.264 frame (median of the repetitions) beside a pipeline in this process that
+// scales and writes the same first frame; a batch of jobs on the two-thread pool against one at a time;
 // the waveform of a 5-minute file beside a plain decode to fakesink; and a 500-clip playlist
 // (links to three small files) through the thumbnailer. Compare rows of one run only.
 
@@ -18,6 +18,10 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -96,6 +100,16 @@ int mediaTypeOf(const QString& path)
     return suffix == QLatin1String("png") ? 3 : suffix == QLatin1String("ogg") ? 2 : 1;
 }
 
+// CPU of every thread of this process, in ms: the jobs run below normal priority, so on a loaded
+// machine their wall time says more about the machine than about the work.
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 bool runTool(const QStringList& arguments)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
@@ -113,27 +127,33 @@ void BM_VideoThumbnail1080p(benchmark::State& state)
         state.SkipWithError("could not generate the 1080p clip");
         return;
     }
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
         const MediaThumbnailResult result = makeThumbnail(file, 1, std::nullopt, kSize, false, nullptr, std::nullopt);
         if (!result.ok)
             state.SkipWithError(qPrintable(result.errorText));
     }
+    state.counters["cpu_ms"] = (processCpuMs() - cpuStart) / double(std::max<qint64>(1, state.iterations()));
 }
 BENCHMARK(BM_VideoThumbnail1080p)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
-void BM_GstLaunchFramePeer(benchmark::State& state)
+// The peer in this process (no gst-launch-1.0 start-up to pay): the first frame decoded, scaled
+// and written as PNG by a pipeline run to its end.
+void BM_InProcessFramePeer(benchmark::State& state)
 {
     const QString file = video1080p();
     const QString png = folder().filePath(QStringLiteral("peer.png"));
+    const QString pipeline = QStringLiteral(
+        "filesrc location=\"%1\" ! decodebin ! videoconvert ! videoscale ! video/x-raw,width=240,height=136 ! "
+        "pngenc snapshot=true ! filesink location=\"%2\"").arg(file, png);
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
-        const QString pipeline = QStringLiteral(
-            "filesrc location=%1 ! decodebin ! videoconvert ! videoscale ! video/x-raw,width=240,height=136 ! "
-            "pngenc snapshot=true ! filesink location=%2").arg(file, png);
-        if (file.isEmpty() || !runTool(pipeline.split(QLatin1Char(' '))))
-            state.SkipWithError("gst-launch-1.0 or the clip is missing");
+        if (file.isEmpty() || !plovis::test::runPipelineDescription(pipeline))
+            state.SkipWithError("the clip is missing or the pipeline failed");
     }
+    state.counters["cpu_ms"] = (processCpuMs() - cpuStart) / double(std::max<qint64>(1, state.iterations()));
 }
-BENCHMARK(BM_GstLaunchFramePeer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_InProcessFramePeer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 // Answers every request for the files through a real thumbnailer; false when one failed or the
 // batch did not finish within a minute.

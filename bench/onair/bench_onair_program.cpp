@@ -9,6 +9,8 @@
 //
 // Counters: idle_cpu (cores while idle), onair_cpu, playbin_cpu, onair_per_playbin,
 // compositor_cpu, onair_per_compositor, taken (1 when the program's log shows the TAKE).
+// A second row keeps a 4 s clip ON AIR on End Mode Repeat for minutes and reports the slope of
+// the program's resident memory (see BM_ProgramOnRepeatResidentMemoryNoPeer).
 // ORVANE_BENCH_SECONDS sets the measured span (default 10); ORVANE_BENCH_PROGRAM runs another
 // build of the program (a before-and-after comparison).
 
@@ -35,8 +37,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -259,6 +264,63 @@ double peerCores(const QProcessEnvironment& environment, int seconds, const QStr
     return cores;
 }
 
+// A one-clip project (Start Mode Play, the given End Mode) in the folder; empty on failure.
+QString writeOneClipProject(const QTemporaryDir& folder, const QString& clip, PlaylistEndMode endMode,
+                            QString* error)
+{
+    PlaylistDocument document;
+    document.playlists.append(PlaylistInfo{1, QStringLiteral("Bench"), false, false, 0});
+    document.activePlaylistNumber = 1;
+    PlaylistItem item;
+    item.id = document.nextItemId++;
+    item.row = 1;
+    item.playlistNumber = 1;
+    item.filePath = clip;
+    item.displayName = QStringLiteral("OnAir1080");
+    item.mediaType = PlaylistMediaType::Video;
+    item.settings.startMode = PlaylistStartMode::Play;
+    item.settings.endMode = endMode;
+    document.items.append(item);
+    const QString project = folder.filePath(QStringLiteral("OnAirBench.orvane"));
+    return writePlaylistFile(project, document, error) ? project : QString();
+}
+
+// The program's environment: our display, a home of its own, no network time, no session bus.
+QProcessEnvironment programEnvironment(const QByteArray& display, const QString& home)
+{
+    QDir().mkpath(home);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("ORVANE_NTP_SERVER"), QStringLiteral("off"));
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    return environment;
+}
+
+// Starts the program on the project and waits (up to 60 s) for its controller window; 0 when
+// it did not appear.
+unsigned long startProgram(QProcess& program, const QProcessEnvironment& environment, const QString& project,
+                           XOperator& x)
+{
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    const QString path = qEnvironmentVariable("ORVANE_BENCH_PROGRAM", QStringLiteral(ORVANE_PROGRAM_PATH));
+    program.start(path, {QStringLiteral("--open-project"), project});
+    if (!program.waitForStarted(10000))
+        return 0;
+    unsigned long window = 0;
+    for (int i = 0; i < 600 && !window && program.state() == QProcess::Running; ++i) {
+        QThread::msleep(100);
+        window = x.findWindow(QStringLiteral("OnAirBench"));
+    }
+    return window;
+}
+
 void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
 {
     const int seconds = measuredSeconds();
@@ -278,21 +340,8 @@ void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
         state.SkipWithError(qPrintable(QStringLiteral("no clip: ") + error));
         return;
     }
-    PlaylistDocument document;
-    document.playlists.append(PlaylistInfo{1, QStringLiteral("Bench"), false, false, 0});
-    document.activePlaylistNumber = 1;
-    PlaylistItem item;
-    item.id = document.nextItemId++;
-    item.row = 1;
-    item.playlistNumber = 1;
-    item.filePath = clip;
-    item.displayName = QStringLiteral("OnAir1080");
-    item.mediaType = PlaylistMediaType::Video;
-    item.settings.startMode = PlaylistStartMode::Play;
-    item.settings.endMode = PlaylistEndMode::Stop;
-    document.items.append(item);
-    const QString project = folder.filePath(QStringLiteral("OnAirBench.orvane"));
-    if (!writePlaylistFile(project, document, &error)) {
+    const QString project = writeOneClipProject(folder, clip, PlaylistEndMode::Stop, &error);
+    if (project.isEmpty()) {
         state.SkipWithError(qPrintable(QStringLiteral("no project: ") + error));
         return;
     }
@@ -308,33 +357,11 @@ void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
         return;
     }
     const QString home = folder.filePath(QStringLiteral("home"));
-    QDir().mkpath(home);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.name()));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("ORVANE_NTP_SERVER"), QStringLiteral("off"));
-    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    const QProcessEnvironment environment = programEnvironment(server.name(), home);
 
     for (auto _ : state) {
         QProcess program;
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.setStandardOutputFile(QProcess::nullDevice());
-        const QString path = qEnvironmentVariable("ORVANE_BENCH_PROGRAM", QStringLiteral(ORVANE_PROGRAM_PATH));
-        program.start(path, {QStringLiteral("--open-project"), project});
-        if (!program.waitForStarted(10000)) {
-            state.SkipWithError("orvane did not start");
-            break;
-        }
-        unsigned long window = 0;
-        for (int i = 0; i < 600 && !window && program.state() == QProcess::Running; ++i) {
-            QThread::msleep(100);
-            window = x.findWindow(QStringLiteral("OnAirBench"));
-        }
+        const unsigned long window = startProgram(program, environment, project, x);
         if (!window) {
             endProcess(program);
             state.SkipWithError("the controller window did not appear");
@@ -384,6 +411,120 @@ void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
 }
 
 BENCHMARK(BM_ProgramIdleAndOnAirBesidePlaybin)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Resident bytes of a process; -1 once it is gone.
+double residentMiB(qint64 pid)
+{
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1.0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0)
+                             : -1.0;
+}
+
+// Least-squares slope of (seconds, MiB) pairs, in MiB a minute.
+double slopePerMinute(const std::vector<std::pair<double, double>>& samples)
+{
+    const double n = double(samples.size());
+    double sumX = 0, sumY = 0, sumXY = 0, sumXX = 0;
+    for (const auto& [x, y] : samples) {
+        sumX += x;
+        sumY += y;
+        sumXY += x * y;
+        sumXX += x * x;
+    }
+    const double denominator = n * sumXX - sumX * sumX;
+    return denominator > 0 ? 60.0 * (n * sumXY - sumX * sumY) / denominator : 0.0;
+}
+
+// The whole program with a 4 s 1080p clip ON AIR on End Mode Repeat (taken as above), its
+// resident memory read every second from 90 s to the end of the span (330 s from the TAKE,
+// ORVANE_BENCH_REPEAT_SECONDS sets another end, at least 120): the growth of the median and of
+// the minimum from the first 30 s to the last 30 s, the least-squares slope, and whether the
+// log shows the TAKE and a repeat. No outside peer: the program against itself.
+void BM_ProgramOnRepeatResidentMemoryNoPeer(benchmark::State& state)
+{
+    bool ok = false;
+    const int requested = qEnvironmentVariableIntValue("ORVANE_BENCH_REPEAT_SECONDS", &ok);
+    const int span = ok && requested >= 120 ? requested : 330;
+    constexpr int kSettledSecond = 90;
+    QTemporaryDir folder;
+    folder.setAutoRemove(!qEnvironmentVariableIsSet("ORVANE_BENCH_KEEP"));
+    const QString clip = folder.filePath(QStringLiteral("repeat1080.mp4"));
+    plovis::test::MediaSpec media;
+    media.width = 1920;
+    media.height = 1080;
+    media.framesPerSecond = 25;
+    media.durationMs = 4000;
+    QString error;
+    const QString project = folder.isValid() && plovis::test::generateMediaFile(clip, media, &error)
+        ? writeOneClipProject(folder, clip, PlaylistEndMode::Repeat, &error)
+        : QString();
+    VirtualServer server;
+    XOperator x(server.name());
+    if (project.isEmpty() || server.name().isEmpty() || !x.available()) {
+        state.SkipWithError(qPrintable(QStringLiteral("no clip, project or X server: ") + error));
+        return;
+    }
+    const QString home = folder.filePath(QStringLiteral("home"));
+    const QProcessEnvironment environment = programEnvironment(server.name(), home);
+    for (auto _ : state) {
+        QProcess program;
+        const unsigned long window = startProgram(program, environment, project, x);
+        if (!window) {
+            endProcess(program);
+            state.SkipWithError("the controller window did not appear");
+            break;
+        }
+        QThread::sleep(5);
+        x.typeKey(window, kKeyDown);
+        QThread::sleep(4);
+        x.typeKey(window, kKeyReturn);
+        std::vector<std::pair<double, double>> settled;
+        double atSettled = -1.0;
+        double last = -1.0;
+        QElapsedTimer clock;
+        clock.start();
+        for (int second = 1; second <= span; ++second) {
+            QThread::msleep(qMax<qint64>(0, second * 1000 - clock.elapsed()));
+            last = residentMiB(program.processId());
+            if (last < 0)
+                break;
+            if (second == kSettledSecond)
+                atSettled = last;
+            if (second >= kSettledSecond)
+                settled.push_back({double(second), last});
+        }
+        endProcess(program);
+        state.counters["taken"] = logShows(home, "TAKE item=1 ") ? 1 : 0;
+        state.counters["repeated"] = logShows(home, "AUTO PROGRAM repeat item=1") ? 1 : 0;
+        // Each pass swaps deck graphs, so the RSS saws up and down by tens of MiB within a pass:
+        // the first and the last 30 s are compared by their medians and their minimums.
+        const auto between = [&settled](double from, double to) {
+            std::vector<double> values;
+            for (const auto& [second, mib] : settled) {
+                if (second >= from && second < to)
+                    values.push_back(mib);
+            }
+            std::sort(values.begin(), values.end());
+            return values;
+        };
+        const std::vector<double> first = between(kSettledSecond, kSettledSecond + 30);
+        const std::vector<double> lastWindow = between(span - 30, span + 1);
+        if (!first.empty() && !lastWindow.empty()) {
+            state.counters["rss_median_growth_mib"] = lastWindow[lastWindow.size() / 2] - first[first.size() / 2];
+            state.counters["rss_minimum_growth_mib"] = lastWindow.front() - first.front();
+        }
+        state.counters["rss_mib_at_90s"] = atSettled;
+        state.counters["rss_mib_at_end"] = last;
+        state.counters["rss_mib_per_minute"] = slopePerMinute(settled);
+        state.counters["span_s"] = span;
+        if (last < 0 || atSettled < 0)
+            state.SkipWithError("the program ended during the span");
+    }
+}
+BENCHMARK(BM_ProgramOnRepeatResidentMemoryNoPeer)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

@@ -111,8 +111,9 @@ void BM_ReloadItems10000(benchmark::State& state)
 }
 BENCHMARK(BM_ReloadItems10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The peer: a plain QListWidget (QStyledItemDelegate) rebuilt with the same 10,000 row texts, in
-// list (0) and icon (1) mode.
+// The peer: a plain QListWidget (QStyledItemDelegate) rebuilt with the same 10,000 row texts in
+// one addItems call, as a caller who has every text at hand fills it, in list (0) and icon (1)
+// mode.
 void BM_ReloadPlainList10000(benchmark::State& state)
 {
     Setup setup(10000);
@@ -126,8 +127,7 @@ void BM_ReloadPlainList10000(benchmark::State& state)
     plain.show();
     for (auto _ : state) {
         plain.clear();
-        for (const QString& text : texts)
-            plain.addItem(text);
+        plain.addItems(texts);
         plain.doItemsLayout();
     }
 }

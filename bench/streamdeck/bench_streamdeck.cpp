@@ -1,8 +1,8 @@
 // The Stream Deck image path, in one run: one 96-pixel key tile drawn; a full refresh of an XL
 // panel (32 tiles drawn, compared with the last images, JPEG-encoded and cut into reports) beside
-// cjpeg -quality 90 encoding the same 32 tiles from PPM files (one process per tile, as a shell
-// loop would); and the output reports of a 10 KB image. The machine may be shared: compare the
-// rows of one run (the "tiles/s" counters), not runs.
+// libjpeg-turbo encoding the same 32 tiles in this process at quality 90; and the output reports
+// of a 10 KB image. The machine may be shared: compare the rows of one run (the "tiles/s"
+// counters), not runs.
 
 #include "streamdeck/streamdeckimages.h"
 #include "streamdeck/streamdeckreports.h"
@@ -13,9 +13,10 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+
+#include <cstdlib>
+
+#include <jpeglib.h>
 
 using namespace plovis::streamDeck;
 
@@ -76,42 +77,57 @@ void BM_XlFullRefresh(benchmark::State& state)
 }
 BENCHMARK(BM_XlFullRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CjpegPeerXlTiles(benchmark::State& state)
+// libjpeg-turbo's own encoder into memory at quality 90, one picture after another.
+QByteArray encodeWithLibjpeg(const QImage& picture)
 {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("cjpeg"));
-    QTemporaryDir folder;
-    if (tool.isEmpty() || !folder.isValid()) {
-        state.SkipWithError("cjpeg (libjpeg-turbo-progs) is missing");
-        return;
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct compressor{};
+    jpeg_error_mgr errors{};
+    compressor.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&compressor);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&compressor, &buffer, &size);
+    compressor.image_width = JDIMENSION(rgb.width());
+    compressor.image_height = JDIMENSION(rgb.height());
+    compressor.input_components = 3;
+    compressor.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&compressor);
+    jpeg_set_quality(&compressor, 90, TRUE);
+    jpeg_start_compress(&compressor, TRUE);
+    while (compressor.next_scanline < compressor.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(compressor.next_scanline)));
+        jpeg_write_scanlines(&compressor, &row, 1);
     }
+    jpeg_finish_compress(&compressor);
+    jpeg_destroy_compress(&compressor);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+// The peer: the same 32 tiles, drawn and turned as the panel shows them once, encoded in this
+// process by libjpeg-turbo at quality 90 (what a tool built on the library would do per refresh).
+void BM_LibjpegTurboPeerXlTiles(benchmark::State& state)
+{
     const StreamDeckFamily& xl = streamDeckFamily(kXl);
     const QStringList ids = xlKeyIds();
     const DeckState deck = benchState(65'000);
-    QStringList files;
+    QList<QImage> shown;
     for (int key = 0; key < xl.keyCount; ++key) {
         const QImage tile = renderKeyTile(key < ids.size() ? ids.at(key) : QStringLiteral("None"), deck, {}, 96);
-        const QImage shown = transformDeckImage(tile, xl.rotation, xl.mirrorHorizontal, xl.mirrorVertical);
-        files.append(folder.filePath(QStringLiteral("tile%1.ppm").arg(key)));
-        if (!shown.save(files.last(), "PPM")) {
-            state.SkipWithError("cannot write the PPM tiles");
-            return;
-        }
+        shown.append(transformDeckImage(tile, xl.rotation, xl.mirrorHorizontal, xl.mirrorVertical));
     }
+    qint64 bytes = 0;
     for (auto _ : state) {
-        for (const QString& file : files) {
-            QProcess process;
-            process.setStandardOutputFile(QProcess::nullDevice());
-            process.start(tool, {QStringLiteral("-quality"), QStringLiteral("90"), file});
-            if (!process.waitForFinished(-1) || process.exitCode() != 0) {
-                state.SkipWithError("cjpeg failed");
-                return;
-            }
-        }
+        for (const QImage& tile : std::as_const(shown))
+            bytes += encodeWithLibjpeg(tile).size();
     }
     state.counters["tiles/s"] =
         benchmark::Counter(double(state.iterations()) * xl.keyCount, benchmark::Counter::kIsRate);
+    state.counters["bytes/tile"] = double(bytes) / double(std::max<qint64>(1, state.iterations() * xl.keyCount));
 }
-BENCHMARK(BM_CjpegPeerXlTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibjpegTurboPeerXlTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuildKeyImageReports10KB(benchmark::State& state)
 {

@@ -1,5 +1,6 @@
 #include "media/mediathumbnailer.h"
 
+#include "media/backgroundpriority.h"
 #include "media/mediathumbnailjobs.h"
 
 #include <QFileInfo>
@@ -112,7 +113,40 @@ void MediaThumbnailer::request(quint64 itemId, const QString& filePath, int medi
     record->requestCount = 1;
     pendingByItem.insert(itemId, record);
     pendingByKey.insert(key, record);
-    pool.start([this, record] { runJob(record); }, 0);
+    {
+        const std::lock_guard lock(waitingMutex);
+        waiting.push_back(record);
+    }
+    pool.start([this] {
+        if (const PendingPtr next = takeWaiting())
+            runJob(next);
+    }, 0);
+}
+
+MediaThumbnailer::PendingPtr MediaThumbnailer::takeWaiting()
+{
+    const std::lock_guard lock(waitingMutex);
+    if (waiting.empty())
+        return {};
+    PendingPtr next = std::move(waiting.front());
+    waiting.pop_front();
+    return next;
+}
+
+void MediaThumbnailer::preferItems(const QList<quint64>& itemIds)
+{
+    const std::lock_guard lock(waitingMutex);
+    // Walked from the last so that the first clip ends up in front.
+    for (auto id = itemIds.crbegin(); id != itemIds.crend(); ++id) {
+        const PendingPtr record = pendingByItem.value(*id);
+        if (!record)
+            continue;
+        const auto found = std::find(waiting.begin(), waiting.end(), record);
+        if (found == waiting.end() || found == waiting.begin())
+            continue;
+        waiting.erase(found);
+        waiting.push_front(record);
+    }
 }
 
 std::optional<MediaThumbnailResult> MediaThumbnailer::lookupCached(const QString& key, const QString& filePath)
@@ -145,6 +179,8 @@ void MediaThumbnailer::runJob(const PendingPtr& record)
 {
     if (record->cancelled.load())
         return;
+    // Below the playout's threads; set per job because a process-wide change may reset it.
+    plovis::lowerCurrentThreadPriority();
     const FileStamp stamp = fileStamp(record->filePath);
     record->fileSize = stamp.size;
     record->fileModifiedMs = stamp.modifiedMs;
@@ -218,6 +254,8 @@ void MediaThumbnailer::shutdown()
     MediaThumbnailer::cancelAll();
     cache.clear();
     pool.clear();
+    const std::lock_guard lock(waitingMutex);
+    waiting.clear();
 }
 
 bool MediaThumbnailer::isIdle() const

@@ -13,6 +13,7 @@
 
 #include <QCache>
 #include <QHash>
+#include <QList>
 #include <QImage>
 #include <QMetaType>
 #include <QObject>
@@ -21,8 +22,10 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 struct MediaThumbnailResult {
@@ -94,6 +97,9 @@ public:
     // True while the clip's current request waits for its answer (false once it was delivered,
     // cancelled or refused).
     virtual bool isPending(quint64 itemId) const;
+    // The waiting jobs of these clips (the ones the operator sees, nearest first) start before
+    // every other waiting job, in this order; running and unknown clips are left as they are.
+    virtual void preferItems(const QList<quint64>& itemIds);
 
 signals:
     // One answer for one clip's current request.
@@ -130,6 +136,13 @@ private:
     void deliverCached(quint64 itemId, const PendingPtr& record, const MediaThumbnailResult& result);
     void runJob(const PendingPtr& record);
     void finishJob(const PendingPtr& record, const MediaThumbnailResult& result);
+
+    // A pool task runs whichever waiting record is first when it starts, so a preference
+    // reorders the jobs not yet started; one pool task per record keeps the pool's own queue,
+    // clear and idle test as they were. Guarded by waitingMutex (GUI thread and pool threads).
+    PendingPtr takeWaiting();
+    std::mutex waitingMutex;
+    std::deque<PendingPtr> waiting;
 
     QHash<quint64, PendingPtr> pendingByItem;
     QHash<QString, PendingPtr> pendingByKey;

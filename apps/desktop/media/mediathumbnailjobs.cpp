@@ -1,5 +1,6 @@
 #include "media/mediathumbnailjobs.h"
 
+#include "media/backgroundpriority.h"
 #include "media/mediaimportqueue.h"
 #include "media/picturesizelimit.h"
 #include "video/decoderselection.h"
@@ -215,6 +216,8 @@ struct ThumbnailPipeline {
         holder.pipeline = launchThumbnailPipeline(description, &errorText);
         if (!holder.pipeline)
             return errorText;
+        plovis::runStreamingAtBackgroundPriority(holder.pipeline);
+        plovis::decodeSingleThreaded(holder.pipeline);
         source.element = sourceWithUri(holder.pipeline, filePath, &errorText);
         if (!source.element)
             return errorText;
@@ -253,6 +256,57 @@ QString streamTagText(GstElement* element, const char* tagName)
     }
     gst_object_unref(pad);
     return codecDisplayName(text);
+}
+
+// True when a decoder was missing for one of the file's streams: the discoverer then answers
+// "not OK". Takes the element messages off the bus; nothing else reads them.
+bool decoderWasMissing(GstElement* pipeline)
+{
+    GstBus* bus = gst_element_get_bus(pipeline);
+    if (!bus)
+        return false;
+    bool missing = false;
+    while (GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ELEMENT)) {
+        missing = missing || gst_is_missing_plugin_message(message);
+        gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+    return missing;
+}
+
+// The media facts the discoverer would read, taken from the streams this job's decoder bin
+// already decoded instead of a second open and decode of the file: the first audio pad's
+// channel count (0 without audio) and, when asked, the first moving video pad's frame-rate
+// text. Nothing is set when a stream's decoder was missing.
+void readDecodedStreamFacts(GstElement* pipeline, GstElement* source, bool wantFrameRate, MediaThumbnailResult& result)
+{
+    if (decoderWasMissing(pipeline))
+        return;
+    int channels = -1;
+    QString rateText;
+    bool videoSeen = false;
+    GST_OBJECT_LOCK(source);
+    for (GList* it = GST_ELEMENT(source)->srcpads; it; it = it->next) {
+        GstCaps* caps = gst_pad_get_current_caps(GST_PAD(it->data));
+        if (!caps)
+            continue;
+        const GstStructure* structure = gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+        const char* name = structure ? gst_structure_get_name(structure) : "";
+        int count = 0;
+        if (channels < 0 && g_str_has_prefix(name, "audio/") && gst_structure_get_int(structure, "channels", &count))
+            channels = count;
+        GstVideoInfo info;
+        if (wantFrameRate && !videoSeen && g_str_has_prefix(name, "video/") && gst_video_info_from_caps(&info, caps)) {
+            videoSeen = true;
+            rateText = formatFrameRate(GST_VIDEO_INFO_FPS_N(&info), GST_VIDEO_INFO_FPS_D(&info),
+                                       GST_VIDEO_INFO_IS_INTERLACED(&info));
+        }
+        gst_caps_unref(caps);
+    }
+    GST_OBJECT_UNLOCK(source);
+    result.audioChannels = std::max(channels, 0);
+    if (wantFrameRate)
+        result.frameRateText = rateText;
 }
 
 QImage letterboxed(const QImage& picture, QSize size)
@@ -524,15 +578,17 @@ MediaThumbnailResult makeThumbnail(const QString& filePath, int mediaType, std::
     if (!gst_is_initialized() && !gst_init_check(nullptr, nullptr, nullptr))
         return makeFailedThumbnail(filePath, mediaType, size, QStringLiteral("GStreamer could not be initialized."));
 
+    // The decoding jobs read the media facts from their own pipeline; only a job that decoded
+    // nothing (album art, the long-audio badge) or missed a decoder asks the discoverer.
     if (mediaType == kVideoType) {
         MediaThumbnailResult result = buildVideoThumbnail(filePath, size, cancelled, positionMs);
-        if (result.ok)
+        if (result.ok && result.audioChannels < 0)
             result.audioChannels = readMediaInfo(filePath, cancelled, &result.frameRateText);
         return result;
     }
     if (mediaType == kAudioType) {
         MediaThumbnailResult result = buildAudioWaveform(filePath, outPointMs, size, preferAlbumArt, cancelled);
-        if (result.ok)
+        if (result.ok && result.audioChannels < 0)
             result.audioChannels = readMediaInfo(filePath, cancelled);
         return result;
     }
@@ -624,6 +680,7 @@ MediaThumbnailResult buildVideoThumbnail(const QString& filePath, QSize size, co
         result.durationMs = durationNs / qint64(GST_MSECOND);
     const QSize decoded = scaleSinkSize(pipeline);
     result.videoSize = decoded.isValid() ? decoded : QSize(-1, -1);
+    readDecodedStreamFacts(pipeline, thumbnail.source.element, true, result);
     return result;
 }
 
@@ -721,6 +778,7 @@ MediaThumbnailResult buildAudioWaveform(const QString& filePath, std::optional<q
     result.codecText = streamTagText(thumbnail.sink.element, GST_TAG_AUDIO_CODEC);
     if (reported)
         result.durationMs = reportedNs / qint64(GST_MSECOND);
+    readDecodedStreamFacts(pipeline, thumbnail.source.element, false, result);
     return result;
 }
 

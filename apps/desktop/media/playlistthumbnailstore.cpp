@@ -110,6 +110,12 @@ void PlaylistThumbnailStore::requestThumbnail(quint64 itemId)
     submitRequest(*item);
 }
 
+void PlaylistThumbnailStore::preferThumbnails(const QList<quint64>& itemIds)
+{
+    if (thumbnailer && !itemIds.isEmpty())
+        thumbnailer->preferItems(itemIds);
+}
+
 void PlaylistThumbnailStore::submitRequest(const PlaylistItem& item)
 {
     const bool video = item.mediaType == PlaylistMediaType::Video;

@@ -46,6 +46,8 @@ public:
 
     // Asks for the clip's thumbnail unless one is kept or the clip is offline or being analysed.
     void requestThumbnail(quint64 itemId);
+    // The clips the operator sees, nearest first: their waiting requests go before the others.
+    void preferThumbnails(const QList<quint64>& itemIds);
     // Stores the image as the clip's thumbnail (shared with every clip of the same image) with the
     // failure text; nothing for clip 0, a null image or a clip the model does not hold.
     void storeThumbnail(quint64 itemId, const QImage& image, const QString& errorText);

@@ -11,6 +11,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <optional>
 
 namespace plovis {
 
@@ -34,6 +35,16 @@ struct StreamDeckController::PanelEntry
     QHash<int, QImage> sentKeyImages;
     QImage sentLcdImage;
     quint64 serial;
+    // What the images on the panel were drawn from, once every one of them was sent: the tiles
+    // are pure functions of these, so a refresh with the same inputs draws nothing.
+    struct DrawnFrom {
+        DeckState state;
+        DeckPageInfo page;
+        QStringList actions;
+        QStringList dials;
+        bool operator==(const DrawnFrom&) const = default;
+    };
+    std::optional<DrawnFrom> drawnFrom;
 };
 
 namespace {
@@ -230,6 +241,7 @@ void StreamDeckController::onDeviceOpened(const QString& path)
     entry->connected = true;
     entry->sentKeyImages.clear();
     entry->sentLcdImage = QImage();
+    entry->drawnFrom.reset();
     entry->inputState.reset();
     openErrors.remove(path);
     const DeviceInfo& info = entry->device->info();
@@ -367,6 +379,11 @@ void StreamDeckController::renderPanel(PanelEntry& entry, const DeckState& state
     const StreamDeckFamily& family = streamDeckFamily(entry.device->info().family);
     const QStringList actions = currentPageActions(entry);
     const DeckPageInfo page{entry.page, pageCount(entry.layout)};
+    PanelEntry::DrawnFrom inputs{state, page, actions, family.lcdSize.isEmpty() ? QStringList() : dialActions(entry)};
+    if (entry.drawnFrom == inputs)
+        return;
+    entry.drawnFrom.reset();
+    bool keysSent = true;
     for (int key = 0; key < family.keyCount; ++key) {
         const QString id = key < actions.size() ? actions.at(key) : QStringLiteral("None");
         const QImage image = streamDeck::renderKeyTile(id, state, page, family.keyImageSize);
@@ -374,22 +391,30 @@ void StreamDeckController::renderPanel(PanelEntry& entry, const DeckState& state
         if (sent != entry.sentKeyImages.constEnd() && *sent == image)
             continue;
         const QByteArray bytes = encodeKeyImage(family, image);
-        if (bytes.isEmpty())
+        if (bytes.isEmpty()) {
+            keysSent = false;
             continue;
+        }
         entry.device->setKeyImage(key, bytes);
         entry.sentKeyImages.insert(key, image);
     }
-    if (family.lcdSize.isEmpty())
+    // A key whose image could not be sent is drawn again at the next refresh.
+    if (family.lcdSize.isEmpty()) {
+        if (keysSent)
+            entry.drawnFrom = std::move(inputs);
         return;
-    const QImage image = family.number == 4 ? streamDeck::renderTouchStrip(dialActions(entry), state, family.lcdSize)
+    }
+    const QImage image = family.number == 4 ? streamDeck::renderTouchStrip(inputs.dials, state, family.lcdSize)
                                             : streamDeck::renderInfoLcd(state, family.lcdSize);
-    if (image == entry.sentLcdImage)
-        return;
-    const QByteArray bytes = encodeLcdImage(family, image);
-    if (bytes.isEmpty())
-        return;
-    entry.device->setLcdImage(bytes, QRect(QPoint(0, 0), family.lcdSize));
-    entry.sentLcdImage = image;
+    if (image != entry.sentLcdImage) {
+        const QByteArray bytes = encodeLcdImage(family, image);
+        if (bytes.isEmpty())
+            return;
+        entry.device->setLcdImage(bytes, QRect(QPoint(0, 0), family.lcdSize));
+        entry.sentLcdImage = image;
+    }
+    if (keysSent)
+        entry.drawnFrom = std::move(inputs);
 }
 
 void StreamDeckController::handleInputReport(PanelEntry& entry, const QByteArray& report)

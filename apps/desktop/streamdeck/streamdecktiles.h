@@ -32,12 +32,16 @@ struct DeckState
     int itemVolume = 0;      // tenths of a dB, -960 = off
     int masterVolume = 0;
     int editVolume = 0;
+
+    bool operator==(const DeckState&) const = default;
 };
 
 struct DeckPageInfo
 {
     int pageIndex = 0; // from 0
     int pageCount = 1;
+
+    bool operator==(const DeckPageInfo&) const = default;
 };
 
 enum class KeyTileIcon : int {

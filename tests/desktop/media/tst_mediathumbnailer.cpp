@@ -3,6 +3,8 @@
 #include "support/testmain.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +64,48 @@ struct GatedMaker
     {
         std::lock_guard lock(state->mutex);
         return state->running;
+    }
+};
+
+// A job that records its path and then waits for a permit: releasing one permit at a time lets
+// exactly one pool thread go on and take the next waiting job.
+struct PermitMaker
+{
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable released;
+        int permits = 0;
+        QStringList calls;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+
+    MediaThumbnailer::ThumbnailMaker function() const
+    {
+        return [state = state](const QString& path, int mediaType, std::optional<qint64>, QSize size, bool,
+                               const std::atomic_bool*, std::optional<qint64>) {
+            std::unique_lock lock(state->mutex);
+            state->calls.append(QFileInfo(path).fileName());
+            state->released.wait(lock, [&] { return state->permits > 0; });
+            --state->permits;
+            MediaThumbnailResult result;
+            result.image = QImage(size, QImage::Format_RGBA8888);
+            result.image.fill(Qt::blue);
+            result.mediaType = mediaType;
+            result.ok = true;
+            return result;
+        };
+    }
+    void release(int count)
+    {
+        std::lock_guard lock(state->mutex);
+        state->permits += count;
+        state->released.notify_all();
+    }
+    QStringList calls() const
+    {
+        std::lock_guard lock(state->mutex);
+        return state->calls;
     }
 };
 
@@ -170,6 +214,37 @@ private slots:
         f.video(3, path, 500);
         QVERIFY(f.finish());
         QCOMPARE(f.maker.callCount(), 3);
+    }
+
+    // The clips in view go first among the jobs not yet started, in the order given; running
+    // jobs, clips without a waiting job and unknown clips change nothing.
+    void preferredClipsStartFirst()
+    {
+        QTemporaryDir folder;
+        PermitMaker maker;
+        MediaThumbnailer thumbnailer{maker.function(), [] { return qint64(0); }, nullptr};
+        QSignalSpy ready(&thumbnailer, &MediaThumbnailer::thumbnailReady);
+        const QStringList names{"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4", "f.mp4"};
+        for (int index = 0; index < names.size(); ++index) {
+            const QString path = folder.filePath(names.at(index));
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("media");
+            out.close();
+            thumbnailer.request(quint64(index) + 1, path, 1, std::nullopt, false, std::nullopt);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(maker.calls().size(), 2, kWaitMs);
+        thumbnailer.preferItems({5, 99, 1, 4});
+        for (int started = 3; started <= names.size(); ++started) {
+            maker.release(1);
+            QTRY_COMPARE_WITH_TIMEOUT(maker.calls().size(), started, kWaitMs);
+        }
+        maker.release(2);
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), names.size(), kWaitMs);
+        const QStringList calls = maker.calls();
+        QCOMPARE(QSet<QString>(calls.begin(), calls.begin() + 2), QSet<QString>({"a.mp4", "b.mp4"}));
+        QCOMPARE(calls.mid(2), QStringList({"e.mp4", "d.mp4", "c.mp4", "f.mp4"}));
+        QTRY_VERIFY_WITH_TIMEOUT(thumbnailer.isIdle(), kWaitMs);
     }
 
     void sharedJob_data()

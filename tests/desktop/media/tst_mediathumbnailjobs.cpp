@@ -14,6 +14,8 @@
 #include <QTest>
 
 
+Q_DECLARE_METATYPE(plovis::test::MediaSpec)
+
 namespace {
 
 using plovis::test::MediaSpec;
@@ -220,6 +222,53 @@ private slots:
         QCOMPARE(result.frameRateText, QStringLiteral("25p"));
         // 320 x 180 is 16:9 like 240 x 135: one black row of border at most.
         QVERIFY(!isDarkFrame(result.image));
+    }
+
+    // The facts a decoding job reads from its own pipeline are the discoverer's for the file.
+    void mediaFactsAsTheDiscovererReadsThem_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("mediaType");
+        QTest::addColumn<MediaSpec>("spec");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QString>("rate");
+        MediaSpec stereo;
+        QTest::newRow("video, stereo, 25p") << "facts-stereo.mp4" << 1 << stereo << 2 << "25p";
+        MediaSpec silent;
+        silent.kind = MediaSpec::Kind::VideoOnly;
+        QTest::newRow("video without sound") << "facts-silent.mkv" << 1 << silent << 0 << "25p";
+        MediaSpec interlaced;
+        interlaced.interlaced = true;
+        interlaced.audioChannels = 1;
+        QTest::newRow("interlaced 25 with mono sound") << "facts-interlaced.mkv" << 1 << interlaced << 1 << "50i";
+        MediaSpec sixty;
+        sixty.framesPerSecond = 60;
+        sixty.audioChannels = 6;
+        QTest::newRow("60p with six channels") << "facts-sixty.mkv" << 1 << sixty << 6 << "60p";
+        MediaSpec mono;
+        mono.kind = MediaSpec::Kind::AudioOnly;
+        mono.audioChannels = 1;
+        QTest::newRow("mono audio") << "facts-mono.wav" << 2 << mono << 1 << "";
+    }
+    void mediaFactsAsTheDiscovererReadsThem()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, mediaType);
+        QFETCH(MediaSpec, spec);
+        QFETCH(int, channels);
+        QFETCH(QString, rate);
+        QString error;
+        const QString file = path(name);
+        QVERIFY2(plovis::test::generateMediaFile(file, spec, &error), qPrintable(error));
+        QString discoveredRate;
+        const int discovered = readMediaInfo(file, nullptr, mediaType == 1 ? &discoveredRate : nullptr);
+        QCOMPARE(discovered, channels);
+        QCOMPARE(discoveredRate, rate);
+        const MediaThumbnailResult result =
+            makeThumbnail(file, mediaType, std::nullopt, kSize, false, nullptr, std::nullopt);
+        QVERIFY2(result.ok, qPrintable(result.errorText));
+        QCOMPARE(result.audioChannels, discovered);
+        QCOMPARE(result.frameRateText, discoveredRate);
     }
 
     void videoPositions_data()

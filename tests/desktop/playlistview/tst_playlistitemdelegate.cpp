@@ -520,6 +520,28 @@ private slots:
         QCOMPARE(delegateOf(view)->layerPaintCount(), 1);
     }
 
+    // A row whose texts keep changing (the ON AIR clip's times) keeps only its newest pictures:
+    // older states are painted afresh, the newest come from the cache.
+    void changingRowKeepsItsNewestPictures()
+    {
+        DelegateTestView view;
+        ClipLook look;
+        QListWidgetItem* item = plovis::test::addClip(view.list, look);
+        const auto show = [&](int second) {
+            item->setData(DurationTextRole, QStringLiteral("00:00:%1").arg(second, 2, 10, QLatin1Char('0')));
+            view.paint(item, QSize(760, 103), false, kMargin);
+        };
+        for (int second = 1; second <= 6; ++second)
+            show(second);
+        const int painted = delegateOf(view)->layerPaintCount();
+        QCOMPARE(painted, 6);
+        show(6);
+        show(3);
+        QCOMPARE(delegateOf(view)->layerPaintCount(), painted);
+        show(1);
+        QCOMPARE(delegateOf(view)->layerPaintCount(), painted + 1);
+    }
+
     void gallery_data()
     {
         QTest::addColumn<int>("look");

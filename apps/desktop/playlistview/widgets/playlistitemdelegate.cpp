@@ -12,12 +12,14 @@
 #include <QApplication>
 #include <QCache>
 #include <QFontMetrics>
+#include <QHash>
 #include <QListView>
 #include <QPainter>
 #include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace playlist_view {
 
@@ -725,7 +727,15 @@ QFont factMonospaceFont(const QFont& itemFont)
 // The pictures of the rows and tiles last painted. A 1080p viewport holds about 10 list rows
 // (0.8 MiB each) or 100 tiles (80 KiB each); the budget keeps a few viewports.
 struct PlaylistItemDelegate::LayerCache {
+    // A clip's row shows one state at a time. One whose state keeps changing (the ON AIR row's
+    // progress and times, a pass of Repeat after another) made a picture per repaint that was
+    // never drawn again, until they filled the whole budget: a clip keeps its newest few.
+    static constexpr qsizetype picturesPerClip = 4;
+
+    void keepPicture(quint64 clipId, LayerKey key, KeptPicture* picture, qint64 kib);
+
     QCache<LayerKey, KeptPicture> pictures{48 * 1024};  // cost in KiB
+    QHash<quint64, QList<LayerKey>> keysByClip;  // oldest first; pruned with the cache
     // Tile shadows by size, colour and painter: drawn directly, an antialiased rounded
     // rectangle of this size is handed to Qt's thread pool on every paint.
     QCache<ShadowKey, KeptPicture> shadows{64};
@@ -737,6 +747,23 @@ struct PlaylistItemDelegate::LayerCache {
     const QListView* view = nullptr;
     const PlaylistListWidget* list = nullptr;
 };
+
+void PlaylistItemDelegate::LayerCache::keepPicture(quint64 clipId, LayerKey key, KeptPicture* picture, qint64 kib)
+{
+    QList<LayerKey>& keys = keysByClip[clipId];
+    keys.removeOne(key);
+    keys.append(key);
+    while (keys.size() > picturesPerClip)
+        pictures.remove(keys.takeFirst());
+    pictures.insert(std::move(key), picture, kib);
+    // Clips whose pictures the cache let go of (or that left the list) are forgotten.
+    if (keysByClip.size() <= 2 * pictures.count() + 64)
+        return;
+    for (auto it = keysByClip.begin(); it != keysByClip.end();) {
+        it->removeIf([this](const LayerKey& kept) { return !pictures.contains(kept); });
+        it = it->isEmpty() ? keysByClip.erase(it) : std::next(it);
+    }
+}
 
 void PlaylistItemDelegate::paintCardShadow(QPainter* painter, const QStyleOptionViewItem& option, bool pressed) const
 {
@@ -858,7 +885,7 @@ void PlaylistItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     layer->draw(painter, area.topLeft());
     if (state.loadingLeftOut)
         paintListLoadingPanel(painter, state);
-    layers->pictures.insert(std::move(key), layer, kib);
+    layers->keepPicture(index.data(ItemIdRole).toULongLong(), std::move(key), layer, kib);
 }
 
 QSize PlaylistItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

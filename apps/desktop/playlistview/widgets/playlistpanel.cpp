@@ -29,6 +29,7 @@
 #include "playlistview/widgets/playlistpanelclock.h"
 #include "playlistview/widgets/playlistpanelkeyfilter.h"
 #include "playlistview/widgets/playlistpanelmessages.h"
+#include "playlistview/widgets/playlistpanelvisiblefirst.h"
 #include "playlistview/widgets/playlistpanelrowroles.h"
 #include "playlistview/widgets/playlistpaneltabs.h"
 #include "playlistview/widgets/playlisttabbar.h"
@@ -135,6 +136,7 @@ PlaylistPanel::PlaylistPanel(PlaylistModel* model, QWidget* parent, bool createT
     messages = std::make_unique<PlaylistPanelMessages>(infoCenter, model);
 
     buildUi();
+    visibleFirst = new PlaylistPanelVisibleFirst(list, thumbnailStore);
     multiRowInput = std::make_unique<PlaylistPanelMultiRow>(
         this, list, model, this->operations,
         PlaylistPanelMultiRow::Signals{
@@ -1371,6 +1373,7 @@ void PlaylistPanel::reloadItems()
     updateActionButtons();
     emit selectionChanged();
     followOnAirItem();
+    visibleFirst->schedule();
 }
 
 void PlaylistPanel::refreshItemThumbnail(quint64 itemId)

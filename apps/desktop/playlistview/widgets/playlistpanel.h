@@ -51,6 +51,7 @@ class QLineEdit;
 class QListWidgetItem;
 class QMenu;
 class QPushButton;
+class PlaylistPanelVisibleFirst;
 class QTimer;
 class QToolButton;
 class UserInfoBar;
@@ -228,6 +229,7 @@ private:
     std::unique_ptr<PlaylistPanelKeyFilter> keyFilter;
     std::unique_ptr<PlaylistPanelMessages> messages;
     QTimer* repaintTimer = nullptr;
+    PlaylistPanelVisibleFirst* visibleFirst = nullptr;  // a child of the list
     QString editShortcutText;
     QString onAirShortcutText;
     bool bulkUndoAvailable = false;
