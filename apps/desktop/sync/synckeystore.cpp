@@ -55,15 +55,22 @@ SyncKeyProtector& userSyncKeyProtector()
 
 bool storeSyncPassphrase(const QString& passPhrase, SyncKeyProtector& protector)
 {
+    if (passPhrase.isEmpty())
+        return storeSyncKey(SyncSecret(), protector);
+    const SyncSecret key = deriveSyncKey(passPhrase);
+    if (key.isEmpty())
+        return false;
+    return storeSyncKey(key, protector);
+}
+
+bool storeSyncKey(const SyncSecret& key, SyncKeyProtector& protector)
+{
     const auto store = openSettingsFile();
     if (store->fileName().isEmpty() || !store->isWritable())
         return false;
-    if (passPhrase.isEmpty()) {
+    if (key.isEmpty()) {
         store->remove(keyEntry());
     } else {
-        const SyncSecret key = deriveSyncKey(passPhrase);
-        if (key.isEmpty())
-            return false;
         const QByteArray blob = protector.protect(key);
         if (blob.isEmpty())
             return false;

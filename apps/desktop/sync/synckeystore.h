@@ -30,6 +30,9 @@ SyncKeyProtector& userSyncKeyProtector();
 // when derivation or protection fails nothing is written and the stored key stays. True when
 // the file was written without error.
 bool storeSyncPassphrase(const QString& passPhrase, SyncKeyProtector& protector = userSyncKeyProtector());
+// The same for a key already derived with deriveSyncKey (the settings page derives it off the GUI
+// thread): an empty key removes "sync/key"; a failed protection writes nothing.
+bool storeSyncKey(const SyncSecret& key, SyncKeyProtector& protector = userSyncKeyProtector());
 
 // The 32-byte key, or empty when there is none or it cannot be used.
 SyncSecret loadSyncKey(SyncKeyProtector& protector = userSyncKeyProtector());

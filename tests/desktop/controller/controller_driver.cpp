@@ -65,6 +65,10 @@
 //                while nothing is ON AIR ("MIDISET onair-in-dialog=0"); Save ("MIDISET saved=...")
 //                and Close ("MIDISET closed"); the test's same note then takes the selected clip
 //                ON AIR ("MIDISET onair=1"). Pictures to ORVANE_SCREENSHOT_DIR, then Ctrl+Q
+//   sync-settings  File > Settings > Redundancy with real pointer input (XTest): the page and its
+//                live status line; "Use primary / secondary redundancy" ticked, the peer and a
+//                pass phrase typed, Set (the key code shows, the field is cleared), Apply. Prints
+//                "SYNCSET ..." lines and writes the dialog to ORVANE_SCREENSHOT_DIR, then closes
 //   take-signal  as take, then renames the playlist (an unsaved change) and prints "READY" with
 //                the clip still ON AIR, waiting for the caller's signal
 //   take-dsk-signal  as take, then the second row (a logo) on the DSK; writes the program picture
@@ -269,6 +273,7 @@
 #include "settings/widgets/networkvideosettingspage.h"
 #include "streamdeck/widgets/streamdecksettingspage.h"
 #include "midi/widgets/midicontrolsettingspage.h"
+#include "sync/widgets/syncsettingspage.h"
 #include "operations/catalog/controlleractioncatalog.h"
 #include "platform/process/process.h"
 #include "playlistview/widgets/multirowcell.h"
@@ -299,6 +304,7 @@
 #include <QPlainTextEdit>
 #include <QMenu>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -1104,6 +1110,66 @@ bool showPage(plovis::test::XTestInput& pointer, ControllerSettingsDialog* dialo
     list->scrollToItem(list->item(row));
     clickAt(pointer, list->viewport(), list->visualItemRect(list->item(row)).center());
     return waitUntil([&] { return dialog->currentPageId() == pageId; }, 5000);
+}
+
+// File > Settings > Redundancy with real pointer input: the page as it opens, then the link's
+// fields filled in, Set and Apply as an operator does them.
+void actOnSyncSettings(QWidget* window)
+{
+    plovis::test::XTestInput pointer;
+    if (!pointer.available()) {
+        printLine(QStringLiteral("SYNCSET missing %1").arg(pointer.unavailableReason()));
+        return;
+    }
+    const bool shown = settingsFromMenu(window, pointer, [&](ControllerSettingsDialog* dialog) {
+        const bool page = showPage(pointer, dialog, QStringLiteral("sync"));
+        SyncSettingsPage* sync = dialog->syncPage();
+        const auto* list = dialog->findChild<QListWidget*>(QStringLiteral("settingsNavigationList"));
+        const auto text = [sync](const char* name) {
+            const auto* label = sync ? sync->findChild<QLabel*>(QLatin1String(name)) : nullptr;
+            return label ? label->text() : QStringLiteral("missing");
+        };
+        printLine(QStringLiteral("SYNCSET page=%1 visible=%2 entry=%3 live=%4 key=%5")
+                      .arg(page)
+                      .arg(sync && sync->isVisible())
+                      .arg(list && list->currentItem() ? list->currentItem()->text() : QString(),
+                           text("syncLiveStatus"), text("syncKeyFingerprint")));
+        saveWindow(dialog, QStringLiteral("sync_settings_opened.png"));
+        if (!sync)
+            return;
+        auto* enabled = sync->findChild<QCheckBox*>(QStringLiteral("syncEnabled"));
+        auto* peer = sync->findChild<QLineEdit*>(QStringLiteral("syncPeerHost"));
+        auto* phrase = sync->findChild<QLineEdit*>(QStringLiteral("syncPassphrase"));
+        auto* set = sync->findChild<QPushButton*>(QStringLiteral("syncSetPassphrase"));
+        auto* apply = sync->findChild<QPushButton*>(QStringLiteral("syncApply"));
+        if (!enabled || !peer || !phrase || !set || !apply)
+            return;
+        clickAt(pointer, enabled, QPoint(8, enabled->height() / 2));
+        waitUntil([&] { return enabled->isChecked() && peer->isEnabled(); }, 5000);
+        clickAt(pointer, peer);
+        QTest::keyClicks(peer, QStringLiteral("127.0.0.1"));
+        clickAt(pointer, phrase);
+        QTest::keyClicks(phrase, QStringLiteral("studio pair one"));
+        clickAt(pointer, set);
+        const bool keyShown = waitUntil([&] { return !sync->isStoringKey() && text("syncKeyFingerprint").startsWith(QLatin1String("Key ")); }, 20000);
+        printLine(QStringLiteral("SYNCSET set key=%1 shown=%2 field-empty=%3").arg(text("syncKeyFingerprint")).arg(keyShown).arg(phrase->text().isEmpty()));
+        QSignalSpy applied(sync, &SyncSettingsPage::settingsApplied);
+        clickAt(pointer, apply);
+        waitUntil([&] { return applied.size() > 0; }, 5000);
+        QTest::qWait(300);
+        QString status;
+        for (const QLabel* label : sync->findChildren<QLabel*>()) {
+            if (label->property("settingsRole").toByteArray() == "status")
+                status = label->text();
+        }
+        printLine(QStringLiteral("SYNCSET applied=%1 status=%2").arg(applied.size()).arg(status));
+        saveWindow(dialog, QStringLiteral("sync_settings_applied.png"));
+    });
+    QSettings file(settingsFilePath(), QSettings::IniFormat);
+    printLine(QStringLiteral("SYNCSET closed shown=%1 stored enabled=%2 peer=%3 key=%4")
+                  .arg(shown)
+                  .arg(file.value(QStringLiteral("sync/enabled")).toString(), file.value(QStringLiteral("sync/peerHost")).toString())
+                  .arg(file.contains(QStringLiteral("sync/key"))));
 }
 
 // File > Settings > Audio OUTPUT with real pointer input: the meter unit VU (the ON AIR meters
@@ -4577,6 +4643,9 @@ void act(const QString& scenario, QWidget* window)
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (scenario == QLatin1String("settings-ftb")) {
         actOnSettingsFtb(window);
+        window->windowHandle()->close();
+    } else if (scenario == QLatin1String("sync-settings")) {
+        actOnSyncSettings(window);
         window->windowHandle()->close();
     } else if (scenario == QLatin1String("settings-audio")) {
         actOnSettingsAudio(window);

@@ -3714,6 +3714,37 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
+    // File > Settings > Redundancy in the real program under Xvfb with real pointer input: the
+    // entry shows the sync page with its live status line; the link switched on, a peer and a pass
+    // phrase typed, Set shows the key code and clears the field, Apply stores the group. The pass
+    // phrase reaches neither the output nor the settings file.
+    void syncSettingsPageInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString artifacts =
+            freshArtifacts({QStringLiteral("sync_settings_opened.png"), QStringLiteral("sync_settings_applied.png")});
+        const Run run = runDriver(QStringLiteral("sync-settings"), true, 0,
+                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
+        saveTranscript(artifacts, QStringLiteral("sync_settings"), run);
+        const QString output = QString::fromUtf8(run.output);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("SYNCSET page=1 visible=1 entry=Redundancy live=SYNC off key=No passphrase\n")),
+                 run.output.constData());
+        QVERIFY2(QRegularExpression(QStringLiteral("SYNCSET set key=Key [0-9A-F]{8} shown=1 field-empty=1\n")).match(output).hasMatch(),
+                 run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("SYNCSET applied=1 status=Applied. Redundancy is on.\n")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("SYNCSET closed shown=1 stored enabled=true peer=127.0.0.1 key=1\n")),
+                 run.output.constData());
+        QVERIFY(!output.contains(QStringLiteral("studio pair one")));
+        QVERIFY(QFile::exists(artifacts + QStringLiteral("/sync_settings_opened.png")));
+        QVERIFY(QFile::exists(artifacts + QStringLiteral("/sync_settings_applied.png")));
+        QFile stored(run.dataFolder + QStringLiteral("/user.ini"));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QVERIFY(!stored.readAll().contains("studio pair one"));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     // Shortcut Keys in the real program under Xvfb with real pointer and key input: F9 typed for
     // "ON AIR selected clip", Save and Apply; F9 then takes the selected clip ON AIR, user.ini holds
     // the binding as a map, and after a restart F9 still does. Save / Reset > Reset: F9 does

@@ -777,7 +777,7 @@ private slots:
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(entries, (QStringList{"playlist", "on_air", "test_pattern", "video_output", "multi_output", "keystone",
                                        "preview_output", "audio_output", "audio_channels", "shortcuts", "midi", "stream_deck",
-                                       "switcher", "appearance", "time_language", "addons", "save_reset"}));
+                                       "switcher", "sync", "appearance", "time_language", "addons", "save_reset"}));
         QVERIFY(lentShown);
         // The preview output page is made for one opening and goes with it.
         QVERIFY(previewPageHosted);

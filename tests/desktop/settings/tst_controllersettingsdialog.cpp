@@ -9,6 +9,7 @@
 #include "streamdeck/widgets/streamdecksettingspage.h"
 #include "settings/widgets/testpatternsettingspage.h"
 #include "settings/testpatterns.h"
+#include "sync/widgets/syncsettingspage.h"
 #include "midi/midicontrolinput.h"
 #include "midi/widgets/midicontrolsettingspage.h"
 #include "platform/midi/simulatedmidi.h"
@@ -36,6 +37,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTranslator>
@@ -79,7 +81,7 @@ QList<bool> pageStates(const ControllerSettingsDialog& dialog)
 }
 const QList<bool> kDefaultStates{false, false, false, false, false, true, false};
 const QStringList kOwnEntries{"playlist", "on_air", "test_pattern", "video_output", "audio_output", "shortcuts", "midi",
-                              "stream_deck", "switcher", "appearance", "time_language", "addons", "save_reset"};
+                              "stream_deck", "switcher", "sync", "appearance", "time_language", "addons", "save_reset"};
 
 // The widget the tab key moves to from widget.
 QWidget* nextTabStop(QWidget* widget)
@@ -124,6 +126,8 @@ private slots:
     void streamDeckPageHosted();
     void addonPageHosted();
     void testPatternPageHosted();
+    void syncPageEntry_data();
+    void syncPageEntry();
     void midiPageMadeOnFirstVisit();
     void audioOnlyDisablesVideoPagesAndShowsNote_data();
     void audioOnlyDisablesVideoPagesAndShowsNote();
@@ -189,13 +193,15 @@ void TestControllerSettingsDialog::entriesInOrderEachShowingItsPage()
     QVERIFY(dialog.selectPage(QStringLiteral("switcher")));
     QCOMPARE(dialog.findChild<QStackedWidget*>()->currentWidget()->objectName(), QStringLiteral("switcherSettingsScroll"));
     QVERIFY(shownPage(dialog)->isAncestorOf(child<QPushButton>(dialog, "rolandCheckButton")));
-    // Close is the one button outside the pages (beside the switcher page's check button and the
-    // Stream Deck page's own row) and ends the dialog.
+    // Close is the one button outside the pages (beside the switcher page's check button, the
+    // Stream Deck page's own row and the sync page's Set, Browse and Apply) and ends the dialog.
     QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
     buttons.removeOne(child<QPushButton>(dialog, "rolandCheckButton"));
     for (QPushButton* own : dialog.streamDeckPage()->findChildren<QPushButton*>())
         buttons.removeOne(own);
     for (QPushButton* own : dialog.addonManagementPage()->findChildren<QPushButton*>())
+        buttons.removeOne(own);
+    for (QPushButton* own : dialog.syncPage()->findChildren<QPushButton*>())
         buttons.removeOne(own);
     const auto outside = std::count_if(buttons.begin(), buttons.end(), [](QPushButton* button) {
         return !button->parentWidget()->inherits("QGroupBox");
@@ -989,6 +995,47 @@ void TestControllerSettingsDialog::addonPageHosted()
     QSignalSpy restart(&dialog, &ControllerSettingsDialog::addonRestartRequested);
     emit page->restartRequested();
     QCOMPARE(restart.count(), 1);
+}
+
+void TestControllerSettingsDialog::syncPageEntry_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("en") << "en" << "Redundancy";
+    QTest::newRow("ja") << "ja" << QString::fromUtf8("冗長化");
+}
+
+// "Redundancy" follows "Roland Integration" in its group and shows the sync page in its own
+// scroll area; the page the owner reaches is that one, and a reload refills it.
+void TestControllerSettingsDialog::syncPageEntry()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, entry);
+    QTranslator japanese;
+    if (language == QLatin1String("ja")) {
+        QVERIFY(japanese.load(QStringLiteral(":/i18n/plovis_ja.qm")));
+        QCoreApplication::installTranslator(&japanese);
+    }
+    const auto restore = qScopeGuard([&japanese] { QCoreApplication::removeTranslator(&japanese); });
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    const int row = dialog.navigationRow(QStringLiteral("sync"));
+    QCOMPARE(row, dialog.navigationRow(QStringLiteral("switcher")) + 1);
+    const auto* list = child<QListWidget>(dialog, "settingsNavigationList");
+    QCOMPARE(list->item(row)->text(), entry);
+    QCOMPARE(list->item(row)->data(Qt::UserRole + 2).toString(), QStringLiteral("settings.category.sync"));
+    QCOMPARE(QString::fromLatin1(navigationGroupTextId(QStringLiteral("sync"))), QString());
+    QVERIFY(dialog.selectPage(QStringLiteral("sync")));
+    auto* stack = dialog.findChild<QStackedWidget*>();
+    QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("syncSettingsScroll"));
+    SyncSettingsPage* page = dialog.syncPage();
+    QVERIFY(page);
+    QCOMPARE(shownPage(dialog), page);
+    QCOMPARE(page->objectName(), QStringLiteral("syncSettingsPage"));
+    QCOMPARE(page->property("settingsRole").toString(), QStringLiteral("page"));
+
+    QSettings(path_, QSettings::IniFormat).setValue(QStringLiteral("sync/port"), 50123);
+    dialog.reloadFromSettings();
+    QCOMPARE(child<QSpinBox>(*page, "syncPort")->value(), 50123);
 }
 
 void TestControllerSettingsDialog::testPatternPageHosted()

@@ -23,6 +23,7 @@
 #include "streamdeck/widgets/streamdecksettingspage.h"
 #include "switcher/switchercontroller.h"
 #include "switcher/widgets/switchercheckwindow.h"
+#include "sync/widgets/syncsettingspage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -158,6 +159,7 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     stack_->addWidget(midiContainer_);
     buildStreamDeckPage();
     buildSwitcherPage();
+    buildSyncPage();
     buildShortcutAndManagementPages();
     addNavigationItem(QStringLiteral("playlist"), playlistFrame_.page, QT_TRID_NOOP("settings.navigation.playlist"));
     addNavigationItem(QStringLiteral("on_air"), onAirFrame_.page, QT_TRID_NOOP("settings.navigation.on_air"));
@@ -170,6 +172,7 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
     addNavigationItem(QStringLiteral("midi"), midiContainer_, QT_TRID_NOOP("midi.title"));
     addNavigationItem(QStringLiteral("stream_deck"), streamDeckPage_, QT_TRID_NOOP("streamdeck.title"));
     addNavigationItem(QStringLiteral("switcher"), switcherFrame_.page, QT_TRID_NOOP("settings.category.roland"));
+    addNavigationItem(QStringLiteral("sync"), syncPage_, QT_TRID_NOOP("settings.category.sync"));
     addNavigationItem(QStringLiteral("appearance"), appearanceFrame_.page, QT_TRID_NOOP("settings.category.appearance"));
     addNavigationItem(QStringLiteral("time_language"), timeFrame_.page, QT_TRID_NOOP("settings.category.time_language"));
     addNavigationItem(QStringLiteral("addons"), addonPage_, QT_TRID_NOOP("settings.addons.title"));
@@ -183,6 +186,8 @@ ControllerSettingsDialog::ControllerSettingsDialog(plovis::SwitcherController* s
         area->setObjectName(QStringLiteral("streamDeckSettingsScroll"));
     if (auto* area = qobject_cast<QScrollArea*>(addonPage_->parentWidget()->parentWidget()))
         area->setObjectName(QStringLiteral("addonManagementScroll"));
+    if (auto* area = qobject_cast<QScrollArea*>(syncPage_->parentWidget()->parentWidget()))
+        area->setObjectName(QStringLiteral("syncSettingsScroll"));
     showCurrentNavigationPage();
 
     audioOnlyNote_ = new QLabel(contentPane);
@@ -387,6 +392,12 @@ void ControllerSettingsDialog::resetAllSettings()
     }
     if (fontBox)
         fontBox->blockSignals(fontBoxBlocked);
+}
+
+void ControllerSettingsDialog::buildSyncPage()
+{
+    syncPage_ = new SyncSettingsPage(stack_);
+    stack_->addWidget(syncPage_);
 }
 
 // The list takes the page's spare height, so the page goes into the stack unscrolled.
@@ -874,6 +885,7 @@ void ControllerSettingsDialog::reloadFromSettings()
     previous.reserve(children.size());
     for (QObject* child : children)
         previous.emplace_back(child, child->blockSignals(true));
+    syncPage_->reload();
     loadPlaylistAndOnAirControls();
     audioPage_->reloadFromSettings();
     appearancePage_->reloadFromSettings();

@@ -36,6 +36,7 @@ class TimeLanguageSettingsPage;
 class SettingsNavigationDelegate;
 class TestPatternSettingsPage;
 class SwitcherSettingsPage;
+class SyncSettingsPage;
 
 namespace plovis {
 class MidiControlInput;
@@ -151,6 +152,9 @@ public:
     void updateSwitcherTexts();
     void refreshSwitcherModelTexts() { updateSwitcherTexts(); }
     SwitcherSettingsPage* switcherPage() const { return switcherPage_.get(); }
+    // The sync link's page ("sync"): the owner hands it the runtime's live status and follows
+    // its settingsApplied.
+    SyncSettingsPage* syncPage() const { return syncPage_; }
 
 public slots:
     void savePlaylistSettings();
@@ -215,6 +219,7 @@ private:
     void buildStreamDeckPage();
     void buildTestPatternPage();
     void buildShortcutAndManagementPages();
+    void buildSyncPage();
     void openSwitcherCheck();
     void loadPlaylistAndOnAirControls();
     void connectPageControls();
@@ -274,4 +279,5 @@ private:
     SettingsManagementPage* managementPage_ = nullptr;
     PageFrame switcherFrame_;
     std::unique_ptr<SwitcherSettingsPage> switcherPage_;
+    SyncSettingsPage* syncPage_ = nullptr;
 };
