@@ -973,8 +973,8 @@ void TestControllerSettingsDialog::unwritableFileKeepsChoiceAndWritesNothing()
     QVERIFY(!readShowPlaybackRateControls());
 }
 
-// The test pattern page stands unscrolled after ON AIR; its stored list becomes the dialog's
-// testPatternsChanged, and a reload shows what the file holds now.
+// The add-on page stands in its own scroll area before settings management, and its restart
+// request becomes the dialog's.
 void TestControllerSettingsDialog::addonPageHosted()
 {
     ControllerSettingsDialog dialog(nullptr, nullptr);
@@ -1038,6 +1038,8 @@ void TestControllerSettingsDialog::syncPageEntry()
     QCOMPARE(child<QSpinBox>(*page, "syncPort")->value(), 50123);
 }
 
+// The test pattern page stands unscrolled after ON AIR; its stored list becomes the dialog's
+// testPatternsChanged, and a reload shows what the file holds now.
 void TestControllerSettingsDialog::testPatternPageHosted()
 {
     {
