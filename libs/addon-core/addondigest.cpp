@@ -1,9 +1,9 @@
 #include "addonidentity.h"
-#include "sha256stream_p.h"
+#include "libs/digest/sha256stream.h"
 
 QString sha256Hex(const QByteArray& bytes)
 {
-    addondigest::Sha256Stream stream;
+    plovis::Sha256Stream stream;
     stream.add(bytes.constData(), bytes.size());
     return stream.hexDigest();
 }

@@ -1,6 +1,6 @@
 #include "addonfiles.h"
 
-#include "sha256stream_p.h"
+#include "libs/digest/sha256stream.h"
 #include "addonidentity.h"
 #include "addonstate.h"
 
@@ -30,7 +30,7 @@ QString fileSha256Hex(const QString& path)
         return QString();
     constexpr qint64 kChunkBytes = 1024 * 1024;
     QByteArray chunk(kChunkBytes, Qt::Uninitialized);
-    addondigest::Sha256Stream stream;
+    plovis::Sha256Stream stream;
     for (;;) {
         const qint64 got = file.read(chunk.data(), kChunkBytes);
         if (got < 0)

@@ -24,13 +24,6 @@ std::optional<qint64> checkedSub(qint64 a, qint64 b)
     return result;
 }
 
-qint64 saturatedSub(qint64 a, qint64 b)
-{
-    if (const std::optional<qint64> result = checkedSub(a, b))
-        return *result;
-    return b > 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-}
-
 } // namespace
 
 QByteArray encodeHeartbeat(const HeartbeatMessage& message)
@@ -60,7 +53,7 @@ std::optional<HeartbeatReading> parseHeartbeat(const QByteArray& plaintext, qint
     reading.payloadAgeMs = numberOf(object, "g");
     const qint64 echo = numberOf(object, "e");
     const qint64 hold = numberOf(object, "h");
-    reading.payloadProducedMs = saturatedSub(reading.peerSentMs, reading.payloadAgeMs);
+    reading.payloadProducedMs = syncSaturatedSub(reading.peerSentMs, reading.payloadAgeMs);
     const QJsonValue payload = object.value(QLatin1String("p"));
     reading.hasPayload = !payload.isUndefined();
     reading.payload = payload.toObject();

@@ -1,5 +1,7 @@
 #include "sync/leadermonitor.h"
 
+#include "sync/syncnumbers.h"
+
 #include <QDebug>
 
 #include <cmath>
@@ -11,23 +13,8 @@ namespace {
 
 constexpr double kRateTolerance = 0.000001;
 
-// The leader's send times come from the peer and may be anything; their differences saturate
-// instead of wrapping. Callers pass a later time first, so only the upper bound can be hit.
-qint64 saturatedSub(qint64 a, qint64 b)
-{
-    qint64 result = 0;
-    if (__builtin_sub_overflow(a, b, &result))
-        return b < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return result;
-}
-
-qint64 saturatedAdd(qint64 a, qint64 b)
-{
-    qint64 result = 0;
-    if (__builtin_add_overflow(a, b, &result))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return result;
-}
+// The leader's send times come from the peer and may be anything: their differences saturate
+// (syncSaturatedSub) instead of wrapping.
 
 // Only a playing timed clip can be judged. A non-finite rate (which no sane leader sends)
 // counts as not playing, so that no arithmetic below ever sees it.
@@ -78,7 +65,7 @@ int LeaderMonitor::check(const SyncPlayState& leader, qint64 leaderSentMs, qint6
     if (leaderSentMs > samples.last().leaderTimeMs)
         addSample(leader, leaderSentMs, now);
 
-    while (!jumpTimes.isEmpty() && saturatedSub(now, jumpTimes.first()) > settings.jumpWindowMs)
+    while (!jumpTimes.isEmpty() && syncSaturatedSub(now, jumpTimes.first()) > settings.jumpWindowMs)
         jumpTimes.removeFirst();
 
     if (now < warmupEndsAt)
@@ -94,14 +81,14 @@ void LeaderMonitor::startTimeline(const SyncPlayState& leader, qint64 leaderSent
     item = leader.item;
     epoch = *leader.epoch;
     rate = leader.rate;
-    warmupEndsAt = saturatedAdd(now, settings.warmupMs);
+    warmupEndsAt = syncSaturatedAdd(now, settings.warmupMs);
     samples.append({leaderSentMs, leader.pos});
 }
 
 void LeaderMonitor::addSample(const SyncPlayState& leader, qint64 leaderSentMs, qint64 now)
 {
     const Sample newest = samples.last();
-    const qint64 dt = saturatedSub(leaderSentMs, newest.leaderTimeMs);
+    const qint64 dt = syncSaturatedSub(leaderSentMs, newest.leaderTimeMs);
     // Both positions are 0 or more, so their difference cannot overflow.
     const double deviation = double(leader.pos - newest.positionMs) - double(dt) * rate;
     const bool warmingUp = now < warmupEndsAt;
@@ -117,7 +104,7 @@ void LeaderMonitor::addSample(const SyncPlayState& leader, qint64 leaderSentMs, 
     if (warmingUp || jumped)
         samples.remove(0, samples.size() - 1);
     // Keep the second-oldest sample within the window, so the window always spans at least it.
-    while (samples.size() > 2 && saturatedSub(samples.last().leaderTimeMs, samples[1].leaderTimeMs) >= settings.windowMs)
+    while (samples.size() > 2 && syncSaturatedSub(samples.last().leaderTimeMs, samples[1].leaderTimeMs) >= settings.windowMs)
         samples.removeFirst();
 }
 
@@ -127,7 +114,7 @@ int LeaderMonitor::judge(const SyncPlayState& leader) const
         return kStalled;
     const Sample& first = samples.first();
     const Sample& newest = samples.last();
-    const qint64 span = saturatedSub(newest.leaderTimeMs, first.leaderTimeMs);
+    const qint64 span = syncSaturatedSub(newest.leaderTimeMs, first.leaderTimeMs);
     const qint64 advance = newest.positionMs - first.positionMs;
     if (span >= settings.windowMs && double(span) * settings.minProgressRatio * rate > double(advance))
         return kFrozen;
@@ -147,7 +134,7 @@ QString LeaderMonitor::problemText(int kind, const SyncPlayState& leader) const
         return QStringLiteral("position %1 -> %2 ms in %3 ms at rate %4")
             .arg(first.positionMs)
             .arg(newest.positionMs)
-            .arg(saturatedSub(newest.leaderTimeMs, first.leaderTimeMs))
+            .arg(syncSaturatedSub(newest.leaderTimeMs, first.leaderTimeMs))
             .arg(rate, 0, 'f', 2);
     }
     case kJumping:
@@ -167,7 +154,7 @@ int LeaderMonitor::problemSeen(int kind, const SyncPlayState& leader, qint64 now
         problemSinceMs = now;
     // A reported problem keeps its kind and text while problems of any kind go on. The text is
     // built only here, not on every heartbeat that sees the problem.
-    if (reportedProblem == kNone && saturatedSub(now, problemSinceMs) >= settings.holdMs) {
+    if (reportedProblem == kNone && syncSaturatedSub(now, problemSinceMs) >= settings.holdMs) {
         reportedProblem = kind;
         reportedDetail = problemText(kind, leader) + QStringLiteral(" item=%1 epoch=%2").arg(item).arg(epoch);
     }
@@ -181,7 +168,7 @@ int LeaderMonitor::noProblemSeen(qint64 now)
         return kNone;
     if (healthySince == 0)
         healthySince = now;
-    if (saturatedSub(now, healthySince) >= settings.holdMs) {
+    if (syncSaturatedSub(now, healthySince) >= settings.holdMs) {
         qInfo().noquote() << "SYNC leader output healthy again";
         reportedProblem = kNone;
         reportedDetail.clear();

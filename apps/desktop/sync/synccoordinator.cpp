@@ -4,6 +4,7 @@
 #include "sync/syncactionsets.h"
 #include "sync/syncclock.h"
 #include "sync/syncmessage.h"
+#include "sync/syncnumbers.h"
 #include "sync/syncoperationargs.h"
 #include "sync/syncprojectpaths.h"
 
@@ -63,15 +64,6 @@ qint64 projectPosition(qint64 pos, qint64 elapsedMs, double rate)
 qint64 absMs(qint64 value)
 {
     return value == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : std::abs(value);
-}
-
-// A difference of two positions that cannot overflow.
-qint64 differenceMs(qint64 a, qint64 b)
-{
-    qint64 result = 0;
-    if (__builtin_sub_overflow(a, b, &result))
-        return a > b ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return result;
 }
 
 quint64 decimalId(const QJsonValue& value)
@@ -738,11 +730,11 @@ void SyncCoordinator::followLeader(const QJsonObject& payload, qint64 peerSentMs
 
     // Where the leader is now, allowing for the time the heartbeat travelled.
     const qint64 leaderNow = (leader.play && leader.pos >= 0)
-        ? projectPosition(leader.pos, differenceMs(t, link->peerToLocalMs(peerSentMs)), leader.rate)
+        ? projectPosition(leader.pos, syncSaturatedSub(t, link->peerToLocalMs(peerSentMs)), leader.rate)
         : leader.pos;
     const bool timelineMismatch = leader.item != local.item || leader.play != local.play || leader.ftb != local.ftb;
     const bool rowMismatch = !timelineMismatch && rowClock(leader) != rowClock(local);
-    const qint64 drift = (leaderNow < 0 || local.pos < 0 || rowMismatch) ? 0 : differenceMs(local.pos, leaderNow);
+    const qint64 drift = (leaderNow < 0 || local.pos < 0 || rowMismatch) ? 0 : syncSaturatedSub(local.pos, leaderNow);
 
     checkLeaderHealth(payload, leader, local, peerSentMs, t);
     if (currentMode != Following && currentMode != Recovering)
@@ -926,10 +918,10 @@ void SyncCoordinator::evaluateFollower(const SyncPlayState& follower, qint64 sen
         && rowClock(follower) == rowClock(local);
     const qint64 followerPos = peerPosition(follower.pos);
     if (status.onAir && local.item != 0 && followerPos >= 0 && local.pos >= 0) {
-        const qint64 position = follower.play ? projectPosition(followerPos, differenceMs(t, sentLocalMs), follower.rate)
+        const qint64 position = follower.play ? projectPosition(followerPos, syncSaturatedSub(t, sentLocalMs), follower.rate)
                                               : followerPos;
         status.hasOffset = true;
-        status.offsetMs = differenceMs(position, local.pos);
+        status.offsetMs = syncSaturatedSub(position, local.pos);
         status.onAir = absMs(status.offsetMs) <= kFollowerOffsetToleranceMs;
     }
 

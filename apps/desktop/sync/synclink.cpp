@@ -3,6 +3,7 @@
 #include "sync/heartbeatpump.h"
 #include "sync/syncclock.h"
 #include "sync/synckeys.h"
+#include "sync/syncnumbers.h"
 #include "sync/syncpeeraddress.h"
 #include "sync/syncsettings.h"
 
@@ -326,11 +327,7 @@ qint64 SyncLink::offsetMs() const
 qint64 SyncLink::peerToLocalMs(qint64 peerMs) const
 {
     // Both come from the peer's numbers: saturate rather than overflow.
-    const qint64 offset = pump->offsetMs();
-    qint64 local = 0;
-    if (__builtin_sub_overflow(peerMs, offset, &local))
-        return offset > 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-    return local;
+    return syncSaturatedSub(peerMs, pump->offsetMs());
 }
 
 void SyncLink::setHeartbeatPayloadProvider(std::function<QJsonObject()> provider)

@@ -171,7 +171,7 @@ SyncMediaReceiver::Result SyncMediaReceiver::onChunk(const QJsonObject& message,
         return Result::failed(QStringLiteral("out-of-order data"), true);
     if (file.write(payload) != payload.size())
         return Result::failed(file.errorString(), false);
-    digest.addData(payload);
+    digest.add(payload);
     incomingReceived += payload.size();
     return Result::progress();
 }

@@ -12,7 +12,7 @@
 // messages and acts on the results. GUI thread (the owner's).
 
 #include "platform/files/filereplacement.h"
-#include "sync/syncsha256.h"
+#include "libs/digest/sha256stream.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -89,7 +89,7 @@ private:
     qint64 incomingSize = -1;
     qint64 incomingReceived = 0;
     QFile file;
-    SyncSha256 digest;
+    Sha256Stream digest;
 };
 
 } // namespace plovis::sync

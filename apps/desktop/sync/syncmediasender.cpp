@@ -23,14 +23,14 @@ QByteArray SyncMediaSender::read(qint64 maxBytes)
     if (!sending || wanted <= 0)
         return {};
     const QByteArray bytes = file->read(wanted);
-    digest.addData(bytes);
+    digest.add(bytes);
     outgoingOffset += bytes.size();
     return bytes;
 }
 
 QString SyncMediaSender::digestHex() const
 {
-    return QString::fromLatin1(digest.result().toHex());
+    return digest.hexDigest();
 }
 
 void SyncMediaSender::drop()

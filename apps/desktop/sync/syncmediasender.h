@@ -7,7 +7,7 @@
 //
 // Owned by SyncMediaTransfer, which paces the reads; GUI thread (the owner's).
 
-#include "sync/syncsha256.h"
+#include "libs/digest/sha256stream.h"
 
 #include <QFile>
 #include <QString>
@@ -42,7 +42,7 @@ private:
     std::unique_ptr<QFile> file;
     qint64 outgoingSize = 0;
     qint64 outgoingOffset = 0;
-    SyncSha256 digest;
+    Sha256Stream digest;
 };
 
 } // namespace plovis::sync

@@ -1,10 +1,12 @@
 #pragma once
 
-// The one conversion of numbers that come from the peer or from the settings file. JSON and
+// The one conversion of numbers that come from the peer or from the settings file, and the
+// saturating arithmetic on them. JSON and
 // settings numbers arrive as doubles; converting a non-finite or out-of-range double to an
 // integer is undefined, so such a value counts as missing and the caller applies its default.
 
 #include <QJsonValue>
+#include <QtGlobal>
 #include <QVariant>
 
 #include <cmath>
@@ -51,6 +53,24 @@ std::optional<Int> syncIntegerFromSetting(const QVariant& value)
     if (!ok)
         return Int(0);
     return syncIntegerFromDouble<Int>(number);
+}
+
+// a - b and a + b held to the 64-bit range: times and positions from the peer may be anything,
+// and their sums and differences must not wrap.
+inline qint64 syncSaturatedSub(qint64 a, qint64 b)
+{
+    qint64 result = 0;
+    if (__builtin_sub_overflow(a, b, &result))
+        return b < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return result;
+}
+
+inline qint64 syncSaturatedAdd(qint64 a, qint64 b)
+{
+    qint64 result = 0;
+    if (__builtin_add_overflow(a, b, &result))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return result;
 }
 
 } // namespace plovis::sync

@@ -36,15 +36,6 @@ namespace {
 const QString kNetworkVideoAddonId = QStringLiteral("orvane-network-video-addon");
 constexpr int kOperationalStatusIntervalMs = 500;
 
-QLabel* plainLabel(QWidget* parent, const char* role, bool wrap)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    setSettingsRole(label, role);
-    return label;
-}
-
 void setButtonEnabled(QPushButton* button, bool enabled)
 {
     if (button)
@@ -93,15 +84,15 @@ AddonManagementPage::AddonManagementPage(QWidget* parent, const QString& install
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(uiScaled(8));
 
-    titleLabel = plainLabel(this, "pageTitle", false);
+    titleLabel = settingsRoleLabel(this, "pageTitle", false);
     titleLabel->setObjectName(QStringLiteral("addonPageTitle"));
     layout->addWidget(titleLabel);
-    descriptionLabel = plainLabel(this, "description", true);
+    descriptionLabel = settingsRoleLabel(this, "description", true);
     descriptionLabel->setObjectName(QStringLiteral("addonPageDescription"));
     layout->addWidget(descriptionLabel);
 
     auto* catalogRow = new QHBoxLayout;
-    catalogStatusLabel = plainLabel(this, "status", true);
+    catalogStatusLabel = settingsRoleLabel(this, "status", true);
     catalogStatusLabel->setObjectName(QStringLiteral("addonCatalogStatus"));
     catalogRow->addWidget(catalogStatusLabel, 1);
     refreshButton = new QPushButton(this);
@@ -118,7 +109,7 @@ AddonManagementPage::AddonManagementPage(QWidget* parent, const QString& install
     packageRow->addStretch(1);
     layout->addLayout(packageRow);
 
-    operationStatusLabel = plainLabel(this, "status", true);
+    operationStatusLabel = settingsRoleLabel(this, "status", true);
     operationStatusLabel->setObjectName(QStringLiteral("addonOperationStatus"));
     layout->addWidget(operationStatusLabel);
     layout->addStretch(1);
@@ -135,15 +126,15 @@ void AddonManagementPage::buildRow(int index, const QString& id)
     auto* box = new QGroupBox(this);
     box->setObjectName(QStringLiteral("addonRow%1").arg(index));
     auto* layout = new QVBoxLayout(box);
-    row.nameLabel = plainLabel(box, "fieldLabel", false);
+    row.nameLabel = settingsRoleLabel(box, "fieldLabel", false);
     row.nameLabel->setObjectName(QStringLiteral("addonName%1").arg(index));
     layout->addWidget(row.nameLabel);
-    row.descriptionLabel = plainLabel(box, "description", true);
+    row.descriptionLabel = settingsRoleLabel(box, "description", true);
     row.descriptionLabel->setObjectName(QStringLiteral("addonDescription%1").arg(index));
     layout->addWidget(row.descriptionLabel);
     if (id == kNetworkVideoAddonId)
         layout->addWidget(createNdiTrademarkNotice(box));
-    row.statusLabel = plainLabel(box, "status", true);
+    row.statusLabel = settingsRoleLabel(box, "status", true);
     row.statusLabel->setObjectName(QStringLiteral("addonStatus%1").arg(index));
     layout->addWidget(row.statusLabel);
 
@@ -154,7 +145,7 @@ void AddonManagementPage::buildRow(int index, const QString& id)
         const QString addonFile = QDir(root_).filePath(addonExecutableFor(id));
         row.runtimeStatus = new plovis::AddonRuntimeStatusWidget(addonFile, box);
         layout->addWidget(row.runtimeStatus);
-        QLabel* operational = plainLabel(box, "status", true);
+        QLabel* operational = settingsRoleLabel(box, "status", true);
         operational->setObjectName(QStringLiteral("addonOperationalStatus%1").arg(index));
         layout->addWidget(operational);
         plovis::AddonRuntimeStatusWidget* runtime = row.runtimeStatus;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -32,6 +33,15 @@ void setSettingsRole(QWidget* widget, const char* role)
         widget->style()->polish(widget);
         widget->update();
     }
+}
+
+QLabel* settingsRoleLabel(QWidget* parent, const char* role, bool wordWrap)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wordWrap);
+    setSettingsRole(label, role);
+    return label;
 }
 
 QGroupBox* applySettingsTitle(QWidget* parent, const char* textId)

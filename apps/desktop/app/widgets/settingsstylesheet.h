@@ -7,6 +7,7 @@
 #include <QString>
 
 class QGroupBox;
+class QLabel;
 class QVBoxLayout;
 class QWidget;
 
@@ -21,6 +22,10 @@ QString applySettingsStyleSheet(const QString& objectName);
 // status property set before the call ("error", "ready", "enabled") restyle it at once. A null
 // widget is ignored.
 void setSettingsRole(QWidget* widget, const char* role);
+
+// A label under the parent that shows its text as plain text (outside text never turns into
+// markup), with the style role (none when null) and word wrap.
+QLabel* settingsRoleLabel(QWidget* parent, const char* role, bool wordWrap);
 
 // A new group box (a settings card) under the parent, titled qtTrId(textId), with the id kept in
 // its "settingsTitleKey" property.

@@ -8,15 +8,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-QLabel* settingsRoleLabel(QWidget* parent, const char* role, bool wordWrap)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wordWrap);
-    setSettingsRole(label, role);
-    return label;
-}
-
 QVBoxLayout* settingsCardLayout(QGroupBox* card, int spacing)
 {
     card->setAttribute(Qt::WA_StyledBackground, true);

@@ -1,16 +1,16 @@
 #pragma once
 
-// The small parts the settings pages build their cards from: a plain-text label with a style
-// role, a card's layout with the common margins, the re-polish that makes a changed role or
+// The small parts the settings pages build their cards from (the plain-text label with a style
+// role is settingsRoleLabel of app/widgets/settingsstylesheet.h): a card's layout with the common margins, the re-polish that makes a changed role or
 // "error" property show, and a page's status line. GUI thread only.
+
+#include "app/widgets/settingsstylesheet.h"
 
 class QGroupBox;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
 
-// A label that shows its text as plain text, with the style role and word wrap.
-QLabel* settingsRoleLabel(QWidget* parent, const char* role, bool wordWrap);
 // The card's vertical layout: styled background, margins 20/18/20/18 and the spacing, scaled.
 QVBoxLayout* settingsCardLayout(QGroupBox* card, int spacing);
 void repolishSettingsWidget(QWidget* widget);

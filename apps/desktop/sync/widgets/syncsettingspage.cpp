@@ -62,16 +62,6 @@ qsizetype characterCount(const QString& text)
     return count;
 }
 
-QLabel* plainLabel(QWidget* parent, const char* role, bool wordWrap)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wordWrap);
-    if (role)
-        setSettingsRole(label, role);
-    return label;
-}
-
 } // namespace
 
 SyncSettingsPage::SyncSettingsPage(QWidget* parent)
@@ -107,15 +97,15 @@ void SyncSettingsPage::buildControls()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(uiScaled(8));
-    title_ = plainLabel(this, "pageTitle", false);
+    title_ = settingsRoleLabel(this, "pageTitle", false);
     layout->addWidget(title_);
-    description_ = plainLabel(this, "description", true);
+    description_ = settingsRoleLabel(this, "description", true);
     layout->addWidget(description_);
 
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const auto addRow = [&](QWidget* buddy, QLayout* fields) {
-        QLabel* label = plainLabel(this, nullptr, false);
+        QLabel* label = settingsRoleLabel(this, nullptr, false);
         label->setBuddy(buddy);
         rowLabels_.append(label);
         if (fields)
@@ -156,7 +146,7 @@ void SyncSettingsPage::buildControls()
     setPassPhrase_ = new QPushButton(this);
     setPassPhrase_->setObjectName(QStringLiteral("syncSetPassphrase"));
     passPhraseRow->addWidget(setPassPhrase_);
-    keyFingerprint_ = plainLabel(this, nullptr, false);
+    keyFingerprint_ = settingsRoleLabel(this, nullptr, false);
     keyFingerprint_->setObjectName(QStringLiteral("syncKeyFingerprint"));
     passPhraseRow->addWidget(keyFingerprint_);
     addRow(passPhrase_, passPhraseRow);
@@ -197,9 +187,9 @@ void SyncSettingsPage::buildControls()
     applyRow->addStretch(1);
     layout->addLayout(applyRow);
 
-    status_ = plainLabel(this, "status", true);
+    status_ = settingsRoleLabel(this, "status", true);
     layout->addWidget(status_);
-    liveStatus_ = plainLabel(this, nullptr, true);
+    liveStatus_ = settingsRoleLabel(this, nullptr, true);
     liveStatus_->setObjectName(QStringLiteral("syncLiveStatus"));
     liveStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(liveStatus_);
