@@ -769,7 +769,7 @@ private slots:
     void playlistGesturesInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString twenty = makeTwentyClipProject();
         QVERIFY(!twenty.isEmpty());
         const QString saved = std::exchange(project, twenty);
@@ -809,7 +809,7 @@ private slots:
     void editPanelInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
         QDir().mkpath(artifacts);
         const QString home = folder.filePath(QStringLiteral("edit-home"));
@@ -892,7 +892,7 @@ private slots:
     void removalAndPlaylistFilesInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString twenty = makeTwentyClipProject();
         QVERIFY(!twenty.isEmpty());
         const QString saved = std::exchange(project, twenty);
@@ -944,7 +944,7 @@ private slots:
         QFETCH(QString, noFile);
         QFETCH(QString, apply);
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
         QDir().mkpath(artifacts);
         const QString picture = QStringLiteral("edit_texts_%1.png").arg(language);
@@ -973,7 +973,7 @@ private slots:
     void takeOnAirInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
         QDir().mkpath(artifacts);
         QFile::remove(artifacts + QStringLiteral("/take_program.png"));
@@ -983,14 +983,19 @@ private slots:
         QVERIFY2(output.contains(QStringLiteral("TAKE selected=")) && !output.contains(QStringLiteral("TAKE selected=0")),
                  run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("TAKE picture saved=1")), run.output.constData());
-        int cues = 0;
-        int takes = 0;
-        for (const QJsonObject& record : run.records) {
-            const QString message = record.value(QStringLiteral("message")).toString();
-            cues += message.startsWith(QLatin1String("CUE"));
-            takes += message.startsWith(QLatin1String("TAKE"));
-        }
-        QVERIFY2(cues > 0 && takes > 0, run.output.constData());
+        // The program output shows the clip: the SMPTE bars of the generated file, 75 % grey to blue.
+        QVERIFY2(output.contains(QStringLiteral("TAKE program shown=1 bars=111,110,011,010,101,100,001 ")),
+                 run.output.constData());
+        // The selected clip is cued, made ready and then taken, with nothing ON AIR before it.
+        static const QRegularExpression selectedLine(QStringLiteral("TAKE selected=(\\d+)\n"));
+        const QString clip = selectedLine.match(output).captured(1);
+        const QStringList log = messages(run.records);
+        const qsizetype cued = findLine(log, QStringLiteral("CUE item=%1 ").arg(clip));
+        const qsizetype ready = findLine(log, QStringLiteral("CUE ready item=%1").arg(clip), cued);
+        const qsizetype taken = findLine(log, QStringLiteral("TAKE item=%1 previous=0 ").arg(clip), ready);
+        QVERIFY2(cued >= 0 && ready > cued && taken > ready, qPrintable(log.join(QLatin1Char('\n'))));
+        QVERIFY2(log.at(taken).endsWith(QLatin1String("/Opening.mp4")), qPrintable(log.at(taken)));
+        QVERIFY2(log.filter(QStringLiteral("TAKE failed")).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
@@ -1002,7 +1007,7 @@ private slots:
     void editSessionInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("editsession"));
         QVERIFY(QDir().mkpath(dir));
         plovis::test::MediaSpec clip;
@@ -1107,7 +1112,7 @@ private slots:
     void editPflInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         plovis::test::PrivatePulseServer server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
@@ -1208,7 +1213,7 @@ private slots:
         QFETCH(QString, told);
         const bool removal = pflCase == QLatin1String("removed");
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         plovis::test::PrivatePulseServer server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
@@ -1273,7 +1278,7 @@ private slots:
     void editMultiRowInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("editmultirow"));
         QVERIFY(QDir().mkpath(dir));
         PlaylistDocument document;
@@ -1377,7 +1382,7 @@ private slots:
     void macroRunsInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString macroProject = makeMacroProject();
         QVERIFY(!macroProject.isEmpty());
         const QString previousProject = project;
@@ -1463,7 +1468,7 @@ private slots:
         QFETCH(QString, waiting);
         QFETCH(QString, completed);
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString macroProject = makeMacroProject();
         QVERIFY(!macroProject.isEmpty());
         const QString previousProject = std::exchange(project, macroProject);
@@ -1520,7 +1525,7 @@ private slots:
     void composedMacroRunsAfterARestart()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString copy = folder.filePath(QStringLiteral("compose/Demo.orvane"));
         QDir().mkpath(QFileInfo(copy).path());
         QFile::remove(copy);
@@ -1551,8 +1556,9 @@ private slots:
         static const QRegularExpression stored(QStringLiteral("COMPOSERUN stored macro=(.*) steps=3 crossfade=1 duration=1500 ahead-ms=(-?\\d+)\n"));
         const QRegularExpressionMatch storedMatch = stored.match(runOutput);
         QVERIFY2(storedMatch.hasMatch(), ran.output.constData());
-        if (storedMatch.captured(2).toLongLong() < 5000)
-            QSKIP("the second start took too long for the composed time");
+        // Composed 45 s ahead: less than 5 s left at the second start is a time stored wrong or a
+        // start that hung, either a fault to see.
+        QVERIFY2(storedMatch.captured(2).toLongLong() >= 5000, ran.output.constData());
         static const QRegularExpression take(QStringLiteral("COMPOSERUN chosen=(.*) take onair=1 late-ms=(\\d+) state=4\n"));
         const QRegularExpressionMatch taken = take.match(runOutput);
         QVERIFY2(taken.hasMatch(), ran.output.constData());
@@ -1578,7 +1584,7 @@ private slots:
     void settingsStepInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString copy = folder.filePath(QStringLiteral("settings/Demo.orvane"));
         QDir().mkpath(QFileInfo(copy).path());
         QFile::remove(copy);
@@ -1616,7 +1622,7 @@ private slots:
     void switcherFollowsInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         Vr50FakePeer peer;
         int ownSelections = 0;
         peer.hook = [&](const QByteArray& command) {
@@ -1679,7 +1685,7 @@ private slots:
     void usbMidiSwitcherInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         plovis::platform::SimulatedMidi midi;
         midi.addOutputPort(QStringLiteral("V-8HD"));
         midi.addInputPort(QStringLiteral("V-8HD"));
@@ -1769,7 +1775,7 @@ private slots:
     void remoteSwitcherInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         QFETCH(bool, serial);
         std::unique_ptr<RemoteLanPeer> lan;
         std::unique_ptr<RemoteSerialPeer> pty;
@@ -1870,7 +1876,7 @@ private slots:
     void switcherSettingsPageInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         RemoteLanPeer lan(RemotePeerProfile::forModel("v160hd"));
         const QString password = QString::fromLatin1(lan.core.profile.password);
         const QString port = QString::number(lan.port());
@@ -1993,7 +1999,7 @@ private slots:
     void thumbnailsInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = artifactsFolder();
         for (const char* picture : {"/thumbnails_list.png", "/thumbnails_tiles.png"})
             QFile::remove(artifacts + QLatin1String(picture));
@@ -2023,7 +2029,7 @@ private slots:
     void addFilesInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         plovis::test::PrivatePulseServer server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
@@ -2100,7 +2106,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, viewTitle);
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = freshArtifacts(
             {QStringLiteral("viewmenu_%1.png").arg(language), QStringLiteral("viewmenu_fit_program_%1.png").arg(language),
              QStringLiteral("viewmenu_settings_%1.png").arg(language)});
@@ -2154,10 +2160,10 @@ private slots:
         QFETCH(QString, mode);
         for (const char* tool : {"xvfb-run", "openbox", "xrandr", "xprop"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool))));
+                QFAIL(qPrintable(QStringLiteral("%1 is not installed: scripts/bootstrap installs it").arg(QString::fromLatin1(tool))));
         }
         if (mode == QLatin1String("picom") && QStandardPaths::findExecutable(QStringLiteral("picom")).isEmpty())
-            QSKIP("picom is not installed");
+            QFAIL("picom is not installed: scripts/bootstrap installs it");
         const QString artifacts = freshArtifacts(
             {QStringLiteral("guides_%1.png").arg(mode), QStringLiteral("guides_dialog_%1.png").arg(mode),
              QStringLiteral("guides_counters_%1.png").arg(mode)});
@@ -2195,7 +2201,7 @@ private slots:
     void testPatternOnAirInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString bin = qEnvironmentVariable("ORVANE_BIN_DIR");
         const QString bars = bin + QStringLiteral("/assets/testpatterns/media/bars_and_tone.mp4");
         QVERIFY2(QFileInfo(bars).isFile(), qPrintable(bars));
@@ -2387,7 +2393,7 @@ private slots:
     void fillerContentInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         plovis::test::PrivatePulseServer server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
@@ -2498,7 +2504,7 @@ private slots:
     void audioServerRestartInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         plovis::test::PrivatePulseServer server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
@@ -2587,7 +2593,7 @@ private slots:
     void multiRowInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = artifactsFolder();
         const QStringList pictures{QStringLiteral("multirow_window.png"), QStringLiteral("multirow_list.png"),
                                    QStringLiteral("multirow_single.png"), QStringLiteral("multirow_onair.png")};
@@ -2621,7 +2627,7 @@ private slots:
     void out2OnTheOnlyScreenLeavesTheControllerVisible()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = freshArtifacts({QStringLiteral("out2_one_screen.png")});
         const Run run = runDriver(QStringLiteral("out2-one-screen"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
         saveTranscript(artifacts, QStringLiteral("out2-one-screen"), run);
@@ -2642,7 +2648,7 @@ private slots:
     void assigningAPictureToAnOutCellInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = artifactsFolder();
         QFile::remove(artifacts + QStringLiteral("/multiassign_out2.png"));
         const QString saved = project;
@@ -2672,7 +2678,7 @@ private slots:
     void audioDeviceRestartOfferInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         plovis::test::PrivatePulseServer server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
@@ -2710,10 +2716,10 @@ private slots:
     void hostServicesInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString daemonProgram = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemonProgram.isEmpty())
-            QSKIP("dbus-daemon is not installed");
+            QFAIL("dbus-daemon is not installed: scripts/bootstrap installs it");
         QProcess daemon;
         daemon.start(daemonProgram, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         QVERIFY(daemon.waitForStarted(10000));
@@ -2755,7 +2761,7 @@ private slots:
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
-            QSKIP("Xvfb is not installed");
+            QFAIL("Xvfb is not installed: scripts/bootstrap installs it");
         const QString twenty = makeTwentyClipProject();
         QVERIFY(!twenty.isEmpty());
         QProcess server;
@@ -2850,7 +2856,7 @@ private slots:
     void dskAndFtbInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = artifactsFolder();
         QFile::remove(artifacts + QStringLiteral("/endmodes_dsk_controller.png"));
         const Run run = runEndModes(false, artifacts);
@@ -2882,7 +2888,7 @@ private slots:
     void endModesInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = artifactsFolder();
         const Run run = runEndModes(true, artifacts);
         saveTranscript(artifacts, QStringLiteral("endmodes"), run);
@@ -2981,7 +2987,7 @@ private slots:
     void settingsOnAirPageInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = artifactsFolder();
         const auto check = [](const Run& run, const QStringList& lines) {
             const QString output = QString::fromUtf8(run.output);
@@ -3052,7 +3058,7 @@ private slots:
     void settingsAudioAndLanguageInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         plovis::test::PrivatePulseServer server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
@@ -3128,7 +3134,7 @@ private slots:
     void settingsKeystoneInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = artifactsFolder();
         const Run run = runDriver(QStringLiteral("settings-keystone"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
         QFile transcript(artifacts + QStringLiteral("/keystone_driver.txt"));
@@ -3195,7 +3201,7 @@ private slots:
     void hugePictureRefusedAtImportInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = freshArtifacts({QStringLiteral("huge_picture_refused.png")});
         const Run run = runDriver(QStringLiteral("huge-picture"), true, 0,
                                   {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
@@ -3309,7 +3315,7 @@ private slots:
     void streamDeckPanelsInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         using plovis::streamDeck::SimulatedStreamDeck;
         constexpr int kXl = 3;
         constexpr int kPlus = 4;
@@ -3411,7 +3417,7 @@ private slots:
     void midiControlInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         ServedMidiPad pad(folder.filePath(QStringLiteral("midi-control-%1.sock").arg(runCounter + 1)));
         QVERIFY2(pad.listening, qPrintable(pad.error));
         plovis::platform::SimulatedMidi& midi = pad.midi;
@@ -3488,7 +3494,7 @@ private slots:
     void midiSettingsPageInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         constexpr int kXl = 3;
         constexpr int kOpenSettingsKey = 15; // in the XL's default layout
         ServedStreamDeck panel(kXl, QStringLiteral("sim/xl"), folder.filePath(QStringLiteral("hid-%1.sock").arg(runCounter + 1)));
@@ -3585,7 +3591,7 @@ private slots:
     void streamDeckSettingsPageInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         constexpr int kMk2 = 2;
         ServedStreamDeck panel(kMk2, QStringLiteral("sim/mk2"), folder.filePath(QStringLiteral("hid-%1.sock").arg(runCounter + 1)));
         QVERIFY2(panel.listening, qPrintable(panel.error));
@@ -3650,7 +3656,7 @@ private slots:
     void testPatternPageInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("patternfiles"));
         QVERIFY(QDir().mkpath(dir));
         const QString picture = dir + QStringLiteral("/Stage Grid.png");
@@ -3702,7 +3708,7 @@ private slots:
     void shortcutKeysInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = freshArtifacts({QStringLiteral("shortcut_page_f9.png"), QStringLiteral("shortcut_f9_program.png"),
                                                   QStringLiteral("shortcut_reset_page.png"), QStringLiteral("shortcut_page_ja.png")});
         const auto stage = [&](const char* name) {
@@ -3759,7 +3765,7 @@ private slots:
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
-            QSKIP("Xvfb is not installed");
+            QFAIL("Xvfb is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("ndi"));
         QVERIFY(QDir().mkpath(dir));
         QString error;
@@ -3866,7 +3872,7 @@ private slots:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         const QString xrandr = QStandardPaths::findExecutable(QStringLiteral("xrandr"));
         if (xvfb.isEmpty() || xrandr.isEmpty())
-            QSKIP("Xvfb or xrandr is not installed");
+            QFAIL("Xvfb or xrandr is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("preview"));
         QVERIFY(QDir().mkpath(dir));
         QString error;
@@ -3967,7 +3973,7 @@ private slots:
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
-            QSKIP("Xvfb is not installed");
+            QFAIL("Xvfb is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("ndi-layers"));
         QVERIFY(QDir().mkpath(dir));
         QString error;
@@ -4123,7 +4129,7 @@ private slots:
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
-            QSKIP("Xvfb is not installed");
+            QFAIL("Xvfb is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("out2-ndi"));
         QVERIFY(QDir().mkpath(dir));
         QString error;
@@ -4222,7 +4228,7 @@ private slots:
     void onXvfbTheWindowIsMappedWithMenuBarAndProjectTitle()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
         QVERIFY(QDir().mkpath(artifacts));
         const QString screenshot = artifacts + QStringLiteral("/controller_demo.png");
@@ -4249,7 +4255,7 @@ private slots:
     void settingsNdiInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const ReceiverAddon receiverAddon;
         QVERIFY2(receiverAddon.context, qPrintable(receiverAddon.error));
         const NetworkVideoApi* api = receiverAddon.api;
