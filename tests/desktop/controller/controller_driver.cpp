@@ -644,12 +644,21 @@ QCheckBox* checkBoxNamed(QWidget* parent, const QString& text)
     return nullptr;
 }
 
-// Return (TAKE) on the selected row until onAir holds: a TAKE before the standby deck is ready
-// is refused.
+// Waits until the list's current clip is ON AIR.
+bool waitForOnAir(QListWidget* list, int timeoutMs = 15000)
+{
+    MacroControl* control = MacroControl::currentForTests();
+    PlaylistModel* model = control ? control->model() : nullptr;
+    const quint64 id = list && list->currentItem() ? list->currentItem()->data(playlist_view::ItemIdRole).toULongLong() : 0;
+    return model && id != 0 && waitUntil([&] { return model->onAirItemId() == id; }, timeoutMs);
+}
+
+// Return (TAKE) on the selected row, once the standby deck holds it ready, until onAir holds: a
+// TAKE before that is refused.
 bool takeUntil(QWidget* window, QListWidget* list, const std::function<bool()>& onAir)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        QTest::qWait(1500);
+        waitForStandbyReady(list, 10000);
         QApplication::setActiveWindow(window);
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Return);
@@ -1183,7 +1192,7 @@ void actOnSettingsAudio(QWidget* window)
         QApplication::setActiveWindow(window);
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Return);
-        QTest::qWait(1500);
+        waitForOnAir(list);
         printLine(QStringLiteral("AUDIOSET on-air"));
     }
     waitForRelease(QString());

@@ -578,7 +578,9 @@ class ControllerProcessTest : public QObject
         }
         if (interact)
             interact(process, run);
-        if (!process.waitForFinished(90000)) {
+        // A bound for a hung program, not a speed target: a loaded machine takes well over 90 s
+        // through the longer scenarios' dialogs.
+        if (!process.waitForFinished(300000)) {
             process.kill();
             process.waitForFinished();
         }
@@ -2796,7 +2798,11 @@ private slots:
                                  "BANNER answered &Yes"})
             QVERIFY2(output.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QLatin1Char('\n') + output));
         QVERIFY(QImage(artifacts + QStringLiteral("/restart_banner_controller.png")).width() > 600);
-        const QStringList lines = messages(firstRecords);
+        // The new instance may have begun the same log by now: the first run's records end before
+        // its start record.
+        QStringList lines = messages(firstRecords);
+        if (const qsizetype restarted = findLine(lines, QStringLiteral("Started Orvane;"), 1); restarted > 0)
+            lines = lines.mid(0, restarted);
         const QString all = lines.join(QLatin1Char('\n'));
         QVERIFY2(resultOfRequest(lines, QStringLiteral("SelectItemNumber"), QStringLiteral("Shortcut")).contains(QLatin1String("status=Invoked")),
                  qPrintable(all));
