@@ -46,15 +46,20 @@ function(orvane_add_library target)
   endif()
 endfunction()
 
-# orvane_add_test(<name> SOURCES … [LIBS …] [ENVIRONMENT …] [TIMEOUT s] [LABELS …] [GUI])
+# orvane_add_test(<name> SOURCES … [LIBS …] [ENVIRONMENT …] [TIMEOUT s] [LABELS …] [NO_OFFSCREEN])
 # One QtTest executable and one CTest entry. Tests run with the offscreen platform and,
-# through the test support library, in their own temporary HOME and XDG folders.
+# through the test support library, in their own temporary HOME and XDG folders. NO_OFFSCREEN
+# builds the executable without the offscreen entry, for a test that registers its own run
+# under an X server.
 function(orvane_add_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(A "NO_OFFSCREEN" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   target_link_libraries(${name} PRIVATE orvane_test_support Qt6::Test ${A_LIBS})
   orvane_default_includes(${name})
+  if(A_NO_OFFSCREEN)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
@@ -67,14 +72,19 @@ function(orvane_add_test name)
   endif()
 endfunction()
 
-# orvane_add_tests(LIBS … [ENVIRONMENT …]): one test per tst_*.cpp of the current folder.
+# orvane_add_tests(LIBS … [ENVIRONMENT …] [NO_OFFSCREEN names…]): one test per tst_*.cpp of the
+# current folder; those named in NO_OFFSCREEN get no offscreen entry (see orvane_add_test).
 function(orvane_add_tests)
-  cmake_parse_arguments(A "" "TIMEOUT" "LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "LIBS;ENVIRONMENT;LABELS;NO_OFFSCREEN" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
   foreach(test_source IN LISTS tests)
     get_filename_component(name "${test_source}" NAME_WE)
+    set(offscreen)
+    if(name IN_LIST A_NO_OFFSCREEN)
+      set(offscreen NO_OFFSCREEN)
+    endif()
     orvane_add_test(${name} SOURCES "${test_source}" LIBS ${A_LIBS}
-      ENVIRONMENT ${A_ENVIRONMENT} TIMEOUT ${A_TIMEOUT} LABELS ${A_LABELS})
+      ENVIRONMENT ${A_ENVIRONMENT} TIMEOUT ${A_TIMEOUT} LABELS ${A_LABELS} ${offscreen})
   endforeach()
 endfunction()
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -69,6 +70,23 @@ RolandVr50HdLanSwitcher::RolandVr50HdLanSwitcher(const QString& host, qint32 por
     connect(pollTimer, &QTimer::timeout, this, &RolandVr50HdLanSwitcher::pollProgramInput);
     connect(reconnectTimer, &QTimer::timeout, this, &RolandVr50HdLanSwitcher::startConnection);
     connect(settleTimer, &QTimer::timeout, this, &RolandVr50HdLanSwitcher::sendVersionQuery);
+}
+
+void RolandVr50HdLanSwitcher::setClockForTesting(std::function<qint64()> newClock)
+{
+    clock = std::move(newClock);
+}
+
+qint64 RolandVr50HdLanSwitcher::now() const
+{
+    if (clock)
+        return clock();
+    static const QElapsedTimer monotonic = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return monotonic.elapsed();
 }
 
 RolandVr50HdLanSwitcher::~RolandVr50HdLanSwitcher()
@@ -366,7 +384,7 @@ void RolandVr50HdLanSwitcher::handleReceivedByte(char byte)
         if (currentCommand.value >= 0) {
             requestedProgramIndex = currentCommand.value;
             lastProgramIndex = currentCommand.value;
-            requestDeadline.setRemainingTime(kRequestMs, Qt::PreciseTimer);
+            requestDeadlineMs = now() + kRequestMs;
         }
         completeCurrentCommand();
         return;
@@ -447,7 +465,7 @@ void RolandVr50HdLanSwitcher::handleProgramReply(const QByteArray& text, quint64
     if (requestedProgramIndex >= 0) {
         if (d == requestedProgramIndex) {
             requestedProgramIndex = -1;
-        } else if (requestDeadline.hasExpired()) {
+        } else if (now() >= requestDeadlineMs) {
             requestedProgramIndex = -1;
             emit diagnosticEvent(QStringLiteral("OBSERVATION"),
                                  QStringLiteral("Requested input was not observed before another source became active."));

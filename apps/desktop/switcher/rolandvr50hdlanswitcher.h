@@ -17,6 +17,8 @@
 #include <QDeadlineTimer>
 #include <QList>
 
+#include <functional>
+
 class QTcpSocket;
 class QTimer;
 
@@ -49,6 +51,10 @@ public:
     // printableBytes with the host and dotted quads omitted, cut to n, a trailing number hidden.
     static QString maskedForDiagnostics(const QByteArray& bytes, int n, const QString& host);
 
+    // Milliseconds of a monotonic clock for the 5000 ms a requested input is waited for; empty
+    // restores the real one. Called on the driver's thread.
+    void setClockForTesting(std::function<qint64()> clock);
+
 private:
     void startConnection();
     void onConnected();
@@ -58,6 +64,7 @@ private:
     void feedTelnet(char byte);
     void answerTelnetOption(quint8 verb, quint8 option);
     void handleReceivedByte(char byte);
+    qint64 now() const;
     void handleReplyFrame(const QByteArray& text, quint64 serial, bool duringInit);
     void handleProgramReply(const QByteArray& text, quint64 serial);
     bool enqueueCommand(const Vr50HdCommand& command, QString* error);
@@ -111,7 +118,8 @@ private:
     qint32 txWrittenReports = 0;
     qint32 lastProgramIndex = -1;
     qint32 requestedProgramIndex = -1;
-    QDeadlineTimer requestDeadline;
+    qint64 requestDeadlineMs = 0;  // now() by which the requested input must show
+    std::function<qint64()> clock;
 };
 
 } // namespace plovis

@@ -2,6 +2,7 @@
 // script from the "add-on" file: directive lines, then "output" and the bytes to print.
 //   exit <code>    exit code (default 0)
 //   sleep <ms>     wait before printing (a large value stands for a probe that never answers)
+//   until <path>   wait before printing until the file exists (the test says when to answer)
 //   crash          end abnormally after printing
 //   pad <n>        print n spaces after the output
 // A command line that differs from the real probe's ends with exit code 1 and no output.
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     long sleepMs = 0;
     long pad = 0;
     bool crash = false;
+    std::string gate;
     std::string output;
     std::istringstream lines(script);
     std::string line;
@@ -43,6 +45,8 @@ int main(int argc, char** argv)
             words >> exitCode;
         else if (directive == "sleep")
             words >> sleepMs;
+        else if (directive == "until")
+            words >> gate;
         else if (directive == "pad")
             words >> pad;
         else if (directive == "crash")
@@ -50,6 +54,8 @@ int main(int argc, char** argv)
     }
 
     std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+    while (!gate.empty() && !std::ifstream(gate).good())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::fwrite(output.data(), 1, output.size(), stdout);
     for (long i = 0; i < pad; ++i)
         std::fputc(' ', stdout);

@@ -178,8 +178,10 @@ void TestAddonStartupNotices::missingRuntimeShownAfterCheck()
 
 void TestAddonStartupNotices::waitsForEveryCheck()
 {
+    // The slow check answers only once the quick one has been seen, however loaded the machine.
+    const QString answer = temp_.filePath(QStringLiteral("slow-may-answer"));
     QPointer<Warning> dialog = new Warning(&window_,
-                                           {target(QStringLiteral("Slow"), "sleep 1500\n" + kReady),
+                                           {target(QStringLiteral("Slow"), "until " + answer.toUtf8() + "\n" + kReady),
                                             target(QStringLiteral("Quick"), kMissing)},
                                            probe_);
     const auto pairs = dialog->targetsChecked();
@@ -188,6 +190,9 @@ void TestAddonStartupNotices::waitsForEveryCheck()
     QCOMPARE(pairs.at(0).second->currentState(), QStringLiteral("checking"));
     QTest::qWait(100);
     QVERIFY(!dialog->isVisible());
+    QFile gate(answer);
+    QVERIFY(gate.open(QIODevice::WriteOnly));
+    gate.close();
 
     QTRY_VERIFY_WITH_TIMEOUT(!anyChecking(*dialog), kSettleMs);
     QTRY_VERIFY(dialog->isVisible());

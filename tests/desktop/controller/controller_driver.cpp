@@ -562,6 +562,19 @@ private:
     plovis::test::XTestInput input;
 };
 
+// Waits (at most 20 s) until no row of the list waits for its thumbnail any more: each has its
+// picture, its failure text, or needs none (offline, analysing).
+bool waitForThumbnails(QListWidget* list)
+{
+    return QTest::qWaitFor([list] {
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row)->data(playlist_view::ThumbnailLoadingRole).toBool())
+                return false;
+        }
+        return true;
+    }, 20000);
+}
+
 void actOnPlaylist(QWidget* window)
 {
     auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
@@ -605,7 +618,7 @@ void actOnPlaylist(QWidget* window)
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Evening show"));
     printLine(QStringLiteral("PLAYLIST name=%1 tooltip=%2").arg(name->text(), tabs->tabToolTip(tabs->currentIndex())));
-    QTest::qWait(1500);  // thumbnails arrive from the thumbnailer's threads
+    waitForThumbnails(list);
     saveWindow(window, QStringLiteral("playlist_after.png"));
 
     drags.press(tiles);
@@ -620,6 +633,24 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
+// Waits until the standby deck holds the list's current clip ready: a TAKE before that is
+// refused. Says so in a "STANDBY not-ready" line when the time is up.
+bool waitForStandbyReady(QListWidget* list, int timeoutMs = 30000)
+{
+    MacroControl* control = MacroControl::currentForTests();
+    PlaylistModel* model = control ? control->model() : nullptr;
+    const quint64 id = list && list->currentItem() ? list->currentItem()->data(playlist_view::ItemIdRole).toULongLong() : 0;
+    const bool ready = model && id != 0 && waitUntil([&] {
+        return model->cueItemId() == id && model->cueState() == PlaylistCueState::Ready;
+    }, timeoutMs);
+    if (!ready)
+        printLine(QStringLiteral("STANDBY not-ready item=%1 cue=%2 state=%3")
+                      .arg(id)
+                      .arg(model ? model->cueItemId() : 0)
+                      .arg(model ? int(model->cueState()) : -1));
+    return ready;
+}
+
 QCheckBox* checkBoxNamed(QWidget* parent, const QString& text)
 {
     for (QCheckBox* box : parent->findChildren<QCheckBox*>()) {
@@ -629,12 +660,21 @@ QCheckBox* checkBoxNamed(QWidget* parent, const QString& text)
     return nullptr;
 }
 
-// Return (TAKE) on the selected row until onAir holds: a TAKE before the standby deck is ready
-// is refused.
+// Waits until the list's current clip is ON AIR.
+bool waitForOnAir(QListWidget* list, int timeoutMs = 15000)
+{
+    MacroControl* control = MacroControl::currentForTests();
+    PlaylistModel* model = control ? control->model() : nullptr;
+    const quint64 id = list && list->currentItem() ? list->currentItem()->data(playlist_view::ItemIdRole).toULongLong() : 0;
+    return model && id != 0 && waitUntil([&] { return model->onAirItemId() == id; }, timeoutMs);
+}
+
+// Return (TAKE) on the selected row, once the standby deck holds it ready, until onAir holds: a
+// TAKE before that is refused.
 bool takeUntil(QWidget* window, QListWidget* list, const std::function<bool()>& onAir)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        QTest::qWait(1500);
+        waitForStandbyReady(list, 10000);
         QApplication::setActiveWindow(window);
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Return);
@@ -775,7 +815,7 @@ void actOnMultiRow(QWidget* window)
     saveWindow(dialog, QStringLiteral("multirow_window.png"));
                                  });
     printLine(QStringLiteral("MULTIROW settings closed=%1 window-back=%2").arg(done).arg(output->isWindow() && output->isHidden()));
-    QTest::qWait(1500);  // thumbnails arrive from the thumbnailer's threads
+    waitForThumbnails(list);
     saveWindow(window, QStringLiteral("multirow_list.png"));
 
     QTest::mouseClick(single, Qt::LeftButton);
@@ -1229,11 +1269,11 @@ void actOnSettingsAudio(QWidget* window)
     auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
     if (list && list->count() > 0) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
-        QTest::qWait(3000); // the standby deck prepares the clip
+        waitForStandbyReady(list);
         QApplication::setActiveWindow(window);
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Return);
-        QTest::qWait(1500);
+        waitForOnAir(list);
         printLine(QStringLiteral("AUDIOSET on-air"));
     }
     waitForRelease(QString());
@@ -1597,7 +1637,7 @@ void actOnCueRestore(QWidget* window)
         return;
     }
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
-    QTest::qWait(3000);  // the standby deck prepares the clip
+    waitForStandbyReady(list);
     const QString previous = previousSessionFilePath();
     QDir().mkpath(QFileInfo(previous).absolutePath());
     QFile::remove(previous);
@@ -1608,6 +1648,33 @@ void actOnCueRestore(QWidget* window)
     restore->trigger();
     waitUntil([window] { return footerText(window).contains(QLatin1String("previous session")); }, 10000);
     printLine(QStringLiteral("RESTORE footer=%1 count=%2").arg(footerText(window)).arg(list->count()));
+}
+
+// The seven bars across the top of the clips' SMPTE pattern, each as three digits of red, green
+// and blue above half: "111,110,011,010,101,100,001" from 75 % grey to blue. Each bar is read
+// as the mean of a 5 x 5 block at a third of the height, so a coding error of one pixel does not
+// change it; empty for an empty picture.
+QString smpteBarCodes(const QImage& frame)
+{
+    if (frame.width() < 70 || frame.height() < 30)
+        return {};
+    const QImage image = frame.convertToFormat(QImage::Format_RGB32);
+    QStringList codes;
+    for (int bar = 0; bar < 7; ++bar) {
+        const int cx = image.width() * (2 * bar + 1) / 14;
+        const int cy = image.height() / 3;
+        int red = 0, green = 0, blue = 0;
+        for (int y = cy - 2; y <= cy + 2; ++y) {
+            for (int x = cx - 2; x <= cx + 2; ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                red += qRed(pixel);
+                green += qGreen(pixel);
+                blue += qBlue(pixel);
+            }
+        }
+        codes.append(QStringLiteral("%1%2%3").arg(red / 25 > 127).arg(green / 25 > 127).arg(blue / 25 > 127));
+    }
+    return codes.join(QLatin1Char(','));
 }
 
 void actOnTake(QWidget* window)
@@ -1622,14 +1689,27 @@ void actOnTake(QWidget* window)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
     printLine(QStringLiteral("TAKE selected=%1")
                   .arg(list->currentItem() ? list->currentItem()->data(playlist_view::ItemIdRole).toULongLong() : 0));
-    QTest::qWait(3000);  // the standby deck prepares the clip
+    waitForStandbyReady(list);
     if (!qEnvironmentVariable("ORVANE_SCREENSHOT_DIR").isEmpty())
         saveWindow(window, QStringLiteral("take_standby_controller.png"));  // cued, nothing ON AIR yet
     QApplication::setActiveWindow(window);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Return);
-    QTest::qWait(1500);  // a few seconds of programme
+    // The clip's bars on the program output (the clip lasts a second, then the next one follows).
+    QString bars;
+    QImage composed;
+    const bool shown = waitUntil([&] {
+        if (const auto capture = ProgramGpuOutput::captureRunningMonitorFrame()) {
+            composed = capture();
+            bars = smpteBarCodes(composed);
+        }
+        return bars == QLatin1String("111,110,011,010,101,100,001");
+    }, 15000);
+    printLine(QStringLiteral("TAKE program shown=%1 bars=%2 size=%3x%4")
+                  .arg(shown).arg(bars).arg(composed.width()).arg(composed.height()));
     const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        composed.save(dir + QStringLiteral("/take_program_output.png"));
     if (!dir.isEmpty() && program->windowHandle()) {
         const QImage picture = program->windowHandle()->screen()->grabWindow(program->winId()).toImage();
         const bool saved = picture.save(dir + QStringLiteral("/take_program.png"));
@@ -1824,7 +1904,7 @@ ProgramPanel* selectFirstClipOnGo(QWidget* window, const QString& tag, const QSt
         return nullptr;
     }
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
-    QTest::qWait(3000); // the standby deck prepares the clip
+    waitForStandbyReady(list);
     printLine(tag + QStringLiteral(" selected"));
     return onAir;
 }
@@ -2175,7 +2255,7 @@ void actOnMidiSettings(QWidget* window)
     }
     QApplication::setActiveWindow(window);
     clickAt(pointer, clips->viewport(), clips->visualItemRect(clips->item(0)).center());
-    QTest::qWait(3000); // the standby deck prepares the clip
+    waitForStandbyReady(clips);
     const QString pad = QString::fromUtf8(QJsonDocument(QJsonArray{QStringLiteral("Pad"), 0}).toJson(QJsonDocument::Compact));
     settingsFromMenu(window, pointer, [&](ControllerSettingsDialog* dialog) {
         if (!showPage(pointer, dialog, QStringLiteral("midi")) || !dialog->midiPage())
@@ -2239,7 +2319,7 @@ bool pressF9OnFirstClip(QWidget* window, plovis::test::XTestInput& input, int wa
     if (!list || list->count() < 1 || !onAir)
         return false;
     clickAt(input, list->viewport(), list->visualItemRect(list->item(0)).center());
-    QTest::qWait(3000); // the standby deck prepares the clip
+    waitForStandbyReady(list);
     input.focusWindow(window->winId());
     window->activateWindow();
     waitUntil([&] { return QApplication::activeWindow() == window; }, 10000);
@@ -2484,7 +2564,7 @@ void actOnAddFiles(QWidget* window)
         if (list->item(row)->data(playlist_view::DisplayNameRole).toString() != names.first())
             continue;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
-        QTest::qWait(3000); // the standby deck prepares the clip
+        waitForStandbyReady(list);
         QApplication::setActiveWindow(window);
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Return);
@@ -2646,7 +2726,7 @@ void actOnEndModes(QWidget* window)
     }
     const bool chain = qEnvironmentVariableIntValue("ORVANE_E2E_CHAIN") == 1;
     selectRow(list, 0);
-    QTest::qWait(3000);  // the standby deck prepares the clip
+    waitForStandbyReady(list);
     if (!qEnvironmentVariable("ORVANE_SCREENSHOT_DIR").isEmpty())
         saveWindow(window, QStringLiteral("take_standby_controller.png"));  // cued, nothing ON AIR yet
     QApplication::setActiveWindow(window);
@@ -2728,7 +2808,7 @@ void actOnNumpadRestart(QWidget* window)
     printLine(QStringLiteral("NUMPAD typed=%1 footer=%2 row=%3").arg(typed).arg(shown ? standby : footerText(window)).arg(list->currentRow()));
     if (!qEnvironmentVariable("ORVANE_SCREENSHOT_DIR").isEmpty())
         saveWindow(window, QStringLiteral("numpad_standby_controller.png"));
-    QTest::qWait(3000);  // the standby deck prepares the clip
+    waitForStandbyReady(list);
     keys.tapKey(plovis::test::XTestInput::kKeypadEnter);
     const bool onAir = waitUntil([&] { return onAirFile->text().startsWith(QLatin1String("Clip12.")); }, 15000);
     printLine(QStringLiteral("NUMPAD onair=%1 file=%2").arg(onAir).arg(onAirFile->text()));
@@ -2925,7 +3005,7 @@ void actOnTestPattern(QWidget* window)
     if (!added)
         return;
     selectRow(list, before);
-    QTest::qWait(3000); // the standby deck prepares the clip
+    waitForStandbyReady(list);
     take->trigger();
     const bool onAir = waitUntil([&] { return file->text().startsWith(QLatin1String("bars_and_tone")); }, 15000);
     QTest::qWait(500);
@@ -3763,7 +3843,7 @@ void actOnEditSession(QWidget* window)
     printLine(QStringLiteral("EDITSESSION key=Home start=%1").arg(atStart));
 
     // TAKE of the clip in EDIT: EDIT empties, the clip goes ON AIR.
-    QTest::qWait(3000);  // the standby deck prepares the clip
+    waitForStandbyReady(list);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Return);
     const bool emptied = waitUntil([&] { return fileLabel->text() == noFile && !play->isEnabled(); }, 20000);
@@ -4216,7 +4296,8 @@ void actOnHostServices(QWidget* window)
     };
     const bool sampled = waitUntil([&] {
         return !text("systemLoadCPU").contains(QLatin1String("--/")) && !text("systemLoadRAM").contains(QLatin1String("--/"))
-            && !text("fullscreenOutputStatus").contains(QLatin1String("--"));
+            && !text("fullscreenOutputStatus").contains(QLatin1String("--"))
+            && !text("frameDropStatus").contains(QLatin1String("--"));
     }, 20000);
     // A running output shows a rate within a few seconds; a paused one stays at 0.0.
     waitUntil([&] { return !text("fullscreenOutputStatus").contains(QLatin1String(" 0.0 ")); }, 8000);

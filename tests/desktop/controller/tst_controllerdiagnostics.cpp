@@ -134,7 +134,7 @@ private slots:
     }
 
     // Ten changes closer together than the quiet period give one record, a full period after the
-    // last; a machine too slow to keep the changes close retries the burst.
+    // last; a burst that a stalled event loop cut with a record of its own is tried again.
     void aBurstOfChangesGivesOneRecordAfterTheLast()
     {
         PlaylistModel model;
@@ -143,14 +143,15 @@ private slots:
         const quint64 id = model.addItems({request(QStringLiteral("Burst.mp4"))}).first();
         bool tight = false;
         for (int attempt = 0; attempt < 5 && !tight; ++attempt) {
-            QTest::qWait(ControllerDiagnostics::kItemRecordQuietMs * 2); // nothing pending from before
+            // Nothing pending from before.
+            QVERIFY(QTest::qWaitFor([&] { return !diagnostics.hasPendingItemRecord(id); }, 10000));
             beginSection();
             QElapsedTimer sinceLast;
             tight = true;
             for (int change = 1; change <= 10; ++change) {
                 if (change > 1) {
                     QTest::qWait(20);
-                    tight = tight && sinceLast.elapsed() < 200;
+                    tight = tight && recordsStartingWith(QStringLiteral("ITEM ")).isEmpty();
                 }
                 PlaylistItemSettings settings = model.item(id)->settings;
                 settings.nominalVolumeTenthsDb = -10 * change;
@@ -159,7 +160,8 @@ private slots:
             }
             QVERIFY(QTest::qWaitFor([&] { return !recordsStartingWith(QStringLiteral("ITEM ")).isEmpty(); }, 10000));
             const qint64 quiet = sinceLast.elapsed();
-            QTest::qWait(ControllerDiagnostics::kItemRecordQuietMs * 2);
+            // Nothing left pending: no second record can follow.
+            QVERIFY(QTest::qWaitFor([&] { return !diagnostics.hasPendingItemRecord(id); }, 10000));
             if (!tight)
                 continue;
             const QStringList items = recordsStartingWith(QStringLiteral("ITEM "));
@@ -167,7 +169,7 @@ private slots:
             QVERIFY2(items.first().contains(QStringLiteral(" volumeTenthsDb= -100 ")), qPrintable(items.first()));
             QVERIFY2(quiet >= ControllerDiagnostics::kItemRecordQuietMs, qPrintable(QString::number(quiet)));
         }
-        QVERIFY2(tight, "the machine never kept ten changes within 200 ms");
+        QVERIFY2(tight, "every burst was cut by a record: the event loop stalled for a quiet period each time");
         QCOMPARE(diagnostics.itemTimerCount(), 1);
     }
 

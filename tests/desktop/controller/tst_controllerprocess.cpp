@@ -578,7 +578,9 @@ class ControllerProcessTest : public QObject
         }
         if (interact)
             interact(process, run);
-        if (!process.waitForFinished(90000)) {
+        // A bound for a hung program, not a speed target: a loaded machine takes well over 90 s
+        // through the longer scenarios' dialogs.
+        if (!process.waitForFinished(300000)) {
             process.kill();
             process.waitForFinished();
         }
@@ -769,7 +771,7 @@ private slots:
     void playlistGesturesInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString twenty = makeTwentyClipProject();
         QVERIFY(!twenty.isEmpty());
         const QString saved = std::exchange(project, twenty);
@@ -809,7 +811,7 @@ private slots:
     void editPanelInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
         QDir().mkpath(artifacts);
         const QString home = folder.filePath(QStringLiteral("edit-home"));
@@ -892,7 +894,7 @@ private slots:
     void removalAndPlaylistFilesInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString twenty = makeTwentyClipProject();
         QVERIFY(!twenty.isEmpty());
         const QString saved = std::exchange(project, twenty);
@@ -944,7 +946,7 @@ private slots:
         QFETCH(QString, noFile);
         QFETCH(QString, apply);
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
         QDir().mkpath(artifacts);
         const QString picture = QStringLiteral("edit_texts_%1.png").arg(language);
@@ -973,7 +975,7 @@ private slots:
     void takeOnAirInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
         QDir().mkpath(artifacts);
         QFile::remove(artifacts + QStringLiteral("/take_program.png"));
@@ -983,14 +985,19 @@ private slots:
         QVERIFY2(output.contains(QStringLiteral("TAKE selected=")) && !output.contains(QStringLiteral("TAKE selected=0")),
                  run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("TAKE picture saved=1")), run.output.constData());
-        int cues = 0;
-        int takes = 0;
-        for (const QJsonObject& record : run.records) {
-            const QString message = record.value(QStringLiteral("message")).toString();
-            cues += message.startsWith(QLatin1String("CUE"));
-            takes += message.startsWith(QLatin1String("TAKE"));
-        }
-        QVERIFY2(cues > 0 && takes > 0, run.output.constData());
+        // The program output shows the clip: the SMPTE bars of the generated file, 75 % grey to blue.
+        QVERIFY2(output.contains(QStringLiteral("TAKE program shown=1 bars=111,110,011,010,101,100,001 ")),
+                 run.output.constData());
+        // The selected clip is cued, made ready and then taken, with nothing ON AIR before it.
+        static const QRegularExpression selectedLine(QStringLiteral("TAKE selected=(\\d+)\n"));
+        const QString clip = selectedLine.match(output).captured(1);
+        const QStringList log = messages(run.records);
+        const qsizetype cued = findLine(log, QStringLiteral("CUE item=%1 ").arg(clip));
+        const qsizetype ready = findLine(log, QStringLiteral("CUE ready item=%1").arg(clip), cued);
+        const qsizetype taken = findLine(log, QStringLiteral("TAKE item=%1 previous=0 ").arg(clip), ready);
+        QVERIFY2(cued >= 0 && ready > cued && taken > ready, qPrintable(log.join(QLatin1Char('\n'))));
+        QVERIFY2(log.at(taken).endsWith(QLatin1String("/Opening.mp4")), qPrintable(log.at(taken)));
+        QVERIFY2(log.filter(QStringLiteral("TAKE failed")).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
@@ -1002,7 +1009,7 @@ private slots:
     void editSessionInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("editsession"));
         QVERIFY(QDir().mkpath(dir));
         plovis::test::MediaSpec clip;
@@ -1107,7 +1114,7 @@ private slots:
     void editPflInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         plovis::test::PrivatePulseServer server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
@@ -1208,7 +1215,7 @@ private slots:
         QFETCH(QString, told);
         const bool removal = pflCase == QLatin1String("removed");
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         plovis::test::PrivatePulseServer server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
@@ -1273,7 +1280,7 @@ private slots:
     void editMultiRowInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("editmultirow"));
         QVERIFY(QDir().mkpath(dir));
         PlaylistDocument document;
@@ -1397,7 +1404,7 @@ private slots:
     void macroRunsInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString macroProject = makeMacroProject();
         QVERIFY(!macroProject.isEmpty());
         const QString previousProject = project;
@@ -1483,7 +1490,7 @@ private slots:
         QFETCH(QString, waiting);
         QFETCH(QString, completed);
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString macroProject = makeMacroProject();
         QVERIFY(!macroProject.isEmpty());
         const QString previousProject = std::exchange(project, macroProject);
@@ -1540,7 +1547,7 @@ private slots:
     void composedMacroRunsAfterARestart()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString copy = folder.filePath(QStringLiteral("compose/Demo.orvane"));
         QDir().mkpath(QFileInfo(copy).path());
         QFile::remove(copy);
@@ -1571,8 +1578,9 @@ private slots:
         static const QRegularExpression stored(QStringLiteral("COMPOSERUN stored macro=(.*) steps=3 crossfade=1 duration=1500 ahead-ms=(-?\\d+)\n"));
         const QRegularExpressionMatch storedMatch = stored.match(runOutput);
         QVERIFY2(storedMatch.hasMatch(), ran.output.constData());
-        if (storedMatch.captured(2).toLongLong() < 5000)
-            QSKIP("the second start took too long for the composed time");
+        // Composed 45 s ahead: less than 5 s left at the second start is a time stored wrong or a
+        // start that hung, either a fault to see.
+        QVERIFY2(storedMatch.captured(2).toLongLong() >= 5000, ran.output.constData());
         static const QRegularExpression take(QStringLiteral("COMPOSERUN chosen=(.*) take onair=1 late-ms=(\\d+) state=4\n"));
         const QRegularExpressionMatch taken = take.match(runOutput);
         QVERIFY2(taken.hasMatch(), ran.output.constData());
@@ -1598,7 +1606,7 @@ private slots:
     void settingsStepInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString copy = folder.filePath(QStringLiteral("settings/Demo.orvane"));
         QDir().mkpath(QFileInfo(copy).path());
         QFile::remove(copy);
@@ -1636,7 +1644,7 @@ private slots:
     void switcherFollowsInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         Vr50FakePeer peer;
         int ownSelections = 0;
         peer.hook = [&](const QByteArray& command) {
@@ -1699,7 +1707,7 @@ private slots:
     void usbMidiSwitcherInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         plovis::platform::SimulatedMidi midi;
         midi.addOutputPort(QStringLiteral("V-8HD"));
         midi.addInputPort(QStringLiteral("V-8HD"));
@@ -1789,7 +1797,7 @@ private slots:
     void remoteSwitcherInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         QFETCH(bool, serial);
         std::unique_ptr<RemoteLanPeer> lan;
         std::unique_ptr<RemoteSerialPeer> pty;
@@ -1890,7 +1898,7 @@ private slots:
     void switcherSettingsPageInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         RemoteLanPeer lan(RemotePeerProfile::forModel("v160hd"));
         const QString password = QString::fromLatin1(lan.core.profile.password);
         const QString port = QString::number(lan.port());
@@ -2013,7 +2021,7 @@ private slots:
     void thumbnailsInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = artifactsFolder();
         for (const char* picture : {"/thumbnails_list.png", "/thumbnails_tiles.png"})
             QFile::remove(artifacts + QLatin1String(picture));
@@ -2043,7 +2051,7 @@ private slots:
     void addFilesInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         plovis::test::PrivatePulseServer server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
@@ -2120,7 +2128,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, viewTitle);
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = freshArtifacts(
             {QStringLiteral("viewmenu_%1.png").arg(language), QStringLiteral("viewmenu_fit_program_%1.png").arg(language),
              QStringLiteral("viewmenu_settings_%1.png").arg(language)});
@@ -2174,10 +2182,10 @@ private slots:
         QFETCH(QString, mode);
         for (const char* tool : {"xvfb-run", "openbox", "xrandr", "xprop"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool))));
+                QFAIL(qPrintable(QStringLiteral("%1 is not installed: scripts/bootstrap installs it").arg(QString::fromLatin1(tool))));
         }
         if (mode == QLatin1String("picom") && QStandardPaths::findExecutable(QStringLiteral("picom")).isEmpty())
-            QSKIP("picom is not installed");
+            QFAIL("picom is not installed: scripts/bootstrap installs it");
         const QString artifacts = freshArtifacts(
             {QStringLiteral("guides_%1.png").arg(mode), QStringLiteral("guides_dialog_%1.png").arg(mode),
              QStringLiteral("guides_counters_%1.png").arg(mode)});
@@ -2215,7 +2223,7 @@ private slots:
     void testPatternOnAirInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString bin = qEnvironmentVariable("ORVANE_BIN_DIR");
         const QString bars = bin + QStringLiteral("/assets/testpatterns/media/bars_and_tone.mp4");
         QVERIFY2(QFileInfo(bars).isFile(), qPrintable(bars));
@@ -2407,7 +2415,7 @@ private slots:
     void fillerContentInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         plovis::test::PrivatePulseServer server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
@@ -2518,7 +2526,7 @@ private slots:
     void audioServerRestartInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         plovis::test::PrivatePulseServer server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
@@ -2607,7 +2615,7 @@ private slots:
     void multiRowInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = artifactsFolder();
         const QStringList pictures{QStringLiteral("multirow_window.png"), QStringLiteral("multirow_list.png"),
                                    QStringLiteral("multirow_single.png"), QStringLiteral("multirow_onair.png")};
@@ -2641,7 +2649,7 @@ private slots:
     void out2OnTheOnlyScreenLeavesTheControllerVisible()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = freshArtifacts({QStringLiteral("out2_one_screen.png")});
         const Run run = runDriver(QStringLiteral("out2-one-screen"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
         saveTranscript(artifacts, QStringLiteral("out2-one-screen"), run);
@@ -2662,7 +2670,7 @@ private slots:
     void assigningAPictureToAnOutCellInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = artifactsFolder();
         QFile::remove(artifacts + QStringLiteral("/multiassign_out2.png"));
         const QString saved = project;
@@ -2692,7 +2700,7 @@ private slots:
     void audioDeviceRestartOfferInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         plovis::test::PrivatePulseServer server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
@@ -2730,10 +2738,10 @@ private slots:
     void hostServicesInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString daemonProgram = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemonProgram.isEmpty())
-            QSKIP("dbus-daemon is not installed");
+            QFAIL("dbus-daemon is not installed: scripts/bootstrap installs it");
         QProcess daemon;
         daemon.start(daemonProgram, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         QVERIFY(daemon.waitForStarted(10000));
@@ -2775,7 +2783,7 @@ private slots:
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
-            QSKIP("Xvfb is not installed");
+            QFAIL("Xvfb is not installed: scripts/bootstrap installs it");
         const QString twenty = makeTwentyClipProject();
         QVERIFY(!twenty.isEmpty());
         QProcess server;
@@ -2810,7 +2818,11 @@ private slots:
                                  "BANNER answered &Yes"})
             QVERIFY2(output.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QLatin1Char('\n') + output));
         QVERIFY(QImage(artifacts + QStringLiteral("/restart_banner_controller.png")).width() > 600);
-        const QStringList lines = messages(firstRecords);
+        // The new instance may have begun the same log by now: the first run's records end before
+        // its start record.
+        QStringList lines = messages(firstRecords);
+        if (const qsizetype restarted = findLine(lines, QStringLiteral("Started Orvane;"), 1); restarted > 0)
+            lines = lines.mid(0, restarted);
         const QString all = lines.join(QLatin1Char('\n'));
         QVERIFY2(resultOfRequest(lines, QStringLiteral("SelectItemNumber"), QStringLiteral("Shortcut")).contains(QLatin1String("status=Invoked")),
                  qPrintable(all));
@@ -2870,7 +2882,7 @@ private slots:
     void dskAndFtbInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = artifactsFolder();
         QFile::remove(artifacts + QStringLiteral("/endmodes_dsk_controller.png"));
         const Run run = runEndModes(false, artifacts);
@@ -2902,7 +2914,7 @@ private slots:
     void endModesInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = artifactsFolder();
         const Run run = runEndModes(true, artifacts);
         saveTranscript(artifacts, QStringLiteral("endmodes"), run);
@@ -3001,7 +3013,7 @@ private slots:
     void settingsOnAirPageInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = artifactsFolder();
         const auto check = [](const Run& run, const QStringList& lines) {
             const QString output = QString::fromUtf8(run.output);
@@ -3072,7 +3084,7 @@ private slots:
     void settingsAudioAndLanguageInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         plovis::test::PrivatePulseServer server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
@@ -3148,7 +3160,7 @@ private slots:
     void settingsKeystoneInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = artifactsFolder();
         const Run run = runDriver(QStringLiteral("settings-keystone"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
         QFile transcript(artifacts + QStringLiteral("/keystone_driver.txt"));
@@ -3215,7 +3227,7 @@ private slots:
     void hugePictureRefusedAtImportInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = freshArtifacts({QStringLiteral("huge_picture_refused.png")});
         const Run run = runDriver(QStringLiteral("huge-picture"), true, 0,
                                   {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
@@ -3329,7 +3341,7 @@ private slots:
     void streamDeckPanelsInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         using plovis::streamDeck::SimulatedStreamDeck;
         constexpr int kXl = 3;
         constexpr int kPlus = 4;
@@ -3431,7 +3443,7 @@ private slots:
     void midiControlInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         ServedMidiPad pad(folder.filePath(QStringLiteral("midi-control-%1.sock").arg(runCounter + 1)));
         QVERIFY2(pad.listening, qPrintable(pad.error));
         plovis::platform::SimulatedMidi& midi = pad.midi;
@@ -3508,7 +3520,7 @@ private slots:
     void midiSettingsPageInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         constexpr int kXl = 3;
         constexpr int kOpenSettingsKey = 15; // in the XL's default layout
         ServedStreamDeck panel(kXl, QStringLiteral("sim/xl"), folder.filePath(QStringLiteral("hid-%1.sock").arg(runCounter + 1)));
@@ -3605,7 +3617,7 @@ private slots:
     void streamDeckSettingsPageInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         constexpr int kMk2 = 2;
         ServedStreamDeck panel(kMk2, QStringLiteral("sim/mk2"), folder.filePath(QStringLiteral("hid-%1.sock").arg(runCounter + 1)));
         QVERIFY2(panel.listening, qPrintable(panel.error));
@@ -3670,7 +3682,7 @@ private slots:
     void testPatternPageInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("patternfiles"));
         QVERIFY(QDir().mkpath(dir));
         const QString picture = dir + QStringLiteral("/Stage Grid.png");
@@ -3753,7 +3765,7 @@ private slots:
     void shortcutKeysInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = freshArtifacts({QStringLiteral("shortcut_page_f9.png"), QStringLiteral("shortcut_f9_program.png"),
                                                   QStringLiteral("shortcut_reset_page.png"), QStringLiteral("shortcut_page_ja.png")});
         const auto stage = [&](const char* name) {
@@ -3810,7 +3822,7 @@ private slots:
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
-            QSKIP("Xvfb is not installed");
+            QFAIL("Xvfb is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("ndi"));
         QVERIFY(QDir().mkpath(dir));
         QString error;
@@ -3917,7 +3929,7 @@ private slots:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         const QString xrandr = QStandardPaths::findExecutable(QStringLiteral("xrandr"));
         if (xvfb.isEmpty() || xrandr.isEmpty())
-            QSKIP("Xvfb or xrandr is not installed");
+            QFAIL("Xvfb or xrandr is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("preview"));
         QVERIFY(QDir().mkpath(dir));
         QString error;
@@ -4018,7 +4030,7 @@ private slots:
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
-            QSKIP("Xvfb is not installed");
+            QFAIL("Xvfb is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("ndi-layers"));
         QVERIFY(QDir().mkpath(dir));
         QString error;
@@ -4174,7 +4186,7 @@ private slots:
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
-            QSKIP("Xvfb is not installed");
+            QFAIL("Xvfb is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("out2-ndi"));
         QVERIFY(QDir().mkpath(dir));
         QString error;
@@ -4273,7 +4285,7 @@ private slots:
     void onXvfbTheWindowIsMappedWithMenuBarAndProjectTitle()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
         QVERIFY(QDir().mkpath(artifacts));
         const QString screenshot = artifacts + QStringLiteral("/controller_demo.png");
@@ -4300,7 +4312,7 @@ private slots:
     void settingsNdiInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const ReceiverAddon receiverAddon;
         QVERIFY2(receiverAddon.context, qPrintable(receiverAddon.error));
         const NetworkVideoApi* api = receiverAddon.api;

@@ -252,7 +252,7 @@ private slots:
     {
         const QString mpstat = QStandardPaths::findExecutable(QStringLiteral("mpstat"));
         if (mpstat.isEmpty())
-            QSKIP("mpstat (sysstat) is not installed; scripts/bootstrap installs it");
+            QFAIL("mpstat (sysstat) is not installed: scripts/bootstrap installs it");
         std::atomic<bool> stop{false};
         std::thread busy([&] {
             volatile unsigned long spin = 0;

@@ -13,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <functional>
+#include <semaphore>
+#include <thread>
 
 namespace {
 
@@ -181,10 +184,21 @@ private slots:
         const std::int64_t live = state.settingsGeneration.load() + 10;
         state.activeGeneration.store(live);
         std::int64_t generation = generationOffset < 0 ? 0 : live - generationOffset;
-        {
-            std::unique_lock busy(state.mutex, std::defer_lock);
-            if (lockBusy)
-                busy.lock();
+        if (lockBusy) {
+            // Held by another thread, as the sender holds it; it lets go after 5 s at most, so a
+            // publish that waits for the lock stores its frame instead of hanging the test.
+            std::binary_semaphore held(0);
+            std::binary_semaphore published(0);
+            std::thread holder([&] {
+                std::lock_guard busy(state.mutex);
+                held.release();
+                (void)published.try_acquire_for(std::chrono::seconds(5));
+            });
+            held.acquire();
+            publishPreviewNdiFrame(picture('x', bytes), width, height, generation, 77);
+            published.release();
+            holder.join();
+        } else {
             publishPreviewNdiFrame(picture('x', bytes), width, height, generation, 77);
         }
         std::lock_guard lock(state.mutex);

@@ -137,8 +137,10 @@ private slots:
     {
         Rig rig;
         rig.otherItemId = rig.ids.at(1);
-        rig.plan(4500, 5000);
-        QVERIFY(rig.state.targetItemId != std::optional<quint64>(rig.ids.at(1)));
+        // The clip after, the other layer's, is passed over for the one after it.
+        QVERIFY(rig.plan(4500, 5000));
+        QCOMPARE(rig.state.targetItemId, std::optional<quint64>(rig.ids.at(2)));
+        QCOMPARE(rig.prepared, QList<quint64>{rig.ids.at(2)});
     }
 
     void aPreparedTargetIsTakenOnlyWhenDueAndUnchanged()

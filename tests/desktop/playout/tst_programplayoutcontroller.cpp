@@ -12,10 +12,12 @@
 #include "video/fakedualdeckengine.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <cmath>
@@ -96,6 +98,7 @@ private slots:
     void clipGoneBeforeTakeKeepsOnAir();
     void standbyReleaseRetryCap_data();
     void standbyReleaseRetryCap();
+    void nextStandbyWaitsForSmoothPlayback_data();
     void nextStandbyWaitsForSmoothPlayback();
     void nextStandbyCancelledByOperator();
     void nextStandbyOfPausedClipAfterEarliest();
@@ -292,24 +295,51 @@ void TestProgramPlayoutController::standbyReleaseRetryCap()
     }
 }
 
+void TestProgramPlayoutController::nextStandbyWaitsForSmoothPlayback_data()
+{
+    QTest::addColumn<bool>("playing");
+    // Its frames come steadily but the position never moves: nothing before the latest 5000 ms.
+    QTest::newRow("position stands still") << false;
+    // Not before the earliest 300 ms, then 500 ms of position after the first one seen.
+    QTest::newRow("position moves") << true;
+}
+
 void TestProgramPlayoutController::nextStandbyWaitsForSmoothPlayback()
 {
+    QFETCH(bool, playing);
     Rig rig;
     rig.controller->setAutoSelectNextItemAfterOnAir(true);
     LogCapture log;
     rig.cueReady(rig.ids[0]);
+    // The deck's position moves 100 ms a step and never runs ahead of real time: a precise timer
+    // does not fire early.
+    QTimer playback;
+    playback.setTimerType(Qt::PreciseTimer);
+    playback.setInterval(100);
+    connect(&playback, &QTimer::timeout, this, [&rig] { rig.engine->advanceMs(100); });
     QElapsedTimer sinceTake;
     sinceTake.start();
     rig.controller->takeSelectedPlaylistItemOnAir();
-    // The fake position stands still: no selection before 5000 ms unless it advances.
-    QTest::qWait(400);
-    QCOMPARE(rig.selection.selectedItemId(), rig.ids[0]);
-    rig.engine->advanceMs(50);
-    QTest::qWait(250);
-    rig.engine->advanceMs(600);  // 500 ms of playback since the first position seen
-    QTRY_COMPARE_WITH_TIMEOUT(rig.selection.selectedItemId(), rig.ids[1], 10000);
-    QVERIFY(sinceTake.elapsed() >= 300);
-    QVERIFY(log.contains(QStringLiteral("NEXT STANDBY after")));
+    if (playing)
+        playback.start();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.selection.selectedItemId(), rig.ids[1], 15000);
+    const qint64 selectedAfterMs = sinceTake.elapsed();
+
+    const QList<LogCapture::Message> records = log.matching(QStringLiteral("NEXT STANDBY after"));
+    QCOMPARE(records.size(), 1);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral(R"(^NEXT STANDBY after (\d+) ms \(item=(\d+)\)$)")).match(records[0].text);
+    QVERIFY2(match.hasMatch(), qPrintable(records[0].text));
+    QCOMPARE(match.captured(2).toULongLong(), rig.ids[0]);
+    const qint64 recordedMs = match.captured(1).toLongLong();
+    if (playing) {
+        // The first position is seen at 300 ms at the earliest; five steps of 100 ms follow it.
+        QVERIFY2(recordedMs >= 700, qPrintable(records[0].text));
+        QVERIFY2(recordedMs < 5000, qPrintable(records[0].text));
+    } else {
+        QVERIFY2(recordedMs >= 5000, qPrintable(records[0].text));
+        QVERIFY2(selectedAfterMs >= 5000, qPrintable(QString::number(selectedAfterMs)));
+    }
     QCOMPARE(rig.model.cueItemId(), rig.ids[1]);
 }
 

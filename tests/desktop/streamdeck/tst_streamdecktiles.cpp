@@ -305,18 +305,47 @@ private slots:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<int>("size");
-        QTest::newRow("TAKE") << "TakeOnAir" << 96;
-        QTest::newRow("wrapped") << "PlaylistShuffle" << 72;
-        QTest::newRow("NEXT") << "SelectNextItem" << 120;
+        QTest::addColumn<QRgb>("background");
+        QTest::addColumn<int>("border");  // pixels of the teal frame, 0: none
+        // The frame's pen is max(3, size / 20) wide and lies on whole pixels.
+        QTest::newRow("TAKE") << "TakeOnAir" << 96 << kOnAirRed << 4;
+        QTest::newRow("wrapped") << "PlaylistShuffle" << 72 << kTileGrey << 0;
+        QTest::newRow("NEXT") << "SelectNextItem" << 120 << kTileGrey << 0;
     }
 
+    // The same tile again after other sizes were measured and drawn (the label metrics are kept
+    // per size), and the pixels its style fixes: the frame or the background at the edges, white
+    // ink inside, the background around it.
     void renderingIsRepeatable()
     {
         QFETCH(QString, id);
         QFETCH(int, size);
+        QFETCH(QRgb, background);
+        QFETCH(int, border);
         DeckState state = onAirState();
         state.standbyReady = true;
-        QCOMPARE(renderKeyTile(id, state, {}, size), renderKeyTile(id, state, {}, size));
+        const QImage first = renderKeyTile(id, state, {}, size);
+        for (const int other : {10, size - 1, size + 7, 200})
+            (void)renderKeyTile(id, state, {}, other);
+        QCOMPARE(renderKeyTile(id, state, {}, size), first);
+
+        QCOMPARE(first.size(), QSize(size, size));
+        const QRgb edge = border > 0 ? kTeal : background;
+        for (const QPoint& point : {QPoint(0, size / 2), QPoint(size - 1, size / 2), QPoint(size / 2, 0)})
+            QCOMPARE(first.pixel(point) & 0xFFFFFF, edge & 0xFFFFFF);
+        // The frame's bevelled joins leave the corner pixels to the background.
+        for (const QPoint& point : {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)})
+            QCOMPARE(first.pixel(point) & 0xFFFFFF, background & 0xFFFFFF);
+        if (border > 0) {
+            const int side = size - 2 * border;  // the sides between the joins
+            QCOMPARE(countColour(first, kTeal, QRect(0, border, border, side)), border * side);
+            QCOMPARE(countColour(first, kTeal, QRect(size - border, border, border, side)), border * side);
+            QCOMPARE(countColour(first, kTeal, QRect(border, 0, side, border)), border * side);
+            QCOMPARE(first.pixel(border, size / 2) & 0xFFFFFF, background & 0xFFFFFF);
+        }
+        const QRect inside = first.rect().adjusted(border, border, -border, -border);
+        QVERIFY(countColour(first, kWhite, inside) > 20);
+        QVERIFY(countColour(first, background, inside) > inside.width() * inside.height() / 2);
     }
 
     void labelPrefersTwoLinesAtTheLargestSize()

@@ -245,7 +245,10 @@ private slots:
                                           << QByteArray("Welcome to V-160HD.\r\n") << false << "" << false;
         QTest::newRow("PASSWORD: without banner") << QByteArray() << QByteArray("PASSWORD:") << false
                                                   << QByteArray("Welcome to V-160HD.\r\n") << false << "" << false;
-        QTest::newRow("prompt at 1024 bytes") << QByteArray(1013, 'b') + "\n" << QByteArray("Password:") << false
+        // Banner and prompt: 1014 + 1 + 9 bytes, the limit itself, and one byte less.
+        QTest::newRow("prompt at 1024 bytes") << QByteArray(1014, 'b') + "\n" << QByteArray("Password:") << false
+                                              << QByteArray("Welcome to V-160HD.\r\n") << false << "" << false;
+        QTest::newRow("prompt at 1023 bytes") << QByteArray(1013, 'b') + "\n" << QByteArray("Password:") << false
                                               << QByteArray("Welcome to V-160HD.\r\n") << false << "" << false;
         QTest::newRow("echo, then welcome") << banner << QByteArray("Password:") << true << QByteArray("Welcome to V-160HD.\r\n")
                                             << false << "" << false;

@@ -2,6 +2,8 @@
 // peer, a stand-in playout and real controller operations.
 
 #include "switcher/switchercontroller.h"
+#include "switcher/rolandvr50hdlanswitcher.h"
+#include "switcher/switcherworker.h"
 #include "operations/controlleroperations.h"
 #include "operations/operationsourcescope.h"
 #include "support/testmain.h"
@@ -9,7 +11,11 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
+
+#include <atomic>
+#include <memory>
 
 using namespace plovis;
 
@@ -118,10 +124,20 @@ private slots:
 
     void redundancyRoles()
     {
+        // The driver waits 5000 ms for the input it requested on a clock of the test's (read on the
+        // switcher worker's thread).
+        auto driverClockMs = std::make_shared<std::atomic<qint64>>(1'000'000);
+        setSwitcherDriverFactoryForTesting([driverClockMs](const SwitcherControlSettings& settings, bool follow) {
+            auto* driver = new RolandVr50HdLanSwitcher(settings.vr50Host, settings.vr50Port, follow);
+            driver->setClockForTesting([driverClockMs] { return driverClockMs->load(); });
+            return static_cast<SwitcherDevice*>(driver);
+        });
+        const auto restoreFactory = qScopeGuard([] { setSwitcherDriverFactoryForTesting({}); });
         Vr50FakePeer peer;
         FakePlayout playout;
         SwitcherController controller(&playout);
         controller.applySettings(vr50Settings(peer.port(), 1, true, true));
+        QVERIFY(controller.startCheckRecording());  // the INPUT events below; it connects anew
         QVERIFY(QTest::qWaitFor([&] { return controller.isReady(); }, kWaitMs));
 
         QSignalSpy remote(&controller, &SwitcherController::remoteTakeRequested);
@@ -129,11 +145,16 @@ private slots:
         controller.setRedundancyRole(SwitcherRedundancyRole::Secondary, 1, 2);
         QCOMPARE(peer.connections, connectionsBefore); // None -> Secondary does not rebuild
         controller.setFollowingPeer(true);
+        const qsizetype acks = eventsOf(controller, "RX").count("ACK");
         emit playout.onAirChanged(true);
         QVERIFY(QTest::qWaitFor([&] { return peer.commands().contains("PGM:0;"); }, kWaitMs));
-        // Switcher goes 1 -> 2 -> 1 on its own: while following, input 1 is forwarded.
+        // Switcher goes 1 -> 2 -> 1 on its own: while following, input 1 is forwarded. Input 2 is
+        // seen once the 5000 ms from the acknowledged selection have passed.
+        QVERIFY(QTest::qWaitFor([&] { return eventsOf(controller, "RX").count("ACK") > acks; }, kWaitMs));
+        *driverClockMs += 5001;
         peer.setProgram(1);
-        QTest::qWait(6000); // past the 5000 ms after our own selection
+        QVERIFY(QTest::qWaitFor([&] { return eventsOf(controller, "INPUT").contains("Device input changed to 2"); }, kWaitMs));
+        QCOMPARE(remote.size(), 0);
         peer.setProgram(0);
         QVERIFY(QTest::qWaitFor([&] { return remote.size() == 1; }, kWaitMs));
 

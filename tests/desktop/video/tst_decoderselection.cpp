@@ -231,7 +231,7 @@ private slots:
         markSoftwareDecodingOnly(nullptr, true);
         GstElement* decodebin = gst_element_factory_make("uridecodebin", nullptr);
         if (!decodebin)
-            QSKIP("uridecodebin is not installed");
+            QFAIL("uridecodebin is not installed: gstreamer1.0-plugins-base (scripts/bootstrap) installs it");
         attachDecoderSelection(decodebin);
         QVERIFY(g_signal_has_handler_pending(decodebin, g_signal_lookup("autoplug-select", G_OBJECT_TYPE(decodebin)), 0, FALSE));
         QVERIFY(g_signal_has_handler_pending(decodebin, g_signal_lookup("deep-element-added", GST_TYPE_BIN), 0, FALSE));

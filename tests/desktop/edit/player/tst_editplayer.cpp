@@ -357,9 +357,10 @@ private slots:
         QVERIFY(player);
         PflSharedBlock* block = player->pflFeed()->block();
         QVERIFY(block);
-        // Let the preroll's own events pass first.
+        // Let the preroll's own events pass first: from the section's 1, the load's bump and the
+        // preroll's SEGMENT on the tap's pad.
         QVERIFY(pollUntil(*player, [&] { return !player->isBusy() && player->positionMs() >= 0; }));
-        QTest::qWait(200);
+        QTRY_COMPARE_WITH_TIMEOUT(pflLoad(block->generation), std::uint32_t(3), kWaitMs);
         const std::uint32_t before = pflLoad(block->generation);
         QVERIFY(player->seekAccurate(1500));
         // Once in the player, then FLUSH_START and the new SEGMENT on the tap's pad.

@@ -56,7 +56,7 @@ private slots:
     void initTestCase()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X server: runs under xvfb-run");
+            QFAIL("needs an X server: CTest runs it as tst_editplayerwindow_xvfb under xvfb-run");
         plovis::test::ensureGStreamer();
         QVERIFY(folder_.isValid());
         colours_ = folder_.filePath(QStringLiteral("colours.mkv"));

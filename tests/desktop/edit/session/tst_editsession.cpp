@@ -550,11 +550,13 @@ private slots:
         QVERIFY(loadAndSettle(id));
         stopGate().hold();
         model_->setOnAirItem(id);
-        if (session_->editItemId() != id)
-            QSKIP("the unload finished at once; the ON AIR clip left EDIT");
+        // The held stop keeps the unload waiting: a clip gone from EDIT at once did not wait for it.
+        QCOMPARE(session_->editItemId(), id);
+        const qint64 inBefore = session_->currentSettings().value_or(PlaylistItemSettings{}).inPointMs;
         test::LogCapture log;
         session_->setInPointTime(1000);
         QVERIFY(log.contains(QStringLiteral("edit.error.points_locked")));
+        QCOMPARE(session_->currentSettings().value_or(PlaylistItemSettings{}).inPointMs, inBefore);
         stopGate().release();
     }
 

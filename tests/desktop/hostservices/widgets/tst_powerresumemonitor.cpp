@@ -282,7 +282,7 @@ private slots:
     void logindOnAPrivateBus()
     {
         if (busAddress.isEmpty())
-            QSKIP("dbus-daemon is not installed");
+            QFAIL("dbus-daemon is not installed: scripts/bootstrap installs it");
         FakeSources fake;
         PowerResumeMonitor monitor(nullptr, nullptr, fake.sources());
         QVERIFY(monitor.isListeningToLogind());
