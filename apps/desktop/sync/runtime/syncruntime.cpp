@@ -55,6 +55,7 @@ SyncRuntime::SyncRuntime(const Dependencies& deps, QObject* parent, Hooks hooks)
     , transfer_(link_, transferHooks())
 {
     operationsGuard = dependencies.operations;
+    switcherGuard = dependencies.switcher;
     if (!loadHooks.loadSettings)
         loadHooks.loadSettings = [] { return loadSyncSettings(); };
     if (!loadHooks.loadKey)
@@ -236,7 +237,7 @@ void SyncRuntime::applyEnabled()
 
 void SyncRuntime::applySwitcherRole()
 {
-    plovis::SwitcherController* switcher = dependencies.switcher;
+    plovis::SwitcherController* switcher = switcherGuard.data();
     if (!switcher)
         return;
     if (!settings.enabled)
@@ -537,8 +538,9 @@ void SyncRuntime::followState(const SyncPlayState& target)
 void SyncRuntime::setFollowing(bool value)
 {
     following = value;
-    if (dependencies.switcher)
-        dependencies.switcher->setFollowingPeer(value);
+    // The coordinator's stop calls this; the switcher may be gone by a late teardown.
+    if (switcherGuard)
+        switcherGuard->setFollowingPeer(value);
     applySyncBanner();
 }
 

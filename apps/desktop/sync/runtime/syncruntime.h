@@ -16,6 +16,7 @@
 #include "sync/syncsettings.h"
 
 #include "operations/controlleroperations.h"
+#include "switcher/switchercontroller.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -28,10 +29,6 @@ class PlaylistModel;
 class PlayoutSelection;
 class ProgramPlayoutController;
 class UserInfoCenter;
-
-namespace plovis {
-class SwitcherController;
-}
 
 namespace plovis::sync {
 
@@ -79,6 +76,8 @@ public:
 
     void startupRole(bool* decided, bool* following) const;
     bool isFollowing() const;
+    // Sync is on in the settings in force (false after a failed start until the next apply).
+    bool isEnabled() const { return settings.enabled; }
     void notifyProjectChanged();
     bool allowProjectChange();
     bool libraryTake(quint64 clipId);
@@ -150,6 +149,7 @@ private:
     bool ftbActive = false;
     bool shutDown = false;
     QPointer<ControllerOperations> operationsGuard;
+    QPointer<plovis::SwitcherController> switcherGuard;
     bool following = false;
     bool applyingPeerProject = false;
     bool projectReplacedSent = false;
