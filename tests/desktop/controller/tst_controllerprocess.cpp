@@ -18,6 +18,7 @@
 #include "streamdeck/streamdeckimages.h"
 #include "streamdeck/streamdecktiles.h"
 #include "addons/network-video/networkvideoapi.h"
+#include "../sync/syncports.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -4314,6 +4315,101 @@ private slots:
         // The log of the shared folders holds both runs: each ended once.
         QCOMPARE(countShutdownRecords(first.records), 1);
         QCOMPARE(countShutdownRecords(second.records), 2);
+    }
+    // Two controllers on this machine linked by sync, each in its own HOME (settings file and key
+    // file) under its own Xvfb, with the same pass phrase: the primary opens the demo project,
+    // the secondary starts without one and takes the primary's project and media; Return on the
+    // primary puts the first clip ON AIR on both (the follower's request carries the source
+    // "Sync"); Return on the follower is refused; Ctrl+Q ends each with one shutdown record.
+    void syncPairInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const quint16 port = plovis::sync::test::freeSyncBasePort();
+        QVERIFY(port != 0);
+        QTemporaryDir shared;
+        QVERIFY(shared.isValid());
+        const QString primaryHome = folder.filePath(QStringLiteral("sync-primary"));
+        const QString secondaryHome = folder.filePath(QStringLiteral("sync-secondary"));
+        const auto writeSyncSettings = [port](const QString& home, const char* role) {
+            QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
+            QSettings ini(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("sync/enabled"), true);
+            ini.setValue(QStringLiteral("sync/role"), QString::fromLatin1(role));
+            ini.setValue(QStringLiteral("sync/peerHost"), QStringLiteral("127.0.0.1"));
+            ini.setValue(QStringLiteral("sync/port"), int(port));
+            ini.setValue(QStringLiteral("sync/syncRoot"), home + QStringLiteral("/syncmedia"));
+        };
+        writeSyncSettings(primaryHome, "primary");
+        writeSyncSettings(secondaryHome, "secondary");
+        const QStringList common{QStringLiteral("ORVANE_SYNC_PASSPHRASE=studio pair 7"),
+                                 QStringLiteral("ORVANE_SYNC_SHARED=") + shared.path()};
+        const QString primaryOut = shared.filePath(QStringLiteral("primary.out"));
+        const QString secondaryOut = shared.filePath(QStringLiteral("secondary.out"));
+        const QString demoProject = project;
+        const auto restore = qScopeGuard([this, demoProject] {
+            project = demoProject;
+            outputFile.clear();
+        });
+
+        Run secondary;
+        const auto startSecondary = [&](QProcess&, Run&) {
+            // The primary's X server and link are up once it reports its start.
+            QTest::qWaitFor([&] {
+                QFile out(primaryOut);
+                return out.open(QIODevice::ReadOnly) && out.readAll().contains("SYNCPAIR role=primary start");
+            }, 90000);
+            project = shared.filePath(QStringLiteral("none/Missing.orvane"));
+            nextHome = secondaryHome;
+            outputFile = secondaryOut;
+            secondary = runDriver(QStringLiteral("sync-pair"), true, 0,
+                                  common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=secondary"),
+                                                       QStringLiteral("ORVANE_SYNC_ROOT=") + secondaryHome
+                                                           + QStringLiteral("/syncmedia")});
+            project = demoProject;
+            outputFile = primaryOut;
+        };
+        nextHome = primaryHome;
+        outputFile = primaryOut;
+        const Run primary = runDriver(QStringLiteral("sync-pair"), true, 0,
+                                      common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=primary")}, startSecondary);
+        const QByteArray both = "--- primary\n" + primary.output + "\n--- secondary\n" + secondary.output;
+        QVERIFY2(primary.exitCode == 0 && secondary.exitCode == 0, both.constData());
+
+        const auto messages = [](const Run& run) {
+            QStringList lines;
+            for (const QJsonObject& record : run.records)
+                lines << record.value(QStringLiteral("message")).toString();
+            return lines;
+        };
+        const QStringList primaryLog = messages(primary);
+        const QStringList secondaryLog = messages(secondary);
+        const auto has = [](const QStringList& lines, const QString& fragment) {
+            return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(fragment); });
+        };
+        QVERIFY2(has(primaryLog, QStringLiteral("SYNC mode standalone -> leading role= primary")), both.constData());
+        QVERIFY2(has(secondaryLog, QStringLiteral("following role= secondary")), both.constData());
+        QVERIFY2(has(secondaryLog, QStringLiteral("SYNC startup: take the leading PC's project")), both.constData());
+
+        // The same clip ON AIR on both; the follower ran the TAKE for the leader.
+        const QRegularExpression onAir(QStringLiteral("SYNCPAIR (primary|secondary) onair=1 file=(\\S+)"));
+        const QRegularExpressionMatch primaryOnAir = onAir.match(QString::fromUtf8(primary.output));
+        const QRegularExpressionMatch secondaryOnAir = onAir.match(QString::fromUtf8(secondary.output));
+        QVERIFY2(primaryOnAir.hasMatch() && secondaryOnAir.hasMatch(), both.constData());
+        QCOMPARE(secondaryOnAir.captured(2), primaryOnAir.captured(2));
+        QVERIFY2(has(secondaryLog, QStringLiteral("action=TakeSelectedOnAir")), both.constData());
+        bool takeFromSync = false;
+        for (const QString& line : secondaryLog)
+            takeFromSync |= line.contains(QLatin1String("action=TakeSelectedOnAir")) && line.contains(QLatin1String("source=Sync"));
+        QVERIFY2(takeFromSync, both.constData());
+
+        // The follower's own Return is refused, and its ON AIR clip stays.
+        QVERIFY2(has(secondaryLog, QStringLiteral("SYNC refused local operation TakeSelectedOnAir")), both.constData());
+        QVERIFY2(secondary.output.contains("SYNCPAIR secondary after-return file=" + secondaryOnAir.captured(2).toUtf8()),
+                 both.constData());
+
+        QCOMPARE(countShutdownRecords(primary.records), 1);
+        QCOMPARE(countShutdownRecords(secondary.records), 1);
     }
 };
 
