@@ -10,7 +10,12 @@
 //                ORVANE_SYNC_SHARED, the secondary's sync folder ORVANE_SYNC_ROOT): the primary
 //                takes the first clip with Return once the secondary has the project and media;
 //                the secondary reports the same clip ON AIR, presses Return on another clip and
-//                quits with Ctrl+Q; then the primary quits. Prints "SYNCPAIR ..." lines
+//                quits with Ctrl+Q; then the primary quits. ORVANE_SYNC_STAGE=kill: the primary
+//                writes its process id to primary.pid and waits to be killed after the TAKE, the
+//                secondary (ORVANE_SYNC_MEDIA_COUNT files to receive, default 2) reports it still
+//                ON AIR 3 s after "primary-killed" and quits once the
+//                primary started again (ORVANE_SYNC_STAGE=again) reports itself back. Prints
+//                "SYNCPAIR ..." lines
 //   close-button presses the window's close button (the window system's close request)
 //   multirow     the operator opens the multi-output page of File > Settings, ticks multi-output
 //                and OUT 2 (on no display), and the playlist turns into rows with OUT columns; then
@@ -4158,6 +4163,23 @@ void actOnSyncPair(QWidget* window)
         return;
     }
     const auto onAirText = [&] { return onAirFile->text().simplified().replace(QLatin1Char(' '), QLatin1Char('_')); };
+    const QString stage = qEnvironmentVariable("ORVANE_SYNC_STAGE");
+    if (stage == QLatin1String("again")) {
+        // The primary started again after it was killed: it follows the secondary, which leads.
+        printLine(QStringLiteral("SYNCPAIR primary-again start rows=%1").arg(list->count()));
+        const bool following = waitUntil([&] { return onAir->hasMedia(); }, 20000);
+        printLine(QStringLiteral("SYNCPAIR primary-again onair=%1 file=%2").arg(following).arg(onAirText()));
+        markSyncPair("primary-back");
+        printLine(QStringLiteral("SYNCPAIR primary-again peer-done=%1").arg(syncPairMarked("secondary-done", 120000)));
+        quit();
+        return;
+    }
+    const bool killed = stage == QLatin1String("kill");
+    if (primary && killed) {
+        QFile pid(syncPairMarker("primary.pid"));
+        if (pid.open(QIODevice::WriteOnly))
+            pid.write(QByteArray::number(QCoreApplication::applicationPid()));
+    }
     if (primary) {
         printLine(QStringLiteral("SYNCPAIR role=primary start rows=%1").arg(list->count()));
         printLine(QStringLiteral("SYNCPAIR primary peer-ready=%1").arg(syncPairMarked("secondary-ready", 120000)));
@@ -4165,12 +4187,19 @@ void actOnSyncPair(QWidget* window)
         const bool taken = waitUntil([&] { return onAir->hasMedia(); }, 15000);
         printLine(QStringLiteral("SYNCPAIR primary onair=%1 file=%2").arg(taken).arg(onAirText()));
         markSyncPair("primary-took");
+        if (killed) {
+            syncPairMarked("never", 120000);  // the test kills this run
+            return;
+        }
         printLine(QStringLiteral("SYNCPAIR primary peer-done=%1").arg(syncPairMarked("secondary-done", 120000)));
         quit();
         return;
     }
     printLine(QStringLiteral("SYNCPAIR role=secondary start rows=%1").arg(list->count()));
-    const bool media = waitUntil([] { return syncedMediaFiles() >= 2; }, 60000);
+    const int expected = qEnvironmentVariableIsSet("ORVANE_SYNC_MEDIA_COUNT")
+        ? qEnvironmentVariableIntValue("ORVANE_SYNC_MEDIA_COUNT")
+        : 2;
+    const bool media = waitUntil([expected] { return syncedMediaFiles() >= expected; }, 60000);
     QTest::qWait(2000);  // the availability check sees the copies
     printLine(QStringLiteral("SYNCPAIR secondary media=%1 files=%2").arg(media).arg(syncedMediaFiles()));
     markSyncPair("secondary-ready");
@@ -4178,6 +4207,23 @@ void actOnSyncPair(QWidget* window)
     const bool following = waitUntil([&] { return onAir->hasMedia(); }, 20000);
     QTest::qWait(500);
     printLine(QStringLiteral("SYNCPAIR secondary onair=%1 file=%2").arg(following).arg(onAirText()));
+    if (killed) {
+        // The test kills the primary: this PC plays on, and the primary comes back following.
+        printLine(QStringLiteral("SYNCPAIR secondary before-kill playing=%1").arg(onAir->isPlayActive()));
+        markSyncPair("secondary-onair");
+        syncPairMarked("primary-killed", 60000);
+        QTest::qWait(3000);
+        printLine(QStringLiteral("SYNCPAIR secondary after-kill onair=%1 playing=%2 file=%3")
+                      .arg(onAir->hasMedia())
+                      .arg(onAir->isPlayActive())
+                      .arg(onAirText()));
+        markSyncPair("secondary-kept");
+        printLine(QStringLiteral("SYNCPAIR secondary primary-back=%1").arg(syncPairMarked("primary-back", 120000)));
+        QTest::qWait(1000);
+        markSyncPair("secondary-done");
+        quit();
+        return;
+    }
     returnOnRow(window, list, list->count() > 1 ? 1 : 0, 1000);
     QTest::qWait(1500);
     printLine(QStringLiteral("SYNCPAIR secondary after-return file=%1").arg(onAirText()));
