@@ -6,6 +6,7 @@
 
 #include "sync/runtime/syncruntime.h"
 
+#include "runtimepair.h"
 #include "../syncports.h"
 
 #include "app/localizedtext.h"
@@ -27,155 +28,10 @@
 #include <memory>
 
 using namespace plovis::sync;
+using namespace plovis::sync::test;
 using Action = ControllerOperations::Action;
 using Status = ControllerOperations::Status;
 using plovis::test::LogCapture;
-
-namespace {
-
-SyncSecret keyOf(char fill)
-{
-    const QByteArray bytes(32, fill);
-    return SyncSecret(bytes.constData(), bytes.size());
-}
-
-// One machine: its project (two show clips, two Filler Content clips), request path, playout
-// on the fake engine and sync runtime. The settings and key are what applyEnabled reads.
-struct Machine
-{
-    Machine(SyncRole role, quint16 port)
-    {
-        model.enableLibraryPlaylist();
-        show = addClips(QStringLiteral("show"), 0);
-        filler = addClips(QStringLiteral("filler"), model.libraryPlaylistNumber());
-        for (int i = 0; i < 64; ++i) {
-            FakeCueOutcome longMedia;
-            longMedia.durationMs = 600000;
-            engine->scriptCue(longMedia);
-        }
-        playout = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &panel,
-                                                             &selection, &model, &info, nullptr);
-        ProgramPlayoutController* p = playout.get();
-        operations.bind<>(Action::TakeSelectedOnAir, p, [p] { p->takeSelectedPlaylistItemOnAir(); });
-        operations.bind<>(Action::OffAir, p, [p] { p->clearOnAir(); });
-        operations.bind<>(Action::ProgramPlay, p, [p] { p->playOnAir(); });
-        operations.bind<>(Action::ProgramPause, p, [p] { p->pauseOnAir(); });
-        operations.bind<>(Action::ToggleFtb, p, [p] { p->toggleFtb(); });
-        operations.bind<qulonglong>(Action::SelectItem, &selection, [this](qulonglong id) {
-            if (!model.item(id))
-                return Status::Rejected;
-            selection.select(id);
-            return Status::Invoked;
-        });
-        QObject::connect(&operations, &ControllerOperations::operationExecuted,
-                         [this](Action action, const QVariantList&, const QString& source, bool topLevel) {
-                             if (topLevel)
-                                 executed << SyncRuntime::actionKeyName(action) + "/" + source;
-                         });
-
-        settings.enabled = true;
-        settings.role = role;
-        settings.peerHost = QStringLiteral("127.0.0.1");
-        settings.port = port;
-        settings.syncRoot = dir.filePath(QStringLiteral("sync"));
-        key = keyOf('k');
-
-        SyncRuntime::Dependencies dependencies;
-        dependencies.operations = &operations;
-        dependencies.playlistModel = &model;
-        dependencies.playlistPanel = &selection;
-        dependencies.playout = playout.get();
-        dependencies.userInfo = &info;
-        SyncRuntime::Hooks hooks;
-        hooks.loadSettings = [this] { return settings; };
-        hooks.loadKey = [this] { return key; };
-        hooks.clock = [this] { return clockMs; };
-        runtime = std::make_unique<SyncRuntime>(dependencies, nullptr, hooks);
-    }
-
-    ~Machine()
-    {
-        runtime.reset();
-        playout.reset();
-    }
-
-    QList<quint64> addClips(const QString& stem, int playlistNumber)
-    {
-        QList<PlaylistItemRequest> requests;
-        for (int i = 0; i < 2; ++i) {
-            PlaylistItemRequest request;
-            request.filePath = dir.filePath(QStringLiteral("%1%2.mp4").arg(stem).arg(i + 1));
-            QFile file(request.filePath);
-            file.open(QIODevice::WriteOnly);
-            file.write("media");
-            request.mediaType = PlaylistMediaType::Video;
-            request.settings.startMode = PlaylistStartMode::Play;
-            request.playlistNumber = playlistNumber;
-            requests.append(request);
-        }
-        return model.addItems(requests);
-    }
-
-    // Clears what the message centre shows and holds, so that the next post is seen.
-    void clearMessages()
-    {
-        for (int i = 0; i < 1000 && !(info.source().isEmpty() && info.queuedMessages().isEmpty()); ++i)
-            info.advance();
-    }
-
-    QTemporaryDir dir;
-    PlaylistModel model;
-    ControllerOperations operations;
-    ProgramPanel panel{nullptr, &operations};
-    ModelPlayoutSelection selection{&model};
-    UserInfoCenter info;
-    std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
-    std::unique_ptr<ProgramPlayoutController> playout;
-    std::unique_ptr<SyncRuntime> runtime;
-    SyncSettings settings;
-    SyncSecret key;
-    qint64 clockMs = 100000;
-    QList<quint64> show;
-    QList<quint64> filler;
-    QStringList executed;
-};
-
-struct Pair
-{
-    explicit Pair(quint16 port)
-        : primary(SyncRole::Primary, port)
-        , secondary(SyncRole::Secondary, port)
-    {
-    }
-
-    // Both started and settled: the primary leads, the secondary follows its project and has
-    // received its media (the leader serves files only while nothing is ON AIR there).
-    bool connect()
-    {
-        primary.runtime->applyEnabled();
-        secondary.runtime->applyEnabled();
-        return QTest::qWaitFor(
-            [this] {
-                if (primary.runtime->coordinator().mode() != SyncCoordinator::Leading
-                    || secondary.runtime->coordinator().mode() != SyncCoordinator::Following
-                    || secondary.runtime->coordinator().receivedProjectRevision() == 0
-                    || secondary.runtime->currentState().xfer != 0)
-                    return false;
-                for (const quint64 id : secondary.show + secondary.filler) {
-                    const std::optional<PlaylistItem> item = secondary.model.item(id);
-                    if (!item || !QFile::exists(item->filePath) || secondary.model.isItemOffline(id))
-                        return false;
-                }
-                return true;
-            },
-            20000);
-    }
-
-    Machine primary;
-    Machine secondary;
-};
-
-} // namespace
 
 class TestSyncRuntime : public QObject
 {
