@@ -61,6 +61,7 @@
 #include "playout/programplayoutcontroller.h"
 #include "playout/widgets/programpanel.h"
 #include "switcher/switchercontroller.h"
+#include "sync/runtime/syncruntime.h"
 #include "video/programgpuoutput.h"
 
 #include <QApplication>
@@ -110,6 +111,7 @@ private:
     void connectTeardown();
     void requestCloseFromSystem(int attemptsLeft);
     void buildRestartOffers();
+    void createSyncRuntime();
     DriftFollowReader driftFollowReader() const;
     OutputTapReader outputTapReader() const;
     QString operationContextText() const;
@@ -143,6 +145,7 @@ private:
     std::unique_ptr<PlayoutSelection> playoutSelection;
     std::unique_ptr<PlayoutWiring> playout;
     plovis::SwitcherController* switcher = nullptr;
+    QPointer<plovis::sync::SyncRuntime> syncRuntime;
     std::unique_ptr<OnAirOptions> onAirOptions;
     std::unique_ptr<PlaylistOptions> playlistOptions;
     MacroBindings* macros = nullptr;
@@ -199,6 +202,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     playout->applySettings();
     switcher = new plovis::SwitcherController(playout->controller(), this);
     ioQueue = new BackgroundIoQueue(this);
+    createSyncRuntime();
     // Stores the default NDI output registry when the settings hold none yet.
     loadNdiOutputs();
     {
@@ -208,6 +212,11 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     }
 
     createConcerns();
+    projects->setSyncRuntime(syncRuntime);
+    shutdown->setStopSync([this] {
+        if (syncRuntime)
+            syncRuntime->shutdown();
+    });
     // The macro actions; the runner that requests them comes once the menus have their texts.
     macros = new MacroBindings(MacroBindings::Services{operations, playout->controller(), playlistModel}, this);
     macros->bindActions();
@@ -284,6 +293,10 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         },
         [this] { return edit ? edit->session() : nullptr; }, editPanel});
     multiOutput->updateVideoOutputModeButtons();
+    multiOutput->setMultiModeChangedHook([this] {
+        if (syncRuntime)
+            syncRuntime->notifyProjectChanged();
+    });
     multiOutput->scheduleWindowCreation();
     mediaLibrary = std::make_unique<MediaLibraryIntegration>(MediaLibraryIntegration::Services{
         operations, playlistModel, playlistPanel, programPanel, controllerWindow,
@@ -292,7 +305,8 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         [this](quint64 itemId) {
             if (EditSessionController* session = edit ? edit->session() : nullptr)
                 session->loadItemById(itemId);
-        }});
+        },
+        [this] { return syncRuntime.data(); }});
     mediaLibrary->setupMediaLibrary();
     // File > Settings and the ON AIR panel's channel mixer and video output requests open the
     // settings dialog, which borrows the audio channels and multi-output windows.
@@ -348,6 +362,42 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         playlistPanel->setFocus();
     edit->attachVideoWindow();
     playout->reportBackendState();
+}
+
+// The sync runtime with the project flags it shares, the peer's flags applied here, and the
+// project-send hold until the start-up project is decided (or 30 s have passed). It reads the
+// settings on the first turn of the event loop; with the link disabled it stays off.
+void MainController::Impl::createSyncRuntime()
+{
+    plovis::sync::SyncRuntime::Dependencies dependencies;
+    dependencies.operations = operations;
+    dependencies.playlistModel = playlistModel;
+    dependencies.playlistPanel = playoutSelection.get();
+    dependencies.playout = playout->controller();
+    dependencies.switcher = switcher;
+    dependencies.userInfo = userInfoCenter;
+    syncRuntime = new plovis::sync::SyncRuntime(dependencies, this);
+    syncRuntime->audioOnlyQuery = [this] { return projects && projects->projectAudioOnly(); };
+    connect(syncRuntime, &plovis::sync::SyncRuntime::peerAudioOnlyReceived, this, [this](bool audioOnly) {
+        if (projects)
+            projects->setProjectAudioOnly(audioOnly);
+    });
+    syncRuntime->multiQuery = [this] { return multiOutput && multiOutput->isMultiModeActive(); };
+    connect(syncRuntime, &plovis::sync::SyncRuntime::peerMultiReceived, this, [this](bool multi) {
+        if ((shutdown && shutdown->isStarted()) || !multiOutput)
+            return;
+        multiOutput->applyPeerMultiMode(multi);
+    });
+    connect(syncRuntime, &plovis::sync::SyncRuntime::projectReplaced, this, [this] {
+        if (projects)
+            projects->forgetProjectPath();
+    });
+    QTimer::singleShot(0, syncRuntime, [runtime = syncRuntime.data()] { runtime->applyEnabled(); });
+    syncRuntime->coordinator().setProjectSendHeld(true);
+    QTimer::singleShot(30000, this, [this] {
+        if (syncRuntime)
+            syncRuntime->coordinator().setProjectSendHeld(false);
+    });
 }
 
 void MainController::Impl::createConcerns()

@@ -11,6 +11,7 @@
 #include "playlistview/widgets/playlistpanel.h"
 #include "playout/programplayoutcontroller.h"
 #include "playout/widgets/programpanel.h"
+#include "sync/runtime/syncruntime.h"
 
 #include <QAction>
 #include <QMenu>
@@ -49,12 +50,19 @@ void MediaLibraryIntegration::setupMediaLibrary()
     if (services.programPanel)
         services.programPanel->setMediaLibraryPanel(panel);
 
-    // No sync runtime in this build: TAKE and RETURN go straight to the playout controller.
+    // Through the sync runtime when there is one; otherwise straight to the playout controller.
     connect(panel, &plovis::MediaLibraryPanel::takeRequested, this, [this](quint64 itemId) {
-        runLibraryRequestWithoutSync(services.playout ? services.playout() : nullptr, itemId);
+        if (plovis::sync::SyncRuntime* sync = services.syncRuntime ? services.syncRuntime() : nullptr)
+            sync->libraryTake(itemId);
+        else
+            runLibraryRequestWithoutSync(services.playout ? services.playout() : nullptr, itemId);
     });
-    connect(panel, &plovis::MediaLibraryPanel::returnRequested, this,
-            [this] { runLibraryRequestWithoutSync(services.playout ? services.playout() : nullptr, 0); });
+    connect(panel, &plovis::MediaLibraryPanel::returnRequested, this, [this] {
+        if (plovis::sync::SyncRuntime* sync = services.syncRuntime ? services.syncRuntime() : nullptr)
+            sync->libraryReturn();
+        else
+            runLibraryRequestWithoutSync(services.playout ? services.playout() : nullptr, 0);
+    });
     connect(panel, &plovis::MediaLibraryPanel::editRequested, this, [this](quint64 itemId) { loadInEdit(itemId); });
     connect(panel, &plovis::MediaLibraryPanel::filesDropped, this, [this](const QStringList& paths) {
         const int library = services.model ? services.model->libraryPlaylistNumber() : 0;

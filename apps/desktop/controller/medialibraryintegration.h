@@ -25,6 +25,9 @@ class QWidget;
 namespace plovis {
 class MediaLibraryPanel;
 class MultiOutputWindow;
+namespace sync {
+class SyncRuntime;
+}
 }
 
 class MediaLibraryIntegration : public QObject
@@ -44,6 +47,9 @@ public:
         std::function<bool(const QString& clipName)> confirmRemoval;
         // Loads a clip into EDIT (the EDIT session's load by clip ID); empty: EDIT is absent.
         std::function<void(quint64 itemId)> loadInEdit;
+        // The sync runtime, through which TAKE and RETURN obey the follower lock and are
+        // mirrored; empty or null: straight to the playout controller.
+        std::function<plovis::sync::SyncRuntime*()> syncRuntime;
     };
 
     explicit MediaLibraryIntegration(Services services, QObject* parent = nullptr);

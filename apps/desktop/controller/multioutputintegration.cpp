@@ -183,7 +183,11 @@ void MultiOutputIntegration::ensureMultiOutputWindow()
             services.removeItem(itemId);
         return !model->item(itemId).has_value();
     };
-    hooks.multiDeckModeChanged = [this](bool) { updateVideoOutputModeButtons(); };
+    hooks.multiDeckModeChanged = [this](bool) {
+        updateVideoOutputModeButtons();
+        if (multiModeChanged)
+            multiModeChanged();
+    };
     hooks.itemPlayableMs = [this, model](quint64 itemId) -> qint64 {
         return clipPlayLengthMs(model, playlistPanel ? playlistPanel->thumbnails() : nullptr, itemId);
     };
@@ -442,6 +446,18 @@ bool MultiOutputIntegration::isMultiModeActive() const
 {
     const bool audioOnly = services.projectAudioOnly && services.projectAudioOnly();
     return multiOutputWindow && multiOutputWindow->isMultiDeckActive() && !audioOnly;
+}
+
+void MultiOutputIntegration::applyPeerMultiMode(bool multi)
+{
+    if (!multi && !multiOutputWindow)
+        return;
+    ensureMultiOutputWindow();
+    if (!multiOutputWindow || multiOutputWindow->configuration().multiDeckMode == multi)
+        return;
+    qCInfo(lcController).noquote() << "SYNC MULTI mode from the primary:" << (multi ? "true" : "false");
+    multiOutputWindow->setMultiDeckMode(multi);
+    updateVideoOutputModeButtons();
 }
 
 void MultiOutputIntegration::updateVideoOutputModeButtons()

@@ -83,6 +83,11 @@ public:
 
     bool isMultiModeActive() const;
     void updateVideoOutputModeButtons();
+    // The leading PC's MULTI mode, from the sync link: creates the window when MULTI is on and
+    // switches its mode when it differs.
+    void applyPeerMultiMode(bool multi);
+    // Called after every change of the window's MULTI mode (the sync runtime sends the project).
+    void setMultiModeChangedHook(std::function<void()> hook) { multiModeChanged = std::move(hook); }
 
     // The project's audio-only flag changed: the extra outputs are suspended while it is set.
     void applyProjectAudioOnly(bool audioOnly);
@@ -95,6 +100,7 @@ public:
     QString columnTitle(int column) const;
 
 private:
+    std::function<void()> multiModeChanged;
     void setupMultiRowUi();
     void connectProgramPanel();
     void showMultiRowCellMenu(quint64 rowItemId, int column, const QPoint& globalPosition);

@@ -86,7 +86,8 @@ void OrderlyShutdown::beginShutdown()
     startShutdownDeadline(kShutdownDeadlineMs);
     shutdownStarted = true;
     qCInfo(lcController, "SHUTDOWN begin");
-    // Sync is not part of this build; it stops before MIDI.
+    if (stopSync)
+        stopSync();
     if (stopMidi)
         stopMidi();
     if (stopStreamDeck)
@@ -201,13 +202,14 @@ void OrderlyShutdown::prepareTeardown()
     startShutdownDeadline(kShutdownDeadlineMs);
     if (stopMacros)
         stopMacros();
+    if (stopSync)
+        stopSync();
     if (services.operations)
         services.operations->setEnabled(false);
     if (stopMidi)
         stopMidi();
     if (stopStreamDeck)
         stopStreamDeck();
-    // Sync joins this sequence once it is built.
     if (services.shutdownAudioOutputs)
         services.shutdownAudioOutputs();
     if (stopPreviewGuides)

@@ -78,6 +78,9 @@ public:
     void setRelaunchProgram(std::function<void()> relaunch) { relaunchProgram = std::move(relaunch); }
     // Stops the macro runner: when the shutdown begins and in every teardown.
     void setStopMacros(std::function<void()> stop) { stopMacros = std::move(stop); }
+    // Stops the sync link (once; later calls do nothing): first when the shutdown begins and in
+    // every teardown, so the peer is told before anything else stops. Unset without sync.
+    void setStopSync(std::function<void()> stop) { stopSync = std::move(stop); }
     // Stops Stream Deck control for good: when the shutdown begins and in every teardown.
     void setStopMidi(std::function<void()> stop) { stopMidi = std::move(stop); }
     void setStopStreamDeck(std::function<void()> stop) { stopStreamDeck = std::move(stop); }
@@ -122,6 +125,7 @@ private:
     bool relaunchRequested = false;
     std::function<void()> relaunchProgram;
     std::function<void()> stopMacros;
+    std::function<void()> stopSync;
     std::function<void()> stopMidi;
     std::function<void()> stopStreamDeck;
     std::function<void()> stopPreviewOutput;

@@ -126,10 +126,9 @@ void PlaylistExchange::exportPlaylist()
 
 void PlaylistExchange::importPlaylistFromDialog()
 {
-    // No sync runtime in this build that could refuse the import.
     if (!services.model || !services.projects)
         return;
-    if (services.projects->refusedWhileMacroRuns())
+    if (services.projects->refusedWhileMacroRuns() || services.projects->syncRefusesProjectChange())
         return;
     if (importsPending()) {
         notifyPlaylistActionUnavailable(services.infoCenter, "menu.file.import_playlist");

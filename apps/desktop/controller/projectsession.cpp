@@ -11,6 +11,7 @@
 #include "app/widgets/projectlauncherdialog.h"
 #include "app/widgets/userinfocenter.h"
 #include "playlist/playlistmodel.h"
+#include "sync/runtime/syncruntime.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -98,9 +99,39 @@ ProjectSession::~ProjectSession()
         restoreCancelFlag->store(true);
 }
 
+void ProjectSession::setSyncRuntime(plovis::sync::SyncRuntime* runtime)
+{
+    sync = runtime;
+}
+
+plovis::sync::SyncRuntime* ProjectSession::syncRuntime() const
+{
+    return sync.data();
+}
+
+bool ProjectSession::syncRefusesProjectChange() const
+{
+    return sync && !sync->allowProjectChange();
+}
+
+void ProjectSession::releaseProjectSendHold()
+{
+    startupRestoreSequence = 0;
+    if (sync)
+        sync->coordinator().setProjectSendHeld(false);
+}
+
+void ProjectSession::forgetProjectPath()
+{
+    projectPath_.clear();
+    updateWindowTitle();
+}
+
 void ProjectSession::contentChanged()
 {
     ++playlistRevision;
+    if (sync)
+        sync->notifyProjectChanged();
     if (titleUpdatePending)
         return;
     titleUpdatePending = true;
@@ -162,6 +193,8 @@ void ProjectSession::setProjectAudioOnly(bool audioOnly)
     if (services.audioOnlyChanged)
         services.audioOnlyChanged(audioOnly);
     updateWindowTitle();
+    if (sync)
+        sync->notifyProjectChanged();
 }
 
 bool ProjectSession::restorePlaylistFile(const QString& path, PlaylistRestoreSource source)
@@ -211,9 +244,14 @@ void ProjectSession::finishPlaylistRestore(const std::shared_ptr<PendingPlaylist
         if (startupRestore)
             releaseStartupHold();
     });
-    // No sync runtime in this build: this PC never follows another one.
     if (isShuttingDown() || record->sequence != restoreRequestCounter_)
         return;
+    // Without a sync runtime this PC never follows another one.
+    if (startupRestore && sync && sync->isFollowing()) {
+        qCInfo(lcController).noquote() << "SYNC startup: this PC follows the other PC; its project is used instead of"
+                                       << record->path;
+        return;
+    }
     // A macro started while the file was read (or the new project was named): its steps name
     // clips of the current document, which must stay.
     if (refusedWhileMacroRuns())
@@ -442,7 +480,8 @@ bool ProjectSession::confirmSaveBeforeNewProject()
 
 void ProjectSession::newProject()
 {
-    // No sync runtime in this build that could refuse the change.
+    if (syncRefusesProjectChange())
+        return;
     if (refuseNewProjectWhileOnAir() || !confirmSaveBeforeNewProject())
         return;
     const QString title = qtTrId("menu.file.new_project");
@@ -496,8 +535,7 @@ void ProjectSession::savePreviousSession()
 
 void ProjectSession::restorePreviousSession()
 {
-    // No sync runtime in this build that could refuse it.
-    if (refusedWhileMacroRuns())
+    if (refusedWhileMacroRuns() || syncRefusesProjectChange())
         return;
     if (mediaImportsPending()) {
         notifyPlaylistActionUnavailable(services.userInfoCenter, "menu.file.restore_previous_session");

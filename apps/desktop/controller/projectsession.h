@@ -25,6 +25,9 @@
 #include <optional>
 
 class BackgroundIoQueue;
+namespace plovis::sync {
+class SyncRuntime;
+}
 class EditUnloader;
 class PlaylistModel;
 class QWidget;
@@ -81,6 +84,16 @@ public:
     bool restorePlaylistFile(const QString& path, PlaylistRestoreSource source);
     // Asked first by every restore (and so every open): true refuses it, the refusal warns itself.
     void setMacroRefusal(std::function<bool()> refuse) { refuseWhileMacroRuns = std::move(refuse); }
+    // The sync runtime, when sync is built in; without it this PC never follows another one and
+    // nothing refuses a project change.
+    void setSyncRuntime(plovis::sync::SyncRuntime* runtime);
+    plovis::sync::SyncRuntime* syncRuntime() const;
+    // True (the runtime reported it) while the sync link forbids changing the project here.
+    bool syncRefusesProjectChange() const;
+    // Releases the start-up hold and the sync coordinator's project-send hold.
+    void releaseProjectSendHold();
+    // The other PC's project replaced this one: its file is no longer the open project.
+    void forgetProjectPath();
     // That refusal on its own, for the commands that ask it before anything else (the import's
     // file dialog, the previous session's pending-import check); true = refused, it warned.
     bool refusedWhileMacroRuns() const { return refuseWhileMacroRuns && refuseWhileMacroRuns(); }
@@ -127,7 +140,7 @@ private:
     void contentChanged();
     bool mediaImportsPending() const { return services.mediaImportsPending && services.mediaImportsPending(); }
     bool isShuttingDown() const { return services.shutdownStarted && services.shutdownStarted(); }
-    void releaseStartupHold() { startupRestoreSequence = 0; }
+    void releaseStartupHold() { releaseProjectSendHold(); }
     QWidget* dialogParent() const { return services.controllerWindow.data(); }
     // The Save / Discard / Cancel question; Save saves. True = go on.
     bool askSaveDiscardCancel(const QString& title, const QString& text);
@@ -144,5 +157,6 @@ private:
     std::function<bool()> refuseWhileMacroRuns;
     std::shared_ptr<std::atomic<bool>> restoreCancelFlag;
     quint64 startupRestoreSequence = 0;
+    QPointer<plovis::sync::SyncRuntime> sync;
     bool previousSessionSaved = false;
 };

@@ -6,6 +6,7 @@
 #include "app/projectfolders.h"
 #include "app/widgets/projectlauncherdialog.h"
 #include "hostservices/widgets/powerresumemonitor.h"
+#include "sync/runtime/syncruntime.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -58,33 +59,49 @@ void StartupProjectChoice::decideStartupProject(const QElapsedTimer& sinceFirstA
     const QString lastProject = lastProjectPath();
     ProjectStartupInputs inputs;
     inputs.givenProjectExists = namesExistingFile(givenProject);
-    inputs.syncEnabled = false; // no sync runtime in this build
+    plovis::sync::SyncRuntime* sync = services.projects->syncRuntime();
+    // Without a sync runtime (or with the link disabled) sync counts as off.
+    inputs.syncEnabled = sync && sync->isEnabled();
     inputs.peerDecided = true;
     inputs.peerLeads = false;
+    if (sync)
+        sync->startupRole(&inputs.peerDecided, &inputs.peerLeads);
     inputs.elapsedMs = sinceFirstAttempt.elapsed();
     inputs.waitLimitMs = kPeerWaitLimitMs;
     inputs.lastProjectExists = namesExistingFile(lastProject);
     const ProjectStartupMode mode = chooseProjectStartupMode(inputs);
 
-    switch (mode) {
-    case ProjectStartupMode::WaitForPeer: {
+    if (mode == ProjectStartupMode::WaitForPeer) {
         QElapsedTimer timer = sinceFirstAttempt;
         QTimer::singleShot(100, this, [this, timer] { decideStartupProject(timer); });
         return;
     }
+    if (inputs.syncEnabled) {
+        qCInfo(lcController).noquote() << "SYNC startup:" << projectStartupModeName(int(mode)) << "after"
+                                       << inputs.elapsedMs << "ms (peer decided:"
+                                       << (inputs.peerDecided ? "true" : "false")
+                                       << "peer leads:" << (inputs.peerLeads ? "true" : "false") << ")";
+    }
+    switch (mode) {
+    case ProjectStartupMode::WaitForPeer:
+        return;
     case ProjectStartupMode::OpenGivenProject:
     case ProjectStartupMode::OpenLastProject: {
         const quint64 before = services.projects->restoreRequestCounter();
         services.projects->openProject(mode == ProjectStartupMode::OpenGivenProject ? givenProject : lastProject);
         const quint64 after = services.projects->restoreRequestCounter();
-        services.projects->setStartupRestoreSequence(after == before ? 0 : after);
+        if (after == before)
+            services.projects->releaseProjectSendHold();
+        else
+            services.projects->setStartupRestoreSequence(after);
         return;
     }
     case ProjectStartupMode::TakeLeaderProject:
-        services.projects->setStartupRestoreSequence(0);
+        // The leader's project arrives over the sync link.
+        services.projects->releaseProjectSendHold();
         return;
     case ProjectStartupMode::ShowProjectList:
-        services.projects->setStartupRestoreSequence(0);
+        services.projects->releaseProjectSendHold();
         showProjectLauncher(true);
         return;
     }
@@ -94,7 +111,8 @@ void StartupProjectChoice::showProjectLauncher(bool atStartup)
 {
     if (isShuttingDown() || !services.controllerWindow || !services.projects)
         return;
-    if (!atStartup && !services.projects->confirmUnsavedProject())
+    if (!atStartup
+        && (services.projects->syncRefusesProjectChange() || !services.projects->confirmUnsavedProject()))
         return;
     // On the heap and guarded: the window (its parent) may be closed while the dialog runs its
     // own event loop, and would then delete it.

@@ -3,8 +3,10 @@
 // The start-up project choice and the project launcher. 400 ms after the controller is built,
 // the content to start with is decided once: the project named with "--open-project" (the
 // application property "orvaneStartupProject"), else the project list. A missing file counts as
-// no project. The same launcher serves File > Open Project… at any later time. With no sync
-// link in this build, sync always counts as off and no project send is held.
+// no project. The same launcher serves File > Open Project… at any later time. With the sync
+// link on, the choice waits up to 3000 ms for the other PC's role and takes the leader's project
+// when this PC follows; the decision releases the project-send hold. Without a sync runtime, or
+// with the link disabled, sync counts as off.
 //
 // Created by MainController::Impl after the project session, which outlives it. GUI thread.
 

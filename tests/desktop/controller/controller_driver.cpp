@@ -5,6 +5,17 @@
 //                ORVANE_SCREENSHOT (when set), then presses the window's close button
 //   menu-exit    chooses File > Exit
 //   ctrl-q       presses Ctrl+Q in the controller window
+//   sync-pair    one of two controllers linked by sync (ORVANE_SYNC_ROLE primary or secondary,
+//                the pass phrase ORVANE_SYNC_PASSPHRASE stored at start, marker files in
+//                ORVANE_SYNC_SHARED, the secondary's sync folder ORVANE_SYNC_ROOT): the primary
+//                takes the first clip with Return once the secondary has the project and media;
+//                the secondary reports the same clip ON AIR, presses Return on another clip and
+//                quits with Ctrl+Q; then the primary quits. ORVANE_SYNC_STAGE=kill: the primary
+//                writes its process id to primary.pid and waits to be killed after the TAKE, the
+//                secondary (ORVANE_SYNC_MEDIA_COUNT files to receive, default 2) reports it still
+//                ON AIR 3 s after "primary-killed" and quits once the
+//                primary started again (ORVANE_SYNC_STAGE=again) reports itself back. Prints
+//                "SYNCPAIR ..." lines
 //   close-button presses the window's close button (the window system's close request)
 //   multirow     the operator opens the multi-output page of File > Settings, ticks multi-output
 //                and OUT 2 (on no display), and the playlist turns into rows with OUT columns; then
@@ -279,6 +290,7 @@
 #include "playlistview/widgets/multirowcell.h"
 #include "support/picturefiles.h"
 #include "support/xtestinput.h"
+#include "sync/synckeystore.h"
 #include "platform/windows/overlaywindows.h"
 #include "previewguides/widgets/previewguideoverlay.h"
 #include "video/gpuenvironment.h"
@@ -296,6 +308,7 @@
 #include <QDrag>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
@@ -4386,6 +4399,146 @@ void actOnOut2OneScreen(QWidget* window)
     });
 }
 
+// Two controllers linked by sync (ORVANE_SYNC_ROLE "primary" or "secondary"); the two runs hand
+// over through marker files in ORVANE_SYNC_SHARED.
+QString syncPairMarker(const char* name)
+{
+    return QDir(qEnvironmentVariable("ORVANE_SYNC_SHARED")).filePath(QString::fromLatin1(name));
+}
+
+void markSyncPair(const char* name)
+{
+    QFile marker(syncPairMarker(name));
+    marker.open(QIODevice::WriteOnly);
+}
+
+bool syncPairMarked(const char* name, int timeoutMs)
+{
+    return waitUntil([name] { return QFile::exists(syncPairMarker(name)); }, timeoutMs);
+}
+
+// The media files the secondary holds in its sync folder (partial files not counted).
+int syncedMediaFiles()
+{
+    int count = 0;
+    QDirIterator it(qEnvironmentVariable("ORVANE_SYNC_ROOT"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        count += !path.contains(QLatin1String("/.incoming/")) && !path.endsWith(QLatin1String(".part"));
+    }
+    return count;
+}
+
+// Selects the row with a real click and presses Return through the X server (the X focus follows
+// the pointer without a window manager); Qt's own events when XTest is missing.
+void returnOnRow(QWidget* window, QListWidget* list, int row, int cueWaitMs)
+{
+    plovis::test::XTestInput keys;
+    QApplication::setActiveWindow(window);
+    const QRect rect = list->visualItemRect(list->item(row));
+    if (keys.available()) {
+        keys.click(list->viewport()->mapToGlobal(rect.center()));
+        list->setFocus();
+        QTest::qWait(cueWaitMs);
+        printLine(QStringLiteral("SYNCPAIR return road=xtest sent=%1").arg(keys.tapKey(0xff0d)));
+    } else {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        list->setFocus();
+        QTest::qWait(cueWaitMs);
+        QTest::keyClick(list, Qt::Key_Return);
+        printLine(QStringLiteral("SYNCPAIR return road=qtest %1").arg(keys.unavailableReason()));
+    }
+}
+
+// Both runs: the primary (the demo project) waits until the secondary holds its project and
+// media, takes the first clip with Return and reports it ON AIR; the secondary then reports the
+// same clip ON AIR, presses Return on another clip (refused) and quits; the primary quits after.
+void actOnSyncPair(QWidget* window)
+{
+    const bool primary = qEnvironmentVariable("ORVANE_SYNC_ROLE") == QLatin1String("primary");
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    auto* onAir = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+    auto* onAirFile = window->findChild<QLabel*>(QStringLiteral("onAirFileLabel"));
+    const auto quit = [window] {
+        // Discarding: the follower holds the leader's project without a file of its own.
+        answerCloseQuestions(QStringLiteral("SYNCPAIR"), true);
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    };
+    if (!list || !onAir || !onAirFile) {
+        printLine(QStringLiteral("SYNCPAIR missing"));
+        quit();
+        return;
+    }
+    const auto onAirText = [&] { return onAirFile->text().simplified().replace(QLatin1Char(' '), QLatin1Char('_')); };
+    const QString stage = qEnvironmentVariable("ORVANE_SYNC_STAGE");
+    if (stage == QLatin1String("again")) {
+        // The primary started again after it was killed: it follows the secondary, which leads.
+        printLine(QStringLiteral("SYNCPAIR primary-again start rows=%1").arg(list->count()));
+        const bool following = waitUntil([&] { return onAir->hasMedia(); }, 20000);
+        printLine(QStringLiteral("SYNCPAIR primary-again onair=%1 file=%2").arg(following).arg(onAirText()));
+        markSyncPair("primary-back");
+        printLine(QStringLiteral("SYNCPAIR primary-again peer-done=%1").arg(syncPairMarked("secondary-done", 120000)));
+        quit();
+        return;
+    }
+    const bool killed = stage == QLatin1String("kill");
+    if (primary && killed) {
+        QFile pid(syncPairMarker("primary.pid"));
+        if (pid.open(QIODevice::WriteOnly))
+            pid.write(QByteArray::number(QCoreApplication::applicationPid()));
+    }
+    if (primary) {
+        printLine(QStringLiteral("SYNCPAIR role=primary start rows=%1").arg(list->count()));
+        printLine(QStringLiteral("SYNCPAIR primary peer-ready=%1").arg(syncPairMarked("secondary-ready", 120000)));
+        returnOnRow(window, list, 0, 3000);
+        const bool taken = waitUntil([&] { return onAir->hasMedia(); }, 15000);
+        printLine(QStringLiteral("SYNCPAIR primary onair=%1 file=%2").arg(taken).arg(onAirText()));
+        markSyncPair("primary-took");
+        if (killed) {
+            syncPairMarked("never", 120000);  // the test kills this run
+            return;
+        }
+        printLine(QStringLiteral("SYNCPAIR primary peer-done=%1").arg(syncPairMarked("secondary-done", 120000)));
+        quit();
+        return;
+    }
+    printLine(QStringLiteral("SYNCPAIR role=secondary start rows=%1").arg(list->count()));
+    const int expected = qEnvironmentVariableIsSet("ORVANE_SYNC_MEDIA_COUNT")
+        ? qEnvironmentVariableIntValue("ORVANE_SYNC_MEDIA_COUNT")
+        : 2;
+    const bool media = waitUntil([expected] { return syncedMediaFiles() >= expected; }, 60000);
+    QTest::qWait(2000);  // the availability check sees the copies
+    printLine(QStringLiteral("SYNCPAIR secondary media=%1 files=%2").arg(media).arg(syncedMediaFiles()));
+    markSyncPair("secondary-ready");
+    syncPairMarked("primary-took", 120000);
+    const bool following = waitUntil([&] { return onAir->hasMedia(); }, 20000);
+    QTest::qWait(500);
+    printLine(QStringLiteral("SYNCPAIR secondary onair=%1 file=%2").arg(following).arg(onAirText()));
+    if (killed) {
+        // The test kills the primary: this PC plays on, and the primary comes back following.
+        printLine(QStringLiteral("SYNCPAIR secondary before-kill playing=%1").arg(onAir->isPlayActive()));
+        markSyncPair("secondary-onair");
+        syncPairMarked("primary-killed", 60000);
+        QTest::qWait(3000);
+        printLine(QStringLiteral("SYNCPAIR secondary after-kill onair=%1 playing=%2 file=%3")
+                      .arg(onAir->hasMedia())
+                      .arg(onAir->isPlayActive())
+                      .arg(onAirText()));
+        markSyncPair("secondary-kept");
+        printLine(QStringLiteral("SYNCPAIR secondary primary-back=%1").arg(syncPairMarked("primary-back", 120000)));
+        QTest::qWait(1000);
+        markSyncPair("secondary-done");
+        quit();
+        return;
+    }
+    returnOnRow(window, list, list->count() > 1 ? 1 : 0, 1000);
+    QTest::qWait(1500);
+    printLine(QStringLiteral("SYNCPAIR secondary after-return file=%1").arg(onAirText()));
+    markSyncPair("secondary-done");
+    quit();
+}
+
 struct ClosingScenario
 {
     const char* name;
@@ -4628,6 +4781,10 @@ void act(const QString& scenario, QWidget* window)
             return;
         }
     }
+    if (scenario == QLatin1String("sync-pair")) {
+        actOnSyncPair(window);
+        return;
+    }
     if (scenario == QLatin1String("numpad-restart")) {
         if (QCoreApplication::arguments().contains(QStringLiteral("--wait-pid")))
             reportRelaunch(window);
@@ -4839,6 +4996,14 @@ void act(const QString& scenario, QWidget* window)
 void scriptOperator()
 {
     const QString scenario = qEnvironmentVariable("ORVANE_CONTROLLER_SCENARIO");
+    // The pass phrase goes into this run's key store before the sync runtime first reads it
+    // (its zero-delay apply is queued later, while the controller is built).
+    if (scenario == QLatin1String("sync-pair")) {
+        QTimer::singleShot(0, qApp, [] {
+            const bool stored = plovis::sync::storeSyncPassphrase(qEnvironmentVariable("ORVANE_SYNC_PASSPHRASE"));
+            printLine(QStringLiteral("SYNCPAIR key stored=%1").arg(stored));
+        });
+    }
     if (scenario == QLatin1String("never-idle")) {
         setShutdownIdleCheckForTests([] { return false; });
         setShutdownDeadlineOverrideMs(1500);
@@ -4861,8 +5026,13 @@ void scriptOperator()
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, qApp, [poll, scenario] {
         QWidget* window = topLevel(QStringLiteral("controllerWindow"));
-        if (!window || !window->isVisible() || !window->windowHandle() || !window->windowHandle()->isExposed()
-            || !window->windowTitle().contains(QLatin1String("Demo")))
+        if (!window || !window->isVisible() || !window->windowHandle() || !window->windowHandle()->isExposed())
+            return;
+        // The sync follower forgets the project file it takes from the leader: it starts once
+        // the leader's clips are there.
+        auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+        const bool takenProject = scenario == QLatin1String("sync-pair") && list && list->count() > 0;
+        if (!window->windowTitle().contains(QLatin1String("Demo")) && !takenProject)
             return;
         poll->stop();
         // One more turn, so the window has painted what it shows.

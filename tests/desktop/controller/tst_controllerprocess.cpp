@@ -18,6 +18,7 @@
 #include "streamdeck/streamdeckimages.h"
 #include "streamdeck/streamdecktiles.h"
 #include "addons/network-video/networkvideoapi.h"
+#include "../sync/syncports.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -605,6 +606,19 @@ class ControllerProcessTest : public QObject
         QJsonObject config = defaultStreamDeckConfig();
         config.insert(QStringLiteral("enabled"), true);
         settings.setValue(QStringLiteral("streamDeck/control"), config.toVariantMap());
+    }
+
+    // Sync on in the run's settings file: this role, the peer on 127.0.0.1 at the base port, and
+    // the sync folder inside the HOME.
+    static void writeSyncSettings(const QString& home, const char* role, quint16 port)
+    {
+        QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
+        QSettings ini(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("sync/enabled"), true);
+        ini.setValue(QStringLiteral("sync/role"), QString::fromLatin1(role));
+        ini.setValue(QStringLiteral("sync/peerHost"), QStringLiteral("127.0.0.1"));
+        ini.setValue(QStringLiteral("sync/port"), int(port));
+        ini.setValue(QStringLiteral("sync/syncRoot"), home + QStringLiteral("/syncmedia"));
     }
 
     static QString freshArtifacts(const QStringList& pictures)
@@ -3733,7 +3747,7 @@ private slots:
     void syncSettingsPageInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-            QSKIP("xvfb-run is not installed");
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString artifacts =
             freshArtifacts({QStringLiteral("sync_settings_opened.png"), QStringLiteral("sync_settings_applied.png")});
         const Run run = runDriver(QStringLiteral("sync-settings"), true, 0,
@@ -4390,7 +4404,7 @@ private slots:
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
-            QSKIP("Xvfb is not installed");
+            QFAIL("Xvfb is not installed: scripts/bootstrap installs it");
         QProcess server;
         const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
         QVERIFY(startOwnXvfb(server, xvfb));
@@ -4515,6 +4529,207 @@ private slots:
         for (const char* picture : {"addons_page_install.png", "addons_agreement_dialog.png", "addons_restart_question.png",
                                     "addons_page_installed.png", "addons_ndi_page.png", "addons_page_removed.png"})
             QVERIFY2(QImage(artifacts + QLatin1Char('/') + QLatin1String(picture)).width() > 200, picture);
+    // Two controllers on this machine linked by sync, each in its own HOME (settings file and key
+    // file) under its own Xvfb, with the same pass phrase: the primary opens the demo project,
+    // the secondary starts without one and takes the primary's project and media; Return on the
+    // primary puts the first clip ON AIR on both (the follower's request carries the source
+    // "Sync"); Return on the follower is refused; Ctrl+Q ends each with one shutdown record.
+    void syncPairInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
+        const quint16 port = plovis::sync::test::freeSyncBasePort();
+        QVERIFY(port != 0);
+        QTemporaryDir shared;
+        QVERIFY(shared.isValid());
+        const QString primaryHome = folder.filePath(QStringLiteral("sync-primary"));
+        const QString secondaryHome = folder.filePath(QStringLiteral("sync-secondary"));
+        writeSyncSettings(primaryHome, "primary", port);
+        writeSyncSettings(secondaryHome, "secondary", port);
+        const QStringList common{QStringLiteral("ORVANE_SYNC_PASSPHRASE=studio pair 7"),
+                                 QStringLiteral("ORVANE_SYNC_SHARED=") + shared.path()};
+        const QString primaryOut = shared.filePath(QStringLiteral("primary.out"));
+        const QString secondaryOut = shared.filePath(QStringLiteral("secondary.out"));
+        const QString demoProject = project;
+        const auto restore = qScopeGuard([this, demoProject] {
+            project = demoProject;
+            outputFile.clear();
+        });
+
+        Run secondary;
+        const auto startSecondary = [&](QProcess&, Run&) {
+            // The primary's X server and link are up once it reports its start.
+            QTest::qWaitFor([&] {
+                QFile out(primaryOut);
+                return out.open(QIODevice::ReadOnly) && out.readAll().contains("SYNCPAIR role=primary start");
+            }, 90000);
+            project = shared.filePath(QStringLiteral("none/Missing.orvane"));
+            nextHome = secondaryHome;
+            outputFile = secondaryOut;
+            secondary = runDriver(QStringLiteral("sync-pair"), true, 0,
+                                  common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=secondary"),
+                                                       QStringLiteral("ORVANE_SYNC_ROOT=") + secondaryHome
+                                                           + QStringLiteral("/syncmedia")});
+            project = demoProject;
+            outputFile = primaryOut;
+        };
+        nextHome = primaryHome;
+        outputFile = primaryOut;
+        const Run primary = runDriver(QStringLiteral("sync-pair"), true, 0,
+                                      common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=primary")}, startSecondary);
+        const QByteArray both = "--- primary\n" + primary.output + "\n--- secondary\n" + secondary.output;
+        QVERIFY2(primary.exitCode == 0 && secondary.exitCode == 0, both.constData());
+
+        const auto messages = [](const Run& run) {
+            QStringList lines;
+            for (const QJsonObject& record : run.records)
+                lines << record.value(QStringLiteral("message")).toString();
+            return lines;
+        };
+        const QStringList primaryLog = messages(primary);
+        const QStringList secondaryLog = messages(secondary);
+        const auto has = [](const QStringList& lines, const QString& fragment) {
+            return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(fragment); });
+        };
+        QVERIFY2(has(primaryLog, QStringLiteral("SYNC mode standalone -> leading role= primary")), both.constData());
+        QVERIFY2(has(secondaryLog, QStringLiteral("following role= secondary")), both.constData());
+        QVERIFY2(has(secondaryLog, QStringLiteral("SYNC startup: take the leading PC's project")), both.constData());
+
+        // The same clip ON AIR on both; the follower ran the TAKE for the leader.
+        const QRegularExpression onAir(QStringLiteral("SYNCPAIR (primary|secondary) onair=1 file=(\\S+)"));
+        const QRegularExpressionMatch primaryOnAir = onAir.match(QString::fromUtf8(primary.output));
+        const QRegularExpressionMatch secondaryOnAir = onAir.match(QString::fromUtf8(secondary.output));
+        QVERIFY2(primaryOnAir.hasMatch() && secondaryOnAir.hasMatch(), both.constData());
+        QCOMPARE(secondaryOnAir.captured(2), primaryOnAir.captured(2));
+        QVERIFY2(has(secondaryLog, QStringLiteral("action=TakeSelectedOnAir")), both.constData());
+        bool takeFromSync = false;
+        for (const QString& line : secondaryLog)
+            takeFromSync |= line.contains(QLatin1String("action=TakeSelectedOnAir")) && line.contains(QLatin1String("source=Sync"));
+        QVERIFY2(takeFromSync, both.constData());
+
+        // The follower's own Return is refused, and its ON AIR clip stays.
+        QVERIFY2(has(secondaryLog, QStringLiteral("SYNC refused local operation TakeSelectedOnAir")), both.constData());
+        QVERIFY2(secondary.output.contains("SYNCPAIR secondary after-return file=" + secondaryOnAir.captured(2).toUtf8()),
+                 both.constData());
+
+        QCOMPARE(countShutdownRecords(primary.records), 1);
+        QCOMPARE(countShutdownRecords(secondary.records), 1);
+    }
+
+    // The sync pair again, and the primary killed with SIGKILL after its TAKE: the secondary
+    // plays on with the clip ON AIR; the primary started again in the same HOME comes back
+    // following it. Each run that was not killed ends with one shutdown record.
+    void syncPairSurvivesKilledPrimary()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
+        const quint16 port = plovis::sync::test::freeSyncBasePort();
+        QVERIFY(port != 0);
+        QTemporaryDir shared;
+        QVERIFY(shared.isValid());
+        const QString primaryHome = folder.filePath(QStringLiteral("kill-primary"));
+        const QString secondaryHome = folder.filePath(QStringLiteral("kill-secondary"));
+        writeSyncSettings(primaryHome, "primary", port);
+        writeSyncSettings(secondaryHome, "secondary", port);
+        const QStringList common{QStringLiteral("ORVANE_SYNC_PASSPHRASE=studio pair 7"),
+                                 QStringLiteral("ORVANE_SYNC_SHARED=") + shared.path()};
+        const auto marked = [&](const QString& name, int timeoutMs) {
+            return QTest::qWaitFor([&] { return QFile::exists(shared.filePath(name)); }, timeoutMs);
+        };
+        // A clip long enough to be still playing after the kill.
+        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("long"))));
+        const QString longClip = folder.filePath(QStringLiteral("long/Long.mp4"));
+        plovis::test::MediaSpec spec;
+        spec.durationMs = 30000;
+        QString error;
+        QVERIFY2(plovis::test::generateMediaFile(longClip, spec, &error), qPrintable(error));
+        const QString longProject = folder.filePath(QStringLiteral("long/Demo.orvane"));
+        QCOMPARE(QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"),
+                                   {longProject, longClip}),
+                 0);
+        const QString demoProject = project;
+        const auto restore = qScopeGuard([this, demoProject] {
+            project = demoProject;
+            outputFile.clear();
+        });
+        project = longProject;
+        const QString firstOut = shared.filePath(QStringLiteral("primary.out"));
+        const QString secondaryOut = shared.filePath(QStringLiteral("secondary.out"));
+        const QString againOut = shared.filePath(QStringLiteral("again.out"));
+
+        Run secondary;
+        Run again;
+        bool killed = false;
+        const auto killAndRestart = [&](QProcess&, Run&) {
+            QVERIFY(marked(QStringLiteral("secondary-onair"), 120000));
+            QFile pidFile(shared.filePath(QStringLiteral("primary.pid")));
+            QVERIFY(pidFile.open(QIODevice::ReadOnly));
+            const qint64 pid = pidFile.readAll().trimmed().toLongLong();
+            QVERIFY(pid > 0);
+            killed = ::kill(pid_t(pid), SIGKILL) == 0;
+            QFile(shared.filePath(QStringLiteral("primary-killed"))).open(QIODevice::WriteOnly);
+            QVERIFY(marked(QStringLiteral("secondary-kept"), 60000));
+            nextHome = primaryHome;
+            project = longProject;
+            outputFile = againOut;
+            again = runDriver(QStringLiteral("sync-pair"), true, 0,
+                              common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=primary"),
+                                                   QStringLiteral("ORVANE_SYNC_STAGE=again")});
+            outputFile = secondaryOut;
+        };
+        const auto startSecondary = [&](QProcess&, Run&) {
+            QTest::qWaitFor([&] {
+                QFile out(firstOut);
+                return out.open(QIODevice::ReadOnly) && out.readAll().contains("SYNCPAIR role=primary start");
+            }, 90000);
+            project = shared.filePath(QStringLiteral("none/Missing.orvane"));
+            nextHome = secondaryHome;
+            outputFile = secondaryOut;
+            secondary = runDriver(QStringLiteral("sync-pair"), true, 0,
+                                  common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=secondary"),
+                                                       QStringLiteral("ORVANE_SYNC_STAGE=kill"),
+                                                       QStringLiteral("ORVANE_SYNC_MEDIA_COUNT=1"),
+                                                       QStringLiteral("ORVANE_SYNC_ROOT=") + secondaryHome
+                                                           + QStringLiteral("/syncmedia")},
+                                  killAndRestart);
+            project = longProject;
+            outputFile = firstOut;
+        };
+        nextHome = primaryHome;
+        outputFile = firstOut;
+        const Run first = runDriver(QStringLiteral("sync-pair"), true, 0,
+                                    common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=primary"),
+                                                         QStringLiteral("ORVANE_SYNC_STAGE=kill")},
+                                    startSecondary);
+        const QByteArray all = "--- primary\n" + first.output + "\n--- secondary\n" + secondary.output
+            + "\n--- primary again\n" + again.output;
+        QVERIFY2(killed, all.constData());
+        QVERIFY2(secondary.exitCode == 0 && again.exitCode == 0, all.constData());
+
+        const QRegularExpression onAir(QStringLiteral("SYNCPAIR primary onair=1 file=(\\S+)"));
+        const QRegularExpressionMatch taken = onAir.match(QString::fromUtf8(first.output));
+        QVERIFY2(taken.hasMatch(), all.constData());
+        const QByteArray clip = taken.captured(1).toUtf8();
+        // The demo project's clips start paused: the secondary keeps the clip ON AIR and its play
+        // state across the primary's death.
+        const QRegularExpression before(QStringLiteral("SYNCPAIR secondary before-kill playing=(\\d)"));
+        const QRegularExpressionMatch beforeKill = before.match(QString::fromUtf8(secondary.output));
+        QVERIFY2(beforeKill.hasMatch(), all.constData());
+        QVERIFY2(secondary.output.contains("SYNCPAIR secondary after-kill onair=1 playing=" + beforeKill.captured(1).toUtf8()
+                                           + " file=" + clip),
+                 all.constData());
+        QVERIFY2(again.output.contains("SYNCPAIR primary-again onair=1 file=" + clip), all.constData());
+        bool followsAgain = false;
+        for (const QJsonObject& record : again.records) {
+            const QString message = record.value(QStringLiteral("message")).toString();
+            followsAgain |= message.startsWith(QLatin1String("SYNC mode"))
+                && (message.contains(QLatin1String("-> following role= primary"))
+                    || message.contains(QLatin1String("-> recovering role= primary")));
+        }
+        QVERIFY2(followsAgain, all.constData());
+        // The killed run wrote none; the run in the same HOME after it, one.
+        QCOMPARE(countShutdownRecords(again.records), 1);
+        QCOMPARE(countShutdownRecords(secondary.records), 1);
     }
 };
 

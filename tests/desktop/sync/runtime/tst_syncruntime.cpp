@@ -1,0 +1,208 @@
+// Two SyncRuntime objects, a primary and a secondary, each with its own playlist model, request
+// path and playout on the fake engine, joined by a real link on 127.0.0.1: what the leader's
+// operator does reaches the follower under the source "Sync", the follower's own ON AIR
+// actions are refused with a notice at most every 2000 ms, and an apply restarts the link only
+// when a setting or the key changed.
+
+#include "sync/runtime/syncruntime.h"
+
+#include "runtimepair.h"
+#include "../syncports.h"
+
+#include "app/localizedtext.h"
+#include "app/widgets/userinfocenter.h"
+#include "operations/controlleroperations.h"
+#include "playlist/playlistitemrequest.h"
+#include "playlist/playlistmodel.h"
+#include "playout/modelplayoutselection.h"
+#include "playout/programplayoutcontroller.h"
+#include "playout/widgets/programpanel.h"
+#include "support/logcapture.h"
+#include "support/testmain.h"
+#include "video/fakedualdeckengine.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace plovis::sync;
+using namespace plovis::sync::test;
+using Action = ControllerOperations::Action;
+using Status = ControllerOperations::Status;
+using plovis::test::LogCapture;
+
+class TestSyncRuntime : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void leaderTakeRunsOnFollowerUnderSync();
+    void followerTakeRefusedWithOneNoticePerInterval();
+    void libraryTakeAndReturnMirrored();
+    void applyRestartsOnlyOnChange_data();
+    void applyRestartsOnlyOnChange();
+    void syncOffLetsEverythingThrough();
+    void shutdownTwiceIsNoOp();
+};
+
+void TestSyncRuntime::leaderTakeRunsOnFollowerUnderSync()
+{
+    const quint16 port = test::freeSyncBasePort();
+    QVERIFY(port != 0);
+    Pair pair(port);
+    QVERIFY(pair.connect());
+    QVERIFY(pair.secondary.runtime->isFollowing());
+    QVERIFY(!pair.primary.runtime->isFollowing());
+
+    const quint64 clip = pair.primary.show.at(1);
+    pair.primary.selection.select(clip);
+    pair.primary.playout->pollOnAir();
+    QCOMPARE(pair.primary.operations.executeFrom("Shortcut", Action::TakeSelectedOnAir).status, Status::Invoked);
+    QTRY_COMPARE(pair.primary.model.onAirItemId(), clip);
+    QVERIFY(pair.primary.executed.contains("TakeSelectedOnAir/Shortcut"));
+
+    // The follower selects the leader's clip, whatever its own selection, and takes it.
+    QTRY_VERIFY_WITH_TIMEOUT(pair.secondary.executed.contains("TakeSelectedOnAir/Sync"), 10000);
+    QVERIFY(pair.secondary.executed.contains("SelectItem/Sync"));
+    QTRY_COMPARE_WITH_TIMEOUT(pair.secondary.model.onAirItemId(), clip, 10000);
+    // Nothing run for the leader comes back to it.
+    QVERIFY(!pair.primary.executed.contains("TakeSelectedOnAir/Sync"));
+}
+
+void TestSyncRuntime::followerTakeRefusedWithOneNoticePerInterval()
+{
+    const quint16 port = test::freeSyncBasePort();
+    QVERIFY(port != 0);
+    Pair pair(port);
+    QVERIFY(pair.connect());
+    Machine& follower = pair.secondary;
+    follower.clearMessages();
+    LogCapture log;
+
+    follower.selection.select(follower.show.at(0));
+    QCOMPARE(follower.operations.executeFrom("Shortcut", Action::TakeSelectedOnAir).status, Status::Rejected);
+    QCOMPARE(follower.model.onAirItemId(), quint64(0));
+    QCOMPARE(follower.info.source(), QStringLiteral("SYNC"));
+    QCOMPARE(follower.info.currentMessage().text, LocalizedText("sync.locked"));
+    follower.clearMessages();
+
+    follower.clockMs += 1000;
+    QCOMPARE(follower.operations.executeFrom("Shortcut", Action::TakeSelectedOnAir).status, Status::Rejected);
+    QVERIFY(follower.info.source().isEmpty());
+    QCOMPARE(log.matching("SYNC refused local operation TakeSelectedOnAir source= Shortcut").size(), 2);
+
+    follower.clockMs += 1500;
+    QCOMPARE(follower.operations.executeFrom("Shortcut", Action::TakeSelectedOnAir).status, Status::Rejected);
+    QCOMPARE(follower.info.currentMessage().text, LocalizedText("sync.locked"));
+    QVERIFY(!follower.executed.contains("TakeSelectedOnAir/Shortcut"));
+
+    // The follower's own local actions pass.
+    QCOMPARE(follower.operations.executeFrom("Shortcut", Action::SelectItem, qulonglong(follower.show.at(1))).status,
+             Status::Invoked);
+    // A library TAKE on the follower is refused like a TAKE from "UI".
+    follower.clockMs += 2500;
+    follower.clearMessages();
+    QVERIFY(!follower.runtime->libraryTake(follower.filler.at(0)));
+    QCOMPARE(follower.model.onAirItemId(), quint64(0));
+    QCOMPARE(follower.info.currentMessage().text, LocalizedText("sync.locked"));
+    QVERIFY(log.contains("SYNC refused local operation TakeSelectedOnAir source= UI"));
+}
+
+void TestSyncRuntime::libraryTakeAndReturnMirrored()
+{
+    const quint16 port = test::freeSyncBasePort();
+    QVERIFY(port != 0);
+    Pair pair(port);
+    QVERIFY(pair.connect());
+
+    const quint64 clip = pair.primary.filler.at(0);
+    pair.primary.playout->pollOnAir();
+    QVERIFY(pair.primary.runtime->libraryTake(clip));
+    QTRY_COMPARE(pair.primary.model.onAirItemId(), clip);
+    QTRY_COMPARE_WITH_TIMEOUT(pair.secondary.model.onAirItemId(), clip, 10000);
+    QVERIFY(pair.secondary.playout->isOnAirFromFillerLibrary());
+
+    pair.primary.runtime->libraryReturn();
+    QTRY_COMPARE(pair.primary.model.onAirItemId(), quint64(0));
+    QTRY_COMPARE_WITH_TIMEOUT(pair.secondary.model.onAirItemId(), quint64(0), 10000);
+}
+
+void TestSyncRuntime::applyRestartsOnlyOnChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("restarts");
+    QTest::newRow("nothing") << QString() << false;
+    QTest::newRow("key") << QStringLiteral("key") << true;
+    QTest::newRow("rate") << QStringLiteral("rate") << true;
+    QTest::newRow("sync folder") << QStringLiteral("root") << true;
+}
+
+void TestSyncRuntime::applyRestartsOnlyOnChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, restarts);
+    const quint16 port = test::freeSyncBasePort();
+    QVERIFY(port != 0);
+    Pair pair(port);
+    QVERIFY(pair.connect());
+    Machine& machine = pair.primary;
+    LogCapture log;
+    QSignalSpy lost(&machine.runtime->link(), &SyncLink::peerLost);
+
+    if (change == QLatin1String("key")) {
+        machine.key = keyOf('n');
+    } else if (change == QLatin1String("rate")) {
+        machine.settings.transferRateMBps = 40;
+    } else if (change == QLatin1String("root")) {
+        machine.settings.syncRoot = machine.dir.filePath(QStringLiteral("other"));
+    }
+    machine.runtime->applyEnabled();
+
+    QCOMPARE(log.contains("SYNC enabled role= primary peer= 127.0.0.1"), restarts);
+    QCOMPARE(lost.size() > 0, restarts);
+    QVERIFY(machine.runtime->isRunning());
+    if (!restarts)
+        QCOMPARE(machine.runtime->coordinator().mode(), SyncCoordinator::Leading);
+}
+
+void TestSyncRuntime::syncOffLetsEverythingThrough()
+{
+    Machine machine(SyncRole::Secondary, 47810);
+    machine.settings.enabled = false;
+    machine.runtime->applyEnabled();
+    QVERIFY(!machine.runtime->isRunning());
+    QVERIFY(!machine.runtime->isFollowing());
+    bool decided = false;
+    bool following = true;
+    machine.runtime->startupRole(&decided, &following);
+    QVERIFY(decided);
+    QVERIFY(!following);
+    QVERIFY(machine.runtime->allowProjectChange());
+    machine.selection.select(machine.show.at(0));
+    machine.playout->pollOnAir();
+    QCOMPARE(machine.operations.executeFrom("Shortcut", Action::TakeSelectedOnAir).status, Status::Invoked);
+    QTRY_COMPARE(machine.model.onAirItemId(), machine.show.at(0));
+}
+
+void TestSyncRuntime::shutdownTwiceIsNoOp()
+{
+    const quint16 port = test::freeSyncBasePort();
+    QVERIFY(port != 0);
+    Machine machine(SyncRole::Primary, port);
+    machine.runtime->applyEnabled();
+    QVERIFY(machine.runtime->isRunning());
+    machine.runtime->shutdown();
+    QVERIFY(!machine.runtime->link().isRunning());
+    QCOMPARE(machine.runtime->coordinator().mode(), SyncCoordinator::Disabled);
+    machine.runtime->shutdown();
+    QVERIFY(machine.runtime->isShutDown());
+    // The filter is gone: requests run unfiltered.
+    machine.selection.select(machine.show.at(0));
+    machine.playout->pollOnAir();
+    QCOMPARE(machine.operations.executeFrom("Shortcut", Action::TakeSelectedOnAir).status, Status::Invoked);
+}
+
+PLOVIS_TEST_MAIN(TestSyncRuntime)
+#include "tst_syncruntime.moc"
