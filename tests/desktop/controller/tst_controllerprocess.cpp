@@ -4529,6 +4529,8 @@ private slots:
         for (const char* picture : {"addons_page_install.png", "addons_agreement_dialog.png", "addons_restart_question.png",
                                     "addons_page_installed.png", "addons_ndi_page.png", "addons_page_removed.png"})
             QVERIFY2(QImage(artifacts + QLatin1Char('/') + QLatin1String(picture)).width() > 200, picture);
+    }
+
     // Two controllers on this machine linked by sync, each in its own HOME (settings file and key
     // file) under its own Xvfb, with the same pass phrase: the primary opens the demo project,
     // the secondary starts without one and takes the primary's project and media; Return on the
