@@ -83,5 +83,65 @@
         <source>settings not applied</source>
         <translation>settings not applied</translation>
     </message>
+    <message id="sync.status.standalone">
+        <source>SYNC alone</source>
+        <translation>SYNC alone</translation>
+    </message>
+    <message id="sync.status.leading">
+        <source>SYNC lead</source>
+        <translation>SYNC lead</translation>
+    </message>
+    <message id="sync.status.following">
+        <source>SYNC follow</source>
+        <translation>SYNC follow</translation>
+    </message>
+    <message id="sync.status.recovering">
+        <source>SYNC catching up</source>
+        <translation>SYNC catching up</translation>
+    </message>
+    <message id="sync.status.handing_over">
+        <source>SYNC handover</source>
+        <translation>SYNC handover</translation>
+    </message>
+    <message id="sync.status.transfer">
+        <source>%1 files to copy</source>
+        <translation>%1 files to copy</translation>
+    </message>
+    <message id="sync.footer.async">
+        <source>ASYNC</source>
+        <translation>ASYNC</translation>
+    </message>
+    <message id="sync.footer.project_ok">
+        <source>Settings synced</source>
+        <translation>Settings synced</translation>
+    </message>
+    <message id="sync.footer.project_wait">
+        <source>Settings syncing…</source>
+        <translation>Settings syncing…</translation>
+    </message>
+    <message id="sync.footer.media_ok">
+        <source>Media synced</source>
+        <translation>Media synced</translation>
+    </message>
+    <message id="sync.footer.media_wait_plain">
+        <source>Media copying %1</source>
+        <translation>Media copying %1</translation>
+    </message>
+    <message id="sync.footer.media_wait">
+        <source>Media copying %1 (%2%)</source>
+        <translation>Media copying %1 (%2%)</translation>
+    </message>
+    <message id="sync.footer.standby_ok">
+        <source>Standby synced</source>
+        <translation>Standby synced</translation>
+    </message>
+    <message id="sync.footer.standby_wait">
+        <source>Standby preparing…</source>
+        <translation>Standby preparing…</translation>
+    </message>
+    <message id="sync.footer.waiting_peer">
+        <source>Waiting for the other PC</source>
+        <translation>Waiting for the other PC</translation>
+    </message>
 </context>
 </TS>

@@ -83,5 +83,65 @@
         <source>settings not applied</source>
         <translation>設定が未適用</translation>
     </message>
+    <message id="sync.status.standalone">
+        <source>SYNC alone</source>
+        <translation>SYNC 単独</translation>
+    </message>
+    <message id="sync.status.leading">
+        <source>SYNC lead</source>
+        <translation>SYNC 主導</translation>
+    </message>
+    <message id="sync.status.following">
+        <source>SYNC follow</source>
+        <translation>SYNC 追従</translation>
+    </message>
+    <message id="sync.status.recovering">
+        <source>SYNC catching up</source>
+        <translation>SYNC 追いつき中</translation>
+    </message>
+    <message id="sync.status.handing_over">
+        <source>SYNC handover</source>
+        <translation>SYNC 引き継ぎ中</translation>
+    </message>
+    <message id="sync.status.transfer">
+        <source>%1 files to copy</source>
+        <translation>コピー待ち %1 ファイル</translation>
+    </message>
+    <message id="sync.footer.async">
+        <source>ASYNC</source>
+        <translation>ASYNC</translation>
+    </message>
+    <message id="sync.footer.project_ok">
+        <source>Settings synced</source>
+        <translation>設定 同期済み</translation>
+    </message>
+    <message id="sync.footer.project_wait">
+        <source>Settings syncing…</source>
+        <translation>設定 同期中…</translation>
+    </message>
+    <message id="sync.footer.media_ok">
+        <source>Media synced</source>
+        <translation>メディア 同期済み</translation>
+    </message>
+    <message id="sync.footer.media_wait_plain">
+        <source>Media copying %1</source>
+        <translation>メディア コピー中 %1</translation>
+    </message>
+    <message id="sync.footer.media_wait">
+        <source>Media copying %1 (%2%)</source>
+        <translation>メディア コピー中 %1 (%2%)</translation>
+    </message>
+    <message id="sync.footer.standby_ok">
+        <source>Standby synced</source>
+        <translation>スタンバイ 同期済み</translation>
+    </message>
+    <message id="sync.footer.standby_wait">
+        <source>Standby preparing…</source>
+        <translation>スタンバイ 準備中…</translation>
+    </message>
+    <message id="sync.footer.waiting_peer">
+        <source>Waiting for the other PC</source>
+        <translation>相手PCを待っています</translation>
+    </message>
 </context>
 </TS>

@@ -334,6 +334,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         },
         [this](const plovis::SwitcherControlSettings& record) { applySwitcherSettings(record); }});
     settings->setPreviewOutputPage([this](QWidget* parent) { return previewOutputs->createSettingsPage(parent); });
+    settings->setSyncRuntime(syncRuntime);
     settings->connectRequests();
     // The message bar's audio settings link opens the audio output page.
     if (userInfoCenter) {

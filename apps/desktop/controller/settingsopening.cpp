@@ -11,6 +11,8 @@
 #include "playlistview/widgets/playlistpanel.h"
 #include "playout/widgets/programpanel.h"
 #include "settings/widgets/controllersettingsdialog.h"
+#include "sync/runtime/syncruntime.h"
+#include "sync/widgets/syncsettingspage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -106,6 +108,13 @@ void SettingsOpening::showSettings(const QString& pageId, int tab)
                 &PlaylistPanel::setPreferAudioAlbumArt);
     }
     services_.dialogWiring.wire(dialog);
+    // The sync page's live line is the runtime's status; its Apply makes the runtime take the new
+    // settings (the link restarts only when they changed).
+    if (SyncSettingsPage* page = dialog->syncPage(); page && syncRuntime_) {
+        page->setLiveStatusProvider([runtime = syncRuntime_] { return runtime ? runtime->syncStatusText() : QString(); });
+        connect(page, &SyncSettingsPage::settingsApplied, syncRuntime_.data(),
+                &plovis::sync::SyncRuntime::applyEnabled);
+    }
     // The add-on page's Restart: handed over, the dialog is accepted and the window closes.
     connect(dialog, &ControllerSettingsDialog::addonRestartRequested, this, [this, dialog] {
         runAddonRestartRequest({dialog, controllerWindow_, services_.shutdownStarted, QString(),

@@ -25,6 +25,9 @@ class PlaylistPanel;
 class ProgramPanel;
 
 namespace plovis {
+namespace sync {
+class SyncRuntime;
+}
 class SwitcherController;
 struct SwitcherControlSettings;
 class UiLanguageManager;
@@ -77,6 +80,8 @@ public:
 
     // Makes the "preview_output" page of each opening (after "keystone"); it dies with the opening.
     void setPreviewOutputPage(std::function<QWidget*(QWidget* parent)> create) { previewOutputPage_ = std::move(create); }
+    // The sync page of each opening shows the runtime's status and applies through it.
+    void setSyncRuntime(plovis::sync::SyncRuntime* runtime) { syncRuntime_ = runtime; }
 
 private:
     struct HostedWindow
@@ -98,6 +103,7 @@ private:
     QPointer<ProgramPanel> programPanel_;
     QPointer<ControllerSettingsDialog> dialog_;
     std::function<QWidget*(QWidget* parent)> previewOutputPage_;
+    QPointer<plovis::sync::SyncRuntime> syncRuntime_;
     bool pending_ = false;
     bool running_ = false;
 };

@@ -1216,6 +1216,9 @@ void actOnSyncSettings(QWidget* window)
                 status = label->text();
         }
         printLine(QStringLiteral("SYNCSET applied=%1 status=%2").arg(applied.size()).arg(status));
+        // Apply made the runtime start the link; the live line is the runtime's own status.
+        waitUntil([&] { return text("syncLiveStatus").startsWith(QLatin1String("SYNC alone")); }, 5000);
+        printLine(QStringLiteral("SYNCSET live-after=%1").arg(text("syncLiveStatus")));
         saveWindow(dialog, QStringLiteral("sync_settings_applied.png"));
     });
     QSettings file(settingsFilePath(), QSettings::IniFormat);

@@ -3760,6 +3760,12 @@ private slots:
         QVERIFY2(QRegularExpression(QStringLiteral("SYNCSET set key=Key [0-9A-F]{8} shown=1 field-empty=1\n")).match(output).hasMatch(),
                  run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("SYNCSET applied=1 status=Applied. Redundancy is on.\n")), run.output.constData());
+        // The page's Apply restarted the runtime's link, and its live line follows the runtime.
+        QVERIFY2(output.contains(QStringLiteral("SYNCSET live-after=SYNC alone (Primary)")), run.output.constData());
+        bool linkStarted = false;
+        for (const QJsonObject& record : run.records)
+            linkStarted |= record.value(QStringLiteral("message")).toString().startsWith(QLatin1String("SYNC enabled role= primary peer= 127.0.0.1"));
+        QVERIFY2(linkStarted, run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("SYNCSET closed shown=1 stored enabled=true peer=127.0.0.1 key=1\n")),
                  run.output.constData());
         QVERIFY(!output.contains(QStringLiteral("studio pair one")));

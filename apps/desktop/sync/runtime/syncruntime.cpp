@@ -699,4 +699,72 @@ QString SyncRuntime::demotedText() const
                                                 : LocalizedText("sync.demoted.primary").text();
 }
 
+namespace {
+
+bool isLinkedMode(SyncCoordinator::Mode mode)
+{
+    return mode == SyncCoordinator::Leading || mode == SyncCoordinator::Following
+        || mode == SyncCoordinator::Recovering || mode == SyncCoordinator::HandingOver;
+}
+
+const char* modeStatusId(SyncCoordinator::Mode mode)
+{
+    switch (mode) {
+    case SyncCoordinator::Disabled:
+        break;
+    case SyncCoordinator::Standalone:
+        return "sync.status.standalone";
+    case SyncCoordinator::Leading:
+        return "sync.status.leading";
+    case SyncCoordinator::Following:
+        return "sync.status.following";
+    case SyncCoordinator::Recovering:
+        return "sync.status.recovering";
+    case SyncCoordinator::HandingOver:
+        return "sync.status.handing_over";
+    }
+    return "sync.status.disabled";
+}
+
+} // namespace
+
+QString SyncRuntime::syncStatusText() const
+{
+    if (!syncOn())
+        return LocalizedText("sync.status.disabled").text();
+    const QString role = settings.role == SyncRole::Primary ? LocalizedText("settings.sync.role.primary").text()
+                                                            : LocalizedText("settings.sync.role.secondary").text();
+    QString text = LocalizedText(modeStatusId(coordinator_.mode())).text() + QStringLiteral(" (%1)").arg(role);
+    const QString separator = QStringLiteral("  |  ");
+    if (const QString transfer = transferStatusText(); !transfer.isEmpty())
+        text += separator + transfer;
+    if (const QString readiness = readinessText(); !readiness.isEmpty())
+        text += separator + readiness;
+    return text;
+}
+
+QString SyncRuntime::transferStatusText() const
+{
+    const FollowerStatus& status = coordinator_.currentFollowerStatus();
+    const SyncCoordinator::Mode mode = coordinator_.mode();
+    QStringList parts;
+    if (coordinator_.isFollowerOutOfStep())
+        parts << LocalizedText("sync.footer.async").text();
+    if (isLinkedMode(mode) && status.valid) {
+        parts << LocalizedText(status.project ? "sync.footer.project_ok" : "sync.footer.project_wait").text();
+        if (status.media <= 0)
+            parts << LocalizedText("sync.footer.media_ok").text();
+        else if (status.xferPct < 0)
+            parts << LocalizedText("sync.footer.media_wait_plain").arg(status.media).text();
+        else
+            parts << LocalizedText("sync.footer.media_wait").arg(status.media).arg(status.xferPct).text();
+        parts << LocalizedText(status.standby ? "sync.footer.standby_ok" : "sync.footer.standby_wait").text();
+    } else if (isLinkedMode(mode)) {
+        parts << LocalizedText("sync.footer.waiting_peer").text();
+    } else if (const int toReceive = transfer_.queuedCount() + (transfer_.hasIncoming() ? 1 : 0); toReceive > 0) {
+        parts << LocalizedText("sync.status.transfer").arg(toReceive).text();
+    }
+    return parts.join(QStringLiteral(" \u00b7 "));
+}
+
 } // namespace plovis::sync

@@ -101,6 +101,11 @@ public:
     QString readinessText() const;
     QString asyncReasonsText() const;
     QString demotedText() const;
+    // The one-line status of the settings page's live line and the tooltips, e.g.
+    // "SYNC lead (Primary)  |  Settings synced · Media synced · Standby synced  |  Takeover: OK".
+    QString syncStatusText() const;
+    // What is in step and what is still being copied, joined by " · "; empty when nothing is.
+    QString transferStatusText() const;
 
     // SyncHost.
     SyncPlayState currentState() override;

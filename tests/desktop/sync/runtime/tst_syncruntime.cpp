@@ -23,6 +23,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -45,6 +46,7 @@ private slots:
     void applyRestartsOnlyOnChange();
     void syncOffLetsEverythingThrough();
     void shutdownTwiceIsNoOp();
+    void statusTextFollowsTheLink();
 };
 
 void TestSyncRuntime::leaderTakeRunsOnFollowerUnderSync()
@@ -202,6 +204,39 @@ void TestSyncRuntime::shutdownTwiceIsNoOp()
     machine.selection.select(machine.show.at(0));
     machine.playout->pollOnAir();
     QCOMPARE(machine.operations.executeFrom("Shortcut", Action::TakeSelectedOnAir).status, Status::Invoked);
+}
+
+// The one-line status the settings page and the tooltips show: off, alone with the machine's
+// role, then linked with what is in step and the takeover readiness.
+void TestSyncRuntime::statusTextFollowsTheLink()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/i18n/plovis_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    const auto removeTranslator = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+    Machine off(SyncRole::Secondary, 47812);
+    off.settings.enabled = false;
+    off.runtime->applyEnabled();
+    QCOMPARE(off.runtime->syncStatusText(), QStringLiteral("SYNC off"));
+    QCOMPARE(off.runtime->transferStatusText(), QString());
+
+    const quint16 port = test::freeSyncBasePort();
+    QVERIFY(port != 0);
+    Machine alone(SyncRole::Primary, port);
+    alone.runtime->applyEnabled();
+    QCOMPARE(alone.runtime->coordinator().mode(), SyncCoordinator::Standalone);
+    QVERIFY(alone.runtime->syncStatusText().startsWith(QStringLiteral("SYNC alone (Primary)")));
+    alone.runtime->shutdown();
+
+    Pair pair(port);
+    QVERIFY(pair.connect());
+    const QString settled = QStringLiteral("Settings synced \u00b7 Media synced \u00b7 Standby synced");
+    QTRY_COMPARE_WITH_TIMEOUT(pair.primary.runtime->transferStatusText(), settled, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(pair.secondary.runtime->syncStatusText().startsWith(
+                                 QStringLiteral("SYNC follow (Secondary)  |  ") + settled),
+                             10000);
+    QVERIFY2(pair.primary.runtime->syncStatusText().startsWith(QStringLiteral("SYNC lead (Primary)  |  ") + settled),
+             qPrintable(pair.primary.runtime->syncStatusText()));
 }
 
 PLOVIS_TEST_MAIN(TestSyncRuntime)
