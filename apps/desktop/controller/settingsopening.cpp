@@ -28,6 +28,11 @@ SettingsOpening::SettingsOpening(Services services, QObject* parent)
 {
 }
 
+void SettingsOpening::setSyncRuntime(plovis::sync::SyncRuntime* runtime)
+{
+    syncRuntime_ = runtime;
+}
+
 ControllerSettingsDialog* SettingsOpening::openDialog() const
 {
     return dialog_.data();

@@ -81,7 +81,7 @@ public:
     // Makes the "preview_output" page of each opening (after "keystone"); it dies with the opening.
     void setPreviewOutputPage(std::function<QWidget*(QWidget* parent)> create) { previewOutputPage_ = std::move(create); }
     // The sync page of each opening shows the runtime's status and applies through it.
-    void setSyncRuntime(plovis::sync::SyncRuntime* runtime) { syncRuntime_ = runtime; }
+    void setSyncRuntime(plovis::sync::SyncRuntime* runtime);
 
 private:
     struct HostedWindow
