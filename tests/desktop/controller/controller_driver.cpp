@@ -2077,14 +2077,19 @@ void actOnTestPatternSettings(QWidget* window)
                 question->reject();
                 return;
             }
+            // The operator's way: the file's folder, then its name. A whole path typed while the
+            // dialog still loads its first folder can meet that folder's late auto-selection, and
+            // the dialog then answers "File not found" in a box of its own.
+            question->setDirectory(QFileInfo(file).absolutePath());
             nameEdit->setFocus();
-            nameEdit->setText(file);
+            nameEdit->setText(QFileInfo(file).fileName());
             QTest::qWait(300);
             for (QAbstractItemView* view : question->findChildren<QAbstractItemView*>())
                 if (view->selectionModel())
                     view->selectionModel()->clearSelection();
-            QTest::keyClick(nameEdit, Qt::Key_Return);
+            // Armed before Return: a box the dialog opens inside the key press is answered too.
             closeIfStillOpen(question, QStringLiteral("TPSET"));
+            QTest::keyClick(nameEdit, Qt::Key_Return);
         });
         clickAt(pointer, add);
         const bool listed = waitUntil([&] { return list->count() == before + 1; }, 15000);
