@@ -376,6 +376,13 @@ private slots:
         const QByteArray layer(layerBytes < 0 ? bytes : layerBytes, 'l');
         const std::int64_t generation = std::max<std::int64_t>(0, active.generation + generationOffset);
         publishProgramNdiFrame(frame, layer, width, height, generation, 1234);
+        // The publish never waits for the state's lock: a frame offered while another thread of
+        // the process holds it is dropped by design. Offered again until a slot that must hold it
+        // does, the check stays about the picture, not about who held the lock.
+        for (int attempt = 0; !holding.isEmpty() && active.slot(holding.first()).generation == 0 && attempt < 50; ++attempt) {
+            QTest::qWait(10);
+            publishProgramNdiFrame(frame, layer, width, height, generation, 1234);
+        }
         for (int index = 0; index < 3; ++index) {
             const NdiFrameSlot slot = active.slot(index);
             QCOMPARE(slot.generation != 0, holding.contains(index));
