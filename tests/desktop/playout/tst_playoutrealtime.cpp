@@ -585,15 +585,17 @@ private slots:
         QCOMPARE(int(beeps.size()), 3 * kFlashesPerClip);
         QCOMPARE(int(clips.size()), 3);
 
-        double worstOffsetMs = 0.0, longestClipMs = 0.0;
+        double worstOffsetMs = 0.0, longestClipMs = 0.0, worstStepMs = kFlashPeriodMs;
         QStringList report;
         for (int clip = 0; clip < 3; ++clip) {
             const std::int64_t start = beeps[std::size_t(clip * kFlashesPerClip)] - std::int64_t(kFirstFlashMs) * 1000000;
-            // Beeps stay one period apart inside a clip: the sound keeps real time.
+            // Beeps stay one period apart inside a clip: the sound keeps real time. Judged with the
+            // other times below, once the load is known to have been the one under test.
             for (int i = 1; i < kFlashesPerClip; ++i) {
                 const double step = double(beeps[std::size_t(clip * kFlashesPerClip + i)]
                                            - beeps[std::size_t(clip * kFlashesPerClip + i - 1)]) / 1e6;
-                QVERIFY2(std::fabs(step - kFlashPeriodMs) < 20.0, qPrintable(QString::number(step)));
+                if (std::fabs(step - kFlashPeriodMs) > std::fabs(worstStepMs - kFlashPeriodMs))
+                    worstStepMs = step;
             }
             // The clip ends when the next one starts, the last one with its last frame.
             const std::vector<HandedFrame>& frames = clips[std::size_t(clip)];
@@ -634,7 +636,7 @@ private slots:
                           .arg(clipWorst, 0, 'f', 1);
             QVERIFY2(matched >= kFlashesPerClip / 2, qPrintable(report.join(QStringLiteral("; "))));
         }
-        report << load;
+        report << QStringLiteral("beep period %1 ms at worst").arg(worstStepMs, 0, 'f', 1) << load;
         std::fprintf(stderr, "REALTIME audio latency %lld ms; %s\n", static_cast<long long>(audioLatencyMs),
                      qPrintable(report.join(QStringLiteral("; "))));
         rig.shutDown(kWait);
@@ -643,6 +645,7 @@ private slots:
         QTest::setBenchmarkResult(longestClipMs, QTest::WalltimeMilliseconds);
         if (hog.overloadedShare() > kMaximumOverloadedShare)
             QSKIP(qPrintable(QStringLiteral("the machine was busier than the load under test: ") + report.join(QStringLiteral("; "))));
+        QVERIFY2(std::fabs(worstStepMs - kFlashPeriodMs) < 20.0, qPrintable(report.join(QStringLiteral("; "))));
         QVERIFY2(longestClipMs <= 10200.0, qPrintable(report.join(QStringLiteral("; "))));
         QVERIFY2(std::fabs(worstOffsetMs) <= 40.0, qPrintable(report.join(QStringLiteral("; "))));
     }
