@@ -67,13 +67,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -759,12 +757,11 @@ MainController::Impl::~Impl()
     projects->savePreviousSession();
     shortcuts.reset();
     shutdown->prepareTeardown();
-    // After an orderly shutdown the engine has confirmed its stop already; otherwise (a window
-    // destroyed outside it) it releases its decks only after a confirmed stop.
-    QElapsedTimer playoutStop;
-    playoutStop.start();
-    while (playout && !playout->shutdownStep() && playoutStop.elapsed() < 3000)
-        QThread::msleep(10);
+    // After an orderly shutdown the engine has confirmed its stop already. Otherwise (a window
+    // destroyed outside it) the stop is only asked for: the engine finishes it on its own and is
+    // freed once it is confirmed, so the GUI thread does not wait for the pipelines here.
+    if (playout)
+        playout->shutdownStep();
     // After a normal close the window has deleted the panels already.
     delete editPanel.data();
     delete playlistPanel.data();

@@ -3,15 +3,84 @@
 #include "video/dualdeckengine.h"
 #include "video/fakedualdeckbackend.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QObject>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <vector>
 
 namespace {
 
+using Impl = DualDeckBackend::Impl;
+
+constexpr int kRetirementPollMs = 25;
+// Beyond the orderly shutdown's own deadline: a stop still open then is given up.
+constexpr qint64 kRetirementLimitMs = 35000;
+
 std::mutex retainedMutex;
 // Never freed: GStreamer threads may still use what a retained Impl holds.
-auto* retainedImpls = new std::vector<std::unique_ptr<DualDeckBackend::Impl>>;
+auto* retainedImpls = new std::vector<std::unique_ptr<Impl>>;
+std::atomic<int> retiringImpls{0};
+
+void retain(std::unique_ptr<Impl> impl)
+{
+    std::lock_guard lock(retainedMutex);
+    retainedImpls->push_back(std::move(impl));
+}
+
+// An Impl whose backend went while its stop was under way. Its GUI-thread steps and its release
+// need the GUI thread, so it is polled there (stop again until the worker runs, then whether it
+// finished) and freed there once confirmed. Unconfirmed, given up, or still open when the
+// application goes, it is retained.
+class ImplRetirement final : public QObject
+{
+public:
+    explicit ImplRetirement(std::unique_ptr<Impl> impl)
+        : QObject(QCoreApplication::instance())
+        , impl_(std::move(impl))
+        , deadline_(kRetirementLimitMs)
+    {
+        ++retiringImpls;
+        timer_.setInterval(kRetirementPollMs);
+        connect(&timer_, &QTimer::timeout, this, &ImplRetirement::poll);
+        timer_.start();
+    }
+    ~ImplRetirement() override { finish(false); }
+
+private:
+    void poll()
+    {
+        const bool finished = impl_->isShutdownConfirmed();
+        if (!finished && impl_->shutdownUnderway() && !deadline_.hasExpired())
+            return;
+        if (!finished)
+            qWarning().noquote() << "The dual-deck backend's stop did not finish; its release is skipped";
+        finish(finished && impl_->shutdownConfirmed());
+        deleteLater();
+    }
+
+    void finish(bool confirmed)
+    {
+        timer_.stop();
+        if (!impl_)
+            return;
+        if (confirmed)
+            impl_.reset();
+        else
+            retain(std::move(impl_));
+        --retiringImpls;
+    }
+
+    std::unique_ptr<Impl> impl_;
+    QDeadlineTimer deadline_;
+    QTimer timer_;
+};
 
 } // namespace
 
@@ -40,6 +109,11 @@ int retainedDualDeckBackendCount()
     return int(retainedImpls->size());
 }
 
+int retiringDualDeckBackendCount()
+{
+    return retiringImpls.load();
+}
+
 DualDeckBackend::DualDeckBackend(std::unique_ptr<Impl> impl)
     : impl_(std::move(impl))
 {
@@ -62,15 +136,27 @@ DualDeckBackend::~DualDeckBackend()
     if (!impl_)
         return;
     impl_->stop();
-    if (!impl_->shutdownFinished() || !impl_->shutdownConfirmed()) {
-        std::lock_guard lock(retainedMutex);
-        retainedImpls->push_back(std::move(impl_));
+    if (impl_->shutdownFinished()) {
+        if (!impl_->shutdownConfirmed())
+            retain(std::move(impl_));
+        return;
     }
+    // Not waited for here: the stop goes on and the retirement frees the Impl once it is over.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (impl_->shutdownUnderway() && app && app->thread() == QThread::currentThread())
+        new ImplRetirement(std::move(impl_));
+    else
+        retain(std::move(impl_));
 }
 
 void DualDeckBackend::setShutdownWorkerStartFaultForTesting(bool fail)
 {
     DualDeckEngine::setShutdownWorkerStartFault(fail);
+}
+
+void DualDeckBackend::holdShutdownWorkersForTesting(bool hold)
+{
+    DualDeckEngine::holdShutdownWorkers(hold);
 }
 
 bool DualDeckBackend::isStarted() const { return impl_->isStarted(); }

@@ -9,6 +9,10 @@
 // GUI thread, except the shutdown worker. The real engine owns the ON AIR audio output
 // (ProgramAudioOutput) and the two DSK players (DskPlayback); DualDeckHooks lets a test replace
 // single steps of that wiring (fault injection).
+//
+// The backend may go before its engine's stop is over (a window destroyed outside the orderly
+// shutdown): its destructor then returns at once and the engine retires, polled on the GUI
+// thread as the orderly shutdown polls it, and is freed there once its stop is confirmed.
 
 #include "video/deckleveltap.h"
 #include "video/decksourcesession.h"
@@ -205,6 +209,8 @@ public:
 
     // Tests: the next shutdown worker cannot be started (the stop then stays unconfirmed).
     static void setShutdownWorkerStartFaultForTesting(bool fail);
+    // Tests: while held, shutdown workers wait before they stop anything.
+    static void holdShutdownWorkersForTesting(bool hold);
 
 private:
     explicit DualDeckBackend(std::unique_ptr<Impl> impl);
@@ -221,6 +227,8 @@ int takePendingOnAirEvent(OnAirEventCode& event, QString& text, int& deck, QStri
 
 // Impls whose shutdown was not confirmed: never freed (GStreamer threads may still use them).
 int retainedDualDeckBackendCount();
+// Impls whose backend went while their stop was under way, not yet freed or retained.
+int retiringDualDeckBackendCount();
 
 class DualDeckBackend::Impl
 {
@@ -251,6 +259,8 @@ public:
     virtual bool isShutdownConfirmed() = 0;
     virtual bool shutdownFinished() const = 0;
     virtual bool shutdownConfirmed() const = 0;
+    // A stop was asked for, has not finished and can still finish on its own.
+    virtual bool shutdownUnderway() const { return false; }
     virtual ProgramGpuOutput* gpuOutput() const { return nullptr; }
     virtual GstElement* deckPipeline(int) const { return nullptr; }
     virtual GstElement* dskPipeline(int) const { return nullptr; }

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -21,6 +23,9 @@
 namespace {
 
 std::atomic<bool> workerStartFault{false};
+std::mutex workerHoldMutex;
+std::condition_variable workerHoldReleased;
+bool workerHold = false;
 
 // How long after the sound's end a late picture may still post its own end of stream, and how
 // far before the clip's end the sound may stop and still count as having reached it.
@@ -39,6 +44,15 @@ std::int64_t steadyUs()
 void DualDeckEngine::setShutdownWorkerStartFault(bool fail)
 {
     workerStartFault.store(fail);
+}
+
+void DualDeckEngine::holdShutdownWorkers(bool hold)
+{
+    {
+        std::lock_guard lock(workerHoldMutex);
+        workerHold = hold;
+    }
+    workerHoldReleased.notify_all();
 }
 
 DualDeckEngine::DualDeckEngine(QWidget* programWindow, QWidget* monitorHost, bool fourK, DualDeckHooks hooks)
@@ -658,12 +672,17 @@ void DualDeckEngine::stop()
         std::thread([this] { runShutdownWorker(); }).detach();
     } catch (const std::system_error& error) {
         // Unconfirmed for good: the orderly shutdown's own deadline decides.
+        workerStartFailed_ = true;
         qWarning().noquote() << "Could not start the dual-deck shutdown worker:" << error.what();
     }
 }
 
 void DualDeckEngine::runShutdownWorker()
 {
+    {
+        std::unique_lock lock(workerHoldMutex);
+        workerHoldReleased.wait(lock, [] { return !workerHold; });
+    }
     const bool deckA = decks_[0].stop();
     const bool deckB = decks_[1].stop();
     const bool dsk = hooks_.stopDsk ? hooks_.stopDsk() : dsk_.stop();

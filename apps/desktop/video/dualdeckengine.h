@@ -51,6 +51,7 @@ public:
     bool isShutdownConfirmed() override;
     bool shutdownFinished() const override { return shutdownFinished_.load(); }
     bool shutdownConfirmed() const override { return shutdownFinished_.load() && shutdownConfirmed_; }
+    bool shutdownUnderway() const override { return stopping_ && !shutdownFinished_.load() && !workerStartFailed_; }
     ProgramGpuOutput* gpuOutput() const override { return gpuOutput_.get(); }
     GstElement* deckPipeline(int deck) const override
     {
@@ -129,6 +130,7 @@ public:
     GstElement* dskPipeline(int deck) const override { return dsk_.playbinOf(deck); }
 
     static void setShutdownWorkerStartFault(bool fail);
+    static void holdShutdownWorkers(bool hold);
 
 private:
     void construct(QWidget* programWindow, QWidget* monitorHost);
@@ -180,6 +182,7 @@ private:
     bool started_ = false;
     bool stopping_ = false;
     bool shutdownWorkerLaunched_ = false;
+    bool workerStartFailed_ = false;
     std::atomic<bool> shutdownFinished_{false};
     bool stopRequested_ = false;
     bool shutdownConfirmed_ = false;  // written by the worker before shutdownFinished_

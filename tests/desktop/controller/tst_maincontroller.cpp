@@ -19,7 +19,12 @@
 #include "playlist/playlistmodel.h"
 #include "playlistview/widgets/playlistpanel.h"
 #include "playout/widgets/programpanel.h"
+#include "video/dualdeckbackend.h"
+
+#include "platform/swapchain/memoryswapchainsystem.h"
+#include "platform/swapchain/swapchain.h"
 #include "support/logcapture.h"
+#include "support/mediagenerator.h"
 #include "support/testmain.h"
 #include "desktop/widgetsupport/modalscript.h"
 #include "desktop/multioutput/widgets/fakeauxoutputdeck.h"
@@ -1069,6 +1074,32 @@ private slots:
         emit onAir->videoOutputModeRequested(true);
         QVERIFY(!playlist->isMultiRowMode());
         QTRY_VERIFY(multiOutputWindowOf(c)->isVisible());
+    }
+
+    // Destroyed outside the orderly shutdown, the controller does not wait for the playout's
+    // stop (its worker is held here): the engine finishes the stop afterwards and is freed then.
+    // Last, since it starts GStreamer for the real engine, which the tests above run without.
+    void destroyedOutsideTheShutdownTheEngineStopsAfterwards()
+    {
+        plovis::test::ensureGStreamer();
+        plovis::platform::MemorySwapChainSystem windows;
+        plovis::platform::setSwapChainSystem(&windows);
+        const auto restore = qScopeGuard([] {
+            DualDeckBackend::holdShutdownWorkersForTesting(false);
+            plovis::platform::setSwapChainSystem(nullptr);
+        });
+        const int retained = retainedDualDeckBackendCount();
+        const int retiring = retiringDualDeckBackendCount();
+        DualDeckBackend::holdShutdownWorkersForTesting(true);
+        {
+            StartedController c;
+            QVERIFY(c.main->isProgramBackendStarted());
+            c.main.reset();
+            QCOMPARE(retiringDualDeckBackendCount(), retiring + 1);
+        }
+        DualDeckBackend::holdShutdownWorkersForTesting(false);
+        QTRY_COMPARE_WITH_TIMEOUT(retiringDualDeckBackendCount(), retiring, 30000);
+        QCOMPARE(retainedDualDeckBackendCount(), retained);
     }
 };
 

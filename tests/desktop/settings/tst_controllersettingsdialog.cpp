@@ -560,8 +560,9 @@ void TestControllerSettingsDialog::textsFit_data()
     }
 }
 
-// Every group header and entry of the navigation and the "Enable" check boxes of the pages show
-// their whole text, in both languages, at the UI scales the window scaling uses and the text sizes.
+// Every group header and entry of the navigation, the "Enable" check boxes of the pages and the
+// Audio Output page's check boxes show their whole text, in both languages, at the UI scales
+// the window scaling uses and the text sizes.
 void TestControllerSettingsDialog::textsFit()
 {
     QFETCH(QString, language);
@@ -607,13 +608,15 @@ void TestControllerSettingsDialog::textsFit()
         if (entryWidth > room)
             clipped << QStringLiteral("entry %1: %2 > %3").arg(index.data().toString()).arg(entryWidth).arg(room);
     }
-    for (const char* pageId : {"midi", "switcher", "network_video"}) {
+    // The Audio Output page sits in the stack without a scroll area: every check box of it.
+    for (const char* pageId : {"midi", "switcher", "network_video", "audio_output"}) {
         if (!dialog.selectPage(QString::fromLatin1(pageId)))
             continue; // the network video page comes with its add-on only
         QCoreApplication::processEvents();
         QWidget* page = dialog.findChild<QStackedWidget*>()->currentWidget();
+        const bool everyBox = qstrcmp(pageId, "audio_output") == 0;
         for (QCheckBox* box : page->findChildren<QCheckBox*>()) {
-            if (!box->objectName().contains(QLatin1String("Enabled")))
+            if (!everyBox && !box->objectName().contains(QLatin1String("Enabled")))
                 continue;
             // The indicator and its gap come from the box's own size hint, the text from its font.
             QVERIFY2(box->isVisibleTo(&dialog), qPrintable(box->objectName()));

@@ -1019,6 +1019,15 @@ void ControllerSettingsDialog::forgetRememberedDialogSize()
 
 void ControllerSettingsDialog::fitToContents()
 {
+    // A layout hears of a child's new size hint only from a child that is not hidden, so a page
+    // hidden in the stack whose widgets grew (polished, their texts set, a larger text size)
+    // leaves every layout above them with the older hint. The cached hints are dropped, and the
+    // sizes below are read anew.
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        widget->updateGeometry();
+        if (QLayout* own = widget->layout())
+            own->invalidate();
+    }
     if (layout())
         layout()->activate();
     QSize target = size().expandedTo(contentsSizeHint());

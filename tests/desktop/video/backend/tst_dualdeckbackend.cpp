@@ -3,7 +3,8 @@
 // stream never replaces a pending error, the transport (crossfade progress, play after the
 // end, park and restore, rate refusals), the output controls' clamps, the DSK players (invalid
 // points, a transparent PNG, a mix, the end of a clip, errors and a failed draw), the status
-// line, and the shutdown: polled until confirmed, and an unconfirmed one keeps the Impl alive.
+// line, and the shutdown: polled until confirmed, an unconfirmed one keeps the Impl alive, and
+// one still under way when the backend goes is finished and freed afterwards.
 
 #include "support/logcapture.h"
 #include "support/mediagenerator.h"
@@ -21,12 +22,14 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace plovis::platform;
@@ -682,6 +685,35 @@ private slots:
         const int retained = retainedDualDeckBackendCount();
         backend.reset();
         QCOMPARE(retainedDualDeckBackendCount(), retained + 1);
+    }
+
+    // A backend destroyed while its stop is under way does not wait for it: the engine finishes
+    // the stop afterwards and is freed once it is confirmed, neither retained nor kept for good.
+    void aBackendDestroyedDuringItsStopIsFreedOnceTheStopEnds()
+    {
+        const int retained = retainedDualDeckBackendCount();
+        const int retiring = retiringDualDeckBackendCount();
+        auto release = qScopeGuard([] { DualDeckBackend::holdShutdownWorkersForTesting(false); });
+        DualDeckBackend::holdShutdownWorkersForTesting(true);
+        // Lives exactly as long as the engine's hooks, so as long as the engine.
+        auto engineLife = std::make_shared<int>(0);
+        const std::weak_ptr<int> engineAlive = engineLife;
+        DualDeckHooks hooks;
+        hooks.dskBackgroundStopRunning = [engineLife = std::move(engineLife)] { return false; };
+        auto backend = makeBackend(std::move(hooks));
+        QVERIFY(backend->isStarted());
+        QVERIFY(backend->cueFile(cueOf(clipA_)));
+        QVERIFY(waitForCue(*backend));
+        QVERIFY(backend->take(false, 1.0f, nullptr));
+        QVERIFY(backend->playOnAir());
+        QVERIFY(pollUntil(*backend, [&] { return backend->isOnAirPlaying(); }));
+        backend->stop();
+        backend.reset();  // the worker is held: a destructor that waited for it would not return
+        QVERIFY(!engineAlive.expired());
+        DualDeckBackend::holdShutdownWorkersForTesting(false);
+        QTRY_VERIFY_WITH_TIMEOUT(engineAlive.expired(), kWait);
+        QCOMPARE(retiringDualDeckBackendCount(), retiring);
+        QCOMPARE(retainedDualDeckBackendCount(), retained);
     }
 
     void aShutdownWorkerThatCannotStartLeavesTheShutdownUnconfirmed()
