@@ -401,7 +401,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(input->statusTextId(), QString("midi.connected"), 10000);
         input->setSettingsDevice(deviceId("Pad", 1));
         QTRY_COMPARE_WITH_TIMEOUT(input->statusTextId(), QString("midi.open_failed"), 10000);
-        QCOMPARE(input->statusDetail(), midiResultText(MidiFailed));
+        QCOMPARE(input->statusDetail(), QStringLiteral("The MIDI system refused the operation."));
         QTest::qWait(3500); // two more listings
         QCOMPARE(log.matching("MIDI connection midi.open_failed").size(), 1);
 

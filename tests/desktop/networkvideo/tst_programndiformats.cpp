@@ -220,6 +220,16 @@ private slots:
         QSettings store(qApp->property("plovis.settingsFile").toString(), QSettings::IniFormat);
         QCOMPARE(store.value("networkVideo/fillFormat").toString(),
                  read.fillPremultiplied ? QStringLiteral("premultiplied") : QStringLiteral("straight"));
+        // The keys as written, against the row rather than against the reader.
+        QFETCH(bool, enabled);
+        QFETCH(QString, name);
+        QFETCH(std::uint32_t, mask);
+        QCOMPARE(store.value("networkVideo/outputEnabled").toBool(), enabled);
+        QCOMPARE(store.value("networkVideo/outputName").toString(), name);
+        QCOMPARE(store.value("networkVideo/compositeEnabled").toBool(), (mask & 1u) != 0);
+        QCOMPARE(store.value("networkVideo/fillEnabled").toBool(), (mask & 2u) != 0);
+        QCOMPARE(store.value("networkVideo/keyEnabled").toBool(), (mask & 4u) != 0);
+        QCOMPARE(store.value("networkVideo/alphaEnabled").toBool(), (mask & 8u) != 0);
     }
 
     void failedWriteReportsIt()

@@ -168,6 +168,29 @@ QByteArray imageBytes(char fill, int size = 2500)
     return QByteArray(size, fill);
 }
 
+// The XL's key image as its reports carry it, written out from the device's report layout: 1016
+// bytes a report after the header 0x02 0x07, key, last, the length and the page (16-bit little
+// endian each), padded with zeros to the report length.
+QList<QByteArray> xlKeyImageReports(int key, const QByteArray& image, int reportLength = 1024)
+{
+    QList<QByteArray> reports;
+    for (int page = 0, at = 0; at < image.size(); ++page, at += 1016) {
+        const int length = std::min<int>(1016, int(image.size()) - at);
+        QByteArray report(reportLength, '\0');
+        report[0] = 0x02;
+        report[1] = 0x07;
+        report[2] = char(key);
+        report[3] = char(at + length == image.size() ? 1 : 0);
+        report[4] = char(length & 0xFF);
+        report[5] = char(length >> 8);
+        report[6] = char(page & 0xFF);
+        report[7] = char(page >> 8);
+        report.replace(8, length, image.mid(at, length));
+        reports.append(report);
+    }
+    return reports;
+}
+
 } // namespace
 
 class TestStreamDeckHid : public QObject
@@ -396,7 +419,8 @@ void TestStreamDeckHid::reportFitting()
         if (entry.kind == Kind::KeyImage)
             sent.append(entry.bytes);
     }
-    QCOMPARE(sent, buildKeyImageReports(streamDeckFamily(kXl), 3, imageBytes('k')));
+    QCOMPARE(sent.size(), 3);  // 2500 bytes: 1016, 1016 and 468
+    QCOMPARE(sent, xlKeyImageReports(3, imageBytes('k')));
     device->close(false);
 
     Rig longer(kXl, {512, 1100, 32});
@@ -404,9 +428,7 @@ void TestStreamDeckHid::reportFitting()
     device->open();
     device->setKeyImage(3, imageBytes('k', 100));
     QTRY_COMPARE(longer.panel->completedKeyImages(3), 1);
-    QByteArray expected = buildKeyImageReports(streamDeckFamily(kXl), 3, imageBytes('k', 100)).value(0);
-    expected.resize(1100, '\0');
-    QCOMPARE(longer.panel->received().last().bytes, expected);
+    QCOMPARE(longer.panel->received().last().bytes, xlKeyImageReports(3, imageBytes('k', 100), 1100).value(0));
     device->close(false);
 }
 

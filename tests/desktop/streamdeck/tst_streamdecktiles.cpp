@@ -39,6 +39,17 @@ int countColour(const QImage& image, QRgb colour, const QRect& area = QRect())
     return count;
 }
 
+// The smallest rectangle holding every pixel of the colour; empty when none has it.
+QRect colourBounds(const QImage& image, QRgb colour)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
 DeckState onAirState()
 {
     DeckState state;
@@ -307,10 +318,12 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::addColumn<QRgb>("background");
         QTest::addColumn<int>("border");  // pixels of the teal frame, 0: none
+        // Where the label's white ink lies, drawn with the pinned test font; seen in the gallery.
+        QTest::addColumn<QRect>("ink");
         // The frame's pen is max(3, size / 20) wide and lies on whole pixels.
-        QTest::newRow("TAKE") << "TakeOnAir" << 96 << kOnAirRed << 4;
-        QTest::newRow("wrapped") << "PlaylistShuffle" << 72 << kTileGrey << 0;
-        QTest::newRow("NEXT") << "SelectNextItem" << 120 << kTileGrey << 0;
+        QTest::newRow("TAKE") << "TakeOnAir" << 96 << kOnAirRed << 4 << QRect(9, 8, 76, 50);
+        QTest::newRow("wrapped") << "PlaylistShuffle" << 72 << kTileGrey << 0 << QRect(5, 20, 61, 31);
+        QTest::newRow("NEXT") << "SelectNextItem" << 120 << kTileGrey << 0 << QRect(10, 16, 103, 65);
     }
 
     // The same tile again after other sizes were measured and drawn (the label metrics are kept
@@ -322,6 +335,7 @@ private slots:
         QFETCH(int, size);
         QFETCH(QRgb, background);
         QFETCH(int, border);
+        QFETCH(QRect, ink);
         DeckState state = onAirState();
         state.standbyReady = true;
         const QImage first = renderKeyTile(id, state, {}, size);
@@ -346,6 +360,11 @@ private slots:
         const QRect inside = first.rect().adjusted(border, border, -border, -border);
         QVERIFY(countColour(first, kWhite, inside) > 20);
         QVERIFY(countColour(first, background, inside) > inside.width() * inside.height() / 2);
+        // A pixel either way for the font's hinting; a moved, resized or changed label fails.
+        const QRect drawn = colourBounds(first, kWhite);
+        QVERIFY2(std::abs(drawn.left() - ink.left()) <= 1 && std::abs(drawn.top() - ink.top()) <= 1
+                     && std::abs(drawn.right() - ink.right()) <= 1 && std::abs(drawn.bottom() - ink.bottom()) <= 1,
+                 qPrintable(QStringLiteral("ink at %1,%2 %3x%4").arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())));
     }
 
     void labelPrefersTwoLinesAtTheLargestSize()
@@ -429,11 +448,38 @@ private slots:
         QVERIFY(countColour(onAir, kWhite, QRect(124, 0, 124, 31)) > 10);
     }
 
-    // Written to the build tree's test artifacts (or the temporary folder) for a person to check.
+    // Written to the build tree's test artifacts (or the temporary folder) for a person to check,
+    // with pixels pinned where the sheet places each family's keys and screens: the middle of a
+    // key's top edge (the frame or the tile's own colour), the LCD's and the strip's corners, and
+    // where the TAKE label's ink lies.
     void gallery()
     {
         const QImage sheet = gallerySheet();
         QCOMPARE(sheet, gallerySheet());
+        QCOMPARE(sheet.size(), QSize(1056, 1536));
+        const struct
+        {
+            const char* what;
+            QPoint at;
+            QRgb colour;
+        } pinned[] = {
+            {"Mini TAKE frame", {46, 7}, kTeal},
+            {"Mini PLAY", {132, 7}, kGreen},
+            {"Mini MUTE muted", {218, 93}, kOnAirRed},
+            {"Neo page 2 F/I", {480, 197}, kTileGrey},
+            {"Neo LCD ON AIR", {253, 401}, qRgb(58, 13, 13)},
+            {"MK.2 PREV", {42, 561}, kTileGrey},
+            {"XL empty eighth key", {768, 735}, kBlack},
+            {"+ TAKE frame", {66, 1161}, kTeal},
+            {"+ strip ON AIR bar", {805, 1413}, kOnAirRed},
+        };
+        for (const auto& pin : pinned)
+            QVERIFY2((sheet.pixel(pin.at) & 0xFFFFFF) == (pin.colour & 0xFFFFFF),
+                     qPrintable(QStringLiteral("%1 is %2").arg(QLatin1String(pin.what), QColor(sheet.pixel(pin.at)).name())));
+        const QRect neoTake = colourBounds(sheet.copy(6, 196, 96, 96), kWhite);
+        QVERIFY2(std::abs(neoTake.left() - 9) <= 1 && std::abs(neoTake.top() - 8) <= 1 && std::abs(neoTake.width() - 76) <= 2
+                     && std::abs(neoTake.height() - 50) <= 2,
+                 qPrintable(QStringLiteral("ink at %1,%2 %3x%4").arg(neoTake.x()).arg(neoTake.y()).arg(neoTake.width()).arg(neoTake.height())));
         const QString binDir = qEnvironmentVariable("ORVANE_BIN_DIR");
         const QString folder = binDir.isEmpty() ? QDir::tempPath() : binDir + QStringLiteral("/../tests/artifacts");
         QVERIFY(QDir().mkpath(folder));

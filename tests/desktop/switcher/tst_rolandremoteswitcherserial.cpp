@@ -12,6 +12,10 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 using plovis::RolandRemoteSwitcher;
 using plovis::SwitcherDevice;
 
@@ -49,6 +53,24 @@ struct Rig
     std::unique_ptr<RolandRemoteSwitcher> driver;
     std::unique_ptr<DeviceSpies> spies;
 };
+
+// Bytes waiting in the terminal's queue toward the driver, read through a descriptor of our own
+// on the same device; -1 when it cannot be read.
+int queuedBytes(int fd)
+{
+    int queued = -1;
+    return ::ioctl(fd, FIONREAD, &queued) == 0 ? queued : -1;
+}
+
+// The driver's port poll: the one timer of 10 ms.
+QTimer* serialReadTimer(QObject* driver)
+{
+    for (QTimer* timer : driver->findChildren<QTimer*>()) {
+        if (timer->interval() == 10)
+            return timer;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -136,6 +158,64 @@ private slots:
         tally = "TLY:0,1,2,0";
         QVERIFY(QTest::qWaitFor([&] { return rig.spies->inputs.size() == 2; }, kWaitMs));
         QCOMPARE(rig.spies->inputs.at(1).at(0).toInt(), 2);
+    }
+
+    // One poll of the port hands the driver at most 1024 bytes: a tally reply whose closing ";"
+    // is the burst's byte frameEnd is handled by the first read only up to that limit, else by
+    // the next one.
+    void onePollReadsAtMost1024Bytes_data()
+    {
+        QTest::addColumn<int>("frameEnd");
+        QTest::addColumn<bool>("firstRead");
+        QTest::newRow("frame ends at byte 1023") << 1023 << true;
+        QTest::newRow("frame ends at byte 1024") << 1024 << true;
+        QTest::newRow("frame ends at byte 1025") << 1025 << false;
+    }
+    void onePollReadsAtMost1024Bytes()
+    {
+        QFETCH(int, frameEnd);
+        QFETCH(bool, firstRead);
+        Rig rig(2, true);
+        bool answer = true;
+        rig.peer.core.hook = [&](const QByteArray& c, QByteArray& out) {
+            if (c != "TLY;")
+                return false;
+            if (answer)
+                out += "\x02TLY:0,1,0,0;";  // the configured source 2 on program
+            return true;
+        };
+        QVERIFY(rig.openAndWaitReady());
+        // The next tally poll goes unanswered: the burst below carries its reply.
+        answer = false;
+        const qsizetype polls = rig.peer.core.commands.count("TLY;");
+        QVERIFY(QTest::qWaitFor([&] { return rig.peer.core.commands.count("TLY;") > polls; }, kWaitMs));
+        QTimer* reads = serialReadTimer(rig.driver.get());
+        QVERIFY(reads);
+        reads->stop();
+
+        const QByteArray frame = "\x02TLY:1,0,0,0;";  // source 1 on program: the input changes
+        const QByteArray burst = QByteArray(frameEnd - frame.size(), '\n') + frame;  // line ends outside a frame are dropped
+        QCOMPARE(burst.size(), frameEnd);
+        const int device = ::open(("/dev/" + rig.peer.deviceName()).toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(device >= 0);
+        rig.peer.send(burst);
+        // The whole burst in the terminal's queue (no events run meanwhile, so the port cannot take
+        // a part of it), then all of it in the port's own buffer.
+        QElapsedTimer arriving;
+        arriving.start();
+        while (queuedBytes(device) != burst.size() && arriving.elapsed() < kWaitMs)
+            ::usleep(1000);
+        QCOMPARE(queuedBytes(device), int(burst.size()));
+        QVERIFY(QTest::qWaitFor([&] { return queuedBytes(device) == 0; }, kWaitMs));
+        ::close(device);
+        QVERIFY(rig.spies->inputs.isEmpty());
+
+        QMetaObject::invokeMethod(reads, "timeout");
+        QCOMPARE(rig.spies->inputs.size(), firstRead ? 1 : 0);
+        QMetaObject::invokeMethod(reads, "timeout");
+        QCOMPARE(rig.spies->inputs.size(), 1);
+        QCOMPARE(rig.spies->inputs.first().at(0).toInt(), 0);
+        QVERIFY(rig.spies->errors.isEmpty());
     }
 
     // The device going away: the read failure with its errno, then a new attempt 3000 ms later.

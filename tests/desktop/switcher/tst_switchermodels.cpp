@@ -134,6 +134,26 @@ private slots:
         const QJsonObject with = writeSwitcherConnection(c, true);
         QCOMPARE(with.value("password").toString(), QStringLiteral("secret"));
         QCOMPARE(readSwitcherConnection(with), c);
+        // The stored form key by key, written out by hand, with no field at its default: a key
+        // renamed or dropped on both sides, which the round trip above lets through, fails here.
+        SwitcherConnectionSettings all;
+        all.host = "10.1.1.9";
+        all.port = 8024;
+        all.password = "pw";
+        all.serialPort = "COM3";
+        all.baudRate = 9600;
+        all.midiDeviceId = 3;
+        all.sourceNumber = 4;
+        all.takeProgramWhenOnAir = true;
+        all.takeOnAirWhenProgramSelected = true;
+        all.ftbFollowsProgram = true;
+        all.useUsbMidi = true;
+        const QJsonObject stored{{"host", "10.1.1.9"}, {"port", 8024}, {"password", "pw"}, {"serialPort", "COM3"},
+                                 {"baudRate", 9600}, {"midiDeviceId", 3}, {"sourceNumber", 4},
+                                 {"takeProgramWhenOnAir", true}, {"takeOnAirWhenProgramSelected", true},
+                                 {"ftbFollowsProgram", true}, {"useUsbMidi", true}};
+        QCOMPARE(writeSwitcherConnection(all, true), stored);
+        QCOMPARE(readSwitcherConnection(stored), all);
         QCOMPARE(readSwitcherConnection(QJsonObject()), SwitcherConnectionSettings());
         // Values of another type or not whole take the default.
         const QJsonObject odd{{"port", "80"}, {"sourceNumber", 2.5}, {"host", 5}, {"useUsbMidi", 1}};
