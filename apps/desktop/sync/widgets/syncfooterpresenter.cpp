@@ -179,8 +179,12 @@ void SyncFooterPresenter::applySyncBanner()
         return;
     const SyncDisplayState state = snapshot();
     const SyncBannerChoice choice = chooseSyncBanner(state);
-    if (takeBackButton)
-        setVisibleIfChanged(takeBackButton, choice.takeBackButton);
+    if (QPushButton* button = takeBackButton.data()) {
+        // Follows a change of the UI language.
+        setIfChanged(button, LocalizedText("sync.banner.take_back").text(), &QAbstractButton::text,
+                     &QAbstractButton::setText);
+        setVisibleIfChanged(button, choice.takeBackButton);
+    }
     if (choice.banner == SyncBanner::None) {
         setVisibleIfChanged(banner, false);
         return;
