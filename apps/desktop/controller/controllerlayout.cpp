@@ -2,8 +2,10 @@
 
 #include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfobar.h"
+#include "sync/widgets/syncfooterpresenter.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenuBar>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -74,4 +76,21 @@ QWidget* addFooter(QVBoxLayout* root, QWidget* window, UserInfoCenter* userInfoC
     if (root)
         root->addWidget(footer);
     return footer;
+}
+
+void addSyncFooterItems(QWidget* footer, plovis::sync::SyncFooterPresenter* presenter)
+{
+    auto* layout = footer ? qobject_cast<QHBoxLayout*>(footer->layout()) : nullptr;
+    if (!layout || !presenter)
+        return;
+    int index = 1;  // after the leading spacing when there is no word clock
+    if (auto* clock = footer->findChild<QWidget*>(QStringLiteral("wordClockStatus"), Qt::FindDirectChildrenOnly))
+        index = layout->indexOf(clock) + 1;
+    layout->insertWidget(index, presenter->createFooterLabel(footer));
+    auto* area = footer->findChild<QWidget*>(QStringLiteral("footerMessageArea"), Qt::FindDirectChildrenOnly);
+    auto* areaLayout = area ? qobject_cast<QHBoxLayout*>(area->layout()) : nullptr;
+    if (!areaLayout)
+        return;
+    areaLayout->insertWidget(0, presenter->createSyncBanner(area));
+    areaLayout->insertWidget(1, presenter->createFooterMessageLabel(area));
 }

@@ -10,6 +10,10 @@ class QVBoxLayout;
 class QWidget;
 class UserInfoCenter;
 
+namespace plovis::sync {
+class SyncFooterPresenter;
+}
+
 // The root layout (margins and spacing 0) and the menu bar, both on the window. Before any menu.
 QVBoxLayout* createRootLayout(QWidget* window);
 QMenuBar* createMenuBar(QWidget* window);
@@ -22,3 +26,7 @@ void addPanelsRow(QVBoxLayout* root, QMenuBar* menuBar, QWidget* editPanel, QWid
 // The footer bar with the message area "footerMessageArea" holding the message centre's bar in
 // its one-line form. Returns the footer.
 QWidget* addFooter(QVBoxLayout* root, QWidget* window, UserInfoCenter* userInfoCenter);
+
+// The sync lamps right after the word-clock label, and the sync banner, then the sync messages at
+// the start of the message area. After addFooterStatusItems; nothing without a presenter.
+void addSyncFooterItems(QWidget* footer, plovis::sync::SyncFooterPresenter* presenter);

@@ -15,6 +15,7 @@
 #include "controller/controllermenus.h"
 #include "controller/controllernumpadentry.h"
 #include "controller/footerstatus.h"
+#include "sync/widgets/syncfooterpresenter.h"
 #include "controller/restartoffers.h"
 #include "controller/settingsopening.h"
 #include "settings/widgets/controllersettingsdialog.h"
@@ -247,6 +248,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         buildRestartOffers();
         QWidget* footer = addFooter(rootLayout, controllerWindow, userInfoCenter);
         addFooterStatusItems(footer, driftFollowReader(), menus->settingsEntry());
+        addSyncFooterItems(footer, plovis::sync::SyncFooterPresenter::attach(syncRuntime));
         addSystemLoadIndicators(footer, SystemLoadDetail({outputTapReader(), programMonitorFrameCount, playlistModel}));
     }
     // The diagnostics timer; its settings check joins the log-failure check when it is built.

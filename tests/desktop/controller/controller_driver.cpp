@@ -14,8 +14,10 @@
 //                writes its process id to primary.pid and waits to be killed after the TAKE, the
 //                secondary (ORVANE_SYNC_MEDIA_COUNT files to receive, default 2) reports it still
 //                ON AIR 3 s after "primary-killed" and quits once the
-//                primary started again (ORVANE_SYNC_STAGE=again) reports itself back. Prints
-//                "SYNCPAIR ..." lines
+//                primary started again (ORVANE_SYNC_STAGE=again) reports itself back; that
+//                primary answers the take-back question with Tab and Space (XTest) and leads
+//                again. Prints "SYNCPAIR ..." lines, and "SYNCFOOTER ..." lines with pictures of
+//                the footer and the banner in ORVANE_SCREENSHOT_DIR (when set)
 //   close-button presses the window's close button (the window system's close request)
 //   multirow     the operator opens the multi-output page of File > Settings, ticks multi-output
 //                and OUT 2 (on no display), and the playlist turns into rows with OUT columns; then
@@ -329,6 +331,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QSpinBox>
 #include <QFileDialog>
 #include <QPointer>
@@ -4458,6 +4461,100 @@ void returnOnRow(QWidget* window, QListWidget* list, int row, int cueWaitMs)
     }
 }
 
+// ---- The sync footer, banner and take-back question as the operator sees them ----
+
+// One "SYNCFOOTER" line (the lamps as text with their colours, the messages, the banner and its
+// button, the status of the tooltip) and pictures of the screen and of the footer.
+void reportSyncFooter(QWidget* window, const QString& who, const QString& picture)
+{
+    auto* lamps = window->findChild<QLabel*>(QStringLiteral("syncFooterLabel"));
+    auto* messages = window->findChild<QLabel*>(QStringLiteral("syncFooterMessageLabel"));
+    auto* banner = window->findChild<QWidget*>(QStringLiteral("syncBanner"));
+    auto* bannerLabel = window->findChild<QLabel*>(QStringLiteral("syncBannerLabel"));
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("syncTakeBackButton"));
+    if (!lamps || !messages || !banner || !bannerLabel || !button) {
+        printLine(QStringLiteral("SYNCFOOTER %1 missing").arg(who));
+        return;
+    }
+    QStringList colours;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("color:(#[0-9a-f]{6})")).globalMatch(lamps->text());
+    while (it.hasNext())
+        colours << it.next().captured(1);
+    const QString status = QTextDocumentFragment::fromHtml(lamps->toolTip()).toPlainText().simplified();
+    printLine(QStringLiteral("SYNCFOOTER %1 lamps=%2 colours=%3 messages=%4 banner=%5 text=%6 button=%7 tip=%8")
+                  .arg(who, QTextDocumentFragment::fromHtml(lamps->text()).toPlainText(), colours.join(QLatin1Char(',')),
+                       messages->isVisible() ? messages->text() : QStringLiteral("-"),
+                       banner->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"),
+                       banner->isVisible() ? bannerLabel->text() : QStringLiteral("-"))
+                  .arg(button->isVisible())
+                  .arg(status));
+    QTest::qWait(300);  // the X server's picture shows what the widgets now hold
+    saveScreen(window, picture + QStringLiteral(".png"));
+    if (QWidget* footer = window->findChild<QWidget*>(QStringLiteral("controllerWoodTrim")))
+        saveWindow(footer, picture + QStringLiteral("_footer.png"));
+}
+
+bool syncBannerSays(QWidget* window, const QString& fragment, int timeoutMs)
+{
+    return waitUntil([&] {
+        auto* banner = window->findChild<QWidget*>(QStringLiteral("syncBanner"));
+        auto* label = window->findChild<QLabel*>(QStringLiteral("syncBannerLabel"));
+        return banner && label && banner->isVisible() && label->text().contains(fragment);
+    }, timeoutMs);
+}
+
+bool syncStatusSays(QWidget* window, const QString& fragment, int timeoutMs)
+{
+    return waitUntil([&] {
+        auto* lamps = window->findChild<QLabel*>(QStringLiteral("syncFooterLabel"));
+        return lamps && QTextDocumentFragment::fromHtml(lamps->toolTip()).toPlainText().contains(fragment);
+    }, timeoutMs);
+}
+
+// The primary started again after the kill: whenever the take-back question comes up (it runs
+// its own event loop, so this is a timer, not a step of the scenario), the screen is pictured,
+// the secondary is given time to picture its banner, and the operator moves to "Return to
+// primary" with Tab and presses Space, both through the X server.
+void answerTakeBackQuestionWithKeys()
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll] {
+        auto* box = qobject_cast<QMessageBox*>(topLevel(QStringLiteral("syncTakeBackDialog")));
+        if (!box || !box->isVisible())
+            return;
+        poll->stop();
+        QTest::qWait(500);
+        printLine(QStringLiteral("SYNCPAIR takeback question=%1 modal=%2").arg(box->text()).arg(box->isModal()));
+        markSyncPair("primary-asked");
+        if (QWidget* window = topLevel(QStringLiteral("controllerWindow")))
+            reportSyncFooter(window, QStringLiteral("primary-asked"), QStringLiteral("sync_kill_primary_question"));
+        printLine(QStringLiteral("SYNCPAIR takeback secondary-pictured=%1").arg(syncPairMarked("secondary-pictured", 30000)));
+        const QPointer<QMessageBox> guard(box);
+        plovis::test::XTestInput keys;
+        if (!keys.available()) {
+            printLine(QStringLiteral("SYNCPAIR takeback road=none %1").arg(keys.unavailableReason()));
+            return;
+        }
+        keys.focusWindow(box->winId());
+        waitUntil([&] { return !guard || box->isActiveWindow(); }, 5000);
+        QStringList focused;
+        for (int tab = 0; tab < 4 && guard; ++tab) {
+            QWidget* focus = box->focusWidget();
+            const QString text = qobject_cast<QAbstractButton*>(focus) ? static_cast<QAbstractButton*>(focus)->text() : QString();
+            focused << text;
+            if (text == QLatin1String("Return to primary"))
+                break;
+            keys.tapKey(0xff09);  // Tab
+            waitUntil([&] { return !guard || box->focusWidget() != focus; }, 2000);
+        }
+        printLine(QStringLiteral("SYNCPAIR takeback road=xtest focus=%1").arg(focused.join(QLatin1Char('>'))));
+        if (guard)
+            keys.tapKey(0x20);  // Space presses the focused button
+        printLine(QStringLiteral("SYNCPAIR takeback closed=%1").arg(waitUntil([&] { return !guard || !box->isVisible(); }, 5000)));
+    });
+    poll->start(100);
+}
+
 // Both runs: the primary (the demo project) waits until the secondary holds its project and
 // media, takes the first clip with Return and reports it ON AIR; the secondary then reports the
 // same clip ON AIR, presses Return on another clip (refused) and quits; the primary quits after.
@@ -4485,6 +4582,18 @@ void actOnSyncPair(QWidget* window)
         printLine(QStringLiteral("SYNCPAIR primary-again start rows=%1").arg(list->count()));
         const bool following = waitUntil([&] { return onAir->hasMedia(); }, 20000);
         printLine(QStringLiteral("SYNCPAIR primary-again onair=%1 file=%2").arg(following).arg(onAirText()));
+        // The take-back question comes up on entering Recovering while the program is active, or
+        // once it becomes active; answerTakeBackQuestionWithKeys answers it.
+        printLine(QStringLiteral("SYNCPAIR primary-again app-state=%1").arg(int(QGuiApplication::applicationState())));
+        if (!syncPairMarked("primary-asked", 15000)) {
+            QApplication::setActiveWindow(window);
+            window->activateWindow();
+            printLine(QStringLiteral("SYNCPAIR primary-again activated asked=%1").arg(syncPairMarked("primary-asked", 30000)));
+        }
+        printLine(QStringLiteral("SYNCPAIR primary-again leads=%1")
+                      .arg(syncStatusSays(window, QStringLiteral("SYNC lead (Primary)"), 90000)));
+        QTest::qWait(1500);
+        reportSyncFooter(window, QStringLiteral("primary-leading-again"), QStringLiteral("sync_kill_primary_leads_again"));
         markSyncPair("primary-back");
         printLine(QStringLiteral("SYNCPAIR primary-again peer-done=%1").arg(syncPairMarked("secondary-done", 120000)));
         quit();
@@ -4507,7 +4616,13 @@ void actOnSyncPair(QWidget* window)
             syncPairMarked("never", 120000);  // the test kills this run
             return;
         }
+        syncStatusSays(window, QStringLiteral("Standby synced"), 15000);
+        QTest::qWait(1000);
+        reportSyncFooter(window, QStringLiteral("primary-leading"), QStringLiteral("sync_pair_primary_leading"));
         printLine(QStringLiteral("SYNCPAIR primary peer-done=%1").arg(syncPairMarked("secondary-done", 120000)));
+        // The secondary has quit: the primary that saw it says so.
+        syncBannerSays(window, QStringLiteral("SECONDARY LOST"), 20000);
+        reportSyncFooter(window, QStringLiteral("primary-alone"), QStringLiteral("sync_pair_primary_secondary_lost"));
         quit();
         return;
     }
@@ -4533,13 +4648,25 @@ void actOnSyncPair(QWidget* window)
                       .arg(onAir->hasMedia())
                       .arg(onAir->isPlayActive())
                       .arg(onAirText()));
+        syncBannerSays(window, QStringLiteral("PRIMARY LOST"), 10000);
+        reportSyncFooter(window, QStringLiteral("secondary-alone"), QStringLiteral("sync_kill_secondary_primary_lost"));
         markSyncPair("secondary-kept");
+        // The primary back, following this PC and asking whether to lead again.
+        printLine(QStringLiteral("SYNCPAIR secondary primary-asked=%1").arg(syncPairMarked("primary-asked", 120000)));
+        syncBannerSays(window, QStringLiteral("Primary is back"), 10000);
+        reportSyncFooter(window, QStringLiteral("secondary-primary-back"), QStringLiteral("sync_kill_secondary_primary_back"));
+        markSyncPair("secondary-pictured");
         printLine(QStringLiteral("SYNCPAIR secondary primary-back=%1").arg(syncPairMarked("primary-back", 120000)));
+        syncStatusSays(window, QStringLiteral("SYNC follow (Secondary)"), 20000);
         QTest::qWait(1000);
+        reportSyncFooter(window, QStringLiteral("secondary-following-again"), QStringLiteral("sync_kill_secondary_following_again"));
         markSyncPair("secondary-done");
         quit();
         return;
     }
+    syncStatusSays(window, QStringLiteral("Standby synced"), 15000);
+    QTest::qWait(1000);
+    reportSyncFooter(window, QStringLiteral("secondary-following"), QStringLiteral("sync_pair_secondary_following"));
     returnOnRow(window, list, list->count() > 1 ? 1 : 0, 1000);
     QTest::qWait(1500);
     printLine(QStringLiteral("SYNCPAIR secondary after-return file=%1").arg(onAirText()));
@@ -5011,6 +5138,8 @@ void scriptOperator()
             const bool stored = plovis::sync::storeSyncPassphrase(qEnvironmentVariable("ORVANE_SYNC_PASSPHRASE"));
             printLine(QStringLiteral("SYNCPAIR key stored=%1").arg(stored));
         });
+        if (qEnvironmentVariable("ORVANE_SYNC_STAGE") == QLatin1String("again"))
+            answerTakeBackQuestionWithKeys();
     }
     if (scenario == QLatin1String("never-idle")) {
         setShutdownIdleCheckForTests([] { return false; });

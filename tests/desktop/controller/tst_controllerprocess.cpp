@@ -621,6 +621,35 @@ class ControllerProcessTest : public QObject
         ini.setValue(QStringLiteral("sync/syncRoot"), home + QStringLiteral("/syncmedia"));
     }
 
+    // The pictures of the sync footer scenarios: the screen and the footer of each moment.
+    static QStringList syncFooterPictures(const QStringList& names)
+    {
+        QStringList files;
+        for (const QString& name : names)
+            files << name + QStringLiteral(".png") << name + QStringLiteral("_footer.png");
+        return files;
+    }
+
+    static void expectSyncPictures(const QString& folder, const QStringList& names)
+    {
+        for (const QString& file : syncFooterPictures(names))
+            QVERIFY2(QImage(folder + QLatin1Char('/') + file).width() > 200, qPrintable(file));
+    }
+
+    // The driver's "SYNCFOOTER <who> ..." line holds every fragment.
+    static void expectSyncFooter(const QByteArray& output, const char* who, const QString& a, const QString& b,
+                                 const QString& c)
+    {
+        const QString prefix = QStringLiteral("SYNCFOOTER ") + QLatin1String(who) + QLatin1Char(' ');
+        QString line;
+        for (const QString& candidate : QString::fromUtf8(output).split(QLatin1Char('\n'))) {
+            if (candidate.contains(prefix))
+                line = candidate;
+        }
+        for (const QString& fragment : {a, b, c})
+            QVERIFY2(line.contains(fragment), qPrintable(fragment + QStringLiteral("\n---\n") + (line.isEmpty() ? QString::fromUtf8(output.right(4000)) : line)));
+    }
+
     static QString freshArtifacts(const QStringList& pictures)
     {
         const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
@@ -4554,8 +4583,11 @@ private slots:
         const QString secondaryHome = folder.filePath(QStringLiteral("sync-secondary"));
         writeSyncSettings(primaryHome, "primary", port);
         writeSyncSettings(secondaryHome, "secondary", port);
+        const QString pictures = freshArtifacts(syncFooterPictures({"sync_pair_primary_leading", "sync_pair_secondary_following",
+                                                                    "sync_pair_primary_secondary_lost"}));
         const QStringList common{QStringLiteral("ORVANE_SYNC_PASSPHRASE=studio pair 7"),
-                                 QStringLiteral("ORVANE_SYNC_SHARED=") + shared.path()};
+                                 QStringLiteral("ORVANE_SYNC_SHARED=") + shared.path(),
+                                 QStringLiteral("ORVANE_SCREENSHOT_DIR=") + pictures};
         const QString primaryOut = shared.filePath(QStringLiteral("primary.out"));
         const QString secondaryOut = shared.filePath(QStringLiteral("secondary.out"));
         const QString demoProject = project;
@@ -4620,6 +4652,21 @@ private slots:
         QVERIFY2(secondary.output.contains("SYNCPAIR secondary after-return file=" + secondaryOnAir.captured(2).toUtf8()),
                  both.constData());
 
+        // The footers: both lamps green with the offset while linked, the amber banner on the
+        // primary once its secondary has gone.
+        expectSyncFooter(primary.output, "primary-leading", QStringLiteral("lamps=PRI ● SEC ●"),
+                         QStringLiteral("banner=hidden"), QStringLiteral("SYNC lead (Primary)"));
+        expectSyncFooter(secondary.output, "secondary-following", QStringLiteral("lamps=PRI ● SEC ●"),
+                         QStringLiteral("banner=hidden"), QStringLiteral("SYNC follow (Secondary)"));
+        expectSyncFooter(primary.output, "primary-alone", QStringLiteral(",#ff3b30 messages="),
+                         QStringLiteral("text=SECONDARY LOST - redundancy is not available. button=0"),
+                         QStringLiteral("SYNC alone (Primary)"));
+        expectSyncPictures(pictures, {"sync_pair_primary_leading", "sync_pair_secondary_following",
+                                      "sync_pair_primary_secondary_lost"});
+        QFile transcript(pictures + QStringLiteral("/sync_pair_footers.txt"));
+        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            transcript.write(both);
+
         QCOMPARE(countShutdownRecords(primary.records), 1);
         QCOMPARE(countShutdownRecords(secondary.records), 1);
     }
@@ -4639,8 +4686,13 @@ private slots:
         const QString secondaryHome = folder.filePath(QStringLiteral("kill-secondary"));
         writeSyncSettings(primaryHome, "primary", port);
         writeSyncSettings(secondaryHome, "secondary", port);
+        const QStringList pictureNames{"sync_kill_secondary_primary_lost", "sync_kill_primary_question",
+                                       "sync_kill_secondary_primary_back", "sync_kill_primary_leads_again",
+                                       "sync_kill_secondary_following_again"};
+        const QString pictures = freshArtifacts(syncFooterPictures(pictureNames));
         const QStringList common{QStringLiteral("ORVANE_SYNC_PASSPHRASE=studio pair 7"),
-                                 QStringLiteral("ORVANE_SYNC_SHARED=") + shared.path()};
+                                 QStringLiteral("ORVANE_SYNC_SHARED=") + shared.path(),
+                                 QStringLiteral("ORVANE_SCREENSHOT_DIR=") + pictures};
         const auto marked = [&](const QString& name, int timeoutMs) {
             return QTest::qWaitFor([&] { return QFile::exists(shared.filePath(name)); }, timeoutMs);
         };
@@ -4735,6 +4787,41 @@ private slots:
                     || message.contains(QLatin1String("-> recovering role= primary")));
         }
         QVERIFY2(followsAgain, all.constData());
+
+        // The footers through the loss and the take-back: the red banner on the secondary left
+        // alone, the blue one with its button on the primary back, the question answered with
+        // real keys handing the lead back to the primary.
+        expectSyncFooter(secondary.output, "secondary-alone", QStringLiteral("colours=#ff3b30,"),
+                         QStringLiteral("text=PRIMARY LOST - this secondary is ON AIR on its own. Operate Orvane here."),
+                         QStringLiteral("SYNC alone (Secondary)"));
+        expectSyncFooter(again.output, "primary-asked", QStringLiteral("banner=shown"),
+                         QStringLiteral("text=Following the secondary. The primary takes over when the secondary goes OFF AIR. button=1"),
+                         QStringLiteral("SYNC catching up (Primary)"));
+        QVERIFY2(again.output.contains("SYNCPAIR takeback question=The secondary is leading (failover operation). Return "
+                                       "control to this primary now? modal=1"),
+                 all.constData());
+        QVERIFY2(again.output.contains("SYNCPAIR takeback road=xtest focus=Keep secondary>Return to primary"), all.constData());
+        QVERIFY2(again.output.contains("SYNCPAIR takeback closed=1"), all.constData());
+        QVERIFY2(again.output.contains("SYNCPAIR primary-again leads=1"), all.constData());
+        expectSyncFooter(again.output, "primary-leading-again", QStringLiteral("lamps=PRI ● SEC ●"),
+                         QStringLiteral("banner=hidden"), QStringLiteral("SYNC lead (Primary)"));
+        expectSyncFooter(secondary.output, "secondary-following-again", QStringLiteral("lamps=PRI ● SEC ●"),
+                         QStringLiteral("banner=hidden"), QStringLiteral("SYNC follow (Secondary)"));
+        int offered = -1;
+        int leadsAgain = -1;
+        for (int i = 0; i < again.records.size(); ++i) {
+            const QString message = again.records.at(i).value(QStringLiteral("message")).toString();
+            if (offered < 0 && message == QLatin1String("SYNC take-back offer: return to primary"))
+                offered = i;
+            if (offered >= 0 && leadsAgain < 0 && message.startsWith(QLatin1String("SYNC mode"))
+                && message.contains(QLatin1String("-> leading role= primary")))
+                leadsAgain = i;
+        }
+        QVERIFY2(offered >= 0 && leadsAgain > offered, all.constData());
+        expectSyncPictures(pictures, pictureNames);
+        QFile transcript(pictures + QStringLiteral("/sync_kill_footers.txt"));
+        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            transcript.write(all);
         // The killed run wrote none; the run in the same HOME after it, one.
         QCOMPARE(countShutdownRecords(again.records), 1);
         QCOMPARE(countShutdownRecords(secondary.records), 1);

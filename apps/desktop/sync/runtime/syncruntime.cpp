@@ -617,16 +617,10 @@ bool SyncRuntime::switcherReady() const
 
 // ---- messages and texts ----
 
-QString SyncRuntime::peerRoleName() const
-{
-    return settings.role == SyncRole::Primary ? LocalizedText("settings.sync.role.secondary").text()
-                                              : LocalizedText("settings.sync.role.primary").text();
-}
-
 void SyncRuntime::onLeaderFailure(const QString& problemId, bool tookOver)
 {
     if (dependencies.userInfo) {
-        const QString peer = peerRoleName();
+        const QString peer = syncRoleDisplayName(settings.role == SyncRole::Primary ? SyncRole::Secondary : SyncRole::Primary);
         const LocalizedText text = tookOver ? LocalizedText("sync.health.took_over").arg(peer).arg(healthText(problemId))
                                             : LocalizedText("sync.health.not_followed").arg(peer).arg(healthText(problemId));
         dependencies.userInfo->showWarning(kSource, text, QString());
@@ -651,120 +645,48 @@ void SyncRuntime::onTransferError(const QString& localPath, const QString& detai
 
 QString SyncRuntime::healthText(const QString& problemId) const
 {
-    if (problemId == QLatin1String("stalled"))
-        return LocalizedText("sync.health.stalled").text();
-    if (problemId == QLatin1String("frozen"))
-        return LocalizedText("sync.health.frozen").text();
-    if (problemId == QLatin1String("jumping"))
-        return LocalizedText("sync.health.jumping").text();
-    return problemId;
+    return syncHealthText(problemId);
 }
 
 QString SyncRuntime::readinessText() const
 {
-    const TakeoverReadiness& readiness = coordinator_.takeoverReadiness();
-    if (!syncOn() || !readiness.known)
-        return {};
-    if (readiness.reasons == 0)
-        return LocalizedText("sync.readiness.ok").text();
-    static const char* const ids[] = {
-        "sync.readiness.peer",     "sync.reason.project",     "sync.reason.media",
-        "sync.readiness.standby",  "sync.reason.on_air",      "sync.readiness.switcher",
-        "sync.readiness.render",   "sync.readiness.audio",    "sync.readiness.demoted",
-    };
-    QStringList parts;
-    for (int bit = 0; bit < int(std::size(ids)); ++bit) {
-        if (readiness.reasons & (1u << bit))
-            parts << LocalizedText(ids[bit]).text();
-    }
-    return LocalizedText("sync.readiness.not_ready").arg(parts.join(QStringLiteral(", "))).text();
+    return syncReadinessText(constDisplayState());
 }
 
 QString SyncRuntime::asyncReasonsText() const
 {
-    const FollowerStatus& status = coordinator_.currentFollowerStatus();
-    QStringList parts;
-    if (!status.project)
-        parts << LocalizedText("sync.reason.project").text();
-    if (status.media > 0)
-        parts << LocalizedText("sync.reason.media").text();
-    if (!status.onAir)
-        parts << LocalizedText("sync.reason.on_air").text();
-    return parts.join(QStringLiteral(", "));
+    return syncAsyncReasonsText(coordinator_.currentFollowerStatus());
 }
 
 QString SyncRuntime::demotedText() const
 {
-    return settings.role == SyncRole::Secondary ? LocalizedText("sync.demoted.secondary").text()
-                                                : LocalizedText("sync.demoted.primary").text();
+    return syncDemotedText(settings.role);
 }
 
-namespace {
-
-bool isLinkedMode(SyncCoordinator::Mode mode)
+SyncDisplayState SyncRuntime::constDisplayState() const
 {
-    return mode == SyncCoordinator::Leading || mode == SyncCoordinator::Following
-        || mode == SyncCoordinator::Recovering || mode == SyncCoordinator::HandingOver;
+    SyncDisplayState state = syncDisplayState(coordinator_, syncOn(), settings.role);
+    state.peerSeen = peerSeen;
+    state.linkConnected = link_.isConnected();
+    state.filesToReceive = transfer_.queuedCount() + (transfer_.hasIncoming() ? 1 : 0);
+    return state;
 }
 
-const char* modeStatusId(SyncCoordinator::Mode mode)
+SyncDisplayState SyncRuntime::displayState()
 {
-    switch (mode) {
-    case SyncCoordinator::Disabled:
-        break;
-    case SyncCoordinator::Standalone:
-        return "sync.status.standalone";
-    case SyncCoordinator::Leading:
-        return "sync.status.leading";
-    case SyncCoordinator::Following:
-        return "sync.status.following";
-    case SyncCoordinator::Recovering:
-        return "sync.status.recovering";
-    case SyncCoordinator::HandingOver:
-        return "sync.status.handing_over";
-    }
-    return "sync.status.disabled";
+    SyncDisplayState state = constDisplayState();
+    state.canTakeBack = syncOn() && coordinator_.canTakeBack();
+    return state;
 }
-
-} // namespace
 
 QString SyncRuntime::syncStatusText() const
 {
-    if (!syncOn())
-        return LocalizedText("sync.status.disabled").text();
-    const QString role = settings.role == SyncRole::Primary ? LocalizedText("settings.sync.role.primary").text()
-                                                            : LocalizedText("settings.sync.role.secondary").text();
-    QString text = LocalizedText(modeStatusId(coordinator_.mode())).text() + QStringLiteral(" (%1)").arg(role);
-    const QString separator = QStringLiteral("  |  ");
-    if (const QString transfer = transferStatusText(); !transfer.isEmpty())
-        text += separator + transfer;
-    if (const QString readiness = readinessText(); !readiness.isEmpty())
-        text += separator + readiness;
-    return text;
+    return plovis::sync::syncStatusText(constDisplayState());
 }
 
 QString SyncRuntime::transferStatusText() const
 {
-    const FollowerStatus& status = coordinator_.currentFollowerStatus();
-    const SyncCoordinator::Mode mode = coordinator_.mode();
-    QStringList parts;
-    if (coordinator_.isFollowerOutOfStep())
-        parts << LocalizedText("sync.footer.async").text();
-    if (isLinkedMode(mode) && status.valid) {
-        parts << LocalizedText(status.project ? "sync.footer.project_ok" : "sync.footer.project_wait").text();
-        if (status.media <= 0)
-            parts << LocalizedText("sync.footer.media_ok").text();
-        else if (status.xferPct < 0)
-            parts << LocalizedText("sync.footer.media_wait_plain").arg(status.media).text();
-        else
-            parts << LocalizedText("sync.footer.media_wait").arg(status.media).arg(status.xferPct).text();
-        parts << LocalizedText(status.standby ? "sync.footer.standby_ok" : "sync.footer.standby_wait").text();
-    } else if (isLinkedMode(mode)) {
-        parts << LocalizedText("sync.footer.waiting_peer").text();
-    } else if (const int toReceive = transfer_.queuedCount() + (transfer_.hasIncoming() ? 1 : 0); toReceive > 0) {
-        parts << LocalizedText("sync.status.transfer").arg(toReceive).text();
-    }
-    return parts.join(QStringLiteral(" \u00b7 "));
+    return syncTransferStatusText(constDisplayState());
 }
 
 } // namespace plovis::sync

@@ -8,6 +8,7 @@
 //
 // GUI thread only: the link's heartbeat thread reaches it through the link's queued signals.
 
+#include "sync/runtime/syncdisplay.h"
 #include "sync/synccoordinator.h"
 #include "sync/synchost.h"
 #include "sync/synclink.h"
@@ -106,6 +107,9 @@ public:
     QString syncStatusText() const;
     // What is in step and what is still being copied, joined by " · "; empty when nothing is.
     QString transferStatusText() const;
+    // The snapshot the footer and the banner are drawn from.
+    SyncDisplayState displayState();
+    bool peerWasSeen() const { return peerSeen; }
 
     // SyncHost.
     SyncPlayState currentState() override;
@@ -125,6 +129,8 @@ public:
 
 signals:
     void projectReplaced();
+    // Something the footer or the banner shows may have changed.
+    void displayChanged();
     void peerAudioOnlyReceived(bool audioOnly);
     void peerMultiReceived(bool multi);
 
@@ -139,9 +145,9 @@ private:
     void onLeaderFailure(const QString& problemId, bool tookOver);
     void onMediaReady(const QString& localPath);
     void onTransferError(const QString& localPath, const QString& detail);
-    QString peerRoleName() const;
-    // Refreshes the banner and footer once they exist (built elsewhere).
-    void applySyncBanner() {}
+    // The footer presenter redraws on displayChanged.
+    void applySyncBanner() { emit displayChanged(); }
+    SyncDisplayState constDisplayState() const;
     SyncMediaTransfer::Hooks transferHooks();
 
     Dependencies dependencies;
