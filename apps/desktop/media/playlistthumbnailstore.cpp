@@ -2,6 +2,8 @@
 
 #include "playlist/playlistmodel.h"
 
+#include <QDebug>
+
 PlaylistThumbnailStore::PlaylistThumbnailStore(PlaylistModel* model, bool createThumbnailer, QObject* parent)
     : PlaylistThumbnailStore(model, createThumbnailer ? new MediaThumbnailer : nullptr, parent)
 {
@@ -121,6 +123,13 @@ void PlaylistThumbnailStore::submitRequest(const PlaylistItem& item)
     const bool video = item.mediaType == PlaylistMediaType::Video;
     const std::optional<qint64> position = video ? item.settings.thumbnailPositionMs : std::nullopt;
     requestedPositions.insert(item.id, position);
+    if (!audioChannelCounts.contains(item.id)) {
+        if (awaitingFirstFacts.isEmpty()) {
+            firstFactsClock.start();
+            firstFactsAnswered = 0;
+        }
+        awaitingFirstFacts.insert(item.id);
+    }
     const bool albumArt = preferAudioAlbumArt && item.mediaType == PlaylistMediaType::Audio;
     thumbnailer->request(item.id, item.filePath, static_cast<int>(item.mediaType), item.settings.outPointMs, albumArt,
                          position);
@@ -139,6 +148,14 @@ void PlaylistThumbnailStore::takeResult(quint64 itemId, const MediaThumbnailResu
     else
         durations.remove(itemId);
     storeThumbnail(itemId, result.image, result.ok ? QString() : result.errorText);
+    if (awaitingFirstFacts.remove(itemId)) {
+        ++firstFactsAnswered;
+        if (awaitingFirstFacts.isEmpty())
+            qInfo().noquote() << QStringLiteral("MEDIA_FACTS answered=%1 durations=%2 seconds=%3")
+                                     .arg(firstFactsAnswered)
+                                     .arg(durations.size())
+                                     .arg(double(firstFactsClock.elapsed()) / 1000.0, 0, 'f', 1);
+    }
 }
 
 void PlaylistThumbnailStore::storeThumbnail(quint64 itemId, const QImage& image, const QString& errorText)
@@ -161,6 +178,7 @@ void PlaylistThumbnailStore::forgetClip(quint64 itemId)
         thumbnailer->cancel(itemId);
     thumbnails.remove(itemId);
     requestedPositions.remove(itemId);
+    awaitingFirstFacts.remove(itemId);
     errorTexts.remove(itemId);
     videoSizes.remove(itemId);
     durations.remove(itemId);
@@ -218,6 +236,7 @@ void PlaylistThumbnailStore::clearAll()
     if (thumbnailer)
         thumbnailer->cancelAll();
     requestedPositions.clear();
+    awaitingFirstFacts.clear();
     thumbnails.clear();
     pixmapsByImageKey.clear();
     errorTexts.clear();

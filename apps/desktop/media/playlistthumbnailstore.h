@@ -6,11 +6,17 @@
 // asked again when a video clip's thumbnail position changes. Read by the playlist panel, the
 // media library panel and the main controller. One per playlist panel (its QObject child); owns
 // its thumbnailer. The model stays the caller's and must outlive the store. GUI thread only.
+//
+// Once the last clip waiting for its first media facts has them, one "MEDIA_FACTS" record goes
+// to the log: how many clips were answered since the first of them was asked, how many clips
+// have a known duration, and the seconds it took (how long a big project's durations took).
 
 #include "media/mediathumbnailer.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -89,4 +95,8 @@ private:
     QHash<quint64, int> audioChannelCounts;
     QHash<quint64, QString> frameRateTexts;
     bool preferAudioAlbumArt = false;
+    // The clips asked whose first facts have not come yet, and since when.
+    QSet<quint64> awaitingFirstFacts;
+    QElapsedTimer firstFactsClock;
+    int firstFactsAnswered = 0;
 };

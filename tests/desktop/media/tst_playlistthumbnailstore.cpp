@@ -4,6 +4,7 @@
 
 #include "fakemediathumbnailer.h"
 #include "playlist/playlistmodel.h"
+#include "support/logcapture.h"
 #include "support/playlisttestdata.h"
 #include "support/testmain.h"
 
@@ -235,6 +236,41 @@ private slots:
         QVERIFY(!f.store->hasThumbnail(1));
         QCOMPARE(f.store->codecText(1), QStringLiteral("H.264"));
         QCOMPARE(changed.size(), 0);
+    }
+
+    // The record comes once, when the last clip waiting for its first facts has them; a clip
+    // removed meanwhile waits no more, and a thumbnail asked again (facts known) starts nothing.
+    void mediaFactsRecordAfterTheLastFirstAnswer()
+    {
+        Fixture f;
+        plovis::test::LogCapture log;
+        for (quint64 id : {1, 3, 4})
+            f.store->requestThumbnail(id);
+        f.fake->answer(4, FakeMediaThumbnailer::videoResult(Qt::red));
+        QVERIFY(f.model->removeItem(3));
+        QVERIFY(!log.contains(QStringLiteral("MEDIA_FACTS")));
+        MediaThumbnailResult failed;
+        failed.image = QImage(240, 136, QImage::Format_RGBA8888);
+        failed.errorText = QStringLiteral("The file could not be read.");
+        f.fake->answer(1, failed);
+        const auto records = log.matching(QStringLiteral("MEDIA_FACTS"));
+        QCOMPARE(records.size(), 1);
+        QVERIFY2(records.at(0).text.startsWith(QStringLiteral("MEDIA_FACTS answered=2 durations=1 seconds=")),
+                 qPrintable(records.at(0).text));
+
+        log.clear();
+        PlaylistItemSettings settings = f.model->item(4)->settings;
+        settings.thumbnailPositionMs = 5000;
+        QVERIFY(f.model->setItemSettings(4, settings));
+        f.fake->answer(4, FakeMediaThumbnailer::videoResult(Qt::blue));
+        QVERIFY(!log.contains(QStringLiteral("MEDIA_FACTS")));
+        // Back online after being offline, the clip's facts are asked anew.
+        PlaylistModelTestAccess::setOffline(*f.model, 4, true);
+        emit f.model->itemMediaAvailabilityChanged(4, true);
+        PlaylistModelTestAccess::setOffline(*f.model, 4, false);
+        emit f.model->itemMediaAvailabilityChanged(4, false);
+        f.fake->answer(4, FakeMediaThumbnailer::videoResult(Qt::red));
+        QCOMPARE(log.matching(QStringLiteral("MEDIA_FACTS")).size(), 1);
     }
 
     void storeRefusesBadInput_data()
