@@ -1,6 +1,8 @@
 // The memory the thumbnail store holds for 10,000 clips with distinct 240 x 136 thumbnails, and
 // the cost of storing them, beside the peer: the same images kept in a bare hash. The resident set
-// is read from /proc/self/statm before and after.
+// is read from /proc/self/statm before and after; the store's row also gives the process's RSS
+// after beside its RSS with the idle project (the 10,000-clip model loaded, nothing stored),
+// and the bytes of pictures the store keeps within its limit.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench/bench_thumbnailstore
 
 #include "media/playlistthumbnailstore.h"
@@ -65,6 +67,7 @@ void BM_StoreDistinctThumbnails(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto store = std::make_unique<PlaylistThumbnailStore>(model.get(), false, nullptr);
+        malloc_trim(0);
         const qint64 before = residentBytes();
         state.ResumeTiming();
         for (int i = 0; i < ids.size(); ++i) {
@@ -75,8 +78,11 @@ void BM_StoreDistinctThumbnails(benchmark::State& state)
         state.PauseTiming();
         const qint64 grown = residentBytes() - before;
         state.counters["distinctImages"] = store->distinctImageCount();
+        state.counters["keptMiB"] = double(store->keptThumbnailBytes()) / (1024.0 * 1024.0);
         state.counters["residentMiB"] = double(grown) / (1024.0 * 1024.0);
         state.counters["bytesPerThumbnail"] = double(grown) / ids.size();
+        state.counters["rssIdleMiB"] = double(before) / (1024.0 * 1024.0);
+        state.counters["rssPerIdle"] = double(before + grown) / double(before);
         store.reset();
         // Freed pages go back to the system, so the next row's growth is its own.
         malloc_trim(0);

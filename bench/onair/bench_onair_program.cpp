@@ -11,6 +11,8 @@
 // compositor_cpu, onair_per_compositor, taken (1 when the program's log shows the TAKE).
 // A second row keeps a 4 s clip ON AIR on End Mode Repeat for minutes and reports the slope of
 // the program's resident memory (see BM_ProgramOnRepeatResidentMemoryNoPeer).
+// A third opens a generated 10,000-clip project and keeps a 1080p60 clip ON AIR while the clips'
+// media facts come in (see BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer).
 // ORVANE_BENCH_SECONDS sets the measured span (default 10); ORVANE_BENCH_PROGRAM runs another
 // build of the program (a before-and-after comparison).
 
@@ -23,6 +25,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -525,6 +529,245 @@ void BM_ProgramOnRepeatResidentMemoryNoPeer(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ProgramOnRepeatResidentMemoryNoPeer)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The messages of the program's log in the order written (parts by name, lines in order).
+QStringList logMessages(const QString& folder)
+{
+    QStringList files;
+    QDirIterator iterator(folder, {QStringLiteral("*.jsonl")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (iterator.hasNext())
+        files.append(iterator.next());
+    std::sort(files.begin(), files.end());
+    QStringList messages;
+    for (const QString& path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        while (!file.atEnd()) {
+            const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
+            messages.append(record.value(QStringLiteral("message")).toString());
+        }
+    }
+    return messages;
+}
+
+// The number after "name=" in a record; -1 when it is not there.
+double fieldOf(const QString& message, const QString& name)
+{
+    const QString key = name + QLatin1Char('=');
+    const qsizetype at = message.indexOf(key);
+    if (at < 0)
+        return -1.0;
+    const qsizetype from = at + key.size();
+    qsizetype to = from;
+    while (to < message.size() && message.at(to) != QLatin1Char(' '))
+        ++to;
+    bool ok = false;
+    const double value = message.mid(from, to - from).toDouble(&ok);
+    return ok ? value : -1.0;
+}
+
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return -1.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A 1080p60 H.264 clip of `seconds` (even) in AVI: two seconds of a moving pattern encoded once as
+// a byte stream, repeated end to end and put in a container that counts frames, so the long clip
+// costs seconds to make.
+bool generateLongClip1080p60(const QTemporaryDir& folder, const QString& clip, int seconds, QString* error)
+{
+    const QString piece = folder.filePath(QStringLiteral("piece1080p60.h264"));
+    const QString stream = folder.filePath(QStringLiteral("long1080p60.h264"));
+    if (!plovis::test::runPipelineDescription(
+            QStringLiteral("videotestsrc num-buffers=120 pattern=smpte horizontal-speed=8 ! "
+                           "video/x-raw,width=1920,height=1080,framerate=60/1 ! videoconvert ! video/x-raw,format=I420 ! "
+                           "x264enc speed-preset=ultrafast key-int-max=60 ! video/x-h264,stream-format=byte-stream ! "
+                           "filesink location=\"%1\"")
+                .arg(piece),
+            {}, error))
+        return false;
+    QFile in(piece);
+    QFile out(stream);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot write ") + stream;
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    for (int i = 0; i < seconds / 2; ++i)
+        out.write(bytes);
+    out.close();
+    const bool ok = plovis::test::runPipelineDescription(
+        QStringLiteral("filesrc location=\"%1\" ! video/x-h264,stream-format=byte-stream,framerate=60/1 ! h264parse ! "
+                       "avimux ! filesink location=\"%2\"")
+            .arg(stream, clip),
+        {}, error);
+    QFile::remove(stream);
+    return ok;
+}
+
+// The 10,000-clip project: the ON AIR clip first (Start Mode Play), then links to one short
+// 1080p clip with sound, each its own file for the thumbnailer; no clip has a known length.
+QString writeBigProject(const QTemporaryDir& folder, const QString& onAirClip, const QString& probedClip, int clips,
+                        QString* error)
+{
+    PlaylistDocument document;
+    document.playlists.append(PlaylistInfo{1, QStringLiteral("Bench"), false, false, 0});
+    document.activePlaylistNumber = 1;
+    QDir(folder.path()).mkdir(QStringLiteral("links"));
+    document.items.reserve(clips);
+    for (int row = 1; row <= clips; ++row) {
+        PlaylistItem item;
+        item.id = document.nextItemId++;
+        item.row = row;
+        item.playlistNumber = 1;
+        item.mediaType = PlaylistMediaType::Video;
+        if (row == 1) {
+            item.filePath = onAirClip;
+            item.settings.startMode = PlaylistStartMode::Play;
+        } else {
+            item.filePath = folder.filePath(QStringLiteral("links/%1.mp4").arg(row, 5, 10, QLatin1Char('0')));
+            if (!QFile::link(probedClip, item.filePath)) {
+                *error = QStringLiteral("cannot link ") + item.filePath;
+                return {};
+            }
+        }
+        item.displayName = QStringLiteral("Clip %1").arg(row);
+        document.items.append(item);
+    }
+    const QString project = folder.filePath(QStringLiteral("OnAirBenchBig.orvane"));
+    return writePlaylistFile(project, document, error) ? project : QString();
+}
+
+// The program opens a generated 10,000-clip project (the first clip a 1080p60 clip, the other
+// 9,999 links to one 4 s 1080p clip with sound), the first clip is selected and taken at once
+// (Down, Return through XTest, as above), and the program runs until its log shows the
+// MEDIA_FACTS record (every clip's media facts, durations included, came in) or
+// ORVANE_BENCH_BIG_LIMIT_SECONDS (default 900) pass. From the program's PROGRAM_FPS records (one
+// every 5 s) of the intervals wholly after the TAKE and before the record (or the clip's end):
+// frames presented per second, minimum and median, the intervals below 59.5, and the frames
+// the decks delivered per second (minimum and median); for comparison, the median of frames
+// presented per second over the 35 s after the record, the same clip ON AIR with no probing. Also: the seconds the facts took (the
+// record's own figure), the clips with a duration, the program's cores and peak RSS over the
+// span. ORVANE_BENCH_BIG_ONAIR_SECONDS sets the ON AIR clip's length (default 720, at least 60).
+// No outside peer: the figure is against real time.
+void BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
+{
+    constexpr int kClips = 10000;
+    constexpr double kRealTimeFps = 59.5;
+    constexpr int kAfterFactsSeconds = 35;
+    bool ok = false;
+    const int requestedLength = qEnvironmentVariableIntValue("ORVANE_BENCH_BIG_ONAIR_SECONDS", &ok);
+    const int onAirSeconds = ok && requestedLength >= 60 ? requestedLength / 2 * 2 : 720;
+    const int requestedLimit = qEnvironmentVariableIntValue("ORVANE_BENCH_BIG_LIMIT_SECONDS", &ok);
+    const int limitSeconds = ok && requestedLimit >= 30 ? requestedLimit : 900;
+    QTemporaryDir folder;
+    folder.setAutoRemove(!qEnvironmentVariableIsSet("ORVANE_BENCH_KEEP"));
+    if (!folder.autoRemove())
+        std::fprintf(stderr, "bench folder %s\n", qPrintable(folder.path()));
+    const QString onAirClip = folder.filePath(QStringLiteral("onair1080p60.avi"));
+    const QString probedClip = folder.filePath(QStringLiteral("probed1080.mp4"));
+    plovis::test::MediaSpec probed;
+    probed.width = 1920;
+    probed.height = 1080;
+    probed.durationMs = 4000;
+    QString error;
+    const QString project = folder.isValid() && generateLongClip1080p60(folder, onAirClip, onAirSeconds, &error)
+            && plovis::test::generateMediaFile(probedClip, probed, &error)
+        ? writeBigProject(folder, onAirClip, probedClip, kClips, &error)
+        : QString();
+    VirtualServer server;
+    XOperator x(server.name());
+    if (project.isEmpty() || server.name().isEmpty() || !x.available()) {
+        state.SkipWithError(qPrintable(QStringLiteral("no clips, project or X server: ") + error));
+        return;
+    }
+    const QString home = folder.filePath(QStringLiteral("home"));
+    const QProcessEnvironment environment = programEnvironment(server.name(), home);
+    for (auto _ : state) {
+        QProcess program;
+        const unsigned long window = startProgram(program, environment, project, x);
+        if (!window) {
+            endProcess(program);
+            state.SkipWithError("the controller window did not appear");
+            break;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<double> cpuBefore = processCpuSeconds(program.processId());
+        x.typeKey(window, kKeyDown);
+        QThread::sleep(2);
+        x.typeKey(window, kKeyReturn);
+        const qint64 takenAtMs = clock.elapsed();
+        double peakRss = 0;
+        bool factsLogged = false;
+        while (!factsLogged && clock.elapsed() < qint64(limitSeconds) * 1000) {
+            QThread::sleep(5);
+            const double rss = residentMiB(program.processId());
+            if (rss < 0)
+                break;
+            peakRss = std::max(peakRss, rss);
+            factsLogged = logShows(home, "MEDIA_FACTS");
+        }
+        const std::optional<double> cpuAfter = processCpuSeconds(program.processId());
+        const double wall = double(clock.elapsed()) / 1000.0;
+        if (factsLogged)
+            QThread::sleep(kAfterFactsSeconds);  // the same clip ON AIR with no probing, for comparison
+        endProcess(program);
+
+        const QStringList messages = logMessages(home);
+        std::vector<double> presented, delivered, presentedAfter;
+        double factsSeconds = -1.0, durations = -1.0;
+        bool afterTake = false, afterFacts = false, firstOfSpan = true;
+        double onAirElapsed = 0;
+        for (const QString& message : messages) {
+            if (message.startsWith(QStringLiteral("TAKE item=1 ")))
+                afterTake = true;
+            if (message.startsWith(QStringLiteral("MEDIA_FACTS "))) {
+                factsSeconds = fieldOf(message, QStringLiteral("seconds"));
+                durations = fieldOf(message, QStringLiteral("durations"));
+                afterFacts = true;
+                firstOfSpan = true;
+            }
+            if (!afterTake || !message.startsWith(QStringLiteral("PROGRAM_FPS ")))
+                continue;
+            onAirElapsed += fieldOf(message, QStringLiteral("interval"));
+            if (firstOfSpan) {  // began before the TAKE or the record
+                firstOfSpan = false;
+                continue;
+            }
+            if (onAirElapsed > onAirSeconds - 2)
+                break;  // the clip ended
+            if (afterFacts) {
+                presentedAfter.push_back(fieldOf(message, QStringLiteral("present")));
+                continue;
+            }
+            presented.push_back(fieldOf(message, QStringLiteral("present")));
+            delivered.push_back(fieldOf(message, QStringLiteral("inputA")) + fieldOf(message, QStringLiteral("inputB")));
+        }
+        state.counters["clips"] = kClips;
+        state.counters["taken"] = afterTake ? 1 : 0;
+        state.counters["facts_s"] = factsSeconds;
+        state.counters["durations"] = durations;
+        state.counters["take_s"] = double(takenAtMs) / 1000.0;
+        state.counters["intervals"] = double(presented.size());
+        state.counters["present_fps_min"] = presented.empty() ? -1.0 : *std::min_element(presented.begin(), presented.end());
+        state.counters["present_fps_median"] = medianOf(presented);
+        state.counters["intervals_below_59_5"] =
+            double(std::count_if(presented.begin(), presented.end(), [&](double fps) { return fps < kRealTimeFps; }));
+        state.counters["present_fps_after_facts_median"] = medianOf(presentedAfter);
+        state.counters["deck_fps_min"] = delivered.empty() ? -1.0 : *std::min_element(delivered.begin(), delivered.end());
+        state.counters["deck_fps_median"] = medianOf(delivered);
+        state.counters["cores"] = cpuBefore && cpuAfter ? (*cpuAfter - *cpuBefore) / wall : -1.0;
+        state.counters["rss_mib_peak"] = peakRss;
+        if (!factsLogged)
+            state.SkipWithError("no MEDIA_FACTS record within the limit (or the program ended)");
+    }
+}
+BENCHMARK(BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

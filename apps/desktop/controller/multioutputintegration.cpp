@@ -361,7 +361,7 @@ void MultiOutputIntegration::setupMultiRowUi()
         if (store) {
             if (!store->hasThumbnail(clip) && !multiRowCells.contains(clip)) {
                 multiRowCells.insert(clip);
-                store->requestThumbnail(clip);
+                store->showThumbnail(clip);
             }
             cell.thumbnail = store->thumbnail(clip);
         }
@@ -375,6 +375,8 @@ void MultiOutputIntegration::setupMultiRowUi()
             if (playlistPanel && playlistPanel->isMultiRowMode())
                 playlistPanel->repaintItems();
         });
+        connect(store, &PlaylistThumbnailStore::thumbnailDropped, this,
+                [this](quint64 itemId) { multiRowCells.remove(itemId); });
     }
     connect(playlistPanel.data(), &PlaylistPanel::cellEditRequested, this, [this](quint64 rowItemId, int column) {
         if (!multiOutputWindow || (column != 1 && column != 2))

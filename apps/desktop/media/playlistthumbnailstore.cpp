@@ -2,6 +2,10 @@
 
 #include "playlist/playlistmodel.h"
 
+#include <QDebug>
+
+#include <algorithm>
+
 PlaylistThumbnailStore::PlaylistThumbnailStore(PlaylistModel* model, bool createThumbnailer, QObject* parent)
     : PlaylistThumbnailStore(model, createThumbnailer ? new MediaThumbnailer : nullptr, parent)
 {
@@ -60,7 +64,11 @@ bool PlaylistThumbnailStore::hasThumbnail(quint64 itemId) const
 
 QPixmap PlaylistThumbnailStore::thumbnail(quint64 itemId) const
 {
-    return thumbnails.value(itemId);
+    const auto it = thumbnails.constFind(itemId);
+    if (it == thumbnails.cend())
+        return {};
+    touch(itemId);
+    return *it;
 }
 
 QString PlaylistThumbnailStore::thumbnailError(quint64 itemId) const
@@ -101,19 +109,46 @@ bool PlaylistThumbnailStore::isThumbnailLoading(quint64 itemId) const
 
 void PlaylistThumbnailStore::requestThumbnail(quint64 itemId)
 {
-    if (hasThumbnail(itemId) || model->isItemOffline(itemId) || model->isItemAnalyzing(itemId))
+    if (dropped.contains(itemId))
         return;
+    askAgain(itemId);
+}
+
+void PlaylistThumbnailStore::showThumbnail(quint64 itemId)
+{
+    askAgain(itemId);
+}
+
+bool PlaylistThumbnailStore::askAgain(quint64 itemId)
+{
+    if (hasThumbnail(itemId) || model->isItemOffline(itemId) || model->isItemAnalyzing(itemId))
+        return false;
     const std::optional<PlaylistItem> item = model->item(itemId);
     if (!thumbnailer || !item)
-        return;
+        return false;
     // No pending flag here: the thumbnailer merges a request equal to the clip's pending one.
     submitRequest(*item);
+    return true;
 }
 
 void PlaylistThumbnailStore::preferThumbnails(const QList<quint64>& itemIds)
 {
+    inView = QSet<quint64>(itemIds.cbegin(), itemIds.cend());
+    // From the bottom up, so the top of the view ends most recently used.
+    for (auto it = itemIds.crbegin(); it != itemIds.crend(); ++it) {
+        if (thumbnails.contains(*it))
+            touch(*it);
+        else if (dropped.contains(*it))
+            askAgain(*it);
+    }
     if (thumbnailer && !itemIds.isEmpty())
         thumbnailer->preferItems(itemIds);
+}
+
+void PlaylistThumbnailStore::setKeptThumbnailLimitBytes(qint64 bytes)
+{
+    keptLimit = std::max<qint64>(0, bytes);
+    keepWithinLimit();
 }
 
 void PlaylistThumbnailStore::submitRequest(const PlaylistItem& item)
@@ -121,6 +156,13 @@ void PlaylistThumbnailStore::submitRequest(const PlaylistItem& item)
     const bool video = item.mediaType == PlaylistMediaType::Video;
     const std::optional<qint64> position = video ? item.settings.thumbnailPositionMs : std::nullopt;
     requestedPositions.insert(item.id, position);
+    if (!audioChannelCounts.contains(item.id)) {
+        if (awaitingFirstFacts.isEmpty()) {
+            firstFactsClock.start();
+            firstFactsAnswered = 0;
+        }
+        awaitingFirstFacts.insert(item.id);
+    }
     const bool albumArt = preferAudioAlbumArt && item.mediaType == PlaylistMediaType::Audio;
     thumbnailer->request(item.id, item.filePath, static_cast<int>(item.mediaType), item.settings.outPointMs, albumArt,
                          position);
@@ -139,6 +181,14 @@ void PlaylistThumbnailStore::takeResult(quint64 itemId, const MediaThumbnailResu
     else
         durations.remove(itemId);
     storeThumbnail(itemId, result.image, result.ok ? QString() : result.errorText);
+    if (awaitingFirstFacts.remove(itemId)) {
+        ++firstFactsAnswered;
+        if (awaitingFirstFacts.isEmpty())
+            qInfo().noquote() << QStringLiteral("MEDIA_FACTS answered=%1 durations=%2 seconds=%3")
+                                     .arg(firstFactsAnswered)
+                                     .arg(durations.size())
+                                     .arg(double(firstFactsClock.elapsed()) / 1000.0, 0, 'f', 1);
+    }
 }
 
 void PlaylistThumbnailStore::storeThumbnail(quint64 itemId, const QImage& image, const QString& errorText)
@@ -146,28 +196,81 @@ void PlaylistThumbnailStore::storeThumbnail(quint64 itemId, const QImage& image,
     if (itemId == 0 || image.isNull() || !model->item(itemId))
         return;
     const qint64 key = image.cacheKey();
-    QPixmap& shared = pixmapsByImageKey[key];
-    if (shared.isNull())
-        shared = QPixmap::fromImage(image);
-    thumbnails.insert(itemId, shared);
-    pruneSharedPixmaps();
+    if (imageKeyOfClip.value(itemId, 0) != key || !thumbnails.contains(itemId)) {
+        releaseThumbnail(itemId);
+        KeptImage& shared = imagesByKey[key];
+        if (shared.pixmap.isNull()) {
+            shared.pixmap = QPixmap::fromImage(image);
+            shared.bytes = qint64(shared.pixmap.width()) * shared.pixmap.height() * shared.pixmap.depth() / 8;
+            keptBytes += shared.bytes;
+        }
+        ++shared.users;
+        imageKeyOfClip.insert(itemId, key);
+        thumbnails.insert(itemId, shared.pixmap);
+    }
+    dropped.remove(itemId);
+    touch(itemId);
     errorTexts.insert(itemId, errorText);
     emit thumbnailChanged(itemId);
+    keepWithinLimit();
+}
+
+void PlaylistThumbnailStore::releaseThumbnail(quint64 itemId)
+{
+    if (thumbnails.remove(itemId) == 0)
+        return;
+    if (const auto at = recencyOf.constFind(itemId); at != recencyOf.cend()) {
+        recency.erase(*at);
+        recencyOf.erase(at);
+    }
+    const qint64 key = imageKeyOfClip.take(itemId);
+    const auto image = imagesByKey.find(key);
+    if (image != imagesByKey.end() && --image->users <= 0) {
+        keptBytes -= image->bytes;
+        imagesByKey.erase(image);
+    }
+}
+
+void PlaylistThumbnailStore::touch(quint64 itemId) const
+{
+    if (const auto at = recencyOf.constFind(itemId); at != recencyOf.cend())
+        recency.splice(recency.begin(), recency, *at);
+    else
+        recencyOf.insert(itemId, recency.insert(recency.begin(), itemId));
+}
+
+void PlaylistThumbnailStore::keepWithinLimit()
+{
+    while (keptBytes > keptLimit) {
+        // The least recently used clip out of view; the clips in view (a few hundred at most)
+        // are passed over, never dropped.
+        auto candidate = recency.end();
+        do {
+            if (candidate == recency.begin())
+                return;
+            --candidate;
+        } while (inView.contains(*candidate));
+        const quint64 itemId = *candidate;
+        releaseThumbnail(itemId);
+        dropped.insert(itemId);
+        emit thumbnailDropped(itemId);
+    }
 }
 
 void PlaylistThumbnailStore::forgetClip(quint64 itemId)
 {
     if (thumbnailer)
         thumbnailer->cancel(itemId);
-    thumbnails.remove(itemId);
+    releaseThumbnail(itemId);
+    dropped.remove(itemId);
     requestedPositions.remove(itemId);
+    awaitingFirstFacts.remove(itemId);
     errorTexts.remove(itemId);
     videoSizes.remove(itemId);
     durations.remove(itemId);
     codecTexts.remove(itemId);
     audioChannelCounts.remove(itemId);
     frameRateTexts.remove(itemId);
-    pruneSharedPixmaps();
 }
 
 void PlaylistThumbnailStore::setAudioThumbnailOption(bool prefer)
@@ -218,22 +321,19 @@ void PlaylistThumbnailStore::clearAll()
     if (thumbnailer)
         thumbnailer->cancelAll();
     requestedPositions.clear();
+    awaitingFirstFacts.clear();
     thumbnails.clear();
-    pixmapsByImageKey.clear();
+    imagesByKey.clear();
+    imageKeyOfClip.clear();
+    keptBytes = 0;
+    recency.clear();
+    recencyOf.clear();
+    inView.clear();
+    dropped.clear();
     errorTexts.clear();
     videoSizes.clear();
     durations.clear();
     codecTexts.clear();
     audioChannelCounts.clear();
     frameRateTexts.clear();
-}
-
-void PlaylistThumbnailStore::pruneSharedPixmaps()
-{
-    for (auto it = pixmapsByImageKey.begin(); it != pixmapsByImageKey.end();) {
-        if (it->isDetached())
-            it = pixmapsByImageKey.erase(it);
-        else
-            ++it;
-    }
 }

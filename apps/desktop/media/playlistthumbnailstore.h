@@ -6,15 +6,28 @@
 // asked again when a video clip's thumbnail position changes. Read by the playlist panel, the
 // media library panel and the main controller. One per playlist panel (its QObject child); owns
 // its thumbnailer. The model stays the caller's and must outlive the store. GUI thread only.
+//
+// The pictures kept are bounded by bytes (keptThumbnailLimitBytes): past it, the least recently
+// stored, shown or read thumbnails of clips not in view are dropped (thumbnailDropped), their
+// media facts kept. A dropped clip is asked again once it is in view (preferThumbnails) or
+// painted (showThumbnail); requestThumbnail alone does not ask for it, so a rebuild of a big
+// list does not make every thumbnail again.
+//
+// Once the last clip waiting for its first media facts has them, one "MEDIA_FACTS" record goes
+// to the log: how many clips were answered since the first of them was asked, how many clips
+// have a known duration, and the seconds it took (how long a big project's durations took).
 
 #include "media/mediathumbnailer.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
 
+#include <list>
 #include <optional>
 
 class PlaylistModel;
@@ -44,9 +57,16 @@ public:
     // what the views show as LOADING. A clip that nobody is making a thumbnail for is not loading.
     bool isThumbnailLoading(quint64 itemId) const;
 
-    // Asks for the clip's thumbnail unless one is kept or the clip is offline or being analysed.
+    // At most about 490 thumbnails of 240 x 136: a few dozen screens of list rows.
+    static constexpr qint64 defaultKeptThumbnailBytes = 64 * 1024 * 1024;
+
+    // Asks for the clip's thumbnail unless one is kept, the clip is offline or being analysed, or
+    // its thumbnail was dropped to stay within the limit.
     void requestThumbnail(quint64 itemId);
-    // The clips the operator sees, nearest first: their waiting requests go before the others.
+    // The clip is painted now: as requestThumbnail, and a dropped thumbnail is asked again.
+    void showThumbnail(quint64 itemId);
+    // The clips the operator sees, nearest first: their thumbnails are never dropped, dropped
+    // ones are asked again, and their waiting requests go before the others.
     void preferThumbnails(const QList<quint64>& itemIds);
     // Stores the image as the clip's thumbnail (shared with every clip of the same image) with the
     // failure text; nothing for clip 0, a null image or a clip the model does not hold.
@@ -61,11 +81,18 @@ public:
     // and other renderers of a store someone else created. Every clip without a thumbnail is
     // announced, so the views ask the new renderer.
     void setMediaThumbnailer(MediaThumbnailer* renderer);
-    // The number of distinct images kept (for tests and measurements).
-    int distinctImageCount() const { return int(pixmapsByImageKey.size()); }
+    // The number of distinct images kept and their bytes (for tests and measurements).
+    int distinctImageCount() const { return int(imagesByKey.size()); }
+    qint64 keptThumbnailBytes() const { return keptBytes; }
+    // Drops thumbnails at once when the kept ones are over the new limit.
+    void setKeptThumbnailLimitBytes(qint64 bytes);
+    qint64 keptThumbnailLimitBytes() const { return keptLimit; }
 
 signals:
     void thumbnailChanged(quint64 itemId);
+    // The clip's thumbnail was dropped to stay within the limit (its facts stay): a view that
+    // holds a copy of the picture lets it go and shows the placeholder.
+    void thumbnailDropped(quint64 itemId);
 
 private:
     void adoptThumbnailer(MediaThumbnailer* renderer);
@@ -75,13 +102,30 @@ private:
     void followSettings(quint64 itemId, const PlaylistItemSettings& settings);
     void followAvailability(quint64 itemId, bool offline);
     void clearAll();
-    void pruneSharedPixmaps();
+    void releaseThumbnail(quint64 itemId);
+    void touch(quint64 itemId) const;
+    void keepWithinLimit();
+    bool askAgain(quint64 itemId);
 
     QHash<quint64, std::optional<qint64>> requestedPositions;
     PlaylistModel* model = nullptr;
     MediaThumbnailer* thumbnailer = nullptr;
     QHash<quint64, QPixmap> thumbnails;
-    QHash<qint64, QPixmap> pixmapsByImageKey;
+    // One pixmap per distinct image (clips of one file share it) with the clips using it.
+    struct KeptImage {
+        QPixmap pixmap;
+        int users = 0;
+        qint64 bytes = 0;
+    };
+    QHash<qint64, KeptImage> imagesByKey;
+    QHash<quint64, qint64> imageKeyOfClip;
+    qint64 keptBytes = 0;
+    qint64 keptLimit = defaultKeptThumbnailBytes;
+    // Clips with a thumbnail, most recently used first; reads count as use.
+    mutable std::list<quint64> recency;
+    mutable QHash<quint64, std::list<quint64>::iterator> recencyOf;
+    QSet<quint64> inView;
+    QSet<quint64> dropped;
     QHash<quint64, QString> errorTexts;
     QHash<quint64, QSize> videoSizes;
     QHash<quint64, qint64> durations;
@@ -89,4 +133,8 @@ private:
     QHash<quint64, int> audioChannelCounts;
     QHash<quint64, QString> frameRateTexts;
     bool preferAudioAlbumArt = false;
+    // The clips asked whose first facts have not come yet, and since when.
+    QSet<quint64> awaitingFirstFacts;
+    QElapsedTimer firstFactsClock;
+    int firstFactsAnswered = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "fakemediathumbnailer.h"
 #include "playlist/playlistmodel.h"
+#include "support/logcapture.h"
 #include "support/playlisttestdata.h"
 #include "support/testmain.h"
 
@@ -13,6 +14,9 @@
 #include <memory>
 
 using plovis::test::FakeMediaThumbnailer;
+
+// One 240 x 136 thumbnail at 32 bits a pixel.
+constexpr qint64 kThumbnailBytes = 240 * 136 * 4;
 
 namespace {
 
@@ -105,6 +109,7 @@ private slots:
         f.fake->answer(1, shared);
         f.fake->answer(2, shared);
         QCOMPARE(f.store->distinctImageCount(), 1);
+        QCOMPARE(f.store->keptThumbnailBytes(), kThumbnailBytes);
         QCOMPARE(f.store->thumbnail(1).cacheKey(), f.store->thumbnail(2).cacheKey());
         QVERIFY(f.model->removeItem(1));
         QCOMPARE(f.store->distinctImageCount(), 1);
@@ -235,6 +240,98 @@ private slots:
         QVERIFY(!f.store->hasThumbnail(1));
         QCOMPARE(f.store->codecText(1), QStringLiteral("H.264"));
         QCOMPARE(changed.size(), 0);
+    }
+
+    // Past the limit the least recently used thumbnail out of view goes, its facts stay; it is
+    // asked again only once in view or painted. Reads and views count as use.
+    void keepsWithinTheLimitOutOfView()
+    {
+        Fixture f;
+        f.store->setKeptThumbnailLimitBytes(2 * kThumbnailBytes);
+        QSignalSpy droppedSpy(f.store.get(), &PlaylistThumbnailStore::thumbnailDropped);
+        const QList<QColor> colours{Qt::red, Qt::green, Qt::blue};
+        for (int i = 0; i < 3; ++i) {
+            const quint64 id = QList<quint64>{1, 3, 4}.at(i);
+            f.store->requestThumbnail(id);
+            f.fake->answer(id, FakeMediaThumbnailer::videoResult(colours.at(i)));
+        }
+        QCOMPARE(droppedSpy.size(), 1);
+        QCOMPARE(droppedSpy.at(0).at(0).toULongLong(), 1u);
+        QVERIFY(!f.store->hasThumbnail(1));
+        QCOMPARE(f.store->mediaDuration(1), std::optional<qint64>(90000));
+        QCOMPARE(f.store->distinctImageCount(), 2);
+        QCOMPARE(f.store->keptThumbnailBytes(), 2 * kThumbnailBytes);
+        QVERIFY(!f.store->isThumbnailLoading(1));
+        // A plain request (a list rebuild asks for every clip) makes nothing again.
+        f.store->requestThumbnail(1);
+        QCOMPARE(f.fake->requests.size(), 3);
+
+        // In view: asked again and kept; the other clip in view stays, the one out of view goes.
+        f.store->preferThumbnails({1, 3});
+        QCOMPARE(f.fake->requests.size(), 4);
+        QCOMPARE(f.fake->requests.last().itemId, quint64(1));
+        QVERIFY(f.store->isThumbnailLoading(1));
+        f.fake->answer(1, FakeMediaThumbnailer::videoResult(Qt::red));
+        QVERIFY(f.store->hasThumbnail(1));
+        QVERIFY(f.store->hasThumbnail(3));
+        QVERIFY(!f.store->hasThumbnail(4));
+        QCOMPARE(droppedSpy.size(), 2);
+
+        // Out of view again, a read keeps clip 3 over clip 1.
+        f.store->preferThumbnails({});
+        QVERIFY(!f.store->thumbnail(3).isNull());
+        f.store->requestThumbnail(2);
+        f.fake->answer(2, FakeMediaThumbnailer::videoResult(Qt::yellow));
+        QVERIFY(!f.store->hasThumbnail(1));
+        QVERIFY(f.store->hasThumbnail(3));
+        QVERIFY(f.store->hasThumbnail(2));
+
+        // A painted clip asks again; a lower limit drops all but the clips in view at once.
+        f.store->showThumbnail(4);
+        QCOMPARE(f.fake->requests.last().itemId, quint64(4));
+        f.store->preferThumbnails({3});
+        f.store->setKeptThumbnailLimitBytes(0);
+        QVERIFY(f.store->hasThumbnail(3));
+        QVERIFY(!f.store->hasThumbnail(2));
+        QCOMPARE(f.store->keptThumbnailBytes(), kThumbnailBytes);
+        // Removing a dropped clip forgets it: back, it is a new clip.
+        QVERIFY(f.model->removeItem(2));
+        QCOMPARE(f.store->distinctImageCount(), 1);
+    }
+
+    // The record comes once, when the last clip waiting for its first facts has them; a clip
+    // removed meanwhile waits no more, and a thumbnail asked again (facts known) starts nothing.
+    void mediaFactsRecordAfterTheLastFirstAnswer()
+    {
+        Fixture f;
+        plovis::test::LogCapture log;
+        for (quint64 id : {1, 3, 4})
+            f.store->requestThumbnail(id);
+        f.fake->answer(4, FakeMediaThumbnailer::videoResult(Qt::red));
+        QVERIFY(f.model->removeItem(3));
+        QVERIFY(!log.contains(QStringLiteral("MEDIA_FACTS")));
+        MediaThumbnailResult failed;
+        failed.image = QImage(240, 136, QImage::Format_RGBA8888);
+        failed.errorText = QStringLiteral("The file could not be read.");
+        f.fake->answer(1, failed);
+        const auto records = log.matching(QStringLiteral("MEDIA_FACTS"));
+        QCOMPARE(records.size(), 1);
+        QVERIFY2(records.at(0).text.startsWith(QStringLiteral("MEDIA_FACTS answered=2 durations=1 seconds=")),
+                 qPrintable(records.at(0).text));
+
+        log.clear();
+        PlaylistItemSettings settings = f.model->item(4)->settings;
+        settings.thumbnailPositionMs = 5000;
+        QVERIFY(f.model->setItemSettings(4, settings));
+        f.fake->answer(4, FakeMediaThumbnailer::videoResult(Qt::blue));
+        QVERIFY(!log.contains(QStringLiteral("MEDIA_FACTS")));
+        // Back online after being offline, the clip's facts are asked anew.
+        PlaylistModelTestAccess::setOffline(*f.model, 4, true);
+        emit f.model->itemMediaAvailabilityChanged(4, true);
+        PlaylistModelTestAccess::setOffline(*f.model, 4, false);
+        emit f.model->itemMediaAvailabilityChanged(4, false);
+        f.fake->answer(4, FakeMediaThumbnailer::videoResult(Qt::red));
+        QCOMPARE(log.matching(QStringLiteral("MEDIA_FACTS")).size(), 1);
     }
 
     void storeRefusesBadInput_data()

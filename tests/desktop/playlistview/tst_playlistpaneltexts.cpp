@@ -14,6 +14,7 @@
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistpanel.h"
 #include "playlistview/widgets/playlistpanelclock.h"
+#include "playlistview/widgets/playlistpanelrowroles.h"
 #include "playlistview/widgets/playlistpaneltabs.h"
 #include "playlistview/widgets/playlisttabbar.h"
 #include "playlistview/widgets/rowpainting.h"
@@ -592,6 +593,39 @@ private slots:
         QTest::qWait(800);  // ten ticks of the repaint timer
         QCOMPARE(paints.count, 0);
         QVERIFY(!takeRepaintRequest());
+    }
+
+    // Past the store's limit the rows out of view let their thumbnails go; a row scrolled into
+    // view asks again and shows its own thumbnail, and the rows in view never lose theirs.
+    void droppedThumbnailComesBackInView()
+    {
+        QList<PlaylistItem> clips;
+        for (quint64 id = 1; id <= 40; ++id)
+            clips.append(testClip(id, 1));
+        Fixture f(clips);
+        PlaylistThumbnailStore* store = f.panel->thumbnails();
+        store->setKeptThumbnailLimitBytes(4 * 240 * 136 * 4);
+        f.panel->resize(900, 400);
+        f.panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.panel.get()));
+        QTRY_VERIFY(A::list(*f.panel)->viewport()->isVisible());
+        QTest::qWait(50);  // the clips in view reach the store
+        for (quint64 id = 1; id <= 40; ++id)
+            f.fake->answer(id, plovis::test::FakeMediaThumbnailer::videoResult(QColor::fromHsv(int(id) * 8, 200, 200)));
+        QVERIFY(store->hasThumbnail(1));  // in view
+        QVERIFY(store->hasThumbnail(40)); // most recent
+        QVERIFY(!store->hasThumbnail(20));
+        const qint64 placeholderKey = f.role(20, ThumbnailRole).value<QPixmap>().cacheKey();
+        QCOMPARE(placeholderKey, PlaylistPanelRowRoles::placeholderFor(*f.model->item(20)).cacheKey());
+        const int requestsBefore = f.fake->requests.size();
+
+        A::list(*f.panel)->scrollToItem(A::item(*f.panel, 20), QAbstractItemView::PositionAtTop);
+        QTRY_VERIFY(f.fake->pending.contains(20));
+        QVERIFY(f.fake->requests.size() > requestsBefore);
+        f.fake->answer(20, plovis::test::FakeMediaThumbnailer::videoResult(Qt::magenta));
+        QVERIFY(store->hasThumbnail(20));
+        QCOMPARE(f.role(20, ThumbnailRole).value<QPixmap>().cacheKey(), store->thumbnail(20).cacheKey());
+        QCOMPARE(f.role(20, ThumbnailRole).value<QPixmap>().toImage().pixelColor(120, 68), QColor(Qt::magenta));
     }
 
     void tabRebuildsKeepOnePlus()

@@ -257,7 +257,8 @@ void MediaLibraryPanel::updateItem(QListWidgetItem* row)
                                      QDir::toNativeSeparators(clip->filePath));
     row->setToolTip(Qt::convertFromPlainText(tooltip, Qt::WhiteSpaceNormal));
     if (thumbnailStore) {
-        thumbnailStore->requestThumbnail(itemId);
+        // Every row of the library is shown: a thumbnail the store dropped is asked again.
+        thumbnailStore->showThumbnail(itemId);
         const QPixmap thumbnail = thumbnailStore->thumbnail(itemId);
         if (!thumbnail.isNull())
             row->setIcon(QIcon(thumbnail));

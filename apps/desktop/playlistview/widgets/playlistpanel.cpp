@@ -151,6 +151,13 @@ PlaylistPanel::PlaylistPanel(PlaylistModel* model, QWidget* parent, bool createT
     connect(itemOperations, &PlaylistItemOperations::actionBlocked, this,
             [this](PlaylistItemAction action) { messages->reportActionBlocked(action); });
     connect(thumbnailStore, &PlaylistThumbnailStore::thumbnailChanged, this, &PlaylistPanel::refreshItemThumbnail);
+    // A row out of view lets its copy of a dropped picture go; back in view it is asked again.
+    connect(thumbnailStore, &PlaylistThumbnailStore::thumbnailDropped, this, [this](quint64 itemId) {
+        QListWidgetItem* item = listItemsById.value(itemId);
+        const std::optional<PlaylistItem> record = itemInfo(itemId);
+        if (item && record && !isFillPending(item))
+            rowRoles->writeThumbnail(item, *record);
+    });
 
     reloadItems();
     updateItemCount();

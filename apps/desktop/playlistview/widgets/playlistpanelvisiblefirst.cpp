@@ -8,7 +8,6 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include <algorithm>
 
 namespace {
 
@@ -39,7 +38,10 @@ void PlaylistPanelVisibleFirst::schedule()
 bool PlaylistPanelVisibleFirst::eventFilter(QObject* watched, QEvent* event)
 {
     // Only the viewport kept at construction: the list may be half destroyed when it is deleted.
-    if (watched == viewport && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    // A paint too: rows come into view without a scroll when rows above them leave or the view
+    // mode changes, and the store asks again for the dropped thumbnails of the clips shown.
+    if (watched == viewport
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::Paint))
         schedule();
     return false;
 }
@@ -48,15 +50,26 @@ void PlaylistPanelVisibleFirst::preferShown()
 {
     if (!store || list->count() == 0)
         return;
+    // Rows lie in reading order (tiles line by line), so their bottoms never decrease: the first
+    // row reaching into the view is found by halving, then rows are taken while they begin above
+    // its bottom. The corners of the view may fall between rows, so they are not asked.
     const QRect area = list->viewport()->rect();
-    const QModelIndex top = list->indexAt(area.topLeft() + QPoint(1, 1));
-    const QModelIndex bottom = list->indexAt(area.bottomRight() - QPoint(1, 1));
-    const int first = top.isValid() ? top.row() : 0;
-    const int last = std::min({bottom.isValid() ? bottom.row() : list->count() - 1, list->count() - 1,
-                               first + kMaxPreferred - 1});
+    const auto rectOf = [this](int row) { return list->visualRect(list->model()->index(row, 0)); };
+    int low = 0, high = list->count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (rectOf(middle).bottom() < area.top())
+            low = middle + 1;
+        else
+            high = middle;
+    }
     QList<quint64> shown;
-    shown.reserve(last - first + 1);
-    for (int row = first; row <= last; ++row)
-        shown.append(list->item(row)->data(playlist_view::ItemIdRole).toULongLong());
+    for (int row = low; row < list->count() && shown.size() < kMaxPreferred; ++row) {
+        const QRect rect = rectOf(row);
+        if (rect.top() > area.bottom())
+            break;
+        if (rect.intersects(area))
+            shown.append(list->item(row)->data(playlist_view::ItemIdRole).toULongLong());
+    }
     store->preferThumbnails(shown);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The playlist panel's clips in view get their thumbnails and media facts first: whenever the
-// list scrolls, is resized or is rebuilt, the clips shown (top to bottom, at most 256) are
-// handed to the thumbnail store as preferred, once per event-loop turn.
+// list scrolls, is resized, is rebuilt or paints, the clips shown (top to bottom, at most 256)
+// are handed to the thumbnail store as preferred, once per event-loop turn; the store keeps
+// their thumbnails and asks again for those it dropped.
 //
 // Owned by PlaylistPanel, which creates it after building its list; the list and the store are
 // the panel's and outlive it. GUI thread only.
