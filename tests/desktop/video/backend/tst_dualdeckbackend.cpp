@@ -11,6 +11,7 @@
 
 #include "video/dskplayback.h"
 #include "video/dualdeckbackend.h"
+#include "video/dualdeckengine.h"
 #include "video/programgpuoutput.h"
 
 #include "platform/swapchain/memoryswapchainsystem.h"
@@ -140,7 +141,7 @@ private:
         program_->resize(640, 360);
         monitor_ = std::make_unique<QWidget>();
         monitor_->resize(320, 180);
-        return DualDeckBackend::create(program_.get(), monitor_.get(), false, std::move(hooks));
+        return DualDeckEngine::createBackend(program_.get(), monitor_.get(), false, std::move(hooks));
     }
 
     // The logo ON AIR on DSK deck 0 and ready on deck 1.
@@ -688,7 +689,7 @@ private slots:
     {
         plovis::test::LogCapture log;
         auto backend = makeBackend();
-        DualDeckBackend::setShutdownWorkerStartFaultForTesting(true);
+        DualDeckEngine::setShutdownWorkerStartFault(true);
         backend->stop();
         // The stop launches the worker once the audio output's first device change is over.
         QElapsedTimer clock;
@@ -697,7 +698,7 @@ private slots:
             QVERIFY(!backend->isShutdownConfirmed());
             QTest::qWait(25);
         }
-        DualDeckBackend::setShutdownWorkerStartFaultForTesting(false);
+        DualDeckEngine::setShutdownWorkerStartFault(false);
         for (int i = 0; i < 5; ++i) {
             QVERIFY(!backend->isShutdownConfirmed());
             QTest::qWait(25);
