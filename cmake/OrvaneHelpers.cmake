@@ -46,16 +46,23 @@ function(orvane_add_library target)
   endif()
 endfunction()
 
-# orvane_add_test(<name> SOURCES … [LIBS …] [ENVIRONMENT …] [TIMEOUT s] [LABELS …] [NO_OFFSCREEN])
+# orvane_add_test(<name> SOURCES … [LIBS …] [ENVIRONMENT …] [TIMEOUT s] [LABELS …] [NO_OFFSCREEN]
+#                 [WIDGET_FREE])
 # One QtTest executable and one CTest entry. Tests run with the offscreen platform and,
 # through the test support library, in their own temporary HOME and XDG folders. NO_OFFSCREEN
 # builds the executable without the offscreen entry, for a test that registers its own run
-# under an X server.
+# under an X server. WIDGET_FREE links the test support without Qt Widgets and labels the test
+# "widget-free": check_widget_free_tests (tests/repository) fails when its binary loads Qt Widgets.
 function(orvane_add_test name)
-  cmake_parse_arguments(A "NO_OFFSCREEN" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(A "NO_OFFSCREEN;WIDGET_FREE" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  target_link_libraries(${name} PRIVATE orvane_test_support Qt6::Test ${A_LIBS})
+  if(A_WIDGET_FREE)
+    target_link_libraries(${name} PRIVATE orvane_test_support_core Qt6::Test ${A_LIBS})
+    list(APPEND A_LABELS widget-free)
+  else()
+    target_link_libraries(${name} PRIVATE orvane_test_support Qt6::Test ${A_LIBS})
+  endif()
   orvane_default_includes(${name})
   if(A_NO_OFFSCREEN)
     return()

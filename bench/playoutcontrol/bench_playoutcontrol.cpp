@@ -13,6 +13,7 @@
 #include "playout/modelplayoutselection.h"
 #include "playout/programplayoutcontroller.h"
 #include "playout/widgets/programpanel.h"
+#include "video/dualdeckengine.h"
 #include "video/fakedualdeckengine.h"
 #include "video/programgpuoutput.h"
 
@@ -46,8 +47,9 @@ struct Playout
         }
         ids = model.addItems(requests);
         program.resize(1920, 1080);
-        std::unique_ptr<DualDeckBackend> backend = engine ? DualDeckBackend::createFake(engine)
-                                                          : DualDeckBackend::create(&program, panel.onAirMonitorContainer(), false);
+        std::unique_ptr<DualDeckBackend> backend =
+            engine ? DualDeckBackend::createFake(engine)
+                   : DualDeckEngine::createBackend(&program, panel.onAirMonitorContainer(), false);
         controller = std::make_unique<ProgramPlayoutController>(std::move(backend), [this] { program.update(); }, &panel,
                                                                 &selection, &model, &info, nullptr);
     }

@@ -11,6 +11,7 @@
 #include "support/mediagenerator.h"
 
 #include "video/dualdeckbackend.h"
+#include "video/dualdeckengine.h"
 #include "video/programgpuoutput.h"
 
 #include "benchmarkmain.h"
@@ -93,7 +94,7 @@ struct OnAirRig
     {
         program.resize(1920, 1080);
         monitor.resize(960, 540);
-        backend = DualDeckBackend::create(&program, &monitor, false);
+        backend = DualDeckEngine::createBackend(&program, &monitor, false);
     }
     ~OnAirRig()
     {

@@ -5,10 +5,14 @@
 
 #include "userfolders.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTest>
+
+// PLOVIS_TEST_MAIN needs Qt Widgets, which a widget-free test does not link.
+#if __has_include(<QApplication>)
+#include <QApplication>
+#endif
 
 #define PLOVIS_TEST_MAIN_IMPL(AppClass, TestObject)                                \
     int main(int argc, char** argv)                                               \

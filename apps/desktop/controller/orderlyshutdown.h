@@ -6,7 +6,7 @@
 // previous session, and a 25 ms poll waits until every worker is idle, finishes the log and
 // closes the controller window, which ends the event loop. prepareTeardown is the short form
 // without questions or waiting, run when the composition root or a window is destroyed.
-// Components that are not part of this build are simply absent here and skipped.
+// A service whose callbacks are left empty (a root without it, as in tests) is skipped.
 //
 // Created and used by MainController::Impl on the GUI thread.
 

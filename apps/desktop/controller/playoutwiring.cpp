@@ -13,6 +13,7 @@
 #include "playout/programplayoutcontroller.h"
 #include "playout/widgets/programpanel.h"
 #include "video/dualdeckbackend.h"
+#include "video/dualdeckengine.h"
 
 #include <QLoggingCategory>
 #include <QSettings>
@@ -26,9 +27,9 @@ PlayoutWiring::PlayoutWiring(Services services)
     // The real engine presents into the program window and the panel's ON AIR monitor.
     std::unique_ptr<DualDeckBackend> engine =
         services_.makeBackend ? services_.makeBackend()
-                              : DualDeckBackend::create(services_.programWindow,
-                                                        services_.programPanel->onAirMonitorContainer(),
-                                                        services_.programOutput4k);
+                              : DualDeckEngine::createBackend(services_.programWindow,
+                                                              services_.programPanel->onAirMonitorContainer(),
+                                                              services_.programOutput4k);
     std::function<void()> repaintProgramWindow;
     if (services_.programWindow) {
         repaintProgramWindow = [window = QPointer<QWidget>(services_.programWindow)] {

@@ -1,6 +1,5 @@
 #include "video/dualdeckbackend.h"
 
-#include "video/dualdeckengine.h"
 #include "video/fakedualdeckbackend.h"
 
 #include <QCoreApplication>
@@ -119,11 +118,9 @@ DualDeckBackend::DualDeckBackend(std::unique_ptr<Impl> impl)
 {
 }
 
-std::unique_ptr<DualDeckBackend> DualDeckBackend::create(QWidget* programWindow, QWidget* monitorHost, bool fourK,
-                                                         DualDeckHooks hooks)
+std::unique_ptr<DualDeckBackend> DualDeckBackend::create(std::unique_ptr<Impl> impl)
 {
-    return std::unique_ptr<DualDeckBackend>(
-        new DualDeckBackend(std::make_unique<DualDeckEngine>(programWindow, monitorHost, fourK, std::move(hooks))));
+    return std::unique_ptr<DualDeckBackend>(new DualDeckBackend(std::move(impl)));
 }
 
 std::unique_ptr<DualDeckBackend> DualDeckBackend::createFake(std::shared_ptr<FakeDualDeckEngine> engine)
@@ -147,16 +144,6 @@ DualDeckBackend::~DualDeckBackend()
         new ImplRetirement(std::move(impl_));
     else
         retain(std::move(impl_));
-}
-
-void DualDeckBackend::setShutdownWorkerStartFaultForTesting(bool fail)
-{
-    DualDeckEngine::setShutdownWorkerStartFault(fail);
-}
-
-void DualDeckBackend::holdShutdownWorkersForTesting(bool hold)
-{
-    DualDeckEngine::holdShutdownWorkers(hold);
 }
 
 bool DualDeckBackend::isStarted() const { return impl_->isStarted(); }

@@ -4,9 +4,10 @@
 // most one is ON AIR while the other serves as the CUE deck, the program compositor that shows
 // them in the program window and the ON AIR monitor, and the output widgets of those windows.
 //
-// DualDeckBackend is a facade over an Impl: the real engine (create) or a scriptable fake
-// (createFake, fakedualdeckengine.h) for the playout controller's tests. Everything runs on the
-// GUI thread, except the shutdown worker. The real engine owns the ON AIR audio output
+// DualDeckBackend is a facade over an Impl: the real engine (DualDeckEngine::createBackend,
+// dualdeckengine.h, in the library that links Qt Widgets) or a scriptable fake (createFake,
+// fakedualdeckengine.h) for the playout controller's tests; the facade and the fake build without
+// Qt Widgets. Everything runs on the GUI thread, except the shutdown worker. The real engine owns the ON AIR audio output
 // (ProgramAudioOutput) and the two DSK players (DskPlayback); DualDeckHooks lets a test replace
 // single steps of that wiring (fault injection).
 //
@@ -32,7 +33,6 @@
 #include <memory>
 
 class ProgramGpuOutput;
-class QWidget;
 class FakeDualDeckEngine;
 
 enum class DeckCueState : std::int32_t { Idle = 0, Preparing = 1, Ready = 2, Failed = 3 };
@@ -95,10 +95,8 @@ class DualDeckBackend
 public:
     class Impl;
 
-    // The real engine: builds the output widgets in both windows, the decks and the compositor.
-    // Always yields an object; isStarted tells whether it works.
-    static std::unique_ptr<DualDeckBackend> create(QWidget* programWindow, QWidget* monitorHost, bool fourK,
-                                                   DualDeckHooks hooks = {});
+    // The facade over an engine (DualDeckEngine::createBackend makes the real one).
+    static std::unique_ptr<DualDeckBackend> create(std::unique_ptr<Impl> impl);
     // The scriptable fake behind the same facade.
     static std::unique_ptr<DualDeckBackend> createFake(std::shared_ptr<FakeDualDeckEngine> engine);
     ~DualDeckBackend();
@@ -206,11 +204,6 @@ public:
     ProgramOutputTapInfo outputTapInfo() const;
     std::uint64_t epoch() const;
     std::int64_t msSinceOnAirChange() const;
-
-    // Tests: the next shutdown worker cannot be started (the stop then stays unconfirmed).
-    static void setShutdownWorkerStartFaultForTesting(bool fail);
-    // Tests: while held, shutdown workers wait before they stop anything.
-    static void holdShutdownWorkersForTesting(bool hold);
 
 private:
     explicit DualDeckBackend(std::unique_ptr<Impl> impl);

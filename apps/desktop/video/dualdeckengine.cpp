@@ -41,6 +41,12 @@ std::int64_t steadyUs()
 
 } // namespace
 
+std::unique_ptr<DualDeckBackend> DualDeckEngine::createBackend(QWidget* programWindow, QWidget* monitorHost,
+                                                               bool fourK, DualDeckHooks hooks)
+{
+    return DualDeckBackend::create(std::make_unique<DualDeckEngine>(programWindow, monitorHost, fourK, std::move(hooks)));
+}
+
 void DualDeckEngine::setShutdownWorkerStartFault(bool fail)
 {
     workerStartFault.store(fail);

@@ -24,6 +24,11 @@
 class DualDeckEngine final : public DualDeckBackend::Impl
 {
 public:
+    // The real engine behind the facade: builds the output widgets in both windows, the decks and
+    // the compositor. Always yields an object; isStarted tells whether it works.
+    static std::unique_ptr<DualDeckBackend> createBackend(QWidget* programWindow, QWidget* monitorHost, bool fourK,
+                                                          DualDeckHooks hooks = {});
+
     DualDeckEngine(QWidget* programWindow, QWidget* monitorHost, bool fourK, DualDeckHooks hooks);
     ~DualDeckEngine() override;
 
@@ -129,6 +134,7 @@ public:
 
     GstElement* dskPipeline(int deck) const override { return dsk_.playbinOf(deck); }
 
+    // Tests: the next shutdown worker cannot be started (the stop then stays unconfirmed).
     static void setShutdownWorkerStartFault(bool fail);
     static void holdShutdownWorkers(bool hold);
 

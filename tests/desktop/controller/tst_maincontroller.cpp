@@ -20,6 +20,7 @@
 #include "playlistview/widgets/playlistpanel.h"
 #include "playout/widgets/programpanel.h"
 #include "video/dualdeckbackend.h"
+#include "video/dualdeckengine.h"
 
 #include "platform/swapchain/memoryswapchainsystem.h"
 #include "platform/swapchain/swapchain.h"
@@ -1085,19 +1086,19 @@ private slots:
         plovis::platform::MemorySwapChainSystem windows;
         plovis::platform::setSwapChainSystem(&windows);
         const auto restore = qScopeGuard([] {
-            DualDeckBackend::holdShutdownWorkersForTesting(false);
+            DualDeckEngine::holdShutdownWorkers(false);
             plovis::platform::setSwapChainSystem(nullptr);
         });
         const int retained = retainedDualDeckBackendCount();
         const int retiring = retiringDualDeckBackendCount();
-        DualDeckBackend::holdShutdownWorkersForTesting(true);
+        DualDeckEngine::holdShutdownWorkers(true);
         {
             StartedController c;
             QVERIFY(c.main->isProgramBackendStarted());
             c.main.reset();
             QCOMPARE(retiringDualDeckBackendCount(), retiring + 1);
         }
-        DualDeckBackend::holdShutdownWorkersForTesting(false);
+        DualDeckEngine::holdShutdownWorkers(false);
         QTRY_COMPARE_WITH_TIMEOUT(retiringDualDeckBackendCount(), retiring, 30000);
         QCOMPARE(retainedDualDeckBackendCount(), retained);
     }

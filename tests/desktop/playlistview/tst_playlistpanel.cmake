@@ -14,8 +14,10 @@ endif()
 orvane_add_test(tst_playlistpaneltexts SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/tst_playlistpaneltexts.cpp"
   LIBS orvane_playlistview_widgets orvane_playlist_test_support orvane_media_test_support orvane_translations)
 
-# The panel's clock row, its window-wide keys, its messages and its tab row, each on its own.
-foreach(name IN ITEMS tst_playlistpanelclock tst_playlistpanelkeyfilter tst_playlistpanelmessages tst_playlistpaneltabs)
+# The panel's clock row, its window-wide keys, its messages, its tab row, its action states and
+# its selection actions, each on its own.
+foreach(name IN ITEMS tst_playlistpanelclock tst_playlistpanelkeyfilter tst_playlistpanelmessages tst_playlistpaneltabs
+                      tst_playlistpanelactionstates tst_playlistpanelselectionoperations)
   orvane_add_test(${name} SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp"
     LIBS orvane_playlistview_widgets orvane_playlist_test_support orvane_translations)
 endforeach()

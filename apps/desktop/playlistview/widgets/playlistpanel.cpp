@@ -1,9 +1,10 @@
 // The playlist panel: its construction, public operations, widget tree, control handlers, the
-// selection actions it binds, the model following, list items and tabs, texts and displays. Its
-// concerns of their own are child objects: the clock row (PlaylistPanelClock), the rows' data
-// roles (PlaylistPanelRowRoles), the window-wide keys (PlaylistPanelKeyFilter), the messages
-// (PlaylistPanelMessages), the multi-row input (PlaylistPanelMultiRow) and its column header
-// (MultiRowHeader).
+// model following, list items and tabs, texts and displays. Its concerns of their own are child
+// objects: the clock row (PlaylistPanelClock), the rows' data roles (PlaylistPanelRowRoles), the
+// window-wide keys (PlaylistPanelKeyFilter), the messages (PlaylistPanelMessages), the states of
+// the action buttons and menu (PlaylistPanelActionStates), the selection actions it binds
+// (PlaylistPanelSelectionOperations), the multi-row input (PlaylistPanelMultiRow) and its column
+// header (MultiRowHeader).
 
 #include "playlistview/widgets/playlistpanel.h"
 
@@ -26,11 +27,13 @@
 #include "playlistview/widgets/playlistcontextmenu.h"
 #include "playlistview/widgets/playlistitemdelegate.h"
 #include "playlistview/widgets/playlistlistwidget.h"
+#include "playlistview/widgets/playlistpanelactionstates.h"
 #include "playlistview/widgets/playlistpanelclock.h"
 #include "playlistview/widgets/playlistpanelkeyfilter.h"
 #include "playlistview/widgets/playlistpanelmessages.h"
 #include "playlistview/widgets/playlistpanelvisiblefirst.h"
 #include "playlistview/widgets/playlistpanelrowroles.h"
+#include "playlistview/widgets/playlistpanelselectionoperations.h"
 #include "playlistview/widgets/playlistpaneltabs.h"
 #include "playlistview/widgets/playlisttabbar.h"
 #include "playlistview/widgets/playlistviewcallbacks.h"
@@ -50,8 +53,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyle>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -134,6 +135,12 @@ PlaylistPanel::PlaylistPanel(PlaylistModel* model, QWidget* parent, bool createT
     contextMenu = new PlaylistContextMenu(model, itemOperations, this->operations, this);
     rowRoles = std::make_unique<PlaylistPanelRowRoles>(model, thumbnailStore, [this] { updateUniformRowSizes(); });
     messages = std::make_unique<PlaylistPanelMessages>(infoCenter, model);
+    actionStates = std::make_unique<PlaylistPanelActionStates>(
+        model, itemOperations,
+        PlaylistPanelActionStates::Controls{list, moveUpButton, moveDownButton, deleteButton, editButton, onAirButton,
+                                            playlistMenu, bulkCombo, bulkApplyButton},
+        PlaylistPanelActionStates::Selection{[this] { return selectedItemId(); },
+                                             [this](quint64 itemId) { return rowOfItem(itemId); }});
 
     buildUi();
     visibleFirst = new PlaylistPanelVisibleFirst(list, thumbnailStore);
@@ -144,7 +151,10 @@ PlaylistPanel::PlaylistPanel(PlaylistModel* model, QWidget* parent, bool createT
             [this](quint64 rowItemId, int column, QPoint globalPosition) {
                 emit cellContextMenuRequested(rowItemId, column, globalPosition);
             }});
-    bindSelectionOperations();
+    selectionOperations = std::make_unique<PlaylistPanelSelectionOperations>(
+        this->operations, model, itemOperations, actionStates.get(),
+        PlaylistPanelSelectionOperations::Panel{this, [this] { return selectedItemId(); },
+                                                [this](quint64 itemId) { return selectFromOperation(itemId); }});
     connectInputs();
     connectModel();
 
@@ -161,7 +171,7 @@ PlaylistPanel::PlaylistPanel(PlaylistModel* model, QWidget* parent, bool createT
 
     reloadItems();
     updateItemCount();
-    updateActionButtons();
+    actionStates->updateActionButtons();
     retranslateUi();
     makeButtonsTabFocusOnly(this);
 
@@ -270,10 +280,7 @@ void PlaylistPanel::setAutoNextChecked(bool checked)
 
 void PlaylistPanel::setBulkUndoAvailable(bool available)
 {
-    if (bulkUndoAvailable == available)
-        return;
-    bulkUndoAvailable = available;
-    updateMenuActions();
+    actionStates->setBulkUndoAvailable(available);
 }
 
 void PlaylistPanel::setAddToLibraryHandler(std::function<void(QMenu*, quint64)> handler)
@@ -326,8 +333,8 @@ void PlaylistPanel::setMultiRowMode(bool enabled, std::function<QString(int colu
 
 void PlaylistPanel::setOnAirToggleMode(bool enabled)
 {
-    onAirToggleMode = enabled;
-    updateActionButtons();
+    actionStates->setOnAirToggleMode(enabled);
+    actionStates->updateActionButtons();
 }
 
 void PlaylistPanel::setPreferAudioAlbumArt(bool prefer)
@@ -351,10 +358,10 @@ void PlaylistPanel::setItemProgress(quint64 itemId, double progress)
 void PlaylistPanel::setShortcutTooltips(const QString& editKeys, const QString& onAirKeys)
 {
     editShortcutText = editKeys;
-    onAirShortcutText = onAirKeys;
+    actionStates->setOnAirShortcutText(onAirKeys);
     editButton->setToolTip(qtTrId("playlist.edit.shortcut_tooltip").arg(editKeys));
     onAirButton->setToolTip(qtTrId("playlist.on_air.shortcut_tooltip").arg(onAirKeys));
-    updateActionButtons();
+    actionStates->updateActionButtons();
 }
 
 UserInfoBar* PlaylistPanel::takeUserInfoBar()
@@ -587,7 +594,7 @@ void PlaylistPanel::buildUi()
     buildMenu();
     setTabOrders();
 
-    connect(bulkCombo, &QComboBox::currentIndexChanged, this, [this] { updateMenuActions(); });
+    connect(bulkCombo, &QComboBox::currentIndexChanged, this, [this] { actionStates->updateMenuActions(); });
     connect(bulkApplyButton, &QPushButton::clicked, this, [this] {
         const QVariant data = bulkCombo->currentData(Qt::UserRole);
         if (!data.isValid())
@@ -601,7 +608,7 @@ void PlaylistPanel::buildUi()
         }
         bulkCombo->setCurrentIndex(0);
     });
-    connect(playlistMenu, &QMenu::aboutToShow, this, [this] { updateMenuActions(); });
+    connect(playlistMenu, &QMenu::aboutToShow, this, [this] { actionStates->updateMenuActions(); });
     connect(autoNextCheckBox, &QCheckBox::toggled, this, &PlaylistPanel::autoNextToggled);
 
     clockRow->applySettings();
@@ -669,7 +676,7 @@ void PlaylistPanel::handleSelectionChanged()
     if (model)
         rememberedSelection.insert(model->activePlaylistNumber(), selected);
     reportSelectedItemError();
-    updateActionButtons();
+    actionStates->updateActionButtons();
     emit selectionChanged();
     applySelectToEdit(false);
 }
@@ -709,7 +716,7 @@ void PlaylistPanel::runDeferredEdit(quint64 itemId)
 
 void PlaylistPanel::handleOnAirClicked()
 {
-    if (onAirToggleMode && model && model->onAirItemId() != 0)
+    if (actionStates->isOnAirToggleMode() && model && model->onAirItemId() != 0)
         emit offAirRequested();
     else
         emit onAirRequested();
@@ -796,135 +803,25 @@ void PlaylistPanel::scrollSelectedIntoView()
         list->scrollToItem(item, QAbstractItemView::EnsureVisible);
 }
 
-// Every installed function holds the panel through a guarded pointer: once the panel is gone
-// its actions answer Unavailable; from another thread WrongThread.
-void PlaylistPanel::bindSelectionOperations()
+bool PlaylistPanel::selectFromOperation(quint64 itemId)
 {
-    // Without a model there is nothing to select: the actions stay free for another control.
-    if (!operations || !model)
-        return;
-    using Action = ControllerOperations::Action;
-    using Status = ControllerOperations::Status;
+    QListWidgetItem* item = listItemsById.value(itemId);
+    if (!item)
+        return false;
     const QPointer<PlaylistPanel> self(this);
-    const auto reachable = [self]() -> std::optional<Status> {
-        if (!self)
-            return Status::Unavailable;
-        if (QThread::currentThread() != self->thread())
-            return Status::WrongThread;
-        return std::nullopt;
-    };
-    ControllerOperations* ops = operations;
-
-    ops->setGuard<qulonglong>(Action::SelectItem, this, [self, reachable](qulonglong itemId) {
-        if (const auto refused = reachable())
-            return *refused;
-        const std::optional<PlaylistItem> record = self->itemInfo(itemId);
-        return record && record->playlistNumber == self->model->activePlaylistNumber() ? Status::Invoked
-                                                                                        : Status::Rejected;
-    });
-    ops->bind<qulonglong>(Action::SelectItem, this, [self, reachable](qulonglong itemId) {
-        if (const auto refused = reachable())
-            return *refused;
-        QListWidgetItem* item = self->listItemsById.value(itemId);
-        if (!item)
-            return Status::Rejected;
-        const bool previous = self->selectingFromOperation;
-        self->selectingFromOperation = true;
-        self->list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
-        if (self)
-            self->selectingFromOperation = previous;
-        return self && self->selectedItemId() == itemId ? Status::Invoked : Status::Rejected;
-    });
-
-    ops->setGuard<int>(Action::SelectItemNumber, this, [self, reachable](int number) {
-        if (const auto refused = reachable())
-            return *refused;
-        return number > 0 && number <= self->model->activeItemCount() ? Status::Invoked : Status::Rejected;
-    });
-    ops->bind<int>(Action::SelectItemNumber, this, [self, reachable, ops](int number) {
-        if (const auto refused = reachable())
-            return *refused;
-        const quint64 id = self->model->itemIdAt(self->model->activePlaylistNumber(), number - 1);
-        return invokeControllerAction(ops, Action::SelectItem, id).status;
-    });
-
-    ops->setGuard<int>(Action::SelectRelativeItem, this, [self, reachable](int step) {
-        if (const auto refused = reachable())
-            return *refused;
-        const quint64 id = self->relativeItemId(step);
-        return id != 0 && id != self->selectedItemId() ? Status::Invoked : Status::Rejected;
-    });
-    ops->bind<int>(Action::SelectRelativeItem, this, [self, reachable, ops](int step) {
-        if (const auto refused = reachable())
-            return *refused;
-        return invokeControllerAction(ops, Action::SelectItem, self->relativeItemId(step)).status;
-    });
-
-    ops->setGuard<>(Action::RemoveSelectedItem, this, [self, reachable]() {
-        if (const auto refused = reachable())
-            return *refused;
-        return self->canRemoveSelectedItem() ? Status::Invoked : Status::Rejected;
-    });
-    ops->bind<>(Action::RemoveSelectedItem, this, [self, reachable, ops]() {
-        if (const auto refused = reachable())
-            return *refused;
-        return invokeControllerAction(ops, Action::RemoveItem, self->selectedItemId()).status;
-    });
-
-    ops->setGuard<PlaylistBulkOperation>(Action::PlaylistBulk, this, [self, reachable](PlaylistBulkOperation operation) {
-        if (const auto refused = reachable())
-            return *refused;
-        return self->isBulkOperationAvailable(operation) ? Status::Invoked : Status::Rejected;
-    });
-
-    ops->bind<>(Action::CopySelectedState, this, [self, reachable]() {
-        if (const auto refused = reachable())
-            return *refused;
-        return self->copySelectedItemState() ? Status::Invoked : Status::Rejected;
-    });
-    ops->bind<>(Action::PasteSelectedState, this, [self, reachable]() {
-        if (const auto refused = reachable())
-            return *refused;
-        return self->pasteSelectedItemState() ? Status::Invoked : Status::Rejected;
-    });
-}
-
-quint64 PlaylistPanel::relativeItemId(int step) const
-{
-    if (!model || (step != -2 && step != -1 && step != 1 && step != 2))
-        return 0;
-    const int active = model->activePlaylistNumber();
-    const int count = model->itemCount(active);
-    if (count == 0)
-        return 0;
-    const std::optional<PlaylistItem> selected = itemInfo(selectedItemId());
-    int index = 0;
-    if (selected && selected->playlistNumber == active) {
-        index = model->rowOfItem(selected->id) + (step < 0 ? -1 : 1);
-        if (step == 2 || step == -2)
-            index = (count + index) % count;
-        else
-            index = std::clamp(index, 0, count - 1);
-    } else if (step == -2) {
-        index = count - 1;
-    }
-    return model->itemIdAt(active, index);
-}
-
-bool PlaylistPanel::copySelectedItemState()
-{
-    const quint64 selected = selectedItemId();
-    if (!itemOperations->ensureItemReady(selected, PlaylistItemAction::CopyState))
+    const bool previous = selectingFromOperation;
+    selectingFromOperation = true;
+    list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+    if (!self)
         return false;
-    return itemOperations->copyItemState(selected);
+    selectingFromOperation = previous;
+    return selectedItemId() == itemId;
 }
 
-bool PlaylistPanel::pasteSelectedItemState()
+int PlaylistPanel::rowOfItem(quint64 itemId) const
 {
-    const quint64 selected = selectedItemId();
-    if (!itemOperations->ensureItemReady(selected, PlaylistItemAction::PasteState))
-        return false;
-    return itemOperations->pasteItemState(selected);
+    QListWidgetItem* item = listItemsById.value(itemId);
+    return item ? list->row(item) : -1;
 }
 
 void PlaylistPanel::connectInputs()
@@ -1007,7 +904,7 @@ void PlaylistPanel::connectModel()
             return;
         addListItem(itemId);
         refreshItemRows(record->row - 1, -1);
-        updateActionButtons();
+        actionStates->updateActionButtons();
     });
     connect(model, &PlaylistModel::itemRemoved, this, &PlaylistPanel::removeListItem);
     connect(model, &PlaylistModel::itemMoved, this, &PlaylistPanel::moveListItem);
@@ -1041,7 +938,7 @@ void PlaylistPanel::connectModel()
     connect(model, &PlaylistModel::itemConversionStateChanged, this, [this](quint64 itemId) {
         refreshItemData(itemId);
         refreshItemState(itemId);
-        updateActionButtons();
+        actionStates->updateActionButtons();
         list->viewport()->update();
         if (!model->isItemAnalyzing(itemId) && editActivationMode == 1 && pendingEditItemId == itemId
             && selectedItemId() == itemId)
@@ -1057,14 +954,14 @@ void PlaylistPanel::connectModel()
         refreshItemState(current);
         tabs->updateOnAir();
         reportSelectedItemError();
-        updateActionButtons();
+        actionStates->updateActionButtons();
         followOnAirItem();
     });
     connect(model, &PlaylistModel::cueStateChanged, this, [this](quint64 previous, quint64 current) {
         refreshItemState(previous);
         refreshItemState(current);
         reportSelectedItemError();
-        updateActionButtons();
+        actionStates->updateActionButtons();
     });
     connect(model, &PlaylistModel::dskStateChanged, this, [this](quint64 previous, quint64 current) {
         refreshItemState(previous);
@@ -1078,12 +975,12 @@ void PlaylistPanel::connectModel()
     });
     connect(model, &PlaylistModel::playlistAdded, this, [this] {
         tabs->rebuild();
-        updateMenuActions();
+        actionStates->updateMenuActions();
     });
     connect(model, &PlaylistModel::playlistRemoved, this, [this](int playlistNumber) {
         rememberedSelection.remove(playlistNumber);
         tabs->rebuild();
-        updateMenuActions();
+        actionStates->updateMenuActions();
     });
     connect(model, &PlaylistModel::playlistNameChanged, this, &PlaylistPanel::applyPlaylistName);
     connect(model, &PlaylistModel::activePlaylistChanged, this, [this](int previous, int current) {
@@ -1141,7 +1038,7 @@ void PlaylistPanel::removeListItem(quint64 itemId, int previousRow)
     }
     refreshItemRows(previousRow, -1);
     reportSelectedItemError();
-    updateActionButtons();
+    actionStates->updateActionButtons();
     if (selectedItemId() != previousSelection) {
         if (model)
             rememberedSelection.insert(model->activePlaylistNumber(), selectedItemId());
@@ -1166,7 +1063,7 @@ void PlaylistPanel::moveListItem(quint64 itemId, int previousRow, int currentRow
             list->setCurrentItem(selected);
     }
     refreshItemRows(std::min(previousRow, currentRow), std::max(previousRow, currentRow));
-    updateActionButtons();
+    actionStates->updateActionButtons();
     list->scrollToItem(item, QAbstractItemView::EnsureVisible);
 }
 
@@ -1254,7 +1151,7 @@ void PlaylistPanel::retranslateUi()
     bulkApplyButton->setText(qtTrId("common.apply"));
     bulkApplyButton->setAccessibleName(qtTrId("playlist.bulk.apply.accessible"));
     bulkApplyButton->setToolTip(qtTrId("playlist.bulk.apply.tooltip"));
-    updateMenuActions();
+    actionStates->updateMenuActions();
     editButton->setText(qtTrId("info.source.edit"));
     editButton->setAccessibleName(qtTrId("playlist.edit.accessible"));
     addButton->setText(qtTrId("playlist.add_files"));
@@ -1274,15 +1171,16 @@ void PlaylistPanel::retranslateUi()
     if (auto* panel = findChild<QWidget*>(QStringLiteral("playlistActionPanel")))
         panel->setAccessibleName(qtTrId("playlist.actions.accessible"));
     clockRow->retranslate();
-    if (!editShortcutText.isEmpty() || !onAirShortcutText.isEmpty()) {
-        setShortcutTooltips(editShortcutText, onAirShortcutText);
+    const QString onAirKeys = actionStates->onAirShortcutText();
+    if (!editShortcutText.isEmpty() || !onAirKeys.isEmpty()) {
+        setShortcutTooltips(editShortcutText, onAirKeys);
     } else {
         editButton->setToolTip(qtTrId("playlist.edit.tooltip"));
         onAirButton->setToolTip(qtTrId("playlist.on_air.tooltip"));
     }
     tabs->rebuild();
     updateItemCount();
-    updateActionButtons();
+    actionStates->updateActionButtons();
     for (auto it = listItemsById.cbegin(); it != listItemsById.cend(); ++it) {
         if (isFillPending(it.value()))
             continue;  // filled in the new language when first shown
@@ -1377,7 +1275,7 @@ void PlaylistPanel::reloadItems()
     syncPlaylistNameEdit();
     updateItemCount();
     reportSelectedItemError();
-    updateActionButtons();
+    actionStates->updateActionButtons();
     emit selectionChanged();
     followOnAirItem();
     visibleFirst->schedule();
@@ -1408,89 +1306,6 @@ void PlaylistPanel::syncPlaylistNameEdit()
     if (nameEdit->text() != name)
         nameEdit->setText(name);
 }
-
-void PlaylistPanel::updateActionButtons()
-{
-    const quint64 selected = selectedItemId();
-    QListWidgetItem* item = listItemsById.value(selected);
-    const int row = selected != 0 && item ? list->row(item) : -1;
-    moveUpButton->setEnabled(row > 0);
-    moveDownButton->setEnabled(row >= 0 && row + 1 < list->count());
-    deleteButton->setEnabled(canRemoveSelectedItem());
-    const std::optional<PlaylistItem> record = itemInfo(selected);
-    editButton->setEnabled(row >= 0 && record && record->sourceType == PlaylistSourceType::File
-                           && !model->isItemAnalyzing(selected));
-    const quint64 onAir = model ? model->onAirItemId() : 0;
-    const bool offMode = onAirToggleMode && onAir != 0;
-    onAirButton->setEnabled(row >= 0 || offMode);
-    setIfDifferent(onAirButton, qtTrId("playlist.on_air"));
-    onAirButton->setAccessibleName(offMode ? qtTrId("program.off_air.accessible") : qtTrId("playlist.on_air.accessible"));
-    QString tip;
-    if (onAirToggleMode)
-        tip = onAir != 0 ? qtTrId("program.off_air.accessible") : qtTrId("playlist.on_air.tooltip");
-    else
-        tip = onAirShortcutText.isEmpty() ? qtTrId("playlist.on_air.tooltip")
-                                          : qtTrId("playlist.on_air.shortcut_tooltip").arg(onAirShortcutText);
-    if (onAirButton->toolTip() != tip)
-        onAirButton->setToolTip(tip);
-    const bool active = onAir != 0;
-    if (onAirButton->property("onAirActive").toBool() != active || !onAirButton->property("onAirActive").isValid()) {
-        onAirButton->setProperty("onAirActive", active);
-        onAirButton->style()->unpolish(onAirButton);
-        onAirButton->style()->polish(onAirButton);
-        onAirButton->update();
-    }
-    onAirButton->setAccessibleDescription(active ? qtTrId("playlist.program.on_air") : qtTrId("playlist.program.off_air"));
-    updateMenuActions();
-}
-
-void PlaylistPanel::updateMenuActions()
-{
-    bulkApplyButton->setEnabled(false);
-    const quint64 selected = selectedItemId();
-    const std::optional<PlaylistItem> record = itemInfo(selected);
-    if (auto* action = playlistMenu->findChild<QAction*>(QStringLiteral("playlistMenuCopyStateAction")))
-        action->setEnabled(record.has_value());
-    if (auto* action = playlistMenu->findChild<QAction*>(QStringLiteral("playlistMenuPasteStateAction")))
-        action->setEnabled(record && itemOperations->hasCopiedState() && !model->isItemSettingsLocked(selected)
-                           && record->sourceType == PlaylistSourceType::File);
-    const QVariant current = bulkCombo->currentData(Qt::UserRole);
-    for (QAction* action : playlistMenu->actions()) {
-        if (!action->data().isValid())
-            continue;
-        const bool available = isBulkOperationAvailable(PlaylistBulkOperation(action->data().toInt()));
-        action->setEnabled(available);
-        if (current.isValid() && action->data() == current)
-            bulkApplyButton->setEnabled(available);
-    }
-}
-
-bool PlaylistPanel::isBulkOperationAvailable(PlaylistBulkOperation operation) const
-{
-    if (!model)
-        return false;
-    switch (operation) {
-    case PlaylistBulkOperation::Undo:
-        return bulkUndoAvailable;
-    case PlaylistBulkOperation::DeletePlaylist:
-        return model->regularPlaylistCount() > 1;
-    case PlaylistBulkOperation::PlayOnce:
-    case PlaylistBulkOperation::RepeatAll:
-    case PlaylistBulkOperation::Shuffle:
-    case PlaylistBulkOperation::ClearPlaylist:
-    case PlaylistBulkOperation::SetAllStartToPlay:
-        return model->activeItemCount() > 0;
-    }
-    return false;
-}
-
-bool PlaylistPanel::canRemoveSelectedItem() const
-{
-    const quint64 selected = selectedItemId();
-    return model && itemInfo(selected) && selected != model->onAirItemId();
-}
-
-
 
 void PlaylistPanel::refreshItemData(quint64 itemId)
 {

@@ -35,10 +35,12 @@ class PlaylistItemOperations;
 class PlaylistListWidget;
 class MultiRowHeader;
 class PlaylistModel;
+class PlaylistPanelActionStates;
 class PlaylistPanelClock;
 class PlaylistPanelKeyFilter;
 class PlaylistPanelMessages;
 class PlaylistPanelRowRoles;
+class PlaylistPanelSelectionOperations;
 class PlaylistPanelTabs;
 class PlaylistTabBar;
 class PlaylistThumbnailStore;
@@ -153,11 +155,9 @@ private:
     void selectRelativeFromKey(int step, Qt::FocusReason reason);
     void scrollSelectedIntoView();
 
-    // Selection operations and wiring.
-    void bindSelectionOperations();
-    quint64 relativeItemId(int step) const;
-    bool copySelectedItemState();
-    bool pasteSelectedItemState();
+    // Selection and wiring.
+    bool selectFromOperation(quint64 itemId);
+    int rowOfItem(quint64 itemId) const;
     void connectInputs();
     void connectModel();
     void removeListItem(quint64 itemId, int previousRow);
@@ -179,18 +179,13 @@ private:
     void reloadItems();
     void refreshItemThumbnail(quint64 itemId);
     void syncPlaylistNameEdit();
-    void updateActionButtons();
-    void updateMenuActions();
     void reportSelectedItemError();
     void refreshItemData(quint64 itemId);
     void refreshItemState(quint64 itemId);
     void refreshItemRows(int firstRow, int lastRow);
     void updateUniformRowSizes();
-    bool isBulkOperationAvailable(PlaylistBulkOperation operation) const;
-    bool canRemoveSelectedItem() const;
 
     QPointer<ControllerOperations> operations;
-    bool onAirToggleMode = false;
     bool selectingFromOperation = false;
     quint64 pendingEditItemId = 0;
     PlaylistModel* model = nullptr;
@@ -228,11 +223,11 @@ private:
     std::unique_ptr<PlaylistPanelTabs> tabs;
     std::unique_ptr<PlaylistPanelKeyFilter> keyFilter;
     std::unique_ptr<PlaylistPanelMessages> messages;
+    std::unique_ptr<PlaylistPanelActionStates> actionStates;
+    std::unique_ptr<PlaylistPanelSelectionOperations> selectionOperations;
     QTimer* repaintTimer = nullptr;
     PlaylistPanelVisibleFirst* visibleFirst = nullptr;  // a child of the list
     QString editShortcutText;
-    QString onAirShortcutText;
-    bool bulkUndoAvailable = false;
     bool multiRowMode = false;
     bool tileViewBeforeMultiRow = false;
     MultiRowHeader* multiRowHeader = nullptr;

@@ -10,6 +10,7 @@
 #include "support/testmain.h"
 
 #include "video/dualdeckbackend.h"
+#include "video/dualdeckengine.h"
 #include "video/programgpuoutput.h"
 
 #include "platform/swapchain/memoryswapchainsystem.h"
@@ -126,7 +127,7 @@ class DualDeckAudioTest : public QObject
     {
         program.resize(640, 360);
         monitor.resize(320, 180);
-        auto backend = DualDeckBackend::create(&program, &monitor, false);
+        auto backend = DualDeckEngine::createBackend(&program, &monitor, false);
         if (!backend->isStarted() || !pollUntil(*backend, [&] { return backend->isProgramAudioOutputOpen(); }))
             return nullptr;
         return backend;

@@ -12,6 +12,7 @@
 
 #include "video/dskplayback.h"
 #include "video/dualdeckbackend.h"
+#include "video/dualdeckengine.h"
 #include "video/programgpuoutput.h"
 
 #include "platform/swapchain/memoryswapchainsystem.h"
@@ -143,7 +144,7 @@ private:
         program_->resize(640, 360);
         monitor_ = std::make_unique<QWidget>();
         monitor_->resize(320, 180);
-        return DualDeckBackend::create(program_.get(), monitor_.get(), false, std::move(hooks));
+        return DualDeckEngine::createBackend(program_.get(), monitor_.get(), false, std::move(hooks));
     }
 
     // The logo ON AIR on DSK deck 0 and ready on deck 1.
@@ -693,8 +694,8 @@ private slots:
     {
         const int retained = retainedDualDeckBackendCount();
         const int retiring = retiringDualDeckBackendCount();
-        auto release = qScopeGuard([] { DualDeckBackend::holdShutdownWorkersForTesting(false); });
-        DualDeckBackend::holdShutdownWorkersForTesting(true);
+        auto release = qScopeGuard([] { DualDeckEngine::holdShutdownWorkers(false); });
+        DualDeckEngine::holdShutdownWorkers(true);
         // Lives exactly as long as the engine's hooks, so as long as the engine.
         auto engineLife = std::make_shared<int>(0);
         const std::weak_ptr<int> engineAlive = engineLife;
@@ -710,7 +711,7 @@ private slots:
         backend->stop();
         backend.reset();  // the worker is held: a destructor that waited for it would not return
         QVERIFY(!engineAlive.expired());
-        DualDeckBackend::holdShutdownWorkersForTesting(false);
+        DualDeckEngine::holdShutdownWorkers(false);
         QTRY_VERIFY_WITH_TIMEOUT(engineAlive.expired(), kWait);
         QCOMPARE(retiringDualDeckBackendCount(), retiring);
         QCOMPARE(retainedDualDeckBackendCount(), retained);
@@ -720,7 +721,7 @@ private slots:
     {
         plovis::test::LogCapture log;
         auto backend = makeBackend();
-        DualDeckBackend::setShutdownWorkerStartFaultForTesting(true);
+        DualDeckEngine::setShutdownWorkerStartFault(true);
         backend->stop();
         // The stop launches the worker once the audio output's first device change is over.
         QElapsedTimer clock;
@@ -729,7 +730,7 @@ private slots:
             QVERIFY(!backend->isShutdownConfirmed());
             QTest::qWait(25);
         }
-        DualDeckBackend::setShutdownWorkerStartFaultForTesting(false);
+        DualDeckEngine::setShutdownWorkerStartFault(false);
         for (int i = 0; i < 5; ++i) {
             QVERIFY(!backend->isShutdownConfirmed());
             QTest::qWait(25);

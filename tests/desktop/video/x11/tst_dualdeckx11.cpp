@@ -9,6 +9,7 @@
 
 #include "video/dskplayback.h"
 #include "video/dualdeckbackend.h"
+#include "video/dualdeckengine.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -136,7 +137,7 @@ private slots:
     {
         QWidget program, monitor;
         QVERIFY(showOutputWindows(program, monitor));
-        auto backend = DualDeckBackend::create(&program, &monitor, false);
+        auto backend = DualDeckEngine::createBackend(&program, &monitor, false);
         QVERIFY(backend->isStarted());
         auto* output = program.findChild<QWidget*>(QStringLiteral("program-gpu-output"));
         QVERIFY(output);
@@ -182,7 +183,7 @@ private slots:
     {
         QWidget program, monitor;
         QVERIFY(showOutputWindows(program, monitor));
-        auto backend = DualDeckBackend::create(&program, &monitor, false);
+        auto backend = DualDeckEngine::createBackend(&program, &monitor, false);
         QVERIFY(backend->isStarted());
         auto* output = program.findChild<QWidget*>(QStringLiteral("program-gpu-output"));
         QVERIFY(output);
@@ -217,7 +218,7 @@ private slots:
     {
         QWidget program, monitor;
         QVERIFY(showOutputWindows(program, monitor));
-        auto backend = DualDeckBackend::create(&program, &monitor, false);
+        auto backend = DualDeckEngine::createBackend(&program, &monitor, false);
         QVERIFY(backend->isStarted());
         auto* output = program.findChild<QWidget*>(QStringLiteral("program-gpu-output"));
         QVERIFY(output);
