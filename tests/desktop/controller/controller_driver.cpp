@@ -578,6 +578,54 @@ private:
     plovis::test::XTestInput input;
 };
 
+// The pauses that stand for no state the driver could wait for; every other wait here is for the
+// state it stands for.
+
+// What the last step changed, painted before a picture of it: the X server and the compositor do
+// not say when the screen shows it.
+void settleBeforePicture(int ms = 300)
+{
+    QTest::qWait(ms);
+}
+
+// A window in which something must not happen (a refused input, a clip that must stay ON AIR):
+// the scenario reads afterwards that it did not.
+void holdWithoutEvent(int ms)
+{
+    QTest::qWait(ms);
+}
+
+// The window raised and active before real input goes to it: the X server gives the input to
+// the window on top.
+bool bringToFront(QWidget* window)
+{
+    window->raise();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window, 2000);
+}
+
+// A popup (a menu, a combo box's list) the X server has mapped and painted: real pointer input
+// reaches its entries only then.
+bool waitForPopup(QWidget* popup)
+{
+    return popup && QTest::qWaitForWindowExposed(popup->window(), 5000);
+}
+
+// The program picture the engine composes, sampled at the middle and at the left bar: lit once a
+// clip's frames reach the output. False when the time is up.
+bool waitForProgramPicture(int timeoutMs = 10000)
+{
+    return QTest::qWaitFor([] {
+        const auto capture = ProgramGpuOutput::captureRunningMonitorFrame();
+        const QImage frame = capture ? capture() : QImage();
+        if (frame.isNull())
+            return false;
+        const int middle = qGray(frame.pixel(frame.width() / 2, frame.height() / 2));
+        const int bar = qGray(frame.pixel(frame.width() / 14, frame.height() * 3 / 10));
+        return middle + bar > 64;
+    }, timeoutMs);
+}
+
 // Waits (at most 20 s) until no row of the list waits for its thumbnail any more: each has its
 // picture, its failure text, or needs none (offline, analysing).
 bool waitForThumbnails(QListWidget* list)
@@ -604,9 +652,7 @@ void actOnPlaylist(QWidget* window)
     PlaylistDrags drags(list, tabs);
     if (drags.real()) {
         // Real input goes to whichever window is on top at the pointer.
-        window->raise();
-        window->activateWindow();
-        QTest::qWait(300);
+        bringToFront(window);
     }
     printLine(QStringLiteral("PLAYLIST count=%1 order=%2").arg(list->count()).arg(listOrder(list)));
     saveWindow(window, QStringLiteral("playlist_list.png"));
@@ -638,7 +684,8 @@ void actOnPlaylist(QWidget* window)
     saveWindow(window, QStringLiteral("playlist_after.png"));
 
     drags.press(tiles);
-    QTest::qWait(500);
+    QTest::qWaitFor([list] { return list->viewMode() == QListView::IconMode; }, 5000);
+    settleBeforePicture();
     printLine(QStringLiteral("PLAYLIST tiles=%1").arg(list->viewMode() == QListView::IconMode));
     saveWindow(window, QStringLiteral("playlist_tiles.png"));
 }
@@ -711,7 +758,8 @@ bool inSettings(const std::function<void()>& request, const QString& page,
         auto* dialog = qobject_cast<ControllerSettingsDialog*>(modal);
         if (dialog && !page.isEmpty())
             dialog->selectPage(page);
-        QTest::qWait(300);
+        if (dialog)
+            QTest::qWaitForWindowExposed(dialog, 5000);
         if (dialog)
             act(dialog);
         ran = true;
@@ -736,7 +784,7 @@ void printCellMenu(QListWidget* list, QListWidgetItem* row, int column)
         return;
     }
     list->scrollToItem(row);
-    QTest::qWait(200);
+    waitUntil([&] { return list->viewport()->rect().contains(list->visualItemRect(row).center()); }, 5000);
     const QRect cell = playlist_view::multiRowCellLayout(list->visualItemRect(row)).cellRects[size_t(column)];
     auto* reader = new QTimer(qApp);
     auto read = std::make_shared<bool>(false);
@@ -820,7 +868,7 @@ void actOnMultiRow(QWidget* window)
             screen->setCurrentIndex(none);
     }
     QTest::mouseClick(use, Qt::LeftButton, Qt::NoModifier, QPoint(8, use->height() / 2));
-    QTest::qWait(500);
+    waitUntil([&] { return mode->isChecked() && use->isChecked() && playlist->isMultiRowMode() && multi->isVisible(); }, 5000);
     printLine(QStringLiteral("MULTIROW out2-display=%1").arg(screen ? screen->currentText() : QString()));
     printLine(QStringLiteral("MULTIROW mode=%1 out2=%2 rows=%3 multi-shown=%4 multi-checked=%5")
                   .arg(mode->isChecked())
@@ -835,11 +883,11 @@ void actOnMultiRow(QWidget* window)
     saveWindow(window, QStringLiteral("multirow_list.png"));
 
     QTest::mouseClick(single, Qt::LeftButton);
-    QTest::qWait(300);
+    waitUntil([&] { return !playlist->isMultiRowMode(); }, 5000);
     printLine(QStringLiteral("MULTIROW single rows=%1").arg(playlist->isMultiRowMode()));
     saveWindow(window, QStringLiteral("multirow_single.png"));
     QTest::mouseClick(multi, Qt::LeftButton);
-    QTest::qWait(300);
+    waitUntil([&] { return playlist->isMultiRowMode(); }, 5000);
     printLine(QStringLiteral("MULTIROW multi rows=%1").arg(playlist->isMultiRowMode()));
 
     if (list->count() >= 2)
@@ -864,8 +912,8 @@ void actOnMultiRow(QWidget* window)
         printLine(QStringLiteral("MULTIROW take onair=%1").arg(onAir));
         waitUntil([&] { return !played->isEmpty(); }, 10000);
         printLine(QStringLiteral("MULTIROW take out2-played=%1").arg(*played));
-        QTest::qWait(300);
-        const QImage frame = deck->grabOutputDeckFrame();
+        QImage frame;
+        waitUntil([&] { return !(frame = deck->grabOutputDeckFrame()).isNull(); }, 5000);
         printLine(QStringLiteral("MULTIROW take out2-frame=%1x%2").arg(frame.width()).arg(frame.height()));
         saveWindow(window, QStringLiteral("multirow_onair.png"));
     }
@@ -902,7 +950,7 @@ void actOnMultiAssign(QWidget* window)
     }
     QTest::mouseClick(mode, Qt::LeftButton, Qt::NoModifier, QPoint(8, mode->height() / 2));
     QTest::mouseClick(use, Qt::LeftButton, Qt::NoModifier, QPoint(8, use->height() / 2));
-    QTest::qWait(500);
+    waitUntil([&] { return mode->isChecked() && use->isChecked() && rows->rowCount() > 1; }, 5000);
     const quint64 mainItem = list->count() > 1 ? list->item(1)->data(playlist_view::ItemIdRole).toULongLong() : 0;
     const auto assigned = [&] {
         const quint64 aux = output->assignedItem(0, mainItem);
@@ -921,7 +969,6 @@ void actOnMultiAssign(QWidget* window)
         }
         nameEdit->setFocus();
         nameEdit->setText(picture);
-        QTest::qWait(300);
         QTest::keyClick(nameEdit, Qt::Key_Return);
         closeIfStillOpen(static_cast<QDialog*>(modal), QStringLiteral("ASSIGN"));
     };
@@ -934,8 +981,10 @@ void actOnMultiAssign(QWidget* window)
     });
     rows->setCurrentCell(1, 0);
     QTest::mouseClick(assign, Qt::LeftButton);
-    waitUntil([&] { return script.done(); }, 20000);
-    QTest::qWait(500);
+    waitUntil([&] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return script.done() && !(modal && modal->inherits("QFileDialog"));
+    }, 20000);
     printLine(QStringLiteral("ASSIGN typed=%1 asked=%2").arg(script.done()).arg(*asked));
     printLine(QStringLiteral("ASSIGN cancel kept=%1").arg(assigned() == before));
 
@@ -947,8 +996,8 @@ void actOnMultiAssign(QWidget* window)
     QTest::mouseClick(assign, Qt::LeftButton);
     waitUntil([&] { return second.done(); }, 20000);
     const bool changed = waitUntil([&] { return assigned() != before && assigned() != QLatin1String("0"); }, 10000);
-    // The cell shows the clip's length once its analysis has completed.
-    QTest::qWait(1500);
+    // The row's OUT 2 cell names the assigned file once the table is rebuilt.
+    waitUntil([&] { return rows->item(1, 2) && rows->item(1, 2)->text() == QFileInfo(picture).fileName(); }, 10000);
     printLine(QStringLiteral("ASSIGN added=%1 cell=%2").arg(changed).arg(rows->item(1, 2) ? rows->item(1, 2)->text() : QString()));
     });
 
@@ -964,8 +1013,8 @@ void actOnMultiAssign(QWidget* window)
     const bool onAir =
         takeUntil(window, list, [&] { return file && !file->text().isEmpty() && file->text() != QLatin1String("-"); });
     waitUntil([&] { return !played->isEmpty(); }, 10000);
-    QTest::qWait(500);
-    const QImage frame = deck->grabOutputDeckFrame();
+    QImage frame;
+    waitUntil([&] { return !(frame = deck->grabOutputDeckFrame()).isNull(); }, 5000);
     printLine(QStringLiteral("ASSIGN take onair=%1 out2-played=%2 out2-frame=%3x%4")
                   .arg(onAir).arg(*played).arg(frame.width()).arg(frame.height()));
     const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
@@ -1017,7 +1066,7 @@ void actOnSettingsFtb(QWidget* window)
             printLine(QStringLiteral("SETTINGS file menu did not open"));
             return;
         }
-        QTest::qWait(200);
+        waitForPopup(fileMenu);
         clickAt(pointer, fileMenu, fileMenu->actionGeometry(settings).center());
     };
     const bool shown = inSettings(chooseSettings, QString(), [&](ControllerSettingsDialog* dialog) {
@@ -1033,12 +1082,13 @@ void actOnSettingsFtb(QWidget* window)
             clickAt(pointer, ftb, QPoint(8, ftb->height() / 2));
             waitUntil([&] { return ftb->isChecked(); }, 5000);
         }
-        QTest::qWait(300);
+        settleBeforePicture();
         printLine(QStringLiteral("SETTINGS %1").arg(onAirPageState(dialog)));
         saveWindow(dialog, tick ? QStringLiteral("settings_onair_ticked.png") : QStringLiteral("settings_onair_again.png"));
         // A second request while the dialog is open opens nothing.
         settings->trigger();
-        QTest::qWait(300);
+        // The request is handled in a later turn of the loop; a second dialog would show by then.
+        holdWithoutEvent(300);
         printLine(QStringLiteral("SETTINGS second-open dialogs=%1").arg(window->findChildren<ControllerSettingsDialog*>().size()));
         if (auto* close = dialog->findChild<QPushButton*>(QStringLiteral("closeSettingsButton"))) {
             clickAt(pointer, close);
@@ -1046,7 +1096,9 @@ void actOnSettingsFtb(QWidget* window)
         }
     }, false);
     waitUntil([&] { return !QApplication::activeModalWidget(); }, 10000);
-    QTest::qWait(300);
+    if (tick)
+        waitUntil([&] { return !panel->isFtbPanelVisible(); }, 5000);
+    settleBeforePicture();
     bool stored = false;
     {
         QSettings file(settingsFilePath(), QSettings::IniFormat);
@@ -1101,10 +1153,10 @@ bool chooseComboItem(plovis::test::XTestInput& pointer, QComboBox* box, int inde
     QAbstractItemView* view = box->view();
     if (!waitUntil([&] { return view->isVisible(); }, 5000))
         return false;
-    QTest::qWait(200);
+    waitForPopup(view);
     const QModelIndex item = view->model()->index(index, box->modelColumn(), view->rootIndex());
     view->scrollTo(item);
-    QTest::qWait(100);
+    waitUntil([&] { return view->viewport()->rect().contains(view->visualRect(item).center()); }, 5000);
     clickAt(pointer, view->viewport(), view->visualRect(item).center());
     return waitUntil([&] { return box->currentIndex() == index && !view->isVisible(); }, 5000);
 }
@@ -1137,7 +1189,7 @@ bool settingsFromMenu(QWidget* window, plovis::test::XTestInput& pointer,
         clickAt(pointer, bar, bar->actionGeometry(fileMenu->menuAction()).center());
         if (!waitUntil([&] { return fileMenu->isVisible(); }, 5000))
             return;
-        QTest::qWait(200);
+        waitForPopup(fileMenu);
         clickAt(pointer, fileMenu, fileMenu->actionGeometry(settings).center());
     };
     const bool shown = inSettings(choose, QString(), [&](ControllerSettingsDialog* dialog) {
@@ -1212,7 +1264,6 @@ void actOnSyncSettings(QWidget* window)
         QSignalSpy applied(sync, &SyncSettingsPage::settingsApplied);
         clickAt(pointer, apply);
         waitUntil([&] { return applied.size() > 0; }, 5000);
-        QTest::qWait(300);
         QString status;
         for (const QLabel* label : sync->findChildren<QLabel*>()) {
             if (label->property("settingsRole").toByteArray() == "status")
@@ -1263,7 +1314,9 @@ void actOnSettingsAudio(QWidget* window)
         const bool page = showPage(pointer, dialog, QStringLiteral("audio_output"));
         auto* unit = dialog->findChild<QComboBox*>(QStringLiteral("levelMeterUnitComboBox"));
         const bool vu = chooseComboItem(pointer, unit, unit ? unit->findData(6) : -1);
-        QTest::qWait(300);
+        // The ON AIR meters take the new unit in their tooltips.
+        waitUntil([&] { return onAirMeterUnits(window) != before; }, 5000);
+        settleBeforePicture();
         printLine(QStringLiteral("AUDIOSET page=%1 unit=%2 meters-before=%3 meters=%4")
                       .arg(page).arg(vu ? unit->currentText() : QStringLiteral("not chosen"), before, onAirMeterUnits(window)));
         saveScreen(window, QStringLiteral("settings_audio_vu_screen.png"));
@@ -1272,7 +1325,7 @@ void actOnSettingsAudio(QWidget* window)
         const bool listed = waitUntil([&] { return device && device->findData(sink) >= 0; }, 20000);
         const bool chosen = listed && chooseComboItem(pointer, device, device->findData(sink));
         auto* state = dialog->findChild<QLabel*>(QStringLiteral("programOutputDeviceState"));
-        QTest::qWait(300);
+        settleBeforePicture();
         printLine(QStringLiteral("AUDIOSET device listed=%1 chosen=%2 text=%3 state=%4")
                       .arg(listed).arg(chosen).arg(device ? device->currentText() : QString(),
                                                    state ? state->text().replace(QLatin1Char('\n'), QLatin1Char('|')) : QString()));
@@ -1300,9 +1353,11 @@ void actOnSettingsAudio(QWidget* window)
     settingsFromMenu(window, pointer, [&](ControllerSettingsDialog* dialog) {
         showPage(pointer, dialog, QStringLiteral("time_language"));
         auto* language = dialog->findChild<QComboBox*>(QStringLiteral("languageComboBox"));
+        const QString menuBefore = fileMenu->title();
         const bool chosen = chooseComboItem(pointer, language, language ? language->findData(1) : -1);
         waitUntil([&] { return dialog->windowTitle() != QLatin1String("Settings"); }, 5000);
-        QTest::qWait(300);
+        waitUntil([&] { return fileMenu->title() != menuBefore; }, 5000);
+        settleBeforePicture();
         auto* status = dialog->timeLanguagePage()->findChild<QLabel*>(QStringLiteral("languageStatusLabel"));
         printLine(QStringLiteral("AUDIOSET language chosen=%1 title=%2 menu=%3 status=%4")
                       .arg(chosen).arg(dialog->windowTitle(), fileMenu->title(), status ? status->text() : QString()));
@@ -1373,7 +1428,7 @@ QPair<int, qint64> compareKeystonePicture(QWidget* program, const plovis::Keysto
     pass.pattern = true;
     keystoneRows(*sourceTexture, *outTexture, pass, 0, expected.height());
     const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
+    if (!dir.isEmpty() && !name.isEmpty()) {
         shown.save(dir + QStringLiteral("/%1_program.png").arg(name));
         expected.save(dir + QStringLiteral("/%1_reference.png").arg(name));
     }
@@ -1401,7 +1456,7 @@ void actOnSettingsKeystone(QWidget* window)
     // The controller window with its EDIT column spans the screen: moved right, it leaves the
     // program window's left part uncovered (the drags below republish the whole picture).
     window->move(program->width() / 2, window->y());
-    QTest::qWait(300);
+    waitUntil([&] { return window->x() == program->width() / 2; }, 5000);
     inSettings([settings] { settings->trigger(); }, QStringLiteral("keystone"), [&](ControllerSettingsDialog* dialog) {
         // A rebuilt table leaves its old rows hidden until they are deleted: the shown button.
         const auto shownButton = [dialog] {
@@ -1430,14 +1485,19 @@ void actOnSettingsKeystone(QWidget* window)
                 auto* buttons = editor->findChild<QDialogButtonBox*>();
                 if (!canvas || !buttons)
                     return;
-                QTest::qWait(300);
+                QTest::qWaitForWindowExposed(editor, 5000);
                 if (pass.target.x() >= 0) {
                     const QPoint from = canvas->mapToGlobal(canvas->toWidget(canvas->corners.corners[0]).toPoint());
                     const QPoint to = canvas->mapToGlobal(canvas->toWidget(pass.target).toPoint());
                     pointer.drag(from, to, 20);
                 }
-                QTest::qWait(1000);  // the presenter shows the next frame with the new keystone
+                // The presenter shows the next frame with the new keystone: the window on the X
+                // server matches the kernel's picture of it.
                 const plovis::KeystoneCorners corners = canvas->corners;
+                waitUntil([&] {
+                    const auto [worst, compared] = compareKeystonePicture(program, corners, QString());
+                    return worst >= 0 && worst <= 1 && compared > 200000;
+                }, 5000);
                 const auto [worst, compared] =
                     compareKeystonePicture(program, corners, QStringLiteral("keystone_%1").arg(QLatin1String(pass.name)));
                 printLine(QStringLiteral("KEYSTONE %1 corners=%2 worst=%3 compared-enough=%4 compared=%5")
@@ -1460,7 +1520,8 @@ void actOnSettingsKeystone(QWidget* window)
                 QWidget* modal = QApplication::activeModalWidget();
                 printLine(QStringLiteral("KEYSTONE %1 editor not done, modal=%2").arg(QLatin1String(pass.name), modal ? modal->objectName() : QString()));
             }
-            QTest::qWait(300);
+            // The table is rebuilt after each edit: a shown button again.
+            waitUntil([&] { return shownButton() != nullptr; }, 5000);
             printLine(QStringLiteral("KEYSTONE %1 stored=%2").arg(QLatin1String(pass.name),
                                                                   formatKeystoneCorners(loadMultiOutputConfig().screenKeystones.value(screen, plovis::KeystoneCorners{}))));
             // The table is rebuilt after each edit.
@@ -1530,7 +1591,7 @@ void actOnSettingsNdi(QWidget* window)
                 auto* buttons = modal->findChild<QDialogButtonBox*>();
                 if (!edit || !buttons)
                     return;
-                QTest::qWait(200);
+                QTest::qWaitForWindowExposed(modal, 5000);
                 printLine(QStringLiteral("NDISET proposed=%1").arg(edit->text()));
                 edit->selectAll();
                 QTest::keyClicks(edit, QStringLiteral("Studio A"));
@@ -1586,7 +1647,7 @@ void actOnThumbnails(QWidget* window)
         return false;
     };
     const bool settled = waitUntil([&] { return !loading(); }, 60000);
-    QTest::qWait(500);
+    settleBeforePicture();
     printLine(QStringLiteral("THUMBS settled=%1 rows=%2").arg(settled).arg(list->count()));
     for (int row = 0; row < list->count(); ++row) {
         const QListWidgetItem* item = list->item(row);
@@ -1598,7 +1659,8 @@ void actOnThumbnails(QWidget* window)
     }
     saveWindow(window, QStringLiteral("thumbnails_list.png"));
     QTest::mouseClick(tiles, Qt::LeftButton);
-    QTest::qWait(800);
+    waitUntil([&] { return list->viewMode() == QListView::IconMode; }, 5000);
+    settleBeforePicture();
     printLine(QStringLiteral("THUMBS tiles=%1").arg(list->viewMode() == QListView::IconMode));
     saveWindow(window, QStringLiteral("thumbnails_tiles.png"));
 }
@@ -1791,10 +1853,17 @@ void actOnPreviewOutput(QWidget* window)
     if (!shown)
         return;
     actOnTake(window);
-    QTest::qWait(1000);
     const auto grab = [](QWidget* widget) {
         return widget->windowHandle()->screen()->grabWindow(widget->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
     };
+    // The preview window shows the program's picture once its presenter has drawn a frame of it.
+    waitUntil([&] {
+        const QImage programNow = grab(program);
+        const QImage previewNow = grab(preview);
+        const PictureComparison now =
+            compareUncovered(program, programNow, previewNow, 0, previewNow.height() * 7 / 10, {preview});
+        return now.worst >= 0 && now.worst <= 1 && now.lit > now.compared / 2;
+    }, 10000);
     const QImage shownProgram = grab(program);
     const QImage shownPreview = grab(preview);
     const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
@@ -1833,10 +1902,8 @@ void actOnTakeAndDsk(QWidget* window)
     }
     QApplication::setActiveWindow(window);
     list->setFocus();
-    for (int press = 0; press < 4 && list->currentRow() != 1; ++press) {
+    for (int press = 0; press < 4 && list->currentRow() != 1; ++press)
         QTest::keyClick(list, Qt::Key_Down);
-        QTest::qWait(100);
-    }
     QTest::qWait(1000);  // the DSK deck prepares the logo
     dsk->click();
     printLine(QStringLiteral("NDIDSK on=%1").arg(waitUntil([&] { return !dskPlay->isHidden(); }, 10000)));
@@ -1956,7 +2023,7 @@ void actOnMidi(QWidget* window)
     printLine(QStringLiteral("MIDIC watching master=%1").arg(onAir->masterFaderValue()));
     waitUntil([&] { return onAir->masterFaderValue() == 20; }, 60000);
     printLine(QStringLiteral("MIDIC moves=%1").arg(moves.join(QLatin1Char(','))));
-    QTest::qWait(300); // painted
+    settleBeforePicture();
     saveWindow(window, QStringLiteral("midi_master_fader.png"));
     QApplication::setActiveWindow(window);
     answerCloseQuestions(QStringLiteral("MIDIC"));
@@ -1978,7 +2045,7 @@ bool inSettingsPageByPointer(plovis::test::XTestInput& pointer, QWidget* window,
         clickAt(pointer, bar, bar->actionGeometry(fileMenu->menuAction()).center());
         if (!waitUntil([&] { return fileMenu->isVisible(); }, 5000))
             return;
-        QTest::qWait(200);
+        waitForPopup(fileMenu);
         clickAt(pointer, fileMenu, fileMenu->actionGeometry(settings).center());
     };
     inSettings(chooseSettings, QString(), [&](ControllerSettingsDialog* dialog) {
@@ -2019,7 +2086,7 @@ void actOnStreamDeckSettings(QWidget* window)
         waitUntil([&] { return key2->isChecked(); }, 5000);
         // The picker's popup list is long; the entry is chosen by its data, as a wheel or type-ahead would.
         action->setCurrentIndex(action->findData(QStringLiteral("OffAir")));
-        QTest::qWait(300);
+        settleBeforePicture();
         saveWindow(dialog, QStringLiteral("streamdeck_settings_en.png"));
         clickAt(pointer, save);
         waitUntil([&] { return !status->text().isEmpty() && status->text() != qtTrId("streamdeck.pending"); }, 5000);
@@ -2102,20 +2169,19 @@ void actOnTestPatternSettings(QWidget* window)
                       .arg(list->currentRow() == list->count() - 1)
                       .arg(status->text()));
         printLine(QStringLiteral("TPSET menu after=%1").arg(menuTexts(patterns)));
-        QTest::qWait(300);
+        settleBeforePicture();
         saveWindow(dialog, QStringLiteral("testpattern_settings_page.png"));
     });
     printLine(QStringLiteral("TPSET closed"));
-    window->raise();
+    bringToFront(window);
     QApplication::setActiveWindow(window);
-    QTest::qWait(300);
     clickAt(pointer, bar, bar->actionGeometry(patterns->menuAction()).center());
-    const bool open = waitUntil([&] { return patterns->isVisible(); }, 5000);
-    QTest::qWait(400);
+    const bool open = waitUntil([&] { return patterns->isVisible(); }, 5000) && waitForPopup(patterns);
+    settleBeforePicture();
     printLine(QStringLiteral("TPSET menu open=%1").arg(open));
     saveScreen(window, QStringLiteral("testpattern_menu_screen.png"));
     patterns->close();
-    QTest::qWait(200);
+    waitUntil([&] { return !patterns->isVisible(); }, 5000);
     answerCloseQuestions(QStringLiteral("TPSET"));
     QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
 }
@@ -2154,7 +2220,7 @@ void clickBoxButton(plovis::test::XTestInput& pointer, QWidget* modal, QMessageB
     QAbstractButton* button = box ? box->button(which) : nullptr;
     if (!button)
         return;
-    QTest::qWait(300);
+    QTest::qWaitForWindowExposed(box, 5000);
     clickAt(pointer, button);
     closeIfStillOpen(box, QStringLiteral("ADDONS"));
 }
@@ -2182,7 +2248,7 @@ void actOnAddons(QWidget* window)
                        .arg(dialog->navigationRow(QStringLiteral("network_video")) >= 0)
                        .arg(dialog->networkVideoPage() != nullptr));
         if (dialog->networkVideoPage() && showPage(pointer, dialog, QStringLiteral("network_video"))) {
-            QTest::qWait(300);
+            settleBeforePicture();
             saveWindow(dialog, QStringLiteral("addons_ndi_page.png"));
         }
         AddonManagementPage* page = dialog->addonManagementPage();
@@ -2190,7 +2256,7 @@ void actOnAddons(QWidget* window)
         auto* catalog = page->findChild<QLabel*>(QStringLiteral("addonCatalogStatus"));
         waitUntil([&] { return catalog->text() != qtTrId("settings.addons.checking") && !catalog->text().isEmpty(); },
                   10000);
-        QTest::qWait(300);
+        settleBeforePicture();
         addonsLine(QStringLiteral("ADDONS page=%1 %2").arg(shown).arg(addonsPageState(page)));
         saveWindow(dialog, QStringLiteral("addons_page_%1.png").arg(stage));
         auto* operation = page->findChild<QLabel*>(QStringLiteral("addonOperationStatus"));
@@ -2199,7 +2265,6 @@ void actOnAddons(QWidget* window)
             auto* target = page->findChild<QPushButton*>(QLatin1String(name));
             if (auto* area = dialog->findChild<QScrollArea*>(QStringLiteral("addonManagementScroll")))
                 area->ensureWidgetVisible(target);
-            QTest::qWait(200);
             return target;
         };
         if (stage == QLatin1String("install")) {
@@ -2208,7 +2273,8 @@ void actOnAddons(QWidget* window)
                 auto* check = modal->findChild<QCheckBox*>(QStringLiteral("addonAgreementCheck"));
                 auto* accept = modal->findChild<QPushButton*>(QStringLiteral("addonAgreementAccept"));
                 auto* tabs = modal->findChild<QTabWidget*>(QStringLiteral("addonAgreementDocuments"));
-                QTest::qWait(400);
+                QTest::qWaitForWindowExposed(modal, 5000);
+                settleBeforePicture();
                 QStringList titles;
                 for (int i = 0; tabs && i < tabs->count(); ++i)
                     titles << tabs->tabText(i);
@@ -2230,7 +2296,8 @@ void actOnAddons(QWidget* window)
                 addonsLine(QStringLiteral("ADDONS restart title=%1 text=%2 operation=%3")
                                .arg(box->windowTitle(), box->text().replace(QLatin1Char('\n'), QLatin1Char('|')),
                                     operation->text()));
-                QTest::qWait(300);
+                QTest::qWaitForWindowExposed(modal, 5000);
+                settleBeforePicture();
                 saveWindow(modal, QStringLiteral("addons_restart_question.png"));
                 clickBoxButton(pointer, modal, QMessageBox::Yes);
             });
@@ -2250,7 +2317,7 @@ void actOnAddons(QWidget* window)
             });
             clickAt(pointer, reach("addonUninstall0"));
             waitUntil([&] { return script.done() && operation->text() == qtTrId("settings.addons.pending"); }, 30000);
-            QTest::qWait(300);
+            settleBeforePicture();
             addonsLine(QStringLiteral("ADDONS uninstalled %1").arg(addonsPageState(page)));
             saveWindow(dialog, QStringLiteral("addons_page_uninstall_queued.png"));
         }
@@ -2262,7 +2329,6 @@ void actOnAddons(QWidget* window)
     addonsLine(QStringLiteral("ADDONS quit"));
     answerCloseQuestions(QStringLiteral("ADDONS"));
     QApplication::setActiveWindow(window);
-    QTest::qWait(200);
     QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
 }
 
@@ -2301,7 +2367,7 @@ void actOnMidiSettings(QWidget* window)
         clickAt(pointer, enabled, QPoint(enabled->height() / 2, enabled->height() / 2));
         printLine(QStringLiteral("MIDISET enabled=%1").arg(waitUntil([&] { return enabled->isChecked(); }, 5000)));
         table->scrollToItem(table->item(row, 0));
-        QTest::qWait(200);
+        waitUntil([&] { return table->viewport()->rect().contains(table->visualItemRect(table->item(row, 0)).center()); }, 5000);
         clickAt(pointer, table->viewport(), table->visualItemRect(table->item(row, 0)).center());
         waitUntil([&] { return table->currentRow() == row && learn->isEnabled(); }, 5000);
         // The input opens the chosen port in settings mode, before anything is saved.
@@ -2312,22 +2378,22 @@ void actOnMidiSettings(QWidget* window)
         }, 20000);
         clickAt(pointer, learn);
         waitUntil([&] { return learn->isChecked(); }, 5000);
-        QTest::qWait(300);
+        settleBeforePicture();
         saveWindow(dialog, QStringLiteral("midi_settings_learning.png"));
         printLine(QStringLiteral("MIDISET learning connected=%1 prompt=%2").arg(connected).arg(status->text()));
         const bool learnt = waitUntil([&] { return status->text() == qtTrId("midi.learned"); }, 60000);
         printLine(QStringLiteral("MIDISET learnt=%1 cell=%2").arg(learnt).arg(table->item(row, 2)->text()));
-        QTest::qWait(1000); // long enough for a TAKE to show, had the note run one
+        holdWithoutEvent(1000); // long enough for a TAKE to show, had the note run one
         printLine(QStringLiteral("MIDISET onair-in-dialog=%1").arg(onAir->hasMedia()));
         clickAt(pointer, save);
         waitUntil([&] { return status->text() == qtTrId("midi.saved"); }, 5000);
         printLine(QStringLiteral("MIDISET saved=%1").arg(status->text()));
-        QTest::qWait(300);
+        settleBeforePicture();
         saveWindow(dialog, QStringLiteral("midi_settings_saved.png"));
     });
     printLine(QStringLiteral("MIDISET closed"));
     printLine(QStringLiteral("MIDISET onair=%1").arg(waitUntil([&] { return onAir->hasMedia(); }, 60000)));
-    QTest::qWait(500); // painted
+    settleBeforePicture();
     saveWindow(window, QStringLiteral("midi_settings_onair.png"));
     QApplication::setActiveWindow(window);
     answerCloseQuestions(QStringLiteral("MIDISET"));
@@ -2359,7 +2425,8 @@ void saveProgramWindow(const QString& name)
     const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
     if (dir.isEmpty() || !program || !program->windowHandle())
         return;
-    QTest::qWait(1000); // a second of programme
+    waitForProgramPicture();
+    settleBeforePicture();
     program->windowHandle()->screen()->grabWindow(program->winId()).save(dir + QLatin1Char('/') + name);
 }
 
@@ -2385,14 +2452,13 @@ void actOnShortcutKeys(QWidget* window)
                 return;
             if (auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("shortcutBindingsTable")))
                 table->scrollToItem(table->item(2, 0));
-            QTest::qWait(200);
             clickAt(input, key2);
             input.focusWindow(dialog->winId());
             waitUntil([&] { return key2->hasFocus(); }, 5000);
             input.tapKey(0xffc6); // F9
             waitUntil([&] { return !key2->keySequence().isEmpty(); }, 5000);
             printLine(QStringLiteral("SHORTCUT typed key2=%1").arg(key2->keySequence().toString(QKeySequence::PortableText)));
-            QTest::qWait(300);
+            settleBeforePicture();
             saveWindow(dialog, QStringLiteral("shortcut_page_f9.png"));
             clickAt(input, save);
             waitUntil([&] { return !status->text().isEmpty(); }, 5000);
@@ -2417,7 +2483,8 @@ void actOnShortcutKeys(QWidget* window)
                 return;
             clickAt(input, reset);
             waitUntil([&] { return key2->keySequence() != QKeySequence(Qt::Key_F9); }, 5000);
-            QTest::qWait(300);
+            waitUntil([&] { return !dialog->managementPage()->statusText().isEmpty(); }, 5000);
+            settleBeforePicture();
             printLine(QStringLiteral("SHORTCUT reset key2=%1 status=%2")
                           .arg(key2->keySequence().toString(QKeySequence::PortableText),
                                dialog->managementPage()->statusText()));
@@ -2433,7 +2500,7 @@ void actOnShortcutKeys(QWidget* window)
             if (!showPage(input, dialog, QStringLiteral("shortcuts")))
                 return;
             auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("shortcutBindingsTable"));
-            QTest::qWait(300);
+            settleBeforePicture();
             printLine(QStringLiteral("SHORTCUT japanese title=%1 key1=%2 take=%3")
                           .arg(dialog->windowTitle(), table ? table->horizontalHeaderItem(1)->text() : QString(),
                                table ? table->item(2, 0)->text() : QString()));
@@ -2465,7 +2532,7 @@ void actOnAudioOffer(QWidget* window)
     auto* banner = window->findChild<QWidget*>(QStringLiteral("resumeBanner"));
     const bool shown = banner && waitUntil([&] { return banner->isVisible(); }, 60000);
     QLabel* reason = shown ? labelShowing(banner, QStringLiteral("audio output device")) : nullptr;
-    QTest::qWait(300);  // painted
+    settleBeforePicture();
     printLine(QStringLiteral("AUDIOOFFER banner shown=%1 below-menu=%2 text=%3")
                   .arg(shown)
                   .arg(banner && banner->y() <= window->findChild<QMenuBar*>()->geometry().bottom() + 2)
@@ -2593,10 +2660,15 @@ void actOnAddFiles(QWidget* window)
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Return);
         // An added clip starts paused: PLAY on the ON AIR panel.
-        QTest::qWait(1000);
-        if (auto* play = window->findChild<QPushButton*>(QStringLiteral("programPlayButton")))
+        waitForOnAir(list);
+        auto* onAirPanel = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+        if (auto* play = window->findChild<QPushButton*>(QStringLiteral("programPlayButton"))) {
+            waitUntil([&] { return play->isEnabled(); }, 5000);
             QTest::mouseClick(play, Qt::LeftButton);
-        QTest::qWait(1500);
+        }
+        waitUntil([&] { return onAirPanel && onAirPanel->isPlayActive(); }, 5000);
+        waitForProgramPicture();
+        settleBeforePicture();
         if (QWidget* program = topLevel(QStringLiteral("programVideoWindow")))
             savePictures(window, program, QStringLiteral("addfiles"));
         printLine(QStringLiteral("ADD on-air"));
@@ -2709,7 +2781,8 @@ void actOnFillerContent(QWidget* window)
     saveWindow(panel, QStringLiteral("mal_tiles_panel.png"));
     if (auto* listMode = panel->findChild<QToolButton*>(QStringLiteral("mediaLibraryList"))) {
         pointer.click(listMode->mapToGlobal(listMode->rect().center()));
-        QTest::qWait(300);
+        waitUntil([&] { return library->viewMode() == QListView::ListMode; }, 5000);
+        settleBeforePicture();
         printLine(QStringLiteral("MAL list-mode=%1").arg(library->viewMode() == QListView::ListMode));
         saveWindow(panel, QStringLiteral("mal_list_panel.png"));
         saveWindow(window, QStringLiteral("mal_list_controller.png"));
@@ -2760,7 +2833,8 @@ void actOnEndModes(QWidget* window)
     const auto onAir = [file](const QString& name) { return file->text().startsWith(name + QLatin1Char('.')); };
     const bool first = waitUntil([&] { return onAir(QStringLiteral("Clip1")); }, 10000);
     printLine(QStringLiteral("E2E take onair=%1 media=%2").arg(first ? QStringLiteral("Clip1") : file->text()).arg(panel->hasMedia()));
-    QTest::qWait(700);
+    waitForProgramPicture();
+    settleBeforePicture();
     savePictures(window, program, QStringLiteral("endmodes_Clip1"));
 
     if (chain) {
@@ -2768,7 +2842,8 @@ void actOnEndModes(QWidget* window)
         for (const QString name : {QStringLiteral("Clip2"), QStringLiteral("Clip3")}) {
             const bool reached = waitUntil([&] { return onAir(name); }, 20000);
             printLine(QStringLiteral("E2E onair=%1 reached=%2").arg(name).arg(reached));
-            QTest::qWait(700);
+            waitForProgramPicture();
+            settleBeforePicture();
             savePictures(window, program, QStringLiteral("endmodes_") + name);
         }
         const bool offAir = waitUntil([&] { return !panel->hasMedia(); }, 20000);
@@ -2779,19 +2854,17 @@ void actOnEndModes(QWidget* window)
     // The logo on the DSK: selected with the arrow key, DSK on, then off.
     QApplication::setActiveWindow(window);
     list->setFocus();
-    for (int press = 0; press < 6 && list->currentRow() != 3; ++press) {
+    for (int press = 0; press < 6 && list->currentRow() != 3; ++press)
         QTest::keyClick(list, Qt::Key_Down);
-        QTest::qWait(100);
-    }
-    QTest::qWait(1000);
+    QTest::qWait(1000);  // the DSK deck prepares the logo
     printLine(QStringLiteral("E2E dsk selected=%1").arg(list->currentRow() == 3));
     // The panel keeps its DSK row hidden; the button's signal is the same road a visible one takes.
     printLine(QStringLiteral("E2E dsk enabled=%1 visible=%2").arg(dsk->isEnabled()).arg(dsk->isVisibleTo(panel)));
     dsk->click();
     // DSK PLAY shows with the DSK on (inside the row the panel keeps hidden).
-    const bool shown = waitUntil([&] { return !dskPlay->isHidden(); }, chain ? 10000 : 1500);
+    const bool shown = waitUntil([&] { return !dskPlay->isHidden(); }, 10000);
     printLine(QStringLiteral("E2E dsk on=%1").arg(shown));
-    QTest::qWait(500);
+    settleBeforePicture(500);  // and the DSK's mix
     savePictures(window, program, QStringLiteral("endmodes_dsk"));
     dsk->click();
     const bool off = waitUntil([&] { return dskPlay->isHidden(); }, 10000);
@@ -2800,11 +2873,11 @@ void actOnEndModes(QWidget* window)
     // Fade to black and back (each fade takes a second).
     ftb->click();
     const bool black = waitUntil([&] { return panel->isFtbActive(); }, 5000);
-    QTest::qWait(1200);
+    settleBeforePicture(1200);  // and the one-second fade to black
     printLine(QStringLiteral("E2E ftb active=%1").arg(black && panel->isFtbActive()));
     savePictures(window, program, QStringLiteral("endmodes_ftb"));
     ftb->click();
-    QTest::qWait(1500);
+    waitUntil([&] { return !panel->isFtbActive(); }, 5000);
     printLine(QStringLiteral("E2E ftb active=%1").arg(panel->isFtbActive()));
 }
 
@@ -2823,7 +2896,7 @@ void actOnNumpadRestart(QWidget* window)
     QApplication::setActiveWindow(window);
     keys.click(list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center()));
     list->setFocus();
-    QTest::qWait(500);
+    waitUntil([&] { return list->currentRow() == 0; }, 5000);
     printLine(QStringLiteral("NUMPAD numlock=%1").arg(keys.setNumLock(true)));
     const bool typed = keys.tapKey(plovis::test::XTestInput::kKeypad0 + 1)
         && keys.tapKey(plovis::test::XTestInput::kKeypad0 + 2) && keys.tapKey(plovis::test::XTestInput::kKeypadEnter);
@@ -2893,7 +2966,7 @@ bool clickMenuItem(plovis::test::XTestInput& pointer, QMenu* menu, QAction* acti
 {
     if (!menu || !action || !waitUntil([&] { return menu->isVisible(); }, 10000))
         return false;
-    QTest::qWait(200);
+    waitForPopup(menu);
     return pointer.click(menu->mapToGlobal(menu->actionGeometry(action).center()));
 }
 
@@ -2922,13 +2995,11 @@ void actOnViewMenu(QWidget* window)
     const QString refusal = qtTrId("output.on_air.no_display_change");
     const bool refused = waitUntil([&] { return labelShowing(window, refusal) != nullptr; }, 10000);
     printLine(QStringLiteral("VIEWMENU onair next-display refused=%1").arg(refused));
-    window->raise();
-    window->activateWindow();
-    QTest::qWait(300);
+    bringToFront(window);
     pointer.click(bar->mapToGlobal(bar->actionGeometry(view->menuAction()).center()));
     clickMenuItem(pointer, view, fullscreen->menuAction());
-    const bool open = waitUntil([&] { return fullscreen->isVisible(); }, 10000);
-    QTest::qWait(300);
+    const bool open = waitUntil([&] { return fullscreen->isVisible(); }, 10000) && waitForPopup(fullscreen);
+    settleBeforePicture();
     QStringList texts;
     for (QAction* action : fullscreen->actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -2937,8 +3008,9 @@ void actOnViewMenu(QWidget* window)
 
     // Close the menus, then File > Settings > Video Output and Keep 16:9 in its aspect ratio box.
     for (int open = 0; open < 4 && QApplication::activePopupWidget(); ++open) {
-        QApplication::activePopupWidget()->close();
-        QTest::qWait(100);
+        QWidget* popup = QApplication::activePopupWidget();
+        popup->close();
+        waitUntil([&] { return QApplication::activePopupWidget() != popup; }, 2000);
     }
     const QRect before = content->geometry();
     QAction* settingsEntry = window->findChild<QAction*>(QStringLiteral("settingsAction"));
@@ -2952,13 +3024,13 @@ void actOnViewMenu(QWidget* window)
                 if (auto* scroll = qobject_cast<QScrollArea*>(up))
                     scroll->ensureWidgetVisible(combo);
             }
-            QTest::qWait(300);
+            settleBeforePicture();
             saveWindow(dialog, QStringLiteral("viewmenu_settings_%1.png").arg(language));
             pointer.click(combo->mapToGlobal(combo->rect().center()));
             QAbstractItemView* list = combo->view();
             if (!waitUntil([&] { return list->isVisible(); }, 10000))
                 return;
-            QTest::qWait(200);
+            waitForPopup(list);
             pointer.click(list->viewport()->mapToGlobal(list->visualRect(combo->model()->index(1, 0)).center()));
             chosen = waitUntil([&] { return combo->currentIndex() == 1 && content->geometry() != before; }, 10000);
         });
@@ -2984,9 +3056,7 @@ void actOnViewMenu(QWidget* window)
     }
 
     // None hides the window, the screen shows it again.
-    window->raise();
-    window->activateWindow();
-    QTest::qWait(300);
+    bringToFront(window);
     pointer.click(bar->mapToGlobal(bar->actionGeometry(view->menuAction()).center()));
     clickMenuItem(pointer, view, fullscreen->menuAction());
     clickMenuItem(pointer, fullscreen, targets->menuAction());
@@ -3037,10 +3107,10 @@ void actOnTestPattern(QWidget* window)
     printLine(QStringLiteral("PATTERN take onair=%1 file=%2").arg(onAir).arg(file->text()));
     // The caller listens to the tone meanwhile (the clip plays for 10 s).
     printLine(QStringLiteral("PATTERN on-air"));
-    QTest::qWait(1000);
+    waitForProgramPicture();
     // The program screen on top for its picture, as the audience sees it.
     program->raise();
-    QTest::qWait(500);
+    settleBeforePicture(500);
     savePictures(window, program, QStringLiteral("testpattern_bars"));
     window->raise();
     QApplication::setActiveWindow(window);
@@ -3049,15 +3119,15 @@ void actOnTestPattern(QWidget* window)
 
     ftb->trigger();
     const bool black = waitUntil([&] { return panel->isFtbActive(); }, 5000);
-    QTest::qWait(1500); // the fade takes a second
+    settleBeforePicture(1500);  // and the one-second fade to black
     printLine(QStringLiteral("PATTERN ftb active=%1").arg(black && panel->isFtbActive()));
     program->raise();
-    QTest::qWait(500);
+    settleBeforePicture(500);
     savePictures(window, program, QStringLiteral("testpattern_ftb"));
     window->raise();
     QApplication::setActiveWindow(window);
     debug->trigger();
-    QTest::qWait(300);
+    waitUntil([&] { return debug->isChecked(); }, 5000);
     printLine(QStringLiteral("PATTERN debug checked=%1").arg(debug->isChecked()));
 
     // A double click loads the first clip into EDIT (its STATE EDIT record is the caller's).
@@ -3163,18 +3233,18 @@ void actOnRemoval(QWidget* window)
 
     const QString order = listOrder(list);
     list->scrollToTop(); // the same rows in every picture
-    QTest::qWait(100);
+    settleBeforePicture(100);
     saveWindow(list, QStringLiteral("removal_before_shuffle.png"));
     triggerBulkEntry(window, PlaylistBulkOperation::Shuffle);
-    QTest::qWait(300);
+    waitUntil([&] { return listOrder(list) != order; }, 5000);
     list->scrollToTop();
-    QTest::qWait(100);
+    settleBeforePicture(100);
     saveWindow(list, QStringLiteral("removal_shuffled.png"));
     printLine(QStringLiteral("REMOVAL shuffled changed=%1").arg(listOrder(list) != order));
     triggerBulkEntry(window, PlaylistBulkOperation::Undo);
-    QTest::qWait(300);
+    waitUntil([&] { return listOrder(list) == order; }, 5000);
     list->scrollToTop();
-    QTest::qWait(100);
+    settleBeforePicture(100);
     saveWindow(list, QStringLiteral("removal_undone.png"));
     printLine(QStringLiteral("REMOVAL undo restored=%1").arg(listOrder(list) == order));
 
@@ -3208,7 +3278,6 @@ qint64 waitForMacroTake(PlaylistModel* model, MacroRunner* runner, quint64 clip,
         return lateMs >= 0 || !runner->isActive();
     }, timeoutMs);
     waitUntil([&] { return !runner->isActive(); }, 5000);
-    QTest::qWait(300);
     return lateMs;
 }
 
@@ -3241,7 +3310,8 @@ void actOnMacro(QWidget* window)
     }
     const bool started = runner->start(macro);
     waitUntil([&] { return runner->state() == MacroRunner::State::Waiting && runner->currentStepIndex() == 1; }, 5000);
-    QTest::qWait(300);  // painted
+    waitUntil([&] { return bar->isVisible(); }, 5000);
+    settleBeforePicture();
     printLine(QStringLiteral("MACRO started=%1 visible=%2 stop-enabled=%3 text=%4")
                   .arg(started)
                   .arg(bar->isVisible())
@@ -3251,7 +3321,7 @@ void actOnMacro(QWidget* window)
     if (end == QLatin1String("button")) {
         saveWindow(window, QStringLiteral("macro_running_controller.png"));
         QTest::mouseClick(stopButton, Qt::LeftButton);
-        QTest::qWait(300);
+        waitUntil([&] { return !runner->isActive() && !bar->isVisible(); }, 5000);
         printLine(QStringLiteral("MACRO after-stop state=%1 visible=%2 onair=%3")
                       .arg(int(runner->state()))
                       .arg(bar->isVisible())
@@ -3303,7 +3373,7 @@ QWidget* openMacroEditor(plovis::test::XTestInput& pointer, QWidget* window, con
         printLine(tag + QStringLiteral(" on air menu did not open"));
         return nullptr;
     }
-    QTest::qWait(200);
+    waitForPopup(onAirMenu);
     clickAt(pointer, onAirMenu, onAirMenu->actionGeometry(entry).center());
     QWidget* editor = nullptr;
     waitUntil([&] {
@@ -3326,10 +3396,11 @@ bool pickWithKeys(plovis::test::XTestInput& pointer, QComboBox* combo, int downs
 {
     clickAt(pointer, combo);
     if (waitUntil([&] { return combo->view()->isVisible(); }, 5000)) {
-        QTest::qWait(300);
+        waitForPopup(combo->view());
         for (int i = 0; i < downs; ++i) {
+            const int from = combo->view()->currentIndex().row();
             pointer.tapKey(0xff54); // XK_Down
-            QTest::qWait(100);
+            waitUntil([&] { return combo->view()->currentIndex().row() != from; }, 2000);
         }
         pointer.tapKey(0xff0d); // XK_Return
     }
@@ -3398,13 +3469,13 @@ void actOnMacroEditor(QWidget* window)
     clickEditorButton(pointer, editor, "macroRunButton", [&] {
         return runner->state() == MacroRunner::State::Waiting && runner->currentStepIndex() == 1;
     });
-    QTest::qWait(300);
+    settleBeforePicture();
     printLine(QStringLiteral("MACROEDITOR running column=%1|%2 status=%3 bar=%4")
                   .arg(stateColumn(0), stateColumn(1), label("macroExecutionStatus"))
                   .arg(statusBar->isVisible()));
     saveWindow(editor, QStringLiteral("macro_editor_running%1.png").arg(suffix));
     clickEditorButton(pointer, editor, "macroPauseButton", [&] { return runner->state() == MacroRunner::State::Paused; });
-    QTest::qWait(300);
+    settleBeforePicture();
     printLine(QStringLiteral("MACROEDITOR paused state=%1 column=%2")
                   .arg(int(runner->state()))
                   .arg(stateColumn(1)));
@@ -3424,7 +3495,7 @@ void actOnMacroEditor(QWidget* window)
     combo->setCurrentIndex(0);
     clickEditorButton(pointer, editor, "macroRunButton", [&] { return runner->state() == MacroRunner::State::Waiting; });
     clickEditorButton(pointer, editor, "macroStopButton", [&] { return runner->state() == MacroRunner::State::Stopped; });
-    QTest::qWait(300);
+    waitUntil([&] { return !statusBar->isVisible(); }, 5000);
     printLine(QStringLiteral("MACROEDITOR stopped state=%1 bar=%2 run-enabled=%3")
                   .arg(int(runner->state()))
                   .arg(statusBar->isVisible())
@@ -3495,7 +3566,7 @@ void composeTimedMacro(QWidget* window)
 
     const QString suffix = qEnvironmentVariable("ORVANE_PICTURE_SUFFIX");
     if (clickStepRow(pointer, editor, 1, MacroStepType::WaitUntil)) {
-        QTest::qWait(200);
+        settleBeforePicture(200);
         saveWindow(details, QStringLiteral("macro_details_waituntil%1.png").arg(suffix));
     }
     bool crossfade = false;
@@ -3510,7 +3581,7 @@ void composeTimedMacro(QWidget* window)
             crossfade = pickWithKeys(pointer, transition, 1, [&] { return transition->currentData().toBool(); });
             duration->setValue(1.5);
         }
-        QTest::qWait(200);
+        settleBeforePicture(200);
         saveWindow(details, QStringLiteral("macro_details_take%1.png").arg(suffix));
     }
     clickEditorButton(pointer, editor, "macroSaveButton", [] { return true; });
@@ -3630,7 +3701,7 @@ void composeSettingsMacro(QWidget* window)
         const MacroStep step = model->macros().value(before).steps.value(steps);
         return QString::fromUtf8(QJsonDocument(step.settingsPatch).toJson(QJsonDocument::Compact));
     };
-    QTest::qWait(200);
+    settleBeforePicture(200);
     saveWindow(details, QStringLiteral("macro_details_settings.png"));
     printLine(QStringLiteral("SETTINGS patch=%1").arg(patchText()));
 
@@ -3645,7 +3716,6 @@ void composeSettingsMacro(QWidget* window)
     // The button sits below the rows: scrolled into view before the click.
     if (auto* apply = form->findChild<QPushButton*>(QStringLiteral("macroApplyItemSettingsButton")))
         details->ensureWidgetVisible(apply);
-    QTest::qWait(100);
     clickEditorButton(pointer, editor, "macroApplyItemSettingsButton", stored);
     const auto* message = editor->findChild<QLabel*>(QStringLiteral("macroEditorMessage"));
     printLine(QStringLiteral("SETTINGS applied %1 message=%2").arg(settingsText(), message ? message->text() : QString()));
@@ -3807,6 +3877,8 @@ void actOnEditTexts(QWidget* window)
 // The EDIT session with real X input: a double click on the first clip loads it into EDIT, then
 // the keys L, K, Right and Home play, pause, step and jump; TAKE of the clip empties EDIT and puts
 // it ON AIR. Prints "EDITSESSION ..." lines and writes the screen to ORVANE_SCREENSHOT_DIR.
+qint64 settledPosition(RangeMarkerSlider* bar);
+
 void actOnEditSession(QWidget* window)
 {
     auto* edit = window->findChild<QWidget*>(QStringLiteral("editControlPanel"));
@@ -3835,10 +3907,13 @@ void actOnEditSession(QWidget* window)
                   .arg(seekBar->maximum()));
     if (!loaded)
         return;
-    QTest::qWait(1000);  // the first frame reaches the monitor
-    const QImage screen = window->screen()->grabWindow(0).toImage();
+    // The first frame reaches the monitor: its centre is no longer the empty monitor's black.
     const QPoint centre = monitor->mapToGlobal(monitor->rect().center());
-    const QColor colour = screen.pixelColor(centre);
+    QColor colour;
+    waitUntil([&] {
+        colour = window->screen()->grabWindow(0).toImage().pixelColor(centre);
+        return colour.red() + colour.green() + colour.blue() > 150;
+    }, 10000);
     printLine(QStringLiteral("EDITSESSION monitor centre=%1,%2,%3").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
     saveScreen(window, QStringLiteral("edit_session_loaded.png"));
 
@@ -3854,8 +3929,7 @@ void actOnEditSession(QWidget* window)
     printLine(QStringLiteral("EDITSESSION key=L playing=%1 position=%2").arg(playing).arg(position()));
     input.tapKey(0x006b);  // XK_k
     const bool paused = waitUntil([&] { return !play->property("active").toBool(); }, 20000);
-    QTest::qWait(300);  // the position settles
-    const qint64 pausedAt = position();
+    const qint64 pausedAt = settledPosition(seekBar);
     printLine(QStringLiteral("EDITSESSION key=K paused=%1").arg(paused));
     input.tapKey(0xff53);  // XK_Right
     const bool stepped = waitUntil([&] { return position() > pausedAt; }, 20000);
@@ -3872,7 +3946,8 @@ void actOnEditSession(QWidget* window)
     QTest::keyClick(list, Qt::Key_Return);
     const bool emptied = waitUntil([&] { return fileLabel->text() == noFile && !play->isEnabled(); }, 20000);
     printLine(QStringLiteral("EDITSESSION take edit-emptied=%1").arg(emptied));
-    QTest::qWait(1000);
+    waitForOnAir(list);
+    settleBeforePicture();
     saveScreen(window, QStringLiteral("edit_session_after_take.png"));
 }
 
@@ -3918,9 +3993,7 @@ void actOnGuides(QWidget* window)
         printLine(QStringLiteral("GUIDES compositing manager=%1").arg(composited));
     }
     actOnTake(window);
-    window->raise();
-    window->activateWindow();
-    QTest::qWait(300);
+    bringToFront(window);
     pointer.click(bar->mapToGlobal(bar->actionGeometry(view->menuAction()).center()));
     clickMenuItem(pointer, view, guides->menuAction());
     clickMenuItem(pointer, guides, onAir);
@@ -3984,7 +4057,7 @@ void actOnGuides(QWidget* window)
         covered = coveredPoint();
         return screenPixel(window, covered) == dialogColour;
     }, 10000);  // placed and painted
-    QTest::qWait(1000);  // four follow ticks: the overlay had every chance to climb above it
+    holdWithoutEvent(1000);  // four follow ticks: the overlay had every chance to climb above it
     covered = coveredPoint();
     const QList<quintptr> order = plovis::platform::windowStackingOrder();
     const qsizetype overlayIndex = order.indexOf(quintptr(overlay->winId()));
@@ -4001,8 +4074,7 @@ void actOnGuides(QWidget* window)
 
     // The remaining time as a counter cell: the ON AIR panel's rows reach the overlay.
     QAction* remaining = guides->findChild<QAction*>(QStringLiteral("previewCounterAction2"));
-    window->activateWindow();
-    QTest::qWait(300);
+    bringToFront(window);
     pointer.click(bar->mapToGlobal(bar->actionGeometry(view->menuAction()).center()));
     clickMenuItem(pointer, view, guides->menuAction());
     clickMenuItem(pointer, guides, remaining);
@@ -4015,7 +4087,7 @@ void actOnGuides(QWidget* window)
                   .arg(rows.isEmpty() ? QString() : rows.first().label));
     for (int open = 0; open < 4 && QApplication::activePopupWidget(); ++open)
         QApplication::activePopupWidget()->close();
-    QTest::qWait(400);
+    settleBeforePicture(400);
     saveScreen(window, QStringLiteral("guides_counters_%1.png").arg(mode));
 }
 
@@ -4025,7 +4097,7 @@ qint64 settledPosition(RangeMarkerSlider* bar)
     qint64 last = -1;
     waitUntil([&] {
         const qint64 now = bar->positionMs();
-        QTest::qWait(300);
+        holdWithoutEvent(300);  // standing still is the absence of a move
         last = bar->positionMs();
         return now == last;
     }, 10000);
@@ -4140,7 +4212,7 @@ void actOnEditPfl(QWidget* window)
 
     clickAt(input, road.pause);
     waitUntil([&] { return !road.play->property("active").toBool(); }, 10000);
-    QTest::qWait(300);
+    settledPosition(road.seekBar);
     const bool sought = seekWithBarAndSteps(input, road.edit, road.seekBar, 2000);
     auto* setIn = road.edit->findChild<QPushButton*>(QStringLiteral("editSetInButton"));
     clickAt(input, setIn);
@@ -4202,7 +4274,7 @@ void actOnEditPfl(QWidget* window)
     QElapsedTimer onAirFor;
     onAirFor.start();
     const bool editEmptied = waitUntil([&] { return !road.loaded(); }, 10000);
-    QTest::qWait(500);
+    settleBeforePicture();
     saveWindow(window, QStringLiteral("edit_pfl_on_air.png"));
     const bool offAir = onAir && waitUntil([&] { return !panel->hasMedia(); }, 20000);
     printLine(QStringLiteral("EDITPFL take onair=%1 edit-emptied=%2 offair=%3 after=%4")
@@ -4240,7 +4312,7 @@ void actOnEditPflDevices(QWidget* window)
                     && (same || shownSeverity() == QLatin1String("ERROR"));
             },
             20000);
-        QTest::qWait(500);
+        settleBeforePicture();
         printLine(QStringLiteral("EDITPFLDEV %1=%2 pfl=%3 severity=%4 text=%5")
                       .arg(same ? QStringLiteral("question") : QStringLiteral("refused"))
                       .arg(told).arg(road.listening()).arg(shownSeverity(), messageBarText(window)));
@@ -4253,7 +4325,7 @@ void actOnEditPflDevices(QWidget* window)
     const bool playing = waitUntil([&] { return road.play->property("active").toBool(); }, 20000);
     printLine(QStringLiteral("EDITPFLDEV listening=%1 playing=%2").arg(listening).arg(playing));
     const bool failed = waitUntil([&] { return messageBarText(window).contains(QLatin1String("PFL output is unavailable")); }, 60000);
-    QTest::qWait(500);
+    settleBeforePicture();
     printLine(QStringLiteral("EDITPFLDEV failed=%1 pfl=%2 onair=%3 text=%4")
                   .arg(failed).arg(road.listening()).arg(onAirFile->text(), messageBarText(window)));
     saveScreen(window, QStringLiteral("edit_pfl_failed.png"));
@@ -4279,7 +4351,14 @@ void actOnEditMultiRow(QWidget* window)
     auto* longest = road.edit->findChild<QPushButton*>(QStringLiteral("editRowLengthLongestButton"));
     if (!rows || !module || !info || !longest)
         return;
-    QTest::qWait(1500);  // the clips' lengths are known
+    // The clips' lengths are known once no row is analysed any more.
+    waitUntil([&] {
+        for (int row = 0; row < road.list->count(); ++row) {
+            if (road.list->item(row)->data(playlist_view::AnalyzingRole).toBool())
+                return false;
+        }
+        return true;
+    }, 20000);
     for (const int column : {1, 0}) {
         const QString before = road.fileLabel->text();
         const QRect cell = playlist_view::multiRowCellLayout(road.list->visualItemRect(road.list->item(0))).cellRects[size_t(column)];
@@ -4291,7 +4370,7 @@ void actOnEditMultiRow(QWidget* window)
                     && !info->text().contains(QLatin1String("--"));
             },
             30000);
-        QTest::qWait(500);
+        settleBeforePicture();
         printLine(QStringLiteral("EDITROW cell=%1 loaded=%2 file=%3 selector=%4 info=%5")
                       .arg(column)
                       .arg(loaded)
@@ -4325,7 +4404,7 @@ void actOnHostServices(QWidget* window)
     }, 20000);
     // A running output shows a rate within a few seconds; a paused one stays at 0.0.
     waitUntil([&] { return !text("fullscreenOutputStatus").contains(QLatin1String(" 0.0 ")); }, 8000);
-    QTest::qWait(300);  // painted
+    settleBeforePicture();
     printLine(QStringLiteral("HOSTSVC footer sampled=%1 cpu=%2 gpu=%3 ram=%4 vram=%5 disk=%6 out=%7 pv=%8 av=%9 drop=%10")
                   .arg(sampled)
                   .arg(text("systemLoadCPU"), text("systemLoadGPU"), text("systemLoadRAM"), text("systemLoadVRAM"),
@@ -4347,7 +4426,7 @@ void actOnHostServices(QWidget* window)
     auto* banner = window->findChild<QWidget*>(QStringLiteral("resumeBanner"));
     const bool shown = banner && waitUntil([&] { return banner->isVisible(); }, 20000);
     QLabel* reason = shown ? labelShowing(banner, QStringLiteral("sleep")) : nullptr;
-    QTest::qWait(300);
+    settleBeforePicture();
     printLine(QStringLiteral("HOSTSVC banner owned=%1 shown=%2 text=%3").arg(owned).arg(shown).arg(reason ? reason->text() : QString()));
     if (shown)
         saveWindow(window, QStringLiteral("hostservices_resume.png"));
@@ -4386,8 +4465,9 @@ void actOnOut2OneScreen(QWidget* window)
         waitUntil([&] { return mode->isChecked(); }, 5000);
         clickAt(pointer, use, QPoint(8, use->height() / 2));
         waitUntil([&] { return use->isChecked(); }, 5000);
-        QTest::qWait(1000);
         auto* items = qobject_cast<QStandardItemModel*>(screen->model());
+        // The chooser marks the controller's own screen as in use once OUT 2 is on.
+        waitUntil([&] { return items && items->item(0) && !items->item(0)->isEnabled(); }, 5000);
         for (int i = 0; i < screen->count(); ++i) {
             printLine(QStringLiteral("ONESCREEN item %1 enabled=%2 text=%3")
                           .arg(i)
@@ -4450,12 +4530,12 @@ void returnOnRow(QWidget* window, QListWidget* list, int row, int cueWaitMs)
     if (keys.available()) {
         keys.click(list->viewport()->mapToGlobal(rect.center()));
         list->setFocus();
-        QTest::qWait(cueWaitMs);
+        waitForStandbyReady(list, cueWaitMs);
         printLine(QStringLiteral("SYNCPAIR return road=xtest sent=%1").arg(keys.tapKey(0xff0d)));
     } else {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
         list->setFocus();
-        QTest::qWait(cueWaitMs);
+        waitForStandbyReady(list, cueWaitMs);
         QTest::keyClick(list, Qt::Key_Return);
         printLine(QStringLiteral("SYNCPAIR return road=qtest %1").arg(keys.unavailableReason()));
     }
@@ -4608,7 +4688,7 @@ void actOnSyncPair(QWidget* window)
     if (primary) {
         printLine(QStringLiteral("SYNCPAIR role=primary start rows=%1").arg(list->count()));
         printLine(QStringLiteral("SYNCPAIR primary peer-ready=%1").arg(syncPairMarked("secondary-ready", 120000)));
-        returnOnRow(window, list, 0, 3000);
+        returnOnRow(window, list, 0, 30000);
         const bool taken = waitUntil([&] { return onAir->hasMedia(); }, 15000);
         printLine(QStringLiteral("SYNCPAIR primary onair=%1 file=%2").arg(taken).arg(onAirText()));
         markSyncPair("primary-took");
@@ -4631,19 +4711,26 @@ void actOnSyncPair(QWidget* window)
         ? qEnvironmentVariableIntValue("ORVANE_SYNC_MEDIA_COUNT")
         : 2;
     const bool media = waitUntil([expected] { return syncedMediaFiles() >= expected; }, 60000);
-    QTest::qWait(2000);  // the availability check sees the copies
+    // The availability check sees the copies: no row offline any more.
+    waitUntil([&] {
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row)->data(playlist_view::OfflineRole).toBool())
+                return false;
+        }
+        return true;
+    }, 20000);
     printLine(QStringLiteral("SYNCPAIR secondary media=%1 files=%2").arg(media).arg(syncedMediaFiles()));
     markSyncPair("secondary-ready");
     syncPairMarked("primary-took", 120000);
     const bool following = waitUntil([&] { return onAir->hasMedia(); }, 20000);
-    QTest::qWait(500);
+    waitUntil([&] { return !onAirFile->text().isEmpty() && onAirFile->text() != QLatin1String("-"); }, 5000);
     printLine(QStringLiteral("SYNCPAIR secondary onair=%1 file=%2").arg(following).arg(onAirText()));
     if (killed) {
         // The test kills the primary: this PC plays on, and the primary comes back following.
         printLine(QStringLiteral("SYNCPAIR secondary before-kill playing=%1").arg(onAir->isPlayActive()));
         markSyncPair("secondary-onair");
         syncPairMarked("primary-killed", 60000);
-        QTest::qWait(3000);
+        holdWithoutEvent(3000);  // the clip stays ON AIR without its leader
         printLine(QStringLiteral("SYNCPAIR secondary after-kill onair=%1 playing=%2 file=%3")
                       .arg(onAir->hasMedia())
                       .arg(onAir->isPlayActive())
@@ -4668,7 +4755,7 @@ void actOnSyncPair(QWidget* window)
     QTest::qWait(1000);
     reportSyncFooter(window, QStringLiteral("secondary-following"), QStringLiteral("sync_pair_secondary_following"));
     returnOnRow(window, list, list->count() > 1 ? 1 : 0, 1000);
-    QTest::qWait(1500);
+    holdWithoutEvent(1500);  // the follower's Return is refused: nothing goes ON AIR
     printLine(QStringLiteral("SYNCPAIR secondary after-return file=%1").arg(onAirText()));
     markSyncPair("secondary-done");
     quit();
@@ -4737,7 +4824,6 @@ void actOnSwitcherSettings(QWidget* window)
         const auto reveal = [&](QWidget* widget) {
             if (area)
                 area->ensureWidgetVisible(widget);
-            QTest::qWait(100);
             return widget;
         };
         if (!again) {
@@ -4765,7 +4851,7 @@ void actOnSwitcherSettings(QWidget* window)
         }
         const bool ready = waitUntil([&] { return connection->property("ready").toBool(); }, 30000);
         reveal(connection);
-        QTest::qWait(200);
+        settleBeforePicture(200);
         printLine(QStringLiteral("ROLAND ready=%1 text=%2 model=%3 host=%4 port=%5 password-length=%6 enabled=%7 "
                                  "take-program=%8 status=%9")
                       .arg(ready)
@@ -4894,7 +4980,7 @@ void actOnHugePicture(QWidget* window)
     QApplication::sendEvent(target, &drop);
     const bool reported = waitUntil(
         [&] { return !footerText(window).isEmpty() && footerText(window) != footerBefore && list->count() == before; }, 60000);
-    QTest::qWait(300); // painted
+    settleBeforePicture();
     printLine(QStringLiteral("HUGE reported=%1 rows=%2 -> %3 footer=%4")
                   .arg(reported)
                   .arg(before)
@@ -5048,11 +5134,12 @@ void act(const QString& scenario, QWidget* window)
         QWidget* focus = QApplication::focusWidget();
         printLine(QStringLiteral("ESC focus=%1").arg(focus ? focus->objectName() : QStringLiteral("none")));
         QTest::keyClick(focus ? focus : window, Qt::Key_Escape);
-        QTest::qWait(300);
         auto* notice = window->findChild<QLabel*>(QStringLiteral("orvaneCenterNotice"));
+        waitUntil([&] { return notice && notice->isVisible(); }, 900);
         printLine(QStringLiteral("ESC notice=%1").arg(notice && notice->isVisible() ? notice->text() : QString()));
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
-        QTest::qWait(1500);
+        auto* onAirPanel = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+        waitUntil([&] { return onAirPanel && !onAirPanel->hasMedia(); }, 5000);
         answerCloseQuestions(QStringLiteral("ESC"));
         window->windowHandle()->close();
     } else if (scenario == QLatin1String("switcher")) {
@@ -5120,7 +5207,7 @@ void act(const QString& scenario, QWidget* window)
             QTest::keyClicks(name, QStringLiteral("Evening show"));
             QTest::keyClick(name, Qt::Key_Return);
         }
-        QTest::qWait(300);
+        waitUntil([&] { return window->windowTitle().endsWith(QLatin1String(" *")); }, 5000);
         printLine(QStringLiteral("TAKE unsaved title=%1").arg(window->windowTitle()));
         printLine(QStringLiteral("READY"));
     } else {
