@@ -325,6 +325,19 @@ unsigned long startProgram(QProcess& program, const QProcessEnvironment& environ
     return window;
 }
 
+// startProgram for a benchmark row: the row is skipped (and the program ended) when the
+// window did not appear.
+unsigned long startProgramForRow(benchmark::State& state, QProcess& program, const QProcessEnvironment& environment,
+                                 const QString& project, XOperator& x)
+{
+    const unsigned long window = startProgram(program, environment, project, x);
+    if (!window) {
+        endProcess(program);
+        state.SkipWithError("the controller window did not appear");
+    }
+    return window;
+}
+
 void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
 {
     const int seconds = measuredSeconds();
@@ -365,12 +378,9 @@ void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
 
     for (auto _ : state) {
         QProcess program;
-        const unsigned long window = startProgram(program, environment, project, x);
-        if (!window) {
-            endProcess(program);
-            state.SkipWithError("the controller window did not appear");
+        const unsigned long window = startProgramForRow(state, program, environment, project, x);
+        if (!window)
             break;
-        }
         QThread::sleep(5);  // start-up work (media checks, first paints) settles
         const double idle = coresOver(program.processId(), seconds);
 
@@ -475,12 +485,9 @@ void BM_ProgramOnRepeatResidentMemoryNoPeer(benchmark::State& state)
     const QProcessEnvironment environment = programEnvironment(server.name(), home);
     for (auto _ : state) {
         QProcess program;
-        const unsigned long window = startProgram(program, environment, project, x);
-        if (!window) {
-            endProcess(program);
-            state.SkipWithError("the controller window did not appear");
+        const unsigned long window = startProgramForRow(state, program, environment, project, x);
+        if (!window)
             break;
-        }
         QThread::sleep(5);
         x.typeKey(window, kKeyDown);
         QThread::sleep(4);
@@ -689,12 +696,9 @@ void BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
     const QProcessEnvironment environment = programEnvironment(server.name(), home);
     for (auto _ : state) {
         QProcess program;
-        const unsigned long window = startProgram(program, environment, project, x);
-        if (!window) {
-            endProcess(program);
-            state.SkipWithError("the controller window did not appear");
+        const unsigned long window = startProgramForRow(state, program, environment, project, x);
+        if (!window)
             break;
-        }
         QElapsedTimer clock;
         clock.start();
         const std::optional<double> cpuBefore = processCpuSeconds(program.processId());
