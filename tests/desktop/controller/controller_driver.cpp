@@ -3303,7 +3303,8 @@ void actOnMacro(QWidget* window)
     // The clip's media analysis after the open comes first: the start checks refuse it meanwhile.
     PlaylistModel* model = control->model();
     waitUntil([&] { return !model->isItemAnalyzing(clip) && !model->isItemOffline(clip); }, 20000);
-    scheduled = QDateTime::currentDateTime().addSecs(3);
+    // Far enough ahead that a loaded machine still finds the macro waiting when it looks.
+    scheduled = QDateTime::currentDateTime().addSecs(6);
     for (MacroStep& step : macro.steps) {
         if (step.type == MacroStepType::WaitUntil)
             step.scheduledAt = scheduled;
@@ -3311,12 +3312,12 @@ void actOnMacro(QWidget* window)
     const bool started = runner->start(macro);
     waitUntil([&] { return runner->state() == MacroRunner::State::Waiting && runner->currentStepIndex() == 1; }, 5000);
     waitUntil([&] { return bar->isVisible(); }, 5000);
-    settleBeforePicture();
     printLine(QStringLiteral("MACRO started=%1 visible=%2 stop-enabled=%3 text=%4")
                   .arg(started)
                   .arg(bar->isVisible())
                   .arg(stopButton->isEnabled())
                   .arg(label->text()));
+    settleBeforePicture();
     const QString end = qEnvironmentVariable("ORVANE_MACRO_END");
     if (end == QLatin1String("button")) {
         saveWindow(window, QStringLiteral("macro_running_controller.png"));
@@ -4583,6 +4584,15 @@ bool syncBannerSays(QWidget* window, const QString& fragment, int timeoutMs)
     }, timeoutMs);
 }
 
+// In step: a loaded machine can show the follower out of step for a while after "Standby synced".
+bool syncBannerHidden(QWidget* window, int timeoutMs)
+{
+    return waitUntil([&] {
+        auto* banner = window->findChild<QWidget*>(QStringLiteral("syncBanner"));
+        return banner && !banner->isVisible();
+    }, timeoutMs);
+}
+
 bool syncStatusSays(QWidget* window, const QString& fragment, int timeoutMs)
 {
     return waitUntil([&] {
@@ -4697,7 +4707,7 @@ void actOnSyncPair(QWidget* window)
             return;
         }
         syncStatusSays(window, QStringLiteral("Standby synced"), 15000);
-        QTest::qWait(1000);
+        syncBannerHidden(window, 20000);
         reportSyncFooter(window, QStringLiteral("primary-leading"), QStringLiteral("sync_pair_primary_leading"));
         printLine(QStringLiteral("SYNCPAIR primary peer-done=%1").arg(syncPairMarked("secondary-done", 120000)));
         // The secondary has quit: the primary that saw it says so.
@@ -4752,7 +4762,7 @@ void actOnSyncPair(QWidget* window)
         return;
     }
     syncStatusSays(window, QStringLiteral("Standby synced"), 15000);
-    QTest::qWait(1000);
+    syncBannerHidden(window, 20000);
     reportSyncFooter(window, QStringLiteral("secondary-following"), QStringLiteral("sync_pair_secondary_following"));
     returnOnRow(window, list, list->count() > 1 ? 1 : 0, 1000);
     holdWithoutEvent(1500);  // the follower's Return is refused: nothing goes ON AIR
