@@ -583,6 +583,10 @@ private:
 
 // What the last step changed, painted before a picture of it: the X server and the compositor do
 // not say when the screen shows it.
+// Media analysis runs below normal priority, so a machine busy at normal priority holds it back:
+// the bound of a wait for it is a hang bound only.
+constexpr int kAnalysisWaitMs = 90000;
+
 void settleBeforePicture(int ms = 300)
 {
     QTest::qWait(ms);
@@ -3302,7 +3306,7 @@ void actOnMacro(QWidget* window)
     const quint64 clip = macro.steps.first().itemId;
     // The clip's media analysis after the open comes first: the start checks refuse it meanwhile.
     PlaylistModel* model = control->model();
-    waitUntil([&] { return !model->isItemAnalyzing(clip) && !model->isItemOffline(clip); }, 20000);
+    waitUntil([&] { return !model->isItemAnalyzing(clip) && !model->isItemOffline(clip); }, kAnalysisWaitMs);
     // Far enough ahead that a loaded machine still finds the macro waiting when it looks.
     scheduled = QDateTime::currentDateTime().addSecs(6);
     for (MacroStep& step : macro.steps) {
@@ -3426,7 +3430,7 @@ void actOnMacroEditor(QWidget* window)
         printLine(QStringLiteral("MACROEDITOR the project's first macro has no clip"));
         return;
     }
-    waitUntil([&] { return !model->isItemAnalyzing(clip) && !model->isItemOffline(clip); }, 20000);
+    waitUntil([&] { return !model->isItemAnalyzing(clip) && !model->isItemOffline(clip); }, kAnalysisWaitMs);
     // The time the operator would type into the step's details.
     const auto retime = [&](int leadSeconds) {
         const QDateTime at = QDateTime::currentDateTime().addSecs(leadSeconds);
@@ -3550,7 +3554,7 @@ void composeTimedMacro(QWidget* window)
     clickAt(pointer, sources->viewport(), sources->visualItemRect(sources->item(0)).center());
     waitUntil([&] { return sources->currentRow() == 0; }, 5000);
     const quint64 clip = sources->item(0)->data(Qt::UserRole).toULongLong();
-    waitUntil([&] { return !model->isItemAnalyzing(clip) && !model->isItemOffline(clip); }, 20000);
+    waitUntil([&] { return !model->isItemAnalyzing(clip) && !model->isItemOffline(clip); }, kAnalysisWaitMs);
 
     bool leadOk = false;
     int lead = qEnvironmentVariableIntValue("ORVANE_COMPOSE_LEAD_S", &leadOk);
@@ -3626,7 +3630,7 @@ void runComposedMacro(QWidget* window)
                   .arg(take.crossfade)
                   .arg(take.crossfadeDurationMs)
                   .arg(QDateTime::currentDateTime().msecsTo(scheduled)));
-    waitUntil([&] { return !model->isItemAnalyzing(take.itemId) && !model->isItemOffline(take.itemId); }, 20000);
+    waitUntil([&] { return !model->isItemAnalyzing(take.itemId) && !model->isItemOffline(take.itemId); }, kAnalysisWaitMs);
     QWidget* editor = openMacroEditor(pointer, window, QStringLiteral("COMPOSERUN"));
     if (!editor)
         return;
@@ -3672,7 +3676,7 @@ void composeSettingsMacro(QWidget* window)
     clickAt(pointer, sources->viewport(), sources->visualItemRect(sources->item(1)).center());
     waitUntil([&] { return sources->currentRow() == 1; }, 5000);
     const quint64 clip = sources->item(1)->data(Qt::UserRole).toULongLong();
-    waitUntil([&] { return !model->isItemAnalyzing(clip) && !model->isItemOffline(clip); }, 20000);
+    waitUntil([&] { return !model->isItemAnalyzing(clip) && !model->isItemOffline(clip); }, kAnalysisWaitMs);
     const PlaylistItemSettings original = model->item(clip) ? model->item(clip)->settings : PlaylistItemSettings{};
     addType->setCurrentIndex(addType->findData(int(MacroStepType::ItemSettings)));
     const int steps = model->macros().value(before).steps.size();
@@ -4359,7 +4363,7 @@ void actOnEditMultiRow(QWidget* window)
                 return false;
         }
         return true;
-    }, 20000);
+    }, kAnalysisWaitMs);
     for (const int column : {1, 0}) {
         const QString before = road.fileLabel->text();
         const QRect cell = playlist_view::multiRowCellLayout(road.list->visualItemRect(road.list->item(0))).cellRects[size_t(column)];

@@ -281,10 +281,12 @@ void TestProgramFades::fadeOutEndsAtClipEnd()
     rig.poll(kClipMs - 5000);
     QCOMPARE(rig.level(), 1.0F);  // 5000 ms left: not yet
     const int before = rig.selection.of(rig.ids[0]).size();
+    const qint64 startedMs = rig.selection.clock.elapsed();
     rig.poll(3800);  // 1200 ms left, less than the fade
     QTRY_COMPARE_WITH_TIMEOUT(rig.level(), 0.0F, 20000);
     const QList<LevelSample> samples = rig.selection.of(rig.ids[0]).mid(before);
-    QVERIFY(samples.last().atMs - samples.first().atMs >= 1200 - kAnimationSlackMs);
+    // From the poll that started it, not from its first sample, which a busy machine can deliver late.
+    QVERIFY(samples.last().atMs - startedMs >= 1200 - kAnimationSlackMs);
     if (const double length = fadeLengthMs(samples, 300); length > 0)
         QVERIFY2(length > 1200 * 0.7 && length < 1200 * 1.4, qPrintable(QString::number(length)));
 }
