@@ -126,11 +126,17 @@ bool OpaqueBackdrop::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
+    case QEvent::ChildAdded:
+    case QEvent::ChildRemoved:
+        // Timers and other objects under an ancestor paint nothing.
+        if (!static_cast<QChildEvent*>(event)->child()->isWidgetType())
+            break;
+        stale_ = true;
+        widget_->update();
+        break;
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::ParentChange:
-    case QEvent::ChildAdded:
-    case QEvent::ChildRemoved:
     case QEvent::ZOrderChange:
     case QEvent::Show:
     case QEvent::Hide:
