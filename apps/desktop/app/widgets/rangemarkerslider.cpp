@@ -134,6 +134,20 @@ int RangeMarkerSlider::xForSliderValue(int value) const
     return handle.center().x();
 }
 
+QRect RangeMarkerSlider::handleRect() const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+}
+
+void RangeMarkerSlider::sliderChange(SliderChange change)
+{
+    if (change == SliderValueChange && !paintedHandle_.isNull() && handleRect() == paintedHandle_)
+        return;
+    QSlider::sliderChange(change);
+}
+
 void RangeMarkerSlider::paintEvent(QPaintEvent*)
 {
     QStylePainter painter(this);
@@ -161,6 +175,7 @@ void RangeMarkerSlider::paintEvent(QPaintEvent*)
     QStyleOptionSlider handle = option;
     handle.subControls = QStyle::SC_SliderHandle;
     painter.drawComplexControl(QStyle::CC_Slider, handle);
+    paintedHandle_ = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
 
     if (hasRange && inMs_)
         paintMarkers(painter, option);

@@ -51,8 +51,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // A new value whose handle lands on the pixels already painted repaints nothing: the
+    // played band and the handle follow the handle's rectangle only.
+    void sliderChange(SliderChange change) override;
 
 private:
+    QRect handleRect() const;
     void updateMarkerDescription();
     void paintMarkers(class QPainter& painter, const class QStyleOptionSlider& option) const;
 
@@ -61,4 +65,5 @@ private:
     std::optional<qint64> outMs_;
     std::optional<qint64> showTimeStartMs_;
     std::optional<qint64> showTimeEndMs_;
+    QRect paintedHandle_;
 };

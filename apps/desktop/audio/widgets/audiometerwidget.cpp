@@ -100,10 +100,12 @@ void AudioMeterWidget::reset()
 QRect AudioMeterWidget::levelArea() const
 {
     // The strip meter's lamp, bars and reading; the channel letters below them never change,
-    // and the widgets laid over the meter's foot (SIG, LIM) need not repaint with the bars.
+    // and the widgets laid over the meter's foot (SIG, LIM) or over its empty top (the strip's
+    // title) need not repaint with the bars.
     if (!expanding_)
         return rect();
-    return QRect(0, 0, width(), std::min(height(), layout().barBottom + s(3) + s(12) + 1));
+    const int top = std::max(0, s(compactTop_ ? 8 : 29) - s(1) - 1);
+    return QRect(0, top, width(), std::max(0, std::min(height(), layout().barBottom + s(3) + s(12) + 1) - top));
 }
 
 void AudioMeterWidget::setExpanding(bool expanding)

@@ -70,15 +70,18 @@ QWidget* EditNominalStrip::buildBody(AudioFaderWidget* fader, AudioMeterWidget* 
     auto* meterColumn = new QWidget(body);
     meterColumn->setFixedWidth(uiScaled(36));
     meterColumn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    auto* meterStack = new QStackedLayout(meterColumn);
-    meterStack->setStackingMode(QStackedLayout::StackAll);
-    meterStack->setContentsMargins(0, 0, 0, 0);
-    meterStack->addWidget(meter);
+    // The lamp's overlay shares the meter's cell, only as tall as the meter's foot: laid over
+    // the bars, it would repaint with every reading.
+    auto* meterCell = new QGridLayout(meterColumn);
+    meterCell->setContentsMargins(0, 0, 0, 0);
+    meterCell->setSpacing(0);
+    // The meter fills the column, as in a stack.
+    meter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    meterCell->addWidget(meter, 0, 0);
     auto* overlay = new QWidget(meterColumn);
     overlay->setObjectName(QStringLiteral("transparentOverlay"));
     auto* overlayLayout = new QVBoxLayout(overlay);
     overlayLayout->setContentsMargins(0, 0, 0, uiScaled(9));
-    overlayLayout->addStretch();
     inputSignal_ = new QLabel(QStringLiteral("SIG"), overlay);
     inputSignal_->setObjectName(QStringLiteral("editInputSignal"));
     inputSignal_->setFixedSize(uiScaledSize(36, 22));
@@ -86,8 +89,7 @@ QWidget* EditNominalStrip::buildBody(AudioFaderWidget* fader, AudioMeterWidget* 
     inputSignal_->setProperty("signalActive", false);
     inputSignal_->setProperty("signalClipped", false);
     overlayLayout->addWidget(inputSignal_);
-    meterStack->addWidget(overlay);
-    meterStack->setCurrentWidget(overlay);
+    meterCell->addWidget(overlay, 0, 0, Qt::AlignBottom);
     grid->addWidget(meterColumn, 0, 1);
 
     pflButton_ = new QPushButton(QStringLiteral("PFL"), body);

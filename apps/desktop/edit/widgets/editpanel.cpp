@@ -14,6 +14,7 @@
 #include "edit/widgets/edittransportmodule.h"
 #include "edit/widgets/minimumclipframe.h"
 #include "edit/widgets/monitorglow.h"
+#include "edit/widgets/opaquebackdrop.h"
 #include "edit/widgets/panelstyle.h"
 
 #include "app/widgets/rangemarkerslider.h"
@@ -125,6 +126,10 @@ EditPanel::EditPanel(UserInfoCenter* messages, QWidget* parent, ControllerOperat
                           seekBar_, monitor_, applyButton_},
                          operations_);
     chainFocusOrder();
+    // The widgets every EDIT tick repaints paint alone, over a picture of the panel under them.
+    for (QWidget* ticking : {static_cast<QWidget*>(meter_), static_cast<QWidget*>(seekBar_),
+                             static_cast<QWidget*>(waveform_), static_cast<QWidget*>(transport_->timeDisplay())})
+        new OpaqueBackdrop(ticking);
 
     retranslateUi();
     makeButtonsTabFocusOnly(this);

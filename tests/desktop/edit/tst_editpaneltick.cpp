@@ -1,0 +1,202 @@
+// The EDIT tick in the controller skin: the widgets it updates (meter, time display, seek bar,
+// waveform) paint alone over a picture of the panel under them. What the ticks leave in the
+// window's backing store must equal a full see-through paint of the same state, also after the
+// ground under them changed between ticks (the monitor glow) and at UI scale 1.5; and a tick
+// paints none of the panel's other widgets.
+#include "edit/widgets/editpanel.h"
+#include "edit/widgets/opaquebackdrop.h"
+
+#include "app/widgets/controllerskin.h"
+#include "app/widgets/uimetrics.h"
+#include "audio/widgets/audiometerwidget.h"
+#include "support/testmain.h"
+#include "editpaneltest.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSet>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <QtTest>
+
+namespace {
+
+class PaintCounter : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted.insert(static_cast<QWidget*>(watched));
+        return false;
+    }
+    QSet<QWidget*> painted;
+};
+
+// A controller window hosting the panel as the program does, with a clip loaded and playing.
+struct Host
+{
+    Host()
+    {
+        window.setObjectName(QStringLiteral("controllerWindow"));
+        auto* layout = new QVBoxLayout(&window);
+        panel = new EditPanel(nullptr, &window, nullptr);
+        layout->addWidget(panel);
+        panel->setFile(QStringLiteral("opening-title.mov"), QStringLiteral("/media/show/opening-title.mov"));
+        panel->setDuration(10000);
+        PlaylistItemSettings settings;
+        settings.inPointMs = 1500;
+        settings.outPointMs = 8000;
+        panel->setSessionState(settings, true, true, {}, {});
+        panel->setTransportEnabled(true);
+        panel->setPlaying(true);
+        for (AudioMeterWidget* meter : panel->findChildren<AudioMeterWidget*>())
+            meter->setTimeSource([this] { return nowNs; });
+    }
+
+    void tick(bool lampBlinks = true)
+    {
+        nowNs += 33'000'000;
+        ++ticks;
+        const double peak = -40.0 + double(ticks % 36);
+        panel->setPosition(1000 + ticks * 47);
+        panel->setLevels(peak, peak - 1.0, ticks % 9 == 0, peak - 6.0, peak - 7.0);
+        panel->setLoudness(peak - 6.0);
+        panel->setInputSignal(!lampBlinks || ticks % 5 != 0, false);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    // What the window shows: its backing store, as the ticks left it.
+    QImage shown() const
+    {
+        return window.screen()->grabWindow(window.windowHandle()->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    QWidget window;
+    EditPanel* panel = nullptr;
+    qint64 nowNs = 0;
+    long ticks = 0;
+};
+
+// The pixels that differ and the rectangle around them.
+QString difference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("sizes differ");
+    int count = 0;
+    QRect around;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ++count;
+                around |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    if (count == 0)
+        return QString();
+    return QStringLiteral("%1 pixels differ in %2,%3 %4x%5")
+        .arg(count)
+        .arg(around.x())
+        .arg(around.y())
+        .arg(around.width())
+        .arg(around.height());
+}
+
+} // namespace
+
+class TestEditPanelTick : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    QTranslator english;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(useEnglishTexts(english, folder));
+    }
+    void cleanup() { setUiScale(1.0); }
+
+    void ticksLookAsSeeThroughPaint_data()
+    {
+        QTest::addColumn<double>("scale");
+        // What changes under the ticking widgets between ticks.
+        QTest::addColumn<QString>("between");
+        QTest::newRow("scale 1") << 1.0 << QString();
+        QTest::newRow("scale 1, glow off and on") << 1.0 << QStringLiteral("glow");
+        QTest::newRow("scale 1, module colour") << 1.0 << QStringLiteral("module");
+        QTest::newRow("scale 1.5") << 1.5 << QString();
+    }
+    void ticksLookAsSeeThroughPaint()
+    {
+        QFETCH(double, scale);
+        QFETCH(QString, between);
+        setUiScale(scale);
+        QString error;
+        QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
+        Host host;
+        host.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        QCOMPARE(host.panel->findChildren<OpaqueBackdrop*>().size(), 4);
+        for (int i = 0; i < 40; ++i) {
+            host.tick();
+            if (between == QLatin1String("glow") && i == 20)
+                host.panel->clearFile();
+            if (between == QLatin1String("glow") && i == 30)
+                host.panel->setFile(QStringLiteral("b.mov"), QStringLiteral("/media/show/b.mov"));
+            if (between == QLatin1String("module") && i == 20) {
+                // The module under the time display repaints in another colour.
+                QWidget* module = child(host.panel, "editTimeDisplay")->parentWidget();
+                QPalette palette = module->palette();
+                palette.setColor(QPalette::Base, QColor(0x30, 0x40, 0x50));
+                module->setPalette(palette);
+            }
+        }
+        const QImage ticked = host.shown();
+        QVERIFY(!ticked.isNull());
+
+        qDeleteAll(host.panel->findChildren<OpaqueBackdrop*>());
+        host.window.repaint();
+        const QImage reference = host.shown();
+        const QString differing = difference(ticked, reference);
+        if (!differing.isEmpty()) {
+            const QString artifacts = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
+            QDir().mkpath(artifacts);
+            ticked.save(artifacts + QStringLiteral("/editpaneltick-ticked.png"));
+            reference.save(artifacts + QStringLiteral("/editpaneltick-seethrough.png"));
+        }
+        QVERIFY2(differing.isEmpty(), qPrintable(differing));
+    }
+
+    void tickPaintsOnlyWhatItUpdates()
+    {
+        QString error;
+        QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
+        Host host;
+        host.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        for (int i = 0; i < 5; ++i)
+            host.tick(false);
+        PaintCounter counter;
+        QList<QWidget*> widgets = host.window.findChildren<QWidget*>();
+        widgets.append(&host.window);
+        for (QWidget* widget : widgets)
+            widget->installEventFilter(&counter);
+        // The input lamp stays lit: a lamp that changes repaints the strip under it.
+        for (int i = 0; i < 10; ++i)
+            host.tick(false);
+        const QSet<QString> ticking{QStringLiteral("editAudioMeter"), QStringLiteral("editTimeDisplay"),
+                                    QStringLiteral("editSeekBar"), QStringLiteral("editAudioWaveform")};
+        QVERIFY(!counter.painted.isEmpty());
+        for (QWidget* widget : std::as_const(counter.painted))
+            QVERIFY2(ticking.contains(widget->objectName()),
+                     qPrintable(QStringLiteral("%1 (%2) painted").arg(widget->objectName(),
+                                                                    widget->metaObject()->className())));
+    }
+};
+
+PLOVIS_TEST_MAIN(TestEditPanelTick)
+#include "tst_editpaneltick.moc"
