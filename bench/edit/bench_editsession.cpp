@@ -52,7 +52,7 @@ struct Session
     {
         window->resize(620, 900);
         window->show();
-        session = std::make_unique<EditSessionController>(panel, nullptr, &model);
+        session = std::make_unique<EditSessionController>(panel, EditSessionPlaylist{}, &model);
         PlaylistItemRequest request;
         request.filePath = media().path;
         request.mediaType = PlaylistMediaType::Video;

@@ -1,6 +1,6 @@
 #include "audiolevels/faderlaw.h"
 
-#include "video/levelclamp.h"
+#include "app/levelclamp.h"
 
 #include <algorithm>
 #include <cmath>

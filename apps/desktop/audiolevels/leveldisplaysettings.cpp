@@ -2,8 +2,8 @@
 
 #include "audiolevels/leveldisplaynotifier.h"
 
+#include "app/levelclamp.h"
 #include "app/settingsstore.h"
-#include "video/levelclamp.h"
 
 #include <QSettings>
 #include <QVariant>

@@ -1,9 +1,10 @@
 #include "controller/editsessionwiring.h"
 
-#include "controller/editunloader.h"
+#include "edit/editunloader.h"
 #include "edit/session/editsessioncontroller.h"
 #include "edit/widgets/editpanel.h"
 #include "operations/controlleroperations.h"
+#include "playlistview/playlistitemaction.h"
 #include "playlistview/widgets/playlistpanel.h"
 
 #include <QObject>
@@ -21,7 +22,16 @@ NoEditSessionUnloader& emptyUnloader()
 EditSessionWiring::EditSessionWiring(Services services)
     : services_(std::move(services))
 {
-    session_ = new EditSessionController(services_.editPanel, services_.playlistPanel, services_.playlistModel,
+    // The session stops asking the playlist once its panel is gone.
+    QPointer<PlaylistPanel> panel = services_.playlistPanel;
+    EditSessionPlaylist playlist;
+    playlist.selectedItem = [panel]() -> std::optional<PlaylistItem> {
+        return panel ? panel->selectedItemInfo() : std::nullopt;
+    };
+    playlist.ensureReadyForEdit = [panel](quint64 itemId) {
+        return !panel || panel->ensureItemReady(itemId, PlaylistItemAction::Edit);
+    };
+    session_ = new EditSessionController(services_.editPanel, std::move(playlist), services_.playlistModel,
                                          services_.parent);
 }
 

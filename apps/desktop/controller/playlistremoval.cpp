@@ -1,10 +1,10 @@
 #include "controller/playlistremoval.h"
 
-#include "controller/editunloader.h"
 #include "controller/playlistrefusals.h"
 
 #include "app/localizedtext.h"
 #include "app/widgets/userinfocenter.h"
+#include "edit/editunloader.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistmodel.h"
 #include "playlistview/widgets/playlistpanel.h"

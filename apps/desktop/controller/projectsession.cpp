@@ -1,7 +1,6 @@
 #include "controller/projectsession.h"
 
 #include "controller/controllerlog.h"
-#include "controller/editunloader.h"
 #include "controller/playlistrefusals.h"
 
 #include "app/backgroundioqueue.h"
@@ -10,6 +9,7 @@
 #include "app/widgets/dialogstylesheet.h"
 #include "app/widgets/projectlauncherdialog.h"
 #include "app/widgets/userinfocenter.h"
+#include "edit/editunloader.h"
 #include "playlist/playlistmodel.h"
 #include "sync/runtime/syncruntime.h"
 

@@ -1,7 +1,7 @@
 #include "edit/decktimemode.h"
 
+#include "app/levelclamp.h"
 #include "app/settingsstore.h"
-#include "video/levelclamp.h"
 
 #include <QSettings>
 

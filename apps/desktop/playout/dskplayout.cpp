@@ -5,12 +5,12 @@
 
 #include "playout/dskplayout.h"
 
+#include "app/levelclamp.h"
 #include "playlist/playlistmodel.h"
 #include "playout/onairtiming.h"
 #include "playout/playoutbackend.h"
 #include "playout/playoutlog.h"
 #include "playout/playoutselection.h"
-#include "video/levelclamp.h"
 
 #include <QFileInfo>
 

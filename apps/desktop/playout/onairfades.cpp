@@ -1,11 +1,11 @@
 #include "playout/onairfades.h"
 
+#include "app/levelclamp.h"
 #include "playlist/playlistmodel.h"
 #include "playout/onairtiming.h"
 #include "playout/playoutbackend.h"
 #include "playout/playoutlog.h"
 #include "playout/playoutselection.h"
-#include "video/levelclamp.h"
 
 namespace {
 

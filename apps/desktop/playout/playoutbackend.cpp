@@ -1,6 +1,6 @@
 #include "playout/playoutbackend.h"
 
-#include "video/levelclamp.h"
+#include "app/levelclamp.h"
 
 PlayoutBackend::PlayoutBackend(std::unique_ptr<DualDeckBackend> backend)
     : backend_(std::move(backend))

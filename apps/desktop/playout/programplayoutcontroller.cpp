@@ -1,5 +1,6 @@
 #include "playout/programplayoutcontroller.h"
 
+#include "app/levelclamp.h"
 #include "app/localizedtext.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistmodel.h"
@@ -7,7 +8,6 @@
 #include "playout/onairtiming.h"
 #include "playout/playoutlog.h"
 #include "playout/playoutselection.h"
-#include "video/levelclamp.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>

@@ -1,8 +1,8 @@
 #include "video/dskplayback.h"
 
+#include "app/levelclamp.h"
 #include "video/busmessages.h"
 #include "video/decoderselection.h"
-#include "video/levelclamp.h"
 #include "video/programgpuoutput.h"
 
 #include <gst/app/gstappsink.h>

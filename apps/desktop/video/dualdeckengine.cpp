@@ -1,7 +1,7 @@
 #include "video/dualdeckengine.h"
 
+#include "app/levelclamp.h"
 #include "video/busmessages.h"
-#include "video/levelclamp.h"
 
 #include "audio/audiooutputdevice.h"
 #include "gst/audio/audio_channel_map.h"

@@ -7,8 +7,8 @@
 // extra outputs). GUI thread, except runShutdownWorker (its own detached thread) and
 // onPipelineMessage (streaming threads). See dualdeckbackend.h.
 
+#include "app/levelclamp.h"
 #include "video/deckleveltap.h"
-#include "video/levelclamp.h"
 #include "video/dskplayback.h"
 #include "video/dualdeckbackend.h"
 #include "video/dualdeckpicture.h"

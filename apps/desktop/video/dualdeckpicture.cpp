@@ -1,6 +1,6 @@
 #include "video/dualdeckpicture.h"
 
-#include "video/levelclamp.h"
+#include "app/levelclamp.h"
 
 void DualDeckPicture::applyKept()
 {

@@ -3,9 +3,9 @@
 // The DualDeckBackend implementation for a FakeDualDeckEngine: it answers the facade from the
 // engine's script and records what it was asked in the engine. GUI thread only; no GStreamer.
 
+#include "app/levelclamp.h"
 #include "video/dualdeckbackend.h"
 #include "video/fakedualdeckengine.h"
-#include "video/levelclamp.h"
 
 #include <QString>
 

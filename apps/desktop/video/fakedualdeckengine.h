@@ -5,8 +5,8 @@
 // and errors, the compositor's render status and the shutdown's outcome. The test keeps the
 // engine (shared) and drives it; the backend reads it. GUI thread only; no GStreamer.
 
+#include "app/levelclamp.h"
 #include "video/dualdeckbackend.h"
-#include "video/levelclamp.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "video/outputkernels.h"
 
-#include "video/levelclamp.h"
+#include "app/levelclamp.h"
 
 #include "video/programlayerkernels.h"
 

@@ -2,12 +2,12 @@
 
 #include "video/programgpuoutput.h"
 
+#include "app/levelclamp.h"
 #include "gst/video/video_elements.h"
 #include "video/capturesinkframe.h"
 #include "video/decoderselection.h"
 #include "video/gpudevicecontext.h"
 #include "video/gpuenvironment.h"
-#include "video/levelclamp.h"
 
 #include "audio/ndiprogramaudio.h"
 

@@ -1,6 +1,6 @@
 #include "video/programlayerkernels.h"
 
-#include "video/levelclamp.h"
+#include "app/levelclamp.h"
 
 #include <algorithm>
 #include <atomic>

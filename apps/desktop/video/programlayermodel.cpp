@@ -1,6 +1,6 @@
 #include "video/programlayermodel.h"
 
-#include "video/levelclamp.h"
+#include "app/levelclamp.h"
 
 bool ProgramLayerModel::setMix(Mix& mix, int first, float firstLevel, int second, float secondLevel)
 {

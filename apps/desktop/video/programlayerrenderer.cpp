@@ -1,7 +1,7 @@
 #include "video/programlayerrenderer.h"
 
+#include "app/levelclamp.h"
 #include "video/gpudevicemeta.h"
-#include "video/levelclamp.h"
 
 #include <gst/video/video.h>
 

@@ -55,7 +55,7 @@ private slots:
     void checkWhileRunningDoesNothing();
     void destroyedWhileRunning();
     void downloadPage();
-    void defaultProbeAndNotice();
+    void defaultProbe();
 
 private:
     QString writeAddon(const QByteArray& script)
@@ -285,22 +285,13 @@ void TestAddonRuntimeStatusWidget::downloadPage()
     QCOMPARE(calls, 0);
 }
 
-void TestAddonRuntimeStatusWidget::defaultProbeAndNotice()
+void TestAddonRuntimeStatusWidget::defaultProbe()
 {
     plovis::AddonRuntimeStatusWidget widget(temp_.filePath(QStringLiteral("absent.so")));
     QCOMPARE(widget.probeProgram(), QCoreApplication::applicationDirPath() + QStringLiteral("/orvane-addon-runtime-probe"));
     QCOMPARE(label(widget, "addonRuntimeMessage")->textFormat(), Qt::PlainText);
     QCOMPARE(label(widget, "addonRuntimeMessage")->property("settingsRole").toString(), QStringLiteral("status"));
     QCOMPARE(label(widget, "addonRuntimeDetails")->property("settingsRole").toString(), QStringLiteral("description"));
-
-    QWidget parent;
-    QLabel* notice = createNdiTrademarkNotice(&parent);
-    QCOMPARE(notice->parent(), &parent);
-    QCOMPARE(notice->objectName(), QStringLiteral("ndiTrademarkNotice"));
-    QCOMPARE(notice->textFormat(), Qt::RichText);
-    QVERIFY(notice->openExternalLinks());
-    QVERIFY(notice->text().startsWith(QString::fromUtf8("NDI\u00AE is a registered trademark of Vizrt NDI AB. <a ")));
-    QVERIFY(notice->text().contains(QStringLiteral("href=\"%1\">%1</a>").arg(ndiVendorAddress())));
 }
 
 PLOVIS_TEST_MAIN(TestAddonRuntimeStatusWidget)

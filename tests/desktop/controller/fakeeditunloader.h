@@ -4,7 +4,7 @@
 // follows it); with `unloadTakesTime` an unload runs until finishUnload(), and meanwhile every
 // requestUnload answers true and keeps the newest continuation.
 
-#include "controller/editunloader.h"
+#include "edit/editunloader.h"
 #include "playlist/playlistmodel.h"
 
 #include <QList>

@@ -2,10 +2,10 @@
 // requests them: the DSK actions and the panels' DSK and ON AIR buttons, and the macro actions
 // with their argument checks, thread rule and answers once the playout controller is gone.
 #include "controller/macrobindings.h"
-#include "controller/editunloader.h"
 #include "controller/playlistremoval.h"
 #include "playoutrig.h"
 
+#include "edit/editunloader.h"
 #include "playlistview/widgets/playlistpanel.h"
 #include "playout/widgets/auxmonitorview.h"
 #include "playout/widgets/quadlegend.h"

@@ -5,6 +5,7 @@
 #include "addons/widgets/addonoutsidetext.h"
 #include "addons/widgets/addonruntimestatuswidget.h"
 #include "app/widgets/controllerskin.h"
+#include "app/widgets/nditrademarknotice.h"
 #include "app/widgets/settingsstylesheet.h"
 #include "app/widgets/uimetrics.h"
 #include "libs/addon-core/addonagreement.h"

@@ -1,7 +1,6 @@
 #include "addons/widgets/addonruntimestatuswidget.h"
 
 #include "app/localizedtext.h"
-#include "app/widgets/aboutwindow.h"
 #include "app/widgets/settingsstylesheet.h"
 
 #include <QCoreApplication>
@@ -248,26 +247,7 @@ void AddonRuntimeStatusWidget::openDownloadPage()
 
 } // namespace plovis
 
-QLabel* createNdiTrademarkNotice(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("ndiTrademarkNotice"));
-    label->setTextFormat(Qt::RichText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
-                                   | Qt::LinksAccessibleByKeyboard);
-    label->setOpenExternalLinks(true);
-    label->setWordWrap(true);
-    const QString address = ndiVendorAddress().toHtmlEscaped();
-    label->setText(ndiTrademarkText().toHtmlEscaped() + QStringLiteral(" <a style=\"color:#6cb4ff\" href=\"%1\">%1</a>").arg(address));
-    return label;
-}
-
 QString ndiRuntimeDownloadAddress()
 {
     return QStringLiteral("https://ndi.video/tools/download/");
-}
-
-QString ndiVendorAddress()
-{
-    return QStringLiteral("https://ndi.video/");
 }

@@ -78,8 +78,5 @@ private:
 
 } // namespace plovis
 
-// The NDI trademark sentence and a link to the vendor, as a label owned by parent.
-class QLabel* createNdiTrademarkNotice(QWidget* parent);
-// The download page of the NDI 6 runtime (x64) and the vendor's web address.
+// The download page of the NDI 6 runtime (x64).
 QString ndiRuntimeDownloadAddress();
-QString ndiVendorAddress();

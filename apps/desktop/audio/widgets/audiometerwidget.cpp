@@ -1,9 +1,9 @@
 #include "audio/widgets/audiometerwidget.h"
 
+#include "app/levelclamp.h"
 #include "app/widgets/uimetrics.h"
 #include "audiolevels/faderlaw.h"
 #include "audiolevels/leveldisplaynotifier.h"
-#include "video/levelclamp.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "audiochannelwindow_p.h"
 
-#include "addons/widgets/addonruntimestatuswidget.h"
+#include "app/widgets/nditrademarknotice.h"
 #include "app/widgets/uimetrics.h"
 #include "audio/audiooutputdevicemonitor.h"
 #include "audio/ndiprogramaudio.h"

@@ -10,18 +10,16 @@
 #include "edit/widgets/editpanel.h"
 #include "gst/audio/kernels/channelroutingtext.h"
 #include "playlist/playlistmodel.h"
-#include "playlistview/playlistitemaction.h"
-#include "playlistview/widgets/playlistpanel.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
 
-EditSessionController::EditSessionController(EditPanel* editPanel, PlaylistPanel* playlistPanel, PlaylistModel* model,
+EditSessionController::EditSessionController(EditPanel* editPanel, EditSessionPlaylist playlist, PlaylistModel* model,
                                              QObject* parent, Options options)
     : QObject(parent)
     , editPanel_(editPanel)
-    , playlistPanel_(playlistPanel)
+    , playlist_(std::move(playlist))
     , model_(model)
 {
     std::function<qint64()> clock = std::move(options.clock);
@@ -178,19 +176,19 @@ void EditSessionController::loadItemById(quint64 itemId)
     const std::optional<PlaylistItem> clip = model_->item(itemId);
     if (!clip || clip->sourceType != PlaylistSourceType::File)
         return;
-    if (playlistPanel_ && !playlistPanel_->ensureItemReady(itemId, PlaylistItemAction::Edit))
+    if (playlist_.ensureReadyForEdit && !playlist_.ensureReadyForEdit(itemId))
         return;
     loadItem(itemId, clip->filePath);
 }
 
 void EditSessionController::loadSelectedItem()
 {
-    if (!playlistPanel_)
+    if (!playlist_.selectedItem)
         return;
-    const std::optional<PlaylistItem> clip = playlistPanel_->selectedItemInfo();
+    const std::optional<PlaylistItem> clip = playlist_.selectedItem();
     if (!clip || clip->id == 0)
         return;
-    if (!playlistPanel_->ensureItemReady(clip->id, PlaylistItemAction::Edit))
+    if (playlist_.ensureReadyForEdit && !playlist_.ensureReadyForEdit(clip->id))
         return;
     if (clip->sourceType != PlaylistSourceType::File)
         return;

@@ -14,10 +14,11 @@
 // channels, input lamp), EditSessionTransport (transport, seeks, scans) and EditSessionTick
 // (the 33 ms tick). Its public calls and slots hand on to them. GUI thread only.
 
-#include "controller/editunloader.h"
+#include "edit/editunloader.h"
 #include "edit/player/editplayer.h"
 #include "edit/session/editscanlog.h"
 #include "edit/session/editsessioncontext.h"
+#include "edit/session/editsessionplaylist.h"
 #include "edit/session/editsessionsettings.h"
 #include "playlist/playlisttypes.h"
 
@@ -38,7 +39,6 @@ class EditSessionPoints;
 class EditSessionTick;
 class EditSessionTransport;
 class PlaylistModel;
-class PlaylistPanel;
 
 namespace plovis {
 class EditPflOutput;
@@ -58,7 +58,8 @@ public:
         std::function<qint64()> clock;
     };
 
-    EditSessionController(EditPanel* editPanel, PlaylistPanel* playlistPanel, PlaylistModel* model,
+    // playlist: the selection and the analysis check of the EDIT loads (EditSessionPlaylist).
+    EditSessionController(EditPanel* editPanel, EditSessionPlaylist playlist, PlaylistModel* model,
                           QObject* parent = nullptr, Options options = {});
     ~EditSessionController() override;
 
@@ -178,7 +179,7 @@ private:
     void finishPendingUnload();
 
     QPointer<EditPanel> editPanel_;
-    QPointer<PlaylistPanel> playlistPanel_;
+    EditSessionPlaylist playlist_;
     QPointer<PlaylistModel> model_;
     std::unique_ptr<EditPlayer> player_;
     EditClipState clip_;

@@ -1,6 +1,6 @@
 #include "multioutput/widgets/multioutputwindow.h"
 
-#include "addons/widgets/addonruntimestatuswidget.h"
+#include "app/widgets/nditrademarknotice.h"
 #include "app/widgets/uimetrics.h"
 #include "audio/audiooutputdevice.h"
 #include "audio/audiooutputdevicemonitor.h"

@@ -8,7 +8,6 @@
 #include "operations/widgets/shortcutbindings.h"
 #include "playlist/playlistbulkoperation.h"
 #include "playlist/playlisttypes.h"
-#include "playout/widgets/programpanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -148,12 +147,13 @@ void showCenterNotice(QWidget* window, const QString& text, int milliseconds)
         timer->start(milliseconds);
 }
 
-ControllerShortcuts::Impl::Impl(QWidget* window, PlaylistShortcutView* playlistPanel, ProgramPanel* programPanel,
+ControllerShortcuts::Impl::Impl(QWidget* window, PlaylistShortcutView* playlistPanel, ProgramShortcutView* programPanel,
                                 ControllerOperations* operations, QAction* addFilesAction, QAction* exitAction)
     : QObject(nullptr)
     , playlistPanel(playlistPanel)
     , playlistPanelObject(dynamic_cast<QObject*>(playlistPanel))
     , programPanel(programPanel)
+    , programPanelObject(dynamic_cast<QObject*>(programPanel))
     , window(window)
     , operations(operations)
 {
@@ -387,17 +387,23 @@ PlaylistShortcutView* ControllerShortcuts::Impl::livePlaylistPanel() const
     return playlistPanelObject ? playlistPanel : nullptr;
 }
 
+ProgramShortcutView* ControllerShortcuts::Impl::liveProgramPanel() const
+{
+    return programPanelObject ? programPanel : nullptr;
+}
+
 void ControllerShortcuts::Impl::sendTooltips()
 {
     if (PlaylistShortcutView* panel = livePlaylistPanel())
         panel->setShortcutTooltips(keyText(Action::LoadEdit), keyText(Action::TakeOnAir));
-    if (programPanel)
-        programPanel->setTransportShortcutText(keyText(Action::ToggleOnAirPlayback));
+    if (ProgramShortcutView* panel = liveProgramPanel())
+        panel->setTransportShortcutText(keyText(Action::ToggleOnAirPlayback));
 }
 
 void ControllerShortcuts::Impl::activateShortcut(const QString& actionId, QWidget* window)
 {
-    if (actionId == catalogId(Action::OffAir) && programPanel && programPanel->hasMedia()) {
+    const ProgramShortcutView* program = liveProgramPanel();
+    if (actionId == catalogId(Action::OffAir) && program && program->hasMedia()) {
         if (!offAirPressTimer.isValid() || offAirPressTimer.elapsed() > offAirConfirmWindowMs) {
             offAirPressTimer.start();
             if (window)
@@ -452,7 +458,7 @@ void ControllerShortcuts::Impl::reloadBindings()
     updateShortcutsForFocus(QApplication::focusWidget());
 }
 
-ControllerShortcuts::ControllerShortcuts(QWidget* window, PlaylistShortcutView* playlistPanel, ProgramPanel* programPanel,
+ControllerShortcuts::ControllerShortcuts(QWidget* window, PlaylistShortcutView* playlistPanel, ProgramShortcutView* programPanel,
                                          ControllerOperations* operations, QAction* addFilesAction,
                                          QAction* exitAction, plovis::ViewMenuController* viewMenu)
     : impl(std::make_unique<Impl>(window, playlistPanel, programPanel, operations, addFilesAction, exitAction))

@@ -17,7 +17,7 @@
 
 class ControllerOperations;
 class PlaylistShortcutView;
-class ProgramPanel;
+class ProgramShortcutView;
 class QAction;
 class QWidget;
 
@@ -29,9 +29,10 @@ class ControllerShortcuts
 {
 public:
     // Every pointer may be null; window is the controller window, the two actions are the File
-    // menu's Add Files and Exit entries. viewMenu is accepted and not used. playlistPanel is a
-    // QObject (the playlist panel); the shortcuts stop using it once it is gone.
-    ControllerShortcuts(QWidget* window, PlaylistShortcutView* playlistPanel, ProgramPanel* programPanel,
+    // menu's Add Files and Exit entries. viewMenu is accepted and not used. playlistPanel and
+    // programPanel are QObjects (the playlist and ON AIR panels); the shortcuts stop using each
+    // once it is gone.
+    ControllerShortcuts(QWidget* window, PlaylistShortcutView* playlistPanel, ProgramShortcutView* programPanel,
                         ControllerOperations* operations, QAction* addFilesAction, QAction* exitAction,
                         plovis::ViewMenuController* viewMenu);
     ~ControllerShortcuts();

@@ -4,6 +4,7 @@
 #include "operations/controlleroperations.h"
 #include "operations/widgets/controllershortcuts.h"
 #include "operations/widgets/playlistshortcutview.h"
+#include "operations/widgets/programshortcutview.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -24,7 +25,7 @@ public:
     using CatalogAction = plovis::shortcutSettings::Action;
     using Handler = std::function<void()>;
 
-    Impl(QWidget* window, PlaylistShortcutView* playlistPanel, ProgramPanel* programPanel,
+    Impl(QWidget* window, PlaylistShortcutView* playlistPanel, ProgramShortcutView* programPanel,
          ControllerOperations* operations, QAction* addFilesAction, QAction* exitAction);
     ~Impl() override;
 
@@ -53,11 +54,14 @@ private:
     void sendTooltips();
     // The playlist panel while it lives, else null.
     PlaylistShortcutView* livePlaylistPanel() const;
+    // The ON AIR panel while it lives, else null.
+    ProgramShortcutView* liveProgramPanel() const;
 
     QJsonObject bindings;
     PlaylistShortcutView* playlistPanel = nullptr;
     QPointer<QObject> playlistPanelObject;
-    QPointer<ProgramPanel> programPanel;
+    ProgramShortcutView* programPanel = nullptr;
+    QPointer<QObject> programPanelObject;
     QElapsedTimer offAirPressTimer;
     QList<QPair<CatalogAction, QPointer<QShortcut>>> keyShortcuts;
     QList<QPair<CatalogAction, QPointer<QAction>>> menuActions;

@@ -1,7 +1,7 @@
 #include "playout/widgets/auxmonitorview.h"
 
+#include "app/levelclamp.h"
 #include "app/widgets/uimetrics.h"
-#include "video/levelclamp.h"
 
 #include <QPainter>
 

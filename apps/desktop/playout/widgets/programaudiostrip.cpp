@@ -1,5 +1,6 @@
 #include "playout/widgets/programaudiostrip.h"
 
+#include "app/levelclamp.h"
 #include "app/localizedtext.h"
 #include "app/widgets/uimetrics.h"
 #include "audio/widgets/audiofaderwidget.h"
@@ -8,7 +9,6 @@
 #include "edit/widgets/hardwarepanelwidget.h"
 #include "edit/widgets/panelstyle.h"
 #include "playout/widgets/programpanel_p.h"
-#include "video/levelclamp.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>

@@ -1,8 +1,8 @@
 #include "playout/widgets/programauxtimertile.h"
 
+#include "app/levelclamp.h"
 #include "app/widgets/uimetrics.h"
 #include "playout/widgets/programpanel_p.h"
-#include "video/levelclamp.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -12,6 +12,7 @@
 
 #include "media/sourcetimecode.h"
 #include "operations/controlleroperations.h"
+#include "operations/widgets/programshortcutview.h"
 #include "playlist/playlisttypes.h"
 #include "playout/programplayoutview.h"
 #include "playout/programtimedisplay.h"
@@ -41,8 +42,9 @@ class QVBoxLayout;
 class RangeMarkerSlider;
 
 // The audio strip's calls (faders, gains, delays, mutes, limiter, meters) come from ProgramPanelAudio;
-// the playout controller sees the panel as its ProgramPlayoutView.
-class ProgramPanel : public QWidget, public ProgramPanelAudio, public ProgramPlayoutView
+// the playout controller sees the panel as its ProgramPlayoutView, the keyboard shortcuts as their
+// ProgramShortcutView.
+class ProgramPanel : public QWidget, public ProgramPanelAudio, public ProgramPlayoutView, public ProgramShortcutView
 {
     Q_OBJECT
 
@@ -71,10 +73,10 @@ public:
 
     // --- Transport, FTB, DSK and speed -------------------------------------------------------
     // Keeps the key text of the play/pause toggle and puts it into the PLAY and PAUSE tooltips.
-    void setTransportShortcutText(const QString& keys);
+    void setTransportShortcutText(const QString& keys) override;
     QString transportShortcutText() const;
     // A clip is loaded ON AIR (false until the first state report).
-    bool hasMedia() const;
+    bool hasMedia() const override;
     // The playout's state report: media loaded and whether it plays.
     void setPlaybackState(bool hasMedia, bool playing) override;
     // False without media; otherwise whether PLAY is lit.

@@ -1,6 +1,7 @@
 #include "settings/widgets/networkvideosettingspage.h"
 
 #include "addons/widgets/addonruntimestatuswidget.h"
+#include "app/widgets/nditrademarknotice.h"
 #include "app/widgets/settingsstylesheet.h"
 #include "app/widgets/uimetrics.h"
 #include "multioutput/ndioutputregistry.h"

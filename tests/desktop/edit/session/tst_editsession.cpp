@@ -131,7 +131,7 @@ private slots:
         model_ = std::make_unique<PlaylistModel>(nullptr, [](const QString&) { return true; }, 1000);
         EditSessionController::Options options;
         options.clock = [] { return fakeNowMs.load(); };
-        session_ = std::make_unique<EditSessionController>(panel_, nullptr, model_.get(), nullptr, options);
+        session_ = std::make_unique<EditSessionController>(panel_, EditSessionPlaylist{}, model_.get(), nullptr, options);
         QFile::remove(editScanLogPath());
     }
 

@@ -1,6 +1,6 @@
 // The clamp of levels and outside numbers: NaN maps to the lower bound.
 
-#include "video/levelclamp.h"
+#include "app/levelclamp.h"
 
 #include "support/testmain.h"
 
