@@ -196,6 +196,38 @@ private slots:
                      qPrintable(QStringLiteral("%1 (%2) painted").arg(widget->objectName(),
                                                                     widget->metaObject()->className())));
     }
+
+    // A sibling stacked below is no ancestor of the ticking widget (mapping one onto the other
+    // walked off the top of the window), and a widget under it may be lent to another window (as
+    // the settings dialog borrows pages) and paint there.
+    void siblingsBelowAndWidgetsLentElsewhere()
+    {
+        QWidget window;
+        window.resize(200, 100);
+        auto* below = new QWidget(&window);
+        below->setGeometry(0, 0, 200, 100);
+        auto* lent = new QWidget(below);
+        lent->setGeometry(10, 10, 50, 50);
+        auto* ticking = new QWidget(&window);
+        ticking->setGeometry(20, 20, 60, 40);
+        new OpaqueBackdrop(ticking);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ticking->repaint();  // takes the picture and watches what lies under it, `lent` among them
+
+        QWidget dialog;
+        dialog.resize(100, 100);
+        lent->setParent(&dialog);
+        lent->show();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        lent->repaint();
+        ticking->repaint();
+        lent->setParent(below);  // given back
+        lent->show();
+        lent->repaint();
+        ticking->repaint();
+    }
 };
 
 PLOVIS_TEST_MAIN(TestEditPanelTick)

@@ -118,6 +118,12 @@ bool OpaqueBackdrop::eventFilter(QObject* watched, QEvent* event)
         // paint of its surroundings says that the ground under it may have changed, and the
         // widget repaints all of itself over it (its own updates may leave its border alone).
         auto* w = static_cast<QWidget*>(watched);
+        if (w->window() != widget_->window()) {
+            // Moved into another window (a page lent to a dialog): no longer under the widget,
+            // and the two cannot be mapped onto each other.
+            stale_ = true;
+            break;
+        }
         const QRect around = QRect(widget_->mapTo(w->window(), QPoint(0, 0)), widget_->size()).adjusted(-1, -1, 1, 1);
         const QRegion painted = static_cast<QPaintEvent*>(event)->region().translated(w->mapTo(w->window(), QPoint(0, 0)));
         if (painted.intersects(around)) {
@@ -159,8 +165,11 @@ void OpaqueBackdrop::renderBackdrop()
     {
         QPainter painter(&picture);
         const QList<Layer> layers = layersUnder(widget_);
+        // A sibling below is no ancestor of the widget: both are mapped through their window.
+        QWidget* window = widget_->window();
+        const QPoint inWindow = widget_->mapTo(window, QPoint(0, 0));
         for (const Layer& layer : layers) {
-            const QPoint origin = widget_->mapTo(layer.widget, QPoint(0, 0));
+            const QPoint origin = inWindow - layer.widget->mapTo(window, QPoint(0, 0));
             const QRegion source = QRegion(QRect(origin, widget_->size())) & layer.widget->rect();
             if (source.isEmpty())
                 continue;
