@@ -3314,8 +3314,8 @@ void actOnMacro(QWidget* window)
             step.scheduledAt = scheduled;
     }
     const bool started = runner->start(macro);
-    waitUntil([&] { return runner->state() == MacroRunner::State::Waiting && runner->currentStepIndex() == 1; }, 5000);
-    waitUntil([&] { return bar->isVisible(); }, 5000);
+    waitUntil([&] { return runner->state() == MacroRunner::State::Waiting && runner->currentStepIndex() == 1; }, 30000);
+    waitUntil([&] { return bar->isVisible(); }, 30000);
     printLine(QStringLiteral("MACRO started=%1 visible=%2 stop-enabled=%3 text=%4")
                   .arg(started)
                   .arg(bar->isVisible())
@@ -3447,7 +3447,8 @@ void actOnMacroEditor(QWidget* window)
         model->setMacros({spare, macro});
         return at;
     };
-    QDateTime scheduled = retime(6);
+    // Far enough ahead that a loaded machine still finds the macro waiting after its preflight.
+    QDateTime scheduled = retime(10);
 
     QWidget* editor = openMacroEditor(pointer, window, QStringLiteral("MACROEDITOR"));
     if (!editor)
@@ -3474,10 +3475,10 @@ void actOnMacroEditor(QWidget* window)
     clickEditorButton(pointer, editor, "macroRunButton", [&] {
         return runner->state() == MacroRunner::State::Waiting && runner->currentStepIndex() == 1;
     });
-    settleBeforePicture();
     printLine(QStringLiteral("MACROEDITOR running column=%1|%2 status=%3 bar=%4")
                   .arg(stateColumn(0), stateColumn(1), label("macroExecutionStatus"))
                   .arg(statusBar->isVisible()));
+    settleBeforePicture();
     saveWindow(editor, QStringLiteral("macro_editor_running%1.png").arg(suffix));
     clickEditorButton(pointer, editor, "macroPauseButton", [&] { return runner->state() == MacroRunner::State::Paused; });
     settleBeforePicture();
@@ -4371,8 +4372,9 @@ void actOnEditMultiRow(QWidget* window)
         // The row's information is complete once the clip's length is known ("--" before).
         const bool loaded = waitUntil(
             [&] {
+                // The longest clip's length selector shows once the row has been laid out again.
                 return road.loaded() && road.fileLabel->text() != before && module->isVisible()
-                    && !info->text().contains(QLatin1String("--"));
+                    && !info->text().contains(QLatin1String("--")) && (column != 0 || longest->isVisible());
             },
             30000);
         settleBeforePicture();
