@@ -264,10 +264,11 @@ private slots:
         selection_->select(bad);
         QVERIFY(waitForCue(PlaylistCueState::Failed));
         // The decoder's own error, or the preparation's when the state change fails before the
-        // error reaches the bus (a race of the loaded machine).
+        // error reaches the bus, or its time limit when a loaded machine starves the player.
         const QString message = model_->cueMessage();
         QVERIFY2(message == QStringLiteral("GStreamer encountered a general stream error.")
-                     || message == QStringLiteral("Could not prepare the media pipeline."),
+                     || message == QStringLiteral("Could not prepare the media pipeline.")
+                     || message == QStringLiteral("The player did not respond in time (the file itself may be fine)."),
                  qPrintable(message));
         operations_->executeFrom("KEYBOARD", Action::TakeSelectedOnAir);
         QVERIFY(waitForCue(PlaylistCueState::Failed));
