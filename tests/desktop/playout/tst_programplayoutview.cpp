@@ -10,6 +10,7 @@
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
+#include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
@@ -21,133 +22,6 @@
 #include <optional>
 
 namespace {
-
-// The view's state as the controller left it, and the calls a widget would repaint on. Also the
-// panel the ON AIR audio controller reads and listens to (its gains, meters and signals).
-class RecordingView : public QObject, public ProgramPlayoutView
-{
-    Q_OBJECT
-
-public:
-    explicit RecordingView(ControllerOperations* operations)
-        : operations(operations)
-    {
-    }
-
-    QObject* playoutViewObject() override { return this; }
-    ControllerOperations* controllerOperations() const override { return operations; }
-    void forwardPlayoutRequests(QObject* receiver, std::function<void(qint64)> seek, std::function<void(int)> frameStep,
-                                std::function<void(double)> rate) override
-    {
-        connect(this, &RecordingView::seekRequested, receiver, std::move(seek));
-        connect(this, &RecordingView::frameStepRequested, receiver, std::move(frameStep));
-        connect(this, &RecordingView::playbackRateRequested, receiver, std::move(rate));
-    }
-    std::unique_ptr<ProgramAudioController> createAudioController(ProgramAudioBackend* backend) override
-    {
-        return std::make_unique<ProgramAudioController>(backend, this);
-    }
-    void repaintOnAirMonitor() override { ++monitorRepaints; }
-
-    void setPlaybackState(bool media, bool isPlaying) override
-    {
-        hasMedia = media;
-        playing = isPlaying;
-    }
-    void setFtbActive(bool active) override { ftbActive = active; }
-    void setFtbCoverage(double coverage) override { ftbCoverage = coverage; }
-    void setDskState(int state, const QString&, const QString&) override { dskState = state; }
-    void setDskOn(bool on) override { dskOn = on; }
-    void setDskQueued(bool) override {}
-    void setDskTransport(bool, bool) override {}
-    void setDskSelectable(bool selectable) override { dskSelectable = selectable; }
-    void setPlaybackRate(double value) override { rate = value; }
-    void setPlaybackRateEnabled(bool enabled) override { rateEnabled = enabled; }
-    void setFile(const QString& name, const QString& path) override
-    {
-        fileName = name;
-        filePath = path;
-    }
-    void clearFile() override
-    {
-        fileName.clear();
-        filePath.clear();
-    }
-    void setError(const QString& text) override { error = text; }
-    void clearError() override { error.clear(); }
-    void setPositionMs(qint64 ms) override { positionMs = ms; }
-    void setDurationMs(qint64 ms) override { durationMs = ms; }
-    void setSeekRangeMarkers(qint64 inMs, std::optional<qint64> outMs) override
-    {
-        markerInMs = inMs;
-        markerOutMs = outMs;
-    }
-    void clearSeekRangeMarkers() override { markerInMs.reset(); }
-    void setRemainingMs(qint64 ms) override { remainingMs = ms; }
-    void setTotalDurationMs(qint64) override {}
-    void setTotalInfinite() override {}
-    void clearTotalDuration() override {}
-    void setInOutRange(const ProgramInOutRange&) override {}
-    void setEndMode(const PlaylistItemSettings&, int) override { endModeShown = true; }
-    void clearEndMode() override { endModeShown = false; }
-    qint64 seekBarPositionMs() const override { return positionMs; }
-    bool isSeekBarDragging() const override { return false; }
-    bool needsTotalDuration() const override { return false; }
-    double itemGain() const override { return 1.0; }
-    int itemDelayFrames() const override { return itemDelay; }
-    double setItemFaderValue(int value) override
-    {
-        itemFader = value;
-        return 1.0;
-    }
-    void setItemDelayFrames(int frames) override { itemDelay = frames; }
-    void applyItemFadeLevel(double fraction) override { itemFadeLevel = fraction; }
-
-    // What the ON AIR audio controller asks of its panel.
-    double masterGain() const { return 1.0; }
-    bool isMasterFaderAtMinimum() const { return false; }
-    bool setItemMeterLevels(double, double, int, double, double) { return false; }
-    bool setMasterMeterLevels(double, double, int, double, double) { return false; }
-    void setMeterLoudness(double, double) {}
-    void resetMeters() {}
-    void setInputSignal(bool, bool) {}
-    void setMasterMuteState(bool, bool) {}
-
-    ControllerOperations* operations = nullptr;
-    int monitorRepaints = 0;
-    bool hasMedia = false;
-    bool playing = false;
-    bool ftbActive = false;
-    double ftbCoverage = 0.0;
-    int dskState = -1;
-    bool dskOn = false;
-    bool dskSelectable = false;
-    double rate = 0.0;
-    bool rateEnabled = false;
-    QString fileName;
-    QString filePath;
-    QString error;
-    qint64 positionMs = -1;
-    qint64 durationMs = -2;
-    qint64 remainingMs = -1;
-    std::optional<qint64> markerInMs;
-    std::optional<qint64> markerOutMs;
-    bool endModeShown = false;
-    int itemFader = 0;
-    int itemDelay = 0;
-    double itemFadeLevel = 1.0;
-
-signals:
-    void seekRequested(qint64 positionMs);
-    void frameStepRequested(int frameCount);
-    void playbackRateRequested(double rate);
-    void itemDelayChanged(int frames);
-    void masterDelayChanged(int frames);
-    void masterVolumeChanged(double linearGain);
-    void itemVolumeChanged(double linearGain);
-    void itemMuteChanged(bool muted);
-    void masterMuteChanged(bool muted);
-};
 
 // A message centre with the two overloads of each call, to tell which one was reached.
 struct RecordingCentre
@@ -203,7 +77,7 @@ struct Rig
     QTemporaryDir dir;
     PlaylistModel model;
     ControllerOperations operations;
-    std::unique_ptr<RecordingView> view = std::make_unique<RecordingView>(&operations);
+    std::unique_ptr<RecordingPlayoutView> view = std::make_unique<RecordingPlayoutView>(&operations);
     ModelPlayoutSelection selection{&model};
     RecordingCentre centre;
     std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
@@ -301,7 +175,7 @@ private slots:
     {
         PlaylistModel model;
         ControllerOperations operations;
-        RecordingView view(&operations);
+        RecordingPlayoutView view(&operations);
         ModelPlayoutSelection selection(&model);
         ProgramPlayoutController controller(DualDeckBackend::createFake(std::make_shared<FakeDualDeckEngine>()), nullptr,
                                             &view, &selection, &model, nullptr, nullptr);
