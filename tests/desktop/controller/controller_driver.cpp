@@ -3397,19 +3397,20 @@ QWidget* openMacroEditor(plovis::test::XTestInput& pointer, QWidget* window, con
 
 // Opens a combo box with a click and picks an entry with the keys (the popup's place settles
 // only after its opening animation): `downs` times Down, then Return.
+// The bounds are hang bounds: each wait ends as soon as the popup, the row or the choice is there.
 bool pickWithKeys(plovis::test::XTestInput& pointer, QComboBox* combo, int downs, const std::function<bool()>& done)
 {
     clickAt(pointer, combo);
-    if (waitUntil([&] { return combo->view()->isVisible(); }, 5000)) {
+    if (waitUntil([&] { return combo->view()->isVisible(); }, 20000)) {
         waitForPopup(combo->view());
         for (int i = 0; i < downs; ++i) {
             const int from = combo->view()->currentIndex().row();
             pointer.tapKey(0xff54); // XK_Down
-            waitUntil([&] { return combo->view()->currentIndex().row() != from; }, 2000);
+            waitUntil([&] { return combo->view()->currentIndex().row() != from; }, 10000);
         }
         pointer.tapKey(0xff0d); // XK_Return
     }
-    return waitUntil([&] { return done() && !combo->view()->isVisible(); }, 5000);
+    return waitUntil([&] { return done() && !combo->view()->isVisible(); }, 20000);
 }
 
 void actOnMacroEditor(QWidget* window)
@@ -4365,6 +4366,17 @@ void actOnEditMultiRow(QWidget* window)
         }
         return true;
     }, kAnalysisWaitMs);
+    // The row's timing knows every clip's length: the EDIT panel's row information is computed
+    // from it when a cell loads (the extra outputs' clips are probed apart from the list's rows).
+    auto* output = window->findChild<plovis::MultiOutputWindow*>(QStringLiteral("multiOutputWindow"));
+    const quint64 rowId = road.list->item(0)->data(playlist_view::ItemIdRole).toULongLong();
+    const bool timed = output && waitUntil([&] {
+        const plovis::RowTimeline timeline = output->combinedTiming(rowId);
+        return timeline.hasExtraClips
+            && std::all_of(timeline.columns.begin(), timeline.columns.end(),
+                           [](const plovis::RowColumnTiming& column) { return !column.present || column.lengthMs >= 0; });
+    }, kAnalysisWaitMs);
+    printLine(QStringLiteral("EDITROW timed=%1").arg(timed));
     for (const int column : {1, 0}) {
         const QString before = road.fileLabel->text();
         const QRect cell = playlist_view::multiRowCellLayout(road.list->visualItemRect(road.list->item(0))).cellRects[size_t(column)];

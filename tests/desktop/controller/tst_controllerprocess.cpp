@@ -1368,7 +1368,7 @@ private slots:
         QVERIFY2(run.exitCode == 0, run.output.constData());
         // The generated clips last their length give or take a frame.
         for (const char* line :
-             {"EDITROW rows=1 multi-checked=1",
+             {"EDITROW rows=1 multi-checked=1", "EDITROW timed=1",
               R"(EDITROW cell=1 loaded=1 file=Short\.mp4 selector=0 info=Row 00:00:0(5\.9|6\.0)\d / this clip )"
               R"(00:00:0(1\.9|2\.0)\d\|plays 00:00:00\.00 - 00:00:0(1\.9|2\.0)\d, black before and after)",
               R"(EDITROW cell=0 loaded=1 file=Long\.mp4 selector=1 info=Row 00:00:0(5\.9|6\.0)\d / this clip )"

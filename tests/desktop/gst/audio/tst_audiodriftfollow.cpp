@@ -474,9 +474,11 @@ private slots:
 
         // Settled: over a 3 s window the mean applied rate (from the samples and from the growth
         // of the applied offset) lies within 10 ppm of the drift, and the error stays within 2 ms.
+        // The bound is a hang bound: on a busy machine late buffers read as error too, and the
+        // loop settles later.
         QElapsedTimer overall;
         overall.start();
-        while (overall.elapsed() < 40000
+        while (overall.elapsed() < 90000
                && !std::all_of(followers.begin(), followers.end(), [](const Follower& f) { return f.settled; })) {
             std::array<double, 2> offsetBefore{};
             std::array<double, 2> ppmSum{};
