@@ -4,13 +4,13 @@
 
 #include "playout/programplayoutcontroller.h"
 
-#include "app/widgets/userinfocenter.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
-#include "playout/widgets/programpanel.h"
 #include "support/playlistmodeltestaccess.h"
+#include "support/recordingmessagecentre.h"
+#include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
@@ -76,8 +76,8 @@ struct Rig
             requests.append(request);
         }
         ids = model.addItems(requests);
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &panel,
-                                                                &selection, &model, &info, nullptr);
+        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &view,
+                                                                &selection, &model, &centre, nullptr);
     }
     void poll(qint64 advanceMs = 0)
     {
@@ -102,9 +102,9 @@ struct Rig
     QTemporaryDir dir;
     PlaylistModel model;
     ControllerOperations operations;
-    ProgramPanel panel{nullptr, &operations};
+    RecordingPlayoutView view{&operations};
     RecordingSelection selection{&model};
-    UserInfoCenter info;
+    RecordingMessageCentre centre;
     std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
     std::unique_ptr<ProgramPlayoutController> controller;
     QList<quint64> ids;
@@ -158,7 +158,7 @@ void TestProgramFades::ftbReversesFromCurrentCoverage()
     rig.controller->toggleFtb();
     QCOMPARE(ftb.count(), 1);
     QCOMPARE(ftb.at(0).at(0).toBool(), true);
-    QVERIFY(rig.panel.isFtbActive());
+    QVERIFY(rig.view.ftbActive);
     QTRY_VERIFY_WITH_TIMEOUT(rig.controller->ftbCoverageValue() >= 0.3, 20000);
     QVERIFY(rig.controller->ftbCoverageValue() < 1.0 || !rig.controller->isFtbActive());
 
@@ -180,7 +180,7 @@ void TestProgramFades::ftbReversesFromCurrentCoverage()
         previous = value.at(0).toDouble();
     }
     QCOMPARE(rig.controller->playoutBackend().ftbVideoCoverage(), 0.0);
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.panel.isFtbActive(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.view.ftbActive, 20000);
 }
 
 void TestProgramFades::offAirClearsPictureAtOnceAndSoundLater()
@@ -362,5 +362,5 @@ void TestProgramFades::cutTakeStartsNoCrossfade()
     QCOMPARE(rig.selection.of(rig.ids[1]).last().level, 1.0);
 }
 
-PLOVIS_TEST_MAIN(TestProgramFades)
+PLOVIS_TEST_GUILESS_MAIN(TestProgramFades)
 #include "tst_programfades.moc"
