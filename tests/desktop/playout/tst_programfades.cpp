@@ -9,13 +9,13 @@
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
 #include "support/playlistmodeltestaccess.h"
+#include "support/playoutclips.h"
 #include "support/recordingmessagecentre.h"
 #include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -64,18 +64,11 @@ struct Rig
     Rig()
     {
         selection.clock.start();
-        QList<PlaylistItemRequest> requests;
-        for (int i = 0; i < 3; ++i) {
-            PlaylistItemRequest request;
-            request.filePath = dir.filePath(QStringLiteral("clip%1.mp4").arg(i + 1));
-            QFile file(request.filePath);
-            file.open(QIODevice::WriteOnly);
-            request.mediaType = PlaylistMediaType::Video;
-            request.settings.startMode = PlaylistStartMode::Play;
-            request.settings.endMode = PlaylistEndMode::Pause;
-            requests.append(request);
-        }
-        ids = model.addItems(requests);
+        PlaylistItemRequest clip;
+        clip.mediaType = PlaylistMediaType::Video;
+        clip.settings.startMode = PlaylistStartMode::Play;
+        clip.settings.endMode = PlaylistEndMode::Pause;
+        ids = addPlayoutClips(model, dir.path(), 3, clip);
         controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &view,
                                                                 &selection, &model, &centre, nullptr);
     }
@@ -86,9 +79,7 @@ struct Rig
     }
     void edit(quint64 id, const std::function<void(PlaylistItemSettings&)>& change)
     {
-        PlaylistItemSettings settings = model.item(id)->settings;
-        change(settings);
-        QVERIFY(model.setItemSettings(id, settings));
+        QVERIFY(editPlayoutClip(model, id, change));
     }
     void takeOnAir(quint64 id)
     {

@@ -5,12 +5,12 @@
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
 #include "support/logcapture.h"
+#include "support/playoutclips.h"
 #include "support/recordingmessagecentre.h"
 #include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,18 +43,11 @@ struct FillerRig
 
     QList<quint64> addClips(const QString& stem, int playlistNumber)
     {
-        QList<PlaylistItemRequest> requests;
-        for (int i = 0; i < 2; ++i) {
-            PlaylistItemRequest request;
-            request.filePath = dir.filePath(QStringLiteral("%1%2.mp4").arg(stem).arg(i + 1));
-            QFile file(request.filePath);
-            file.open(QIODevice::WriteOnly);
-            request.mediaType = PlaylistMediaType::Video;
-            request.settings.startMode = PlaylistStartMode::Play;
-            request.playlistNumber = playlistNumber;
-            requests.append(request);
-        }
-        const QList<quint64> added = model.addItems(requests);
+        PlaylistItemRequest clip;
+        clip.mediaType = PlaylistMediaType::Video;
+        clip.settings.startMode = PlaylistStartMode::Play;
+        clip.playlistNumber = playlistNumber;
+        const QList<quint64> added = addPlayoutClips(model, dir.path(), 2, clip, stem);
         Q_ASSERT(added.size() == 2);
         return added;
     }

@@ -6,12 +6,12 @@
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
 #include "support/logcapture.h"
+#include "support/playoutclips.h"
 #include "support/recordingmessagecentre.h"
 #include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,18 +39,11 @@ struct Rig
     explicit Rig(int clipCount = 3, PlaylistStartMode startMode = PlaylistStartMode::Play,
                  PlaylistMediaType mediaType = PlaylistMediaType::Video)
     {
-        QList<PlaylistItemRequest> requests;
-        for (int i = 0; i < clipCount; ++i) {
-            PlaylistItemRequest request;
-            request.filePath = dir.filePath(QStringLiteral("clip%1.mp4").arg(i + 1));
-            QFile file(request.filePath);
-            file.open(QIODevice::WriteOnly);
-            request.mediaType = mediaType;
-            request.settings.startMode = startMode;
-            request.settings.endMode = PlaylistEndMode::Next;
-            requests.append(request);
-        }
-        ids = model.addItems(requests);
+        PlaylistItemRequest clip;
+        clip.mediaType = mediaType;
+        clip.settings.startMode = startMode;
+        clip.settings.endMode = PlaylistEndMode::Next;
+        ids = addPlayoutClips(model, dir.path(), clipCount, clip);
         Q_ASSERT(ids.size() == clipCount);
         controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &view,
                                                                 &selection, &model, &centre, nullptr);

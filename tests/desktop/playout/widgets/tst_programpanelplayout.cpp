@@ -13,6 +13,7 @@
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
 #include "playout/widgets/programpanel.h"
+#include "support/playoutclips.h"
 #include "support/recordingmessagecentre.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
@@ -38,18 +39,11 @@ struct Rig
 {
     explicit Rig(int clipCount = 3, PlaylistStartMode startMode = PlaylistStartMode::Play)
     {
-        QList<PlaylistItemRequest> requests;
-        for (int i = 0; i < clipCount; ++i) {
-            PlaylistItemRequest request;
-            request.filePath = dir.filePath(QStringLiteral("clip%1.mp4").arg(i + 1));
-            QFile file(request.filePath);
-            file.open(QIODevice::WriteOnly);
-            request.mediaType = PlaylistMediaType::Video;
-            request.settings.startMode = startMode;
-            request.settings.endMode = PlaylistEndMode::Pause;
-            requests.append(request);
-        }
-        ids = model.addItems(requests);
+        PlaylistItemRequest clip;
+        clip.mediaType = PlaylistMediaType::Video;
+        clip.settings.startMode = startMode;
+        clip.settings.endMode = PlaylistEndMode::Pause;
+        ids = addPlayoutClips(model, dir.path(), clipCount, clip);
         Q_ASSERT(ids.size() == clipCount);
         controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &panel,
                                                                 &selection, &model, &centre, nullptr);
@@ -70,9 +64,7 @@ struct Rig
     }
     void edit(quint64 id, const std::function<void(PlaylistItemSettings&)>& change)
     {
-        PlaylistItemSettings settings = model.item(id)->settings;
-        change(settings);
-        QVERIFY(model.setItemSettings(id, settings));
+        QVERIFY(editPlayoutClip(model, id, change));
     }
     // Selects a clip, presses DSK and lets its CUE become ready and shown.
     void showDsk(quint64 id)
