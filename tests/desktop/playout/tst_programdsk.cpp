@@ -3,19 +3,18 @@
 
 #include "playout/programplayoutcontroller.h"
 
-#include "app/uilanguagemanager.h"
-#include "app/widgets/userinfocenter.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
-#include "playout/widgets/programpanel.h"
 #include "support/logcapture.h"
+#include "support/playoutclips.h"
+#include "support/recordingmessagecentre.h"
+#include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
 #include <QFile>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,27 +39,20 @@ namespace {
 
 using Access = ProgramPlayoutControllerTestAccess;
 
-// The model (clips "clip1.mp4".. of Start Mode Play, End Mode Pause, no fades), the panel, a
-// selection over the model and a controller on the fake engine.
+// The model (clips "clip1.mp4".. of Start Mode Play, End Mode Pause, no fades), a recording view
+// and message centre, a selection over the model and a controller on the fake engine.
 struct Rig
 {
     explicit Rig(int clipCount = 2)
     {
-        QList<PlaylistItemRequest> requests;
-        for (int i = 0; i < clipCount; ++i) {
-            PlaylistItemRequest request;
-            request.filePath = dir.filePath(QStringLiteral("clip%1.mp4").arg(i + 1));
-            QFile file(request.filePath);
-            file.open(QIODevice::WriteOnly);
-            request.mediaType = PlaylistMediaType::Video;
-            request.settings.startMode = PlaylistStartMode::Play;
-            request.settings.endMode = PlaylistEndMode::Pause;
-            requests.append(request);
-        }
-        ids = model.addItems(requests);
+        PlaylistItemRequest clip;
+        clip.mediaType = PlaylistMediaType::Video;
+        clip.settings.startMode = PlaylistStartMode::Play;
+        clip.settings.endMode = PlaylistEndMode::Pause;
+        ids = addPlayoutClips(model, dir.path(), clipCount, clip);
         Q_ASSERT(ids.size() == clipCount);
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &panel,
-                                                                &selection, &model, &info, nullptr);
+        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &view,
+                                                                &selection, &model, &centre, nullptr);
     }
 
     DualDeckBackend& dsk() { return controller->playoutBackend().engine(); }
@@ -72,9 +64,7 @@ struct Rig
     void press() { controller->toggleDsk(); }
     void edit(quint64 id, const std::function<void(PlaylistItemSettings&)>& change)
     {
-        PlaylistItemSettings settings = model.item(id)->settings;
-        change(settings);
-        QVERIFY(model.setItemSettings(id, settings));
+        QVERIFY(editPlayoutClip(model, id, change));
     }
     // Selects a clip, presses DSK and lets its CUE become ready and shown.
     void show(quint64 id)
@@ -92,33 +82,29 @@ struct Rig
     QVariantAnimation& fadeOut() { return Access::dskFadeOut(*controller); }
     const StillImageClock& stillClock() { return Access::dskStillClock(*controller); }
 
-    QPushButton* button(const char* name) { return panel.findChild<QPushButton*>(QLatin1String(name)); }
-    bool isLit() { return button("dskOnButton")->isChecked(); }
-    QString dskAccessible() { return button("dskOnButton")->accessibleName(); }
-    bool isDskPlayLit() { return button("dskPlayButton")->property("active").toBool(); }
-
-    // The text IDs (or literal texts) of the messages shown and waiting.
-    QStringList messages() const
+    // What the DSK row was told, in the terms it shows them: lit (DSK ON), its play lamp, "DSK ON
+    // is queued" (preparing with the queue), and "inactive, press to send the selected clip".
+    bool isLit() const { return view.dskOn; }
+    bool isDskPlayLit() const { return view.dskOn && view.dskTransportPlaying; }
+    bool isShownQueued() const { return !view.dskOn && view.dskState == 1 && view.dskQueued; }
+    bool isShownIdleAndSelectable() const
     {
-        QStringList out;
-        auto add = [&out](const UserInfoMessage& message) {
-            if (message.severity == UserInfoSeverity::None)
-                return;
-            out << (message.text.textId().isEmpty() ? message.text.literal()
-                                                     : QString::fromLatin1(message.text.textId()));
-        };
-        add(info.currentMessage());
-        for (const UserInfoMessage& message : info.queuedMessages())
-            add(message);
-        return out;
+        return !view.dskOn && view.dskState == 0 && !view.dskQueued && view.dskSelectable;
     }
+    // The DSK button may be pressed: on, preparing, or a clip to send.
+    bool canPress() const { return view.dskOn || view.dskState == 1 || view.dskSelectable; }
+    // Shown as failed with that text.
+    bool isShownFailed(const QString& error) const { return view.dskState == 3 && view.dskError == error; }
+
+    // The text IDs (or literal texts) of the messages posted.
+    QStringList messages() const { return centre.texts(); }
 
     QTemporaryDir dir;
     PlaylistModel model;
     ControllerOperations operations;
-    ProgramPanel panel{nullptr, &operations};
+    RecordingPlayoutView view{&operations};
     ModelPlayoutSelection selection{&model};
-    UserInfoCenter info;
+    RecordingMessageCentre centre;
     std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
     std::unique_ptr<ProgramPlayoutController> controller;
     QList<quint64> ids;
@@ -133,11 +119,7 @@ class TestProgramDsk : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir folder;
-    std::unique_ptr<plovis::UiLanguageManager> language;
-
 private slots:
-    void initTestCase();
     void firstPressQueuesAndShowsWhenReady();
     void secondPressCancels_data();
     void secondPressCancels();
@@ -160,14 +142,6 @@ private slots:
     void requestCarriesOnlyWhatTheDskUses();
 };
 
-void TestProgramDsk::initTestCase()
-{
-    qApp->setProperty("plovis.settingsFile", folder.filePath(QStringLiteral("user.ini")));
-    language = std::make_unique<plovis::UiLanguageManager>(qApp);
-    QVERIFY(language->setLanguage(plovis::UiLanguage::English));
-    QCoreApplication::sendPostedEvents();
-}
-
 void TestProgramDsk::firstPressQueuesAndShowsWhenReady()
 {
     Rig rig;
@@ -178,7 +152,8 @@ void TestProgramDsk::firstPressQueuesAndShowsWhenReady()
 
     rig.press();
     QCOMPARE(rig.engine->dskCues(), QList<QString>{rig.model.item(rig.ids[0])->filePath});
-    QCOMPARE(rig.dskAccessible(), QStringLiteral("DSK ON is queued; press to cancel"));
+    QVERIFY(rig.isShownQueued());
+    QCOMPARE(rig.view.dskItemName, QStringLiteral("clip1.mp4"));
     QVERIFY(!rig.isLit());
     rig.poll(100);
     QCOMPARE(rig.dsk().dskState(), 1);
@@ -217,7 +192,7 @@ void TestProgramDsk::secondPressCancels()
     rig.press();
     QCOMPARE(rig.dsk().dskCueStatus(), 0);
     QCOMPARE(rig.dsk().dskState(), 0);
-    QCOMPARE(rig.dskAccessible(), QStringLiteral("DSK is inactive; press to send the selected clip"));
+    QVERIFY(rig.isShownIdleAndSelectable());
     rig.poll(500);
     QCOMPARE(rig.dsk().dskState(), 0);
     QCOMPARE(rig.model.dskItemId(), 0u);
@@ -256,7 +231,7 @@ void TestProgramDsk::changedSettingsPrepareAgain()
     QCOMPARE(rig.engine->dskCues().size(), 2);
     QCOMPARE(rig.dsk().dskState(), 1);
     QCOMPARE(rig.model.dskItemId(), 0u);
-    QCOMPARE(rig.dskAccessible(), QStringLiteral("DSK ON is queued; press to cancel"));
+    QVERIFY(rig.isShownQueued());
 
     rig.poll(300);
     QCOMPARE(rig.dsk().dskState(), 3);
@@ -287,7 +262,7 @@ void TestProgramDsk::turnOffFadesFromCurrentOpacity()
     QCOMPARE(rig.opacity(), 0.5);
     QVERIFY(log.contains(QStringLiteral("DSK OFF fade item=%1 from=0.500 durationMs=2000").arg(rig.ids[0])));
     QVERIFY(rig.isLit());
-    QVERIFY(!rig.button("dskPlayButton")->isEnabled());  // no transport while fading out
+    QVERIFY(!rig.view.dskTransportEnabled);  // no transport while fading out
 
     // A press while fading only keeps the button lit; the poll leaves the fade alone.
     rig.press();
@@ -314,7 +289,7 @@ void TestProgramDsk::turnOffWithoutFadeOutIsImmediate()
     QCOMPARE(rig.fadeOut().state(), QAbstractAnimation::Stopped);
     QVERIFY(!rig.isLit());
     QCOMPARE(rig.model.dskItemId(), 0u);
-    QCOMPARE(rig.dskAccessible(), QStringLiteral("DSK is inactive; press to send the selected clip"));
+    QVERIFY(rig.isShownIdleAndSelectable());
 }
 
 void TestProgramDsk::endModes_data()
@@ -449,7 +424,7 @@ void TestProgramDsk::cueFailureWhileNothingShown()
 
     QCOMPARE(rig.messages(), QStringList{broken.message});
     QVERIFY(!rig.isLit());
-    QCOMPARE(rig.button("dskOnButton")->toolTip(), QStringLiteral("DSK error: No video stream."));
+    QVERIFY(rig.isShownFailed(QStringLiteral("No video stream.")));
     QVERIFY(!rig.model.isItemOffline(rig.ids[0]));
     // Not queued any more: the next press prepares again.
     rig.poll(100);
@@ -488,16 +463,14 @@ void TestProgramDsk::shownDeckErrorFails()
     QCOMPARE(rig.model.dskItemId(), 0u);
     QVERIFY(!rig.isLit());
     QCOMPARE(rig.messages(), QStringList{QStringLiteral("Internal data stream error.")});
-    QCOMPARE(rig.button("dskOnButton")->toolTip(),
-             QStringLiteral("DSK error: Internal data stream error."));
+    QVERIFY(rig.isShownFailed(QStringLiteral("Internal data stream error.")));
     QCOMPARE(rig.model.isItemOffline(rig.ids[0]), offline);
     QCOMPARE(rig.model.isItemOffline(twinId), offline);
     QVERIFY(!rig.model.isItemOffline(rig.ids[1]));
 
     // The failure stays shown until the next preparation.
     rig.poll(100);
-    QCOMPARE(rig.button("dskOnButton")->toolTip(),
-             QStringLiteral("DSK error: Internal data stream error."));
+    QVERIFY(rig.isShownFailed(QStringLiteral("Internal data stream error.")));
 }
 
 void TestProgramDsk::pauseHoldsFadeAndPlayResumes()
@@ -572,7 +545,7 @@ void TestProgramDsk::analysingClipStaysSelectableButIsRefused()
     QVERIFY(pending != 0);
     QVERIFY(rig.model.isItemAnalyzing(pending));
     rig.selection.select(pending);
-    QVERIFY(rig.button("dskOnButton")->isEnabled());
+    QVERIFY(rig.canPress());
 
     rig.press();
     QVERIFY(rig.engine->dskCues().isEmpty());
@@ -593,14 +566,14 @@ void TestProgramDsk::invalidClipIsRefused()
     Rig rig;
     if (select) {
         rig.selection.select(rig.ids[0]);
-        QVERIFY(rig.button("dskOnButton")->isEnabled());
+        QVERIFY(rig.canPress());
         rig.model.markItemMediaOffline(rig.ids[0]);
         QVERIFY(rig.model.isItemOffline(rig.ids[0]));
     }
     rig.press();
     QCOMPARE(rig.messages(), QStringList{kSelectValid});
     QVERIFY(rig.engine->dskCues().isEmpty());
-    QVERIFY(!rig.button("dskOnButton")->isEnabled());
+    QVERIFY(!rig.canPress());
 }
 
 void TestProgramDsk::requestCarriesOnlyWhatTheDskUses()
@@ -617,5 +590,5 @@ void TestProgramDsk::requestCarriesOnlyWhatTheDskUses()
     QCOMPARE(rig.engine->dskCues().size(), 1);
 }
 
-PLOVIS_TEST_MAIN(TestProgramDsk)
+PLOVIS_TEST_GUILESS_MAIN(TestProgramDsk)
 #include "tst_programdsk.moc"

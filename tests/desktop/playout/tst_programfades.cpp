@@ -4,18 +4,18 @@
 
 #include "playout/programplayoutcontroller.h"
 
-#include "app/widgets/userinfocenter.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
-#include "playout/widgets/programpanel.h"
 #include "support/playlistmodeltestaccess.h"
+#include "support/playoutclips.h"
+#include "support/recordingmessagecentre.h"
+#include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -64,20 +64,13 @@ struct Rig
     Rig()
     {
         selection.clock.start();
-        QList<PlaylistItemRequest> requests;
-        for (int i = 0; i < 3; ++i) {
-            PlaylistItemRequest request;
-            request.filePath = dir.filePath(QStringLiteral("clip%1.mp4").arg(i + 1));
-            QFile file(request.filePath);
-            file.open(QIODevice::WriteOnly);
-            request.mediaType = PlaylistMediaType::Video;
-            request.settings.startMode = PlaylistStartMode::Play;
-            request.settings.endMode = PlaylistEndMode::Pause;
-            requests.append(request);
-        }
-        ids = model.addItems(requests);
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &panel,
-                                                                &selection, &model, &info, nullptr);
+        PlaylistItemRequest clip;
+        clip.mediaType = PlaylistMediaType::Video;
+        clip.settings.startMode = PlaylistStartMode::Play;
+        clip.settings.endMode = PlaylistEndMode::Pause;
+        ids = addPlayoutClips(model, dir.path(), 3, clip);
+        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &view,
+                                                                &selection, &model, &centre, nullptr);
     }
     void poll(qint64 advanceMs = 0)
     {
@@ -86,9 +79,7 @@ struct Rig
     }
     void edit(quint64 id, const std::function<void(PlaylistItemSettings&)>& change)
     {
-        PlaylistItemSettings settings = model.item(id)->settings;
-        change(settings);
-        QVERIFY(model.setItemSettings(id, settings));
+        QVERIFY(editPlayoutClip(model, id, change));
     }
     void takeOnAir(quint64 id)
     {
@@ -102,9 +93,9 @@ struct Rig
     QTemporaryDir dir;
     PlaylistModel model;
     ControllerOperations operations;
-    ProgramPanel panel{nullptr, &operations};
+    RecordingPlayoutView view{&operations};
     RecordingSelection selection{&model};
-    UserInfoCenter info;
+    RecordingMessageCentre centre;
     std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
     std::unique_ptr<ProgramPlayoutController> controller;
     QList<quint64> ids;
@@ -158,7 +149,7 @@ void TestProgramFades::ftbReversesFromCurrentCoverage()
     rig.controller->toggleFtb();
     QCOMPARE(ftb.count(), 1);
     QCOMPARE(ftb.at(0).at(0).toBool(), true);
-    QVERIFY(rig.panel.isFtbActive());
+    QVERIFY(rig.view.ftbActive);
     QTRY_VERIFY_WITH_TIMEOUT(rig.controller->ftbCoverageValue() >= 0.3, 20000);
     QVERIFY(rig.controller->ftbCoverageValue() < 1.0 || !rig.controller->isFtbActive());
 
@@ -180,7 +171,7 @@ void TestProgramFades::ftbReversesFromCurrentCoverage()
         previous = value.at(0).toDouble();
     }
     QCOMPARE(rig.controller->playoutBackend().ftbVideoCoverage(), 0.0);
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.panel.isFtbActive(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.view.ftbActive, 20000);
 }
 
 void TestProgramFades::offAirClearsPictureAtOnceAndSoundLater()
@@ -362,5 +353,5 @@ void TestProgramFades::cutTakeStartsNoCrossfade()
     QCOMPARE(rig.selection.of(rig.ids[1]).last().level, 1.0);
 }
 
-PLOVIS_TEST_MAIN(TestProgramFades)
+PLOVIS_TEST_GUILESS_MAIN(TestProgramFades)
 #include "tst_programfades.moc"

@@ -1,16 +1,16 @@
 #include "playout/programplayoutcontroller.h"
 
-#include "app/widgets/userinfocenter.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
-#include "playout/widgets/programpanel.h"
 #include "support/logcapture.h"
+#include "support/playoutclips.h"
+#include "support/recordingmessagecentre.h"
+#include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,24 +37,17 @@ struct FillerRig
             longMedia.readyAfterMs = i == slowCue ? 300 : 0;
             engine->scriptCue(longMedia);
         }
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &panel,
-                                                                &selection, &model, &info, nullptr);
+        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &view,
+                                                                &selection, &model, &centre, nullptr);
     }
 
     QList<quint64> addClips(const QString& stem, int playlistNumber)
     {
-        QList<PlaylistItemRequest> requests;
-        for (int i = 0; i < 2; ++i) {
-            PlaylistItemRequest request;
-            request.filePath = dir.filePath(QStringLiteral("%1%2.mp4").arg(stem).arg(i + 1));
-            QFile file(request.filePath);
-            file.open(QIODevice::WriteOnly);
-            request.mediaType = PlaylistMediaType::Video;
-            request.settings.startMode = PlaylistStartMode::Play;
-            request.playlistNumber = playlistNumber;
-            requests.append(request);
-        }
-        const QList<quint64> added = model.addItems(requests);
+        PlaylistItemRequest clip;
+        clip.mediaType = PlaylistMediaType::Video;
+        clip.settings.startMode = PlaylistStartMode::Play;
+        clip.playlistNumber = playlistNumber;
+        const QList<quint64> added = addPlayoutClips(model, dir.path(), 2, clip, stem);
         Q_ASSERT(added.size() == 2);
         return added;
     }
@@ -74,9 +67,9 @@ struct FillerRig
     QTemporaryDir dir;
     PlaylistModel model;
     ControllerOperations operations;
-    ProgramPanel panel{nullptr, &operations};
+    RecordingPlayoutView view{&operations};
     ModelPlayoutSelection selection{&model};
-    UserInfoCenter info;
+    RecordingMessageCentre centre;
     std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
     std::unique_ptr<ProgramPlayoutController> controller;
     QList<quint64> regular;
@@ -202,7 +195,7 @@ void TestProgramFiller::takeWithNothingOnAirReturnsToOffAir()
     QCOMPARE(rig.model.onAirItemId(), quint64(0));
     QVERIFY(!onAir.isEmpty());
     QCOMPARE(onAir.last().at(0).toBool(), false);
-    QVERIFY(!rig.panel.hasMedia());
+    QVERIFY(!rig.view.hasMedia);
 }
 
 void TestProgramFiller::returnWhileRegularOnAirRefused()
@@ -265,11 +258,12 @@ void TestProgramFiller::refusals()
     QCOMPARE(rig.model.onAirItemId(), rig.regular[0]);
     QVERIFY(!rig.controller->isOnAirFromFillerLibrary());
     if (warns) {
-        QCOMPARE(rig.info.currentMessage().source, QStringLiteral("PROGRAM"));
-        QCOMPARE(rig.info.currentMessage().text.text(),
+        QCOMPARE(rig.centre.messages.size(), 1);
+        QCOMPARE(rig.centre.last().source, QStringLiteral("PROGRAM"));
+        QCOMPARE(rig.centre.last().text.text(),
                  QStringLiteral("The MAL item is not available.\n") + rig.model.item(target)->filePath);
     } else {
-        QVERIFY(rig.info.currentMessage().text.isEmpty());
+        QVERIFY(rig.centre.isEmpty());
     }
     if (kind == QLatin1String("shutdown"))
         QVERIFY(!rig.controller->returnFromFiller());
@@ -313,5 +307,5 @@ void TestProgramFiller::stagedSettingsAppliedBeforeEachTake()
     QCOMPARE(rig.model.onAirItemId(), rig.regular[0]);
 }
 
-PLOVIS_TEST_MAIN(TestProgramFiller)
+PLOVIS_TEST_GUILESS_MAIN(TestProgramFiller)
 #include "tst_programfiller.moc"

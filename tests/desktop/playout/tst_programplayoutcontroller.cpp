@@ -1,21 +1,19 @@
 #include "playout/programplayoutcontroller.h"
 
-#include "app/widgets/userinfocenter.h"
-#include "audio/widgets/audiometerwidget.h"
+#include "audio/onair/programaudiocontroller.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
-#include "playout/widgets/programpanel.h"
 #include "support/logcapture.h"
+#include "support/playoutclips.h"
+#include "support/recordingmessagecentre.h"
+#include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
-#include <QFile>
 #include <QRegularExpression>
-#include <QPushButton>
 #include <QSignalSpy>
-#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -34,27 +32,21 @@ Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
-// The model, the panel, a selection over the model and a controller on the fake engine.
+// The model, a recording view and message centre, a selection over the model and a controller on
+// the fake engine.
 struct Rig
 {
     explicit Rig(int clipCount = 3, PlaylistStartMode startMode = PlaylistStartMode::Play,
                  PlaylistMediaType mediaType = PlaylistMediaType::Video)
     {
-        QList<PlaylistItemRequest> requests;
-        for (int i = 0; i < clipCount; ++i) {
-            PlaylistItemRequest request;
-            request.filePath = dir.filePath(QStringLiteral("clip%1.mp4").arg(i + 1));
-            QFile file(request.filePath);
-            file.open(QIODevice::WriteOnly);
-            request.mediaType = mediaType;
-            request.settings.startMode = startMode;
-            request.settings.endMode = PlaylistEndMode::Next;
-            requests.append(request);
-        }
-        ids = model.addItems(requests);
+        PlaylistItemRequest clip;
+        clip.mediaType = mediaType;
+        clip.settings.startMode = startMode;
+        clip.settings.endMode = PlaylistEndMode::Next;
+        ids = addPlayoutClips(model, dir.path(), clipCount, clip);
         Q_ASSERT(ids.size() == clipCount);
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &panel,
-                                                                &selection, &model, &info, nullptr);
+        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &view,
+                                                                &selection, &model, &centre, nullptr);
     }
 
     PlaylistCueState cue() const { return model.cueState(); }
@@ -75,9 +67,9 @@ struct Rig
     QTemporaryDir dir;
     PlaylistModel model;
     ControllerOperations operations;
-    ProgramPanel panel{nullptr, &operations};
+    RecordingPlayoutView view{&operations};
     ModelPlayoutSelection selection{&model};
-    UserInfoCenter info;
+    RecordingMessageCentre centre;
     std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
     std::unique_ptr<ProgramPlayoutController> controller;
     QList<quint64> ids;
@@ -119,7 +111,7 @@ private slots:
     void warningsTranslateKnownTexts();
     void shutdownTwiceStopsEngineTwice();
     void adapterReachesEngine();
-    void onAirAudioReachesPanelAndEngine();
+    void onAirAudioReachesViewAndEngine();
 };
 
 void TestProgramPlayoutController::selectionCuesThroughRequestedPreparingReady()
@@ -162,8 +154,8 @@ void TestProgramPlayoutController::takeByCut()
     QCOMPARE(rig.model.cueState(), PlaylistCueState::None);
     QCOMPARE(onAir.count(), 1);
     QCOMPARE(onAir.at(0).at(0).toBool(), true);
-    QVERIFY(rig.panel.hasMedia());
-    QVERIFY(rig.panel.isPlayActive());  // Start Mode Play
+    QVERIFY(rig.view.hasMedia);
+    QVERIFY(rig.view.playing);  // Start Mode Play
     QVERIFY(rig.controller->isOnAirPlaying());
     QVERIFY(!rig.controller->playoutBackend().isCrossfading());
     QVERIFY(!rig.controller->preparedStandbyRequest());
@@ -174,7 +166,7 @@ void TestProgramPlayoutController::takeByCut()
     QCOMPARE(rig.engine->cues().size(), 1);
     rig.controller->takeSelectedPlaylistItemOnAir();
     QCOMPARE(rig.engine->takeCount(), 1);
-    QVERIFY(rig.info.currentMessage().text.isEmpty());
+    QVERIFY(rig.centre.isEmpty());
 
     // With the option on it is prepared on the other deck and taken again.
     rig.controller->setAllowSameItemRetake(true);
@@ -219,7 +211,7 @@ void TestProgramPlayoutController::takeWhilePreparingHappensAtReady()
     rig.controller->takeSelectedPlaylistItemOnAir();
     QCOMPARE(rig.engine->takeCount(), 0);
     QCOMPARE(rig.controller->pendingManualTake(), std::optional<quint64>(rig.ids[0]));
-    QVERIFY(rig.info.currentMessage().text.isEmpty());
+    QVERIFY(rig.centre.isEmpty());
 
     rig.poll(400);
     QCOMPARE(rig.engine->takeCount(), 0);
@@ -241,8 +233,8 @@ void TestProgramPlayoutController::takeWithoutSelectionWarns()
 {
     Rig rig;
     rig.controller->takeSelectedPlaylistItemOnAir();
-    QCOMPARE(rig.info.currentMessage().source, QStringLiteral("PROGRAM"));
-    QCOMPARE(rig.info.currentMessage().text.textId(), QByteArray("program.warning.select_on_air_item"));
+    QCOMPARE(rig.centre.texts(), QStringList{QStringLiteral("program.warning.select_on_air_item")});
+    QCOMPARE(rig.centre.last().source, QStringLiteral("PROGRAM"));
     QCOMPARE(rig.engine->takeCount(), 0);
 }
 
@@ -261,7 +253,7 @@ void TestProgramPlayoutController::clipGoneBeforeTakeKeepsOnAir()
     QCOMPARE(rig.engine->takeCount(), 1);
     QCOMPARE(rig.controller->playoutBackend().onAirDeckIndex(), onAirDeck);
     QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);
-    QCOMPARE(rig.info.currentMessage().text.textId(), QByteArray("program.warning.retrieve_on_air_item"));
+    QCOMPARE(rig.centre.texts(), QStringList{QStringLiteral("program.warning.retrieve_on_air_item")});
 }
 
 void TestProgramPlayoutController::standbyReleaseRetryCap_data()
@@ -395,7 +387,7 @@ void TestProgramPlayoutController::offAirResets()
     QCOMPARE(rig.model.onAirItemId(), 0u);
     QCOMPARE(rig.controller->programDeckClip().phase(), DeckClipPhase::Idle);
     QVERIFY(!rig.controller->pendingSeekPosition());
-    QVERIFY(!rig.panel.hasMedia());
+    QVERIFY(!rig.view.hasMedia);
     QVERIFY(!rig.controller->programAudioController().isMetering());
     QCOMPARE(rig.controller->playoutBackend().onAirDeckIndex(), -1);
     QVERIFY(log.contains(QStringLiteral("OFF AIR item=%1").arg(rig.ids[0])));
@@ -418,8 +410,8 @@ void TestProgramPlayoutController::offAirWithNothingOnAir()
     rig.engine->setRenderFailure(QStringLiteral("device lost"));
     rig.controller->clearOnAir();
     QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);
-    QVERIFY(rig.panel.hasMedia());
-    QCOMPARE(rig.info.currentMessage().text.textId(), QByteArray("program.warning.off_air_failed"));
+    QVERIFY(rig.view.hasMedia);
+    QCOMPARE(rig.centre.texts(), QStringList{QStringLiteral("program.warning.off_air_failed")});
 }
 
 void TestProgramPlayoutController::offlineStandbyShowsMissingFile()
@@ -453,7 +445,7 @@ void TestProgramPlayoutController::takeOfOfflineClipSaysWhy()
     rig.cueReady(rig.ids[0]);
     rig.controller->takeSelectedPlaylistItemOnAir();
     QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);
-    rig.info.advance();
+    rig.centre.clear();
     if (readyBeforeOffline) {
         rig.cueReady(rig.ids[1]);
         rig.model.markItemMediaOffline(rig.ids[1]);
@@ -464,9 +456,9 @@ void TestProgramPlayoutController::takeOfOfflineClipSaysWhy()
     }
 
     rig.controller->takeSelectedPlaylistItemOnAir();
-    QCOMPARE(rig.info.currentMessage().source, QStringLiteral("PROGRAM"));
-    QCOMPARE(rig.info.currentMessage().text.textId(), QByteArray("program.warning.take_media_offline"));
-    QCOMPARE(rig.info.currentMessage().text.arguments(), QStringList{rig.dir.filePath(QStringLiteral("clip2.mp4"))});
+    QCOMPARE(rig.centre.texts(), QStringList{QStringLiteral("program.warning.take_media_offline")});
+    QCOMPARE(rig.centre.last().source, QStringLiteral("PROGRAM"));
+    QCOMPARE(rig.centre.last().text.arguments(), QStringList{rig.dir.filePath(QStringLiteral("clip2.mp4"))});
     QVERIFY(!rig.controller->pendingManualTake());
     rig.poll(100);
     QCOMPARE(rig.engine->takeCount(), 1);
@@ -596,7 +588,7 @@ void TestProgramPlayoutController::seekLandsInsideTheClip()
     rig.controller->pollOnAir();
     QCOMPARE(rig.controller->pendingSeekPosition(), std::nullopt);
     QCOMPARE(rig.controller->onAirPositionMs(), landedMs);
-    QCOMPARE(rig.panel.seekBarPositionMs(), landedMs);
+    QCOMPARE(rig.view.seekBarPositionMs(), landedMs);
 }
 
 void TestProgramPlayoutController::playbackRate_data()
@@ -623,8 +615,8 @@ void TestProgramPlayoutController::playbackRate()
     QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);
     rig.controller->setPlaybackRate(rate);
     QCOMPARE(rig.controller->currentPlaybackRate(), inForce);
-    // The panel shows the rate in force, also after a refusal.
-    QCOMPARE(rig.panel.playbackRate(), inForce);
+    // The view is shown the rate in force, also after a refusal.
+    QCOMPARE(rig.view.rate, inForce);
     QCOMPARE(rig.engine->rates().isEmpty(), inForce == 1.0);
 }
 
@@ -636,13 +628,13 @@ void TestProgramPlayoutController::playAndPauseReachTheDeckAndThePanel()
     QVERIFY(!rig.controller->isOnAirPlaying());
     rig.controller->playOnAir();
     QVERIFY(rig.controller->isOnAirPlaying());
-    QVERIFY(rig.panel.isPlayActive());
+    QVERIFY(rig.view.playing);
     // No frame steps while the deck plays: nothing is pending afterwards.
     QVERIFY(!rig.controller->stepOnAirFrames(1));
     QCOMPARE(rig.controller->pendingSeekPosition(), std::nullopt);
     rig.controller->togglePlayback();
     QVERIFY(!rig.controller->isOnAirPlaying());
-    QVERIFY(!rig.panel.isPlayActive());
+    QVERIFY(!rig.view.playing);
     QVERIFY(rig.controller->stepOnAirFrames(1));
     QVERIFY(rig.controller->pendingSeekPosition().has_value());
     // OFF AIR drops a step that has not landed yet.
@@ -654,11 +646,11 @@ void TestProgramPlayoutController::warningsTranslateKnownTexts()
 {
     Rig rig;
     rig.controller->showWarning(QStringLiteral("The clip was taken ON AIR, but Start Mode \"Play\" could not be started."));
-    QCOMPARE(rig.info.currentMessage().text.textId(), QByteArray("program.warning.start_play_failed"));
-    rig.info.advance();
+    QCOMPARE(rig.centre.last().text.textId(), QByteArray("program.warning.start_play_failed"));
     rig.controller->showWarning(QStringLiteral("qtdemux: stream error"));
-    QVERIFY(rig.info.currentMessage().text.textId().isEmpty());
-    QCOMPARE(rig.info.currentMessage().text.literal(), QStringLiteral("qtdemux: stream error"));
+    QCOMPARE(rig.centre.messages.size(), 2);
+    QVERIFY(rig.centre.last().text.textId().isEmpty());
+    QCOMPARE(rig.centre.last().text.literal(), QStringLiteral("qtdemux: stream error"));
 }
 
 void TestProgramPlayoutController::shutdownTwiceStopsEngineTwice()
@@ -675,7 +667,6 @@ void TestProgramPlayoutController::shutdownTwiceStopsEngineTwice()
     QCOMPARE(rig.model.onAirItemId(), 0u);
 }
 
-PLOVIS_TEST_MAIN(TestProgramPlayoutController)
 void TestProgramPlayoutController::adapterReachesEngine()
 {
     Rig rig;
@@ -716,7 +707,10 @@ void TestProgramPlayoutController::adapterReachesEngine()
     QCOMPARE(backend.itemVideoLevel(), 0.5F);
 }
 
-void TestProgramPlayoutController::onAirAudioReachesPanelAndEngine()
+// The ON AIR audio controller between the view's audio strip and the engine: metering runs
+// while a clip is ON AIR, the strip's faders, mutes and delays reach the engine, and the view is
+// told the MASTER mute state (also when the fader alone silences it).
+void TestProgramPlayoutController::onAirAudioReachesViewAndEngine()
 {
     Rig rig;
     FakeAudioState& audio = rig.engine->audio();
@@ -729,38 +723,44 @@ void TestProgramPlayoutController::onAirAudioReachesPanelAndEngine()
     rig.cueReady(rig.ids[0]);
     rig.controller->takeSelectedPlaylistItemOnAir();
     QVERIFY(audioController.isMetering());
-    auto* itemMeter = rig.panel.findChild<AudioMeterWidget*>(QStringLiteral("programItemAudioMeter"));
-    auto* masterMeter = rig.panel.findChild<AudioMeterWidget*>(QStringLiteral("programAudioMeter"));
-    QTRY_VERIFY_WITH_TIMEOUT(itemMeter->ballistics().leftPeakHold() > -20.0, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(masterMeter->ballistics().leftPeakHold() > -20.0, 10000);
-    auto* signal = rig.panel.findChild<QWidget*>(QStringLiteral("programItemInputSignal"));
-    QTRY_VERIFY_WITH_TIMEOUT(signal->property("signalActive").toBool(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.view.itemMeterPeakLeftDb, std::optional<double>(-6.0), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.view.masterMeterPeakLeftDb, std::optional<double>(-4.0), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.view.inputSignalActive, 10000);
+    QVERIFY(!rig.view.inputSignalClipped);
 
-    // The panel's controls reach the engine.
-    ControllerOperations& operations = rig.operations;
-    operations.executeValue(Action::SetItemVolume, -60);
-    QCOMPARE(rig.controller->playoutBackend().engine().itemVolume(), std::pow(10.0, -0.3));
-    rig.panel.findChild<QPushButton*>(QStringLiteral("programItemMute"))->click();
-    QCOMPARE(rig.controller->playoutBackend().engine().itemVolume(), 0.0);
-    operations.executeValue(Action::SetMasterVolume, -120);
+    // The strip's gestures reach the engine.
+    DualDeckBackend& engine = rig.controller->playoutBackend().engine();
+    rig.view.moveItemFader(std::pow(10.0, -0.3));
+    QCOMPARE(engine.itemVolume(), std::pow(10.0, -0.3));
+    rig.view.pressItemMute(true);
+    QCOMPARE(engine.itemVolume(), 0.0);
+    rig.view.pressItemMute(false);
+    QCOMPARE(engine.itemVolume(), std::pow(10.0, -0.3));
+    rig.view.moveMasterFader(std::pow(10.0, -0.6));
     QCOMPARE(audio.masterVolume, std::pow(10.0, -0.6));
-    auto* masterMute = rig.panel.findChild<QPushButton*>(QStringLiteral("programMasterMute"));
-    masterMute->click();
+    rig.view.pressMasterMute(true);
     QVERIFY(audio.masterMuted);
-    QCOMPARE(masterMute->property("effectivelyMuted").toBool(), true);
-    masterMute->click();
+    QVERIFY(rig.view.masterMuteExplicit);
+    QVERIFY(rig.view.masterMuteEffective);
+    rig.view.pressMasterMute(false);
     QVERIFY(!audio.masterMuted);
-    operations.executeValue(Action::SetMasterVolume, -960);
-    QCOMPARE(masterMute->property("effectivelyMuted").toBool(), true);
-    QCOMPARE(masterMute->property("explicitlyMuted").toBool(), false);
-    rig.panel.findChild<QSpinBox*>(QStringLiteral("programMasterDelaySpin"))->setValue(4);
+    QVERIFY(!rig.view.masterMuteEffective);
+    rig.view.moveMasterFader(0.0, true);
+    QVERIFY(rig.view.masterMuteEffective);
+    QVERIFY(!rig.view.masterMuteExplicit);
+    rig.view.changeMasterDelay(4);
     QCOMPARE(audio.masterDelayFrames, 4);
+    const int deck = rig.controller->playoutBackend().onAirDeckIndex();
+    rig.view.changeItemDelay(3);
+    QCOMPARE(audio.itemDelayFrames[deck], 3);
 
     // OFF AIR stops the meters and clears them.
+    const int resets = rig.view.meterResets;
     rig.controller->clearOnAir();
     QVERIFY(!audioController.isMetering());
-    QCOMPARE(itemMeter->ballistics().leftPeakHold(), -60.0);
-    QCOMPARE(signal->property("signalActive").toBool(), false);
+    QVERIFY(rig.view.meterResets > resets);
+    QVERIFY(!rig.view.itemMeterPeakLeftDb);
 }
 
+PLOVIS_TEST_GUILESS_MAIN(TestProgramPlayoutController)
 #include "tst_programplayoutcontroller.moc"

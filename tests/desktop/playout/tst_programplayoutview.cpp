@@ -10,6 +10,7 @@
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
+#include "support/recordingmessagecentre.h"
 #include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
@@ -22,28 +23,6 @@
 #include <optional>
 
 namespace {
-
-// A message centre with the two overloads of each call, to tell which one was reached.
-struct RecordingCentre
-{
-    void showWarning(const QString& source, const LocalizedText& text, const QString&)
-    {
-        lines << source + QStringLiteral(" warning id ") + QString::fromLatin1(text.textId());
-    }
-    void showWarning(const QString& source, const QString& literal, const QString&)
-    {
-        lines << source + QStringLiteral(" warning literal ") + literal;
-    }
-    void showError(const QString& source, const LocalizedText& text, const QString& detail)
-    {
-        lines << source + QStringLiteral(" error id ") + QString::fromLatin1(text.textId()) + QLatin1Char(' ') + detail;
-    }
-    void showError(const QString& source, const QString& literal, const QString&)
-    {
-        lines << source + QStringLiteral(" error literal ") + literal;
-    }
-    QStringList lines;
-};
 
 struct Rig
 {
@@ -79,7 +58,7 @@ struct Rig
     ControllerOperations operations;
     std::unique_ptr<RecordingPlayoutView> view = std::make_unique<RecordingPlayoutView>(&operations);
     ModelPlayoutSelection selection{&model};
-    RecordingCentre centre;
+    RecordingMessageCentre centre;
     std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
     int windowRepaints = 0;
     std::unique_ptr<ProgramPlayoutController> controller;
@@ -163,11 +142,20 @@ private slots:
         rig.controller->showWarning(QStringLiteral("Select a clip to take ON AIR."));
         rig.controller->showWarning(QStringLiteral("Something else happened."));
         rig.controller->reportPlaybackError(QStringLiteral("decoder gone"));
-        QCOMPARE(rig.centre.lines.size(), 3);
-        QCOMPARE(rig.centre.lines[0], QStringLiteral("PROGRAM warning id program.warning.select_on_air_item"));
-        QCOMPARE(rig.centre.lines[1], QStringLiteral("PROGRAM warning literal Something else happened."));
-        QCOMPARE(rig.centre.lines[2],
-                 QStringLiteral("PROGRAM error id program.error.gstreamer_playback decoder gone"));
+        using Severity = RecordingMessageCentre::Severity;
+        const QList<RecordingMessageCentre::Message>& messages = rig.centre.messages;
+        QCOMPARE(rig.centre.texts(), (QStringList{QStringLiteral("program.warning.select_on_air_item"),
+                                                  QStringLiteral("Something else happened."),
+                                                  QStringLiteral("program.error.gstreamer_playback")}));
+        for (const RecordingMessageCentre::Message& message : messages)
+            QCOMPARE(message.source, QStringLiteral("PROGRAM"));
+        QCOMPARE(messages[0].severity, Severity::Warning);
+        QVERIFY(!messages[0].literal);
+        QCOMPARE(messages[1].severity, Severity::Warning);
+        QVERIFY(messages[1].literal);
+        QCOMPARE(messages[2].severity, Severity::Error);
+        QVERIFY(!messages[2].literal);
+        QCOMPARE(messages[2].detail, QStringLiteral("decoder gone"));
         QCOMPARE(rig.view->error, QStringLiteral("decoder gone"));
     }
 

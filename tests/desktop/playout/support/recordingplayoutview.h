@@ -48,10 +48,19 @@ public:
     }
     void setFtbActive(bool active) override { ftbActive = active; }
     void setFtbCoverage(double coverage) override { ftbCoverage = coverage; }
-    void setDskState(int state, const QString&, const QString&) override { dskState = state; }
+    void setDskState(int state, const QString& itemName, const QString& error) override
+    {
+        dskState = state;
+        dskItemName = itemName;
+        dskError = error;
+    }
     void setDskOn(bool on) override { dskOn = on; }
-    void setDskQueued(bool) override {}
-    void setDskTransport(bool, bool) override {}
+    void setDskQueued(bool queued) override { dskQueued = queued; }
+    void setDskTransport(bool isPlaying, bool enabled) override
+    {
+        dskTransportPlaying = isPlaying;
+        dskTransportEnabled = enabled;
+    }
     void setDskSelectable(bool selectable) override { dskSelectable = selectable; }
     void setPlaybackRate(double value) override { rate = value; }
     void setPlaybackRateEnabled(bool enabled) override { rateEnabled = enabled; }
@@ -85,7 +94,7 @@ public:
     qint64 seekBarPositionMs() const override { return positionMs; }
     bool isSeekBarDragging() const override { return false; }
     bool needsTotalDuration() const override { return false; }
-    double itemGain() const override { return 1.0; }
+    double itemGain() const override { return itemMuted ? 0.0 : itemFaderGain; }
     int itemDelayFrames() const override { return itemDelay; }
     double setItemFaderValue(int value) override
     {
@@ -96,14 +105,57 @@ public:
     void applyItemFadeLevel(double fraction) override { itemFadeLevel = fraction; }
 
     // What the ON AIR audio controller asks of its panel.
-    double masterGain() const { return 1.0; }
-    bool isMasterFaderAtMinimum() const { return false; }
-    bool setItemMeterLevels(double, double, int, double, double) { return false; }
-    bool setMasterMeterLevels(double, double, int, double, double) { return false; }
+    double masterGain() const { return masterFaderGain; }
+    bool isMasterFaderAtMinimum() const { return masterFaderAtMinimum; }
+    bool setItemMeterLevels(double peakLeftDb, double, int, double, double)
+    {
+        itemMeterPeakLeftDb = peakLeftDb;
+        return false;
+    }
+    bool setMasterMeterLevels(double peakLeftDb, double, int, double, double)
+    {
+        masterMeterPeakLeftDb = peakLeftDb;
+        return false;
+    }
     void setMeterLoudness(double, double) {}
-    void resetMeters() {}
-    void setInputSignal(bool, bool) {}
-    void setMasterMuteState(bool, bool) {}
+    void resetMeters()
+    {
+        ++meterResets;
+        itemMeterPeakLeftDb.reset();
+        masterMeterPeakLeftDb.reset();
+    }
+    void setInputSignal(bool active, bool clipped)
+    {
+        inputSignalActive = active;
+        inputSignalClipped = clipped;
+    }
+    void setMasterMuteState(bool explicitlyMuted, bool effectivelyMuted)
+    {
+        masterMuteExplicit = explicitlyMuted;
+        masterMuteEffective = effectivelyMuted;
+    }
+
+    // The audio strip's gestures as the panel signals them: the CLIP and MASTER faders (linear
+    // gain; atMinimum as the MASTER fader at its bottom), the mutes and the delays (frames).
+    void moveItemFader(double linearGain)
+    {
+        itemFaderGain = linearGain;
+        emit itemVolumeChanged(linearGain);
+    }
+    void pressItemMute(bool muted)
+    {
+        itemMuted = muted;
+        emit itemMuteChanged(muted);
+    }
+    void moveMasterFader(double linearGain, bool atMinimum = false)
+    {
+        masterFaderGain = linearGain;
+        masterFaderAtMinimum = atMinimum;
+        emit masterVolumeChanged(linearGain);
+    }
+    void pressMasterMute(bool muted) { emit masterMuteChanged(muted); }
+    void changeItemDelay(int frames) { emit itemDelayChanged(frames); }
+    void changeMasterDelay(int frames) { emit masterDelayChanged(frames); }
 
     ControllerOperations* operations = nullptr;
     int monitorRepaints = 0;
@@ -128,6 +180,26 @@ public:
     int itemFader = 0;
     int itemDelay = 0;
     double itemFadeLevel = 1.0;
+
+    // The DSK row's texts and transport.
+    QString dskItemName;
+    QString dskError;
+    bool dskQueued = false;
+    bool dskTransportPlaying = false;
+    bool dskTransportEnabled = false;
+    // The audio strip: the faders and mutes the controller reads, and what it pushed (a meter's
+    // left peak in dB, none since the last reset).
+    double itemFaderGain = 1.0;
+    bool itemMuted = false;
+    double masterFaderGain = 1.0;
+    bool masterFaderAtMinimum = false;
+    std::optional<double> itemMeterPeakLeftDb;
+    std::optional<double> masterMeterPeakLeftDb;
+    int meterResets = 0;
+    bool inputSignalActive = false;
+    bool inputSignalClipped = false;
+    bool masterMuteExplicit = false;
+    bool masterMuteEffective = false;
 
 signals:
     void seekRequested(qint64 positionMs);
