@@ -65,6 +65,8 @@ signals:
     void ftbCoverageChanged(double coverage);
 
 private:
+    friend struct ProgramPlayoutControllerTestAccess;
+
     void applyItemLevel();
     void publishItemLevels(double level);
 

@@ -22,6 +22,13 @@
 
 #include <memory>
 
+// The length the controller gave the clip's Fade Out animation: the rule, apart from how
+// promptly a busy machine runs the animation.
+struct ProgramPlayoutControllerTestAccess
+{
+    static int itemFadeOutMs(const ProgramPlayoutController& c) { return c.fades.itemFadeOutAnimation.duration(); }
+};
+
 namespace {
 
 constexpr qint64 kClipMs = 10000;
@@ -272,12 +279,13 @@ void TestProgramFades::fadeOutEndsAtClipEnd()
     rig.poll(kClipMs - 5000);
     QCOMPARE(rig.level(), 1.0F);  // 5000 ms left: not yet
     const int before = rig.selection.of(rig.ids[0]).size();
-    const qint64 startedMs = rig.selection.clock.elapsed();
     rig.poll(3800);  // 1200 ms left, less than the fade
+    // The fade lasts the time left, so that it ends with the clip. Its length in wall time is no
+    // measure of that: Qt's animation clock credits a new animation with the time since its last
+    // tick, which a busy machine stretches.
+    QCOMPARE(ProgramPlayoutControllerTestAccess::itemFadeOutMs(*rig.controller), 1200);
     QTRY_COMPARE_WITH_TIMEOUT(rig.level(), 0.0F, 20000);
     const QList<LevelSample> samples = rig.selection.of(rig.ids[0]).mid(before);
-    // From the poll that started it, not from its first sample, which a busy machine can deliver late.
-    QVERIFY(samples.last().atMs - startedMs >= 1200 - kAnimationSlackMs);
     if (const double length = fadeLengthMs(samples, 300); length > 0)
         QVERIFY2(length > 1200 * 0.7 && length < 1200 * 1.4, qPrintable(QString::number(length)));
 }
