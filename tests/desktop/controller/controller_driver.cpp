@@ -145,8 +145,9 @@
 //                on in the settings: the OUT 2 cell and then the OUT 1 cell double-clicked with
 //                real pointer input (XTest); prints "EDITROW ..." lines with the EDIT panel's MULTI
 //                ROW information and writes the screen to ORVANE_SCREENSHOT_DIR, then closes
-//   edit-session a real double click (XTest) loads the first clip into EDIT; the X keys L, K,
-//                Right and Home play, pause, step a frame and jump to the start; TAKE (Return in
+//   edit-session a real click (XTest) selects the first clip and, once it is cued and analysed,
+//                a real double click loads it into EDIT; the X keys L, K, Right and Home play,
+//                pause, step a frame and jump to the start; TAKE (Return in
 //                the list) empties EDIT and puts the clip ON AIR; prints "EDITSESSION ..." lines,
 //                writes the screen to ORVANE_SCREENSHOT_DIR, then Ctrl+Q answering the question
 //   removal      the operator removes the third clip through its context menu with real pointer
@@ -3881,8 +3882,8 @@ void actOnEditTexts(QWidget* window)
     saveScreen(window, qEnvironmentVariable("ORVANE_EDIT_PICTURE", QStringLiteral("edit_texts.png")));
 }
 
-// The EDIT session with real X input: a double click on the first clip loads it into EDIT, then
-// the keys L, K, Right and Home play, pause, step and jump; TAKE of the clip empties EDIT and puts
+// The EDIT session with real X input: a click selects the first clip and a double click loads it
+// into EDIT, then the keys L, K, Right and Home play, pause, step and jump; TAKE of the clip empties EDIT and puts
 // it ON AIR. Prints "EDITSESSION ..." lines and writes the screen to ORVANE_SCREENSHOT_DIR.
 qint64 settledPosition(RangeMarkerSlider* bar);
 
@@ -3906,6 +3907,13 @@ void actOnEditSession(QWidget* window)
     const QRect first = list->visualItemRect(list->item(0));
     // Without a clip the label shows the "no file" text.
     const QString noFile = fileLabel->text();
+    // Selecting the clip cues it and the opened project analyses it, on the GUI thread that
+    // also sends the synthetic clicks: both are done first, so neither holds a double click's
+    // second click back past the double-click interval.
+    input.click(list->viewport()->mapToGlobal(first.center()));
+    waitUntil([&] { return list->currentRow() == 0; }, 10000);
+    waitForStandbyReady(list);
+    waitUntil([&] { return !list->item(0)->data(playlist_view::AnalyzingRole).toBool(); }, kAnalysisWaitMs);
     input.doubleClick(list->viewport()->mapToGlobal(first.center()));
     const bool loaded = waitUntil([&] { return play->isEnabled() && fileLabel->text() != noFile; }, 30000);
     printLine(QStringLiteral("EDITSESSION loaded=%1 file=%2 duration=%3")
@@ -3940,9 +3948,11 @@ void actOnEditSession(QWidget* window)
     printLine(QStringLiteral("EDITSESSION key=K paused=%1").arg(paused));
     input.tapKey(0xff53);  // XK_Right
     const bool stepped = waitUntil([&] { return position() > pausedAt; }, 20000);
-    printLine(QStringLiteral("EDITSESSION key=Right stepped=%1 frames=%2")
+    printLine(QStringLiteral("EDITSESSION key=Right stepped=%1 frames=%2 from=%3 to=%4")
                   .arg(stepped)
-                  .arg(qRound(double(position() - pausedAt) / 40.0)));
+                  .arg(qRound(double(position() - pausedAt) / 40.0))
+                  .arg(pausedAt)
+                  .arg(position()));
     input.tapKey(0xff50);  // XK_Home
     const bool atStart = waitUntil([&] { return position() == 0; }, 20000);
     printLine(QStringLiteral("EDITSESSION key=Home start=%1").arg(atStart));

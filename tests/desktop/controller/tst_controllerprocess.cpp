@@ -1044,11 +1044,12 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
-    // The EDIT session in the real program under Xvfb, with real X input: a double click loads a
-    // generated 10 s clip into EDIT (its first frame in the EDIT monitor; the screen in the
-    // artifacts folder for a person to check), the keys L, K, Right and Home reach the session
-    // through their shortcuts, TAKE empties EDIT and puts the clip ON AIR, and Ctrl+Q stops both
-    // players before the one "Shutdown complete".
+    // The EDIT session in the real program under Xvfb, with real X input: a click selects and a
+    // double click loads a generated 10 s clip into EDIT (its first frame in the EDIT monitor;
+    // the screen in the artifacts folder for a person to check), the keys L, K, Right and Home
+    // reach the session through their shortcuts (Right steps one frame on from the paused one),
+    // TAKE empties EDIT and puts the clip ON AIR, and Ctrl+Q stops both players before the one
+    // "Shutdown complete".
     void editSessionInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
@@ -1069,6 +1070,8 @@ private slots:
         const Run run = runDriver(QStringLiteral("edit-session"), true, 0,
                                   {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
         project = saved;
+        // The failure messages are cut short: the whole transcript is kept for a person to check.
+        saveTranscript(artifacts, QStringLiteral("edit_session"), run);
         QVERIFY2(run.exitCode == 0, run.output.constData());
         const QString output = QString::fromUtf8(run.output);
         QVERIFY2(output.contains(QStringLiteral("EDITSESSION loaded=1 file=Evening.mp4 duration=")), run.output.constData());
@@ -1081,10 +1084,15 @@ private slots:
         const QStringList lines = messages(run.records);
         const QString editLines = lines.filter(QRegularExpression(QStringLiteral("EDIT|TAKE|CUE"))).join(QLatin1Char('\n'));
         for (const char* line : {"EDITSESSION key=L playing=1", "EDITSESSION key=K paused=1",
-                                 "EDITSESSION key=Right stepped=1 frames=1", "EDITSESSION key=Home start=1",
+                                 "EDITSESSION key=Right stepped=1 frames=1 from=", "EDITSESSION key=Home start=1",
                                  "EDITSESSION take edit-emptied=1"}) {
             QVERIFY2(output.contains(QLatin1String(line)), qPrintable(editLines + output));
         }
+        // Paused, the position is the shown frame's start; Right lands on the next frame's.
+        static const QRegularExpression step(QStringLiteral("EDITSESSION key=Right .* from=(\\d+) to=(\\d+)"));
+        const QRegularExpressionMatch stepped = step.match(output);
+        QVERIFY2(stepped.hasMatch() && stepped.captured(2).toLongLong() - stepped.captured(1).toLongLong() == 40,
+                 run.output.constData());
         for (const char* action : {"EditPlay", "EditPause", "EditFrameForward", "EditJumpStart"}) {
             const QString result = resultOfRequest(lines, QString::fromLatin1(action), QStringLiteral("Shortcut"));
             QVERIFY2(result.contains(QLatin1String(" status=Invoked")), qPrintable(QString::fromLatin1(action) + result));

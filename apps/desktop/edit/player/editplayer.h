@@ -76,6 +76,7 @@ public:
     bool startScan(double rate);  // finite rate above 1, from the current position to the end
     bool endScan(bool play, bool toEnd, qint64* positionMs);
     qint64 durationMs();
+    // Not playing: the time of the frame on screen (a pause stops the clock between frames).
     qint64 positionMs() const;
     bool isPlaying() const;
     qint64 frameDurationMs() const;

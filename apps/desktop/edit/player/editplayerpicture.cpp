@@ -154,3 +154,24 @@ std::function<QImage()> EditPlayerPicture::captureFrame() const
         gst_object_unref(sink);
     return capture;
 }
+
+qint64 EditPlayerPicture::shownFrameMs() const
+{
+    GstElement* sink = innerSinkWithProperty(core.videoSink, "last-sample");
+    GstSample* sample = nullptr;
+    if (sink)
+        g_object_get(sink, "last-sample", &sample, nullptr);
+    qint64 shown = -1;
+    GstBuffer* buffer = sample ? gst_sample_get_buffer(sample) : nullptr;
+    const GstSegment* segment = sample ? gst_sample_get_segment(sample) : nullptr;
+    if (buffer && segment && segment->format == GST_FORMAT_TIME && GST_BUFFER_PTS_IS_VALID(buffer)) {
+        const guint64 time = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+        if (GST_CLOCK_TIME_IS_VALID(time))
+            shown = qint64(time / GST_MSECOND);
+    }
+    if (sample)
+        gst_sample_unref(sample);
+    if (sink)
+        gst_object_unref(sink);
+    return shown;
+}

@@ -38,6 +38,9 @@ public:
     // The picture as shown; empty while no file is settled in. The function may run on any
     // thread.
     std::function<QImage()> captureFrame() const;
+    // The stream time (ms) of the frame the sink holds; -1 without one (a flushing seek clears
+    // it until the new frame arrives).
+    qint64 shownFrameMs() const;
 
 private:
     void expose();

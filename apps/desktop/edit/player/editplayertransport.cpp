@@ -49,7 +49,17 @@ qint64 EditPlayerTransport::positionMs() const
     gint64 position = 0;
     if (!core.ready() || !gst_element_query_position(core.playbin, GST_FORMAT_TIME, &position) || position < 0)
         return -1;
-    return position / gint64(GST_MSECOND);
+    const qint64 clockMs = position / gint64(GST_MSECOND);
+    if (playingFlag || scanningFlag)
+        return clockMs;
+    // Paused out of play, the clock stops between frames and the sink prerolls the frame it was
+    // waiting for, which starts after the clock (while the pause is in flight it still holds the
+    // frame before). The position is the time of the frame on screen, so the display and a frame
+    // step start from the picture. Sound running on past the last frame keeps the clock's time.
+    const qint64 shownMs = core.picture.shownFrameMs();
+    if (shownMs >= 0 && (shownMs > clockMs || clockMs - shownMs < frameDurationMs()))
+        return shownMs;
+    return clockMs;
 }
 
 bool EditPlayerTransport::seek(qint64 ms, GstSeekFlags flags)

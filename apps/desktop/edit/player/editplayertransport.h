@@ -29,6 +29,7 @@ public:
     void resumeAt(qint64 positionMs, bool play);
 
     qint64 queryDurationMs();
+    // Not playing: the time of the frame on screen, which a pause leaves after the clock.
     qint64 positionMs() const;
     bool isPlaying() const;  // the playbin's state (or pending state) is PLAYING
     qint64 frameDurationMs() const;

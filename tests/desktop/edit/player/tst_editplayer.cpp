@@ -45,6 +45,34 @@ QColor centreColour(const QImage& image)
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
+// The stream time (ns) of the frame the EDIT video sink holds, -1 without one.
+qint64 shownFrameNs(EditPlayer& player)
+{
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(player.playbinForTesting()), "edit-video-sink");
+    GstSample* sample = nullptr;
+    if (sink)
+        g_object_get(sink, "last-sample", &sample, nullptr);
+    qint64 shown = -1;
+    GstBuffer* buffer = sample ? gst_sample_get_buffer(sample) : nullptr;
+    if (buffer && GST_BUFFER_PTS_IS_VALID(buffer)) {
+        const guint64 time = gst_segment_to_stream_time(gst_sample_get_segment(sample), GST_FORMAT_TIME,
+                                                        GST_BUFFER_PTS(buffer));
+        shown = GST_CLOCK_TIME_IS_VALID(time) ? qint64(time) : -1;
+    }
+    if (sample)
+        gst_sample_unref(sample);
+    if (sink)
+        gst_object_unref(sink);
+    return shown;
+}
+
+// The clock's position (ns) as the pipeline answers it, -1 without one.
+qint64 pipelinePositionNs(EditPlayer& player)
+{
+    gint64 position = -1;
+    return gst_element_query_position(player.playbinForTesting(), GST_FORMAT_TIME, &position) ? position : -1;
+}
+
 } // namespace
 
 class EditPlayerTest : public QObject
@@ -348,6 +376,38 @@ private slots:
         QVERIFY(player);
         QCOMPARE(player->stepTargetMs(position, frames), target);
         QCOMPARE(player->frameDurationMs(), video ? qint64(40) : qint64(33));
+        finish(player);
+    }
+
+    void aStepAfterAPauseShowsTheNextFrame_data()
+    {
+        QTest::addColumn<int>("playedMs");
+        // Pauses land anywhere in a frame; a few of them make a lucky frame start unlikely.
+        QTest::newRow("early") << 130;
+        QTest::newRow("a little later") << 290;
+        QTest::newRow("later still") << 470;
+    }
+
+    // Paused out of play, the sink shows the frame it was waiting for, which starts after the
+    // clock's position: the position is that frame's time, and a step shows the frame after it.
+    void aStepAfterAPauseShowsTheNextFrame()
+    {
+        QFETCH(int, playedMs);
+        auto player = loadedPlayer(longClip_);
+        QVERIFY(player);
+        QVERIFY(player->play());
+        QVERIFY(pollUntil(*player, [&] { return pipelinePositionNs(*player) >= qint64(playedMs) * GST_MSECOND; }));
+        QVERIFY(player->pause());
+        QVERIFY(pollUntil(*player, [&] {
+            return !player->isPlaying() && shownFrameNs(*player) >= pipelinePositionNs(*player);
+        }));
+        const qint64 shownMs = shownFrameNs(*player) / GST_MSECOND;
+        QCOMPARE(player->positionMs(), shownMs);
+        const qint64 target = player->stepTargetMs(player->positionMs(), 1);
+        QCOMPARE(target, shownMs + player->frameDurationMs());
+        QVERIFY(player->seekAccurate(target));
+        QVERIFY(pollUntil(*player, [&] { return shownFrameNs(*player) / GST_MSECOND == target; }));
+        QCOMPARE(player->positionMs(), target);
         finish(player);
     }
 
