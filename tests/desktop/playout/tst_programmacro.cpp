@@ -1,11 +1,11 @@
 #include "playout/programplayoutcontroller.h"
 
-#include "app/widgets/userinfocenter.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
-#include "playout/widgets/programpanel.h"
+#include "support/recordingmessagecentre.h"
+#include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
@@ -61,8 +61,8 @@ struct MacroRig
         }
         ids = model.addItems(requests);
         Q_ASSERT(ids.size() == ClipCount);
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &panel,
-                                                                &selection, &model, &info, nullptr);
+        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &view,
+                                                                &selection, &model, &centre, nullptr);
     }
 
     quint64 id(Clip clip) const { return ids[clip]; }
@@ -90,9 +90,9 @@ struct MacroRig
     QTemporaryDir dir;
     PlaylistModel model;
     ControllerOperations operations;
-    ProgramPanel panel{nullptr, &operations};
+    RecordingPlayoutView view{&operations};
     ModelPlayoutSelection selection{&model};
-    UserInfoCenter info;
+    RecordingMessageCentre centre;
     std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
     std::unique_ptr<ProgramPlayoutController> controller;
     QList<quint64> ids;
@@ -580,5 +580,5 @@ void TestProgramMacro::shutdownRefusesEverything()
     QCOMPARE(error, expected);
 }
 
-PLOVIS_TEST_MAIN(TestProgramMacro)
+PLOVIS_TEST_GUILESS_MAIN(TestProgramMacro)
 #include "tst_programmacro.moc"

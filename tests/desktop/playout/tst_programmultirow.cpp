@@ -1,12 +1,12 @@
 #include "playout/programplayoutcontroller.h"
 
-#include "app/widgets/userinfocenter.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
-#include "playout/widgets/programpanel.h"
 #include "support/logcapture.h"
+#include "support/recordingmessagecentre.h"
+#include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
@@ -67,8 +67,8 @@ struct Rig
         request.settings.startMode = startMode;
         request.settings.endMode = endMode;
         id = model.addItems({request}).value(0);
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &panel,
-                                                                &selection, &model, &info, nullptr);
+        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &view,
+                                                                &selection, &model, &centre, nullptr);
         controller->setRowTimelineProvider([this](quint64 itemId) {
             return itemId == id ? timeline : plovis::RowTimeline{};
         });
@@ -119,9 +119,9 @@ struct Rig
     QTemporaryDir dir;
     PlaylistModel model;
     ControllerOperations operations;
-    ProgramPanel panel{nullptr, &operations};
+    RecordingPlayoutView view{&operations};
     ModelPlayoutSelection selection{&model};
-    UserInfoCenter info;
+    RecordingMessageCentre centre;
     std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
     std::unique_ptr<ProgramPlayoutController> controller;
     plovis::RowTimeline timeline;
@@ -285,7 +285,7 @@ void TestProgramMultiRow::startDelay()
     QCOMPARE(qint64(rig.engine->seeks().last()), qint64(0));
     QCOMPARE(rig.videoLevel(), paused ? 1.0F : 0.0F);
     QCOMPARE(rig.row().clockRunning, !paused);
-    QCOMPARE(rig.panel.isPlayActive(), !paused);
+    QCOMPARE(rig.view.isPlayActive(), !paused);
 
     if (paused) {
         // The row waits for PLAY.
@@ -490,7 +490,7 @@ void TestProgramMultiRow::pauseAndPlayOutsideMainClip()
     quint64 epoch = rig.controller->outputEpoch();
     rig.controller->pauseOnAir();
     QVERIFY(!rig.row().clockRunning);
-    QVERIFY(!rig.panel.isPlayActive());
+    QVERIFY(!rig.view.isPlayActive());
     QVERIFY(!rig.controller->isOnAirRunning());
     QVERIFY(rig.controller->outputEpoch() > epoch);
     const qint64 frozen = rig.controller->multiRowElapsedMs();
@@ -502,7 +502,7 @@ void TestProgramMultiRow::pauseAndPlayOutsideMainClip()
     epoch = rig.controller->outputEpoch();
     rig.controller->playOnAir();
     QVERIFY(rig.row().clockRunning);
-    QVERIFY(rig.panel.isPlayActive());
+    QVERIFY(rig.view.isPlayActive());
     QVERIFY(rig.controller->isOnAirRunning());
     QVERIFY(rig.controller->outputEpoch() > epoch);
     // The deck took no part.
@@ -546,5 +546,5 @@ void TestProgramMultiRow::withoutProviderNoRow()
     QCOMPARE(rig.row().rowItemId, quint64(0));
 }
 
-PLOVIS_TEST_MAIN(TestProgramMultiRow)
+PLOVIS_TEST_GUILESS_MAIN(TestProgramMultiRow)
 #include "tst_programmultirow.moc"

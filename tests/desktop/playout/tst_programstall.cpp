@@ -1,13 +1,13 @@
 #include "playout/programplayoutcontroller.h"
 #include "playout/programstall.h"
 
-#include "app/widgets/userinfocenter.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
-#include "playout/widgets/programpanel.h"
 #include "support/logcapture.h"
+#include "support/recordingmessagecentre.h"
+#include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
@@ -57,7 +57,8 @@ struct TestClip
     std::optional<qint64> outPointMs;
 };
 
-// The model, the panel, a selection and a controller on the fake engine; clips start with Play.
+// The model, a recording view and message centre, a selection and a controller on the fake
+// engine; clips start with Play.
 struct Rig
 {
     explicit Rig(const QList<TestClip>& clips = {TestClip{}, TestClip{}})
@@ -76,8 +77,8 @@ struct Rig
         }
         ids = model.addItems(requests);
         Q_ASSERT(ids.size() == clips.size());
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &panel,
-                                                                &selection, &model, &info, nullptr);
+        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &view,
+                                                                &selection, &model, &centre, nullptr);
     }
 
     void poll(qint64 advanceMs = 0)
@@ -97,9 +98,9 @@ struct Rig
     QTemporaryDir dir;
     PlaylistModel model;
     ControllerOperations operations;
-    ProgramPanel panel{nullptr, &operations};
+    RecordingPlayoutView view{&operations};
     ModelPlayoutSelection selection{&model};
-    UserInfoCenter info;
+    RecordingMessageCentre centre;
     std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
     std::unique_ptr<ProgramPlayoutController> controller;
     QList<quint64> ids;
@@ -335,26 +336,11 @@ void TestProgramStall::healthyPlayoutNeverReports()
     rig.take(rig.ids[1]);
     rig.poll(5000);
     QVERIFY(!log.contains(QStringLiteral("PROGRAM_STALL")));
-    QVERIFY(rig.info.currentMessage().text.isEmpty());
+    QVERIFY(rig.centre.messages.isEmpty());
     QVERIFY(!rig.controller->isProgramStalled());
     // An unknown render age is not fresh.
     QVERIFY(!rig.controller->isRenderFresh());
 }
-
-namespace {
-
-int stallErrors(const QSignalSpy& messages)
-{
-    int count = 0;
-    for (const QList<QVariant>& message : messages) {
-        if (message.at(0).value<UserInfoSeverity>() == UserInfoSeverity::Error
-            && message.at(1).toString() == QLatin1String("PROGRAM"))
-            ++count;
-    }
-    return count;
-}
-
-} // namespace
 
 // Frames stop arriving while a video plays: one line and one message however long it lasts, and
 // a new report after the next TAKE.
@@ -362,7 +348,6 @@ void TestProgramStall::stalledOutputReportsOncePerOnAirChange()
 {
     Rig rig;
     LogCapture log;
-    QSignalSpy messages(&rig.info, &UserInfoCenter::messageChanged);
     rig.take(rig.ids[0]);
     rig.poll(3000);
     QVERIFY(!rig.controller->isProgramStalled());
@@ -379,7 +364,7 @@ void TestProgramStall::stalledOutputReportsOncePerOnAirChange()
     const auto lines = log.matching(QStringLiteral("PROGRAM_STALL kind=on-air-frames item=%1 ").arg(rig.ids[0]));
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.first().type, QtWarningMsg);
-    QCOMPARE(stallErrors(messages), 1);
+    QCOMPARE(rig.centre.count(RecordingMessageCentre::Severity::Error, QStringLiteral("PROGRAM")), 1);
 
     // Right after the next TAKE nothing is reported; once the new deck should have frames, it is.
     rig.take(rig.ids[1]);
@@ -388,6 +373,7 @@ void TestProgramStall::stalledOutputReportsOncePerOnAirChange()
     rig.poll(2000);
     QCOMPARE(log.matching(QStringLiteral("PROGRAM_STALL kind=on-air-frames item=%1 ").arg(rig.ids[1])).size(), 1);
     QCOMPARE(log.matching(QStringLiteral("PROGRAM_STALL")).size(), 2);
+    QCOMPARE(rig.centre.count(RecordingMessageCentre::Severity::Error, QStringLiteral("PROGRAM")), 2);
 }
 
 void TestProgramStall::stoppedRenderLoopReportsWithNothingOnAir()
@@ -483,6 +469,6 @@ void TestProgramStall::nothingOnAir()
     QCOMPARE(rig.controller->presentedPositionMs(), -1);
 }
 
-PLOVIS_TEST_MAIN(TestProgramStall)
+PLOVIS_TEST_GUILESS_MAIN(TestProgramStall)
 
 #include "tst_programstall.moc"

@@ -129,6 +129,9 @@ public:
     int itemDelay = 0;
     double itemFadeLevel = 1.0;
 
+    // The pushed state as the panel reads it: PLAY is lit only with media loaded and playing.
+    bool isPlayActive() const { return hasMedia && playing; }
+
 signals:
     void seekRequested(qint64 positionMs);
     void frameStepRequested(int frameCount);

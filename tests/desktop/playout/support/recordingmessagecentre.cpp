@@ -1,0 +1,33 @@
+#include "support/recordingmessagecentre.h"
+
+#include <algorithm>
+
+void RecordingMessageCentre::showWarning(const QString& source, const LocalizedText& text, const QString& detail)
+{
+    messages.append({Severity::Warning, source, text, detail});
+}
+
+void RecordingMessageCentre::showWarning(const QString& source, const QString& literal, const QString& detail)
+{
+    showWarning(source, LocalizedText::fromLiteral(literal), detail);
+}
+
+void RecordingMessageCentre::showError(const QString& source, const LocalizedText& text, const QString& detail)
+{
+    messages.append({Severity::Error, source, text, detail});
+}
+
+bool RecordingMessageCentre::told(const QString& textIdOrLiteral) const
+{
+    const QByteArray textId = textIdOrLiteral.toUtf8();
+    return std::any_of(messages.cbegin(), messages.cend(), [&](const Message& message) {
+        return message.text.textId() == textId || message.text.literal() == textIdOrLiteral;
+    });
+}
+
+int RecordingMessageCentre::count(Severity severity, const QString& source) const
+{
+    return int(std::count_if(messages.cbegin(), messages.cend(), [&](const Message& message) {
+        return message.severity == severity && message.source == source;
+    }));
+}
