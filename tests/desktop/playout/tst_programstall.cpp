@@ -1,18 +1,13 @@
 #include "playout/programplayoutcontroller.h"
 #include "playout/programstall.h"
 
-#include "operations/controlleroperations.h"
-#include "playlist/playlistitemrequest.h"
-#include "playlist/playlistmodel.h"
-#include "playout/modelplayoutselection.h"
 #include "support/logcapture.h"
+#include "support/programplayoutrig.h"
 #include "support/recordingmessagecentre.h"
 #include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <limits>
@@ -57,53 +52,27 @@ struct TestClip
     std::optional<qint64> outPointMs;
 };
 
-// The model, a recording view and message centre, a selection and a controller on the fake
-// engine; clips start with Play.
-struct Rig
+// Clips that start with Play and end with Pause, two videos unless given.
+struct Rig : ProgramPlayoutRig<RecordingPlayoutView, RecordingMessageCentre>
 {
     explicit Rig(const QList<TestClip>& clips = {TestClip{}, TestClip{}})
+        : ProgramPlayoutRig(requestsOf(clips))
+    {
+    }
+
+    static QList<PlaylistItemRequest> requestsOf(const QList<TestClip>& clips)
     {
         QList<PlaylistItemRequest> requests;
-        for (int i = 0; i < clips.size(); ++i) {
+        for (const TestClip& clip : clips) {
             PlaylistItemRequest request;
-            request.filePath = dir.filePath(QStringLiteral("clip%1.mp4").arg(i + 1));
-            QFile file(request.filePath);
-            file.open(QIODevice::WriteOnly);
-            request.mediaType = clips[i].mediaType;
-            request.settings.outPointMs = clips[i].outPointMs;
+            request.mediaType = clip.mediaType;
+            request.settings.outPointMs = clip.outPointMs;
             request.settings.startMode = PlaylistStartMode::Play;
             request.settings.endMode = PlaylistEndMode::Pause;
             requests.append(request);
         }
-        ids = model.addItems(requests);
-        Q_ASSERT(ids.size() == clips.size());
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &view,
-                                                                &selection, &model, &centre, nullptr);
+        return requests;
     }
-
-    void poll(qint64 advanceMs = 0)
-    {
-        engine->advanceMs(advanceMs);
-        controller->pollOnAir();
-    }
-    void take(quint64 id)
-    {
-        selection.select(id);
-        poll();
-        QCOMPARE(model.cueState(), PlaylistCueState::Ready);
-        controller->takeSelectedPlaylistItemOnAir();
-        QCOMPARE(model.onAirItemId(), id);
-    }
-
-    QTemporaryDir dir;
-    PlaylistModel model;
-    ControllerOperations operations;
-    RecordingPlayoutView view{&operations};
-    ModelPlayoutSelection selection{&model};
-    RecordingMessageCentre centre;
-    std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
-    std::unique_ptr<ProgramPlayoutController> controller;
-    QList<quint64> ids;
 };
 
 } // namespace
@@ -330,10 +299,10 @@ void TestProgramStall::healthyPlayoutNeverReports()
 {
     Rig rig;
     LogCapture log;
-    rig.take(rig.ids[0]);
+    rig.takeOnAir(rig.ids[0]);
     for (int poll = 0; poll < 600; ++poll)
         rig.poll(1000);
-    rig.take(rig.ids[1]);
+    rig.takeOnAir(rig.ids[1]);
     rig.poll(5000);
     QVERIFY(!log.contains(QStringLiteral("PROGRAM_STALL")));
     QVERIFY(rig.centre.messages.isEmpty());
@@ -348,7 +317,7 @@ void TestProgramStall::stalledOutputReportsOncePerOnAirChange()
 {
     Rig rig;
     LogCapture log;
-    rig.take(rig.ids[0]);
+    rig.takeOnAir(rig.ids[0]);
     rig.poll(3000);
     QVERIFY(!rig.controller->isProgramStalled());
 
@@ -367,7 +336,7 @@ void TestProgramStall::stalledOutputReportsOncePerOnAirChange()
     QCOMPARE(rig.centre.count(RecordingMessageCentre::Severity::Error, QStringLiteral("PROGRAM")), 1);
 
     // Right after the next TAKE nothing is reported; once the new deck should have frames, it is.
-    rig.take(rig.ids[1]);
+    rig.takeOnAir(rig.ids[1]);
     rig.poll(1000);
     QCOMPARE(log.matching(QStringLiteral("PROGRAM_STALL")).size(), 1);
     rig.poll(2000);
@@ -399,7 +368,7 @@ void TestProgramStall::stoppedRenderLoopReportsWithNothingOnAir()
 void TestProgramStall::positionTimedWhilePlayingVideo()
 {
     Rig rig;
-    rig.take(rig.ids[0]);
+    rig.takeOnAir(rig.ids[0]);
     rig.poll(2000);
     QVERIFY(rig.controller->isOnAirPositionTimed());
     const qint64 presented = rig.controller->presentedPositionMs();
@@ -412,13 +381,13 @@ void TestProgramStall::positionNotTimedNearEnd()
 {
     // The fake's files last 10000 ms; an Out point at 6000 ends the clip earlier.
     Rig rig({TestClip{}, TestClip{PlaylistMediaType::Video, 6000}});
-    rig.take(rig.ids[0]);
+    rig.takeOnAir(rig.ids[0]);
     rig.poll(9499);
     QVERIFY(rig.controller->isOnAirPositionTimed());
     rig.poll(1);  // within 500 ms of the end
     QVERIFY(!rig.controller->isOnAirPositionTimed());
 
-    rig.take(rig.ids[1]);
+    rig.takeOnAir(rig.ids[1]);
     rig.poll(5400);
     QVERIFY(rig.controller->isOnAirPositionTimed());
     rig.poll(100);
@@ -428,7 +397,7 @@ void TestProgramStall::positionNotTimedNearEnd()
 void TestProgramStall::positionNotTimedAtPendingEnd()
 {
     Rig rig;
-    rig.take(rig.ids[0]);
+    rig.takeOnAir(rig.ids[0]);
     rig.poll(1000);
     QVERIFY(rig.controller->isOnAirPositionTimed());
     rig.engine->injectEndOfStream();
@@ -447,7 +416,7 @@ void TestProgramStall::positionNotTimedForStill()
 {
     QFETCH(TestClip, clip);
     Rig rig({clip});
-    rig.take(rig.ids[0]);
+    rig.takeOnAir(rig.ids[0]);
     rig.poll(1000);
     QCOMPARE(rig.controller->programDeckClip().phase(), DeckClipPhase::Playing);
     QVERIFY(!rig.controller->isOnAirPositionTimed());
@@ -463,7 +432,7 @@ void TestProgramStall::nothingOnAir()
     QCOMPARE(rig.controller->presentedPositionMs(), -1);
     QVERIFY(!rig.controller->isProgramStalled());
 
-    rig.take(rig.ids[0]);
+    rig.takeOnAir(rig.ids[0]);
     rig.controller->clearOnAir();
     QVERIFY(!rig.controller->isOnAirPositionTimed());
     QCOMPARE(rig.controller->presentedPositionMs(), -1);
