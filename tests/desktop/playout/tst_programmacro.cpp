@@ -46,8 +46,9 @@ struct MacroRig : ProgramPlayoutRig<RecordingPlayoutView, RecordingMessageCentre
     static QList<PlaylistItemRequest> clipOfEveryKind()
     {
         QList<PlaylistItemRequest> requests;
-        for (const PlaylistMediaType type : {PlaylistMediaType::Video, PlaylistMediaType::Video, PlaylistMediaType::Audio,
-                                             PlaylistMediaType::StillImage, PlaylistMediaType::Unknown}) {
+        for (const PlaylistMediaType type : {PlaylistMediaType::Video, PlaylistMediaType::Video,
+                                             PlaylistMediaType::Audio, PlaylistMediaType::StillImage,
+                                             PlaylistMediaType::Unknown}) {
             PlaylistItemRequest request;
             request.mediaType = type;
             if (type == PlaylistMediaType::StillImage)
