@@ -1,23 +1,19 @@
 // The ON AIR poll, the End Modes and the AUTO transitions of the playout controller, on the
-// fake engine: its clock drives the deck positions, its scripts the preparations and events.
+// fake engine: its clock drives the deck positions, its scripts the preparations and events. A
+// recording view and message centre stand in for the ON AIR panel and the controller window.
 
 #include "playout/programplayoutcontroller.h"
 
-#include "app/widgets/userinfocenter.h"
-#include "operations/controlleroperations.h"
-#include "playlist/playlistitemrequest.h"
-#include "playlist/playlistmodel.h"
-#include "playout/modelplayoutselection.h"
 #include "playout/stillimageclock.h"
-#include "playout/widgets/programpanel.h"
 #include "support/logcapture.h"
+#include "support/programplayoutrig.h"
+#include "support/recordingmessagecentre.h"
+#include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <climits>
@@ -32,69 +28,7 @@ namespace {
 
 constexpr qint64 kClipMs = 10000;
 
-struct Rig
-{
-    explicit Rig(int clipCount = 3, PlaylistMediaType mediaType = PlaylistMediaType::Video)
-    {
-        QList<PlaylistItemRequest> requests;
-        for (int i = 0; i < clipCount; ++i) {
-            PlaylistItemRequest request;
-            request.filePath = dir.filePath(QStringLiteral("clip%1.mp4").arg(i + 1));
-            QFile file(request.filePath);
-            file.open(QIODevice::WriteOnly);
-            request.mediaType = mediaType;
-            request.settings.startMode = PlaylistStartMode::Play;
-            request.settings.endMode = PlaylistEndMode::Next;
-            requests.append(request);
-        }
-        ids = model.addItems(requests);
-        Q_ASSERT(ids.size() == clipCount);
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &panel,
-                                                                &selection, &model, &info, nullptr);
-    }
-
-    void poll(qint64 advanceMs = 0)
-    {
-        engine->advanceMs(advanceMs);
-        controller->pollOnAir();
-    }
-    void edit(quint64 id, const std::function<void(PlaylistItemSettings&)>& change)
-    {
-        PlaylistItemSettings settings = model.item(id)->settings;
-        change(settings);
-        QVERIFY(model.setItemSettings(id, settings));
-    }
-    // Select, prepare and TAKE a clip; the fake clock then counts its position from 0.
-    void takeOnAir(quint64 id)
-    {
-        selection.select(id);
-        poll();
-        QCOMPARE(model.cueState(), PlaylistCueState::Ready);
-        controller->takeSelectedPlaylistItemOnAir();
-        QCOMPARE(model.onAirItemId(), id);
-    }
-    // A warning or error of the PROGRAM source, shown or waiting, by text ID or literal.
-    bool told(const QString& textIdOrLiteral) const
-    {
-        QList<UserInfoMessage> messages = info.queuedMessages();
-        messages.prepend(info.currentMessage());
-        for (const UserInfoMessage& message : messages) {
-            if (message.text.textId() == textIdOrLiteral.toUtf8() || message.text.literal() == textIdOrLiteral)
-                return true;
-        }
-        return false;
-    }
-
-    QTemporaryDir dir;
-    PlaylistModel model;
-    ControllerOperations operations;
-    ProgramPanel panel{nullptr, &operations};
-    ModelPlayoutSelection selection{&model};
-    UserInfoCenter info;
-    std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
-    std::unique_ptr<ProgramPlayoutController> controller;
-    QList<quint64> ids;
-};
+using Rig = ProgramPlayoutRig<RecordingPlayoutView, RecordingMessageCentre>;
 
 FakeCueOutcome clipOfMs(qint64 durationMs, bool hasVideo = true)
 {
@@ -245,11 +179,11 @@ void TestProgramEndModes::endModeTable()
     QCOMPARE(rig.model.onAirItemId(), onAirAfter >= 0 ? rig.ids[onAirAfter] : 0u);
     if (onAirAfter < 0) {
         QCOMPARE(onAir.count(), 1);
-        QVERIFY(!rig.panel.hasMedia());
+        QVERIFY(!rig.view->hasMedia);
     }
     if (onAirAfter == 0) {
         // The clip stays ON AIR at its end: held by Pause, completed by a failed End Mode.
-        QVERIFY(rig.panel.hasMedia());
+        QVERIFY(rig.view->hasMedia);
         QCOMPARE(rig.engine->takeCount(), 1);
         if (endMode == PlaylistEndMode::Pause) {
             QCOMPARE(rig.controller->programDeckClip().phase(), DeckClipPhase::Held);
@@ -260,7 +194,7 @@ void TestProgramEndModes::endModeTable()
         }
     }
     if (!warning.isEmpty())
-        QVERIFY2(rig.told(warning), qPrintable(warning));
+        QVERIFY2(rig.centre.told(warning), qPrintable(warning));
     QCOMPARE(rig.model.onAirError(), onAirError);
 }
 
@@ -463,8 +397,8 @@ void TestProgramEndModes::failedTargetKeepsClipOnAir()
     rig.poll(500);
     rig.poll();
     QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);
-    QVERIFY(rig.panel.hasMedia());
-    QVERIFY(rig.told(QStringLiteral("program.warning.end_next_failed")));
+    QVERIFY(rig.view->hasMedia);
+    QVERIFY(rig.centre.told(QStringLiteral("program.warning.end_next_failed")));
     QCOMPARE(rig.model.onAirError(), QStringLiteral("qtdemux: no known streams"));
     QCOMPARE(rig.engine->takeCount(), 1);
 }
@@ -523,7 +457,7 @@ void TestProgramEndModes::pendingManualTakeIsNoFailedEndMode()
     rig.poll(kClipMs - 500);
     rig.poll(500);  // the end, while the operator's TAKE waits
     rig.poll();
-    QVERIFY(!rig.told(QStringLiteral("program.warning.end_next_failed")));
+    QVERIFY(!rig.centre.told(QStringLiteral("program.warning.end_next_failed")));
     QCOMPARE(rig.model.onAirError(), QString());
     rig.poll(1000);
     QCOMPARE(rig.model.onAirItemId(), rig.ids[2]);
@@ -541,7 +475,7 @@ void TestProgramEndModes::seekClampedToOut()
     QCOMPARE(rig.controller->pendingSeekPosition(), std::optional<qint64>(8000));
     rig.poll();
     QCOMPARE(rig.engine->seeks().last(), 5000);
-    QCOMPARE(rig.panel.seekBarPositionMs(), 5000);
+    QCOMPARE(rig.view->seekBarPositionMs(), 5000);
     QVERIFY(!rig.controller->pendingSeekPosition());
 }
 
@@ -557,19 +491,19 @@ void TestProgramEndModes::seekEchoWhileTheDeckCatchesUp()
     rig.poll();
     QCOMPARE(rig.engine->seeks().last(), 8000);
     for (int poll = 0; poll < 19; ++poll) {
-        QCOMPARE(rig.panel.seekBarPositionMs(), 8000);
+        QCOMPARE(rig.view->seekBarPositionMs(), 8000);
         rig.poll();
     }
-    QCOMPARE(rig.panel.seekBarPositionMs(), 0);  // the deck's own position after 20 polls
+    QCOMPARE(rig.view->seekBarPositionMs(), 0);  // the deck's own position after 20 polls
 
     // A deck that arrives after a few polls is shown from then on.
     rig.engine->setSeekLagMs(150);
     QCOMPARE(rig.operations.executeValue(Action::ProgramSeek, qint64(6000)).status, Status::Invoked);
     rig.poll();
-    QCOMPARE(rig.panel.seekBarPositionMs(), 6000);
+    QCOMPARE(rig.view->seekBarPositionMs(), 6000);
     rig.poll(200);
     QCOMPARE(rig.controller->onAirPositionMs(), 6000);
-    QCOMPARE(rig.panel.seekBarPositionMs(), 6000);
+    QCOMPARE(rig.view->seekBarPositionMs(), 6000);
 }
 
 void TestProgramEndModes::frameStepSaturates_data()
@@ -646,7 +580,7 @@ void TestProgramEndModes::playbackErrorHoldsDeck()
     QCOMPARE(rig.controller->programDeckClip().phase(), DeckClipPhase::Held);
     QVERIFY(!rig.controller->isOnAirPlaying());
     QCOMPARE(rig.model.onAirError(), QStringLiteral("h264parse: broken frame"));
-    QVERIFY(rig.told(QStringLiteral("program.error.gstreamer_playback")));
+    QVERIFY(rig.centre.told(QStringLiteral("program.error.gstreamer_playback")));
     // The plan was cancelled with its standby.
     QCOMPARE(rig.model.cueItemId(), 0u);
 }
@@ -662,7 +596,7 @@ void TestProgramEndModes::offlineErrorGoesOffAir()
     rig.poll();
     QCOMPARE(rig.model.onAirItemId(), 0u);
     QVERIFY(rig.model.isItemOffline(rig.ids[0]));
-    QVERIFY(rig.told(QStringLiteral("MEDIA OFFLINE\nfilesrc: No such file")));
+    QVERIFY(rig.centre.told(QStringLiteral("MEDIA OFFLINE\nfilesrc: No such file")));
 }
 
 void TestProgramEndModes::audioOutputErrorKeepsPlayout()
@@ -678,5 +612,5 @@ void TestProgramEndModes::audioOutputErrorKeepsPlayout()
     QCOMPARE(rig.controller->programDeckClip().phase(), DeckClipPhase::Playing);
 }
 
-PLOVIS_TEST_MAIN(TestProgramEndModes)
+PLOVIS_TEST_GUILESS_MAIN(TestProgramEndModes)
 #include "tst_programendmodes.moc"

@@ -1,17 +1,12 @@
 #include "playout/programplayoutcontroller.h"
 
-#include "app/widgets/userinfocenter.h"
-#include "operations/controlleroperations.h"
-#include "playlist/playlistitemrequest.h"
-#include "playlist/playlistmodel.h"
-#include "playout/modelplayoutselection.h"
-#include "playout/widgets/programpanel.h"
+#include "support/programplayoutrig.h"
+#include "support/recordingmessagecentre.h"
+#include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
-#include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -41,43 +36,31 @@ enum Clip
 
 // Clips of every media kind (all with Start Mode Pause) on the fake engine; its CUEs are ready
 // at once unless a test scripts them.
-struct MacroRig
+struct MacroRig : ProgramPlayoutRig<RecordingPlayoutView, RecordingMessageCentre>
 {
     MacroRig()
+        : ProgramPlayoutRig(clipOfEveryKind())
+    {
+    }
+
+    static QList<PlaylistItemRequest> clipOfEveryKind()
     {
         QList<PlaylistItemRequest> requests;
-        const PlaylistMediaType types[ClipCount] = {PlaylistMediaType::Video, PlaylistMediaType::Video,
-                                                    PlaylistMediaType::Audio, PlaylistMediaType::StillImage,
-                                                    PlaylistMediaType::Unknown};
-        for (int i = 0; i < ClipCount; ++i) {
+        for (const PlaylistMediaType type : {PlaylistMediaType::Video, PlaylistMediaType::Video,
+                                             PlaylistMediaType::Audio, PlaylistMediaType::StillImage,
+                                             PlaylistMediaType::Unknown}) {
             PlaylistItemRequest request;
-            request.filePath = dir.filePath(QStringLiteral("media%1.bin").arg(i));
-            QFile file(request.filePath);
-            file.open(QIODevice::WriteOnly);
-            request.mediaType = types[i];
-            if (request.mediaType == PlaylistMediaType::StillImage)
+            request.mediaType = type;
+            if (type == PlaylistMediaType::StillImage)
                 request.settings.outPointMs = 5000;
             requests.append(request);
         }
-        ids = model.addItems(requests);
-        Q_ASSERT(ids.size() == ClipCount);
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &panel,
-                                                                &selection, &model, &info, nullptr);
+        Q_ASSERT(requests.size() == ClipCount);
+        return requests;
     }
 
     quint64 id(Clip clip) const { return ids[clip]; }
-    void poll(qint64 advanceMs = 0)
-    {
-        engine->advanceMs(advanceMs);
-        controller->pollOnAir();
-    }
-    void onAir(Clip clip)
-    {
-        selection.select(id(clip));
-        poll();
-        controller->takeSelectedPlaylistItemOnAir();
-        QCOMPARE(model.onAirItemId(), id(clip));
-    }
+    void onAir(Clip clip) { takeOnAir(id(clip)); }
     void scriptSlowCue(qint64 readyAfterMs, DeckCueState result = DeckCueState::Ready, const QString& message = {})
     {
         FakeCueOutcome outcome;
@@ -86,16 +69,6 @@ struct MacroRig
         outcome.message = message;
         engine->scriptCue(outcome);
     }
-
-    QTemporaryDir dir;
-    PlaylistModel model;
-    ControllerOperations operations;
-    ProgramPanel panel{nullptr, &operations};
-    ModelPlayoutSelection selection{&model};
-    UserInfoCenter info;
-    std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
-    std::unique_ptr<ProgramPlayoutController> controller;
-    QList<quint64> ids;
 };
 
 // One macro request by its action's name: "cue", "take", "rate" or a transport operation.
@@ -580,5 +553,5 @@ void TestProgramMacro::shutdownRefusesEverything()
     QCOMPARE(error, expected);
 }
 
-PLOVIS_TEST_MAIN(TestProgramMacro)
+PLOVIS_TEST_GUILESS_MAIN(TestProgramMacro)
 #include "tst_programmacro.moc"

@@ -1,18 +1,13 @@
 #include "playout/programplayoutcontroller.h"
 
-#include "app/widgets/userinfocenter.h"
-#include "operations/controlleroperations.h"
-#include "playlist/playlistitemrequest.h"
-#include "playlist/playlistmodel.h"
-#include "playout/modelplayoutselection.h"
-#include "playout/widgets/programpanel.h"
 #include "support/logcapture.h"
+#include "support/programplayoutrig.h"
+#include "support/recordingmessagecentre.h"
+#include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -54,27 +49,28 @@ plovis::RowTimeline timelineOf(const RowSpec& spec)
 
 // One clip ON AIR on the fake engine, whose clock follows the wall clock (the row clock is a real
 // timer), and a provider that answers a scripted timeline for that clip.
-struct Rig
+struct Rig : ProgramPlayoutRig<RecordingPlayoutView, RecordingMessageCentre>
 {
     Rig(const RowSpec& spec, PlaylistStartMode startMode, PlaylistEndMode endMode, qint64 deckDurationMs)
-        : timeline(timelineOf(spec))
+        : ProgramPlayoutRig(QList<PlaylistItemRequest>{mainClip(startMode, endMode)})
+        , timeline(timelineOf(spec))
+        , id(ids.value(0))
     {
-        PlaylistItemRequest request;
-        request.filePath = dir.filePath(QStringLiteral("main.mp4"));
-        QFile file(request.filePath);
-        file.open(QIODevice::WriteOnly);
-        request.mediaType = PlaylistMediaType::Video;
-        request.settings.startMode = startMode;
-        request.settings.endMode = endMode;
-        id = model.addItems({request}).value(0);
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &panel,
-                                                                &selection, &model, &info, nullptr);
         controller->setRowTimelineProvider([this](quint64 itemId) {
             return itemId == id ? timeline : plovis::RowTimeline{};
         });
         FakeCueOutcome cue;
         cue.durationMs = deckDurationMs;
         engine->scriptCue(cue);
+    }
+
+    static PlaylistItemRequest mainClip(PlaylistStartMode startMode, PlaylistEndMode endMode)
+    {
+        PlaylistItemRequest request;
+        request.mediaType = PlaylistMediaType::Video;
+        request.settings.startMode = startMode;
+        request.settings.endMode = endMode;
+        return request;
     }
 
     bool take()
@@ -116,14 +112,6 @@ struct Rig
     float videoLevel() { return controller->playoutBackend().itemVideoLevel(); }
     bool deckPlaying() { return controller->playoutBackend().isOnAirPlaying(); }
 
-    QTemporaryDir dir;
-    PlaylistModel model;
-    ControllerOperations operations;
-    ProgramPanel panel{nullptr, &operations};
-    ModelPlayoutSelection selection{&model};
-    UserInfoCenter info;
-    std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
-    std::unique_ptr<ProgramPlayoutController> controller;
     plovis::RowTimeline timeline;
     quint64 id = 0;
     QElapsedTimer wall;
@@ -285,7 +273,7 @@ void TestProgramMultiRow::startDelay()
     QCOMPARE(qint64(rig.engine->seeks().last()), qint64(0));
     QCOMPARE(rig.videoLevel(), paused ? 1.0F : 0.0F);
     QCOMPARE(rig.row().clockRunning, !paused);
-    QCOMPARE(rig.panel.isPlayActive(), !paused);
+    QCOMPARE(rig.view->isPlayActive(), !paused);
 
     if (paused) {
         // The row waits for PLAY.
@@ -490,7 +478,7 @@ void TestProgramMultiRow::pauseAndPlayOutsideMainClip()
     quint64 epoch = rig.controller->outputEpoch();
     rig.controller->pauseOnAir();
     QVERIFY(!rig.row().clockRunning);
-    QVERIFY(!rig.panel.isPlayActive());
+    QVERIFY(!rig.view->isPlayActive());
     QVERIFY(!rig.controller->isOnAirRunning());
     QVERIFY(rig.controller->outputEpoch() > epoch);
     const qint64 frozen = rig.controller->multiRowElapsedMs();
@@ -502,7 +490,7 @@ void TestProgramMultiRow::pauseAndPlayOutsideMainClip()
     epoch = rig.controller->outputEpoch();
     rig.controller->playOnAir();
     QVERIFY(rig.row().clockRunning);
-    QVERIFY(rig.panel.isPlayActive());
+    QVERIFY(rig.view->isPlayActive());
     QVERIFY(rig.controller->isOnAirRunning());
     QVERIFY(rig.controller->outputEpoch() > epoch);
     // The deck took no part.
@@ -546,5 +534,5 @@ void TestProgramMultiRow::withoutProviderNoRow()
     QCOMPARE(rig.row().rowItemId, quint64(0));
 }
 
-PLOVIS_TEST_MAIN(TestProgramMultiRow)
+PLOVIS_TEST_GUILESS_MAIN(TestProgramMultiRow)
 #include "tst_programmultirow.moc"

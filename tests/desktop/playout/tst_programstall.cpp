@@ -1,18 +1,13 @@
 #include "playout/programplayoutcontroller.h"
 #include "playout/programstall.h"
 
-#include "app/widgets/userinfocenter.h"
-#include "operations/controlleroperations.h"
-#include "playlist/playlistitemrequest.h"
-#include "playlist/playlistmodel.h"
-#include "playout/modelplayoutselection.h"
-#include "playout/widgets/programpanel.h"
 #include "support/logcapture.h"
+#include "support/programplayoutrig.h"
+#include "support/recordingmessagecentre.h"
+#include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <limits>
@@ -57,52 +52,27 @@ struct TestClip
     std::optional<qint64> outPointMs;
 };
 
-// The model, the panel, a selection and a controller on the fake engine; clips start with Play.
-struct Rig
+// Clips that start with Play and end with Pause, two videos unless given.
+struct Rig : ProgramPlayoutRig<RecordingPlayoutView, RecordingMessageCentre>
 {
     explicit Rig(const QList<TestClip>& clips = {TestClip{}, TestClip{}})
+        : ProgramPlayoutRig(requestsOf(clips))
+    {
+    }
+
+    static QList<PlaylistItemRequest> requestsOf(const QList<TestClip>& clips)
     {
         QList<PlaylistItemRequest> requests;
-        for (int i = 0; i < clips.size(); ++i) {
+        for (const TestClip& clip : clips) {
             PlaylistItemRequest request;
-            request.filePath = dir.filePath(QStringLiteral("clip%1.mp4").arg(i + 1));
-            QFile file(request.filePath);
-            file.open(QIODevice::WriteOnly);
-            request.mediaType = clips[i].mediaType;
-            request.settings.outPointMs = clips[i].outPointMs;
+            request.mediaType = clip.mediaType;
+            request.settings.outPointMs = clip.outPointMs;
             request.settings.startMode = PlaylistStartMode::Play;
             request.settings.endMode = PlaylistEndMode::Pause;
             requests.append(request);
         }
-        ids = model.addItems(requests);
-        Q_ASSERT(ids.size() == clips.size());
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &panel,
-                                                                &selection, &model, &info, nullptr);
+        return requests;
     }
-
-    void poll(qint64 advanceMs = 0)
-    {
-        engine->advanceMs(advanceMs);
-        controller->pollOnAir();
-    }
-    void take(quint64 id)
-    {
-        selection.select(id);
-        poll();
-        QCOMPARE(model.cueState(), PlaylistCueState::Ready);
-        controller->takeSelectedPlaylistItemOnAir();
-        QCOMPARE(model.onAirItemId(), id);
-    }
-
-    QTemporaryDir dir;
-    PlaylistModel model;
-    ControllerOperations operations;
-    ProgramPanel panel{nullptr, &operations};
-    ModelPlayoutSelection selection{&model};
-    UserInfoCenter info;
-    std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
-    std::unique_ptr<ProgramPlayoutController> controller;
-    QList<quint64> ids;
 };
 
 } // namespace
@@ -329,32 +299,17 @@ void TestProgramStall::healthyPlayoutNeverReports()
 {
     Rig rig;
     LogCapture log;
-    rig.take(rig.ids[0]);
+    rig.takeOnAir(rig.ids[0]);
     for (int poll = 0; poll < 600; ++poll)
         rig.poll(1000);
-    rig.take(rig.ids[1]);
+    rig.takeOnAir(rig.ids[1]);
     rig.poll(5000);
     QVERIFY(!log.contains(QStringLiteral("PROGRAM_STALL")));
-    QVERIFY(rig.info.currentMessage().text.isEmpty());
+    QVERIFY(rig.centre.messages.isEmpty());
     QVERIFY(!rig.controller->isProgramStalled());
     // An unknown render age is not fresh.
     QVERIFY(!rig.controller->isRenderFresh());
 }
-
-namespace {
-
-int stallErrors(const QSignalSpy& messages)
-{
-    int count = 0;
-    for (const QList<QVariant>& message : messages) {
-        if (message.at(0).value<UserInfoSeverity>() == UserInfoSeverity::Error
-            && message.at(1).toString() == QLatin1String("PROGRAM"))
-            ++count;
-    }
-    return count;
-}
-
-} // namespace
 
 // Frames stop arriving while a video plays: one line and one message however long it lasts, and
 // a new report after the next TAKE.
@@ -362,8 +317,7 @@ void TestProgramStall::stalledOutputReportsOncePerOnAirChange()
 {
     Rig rig;
     LogCapture log;
-    QSignalSpy messages(&rig.info, &UserInfoCenter::messageChanged);
-    rig.take(rig.ids[0]);
+    rig.takeOnAir(rig.ids[0]);
     rig.poll(3000);
     QVERIFY(!rig.controller->isProgramStalled());
 
@@ -379,15 +333,16 @@ void TestProgramStall::stalledOutputReportsOncePerOnAirChange()
     const auto lines = log.matching(QStringLiteral("PROGRAM_STALL kind=on-air-frames item=%1 ").arg(rig.ids[0]));
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.first().type, QtWarningMsg);
-    QCOMPARE(stallErrors(messages), 1);
+    QCOMPARE(rig.centre.count(RecordingMessageCentre::Severity::Error, QStringLiteral("PROGRAM")), 1);
 
     // Right after the next TAKE nothing is reported; once the new deck should have frames, it is.
-    rig.take(rig.ids[1]);
+    rig.takeOnAir(rig.ids[1]);
     rig.poll(1000);
     QCOMPARE(log.matching(QStringLiteral("PROGRAM_STALL")).size(), 1);
     rig.poll(2000);
     QCOMPARE(log.matching(QStringLiteral("PROGRAM_STALL kind=on-air-frames item=%1 ").arg(rig.ids[1])).size(), 1);
     QCOMPARE(log.matching(QStringLiteral("PROGRAM_STALL")).size(), 2);
+    QCOMPARE(rig.centre.count(RecordingMessageCentre::Severity::Error, QStringLiteral("PROGRAM")), 2);
 }
 
 void TestProgramStall::stoppedRenderLoopReportsWithNothingOnAir()
@@ -413,7 +368,7 @@ void TestProgramStall::stoppedRenderLoopReportsWithNothingOnAir()
 void TestProgramStall::positionTimedWhilePlayingVideo()
 {
     Rig rig;
-    rig.take(rig.ids[0]);
+    rig.takeOnAir(rig.ids[0]);
     rig.poll(2000);
     QVERIFY(rig.controller->isOnAirPositionTimed());
     const qint64 presented = rig.controller->presentedPositionMs();
@@ -426,13 +381,13 @@ void TestProgramStall::positionNotTimedNearEnd()
 {
     // The fake's files last 10000 ms; an Out point at 6000 ends the clip earlier.
     Rig rig({TestClip{}, TestClip{PlaylistMediaType::Video, 6000}});
-    rig.take(rig.ids[0]);
+    rig.takeOnAir(rig.ids[0]);
     rig.poll(9499);
     QVERIFY(rig.controller->isOnAirPositionTimed());
     rig.poll(1);  // within 500 ms of the end
     QVERIFY(!rig.controller->isOnAirPositionTimed());
 
-    rig.take(rig.ids[1]);
+    rig.takeOnAir(rig.ids[1]);
     rig.poll(5400);
     QVERIFY(rig.controller->isOnAirPositionTimed());
     rig.poll(100);
@@ -442,7 +397,7 @@ void TestProgramStall::positionNotTimedNearEnd()
 void TestProgramStall::positionNotTimedAtPendingEnd()
 {
     Rig rig;
-    rig.take(rig.ids[0]);
+    rig.takeOnAir(rig.ids[0]);
     rig.poll(1000);
     QVERIFY(rig.controller->isOnAirPositionTimed());
     rig.engine->injectEndOfStream();
@@ -461,7 +416,7 @@ void TestProgramStall::positionNotTimedForStill()
 {
     QFETCH(TestClip, clip);
     Rig rig({clip});
-    rig.take(rig.ids[0]);
+    rig.takeOnAir(rig.ids[0]);
     rig.poll(1000);
     QCOMPARE(rig.controller->programDeckClip().phase(), DeckClipPhase::Playing);
     QVERIFY(!rig.controller->isOnAirPositionTimed());
@@ -477,12 +432,12 @@ void TestProgramStall::nothingOnAir()
     QCOMPARE(rig.controller->presentedPositionMs(), -1);
     QVERIFY(!rig.controller->isProgramStalled());
 
-    rig.take(rig.ids[0]);
+    rig.takeOnAir(rig.ids[0]);
     rig.controller->clearOnAir();
     QVERIFY(!rig.controller->isOnAirPositionTimed());
     QCOMPARE(rig.controller->presentedPositionMs(), -1);
 }
 
-PLOVIS_TEST_MAIN(TestProgramStall)
+PLOVIS_TEST_GUILESS_MAIN(TestProgramStall)
 
 #include "tst_programstall.moc"

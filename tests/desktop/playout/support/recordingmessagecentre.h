@@ -36,6 +36,10 @@ public:
     // The last message received; an empty one when none was.
     Message last() const { return messages.isEmpty() ? Message() : messages.constLast(); }
     bool isEmpty() const { return messages.isEmpty(); }
+    // A message posted with this text ID or this literal.
+    bool told(const QString& textIdOrLiteral) const;
+    // The messages of this severity from this source.
+    int count(Severity severity, const QString& source) const;
     void clear() { messages.clear(); }
 
     QList<Message> messages;

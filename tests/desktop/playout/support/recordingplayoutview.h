@@ -201,6 +201,9 @@ public:
     bool masterMuteExplicit = false;
     bool masterMuteEffective = false;
 
+    // The pushed state as the panel reads it: PLAY is lit only with media loaded and playing.
+    bool isPlayActive() const { return hasMedia && playing; }
+
 signals:
     void seekRequested(qint64 positionMs);
     void frameStepRequested(int frameCount);
