@@ -109,9 +109,7 @@ private slots:
 void TestProgramDsk::firstPressQueuesAndShowsWhenReady()
 {
     Rig rig;
-    FakeDskOutcome slow;
-    slow.readyAfterMs = 300;
-    rig.engine->scriptDsk(slow);
+    rig.scriptSlowDsk(300);
     rig.selection.select(rig.ids[0]);
 
     rig.press();
@@ -183,10 +181,7 @@ void TestProgramDsk::pressOnPreparedReadyClipShowsAtOnce()
 void TestProgramDsk::changedSettingsPrepareAgain()
 {
     Rig rig;
-    FakeDskOutcome slow;
-    slow.readyAfterMs = 300;
-    rig.engine->scriptDsk(slow);
-    rig.engine->scriptDsk(slow);
+    rig.scriptSlowDsk(300, 2);
     rig.selection.select(rig.ids[0]);
     rig.press();
     rig.edit(rig.ids[0], [](PlaylistItemSettings& s) { s.inPointMs = 1000; });

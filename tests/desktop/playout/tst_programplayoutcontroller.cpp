@@ -680,10 +680,7 @@ void TestProgramPlayoutController::adapterReachesEngine()
 void TestProgramPlayoutController::onAirAudioReachesViewAndEngine()
 {
     Rig rig;
-    FakeAudioState& audio = rig.engine->audio();
-    audio.levels.deckInput = {-10.0, -10.0, -16.0, -16.0, false};
-    audio.levels.item = {-6.0, -7.0, -12.0, -13.0, false};
-    audio.levels.master = {-4.0, -5.0, -10.0, -11.0, false};
+    FakeAudioState& audio = rig.feedMeterLevels();
     ProgramAudioController& audioController = rig.controller->programAudioController();
     QVERIFY(!audioController.isMetering());
 

@@ -81,6 +81,25 @@ public:
         QCOMPARE(model.dskItemId(), id);
     }
 
+    // The next count DSK CUEs each take readyAfterMs of the fake clock to become ready.
+    void scriptSlowDsk(qint64 readyAfterMs, int count = 1)
+    {
+        FakeDskOutcome slow;
+        slow.readyAfterMs = readyAfterMs;
+        for (int i = 0; i < count; ++i)
+            engine->scriptDsk(slow);
+    }
+    // The fake meters' levels (dB peak left/right, RMS left/right, clipped): the deck input at
+    // -10, the ON AIR clip at -6/-7, MASTER at -4/-5, none clipped. Answers the engine's audio.
+    FakeAudioState& feedMeterLevels()
+    {
+        FakeAudioState& audio = engine->audio();
+        audio.levels.deckInput = {-10.0, -10.0, -16.0, -16.0, false};
+        audio.levels.item = {-6.0, -7.0, -12.0, -13.0, false};
+        audio.levels.master = {-4.0, -5.0, -10.0, -11.0, false};
+        return audio;
+    }
+
     QTemporaryDir dir;
     PlaylistModel model;
     ControllerOperations operations;

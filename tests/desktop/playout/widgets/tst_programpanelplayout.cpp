@@ -103,10 +103,7 @@ private slots:
     void dskRowFollowsTheController()
     {
         Rig rig;
-        FakeDskOutcome slow;
-        slow.readyAfterMs = 300;
-        rig.engine->scriptDsk(slow);
-        rig.engine->scriptDsk(slow);
+        rig.scriptSlowDsk(300, 2);
         rig.selection.select(rig.ids[0]);
         rig.controller->toggleDsk();
         QCOMPARE(rig.dskAccessible(), kDskQueued);
@@ -199,10 +196,7 @@ private slots:
     void onAirAudioReachesPanelAndEngine()
     {
         Rig rig;
-        FakeAudioState& audio = rig.engine->audio();
-        audio.levels.deckInput = {-10.0, -10.0, -16.0, -16.0, false};
-        audio.levels.item = {-6.0, -7.0, -12.0, -13.0, false};
-        audio.levels.master = {-4.0, -5.0, -10.0, -11.0, false};
+        FakeAudioState& audio = rig.feedMeterLevels();
         ProgramAudioController& audioController = rig.controller->programAudioController();
         QVERIFY(!audioController.isMetering());
 
