@@ -6,16 +6,14 @@
 #include "operations/controlleroperations.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
-#include "playout/modelplayoutselection.h"
 #include "support/logcapture.h"
-#include "support/playoutclips.h"
+#include "support/programplayoutrig.h"
 #include "support/recordingmessagecentre.h"
 #include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -39,42 +37,18 @@ namespace {
 
 using Access = ProgramPlayoutControllerTestAccess;
 
-// The model (clips "clip1.mp4".. of Start Mode Play, End Mode Pause, no fades), a recording view
-// and message centre, a selection over the model and a controller on the fake engine.
-struct Rig
+// Clips of Start Mode Play, End Mode Pause and no fades on the playout rig, with the recording
+// view and message centre.
+struct Rig : ProgramPlayoutRig<RecordingPlayoutView, RecordingMessageCentre>
 {
     explicit Rig(int clipCount = 2)
+        : ProgramPlayoutRig(clipCount, playoutClip(PlaylistMediaType::Video, PlaylistStartMode::Play,
+                                                   PlaylistEndMode::Pause))
     {
-        PlaylistItemRequest clip;
-        clip.mediaType = PlaylistMediaType::Video;
-        clip.settings.startMode = PlaylistStartMode::Play;
-        clip.settings.endMode = PlaylistEndMode::Pause;
-        ids = addPlayoutClips(model, dir.path(), clipCount, clip);
-        Q_ASSERT(ids.size() == clipCount);
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &view,
-                                                                &selection, &model, &centre, nullptr);
     }
 
     DualDeckBackend& dsk() { return controller->playoutBackend().engine(); }
-    void poll(qint64 advanceMs = 0)
-    {
-        engine->advanceMs(advanceMs);
-        controller->pollOnAir();
-    }
     void press() { controller->toggleDsk(); }
-    void edit(quint64 id, const std::function<void(PlaylistItemSettings&)>& change)
-    {
-        QVERIFY(editPlayoutClip(model, id, change));
-    }
-    // Selects a clip, presses DSK and lets its CUE become ready and shown.
-    void show(quint64 id)
-    {
-        selection.select(id);
-        press();
-        poll();
-        QCOMPARE(dsk().dskState(), 3);
-        QCOMPARE(model.dskItemId(), id);
-    }
     bool prepareUnqueued(quint64 id) { return Access::prepareDsk(*controller, *model.item(id), false); }
 
     double opacity() { return Access::dskOpacity(*controller); }
@@ -84,30 +58,20 @@ struct Rig
 
     // What the DSK row was told, in the terms it shows them: lit (DSK ON), its play lamp, "DSK ON
     // is queued" (preparing with the queue), and "inactive, press to send the selected clip".
-    bool isLit() const { return view.dskOn; }
-    bool isDskPlayLit() const { return view.dskOn && view.dskTransportPlaying; }
-    bool isShownQueued() const { return !view.dskOn && view.dskState == 1 && view.dskQueued; }
+    bool isLit() const { return view->dskOn; }
+    bool isDskPlayLit() const { return view->dskOn && view->dskTransportPlaying; }
+    bool isShownQueued() const { return !view->dskOn && view->dskState == 1 && view->dskQueued; }
     bool isShownIdleAndSelectable() const
     {
-        return !view.dskOn && view.dskState == 0 && !view.dskQueued && view.dskSelectable;
+        return !view->dskOn && view->dskState == 0 && !view->dskQueued && view->dskSelectable;
     }
     // The DSK button may be pressed: on, preparing, or a clip to send.
-    bool canPress() const { return view.dskOn || view.dskState == 1 || view.dskSelectable; }
+    bool canPress() const { return view->dskOn || view->dskState == 1 || view->dskSelectable; }
     // Shown as failed with that text.
-    bool isShownFailed(const QString& error) const { return view.dskState == 3 && view.dskError == error; }
+    bool isShownFailed(const QString& error) const { return view->dskState == 3 && view->dskError == error; }
 
     // The text IDs (or literal texts) of the messages posted.
     QStringList messages() const { return centre.texts(); }
-
-    QTemporaryDir dir;
-    PlaylistModel model;
-    ControllerOperations operations;
-    RecordingPlayoutView view{&operations};
-    ModelPlayoutSelection selection{&model};
-    RecordingMessageCentre centre;
-    std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
-    std::unique_ptr<ProgramPlayoutController> controller;
-    QList<quint64> ids;
 };
 
 const QString kSelectValid = QStringLiteral("program.warning.select_dsk_item");
@@ -145,15 +109,13 @@ private slots:
 void TestProgramDsk::firstPressQueuesAndShowsWhenReady()
 {
     Rig rig;
-    FakeDskOutcome slow;
-    slow.readyAfterMs = 300;
-    rig.engine->scriptDsk(slow);
+    rig.scriptSlowDsk(300);
     rig.selection.select(rig.ids[0]);
 
     rig.press();
     QCOMPARE(rig.engine->dskCues(), QList<QString>{rig.model.item(rig.ids[0])->filePath});
     QVERIFY(rig.isShownQueued());
-    QCOMPARE(rig.view.dskItemName, QStringLiteral("clip1.mp4"));
+    QCOMPARE(rig.view->dskItemName, QStringLiteral("clip1.mp4"));
     QVERIFY(!rig.isLit());
     rig.poll(100);
     QCOMPARE(rig.dsk().dskState(), 1);
@@ -219,10 +181,7 @@ void TestProgramDsk::pressOnPreparedReadyClipShowsAtOnce()
 void TestProgramDsk::changedSettingsPrepareAgain()
 {
     Rig rig;
-    FakeDskOutcome slow;
-    slow.readyAfterMs = 300;
-    rig.engine->scriptDsk(slow);
-    rig.engine->scriptDsk(slow);
+    rig.scriptSlowDsk(300, 2);
     rig.selection.select(rig.ids[0]);
     rig.press();
     rig.edit(rig.ids[0], [](PlaylistItemSettings& s) { s.inPointMs = 1000; });
@@ -246,7 +205,7 @@ void TestProgramDsk::turnOffFadesFromCurrentOpacity()
         s.fadeIn = {true, 1000};
         s.fadeOut = {true, 2000};
     });
-    rig.show(rig.ids[0]);
+    rig.showDsk(rig.ids[0]);
     QCOMPARE(rig.opacity(), 0.0);
     QCOMPARE(rig.fadeIn().state(), QAbstractAnimation::Running);
     rig.fadeIn().setCurrentTime(500);
@@ -262,7 +221,7 @@ void TestProgramDsk::turnOffFadesFromCurrentOpacity()
     QCOMPARE(rig.opacity(), 0.5);
     QVERIFY(log.contains(QStringLiteral("DSK OFF fade item=%1 from=0.500 durationMs=2000").arg(rig.ids[0])));
     QVERIFY(rig.isLit());
-    QVERIFY(!rig.view.dskTransportEnabled);  // no transport while fading out
+    QVERIFY(!rig.view->dskTransportEnabled);  // no transport while fading out
 
     // A press while fading only keeps the button lit; the poll leaves the fade alone.
     rig.press();
@@ -283,7 +242,7 @@ void TestProgramDsk::turnOffFadesFromCurrentOpacity()
 void TestProgramDsk::turnOffWithoutFadeOutIsImmediate()
 {
     Rig rig;
-    rig.show(rig.ids[0]);
+    rig.showDsk(rig.ids[0]);
     rig.press();
     QCOMPARE(rig.dsk().dskState(), 0);
     QCOMPARE(rig.fadeOut().state(), QAbstractAnimation::Stopped);
@@ -328,7 +287,7 @@ void TestProgramDsk::endModes()
     rig.controller->takeSelectedPlaylistItemOnAir();
     QCOMPARE(rig.model.onAirItemId(), id);
     rig.model.markItemMediaOffline(rig.ids[0]);
-    rig.show(id);
+    rig.showDsk(id);
     rig.fadeIn().setCurrentTime(500);
     plovis::test::LogCapture log;
 
@@ -358,7 +317,7 @@ void TestProgramDsk::playAfterEndRewindsWithFadeIn()
 {
     Rig rig;
     rig.edit(rig.ids[0], [](PlaylistItemSettings& s) { s.fadeIn = {true, 800}; });
-    rig.show(rig.ids[0]);
+    rig.showDsk(rig.ids[0]);
     rig.fadeIn().setCurrentTime(800);
     rig.engine->injectDskEnd();
     rig.poll(1500);
@@ -385,7 +344,7 @@ void TestProgramDsk::cueFailureWhileShownOnlyWarns()
     rig.selection.select(rig.ids[2]);
     rig.poll();
     rig.controller->takeSelectedPlaylistItemOnAir();
-    rig.show(rig.ids[0]);
+    rig.showDsk(rig.ids[0]);
     QCOMPARE(rig.model.onAirItemId(), rig.ids[2]);
 
     FakeDskOutcome broken;
@@ -455,7 +414,7 @@ void TestProgramDsk::shownDeckErrorFails()
     FakeDskOutcome outcome;
     outcome.offline = offline;
     rig.engine->scriptDsk(outcome);
-    rig.show(rig.ids[0]);
+    rig.showDsk(rig.ids[0]);
 
     rig.engine->injectDskError(3, QStringLiteral("Internal data stream error."));
     rig.poll(100);
@@ -477,7 +436,7 @@ void TestProgramDsk::pauseHoldsFadeAndPlayResumes()
 {
     Rig rig;
     rig.edit(rig.ids[0], [](PlaylistItemSettings& s) { s.fadeIn = {true, 1000}; });
-    rig.show(rig.ids[0]);
+    rig.showDsk(rig.ids[0]);
     rig.fadeIn().setCurrentTime(300);
 
     rig.controller->pauseDsk();
@@ -511,7 +470,7 @@ void TestProgramDsk::timedStillRunsOnItsOwnClock()
     FakeDskOutcome image;
     image.stillImage = true;
     rig.engine->scriptDsk(image);
-    rig.show(id);
+    rig.showDsk(id);
     QCOMPARE(rig.stillClock().end, 100);
     QVERIFY(rig.isDskPlayLit());  // the clock runs; the fake deck shows a still
 

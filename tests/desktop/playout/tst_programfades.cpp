@@ -9,7 +9,7 @@
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
 #include "support/playlistmodeltestaccess.h"
-#include "support/playoutclips.h"
+#include "support/programplayoutrig.h"
 #include "support/recordingmessagecentre.h"
 #include "support/recordingplayoutview.h"
 #include "support/testmain.h"
@@ -17,7 +17,6 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -48,7 +47,11 @@ struct LevelSample
 class RecordingSelection : public ModelPlayoutSelection
 {
 public:
-    using ModelPlayoutSelection::ModelPlayoutSelection;
+    explicit RecordingSelection(PlaylistModel* model)
+        : ModelPlayoutSelection(model)
+    {
+        clock.start();
+    }
     void setItemProgress(quint64 itemId, double progress) override
     {
         samples.append({itemId, progress, clock.elapsed()});
@@ -66,46 +69,15 @@ public:
     QList<LevelSample> samples;
 };
 
-struct Rig
+// Three clips of Start Mode Play and End Mode Pause on the playout rig, whose selection records
+// the level bars.
+struct Rig : ProgramPlayoutRig<RecordingPlayoutView, RecordingMessageCentre, RecordingSelection>
 {
     Rig()
+        : ProgramPlayoutRig(3, playoutClip(PlaylistMediaType::Video, PlaylistStartMode::Play, PlaylistEndMode::Pause))
     {
-        selection.clock.start();
-        PlaylistItemRequest clip;
-        clip.mediaType = PlaylistMediaType::Video;
-        clip.settings.startMode = PlaylistStartMode::Play;
-        clip.settings.endMode = PlaylistEndMode::Pause;
-        ids = addPlayoutClips(model, dir.path(), 3, clip);
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &view,
-                                                                &selection, &model, &centre, nullptr);
-    }
-    void poll(qint64 advanceMs = 0)
-    {
-        engine->advanceMs(advanceMs);
-        controller->pollOnAir();
-    }
-    void edit(quint64 id, const std::function<void(PlaylistItemSettings&)>& change)
-    {
-        QVERIFY(editPlayoutClip(model, id, change));
-    }
-    void takeOnAir(quint64 id)
-    {
-        selection.select(id);
-        poll();
-        controller->takeSelectedPlaylistItemOnAir();
-        QCOMPARE(model.onAirItemId(), id);
     }
     float level() { return controller->playoutBackend().itemVideoLevel(); }
-
-    QTemporaryDir dir;
-    PlaylistModel model;
-    ControllerOperations operations;
-    RecordingPlayoutView view{&operations};
-    RecordingSelection selection{&model};
-    RecordingMessageCentre centre;
-    std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
-    std::unique_ptr<ProgramPlayoutController> controller;
-    QList<quint64> ids;
 };
 
 // The length of a linear fade from the levels published strictly inside it: the time for the
@@ -156,7 +128,7 @@ void TestProgramFades::ftbReversesFromCurrentCoverage()
     rig.controller->toggleFtb();
     QCOMPARE(ftb.count(), 1);
     QCOMPARE(ftb.at(0).at(0).toBool(), true);
-    QVERIFY(rig.view.ftbActive);
+    QVERIFY(rig.view->ftbActive);
     QTRY_VERIFY_WITH_TIMEOUT(rig.controller->ftbCoverageValue() >= 0.3, 20000);
     QVERIFY(rig.controller->ftbCoverageValue() < 1.0 || !rig.controller->isFtbActive());
 
@@ -178,7 +150,7 @@ void TestProgramFades::ftbReversesFromCurrentCoverage()
         previous = value.at(0).toDouble();
     }
     QCOMPARE(rig.controller->playoutBackend().ftbVideoCoverage(), 0.0);
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.view.ftbActive, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.view->ftbActive, 20000);
 }
 
 void TestProgramFades::offAirClearsPictureAtOnceAndSoundLater()

@@ -3,16 +3,15 @@
 #include "operations/controlleroperations.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
-#include "playout/modelplayoutselection.h"
 #include "support/logcapture.h"
 #include "support/playoutclips.h"
+#include "support/programplayoutrig.h"
 #include "support/recordingmessagecentre.h"
 #include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -21,12 +20,13 @@ using plovis::test::LogCapture;
 
 namespace {
 
-// Two regular clips and two Filler Content clips (the library playlist), on the fake engine.
+// Two regular clips and two Filler Content clips (the library playlist) on the playout rig.
 // Every deck reports ten minutes of media, so that positions are never cut at the end.
-struct FillerRig
+struct FillerRig : ProgramPlayoutRig<RecordingPlayoutView, RecordingMessageCentre>
 {
     // slowCue: the index of the one CUE that takes 300 ms of the fake clock (-1: none).
     explicit FillerRig(int slowCue = -1)
+        : ProgramPlayoutRig(0)
     {
         model.enableLibraryPlaylist();
         regular = addClips(QStringLiteral("show"), 0);
@@ -37,15 +37,11 @@ struct FillerRig
             longMedia.readyAfterMs = i == slowCue ? 300 : 0;
             engine->scriptCue(longMedia);
         }
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &view,
-                                                                &selection, &model, &centre, nullptr);
     }
 
     QList<quint64> addClips(const QString& stem, int playlistNumber)
     {
-        PlaylistItemRequest clip;
-        clip.mediaType = PlaylistMediaType::Video;
-        clip.settings.startMode = PlaylistStartMode::Play;
+        PlaylistItemRequest clip = playoutClip(PlaylistMediaType::Video, PlaylistStartMode::Play, PlaylistEndMode::Pause);
         clip.playlistNumber = playlistNumber;
         const QList<quint64> added = addPlayoutClips(model, dir.path(), 2, clip, stem);
         Q_ASSERT(added.size() == 2);
@@ -55,23 +51,12 @@ struct FillerRig
     // The regular clip ON AIR, playing from its In point; then the fake clock moves on.
     void regularOnAir(quint64 id, qint64 playedMs)
     {
-        selection.select(id);
-        controller->pollOnAir();
-        controller->takeSelectedPlaylistItemOnAir();
-        QCOMPARE(model.onAirItemId(), id);
+        takeOnAir(id);
         engine->advanceMs(playedMs);
     }
 
     qint64 lastCueInMs() const { return engine->cues().isEmpty() ? -1 : engine->cues().last().inMs; }
 
-    QTemporaryDir dir;
-    PlaylistModel model;
-    ControllerOperations operations;
-    RecordingPlayoutView view{&operations};
-    ModelPlayoutSelection selection{&model};
-    RecordingMessageCentre centre;
-    std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
-    std::unique_ptr<ProgramPlayoutController> controller;
     QList<quint64> regular;
     QList<quint64> filler;
 };
@@ -195,7 +180,7 @@ void TestProgramFiller::takeWithNothingOnAirReturnsToOffAir()
     QCOMPARE(rig.model.onAirItemId(), quint64(0));
     QVERIFY(!onAir.isEmpty());
     QCOMPARE(onAir.last().at(0).toBool(), false);
-    QVERIFY(!rig.view.hasMedia);
+    QVERIFY(!rig.view->hasMedia);
 }
 
 void TestProgramFiller::returnWhileRegularOnAirRefused()

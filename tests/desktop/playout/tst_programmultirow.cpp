@@ -52,7 +52,7 @@ plovis::RowTimeline timelineOf(const RowSpec& spec)
 struct Rig : ProgramPlayoutRig<RecordingPlayoutView, RecordingMessageCentre>
 {
     Rig(const RowSpec& spec, PlaylistStartMode startMode, PlaylistEndMode endMode, qint64 deckDurationMs)
-        : ProgramPlayoutRig(QList<PlaylistItemRequest>{mainClip(startMode, endMode)})
+        : ProgramPlayoutRig(1, playoutClip(PlaylistMediaType::Video, startMode, endMode))
         , timeline(timelineOf(spec))
         , id(ids.value(0))
     {
@@ -62,15 +62,6 @@ struct Rig : ProgramPlayoutRig<RecordingPlayoutView, RecordingMessageCentre>
         FakeCueOutcome cue;
         cue.durationMs = deckDurationMs;
         engine->scriptCue(cue);
-    }
-
-    static PlaylistItemRequest mainClip(PlaylistStartMode startMode, PlaylistEndMode endMode)
-    {
-        PlaylistItemRequest request;
-        request.mediaType = PlaylistMediaType::Video;
-        request.settings.startMode = startMode;
-        request.settings.endMode = endMode;
-        return request;
     }
 
     bool take()

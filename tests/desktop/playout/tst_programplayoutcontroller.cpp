@@ -4,9 +4,8 @@
 #include "operations/controlleroperations.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
-#include "playout/modelplayoutselection.h"
 #include "support/logcapture.h"
-#include "support/playoutclips.h"
+#include "support/programplayoutrig.h"
 #include "support/recordingmessagecentre.h"
 #include "support/recordingplayoutview.h"
 #include "support/testmain.h"
@@ -14,7 +13,6 @@
 
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -32,47 +30,16 @@ Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
-// The model, a recording view and message centre, a selection over the model and a controller on
-// the fake engine.
-struct Rig
+// Clips of End Mode Next on the playout rig, with the recording view and message centre.
+struct Rig : ProgramPlayoutRig<RecordingPlayoutView, RecordingMessageCentre>
 {
     explicit Rig(int clipCount = 3, PlaylistStartMode startMode = PlaylistStartMode::Play,
                  PlaylistMediaType mediaType = PlaylistMediaType::Video)
+        : ProgramPlayoutRig(clipCount, playoutClip(mediaType, startMode, PlaylistEndMode::Next))
     {
-        PlaylistItemRequest clip;
-        clip.mediaType = mediaType;
-        clip.settings.startMode = startMode;
-        clip.settings.endMode = PlaylistEndMode::Next;
-        ids = addPlayoutClips(model, dir.path(), clipCount, clip);
-        Q_ASSERT(ids.size() == clipCount);
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &view,
-                                                                &selection, &model, &centre, nullptr);
     }
 
     PlaylistCueState cue() const { return model.cueState(); }
-    // One poll after the fake clock moved on.
-    void poll(qint64 advanceMs = 0)
-    {
-        engine->advanceMs(advanceMs);
-        controller->pollOnAir();
-    }
-    // Select a clip and let it become ready.
-    void cueReady(quint64 id)
-    {
-        selection.select(id);
-        poll();
-        QCOMPARE(model.cueState(), PlaylistCueState::Ready);
-    }
-
-    QTemporaryDir dir;
-    PlaylistModel model;
-    ControllerOperations operations;
-    RecordingPlayoutView view{&operations};
-    ModelPlayoutSelection selection{&model};
-    RecordingMessageCentre centre;
-    std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
-    std::unique_ptr<ProgramPlayoutController> controller;
-    QList<quint64> ids;
 };
 
 } // namespace
@@ -154,8 +121,8 @@ void TestProgramPlayoutController::takeByCut()
     QCOMPARE(rig.model.cueState(), PlaylistCueState::None);
     QCOMPARE(onAir.count(), 1);
     QCOMPARE(onAir.at(0).at(0).toBool(), true);
-    QVERIFY(rig.view.hasMedia);
-    QVERIFY(rig.view.playing);  // Start Mode Play
+    QVERIFY(rig.view->hasMedia);
+    QVERIFY(rig.view->playing);  // Start Mode Play
     QVERIFY(rig.controller->isOnAirPlaying());
     QVERIFY(!rig.controller->playoutBackend().isCrossfading());
     QVERIFY(!rig.controller->preparedStandbyRequest());
@@ -387,7 +354,7 @@ void TestProgramPlayoutController::offAirResets()
     QCOMPARE(rig.model.onAirItemId(), 0u);
     QCOMPARE(rig.controller->programDeckClip().phase(), DeckClipPhase::Idle);
     QVERIFY(!rig.controller->pendingSeekPosition());
-    QVERIFY(!rig.view.hasMedia);
+    QVERIFY(!rig.view->hasMedia);
     QVERIFY(!rig.controller->programAudioController().isMetering());
     QCOMPARE(rig.controller->playoutBackend().onAirDeckIndex(), -1);
     QVERIFY(log.contains(QStringLiteral("OFF AIR item=%1").arg(rig.ids[0])));
@@ -410,7 +377,7 @@ void TestProgramPlayoutController::offAirWithNothingOnAir()
     rig.engine->setRenderFailure(QStringLiteral("device lost"));
     rig.controller->clearOnAir();
     QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);
-    QVERIFY(rig.view.hasMedia);
+    QVERIFY(rig.view->hasMedia);
     QCOMPARE(rig.centre.texts(), QStringList{QStringLiteral("program.warning.off_air_failed")});
 }
 
@@ -588,7 +555,7 @@ void TestProgramPlayoutController::seekLandsInsideTheClip()
     rig.controller->pollOnAir();
     QCOMPARE(rig.controller->pendingSeekPosition(), std::nullopt);
     QCOMPARE(rig.controller->onAirPositionMs(), landedMs);
-    QCOMPARE(rig.view.seekBarPositionMs(), landedMs);
+    QCOMPARE(rig.view->seekBarPositionMs(), landedMs);
 }
 
 void TestProgramPlayoutController::playbackRate_data()
@@ -616,7 +583,7 @@ void TestProgramPlayoutController::playbackRate()
     rig.controller->setPlaybackRate(rate);
     QCOMPARE(rig.controller->currentPlaybackRate(), inForce);
     // The view is shown the rate in force, also after a refusal.
-    QCOMPARE(rig.view.rate, inForce);
+    QCOMPARE(rig.view->rate, inForce);
     QCOMPARE(rig.engine->rates().isEmpty(), inForce == 1.0);
 }
 
@@ -628,13 +595,13 @@ void TestProgramPlayoutController::playAndPauseReachTheDeckAndThePanel()
     QVERIFY(!rig.controller->isOnAirPlaying());
     rig.controller->playOnAir();
     QVERIFY(rig.controller->isOnAirPlaying());
-    QVERIFY(rig.view.playing);
+    QVERIFY(rig.view->playing);
     // No frame steps while the deck plays: nothing is pending afterwards.
     QVERIFY(!rig.controller->stepOnAirFrames(1));
     QCOMPARE(rig.controller->pendingSeekPosition(), std::nullopt);
     rig.controller->togglePlayback();
     QVERIFY(!rig.controller->isOnAirPlaying());
-    QVERIFY(!rig.view.playing);
+    QVERIFY(!rig.view->playing);
     QVERIFY(rig.controller->stepOnAirFrames(1));
     QVERIFY(rig.controller->pendingSeekPosition().has_value());
     // OFF AIR drops a step that has not landed yet.
@@ -713,53 +680,50 @@ void TestProgramPlayoutController::adapterReachesEngine()
 void TestProgramPlayoutController::onAirAudioReachesViewAndEngine()
 {
     Rig rig;
-    FakeAudioState& audio = rig.engine->audio();
-    audio.levels.deckInput = {-10.0, -10.0, -16.0, -16.0, false};
-    audio.levels.item = {-6.0, -7.0, -12.0, -13.0, false};
-    audio.levels.master = {-4.0, -5.0, -10.0, -11.0, false};
+    FakeAudioState& audio = rig.feedMeterLevels();
     ProgramAudioController& audioController = rig.controller->programAudioController();
     QVERIFY(!audioController.isMetering());
 
     rig.cueReady(rig.ids[0]);
     rig.controller->takeSelectedPlaylistItemOnAir();
     QVERIFY(audioController.isMetering());
-    QTRY_COMPARE_WITH_TIMEOUT(rig.view.itemMeterPeakLeftDb, std::optional<double>(-6.0), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.view.masterMeterPeakLeftDb, std::optional<double>(-4.0), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.view.inputSignalActive, 10000);
-    QVERIFY(!rig.view.inputSignalClipped);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.view->itemMeterPeakLeftDb, std::optional<double>(-6.0), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.view->masterMeterPeakLeftDb, std::optional<double>(-4.0), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.view->inputSignalActive, 10000);
+    QVERIFY(!rig.view->inputSignalClipped);
 
     // The strip's gestures reach the engine.
     DualDeckBackend& engine = rig.controller->playoutBackend().engine();
-    rig.view.moveItemFader(std::pow(10.0, -0.3));
+    rig.view->moveItemFader(std::pow(10.0, -0.3));
     QCOMPARE(engine.itemVolume(), std::pow(10.0, -0.3));
-    rig.view.pressItemMute(true);
+    rig.view->pressItemMute(true);
     QCOMPARE(engine.itemVolume(), 0.0);
-    rig.view.pressItemMute(false);
+    rig.view->pressItemMute(false);
     QCOMPARE(engine.itemVolume(), std::pow(10.0, -0.3));
-    rig.view.moveMasterFader(std::pow(10.0, -0.6));
+    rig.view->moveMasterFader(std::pow(10.0, -0.6));
     QCOMPARE(audio.masterVolume, std::pow(10.0, -0.6));
-    rig.view.pressMasterMute(true);
+    rig.view->pressMasterMute(true);
     QVERIFY(audio.masterMuted);
-    QVERIFY(rig.view.masterMuteExplicit);
-    QVERIFY(rig.view.masterMuteEffective);
-    rig.view.pressMasterMute(false);
+    QVERIFY(rig.view->masterMuteExplicit);
+    QVERIFY(rig.view->masterMuteEffective);
+    rig.view->pressMasterMute(false);
     QVERIFY(!audio.masterMuted);
-    QVERIFY(!rig.view.masterMuteEffective);
-    rig.view.moveMasterFader(0.0, true);
-    QVERIFY(rig.view.masterMuteEffective);
-    QVERIFY(!rig.view.masterMuteExplicit);
-    rig.view.changeMasterDelay(4);
+    QVERIFY(!rig.view->masterMuteEffective);
+    rig.view->moveMasterFader(0.0, true);
+    QVERIFY(rig.view->masterMuteEffective);
+    QVERIFY(!rig.view->masterMuteExplicit);
+    rig.view->changeMasterDelay(4);
     QCOMPARE(audio.masterDelayFrames, 4);
     const int deck = rig.controller->playoutBackend().onAirDeckIndex();
-    rig.view.changeItemDelay(3);
+    rig.view->changeItemDelay(3);
     QCOMPARE(audio.itemDelayFrames[deck], 3);
 
     // OFF AIR stops the meters and clears them.
-    const int resets = rig.view.meterResets;
+    const int resets = rig.view->meterResets;
     rig.controller->clearOnAir();
     QVERIFY(!audioController.isMetering());
-    QVERIFY(rig.view.meterResets > resets);
-    QVERIFY(!rig.view.itemMeterPeakLeftDb);
+    QVERIFY(rig.view->meterResets > resets);
+    QVERIFY(!rig.view->itemMeterPeakLeftDb);
 }
 
 PLOVIS_TEST_GUILESS_MAIN(TestProgramPlayoutController)

@@ -10,13 +10,12 @@
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
+#include "support/programplayoutrig.h"
 #include "support/recordingmessagecentre.h"
 #include "support/recordingplayoutview.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -24,45 +23,14 @@
 
 namespace {
 
-struct Rig
+// Two clips of Start Mode Play and End Mode Pause on the playout rig, with the recording view
+// and message centre.
+struct Rig : ProgramPlayoutRig<RecordingPlayoutView, RecordingMessageCentre>
 {
     Rig()
+        : ProgramPlayoutRig(2, playoutClip(PlaylistMediaType::Video, PlaylistStartMode::Play, PlaylistEndMode::Pause))
     {
-        QList<PlaylistItemRequest> requests;
-        for (int i = 0; i < 2; ++i) {
-            PlaylistItemRequest request;
-            request.filePath = dir.filePath(QStringLiteral("clip%1.mp4").arg(i + 1));
-            QFile file(request.filePath);
-            file.open(QIODevice::WriteOnly);
-            request.mediaType = PlaylistMediaType::Video;
-            request.settings.startMode = PlaylistStartMode::Play;
-            requests.append(request);
-        }
-        ids = model.addItems(requests);
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine),
-                                                                [this] { ++windowRepaints; }, view.get(), &selection,
-                                                                &model, &centre, nullptr);
     }
-
-    void takeOnAir(quint64 id)
-    {
-        selection.select(id);
-        controller->pollOnAir();
-        QCOMPARE(model.cueState(), PlaylistCueState::Ready);
-        controller->takeSelectedPlaylistItemOnAir();
-        QCOMPARE(model.onAirItemId(), id);
-    }
-
-    QTemporaryDir dir;
-    PlaylistModel model;
-    ControllerOperations operations;
-    std::unique_ptr<RecordingPlayoutView> view = std::make_unique<RecordingPlayoutView>(&operations);
-    ModelPlayoutSelection selection{&model};
-    RecordingMessageCentre centre;
-    std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
-    int windowRepaints = 0;
-    std::unique_ptr<ProgramPlayoutController> controller;
-    QList<quint64> ids;
 };
 
 } // namespace

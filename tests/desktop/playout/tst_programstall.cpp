@@ -64,11 +64,8 @@ struct Rig : ProgramPlayoutRig<RecordingPlayoutView, RecordingMessageCentre>
     {
         QList<PlaylistItemRequest> requests;
         for (const TestClip& clip : clips) {
-            PlaylistItemRequest request;
-            request.mediaType = clip.mediaType;
+            PlaylistItemRequest request = playoutClip(clip.mediaType, PlaylistStartMode::Play, PlaylistEndMode::Pause);
             request.settings.outPointMs = clip.outPointMs;
-            request.settings.startMode = PlaylistStartMode::Play;
-            request.settings.endMode = PlaylistEndMode::Pause;
             requests.append(request);
         }
         return requests;

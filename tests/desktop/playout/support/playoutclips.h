@@ -1,7 +1,7 @@
 #pragma once
 
-// Clips for the playout tests: empty files in a test folder, added to the model as the pattern
-// says (media type, settings, playlist), and their settings edited in place. The fake engine
+// Clips for the playout tests: empty files in a test folder, added to the model as the requests
+// say (media type, settings, playlist), and their settings edited in place. The fake engine
 // never opens the files; they exist so that the model's file checks find them. GUI thread only.
 
 #include "playlist/playlistitemrequest.h"
@@ -13,8 +13,14 @@
 
 class PlaylistModel;
 
-// Adds count clips "<stem>1.mp4".. in folder, each created empty and added as pattern with its
-// path; answers their ids (fewer when the model refused some).
+// A clip of this media type with these Start and End Modes, every other setting at its default.
+PlaylistItemRequest playoutClip(PlaylistMediaType mediaType, PlaylistStartMode startMode, PlaylistEndMode endMode);
+
+// Adds one clip a request, "<stem>1.mp4".. in folder, each file created empty and the request
+// added with its path; answers their ids (fewer when the model refused some).
+QList<quint64> addPlayoutClips(PlaylistModel& model, const QString& folder, const QList<PlaylistItemRequest>& requests,
+                               const QString& stem = QStringLiteral("clip"));
+// count clips as pattern says, the same way.
 QList<quint64> addPlayoutClips(PlaylistModel& model, const QString& folder, int count,
                                const PlaylistItemRequest& pattern, const QString& stem = QStringLiteral("clip"));
 

@@ -1,18 +1,19 @@
 #pragma once
 
 // The playout controller on the fake engine over empty clip files in a temporary folder, with
-// the view and message centre the test chooses: the recording ones for the playout rules without
-// widgets, the ON AIR panel and UserInfoCenter for the panel's own tests. A template in a header
-// so this support stays free of widgets. GUI thread.
+// the view, message centre and selection the test chooses: the recording ones for the playout
+// rules without widgets, the ON AIR panel and UserInfoCenter for the panel's own tests, a
+// selection that records the level bars for the fade tests. A template in a header so this
+// support stays free of widgets. A test's own rig derives from it. GUI thread.
 
 #include "operations/controlleroperations.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
 #include "playout/programplayoutcontroller.h"
+#include "support/playoutclips.h"
 #include "video/fakedualdeckengine.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,30 +21,28 @@
 #include <memory>
 #include <type_traits>
 
-template <class View, class Centre>
+template <class View, class Centre, class Selection = ModelPlayoutSelection>
 class ProgramPlayoutRig
 {
 public:
     // clipCount clips of one media type with Start Mode Play and End Mode Next.
     explicit ProgramPlayoutRig(int clipCount = 3, PlaylistMediaType mediaType = PlaylistMediaType::Video)
-        : ProgramPlayoutRig(playingClips(clipCount, mediaType))
+        : ProgramPlayoutRig(clipCount, playoutClip(mediaType, PlaylistStartMode::Play, PlaylistEndMode::Next))
     {
     }
-    // The clips of these requests; one without a file path gets an empty file in the folder (the
-    // fake engine plays any path).
-    explicit ProgramPlayoutRig(QList<PlaylistItemRequest> requests)
+    // clipCount clips as pattern says.
+    ProgramPlayoutRig(int clipCount, const PlaylistItemRequest& pattern)
+        : ProgramPlayoutRig(QList<PlaylistItemRequest>(clipCount, pattern))
     {
-        for (int i = 0; i < requests.size(); ++i) {
-            if (!requests[i].filePath.isEmpty())
-                continue;
-            requests[i].filePath = dir.filePath(QStringLiteral("clip%1.mp4").arg(i + 1));
-            QFile file(requests[i].filePath);
-            file.open(QIODevice::WriteOnly);
-        }
-        ids = model.addItems(requests);
+    }
+    // One clip a request, "clip1.mp4".. in the folder (the fake engine plays any path).
+    explicit ProgramPlayoutRig(const QList<PlaylistItemRequest>& requests)
+    {
+        ids = addPlayoutClips(model, dir.path(), requests);
         Q_ASSERT(ids.size() == requests.size());
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr,
-                                                                view.get(), &selection, &model, &centre, nullptr);
+        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine),
+                                                                [this] { ++windowRepaints; }, view.get(), &selection,
+                                                                &model, &centre, nullptr);
     }
 
     // Moves the fake clock on, then runs one ON AIR poll.
@@ -54,40 +53,66 @@ public:
     }
     void edit(quint64 id, const std::function<void(PlaylistItemSettings&)>& change)
     {
-        PlaylistItemSettings settings = model.item(id)->settings;
-        change(settings);
-        QVERIFY(model.setItemSettings(id, settings));
+        QVERIFY(editPlayoutClip(model, id, change));
     }
-    // Select, prepare and TAKE a clip; the fake clock then counts its position from 0.
-    void takeOnAir(quint64 id)
+    // Select a clip and let it become ready.
+    void cueReady(quint64 id)
     {
         selection.select(id);
         poll();
         QCOMPARE(model.cueState(), PlaylistCueState::Ready);
+    }
+    // Select, prepare and TAKE a clip; the fake clock then counts its position from 0.
+    void takeOnAir(quint64 id)
+    {
+        cueReady(id);
+        if (QTest::currentTestFailed())
+            return;
         controller->takeSelectedPlaylistItemOnAir();
         QCOMPARE(model.onAirItemId(), id);
+    }
+    // Selects a clip, presses DSK and lets its CUE become ready and shown.
+    void showDsk(quint64 id)
+    {
+        selection.select(id);
+        controller->toggleDsk();
+        poll();
+        QCOMPARE(controller->playoutBackend().engine().dskState(), 3);
+        QCOMPARE(model.dskItemId(), id);
+    }
+
+    // The next count DSK CUEs each take readyAfterMs of the fake clock to become ready.
+    void scriptSlowDsk(qint64 readyAfterMs, int count = 1)
+    {
+        FakeDskOutcome slow;
+        slow.readyAfterMs = readyAfterMs;
+        for (int i = 0; i < count; ++i)
+            engine->scriptDsk(slow);
+    }
+    // The fake meters' levels (dB peak left/right, RMS left/right, clipped): the deck input at
+    // -10, the ON AIR clip at -6/-7, MASTER at -4/-5, none clipped. Answers the engine's audio.
+    FakeAudioState& feedMeterLevels()
+    {
+        FakeAudioState& audio = engine->audio();
+        audio.levels.deckInput = {-10.0, -10.0, -16.0, -16.0, false};
+        audio.levels.item = {-6.0, -7.0, -12.0, -13.0, false};
+        audio.levels.master = {-4.0, -5.0, -10.0, -11.0, false};
+        return audio;
     }
 
     QTemporaryDir dir;
     PlaylistModel model;
     ControllerOperations operations;
     std::unique_ptr<View> view = makeView(&operations);
-    ModelPlayoutSelection selection{&model};
+    Selection selection{&model};
     Centre centre;
     std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
+    // How often the controller asked for the program window to be repainted.
+    int windowRepaints = 0;
     std::unique_ptr<ProgramPlayoutController> controller;
     QList<quint64> ids;
 
 private:
-    static QList<PlaylistItemRequest> playingClips(int count, PlaylistMediaType mediaType)
-    {
-        PlaylistItemRequest request;
-        request.mediaType = mediaType;
-        request.settings.startMode = PlaylistStartMode::Play;
-        request.settings.endMode = PlaylistEndMode::Next;
-        return QList<PlaylistItemRequest>(count, request);
-    }
-
     // The recording view takes the operations alone; a panel widget, a parent first (none here).
     static std::unique_ptr<View> makeView(ControllerOperations* operations)
     {

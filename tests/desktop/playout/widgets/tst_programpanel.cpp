@@ -10,6 +10,7 @@
 #include "audiolevels/leveldisplaynotifier.h"
 #include "audiolevels/leveldisplaysettings.h"
 #include "edit/widgets/hardwarepanelwidget.h"
+#include "englishuilanguage.h"
 #include "operations/controlleroperations.h"
 #include "playout/widgets/auxmonitorview.h"
 #include "playout/widgets/quadlegend.h"
@@ -120,10 +121,8 @@ private:
 private slots:
     void initTestCase()
     {
-        qApp->setProperty("plovis.settingsFile", folder.filePath(QStringLiteral("user.ini")));
-        language = std::make_unique<plovis::UiLanguageManager>(qApp);
-        QVERIFY(language->setLanguage(plovis::UiLanguage::English));
-        QCoreApplication::sendPostedEvents();
+        language = englishUiLanguage(folder.filePath(QStringLiteral("user.ini")));
+        QVERIFY(language);
     }
 
     void cleanup()

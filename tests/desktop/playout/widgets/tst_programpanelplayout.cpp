@@ -5,15 +5,14 @@
 
 #include "playout/programplayoutcontroller.h"
 
-#include "app/uilanguagemanager.h"
 #include "audio/onair/programaudiocontroller.h"
 #include "audio/widgets/audiometerwidget.h"
+#include "englishuilanguage.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
-#include "playout/modelplayoutselection.h"
 #include "playout/widgets/programpanel.h"
-#include "support/playoutclips.h"
+#include "support/programplayoutrig.h"
 #include "support/recordingmessagecentre.h"
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
@@ -33,63 +32,19 @@ using Action = ControllerOperations::Action;
 
 namespace {
 
-// The model (clips "clip1.mp4".. of End Mode Pause), the panel, a selection over the model and a
-// controller on the fake engine.
-struct Rig
+// Clips of End Mode Pause on the playout rig, with the ON AIR panel as its view.
+struct Rig : ProgramPlayoutRig<ProgramPanel, RecordingMessageCentre>
 {
     explicit Rig(int clipCount = 3, PlaylistStartMode startMode = PlaylistStartMode::Play)
+        : ProgramPlayoutRig(clipCount, playoutClip(PlaylistMediaType::Video, startMode, PlaylistEndMode::Pause))
     {
-        PlaylistItemRequest clip;
-        clip.mediaType = PlaylistMediaType::Video;
-        clip.settings.startMode = startMode;
-        clip.settings.endMode = PlaylistEndMode::Pause;
-        ids = addPlayoutClips(model, dir.path(), clipCount, clip);
-        Q_ASSERT(ids.size() == clipCount);
-        controller = std::make_unique<ProgramPlayoutController>(DualDeckBackend::createFake(engine), nullptr, &panel,
-                                                                &selection, &model, &centre, nullptr);
     }
 
-    void poll(qint64 advanceMs = 0)
-    {
-        engine->advanceMs(advanceMs);
-        controller->pollOnAir();
-    }
-    void takeOnAir(quint64 id)
-    {
-        selection.select(id);
-        poll();
-        QCOMPARE(model.cueState(), PlaylistCueState::Ready);
-        controller->takeSelectedPlaylistItemOnAir();
-        QCOMPARE(model.onAirItemId(), id);
-    }
-    void edit(quint64 id, const std::function<void(PlaylistItemSettings&)>& change)
-    {
-        QVERIFY(editPlayoutClip(model, id, change));
-    }
-    // Selects a clip, presses DSK and lets its CUE become ready and shown.
-    void showDsk(quint64 id)
-    {
-        selection.select(id);
-        controller->toggleDsk();
-        poll();
-        QCOMPARE(model.dskItemId(), id);
-    }
-
-    QPushButton* button(const char* name) { return panel.findChild<QPushButton*>(QLatin1String(name)); }
+    QPushButton* button(const char* name) { return view->findChild<QPushButton*>(QLatin1String(name)); }
     bool isDskLit() { return button("dskOnButton")->isChecked(); }
     QString dskAccessible() { return button("dskOnButton")->accessibleName(); }
     QString dskToolTip() { return button("dskOnButton")->toolTip(); }
     bool isDskPlayLit() { return button("dskPlayButton")->property("active").toBool(); }
-
-    QTemporaryDir dir;
-    PlaylistModel model;
-    ControllerOperations operations;
-    ProgramPanel panel{nullptr, &operations};
-    ModelPlayoutSelection selection{&model};
-    RecordingMessageCentre centre;
-    std::shared_ptr<FakeDualDeckEngine> engine = std::make_shared<FakeDualDeckEngine>();
-    std::unique_ptr<ProgramPlayoutController> controller;
-    QList<quint64> ids;
 };
 
 const QString kDskQueued = QStringLiteral("DSK ON is queued; press to cancel");
@@ -107,10 +62,8 @@ class TestProgramPanelPlayout : public QObject
 private slots:
     void initTestCase()
     {
-        qApp->setProperty("plovis.settingsFile", folder.filePath(QStringLiteral("user.ini")));
-        language = std::make_unique<plovis::UiLanguageManager>(qApp);
-        QVERIFY(language->setLanguage(plovis::UiLanguage::English));
-        QCoreApplication::sendPostedEvents();
+        language = englishUiLanguage(folder.filePath(QStringLiteral("user.ini")));
+        QVERIFY(language);
     }
 
     // TAKE, play and pause, the rate (also after a refusal), a seek past the media end, FTB and
@@ -118,31 +71,31 @@ private slots:
     void transportFollowsTheController()
     {
         Rig rig(1, PlaylistStartMode::Pause);
-        QVERIFY(!rig.panel.hasMedia());
+        QVERIFY(!rig.view->hasMedia());
         rig.takeOnAir(rig.ids[0]);
-        QVERIFY(rig.panel.hasMedia());
-        QVERIFY(!rig.panel.isPlayActive());
+        QVERIFY(rig.view->hasMedia());
+        QVERIFY(!rig.view->isPlayActive());
         rig.controller->playOnAir();
-        QVERIFY(rig.panel.isPlayActive());
+        QVERIFY(rig.view->isPlayActive());
         rig.controller->togglePlayback();
-        QVERIFY(!rig.panel.isPlayActive());
+        QVERIFY(!rig.view->isPlayActive());
 
         rig.controller->setPlaybackRate(1.5);
-        QCOMPARE(rig.panel.playbackRate(), 1.5);
+        QCOMPARE(rig.view->playbackRate(), 1.5);
         rig.controller->setPlaybackRate(std::numeric_limits<double>::quiet_NaN());  // refused
-        QCOMPARE(rig.panel.playbackRate(), 1.5);
+        QCOMPARE(rig.view->playbackRate(), 1.5);
 
         QCOMPARE(rig.operations.executeValue(Action::ProgramSeek, qint64(60000)).status,
                  ControllerOperations::Status::Invoked);
         rig.controller->pollOnAir();
-        QCOMPARE(rig.panel.seekBarPositionMs(), 10000);  // the fake clip's end
+        QCOMPARE(rig.view->seekBarPositionMs(), 10000);  // the fake clip's end
 
         rig.controller->toggleFtb();
-        QVERIFY(rig.panel.isFtbActive());
+        QVERIFY(rig.view->isFtbActive());
         rig.controller->clearOnAir();
-        QVERIFY(!rig.panel.hasMedia());
-        QVERIFY(!rig.panel.isPlayActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.panel.isFtbActive(), 20000);
+        QVERIFY(!rig.view->hasMedia());
+        QVERIFY(!rig.view->isPlayActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.view->isFtbActive(), 20000);
     }
 
     // The DSK button's texts and lamps through a queued show, a cancel, the play lamp and a
@@ -150,10 +103,7 @@ private slots:
     void dskRowFollowsTheController()
     {
         Rig rig;
-        FakeDskOutcome slow;
-        slow.readyAfterMs = 300;
-        rig.engine->scriptDsk(slow);
-        rig.engine->scriptDsk(slow);
+        rig.scriptSlowDsk(300, 2);
         rig.selection.select(rig.ids[0]);
         rig.controller->toggleDsk();
         QCOMPARE(rig.dskAccessible(), kDskQueued);
@@ -246,20 +196,17 @@ private slots:
     void onAirAudioReachesPanelAndEngine()
     {
         Rig rig;
-        FakeAudioState& audio = rig.engine->audio();
-        audio.levels.deckInput = {-10.0, -10.0, -16.0, -16.0, false};
-        audio.levels.item = {-6.0, -7.0, -12.0, -13.0, false};
-        audio.levels.master = {-4.0, -5.0, -10.0, -11.0, false};
+        FakeAudioState& audio = rig.feedMeterLevels();
         ProgramAudioController& audioController = rig.controller->programAudioController();
         QVERIFY(!audioController.isMetering());
 
         rig.takeOnAir(rig.ids[0]);
         QVERIFY(audioController.isMetering());
-        auto* itemMeter = rig.panel.findChild<AudioMeterWidget*>(QStringLiteral("programItemAudioMeter"));
-        auto* masterMeter = rig.panel.findChild<AudioMeterWidget*>(QStringLiteral("programAudioMeter"));
+        auto* itemMeter = rig.view->findChild<AudioMeterWidget*>(QStringLiteral("programItemAudioMeter"));
+        auto* masterMeter = rig.view->findChild<AudioMeterWidget*>(QStringLiteral("programAudioMeter"));
         QTRY_VERIFY_WITH_TIMEOUT(itemMeter->ballistics().leftPeakHold() > -20.0, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(masterMeter->ballistics().leftPeakHold() > -20.0, 10000);
-        auto* signal = rig.panel.findChild<QWidget*>(QStringLiteral("programItemInputSignal"));
+        auto* signal = rig.view->findChild<QWidget*>(QStringLiteral("programItemInputSignal"));
         QTRY_VERIFY_WITH_TIMEOUT(signal->property("signalActive").toBool(), 10000);
 
         // The panel's controls reach the engine.
@@ -279,7 +226,7 @@ private slots:
         operations.executeValue(Action::SetMasterVolume, -960);
         QCOMPARE(masterMute->property("effectivelyMuted").toBool(), true);
         QCOMPARE(masterMute->property("explicitlyMuted").toBool(), false);
-        rig.panel.findChild<QSpinBox*>(QStringLiteral("programMasterDelaySpin"))->setValue(4);
+        rig.view->findChild<QSpinBox*>(QStringLiteral("programMasterDelaySpin"))->setValue(4);
         QCOMPARE(audio.masterDelayFrames, 4);
 
         // OFF AIR stops the meters and clears them.
