@@ -9,7 +9,8 @@
 // on a shared machine does not count; wall time only paces it. Frames shown: the program's
 // PROGRAM_FPS records, the peers' fpsdisplaysink readings.
 //
-// Counters (medians of three rounds): load1, idle_cpu, onair_cpu, onair_present_fps,
+// Counters (medians of three rounds): load1, idle_cpu, onair_cpu (and idle_gui_cpu,
+// onair_gui_cpu: the program's GUI thread alone), onair_present_fps,
 // onair_deck_fps, onair_rss_mib, the same for playbin_ and compositor_, the ratios
 // onair_per_playbin, onair_per_compositor, rss_per_playbin, rss_per_compositor, and taken (1
 // when every round's log shows the TAKE).
@@ -63,10 +64,11 @@ int measuredSeconds()
     return ok && seconds >= 2 && seconds <= 120 ? seconds : 10;
 }
 
-// utime + stime of a process (all its threads) in seconds; empty once it is gone.
-std::optional<double> processCpuSeconds(qint64 pid)
+// utime + stime of a process (all its threads) in seconds, or of its main thread alone (the
+// GUI thread of a Qt program); empty once it is gone.
+std::optional<double> processCpuSeconds(qint64 pid, bool mainThreadOnly = false)
 {
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile file(mainThreadOnly ? QStringLiteral("/proc/%1/task/%1/stat").arg(pid) : QStringLiteral("/proc/%1/stat").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray line = file.readAll();
@@ -82,15 +84,20 @@ std::optional<double> processCpuSeconds(qint64 pid)
     return (fields.at(11).toDouble() + fields.at(12).toDouble()) / ticks;
 }
 
-// Cores the process used over the next `seconds` of wall time; -1 when it ended meanwhile.
-double coresOver(qint64 pid, int seconds)
+// Cores the process used over the next `seconds` of wall time (and, when asked, its main
+// thread); -1 when it ended meanwhile.
+double coresOver(qint64 pid, int seconds, double* mainThreadCores = nullptr)
 {
     const std::optional<double> before = processCpuSeconds(pid);
+    const std::optional<double> mainBefore = processCpuSeconds(pid, true);
     QElapsedTimer clock;
     clock.start();
     QThread::msleep(static_cast<unsigned long>(seconds) * 1000);
     const std::optional<double> after = processCpuSeconds(pid);
+    const std::optional<double> mainAfter = processCpuSeconds(pid, true);
     const double wall = double(clock.nsecsElapsed()) / 1e9;
+    if (mainThreadCores)
+        *mainThreadCores = mainBefore && mainAfter ? (*mainAfter - *mainBefore) / wall : -1.0;
     if (!before || !after)
         return -1.0;
     return (*after - *before) / wall;
@@ -511,6 +518,8 @@ struct BesidePeersRound
     int number = 0;
     double load = -1.0;
     double idleCores = -1.0;
+    double idleGuiCores = -1.0;   // the GUI thread alone
+    double onAirGuiCores = -1.0;
     double deckFps = -1.0;
     bool taken = false;
     SpanFigures program, playbin, compositor;
@@ -544,12 +553,12 @@ bool measureProgramRound(const QProcessEnvironment& environment, const QString& 
     placeWindows();
     QThread::sleep(5);  // start-up work (media checks, first paints) settles
     placeWindows();     // again, in case start-up placed one of them after the first time
-    round->idleCores = coresOver(program.processId(), seconds);
+    round->idleCores = coresOver(program.processId(), seconds, &round->idleGuiCores);
     x.typeKey(controller, kKeyDown);    // selects the first clip; its standby is prepared
     QThread::sleep(4);
     x.typeKey(controller, kKeyReturn);  // TAKE; Start Mode Play starts it
     QThread::sleep(2);
-    round->program.cores = coresOver(program.processId(), seconds);
+    round->program.cores = coresOver(program.processId(), seconds, &round->onAirGuiCores);
     round->program.residentMiB = residentMiB(program.processId());
     endProcess(program);
     round->taken = logShows(home, "TAKE item=1 ");
@@ -571,7 +580,8 @@ void measurePeersRound(const QByteArray& display, const QString& clip, const QSt
                                  {QStringLiteral("playbin"),
                                   QStringLiteral("uri=") + QString::fromLatin1(QUrl::fromLocalFile(clip).toEncoded()),
                                   QStringLiteral("audio-sink=fakesink sync=true"),
-                                  QStringLiteral("video-sink=") + countedXImageSink()},
+                                  // A bin of more than the sink, else gst-launch ghosts its pad twice.
+                                  QStringLiteral("video-sink=identity ! ") + countedXImageSink()},
                                  outputFile);
     // The same clip decoded, converted and mixed into 1080p60 frames as the program makes them.
     QStringList compositor{QStringLiteral("filesrc"),    QStringLiteral("location=") + clip,
@@ -641,11 +651,12 @@ void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
             }
             measurePeersRound(server.name(), clip, peerOutput, seconds, &round);
             std::fprintf(stderr,
-                         "round %d load %.1f: program %.3f cores %.1f fps %.0f MiB (decks %.1f fps, idle %.3f), "
+                         "round %d load %.1f: program %.3f cores (GUI thread %.3f) %.1f fps %.0f MiB (decks %.1f fps, "
+                         "idle %.3f, GUI thread %.3f), "
                          "playbin %.3f cores %.1f fps %.0f MiB, compositor %.3f cores %.1f fps %.0f MiB\n",
-                         i + 1, round.load, round.program.cores, round.program.presentedFps, round.program.residentMiB,
-                         round.deckFps, round.idleCores, round.playbin.cores, round.playbin.presentedFps,
-                         round.playbin.residentMiB, round.compositor.cores, round.compositor.presentedFps,
+                         i + 1, round.load, round.program.cores, round.onAirGuiCores, round.program.presentedFps,
+                         round.program.residentMiB, round.deckFps, round.idleCores, round.idleGuiCores,
+                         round.playbin.cores, round.playbin.presentedFps, round.playbin.residentMiB, round.compositor.cores, round.compositor.presentedFps,
                          round.compositor.residentMiB);
             done.push_back(round);
         }
@@ -660,7 +671,9 @@ void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
         const auto ratio = [](double ours, double theirs) { return ours >= 0 && theirs > 0 ? ours / theirs : -1.0; };
         state.counters["load1"] = median([](const auto& r) { return r.load; });
         state.counters["idle_cpu"] = median([](const auto& r) { return r.idleCores; });
+        state.counters["idle_gui_cpu"] = median([](const auto& r) { return r.idleGuiCores; });
         state.counters["onair_cpu"] = median([](const auto& r) { return r.program.cores; });
+        state.counters["onair_gui_cpu"] = median([](const auto& r) { return r.onAirGuiCores; });
         state.counters["onair_present_fps"] = median([](const auto& r) { return r.program.presentedFps; });
         state.counters["onair_deck_fps"] = median([](const auto& r) { return r.deckFps; });
         state.counters["onair_rss_mib"] = median([](const auto& r) { return r.program.residentMiB; });
