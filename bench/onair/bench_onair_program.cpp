@@ -584,17 +584,13 @@ void measurePeersRound(const QByteArray& display, const QString& clip, const QSt
                                   QStringLiteral("video-sink=identity ! ") + countedXImageSink()},
                                  outputFile);
     // The same clip decoded, converted and mixed into 1080p60 frames as the program makes them.
-    QStringList compositor{QStringLiteral("filesrc"),    QStringLiteral("location=") + clip,
-                           QStringLiteral("!"),          QStringLiteral("decodebin"),
-                           QStringLiteral("name=decoder"), QStringLiteral("decoder."),
-                           QStringLiteral("!"),          QStringLiteral("videoconvert"),
-                           QStringLiteral("!"),          QStringLiteral("videoscale"),
-                           QStringLiteral("!"),          QStringLiteral("compositor"),
-                           QStringLiteral("!"),          QStringLiteral("video/x-raw,width=1920,height=1080,framerate=60/1"),
-                           QStringLiteral("!")};
-    compositor += countedXImageSink().split(QLatin1Char(' '));
-    compositor += {QStringLiteral("decoder."), QStringLiteral("!"), QStringLiteral("audioconvert"), QStringLiteral("!"),
-                   QStringLiteral("fakesink"), QStringLiteral("sync=true")};
+    // Only the file name may hold spaces: it stays one argument.
+    const QStringList compositor = QStringList{QStringLiteral("filesrc"), QStringLiteral("location=") + clip}
+        + QStringLiteral("! decodebin name=decoder decoder. ! videoconvert ! videoscale ! compositor ! "
+                         "video/x-raw,width=1920,height=1080,framerate=60/1 ! %1 decoder. ! audioconvert ! "
+                         "fakesink sync=true")
+              .arg(countedXImageSink())
+              .split(QLatin1Char(' '));
     round->compositor = measurePeer(environment, seconds, compositor, outputFile);
 }
 
