@@ -1,20 +1,26 @@
-// The whole `orvane` program on an X server of its own (Xvfb 1920x1080): CPU seconds per
-// programme second with nothing ON AIR (a generated project, once start-up has settled) and with
-// one generated 1920x1080 25 fps clip ON AIR (Start Mode Play; the first clip is selected with
-// Down and taken with Return, real key events through XTest), in one run beside two peers into
-// the same X server: `gst-launch-1.0 playbin` of the same clip, and `filesrc ! decodebin !
-// videoconvert ! videoscale ! compositor ! ximagesink` of it at 1080p60 (the program's own frame
-// rate). CPU is utime + stime of /proc/<pid>/stat, so the load of other processes on a shared
-// machine does not count; wall time only paces it.
+// The whole `orvane` program on an X server of its own: CPU seconds per programme second with
+// nothing ON AIR (a generated project, once start-up has settled) and with one generated
+// 1920x1080 60 fps clip with sound ON AIR (Start Mode Play; the first clip is selected with Down
+// and taken with Return, real key events through XTest), its output window beside the
+// controller on a 3840x1080 screen, in the same run as two peers into the same X server:
+// `gst-launch-1.0 playbin` of the same clip, and `filesrc ! decodebin ! videoconvert !
+// videoscale ! compositor ! ximagesink` of it at 1080p60 (the program's own frame rate), both
+// shown at 1920x1080. CPU is utime + stime of /proc/<pid>/stat, so the load of other processes
+// on a shared machine does not count; wall time only paces it. Frames shown: the program's
+// PROGRAM_FPS records, the peers' fpsdisplaysink readings.
 //
-// Counters: idle_cpu (cores while idle), onair_cpu, playbin_cpu, onair_per_playbin,
-// compositor_cpu, onair_per_compositor, taken (1 when the program's log shows the TAKE).
+// Counters (medians of three rounds): load1, idle_cpu, onair_cpu (and idle_gui_cpu,
+// onair_gui_cpu: the program's GUI thread alone), onair_present_fps,
+// onair_deck_fps, onair_rss_mib, the same for playbin_ and compositor_, the ratios
+// onair_per_playbin, onair_per_compositor, rss_per_playbin, rss_per_compositor, and taken (1
+// when every round's log shows the TAKE).
 // A second row keeps a 4 s clip ON AIR on End Mode Repeat for minutes and reports the slope of
 // the program's resident memory (see BM_ProgramOnRepeatResidentMemoryNoPeer).
 // A third opens a generated 10,000-clip project and keeps a 1080p60 clip ON AIR while the clips'
 // media facts come in (see BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer).
-// ORVANE_BENCH_SECONDS sets the measured span (default 10); ORVANE_BENCH_PROGRAM runs another
-// build of the program (a before-and-after comparison).
+// ORVANE_BENCH_SECONDS sets the measured span (default 10), ORVANE_BENCH_ROUNDS the rounds of the
+// first row (default 3); ORVANE_BENCH_PROGRAM runs another build of the program (a
+// before-and-after comparison).
 
 #include "support/mediagenerator.h"
 
@@ -42,8 +48,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -56,10 +64,11 @@ int measuredSeconds()
     return ok && seconds >= 2 && seconds <= 120 ? seconds : 10;
 }
 
-// utime + stime of a process (all its threads) in seconds; empty once it is gone.
-std::optional<double> processCpuSeconds(qint64 pid)
+// utime + stime of a process (all its threads) in seconds, or of its main thread alone (the
+// GUI thread of a Qt program); empty once it is gone.
+std::optional<double> processCpuSeconds(qint64 pid, bool mainThreadOnly = false)
 {
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile file(mainThreadOnly ? QStringLiteral("/proc/%1/task/%1/stat").arg(pid) : QStringLiteral("/proc/%1/stat").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray line = file.readAll();
@@ -75,15 +84,20 @@ std::optional<double> processCpuSeconds(qint64 pid)
     return (fields.at(11).toDouble() + fields.at(12).toDouble()) / ticks;
 }
 
-// Cores the process used over the next `seconds` of wall time; -1 when it ended meanwhile.
-double coresOver(qint64 pid, int seconds)
+// Cores the process used over the next `seconds` of wall time (and, when asked, its main
+// thread); -1 when it ended meanwhile.
+double coresOver(qint64 pid, int seconds, double* mainThreadCores = nullptr)
 {
     const std::optional<double> before = processCpuSeconds(pid);
+    const std::optional<double> mainBefore = processCpuSeconds(pid, true);
     QElapsedTimer clock;
     clock.start();
     QThread::msleep(static_cast<unsigned long>(seconds) * 1000);
     const std::optional<double> after = processCpuSeconds(pid);
+    const std::optional<double> mainAfter = processCpuSeconds(pid, true);
     const double wall = double(clock.nsecsElapsed()) / 1e9;
+    if (mainThreadCores)
+        *mainThreadCores = mainBefore && mainAfter ? (*mainAfter - *mainBefore) / wall : -1.0;
     if (!before || !after)
         return -1.0;
     return (*after - *before) / wall;
@@ -116,6 +130,7 @@ public:
         get(x11, "XRaiseWindow", raise_);
         get(x11, "XKeysymToKeycode", keycode_);
         get(x11, "XSync", sync_);
+        get(x11, "XMoveResizeWindow", moveResize_);
         get(xtst, "XTestFakeKeyEvent", fakeKey_);
         if (ok)
             display_ = openDisplay_(displayName.constData());
@@ -166,6 +181,13 @@ public:
         sync_(display_, 0);
     }
 
+    // Puts a top-level window on the given area of the screen (there is no window manager to refuse).
+    void place(unsigned long window, int x, int y, int width, int height)
+    {
+        moveResize_(display_, window, x, y, unsigned(width), unsigned(height));
+        sync_(display_, 0);
+    }
+
 private:
     void* (*openDisplay_)(const char*) = nullptr;
     int (*closeDisplay_)(void*) = nullptr;
@@ -179,6 +201,7 @@ private:
     int (*raise_)(void*, unsigned long) = nullptr;
     unsigned char (*keycode_)(void*, unsigned long) = nullptr;
     int (*sync_)(void*, int) = nullptr;
+    int (*moveResize_)(void*, unsigned long, int, int, unsigned int, unsigned int) = nullptr;
     int (*fakeKey_)(void*, unsigned int, int, unsigned long) = nullptr;
     void* display_ = nullptr;
 };
@@ -186,18 +209,18 @@ private:
 constexpr unsigned long kKeyDown = 0xff54;
 constexpr unsigned long kKeyReturn = 0xff0d;
 
-// An Xvfb of our own on a display number nobody uses.
+// An Xvfb of our own on a display number nobody uses, one screen of the given size.
 class VirtualServer
 {
 public:
-    VirtualServer()
+    explicit VirtualServer(const QString& size = QStringLiteral("1920x1080"))
     {
         for (int number = 300 + int(getpid() % 400); number < 1100; ++number) {
             if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
                 || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
                 continue;
             process_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"),
-                                                    QStringLiteral("0"), QStringLiteral("1920x1080x24"),
+                                                    QStringLiteral("0"), size + QStringLiteral("x24"),
                                                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
             if (!process_.waitForStarted(5000))
                 return;
@@ -250,22 +273,117 @@ bool logShows(const QString& folder, const QByteArray& text)
     return false;
 }
 
-// Cores a gst-launch-1.0 pipeline uses over `seconds` once it has run for three; -1 when it
-// did not start or ended meanwhile.
-double peerCores(const QProcessEnvironment& environment, int seconds, const QStringList& arguments)
+// Resident bytes of a process; -1 once it is gone.
+double residentMiB(qint64 pid)
+{
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1.0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0)
+                             : -1.0;
+}
+
+// The messages of the program's log in the order written (parts by name, lines in order).
+QStringList logMessages(const QString& folder)
+{
+    QStringList files;
+    QDirIterator iterator(folder, {QStringLiteral("*.jsonl")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (iterator.hasNext())
+        files.append(iterator.next());
+    std::sort(files.begin(), files.end());
+    QStringList messages;
+    for (const QString& path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        while (!file.atEnd()) {
+            const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
+            messages.append(record.value(QStringLiteral("message")).toString());
+        }
+    }
+    return messages;
+}
+
+// The number after "name=" in a record; -1 when it is not there.
+double fieldOf(const QString& message, const QString& name)
+{
+    const QString key = name + QLatin1Char('=');
+    const qsizetype at = message.indexOf(key);
+    if (at < 0)
+        return -1.0;
+    const qsizetype from = at + key.size();
+    qsizetype to = from;
+    while (to < message.size() && message.at(to) != QLatin1Char(' '))
+        ++to;
+    bool ok = false;
+    const double value = message.mid(from, to - from).toDouble(&ok);
+    return ok ? value : -1.0;
+}
+
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return -1.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// What one process did over a measured span: cores, frames shown per second, resident MiB at
+// its end; -1 where not measured.
+struct SpanFigures
+{
+    double cores = -1.0;
+    double presentedFps = -1.0;
+    double residentMiB = -1.0;
+};
+
+// The numbers after "current: " in fpsdisplaysink's last-message lines (one reading a second).
+std::vector<double> fpsReadings(const QByteArray& output)
+{
+    std::vector<double> readings;
+    const QByteArray key = "current: ";
+    for (qsizetype at = output.indexOf(key); at >= 0; at = output.indexOf(key, at + 1)) {
+        const qsizetype from = at + key.size();
+        qsizetype to = from;
+        while (to < output.size() && (std::isdigit(static_cast<unsigned char>(output.at(to))) || output.at(to) == '.'))
+            ++to;
+        bool ok = false;
+        const double value = output.mid(from, to - from).toDouble(&ok);
+        if (ok)
+            readings.push_back(value);
+    }
+    return readings;
+}
+
+// A gst-launch-1.0 pipeline (-v, so its fpsdisplaysink prints a reading a second) measured over
+// `seconds` once it has run for three: cores, the median reading within the span, RSS at its end.
+SpanFigures measurePeer(const QProcessEnvironment& environment, int seconds, const QStringList& arguments,
+                        const QString& outputFile)
 {
     QProcess peer;
     peer.setProcessEnvironment(environment);
     peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peer.setStandardOutputFile(QProcess::nullDevice());
-    peer.start(QStringLiteral("gst-launch-1.0"), arguments);
-    double cores = -1.0;
+    peer.setStandardOutputFile(outputFile, QIODevice::Truncate);
+    peer.start(QStringLiteral("gst-launch-1.0"), QStringList{QStringLiteral("-v")} + arguments);
+    SpanFigures figures;
     if (peer.waitForStarted(10000)) {
         QThread::sleep(3);
-        cores = coresOver(peer.processId(), seconds);
+        const qint64 spanStart = QFileInfo(outputFile).size();
+        figures.cores = coresOver(peer.processId(), seconds);
+        figures.residentMiB = residentMiB(peer.processId());
+        QFile output(outputFile);
+        if (output.open(QIODevice::ReadOnly) && output.seek(spanStart))
+            figures.presentedFps = medianOf(fpsReadings(output.readAll()));
     }
     endProcess(peer);
-    return cores;
+    return figures;
+}
+
+// fpsdisplaysink around ximagesink, without its text overlay: the frames the peer shows, counted.
+QString countedXImageSink()
+{
+    return QStringLiteral("fpsdisplaysink video-sink=ximagesink text-overlay=false fps-update-interval=1000 sync=true");
 }
 
 // A one-clip project (Start Mode Play, the given End Mode) in the folder; empty on failure.
@@ -338,22 +456,163 @@ unsigned long startProgramForRow(benchmark::State& state, QProcess& program, con
     return window;
 }
 
+// A 1080p60 clip of `seconds` with sound in MP4: a moving pattern (every frame differs) and a tone.
+bool generateClip1080p60WithSound(const QString& clip, int seconds, QString* error)
+{
+    return plovis::test::runPipelineDescription(
+        QStringLiteral("videotestsrc num-buffers=%1 pattern=smpte horizontal-speed=8 ! "
+                       "video/x-raw,width=1920,height=1080,framerate=60/1 ! videoconvert ! video/x-raw,format=I420 ! "
+                       "x264enc speed-preset=ultrafast tune=zerolatency key-int-max=60 ! h264parse ! queue ! mux. "
+                       "audiotestsrc num-buffers=%2 samplesperbuffer=1024 ! audio/x-raw,rate=48000,channels=2 ! "
+                       "audioconvert ! avenc_aac ! aacparse ! queue ! mux. mp4mux name=mux ! filesink location=\"%3\"")
+            .arg(seconds * 60)
+            .arg(seconds * 48000 / 1024 + 1)
+            .arg(clip),
+        {}, error);
+}
+
+// The one-minute load average now (the machine is shared: each figure goes with it).
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1.0;
+}
+
+// Takes the program's logs out of the way of the next round: removed, or kept under another
+// suffix (".round<n>") when ORVANE_BENCH_KEEP is set.
+void setLogsAside(const QString& folder, int round)
+{
+    const bool keep = qEnvironmentVariableIsSet("ORVANE_BENCH_KEEP");
+    QDirIterator files(folder, {QStringLiteral("*.jsonl")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (keep)
+            QFile::rename(path, path + QStringLiteral(".round%1").arg(round));
+        else
+            QFile::remove(path);
+    }
+}
+
+// The program's presented and delivered frame rates from the PROGRAM_FPS records wholly after
+// the TAKE (medians); -1 when there is none.
+std::pair<double, double> programFrameRates(const QStringList& messages)
+{
+    std::vector<double> presented, delivered;
+    bool afterTake = false, firstAfterTake = true;
+    for (const QString& message : messages) {
+        if (message.startsWith(QStringLiteral("TAKE item=1 ")))
+            afterTake = true;
+        if (!afterTake || !message.startsWith(QStringLiteral("PROGRAM_FPS ")))
+            continue;
+        if (std::exchange(firstAfterTake, false))
+            continue;  // began before the TAKE
+        presented.push_back(fieldOf(message, QStringLiteral("present")));
+        delivered.push_back(fieldOf(message, QStringLiteral("inputA")) + fieldOf(message, QStringLiteral("inputB")));
+    }
+    return {medianOf(presented), medianOf(delivered)};
+}
+
+// One round of the row below: the program idle and ON AIR, then the two peers.
+struct BesidePeersRound
+{
+    int number = 0;
+    double load = -1.0;
+    double idleCores = -1.0;
+    double idleGuiCores = -1.0;   // the GUI thread alone
+    double onAirGuiCores = -1.0;
+    double deckFps = -1.0;
+    bool taken = false;
+    SpanFigures program, playbin, compositor;
+};
+
+constexpr int kAreaWidth = 1920;
+constexpr int kAreaHeight = 1080;
+
+// The program on its project with its output window on the left 1920x1080 of the screen and
+// the controller on the right, idle for `seconds`, then the first clip taken and ON AIR for
+// `seconds`. False when a window did not appear.
+bool measureProgramRound(const QProcessEnvironment& environment, const QString& project, const QString& home,
+                         XOperator& x, int seconds, BesidePeersRound* round)
+{
+    QProcess program;
+    const unsigned long controller = startProgram(program, environment, project, x);
+    unsigned long output = 0;
+    for (int i = 0; i < 50 && controller && !output; ++i) {
+        output = x.findWindow(QStringLiteral("Orvane Player"));
+        if (!output)
+            QThread::msleep(100);
+    }
+    if (!output) {
+        endProcess(program);
+        return false;
+    }
+    const auto placeWindows = [&] {
+        x.place(output, 0, 0, kAreaWidth, kAreaHeight);
+        x.place(controller, kAreaWidth, 0, kAreaWidth, kAreaHeight);
+    };
+    placeWindows();
+    QThread::sleep(5);  // start-up work (media checks, first paints) settles
+    placeWindows();     // again, in case start-up placed one of them after the first time
+    round->idleCores = coresOver(program.processId(), seconds, &round->idleGuiCores);
+    x.typeKey(controller, kKeyDown);    // selects the first clip; its standby is prepared
+    QThread::sleep(4);
+    x.typeKey(controller, kKeyReturn);  // TAKE; Start Mode Play starts it
+    QThread::sleep(2);
+    round->program.cores = coresOver(program.processId(), seconds, &round->onAirGuiCores);
+    round->program.residentMiB = residentMiB(program.processId());
+    endProcess(program);
+    round->taken = logShows(home, "TAKE item=1 ");
+    std::tie(round->program.presentedFps, round->deckFps) = programFrameRates(logMessages(home));
+    setLogsAside(home, round->number);  // the next round reads its own records
+    return true;
+}
+
+// The two peers on the same clip into the same X server, each shown at 1920x1080 60 fps.
+void measurePeersRound(const QByteArray& display, const QString& clip, const QString& outputFile, int seconds,
+                       BesidePeersRound* round)
+{
+    // The user's own environment (and GStreamer registry: a fresh one would be scanned first),
+    // only the display is ours. The sound goes to a clocked fake sink: the machine may have no
+    // sound server.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    round->playbin = measurePeer(environment, seconds,
+                                 {QStringLiteral("playbin"),
+                                  QStringLiteral("uri=") + QString::fromLatin1(QUrl::fromLocalFile(clip).toEncoded()),
+                                  QStringLiteral("audio-sink=fakesink sync=true"),
+                                  // A bin of more than the sink, else gst-launch ghosts its pad twice.
+                                  QStringLiteral("video-sink=identity ! ") + countedXImageSink()},
+                                 outputFile);
+    // The same clip decoded, converted and mixed into 1080p60 frames as the program makes them.
+    // Only the file name may hold spaces: it stays one argument.
+    const QStringList compositor = QStringList{QStringLiteral("filesrc"), QStringLiteral("location=") + clip}
+        + QStringLiteral("! decodebin name=decoder decoder. ! videoconvert ! videoscale ! compositor ! "
+                         "video/x-raw,width=1920,height=1080,framerate=60/1 ! %1 decoder. ! audioconvert ! "
+                         "fakesink sync=true")
+              .arg(countedXImageSink())
+              .split(QLatin1Char(' '));
+    round->compositor = measurePeer(environment, seconds, compositor, outputFile);
+}
+
+// The whole program beside the two peers, `rounds` times (ORVANE_BENCH_ROUNDS, default 3) on
+// one 1080p60 clip with sound: the program's output window and the controller side by side on
+// a 3840x1080 screen, the peers' windows 1920x1080 at the same place. Each counter is the median
+// over the rounds; a ratio is the median of the rounds' own ratios (each round's figures are
+// taken minutes apart at most, so they share the machine's load).
 void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
 {
     const int seconds = measuredSeconds();
+    bool ok = false;
+    const int requestedRounds = qEnvironmentVariableIntValue("ORVANE_BENCH_ROUNDS", &ok);
+    const int rounds = ok && requestedRounds >= 1 && requestedRounds <= 9 ? requestedRounds : 3;
     QTemporaryDir folder;
     // The program's home (settings, logs) is kept for a look afterwards when asked.
     folder.setAutoRemove(!qEnvironmentVariableIsSet("ORVANE_BENCH_KEEP"));
     if (!folder.autoRemove())
         std::fprintf(stderr, "bench folder %s\n", qPrintable(folder.path()));
-    const QString clip = folder.filePath(QStringLiteral("onair1080.mp4"));
-    plovis::test::MediaSpec media;
-    media.width = 1920;
-    media.height = 1080;
-    media.framesPerSecond = 25;
-    media.durationMs = (2 * seconds + 20) * 1000;
+    const QString clip = folder.filePath(QStringLiteral("onair1080p60.mp4"));
     QString error;
-    if (!folder.isValid() || !plovis::test::generateMediaFile(clip, media, &error)) {
+    if (!folder.isValid() || !generateClip1080p60WithSound(clip, seconds + 20, &error)) {
         state.SkipWithError(qPrintable(QStringLiteral("no clip: ") + error));
         return;
     }
@@ -362,8 +621,7 @@ void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
         state.SkipWithError(qPrintable(QStringLiteral("no project: ") + error));
         return;
     }
-
-    VirtualServer server;
+    VirtualServer server(QStringLiteral("%1x%2").arg(2 * kAreaWidth).arg(kAreaHeight));
     if (server.name().isEmpty()) {
         state.SkipWithError("Xvfb did not start");
         return;
@@ -375,67 +633,69 @@ void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
     }
     const QString home = folder.filePath(QStringLiteral("home"));
     const QProcessEnvironment environment = programEnvironment(server.name(), home);
+    const QString peerOutput = folder.filePath(QStringLiteral("peer.log"));
 
     for (auto _ : state) {
-        QProcess program;
-        const unsigned long window = startProgramForRow(state, program, environment, project, x);
-        if (!window)
+        std::vector<BesidePeersRound> done;
+        for (int i = 0; i < rounds; ++i) {
+            BesidePeersRound round;
+            round.number = i + 1;
+            round.load = loadAverage();
+            if (!measureProgramRound(environment, project, home, x, seconds, &round)) {
+                state.SkipWithError("a window of the program did not appear");
+                break;
+            }
+            measurePeersRound(server.name(), clip, peerOutput, seconds, &round);
+            std::fprintf(stderr,
+                         "round %d load %.1f: program %.3f cores (GUI thread %.3f) %.1f fps %.0f MiB (decks %.1f fps, "
+                         "idle %.3f, GUI thread %.3f), "
+                         "playbin %.3f cores %.1f fps %.0f MiB, compositor %.3f cores %.1f fps %.0f MiB\n",
+                         i + 1, round.load, round.program.cores, round.onAirGuiCores, round.program.presentedFps,
+                         round.program.residentMiB, round.deckFps, round.idleCores, round.idleGuiCores,
+                         round.playbin.cores, round.playbin.presentedFps, round.playbin.residentMiB, round.compositor.cores, round.compositor.presentedFps,
+                         round.compositor.residentMiB);
+            done.push_back(round);
+        }
+        if (done.size() != std::size_t(rounds))
             break;
-        QThread::sleep(5);  // start-up work (media checks, first paints) settles
-        const double idle = coresOver(program.processId(), seconds);
-
-        x.typeKey(window, kKeyDown);    // selects the first clip; its standby is prepared
-        QThread::sleep(4);
-        x.typeKey(window, kKeyReturn);  // TAKE; Start Mode Play starts it
-        QThread::sleep(2);
-        const double onAir = coresOver(program.processId(), seconds);
-        endProcess(program);
-        const bool taken = logShows(home, "TAKE item=1 ");
-
-        // The peers: the user's own environment (and GStreamer registry: a fresh one would be
-        // scanned first), only the display is ours. The sound goes to a clocked fake sink: the
-        // machine may have no sound server.
-        QProcessEnvironment peerEnvironment = QProcessEnvironment::systemEnvironment();
-        peerEnvironment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.name()));
-        const double peer = peerCores(peerEnvironment, seconds,
-                                      {QStringLiteral("-q"), QStringLiteral("playbin"),
-                                       QStringLiteral("uri=") + QString::fromLatin1(QUrl::fromLocalFile(clip).toEncoded()),
-                                       QStringLiteral("audio-sink=fakesink sync=true")});
-        // The same clip decoded, converted and mixed into 1080p60 frames as the program makes them.
-        const double compositor = peerCores(
-            peerEnvironment, seconds,
-            {QStringLiteral("-q"), QStringLiteral("filesrc"), QStringLiteral("location=") + clip, QStringLiteral("!"),
-             QStringLiteral("decodebin"), QStringLiteral("name=decoder"), QStringLiteral("decoder."), QStringLiteral("!"),
-             QStringLiteral("videoconvert"), QStringLiteral("!"), QStringLiteral("videoscale"), QStringLiteral("!"),
-             QStringLiteral("compositor"), QStringLiteral("!"),
-             QStringLiteral("video/x-raw,width=1920,height=1080,framerate=60/1"), QStringLiteral("!"),
-             QStringLiteral("ximagesink"), QStringLiteral("decoder."), QStringLiteral("!"),
-             QStringLiteral("audioconvert"), QStringLiteral("!"), QStringLiteral("fakesink"), QStringLiteral("sync=true")});
-
-        state.counters["idle_cpu"] = idle;
-        state.counters["onair_cpu"] = onAir;
-        state.counters["playbin_cpu"] = peer;
-        state.counters["onair_per_playbin"] = peer > 0 ? onAir / peer : -1.0;
-        state.counters["compositor_cpu"] = compositor;
-        state.counters["onair_per_compositor"] = compositor > 0 ? onAir / compositor : -1.0;
-        state.counters["taken"] = taken ? 1 : 0;
-        if (idle < 0 || onAir < 0 || peer < 0 || compositor < 0)
+        const auto median = [&done](auto figure) {
+            std::vector<double> values;
+            for (const BesidePeersRound& round : done)
+                values.push_back(figure(round));
+            return medianOf(values);
+        };
+        const auto ratio = [](double ours, double theirs) { return ours >= 0 && theirs > 0 ? ours / theirs : -1.0; };
+        state.counters["load1"] = median([](const auto& r) { return r.load; });
+        state.counters["idle_cpu"] = median([](const auto& r) { return r.idleCores; });
+        state.counters["idle_gui_cpu"] = median([](const auto& r) { return r.idleGuiCores; });
+        state.counters["onair_cpu"] = median([](const auto& r) { return r.program.cores; });
+        state.counters["onair_gui_cpu"] = median([](const auto& r) { return r.onAirGuiCores; });
+        state.counters["onair_present_fps"] = median([](const auto& r) { return r.program.presentedFps; });
+        state.counters["onair_deck_fps"] = median([](const auto& r) { return r.deckFps; });
+        state.counters["onair_rss_mib"] = median([](const auto& r) { return r.program.residentMiB; });
+        state.counters["playbin_cpu"] = median([](const auto& r) { return r.playbin.cores; });
+        state.counters["playbin_fps"] = median([](const auto& r) { return r.playbin.presentedFps; });
+        state.counters["playbin_rss_mib"] = median([](const auto& r) { return r.playbin.residentMiB; });
+        state.counters["compositor_cpu"] = median([](const auto& r) { return r.compositor.cores; });
+        state.counters["compositor_fps"] = median([](const auto& r) { return r.compositor.presentedFps; });
+        state.counters["compositor_rss_mib"] = median([](const auto& r) { return r.compositor.residentMiB; });
+        state.counters["onair_per_playbin"] = median([&](const auto& r) { return ratio(r.program.cores, r.playbin.cores); });
+        state.counters["onair_per_compositor"] =
+            median([&](const auto& r) { return ratio(r.program.cores, r.compositor.cores); });
+        state.counters["rss_per_playbin"] =
+            median([&](const auto& r) { return ratio(r.program.residentMiB, r.playbin.residentMiB); });
+        state.counters["rss_per_compositor"] =
+            median([&](const auto& r) { return ratio(r.program.residentMiB, r.compositor.residentMiB); });
+        state.counters["taken"] = std::all_of(done.begin(), done.end(), [](const auto& r) { return r.taken; }) ? 1 : 0;
+        const bool measured = std::all_of(done.begin(), done.end(), [](const BesidePeersRound& r) {
+            return r.idleCores >= 0 && r.program.cores >= 0 && r.playbin.cores >= 0 && r.compositor.cores >= 0;
+        });
+        if (!measured)
             state.SkipWithError("a process ended during its measurement");
     }
 }
 
 BENCHMARK(BM_ProgramIdleAndOnAirBesidePlaybin)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-
-// Resident bytes of a process; -1 once it is gone.
-double residentMiB(qint64 pid)
-{
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1.0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0)
-                             : -1.0;
-}
 
 // Least-squares slope of (seconds, MiB) pairs, in MiB a minute.
 double slopePerMinute(const std::vector<std::pair<double, double>>& samples)
@@ -536,51 +796,6 @@ void BM_ProgramOnRepeatResidentMemoryNoPeer(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ProgramOnRepeatResidentMemoryNoPeer)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-
-// The messages of the program's log in the order written (parts by name, lines in order).
-QStringList logMessages(const QString& folder)
-{
-    QStringList files;
-    QDirIterator iterator(folder, {QStringLiteral("*.jsonl")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (iterator.hasNext())
-        files.append(iterator.next());
-    std::sort(files.begin(), files.end());
-    QStringList messages;
-    for (const QString& path : files) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        while (!file.atEnd()) {
-            const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
-            messages.append(record.value(QStringLiteral("message")).toString());
-        }
-    }
-    return messages;
-}
-
-// The number after "name=" in a record; -1 when it is not there.
-double fieldOf(const QString& message, const QString& name)
-{
-    const QString key = name + QLatin1Char('=');
-    const qsizetype at = message.indexOf(key);
-    if (at < 0)
-        return -1.0;
-    const qsizetype from = at + key.size();
-    qsizetype to = from;
-    while (to < message.size() && message.at(to) != QLatin1Char(' '))
-        ++to;
-    bool ok = false;
-    const double value = message.mid(from, to - from).toDouble(&ok);
-    return ok ? value : -1.0;
-}
-
-double medianOf(std::vector<double> values)
-{
-    if (values.empty())
-        return -1.0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // A 1080p60 H.264 clip of `seconds` (even) in AVI: two seconds of a moving pattern encoded once as
 // a byte stream, repeated end to end and put in a container that counts frames, so the long clip

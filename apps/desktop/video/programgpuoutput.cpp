@@ -736,16 +736,17 @@ void ProgramGpuOutput::takeLayers(TickLayers* layers)
     statistics_.setPhase(1);
     TickLayers& t = *layers;
     layers_.readMixes(t);
+    const std::uint64_t tick = ++tickSerial_;
     for (int layer = 0; layer < 2; ++layer) {
         if (validDeck(t.decks[layer]) && t.deckLevels[layer] > 0.0f) {
             statistics_.setPhase(t.decks[layer] == 0 ? 2 : 3);
-            t.samples[layer] = slots_[std::size_t(t.decks[layer])]->borrow(&t.generations[layer]);
+            t.samples[layer] = slots_[std::size_t(t.decks[layer])]->borrow(tick, &t.generations[layer]);
         }
     }
     statistics_.setPhase(4);
     for (int layer = 0; layer < 2; ++layer) {
         if (validDeck(t.dsks[layer]) && t.dskLevels[layer] > 0.0f)
-            t.samples[2 + layer] = slots_[std::size_t(2 + t.dsks[layer])]->borrow(nullptr);
+            t.samples[2 + layer] = slots_[std::size_t(2 + t.dsks[layer])]->borrow(tick, nullptr);
     }
     layers_.readLevels(t);
     const std::uint32_t senderMask = programNdiGeneration() ? programNdiSenderMask() : 0;

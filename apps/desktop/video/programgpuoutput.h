@@ -227,6 +227,7 @@ private:
     // composed tick (their samples held, so that an equal pointer is the same picture).
     TickLayers nextLayers_;
     TickLayers composedLayers_;
+    std::uint64_t tickSerial_ = 0;  // render thread: one per takeLayers, so each tick moves every input on once
     // Render thread only: what the draw leaves for "drawn" to publish.
     struct DrawnFrame
     {

@@ -5,6 +5,8 @@
 #include <gst/video/video.h>
 
 #include <chrono>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,8 @@ ProgramInputSlot::~ProgramInputSlot()
         gst_object_unref(sink_);
     if (heldSample_)
         gst_sample_unref(heldSample_);
+    for (GstSample* sample : waiting_)
+        gst_sample_unref(sample);
 }
 
 bool ProgramInputSlot::isAttachedSink(GstAppSink* sink)
@@ -106,19 +110,22 @@ bool ProgramInputSlot::detach(bool releaseHeldSample, int timeoutMs)
     return true;
 }
 
-GstSample* ProgramInputSlot::takeOut()
+std::vector<GstSample*> ProgramInputSlot::takeOut()
 {
     std::lock_guard lock(sampleLock_);
-    GstSample* sample = heldSample_;
-    heldSample_ = nullptr;
+    std::vector<GstSample*> samples(waiting_.begin(), waiting_.end());
+    waiting_.clear();
+    if (heldSample_)
+        samples.push_back(std::exchange(heldSample_, nullptr));
+    heldShown_ = false;
     ++generation_;
-    return sample;
+    return samples;
 }
 
 void ProgramInputSlot::clearFrame()
 {
-    if (GstSample* sample = takeOut())
-        releaser_->release(sample);
+    const std::vector<GstSample*> samples = takeOut();
+    releaser_->release(samples.data(), int(samples.size()));
 }
 
 bool ProgramInputSlot::releaseFrame(int timeoutMs)
@@ -137,15 +144,34 @@ bool ProgramInputSlot::releaseFrame(int timeoutMs)
 bool ProgramInputSlot::hasFrame()
 {
     std::lock_guard lock(sampleLock_);
-    return heldSample_ != nullptr;
+    return heldSample_ != nullptr || !waiting_.empty();
 }
 
-GstSample* ProgramInputSlot::borrow(std::uint64_t* generation)
+GstSample* ProgramInputSlot::borrow(std::uint64_t tick, std::uint64_t* generation)
 {
-    std::lock_guard lock(sampleLock_);
-    if (generation)
-        *generation = generation_;
-    return heldSample_ ? gst_sample_ref(heldSample_) : nullptr;
+    GstSample* passed = nullptr;
+    GstSample* borrowed = nullptr;
+    {
+        std::lock_guard lock(sampleLock_);
+        if (tick != lastTick_) {
+            // A held frame no tick has shown yet is shown first.
+            if (heldShown_ && !waiting_.empty()) {
+                passed = heldSample_;
+                heldSample_ = waiting_.front();
+                waiting_.pop_front();
+            }
+            heldShown_ = heldSample_ != nullptr;
+            lastTick_ = tick;
+        }
+        if (generation)
+            *generation = generation_;
+        borrowed = heldSample_ ? gst_sample_ref(heldSample_) : nullptr;
+    }
+    // The tick still holds the sample it composed last, so this is rarely the last reference;
+    // when it is, the frame goes back to its pool off the render thread.
+    if (passed)
+        releaser_->release(passed);
+    return borrowed;
 }
 
 std::uint64_t ProgramInputSlot::generation()
@@ -236,14 +262,30 @@ GstFlowReturn ProgramInputSlot::takeSample(GstAppSink* sink, bool preroll)
             frameGaps_.fetch_add(frameGapsForStep(pts - lastPts_, duration));
         lastPts_ = pts;
     }
-    GstSample* replaced = nullptr;
+    std::vector<GstSample*> dropped;
     {
         std::lock_guard lock(sampleLock_);
-        replaced = heldSample_;
-        heldSample_ = sample;
+        GstSample*& newest = waiting_.empty() ? heldSample_ : waiting_.back();
+        if (!heldSample_) {
+            heldSample_ = sample;
+            heldShown_ = false;
+        } else if (gst_sample_get_buffer(newest) == buffer) {
+            // The sink plays the frame it prerolled: the same picture, not a frame of its own.
+            dropped.push_back(std::exchange(newest, sample));
+        } else {
+            if (preroll) {
+                dropped.assign(waiting_.begin(), waiting_.end());
+                waiting_.clear();
+            }
+            waiting_.push_back(sample);
+            while (int(waiting_.size()) > kMaximumWaiting) {
+                dropped.push_back(waiting_.front());
+                waiting_.pop_front();
+            }
+        }
     }
-    if (replaced)
-        gst_sample_unref(replaced);
+    for (GstSample* old : dropped)
+        gst_sample_unref(old);
     samplesReceived_.fetch_add(1);
     lastSampleTime_.store(steadyMicroseconds());
     leave();

@@ -1,7 +1,11 @@
 #pragma once
 
 // One input of the program compositor (deck A, deck B, DSK 1, DSK 2): an app sink whose
-// newest sample the slot holds for the compositor tick to borrow.
+// samples the slot holds for the compositor tick to borrow. The slot holds the sample on screen
+// and the ones that came after it (at most kMaximumWaiting, the oldest dropped beyond): each
+// tick moves on by one, so two frames arriving within one tick period (a deck and the tick at
+// the same rate, their phases close) are shown on two ticks instead of one being passed over.
+// A preroll (after a flush or a seek) drops the waiting ones: they belong to the old position.
 //
 // Threads: attach, detach, release and the queries on the GUI thread; the app-sink callbacks
 // on the sink's streaming thread (they hold the attach lock only to count themselves in and
@@ -13,8 +17,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 class SampleReleaseWorker;
 
@@ -49,8 +55,12 @@ public:
     void clearFrame();
     bool hasFrame();
 
-    // Render thread: a new reference to the held sample (null when empty) and the generation.
-    GstSample* borrow(std::uint64_t* generation);
+    static constexpr int kMaximumWaiting = 2;
+
+    // Render thread: a new reference to the sample of tick `tick` (null when empty) and the
+    // generation. The first borrow of a new tick moves on to the next waiting sample, when
+    // there is one; later borrows of the same tick get the same sample.
+    GstSample* borrow(std::uint64_t tick, std::uint64_t* generation);
     std::uint64_t generation();
 
     std::uint64_t samplesReceived() const { return samplesReceived_.load(); }
@@ -71,13 +81,16 @@ private:
     GstFlowReturn takeSample(GstAppSink* sink, bool preroll);
     bool enter();
     void leave();
-    GstSample* takeOut();
+    std::vector<GstSample*> takeOut();
 
     SampleReleaseWorker* releaser_;
 
-    std::mutex sampleLock_;  // guards heldSample_ and generation_
-    GstSample* heldSample_ = nullptr;
+    std::mutex sampleLock_;  // guards the five fields below
+    GstSample* heldSample_ = nullptr;  // the sample the last tick borrowed, or the first one
+    bool heldShown_ = false;           // a tick has borrowed heldSample_
+    std::deque<GstSample*> waiting_;   // arrived after heldSample_, oldest first
     std::uint64_t generation_ = 0;
+    std::uint64_t lastTick_ = 0;       // the tick that borrowed last
 
     std::atomic<std::uint64_t> samplesReceived_{0};
     std::atomic<std::int64_t> lastSampleTime_{0};   // steady clock µs, 0 = never
