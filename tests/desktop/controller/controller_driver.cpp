@@ -737,6 +737,19 @@ bool waitForOnAir(QListWidget* list, int timeoutMs = 15000)
     return model && id != 0 && waitUntil([&] { return model->onAirItemId() == id; }, timeoutMs);
 }
 
+// A real double click on a list row, once a click has selected it and its cue and analysis are
+// done: those run on the GUI thread that also sends the synthetic clicks, and would otherwise hold
+// the second click back past the double-click interval (only a selection is then seen).
+void doubleClickSelectedRow(plovis::test::XTestInput& input, QListWidget* list, int row)
+{
+    const QPoint centre = list->viewport()->mapToGlobal(list->visualItemRect(list->item(row)).center());
+    input.click(centre);
+    waitUntil([&] { return list->currentRow() == row; }, 10000);
+    waitForStandbyReady(list);
+    waitUntil([&] { return !list->item(row)->data(playlist_view::AnalyzingRole).toBool(); }, kAnalysisWaitMs);
+    input.doubleClick(centre);
+}
+
 // Return (TAKE) on the selected row, once the standby deck holds it ready, until onAir holds: a
 // TAKE before that is refused.
 bool takeUntil(QWidget* window, QListWidget* list, const std::function<bool()>& onAir)
@@ -3904,17 +3917,9 @@ void actOnEditSession(QWidget* window)
         printLine(QStringLiteral("EDITSESSION no real input: ") + input.unavailableReason());
         return;
     }
-    const QRect first = list->visualItemRect(list->item(0));
     // Without a clip the label shows the "no file" text.
     const QString noFile = fileLabel->text();
-    // Selecting the clip cues it and the opened project analyses it, on the GUI thread that
-    // also sends the synthetic clicks: both are done first, so neither holds a double click's
-    // second click back past the double-click interval.
-    input.click(list->viewport()->mapToGlobal(first.center()));
-    waitUntil([&] { return list->currentRow() == 0; }, 10000);
-    waitForStandbyReady(list);
-    waitUntil([&] { return !list->item(0)->data(playlist_view::AnalyzingRole).toBool(); }, kAnalysisWaitMs);
-    input.doubleClick(list->viewport()->mapToGlobal(first.center()));
+    doubleClickSelectedRow(input, list, 0);
     const bool loaded = waitUntil([&] { return play->isEnabled() && fileLabel->text() != noFile; }, 30000);
     printLine(QStringLiteral("EDITSESSION loaded=%1 file=%2 duration=%3")
                   .arg(loaded)
@@ -4197,7 +4202,7 @@ struct EditRoad
     // A real double click on the row loads its clip into EDIT.
     bool load(plovis::test::XTestInput& input, int row)
     {
-        input.doubleClick(list->viewport()->mapToGlobal(list->visualItemRect(list->item(row)).center()));
+        doubleClickSelectedRow(input, list, row);
         return waitUntil([&] { return loaded(); }, 30000);
     }
     bool listening() const { return pfl->isChecked(); }
