@@ -1,12 +1,15 @@
 // The EDIT panel's share of the 33 ms EDIT tick on the GUI thread in the controller skin: the
 // position, both meters' readings, the loudness and the input lamp, and the paint they cause.
 // Counted on every widget of the panel: paint events, polish events and style polishes per
-// tick; with unchanged values all three must stay 0. With moving values the panel stands beside
-// a bare AudioMeterWidget and QLabel given the same values in the same run.
+// tick; with unchanged values all three must stay 0. Also how often the pictures under the
+// widgets that paint alone are taken again per tick (their ground does not change: ideally 0).
+// With moving values the panel stands beside a bare AudioMeterWidget and QLabel given the same
+// values in the same run.
 
 #include "app/widgets/controllerskin.h"
 #include "audio/widgets/audiometerwidget.h"
 #include "edit/widgets/editpanel.h"
+#include "edit/widgets/opaquebackdrop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,8 +90,16 @@ struct Watched
         QApplication::sendPostedEvents();
         QApplication::processEvents();
     }
+    long retakes() const
+    {
+        long sum = 0;
+        for (const OpaqueBackdrop* backdrop : root->findChildren<OpaqueBackdrop*>())
+            sum += backdrop->retakes();
+        return sum;
+    }
     void reset()
     {
+        retakesBefore = retakes();
         counter.paints = 0;
         counter.polishEvents = 0;
         style->polishes = 0;
@@ -99,11 +110,13 @@ struct Watched
         state.counters["paints_per_tick"] = double(counter.paints) / n;
         state.counters["polish_events_per_tick"] = double(counter.polishEvents) / n;
         state.counters["repolishes_per_tick"] = double(style->polishes) / n;
+        state.counters["retakes_per_tick"] = double(retakes() - retakesBefore) / n;
     }
 
     QWidget* root;
     PaintCounter counter;
     qint64 nowNs = 0;
+    long retakesBefore = 0;
 };
 
 struct Panel : Watched

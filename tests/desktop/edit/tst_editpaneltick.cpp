@@ -1,8 +1,9 @@
 // The EDIT tick in the controller skin: the widgets it updates (meter, time display, seek bar,
 // waveform) paint alone over a picture of the panel under them. What the ticks leave in the
 // window's backing store must equal a full see-through paint of the same state, also after the
-// ground under them changed between ticks (the monitor glow) and at UI scale 1.5; and a tick
-// paints none of the panel's other widgets.
+// ground under them changed between ticks (the monitor glow) and at UI scale 1.5; a tick
+// paints none of the panel's other widgets; and paints beside or away from them do not take
+// their pictures again.
 #include "edit/widgets/editpanel.h"
 #include "edit/widgets/opaquebackdrop.h"
 
@@ -195,6 +196,106 @@ private slots:
             QVERIFY2(ticking.contains(widget->objectName()),
                      qPrintable(QStringLiteral("%1 (%2) painted").arg(widget->objectName(),
                                                                     widget->metaObject()->className())));
+    }
+
+    // What repaints elsewhere in the window, beside a ticking widget or inside one leaves the
+    // ground under the ticking widgets as it was: their pictures are not taken again.
+    void paintsElsewhereTakeNoPicture_data()
+    {
+        QTest::addColumn<QString>("painting");
+        QTest::newRow("a panel elsewhere in the window") << QStringLiteral("elsewhere");
+        QTest::newRow("the window away from the panel") << QStringLiteral("window");
+        QTest::newRow("the file label above the waveform") << QStringLiteral("editFileLabel");
+        QTest::newRow("the time mode button beside the time display") << QStringLiteral("editTimeModeButton");
+        QTest::newRow("the fader beside the meter") << QStringLiteral("editNominalVolumeFader");
+        QTest::newRow("a widget inside the meter") << QStringLiteral("inside");
+    }
+    void paintsElsewhereTakeNoPicture()
+    {
+        QFETCH(QString, painting);
+        QString error;
+        QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
+        Host host;
+        // Stands for the ON AIR panel, whose meters and times repaint on every poll.
+        auto* elsewhere = new QWidget(&host.window);
+        elsewhere->setMinimumHeight(40);
+        host.window.layout()->addWidget(elsewhere);
+        QWidget* target = elsewhere;
+        if (painting == QLatin1String("window"))
+            target = &host.window;
+        else if (painting == QLatin1String("inside"))
+            target = new QWidget(child(host.panel, "editAudioMeter"));
+        else if (painting != QLatin1String("elsewhere"))
+            target = child(host.panel, qPrintable(painting));
+        if (painting == QLatin1String("inside"))
+            target->setGeometry(2, 2, 8, 8);
+        host.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        for (int i = 0; i < 5; ++i)
+            host.tick(false);
+        const QList<OpaqueBackdrop*> backdrops = host.panel->findChildren<OpaqueBackdrop*>();
+        const auto retakes = [&backdrops] {
+            long sum = 0;
+            for (const OpaqueBackdrop* backdrop : backdrops)
+                sum += backdrop->retakes();
+            return sum;
+        };
+        const long before = retakes();
+        QVERIFY(before > 0);
+        const QRect away = elsewhere->geometry();
+        for (int i = 0; i < 10; ++i) {
+            if (target == &host.window)
+                target->update(away);
+            else
+                target->update();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(retakes(), before);
+    }
+
+    // Paints beside the ticking widget (an ancestor paints under a see-through neighbour that
+    // touches it, or under another ticking widget) or inside it leave the ground under it as it
+    // was; the parent repainting all of itself does not.
+    void paintsBesideTakeNoPicture_data()
+    {
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<bool>("inside");
+        QTest::addColumn<bool>("ticks");
+        QTest::newRow("a neighbour touching its edge") << QRect(80, 20, 40, 40) << false << false;
+        QTest::newRow("a ticking neighbour touching its edge") << QRect(80, 20, 40, 40) << false << true;
+        QTest::newRow("a neighbour touching its corner") << QRect(80, 60, 40, 30) << false << false;
+        QTest::newRow("a widget elsewhere in the window") << QRect(150, 70, 40, 20) << false << false;
+        QTest::newRow("a widget inside it") << QRect(5, 5, 10, 10) << true << false;
+    }
+    void paintsBesideTakeNoPicture()
+    {
+        QFETCH(QRect, geometry);
+        QFETCH(bool, inside);
+        QFETCH(bool, ticks);
+        QWidget window;
+        window.resize(200, 100);
+        auto* ticking = new QWidget(&window);
+        ticking->setGeometry(20, 20, 60, 40);
+        auto* backdrop = new OpaqueBackdrop(ticking);
+        auto* painting = new QWidget(inside ? ticking : &window);
+        painting->setGeometry(geometry);
+        if (ticks)
+            new OpaqueBackdrop(painting);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ticking->repaint();
+        const long taken = backdrop->retakes();
+        QVERIFY(taken > 0);
+        for (int i = 0; i < 10; ++i) {
+            painting->repaint();
+            ticking->repaint();
+        }
+        QCOMPARE(backdrop->retakes(), taken);
+
+        window.repaint();
+        ticking->repaint();
+        QCOMPARE(backdrop->retakes(), taken + 1);
     }
 
     // A sibling stacked below is no ancestor of the ticking widget (mapping one onto the other

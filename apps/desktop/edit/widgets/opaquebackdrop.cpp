@@ -40,6 +40,25 @@ QList<Layer> layersUnder(QWidget* w)
 // Set while any backdrop is taken: the paints its pictures cause change nothing under the others.
 bool takingPicture = false;
 
+// The one-pixel ring around w in its window, less what widgets beside it cover: an ancestor
+// paints there for their sake (a neighbour's update, or Qt painting under another opaque
+// widget), which says nothing about the ground under w.
+QRegion groundAround(QWidget* w)
+{
+    QWidget* window = w->window();
+    const QRect rect(w->mapTo(window, QPoint(0, 0)), w->size());
+    QRegion ground = QRegion(rect.adjusted(-1, -1, 1, 1)) - rect;
+    for (QWidget* other : window->findChildren<QWidget*>()) {
+        if (other == w || other->window() != window || !other->isVisible() || other->isAncestorOf(w)
+            || w->isAncestorOf(other))
+            continue;
+        const QRect otherRect(other->mapTo(window, QPoint(0, 0)), other->size());
+        if (!otherRect.intersects(rect))
+            ground -= otherRect;
+    }
+    return ground;
+}
+
 } // namespace
 
 OpaqueBackdrop::OpaqueBackdrop(QWidget* widget)
@@ -79,6 +98,7 @@ void OpaqueBackdrop::unwatch()
 void OpaqueBackdrop::watchUnderneath()
 {
     unwatch();
+    ground_ = groundAround(widget_);
     for (const Layer& layer : layersUnder(widget_)) {
         QList<QWidget*> widgets{layer.widget};
         if (layer.withChildren)
@@ -115,7 +135,7 @@ bool OpaqueBackdrop::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::Paint: {
         // The widget's own rectangle is cut from an ancestor's paint while it is opaque; a
-        // paint of its surroundings says that the ground under it may have changed, and the
+        // paint of the ground around it says that the ground under it may have changed, and the
         // widget repaints all of itself over it (its own updates may leave its border alone).
         auto* w = static_cast<QWidget*>(watched);
         if (w->window() != widget_->window()) {
@@ -124,9 +144,8 @@ bool OpaqueBackdrop::eventFilter(QObject* watched, QEvent* event)
             stale_ = true;
             break;
         }
-        const QRect around = QRect(widget_->mapTo(w->window(), QPoint(0, 0)), widget_->size()).adjusted(-1, -1, 1, 1);
         const QRegion painted = static_cast<QPaintEvent*>(event)->region().translated(w->mapTo(w->window(), QPoint(0, 0)));
-        if (painted.intersects(around)) {
+        if (painted.intersects(ground_)) {
             stale_ = true;
             widget_->update();
         }
@@ -158,6 +177,7 @@ bool OpaqueBackdrop::eventFilter(QObject* watched, QEvent* event)
 void OpaqueBackdrop::renderBackdrop()
 {
     takingPicture = true;
+    ++retakes_;
     const qreal ratio = widget_->devicePixelRatioF();
     QPixmap picture(widget_->size() * ratio);
     picture.setDevicePixelRatio(ratio);

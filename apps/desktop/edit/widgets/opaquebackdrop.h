@@ -5,13 +5,15 @@
 // cached picture of what is painted under it (each ancestor's own painting and the siblings
 // stacked below it) is drawn, then the background Qt would have drawn for it, so its
 // see-through parts look as before. The picture is taken again after the widget or an
-// ancestor moves or resizes, and after any of them paints around the widget. An ancestor that
-// repaints exactly the widget's rectangle and nothing around it is not noticed. GUI thread.
+// ancestor moves or resizes, and after any of them paints the ground just around the widget
+// that no widget beside it covers. An ancestor that repaints exactly the widget's rectangle and
+// nothing around it, or only where widgets beside it lie, is not noticed. GUI thread.
 
 #include <QList>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegion>
 
 class QWidget;
 
@@ -27,6 +29,8 @@ public:
     QWidget* widget() const { return widget_; }
     // The picture taken again at the next paint.
     void invalidate();
+    // How often the picture has been taken; lets tests see needless retakes.
+    long retakes() const { return retakes_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,5 +44,8 @@ private:
     QPointer<QWidget> widget_;
     QList<QPointer<QWidget>> watched_;
     QPixmap backdrop_;
+    // Window coordinates: where a paint of a watched widget means the ground may have changed.
+    QRegion ground_;
     bool stale_ = true;
+    long retakes_ = 0;
 };
