@@ -10,6 +10,7 @@
 #include "platform/process/process.h"
 
 #include "support/logcapture.h"
+#include "support/processsignal.h"
 #include "support/privatepulseserver.h"
 #include "support/testmain.h"
 
@@ -308,7 +309,7 @@ private slots:
         const qint64 program = controller.readLine().trimmed().toLongLong();
         QVERIFY(program > 0);
         QCOMPARE(platform::waitForProcessExit(program, 300), platform::ProcessWaitResult::TimedOut);
-        ::kill(pid_t(controller.processId()), SIGKILL);
+        QVERIFY(plovis::test::signalIfRunning(controller, SIGKILL));
         QVERIFY(controller.waitForFinished(kWaitMs));
         QVERIFY(platform::waitForProcessExit(program, kWaitMs) != platform::ProcessWaitResult::TimedOut);
     }

@@ -7,6 +7,7 @@
 #include "playlist/playlisttypes.h"
 #include "support/mediagenerator.h"
 #include "support/privatepulseserver.h"
+#include "support/processsignal.h"
 #include "support/testmain.h"
 #include "../switcher/midifakeswitcher.h"
 #include "../switcher/remotefakepeer.h"
@@ -575,7 +576,7 @@ class ControllerProcessTest : public QObject
                 run.output += process.readAllStandardOutput();
                 return run.output.contains("READY") || process.state() == QProcess::NotRunning;
             }, 60000);
-            ::kill(pid_t(process.processId()), signal);
+            plovis::test::signalIfRunning(process, signal);
         }
         if (interact)
             interact(process, run);
@@ -3937,7 +3938,7 @@ private slots:
                 }
                 api->nvDestroyReceiver(context, receiver);
             }
-            ::kill(pid_t(process.processId()), SIGTERM);
+            plovis::test::signalIfRunning(process, SIGTERM);
         });
         QVERIFY2(run.exitCode == 0, run.output.constData());
         for (const QString& name : names)
@@ -4043,7 +4044,7 @@ private slots:
                     api->nvCapture(context, receiver, 0, keepPicture, keepNoSound, &picture, 100);
                 api->nvDestroyReceiver(context, receiver);
             }
-            ::kill(pid_t(process.processId()), SIGTERM);
+            plovis::test::signalIfRunning(process, SIGTERM);
         });
         QVERIFY2(run.exitCode == 0, run.output.constData());
         QVERIFY2(run.output.contains("PREVIEW screens=LEFT,RIGHT program=LEFT"), run.output.constData());
@@ -4190,7 +4191,7 @@ private slots:
                         api->nvDestroyReceiver(receiving.context, receiver);
                 }
             }
-            ::kill(pid_t(process.processId()), SIGTERM);
+            plovis::test::signalIfRunning(process, SIGTERM);
         });
         QVERIFY2(run.exitCode == 0, run.output.constData());
         for (const QString& name : names)
@@ -4306,7 +4307,7 @@ private slots:
                     api->nvDestroyReceiver(receiving.context, receiver);
                 }
             }
-            ::kill(pid_t(process.processId()), SIGTERM);
+            plovis::test::signalIfRunning(process, SIGTERM);
         });
         QVERIFY2(run.exitCode == 0, run.output.constData());
         QVERIFY2(run.output.contains("OUT2NDI playing=1 source=Side.mp4"), run.output.constData());

@@ -3,6 +3,7 @@
 // this process is the primary that serves the file.
 
 #include "mediatransferharness.h"
+#include "support/processsignal.h"
 #include "support/testmain.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,7 @@ private slots:
         first.start(helper, args);
         QVERIFY(first.waitForStarted());
         QVERIFY(QTest::qWaitFor([&] { return QFileInfo(part).size() >= 8 * 1048576; }, kMediaWaitMs));
-        QCOMPARE(::kill(pid_t(first.processId()), SIGKILL), 0);
+        QVERIFY(plovis::test::signalIfRunning(first, SIGKILL));
         QVERIFY(first.waitForFinished(10000));
         QCOMPARE(first.exitStatus(), QProcess::CrashExit);
         QVERIFY(!QFileInfo::exists(copy));
