@@ -126,7 +126,7 @@ private slots:
         gst_harness_teardown(h);
     }
 
-    // Frames are tagged opaque only when every alpha is 255: a picture without alpha over the
+    // Frames are tagged opaque only when every alpha is 255: a YUV picture without alpha over the
     // whole output (the compositor then shows it as it is, without composing).
     void tagsOnlyWholeFramesWithoutAlphaOpaque_data()
     {
@@ -134,6 +134,8 @@ private slots:
         QTest::addColumn<int>("inWidth");
         QTest::addColumn<bool>("opaque");
         QTest::newRow("I420 over the whole frame") << "I420" << 64 << true;
+        QTest::newRow("NV12 over the whole frame") << "NV12" << 64 << true;
+        QTest::newRow("BGRx: the converter copies its padding byte") << "BGRx" << 64 << false;
         QTest::newRow("BGRA: alpha of its own") << "BGRA" << 64 << false;
         QTest::newRow("I420 pillar boxed: transparent borders") << "I420" << 48 << false;
     }
