@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -18,6 +20,10 @@ namespace {
 std::atomic<bool> creationFaults[int(GpuCreationStep::Count)];
 
 constexpr std::size_t kAlignment = 64;
+// From this size on a texture is a mapping of its own: the kernel's zero pages, resident only
+// where something writes. The presenter's ring and the renderer's transparent target are full
+// frames that stay unwritten while the frames are lent or no alpha output runs.
+constexpr std::size_t kMappedTextureBytes = 256 * 1024;
 
 } // namespace
 
@@ -68,14 +74,23 @@ std::shared_ptr<GpuTexture> GpuDevice::createTexture(int width, int height, GpuF
         return nullptr;
     const std::size_t pitch = (std::size_t(width) * 4 + kAlignment - 1) / kAlignment * kAlignment;
     const std::size_t bytes = pitch * std::size_t(height);
-    auto* data = static_cast<std::uint8_t*>(std::aligned_alloc(kAlignment, bytes));
+    std::uint8_t* data = nullptr;
+    const bool mapped = bytes >= kMappedTextureBytes;
+    if (mapped) {
+        void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        data = block == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(block);
+    } else {
+        data = static_cast<std::uint8_t*>(std::aligned_alloc(kAlignment, bytes));
+        if (data)
+            std::memset(data, 0, bytes);
+    }
     if (!data)
         return nullptr;
-    std::memset(data, 0, bytes);
     std::shared_ptr<GpuTexture> texture(new GpuTexture);
     texture->device_ = shared_from_this();
     texture->data_ = data;
     texture->owned_ = true;
+    texture->mappedBytes_ = mapped ? bytes : 0;
     texture->width_ = width;
     texture->height_ = height;
     texture->rowPitch_ = int(pitch);

@@ -2,11 +2,15 @@
 
 #include <cstdlib>
 
+#include <sys/mman.h>
+
 namespace plovis::platform {
 
 GpuTexture::~GpuTexture()
 {
-    if (owned_)
+    if (owned_ && mappedBytes_ > 0)
+        munmap(data_, mappedBytes_);
+    else if (owned_)
         std::free(data_);
 }
 

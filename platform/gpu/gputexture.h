@@ -12,8 +12,9 @@ inline constexpr int kGpuMaxTextureSize = 16384;
 
 class GpuDevice;
 
-// One 2D texture of four-byte pixels. Owned textures are 64-byte aligned with a row pitch
-// that is a multiple of 64; wrapped ones borrow memory that must outlive them. A texture is
+// One 2D texture of four-byte pixels. Owned textures start cleared, are 64-byte aligned with a
+// row pitch that is a multiple of 64, and (from 256 KiB) take memory only where they have been
+// written; wrapped ones borrow memory that must outlive them. A texture is
 // written by one thread at a time (the renderer of a tick); nothing here locks it.
 class GpuTexture
 {
@@ -44,6 +45,7 @@ private:
     std::shared_ptr<GpuDevice> device_;
     std::uint8_t* data_ = nullptr;
     bool owned_ = false;
+    std::size_t mappedBytes_ = 0;  // owned and mapped: the mapping's length
     int width_ = 0, height_ = 0, rowPitch_ = 0;
     GpuFormat format_ = GpuFormat::Bgra8;
 };

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QDebug>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -140,6 +142,38 @@ GstPadProbeReturn interlacedRateProbe(GstPad*, GstPadProbeInfo* info, gpointer u
     return GST_PAD_PROBE_OK;
 }
 
+GstPadProbeReturn decoderThreadsProbe(GstPad* pad, GstPadProbeInfo* info, gpointer)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    GstObject* decoder = gst_pad_get_parent(pad);
+    if (!decoder)
+        return GST_PAD_PROBE_OK;
+    if (!caps || gst_caps_get_size(caps) == 0) {
+        gst_object_unref(decoder);
+        return GST_PAD_PROBE_OK;
+    }
+    const GstStructure* structure = gst_caps_get_structure(caps, 0);
+    gint width = 0, height = 0, numerator = 0, denominator = 0;
+    gst_structure_get_int(structure, "width", &width);
+    gst_structure_get_int(structure, "height", &height);
+    const bool rated = gst_structure_get_fraction(structure, "framerate", &numerator, &denominator) && numerator > 0
+        && denominator > 0;
+    gint current = -1;
+    g_object_get(decoder, "max-threads", &current, nullptr);
+    if (current == 0) {
+        const int threads = decoderThreadsFor(width, height, rated ? double(numerator) / denominator : 0.0,
+                                              int(g_get_num_processors()));
+        if (threads > 0)
+            g_object_set(decoder, "max-threads", threads, nullptr);
+    }
+    gst_object_unref(decoder);
+    return GST_PAD_PROBE_OK;
+}
+
 void onElementSetup(GstElement*, GstElement* element, gpointer)
 {
     GstElementFactory* factory = element ? gst_element_get_factory(element) : nullptr;
@@ -198,8 +232,10 @@ void attachDecoderSelection(GstElement* element)
         return;
     if (g_signal_lookup("autoplug-select", G_OBJECT_TYPE(element)))
         g_signal_connect(element, "autoplug-select", G_CALLBACK(selectDecoder), nullptr);
-    if (GST_IS_BIN(element))
+    if (GST_IS_BIN(element)) {
         g_signal_connect(element, "deep-element-added", G_CALLBACK(addInterlacedRateProbe), nullptr);
+        g_signal_connect(element, "deep-element-added", G_CALLBACK(sizeDecoderThreads), nullptr);
+    }
 }
 
 void markSoftwareDecodingOnly(GstElement* element, bool on)
@@ -251,4 +287,30 @@ void addInterlacedRateProbe(GstBin*, GstBin*, GstElement* element, gpointer)
     gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
                       interlacedRateProbe, new RateProbeData, freeRateProbeData);
     gst_object_unref(pad);
+}
+
+int decoderThreadsFor(int width, int height, double framesPerSecond, int cores)
+{
+    constexpr double kPixelsPerSecondPerTwoThreads = 1920.0 * 1080.0 * 30.0;
+    if (width <= 0 || height <= 0 || width > 65536 || height > 65536 || cores < 1)
+        return 0;
+    // An unknown or variable rate is taken as 60 fps; rates past 240 as 240.
+    const double rate = framesPerSecond > 0 && std::isfinite(framesPerSecond) ? std::min(framesPerSecond, 240.0) : 60.0;
+    const double load = double(width) * double(height) * rate / kPixelsPerSecondPerTwoThreads;
+    const int threads = 2 * int(std::ceil(std::min(load, 4096.0)));
+    return std::clamp(threads, std::min(2, cores), cores);
+}
+
+void sizeDecoderThreads(GstBin*, GstBin*, GstElement* element, gpointer)
+{
+    GstElementFactory* factory = element ? gst_element_get_factory(element) : nullptr;
+    if (!isVideoDecoderFactory(factory) || isHardwareDecoderFactory(factory))
+        return;
+    const GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads");
+    if (!spec || spec->value_type != G_TYPE_INT || !(spec->flags & G_PARAM_WRITABLE) || !(spec->flags & G_PARAM_READABLE))
+        return;
+    if (GstPad* pad = gst_element_get_static_pad(element, "sink")) {
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, decoderThreadsProbe, nullptr, nullptr);
+        gst_object_unref(pad);
+    }
 }

@@ -27,7 +27,7 @@ void configureDecoderDevice(std::int64_t adapterLuid, bool softwareDecoding);
 // Connects "element-setup" of a playbin so that each uridecodebin gets attachDecoderSelection.
 void attachElementSetup(GstElement* playbin);
 // Connects "autoplug-select" to selectDecoder and, for a bin, "deep-element-added" to
-// addInterlacedRateProbe.
+// addInterlacedRateProbe and sizeDecoderThreads.
 void attachDecoderSelection(GstElement* element);
 // Sets or clears the software-only marker: no hardware decoder below this element.
 void markSoftwareDecodingOnly(GstElement* element, bool on);
@@ -38,5 +38,15 @@ bool isHardwareDecoderFactory(GstElementFactory* factory);
 // "autoplug-select" handler (streaming thread): Skip for a hardware decoder below a
 // software-only marker or for interlaced caps, else Try.
 int selectDecoder(GstElement* bin, GstPad* pad, GstCaps* caps, GstElementFactory* factory, gpointer userData);
+// Frame threads of a software video decoder for one stream: two for each 1920x1080 at 30 fps
+// worth of pixels a second (1080p60: 4, 2160p60: 16), at least two, at most `cores`; 0 (the
+// decoder's own choice, one a core) when the size is unknown. Each frame thread keeps a
+// decoding context and pictures of its own, so one a core on a large machine costs tens of MB
+// a stream without decoding any faster than the clip plays.
+int decoderThreadsFor(int width, int height, double framesPerSecond, int cores);
+// "deep-element-added" handler: a video decoder with an integer "max-threads" still at 0
+// (avdec_*) gets decoderThreadsFor its input caps as they arrive, before it opens the codec; a
+// count set before (the thumbnails' single thread) stays.
+void sizeDecoderThreads(GstBin* bin, GstBin* subBin, GstElement* element, gpointer userData);
 // "deep-element-added" handler: puts the interlaced frame-rate probe on a video decoder's src pad.
 void addInterlacedRateProbe(GstBin* bin, GstBin* subBin, GstElement* element, gpointer userData);

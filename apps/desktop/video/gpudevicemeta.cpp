@@ -6,11 +6,13 @@ struct GpuDeviceMeta
 {
     GstMeta meta;
     std::shared_ptr<plovis::platform::GpuDevice>* device;
+    bool opaque;
 };
 
 gboolean metaInit(GstMeta* meta, gpointer, GstBuffer*)
 {
     reinterpret_cast<GpuDeviceMeta*>(meta)->device = new std::shared_ptr<plovis::platform::GpuDevice>;
+    reinterpret_cast<GpuDeviceMeta*>(meta)->opaque = false;
     return TRUE;
 }
 
@@ -27,7 +29,7 @@ gboolean metaTransform(GstBuffer* destination, GstMeta* meta, GstBuffer*, GQuark
         return FALSE;
     const auto* source = reinterpret_cast<GpuDeviceMeta*>(meta);
     if (source->device && *source->device)
-        addGpuDeviceMeta(destination, *source->device);
+        addGpuDeviceMeta(destination, *source->device, source->opaque);
     return TRUE;
 }
 
@@ -54,19 +56,27 @@ const GstMetaInfo* gpuDeviceMetaGetInfo()
     return info;
 }
 
-void addGpuDeviceMeta(GstBuffer* buffer, std::shared_ptr<plovis::platform::GpuDevice> device)
+void addGpuDeviceMeta(GstBuffer* buffer, std::shared_ptr<plovis::platform::GpuDevice> device, bool opaque)
 {
     if (!buffer || !gst_buffer_is_writable(buffer))
         return;
     GpuDeviceMeta* meta = findMeta(buffer);
     if (!meta)
         meta = reinterpret_cast<GpuDeviceMeta*>(gst_buffer_add_meta(buffer, gpuDeviceMetaGetInfo(), nullptr));
-    if (meta && meta->device)
+    if (meta && meta->device) {
         *meta->device = std::move(device);
+        meta->opaque = opaque;
+    }
 }
 
 plovis::platform::GpuDevice* gpuDeviceOfBuffer(GstBuffer* buffer)
 {
     GpuDeviceMeta* meta = buffer ? findMeta(buffer) : nullptr;
     return meta && meta->device ? meta->device->get() : nullptr;
+}
+
+bool gpuBufferIsOpaque(GstBuffer* buffer)
+{
+    GpuDeviceMeta* meta = buffer ? findMeta(buffer) : nullptr;
+    return meta && meta->device && *meta->device && meta->opaque;
 }

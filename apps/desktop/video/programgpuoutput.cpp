@@ -365,6 +365,7 @@ bool ProgramGpuOutput::buildPipeline()
                                  &ProgramMonitorThrottle::probe, &throttle_, nullptr);
     drawHandlerId_ = g_signal_connect(overlay_, "draw", G_CALLBACK(&ProgramGpuOutput::drawThunk), this);
     repeatHandlerId_ = g_signal_connect(overlay_, "repeat", G_CALLBACK(&ProgramGpuOutput::repeatThunk), this);
+    passHandlerId_ = g_signal_connect(overlay_, "pass", G_CALLBACK(&ProgramGpuOutput::passThunk), this);
     drawnHandlerId_ = g_signal_connect(overlay_, "drawn", G_CALLBACK(&ProgramGpuOutput::drawnThunk), this);
     bus_ = gst_element_get_bus(pipeline_);
     gst_bus_set_sync_handler(bus_, &ProgramGpuOutput::handleProgramBusSync, this, nullptr);
@@ -468,9 +469,12 @@ void ProgramGpuOutput::removeHandlers()
         g_signal_handler_disconnect(overlay_, drawHandlerId_);
     if (overlay_ && repeatHandlerId_)
         g_signal_handler_disconnect(overlay_, repeatHandlerId_);
+    if (overlay_ && passHandlerId_)
+        g_signal_handler_disconnect(overlay_, passHandlerId_);
     if (overlay_ && drawnHandlerId_)
         g_signal_handler_disconnect(overlay_, drawnHandlerId_);
     probeId_ = 0;
+    passHandlerId_ = 0;
     drawHandlerId_ = 0;
     repeatHandlerId_ = 0;
     drawnHandlerId_ = 0;
@@ -725,6 +729,11 @@ gboolean ProgramGpuOutput::repeatThunk(GstElement*, guint64, guint64, gpointer s
     return static_cast<ProgramGpuOutput*>(self)->onOverlayRepeat();
 }
 
+gpointer ProgramGpuOutput::passThunk(GstElement*, guint64, guint64, gpointer self)
+{
+    return static_cast<ProgramGpuOutput*>(self)->onOverlayPass();
+}
+
 void ProgramGpuOutput::drawnThunk(GstElement*, gpointer buffer, gpointer self)
 {
     static_cast<ProgramGpuOutput*>(self)->onOverlayDrawn(static_cast<GstBuffer*>(buffer));
@@ -808,12 +817,44 @@ bool ProgramGpuOutput::onOverlayDraw(plovis::platform::GpuDevice* device, GpuTex
         statistics_.setPhase(0);
         return false;
     }
+    finishTick(layers, dskFailed, timecode, std::move(owner));
+    return true;
+}
+
+GstBuffer* ProgramGpuOutput::onOverlayPass()
+{
+    if (!nextLayers_.taken)
+        takeLayers(&nextLayers_);
+    if (rendererFailed_.load())
+        return nullptr;
+    renderer_.setTransparentTargetWanted(nextLayers_.transparentWanted);
+    const TickLayers& next = nextLayers_;
+    GstSample* sample = renderer_.passThroughSample(next.samples[0], next.deckLevels[0], next.samples[1],
+                                                    next.deckLevels[1], next.itemLevel, next.dskLevels[0],
+                                                    next.dskLevels[1], next.ftbCoverage);
+    if (!sample) {
+        statistics_.setPhase(0);
+        return nullptr;  // the draw that follows composes these layers
+    }
+    GstBuffer* frame = gst_buffer_ref(gst_sample_get_buffer(sample));
+    TickLayers layers;
+    std::swap(layers, nextLayers_);
+    finishTick(layers, false, ndiTimecodeNow(), device_);
+    statistics_.countPassThrough();
+    return frame;
+}
+
+// A tick's picture is made (composed, or passed on as it is): its decks' records, its layers
+// held as the picture on screen, and what "drawn" publishes.
+void ProgramGpuOutput::finishTick(TickLayers& layers, bool dskFailed, std::int64_t timecode,
+                                  std::shared_ptr<plovis::platform::GpuDevice> device)
+{
     ProgramPresenter::DeckTimestamps timestamps{-1, -1};
     {
         std::lock_guard lock(presentedLock_);
         // With the same deck in both layers, the record comes from the second layer's sample.
         for (int layer = 0; layer < 2; ++layer) {
-            GstSample* sample = samples[layer];
+            GstSample* sample = layers.samples[layer];
             if (!sample)
                 continue;
             const int deck = layers.decks[layer];
@@ -829,12 +870,11 @@ bool ProgramGpuOutput::onOverlayDraw(plovis::platform::GpuDevice* device, GpuTex
         layers_.clearDskMix();
         layers_.setDskCompositionFailed(true);
     } else {
-        composedLayers_ = layers;
+        composedLayers_ = std::exchange(layers, TickLayers{});
     }
     statistics_.countRender();
-    drawn_ = DrawnFrame{true, timestamps, timecode, std::move(owner)};
+    drawn_ = DrawnFrame{true, timestamps, timecode, std::move(device)};
     statistics_.setPhase(0);
-    return true;
 }
 
 void ProgramGpuOutput::onOverlayDrawn(GstBuffer* buffer)
@@ -976,6 +1016,7 @@ ProgramRenderStats ProgramGpuOutput::renderStats()
     ProgramRenderStats stats;
     stats.running = running_.load() && !stopping_.load();
     stats.renderCount = statistics_.renderCount();
+    stats.passThroughCount = statistics_.passThroughCount();
     stats.renderAgeMs = ageMs(statistics_.lastRenderTimeUs());
     stats.presents = presenter_.presentCount();
     stats.phaseName = renderPhaseName(statistics_.phase());

@@ -60,6 +60,7 @@ struct ProgramRenderStats
 {
     bool running = false;
     std::uint64_t renderCount = 0;
+    std::uint64_t passThroughCount = 0;  // of renderCount: deck frames sent on as they are
     std::int64_t renderAgeMs = -1;
     std::uint64_t presents = 0;
     QString phaseName;
@@ -161,6 +162,11 @@ public:
     // composed, and the last frame goes to the clock and the monitor again while nothing is
     // composed or presented. Otherwise the layers taken here are the ones the draw composes.
     bool onOverlayRepeat();
+    // After a "repeat" that said no ("pass" of the overlay), same thread: the deck frame (a
+    // reference) that is this tick's whole picture as it is (ProgramLayerRenderer::
+    // passThroughSample: one opaque full-frame deck at full level, nothing over it), sent on and
+    // lent to the presenter instead of a composed copy; null, and the draw composes the layers.
+    GstBuffer* onOverlayPass();
 
 private:
     ProgramGpuOutput(quintptr programWindow, quintptr monitorWindow, std::uint32_t width, std::uint32_t height);
@@ -186,12 +192,15 @@ private:
                              std::int64_t timecode);
     void takeLayers(TickLayers* layers);
     void releaseLayers(TickLayers* layers);
+    void finishTick(TickLayers& layers, bool dskFailed, std::int64_t timecode,
+                    std::shared_ptr<plovis::platform::GpuDevice> device);
     bool extraOutputsIdle();
     void refreshPresenterDisplayState();
     static GstBusSyncReply handleProgramBusSync(GstBus* bus, GstMessage* message, gpointer self);
     static gboolean drawThunk(GstElement* overlay, gpointer device, gpointer frame, guint64 pts, guint64 duration,
                               gpointer self);
     static gboolean repeatThunk(GstElement* overlay, guint64 pts, guint64 duration, gpointer self);
+    static gpointer passThunk(GstElement* overlay, guint64 pts, guint64 duration, gpointer self);
     static void drawnThunk(GstElement* overlay, gpointer buffer, gpointer self);
 
     const quintptr programWindow_;
@@ -221,6 +230,7 @@ private:
     gulong probeId_ = 0;
     gulong drawHandlerId_ = 0;
     gulong repeatHandlerId_ = 0;
+    gulong passHandlerId_ = 0;
     gulong drawnHandlerId_ = 0;
 
     // Render thread only: the layers "repeat" took for this tick's draw, and those of the last

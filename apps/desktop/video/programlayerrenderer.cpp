@@ -26,6 +26,25 @@ bool planeFits(guint64 offset, gint stride, int width, int height, guint64 size)
     return guint64(stride) * guint64(height - 1) <= remaining - rowBytes;
 }
 
+// A BGRA picture of exactly width x height in the default layout (rows width x 4 bytes apart
+// from the start), as the presenter and the monitor map the program frames.
+bool packedFrameOf(GstSample* sample, std::uint32_t width, std::uint32_t height)
+{
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstCaps* caps = gst_sample_get_caps(sample);
+    GstVideoInfo info;
+    if (!buffer || gst_buffer_n_memory(buffer) != 1 || !caps || !gst_video_info_from_caps(&info, caps)
+        || GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGRA || guint(info.width) != width
+        || guint(info.height) != height || GST_VIDEO_INFO_PLANE_OFFSET(&info, 0) != 0
+        || GST_VIDEO_INFO_PLANE_STRIDE(&info, 0) != gint(width * 4))
+        return false;
+    if (const GstVideoMeta* meta = gst_buffer_get_video_meta(buffer)) {
+        if (meta->width != width || meta->height != height || meta->offset[0] != 0 || meta->stride[0] != gint(width * 4))
+            return false;
+    }
+    return gst_buffer_get_size(buffer) >= gsize(width) * gsize(height) * 4;
+}
+
 } // namespace
 
 ProgramLayerRenderer::ProgramLayerRenderer(std::uint32_t width, std::uint32_t height)
@@ -142,6 +161,26 @@ bool ProgramLayerRenderer::mapLayer(GstSample* sample, LayerImage* image)
         return false;
     }
     return true;
+}
+
+GstSample* ProgramLayerRenderer::passThroughSample(GstSample* deckLayer1, float deckLevel1, GstSample* deckLayer2,
+                                                   float deckLevel2, float itemLevel, float dskLevel1,
+                                                   float dskLevel2, float ftbCoverage)
+{
+    if (!initialised_ || transparentWanted_ || clampUnit(itemLevel) < 1.0f || clampUnit(ftbCoverage) > 0.0f
+        || clampUnit(dskLevel1) > 0.0f || clampUnit(dskLevel2) > 0.0f)
+        return nullptr;
+    const bool first = deckLayer1 && clampUnit(deckLevel1) > 0.0f;
+    const bool second = deckLayer2 && clampUnit(deckLevel2) > 0.0f;
+    if (first == second)
+        return nullptr;
+    GstSample* sample = first ? deckLayer1 : deckLayer2;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (clampUnit(first ? deckLevel1 : deckLevel2) < 1.0f || !buffer || gpuDeviceOfBuffer(buffer) != device_.get()
+        || !gpuBufferIsOpaque(buffer) || !packedFrameOf(sample, width_, height_))
+        return nullptr;
+    transparentWritten_ = false;
+    return sample;
 }
 
 bool ProgramLayerRenderer::drawSample(GstSample* sample, float x, float y, float width, float height, Shader shader,

@@ -47,6 +47,15 @@ public:
                 GstSample* dskLayer2, float dskLevel2, float ftbCoverage, std::uint32_t backgroundColor,
                 bool* dskLayerFailed);
 
+    // The sample whose picture is the whole program frame exactly as render would write it, or
+    // null: one deck layer at level 1 (the other absent or at 0), item level 1, no DSK layer
+    // above 0, no fade to black, no transparent target wanted, and an opaque BGRA picture (its
+    // device tag says so) of the output size, packed rows, on this renderer's device. Opaque
+    // pixels over the background are themselves, so the frame can be shown without composing
+    // it. A sample given counts as this tick's render: the transparent target is not written.
+    GstSample* passThroughSample(GstSample* deckLayer1, float deckLevel1, GstSample* deckLayer2, float deckLevel2,
+                                 float itemLevel, float dskLevel1, float dskLevel2, float ftbCoverage);
+
     // The passes of render; between its start and its composite only.
     bool drawSample(GstSample* sample, float x, float y, float width, float height, Shader shader, float level);
     bool drawFittedSample(GstSample* sample, float level);

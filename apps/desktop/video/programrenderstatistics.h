@@ -27,8 +27,11 @@ public:
     // Remembers the calling thread as the render thread (once).
     void noteRenderThread();
     void countRender();
+    // A rendered tick whose deck frame went out as it is, not composed (counted as rendered too).
+    void countPassThrough() { passThroughCountValue.fetch_add(1); }
 
     std::uint64_t renderCount() const { return renderCountValue.load(); }
+    std::uint64_t passThroughCount() const { return passThroughCountValue.load(); }
     std::int64_t lastRenderTimeUs() const { return lastRenderTimeUsValue.load(); }
     int phase() const { return renderPhase.load(); }
     std::int64_t phaseStartUs() const { return phaseStartUsValue.load(); }
@@ -44,6 +47,7 @@ public:
 
 private:
     std::atomic<std::uint64_t> renderCountValue{0};
+    std::atomic<std::uint64_t> passThroughCountValue{0};
     std::atomic<std::int64_t> lastRenderTimeUsValue{0};
     std::atomic<int> renderPhase{0};
     std::atomic<std::int64_t> phaseStartUsValue{0};

@@ -238,6 +238,60 @@ private slots:
         gst_object_unref(decodebin);
     }
 
+    void decoderThreadsScaleWithThePictures_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<int>("cores");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("1080p60") << 1920 << 1080 << 60.0 << 16 << 4;
+        QTest::newRow("1080p25") << 1920 << 1080 << 25.0 << 16 << 2;
+        QTest::newRow("2160p60") << 3840 << 2160 << 60.0 << 32 << 16;
+        QTest::newRow("2160p60 on 8 cores") << 3840 << 2160 << 60.0 << 8 << 8;
+        QTest::newRow("576i as 25 frames") << 720 << 576 << 25.0 << 16 << 2;
+        QTest::newRow("one core") << 1920 << 1080 << 60.0 << 1 << 1;
+        QTest::newRow("unknown rate as 60") << 1920 << 1080 << 0.0 << 16 << 4;
+        QTest::newRow("absurd rate capped") << 1920 << 1080 << 1e9 << 64 << 16;
+        QTest::newRow("unknown size") << 0 << 1080 << 60.0 << 16 << 0;
+        QTest::newRow("negative size") << -1920 << 1080 << 60.0 << 16 << 0;
+        QTest::newRow("no cores known") << 1920 << 1080 << 60.0 << 0 << 0;
+    }
+
+    void decoderThreadsScaleWithThePictures()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(double, rate);
+        QFETCH(int, cores);
+        QFETCH(int, threads);
+        QCOMPARE(decoderThreadsFor(width, height, rate, cores), threads);
+    }
+
+    // The count is set from the caps before the decoder opens its codec; one set before stays.
+    void decoderThreadsAreSetFromTheCaps_data()
+    {
+        QTest::addColumn<int>("preset");
+        QTest::newRow("decoder's own choice") << 0;
+        QTest::newRow("set before: one thread") << 1;
+    }
+
+    void decoderThreadsAreSetFromTheCaps()
+    {
+        QFETCH(int, preset);
+        GstHarness* harness = gst_harness_new("avdec_h264");
+        if (!harness || !harness->element)
+            QFAIL("avdec_h264 is not installed: gstreamer1.0-libav (scripts/bootstrap) installs it");
+        g_object_set(harness->element, "max-threads", preset, nullptr);
+        sizeDecoderThreads(nullptr, nullptr, harness->element, nullptr);
+        gst_harness_set_src_caps_str(harness, "video/x-h264,stream-format=byte-stream,alignment=au,width=1920,"
+                                              "height=1080,framerate=60/1");
+        gint threads = -1;
+        g_object_get(harness->element, "max-threads", &threads, nullptr);
+        QCOMPARE(threads, preset ? preset : decoderThreadsFor(1920, 1080, 60.0, int(g_get_num_processors())));
+        gst_harness_teardown(harness);
+    }
+
     void interlacedFieldRate_data()
     {
         QTest::addColumn<QString>("caps");

@@ -166,6 +166,56 @@ private slots:
         QVERIFY(output->stop());
     }
 
+    // A whole opaque deck at full level is shown as it is, not composed; a fade, FTB or DSK over
+    // it, or a picture with transparent borders, is composed again. The pixels are the same
+    // either way (the renderer's test compares them exactly).
+    void aWholeOpaqueDeckIsShownWithoutComposing_data()
+    {
+        QTest::addColumn<int>("inputWidth");
+        QTest::addColumn<float>("deckLevel");
+        QTest::addColumn<float>("ftb");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("whole opaque deck") << 160 << 1.0f << 0.0f << true;
+        QTest::newRow("deck fading") << 160 << 0.5f << 0.0f << false;
+        QTest::newRow("fade to black") << 160 << 1.0f << 0.5f << false;
+        QTest::newRow("pillar boxed") << 120 << 1.0f << 0.0f << false;
+    }
+
+    void aWholeOpaqueDeckIsShownWithoutComposing()
+    {
+        QFETCH(int, inputWidth);
+        QFETCH(float, deckLevel);
+        QFETCH(float, ftb);
+        QFETCH(bool, passes);
+        auto output = started();
+        QVERIFY(output);
+        // Decoded video has no alpha: I420, as a deck's decoder gives it.
+        TestDeckSource deck("pattern=solid-color foreground-color=0xff0000ff ! video/x-raw,format=I420 ! identity",
+                            inputWidth, 90, kWidth, kHeight);
+        QVERIFY(deck.isValid());
+        QVERIFY(output->attachDeck(0, deck.pipeline(), deck.sink()));
+        QVERIFY(deck.play());
+        output->setBackgroundColor(0x00ff00);
+        output->setFtbCoverage(ftb);
+        QVERIFY(output->setDeckMix(0, deckLevel, -1, 0.0f));
+        QTRY_VERIFY_WITH_TIMEOUT(output->hasDeckFrame(0), kWait);
+        const std::uint64_t rendered = output->renderStats().renderCount;
+        QTRY_VERIFY_WITH_TIMEOUT(output->renderStats().renderCount >= rendered + 10, kWait);
+        QCOMPARE(output->renderStats().passThroughCount > 0, passes);
+        if (passes)
+            QTRY_VERIFY_WITH_TIMEOUT(near(pixelAt(programImage(), kWidth, kWidth / 2, kHeight / 2), 0xff0000ffu, 8), kWait);
+
+        // Once a fade to black covers part of it, every tick is composed again.
+        output->setFtbCoverage(0.25f);
+        QTRY_VERIFY_WITH_TIMEOUT(!near(pixelAt(programImage(), kWidth, kWidth / 2, kHeight / 2), 0xff0000ffu, 8), kWait);
+        const std::uint64_t passedBefore = output->renderStats().passThroughCount;
+        const std::uint64_t renderedBefore = output->renderStats().renderCount;
+        QTRY_VERIFY_WITH_TIMEOUT(output->renderStats().renderCount >= renderedBefore + 10, kWait);
+        QCOMPARE(output->renderStats().passThroughCount, passedBefore);
+        deck.stop();
+        QVERIFY(output->stop());
+    }
+
     // A tick that would compose the same picture composes and presents nothing, yet counts as
     // rendered; a change is composed and shown, and a test-pattern change on the presenter asks
     // for a fresh frame although the picture did not change.

@@ -13,6 +13,7 @@
 #include <gst/video/video.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -34,7 +35,7 @@ Bgra pixelAt(const GpuTexture& texture, int x, int y)
 
 // A BGRA sample of the device; fill(x, y) gives the straight-alpha pixel.
 GstSample* makeSample(const std::shared_ptr<GpuDevice>& device, int width, int height,
-                      const std::function<Bgra(int, int)>& fill, int parN = 1, int parD = 1)
+                      const std::function<Bgra(int, int)>& fill, int parN = 1, int parD = 1, bool opaque = false)
 {
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, gsize(width) * gsize(height) * 4, nullptr);
     GstMapInfo map;
@@ -51,7 +52,7 @@ GstSample* makeSample(const std::shared_ptr<GpuDevice>& device, int width, int h
     }
     gst_buffer_unmap(buffer, &map);
     if (device)
-        addGpuDeviceMeta(buffer, device);
+        addGpuDeviceMeta(buffer, device, opaque);
     GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA", "width", G_TYPE_INT, width,
                                         "height", G_TYPE_INT, height, "pixel-aspect-ratio", GST_TYPE_FRACTION, parN,
                                         parD, "framerate", GST_TYPE_FRACTION, 60, 1, nullptr);
@@ -230,6 +231,88 @@ private slots:
             QCOMPARE(pixelAt(*frame, 1680, y).b, 255);
             QCOMPARE(pixelAt(*frame, 1680, y).r, 0);
         }
+    }
+
+    // A single opaque deck over the whole frame is shown as it is: exactly the pixels both kernels
+    // compose from it. Anything else on the frame, or a picture that may hold alpha, is composed.
+    void passesThroughOnlyAWholeOpaqueDeck_data()
+    {
+        QTest::addColumn<int>("layer");  // the deck layer the picture is in (1 or 2)
+        QTest::addColumn<float>("level");
+        QTest::addColumn<float>("otherDeckLevel");
+        QTest::addColumn<float>("item");
+        QTest::addColumn<float>("dskLevel");
+        QTest::addColumn<float>("ftb");
+        QTest::addColumn<bool>("opaque");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("transparentWanted");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("one opaque deck") << 1 << 1.0f << 0.0f << 1.0f << 0.0f << 0.0f << true << 64 << false << true;
+        QTest::newRow("in the second layer") << 2 << 1.0f << 0.0f << 1.0f << 0.0f << 0.0f << true << 64 << false << true;
+        QTest::newRow("deck below full level") << 1 << 0.99f << 0.0f << 1.0f << 0.0f << 0.0f << true << 64 << false << false;
+        QTest::newRow("crossfade") << 1 << 1.0f << 0.5f << 1.0f << 0.0f << 0.0f << true << 64 << false << false;
+        QTest::newRow("item fade") << 1 << 1.0f << 0.0f << 0.5f << 0.0f << 0.0f << true << 64 << false << false;
+        QTest::newRow("DSK over it") << 1 << 1.0f << 0.0f << 1.0f << 0.3f << 0.0f << true << 64 << false << false;
+        QTest::newRow("fade to black") << 1 << 1.0f << 0.0f << 1.0f << 0.0f << 0.01f << true << 64 << false << false;
+        QTest::newRow("picture with alpha") << 1 << 1.0f << 0.0f << 1.0f << 0.0f << 0.0f << false << 64 << false << false;
+        QTest::newRow("other size") << 1 << 1.0f << 0.0f << 1.0f << 0.0f << 0.0f << true << 32 << false << false;
+        QTest::newRow("alpha output wanted") << 1 << 1.0f << 0.0f << 1.0f << 0.0f << 0.0f << true << 64 << true << false;
+    }
+
+    void passesThroughOnlyAWholeOpaqueDeck()
+    {
+        QFETCH(int, layer);
+        QFETCH(float, level);
+        QFETCH(float, otherDeckLevel);
+        QFETCH(float, item);
+        QFETCH(float, dskLevel);
+        QFETCH(float, ftb);
+        QFETCH(bool, opaque);
+        QFETCH(int, width);
+        QFETCH(bool, transparentWanted);
+        QFETCH(bool, passes);
+        const int w = 64, h = 36;
+        std::mt19937 random(11);
+        std::vector<Bgra> colours;
+        for (int i = 0; i < width * h; ++i)
+            colours.push_back(randomOpaque(random));
+        const auto fill = [&](int x, int y) { return colours[std::size_t(y * width + x)]; };
+        SampleHolder deck(makeSample(device_, width, h, fill, 1, 1, opaque));
+        SampleHolder other(makeSample(device_, w, h, [](int, int) { return Bgra{9, 9, 9, 255}; }, 1, 1, true));
+        SampleHolder dsk(makeSample(device_, w, h, [](int, int) { return Bgra{0, 0, 255, 128}; }));
+        Layers layers;
+        (layer == 1 ? layers.deck1 : layers.deck2) = deck;
+        (layer == 1 ? layers.deck1Level : layers.deck2Level) = level;
+        (layer == 1 ? layers.deck2 : layers.deck1) = other;
+        (layer == 1 ? layers.deck2Level : layers.deck1Level) = otherDeckLevel;
+        layers.item = item;
+        layers.dsk1 = dsk;
+        layers.dsk1Level = dskLevel;
+        layers.ftb = ftb;
+        layers.background = 0x405060;
+        ProgramLayerRenderer renderer(w, h);
+        QVERIFY(!renderer.passThroughSample(layers.deck1, layers.deck1Level, layers.deck2, layers.deck2Level,
+                                            layers.item, layers.dsk1Level, layers.dsk2Level, layers.ftb));
+        QVERIFY(renderer.init(device_));
+        renderer.setTransparentTargetWanted(transparentWanted);
+        GstSample* passed = renderer.passThroughSample(layers.deck1, layers.deck1Level, layers.deck2,
+                                                       layers.deck2Level, layers.item, layers.dsk1Level,
+                                                       layers.dsk2Level, layers.ftb);
+        QCOMPARE(passed, passes ? deck.sample : nullptr);
+        if (!passes)
+            return;
+        QVERIFY(!renderer.transparentTarget());
+        GstMapInfo map;
+        QVERIFY(gst_buffer_map(gst_sample_get_buffer(passed), &map, GST_MAP_READ));
+        for (const auto kernel : {ProgramLayerRenderer::Kernel::Fused, ProgramLayerRenderer::Kernel::Reference}) {
+            renderer.setKernel(kernel);
+            auto frame = device_->createTexture(w, h);
+            QVERIFY(renderWith(renderer, frame.get(), layers));
+            for (int y = 0; y < h; ++y)
+                QVERIFY2(std::memcmp(frame->row(y), map.data + std::size_t(y) * w * 4, std::size_t(w) * 4) == 0,
+                         qPrintable(QStringLiteral("row %1").arg(y)));
+        }
+        gst_buffer_unmap(gst_sample_get_buffer(passed), &map);
     }
 
     void fusedMatchesReference_data()
@@ -529,12 +612,14 @@ private slots:
         QCOMPARE(maxDifference(*frame, *expected), 0);
     }
 
+    // Nor is such a deck passed on as it is, opaque or not.
     void deckFromAnotherDeviceFailsTheRender()
     {
         auto other = GpuDevice::create(plovis::platform::kCpuCompositorLuid, nullptr, 1);
-        SampleHolder deck(makeSample(other, 16, 16, [](int, int) { return Bgra{1, 2, 3, 255}; }));
+        SampleHolder deck(makeSample(other, 16, 16, [](int, int) { return Bgra{1, 2, 3, 255}; }, 1, 1, true));
         ProgramLayerRenderer renderer(16, 16);
         QVERIFY(renderer.init(device_));
+        QVERIFY(!renderer.passThroughSample(deck, 1.0f, nullptr, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f));
         auto frame = device_->createTexture(16, 16);
         Layers layers;
         layers.deck1 = deck;

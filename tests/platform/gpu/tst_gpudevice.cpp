@@ -10,6 +10,11 @@
 #include <QThread>
 #include <QtTest>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -58,6 +63,31 @@ private slots:
         QVERIFY(texture->rowPitch() >= width * 4);
         QCOMPARE(texture->device(), device.get());
         QCOMPARE(int(texture->row(height - 1)[width * 4 - 1]), 0);  // starts cleared
+    }
+
+    // A frame-sized texture takes memory only where it is written: the presenter's ring holds
+    // eight that lent frames never touch.
+    void largeTexturesAreResidentOnlyWhereWritten()
+    {
+        auto device = GpuDevice::create(kCpuCompositorLuid, nullptr, 1);
+        auto texture = device->createTexture(1920, 1080);
+        QVERIFY(texture);
+        const long page = sysconf(_SC_PAGESIZE);
+        const std::size_t bytes = std::size_t(texture->rowPitch()) * 1080;
+        const std::size_t pages = (bytes + std::size_t(page) - 1) / std::size_t(page);
+        const auto residentPages = [&] {
+            std::vector<unsigned char> vector(pages);
+            if (mincore(texture->data(), bytes, vector.data()) != 0)
+                return -1;
+            return int(std::count_if(vector.begin(), vector.end(), [](unsigned char v) { return v & 1; }));
+        };
+        QCOMPARE(residentPages(), 0);
+        std::memset(texture->row(540), 0x7f, std::size_t(texture->rowPitch()));
+        const int written = residentPages();
+        QVERIFY(written >= 1 && written <= 3);
+        QCOMPARE(int(texture->row(0)[0]), 0);
+        QCOMPARE(int(texture->row(1079)[1920 * 4 - 1]), 0);
+        QCOMPARE(int(texture->row(540)[100]), 0x7f);
     }
 
     void textureFaultAndWrap()

@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
-enum { SIGNAL_DRAW, SIGNAL_REPEAT, SIGNAL_DRAWN, SIGNAL_COUNT };
+enum { SIGNAL_DRAW, SIGNAL_REPEAT, SIGNAL_PASS, SIGNAL_DRAWN, SIGNAL_COUNT };
 enum { PROP_0, PROP_WIDTH, PROP_HEIGHT };
 
 struct PlovisVideoOverlayState
@@ -21,9 +22,11 @@ struct PlovisVideoOverlayState
     bool infoValid = false;
     guint width = 0, height = 0;  // 0: the input's size, drawn in place
     // Streaming thread only (and stop, after streaming): the last drawn frame while a "repeat"
-    // handler may ask for it again, and whether the frame in hand is such a repeat.
+    // handler may ask for it again, and whether the frame in hand is such a repeat or a frame
+    // a "pass" handler gave.
     GstBuffer* last = nullptr;
     bool repeating = false;
+    bool passing = false;
 };
 
 static guint overlay_signals[SIGNAL_COUNT];
@@ -78,6 +81,8 @@ static void plovis_video_overlay_class_init(PlovisVideoOverlayClass* klass)
                                                 G_TYPE_UINT64, G_TYPE_UINT64);
     overlay_signals[SIGNAL_REPEAT] = g_signal_new("repeat", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
                                                   nullptr, nullptr, G_TYPE_BOOLEAN, 2, G_TYPE_UINT64, G_TYPE_UINT64);
+    overlay_signals[SIGNAL_PASS] = g_signal_new("pass", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
+                                                nullptr, nullptr, G_TYPE_POINTER, 2, G_TYPE_UINT64, G_TYPE_UINT64);
     overlay_signals[SIGNAL_DRAWN] = g_signal_new("drawn", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
                                                  nullptr, nullptr, G_TYPE_NONE, 1, G_TYPE_POINTER);
 
@@ -142,6 +147,7 @@ static void forgetLast(PlovisVideoOverlayState* state)
 {
     gst_buffer_replace(&state->last, nullptr);
     state->repeating = false;
+    state->passing = false;
 }
 
 static void plovis_video_overlay_finalize(GObject* object)
@@ -246,11 +252,11 @@ static gboolean plovis_video_overlay_set_caps(GstBaseTransform* trans, GstCaps* 
     return TRUE;
 }
 
-// The last drawn frame once more: its metadata, and a read-only memory over its bytes that holds
-// the frame mapped and referenced until the repeat is gone. Sharing the frame's own memory would
-// make its pool throw the frame away on its return (a pool keeps only buffers whose memory is
-// theirs alone), and every frame after a repeat would be a fresh allocation, faulted in page by
-// page as it is drawn.
+// A frame sent on as it is (the last drawn one again, or one a "pass" handler gave): its
+// metadata, and a read-only memory over its bytes that holds the frame mapped and referenced
+// until the copy is gone. Sharing the frame's own memory would make its pool throw the frame
+// away on its return (a pool keeps only buffers whose memory is theirs alone), and every frame
+// after it would be a fresh allocation, faulted in page by page as it is drawn.
 struct HeldFrame
 {
     GstBuffer* buffer;
@@ -265,7 +271,7 @@ static void releaseHeldFrame(gpointer data)
     delete held;
 }
 
-static GstBuffer* repeatOf(GstBuffer* last)
+static GstBuffer* sentOnAsItIs(GstBuffer* last)
 {
     auto* held = new HeldFrame{gst_buffer_ref(last), {}};
     if (!gst_buffer_map(last, &held->map, GST_MAP_READ)) {
@@ -277,6 +283,31 @@ static GstBuffer* repeatOf(GstBuffer* last)
                                                    held->map.size, held, releaseHeldFrame);
     gst_buffer_copy_into(again, last, GST_BUFFER_COPY_METADATA, 0, gsize(-1));
     return again;
+}
+
+// The frame a "pass" handler gives instead of a drawn one, sent on with this frame's times; null
+// when there is none or it is smaller than the output frames.
+static GstBuffer* passedFrame(PlovisVideoOverlay* self, GstBuffer* input)
+{
+    if (!g_signal_has_handler_pending(self, overlay_signals[SIGNAL_PASS], 0, FALSE))
+        return nullptr;
+    gpointer given = nullptr;
+    g_signal_emit(self, overlay_signals[SIGNAL_PASS], 0, guint64(GST_BUFFER_PTS(input)),
+                  guint64(GST_BUFFER_DURATION(input)), &given);
+    GstBuffer* frame = static_cast<GstBuffer*>(given);
+    if (!frame)
+        return nullptr;
+    gsize outputSize = 0;
+    {
+        std::lock_guard lock(self->state->lock);
+        outputSize = self->state->infoValid ? GST_VIDEO_INFO_SIZE(&self->state->info) : 0;
+    }
+    GstBuffer* passed = outputSize > 0 && gst_buffer_get_size(frame) >= outputSize ? sentOnAsItIs(frame) : nullptr;
+    gst_buffer_unref(frame);
+    if (passed)
+        gst_buffer_copy_into(passed, input, GstBufferCopyFlags(GST_BUFFER_COPY_FLAGS | GST_BUFFER_COPY_TIMESTAMPS), 0,
+                             gsize(-1));
+    return passed;
 }
 
 // Asks the "repeat" handlers whether this frame shows the same picture as the last drawn one;
@@ -292,7 +323,7 @@ static GstFlowReturn plovis_video_overlay_prepare_output_buffer(GstBaseTransform
         gboolean repeat = FALSE;
         g_signal_emit(self, overlay_signals[SIGNAL_REPEAT], 0, guint64(GST_BUFFER_PTS(input)),
                       guint64(GST_BUFFER_DURATION(input)), &repeat);
-        GstBuffer* again = repeat ? repeatOf(state->last) : nullptr;
+        GstBuffer* again = repeat ? sentOnAsItIs(state->last) : nullptr;
         if (again) {
             gst_buffer_copy_into(again, input, GstBufferCopyFlags(GST_BUFFER_COPY_FLAGS | GST_BUFFER_COPY_TIMESTAMPS), 0,
                                  gsize(-1));
@@ -301,6 +332,11 @@ static GstFlowReturn plovis_video_overlay_prepare_output_buffer(GstBaseTransform
             state->repeating = true;
             return GST_FLOW_OK;
         }
+    }
+    if (GstBuffer* passed = passedFrame(self, input)) {
+        *outbuf = passed;
+        state->passing = true;
+        return GST_FLOW_OK;
     }
     return GST_BASE_TRANSFORM_CLASS(parent_class)->prepare_output_buffer(trans, input, outbuf);
 }
@@ -349,6 +385,12 @@ static void drawFrame(PlovisVideoOverlay* self, GstBuffer* buffer, bool ownFrame
     PlovisVideoOverlayState* state = self->state;
     if (state->repeating) {
         state->repeating = false;
+        return;
+    }
+    if (std::exchange(state->passing, false)) {
+        g_signal_emit(self, overlay_signals[SIGNAL_DRAWN], 0, buffer);
+        const bool keep = g_signal_has_handler_pending(self, overlay_signals[SIGNAL_REPEAT], 0, FALSE);
+        gst_buffer_replace(&state->last, keep ? buffer : nullptr);
         return;
     }
     std::shared_ptr<plovis::platform::GpuDevice> device;

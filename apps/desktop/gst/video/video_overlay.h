@@ -25,7 +25,13 @@
 // The last drawn frame is held only while a "repeat" handler is connected, and only when "draw"
 // returned TRUE.
 //
-// "drawn" (buffer: GstBuffer*) is emitted after "draw" returned TRUE, once the frame is no longer
+// "pass" (pts: guint64, duration: guint64) -> gpointer is emitted after "repeat" said no: a
+// handler may return a GstBuffer (its reference is taken) holding the whole frame as it is to
+// send on, e.g. one opaque picture of the output size; it goes out like a repeat (its bytes in a
+// read-only memory, this frame's times, not droppable), counts as the last drawn frame and is
+// handed to "drawn", without a "draw". NULL, or a buffer smaller than a frame, and "draw" follows.
+//
+// "drawn" (buffer: GstBuffer*) is emitted after "draw" returned TRUE (or for a passed frame), once the frame is no longer
 // mapped and before it goes downstream: a handler may keep a reference and map it for reading
 // (the program presenter shows it from there instead of copying it).
 

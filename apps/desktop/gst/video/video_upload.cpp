@@ -30,6 +30,9 @@ struct PlovisVideoUploadState
     guint threads = kDefaultThreads;
     bool addBorders = true;  // false: stretch over the whole output
     bool halving = false;    // BGRA to BGRA of exactly half the size: a 2x2 box filter instead
+    // A YUV or grey picture without alpha over the whole output: the converter writes every
+    // alpha as 255 (it copies the padding byte of BGRx and its kin, so those are not opaque).
+    bool opaque = false;
 };
 
 static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE(
@@ -268,6 +271,8 @@ static gboolean plovis_video_upload_set_caps(GstBaseTransform* trans, GstCaps* i
     state->halving = GST_VIDEO_INFO_FORMAT(&in) == GST_VIDEO_FORMAT_BGRA && GST_VIDEO_INFO_FORMAT(&out) == GST_VIDEO_FORMAT_BGRA
         && in.width == 2 * out.width && in.height == 2 * out.height && x == 0 && y == 0 && width == out.width
         && height == out.height;
+    state->opaque = !GST_VIDEO_INFO_HAS_ALPHA(&in) && (GST_VIDEO_INFO_IS_YUV(&in) || GST_VIDEO_INFO_IS_GRAY(&in))
+        && x == 0 && y == 0 && width == out.width && height == out.height;
     return state->converter != nullptr;
 }
 
@@ -377,7 +382,7 @@ static GstFlowReturn plovis_video_upload_transform(GstBaseTransform* trans, GstB
         gst_video_converter_frame(state->converter, &in, &out);
     gst_video_frame_unmap(&out);
     gst_video_frame_unmap(&in);
-    addGpuDeviceMeta(outbuf, state->device);
+    addGpuDeviceMeta(outbuf, state->device, state->opaque);
     return GST_FLOW_OK;
 }
 

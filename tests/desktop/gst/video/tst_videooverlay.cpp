@@ -1,5 +1,6 @@
 // plovisoverlay through GstHarness: "draw" gets the pipeline's device and a writable view of
-// the frame, and what it draws goes downstream; without a device the frame passes untouched.
+// the frame, and what it draws goes downstream; "repeat" and "pass" send frames on as they are;
+// without a device the frame passes untouched.
 
 #include "support/testmain.h"
 
@@ -106,6 +107,20 @@ GstBuffer* pushTiny(GstHarness* h, GstClockTime pts)
     return gst_harness_push_and_pull(h, in);
 }
 
+// The frame a "pass" handler gives (a reference each call), or none.
+struct PassedFrame
+{
+    GstBuffer* frame = nullptr;
+    int calls = 0;
+};
+
+gpointer onPass(GstElement*, guint64, guint64, gpointer data)
+{
+    auto* pass = static_cast<PassedFrame*>(data);
+    ++pass->calls;
+    return pass->frame ? gst_buffer_ref(pass->frame) : nullptr;
+}
+
 // An overlay of its own size (8x4) on a harness fed 2x2 pacing frames, with "draw" and
 // "repeat" handlers.
 struct SizedOverlay
@@ -200,6 +215,49 @@ private slots:
         QVERIFY(!GST_BUFFER_FLAG_IS_SET(fresh, GST_BUFFER_FLAG_DROPPABLE));
         for (GstBuffer* buffer : {drawn, again, fresh})
             gst_buffer_unref(buffer);
+    }
+
+    // A frame a "pass" handler gives goes out as it is (its bytes, this frame's time, not
+    // droppable) and to "drawn" without a draw; it is the last drawn frame a repeat sends on. One
+    // smaller than the output frames is not sent, and the frame is drawn.
+    void passSendsTheGivenFrameInsteadOfDrawing_data()
+    {
+        QTest::addColumn<int>("givenBytes");
+        QTest::addColumn<bool>("passed");
+        QTest::newRow("a whole frame") << 8 * 4 * 4 << true;
+        QTest::newRow("too small") << 8 * 4 * 4 - 1 << false;
+    }
+
+    void passSendsTheGivenFrameInsteadOfDrawing()
+    {
+        QFETCH(int, givenBytes);
+        QFETCH(bool, passed);
+        SizedOverlay overlay;
+        DrawnFrames drawnFrames;
+        PassedFrame pass;
+        g_signal_connect(overlay.h->element, "drawn", G_CALLBACK(onDrawn), &drawnFrames);
+        g_signal_connect(overlay.h->element, "pass", G_CALLBACK(onPass), &pass);
+        overlay.start();
+        pass.frame = gst_buffer_new_allocate(nullptr, gsize(givenBytes), nullptr);
+        gst_buffer_memset(pass.frame, 0, 0x42, gsize(givenBytes));
+
+        GstBuffer* out = pushTiny(overlay.h, 10 * GST_MSECOND);
+        QVERIFY(out);
+        QCOMPARE(pass.calls, 1);
+        QCOMPARE(overlay.call.calls, passed ? 0 : 1);
+        QCOMPARE(sameBytes(out, pass.frame), passed);
+        QCOMPARE(GST_BUFFER_PTS(out), 10 * GST_MSECOND);
+        QVERIFY(!GST_BUFFER_FLAG_IS_SET(out, GST_BUFFER_FLAG_DROPPABLE));
+        QCOMPARE(drawnFrames.buffers.size(), std::size_t(1));
+        QVERIFY(sameBytes(drawnFrames.buffers.front(), out));
+
+        overlay.repeat.answer = TRUE;
+        GstBuffer* again = pushTiny(overlay.h, 30 * GST_MSECOND);
+        QCOMPARE(pass.calls, 1);  // a repeat asks for no frame
+        QVERIFY(sameBytes(again, out));
+        gst_buffer_unref(again);
+        gst_buffer_unref(out);
+        gst_buffer_unref(pass.frame);
     }
 
     // A frame sent on again goes back to its pool once the frame and its repeats are gone, in

@@ -1,6 +1,6 @@
 // plovisupload through GstHarness: conversion to BGRA at the size downstream asks for, the
-// picture fitted at its display aspect with transparent borders, the device tag, output frames
-// from a pool of its own, and the error for a frame without a device.
+// picture fitted at its display aspect with transparent borders, the device and opaque tags,
+// output frames from a pool of its own, and the error for a frame without a device.
 
 #include "support/testmain.h"
 
@@ -41,6 +41,15 @@ std::uint32_t pixelOf(GstBuffer* buffer, int width, int x, int y)
     std::memcpy(&pixel, map.data + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4, 4);
     gst_buffer_unmap(buffer, &map);
     return pixel;
+}
+
+// An upload on the device, its caps set.
+GstHarness* uploadOn(const std::shared_ptr<GpuDevice>& device, const QString& inCaps, const char* outCaps)
+{
+    GstHarness* h = gst_harness_new("plovisupload");
+    setGpuDeviceContext(h->element, device);
+    gst_harness_set_caps_str(h, inCaps.toUtf8().constData(), outCaps);
+    return h;
 }
 
 } // namespace
@@ -113,6 +122,50 @@ private slots:
         QCOMPARE(GST_VIDEO_INFO_HEIGHT(&info), 16);
         QCOMPARE(GST_VIDEO_INFO_FORMAT(&info), GST_VIDEO_FORMAT_BGRA);
         gst_caps_unref(caps);
+        gst_buffer_unref(out);
+        gst_harness_teardown(h);
+    }
+
+    // Frames are tagged opaque only when every alpha is 255: a YUV picture without alpha over the
+    // whole output (the compositor then shows it as it is, without composing).
+    void tagsOnlyWholeFramesWithoutAlphaOpaque_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("inWidth");
+        QTest::addColumn<bool>("opaque");
+        QTest::newRow("I420 over the whole frame") << "I420" << 64 << true;
+        QTest::newRow("NV12 over the whole frame") << "NV12" << 64 << true;
+        QTest::newRow("BGRx: the converter copies its padding byte") << "BGRx" << 64 << false;
+        QTest::newRow("BGRA: alpha of its own") << "BGRA" << 64 << false;
+        QTest::newRow("I420 pillar boxed: transparent borders") << "I420" << 48 << false;
+    }
+
+    void tagsOnlyWholeFramesWithoutAlphaOpaque()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, inWidth);
+        QFETCH(bool, opaque);
+        auto device = GpuDevice::create(plovis::platform::kCpuCompositorLuid, nullptr, 1);
+        GstHarness* h = uploadOn(device,
+                                 QStringLiteral("video/x-raw,format=%1,width=%2,height=36,framerate=25/1,"
+                                                "pixel-aspect-ratio=1/1").arg(format).arg(inWidth),
+                                 "video/x-raw,format=BGRA,width=64,height=36,pixel-aspect-ratio=1/1,framerate=25/1");
+        GstVideoInfo info;
+        QVERIFY(gst_video_info_set_format(&info, gst_video_format_from_string(format.toLatin1().constData()),
+                                          guint(inWidth), 36));
+        GstBuffer* in = gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&info), nullptr);
+        gst_buffer_memset(in, 0, 0x80, GST_VIDEO_INFO_SIZE(&info));
+        GST_BUFFER_PTS(in) = 0;
+        GstBuffer* out = gst_harness_push_and_pull(h, in);
+        QVERIFY(out);
+        QCOMPARE(gpuBufferIsOpaque(out), opaque);
+        if (opaque) {
+            GstMapInfo map;
+            QVERIFY(gst_buffer_map(out, &map, GST_MAP_READ));
+            for (gsize i = 3; i < map.size; i += 4)
+                QCOMPARE(int(map.data[i]), 255);
+            gst_buffer_unmap(out, &map);
+        }
         gst_buffer_unref(out);
         gst_harness_teardown(h);
     }
