@@ -14,6 +14,7 @@
 // again on every enumeration, so a test can change it between calls); setGpuCreationFault()
 // makes one creation step fail.
 
+#include "platform/gpu/gpuframememory.h"
 #include "platform/gpu/gpukeyedmutex.h"
 #include "platform/gpu/gpurowpool.h"
 #include "platform/gpu/gputexture.h"
@@ -102,8 +103,9 @@ std::optional<QList<GpuAdapterDescription>> readSimulatedAdapters(const QString&
 
 // ---------------------------------------------------------------- fault injection
 
-enum class GpuCreationStep { Device, Texture, SharedTexture, Count };
-// While set, every creation of that step fails as an out-of-memory would. Any thread.
+enum class GpuCreationStep { Device, Texture, SharedTexture, FrameSegment, Count };
+// While set, every creation of that step fails as an out-of-memory would (a frame segment that
+// fails leaves its block in private memory). Any thread.
 void setGpuCreationFault(GpuCreationStep step, bool fail);
 bool gpuCreationFault(GpuCreationStep step);
 

@@ -72,30 +72,64 @@ GpuTexture* MemorySwapChain::backBuffer()
     return buffers_.empty() ? nullptr : buffers_[std::size_t(backIndex_)].get();
 }
 
+bool MemorySwapChain::takeInjected(SwapChainPresentResult* result)
+{
+    if (injected_.empty())
+        return false;
+    *result = injected_.front();
+    injected_.pop_front();
+    if (*result == SwapChainPresentResult::Failed && failure_.isEmpty())
+        failure_ = QStringLiteral("injected present failure");
+    return true;
+}
+
+void MemorySwapChain::keepImage(const GpuTexture& image)
+{
+    const std::size_t line = std::size_t(image.width()) * 4;
+    lastImage_.resize(line * std::size_t(image.height()));  // kept between presents: no allocation per frame
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(lastImage_.data() + std::size_t(y) * line, image.row(y), line);
+    ++presented_;
+}
+
 SwapChainPresentResult MemorySwapChain::present()
 {
-    {
-        std::lock_guard lock(mutex_);
-        ++calls_;
-        if (!injected_.empty()) {
-            const SwapChainPresentResult result = injected_.front();
-            injected_.pop_front();
-            if (result == SwapChainPresentResult::Failed && failure_.isEmpty())
-                failure_ = QStringLiteral("injected present failure");
-            if (result != SwapChainPresentResult::Presented)
-                return result;
-        }
-        if (buffers_.empty())
-            return SwapChainPresentResult::Failed;
-    }
-    const GpuTexture& buffer = *buffers_[std::size_t(backIndex_)];
-    const std::size_t line = std::size_t(buffer.width()) * 4;
-    backIndex_ = (backIndex_ + 1) % int(buffers_.size());
     std::lock_guard lock(mutex_);
-    lastImage_.resize(line * std::size_t(buffer.height()));  // kept between presents: no allocation per frame
-    for (int y = 0; y < buffer.height(); ++y)
-        std::memcpy(lastImage_.data() + std::size_t(y) * line, buffer.row(y), line);
-    ++presented_;
+    ++calls_;
+    SwapChainPresentResult injected = SwapChainPresentResult::Presented;
+    if (takeInjected(&injected) && injected != SwapChainPresentResult::Presented)
+        return injected;
+    if (buffers_.empty())
+        return SwapChainPresentResult::Failed;
+    const GpuTexture& buffer = *buffers_[std::size_t(backIndex_)];
+    backIndex_ = (backIndex_ + 1) % int(buffers_.size());
+    keepImage(buffer);
+    return SwapChainPresentResult::Presented;
+}
+
+bool MemorySwapChain::prepareDirect(const GpuTexture& frame)
+{
+    std::lock_guard lock(mutex_);
+    if (!directAllowed_ || int(directFrames_.size()) >= std::max(1, description_.bufferCount)
+        || frame.width() != description_.width || frame.height() != description_.height
+        || frame.rowPitch() != frame.width() * 4)
+        return false;
+    const auto memory = GpuFrameMemory::find(frame.data(), std::size_t(frame.rowPitch()) * std::size_t(frame.height()));
+    return memory && memory->handle >= 0;
+}
+
+SwapChainPresentResult MemorySwapChain::presentDirect(std::shared_ptr<const GpuTexture> frame)
+{
+    std::lock_guard lock(mutex_);
+    ++calls_;
+    SwapChainPresentResult injected = SwapChainPresentResult::Presented;
+    if (takeInjected(&injected) && injected != SwapChainPresentResult::Presented)
+        return injected;
+    if (!frame || !directAllowed_)
+        return SwapChainPresentResult::Failed;
+    keepImage(*frame);
+    ++directPresented_;
+    directFrames_.push_back(std::move(frame));
     return SwapChainPresentResult::Presented;
 }
 
@@ -120,6 +154,34 @@ std::vector<std::uint8_t> MemorySwapChain::lastImage() const
 {
     std::lock_guard lock(mutex_);
     return lastImage_;
+}
+
+void MemorySwapChain::setDirectPresentAllowed(bool allowed)
+{
+    std::lock_guard lock(mutex_);
+    directAllowed_ = allowed;
+}
+
+void MemorySwapChain::completeDirectFrames()
+{
+    std::vector<std::shared_ptr<const GpuTexture>> done;
+    {
+        std::lock_guard lock(mutex_);
+        done.swap(directFrames_);
+    }
+    // Released outside the lock: a frame's owner may run code of its own on release.
+}
+
+int MemorySwapChain::heldDirectFrames() const
+{
+    std::lock_guard lock(mutex_);
+    return int(directFrames_.size());
+}
+
+std::uint64_t MemorySwapChain::directPresentedCount() const
+{
+    std::lock_guard lock(mutex_);
+    return directPresented_;
 }
 
 std::uint64_t MemorySwapChain::presentedCount() const

@@ -60,6 +60,16 @@ public:
     virtual GpuTexture* backBuffer() = 0;
     // Shows the back buffer; never blocks.
     virtual SwapChainPresentResult present() = 0;
+    // A frame shown from where it lies, without the copy into the back buffer: prepareDirect
+    // answers whether presentDirect can show this frame next (frame memory the display reads,
+    // see GpuFrameMemory, of the chain's size in packed rows, with room among the frames in
+    // flight); when not, copy it into backBuffer() and present(). presentDirect holds the frame
+    // until the display has read it, then lets it go; it never blocks.
+    virtual bool prepareDirect(const GpuTexture& /*frame*/) { return false; }
+    virtual SwapChainPresentResult presentDirect(std::shared_ptr<const GpuTexture> /*frame*/)
+    {
+        return SwapChainPresentResult::Failed;
+    }
     // The frame-latency waitable: waits at most timeoutMs until the display takes another frame.
     virtual LatencyWaitResult waitForFrameLatency(int timeoutMs) = 0;
     virtual QString failureText() const = 0;
@@ -100,11 +110,20 @@ public:
     int maximumFrameLatency() const override { return description_.maximumFrameLatency; }
     GpuTexture* backBuffer() override;
     SwapChainPresentResult present() override;
+    bool prepareDirect(const GpuTexture& frame) override;
+    SwapChainPresentResult presentDirect(std::shared_ptr<const GpuTexture> frame) override;
     LatencyWaitResult waitForFrameLatency(int timeoutMs) override;
     QString failureText() const override;
 
     // Results the next presents report instead of presenting (queued, oldest first).
     void injectPresentResults(const std::vector<SwapChainPresentResult>& results);
+    // Direct presents, off until a test allows them: frames in frame memory of the chain's size
+    // are then shown from where they lie and held, as a display would read them, until the test
+    // lets them go (at most bufferCount at a time).
+    void setDirectPresentAllowed(bool allowed);
+    void completeDirectFrames();
+    int heldDirectFrames() const;
+    std::uint64_t directPresentedCount() const;
     VblankTimer& vblank() { return vblank_; }
 
     // Copy of the last presented image (BGRA, tightly packed); empty before the first.
@@ -113,6 +132,10 @@ public:
     std::uint64_t presentCalls() const;
 
 private:
+    // The next injected result, when one is queued (under the lock).
+    bool takeInjected(SwapChainPresentResult* result);
+    void keepImage(const GpuTexture& image);  // under the lock
+
     SwapChainDescription description_;
     std::shared_ptr<GpuDevice> device_;
     std::vector<std::shared_ptr<GpuTexture>> buffers_;
@@ -123,6 +146,9 @@ private:
     std::vector<std::uint8_t> lastImage_;
     std::uint64_t presented_ = 0;
     std::uint64_t calls_ = 0;
+    bool directAllowed_ = false;
+    std::vector<std::shared_ptr<const GpuTexture>> directFrames_;
+    std::uint64_t directPresented_ = 0;
     QString failure_;
     std::function<void(MemorySwapChain*)> onDestroyed_;  // set once by the system that made it
     friend class MemorySwapChainSystem;

@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <limits>
+#include <list>
 #include <mutex>
 #include <vector>
 
@@ -94,6 +97,25 @@ private:
     Display* display_;
 };
 
+// Frame segments the server has attached for direct presents: a few per deck and compositor
+// pool. Beyond the bound a frame is copied as before; segments whose last other user let go
+// are detached on the way.
+constexpr std::size_t kMaxAttachedSegments = 48;
+constexpr std::size_t kMaxRefusedSegments = 64;
+constexpr int kPresentsBetweenPrunes = 60;
+
+struct AttachedSegment
+{
+    std::unique_ptr<XShmSegmentInfo> info = std::make_unique<XShmSegmentInfo>();
+    int inFlight = 0;
+};
+
+struct DirectFrame
+{
+    ShmSeg segment = 0;
+    std::shared_ptr<const GpuTexture> frame;
+};
+
 struct X11Image
 {
     XImage* image = nullptr;
@@ -124,6 +146,12 @@ public:
                 ownDisplays.push_back(display_);
             XSync(display_, False);
             releaseImages();
+            // The server has read every frame in flight (the sync above): they go back, then their
+            // segments are detached.
+            directFrames_.clear();
+            for (AttachedSegment& segment : attached_)
+                XShmDetach(display_, segment.info.get());
+            attached_.clear();
             // No stale picture outlives the chain (a stopped sink, an unloaded clip): the window
             // shows its black background until a new chain presents.
             if (mapped_)
@@ -246,9 +274,119 @@ public:
         return SwapChainPresentResult::Presented;
     }
 
+    bool prepareDirect(const GpuTexture& frame) override
+    {
+        prepared_ = nullptr;
+        if (!failure_.isEmpty() || !useShm_)
+            return false;
+        CallingThreadOwns owns(display_);
+        processEvents();
+        // Only where the window shows the frames at their own size; a hidden window takes the
+        // copy path, which presents nothing.
+        if (!failure_.isEmpty() || !mapped_ || windowWidth_ != description_.width
+            || windowHeight_ != description_.height || frame.width() != description_.width
+            || frame.height() != description_.height || frame.format() != GpuFormat::Bgra8
+            || frame.rowPitch() != frame.width() * 4
+            || int(directFrames_.size()) >= std::max(1, description_.bufferCount))
+            return false;
+        const auto memory =
+            GpuFrameMemory::find(frame.data(), std::size_t(frame.rowPitch()) * std::size_t(frame.height()));
+        if (!memory || memory->handle < 0 || memory->handle > std::numeric_limits<int>::max())
+            return false;
+        AttachedSegment* segment = attachedSegment(*memory);
+        if (!segment)
+            return false;
+        prepared_ = &frame;
+        preparedSegment_ = segment;
+        return true;
+    }
+
+    SwapChainPresentResult presentDirect(std::shared_ptr<const GpuTexture> frame) override
+    {
+        if (!failure_.isEmpty())
+            return SwapChainPresentResult::Failed;
+        if (!frame || frame.get() != prepared_ || !preparedSegment_)
+            return SwapChainPresentResult::Failed;
+        AttachedSegment* segment = std::exchange(preparedSegment_, nullptr);
+        prepared_ = nullptr;
+        CallingThreadOwns owns(display_);
+        XImage* image = XShmCreateImage(display_, visual_, unsigned(depth_), ZPixmap,
+                                        reinterpret_cast<char*>(const_cast<std::uint8_t*>(frame->data())),
+                                        segment->info.get(), unsigned(frame->width()), unsigned(frame->height()));
+        if (!image || image->bytes_per_line != frame->rowPitch() || image->bits_per_pixel != 32) {
+            if (image) {
+                image->data = nullptr;
+                XDestroyImage(image);
+            }
+            failure_ = QStringLiteral("X11 image over a frame of %1x%2 could not be made").arg(frame->width()).arg(frame->height());
+            return SwapChainPresentResult::Failed;
+        }
+        lastOwnError = 0;
+        XShmPutImage(display_, window_, gc_, image, 0, 0, 0, 0, unsigned(frame->width()), unsigned(frame->height()), True);
+        image->data = nullptr;  // the frame's memory is its owner's
+        XDestroyImage(image);
+        ++segment->inFlight;
+        directFrames_.push_back(DirectFrame{segment->info->shmseg, std::move(frame)});
+        XFlush(display_);
+        if (++presentsSincePrune_ >= kPresentsBetweenPrunes)
+            pruneSegments();
+        return SwapChainPresentResult::Presented;
+    }
+
     LatencyWaitResult waitForFrameLatency(int timeoutMs) override { return vblank_.wait(timeoutMs); }
 
 private:
+    // The server's attachment of a frame's segment, made on first use; null when the server
+    // refuses it or too many are attached.
+    AttachedSegment* attachedSegment(const GpuDisplayMemory& memory)
+    {
+        const int id = int(memory.handle);
+        for (AttachedSegment& segment : attached_) {
+            if (segment.info->shmid == id && segment.info->shmaddr == reinterpret_cast<char*>(memory.base))
+                return &segment;
+        }
+        if (std::find(refused_.begin(), refused_.end(), id) != refused_.end())
+            return nullptr;
+        if (attached_.size() >= kMaxAttachedSegments)
+            pruneSegments();
+        if (attached_.size() >= kMaxAttachedSegments)
+            return nullptr;
+        AttachedSegment segment;
+        segment.info->shmid = id;
+        segment.info->shmaddr = reinterpret_cast<char*>(memory.base);
+        segment.info->readOnly = True;
+        if (!checked(display_, [&] { return XShmAttach(display_, segment.info.get()) != 0; })) {
+            // A server that cannot reach this process's segments (another host, another IPC
+            // namespace): those frames are copied.
+            lastOwnError = 0;
+            if (refused_.size() >= kMaxRefusedSegments)
+                refused_.pop_front();
+            refused_.push_back(id);
+            return nullptr;
+        }
+        attached_.push_back(std::move(segment));
+        return &attached_.back();
+    }
+
+    // Detaches the segments nobody but the server holds any more (their frame memory was freed
+    // in this process), so the server lets go of them too.
+    void pruneSegments()
+    {
+        presentsSincePrune_ = 0;
+        for (auto it = attached_.begin(); it != attached_.end();) {
+            shmid_ds state{};
+            const bool alone = it->inFlight == 0
+                && (shmctl(it->info->shmid, IPC_STAT, &state) != 0 || state.shm_nattch <= 1);
+            if (!alone) {
+                ++it;
+                continue;
+            }
+            XShmDetach(display_, it->info.get());
+            it = attached_.erase(it);
+        }
+        XFlush(display_);
+    }
+
     // The buffers' shape inside the images, centred (at least one pixel).
     void fitted(int* x, int* y, int* w, int* h) const
     {
@@ -280,6 +418,7 @@ private:
                     if (image.shared && image.segment().shmseg == completion.shmseg)
                         image.busy = false;
                 }
+                releaseDirectFrame(completion.shmseg);
             } else if (event.type == MapNotify) {
                 mapped_ = true;
             } else if (event.type == UnmapNotify) {
@@ -293,6 +432,20 @@ private:
         }
         if (lastOwnError != 0 && failure_.isEmpty())
             failure_ = QStringLiteral("X11 error %1 (request %2.%3)").arg(lastOwnError).arg(lastOwnRequest).arg(lastOwnMinor);
+    }
+
+    // The server has read the oldest frame put from this segment: it goes back to its owner.
+    void releaseDirectFrame(ShmSeg segment)
+    {
+        const auto frame = std::find_if(directFrames_.begin(), directFrames_.end(),
+                                        [&](const DirectFrame& direct) { return direct.segment == segment; });
+        if (frame == directFrames_.end())
+            return;
+        directFrames_.erase(frame);
+        for (AttachedSegment& attached : attached_) {
+            if (attached.info->shmseg == segment && attached.inFlight > 0)
+                --attached.inFlight;
+        }
     }
 
     void releaseImages()
@@ -400,6 +553,14 @@ private:
     std::vector<X11Image> images_;
     std::shared_ptr<GpuTexture> fallback_;
     int back_ = -1;  // the image handed out as back buffer, -1 = the fallback texture
+    // Direct presents: the attached frame segments (a list: prepareDirect hands out a pointer
+    // into it), the frames the server is reading, oldest first, and the last one prepared.
+    std::list<AttachedSegment> attached_;
+    std::deque<int> refused_;
+    std::deque<DirectFrame> directFrames_;
+    const GpuTexture* prepared_ = nullptr;
+    AttachedSegment* preparedSegment_ = nullptr;
+    int presentsSincePrune_ = 0;
     QString failure_;
 };
 

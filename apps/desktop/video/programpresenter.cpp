@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 using plovis::platform::GpuKeyedAcquire;
 using plovis::platform::GpuTexture;
@@ -339,15 +340,24 @@ bool ProgramPresenter::consumeLatest()
         // Without a keystone pass the frame goes straight into the back buffer it is shown from;
         // the keystone pass reads it from the latest texture.
         const bool keystone = keystoneEnabled_.load() || testPattern_.load();
-        GpuTexture* back = keystone || !swapChain_ ? nullptr : swapChain_->backBuffer();
         const RingSlot& chosen = slots_[std::size_t(best)];
-        const GpuTexture& frame = chosen.lent ? *chosen.lent : *chosen.texture->texture;
-        if (back)
-            plovis::platform::copyGpuTextureStreaming(frame, *back);
-        else
-            plovis::platform::copyGpuTexture(frame, *latestTexture_);
-        latestInBack_ = back;
-        latestValid_ = !back;
+        direct_.reset();
+        if (!keystone && swapChain_ && chosen.lent && swapChain_->prepareDirect(*chosen.lent)) {
+            // A lent frame in memory the display reads is shown from where it lies: the swap
+            // chain holds it until the display has read it.
+            direct_ = chosen.lent;
+            latestInBack_ = nullptr;
+            latestValid_ = false;
+        } else {
+            GpuTexture* back = keystone || !swapChain_ ? nullptr : swapChain_->backBuffer();
+            const GpuTexture& frame = chosen.lent ? *chosen.lent : *chosen.texture->texture;
+            if (back)
+                plovis::platform::copyGpuTextureStreaming(frame, *back);
+            else
+                plovis::platform::copyGpuTexture(frame, *latestTexture_);
+            latestInBack_ = back;
+            latestValid_ = !back;
+        }
         latestTimestamps_ = slots_[std::size_t(best)].deckTimestamps;
     }
     for (int index = 0; index < kRingSlots; ++index) {
@@ -408,6 +418,12 @@ bool ProgramPresenter::drawKeystone(GpuTexture& backBuffer)
 
 bool ProgramPresenter::present()
 {
+    if (direct_) {
+        const SwapChainPresentResult result = swapChain_->presentDirect(std::exchange(direct_, nullptr));
+        if (result == SwapChainPresentResult::Presented)
+            directPresentCount_.fetch_add(1);
+        return finishPresent(result);
+    }
     GpuTexture* back = latestInBack_;
     latestInBack_ = nullptr;
     if (!back) {
@@ -425,7 +441,11 @@ bool ProgramPresenter::present()
         if (!keystone || !drawKeystone(*back))
             plovis::platform::copyGpuTexture(*latestTexture_, *back);
     }
-    const SwapChainPresentResult result = swapChain_->present();
+    return finishPresent(swapChain_->present());
+}
+
+bool ProgramPresenter::finishPresent(SwapChainPresentResult result)
+{
     if (result == SwapChainPresentResult::Occluded) {
         notPresented_ = true;
         ++occludedCount_;
@@ -462,6 +482,7 @@ bool ProgramPresenter::present()
 
 void ProgramPresenter::releaseDeviceResources()
 {
+    direct_.reset();
     latestInBack_ = nullptr;
     latestValid_ = false;
     swapChain_.reset();

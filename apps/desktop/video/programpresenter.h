@@ -8,7 +8,9 @@
 // frame, copies it into the back buffer (or, for the keystone pass, a texture of its own) and
 // presents it without waiting for the display (a mailbox: the newest frame always wins, older
 // ones are freed unseen). A frame the producer will not write again can be lent to a slot
-// instead of copied into it (publishFrame): the slot holds it until the slot is freed.
+// instead of copied into it (publishFrame): the slot holds it until the slot is freed. A lent
+// frame in memory the display reads (GpuFrameMemory) at the window's size is presented from
+// there, without the copy, and the swap chain holds it until the display has read it.
 //
 // Threads: construction, createSharedTextures, startThread, stop, join, destruction and the
 // keystone writes on the GUI thread; publish on the compositor's render thread; everything on
@@ -78,6 +80,8 @@ public:
     std::uint64_t missedIntervalCount() const { return missedIntervals_.load(); }
     std::uint64_t consumedCount() const { return consumedCount_.load(); }
     std::uint64_t freshPresentCount() const { return freshPresentCount_.load(); }
+    // Presents of a lent frame straight from its memory, without the copy into the back buffer.
+    std::uint64_t directPresentCount() const { return directPresentCount_.load(); }
     std::uint64_t publishCount() const { return publishCounter_.load(); }
     bool isFatal() const { return fatal_.load(); }
     // Render thread: true once after the picture must be presented again although it did not
@@ -127,6 +131,7 @@ private:
     int takeFreeSlot();
     int finishPublish(int slot, const DeckTimestamps& deckTimestamps);
 
+    bool finishPresent(plovis::platform::SwapChainPresentResult result);
     void run();
     bool drawKeystone(plovis::platform::GpuTexture& backBuffer);
     bool prepareKeystone();
@@ -164,6 +169,7 @@ private:
     DeckTimestamps latestTimestamps_{-1, -1};
     DeckTimestamps lastPresentedTimestamps_{-1, -1};
     plovis::platform::GpuTexture* latestInBack_ = nullptr;  // the back buffer the consumed frame went into
+    std::shared_ptr<const plovis::platform::GpuTexture> direct_;  // the consumed frame, shown from where it lies
     bool latestValid_ = false;                              // latestTexture_ holds the consumed frame
     std::uint64_t publishedAtLastPresent_ = 0;
     bool notPresented_ = false;
@@ -179,6 +185,7 @@ private:
     std::atomic<std::uint64_t> missedIntervals_{0};
     std::atomic<std::uint64_t> consumedCount_{0};
     std::atomic<std::uint64_t> freshPresentCount_{0};
+    std::atomic<std::uint64_t> directPresentCount_{0};
     std::atomic<std::uint64_t> copyWaitTimeouts_{0};
     std::atomic<bool> fatal_{false};
 

@@ -177,6 +177,64 @@ private slots:
         QCOMPARE(pixelOf(windows_->chainFor(kWindow)->lastImage(), 3, 3), 0xff444444u);
     }
 
+    // A lent frame in memory the display reads goes to the window from where it lies and stays
+    // held by the swap chain until the display has read it; a frame in other memory, the keystone
+    // pass and a chain with every buffer in flight take the copy.
+    void aLentFrameInFrameMemoryIsPresentedWithoutACopy()
+    {
+        auto presenter = steppedPresenter();
+        QVERIFY(presenter);
+        MemorySwapChain* chain = windows_->chainFor(kWindow);
+        chain->setDirectPresentAllowed(true);
+        std::shared_ptr<GpuFrameMemory> block = GpuFrameMemory::create(std::size_t(kWidth) * kHeight * 4);
+        QVERIFY(block && block->handle() >= 0);
+        std::fill_n(reinterpret_cast<std::uint32_t*>(block->data()), kWidth * kHeight, 0xff123456u);
+        std::shared_ptr<GpuTexture> frame(GpuTexture::wrap(producer_, block->data(), kWidth, kHeight, kWidth * 4,
+                                                           GpuFormat::Bgra8));
+        QCOMPARE(presenter->publishFrame(frame, {1, -1}), int(ProgramPresenter::Published));
+        QVERIFY(presenter->consumeLatest());
+        QVERIFY(presenter->present());
+        QCOMPARE(presenter->directPresentCount(), 1u);
+        QCOMPARE(presenter->presentCount(), 1u);
+        QCOMPARE(chain->directPresentedCount(), 1u);
+        QCOMPARE(pixelOf(chain->lastImage(), 5, 5), 0xff123456u);
+        QCOMPARE(frame.use_count(), 2);  // the chain's, until the display has read it
+        chain->completeDirectFrames();
+        QCOMPARE(frame.use_count(), 1);
+
+        // Other memory: copied into the back buffer.
+        auto plain = frameOf(producer_, 0xff654321u);
+        QCOMPARE(presenter->publishFrame(plain, {2, -1}), int(ProgramPresenter::Published));
+        QVERIFY(presenter->consumeLatest());
+        QVERIFY(presenter->present());
+        QCOMPARE(presenter->directPresentCount(), 1u);
+        QCOMPARE(plain.use_count(), 1);
+        QCOMPARE(pixelOf(chain->lastImage(), 5, 5), 0xff654321u);
+
+        // Every buffer in flight: the next frame is copied, and shown all the same.
+        for (int i = 0; i < ProgramPresenter::kSwapChainBuffers; ++i) {
+            QCOMPARE(presenter->publishFrame(frame, {10 + i, -1}), int(ProgramPresenter::Published));
+            QVERIFY(presenter->consumeLatest());
+            QVERIFY(presenter->present());
+        }
+        QCOMPARE(chain->heldDirectFrames(), ProgramPresenter::kSwapChainBuffers);
+        QCOMPARE(presenter->publishFrame(frame, {20, -1}), int(ProgramPresenter::Published));
+        QVERIFY(presenter->consumeLatest());
+        QVERIFY(presenter->present());
+        QCOMPARE(presenter->directPresentCount(), std::uint64_t(1 + ProgramPresenter::kSwapChainBuffers));
+        QCOMPARE(presenter->presentCount(), std::uint64_t(3 + ProgramPresenter::kSwapChainBuffers));
+        chain->completeDirectFrames();
+
+        // The keystone pass draws from the frame: never direct.
+        presenter->setKeystone(kIdentityHomography, true);
+        QCOMPARE(presenter->publishFrame(frame, {30, -1}), int(ProgramPresenter::Published));
+        QVERIFY(presenter->consumeLatest());
+        QVERIFY(presenter->present());
+        QCOMPARE(chain->heldDirectFrames(), 0);
+        QCOMPARE(frame.use_count(), 1);
+        QCOMPARE(pixelOf(chain->lastImage(), 5, 5), 0xff123456u);
+    }
+
     void publishRefusesAFrameOfAnotherSize()
     {
         plovis::test::GlibPrintCapture printed;

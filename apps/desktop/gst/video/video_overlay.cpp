@@ -1,6 +1,7 @@
 #include "gst/video/video_overlay.h"
 
 #include "gst/audio/elementregistration_p.h"
+#include "gst/video/video_frame_allocator.h"
 #include "video/gpudevicecontext.h"
 
 #include <gst/video/gstvideopool.h>
@@ -224,7 +225,8 @@ static gboolean plovis_video_overlay_transform_size(GstBaseTransform*, GstPadDir
     return TRUE;
 }
 
-// Frames of another size than the input come from a pool of our own unless downstream offers one.
+// Frames of another size than the input come from a pool of our own unless downstream offers one,
+// in display-readable memory: the program window shows them without a copy.
 static gboolean plovis_video_overlay_decide_allocation(GstBaseTransform* trans, GstQuery* query)
 {
     GstCaps* caps = nullptr;
@@ -234,6 +236,7 @@ static gboolean plovis_video_overlay_decide_allocation(GstBaseTransform* trans, 
         GstBufferPool* pool = gst_video_buffer_pool_new();
         gst_query_add_allocation_pool(query, pool, guint(GST_VIDEO_INFO_SIZE(&info)), 2, 0);
         gst_object_unref(pool);
+        offerVideoFrameAllocator(query);
     }
     return GST_BASE_TRANSFORM_CLASS(parent_class)->decide_allocation(trans, query);
 }

@@ -1,10 +1,12 @@
 #include "gst/video/video_upload.h"
 
 #include "gst/audio/elementregistration_p.h"
+#include "gst/video/video_frame_allocator.h"
 #include "video/gpudevicecontext.h"
 #include "video/gpudevicemeta.h"
 
 #include <gst/video/video.h>
+#include <libyuv/convert_argb.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -33,7 +35,13 @@ struct PlovisVideoUploadState
     // A YUV or grey picture without alpha over the whole output: the converter writes every
     // alpha as 255 (it copies the padding byte of BGRx and its kin, so those are not opaque).
     bool opaque = false;
+    // 4:2:0 pictures of the output's size convert through libyuv, a third of the converter's
+    // cost (the same nearest chroma, closer to the exact matrix); null: the converter.
+    const libyuv::YuvConstants* yuvMatrix = nullptr;
 };
+
+// Pictures up to UHD take the single-threaded libyuv path; larger ones keep the converter's threads.
+constexpr gint64 kMaxLibyuvPixels = 3840 * 2160;
 
 static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE(
     "sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS(GST_VIDEO_CAPS_MAKE(GST_VIDEO_FORMATS_ALL)));
@@ -237,6 +245,43 @@ static GstCaps* plovis_video_upload_fixate_caps(GstBaseTransform*, GstPadDirecti
     return gst_caps_fixate(othercaps);
 }
 
+// The libyuv matrix of a progressive I420 or NV12 picture that fills the output unscaled; null
+// for anything else (other formats, scaling, interlacing, a matrix libyuv does not have).
+static const libyuv::YuvConstants* libyuvMatrixFor(const GstVideoInfo& in, const GstVideoInfo& out, bool wholeOutput)
+{
+    const GstVideoFormat format = GST_VIDEO_INFO_FORMAT(&in);
+    if ((format != GST_VIDEO_FORMAT_I420 && format != GST_VIDEO_FORMAT_NV12) || !wholeOutput
+        || in.width != out.width || in.height != out.height || GST_VIDEO_INFO_IS_INTERLACED(&in)
+        || gint64(in.width) * in.height > kMaxLibyuvPixels)
+        return nullptr;
+    const bool full = in.colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255;
+    switch (in.colorimetry.matrix) {
+    case GST_VIDEO_COLOR_MATRIX_BT709:
+        return full ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+    case GST_VIDEO_COLOR_MATRIX_BT601:
+        return full ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
+    case GST_VIDEO_COLOR_MATRIX_BT2020:
+        return full ? &libyuv::kYuvV2020Constants : &libyuv::kYuv2020Constants;
+    default:
+        return nullptr;
+    }
+}
+
+static bool convertWithLibyuv(const libyuv::YuvConstants* matrix, const GstVideoFrame& in, GstVideoFrame& out)
+{
+    const auto plane = [&in](int index) { return static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&in, index)); };
+    const auto stride = [&in](int index) { return GST_VIDEO_FRAME_PLANE_STRIDE(&in, index); };
+    auto* target = static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&out, 0));
+    const int targetStride = GST_VIDEO_FRAME_PLANE_STRIDE(&out, 0);
+    const int width = GST_VIDEO_FRAME_WIDTH(&out), height = GST_VIDEO_FRAME_HEIGHT(&out);
+    // libyuv's ARGB is B, G, R, A in memory: the output's BGRA.
+    if (GST_VIDEO_FRAME_FORMAT(&in) == GST_VIDEO_FORMAT_NV12)
+        return libyuv::NV12ToARGBMatrix(plane(0), stride(0), plane(1), stride(1), target, targetStride, matrix, width,
+                                        height) == 0;
+    return libyuv::I420ToARGBMatrix(plane(0), stride(0), plane(1), stride(1), plane(2), stride(2), target, targetStride,
+                                    matrix, width, height) == 0;
+}
+
 // The picture's display size fitted into the output, centred.
 static void fitRectangle(const GstVideoInfo& in, const GstVideoInfo& out, int* x, int* y, int* width, int* height)
 {
@@ -271,8 +316,10 @@ static gboolean plovis_video_upload_set_caps(GstBaseTransform* trans, GstCaps* i
     state->halving = GST_VIDEO_INFO_FORMAT(&in) == GST_VIDEO_FORMAT_BGRA && GST_VIDEO_INFO_FORMAT(&out) == GST_VIDEO_FORMAT_BGRA
         && in.width == 2 * out.width && in.height == 2 * out.height && x == 0 && y == 0 && width == out.width
         && height == out.height;
+    const bool wholeOutput = x == 0 && y == 0 && width == out.width && height == out.height;
     state->opaque = !GST_VIDEO_INFO_HAS_ALPHA(&in) && (GST_VIDEO_INFO_IS_YUV(&in) || GST_VIDEO_INFO_IS_GRAY(&in))
-        && x == 0 && y == 0 && width == out.width && height == out.height;
+        && wholeOutput;
+    state->yuvMatrix = libyuvMatrixFor(in, out, wholeOutput);
     return state->converter != nullptr;
 }
 
@@ -310,6 +357,8 @@ static gboolean plovis_video_upload_stop(GstBaseTransform* trans)
 
 // An app sink offers no pool; without one every output frame would be a fresh allocation of
 // the whole output size (8 MB at 1080p), and the allocator keeps what each deck graph freed.
+// The pool's frames lie in display-readable memory: a deck frame the compositor passes on as it
+// is goes to the program window without a copy.
 static gboolean plovis_video_upload_decide_allocation(GstBaseTransform* trans, GstQuery* query)
 {
     if (gst_query_get_n_allocation_pools(query) == 0) {
@@ -320,6 +369,7 @@ static gboolean plovis_video_upload_decide_allocation(GstBaseTransform* trans, G
             GstBufferPool* pool = gst_video_buffer_pool_new();
             gst_query_add_allocation_pool(query, pool, guint(GST_VIDEO_INFO_SIZE(&info)), kPoolMinFrames, 0);
             gst_object_unref(pool);
+            offerVideoFrameAllocator(query);
         }
     }
     return GST_BASE_TRANSFORM_CLASS(parent_class)->decide_allocation(trans, query);
@@ -378,7 +428,7 @@ static GstFlowReturn plovis_video_upload_transform(GstBaseTransform* trans, GstB
     }
     if (state->halving)
         halveBgra(in, out);
-    else
+    else if (!state->yuvMatrix || !convertWithLibyuv(state->yuvMatrix, in, out))
         gst_video_converter_frame(state->converter, &in, &out);
     gst_video_frame_unmap(&out);
     gst_video_frame_unmap(&in);

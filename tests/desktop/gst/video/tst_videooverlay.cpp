@@ -5,6 +5,7 @@
 #include "support/testmain.h"
 
 #include "gst/video/video_overlay.h"
+#include "platform/gpu/gpu.h"
 #include "video/gpudevicecontext.h"
 
 #include <gst/check/gstharness.h>
@@ -65,6 +66,16 @@ struct DrawnFrames
         }
     }
 };
+
+bool inFrameMemory(GstBuffer* buffer)
+{
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return false;
+    const auto memory = plovis::platform::GpuFrameMemory::find(map.data, map.size);
+    gst_buffer_unmap(buffer, &map);
+    return memory && memory->handle >= 0;
+}
 
 void onDrawn(GstElement*, gpointer buffer, gpointer data)
 {
@@ -262,19 +273,22 @@ private slots:
 
     // A frame sent on again goes back to its pool once the frame and its repeats are gone, in
     // whichever order they go: a pool throws away a frame whose memory is still shared, and
-    // then every frame after a repeat would be a fresh allocation.
+    // then every frame after a repeat would be a fresh allocation. The pool's frames, and their
+    // repeats, lie in frame memory the program window shows without a copy.
     void aRepeatedFrameGoesBackToItsPool()
     {
         SizedOverlay overlay;
         overlay.start();
 
         GstBuffer* drawn = pushTiny(overlay.h, 0);
+        QVERIFY(inFrameMemory(drawn));
         bool freed = false;
         gst_mini_object_weak_ref(GST_MINI_OBJECT_CAST(drawn), [](gpointer data, GstMiniObject*) {
             *static_cast<bool*>(data) = true;
         }, &freed);
         overlay.repeat.answer = TRUE;
         GstBuffer* again = pushTiny(overlay.h, 20 * GST_MSECOND);
+        QVERIFY(inFrameMemory(again));
         gst_buffer_unref(drawn);  // the frame before its repeat
         overlay.repeat.answer = FALSE;
         for (int i = 0; i < 4; ++i)

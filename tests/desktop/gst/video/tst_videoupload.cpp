@@ -5,6 +5,7 @@
 #include "support/testmain.h"
 
 #include "gst/video/video_upload.h"
+#include "platform/gpu/gpu.h"
 #include "video/gpudevicecontext.h"
 #include "video/gpudevicemeta.h"
 
@@ -14,6 +15,9 @@
 #include <QSet>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 using plovis::platform::GpuDevice;
@@ -170,8 +174,89 @@ private slots:
         gst_harness_teardown(h);
     }
 
+    // A solid YUV colour comes out as the exact matrix gives it, within rounding, whichever way
+    // the picture goes: unscaled 4:2:0 through libyuv, scaled or 4:2:2 through the converter.
+    void convertsYuvByItsMatrix_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("colorimetry");
+        QTest::addColumn<int>("inWidth");
+        QTest::addColumn<double>("kr");
+        QTest::addColumn<double>("kb");
+        QTest::addColumn<bool>("fullRange");
+        QTest::newRow("I420 BT.709") << "I420" << "bt709" << 64 << 0.2126 << 0.0722 << false;
+        QTest::newRow("I420 BT.601") << "I420" << "bt601" << 64 << 0.299 << 0.114 << false;
+        QTest::newRow("I420 BT.709 full range") << "I420" << "1:3:5:1" << 64 << 0.2126 << 0.0722 << true;
+        QTest::newRow("I420 BT.2020") << "I420" << "bt2020" << 64 << 0.2627 << 0.0593 << false;
+        QTest::newRow("NV12 BT.709") << "NV12" << "bt709" << 64 << 0.2126 << 0.0722 << false;
+        QTest::newRow("I420 BT.709 scaled") << "I420" << "bt709" << 32 << 0.2126 << 0.0722 << false;
+        QTest::newRow("Y42B BT.709") << "Y42B" << "bt709" << 64 << 0.2126 << 0.0722 << false;
+    }
+
+    void convertsYuvByItsMatrix()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, colorimetry);
+        QFETCH(int, inWidth);
+        QFETCH(double, kr);
+        QFETCH(double, kb);
+        QFETCH(bool, fullRange);
+        const int inHeight = inWidth * 9 / 16;
+        auto device = GpuDevice::create(plovis::platform::kCpuCompositorLuid, nullptr, 1);
+        GstHarness* h = uploadOn(device,
+                                 QStringLiteral("video/x-raw,format=%1,width=%2,height=%3,framerate=25/1,"
+                                                "pixel-aspect-ratio=1/1,colorimetry=%4")
+                                     .arg(format).arg(inWidth).arg(inHeight).arg(colorimetry),
+                                 "video/x-raw,format=BGRA,width=64,height=36,pixel-aspect-ratio=1/1,framerate=25/1");
+        GstCaps* caps = gst_pad_get_current_caps(h->srcpad);
+        GstVideoInfo info;
+        QVERIFY(gst_video_info_from_caps(&info, caps));
+        gst_caps_unref(caps);
+        const int yValue = 140, uValue = 140, vValue = 60;  // where the matrices differ most
+        GstBuffer* in = gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&info), nullptr);
+        GstVideoFrame frame;
+        QVERIFY(gst_video_frame_map(&frame, &info, in, GST_MAP_WRITE));
+        for (int row = 0; row < inHeight; ++row)
+            std::memset(static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0))
+                            + row * GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), yValue, std::size_t(inWidth));
+        const int chromaRows = GST_VIDEO_FRAME_COMP_HEIGHT(&frame, 1);
+        for (int row = 0; row < chromaRows; ++row) {
+            if (format == QLatin1String("NV12")) {
+                auto* uv = static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 1))
+                    + row * GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 1);
+                for (int x = 0; x < GST_VIDEO_FRAME_COMP_WIDTH(&frame, 1); ++x) {
+                    uv[2 * x] = std::uint8_t(uValue);
+                    uv[2 * x + 1] = std::uint8_t(vValue);
+                }
+                continue;
+            }
+            for (int plane = 1; plane <= 2; ++plane)
+                std::memset(static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, plane))
+                                + row * GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane),
+                            plane == 1 ? uValue : vValue, std::size_t(GST_VIDEO_FRAME_COMP_WIDTH(&frame, plane)));
+        }
+        gst_video_frame_unmap(&frame);
+        GST_BUFFER_PTS(in) = 0;
+        GstBuffer* out = gst_harness_push_and_pull(h, in);
+        QVERIFY(out);
+        const double luma = fullRange ? yValue / 255.0 : (yValue - 16) / 219.0;
+        const double cb = (uValue - 128) / (fullRange ? 255.0 : 224.0);
+        const double cr = (vValue - 128) / (fullRange ? 255.0 : 224.0);
+        const double red = luma + 2 * (1 - kr) * cr, blue = luma + 2 * (1 - kb) * cb;
+        const double green = (luma - kr * red - kb * blue) / (1 - kr - kb);
+        const auto byte = [](double value) { return int(std::clamp(value, 0.0, 1.0) * 255 + 0.5); };
+        const std::uint32_t pixel = pixelOf(out, 64, 20, 10);
+        QVERIFY2(std::abs(int(pixel & 0xff) - byte(blue)) <= 4, qPrintable(QString::number(pixel, 16)));
+        QVERIFY2(std::abs(int((pixel >> 8) & 0xff) - byte(green)) <= 4, qPrintable(QString::number(pixel, 16)));
+        QVERIFY2(std::abs(int((pixel >> 16) & 0xff) - byte(red)) <= 4, qPrintable(QString::number(pixel, 16)));
+        QCOMPARE(pixel >> 24, 0xffu);
+        gst_buffer_unref(out);
+        gst_harness_teardown(h);
+    }
+
     // The harness, like the deck's app sink, offers no pool: the frames still come from one and
-    // are used again, instead of a fresh output-sized allocation per frame.
+    // are used again, instead of a fresh output-sized allocation per frame, and they lie in frame
+    // memory the program window can show without a copy.
     void outputFramesComeFromItsOwnPool()
     {
         auto device = GpuDevice::create(plovis::platform::kCpuCompositorLuid, nullptr, 1);
@@ -184,6 +269,11 @@ private slots:
             GstBuffer* out = gst_harness_push_and_pull(h, solidBgrx(16, 9, 0xff102030u));
             QVERIFY(out);
             QVERIFY(out->pool);
+            GstMapInfo map;
+            QVERIFY(gst_buffer_map(out, &map, GST_MAP_READ));
+            const auto memory = plovis::platform::GpuFrameMemory::find(map.data, map.size);
+            gst_buffer_unmap(out, &map);
+            QVERIFY(memory && memory->handle >= 0);
             seen.insert(out);
             gst_buffer_unref(out);
         }

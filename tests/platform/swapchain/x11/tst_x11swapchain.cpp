@@ -1,0 +1,293 @@
+// The X11 swap chain on a real server: frames in frame memory shown from where they lie, held
+// until the server has read them, their segments let go once nobody else holds them; frames it
+// cannot show so are refused, for the copy path.
+
+#include "platform/swapchain/x11swapchain_p.h"
+
+#include "support/testmain.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtTest>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+// Xlib's macro would shadow SwapChainError::None.
+#undef None
+
+#include <cstring>
+#include <memory>
+#include <utility>
+
+using namespace plovis::platform;
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+std::shared_ptr<GpuDevice> device()
+{
+    static auto shared = GpuDevice::create(kCpuCompositorLuid, nullptr, 1);
+    return shared;
+}
+
+// A frame over a block of frame memory; the block lives as long as the frame.
+std::shared_ptr<const GpuTexture> frameIn(std::shared_ptr<GpuFrameMemory> block, int width, int height, int pitch,
+                                          std::uint32_t pixel)
+{
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(block->data() + std::size_t(y) * std::size_t(pitch));
+        std::fill(row, row + width, pixel);
+    }
+    struct Held
+    {
+        std::shared_ptr<GpuFrameMemory> block;
+        std::unique_ptr<GpuTexture> texture;
+    };
+    auto held = std::make_shared<Held>();
+    held->texture = GpuTexture::wrap(device(), block->data(), width, height, pitch, GpuFormat::Bgra8);
+    held->block = std::move(block);
+    const GpuTexture* texture = held->texture.get();
+    return std::shared_ptr<const GpuTexture>(std::move(held), texture);
+}
+
+std::shared_ptr<GpuFrameMemory> block(std::size_t bytes = std::size_t(kWidth) * kHeight * 4)
+{
+    return std::shared_ptr<GpuFrameMemory>(GpuFrameMemory::create(bytes));
+}
+
+bool segmentExists(std::int64_t handle)
+{
+    shmid_ds state{};
+    return shmctl(int(handle), IPC_STAT, &state) == 0;
+}
+
+} // namespace
+
+class TestX11SwapChain : public QObject
+{
+    Q_OBJECT
+
+private:
+    Display* display_ = nullptr;
+    Window window_ = 0;
+
+    void makeWindow(int width, int height)
+    {
+        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, unsigned(width), unsigned(height), 0,
+                                      0, 0);
+        XSelectInput(display_, window_, StructureNotifyMask);
+        XMapWindow(display_, window_);
+        for (;;) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == MapNotify)
+                break;
+        }
+    }
+
+    std::unique_ptr<SwapChain> chainOnWindow(int width = kWidth, int height = kHeight)
+    {
+        SwapChainDescription description;
+        description.width = width;
+        description.height = height;
+        SwapChainError error = SwapChainError::None;
+        QString text;
+        auto chain = createX11SwapChain(quintptr(window_), description, device(), &error, &text);
+        if (!chain)
+            qWarning() << "no chain:" << text;
+        return chain;
+    }
+
+    // The window's pixel at (x, y), read back from the server.
+    std::uint32_t pixelAt(int x, int y)
+    {
+        XSync(display_, False);
+        XImage* image = XGetImage(display_, window_, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        const std::uint32_t pixel = std::uint32_t(XGetPixel(image, 0, 0)) & 0xffffffu;
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    // Puts a frame over the block directly; from then on only the chain holds it. Empty when
+    // the chain did not take it.
+    static std::weak_ptr<const GpuTexture> presentDirectly(SwapChain& chain, std::shared_ptr<GpuFrameMemory> memory,
+                                                           std::uint32_t pixel)
+    {
+        auto frame = frameIn(std::move(memory), kWidth, kHeight, kWidth * 4, pixel);
+        std::weak_ptr<const GpuTexture> watched = frame;
+        if (!chain.prepareDirect(*frame) || chain.presentDirect(std::move(frame)) != SwapChainPresentResult::Presented)
+            return {};
+        return watched;
+    }
+
+    // Lets the chain read the server's news until `done` holds (at most 5 s).
+    template<typename Done>
+    bool pump(SwapChain& chain, Done done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > 5000)
+                return false;
+            chain.backBuffer();  // reads the completion events
+            QThread::msleep(2);
+        }
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        display_ = XOpenDisplay(nullptr);
+        QVERIFY2(display_, "no X server: run under xvfb-run");
+    }
+
+    void cleanupTestCase()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+
+    void init() { makeWindow(kWidth, kHeight); }
+
+    void cleanup()
+    {
+        XDestroyWindow(display_, window_);
+        XSync(display_, False);
+    }
+
+    void aFrameInFrameMemoryIsShownWithoutACopyAndHeldUntilRead()
+    {
+        auto chain = chainOnWindow();
+        QVERIFY(chain);
+        const auto watched = presentDirectly(*chain, block(), 0xff3366ccu);
+        QVERIFY(!watched.expired());
+        QVERIFY(pump(*chain, [&] { return watched.expired(); }));  // let go once the server has read it
+        QCOMPARE(pixelAt(0, 0), 0x3366ccu);
+        QCOMPARE(pixelAt(kWidth - 1, kHeight - 1), 0x3366ccu);
+
+        // The same segment again, with other bytes: the server reads them anew.
+        auto memory = block();
+        auto second = frameIn(memory, kWidth, kHeight, kWidth * 4, 0xff00ff00u);
+        QVERIFY(chain->prepareDirect(*second));
+        QCOMPARE(chain->presentDirect(second), SwapChainPresentResult::Presented);
+        QVERIFY(pump(*chain, [&] { return second.use_count() == 1; }));
+        frameIn(memory, kWidth, kHeight, kWidth * 4, 0xffff0000u);
+        QVERIFY(chain->prepareDirect(*second));
+        QCOMPARE(chain->presentDirect(second), SwapChainPresentResult::Presented);
+        QVERIFY(pump(*chain, [&] { return second.use_count() == 1; }));
+        QCOMPARE(pixelAt(kWidth / 2, kHeight / 2), 0xff0000u);
+    }
+
+    void framesItCannotShowSoAreRefused_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("pitch");
+        QTest::addColumn<bool>("privateMemory");
+        QTest::newRow("shown as it is") << kWidth << kHeight << kWidth * 4 << false;
+        QTest::newRow("another size") << kWidth / 2 << kHeight << kWidth * 2 << false;
+        QTest::newRow("padded rows") << kWidth << kHeight << kWidth * 4 + 64 << false;
+        QTest::newRow("private memory") << kWidth << kHeight << kWidth * 4 << true;
+    }
+
+    void framesItCannotShowSoAreRefused()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, pitch);
+        QFETCH(bool, privateMemory);
+        auto chain = chainOnWindow();
+        QVERIFY(chain);
+        setGpuCreationFault(GpuCreationStep::FrameSegment, privateMemory);
+        auto memory = block(std::size_t(pitch) * std::size_t(height));
+        setGpuCreationFault(GpuCreationStep::FrameSegment, false);
+        auto frame = frameIn(memory, width, height, pitch, 0xff808080u);
+        const bool direct = width == kWidth && pitch == kWidth * 4 && !privateMemory;
+        QCOMPARE(chain->prepareDirect(*frame), direct);
+        // A plain texture (the presenter's own memory) never goes direct.
+        auto plain = device()->createTexture(kWidth, kHeight);
+        QVERIFY(!chain->prepareDirect(*plain));
+        // Nor a frame that was not the one prepared.
+        QCOMPARE(chain->presentDirect(plain), SwapChainPresentResult::Failed);
+    }
+
+    void aWindowOfAnotherSizeTakesTheCopyPath()
+    {
+        auto chain = chainOnWindow(kWidth, kHeight);
+        QVERIFY(chain);
+        XResizeWindow(display_, window_, kWidth * 2, kHeight);
+        XSync(display_, False);
+        auto frame = frameIn(block(), kWidth, kHeight, kWidth * 4, 0xff112233u);
+        QVERIFY(pump(*chain, [&] { return !chain->prepareDirect(*frame); }));
+    }
+
+    void atMostTheBuffersAreInFlight()
+    {
+        auto chain = chainOnWindow();
+        QVERIFY(chain);
+        auto memory = block();
+        auto frame = frameIn(memory, kWidth, kHeight, kWidth * 4, 0xff445566u);
+        QVERIFY(chain->prepareDirect(*frame));  // attaches the segment
+        QCOMPARE(chain->presentDirect(frame), SwapChainPresentResult::Presented);
+        QVERIFY(pump(*chain, [&] { return frame.use_count() == 1; }));
+        // While the test's connection holds the server, the chain's puts wait unread: no frame
+        // comes back, and the chain takes no more than its buffers.
+        XGrabServer(display_);
+        XSync(display_, False);
+        int presented = 0;
+        while (presented < 10 && chain->prepareDirect(*frame)) {
+            QCOMPARE(chain->presentDirect(frame), SwapChainPresentResult::Presented);
+            ++presented;
+        }
+        XUngrabServer(display_);
+        XSync(display_, False);
+        QCOMPARE(presented, chain->bufferCount());
+        QVERIFY(pump(*chain, [&] { return frame.use_count() == 1; }));
+        QVERIFY(chain->prepareDirect(*frame));
+    }
+
+    void aSegmentNobodyElseHoldsIsLetGo()
+    {
+        auto chain = chainOnWindow();
+        QVERIFY(chain);
+        auto first = block();
+        const std::int64_t firstHandle = first->handle();
+        const auto watched = presentDirectly(*chain, std::move(first), 0xff010203u);
+        QVERIFY(!watched.expired());
+        // The frame memory is freed once the server has read it; the server's attachment keeps the
+        // segment until the chain notices and detaches it.
+        QVERIFY(pump(*chain, [&] { return watched.expired(); }));
+        QVERIFY(segmentExists(firstHandle));
+        auto frame = frameIn(block(), kWidth, kHeight, kWidth * 4, 0xff040506u);
+        QElapsedTimer timer;
+        timer.start();
+        while (segmentExists(firstHandle) && timer.elapsed() < 5000) {
+            if (chain->prepareDirect(*frame))
+                QCOMPARE(chain->presentDirect(frame), SwapChainPresentResult::Presented);
+            chain->backBuffer();
+            XSync(display_, False);
+        }
+        QVERIFY(!segmentExists(firstHandle));
+    }
+
+    void destroyingTheChainLetsGoOfItsFrames()
+    {
+        auto chain = chainOnWindow();
+        QVERIFY(chain);
+        const auto watched = presentDirectly(*chain, block(), 0xff778899u);
+        QVERIFY(!watched.expired());
+        chain.reset();
+        QVERIFY(watched.expired());
+    }
+};
+
+PLOVIS_TEST_GUILESS_MAIN(TestX11SwapChain)
+#include "tst_x11swapchain.moc"
