@@ -9,13 +9,11 @@
 namespace plovis::test {
 namespace {
 
-QString videoEncoderFor(const QString& suffix)
+QString videoEncoderFor(const QString& suffix, const QString& pictureFormat)
 {
-    if (suffix == QLatin1String("mp4"))
-        return QStringLiteral("x264enc speed-preset=ultrafast tune=zerolatency key-int-max=10 ! h264parse");
     if (suffix == QLatin1String("webm"))
-        return QStringLiteral("vp8enc deadline=1 keyframe-max-dist=10");
-    return QStringLiteral("x264enc speed-preset=ultrafast tune=zerolatency key-int-max=10 ! h264parse");
+        return QStringLiteral("video/x-raw,format=I420 ! vp8enc deadline=1 keyframe-max-dist=10");
+    return h264EncoderDescription(10, pictureFormat);
 }
 
 QString audioEncoderFor(const QString& suffix)
@@ -52,7 +50,7 @@ QString describePipeline(const QString& path, const MediaSpec& media)
     const QString audioCaps = QStringLiteral("audio/x-raw,format=S16LE,rate=%1,channels=%2,layout=interleaved")
                                   .arg(media.audioRate).arg(media.audioChannels);
     const QString videoBranch = QStringLiteral("videotestsrc num-buffers=%1 pattern=smpte ! %2 ! videoconvert ! %3 ! queue ! mux. ")
-                                    .arg(videoFrames).arg(videoCaps, videoEncoderFor(suffix));
+                                    .arg(videoFrames).arg(videoCaps, videoEncoderFor(suffix, media.pictureFormat));
     const QString audioBranch = QStringLiteral("audiotestsrc num-buffers=%1 samplesperbuffer=1024 wave=sine freq=%4 volume=0.25 ! %2 ! audioconvert ! %3 ! queue ! mux. ")
                                     .arg(audioBuffers).arg(audioCaps, audioEncoderFor(suffix)).arg(media.toneHz);
 
@@ -78,6 +76,14 @@ QString describePipeline(const QString& path, const MediaSpec& media)
 }
 
 } // namespace
+
+QString h264EncoderDescription(int keyIntMax, const QString& pictureFormat, const QString& extraOptions)
+{
+    QString options = QStringLiteral("speed-preset=ultrafast tune=zerolatency key-int-max=%1").arg(keyIntMax);
+    if (!extraOptions.isEmpty())
+        options += QLatin1Char(' ') + extraOptions;
+    return QStringLiteral("video/x-raw,format=%1 ! x264enc %2 ! h264parse").arg(pictureFormat, options);
+}
 
 bool runPipelineToEnd(GstElement* pipeline, QString* error)
 {

@@ -23,7 +23,16 @@ struct MediaSpec
     int audioRate = 48000;
     bool interlaced = false;     // VideoWithAudio/VideoOnly: mark the stream interlaced
     int toneHz = 997;            // the sine of the sound
+    // The raw layout the video encoder is given: 8-bit 4:2:0 as cameras, editors and the web
+    // deliver. A test that needs another names it ("I420_10LE", "I422_10LE", "Y444", ...).
+    QString pictureFormat = QStringLiteral("I420");
 };
+
+// The H.264 branch every generated clip uses, from raw video to parsed H.264: the picture is
+// converted to pictureFormat first, so the encoder does not pick its own first layout (4:4:4
+// 10-bit). extraOptions go to x264enc as they stand ("pass=quant quantizer=0", ...).
+QString h264EncoderDescription(int keyIntMax = 10, const QString& pictureFormat = QStringLiteral("I420"),
+                               const QString& extraOptions = QString());
 
 // Container by file suffix: ".mkv", ".mp4", ".webm" (video), ".wav", ".ogg" (audio),
 // ".png", ".jpg" (still image).

@@ -4095,7 +4095,7 @@ private slots:
         // 30 s of SMPTE bars; lossless, so every frame of the clip is the same picture.
         QVERIFY2(plovis::test::runPipelineDescription(
                      QStringLiteral("videotestsrc num-buffers=750 pattern=smpte ! video/x-raw,width=320,height=180,"
-                                    "framerate=25/1 ! videoconvert ! x264enc pass=quant quantizer=0 "
+                                    "framerate=25/1 ! videoconvert ! video/x-raw,format=I420 ! x264enc pass=quant quantizer=0 "
                                     "speed-preset=ultrafast key-int-max=250 ! h264parse ! mp4mux ! filesink location=")
                          + dir + QStringLiteral("/Bars.mp4"),
                      {}, &error),

@@ -507,7 +507,7 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::addColumn<QList<int>>("peakCounts");  // any of them, give or take 3
         QTest::newRow("video and audio") << QStringLiteral(
-            "videotestsrc num-buffers=75 ! video/x-raw,width=320,height=180,framerate=25/1 ! x264enc speed-preset=ultrafast ! queue ! m. "
+            "videotestsrc num-buffers=75 ! video/x-raw,format=I420,width=320,height=180,framerate=25/1 ! x264enc speed-preset=ultrafast ! queue ! m. "
             "audiotestsrc num-buffers=141 samplesperbuffer=1024 ! audio/x-raw,rate=48000 ! vorbisenc ! queue ! m. "
             "matroskamux name=m ! filesink location=\"%1\"") << QList<int>{94};
         QTest::newRow("two audio streams") << QStringLiteral(
@@ -538,7 +538,7 @@ private slots:
         const QString file = path(QStringLiteral("video-only.mkv"));
         QString error;
         QVERIFY2(plovis::test::runPipelineDescription(
-                     QStringLiteral("videotestsrc num-buffers=25 ! video/x-raw,width=320,height=180,framerate=25/1 ! "
+                     QStringLiteral("videotestsrc num-buffers=25 ! video/x-raw,format=I420,width=320,height=180,framerate=25/1 ! "
                                     "x264enc speed-preset=ultrafast ! matroskamux ! filesink location=\"%1\"").arg(file), {}, &error),
                  qPrintable(error));
         const int retained = retainedWaveformPipelineCount();

@@ -47,7 +47,7 @@ constexpr int kWait = 30000;
 bool makeColourClip(const QString& path, const char* pattern, int frames)
 {
     const QString description =
-        QStringLiteral("videotestsrc num-buffers=%2 %1 ! video/x-raw,width=640,height=360,framerate=25/1 ! "
+        QStringLiteral("videotestsrc num-buffers=%2 %1 ! video/x-raw,format=I420,width=640,height=360,framerate=25/1 ! "
                        "x264enc speed-preset=ultrafast tune=zerolatency key-int-max=10 ! h264parse ! queue ! "
                        "matroskamux name=mux ! filesink name=out "
                        "audiotestsrc num-buffers=%3 samplesperbuffer=1024 volume=0.2 ! audioconvert ! vorbisenc ! "

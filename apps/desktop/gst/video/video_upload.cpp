@@ -9,16 +9,20 @@
 #include <libyuv/convert_argb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-enum { PROP_0, PROP_N_THREADS, PROP_ADD_BORDERS };
+enum { PROP_0, PROP_N_THREADS, PROP_ADD_BORDERS, PROP_CONVERTER_THREADS, PROP_DIRECT_CONVERSION };
 
-constexpr guint kDefaultThreads = 4;
+// 0: the converter's threads are sized to the picture (pictureThreads).
+constexpr guint kDefaultThreads = 0;
+constexpr guint kMaxThreads = 16;
 // Output frames kept ready in the element's own pool (it grows past this when downstream holds
 // more: the app sink's two and the compositor's held frame).
 constexpr guint kPoolMinFrames = 4;
@@ -30,13 +34,15 @@ struct PlovisVideoUploadState
     GstVideoConverter* converter = nullptr;
     GstVideoInfo in{}, out{};
     guint threads = kDefaultThreads;
+    guint converterThreads = 0;  // what the current converter was made with
     bool addBorders = true;  // false: stretch over the whole output
     bool halving = false;    // BGRA to BGRA of exactly half the size: a 2x2 box filter instead
     // A YUV or grey picture without alpha over the whole output: the converter writes every
     // alpha as 255 (it copies the padding byte of BGRx and its kin, so those are not opaque).
     bool opaque = false;
-    // 4:2:0 pictures of the output's size convert through libyuv, a third of the converter's
-    // cost (the same nearest chroma, closer to the exact matrix); null: the converter.
+    // Planar 4:2:0, 4:2:2 and 4:4:4 pictures (8 and 10 bits) and NV12 of the output's size convert
+    // through libyuv, a third of the converter's cost (the same nearest chroma, closer to the exact
+    // matrix); null: the converter.
     const libyuv::YuvConstants* yuvMatrix = nullptr;
 };
 
@@ -80,8 +86,20 @@ static void plovis_video_upload_class_init(PlovisVideoUploadClass* klass)
 
     g_object_class_install_property(
         gobject_class, PROP_N_THREADS,
-        g_param_spec_uint("n-threads", "Threads", "Threads of the conversion (taken at the next caps)", 1, 16,
-                          kDefaultThreads, GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
+        g_param_spec_uint("n-threads", "Threads",
+                          "Threads of the conversion, 0 to size them to the picture (taken at the next caps)", 0,
+                          kMaxThreads, kDefaultThreads, GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
+
+    g_object_class_install_property(
+        gobject_class, PROP_CONVERTER_THREADS,
+        g_param_spec_uint("converter-threads", "Converter threads", "Threads of the current caps' converter", 0,
+                          kMaxThreads, 0, GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+
+    g_object_class_install_property(
+        gobject_class, PROP_DIRECT_CONVERSION,
+        g_param_spec_boolean("direct-conversion", "Direct conversion",
+                             "The current caps convert through libyuv's YUV kernels, not the general converter",
+                             FALSE, GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
 
     g_object_class_install_property(
         gobject_class, PROP_ADD_BORDERS,
@@ -147,6 +165,16 @@ static void plovis_video_upload_get_property(GObject* object, guint prop_id, GVa
     case PROP_ADD_BORDERS: {
         std::lock_guard lock(state->lock);
         g_value_set_boolean(value, state->addBorders);
+        break;
+    }
+    case PROP_CONVERTER_THREADS: {
+        std::lock_guard lock(state->lock);
+        g_value_set_uint(value, state->converterThreads);
+        break;
+    }
+    case PROP_DIRECT_CONVERSION: {
+        std::lock_guard lock(state->lock);
+        g_value_set_boolean(value, state->yuvMatrix != nullptr);
         break;
     }
     default:
@@ -245,12 +273,30 @@ static GstCaps* plovis_video_upload_fixate_caps(GstBaseTransform*, GstPadDirecti
     return gst_caps_fixate(othercaps);
 }
 
-// The libyuv matrix of a progressive I420 or NV12 picture that fills the output unscaled; null
-// for anything else (other formats, scaling, interlacing, a matrix libyuv does not have).
+// The layouts libyuv converts to ARGB with a matrix of our choosing.
+static bool libyuvConverts(GstVideoFormat format)
+{
+    switch (format) {
+    case GST_VIDEO_FORMAT_I420:
+    case GST_VIDEO_FORMAT_YV12:
+    case GST_VIDEO_FORMAT_NV12:
+    case GST_VIDEO_FORMAT_Y42B:
+    case GST_VIDEO_FORMAT_Y444:
+    case GST_VIDEO_FORMAT_I420_10LE:
+    case GST_VIDEO_FORMAT_I422_10LE:
+    case GST_VIDEO_FORMAT_Y444_10LE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The libyuv matrix of a progressive picture of a layout libyuv converts that fills the output
+// unscaled; null for anything else (other formats, scaling, interlacing, a matrix libyuv does
+// not have).
 static const libyuv::YuvConstants* libyuvMatrixFor(const GstVideoInfo& in, const GstVideoInfo& out, bool wholeOutput)
 {
-    const GstVideoFormat format = GST_VIDEO_INFO_FORMAT(&in);
-    if ((format != GST_VIDEO_FORMAT_I420 && format != GST_VIDEO_FORMAT_NV12) || !wholeOutput
+    if (!libyuvConverts(GST_VIDEO_INFO_FORMAT(&in)) || !wholeOutput
         || in.width != out.width || in.height != out.height || GST_VIDEO_INFO_IS_INTERLACED(&in)
         || gint64(in.width) * in.height > kMaxLibyuvPixels)
         return nullptr;
@@ -269,17 +315,59 @@ static const libyuv::YuvConstants* libyuvMatrixFor(const GstVideoInfo& in, const
 
 static bool convertWithLibyuv(const libyuv::YuvConstants* matrix, const GstVideoFrame& in, GstVideoFrame& out)
 {
-    const auto plane = [&in](int index) { return static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&in, index)); };
-    const auto stride = [&in](int index) { return GST_VIDEO_FRAME_PLANE_STRIDE(&in, index); };
+    // By component (Y, U, V), so YV12's swapped planes need nothing of their own.
+    const auto bytes = [&in](int component) {
+        return static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_COMP_DATA(&in, component));
+    };
+    const auto stride = [&in](int component) { return GST_VIDEO_FRAME_COMP_STRIDE(&in, component); };
+    // libyuv's 16-bit kernels take their rows in samples, not bytes.
+    const auto samples = [&in](int component) {
+        return reinterpret_cast<const std::uint16_t*>(GST_VIDEO_FRAME_COMP_DATA(&in, component));
+    };
+    const auto sampleStride = [&in](int component) { return GST_VIDEO_FRAME_COMP_STRIDE(&in, component) / 2; };
     auto* target = static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&out, 0));
     const int targetStride = GST_VIDEO_FRAME_PLANE_STRIDE(&out, 0);
     const int width = GST_VIDEO_FRAME_WIDTH(&out), height = GST_VIDEO_FRAME_HEIGHT(&out);
     // libyuv's ARGB is B, G, R, A in memory: the output's BGRA.
-    if (GST_VIDEO_FRAME_FORMAT(&in) == GST_VIDEO_FORMAT_NV12)
-        return libyuv::NV12ToARGBMatrix(plane(0), stride(0), plane(1), stride(1), target, targetStride, matrix, width,
-                                        height) == 0;
-    return libyuv::I420ToARGBMatrix(plane(0), stride(0), plane(1), stride(1), plane(2), stride(2), target, targetStride,
-                                    matrix, width, height) == 0;
+    switch (GST_VIDEO_FRAME_FORMAT(&in)) {
+    case GST_VIDEO_FORMAT_NV12:
+        return libyuv::NV12ToARGBMatrix(bytes(0), stride(0), static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&in, 1)),
+                                        GST_VIDEO_FRAME_PLANE_STRIDE(&in, 1), target, targetStride, matrix, width, height)
+            == 0;
+    case GST_VIDEO_FORMAT_I420:
+    case GST_VIDEO_FORMAT_YV12:
+        return libyuv::I420ToARGBMatrix(bytes(0), stride(0), bytes(1), stride(1), bytes(2), stride(2), target,
+                                        targetStride, matrix, width, height) == 0;
+    case GST_VIDEO_FORMAT_Y42B:
+        return libyuv::I422ToARGBMatrix(bytes(0), stride(0), bytes(1), stride(1), bytes(2), stride(2), target,
+                                        targetStride, matrix, width, height) == 0;
+    case GST_VIDEO_FORMAT_Y444:
+        return libyuv::I444ToARGBMatrix(bytes(0), stride(0), bytes(1), stride(1), bytes(2), stride(2), target,
+                                        targetStride, matrix, width, height) == 0;
+    case GST_VIDEO_FORMAT_I420_10LE:
+        return libyuv::I010ToARGBMatrix(samples(0), sampleStride(0), samples(1), sampleStride(1), samples(2),
+                                        sampleStride(2), target, targetStride, matrix, width, height) == 0;
+    case GST_VIDEO_FORMAT_I422_10LE:
+        return libyuv::I210ToARGBMatrix(samples(0), sampleStride(0), samples(1), sampleStride(1), samples(2),
+                                        sampleStride(2), target, targetStride, matrix, width, height) == 0;
+    case GST_VIDEO_FORMAT_Y444_10LE:
+        return libyuv::I410ToARGBMatrix(samples(0), sampleStride(0), samples(1), sampleStride(1), samples(2),
+                                        sampleStride(2), target, targetStride, matrix, width, height) == 0;
+    default:
+        return false;
+    }
+}
+
+// Threads for the general converter when the caller leaves them to the picture: one for each
+// 1080p60 worth of pixels a second (a single thread converts that in real time with room to
+// spare, and every extra thread costs hand-offs at each frame), at most the cores.
+static guint pictureThreads(const GstVideoInfo& in, const GstVideoInfo& out)
+{
+    const double rate = in.fps_n > 0 && in.fps_d > 0 ? double(in.fps_n) / in.fps_d : 30.0;
+    const double pixels = double(std::max(in.width, out.width)) * std::max(in.height, out.height);
+    const double needed = std::ceil(pixels * std::min(rate, 240.0) / (1920.0 * 1080.0 * 60.0));
+    const guint cores = std::max(1u, std::thread::hardware_concurrency());
+    return guint(std::clamp(needed, 1.0, double(std::min(cores, kMaxThreads))));
 }
 
 // The picture's display size fitted into the output, centred.
@@ -305,11 +393,12 @@ static gboolean plovis_video_upload_set_caps(GstBaseTransform* trans, GstCaps* i
     if (state->addBorders)
         fitRectangle(in, out, &x, &y, &width, &height);
     freeConverter(state);
+    state->converterThreads = state->threads > 0 ? state->threads : pictureThreads(in, out);
     GstStructure* options = gst_structure_new(
         "options", GST_VIDEO_CONVERTER_OPT_DEST_X, G_TYPE_INT, x, GST_VIDEO_CONVERTER_OPT_DEST_Y, G_TYPE_INT, y,
         GST_VIDEO_CONVERTER_OPT_DEST_WIDTH, G_TYPE_INT, width, GST_VIDEO_CONVERTER_OPT_DEST_HEIGHT, G_TYPE_INT, height,
         GST_VIDEO_CONVERTER_OPT_FILL_BORDER, G_TYPE_BOOLEAN, TRUE, GST_VIDEO_CONVERTER_OPT_BORDER_ARGB, G_TYPE_UINT,
-        0u, GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT, state->threads, nullptr);
+        0u, GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT, state->converterThreads, nullptr);
     state->converter = gst_video_converter_new(&in, &out, options);
     state->in = in;
     state->out = out;

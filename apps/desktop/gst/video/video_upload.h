@@ -9,8 +9,10 @@
 //
 // The device comes from a "plovis.gpu.device" context; a frame that arrives without one is an
 // error ("No GPU device for the upload"), since the compositor would refuse an untagged frame.
-// "n-threads" (1..16, default 4): threads of the conversion. "add-borders" (default true):
-// false stretches the picture over the whole output. Both are taken at the next caps.
+// "n-threads" (0..16, default 0: one for each 1080p60 worth of pixels a second): threads of the
+// general converter. "add-borders" (default true): false stretches the picture over the whole
+// output. Both are taken at the next caps. Read-only: "converter-threads" (what the current caps'
+// converter runs) and "direct-conversion" (the current caps convert through libyuv's YUV kernels).
 
 #include <gst/base/gstbasetransform.h>
 

@@ -12,11 +12,10 @@ namespace plovis::test {
 inline bool generateColourClip(const QString& path, QString* error)
 {
     const QString description = QStringLiteral(
-        "concat name=c ! videoconvert ! x264enc speed-preset=ultrafast tune=zerolatency key-int-max=10"
-        " ! h264parse ! matroskamux ! filesink location=\"%1\""
+        "concat name=c ! videoconvert ! %2 ! matroskamux ! filesink location=\"%1\""
         " videotestsrc num-buffers=25 pattern=red ! video/x-raw,width=320,height=180,framerate=25/1 ! c."
         " videotestsrc num-buffers=25 pattern=blue ! video/x-raw,width=320,height=180,framerate=25/1 ! c.")
-                                    .arg(path);
+                                    .arg(path, h264EncoderDescription());
     return runPipelineDescription(description, {}, error);
 }
 

@@ -67,9 +67,8 @@ private slots:
         QVERIFY2(plovis::test::runPipelineDescription(
                      QStringLiteral("videotestsrc num-buffers=25 pattern=smpte75"
                                     " ! video/x-raw,width=1280,height=720,framerate=25/1 ! videoconvert"
-                                    " ! x264enc speed-preset=ultrafast tune=zerolatency key-int-max=10 ! h264parse"
-                                    " ! matroskamux ! filesink location=\"%1\"")
-                         .arg(bars_),
+                                    " ! %2 ! matroskamux ! filesink location=\"%1\"")
+                         .arg(bars_, plovis::test::h264EncoderDescription()),
                      {}, &error),
                  qPrintable(error));
     }

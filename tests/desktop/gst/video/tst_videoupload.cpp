@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using plovis::platform::GpuDevice;
@@ -184,13 +185,22 @@ private slots:
         QTest::addColumn<double>("kr");
         QTest::addColumn<double>("kb");
         QTest::addColumn<bool>("fullRange");
-        QTest::newRow("I420 BT.709") << "I420" << "bt709" << 64 << 0.2126 << 0.0722 << false;
-        QTest::newRow("I420 BT.601") << "I420" << "bt601" << 64 << 0.299 << 0.114 << false;
-        QTest::newRow("I420 BT.709 full range") << "I420" << "1:3:5:1" << 64 << 0.2126 << 0.0722 << true;
-        QTest::newRow("I420 BT.2020") << "I420" << "bt2020" << 64 << 0.2627 << 0.0593 << false;
-        QTest::newRow("NV12 BT.709") << "NV12" << "bt709" << 64 << 0.2126 << 0.0722 << false;
-        QTest::newRow("I420 BT.709 scaled") << "I420" << "bt709" << 32 << 0.2126 << 0.0722 << false;
-        QTest::newRow("Y42B BT.709") << "Y42B" << "bt709" << 64 << 0.2126 << 0.0722 << false;
+        QTest::addColumn<bool>("direct");  // through libyuv, not the general converter
+        QTest::newRow("I420 BT.709") << "I420" << "bt709" << 64 << 0.2126 << 0.0722 << false << true;
+        QTest::newRow("I420 BT.601") << "I420" << "bt601" << 64 << 0.299 << 0.114 << false << true;
+        QTest::newRow("I420 BT.709 full range") << "I420" << "1:3:5:1" << 64 << 0.2126 << 0.0722 << true << true;
+        QTest::newRow("I420 BT.2020") << "I420" << "bt2020" << 64 << 0.2627 << 0.0593 << false << true;
+        QTest::newRow("NV12 BT.709") << "NV12" << "bt709" << 64 << 0.2126 << 0.0722 << false << true;
+        QTest::newRow("YV12 BT.709") << "YV12" << "bt709" << 64 << 0.2126 << 0.0722 << false << true;
+        QTest::newRow("I420 BT.709 scaled") << "I420" << "bt709" << 32 << 0.2126 << 0.0722 << false << false;
+        QTest::newRow("Y42B BT.709") << "Y42B" << "bt709" << 64 << 0.2126 << 0.0722 << false << true;
+        QTest::newRow("Y444 BT.709") << "Y444" << "bt709" << 64 << 0.2126 << 0.0722 << false << true;
+        QTest::newRow("I420_10LE BT.709") << "I420_10LE" << "bt709" << 64 << 0.2126 << 0.0722 << false << true;
+        QTest::newRow("I420_10LE BT.2020") << "I420_10LE" << "bt2020" << 64 << 0.2627 << 0.0593 << false << true;
+        QTest::newRow("I422_10LE BT.709") << "I422_10LE" << "bt709" << 64 << 0.2126 << 0.0722 << false << true;
+        QTest::newRow("Y444_10LE BT.601") << "Y444_10LE" << "bt601" << 64 << 0.299 << 0.114 << false << true;
+        QTest::newRow("I422_10LE BT.709 scaled") << "I422_10LE" << "bt709" << 32 << 0.2126 << 0.0722 << false << false;
+        QTest::newRow("I420_12LE BT.709") << "I420_12LE" << "bt709" << 64 << 0.2126 << 0.0722 << false << false;
     }
 
     void convertsYuvByItsMatrix()
@@ -201,6 +211,7 @@ private slots:
         QFETCH(double, kr);
         QFETCH(double, kb);
         QFETCH(bool, fullRange);
+        QFETCH(bool, direct);
         const int inHeight = inWidth * 9 / 16;
         auto device = GpuDevice::create(plovis::platform::kCpuCompositorLuid, nullptr, 1);
         GstHarness* h = uploadOn(device,
@@ -212,28 +223,32 @@ private slots:
         GstVideoInfo info;
         QVERIFY(gst_video_info_from_caps(&info, caps));
         gst_caps_unref(caps);
+        gboolean directConversion = FALSE;
+        g_object_get(h->element, "direct-conversion", &directConversion, nullptr);
+        QCOMPARE(bool(directConversion), direct);
         const int yValue = 140, uValue = 140, vValue = 60;  // where the matrices differ most
         GstBuffer* in = gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&info), nullptr);
         GstVideoFrame frame;
         QVERIFY(gst_video_frame_map(&frame, &info, in, GST_MAP_WRITE));
-        for (int row = 0; row < inHeight; ++row)
-            std::memset(static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0))
-                            + row * GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), yValue, std::size_t(inWidth));
-        const int chromaRows = GST_VIDEO_FRAME_COMP_HEIGHT(&frame, 1);
-        for (int row = 0; row < chromaRows; ++row) {
-            if (format == QLatin1String("NV12")) {
-                auto* uv = static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 1))
-                    + row * GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 1);
-                for (int x = 0; x < GST_VIDEO_FRAME_COMP_WIDTH(&frame, 1); ++x) {
-                    uv[2 * x] = std::uint8_t(uValue);
-                    uv[2 * x + 1] = std::uint8_t(vValue);
+        // Each component's sample in every position it has, at the picture's depth (the 8-bit
+        // values shifted up, as a 10- or 12-bit encoder would give them).
+        const int depth = GST_VIDEO_FRAME_COMP_DEPTH(&frame, 0);
+        for (int component = 0; component < 3; ++component) {
+            const int value = (component == 0 ? yValue : component == 1 ? uValue : vValue) << (depth - 8);
+            auto* data = static_cast<std::uint8_t*>(GST_VIDEO_FRAME_COMP_DATA(&frame, component));
+            const int stride = GST_VIDEO_FRAME_COMP_STRIDE(&frame, component);
+            const int step = GST_VIDEO_FRAME_COMP_PSTRIDE(&frame, component);
+            for (int row = 0; row < GST_VIDEO_FRAME_COMP_HEIGHT(&frame, component); ++row) {
+                for (int x = 0; x < GST_VIDEO_FRAME_COMP_WIDTH(&frame, component); ++x) {
+                    std::uint8_t* sample = data + std::ptrdiff_t(row) * stride + std::ptrdiff_t(x) * step;
+                    if (depth > 8) {
+                        const auto wide = std::uint16_t(value);
+                        std::memcpy(sample, &wide, sizeof wide);
+                    } else {
+                        *sample = std::uint8_t(value);
+                    }
                 }
-                continue;
             }
-            for (int plane = 1; plane <= 2; ++plane)
-                std::memset(static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, plane))
-                                + row * GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane),
-                            plane == 1 ? uValue : vValue, std::size_t(GST_VIDEO_FRAME_COMP_WIDTH(&frame, plane)));
         }
         gst_video_frame_unmap(&frame);
         GST_BUFFER_PTS(in) = 0;
@@ -257,6 +272,45 @@ private slots:
     // The harness, like the deck's app sink, offers no pool: the frames still come from one and
     // are used again, instead of a fresh output-sized allocation per frame, and they lie in frame
     // memory the program window can show without a copy.
+    // The general converter runs one thread for each 1080p60 worth of pixels a second: a pool of
+    // threads for a picture one thread converts in time only costs hand-offs.
+    void sizesTheConverterThreadsToThePicture_data()
+    {
+        QTest::addColumn<QString>("inCaps");
+        QTest::addColumn<QString>("outCaps");
+        QTest::addColumn<int>("nThreads");  // -1: left at the default
+        QTest::addColumn<int>("threads");
+        const QString scaled1080 = QStringLiteral("video/x-raw,format=BGRA,width=1920,height=1080,pixel-aspect-ratio=1/1");
+        const QString scaled2160 = QStringLiteral("video/x-raw,format=BGRA,width=3840,height=2160,pixel-aspect-ratio=1/1");
+        QTest::newRow("1080p25") << "video/x-raw,format=I420_12LE,width=1920,height=1080,framerate=25/1" << scaled1080 << -1 << 1;
+        QTest::newRow("1080p60") << "video/x-raw,format=I420_12LE,width=1920,height=1080,framerate=60/1" << scaled1080 << -1 << 1;
+        QTest::newRow("1080p61") << "video/x-raw,format=I420_12LE,width=1920,height=1080,framerate=61/1" << scaled1080 << -1 << 2;
+        QTest::newRow("720p60 to 1080") << "video/x-raw,format=I420,width=1280,height=720,framerate=60/1" << scaled1080 << -1 << 1;
+        QTest::newRow("2160p30") << "video/x-raw,format=I420_12LE,width=3840,height=2160,framerate=30/1" << scaled2160 << -1 << 2;
+        QTest::newRow("2160p60") << "video/x-raw,format=I420_12LE,width=3840,height=2160,framerate=60/1" << scaled2160 << -1 << 4;
+        QTest::newRow("1080p still") << "video/x-raw,format=I420_12LE,width=1920,height=1080,framerate=0/1" << scaled1080 << -1 << 1;
+        QTest::newRow("set by the caller") << "video/x-raw,format=I420_12LE,width=1920,height=1080,framerate=25/1" << scaled1080 << 3 << 3;
+    }
+
+    void sizesTheConverterThreadsToThePicture()
+    {
+        QFETCH(QString, inCaps);
+        QFETCH(QString, outCaps);
+        QFETCH(int, nThreads);
+        QFETCH(int, threads);
+        auto device = GpuDevice::create(plovis::platform::kCpuCompositorLuid, nullptr, 1);
+        GstHarness* h = gst_harness_new("plovisupload");
+        setGpuDeviceContext(h->element, device);
+        if (nThreads >= 0)
+            g_object_set(h->element, "n-threads", guint(nThreads), nullptr);
+        gst_harness_set_caps_str(h, inCaps.toUtf8().constData(), outCaps.toUtf8().constData());
+        guint converterThreads = 0;
+        g_object_get(h->element, "converter-threads", &converterThreads, nullptr);
+        const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+        QCOMPARE(int(converterThreads), nThreads >= 0 ? threads : std::min(threads, cores));
+        gst_harness_teardown(h);
+    }
+
     void outputFramesComeFromItsOwnPool()
     {
         auto device = GpuDevice::create(plovis::platform::kCpuCompositorLuid, nullptr, 1);
