@@ -456,18 +456,19 @@ unsigned long startProgramForRow(benchmark::State& state, QProcess& program, con
     return window;
 }
 
-// A 1080p60 clip of `seconds` with sound in MP4: a moving pattern (every frame differs) and a tone.
-bool generateClip1080p60WithSound(const QString& clip, int seconds, QString* error)
+// A 1080p60 clip of `seconds` with sound in MP4: a moving pattern (every frame differs) and a tone,
+// its picture encoded from pictureFormat (8-bit 4:2:0 as most clips are, or another layout).
+bool generateClip1080p60WithSound(const QString& clip, int seconds, QString* error,
+                                  const QString& pictureFormat = QStringLiteral("I420"))
 {
     return plovis::test::runPipelineDescription(
         QStringLiteral("videotestsrc num-buffers=%1 pattern=smpte horizontal-speed=8 ! "
-                       "video/x-raw,width=1920,height=1080,framerate=60/1 ! videoconvert ! video/x-raw,format=I420 ! "
-                       "x264enc speed-preset=ultrafast tune=zerolatency key-int-max=60 ! h264parse ! queue ! mux. "
+                       "video/x-raw,width=1920,height=1080,framerate=60/1 ! videoconvert ! %4 ! queue ! mux. "
                        "audiotestsrc num-buffers=%2 samplesperbuffer=1024 ! audio/x-raw,rate=48000,channels=2 ! "
                        "audioconvert ! avenc_aac ! aacparse ! queue ! mux. mp4mux name=mux ! filesink location=\"%3\"")
             .arg(seconds * 60)
             .arg(seconds * 48000 / 1024 + 1)
-            .arg(clip),
+            .arg(clip, plovis::test::h264EncoderDescription(60, pictureFormat)),
         {}, error);
 }
 
@@ -599,7 +600,7 @@ void measurePeersRound(const QByteArray& display, const QString& clip, const QSt
 // a 3840x1080 screen, the peers' windows 1920x1080 at the same place. Each counter is the median
 // over the rounds; a ratio is the median of the rounds' own ratios (each round's figures are
 // taken minutes apart at most, so they share the machine's load).
-void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
+void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pictureFormat)
 {
     const int seconds = measuredSeconds();
     bool ok = false;
@@ -612,7 +613,7 @@ void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
         std::fprintf(stderr, "bench folder %s\n", qPrintable(folder.path()));
     const QString clip = folder.filePath(QStringLiteral("onair1080p60.mp4"));
     QString error;
-    if (!folder.isValid() || !generateClip1080p60WithSound(clip, seconds + 20, &error)) {
+    if (!folder.isValid() || !generateClip1080p60WithSound(clip, seconds + 20, &error, pictureFormat)) {
         state.SkipWithError(qPrintable(QStringLiteral("no clip: ") + error));
         return;
     }
@@ -695,7 +696,25 @@ void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
     }
 }
 
+void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
+{
+    programIdleAndOnAirBesidePlaybin(state, QStringLiteral("I420"));
+}
+
 BENCHMARK(BM_ProgramIdleAndOnAirBesidePlaybin)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The same row on clips of the other layouts a deck meets: 10-bit 4:2:0 and 4:2:2 (broadcast), 4:4:4.
+void BM_ProgramIdleAndOnAirBesidePlaybinLayout(benchmark::State& state, const char* pictureFormat)
+{
+    programIdleAndOnAirBesidePlaybin(state, QString::fromLatin1(pictureFormat));
+}
+
+BENCHMARK_CAPTURE(BM_ProgramIdleAndOnAirBesidePlaybinLayout, I420_10LE, "I420_10LE")
+    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ProgramIdleAndOnAirBesidePlaybinLayout, I422_10LE, "I422_10LE")
+    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ProgramIdleAndOnAirBesidePlaybinLayout, Y444, "Y444")
+    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Least-squares slope of (seconds, MiB) pairs, in MiB a minute.
 double slopePerMinute(const std::vector<std::pair<double, double>>& samples)
