@@ -35,8 +35,17 @@ bool removeFileBelowRoot(const QString& canonicalRoot, const QString& relativePa
 // Removes the folder when it is empty; false otherwise (failures are the caller's to ignore).
 bool removeEmptyFolderBelowRoot(const QString& canonicalRoot, const QString& relativePath);
 
-// Renames a file inside one folder (no link followed for the folder) and syncs the folder.
-bool renameInFolder(const QString& folder, const QString& fromName, const QString& toName);
+// Renames a file inside one folder reached through its path as given (links on the way are
+// followed, the file itself is never followed) and syncs the folder.
+bool renameFollowingFolder(const QString& folder, const QString& fromName, const QString& toName);
+
+// Removes what interrupted atomic writes of the name left in the folder: the hidden temporaries
+// "." + name + "." + suffix + ".tmp" that writeFileAtomically and writeFileBelowRoot create
+// beside it. Entries are removed, never followed.
+void removeWriteLeftovers(const QString& folder, const QString& name);
+
+// The same for root + "/" + relativePath, every folder opened without following a link.
+void removeWriteLeftoversBelowRoot(const QString& canonicalRoot, const QString& relativePath);
 
 // fsync of a folder, so entries created or renamed in it survive a power loss.
 bool syncFolder(const QString& folder);

@@ -109,6 +109,21 @@ bool hasOverlongPart(const QByteArray& path)
     return false;
 }
 
+// The declared size of a file that is read whole, shown or recorded against its part's limit;
+// licence documents count together. Other files are bounded by the package limits alone.
+bool fitsPartLimit(const QString& path, qint64 uncompressedSize, qint64* licenceBytes)
+{
+    if (path == kManifestName)
+        return uncompressedSize <= kMaxManifestBytes;
+    if (path == kReadmeName)
+        return uncompressedSize <= kMaxReadmeBytes;
+    if (path.startsWith(kLicensesPrefix)) {
+        *licenceBytes += uncompressedSize;
+        return *licenceBytes <= kMaxLicenceDocumentsBytes;
+    }
+    return true;
+}
+
 // Checks one entry's local header and returns its data through `contents`.
 bool readEntryData(const QByteArray& bytes, qint64 central, qint64 directoryOffset, QByteArrayView name,
                    QByteArray* contents, QString* error)
@@ -149,6 +164,7 @@ bool readEntries(const QByteArray& bytes, const EndRecord& end, ZipEntries* entr
     const QString unsafeEntry = QStringLiteral("Unsupported or unsafe ZIP entry.");
     qint64 central = end.directoryOffset;
     qint64 uncompressedSum = 0;
+    qint64 licenceBytes = 0;
     for (int index = 0; index < end.entries; ++index) {
         if (central + kCentralHeaderBytes > end.position || readU32LE(bytes, central) != kCentralHeaderSignature)
             return failWithError(error, QStringLiteral("Invalid ZIP directory."));
@@ -181,6 +197,8 @@ bool readEntries(const QByteArray& bytes, const EndRecord& end, ZipEntries* entr
         if (directory)
             entries->foldedDirectories.insert(folded);
 
+        if (!directory && !fitsPartLimit(path, uncompressedSize, &licenceBytes))
+            return failWithError(error, QStringLiteral("A package document is too large: %1").arg(storedName));
         QByteArray contents;
         if (!readEntryData(bytes, central, end.directoryOffset, nameBytes, &contents, error))
             return false;

@@ -35,6 +35,7 @@ bool restartWithAddonManager(const QString& root, const QStringList& controllerA
 // its event alone. True when the event is set.
 bool waitForAddonManagerReady(plovis::platform::NamedEvent& event, qint64 managerPid);
 
-// True when another process holds "restart.lock" of this installation. A lock left behind by
-// a process that no longer runs does not count and is removed.
+// True when a live restart coordinator holds "restart.lock" of this installation
+// (AddonRestartLock's rule, the coordinator's own). A stale lock (its holder gone, an empty
+// file, a folder or a link at the name) does not count and is removed.
 bool isAddonRestartActive(const QString& root);

@@ -332,7 +332,12 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
             if (midi)
                 midi->setSettingsMode(on);
         },
-        [this](const plovis::SwitcherControlSettings& record) { applySwitcherSettings(record); }});
+        [this](const plovis::SwitcherControlSettings& record) { applySwitcherSettings(record); },
+        [this] { return !shutdown || shutdown->confirmClose(); },
+        [this] {
+            if (shutdown)
+                shutdown->beginShutdown();
+        }});
     settings->setPreviewOutputPage([this](QWidget* parent) { return previewOutputs->createSettingsPage(parent); });
     settings->setSyncRuntime(syncRuntime);
     settings->connectRequests();

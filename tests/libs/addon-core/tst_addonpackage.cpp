@@ -355,6 +355,24 @@ void TestAddonPackage::refusesCraftedPackages_data()
                                       << notText("licenses/ZERO.txt");
     QTest::newRow("licence not UTF-8") << withLicence("licenses/LATIN1.txt", "caf\xe9") << notText("licenses/LATIN1.txt");
 
+    // The parts read whole, shown and recorded are bounded by their declared sizes, before
+    // anything is inflated: a manifest of one huge string never reaches the JSON parser.
+    const auto tooLarge = [](const QString& path) { return QStringLiteral("A package document is too large: %1").arg(path); };
+    QTest::newRow("manifest over 64 KiB")
+        << withManifestBytes(QByteArray("{\"id\":\"") + QByteArray(65536, 'a') + "\"}") << tooLarge("manifest.json");
+    QTest::newRow("manifest of 380 MiB declared") << minimalWith([](ZipArchivePlan& s) {
+        ZipEntryPlan* manifest = findEntry(s, "manifest.json");
+        manifest->uncompressedSize = 380u * 1024 * 1024;
+    }) << tooLarge("manifest.json");
+    QTest::newRow("README over 1 MiB") << minimalWith([](ZipArchivePlan& s) {
+        findEntry(s, "README.md")->contents = QByteArray(1048577, 'r');
+    }) << tooLarge("README.md");
+    QTest::newRow("licences over 4 MiB together") << minimalWith([](ZipArchivePlan& s) {
+        for (int i = 0; i < 4; ++i)
+            s.entries.append(stored("licenses/part" + QByteArray::number(i) + ".txt", QByteArray(1048576, 'l')));
+        s.entries.append(stored("licenses/part4.txt", "l"));
+    }) << tooLarge("licenses/part4.txt");
+
     const auto unexpectedFile = [](const QString& path) { return QStringLiteral("Unexpected package file: %1").arg(path); };
     QTest::newRow("payload of another folder") << withEntryName("payload/other/x.so")
                                                << unexpectedFile(QStringLiteral("payload/other/x.so"));
@@ -459,6 +477,18 @@ void TestAddonPackage::acceptsValidPackages_data()
     }) << 1 << true;
     QTest::newRow("data descriptor flag") << minimalWith([](ZipArchivePlan& s) { s.entries[2].flags = 8; }) << 1
                                           << false; // the builder writes no descriptor, which unzip wants
+    // At the part limits exactly.
+    QTest::newRow("manifest of 64 KiB") << minimalWith([](ZipArchivePlan& s) {
+        ZipEntryPlan* manifest = findEntry(s, "manifest.json");
+        manifest->contents += QByteArray(65536 - manifest->contents.size(), ' ');
+    }) << 1 << true;
+    QTest::newRow("README of 1 MiB") << minimalWith([](ZipArchivePlan& s) {
+        findEntry(s, "README.md")->contents = QByteArray(1048576, 'r');
+    }) << 1 << true;
+    QTest::newRow("licences of 4 MiB together") << minimalWith([](ZipArchivePlan& s) {
+        for (int i = 0; i < 4; ++i)
+            s.entries.append(stored("licenses/part" + QByteArray::number(i) + ".txt", QByteArray(1048576, 'l')));
+    }) << 1 << true;
     QTest::newRow("extra fields and comments") << minimalWith([](ZipArchivePlan& s) {
         s.entries[2].centralExtra = QByteArray("\x55\x54\x05\x00\x03\x00\x00\x00\x00", 9);
         s.entries[2].centralComment = "comment";
