@@ -9,6 +9,9 @@ namespace addonjob {
 // How long a run waits for "manager.lock", in ms (30000); tests shorten it.
 extern int managerLockTimeoutMs;
 
+// The process file system the running programs are found in ("/proc"); tests give a fake one.
+extern QString procfsRoot;
+
 // Blocks until the process has ended (a process that cannot be watched counts as ended).
 void waitForProcessEnd(qint64 pid);
 

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 
+#include <atomic>
 #include <future>
 
 #include <fcntl.h>
@@ -467,6 +468,48 @@ private slots:
         QVERIFY(sleeper.waitForFinished());
         QCOMPARE(run.get(), 0);
         QVERIFY(QFile::exists(m_install->root() + u'/' + kExecutable));
+    }
+
+    // Programs named "orvane" that this user cannot inspect (another user's, whose executable
+    // link cannot be read) or that run from another installation are not waited for; one of
+    // this installation is. A fake process file system stands in for /proc.
+    void onlyInspectableProgramsOfTheInstallationCount()
+    {
+        QProcess other;
+        other.start(QStringLiteral("/bin/sleep"), {QStringLiteral("300")});
+        QVERIFY(other.waitForStarted());
+        const QString procfs = m_install->base() + QStringLiteral("/proc");
+        const QString otherUser = procfs + u'/' + QString::number(other.processId());
+        QVERIFY(writeFile(otherUser + QStringLiteral("/comm"), "orvane\n"));
+        QVERIFY(writeFile(otherUser + QStringLiteral("/exe"), "")); // a link that cannot be read
+        QVERIFY(QDir().mkpath(procfs + QStringLiteral("/1")));
+        QVERIFY(QFile::link(m_install->base() + QStringLiteral("/elsewhere/orvane"), procfs + QStringLiteral("/1/exe")));
+        addonjob::procfsRoot = procfs;
+        const auto restoreProcfs = qScopeGuard([] { addonjob::procfsRoot = QStringLiteral("/proc"); });
+        QString error = QStringLiteral("untouched");
+        QVERIFY(checkRunningControllers(m_install->root(), &error, QStringLiteral("orvane")));
+        QCOMPARE(error, QStringLiteral("untouched"));
+
+        // One of this installation's own is waited for until it ends.
+        QVERIFY(QFile::link(m_install->root() + QStringLiteral("/orvane"), otherUser + QStringLiteral("/exe.link")));
+        QVERIFY(QFile::remove(otherUser + QStringLiteral("/exe")));
+        QVERIFY(QFile::rename(otherUser + QStringLiteral("/exe.link"), otherUser + QStringLiteral("/exe")));
+        const qint64 pid = other.processId();
+        std::atomic<qint64> waitedFor = 0;
+        const QString exe = otherUser + QStringLiteral("/exe");
+        std::future<bool> check = std::async(std::launch::async, [&] {
+            return checkRunningControllers(m_install->root(), nullptr, QStringLiteral("orvane"),
+                                           [&](qint64 waited, const QString&) {
+                                               waitedFor = waited;
+                                               // As /proc drops the entry once the process has gone.
+                                               QFile::remove(exe);
+                                           });
+        });
+        QTRY_COMPARE(waitedFor.load(), pid);
+        QVERIFY(check.wait_for(std::chrono::milliseconds(0)) == std::future_status::timeout);
+        other.kill();
+        QVERIFY(other.waitForFinished());
+        QVERIFY(check.get());
     }
 
     void folderTheUserCannotWriteIsRefused_data()
