@@ -389,10 +389,17 @@ bool verifyAddonPackageBytes(QByteArray bytes, AddonPackageInfo* info, QString* 
 
 } // namespace addonpackage
 
+bool isAddonPackageContainerError(const QString& message)
+{
+    return message.contains(QLatin1StringView("ZIP"));
+}
+
 bool isAddonVersion(const QString& text)
 {
+    // At most nine digits a part: a longer version is no real one, and would only stretch the
+    // dialogs that show it.
     static const QRegularExpression version(QRegularExpression::anchoredPattern(
-        QStringLiteral("(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)")));
+        QStringLiteral("(0|[1-9][0-9]{0,8})\\.(0|[1-9][0-9]{0,8})\\.(0|[1-9][0-9]{0,8})")));
     return version.match(text).hasMatch();
 }
 

@@ -331,6 +331,9 @@ void TestAddonPackage::refusesCraftedPackages_data()
     QTest::newRow("version 1.2")
         << withManifest([](QJsonObject& m) { m.insert(QStringLiteral("version"), QStringLiteral("1.2")); })
         << unsupported;
+    QTest::newRow("version of 10,000 digits") << withManifest([](QJsonObject& m) {
+        m.insert(QStringLiteral("version"), QStringLiteral("1.0.") + QString(10000, u'1'));
+    }) << unsupported;
     QTest::newRow("unknown id")
         << withManifest([](QJsonObject& m) { m.insert(QStringLiteral("id"), QStringLiteral("other-addon")); })
         << unsupported;
@@ -704,6 +707,10 @@ void TestAddonPackage::versions()
     QVERIFY(!isAddonVersion(QStringLiteral("1.2")));
     QVERIFY(!isAddonVersion(QStringLiteral("1.2.3\n")));
     QVERIFY(!isAddonVersion(QStringLiteral("v1.2.3")));
+    // Each part at most nine digits: a version stays short enough to show and to compare.
+    QVERIFY(isAddonVersion(QStringLiteral("999999999.999999999.999999999")));
+    QVERIFY(!isAddonVersion(QStringLiteral("1000000000.0.0")));
+    QVERIFY(!isAddonVersion(QStringLiteral("0.0.") + QString(100000, u'9')));
 }
 
 PLOVIS_TEST_GUILESS_MAIN(TestAddonPackage)
