@@ -255,6 +255,31 @@ ReadResult readFileBelowRoot(const QString& canonicalRoot, const QString& relati
     return readOpenFile(file.fd, maxBytes, bytes);
 }
 
+bool isRegularFileBelowRoot(const QString& canonicalRoot, const QString& relativePath)
+{
+    const SplitPath split = splitRelative(relativePath);
+    FileDescriptor folder(openFolderBelowRoot(canonicalRoot, split.folders, false));
+    struct stat status {};
+    return folder.fd >= 0 && ::fstatat(folder.fd, split.name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+           && S_ISREG(status.st_mode);
+}
+
+QString sha256BelowRoot(const QString& canonicalRoot, const QString& relativePath)
+{
+    const SplitPath split = splitRelative(relativePath);
+    FileDescriptor folder(openFolderBelowRoot(canonicalRoot, split.folders, false));
+    if (folder.fd < 0)
+        return QString();
+    FileDescriptor file(::openat(folder.fd, split.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (file.fd < 0 || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return QString();
+    QFile stream;
+    if (!stream.open(file.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return QString();
+    return sha256OfOpenFile(stream);
+}
+
 bool writeFileBelowRoot(const QString& canonicalRoot, const QString& relativePath, const QByteArray& bytes,
                         QString* error)
 {

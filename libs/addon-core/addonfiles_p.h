@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 namespace addonfiles {
 
 enum class ReadResult {
@@ -22,6 +24,17 @@ ReadResult readFileNoFollow(const QString& path, qint64 maxBytes, QByteArray* by
 // Reads root + "/" + relativePath, every part opened without following a link.
 ReadResult readFileBelowRoot(const QString& canonicalRoot, const QString& relativePath, qint64 maxBytes,
                              QByteArray* bytes);
+
+// SHA-256 of the rest of an open file, read as a stream; empty when a read fails.
+QString sha256OfOpenFile(QFile& file);
+
+// True when root + "/" + relativePath is a regular file reached without following a link.
+bool isRegularFileBelowRoot(const QString& canonicalRoot, const QString& relativePath);
+
+// SHA-256 (64 lower-case hex digits) of root + "/" + relativePath read as a stream, every part
+// opened without following a link; empty when it is missing, a link, not a regular file or
+// unreadable.
+QString sha256BelowRoot(const QString& canonicalRoot, const QString& relativePath);
 
 // Writes root + "/" + relativePath atomically (temporary, fsync, rename, folder fsync), creating
 // missing folders with mkdirat. Messages: "Could not create the destination directory.",

@@ -69,7 +69,8 @@ bool isInstalledAddonIncomplete(const QString& root, const QString& id)
     const QString canonical = installRootPath(root);
     for (const QJsonValue& file : record.value(QLatin1StringView("files")).toArray()) {
         const QString path = file.toObject().value(QLatin1StringView("path")).toString();
-        if (!QFileInfo::exists(canonical + u'/' + path))
+        // A link in a recorded file's place is not the file the installation brought.
+        if (!isSafeAddonPath(path) || !addonfiles::isRegularFileBelowRoot(canonical, path))
             return true;
     }
     return false;

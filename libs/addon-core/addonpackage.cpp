@@ -188,7 +188,8 @@ bool readEntries(const QByteArray& bytes, const EndRecord& end, ZipEntries* entr
         const QString storedName = QString::fromUtf8(nameBytes);
         const bool directory = storedName.endsWith(u'/');
         const QString path = directory ? storedName.chopped(1) : storedName;
-        if (!isSafeAddonPath(path) || hasOverlongPart(nameBytes))
+        // The limits are on the path: a directory entry's trailing slash is not part of it.
+        if (!isSafeAddonPath(path) || hasOverlongPart(directory ? nameBytes.chopped(1) : nameBytes))
             return failWithError(error, QStringLiteral("Unsafe ZIP path: %1").arg(storedName));
         const QString folded = path.toCaseFolded();
         if (entries->foldedPaths.contains(folded))

@@ -146,6 +146,12 @@ private slots:
         // Deleted by hand.
         QVERIFY(QFile::remove(m_root + u'/' + kExecutable));
         QVERIFY(isInstalledAddonIncomplete(m_root, kAddonId));
+        // A link in the recorded file's place, even to the same bytes, is not the installed file.
+        const QString outside = m_dir.filePath(QStringLiteral("outside.so"));
+        QVERIFY(writeFileAtomically(outside, m_package.files.at(1).contents));
+        QVERIFY(QFile::link(outside, m_root + u'/' + kExecutable));
+        QVERIFY(isInstalledAddonIncomplete(m_root, kAddonId));
+        QVERIFY(QFile::remove(m_root + u'/' + kExecutable));
 
         QJsonObject empty = record;
         empty.insert(QStringLiteral("files"), QJsonArray());

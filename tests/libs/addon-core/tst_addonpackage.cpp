@@ -222,6 +222,12 @@ void TestAddonPackage::refusesCraftedPackages_data()
     for (qsizetype i = 0; i < unsafeNames.size(); ++i) {
         QTest::addRow("unsafe path %d", int(i)) << withEntryName(unsafeNames[i]) << unsafePath(unsafeNames[i]);
     }
+    // Just beyond the limits: a part of 256 bytes (in three-byte characters, so bytes count, not
+    // characters) and a path of 1025 bytes, for a file and for a directory entry.
+    const QByteArray threeBytes = "\xe3\x81\x82";
+    const QByteArray path1024 = "licenses/" + QByteArray("abcdefghi/").repeated(101) + "xxxxx";
+    for (const QByteArray& name : {"licenses/" + threeBytes.repeated(85) + "a", path1024 + "x", path1024 + "x/"})
+        QTest::addRow("beyond a path limit: %d bytes", int(name.size())) << withEntryName(name) << unsafePath(name);
 
     QTest::newRow("README twice") << withEntryName("readme.md") << QStringLiteral("Duplicate ZIP path: readme.md");
     QTest::newRow("directory twice") << minimalWith([](ZipArchivePlan& s) {
@@ -492,6 +498,15 @@ void TestAddonPackage::acceptsValidPackages_data()
         for (int i = 0; i < 4; ++i)
             s.entries.append(stored("licenses/part" + QByteArray::number(i) + ".txt", QByteArray(1048576, 'l')));
     }) << 1 << true;
+    // At the path limits exactly: a part of 255 bytes (also in three-byte characters) and a path
+    // of 1024 bytes, as a file and as a directory entry (whose trailing slash is not part of it).
+    const QByteArray path1024 = "licenses/" + QByteArray("abcdefghi/").repeated(101) + "xxxxx";
+    QTest::newRow("a part of 255 bytes") << withEntryName("licenses/" + repeated('a', 255)) << 1 << true;
+    QTest::newRow("a part of 85 three-byte characters")
+        << withEntryName("licenses/" + QByteArray("\xe3\x81\x82").repeated(85)) << 1 << true;
+    QTest::newRow("a path of 1024 bytes") << withEntryName(path1024) << 1 << true;
+    QTest::newRow("a directory of 1024 bytes") << minimalWith([&](ZipArchivePlan& s) { s.entries.append(stored(path1024 + "/")); })
+                                               << 1 << true;
     QTest::newRow("extra fields and comments") << minimalWith([](ZipArchivePlan& s) {
         s.entries[2].centralExtra = QByteArray("\x55\x54\x05\x00\x03\x00\x00\x00\x00", 9);
         s.entries[2].centralComment = "comment";
