@@ -1,6 +1,8 @@
 #include "addonrestart.h"
 
 #include "libs/addon-core/addonidentity.h"
+#include "libs/addon-core/addoninstalledrecord.h"
+#include "libs/addon-core/addonpackage.h"
 #include "libs/addon-core/addonrequest.h"
 #include "libs/addon-core/addonrestartlock.h"
 #include "libs/addon-core/addonstate.h"
@@ -104,4 +106,24 @@ bool restartWithAddonManager(const QString& root, const QStringList& controllerA
 bool isAddonRestartActive(const QString& root)
 {
     return AddonRestartLock::isHeld(root);
+}
+
+std::optional<LocalizedText> addonRestartCompletionNotice(const QStringList& arguments, const QString& root)
+{
+    if (!arguments.contains(QStringLiteral("--addon-restart-complete")))
+        return std::nullopt;
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1StringView("--addon-restart-error=")))
+            return std::nullopt;
+    }
+    // The one known add-on is shown by its product name, as on the add-on page.
+    const QString id = knownAddonIds().value(0);
+    const QString version = readInstalledAddonRecord(root, id)
+                                .value(QLatin1StringView("manifest"))
+                                .toObject()
+                                .value(QLatin1StringView("version"))
+                                .toString();
+    if (version.isEmpty() || !isAddonVersion(version))
+        return LocalizedText("settings.addons.restart_removed").arg(QStringLiteral("NDI®"));
+    return LocalizedText("settings.addons.restart_installed").arg(QStringLiteral("NDI®")).arg(version);
 }

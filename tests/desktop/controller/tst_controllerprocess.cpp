@@ -22,6 +22,7 @@
 #include "../sync/syncports.h"
 
 #include <QDeadlineTimer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
 #include <QDirIterator>
@@ -4443,7 +4444,8 @@ private slots:
     // restart question: the program ends, the manager installs and starts it again with the
     // completion marker; that run has the add-on and the NDI page, queues the uninstall and ends
     // with Ctrl+Q; the manager removes the add-on, and the next start has neither. Every run ends
-    // once ("Shutdown complete").
+    // once ("Shutdown complete"). The first restart meets an empty "restart.lock" that a power cut
+    // left behind, and takes it over.
     void addonRoundTripInTheRunningProgram()
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
@@ -4504,6 +4506,18 @@ private slots:
                 QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral("\n---\n") + text));
         };
 
+        // A power cut once cut the previous restart short and left an empty "restart.lock": the
+        // program's start-up and the coordinator both take it for stale, and the restart goes on.
+        const QString stateFolder =
+            home + QStringLiteral("/.local/share/Orvane-Dev/addon-manager/")
+            + QString::fromLatin1(QCryptographicHash::hash(QFileInfo(root).canonicalFilePath().toCaseFolded().toUtf8(),
+                                                           QCryptographicHash::Sha256)
+                                      .toHex());
+        QVERIFY(QDir().mkpath(stateFolder));
+        QFile staleLock(stateFolder + QStringLiteral("/restart.lock"));
+        QVERIFY(staleLock.open(QIODevice::WriteOnly));
+        staleLock.close();
+
         // The first run: install from the shipped package and restart.
         nextHome = home;
         const Run first = runDriver(QStringLiteral("addons"), true, 0, environment);
@@ -4552,6 +4566,7 @@ private slots:
         QVERIFY(logs.hasNext());
         const QString restartLog = QString::fromUtf8(managedRead(logs.next()));
         QVERIFY2(restartLog.contains(QLatin1String("Waiting for parent")), qPrintable(restartLog));
+        QVERIFY2(!restartLog.contains(QLatin1String("Coordinator already active")), qPrintable(restartLog));
 
         // Started again: no add-on, no NDI page, the shipped package offered again; Ctrl+Q.
         nextHome = home;
