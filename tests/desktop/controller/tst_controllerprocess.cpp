@@ -105,6 +105,33 @@ QString driver()
     return qEnvironmentVariable("ORVANE_CONTROLLER_DRIVER");
 }
 
+// A temporary installation for the add-on scenarios: a copy of the driver as "orvane" beside the
+// real manager, the probe, the PFL output, the assets, the stand-in NDI runtime and the shipped
+// package, all from the build.
+bool prepareAddonInstallation(const QString& root)
+{
+    const QString bin = qEnvironmentVariable("ORVANE_BIN_DIR");
+    const std::function<bool(const QString&, const QString&)> copyTree = [&](const QString& from, const QString& to) {
+        if (QFileInfo(from).isFile())
+            return QFile::copy(from, to) && QFile::setPermissions(to, QFile(from).permissions());
+        if (!QDir().mkpath(to))
+            return false;
+        for (const QString& name : QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (!copyTree(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name))
+                return false;
+        }
+        return true;
+    };
+    if (!QDir().mkpath(root) || !copyTree(driver(), root + QStringLiteral("/orvane")))
+        return false;
+    for (const char* part : {"orvane-addon-manager", "orvane-addon-runtime-probe", "orvane-pfl-output", "assets",
+                             "ndi-runtime", "addon-packages"}) {
+        if (!copyTree(bin + QLatin1Char('/') + QLatin1String(part), root + QLatin1Char('/') + QLatin1String(part)))
+            return false;
+    }
+    return true;
+}
+
 // Every record of every log part of a run's data folder, oldest part first.
 QList<QJsonObject> logRecords(const QString& home)
 {
@@ -4455,24 +4482,8 @@ private slots:
         const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
         QVERIFY(startOwnXvfb(server, xvfb));
 
-        const QString bin = qEnvironmentVariable("ORVANE_BIN_DIR");
         const QString root = folder.filePath(QStringLiteral("addon-install/Orvane"));
-        QVERIFY(QDir().mkpath(root));
-        const std::function<bool(const QString&, const QString&)> copyTree = [&](const QString& from, const QString& to) {
-            if (QFileInfo(from).isFile())
-                return QFile::copy(from, to) && QFile::setPermissions(to, QFile(from).permissions());
-            if (!QDir().mkpath(to))
-                return false;
-            for (const QString& name : QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-                if (!copyTree(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name))
-                    return false;
-            }
-            return true;
-        };
-        QVERIFY(copyTree(driver(), root + QStringLiteral("/orvane")));
-        for (const char* part : {"orvane-addon-manager", "orvane-addon-runtime-probe", "orvane-pfl-output", "assets",
-                                 "ndi-runtime", "addon-packages"})
-            QVERIFY2(copyTree(bin + QLatin1Char('/') + QLatin1String(part), root + QLatin1Char('/') + QLatin1String(part)), part);
+        QVERIFY(prepareAddonInstallation(root));
         const QStringList shipped = QDir(root + QStringLiteral("/addon-packages"))
                                         .entryList({QStringLiteral("orvane-network-video-addon-*-linux-x64.orvaneaddon")});
         QCOMPARE(shipped.size(), 1);
@@ -4587,6 +4598,55 @@ private slots:
         QCOMPARE(messages(records).last(), QStringLiteral("Shutdown complete"));
         for (const char* picture : {"addons_page_install.png", "addons_agreement_dialog.png", "addons_restart_question.png",
                                     "addons_page_installed.png", "addons_ndi_page.png", "addons_page_removed.png"})
+            QVERIFY2(QImage(artifacts + QLatin1Char('/') + QLatin1String(picture)).width() > 200, picture);
+    }
+
+    // "Restart now" on the add-on page while a clip is ON AIR, in the real program under Xvfb:
+    // the quit question comes before anything is handed over, so the operator's No keeps the
+    // program running with no manager waiting for it (no "restart.log"); the later Ctrl+Q ends
+    // it for good: the queued install is applied by its own manager and nothing starts the
+    // program again.
+    void addonRestartWhileOnAirInTheRunningProgram()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            QFAIL("Xvfb is not installed: scripts/bootstrap installs it");
+        QProcess server;
+        const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
+        QVERIFY(startOwnXvfb(server, xvfb));
+        const QString root = folder.filePath(QStringLiteral("addon-onair/Orvane"));
+        QVERIFY(prepareAddonInstallation(root));
+        const QString addonFile = root + QStringLiteral("/network-video-addons/orvane-network-video-addon.so");
+        const QString artifacts = freshArtifacts({"addons_onair_question.png", "addons_onair_kept.png"});
+        const QString home = folder.filePath(QStringLiteral("home-addons-onair"));
+        const QString report = folder.filePath(QStringLiteral("addons-onair-report.txt"));
+        QFile::remove(report);
+        const QByteArray savedDriver = qgetenv("ORVANE_CONTROLLER_DRIVER");
+        qputenv("ORVANE_CONTROLLER_DRIVER", (root + QStringLiteral("/orvane")).toUtf8());
+        const auto restore = qScopeGuard([savedDriver] { qputenv("ORVANE_CONTROLLER_DRIVER", savedDriver); });
+        nextHome = home;
+        const Run run = runDriver(QStringLiteral("addons"), true, 0,
+                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                   QStringLiteral("ORVANE_ADDONS_REPORT=") + report,
+                                   QStringLiteral("ORVANE_ADDONS_STAGE=onair")});
+        QFile reportFile(report);
+        QVERIFY(reportFile.open(QIODevice::ReadOnly));
+        const QString reported = QString::fromUtf8(reportFile.readAll());
+        QVERIFY2(run.exitCode == 0, qPrintable(reported + QString::fromUtf8(run.output.right(4000))));
+        for (const QString& line : {QStringLiteral("ADDONS onair=1"),
+                                    QStringLiteral("ADDONS onair-question text=A clip is ON AIR. Quit Orvane anyway?"),
+                                    QStringLiteral("ADDONS onair handed-over=0 dialog=1 still-onair=1"),
+                                    QStringLiteral("ADDONS quit")})
+            QVERIFY2(reported.contains(line), qPrintable(line + QStringLiteral("\n---\n") + reported));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+        // The install the page queued is applied once the program has ended, by the manager the
+        // request started; no coordinator ever waited for the program, and it is not started again.
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(addonFile); }, 60000));
+        QDirIterator logs(home + QStringLiteral("/.local/share/Orvane-Dev/addon-manager"), {QStringLiteral("restart.log")},
+                          QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!logs.hasNext(), logs.hasNext() ? qPrintable(logs.next()) : "");
+        QCOMPARE(reported.count(QStringLiteral("ADDONS stage=")), 1);
+        for (const char* picture : {"addons_onair_question.png", "addons_onair_kept.png"})
             QVERIFY2(QImage(artifacts + QLatin1Char('/') + QLatin1String(picture)).width() > 200, picture);
     }
 
