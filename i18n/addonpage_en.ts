@@ -99,6 +99,10 @@
         <source>Could not prepare the add-on operation: %1</source>
         <translation>Could not prepare the add-on operation: %1</translation>
     </message>
+    <message id="settings.addons.package_unreadable">
+        <source>This file is not a valid add-on package, or it is damaged. Choose another package file, or get the package again.</source>
+        <translation>This file is not a valid add-on package, or it is damaged. Choose another package file, or get the package again.</translation>
+    </message>
     <message id="settings.addons.pending">
         <source>The add-on operation is ready and will take effect after restarting Orvane.</source>
         <translation>The add-on operation is ready and will take effect after restarting Orvane.</translation>

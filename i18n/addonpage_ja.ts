@@ -99,6 +99,10 @@
         <source>Could not prepare the add-on operation: %1</source>
         <translation>アドオンの操作を準備できませんでした：%1</translation>
     </message>
+    <message id="settings.addons.package_unreadable">
+        <source>This file is not a valid add-on package, or it is damaged. Choose another package file, or get the package again.</source>
+        <translation>このファイルは有効なアドオンパッケージではないか、破損しています。別のパッケージファイルを選ぶか、パッケージを入手し直してください。</translation>
+    </message>
     <message id="settings.addons.pending">
         <source>The add-on operation is ready and will take effect after restarting Orvane.</source>
         <translation>アドオンの操作の準備ができました。Orvane を再起動すると反映されます。</translation>

@@ -351,6 +351,14 @@
         <source>Could not complete the add-on restart: %1</source>
         <translation>Could not complete the add-on restart: %1</translation>
     </message>
+    <message id="settings.addons.restart_installed">
+        <source>Add-on installed: %1, version %2.</source>
+        <translation>Add-on installed: %1, version %2.</translation>
+    </message>
+    <message id="settings.addons.restart_removed">
+        <source>Add-on removed: %1.</source>
+        <translation>Add-on removed: %1.</translation>
+    </message>
     <message id="settings.addons.restart_title">
         <source>Restart Orvane</source>
         <translation>Restart Orvane</translation>

@@ -351,6 +351,14 @@
         <source>Could not complete the add-on restart: %1</source>
         <translation>アドオンの再起動を完了できませんでした：%1</translation>
     </message>
+    <message id="settings.addons.restart_installed">
+        <source>Add-on installed: %1, version %2.</source>
+        <translation>アドオンをインストールしました：%1、バージョン %2。</translation>
+    </message>
+    <message id="settings.addons.restart_removed">
+        <source>Add-on removed: %1.</source>
+        <translation>アドオンを削除しました：%1。</translation>
+    </message>
     <message id="settings.addons.restart_title">
         <source>Restart Orvane</source>
         <translation>Orvane を再起動</translation>

@@ -3,6 +3,7 @@
 #include "restartcoordinator.h"
 
 #include "apps/desktop/app/settingsstore.h"
+#include "libs/addon-core/addonfiles.h"
 #include "libs/addon-core/addonidentity.h"
 #include "libs/addon-core/addonjobrun.h"
 #include "libs/addon-core/addonlog.h"
@@ -39,6 +40,21 @@ bool parsePid(const QString& text, qint64* pid)
 }
 
 void discardMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// "manager-error.log" of a failed job, only when the job file lies in the installation's own state
+// folder under a known id's name; empty otherwise. A job path given on the command line must never
+// choose where the manager writes ("--apply /dev/zero" would put a log into /dev).
+QString errorLogPathFor(const QString& jobPath, const QString& applicationFolder)
+{
+    const QFileInfo job(jobPath);
+    const QString stateDir = addonManagerStateDir(applicationFolder);
+    const QString name = job.fileName();
+    const QString suffix = QStringLiteral(".job.json");
+    if (!job.isAbsolute() || job.absolutePath() != stateDir || !name.endsWith(suffix)
+        || !knownAddonIds().contains(name.chopped(suffix.size())) || isSymbolicLinkPath(stateDir))
+        return QString();
+    return addonManagerErrorLogPath(jobPath);
+}
 
 } // namespace
 
@@ -94,7 +110,8 @@ int runAddonManagerJobs(const AddonManagerCommandLine& commandLine, const QStrin
         if (jobResult == 0)
             continue;
         // A log that cannot be written loses the line; the exit code still tells.
-        appendAddonLogLine(addonManagerErrorLogPath(job), job + QStringLiteral(": ") + error);
+        if (const QString log = errorLogPathFor(job, applicationFolder); !log.isEmpty())
+            appendAddonLogLine(log, job + QStringLiteral(": ") + error);
         result = jobResult;
     }
     return result;

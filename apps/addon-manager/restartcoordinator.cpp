@@ -2,12 +2,12 @@
 
 #include "libs/addon-core/addonlog.h"
 #include "libs/addon-core/addonpending.h"
+#include "libs/addon-core/addonrestartlock.h"
 #include "platform/namedevent/namedevent.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QLockFile>
 #include <QProcess>
 
 namespace {
@@ -100,10 +100,10 @@ int runRestartCoordinator(const QStringList& arguments, bool readyEventPresent, 
 {
     appendRestartLog(applicationFolder, QStringLiteral("Waiting for parent %1").arg(parentPid));
 
-    // Held until the process ends, after the controller has been started again.
-    QLockFile lock(addonRestartLockPath(applicationFolder));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
+    // Held until the process ends, after the controller has been started again. A lock whose
+    // holder has gone (a crash, a power cut) is taken over.
+    AddonRestartLock lock(applicationFolder);
+    if (!lock.tryLock()) {
         const int lockError = int(lock.error());
         appendRestartLog(applicationFolder, QStringLiteral("Coordinator already active; lock error %1").arg(lockError));
         if (lock.error() == QLockFile::LockFailedError)

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
 namespace {
 
@@ -56,9 +57,39 @@ void removeAddonBackups(const QString& root, const QString& id, qsizetype count)
     // A link in the folder's place is never entered.
     if (isSymbolicLinkPath(folder))
         return;
-    for (qsizetype i = 0; i < count; ++i)
+    for (qsizetype i = 0; i < count; ++i) {
         QFile::remove(folder + u'/' + QString::number(i));
+        addonfiles::removeWriteLeftovers(folder, QString::number(i));
+    }
     QDir().rmdir(folder);
+}
+
+void clearAddonBackups(const QString& root, const QString& id)
+{
+    const QString folder = addonBackupDirPath(root, id);
+    if (isSymbolicLinkPath(folder) || !QFileInfo(folder).isDir())
+        return;
+    // Copies are named by their index; a temporary is named after the copy it was to become.
+    static const QRegularExpression copyName(QStringLiteral("^(0|[1-9][0-9]*)$"));
+    static const QRegularExpression leftoverName(QStringLiteral("^\\.(0|[1-9][0-9]*)\\.[0-9a-z]+\\.tmp$"));
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& entry : entries) {
+        if (copyName.match(entry).hasMatch() || leftoverName.match(entry).hasMatch())
+            QFile::remove(folder + u'/' + entry);
+    }
+    QDir().rmdir(folder);
+}
+
+void removeAddonRunLeftovers(const QString& root, const QString& id)
+{
+    const QString stateDir = addonManagerStateDir(root);
+    if (QFileInfo::exists(addonJobFilePath(root, id)) || isSymbolicLinkPath(addonJobFilePath(root, id)))
+        return;
+    QFile::remove(AddonJobFile::stagedPackagePath(root, id));
+    clearAddonBackups(root, id);
+    for (const QString& suffix : {QStringLiteral(".job.json"), QStringLiteral(".json"), QStringLiteral(".error.txt"),
+                                  QStringLiteral(".orvaneaddon")})
+        addonfiles::removeWriteLeftovers(stateDir, id + suffix);
 }
 
 bool restoreAddonRecovery(const QString& root, const QString& id, AddonJobFile* job, QString* error)
@@ -87,6 +118,8 @@ bool restoreAddonRecovery(const QString& root, const QString& id, AddonJobFile* 
             return false;
         if (!addonfiles::removeFileBelowRoot(root, path))
             return failWithError(error, QStringLiteral("Could not remove a partial add-on file: %1").arg(path));
+        // A write that was cut short leaves its hidden temporary beside the name.
+        addonfiles::removeWriteLeftoversBelowRoot(root, path);
     }
     for (qsizetype j = 0; j < backups.size(); ++j) {
         const QString path = backups.at(j).toString();
@@ -98,6 +131,7 @@ bool restoreAddonRecovery(const QString& root, const QString& id, AddonJobFile* 
             != addonfiles::ReadResult::Read)
             return failWithError(error, QStringLiteral("Could not restore add-on file: %1").arg(path));
         // A copy is trusted only with the digest the old state recorded for it.
+        addonfiles::removeWriteLeftoversBelowRoot(root, path);
         const QString expected = digests.value(path);
         if (expected.isEmpty() || sha256Hex(bytes) != expected || !addonfiles::writeFileBelowRoot(root, path, bytes))
             return failWithError(error, QStringLiteral("Recovery file is invalid: %1").arg(path));

@@ -13,8 +13,18 @@
 // The backup folder path (not created).
 QString addonBackupDirPath(const QString& root, const QString& id);
 
-// Removes the backup files "0" .. n-1 and the folder when it is then empty; failures ignored.
+// Removes the backup files "0" .. n-1, what interrupted writes of backups left, and the folder
+// when it is then empty; failures ignored.
 void removeAddonBackups(const QString& root, const QString& id, qsizetype count);
+
+// Removes every backup copy and write leftover in the backup folder, and the folder when it is
+// then empty: before a run saves its own copies, no earlier copy is needed any more.
+void clearAddonBackups(const QString& root, const QString& id);
+
+// What an interrupted run or request of an add-on without a queued job left in the state
+// folder: its staged package, its backups and the temporaries of interrupted writes. Only while
+// no controller or other manager of the installation runs (the restart coordinator's middle step).
+void removeAddonRunLeftovers(const QString& root, const QString& id);
 
 // Undoes the job's changes below the canonical root: removes its "newFiles", writes each saved
 // copy back when its bytes match the old record's (or manual list's) digest, restores or removes

@@ -1,4 +1,5 @@
 #include "addonfiles.h"
+#include "addonfiles_p.h"
 
 #include "libs/digest/sha256stream.h"
 #include "addonidentity.h"
@@ -28,6 +29,11 @@ QString fileSha256Hex(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
+    return addonfiles::sha256OfOpenFile(file);
+}
+
+QString addonfiles::sha256OfOpenFile(QFile& file)
+{
     constexpr qint64 kChunkBytes = 1024 * 1024;
     QByteArray chunk(kChunkBytes, Qt::Uninitialized);
     plovis::Sha256Stream stream;

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +92,41 @@ bool replaceInFolder(int folder, const QByteArray& name, const QByteArray& bytes
     // The rename is durable only once the folder entry is on disk.
     ::fsync(folder);
     return true;
+}
+
+// True for "." + name + "." + a base-36 suffix + ".tmp", the names temporaryName gives.
+bool isTemporaryOf(const QByteArray& entry, const QByteArray& name)
+{
+    const QByteArray prefix = '.' + name + '.';
+    if (!entry.startsWith(prefix) || !entry.endsWith(".tmp") || entry.size() <= prefix.size() + 4)
+        return false;
+    for (qsizetype i = prefix.size(); i < entry.size() - 4; ++i) {
+        const char c = entry.at(i);
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+void removeTemporariesInFolder(int folder, const QByteArray& name)
+{
+    const int listed = ::dup(folder);
+    if (listed < 0)
+        return;
+    DIR* entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return;
+    }
+    QList<QByteArray> leftovers;
+    while (const dirent* entry = ::readdir(entries)) {
+        const QByteArray entryName(entry->d_name);
+        if (isTemporaryOf(entryName, name))
+            leftovers.append(entryName);
+    }
+    ::closedir(entries);
+    for (const QByteArray& leftover : std::as_const(leftovers))
+        ::unlinkat(folder, leftover.constData(), 0);
 }
 
 } // namespace
@@ -219,6 +255,31 @@ ReadResult readFileBelowRoot(const QString& canonicalRoot, const QString& relati
     return readOpenFile(file.fd, maxBytes, bytes);
 }
 
+bool isRegularFileBelowRoot(const QString& canonicalRoot, const QString& relativePath)
+{
+    const SplitPath split = splitRelative(relativePath);
+    FileDescriptor folder(openFolderBelowRoot(canonicalRoot, split.folders, false));
+    struct stat status {};
+    return folder.fd >= 0 && ::fstatat(folder.fd, split.name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+           && S_ISREG(status.st_mode);
+}
+
+QString sha256BelowRoot(const QString& canonicalRoot, const QString& relativePath)
+{
+    const SplitPath split = splitRelative(relativePath);
+    FileDescriptor folder(openFolderBelowRoot(canonicalRoot, split.folders, false));
+    if (folder.fd < 0)
+        return QString();
+    FileDescriptor file(::openat(folder.fd, split.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (file.fd < 0 || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return QString();
+    QFile stream;
+    if (!stream.open(file.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return QString();
+    return sha256OfOpenFile(stream);
+}
+
 bool writeFileBelowRoot(const QString& canonicalRoot, const QString& relativePath, const QByteArray& bytes,
                         QString* error)
 {
@@ -250,14 +311,29 @@ bool removeEmptyFolderBelowRoot(const QString& canonicalRoot, const QString& rel
     return folder.fd >= 0 && ::unlinkat(folder.fd, split.name.constData(), AT_REMOVEDIR) == 0;
 }
 
-bool renameInFolder(const QString& folderPath, const QString& fromName, const QString& toName)
+bool renameFollowingFolder(const QString& folderPath, const QString& fromName, const QString& toName)
 {
-    FileDescriptor folder(::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor folder(::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd < 0
         || ::renameat(folder.fd, encoded(fromName).constData(), folder.fd, encoded(toName).constData()) != 0)
         return false;
     ::fsync(folder.fd);
     return true;
+}
+
+void removeWriteLeftovers(const QString& folderPath, const QString& name)
+{
+    FileDescriptor folder(::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.fd >= 0)
+        removeTemporariesInFolder(folder.fd, encoded(name));
+}
+
+void removeWriteLeftoversBelowRoot(const QString& canonicalRoot, const QString& relativePath)
+{
+    const SplitPath split = splitRelative(relativePath);
+    FileDescriptor folder(openFolderBelowRoot(canonicalRoot, split.folders, false));
+    if (folder.fd >= 0)
+        removeTemporariesInFolder(folder.fd, split.name);
 }
 
 bool syncFolder(const QString& folderPath)

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 namespace addonfiles {
 
 enum class ReadResult {
@@ -23,6 +25,17 @@ ReadResult readFileNoFollow(const QString& path, qint64 maxBytes, QByteArray* by
 ReadResult readFileBelowRoot(const QString& canonicalRoot, const QString& relativePath, qint64 maxBytes,
                              QByteArray* bytes);
 
+// SHA-256 of the rest of an open file, read as a stream; empty when a read fails.
+QString sha256OfOpenFile(QFile& file);
+
+// True when root + "/" + relativePath is a regular file reached without following a link.
+bool isRegularFileBelowRoot(const QString& canonicalRoot, const QString& relativePath);
+
+// SHA-256 (64 lower-case hex digits) of root + "/" + relativePath read as a stream, every part
+// opened without following a link; empty when it is missing, a link, not a regular file or
+// unreadable.
+QString sha256BelowRoot(const QString& canonicalRoot, const QString& relativePath);
+
 // Writes root + "/" + relativePath atomically (temporary, fsync, rename, folder fsync), creating
 // missing folders with mkdirat. Messages: "Could not create the destination directory.",
 // "Could not write %1." (the absolute path).
@@ -35,8 +48,17 @@ bool removeFileBelowRoot(const QString& canonicalRoot, const QString& relativePa
 // Removes the folder when it is empty; false otherwise (failures are the caller's to ignore).
 bool removeEmptyFolderBelowRoot(const QString& canonicalRoot, const QString& relativePath);
 
-// Renames a file inside one folder (no link followed for the folder) and syncs the folder.
-bool renameInFolder(const QString& folder, const QString& fromName, const QString& toName);
+// Renames a file inside one folder reached through its path as given (links on the way are
+// followed, the file itself is never followed) and syncs the folder.
+bool renameFollowingFolder(const QString& folder, const QString& fromName, const QString& toName);
+
+// Removes what interrupted atomic writes of the name left in the folder: the hidden temporaries
+// "." + name + "." + suffix + ".tmp" that writeFileAtomically and writeFileBelowRoot create
+// beside it. Entries are removed, never followed.
+void removeWriteLeftovers(const QString& folder, const QString& name);
+
+// The same for root + "/" + relativePath, every folder opened without following a link.
+void removeWriteLeftoversBelowRoot(const QString& canonicalRoot, const QString& relativePath);
 
 // fsync of a folder, so entries created or renamed in it survive a power loss.
 bool syncFolder(const QString& folder);

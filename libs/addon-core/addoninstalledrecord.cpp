@@ -1,10 +1,13 @@
 #include "addoninstalledrecord.h"
 
 #include "addonfiles.h"
+#include "addonfiles_p.h"
 #include "addonidentity.h"
 #include "addonstate.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QSet>
 
 QJsonObject buildInstalledAddonRecord(const QString& canonicalRoot, const AddonPackageInfo& package,
@@ -40,9 +43,16 @@ QJsonObject readInstalledAddonRecord(const QString& root, const QString& id)
 {
     if (!knownAddonIds().contains(id))
         return QJsonObject();
-    QJsonObject record;
-    if (!readJsonObjectFile(addonRecordFilePath(root, id), &record))
+    // Bounded: the package limits keep a real record far smaller; a larger file is not ours.
+    QByteArray bytes;
+    if (addonfiles::readFileNoFollow(addonRecordFilePath(root, id), kMaxInstalledRecordBytes, &bytes)
+        != addonfiles::ReadResult::Read)
         return QJsonObject();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return QJsonObject();
+    const QJsonObject record = document.object();
     const QString recordRoot = record.value(QLatin1StringView("root")).toString();
     const QString manifestId =
         record.value(QLatin1StringView("manifest")).toObject().value(QLatin1StringView("id")).toString();
@@ -59,7 +69,8 @@ bool isInstalledAddonIncomplete(const QString& root, const QString& id)
     const QString canonical = installRootPath(root);
     for (const QJsonValue& file : record.value(QLatin1StringView("files")).toArray()) {
         const QString path = file.toObject().value(QLatin1StringView("path")).toString();
-        if (!QFileInfo::exists(canonical + u'/' + path))
+        // A link in a recorded file's place is not the file the installation brought.
+        if (!isSafeAddonPath(path) || !addonfiles::isRegularFileBelowRoot(canonical, path))
             return true;
     }
     return false;

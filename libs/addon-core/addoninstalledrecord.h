@@ -18,8 +18,12 @@
 QJsonObject buildInstalledAddonRecord(const QString& canonicalRoot, const AddonPackageInfo& package,
                                       const QJsonObject& consent);
 
+// The largest installed record read, in bytes (as the largest job file, which carries one).
+inline constexpr qint64 kMaxInstalledRecordBytes = 16 * 1024 * 1024;
+
 // The valid installed record of the id (known id, the file is a JSON object, its "root" equals
-// installRootPath(root) and its manifest's "id" equals the id), or an empty object.
+// installRootPath(root) and its manifest's "id" equals the id), or an empty object. A file that
+// is a link or larger than kMaxInstalledRecordBytes counts as no record.
 QJsonObject readInstalledAddonRecord(const QString& root, const QString& id);
 
 // True when the valid installed record lists a file that does not exist below the root.

@@ -2,6 +2,7 @@
 
 #include "addonfiles.h"
 #include "addonfiles_p.h"
+#include "addoninstalledrecord.h"
 #include "addonstate.h"
 
 #include <QJsonDocument>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr qint64 kMaxJobFileBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaxJobFileBytes = kMaxInstalledRecordBytes + 1024 * 1024;
 
 } // namespace
 

@@ -20,8 +20,9 @@ public:
     // The only package path a job may name, and the only one job execution removes.
     static QString stagedPackagePath(const QString& root, const QString& id);
 
-    // The job file read without following a link (at most 16 MiB) and parsed; false when it is
-    // missing, a link, too large or not one JSON object (*missing tells the first case).
+    // The job file read without following a link (at most 17 MiB: an installed record and the
+    // rest) and parsed; false when it is missing, a link, too large or not one JSON object
+    // (*missing tells the first case).
     static bool read(const QString& path, AddonJobFile* job, bool* missing = nullptr);
 
     // Writes the job as indented JSON through writeFileAtomically (synced, folder synced).

@@ -46,8 +46,7 @@ bool isValidTarget(const AddonJobFile& job, const QString& jobPath)
            && namesOwnStagedPackage(job);
 }
 
-// The job file lies in "<appDataFolderName>/addon-manager/<key>/", no part of it a link. With an
-// empty root the key is only required to look like one.
+// The job file lies in "<appDataFolderName>/addon-manager/<key of the root>/", no part of it a link.
 bool isStateFolderPlace(const QString& jobPath, const QString& root, const QString& id)
 {
     const QFileInfo job(jobPath);
@@ -56,28 +55,45 @@ bool isStateFolderPlace(const QString& jobPath, const QString& root, const QStri
     const QString parent = folderInfo.absolutePath();
     const QFileInfo parentInfo(parent);
     const QString key = folderInfo.fileName();
-    const bool keyMatches = root.isEmpty() ? isSha256Hex(key) : key == sha256Hex(root.toCaseFolded().toUtf8());
+    const bool keyMatches = key == sha256Hex(root.toCaseFolded().toUtf8());
     return job.fileName() == id + kJobSuffix && keyMatches && !isSymbolicLinkPath(folder)
            && !isSymbolicLinkPath(parent) && parentInfo.fileName() == QLatin1StringView("addon-manager")
            && QFileInfo(parentInfo.absolutePath()).fileName() == appDataFolderName() && !isSymbolicLinkPath(jobPath);
 }
 
-// A job file that is not one JSON object would fail every later start: when it lies in a state
-// folder under a known id's name it is renamed to "<id>.job.json.invalid" beside an error note.
-int setInvalidJobAside(const QString& jobPath, QString* error)
+// The job file is named "<id>.job.json" for a known id and lies in a folder that is named like
+// a state folder ("<appDataFolderName>/addon-manager/<64 hex digits>"), links or not.
+bool isNamedLikeStateFolderJob(const QString& jobPath, QString* id)
 {
-    const QString message = QStringLiteral("Invalid operation file.");
-    failWithError(error, message);
     const QFileInfo info(jobPath);
     const QString name = info.fileName();
     if (!name.endsWith(kJobSuffix))
+        return false;
+    *id = name.left(name.size() - kJobSuffix.size());
+    const QFileInfo folder(info.absolutePath());
+    const QFileInfo parent(folder.absolutePath());
+    return knownAddonIds().contains(*id) && isSha256Hex(folder.fileName())
+           && parent.fileName() == QLatin1StringView("addon-manager")
+           && QFileInfo(parent.absolutePath()).fileName() == appDataFolderName();
+}
+
+// A job the run refuses before it could run would fail every later start the same way, and the
+// controller would never start again. When it lies in a state folder under a known id's name it
+// is renamed (itself, never a link's target) to "<id>.job.json.invalid" beside an error note,
+// and its staged package, which nothing can install any more, is removed. A job anywhere else
+// is left alone.
+int setRefusedJobAside(const QString& jobPath, const QString& message, QString* error)
+{
+    failWithError(error, message);
+    QString id;
+    if (!isNamedLikeStateFolderJob(jobPath, &id))
         return 1;
-    const QString id = name.left(name.size() - kJobSuffix.size());
-    if (!knownAddonIds().contains(id) || !isStateFolderPlace(jobPath, QString(), id))
+    const QString folder = QFileInfo(jobPath).absolutePath();
+    const QString name = QFileInfo(jobPath).fileName();
+    if (!addonfiles::renameFollowingFolder(folder, name, name + QStringLiteral(".invalid")))
         return 1;
-    const QString folder = info.absolutePath();
-    if (addonfiles::renameInFolder(folder, name, name + QStringLiteral(".invalid")))
-        writeFileAtomically(folder + u'/' + id + QStringLiteral(".error.txt"), message.toUtf8());
+    QFile::remove(folder + u'/' + id + QStringLiteral(".orvaneaddon"));
+    writeFileAtomically(folder + u'/' + id + QStringLiteral(".error.txt"), message.toUtf8());
     return 1;
 }
 
@@ -152,21 +168,24 @@ int runAddonJobFile(const QString& jobPath, qint64 parentPid, QString* error)
         if (missing)
             return 0;
         if (isSymbolicLinkPath(jobPath))
-            return refuse(error, QStringLiteral("Invalid add-on manager state directory."), 1);
-        return setInvalidJobAside(jobPath, error);
+            return setRefusedJobAside(jobPath, QStringLiteral("Invalid add-on manager state directory."), error);
+        return setRefusedJobAside(jobPath, QStringLiteral("Invalid operation file."), error);
     }
     const QString root = installRootPath(job.root());
     const QString id = job.id();
     if (root.isEmpty() || !knownAddonIds().contains(id) || !isStateFolderPlace(jobPath, root, id))
-        return refuse(error, QStringLiteral("Invalid add-on manager state directory."), 1);
+        return setRefusedJobAside(jobPath, QStringLiteral("Invalid add-on manager state directory."), error);
 
     const StateFolderOverride stateFolder(QFileInfo(jobPath).absolutePath());
     bool vanished = false;
     const int result = runAddonOperation(jobPath, parentPid, error, &vanished);
     if (vanished)
         return result;
-    if (job.root() != root || jobPath != addonJobFilePath(root, id))
+    // A path written in another form names a job that a run given its usual path can still do.
+    if (jobPath != addonJobFilePath(root, id))
         return result;
+    if (job.root() != root)
+        return setRefusedJobAside(jobPath, error ? *error : QString(), error);
     if (result == 0) {
         AddonErrorNote::remove(root, id);
     } else if (result == 1) {

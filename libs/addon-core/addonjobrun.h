@@ -27,9 +27,10 @@ int runAddonJobFile(const QString& jobPath, qint64 parentPid, QString* error = n
 int runAddonOperation(const QString& jobPath, qint64 parentPid, QString* error, bool* jobVanished);
 
 // Waits until no other process whose executable file is named executableName runs from the
-// canonical root. Messages: "Could not check running Orvane copies.",
-// "Could not inspect a running Orvane path.". waiting (may be empty) hears of each process, with
-// its executable path, before it is waited for, so a caller can log why it hangs.
+// canonical root. Only processes this user can inspect count: another user's program of the same
+// name is never one of this installation's. Message: "Could not check running Orvane copies.".
+// waiting (may be empty) hears of each process, with its executable path, before it is waited
+// for, so a caller can log why it hangs.
 using AddonProcessWaitNotice = std::function<void(qint64 pid, const QString& executablePath)>;
 bool checkRunningControllers(const QString& canonicalRoot, QString* error, const QString& executableName,
                              const AddonProcessWaitNotice& waiting = {});

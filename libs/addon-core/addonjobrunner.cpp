@@ -135,6 +135,10 @@ bool AddonJobRunner::prepareRecovery()
     const QString backupDir = addonBackupDirPath(m_root, m_id);
     if (isSymbolicLinkPath(backupDir))
         return refuse(QStringLiteral("Recovery directory uses a link."));
+    // Copies an interrupted run saved before it wrote "applying" are of no use now.
+    clearAddonBackups(m_root, m_id);
+    addonfiles::removeWriteLeftovers(addonManagerStateDir(m_root), m_id + QStringLiteral(".job.json"));
+    addonfiles::removeWriteLeftovers(addonManagerStateDir(m_root), m_id + QStringLiteral(".json"));
     if (!QDir().mkpath(backupDir))
         return refuse(QStringLiteral("Could not prepare recovery files."));
     addonfiles::syncFolder(QFileInfo(backupDir).absolutePath());
@@ -211,6 +215,7 @@ void AddonJobRunner::finish()
     for (const QString& folder : ordered)
         addonfiles::removeEmptyFolderBelowRoot(m_root, folder);
     QFile::remove(m_jobPath);
+    addonjob::reachedApplyStep(QStringLiteral("job removed"));
     if (m_operation == kInstall)
         QFile::remove(AddonJobFile::stagedPackagePath(m_root, m_id));
     removeAddonBackups(m_root, m_id, m_backups.size());

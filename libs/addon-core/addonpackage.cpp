@@ -109,6 +109,21 @@ bool hasOverlongPart(const QByteArray& path)
     return false;
 }
 
+// The declared size of a file that is read whole, shown or recorded against its part's limit;
+// licence documents count together. Other files are bounded by the package limits alone.
+bool fitsPartLimit(const QString& path, qint64 uncompressedSize, qint64* licenceBytes)
+{
+    if (path == kManifestName)
+        return uncompressedSize <= kMaxManifestBytes;
+    if (path == kReadmeName)
+        return uncompressedSize <= kMaxReadmeBytes;
+    if (path.startsWith(kLicensesPrefix)) {
+        *licenceBytes += uncompressedSize;
+        return *licenceBytes <= kMaxLicenceDocumentsBytes;
+    }
+    return true;
+}
+
 // Checks one entry's local header and returns its data through `contents`.
 bool readEntryData(const QByteArray& bytes, qint64 central, qint64 directoryOffset, QByteArrayView name,
                    QByteArray* contents, QString* error)
@@ -149,6 +164,7 @@ bool readEntries(const QByteArray& bytes, const EndRecord& end, ZipEntries* entr
     const QString unsafeEntry = QStringLiteral("Unsupported or unsafe ZIP entry.");
     qint64 central = end.directoryOffset;
     qint64 uncompressedSum = 0;
+    qint64 licenceBytes = 0;
     for (int index = 0; index < end.entries; ++index) {
         if (central + kCentralHeaderBytes > end.position || readU32LE(bytes, central) != kCentralHeaderSignature)
             return failWithError(error, QStringLiteral("Invalid ZIP directory."));
@@ -172,7 +188,8 @@ bool readEntries(const QByteArray& bytes, const EndRecord& end, ZipEntries* entr
         const QString storedName = QString::fromUtf8(nameBytes);
         const bool directory = storedName.endsWith(u'/');
         const QString path = directory ? storedName.chopped(1) : storedName;
-        if (!isSafeAddonPath(path) || hasOverlongPart(nameBytes))
+        // The limits are on the path: a directory entry's trailing slash is not part of it.
+        if (!isSafeAddonPath(path) || hasOverlongPart(directory ? nameBytes.chopped(1) : nameBytes))
             return failWithError(error, QStringLiteral("Unsafe ZIP path: %1").arg(storedName));
         const QString folded = path.toCaseFolded();
         if (entries->foldedPaths.contains(folded))
@@ -181,6 +198,8 @@ bool readEntries(const QByteArray& bytes, const EndRecord& end, ZipEntries* entr
         if (directory)
             entries->foldedDirectories.insert(folded);
 
+        if (!directory && !fitsPartLimit(path, uncompressedSize, &licenceBytes))
+            return failWithError(error, QStringLiteral("A package document is too large: %1").arg(storedName));
         QByteArray contents;
         if (!readEntryData(bytes, central, end.directoryOffset, nameBytes, &contents, error))
             return false;
@@ -371,10 +390,17 @@ bool verifyAddonPackageBytes(QByteArray bytes, AddonPackageInfo* info, QString* 
 
 } // namespace addonpackage
 
+bool isAddonPackageContainerError(const QString& message)
+{
+    return message.contains(QLatin1StringView("ZIP"));
+}
+
 bool isAddonVersion(const QString& text)
 {
+    // At most nine digits a part: a longer version is no real one, and would only stretch the
+    // dialogs that show it.
     static const QRegularExpression version(QRegularExpression::anchoredPattern(
-        QStringLiteral("(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)")));
+        QStringLiteral("(0|[1-9][0-9]{0,8})\\.(0|[1-9][0-9]{0,8})\\.(0|[1-9][0-9]{0,8})")));
     return version.match(text).hasMatch();
 }
 

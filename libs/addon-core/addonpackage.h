@@ -32,7 +32,12 @@ struct AddonPackageInfo {
 // Otherwise false with one English sentence in the optional error text, and *info untouched.
 bool verifyAddonPackage(const QString& path, AddonPackageInfo* info, QString* error = nullptr);
 
-// True for three decimal parts without leading zeros ("1.10.0"; not "1.02.0" or "1.2").
+// True for the refusals of verifyAddonPackage that are about the ZIP container rather than the
+// package's contents (every such message names the ZIP): a damaged file or no package at all.
+bool isAddonPackageContainerError(const QString& message);
+
+// True for three decimal parts of one to nine digits without leading zeros ("1.10.0"; not
+// "1.02.0", "1.2" or "1000000000.0.0").
 bool isAddonVersion(const QString& text);
 
 // The sign of a - b (-1, 0, 1) in numeric order for valid versions; 0 when either has not

@@ -20,6 +20,13 @@ inline constexpr qint64 kMaxLicenceDocumentBytes = 1048576;
 inline constexpr int kMaxAgreements = 16;
 inline constexpr int kMaxPathBytes = 1024;
 inline constexpr int kMaxPathPartBytes = 255;
+// What the parts that are read whole, shown and kept in the installed record may hold once
+// inflated, checked against the declared sizes before anything is inflated: the manifest, the
+// README and all licence documents together. They keep the installed record (and a job that
+// carries it as "oldRecord") far below the job file limit.
+inline constexpr qint64 kMaxManifestBytes = 65536;
+inline constexpr qint64 kMaxReadmeBytes = 1048576;
+inline constexpr qint64 kMaxLicenceDocumentsBytes = 4194304;
 
 // The package file read whole (at most kMaxPackageBytes, a regular file), as verifyAddonPackage
 // reads it; "The add-on package is missing or too large." otherwise. A caller that must use

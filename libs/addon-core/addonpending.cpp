@@ -1,5 +1,6 @@
 #include "addonpending.h"
 
+#include "addonbackup.h"
 #include "addonerrornote.h"
 #include "addonidentity.h"
 #include "addonjob_p.h"
@@ -43,6 +44,10 @@ bool applyPendingAddonOperations(const QString& root, qint64 parentPid, const QS
                 *error = jobError;
         }
     }
+    // A run killed after its job was done, or a request cut short, leaves its staged package,
+    // backups and temporaries; no controller or other manager runs now.
+    for (const QString& id : known)
+        removeAddonRunLeftovers(installRoot, id);
     // A surviving note means the add-on's last job failed, in this run or an earlier one.
     for (const QString& id : requested) {
         if (const std::optional<QString> note = AddonErrorNote::read(installRoot, id)) {

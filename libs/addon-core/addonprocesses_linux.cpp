@@ -20,17 +20,10 @@
 namespace {
 
 constexpr useconds_t kPollWithoutPidfdUs = 50000;
-constexpr int kKernelCommLength = 15;
 
 bool processExists(pid_t pid)
 {
     return ::kill(pid, 0) == 0 || errno == EPERM;
-}
-
-QByteArray readSmallFile(const QByteArray& path)
-{
-    QFile file(QFile::decodeName(path));
-    return file.open(QIODevice::ReadOnly) ? file.read(256).trimmed() : QByteArray();
 }
 
 } // namespace
@@ -38,6 +31,7 @@ QByteArray readSmallFile(const QByteArray& path)
 namespace addonjob {
 
 int managerLockTimeoutMs = 30000;
+QString procfsRoot = QStringLiteral("/proc");
 
 #ifdef ORVANE_ADDON_TEST_HOOKS
 void (*applyStepHook)(const QString& step) = nullptr;
@@ -68,31 +62,26 @@ void waitForProcessEnd(qint64 pid)
 bool checkRunningControllers(const QString& canonicalRoot, QString* error, const QString& executableName,
                              const AddonProcessWaitNotice& waiting)
 {
-    const QByteArray shortName = executableName.left(kKernelCommLength).toUtf8();
     for (;;) {
-        DIR* proc = ::opendir("/proc");
+        const QByteArray procfs = QFile::encodeName(addonjob::procfsRoot);
+        DIR* proc = ::opendir(procfs.constData());
         if (!proc)
             return failWithError(error, QStringLiteral("Could not check running Orvane copies."));
         qint64 running = 0;
         QString runningPath;
-        bool uninspectable = false;
         while (const dirent* entry = ::readdir(proc)) {
             char* end = nullptr;
             const long pid = std::strtol(entry->d_name, &end, 10);
             if (pid <= 0 || *end != '\0' || pid == ::getpid())
                 continue;
-            const QByteArray procDir = QByteArrayLiteral("/proc/") + entry->d_name;
+            const QByteArray procDir = procfs + '/' + entry->d_name;
             char image[PATH_MAX];
             const ssize_t length = ::readlink((procDir + "/exe").constData(), image, sizeof image - 1);
-            if (length < 0) {
-                // Ended, or a kernel thread; another user's process may still be one of ours.
-                if (errno != ENOENT && errno != ESRCH && readSmallFile(procDir + "/comm") == shortName
-                    && processExists(static_cast<pid_t>(pid))) {
-                    uninspectable = true;
-                    break;
-                }
+            // Ended, a kernel thread, or a process this user may not inspect (another user's
+            // program of the same name): none of them can be a program of this installation
+            // that this user started, so none is waited for.
+            if (length < 0)
                 continue;
-            }
             const QFileInfo info(QFile::decodeName(QByteArray(image, length)));
             if (info.fileName() == executableName && installRootPath(info.absolutePath()) == canonicalRoot) {
                 running = pid;
@@ -101,8 +90,6 @@ bool checkRunningControllers(const QString& canonicalRoot, QString* error, const
             }
         }
         ::closedir(proc);
-        if (uninspectable)
-            return failWithError(error, QStringLiteral("Could not inspect a running Orvane path."));
         if (running == 0)
             return true;
         if (waiting)

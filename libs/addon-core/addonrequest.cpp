@@ -3,6 +3,7 @@
 #include "addonagreement.h"
 #include "addonerrornote.h"
 #include "addonfiles.h"
+#include "addonfiles_p.h"
 #include "addonidentity.h"
 #include "addoninstalledrecord.h"
 #include "addonjobfile.h"
@@ -61,9 +62,11 @@ bool checkInstallRequest(const QString& root, const AddonPackageInfo& package, c
         const QJsonObject file = value.toObject();
         const QString path = file.value(QLatin1StringView("path")).toString();
         const bool safe = isAddonPayloadPath(id, path) && checkAddonDestination(root, path);
+        // Read without following a link, as job execution reads it; an unreadable file has no digest.
+        const QString digest = safe && existsBelowRoot(root, path) ? addonfiles::sha256BelowRoot(root, path) : QString();
         if (!safe
             || (existsBelowRoot(root, path)
-                && !fileHasSha256(root + u'/' + path, file.value(QLatin1StringView("sha256")).toString())))
+                && (digest.isEmpty() || digest != file.value(QLatin1StringView("sha256")).toString())))
             return failWithError(error, QStringLiteral("An installed file was changed: %1").arg(path));
     }
     return true;
@@ -95,7 +98,7 @@ bool collectManualFiles(const QString& root, const QString& id, QJsonArray* file
             continue;
         if (!QFileInfo(absolute).isFile())
             return failWithError(error, QStringLiteral("An add-on path is not a file: %1").arg(path));
-        const QString digest = fileSha256Hex(absolute);
+        const QString digest = addonfiles::sha256BelowRoot(root, path);
         if (!isSha256Hex(digest))
             return failWithError(error, QStringLiteral("Could not inspect add-on file: %1").arg(path));
         files->append(QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("sha256"), digest}});

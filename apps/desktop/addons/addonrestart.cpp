@@ -1,7 +1,10 @@
 #include "addonrestart.h"
 
 #include "libs/addon-core/addonidentity.h"
+#include "libs/addon-core/addoninstalledrecord.h"
+#include "libs/addon-core/addonpackage.h"
 #include "libs/addon-core/addonrequest.h"
+#include "libs/addon-core/addonrestartlock.h"
 #include "libs/addon-core/addonstate.h"
 #include "platform/namedevent/namedevent.h"
 #include "platform/process/process.h"
@@ -10,9 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
-#include <QThread>
 #include <QUuid>
 
 #include <algorithm>
@@ -22,7 +23,6 @@ namespace {
 constexpr int kReadyTimeoutMs = 5000;
 // How long one look at the event lasts before the manager's liveness is checked again.
 constexpr int kReadyPollSliceMs = 20;
-constexpr unsigned long kLockInfoRetryMs = 50;
 
 QStringList passedOnArguments(const QStringList& controllerArguments)
 {
@@ -69,25 +69,6 @@ bool waitForAddonManagerReady(plovis::platform::NamedEvent& event, qint64 manage
     }
 }
 
-namespace {
-
-// A lock file that names no holder (empty or damaged, e.g. after a power cut between its
-// creation and its first write) is not held by anyone; counting it as held would send every
-// start into a hand-over that never ends. One short second look covers a holder that has just
-// created the file and not yet written it.
-bool lockHasHolder(const QLockFile& lock)
-{
-    qint64 pid = 0;
-    QString hostName;
-    QString appName;
-    if (lock.getLockInfo(&pid, &hostName, &appName))
-        return true;
-    QThread::msleep(kLockInfoRetryMs);
-    return lock.getLockInfo(&pid, &hostName, &appName);
-}
-
-} // namespace
-
 QString newAddonRestartEventName()
 {
     return QLatin1StringView(kAddonRestartEventPrefix) + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -124,16 +105,25 @@ bool restartWithAddonManager(const QString& root, const QStringList& controllerA
 
 bool isAddonRestartActive(const QString& root)
 {
-    const QString path = addonRestartLockPath(root);
-    if (!QFileInfo::exists(path))
-        return false;
-    QLockFile lock(path);
-    lock.setStaleLockTime(0);
-    if (lock.tryLock(0)) {
-        lock.unlock();
-        return false;
+    return AddonRestartLock::isHeld(root);
+}
+
+std::optional<LocalizedText> addonRestartCompletionNotice(const QStringList& arguments, const QString& root)
+{
+    if (!arguments.contains(QStringLiteral("--addon-restart-complete")))
+        return std::nullopt;
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1StringView("--addon-restart-error=")))
+            return std::nullopt;
     }
-    if (lock.error() != QLockFile::LockFailedError)
-        return false;
-    return lockHasHolder(lock);
+    // The one known add-on is shown by its product name, as on the add-on page.
+    const QString id = knownAddonIds().value(0);
+    const QString version = readInstalledAddonRecord(root, id)
+                                .value(QLatin1StringView("manifest"))
+                                .toObject()
+                                .value(QLatin1StringView("version"))
+                                .toString();
+    if (version.isEmpty() || !isAddonVersion(version))
+        return LocalizedText("settings.addons.restart_removed").arg(QStringLiteral("NDI®"));
+    return LocalizedText("settings.addons.restart_installed").arg(QStringLiteral("NDI®")).arg(version);
 }

@@ -6,10 +6,13 @@
 // a named event that the controller creates for each hand-over. Both functions run on the GUI
 // thread (start-up and the restart command) with QCoreApplication::applicationDirPath() as root.
 
+#include "app/localizedtext.h"
 #include "libs/addon-core/addonlog.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace plovis::platform {
 class NamedEvent;
@@ -35,6 +38,13 @@ bool restartWithAddonManager(const QString& root, const QStringList& controllerA
 // its event alone. True when the event is set.
 bool waitForAddonManagerReady(plovis::platform::NamedEvent& event, qint64 managerPid);
 
-// True when another process holds "restart.lock" of this installation. A lock left behind by
-// a process that no longer runs does not count and is removed.
+// True when a live restart coordinator holds "restart.lock" of this installation
+// (AddonRestartLock's rule, the coordinator's own). A stale lock (its holder gone, an empty
+// file, a folder or a link at the name) does not count and is removed.
 bool isAddonRestartActive(const QString& root);
+
+// What the controller says once after a restart that the add-on manager completed without an
+// error ("--addon-restart-complete" and no "--addon-restart-error="): each known add-on's state
+// as the installation now records it ("settings.addons.restart_installed" with its name and
+// version, "settings.addons.restart_removed" when it is not installed). None otherwise.
+std::optional<LocalizedText> addonRestartCompletionNotice(const QStringList& arguments, const QString& root);

@@ -28,6 +28,7 @@
 #include "controller/multioutputintegration.h"
 #include "controller/networkvideointegration.h"
 #include "controller/onairoptions.h"
+#include "addons/addonrestart.h"
 #include "controller/orderlyshutdown.h"
 #include "controller/panelplayoutselection.h"
 #include "audio/audioroutingconfig.h"
@@ -211,6 +212,10 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     }
 
     createConcerns();
+    // Once, right after a restart the add-on manager completed: what it did.
+    if (const auto notice = addonRestartCompletionNotice(QCoreApplication::arguments().mid(1),
+                                                         QCoreApplication::applicationDirPath()))
+        userInfoCenter->showSuccess(QStringLiteral("ADDON"), *notice);
     projects->setSyncRuntime(syncRuntime);
     shutdown->setStopSync([this] {
         if (syncRuntime)
@@ -332,7 +337,12 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
             if (midi)
                 midi->setSettingsMode(on);
         },
-        [this](const plovis::SwitcherControlSettings& record) { applySwitcherSettings(record); }});
+        [this](const plovis::SwitcherControlSettings& record) { applySwitcherSettings(record); },
+        [this] { return !shutdown || shutdown->confirmClose(); },
+        [this] {
+            if (shutdown)
+                shutdown->beginShutdown();
+        }});
     settings->setPreviewOutputPage([this](QWidget* parent) { return previewOutputs->createSettingsPage(parent); });
     settings->setSyncRuntime(syncRuntime);
     settings->connectRequests();

@@ -53,6 +53,17 @@ bool OrderlyShutdown::confirmQuitWhileOnAir()
     return box.exec() == QMessageBox::Yes;
 }
 
+bool OrderlyShutdown::confirmClose()
+{
+    if (shutdownStarted || shutdownComplete)
+        return true;
+    closePending = true;
+    const auto clearPending = qScopeGuard([this] { closePending = false; });
+    if (services.playlistModel && services.playlistModel->onAirItemId() != 0 && !confirmQuitWhileOnAir())
+        return false;
+    return !services.confirmUnsavedProject || services.confirmUnsavedProject();
+}
+
 bool OrderlyShutdown::handleClose(QCloseEvent* event)
 {
     if (closePending) {
@@ -60,22 +71,11 @@ bool OrderlyShutdown::handleClose(QCloseEvent* event)
         event->ignore();
         return true;
     }
-    closePending = true;
-    const auto clearPending = qScopeGuard([this] { closePending = false; });
-
-    if (!shutdownComplete && !shutdownStarted && services.playlistModel
-        && services.playlistModel->onAirItemId() != 0 && !confirmQuitWhileOnAir()) {
-        event->ignore();
-        return true;
-    }
     if (shutdownComplete)
         return false;
-    if (!shutdownStarted && services.confirmUnsavedProject && !services.confirmUnsavedProject()) {
-        event->ignore();
-        return true;
-    }
     event->ignore();
-    beginShutdown();
+    if (confirmClose())
+        beginShutdown();
     return true;
 }
 

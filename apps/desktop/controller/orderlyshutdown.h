@@ -69,6 +69,11 @@ public:
     // false lets the window close, which happens only once the shutdown is complete.
     bool handleClose(QCloseEvent* event);
 
+    // The questions a close asks (a clip ON AIR, unsaved project changes); true when the operator
+    // lets the program end, and at once once the shutdown has started. A close arriving while
+    // they are open is ignored.
+    bool confirmClose();
+
     // Starts the orderly shutdown; only the first call has an effect.
     void beginShutdown();
     // Stops the services again without asking or waiting; safe to repeat, also after beginShutdown.

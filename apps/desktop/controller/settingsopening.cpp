@@ -123,7 +123,8 @@ void SettingsOpening::showSettings(const QString& pageId, int tab)
     // The add-on page's Restart: handed over, the dialog is accepted and the window closes.
     connect(dialog, &ControllerSettingsDialog::addonRestartRequested, this, [this, dialog] {
         runAddonRestartRequest({dialog, controllerWindow_, services_.shutdownStarted, QString(),
-                                QCoreApplication::arguments().mid(1), QString()});
+                                QCoreApplication::arguments().mid(1), QString(), services_.confirmClose,
+                                services_.beginShutdown});
     });
     // The View menu's controls on the video output page; they die with the dialog.
     if (services_.videoOutputControls)

@@ -58,6 +58,10 @@ public:
         std::function<void(bool on)> midiSettingsMode;
         // Every switcher record the page stores, and the page's record once more after closing.
         std::function<void(const plovis::SwitcherControlSettings&)> applySwitcherSettings;
+        // The close questions, asked before the add-on restart hands over, and the shutdown that
+        // follows a hand-over without asking again.
+        std::function<bool()> confirmClose;
+        std::function<void()> beginShutdown;
     };
 
     explicit SettingsOpening(Services services, QObject* parent = nullptr);

@@ -8,9 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 using managertest::Installation;
+using managertest::kAddonId;
 using managertest::readAll;
 
 Q_DECLARE_METATYPE(AddonManagerForm)
@@ -154,24 +158,39 @@ private slots:
         QVERIFY(!QFileInfo::exists(addonManagerErrorLogPath(installation.jobPath())));
     }
 
-    // A job path outside any state folder is refused by the core; the line names the path as given.
-    void failedJobLeavesOneLineAndItsResult()
+    // A failed job leaves one line, the job path as given, in "manager-error.log" of the state
+    // folder; a job path outside the installation's state folder never chooses where a log goes.
+    void failedJobLeavesOneLineOnlyInTheStateFolder_data()
     {
+        QTest::addColumn<bool>("inStateFolder");
+        QTest::newRow("job in the state folder") << true;
+        QTest::newRow("job path anywhere else") << false;
+    }
+
+    void failedJobLeavesOneLineOnlyInTheStateFolder()
+    {
+        QFETCH(bool, inStateFolder);
         Installation installation;
         QVERIFY(installation.create());
         QTemporaryDir elsewhere;
         QVERIFY(elsewhere.isValid());
-        const QString job = elsewhere.filePath(QStringLiteral("orvane-network-video-addon.job.json"));
+        const QString job = inStateFolder ? installation.jobPath()
+                                          : elsewhere.filePath(QStringLiteral("orvane-network-video-addon.job.json"));
         QFile file(job);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{}");
+        file.write(QJsonDocument(QJsonObject{{"root", installation.root()}, {"id", kAddonId}, {"operation", "uninstall"}})
+                       .toJson());
         file.close();
         const int result = installation.runManager({"--apply", job, "--parent-pid", "0"});
-        QVERIFY(result != 0 && result != -1);
-        const QString log = QString::fromUtf8(readAll(elsewhere.filePath(QStringLiteral("manager-error.log"))));
-        QVERIFY2(log.startsWith(job + QStringLiteral(": ")), qPrintable(log));
-        QCOMPARE(log.count(u'\n'), 1);
-        QVERIFY(log.endsWith(u'\n'));
+        QCOMPARE(result, 1);
+        const QString stateLog = installation.stateDir() + QStringLiteral("/manager-error.log");
+        QVERIFY(!QFileInfo::exists(elsewhere.filePath(QStringLiteral("manager-error.log"))));
+        if (!inStateFolder) {
+            QVERIFY(!QFileInfo::exists(stateLog));
+            return;
+        }
+        const QString log = QString::fromUtf8(readAll(stateLog));
+        QCOMPARE(log, job + QStringLiteral(": No managed installation was found.\n"));
     }
 };
 

@@ -6,10 +6,13 @@
 #include "apps/addon-manager/restartcoordinator.h"
 #include "apps/desktop/addons/addonrestart.h"
 #include "libs/addon-core/addonerrornote.h"
+#include "libs/addon-core/addonfiles.h"
+#include "libs/addon-core/addonlog.h"
 #include "libs/addon-core/addonpending.h"
 #include "libs/addon-core/addonrequest.h"
 #include "libs/addon-core/addonstate.h"
 #include "platform/namedevent/namedevent.h"
+#include "tests/libs/addon-core/addonzipbuilder.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -19,6 +22,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTest>
 
 using managertest::Installation;
@@ -210,6 +214,79 @@ private slots:
             "\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}\\.\\d{3}Z \\1 [^\\n]+\n$"));
         const QString log = QString::fromUtf8(managertest::readAll(installation.restartLog()));
         QVERIFY2(line.match(log).hasMatch(), qPrintable(log));
+    }
+
+    // Whatever is left at "restart.lock" without a live holder (a power cut between the file's
+    // creation and its contents, debris, a holder that has gone) is stale for the controller's
+    // start-up and for the coordinator alike: the start-up does not hand over, and a coordinator
+    // takes the lock over and does its work.
+    void staleRestartLockIsTakenOver_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("empty file") << "empty file";
+        QTest::newRow("empty folder") << "empty folder";
+        QTest::newRow("folder with a file") << "folder with a file";
+        QTest::newRow("dangling link") << "dangling link";
+        QTest::newRow("names a live process that holds nothing") << "live process";
+        QTest::newRow("names a live process, other boot") << "other boot";
+    }
+
+    void staleRestartLockIsTakenOver()
+    {
+        QFETCH(QString, kind);
+        Installation installation;
+        QVERIFY(installation.create());
+        QProcess sleeper;
+        sleeper.start(QStringLiteral("/bin/sleep"), {QStringLiteral("300")});
+        QVERIFY(sleeper.waitForStarted());
+        const QString lockPath = addonRestartLockPath(installation.root());
+        const auto leaveStaleLock = [&] {
+            QDir().rmdir(lockPath);
+            QFile::remove(lockPath);
+            if (kind == QLatin1StringView("empty folder") || kind == QLatin1StringView("folder with a file"))
+                return QDir().mkpath(lockPath)
+                       && (kind == QLatin1StringView("empty folder")
+                           || addontest::writeBytes(lockPath + QStringLiteral("/kept"), "kept"));
+            if (kind == QLatin1StringView("dangling link"))
+                return QFile::link(installation.root() + QStringLiteral("/nowhere"), lockPath);
+            QByteArray contents;
+            if (kind != QLatin1StringView("empty file")) {
+                const QByteArray boot = kind == QLatin1StringView("other boot") ? QByteArray(36, '0')
+                                                                               : QSysInfo::bootUniqueId();
+                contents = QByteArray::number(sleeper.processId()) + "\nsleep\n"
+                           + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
+                           + boot + '\n';
+            }
+            return addontest::writeBytes(lockPath, contents);
+        };
+
+        QVERIFY(leaveStaleLock());
+        QVERIFY(!isAddonRestartActive(installation.root()));
+        QVERIFY(!QFileInfo::exists(lockPath) && !isSymbolicLinkPath(lockPath));
+
+        QVERIFY(leaveStaleLock());
+        QString error;
+        QVERIFY2(installation.queueInstall(&error), qPrintable(error));
+        QCOMPARE(installation.runManager(restartForm(kAddonId, {"--open-project", "/p"})), 0);
+        const QStringList log = installation.restartLogTexts();
+        QCOMPARE(log.value(1), QStringLiteral("Applying ") + installation.jobPath());
+        QCOMPARE(log.value(2), QStringLiteral("Operations finished=1: "));
+        QVERIFY(QTest::qWaitFor([&] { return installation.controllerRuns().size() == 1; }));
+        QCOMPARE(installation.controllerRuns().at(0).toArray(),
+                 strings({"--open-project", "/p", "--addon-restart-complete"}));
+        QVERIFY(QFileInfo::exists(installation.addonExecutable()));
+        // The coordinator has ended: its lock is free again.
+        QVERIFY(!isAddonRestartActive(installation.root()));
+        if (kind == QLatin1StringView("folder with a file")) {
+            // Each of the two folders was moved aside whole.
+            const QStringList aside = QDir(installation.stateDir()).entryList({QStringLiteral("restart.lock.stale-*")});
+            QCOMPARE(aside.size(), 2);
+            for (const QString& folder : aside)
+                QCOMPARE(managertest::readAll(installation.stateDir() + u'/' + folder + QStringLiteral("/kept")),
+                         QByteArray("kept"));
+        }
+        sleeper.kill();
+        sleeper.waitForFinished();
     }
 
     void eventThatCannotBeSetEndsAtOnce_data()

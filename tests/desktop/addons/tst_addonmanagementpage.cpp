@@ -242,7 +242,8 @@ void TestAddonManagementPage::acceptedInstallQueuesTheJobAndStartsTheManager()
              QStringLiteral("Waiting for Orvane to exit  \u00B7  Included version 1.10.0"));
     QVERIFY(!button(*page, "addonInstall0")->isEnabled());
     QVERIFY(!button(*page, "addonUninstall0")->isEnabled());
-    QVERIFY(button(*page, "addonInstallLocal")->isEnabled());
+    // Another install would be refused only after its agreement, so it is not offered.
+    QVERIFY(!button(*page, "addonInstallLocal")->isEnabled());
     QCOMPARE(restartQuestions, 1);
     QCOMPARE(restart.count(), 0);
 }
@@ -274,7 +275,15 @@ void TestAddonManagementPage::refusedInstalls_data()
         << "format1" << "This package has no supported agreement document. Ask for a new package." << false;
     QTest::newRow("the shipped package replaced by another build")
         << "replaced" << "The package does not match the catalog." << false;
-    QTest::newRow("a chosen file that is no package") << "garbage" << "The ZIP is incomplete." << false;
+    // How the archive is broken is kept in the log; the operator hears what to do.
+    QTest::newRow("a chosen file that is no package")
+        << "garbage"
+        << "This file is not a valid add-on package, or it is damaged. Choose another package file, or get the package again."
+        << false;
+    QTest::newRow("a damaged package")
+        << "damaged"
+        << "This file is not a valid add-on package, or it is damaged. Choose another package file, or get the package again."
+        << false;
 }
 
 void TestAddonManagementPage::refusedInstalls()
@@ -291,6 +300,13 @@ void TestAddonManagementPage::refusedInstalls()
     } else if (road == QLatin1String("replaced")) {
         QVERIFY(writeFile(shippedPath(QStringLiteral("1.2.0")), packageBytes(QStringLiteral("1.2.0"), "other build")));
         button(*page, "addonInstall0")->click();
+    } else if (road == QLatin1String("damaged")) {
+        // One local header's name no longer matches its directory entry: "Invalid local ZIP entry."
+        ZipArchivePlan plan = fullPackage();
+        plan.entries[1].localName = "README.mD";
+        chosenFile = m_dir->filePath(QStringLiteral("damaged.orvaneaddon"));
+        QVERIFY(writeFile(chosenFile, buildZip(plan)));
+        button(*page, "addonInstallLocal")->click();
     } else {
         chosenFile = m_dir->filePath(QStringLiteral("garbage.orvaneaddon"));
         QVERIFY(writeFile(chosenFile, "PK"));
@@ -327,6 +343,10 @@ void TestAddonManagementPage::rowStates_data()
         << "Not installed\nLast operation failed: The add-on files could not be written." << "Install" << false << false;
     QTest::newRow("a queued job hides the last error") << "job and error note" << "1.2.0"
         << "Waiting for Orvane to exit  \u00B7  Included version 1.2.0" << "Install" << false << false;
+    // A record from outside may hold any text: a long version is cut, so the page keeps its width.
+    QTest::newRow("installed, a version of 100,000 digits")
+        << "installed long" << QString()
+        << QStringLiteral("Installed version 1.") + QString(61, u'1') + QChar(0x2026) << "Update" << false << true;
 }
 
 void TestAddonManagementPage::rowStates()
@@ -342,7 +362,11 @@ void TestAddonManagementPage::rowStates()
         // The record as a job run leaves it: the manifest and the installed files.
         const QJsonObject record{
             {QStringLiteral("root"), installRootPath(root())},
-            {QStringLiteral("manifest"), QJsonObject{{QStringLiteral("id"), kId}, {QStringLiteral("version"), QStringLiteral("1.2.0")}}},
+            {QStringLiteral("manifest"),
+             QJsonObject{{QStringLiteral("id"), kId},
+                         {QStringLiteral("version"), setup == QLatin1String("installed long")
+                                                         ? QStringLiteral("1.") + QString(100000, u'1') + QStringLiteral(".0")
+                                                         : QStringLiteral("1.2.0")}}},
             {QStringLiteral("files"), QJsonArray{QJsonObject{{QStringLiteral("path"), addonExecutableFor(kId)},
                                                              {QStringLiteral("sha256"), sha256Hex("x")}}}}};
         QVERIFY(writeFile(addonRecordFilePath(root(), kId), QJsonDocument(record).toJson()));
@@ -364,6 +388,9 @@ void TestAddonManagementPage::rowStates()
     QCOMPARE(button(*page, "addonInstall0")->text(), installText);
     QCOMPARE(button(*page, "addonInstall0")->isEnabled(), installEnabled);
     QCOMPARE(button(*page, "addonUninstall0")->isEnabled(), uninstallEnabled);
+    // While a job waits, no other install is offered.
+    QCOMPARE(button(*page, "addonInstallLocal")->isEnabled(), !setup.startsWith(QLatin1String("job")));
+    QVERIFY(page->sizeHint().width() < 1200);
 }
 
 void TestAddonManagementPage::uninstall_data()
@@ -484,6 +511,17 @@ void TestAddonManagementPage::agreementDialog()
     QVERIFY(first && first->isReadOnly() && !first->acceptRichText());
     QCOMPARE(first->toPlainText(), QStringLiteral("Use <b>as</b> permitted.\nLine 2"));
     QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("addonAgreementIntro"))->text().contains(kId + QStringLiteral(", version 1.2.3")));
+    {
+        // A version and a file name of any length from outside are cut: the dialog stays on the screen.
+        AddonPackageInfo longTexts = info;
+        longTexts.manifest.insert(QStringLiteral("version"), QStringLiteral("1.0.") + QString(100000, u'9'));
+        longTexts.notices.append(AddonPackageFile{QStringLiteral("licenses/") + QString(250, u'n') + QStringLiteral(".md"), "N", QString()});
+        const std::unique_ptr<QDialog> wide = buildAgreementDialog(nullptr, longTexts);
+        const QString intro = wide->findChild<QLabel*>(QStringLiteral("addonAgreementIntro"))->text();
+        QVERIFY(intro.contains(QStringLiteral("version 1.0.") + QString(59, u'9') + QChar(0x2026)));
+        QVERIFY2(wide->sizeHint().width() < 1200, qPrintable(QString::number(wide->sizeHint().width())));
+        QVERIFY(wide->findChild<QTabWidget*>(QStringLiteral("addonAgreementDocuments"))->tabText(3).size() < 100);
+    }
 
     // It borrows the settings look under its own name.
     QVERIFY(dialog->styleSheet().contains(QLatin1String("QDialog#addonAgreementDialog")));

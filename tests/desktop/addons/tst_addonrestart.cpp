@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -82,6 +83,40 @@ private slots:
         const QString first = newAddonRestartEventName();
         QVERIFY2(form.match(first).hasMatch(), qPrintable(first));
         QVERIFY(first != newAddonRestartEventName());
+    }
+
+    // Said once after a completed restart: the add-on's state as the installation records it;
+    // nothing after a failed restart or an ordinary start.
+    void completionNotice_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("notice");
+        const QString complete = QStringLiteral("--addon-restart-complete");
+        QTest::newRow("installed") << QStringList{"--open-project", "/p", complete} << true
+                                   << qtTrId("settings.addons.restart_installed").arg(QStringLiteral("NDI®"), "1.2.3");
+        QTest::newRow("removed") << QStringList{complete} << false
+                                 << qtTrId("settings.addons.restart_removed").arg(QStringLiteral("NDI®"));
+        QTest::newRow("failed restart") << QStringList{complete, "--addon-restart-error=It failed."} << true << QString();
+        QTest::newRow("ordinary start") << QStringList{"--open-project", "/p"} << true << QString();
+    }
+
+    void completionNotice()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, installed);
+        QFETCH(QString, notice);
+        const QString id = QStringLiteral("orvane-network-video-addon");
+        if (installed) {
+            const QJsonObject record{{"root", m_root},
+                                     {"manifest", QJsonObject{{"id", id}, {"version", "1.2.3"}}},
+                                     {"files", QJsonArray()}};
+            QVERIFY(writeFile(addonRecordFilePath(m_root, id), QJsonDocument(record).toJson()));
+        }
+        const std::optional<LocalizedText> text = addonRestartCompletionNotice(arguments, m_root);
+        QCOMPARE(text.has_value(), !notice.isEmpty());
+        if (text)
+            QCOMPARE(text->text(), notice);
     }
 
     void restartLockMissing()

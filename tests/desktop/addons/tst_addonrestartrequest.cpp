@@ -103,6 +103,40 @@ private slots:
         QVERIFY(window.isVisible());
     }
 
+    // The close questions come before the hand-over: declined (a clip ON AIR answered No), no
+    // manager is started, so none is left waiting for a program that keeps running. Answered Yes,
+    // the hand-over ends the program through the shutdown, without asking again.
+    void closeQuestionsComeBeforeTheHandOver_data()
+    {
+        QTest::addColumn<bool>("closeAllowed");
+        QTest::newRow("declined") << false;
+        QTest::newRow("allowed") << true;
+    }
+
+    void closeQuestionsComeBeforeTheHandOver()
+    {
+        QFETCH(bool, closeAllowed);
+        QVERIFY(installFakeManager(m_root));
+        QWidget window;
+        window.show();
+        QDialog dialog(&window);
+        dialog.show();
+        bool managerStartedWhenAsked = false;
+        int shutdowns = 0;
+        AddonRestartRequest request{&dialog, &window, {}, m_root, {}, m_work};
+        request.confirmClose = [&] {
+            managerStartedWhenAsked = QFileInfo::exists(m_work + QStringLiteral("/manager-args.json"));
+            return closeAllowed;
+        };
+        request.beginShutdown = [&] { ++shutdowns; };
+        QCOMPARE(runAddonRestartRequest(request), closeAllowed);
+        QVERIFY(!managerStartedWhenAsked);
+        QCOMPARE(QFileInfo::exists(m_work + QStringLiteral("/manager-args.json")), closeAllowed);
+        QCOMPARE(dialog.result(), closeAllowed ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QTRY_COMPARE(shutdowns, closeAllowed ? 1 : 0);
+        QVERIFY(window.isVisible()); // the shutdown closes it when it has completed
+    }
+
     void nothingHappensOnceTheShutdownStarted()
     {
         QVERIFY(installFakeManager(m_root));

@@ -47,7 +47,10 @@
 //                the restart question: the program ends and the manager relaunches it with
 //                "--addon-restart-complete". That run reports the add-on and the NDI page, then
 //                Uninstall, Yes, and Ctrl+Q. With ORVANE_ADDONS_STAGE=removed only the page and the
-//                missing NDI page are reported before Ctrl+Q. Every "ADDONS ..." line also goes to
+//                missing NDI page are reported before Ctrl+Q. With ORVANE_ADDONS_STAGE=onair the
+//                still image goes ON AIR first, and after Yes on the restart question the ON AIR
+//                quit question is answered No ("ADDONS onair ..."), then Ctrl+Q and Yes. Every
+//                "ADDONS ..." line also goes to
 //                ORVANE_ADDONS_REPORT; pictures to ORVANE_SCREENSHOT_DIR
 //   cue-restore  the operator selects the first clip (cued on the standby deck), then chooses
 //                File > Restore Previous Session with the start-up project as the previous
@@ -2252,15 +2255,31 @@ void actOnAddons(QWidget* window)
     }
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const bool relaunched = arguments.contains(QStringLiteral("--addon-restart-complete"));
+    const QString requestedStage = qEnvironmentVariable("ORVANE_ADDONS_STAGE");
     const QString stage = relaunched ? QStringLiteral("installed")
-                          : qEnvironmentVariable("ORVANE_ADDONS_STAGE") == QLatin1String("removed")
-                              ? QStringLiteral("removed")
+                          : requestedStage == QLatin1String("removed") || requestedStage == QLatin1String("onair")
+                              ? requestedStage
                               : QStringLiteral("install");
     addonsLine(QStringLiteral("ADDONS stage=%1 pid=%2 addon=%3 args=%4")
                    .arg(stage)
                    .arg(QCoreApplication::applicationPid())
                    .arg(isNetworkVideoAddonInstalled())
                    .arg(arguments.filter(QStringLiteral("--addon-restart")).join(QLatin1Char('|'))));
+    // The ON AIR stage: the still image (the last clip, which holds at its end) goes ON AIR first.
+    auto* onAirPanel = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+    if (stage == QLatin1String("onair")) {
+        auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+        if (list && list->count() > 0) {
+            QListWidgetItem* still = list->item(list->count() - 1);
+            clickAt(pointer, list->viewport(), list->visualItemRect(still).center());
+            waitForStandbyReady(list);
+            QApplication::setActiveWindow(window);
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        addonsLine(QStringLiteral("ADDONS onair=%1")
+                       .arg(waitUntil([&] { return onAirPanel && onAirPanel->hasMedia(); }, 30000)));
+    }
     const auto onPage = [&](ControllerSettingsDialog* dialog) {
         addonsLine(QStringLiteral("ADDONS ndi-entry=%1 ndi-page=%2")
                        .arg(dialog->navigationRow(QStringLiteral("network_video")) >= 0)
@@ -2285,7 +2304,7 @@ void actOnAddons(QWidget* window)
                 area->ensureWidgetVisible(target);
             return target;
         };
-        if (stage == QLatin1String("install")) {
+        if (stage == QLatin1String("install") || stage == QLatin1String("onair")) {
             plovis::test::ModalScript script;
             script.expectNamed(QStringLiteral("addonAgreementDialog"), [&](QWidget* modal) {
                 auto* check = modal->findChild<QCheckBox*>(QStringLiteral("addonAgreementCheck"));
@@ -2319,9 +2338,37 @@ void actOnAddons(QWidget* window)
                 saveWindow(modal, QStringLiteral("addons_restart_question.png"));
                 clickBoxButton(pointer, modal, QMessageBox::Yes);
             });
+            // With a clip ON AIR the quit question comes before anything is handed over: No.
+            if (stage == QLatin1String("onair")) {
+                const auto isQuitQuestion = [](QWidget* modal) {
+                    auto* box = qobject_cast<QMessageBox*>(modal);
+                    return box && box->text() == qtTrId("quit.on_air.question");
+                };
+                script.expect(isQuitQuestion, [&](QWidget* modal) {
+                    auto* box = static_cast<QMessageBox*>(modal);
+                    addonsLine(QStringLiteral("ADDONS onair-question text=%1").arg(box->text()));
+                    QTest::qWaitForWindowExposed(modal, 5000);
+                    settleBeforePicture();
+                    saveWindow(modal, QStringLiteral("addons_onair_question.png"));
+                    clickBoxButton(pointer, modal, QMessageBox::No);
+                });
+            }
             // Handed over: the dialog is accepted and the controller window, its owner, closes.
             const QPointer<ControllerSettingsDialog> guard(dialog);
             clickAt(pointer, reach("addonInstall0"));
+            if (stage == QLatin1String("onair")) {
+                waitUntil([&] {
+                    return script.done() && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                }, 60000);
+                settleBeforePicture();
+                addonsLine(QStringLiteral("ADDONS onair handed-over=%1 dialog=%2 still-onair=%3")
+                               .arg(!guard || !guard->isVisible())
+                               .arg(guard && guard->isVisible())
+                               .arg(onAirPanel && onAirPanel->hasMedia()));
+                if (guard)
+                    saveWindow(guard, QStringLiteral("addons_onair_kept.png"));
+                return;
+            }
             const bool handedOver = waitUntil([&] { return script.done() && (!guard || !guard->isVisible()); }, 60000);
             addonsLine(QStringLiteral("ADDONS handed-over=%1").arg(handedOver));
             return;

@@ -22,6 +22,7 @@
 #include "../sync/syncports.h"
 
 #include <QDeadlineTimer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
 #include <QDirIterator>
@@ -102,6 +103,33 @@ struct Run
 QString driver()
 {
     return qEnvironmentVariable("ORVANE_CONTROLLER_DRIVER");
+}
+
+// A temporary installation for the add-on scenarios: a copy of the driver as "orvane" beside the
+// real manager, the probe, the PFL output, the assets, the stand-in NDI runtime and the shipped
+// package, all from the build.
+bool prepareAddonInstallation(const QString& root)
+{
+    const QString bin = qEnvironmentVariable("ORVANE_BIN_DIR");
+    const std::function<bool(const QString&, const QString&)> copyTree = [&](const QString& from, const QString& to) {
+        if (QFileInfo(from).isFile())
+            return QFile::copy(from, to) && QFile::setPermissions(to, QFile(from).permissions());
+        if (!QDir().mkpath(to))
+            return false;
+        for (const QString& name : QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (!copyTree(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name))
+                return false;
+        }
+        return true;
+    };
+    if (!QDir().mkpath(root) || !copyTree(driver(), root + QStringLiteral("/orvane")))
+        return false;
+    for (const char* part : {"orvane-addon-manager", "orvane-addon-runtime-probe", "orvane-pfl-output", "assets",
+                             "ndi-runtime", "addon-packages"}) {
+        if (!copyTree(bin + QLatin1Char('/') + QLatin1String(part), root + QLatin1Char('/') + QLatin1String(part)))
+            return false;
+    }
+    return true;
 }
 
 // Every record of every log part of a run's data folder, oldest part first.
@@ -4443,7 +4471,8 @@ private slots:
     // restart question: the program ends, the manager installs and starts it again with the
     // completion marker; that run has the add-on and the NDI page, queues the uninstall and ends
     // with Ctrl+Q; the manager removes the add-on, and the next start has neither. Every run ends
-    // once ("Shutdown complete").
+    // once ("Shutdown complete"). The first restart meets an empty "restart.lock" that a power cut
+    // left behind, and takes it over.
     void addonRoundTripInTheRunningProgram()
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
@@ -4453,24 +4482,8 @@ private slots:
         const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
         QVERIFY(startOwnXvfb(server, xvfb));
 
-        const QString bin = qEnvironmentVariable("ORVANE_BIN_DIR");
         const QString root = folder.filePath(QStringLiteral("addon-install/Orvane"));
-        QVERIFY(QDir().mkpath(root));
-        const std::function<bool(const QString&, const QString&)> copyTree = [&](const QString& from, const QString& to) {
-            if (QFileInfo(from).isFile())
-                return QFile::copy(from, to) && QFile::setPermissions(to, QFile(from).permissions());
-            if (!QDir().mkpath(to))
-                return false;
-            for (const QString& name : QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-                if (!copyTree(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name))
-                    return false;
-            }
-            return true;
-        };
-        QVERIFY(copyTree(driver(), root + QStringLiteral("/orvane")));
-        for (const char* part : {"orvane-addon-manager", "orvane-addon-runtime-probe", "orvane-pfl-output", "assets",
-                                 "ndi-runtime", "addon-packages"})
-            QVERIFY2(copyTree(bin + QLatin1Char('/') + QLatin1String(part), root + QLatin1Char('/') + QLatin1String(part)), part);
+        QVERIFY(prepareAddonInstallation(root));
         const QStringList shipped = QDir(root + QStringLiteral("/addon-packages"))
                                         .entryList({QStringLiteral("orvane-network-video-addon-*-linux-x64.orvaneaddon")});
         QCOMPARE(shipped.size(), 1);
@@ -4503,6 +4516,18 @@ private slots:
             for (const QString& line : lines)
                 QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral("\n---\n") + text));
         };
+
+        // A power cut once cut the previous restart short and left an empty "restart.lock": the
+        // program's start-up and the coordinator both take it for stale, and the restart goes on.
+        const QString stateFolder =
+            home + QStringLiteral("/.local/share/Orvane-Dev/addon-manager/")
+            + QString::fromLatin1(QCryptographicHash::hash(QFileInfo(root).canonicalFilePath().toCaseFolded().toUtf8(),
+                                                           QCryptographicHash::Sha256)
+                                      .toHex());
+        QVERIFY(QDir().mkpath(stateFolder));
+        QFile staleLock(stateFolder + QStringLiteral("/restart.lock"));
+        QVERIFY(staleLock.open(QIODevice::WriteOnly));
+        staleLock.close();
 
         // The first run: install from the shipped package and restart.
         nextHome = home;
@@ -4552,6 +4577,7 @@ private slots:
         QVERIFY(logs.hasNext());
         const QString restartLog = QString::fromUtf8(managedRead(logs.next()));
         QVERIFY2(restartLog.contains(QLatin1String("Waiting for parent")), qPrintable(restartLog));
+        QVERIFY2(!restartLog.contains(QLatin1String("Coordinator already active")), qPrintable(restartLog));
 
         // Started again: no add-on, no NDI page, the shipped package offered again; Ctrl+Q.
         nextHome = home;
@@ -4572,6 +4598,55 @@ private slots:
         QCOMPARE(messages(records).last(), QStringLiteral("Shutdown complete"));
         for (const char* picture : {"addons_page_install.png", "addons_agreement_dialog.png", "addons_restart_question.png",
                                     "addons_page_installed.png", "addons_ndi_page.png", "addons_page_removed.png"})
+            QVERIFY2(QImage(artifacts + QLatin1Char('/') + QLatin1String(picture)).width() > 200, picture);
+    }
+
+    // "Restart now" on the add-on page while a clip is ON AIR, in the real program under Xvfb:
+    // the quit question comes before anything is handed over, so the operator's No keeps the
+    // program running with no manager waiting for it (no "restart.log"); the later Ctrl+Q ends
+    // it for good: the queued install is applied by its own manager and nothing starts the
+    // program again.
+    void addonRestartWhileOnAirInTheRunningProgram()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            QFAIL("Xvfb is not installed: scripts/bootstrap installs it");
+        QProcess server;
+        const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
+        QVERIFY(startOwnXvfb(server, xvfb));
+        const QString root = folder.filePath(QStringLiteral("addon-onair/Orvane"));
+        QVERIFY(prepareAddonInstallation(root));
+        const QString addonFile = root + QStringLiteral("/network-video-addons/orvane-network-video-addon.so");
+        const QString artifacts = freshArtifacts({"addons_onair_question.png", "addons_onair_kept.png"});
+        const QString home = folder.filePath(QStringLiteral("home-addons-onair"));
+        const QString report = folder.filePath(QStringLiteral("addons-onair-report.txt"));
+        QFile::remove(report);
+        const QByteArray savedDriver = qgetenv("ORVANE_CONTROLLER_DRIVER");
+        qputenv("ORVANE_CONTROLLER_DRIVER", (root + QStringLiteral("/orvane")).toUtf8());
+        const auto restore = qScopeGuard([savedDriver] { qputenv("ORVANE_CONTROLLER_DRIVER", savedDriver); });
+        nextHome = home;
+        const Run run = runDriver(QStringLiteral("addons"), true, 0,
+                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                   QStringLiteral("ORVANE_ADDONS_REPORT=") + report,
+                                   QStringLiteral("ORVANE_ADDONS_STAGE=onair")});
+        QFile reportFile(report);
+        QVERIFY(reportFile.open(QIODevice::ReadOnly));
+        const QString reported = QString::fromUtf8(reportFile.readAll());
+        QVERIFY2(run.exitCode == 0, qPrintable(reported + QString::fromUtf8(run.output.right(4000))));
+        for (const QString& line : {QStringLiteral("ADDONS onair=1"),
+                                    QStringLiteral("ADDONS onair-question text=A clip is ON AIR. Quit Orvane anyway?"),
+                                    QStringLiteral("ADDONS onair handed-over=0 dialog=1 still-onair=1"),
+                                    QStringLiteral("ADDONS quit")})
+            QVERIFY2(reported.contains(line), qPrintable(line + QStringLiteral("\n---\n") + reported));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+        // The install the page queued is applied once the program has ended, by the manager the
+        // request started; no coordinator ever waited for the program, and it is not started again.
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(addonFile); }, 60000));
+        QDirIterator logs(home + QStringLiteral("/.local/share/Orvane-Dev/addon-manager"), {QStringLiteral("restart.log")},
+                          QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!logs.hasNext(), logs.hasNext() ? qPrintable(logs.next()) : "");
+        QCOMPARE(reported.count(QStringLiteral("ADDONS stage=")), 1);
+        for (const char* picture : {"addons_onair_question.png", "addons_onair_kept.png"})
             QVERIFY2(QImage(artifacts + QLatin1Char('/') + QLatin1String(picture)).width() > 200, picture);
     }
 

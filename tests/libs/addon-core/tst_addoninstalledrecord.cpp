@@ -108,6 +108,27 @@ private slots:
         QVERIFY(!isInstalledAddonIncomplete(m_root, id) || valid);
     }
 
+    // The record is read into memory whole, so it is bounded: a valid record grown past the
+    // limit (here by white space) is not read and counts as no managed installation.
+    void recordBeyondTheLimitReadsEmpty_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("at the limit") << kMaxInstalledRecordBytes << true;
+        QTest::newRow("one byte more") << kMaxInstalledRecordBytes + 1 << false;
+    }
+
+    void recordBeyondTheLimitReadsEmpty()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, read);
+        QByteArray bytes = QJsonDocument(buildInstalledAddonRecord(installRootPath(m_root), m_package, QJsonObject()))
+                               .toJson(QJsonDocument::Compact);
+        bytes += QByteArray(size - bytes.size(), ' ');
+        QVERIFY(writeFileAtomically(addonRecordFilePath(m_root, kAddonId), bytes));
+        QCOMPARE(!readInstalledAddonRecord(m_root, kAddonId).isEmpty(), read);
+    }
+
     void missingRecordReadsEmpty()
     {
         QVERIFY(readInstalledAddonRecord(m_root, kAddonId).isEmpty());
@@ -125,6 +146,12 @@ private slots:
         // Deleted by hand.
         QVERIFY(QFile::remove(m_root + u'/' + kExecutable));
         QVERIFY(isInstalledAddonIncomplete(m_root, kAddonId));
+        // A link in the recorded file's place, even to the same bytes, is not the installed file.
+        const QString outside = m_dir.filePath(QStringLiteral("outside.so"));
+        QVERIFY(writeFileAtomically(outside, m_package.files.at(1).contents));
+        QVERIFY(QFile::link(outside, m_root + u'/' + kExecutable));
+        QVERIFY(isInstalledAddonIncomplete(m_root, kAddonId));
+        QVERIFY(QFile::remove(m_root + u'/' + kExecutable));
 
         QJsonObject empty = record;
         empty.insert(QStringLiteral("files"), QJsonArray());

@@ -222,6 +222,12 @@ void TestAddonPackage::refusesCraftedPackages_data()
     for (qsizetype i = 0; i < unsafeNames.size(); ++i) {
         QTest::addRow("unsafe path %d", int(i)) << withEntryName(unsafeNames[i]) << unsafePath(unsafeNames[i]);
     }
+    // Just beyond the limits: a part of 256 bytes (in three-byte characters, so bytes count, not
+    // characters) and a path of 1025 bytes, for a file and for a directory entry.
+    const QByteArray threeBytes = "\xe3\x81\x82";
+    const QByteArray path1024 = "licenses/" + QByteArray("abcdefghi/").repeated(101) + "xxxxx";
+    for (const QByteArray& name : {"licenses/" + threeBytes.repeated(85) + "a", path1024 + "x", path1024 + "x/"})
+        QTest::addRow("beyond a path limit: %d bytes", int(name.size())) << withEntryName(name) << unsafePath(name);
 
     QTest::newRow("README twice") << withEntryName("readme.md") << QStringLiteral("Duplicate ZIP path: readme.md");
     QTest::newRow("directory twice") << minimalWith([](ZipArchivePlan& s) {
@@ -331,6 +337,9 @@ void TestAddonPackage::refusesCraftedPackages_data()
     QTest::newRow("version 1.2")
         << withManifest([](QJsonObject& m) { m.insert(QStringLiteral("version"), QStringLiteral("1.2")); })
         << unsupported;
+    QTest::newRow("version of 10,000 digits") << withManifest([](QJsonObject& m) {
+        m.insert(QStringLiteral("version"), QStringLiteral("1.0.") + QString(10000, u'1'));
+    }) << unsupported;
     QTest::newRow("unknown id")
         << withManifest([](QJsonObject& m) { m.insert(QStringLiteral("id"), QStringLiteral("other-addon")); })
         << unsupported;
@@ -354,6 +363,24 @@ void TestAddonPackage::refusesCraftedPackages_data()
     QTest::newRow("licence with NUL") << withLicence("licenses/ZERO.txt", QByteArray("a\0b", 3))
                                       << notText("licenses/ZERO.txt");
     QTest::newRow("licence not UTF-8") << withLicence("licenses/LATIN1.txt", "caf\xe9") << notText("licenses/LATIN1.txt");
+
+    // The parts read whole, shown and recorded are bounded by their declared sizes, before
+    // anything is inflated: a manifest of one huge string never reaches the JSON parser.
+    const auto tooLarge = [](const QString& path) { return QStringLiteral("A package document is too large: %1").arg(path); };
+    QTest::newRow("manifest over 64 KiB")
+        << withManifestBytes(QByteArray("{\"id\":\"") + QByteArray(65536, 'a') + "\"}") << tooLarge("manifest.json");
+    QTest::newRow("manifest of 380 MiB declared") << minimalWith([](ZipArchivePlan& s) {
+        ZipEntryPlan* manifest = findEntry(s, "manifest.json");
+        manifest->uncompressedSize = 380u * 1024 * 1024;
+    }) << tooLarge("manifest.json");
+    QTest::newRow("README over 1 MiB") << minimalWith([](ZipArchivePlan& s) {
+        findEntry(s, "README.md")->contents = QByteArray(1048577, 'r');
+    }) << tooLarge("README.md");
+    QTest::newRow("licences over 4 MiB together") << minimalWith([](ZipArchivePlan& s) {
+        for (int i = 0; i < 4; ++i)
+            s.entries.append(stored("licenses/part" + QByteArray::number(i) + ".txt", QByteArray(1048576, 'l')));
+        s.entries.append(stored("licenses/part4.txt", "l"));
+    }) << tooLarge("licenses/part4.txt");
 
     const auto unexpectedFile = [](const QString& path) { return QStringLiteral("Unexpected package file: %1").arg(path); };
     QTest::newRow("payload of another folder") << withEntryName("payload/other/x.so")
@@ -459,6 +486,27 @@ void TestAddonPackage::acceptsValidPackages_data()
     }) << 1 << true;
     QTest::newRow("data descriptor flag") << minimalWith([](ZipArchivePlan& s) { s.entries[2].flags = 8; }) << 1
                                           << false; // the builder writes no descriptor, which unzip wants
+    // At the part limits exactly.
+    QTest::newRow("manifest of 64 KiB") << minimalWith([](ZipArchivePlan& s) {
+        ZipEntryPlan* manifest = findEntry(s, "manifest.json");
+        manifest->contents += QByteArray(65536 - manifest->contents.size(), ' ');
+    }) << 1 << true;
+    QTest::newRow("README of 1 MiB") << minimalWith([](ZipArchivePlan& s) {
+        findEntry(s, "README.md")->contents = QByteArray(1048576, 'r');
+    }) << 1 << true;
+    QTest::newRow("licences of 4 MiB together") << minimalWith([](ZipArchivePlan& s) {
+        for (int i = 0; i < 4; ++i)
+            s.entries.append(stored("licenses/part" + QByteArray::number(i) + ".txt", QByteArray(1048576, 'l')));
+    }) << 1 << true;
+    // At the path limits exactly: a part of 255 bytes (also in three-byte characters) and a path
+    // of 1024 bytes, as a file and as a directory entry (whose trailing slash is not part of it).
+    const QByteArray path1024 = "licenses/" + QByteArray("abcdefghi/").repeated(101) + "xxxxx";
+    QTest::newRow("a part of 255 bytes") << withEntryName("licenses/" + repeated('a', 255)) << 1 << true;
+    QTest::newRow("a part of 85 three-byte characters")
+        << withEntryName("licenses/" + QByteArray("\xe3\x81\x82").repeated(85)) << 1 << true;
+    QTest::newRow("a path of 1024 bytes") << withEntryName(path1024) << 1 << true;
+    QTest::newRow("a directory of 1024 bytes") << minimalWith([&](ZipArchivePlan& s) { s.entries.append(stored(path1024 + "/")); })
+                                               << 1 << true;
     QTest::newRow("extra fields and comments") << minimalWith([](ZipArchivePlan& s) {
         s.entries[2].centralExtra = QByteArray("\x55\x54\x05\x00\x03\x00\x00\x00\x00", 9);
         s.entries[2].centralComment = "comment";
@@ -674,6 +722,10 @@ void TestAddonPackage::versions()
     QVERIFY(!isAddonVersion(QStringLiteral("1.2")));
     QVERIFY(!isAddonVersion(QStringLiteral("1.2.3\n")));
     QVERIFY(!isAddonVersion(QStringLiteral("v1.2.3")));
+    // Each part at most nine digits: a version stays short enough to show and to compare.
+    QVERIFY(isAddonVersion(QStringLiteral("999999999.999999999.999999999")));
+    QVERIFY(!isAddonVersion(QStringLiteral("1000000000.0.0")));
+    QVERIFY(!isAddonVersion(QStringLiteral("0.0.") + QString(100000, u'9')));
 }
 
 PLOVIS_TEST_GUILESS_MAIN(TestAddonPackage)

@@ -16,6 +16,9 @@
 
 namespace {
 
+// Names and versions from a package, as long as a dialog shows them.
+constexpr qsizetype kShortTextLength = 64;
+
 void addDocumentTab(QTabWidget* tabs, const char* titleId, const AddonPackageFile& document)
 {
     // A plain-text editor: a document's markup is shown, never interpreted.
@@ -24,7 +27,7 @@ void addDocumentTab(QTabWidget* tabs, const char* titleId, const AddonPackageFil
     view->setAcceptRichText(false);
     view->setPlainText(QString::fromUtf8(document.contents));
     const QString fileName = document.path.section(QLatin1Char('/'), -1);
-    tabs->addTab(view, qtTrId(titleId) + escapeOutsideText(fileName));
+    tabs->addTab(view, qtTrId(titleId) + elidedOutsideText(fileName, kShortTextLength));
 }
 
 } // namespace
@@ -45,8 +48,9 @@ std::unique_ptr<QDialog> buildAgreementDialog(QWidget* parent, const AddonPackag
     intro->setTextFormat(Qt::PlainText);
     intro->setWordWrap(true);
     intro->setText(qtTrId("settings.addons.agreement_intro")
-                       .arg(escapeOutsideText(package.manifest.value(QStringLiteral("id")).toString()),
-                            escapeOutsideText(package.manifest.value(QStringLiteral("version")).toString())));
+                       .arg(elidedOutsideText(package.manifest.value(QStringLiteral("id")).toString(), kShortTextLength),
+                            elidedOutsideText(package.manifest.value(QStringLiteral("version")).toString(),
+                                              kShortTextLength)));
     layout->addWidget(intro);
 
     auto* tabs = new QTabWidget(dialog.get());

@@ -36,6 +36,9 @@ namespace {
 
 const QString kNetworkVideoAddonId = QStringLiteral("orvane-network-video-addon");
 constexpr int kOperationalStatusIntervalMs = 500;
+// How much of a version and of a message from outside the page shows.
+constexpr qsizetype kVersionLength = 64;
+constexpr qsizetype kMessageLength = 1000;
 
 void setButtonEnabled(QPushButton* button, bool enabled)
 {
@@ -216,11 +219,13 @@ void AddonManagementPage::retranslateUi()
 void AddonManagementPage::refreshAddonStates()
 {
     const QString stateDir = addonManagerStateDir(root_);
+    bool anyJobPending = false;
     for (AddonRow& row : rows) {
         const QJsonObject record = readInstalledAddonRecord(root_, row.id);
         const bool jobPending = QFileInfo::exists(stateDir + QLatin1Char('/') + row.id + QStringLiteral(".job.json"));
         const QString executable = addonExecutableFor(row.id);
         const bool executablePresent = !executable.isEmpty() && QFileInfo::exists(QDir(root_).filePath(executable));
+        anyJobPending = anyJobPending || jobPending;
         const QString installedVersion =
             record.value(QStringLiteral("manifest")).toObject().value(QStringLiteral("version")).toString();
         const bool incomplete = isInstalledAddonIncomplete(root_, row.id);
@@ -229,18 +234,19 @@ void AddonManagementPage::refreshAddonStates()
         if (jobPending)
             status = qtTrId("settings.addons.waiting");
         else if (incomplete)
-            status = qtTrId("settings.addons.files_missing").arg(escapeOutsideText(installedVersion));
+            status = qtTrId("settings.addons.files_missing").arg(elidedOutsideText(installedVersion, kVersionLength));
         else if (record.isEmpty())
             status = qtTrId(executablePresent ? "settings.addons.manual" : "settings.addons.not_installed");
         else
-            status = qtTrId("settings.addons.installed").arg(escapeOutsideText(installedVersion));
+            status = qtTrId("settings.addons.installed").arg(elidedOutsideText(installedVersion, kVersionLength));
         if (!jobPending) {
             const QString notePath = stateDir + QLatin1Char('/') + row.id + QStringLiteral(".error.txt");
             QFile note(notePath);
             if (note.open(QIODevice::ReadOnly)) {
                 note.close();
                 status += QLatin1Char('\n')
-                          + qtTrId("settings.addons.last_error").arg(escapeOutsideText(readErrorNote(notePath)));
+                          + qtTrId("settings.addons.last_error")
+                                .arg(elidedOutsideText(readErrorNote(notePath), kMessageLength));
             }
         }
         if (!row.shippedVersion.isEmpty())
@@ -255,7 +261,8 @@ void AddonManagementPage::refreshAddonStates()
             qtTrId(record.isEmpty() || incomplete ? "settings.addons.install" : "settings.addons.update"));
         setButtonEnabled(row.uninstallButton, !busy && !jobPending && (!record.isEmpty() || executablePresent));
     }
-    setButtonEnabled(installFromPackageButton, !busy);
+    // A waiting job would refuse the install only after the agreement: say so before, by the button.
+    setButtonEnabled(installFromPackageButton, !busy && !anyJobPending);
     setButtonEnabled(refreshButton, !busy && !catalogScanInProgress);
 }
 
@@ -336,7 +343,8 @@ void AddonManagementPage::finishInstall(bool prepared, const QString& error)
     } else {
         // An empty reason is the operator's own decline: nothing to report.
         operationStatusLabel->setText(
-            error.isEmpty() ? QString() : qtTrId("settings.addons.operation_failed").arg(escapeOutsideText(error)));
+            error.isEmpty() ? QString()
+                            : qtTrId("settings.addons.operation_failed").arg(elidedOutsideText(error, kMessageLength)));
     }
     busy = false;
     refreshAddonStates();
@@ -348,8 +356,15 @@ bool AddonManagementPage::prepareInstall(const QString& packagePath, const QStri
                                          const QString& expectedVersion, const QString& expectedSha256, QString* error)
 {
     AddonPackageInfo info;
-    if (!verifyAddonPackage(packagePath, &info, error))
-        return false;
+    QString reason;
+    if (!verifyAddonPackage(packagePath, &info, &reason)) {
+        // How the archive is broken means nothing to the operator; the log keeps it.
+        if (isAddonPackageContainerError(reason)) {
+            qWarning().noquote() << "ADDON package refused:" << escapeOutsideText(packagePath) << reason;
+            reason = qtTrId("settings.addons.package_unreadable");
+        }
+        return failWithError(error, reason);
+    }
     const QString id = info.manifest.value(QStringLiteral("id")).toString();
     const QString version = info.manifest.value(QStringLiteral("version")).toString();
     if ((!expectedId.isEmpty() && expectedId != id) || (!expectedVersion.isEmpty() && expectedVersion != version)
@@ -379,7 +394,8 @@ void AddonManagementPage::uninstallAddon(int rowIndex)
     if (requestAddonUninstall(root_, row.id, &error))
         operationStatusLabel->setText(qtTrId("settings.addons.pending"));
     else
-        operationStatusLabel->setText(qtTrId("settings.addons.operation_failed").arg(escapeOutsideText(error)));
+        operationStatusLabel->setText(
+            qtTrId("settings.addons.operation_failed").arg(elidedOutsideText(error, kMessageLength)));
     refreshAddonStates();
 }
 

@@ -16,6 +16,8 @@ bool needsEscape(char32_t c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || isBidiFormatting(c);
 }
 
+constexpr qsizetype kLongestUnbrokenRun = 64;
+
 } // namespace
 
 QString escapeOutsideText(const QString& text)
@@ -31,4 +33,28 @@ QString escapeOutsideText(const QString& text)
         }
     }
     return escaped;
+}
+
+QString elidedOutsideText(const QString& text, qsizetype maxLength)
+{
+    QString cut = text;
+    if (maxLength > 0 && cut.size() > maxLength) {
+        qsizetype length = maxLength - 1;
+        if (length > 0 && cut.at(length - 1).isHighSurrogate())
+            --length;
+        cut = cut.left(length) + QChar(0x2026);
+    }
+    const QString escaped = escapeOutsideText(cut);
+    QString shown;
+    shown.reserve(escaped.size());
+    qsizetype run = 0;
+    for (const QChar c : escaped) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongestUnbrokenRun && !c.isLowSurrogate()) {
+            shown += QChar(0x200B);
+            run = 1;
+        }
+        shown += c;
+    }
+    return shown;
 }

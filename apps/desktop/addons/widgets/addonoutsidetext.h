@@ -8,3 +8,9 @@
 #include <QString>
 
 QString escapeOutsideText(const QString& text);
+
+// escapeOutsideText of the text cut to maxLength characters (the last one an ellipsis when cut),
+// with a line-break opportunity (U+200B) in every run of more than 64 characters without a space:
+// a long name, version or message from outside can neither widen a dialog past the screen nor
+// push its buttons off it.
+QString elidedOutsideText(const QString& text, qsizetype maxLength);

@@ -17,13 +17,24 @@ bool runAddonRestartRequest(const AddonRestartRequest& request)
     const QString root =
         request.applicationFolder.isEmpty() ? QCoreApplication::applicationDirPath() : request.applicationFolder;
     const QString workingFolder = request.workingFolder.isEmpty() ? QDir::currentPath() : request.workingFolder;
+    // A manager that has taken over waits for this process without a limit: a close declined
+    // after the hand-over would leave it waiting, and it would start the program again whenever
+    // the operator later quits. So the close is asked about first.
+    if (request.confirmClose && !request.confirmClose())
+        return false;
     QString error;
     if (restartWithAddonManager(root, request.controllerArguments, workingFolder, &error)) {
         if (request.settingsDialog)
             request.settingsDialog->accept();
-        // The manager waits for this process; the close runs the orderly shutdown without a relaunch.
-        if (QWidget* window = request.controllerWindow)
-            QTimer::singleShot(0, window, [window] { window->close(); });
+        // The manager waits for this process; the orderly shutdown ends it without a relaunch.
+        if (QWidget* window = request.controllerWindow) {
+            QTimer::singleShot(0, window, [window, begin = request.beginShutdown] {
+                if (begin)
+                    begin();
+                else
+                    window->close();
+            });
+        }
         return true;
     }
     QMessageBox box(QMessageBox::Warning, qtTrId("settings.addons.restart_title"),

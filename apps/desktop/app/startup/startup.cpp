@@ -203,8 +203,10 @@ std::optional<int> handleAddonRestart(const QStringList& arguments)
         arguments, pendingJobs, [&applicationDirectory] { return isAddonRestartActive(applicationDirectory); });
 
     if (step == AddonRestartStep::WarnThenContinue || step == AddonRestartStep::WarnThenExit) {
+        // The state folder is where a refused operation was set aside with its note.
         showAddonStartupMessage(QMessageBox::Warning,
-                                qtTrId("settings.addons.restart_failed").arg(addonRestartErrorDetail(arguments)));
+                                qtTrId("settings.addons.restart_failed")
+                                    .arg(addonRestartErrorDetail(arguments) + QLatin1Char('\n') + stateDirectory));
         if (step == AddonRestartStep::WarnThenExit)
             return 1;
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "libs/addon-core/addonjob_p.h"
 #include "libs/addon-core/addonjobfile.h"
 #include "libs/addon-core/addonjobrun.h"
+#include "libs/addon-core/addonpending.h"
 #include "libs/addon-core/addonrequest.h"
 #include "libs/addon-core/addonstate.h"
 #include "support/testmain.h"
@@ -55,6 +56,20 @@ void endAtCrashStep(const QString& step)
 {
     if (step == probe().crashStep)
         ::_exit(kEndedAtStep);
+}
+
+// Runs the job in a child that ends at the probe's crash step; true when it ended there.
+bool runEndingAtCrashStep(const QString& jobPath)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        addonjob::applyStepHook = endAtCrashStep;
+        runAddonJobFile(jobPath, 0);
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)
+           && WEXITSTATUS(status) == kEndedAtStep;
 }
 
 void recordRestoredState(const QString& step)
@@ -124,17 +139,7 @@ private slots:
         const InstalledState before = installedState(root, m_install->recordPath());
 
         probe() = Probe{step, root, m_install->recordPath(), std::nullopt};
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            addonjob::applyStepHook = endAtCrashStep;
-            runAddonJobFile(m_install->jobPath(), 0);
-            ::_exit(0);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), kEndedAtStep);
+        QVERIFY(runEndingAtCrashStep(m_install->jobPath()));
         const bool applying = step != QLatin1StringView("backups");
         QCOMPARE(m_install->job().value(QStringLiteral("stage")).toString(),
                  applying ? QStringLiteral("applying") : QString());
@@ -161,22 +166,63 @@ private slots:
         QCOMPARE(QFile::exists(m_install->recordPath()), !operation.contains(QLatin1StringView("uninstall")));
     }
 
+    // A run killed in the middle of a write leaves the write's hidden temporary, and one killed
+    // after its job was done leaves the staged package and the backups: the recovery and the next
+    // run remove what it left, in the installation and in the state folder.
+    void leftoversOfAKilledRunAreRemoved_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("while writing the payload") << "removed";
+        QTest::newRow("while saving the backups") << "backups";
+        QTest::newRow("after the job was done") << "job removed";
+    }
+
+    void leftoversOfAKilledRunAreRemoved()
+    {
+        QFETCH(QString, step);
+        const QString root = m_install->root();
+        QVERIFY(m_install->install(QStringLiteral("1.2.2")));
+        QVERIFY(m_install->requestInstall(QStringLiteral("1.2.3")));
+        probe() = Probe{step, root, m_install->recordPath(), std::nullopt};
+        QVERIFY(runEndingAtCrashStep(m_install->jobPath()));
+        const QString backupDir = addonBackupDirPath(root, kAddonId);
+        // What a kill in the middle of the next write leaves beside its name.
+        if (step == QLatin1StringView("removed")) {
+            QVERIFY(writeFile(root + QStringLiteral("/network-video-addons/.orvane-network-video-addon.so.k3x9.tmp"),
+                              QByteArray(2048, 'p')));
+            QVERIFY(writeFile(root + QStringLiteral("/network-video-addons/data/.table.bin.0a.tmp"), "p"));
+        } else if (step == QLatin1StringView("backups")) {
+            QVERIFY(writeFile(backupDir + QStringLiteral("/.1.zz9.tmp"), "partial copy"));
+            QVERIFY(writeFile(backupDir + QStringLiteral("/7"), "a copy of an earlier run"));
+            QVERIFY(writeFile(m_install->stateDir() + u'/' + QStringLiteral(".") + kAddonId
+                                  + QStringLiteral(".job.json.q1.tmp"),
+                              "{"));
+        }
+
+        QString error;
+        if (step == QLatin1StringView("job removed")) {
+            QVERIFY(!QFile::exists(m_install->jobPath()));
+            QVERIFY(QFile::exists(m_install->stagedPath()));
+            QVERIFY2(applyPendingAddonOperations(root, 0, {kAddonId}, &error), qPrintable(error));
+        } else {
+            QCOMPARE(runAddonJobFile(m_install->jobPath(), 0, &error), 0);
+        }
+        QCOMPARE(readAll(root + u'/' + kExecutable), "ELF stand-in 1.2.3" + QByteArray(4096, 'y'));
+        QStringList temporaries = snapshot(root).keys().filter(QStringLiteral(".tmp"));
+        temporaries += snapshot(m_install->stateDir()).keys().filter(QStringLiteral(".tmp"));
+        QCOMPARE(temporaries, QStringList());
+        QVERIFY(!QFile::exists(backupDir));
+        QVERIFY(!QFile::exists(m_install->stagedPath()));
+        QVERIFY(!QFile::exists(m_install->jobPath()));
+    }
+
     void alteredBackupIsNeverWrittenBack()
     {
         const QString root = m_install->root();
         QVERIFY(m_install->install(QStringLiteral("1.2.2")));
         QVERIFY(m_install->requestInstall(QStringLiteral("1.2.3")));
         probe() = Probe{QStringLiteral("written ") + kDataFile, root, m_install->recordPath(), std::nullopt};
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            addonjob::applyStepHook = endAtCrashStep;
-            runAddonJobFile(m_install->jobPath(), 0);
-            ::_exit(0);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QCOMPARE(WEXITSTATUS(status), kEndedAtStep);
+        QVERIFY(runEndingAtCrashStep(m_install->jobPath()));
         const AddonJobFile job(m_install->job());
         const int executableIndex = job.backups().toVariantList().indexOf(kExecutable);
         QVERIFY(executableIndex >= 0);

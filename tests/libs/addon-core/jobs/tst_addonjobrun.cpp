@@ -1,5 +1,6 @@
 #include "addonjobfixture.h"
 #include "libs/addon-core/addonbackup.h"
+#include "libs/addon-core/addonfiles.h"
 #include "libs/addon-core/addonidentity.h"
 #include "libs/addon-core/addonjob_p.h"
 #include "libs/addon-core/addonjobrun.h"
@@ -14,7 +15,9 @@
 #include <QJsonDocument>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 
+#include <atomic>
 #include <future>
 
 #include <fcntl.h>
@@ -191,7 +194,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("result");
         QTest::addColumn<bool>("bookkeeping"); // job and staged package removed, error note written
-        QTest::newRow("root not canonical") << "root not canonical" << "Invalid operation target." << 1 << false;
+        // Set aside as "<id>.job.json.invalid": a job that can never run must not hold every start.
+        QTest::newRow("root not canonical") << "root not canonical" << "Invalid operation target." << 1 << true;
         QTest::newRow("unknown operation") << "unknown operation" << "Invalid operation target." << 1 << true;
         QTest::newRow("package outside the state folder")
             << "crafted package" << "Invalid operation target." << 1 << true;
@@ -280,31 +284,82 @@ private slots:
         QCOMPARE(QFile::exists(m_install->notePath()), bookkeeping);
         if (bookkeeping)
             QCOMPARE(readAll(m_install->notePath()), message.toUtf8());
-    }
-
-    void jobOutsideItsStateFolder_data()
-    {
-        QTest::addColumn<QString>("place");
-        QTest::newRow("other folder") << "other folder";
-        QTest::newRow("job file is a link") << "link";
+        QCOMPARE(QFile::exists(m_install->jobPath() + QStringLiteral(".invalid")),
+                 setup == QLatin1StringView("root not canonical"));
     }
 
     void jobOutsideItsStateFolder()
     {
-        QFETCH(QString, place);
         QVERIFY(m_install->requestInstall(QStringLiteral("1.2.3")));
-        QString jobPath = m_install->base() + QStringLiteral("/elsewhere/") + kAddonId + QStringLiteral(".job.json");
+        const QString jobPath = m_install->base() + QStringLiteral("/elsewhere/") + kAddonId + QStringLiteral(".job.json");
         QVERIFY(writeFile(jobPath, readAll(m_install->jobPath())));
-        if (place == QLatin1StringView("link")) {
-            QVERIFY(QFile::remove(m_install->jobPath()));
-            QVERIFY(QFile::link(jobPath, m_install->jobPath()));
-            jobPath = m_install->jobPath();
-        }
         const QMap<QString, QByteArray> before = snapshot(m_install->base());
         QString error;
         QCOMPARE(runAddonJobFile(jobPath, 0, &error), 1);
         QCOMPARE(error, QStringLiteral("Invalid add-on manager state directory."));
         QCOMPARE(snapshot(m_install->base()), before);
+    }
+
+    // A job in the state folder that the run refuses is set aside with its note, so the
+    // controller's next start does not hand over (and fail) again; nothing outside the state
+    // folder changes, and a link is moved itself, never its target.
+    void refusedJobIsSetAside_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("note");
+        QTest::newRow("job file is a link") << "job link" << true;
+        QTest::newRow("job file is a dangling link") << "dangling job link" << true;
+        QTest::newRow("state folder is a link") << "state folder link" << false;
+        QTest::newRow("addon-manager folder is a link") << "manager folder link" << true;
+        QTest::newRow("root of another installation") << "other root" << true;
+    }
+
+    void refusedJobIsSetAside()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, note);
+        QVERIFY(m_install->requestInstall(QStringLiteral("1.2.3")));
+        const QString stateDir = m_install->stateDir();
+        const QString elsewhere = m_install->base() + QStringLiteral("/elsewhere");
+        const QString target = elsewhere + u'/' + kAddonId + QStringLiteral(".job.json");
+        // The "addon-manager" folder is shared by every test of this program: put it back.
+        const QString managerFolder = QFileInfo(stateDir).absolutePath();
+        const QString movedManager = m_install->base() + QStringLiteral("/moved-manager");
+        const auto restoreManagerFolder = qScopeGuard([&] {
+            if (isSymbolicLinkPath(managerFolder) && QFile::remove(managerFolder))
+                QDir().rename(movedManager, managerFolder);
+        });
+        QVERIFY(writeFile(target, readAll(m_install->jobPath())));
+        if (setup == QLatin1StringView("job link") || setup == QLatin1StringView("dangling job link")) {
+            QVERIFY(QFile::remove(m_install->jobPath()));
+            QVERIFY(QFile::link(setup == QLatin1StringView("job link") ? target : elsewhere + QStringLiteral("/none"),
+                                m_install->jobPath()));
+        } else if (setup == QLatin1StringView("state folder link")) {
+            QVERIFY(QDir().rename(stateDir, m_install->base() + QStringLiteral("/moved-state")));
+            QVERIFY(QFile::link(m_install->base() + QStringLiteral("/moved-state"), stateDir));
+        } else if (setup == QLatin1StringView("manager folder link")) {
+            QVERIFY(QDir().rename(managerFolder, movedManager));
+            QVERIFY(QFile::link(movedManager, managerFolder));
+        } else {
+            QJsonObject job = m_install->job();
+            job.insert(QStringLiteral("root"), elsewhere);
+            QVERIFY(m_install->writeJob(job));
+        }
+        const QMap<QString, QByteArray> rootBefore = snapshot(m_install->root());
+        const QMap<QString, QByteArray> elsewhereBefore = snapshot(elsewhere);
+
+        QString error;
+        QCOMPARE(runAddonJobFile(m_install->jobPath(), 0, &error), 1);
+        QCOMPARE(error, QStringLiteral("Invalid add-on manager state directory."));
+        QCOMPARE(pendingAddonJobFiles(m_install->root()), QStringList());
+        QVERIFY(QFileInfo(m_install->jobPath() + QStringLiteral(".invalid")).exists()
+                || isSymbolicLinkPath(m_install->jobPath() + QStringLiteral(".invalid")));
+        QVERIFY(!QFile::exists(m_install->stagedPath()));
+        QCOMPARE(QFile::exists(m_install->notePath()), note);
+        if (note)
+            QCOMPARE(readAll(m_install->notePath()), error.toUtf8());
+        QCOMPARE(snapshot(m_install->root()), rootBefore);
+        QCOMPARE(snapshot(elsewhere), elsewhereBefore);
     }
 
     void invalidJobIsSetAside()
@@ -413,6 +468,48 @@ private slots:
         QVERIFY(sleeper.waitForFinished());
         QCOMPARE(run.get(), 0);
         QVERIFY(QFile::exists(m_install->root() + u'/' + kExecutable));
+    }
+
+    // Programs named "orvane" that this user cannot inspect (another user's, whose executable
+    // link cannot be read) or that run from another installation are not waited for; one of
+    // this installation is. A fake process file system stands in for /proc.
+    void onlyInspectableProgramsOfTheInstallationCount()
+    {
+        QProcess other;
+        other.start(QStringLiteral("/bin/sleep"), {QStringLiteral("300")});
+        QVERIFY(other.waitForStarted());
+        const QString procfs = m_install->base() + QStringLiteral("/proc");
+        const QString otherUser = procfs + u'/' + QString::number(other.processId());
+        QVERIFY(writeFile(otherUser + QStringLiteral("/comm"), "orvane\n"));
+        QVERIFY(writeFile(otherUser + QStringLiteral("/exe"), "")); // a link that cannot be read
+        QVERIFY(QDir().mkpath(procfs + QStringLiteral("/1")));
+        QVERIFY(QFile::link(m_install->base() + QStringLiteral("/elsewhere/orvane"), procfs + QStringLiteral("/1/exe")));
+        addonjob::procfsRoot = procfs;
+        const auto restoreProcfs = qScopeGuard([] { addonjob::procfsRoot = QStringLiteral("/proc"); });
+        QString error = QStringLiteral("untouched");
+        QVERIFY(checkRunningControllers(m_install->root(), &error, QStringLiteral("orvane")));
+        QCOMPARE(error, QStringLiteral("untouched"));
+
+        // One of this installation's own is waited for until it ends.
+        QVERIFY(QFile::link(m_install->root() + QStringLiteral("/orvane"), otherUser + QStringLiteral("/exe.link")));
+        QVERIFY(QFile::remove(otherUser + QStringLiteral("/exe")));
+        QVERIFY(QFile::rename(otherUser + QStringLiteral("/exe.link"), otherUser + QStringLiteral("/exe")));
+        const qint64 pid = other.processId();
+        std::atomic<qint64> waitedFor = 0;
+        const QString exe = otherUser + QStringLiteral("/exe");
+        std::future<bool> check = std::async(std::launch::async, [&] {
+            return checkRunningControllers(m_install->root(), nullptr, QStringLiteral("orvane"),
+                                           [&](qint64 waited, const QString&) {
+                                               waitedFor = waited;
+                                               // As /proc drops the entry once the process has gone.
+                                               QFile::remove(exe);
+                                           });
+        });
+        QTRY_COMPARE(waitedFor.load(), pid);
+        QVERIFY(check.wait_for(std::chrono::milliseconds(0)) == std::future_status::timeout);
+        other.kill();
+        QVERIFY(other.waitForFinished());
+        QVERIFY(check.get());
     }
 
     void folderTheUserCannotWriteIsRefused_data()
