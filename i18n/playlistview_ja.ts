@@ -73,7 +73,7 @@
     </message>
     <message id="playlist.badge.same_standby">
         <source>STANDBY = ON AIR</source>
-        <translation>STANDBY = ON AIR</translation>
+        <translation>スタンバイ = ON AIR</translation>
     </message>
     <message id="playlist.context.color">
         <source>Clip Color</source>
