@@ -28,6 +28,18 @@ bool isColour(const QColor& seen, const QColor& wanted)
         && qAbs(seen.blue() - wanted.blue()) < 40;
 }
 
+// The video window as the EDIT panel makes it: native, black, painted by Qt.
+void showAsEditVideoWindow(QWidget& window)
+{
+    window.setAttribute(Qt::WA_NativeWindow);
+    window.setAutoFillBackground(true);
+    QPalette black = window.palette();
+    black.setColor(QPalette::Window, Qt::black);
+    window.setPalette(black);
+    window.setGeometry(1400, 900, 590, 331);
+    window.show();
+}
+
 } // namespace
 
 class EditPlayerWindowTest : public QObject
@@ -122,13 +134,7 @@ private slots:
     void theWindowShowsTheWholeFrameFittedAndAgainWhenUncovered()
     {
         QWidget window;
-        window.setAttribute(Qt::WA_NativeWindow);
-        window.setAutoFillBackground(true);
-        QPalette black = window.palette();
-        black.setColor(QPalette::Window, Qt::black);
-        window.setPalette(black);
-        window.setGeometry(1400, 900, 590, 331);
-        window.show();
+        showAsEditVideoWindow(window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         EditPlayer player(&window);
         player.setWindowHandle();
@@ -193,13 +199,7 @@ private slots:
     void anEmptyWindowPaintsItsBlackOnEveryExpose()
     {
         QWidget window;
-        window.setAttribute(Qt::WA_NativeWindow);
-        window.setAutoFillBackground(true);
-        QPalette black = window.palette();
-        black.setColor(QPalette::Window, Qt::black);
-        window.setPalette(black);
-        window.setGeometry(1400, 900, 590, 331);
-        window.show();
+        showAsEditVideoWindow(window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         EditPlayer player(&window);
         player.setWindowHandle();
