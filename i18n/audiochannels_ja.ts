@@ -13,7 +13,7 @@
     </message>
     <message id="audio_channels.off">
         <source>OFF</source>
-        <translation>OFF</translation>
+        <translation>オフ</translation>
     </message>
     <message id="audio_channels.onair_section">
         <source>ON AIR master: channel volume for every clip</source>

@@ -33,7 +33,7 @@
     </message>
     <message id="edit.audio_channels.title">
         <source>AUDIO CH</source>
-        <translation>AUDIO CH</translation>
+        <translation>音声チャンネル</translation>
     </message>
     <message id="edit.end_mode.accessible">
         <source>EDIT end mode settings</source>
@@ -73,7 +73,7 @@
     </message>
     <message id="edit.points.title">
         <source>IN / OUT / THUMBNAIL</source>
-        <translation>IN / OUT / THUMBNAIL</translation>
+        <translation>IN / OUT / サムネイル</translation>
     </message>
     <message id="edit.repeat_count">
         <source>Count</source>
@@ -173,7 +173,7 @@
     </message>
     <message id="edit.start_mode.title">
         <source>START MODE</source>
-        <translation>START MODE</translation>
+        <translation>開始モード</translation>
     </message>
     <message id="edit.thumbnail.accessible">
         <source>Thumbnail position</source>

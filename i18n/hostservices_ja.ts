@@ -69,7 +69,7 @@
     </message>
     <message id="system_load.drop">
         <source>Drop %1</source>
-        <translation>Drop %1</translation>
+        <translation>ドロップ %1</translation>
     </message>
     <message id="system_load.drop_tooltip">
         <source>Frames dropped since the current clip went ON AIR: frames missing in the decoded video plus fullscreen frames shown too long. Red when any frame was dropped.</source>

@@ -7,6 +7,10 @@
         <source>Add Files to Playlist</source>
         <translation>プレイリストにファイルを追加</translation>
     </message>
+    <message id="file_dialog.add_library_files.title">
+        <source>Add Files to Filler Content</source>
+        <translation>Filler Content にファイルを追加</translation>
+    </message>
     <message id="file_dialog.media.filter">
         <source>Media Files (*.mp4 *.m4v *.mov *.webm *.mkv *.avi *.mxf *.ts *.mts *.m2ts *.wav *.mp3 *.flac *.m4a *.aac *.ogg *.opus *.aif *.aiff *.png *.jpg *.jpeg *.bmp *.tif *.tiff *.webp *.gif);;All Files (*.*)</source>
         <translation>メディアファイル (*.mp4 *.m4v *.mov *.webm *.mkv *.avi *.mxf *.ts *.mts *.m2ts *.wav *.mp3 *.flac *.m4a *.aac *.ogg *.opus *.aif *.aiff *.png *.jpg *.jpeg *.bmp *.tif *.tiff *.webp *.gif);;すべてのファイル (*.*)</translation>

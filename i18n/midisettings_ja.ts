@@ -25,7 +25,7 @@
     </message>
     <message id="midi.learn">
         <source>MIDI Learn</source>
-        <translation>MIDI Learn</translation>
+        <translation>MIDI ラーン</translation>
     </message>
     <message id="midi.remove">
         <source>Clear assignment</source>

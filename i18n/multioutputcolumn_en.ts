@@ -95,9 +95,17 @@
         <source> (in use by the Controller)</source>
         <translation> (in use by the Controller)</translation>
     </message>
+    <message id="multi_output.screen_in_use_by">
+        <source> (in use by %1)</source>
+        <translation> (in use by %1)</translation>
+    </message>
     <message id="multi_output.error.controller_screen">
         <source>Output %1 shows no picture on the Controller's screen. Choose another screen.</source>
         <translation>Output %1 shows no picture on the Controller's screen. Choose another screen.</translation>
+    </message>
+    <message id="multi_output.error.screen_in_use">
+        <source>Output %1 shows no picture on the screen %2 uses. Choose another screen.</source>
+        <translation>Output %1 shows no picture on the screen %2 uses. Choose another screen.</translation>
     </message>
 </context>
 </TS>

@@ -61,7 +61,7 @@
     </message>
     <message id="multi_output.black">
         <source>BLACK</source>
-        <translation>BLACK</translation>
+        <translation>黒</translation>
     </message>
     <message id="multi_output.mode_off">
         <source>Multi-output mode is off.</source>
@@ -95,9 +95,17 @@
         <source> (in use by the Controller)</source>
         <translation>（コントローラーが使用中）</translation>
     </message>
+    <message id="multi_output.screen_in_use_by">
+        <source> (in use by %1)</source>
+        <translation>（%1 が使用中）</translation>
+    </message>
     <message id="multi_output.error.controller_screen">
         <source>Output %1 shows no picture on the Controller's screen. Choose another screen.</source>
         <translation>出力 %1 はコントローラーの画面には映像を表示しません。別の画面を選んでください。</translation>
+    </message>
+    <message id="multi_output.error.screen_in_use">
+        <source>Output %1 shows no picture on the screen %2 uses. Choose another screen.</source>
+        <translation>出力 %1 は %2 が使っている画面には映像を表示しません。別の画面を選んでください。</translation>
     </message>
 </context>
 </TS>

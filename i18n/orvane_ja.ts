@@ -615,11 +615,11 @@ Orvane は既定の設定で起動し、設定の変更は保存されません�
     </message>
     <message id="window.controller.title">
         <source>Orvane Controller</source>
-        <translation>Orvane Controller</translation>
+        <translation>Orvane コントローラー</translation>
     </message>
     <message id="window.player.title">
         <source>Orvane Player</source>
-        <translation>Orvane Player</translation>
+        <translation>Orvane プレーヤー</translation>
     </message>
 </context>
 </TS>

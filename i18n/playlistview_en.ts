@@ -447,6 +447,10 @@
         <source>PREPARATION ERROR</source>
         <translation>PREPARATION ERROR</translation>
     </message>
+    <message id="playlist.error.cue_offline">
+        <source>MEDIA OFFLINE: %1</source>
+        <translation>MEDIA OFFLINE: %1</translation>
+    </message>
     <message id="playlist.error.on_air">
         <source>ON AIR ERROR</source>
         <translation>ON AIR ERROR</translation>

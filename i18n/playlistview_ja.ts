@@ -73,7 +73,7 @@
     </message>
     <message id="playlist.badge.same_standby">
         <source>STANDBY = ON AIR</source>
-        <translation>STANDBY = ON AIR</translation>
+        <translation>スタンバイ = ON AIR</translation>
     </message>
     <message id="playlist.context.color">
         <source>Clip Color</source>
@@ -446,6 +446,10 @@
     <message id="playlist.error.cue">
         <source>PREPARATION ERROR</source>
         <translation>準備エラー</translation>
+    </message>
+    <message id="playlist.error.cue_offline">
+        <source>MEDIA OFFLINE: %1</source>
+        <translation>素材オフライン: %1</translation>
     </message>
     <message id="playlist.error.on_air">
         <source>ON AIR ERROR</source>

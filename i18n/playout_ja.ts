@@ -75,7 +75,7 @@ Double-click to reset to 0 dB</source>
     </message>
     <message id="deck.time.mode.source_tc">
         <source>SRC TC</source>
-        <translation>SRC TC</translation>
+        <translation>素材TC</translation>
     </message>
     <message id="deck.time.mode.tooltip">
         <source>Switch between remaining time, elapsed time and source timecode</source>
@@ -95,7 +95,7 @@ Double-click to reset to 0 dB</source>
     </message>
     <message id="preview.counter.total">
         <source>TOTAL</source>
-        <translation>TOTAL</translation>
+        <translation>合計</translation>
     </message>
     <message id="program.actions.accessible">
         <source>ON AIR actions</source>
@@ -255,7 +255,7 @@ Double-click to reset to 0 dB</source>
     </message>
     <message id="program.remaining.total_mode">
         <source>Total</source>
-        <translation>Total</translation>
+        <translation>合計</translation>
     </message>
     <message id="program.remaining.total_mode.accessible">
         <source>Show the Total remaining time</source>
@@ -343,7 +343,7 @@ Right-click: Multi-Output settings.</source>
     </message>
     <message id="program.item">
         <source>CLIP</source>
-        <translation>CLIP</translation>
+        <translation>クリップ</translation>
     </message>
     <message id="program.item_meter.accessible">
         <source>Current clip post-fader audio level meter</source>
@@ -359,7 +359,7 @@ Right-click: Multi-Output settings.</source>
     </message>
     <message id="program.master">
         <source>MASTER</source>
-        <translation>MASTER</translation>
+        <translation>マスター</translation>
     </message>
     <message id="program.master_meter.accessible">
         <source>ON AIR audio level meter</source>
@@ -367,7 +367,7 @@ Right-click: Multi-Output settings.</source>
     </message>
     <message id="program.mute">
         <source>MUTE</source>
-        <translation>MUTE</translation>
+        <translation>ミュート</translation>
     </message>
     <message id="program.mute.accessible">
         <source>ON AIR master mute</source>

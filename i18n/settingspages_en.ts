@@ -319,6 +319,50 @@ Video decoding: %2</translation>
         <source>Recommended on a dedicated playout PC. Orvane runs at high CPU and GPU priority, is not slowed down in the background and keeps its memory from being paged out. Applies at once. Now: %1</source>
         <translation>Recommended on a dedicated playout PC. Orvane runs at high CPU and GPU priority, is not slowed down in the background and keeps its memory from being paged out. Applies at once. Now: %1</translation>
     </message>
+    <message id="settings.gpu.step.cpu_high">
+        <source>CPU high</source>
+        <translation>CPU high</translation>
+    </message>
+    <message id="settings.gpu.step.cpu_normal">
+        <source>CPU normal</source>
+        <translation>CPU normal</translation>
+    </message>
+    <message id="settings.gpu.step.power_throttling_off">
+        <source>power throttling off</source>
+        <translation>power throttling off</translation>
+    </message>
+    <message id="settings.gpu.step.gpu_high">
+        <source>GPU high</source>
+        <translation>GPU high</translation>
+    </message>
+    <message id="settings.gpu.step.gpu_normal">
+        <source>GPU normal</source>
+        <translation>GPU normal</translation>
+    </message>
+    <message id="settings.gpu.step.memory_kept">
+        <source>memory %1 MB kept</source>
+        <translation>memory %1 MB kept</translation>
+    </message>
+    <message id="settings.gpu.step.memory_resident">
+        <source>memory kept resident</source>
+        <translation>memory kept resident</translation>
+    </message>
+    <message id="settings.gpu.step.memory_normal">
+        <source>memory normal</source>
+        <translation>memory normal</translation>
+    </message>
+    <message id="settings.gpu.step.failed">
+        <source>%1 (failed)</source>
+        <translation>%1 (failed)</translation>
+    </message>
+    <message id="settings.gpu.step.not_available">
+        <source>%1 (not available on this system)</source>
+        <translation>%1 (not available on this system)</translation>
+    </message>
+    <message id="settings.gpu.step.separator">
+        <source>, </source>
+        <translation>, </translation>
+    </message>
     <message id="settings.gpu.priority_save_failed">
         <source>Could not save the playout priority setting.</source>
         <translation>Could not save the playout priority setting.</translation>

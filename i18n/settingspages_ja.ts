@@ -319,6 +319,50 @@ Video decoding: %2</source>
         <source>Recommended on a dedicated playout PC. Orvane runs at high CPU and GPU priority, is not slowed down in the background and keeps its memory from being paged out. Applies at once. Now: %1</source>
         <translation>再生専用 PC での使用をお勧めします。Orvane は高い CPU と GPU の優先度で動作し、バックグラウンドでも遅くならず、メモリがページアウトされません。すぐに反映されます。現在: %1</translation>
     </message>
+    <message id="settings.gpu.step.cpu_high">
+        <source>CPU high</source>
+        <translation>CPU 高</translation>
+    </message>
+    <message id="settings.gpu.step.cpu_normal">
+        <source>CPU normal</source>
+        <translation>CPU 標準</translation>
+    </message>
+    <message id="settings.gpu.step.power_throttling_off">
+        <source>power throttling off</source>
+        <translation>省電力による速度制限なし</translation>
+    </message>
+    <message id="settings.gpu.step.gpu_high">
+        <source>GPU high</source>
+        <translation>GPU 高</translation>
+    </message>
+    <message id="settings.gpu.step.gpu_normal">
+        <source>GPU normal</source>
+        <translation>GPU 標準</translation>
+    </message>
+    <message id="settings.gpu.step.memory_kept">
+        <source>memory %1 MB kept</source>
+        <translation>メモリ %1 MB を常駐</translation>
+    </message>
+    <message id="settings.gpu.step.memory_resident">
+        <source>memory kept resident</source>
+        <translation>メモリの常駐</translation>
+    </message>
+    <message id="settings.gpu.step.memory_normal">
+        <source>memory normal</source>
+        <translation>メモリ 標準</translation>
+    </message>
+    <message id="settings.gpu.step.failed">
+        <source>%1 (failed)</source>
+        <translation>%1（失敗）</translation>
+    </message>
+    <message id="settings.gpu.step.not_available">
+        <source>%1 (not available on this system)</source>
+        <translation>%1（このシステムにはありません）</translation>
+    </message>
+    <message id="settings.gpu.step.separator">
+        <source>, </source>
+        <translation>、</translation>
+    </message>
     <message id="settings.gpu.priority_save_failed">
         <source>Could not save the playout priority setting.</source>
         <translation>再生の優先度の設定を保存できませんでした。</translation>

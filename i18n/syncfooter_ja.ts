@@ -5,15 +5,15 @@
     <name></name>
     <message id="sync.footer.role_primary">
         <source>PRI</source>
-        <translation>PRI</translation>
+        <translation>主</translation>
     </message>
     <message id="sync.footer.role_secondary">
         <source>SEC</source>
-        <translation>SEC</translation>
+        <translation>従</translation>
     </message>
     <message id="sync.footer.seek">
         <source>SEEK</source>
-        <translation>SEEK</translation>
+        <translation>シーク</translation>
     </message>
     <message id="sync.footer.takeover_ng">
         <source>Takeover NG</source>

@@ -109,7 +109,7 @@
     </message>
     <message id="sync.footer.async">
         <source>ASYNC</source>
-        <translation>ASYNC</translation>
+        <translation>非同期</translation>
     </message>
     <message id="sync.footer.project_ok">
         <source>Settings synced</source>

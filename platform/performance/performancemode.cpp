@@ -16,10 +16,45 @@ constexpr std::uint64_t kGiB = 1024 * kMiB;
 // Whether this process holds a raised timer: requests never stack.
 bool timerRaised = false;
 QString lastSummary;
+QList<PerformanceStep> lastSteps;
 
-QString failedMark(bool ok)
+using Outcome = PerformanceStep::Outcome;
+using Kind = PerformanceStep::Kind;
+
+Outcome outcomeOf(bool ok)
 {
-    return ok ? QString() : QStringLiteral(" (failed)");
+    return ok ? Outcome::Done : Outcome::Failed;
+}
+
+// The English item of the summary (the log's text).
+QString stepText(const PerformanceStep& step)
+{
+    const QString level = step.raised ? QStringLiteral("high") : QStringLiteral("normal");
+    QString text;
+    switch (step.kind) {
+    case Kind::Cpu:
+        text = QStringLiteral("CPU ") + level;
+        break;
+    case Kind::PowerThrottling:
+        text = QStringLiteral("power throttling off");
+        break;
+    case Kind::Gpu:
+        text = QStringLiteral("GPU ") + level;
+        break;
+    case Kind::Memory:
+        if (!step.raised)
+            text = QStringLiteral("memory normal");
+        else if (step.outcome == Outcome::NotAvailable)
+            text = QStringLiteral("memory kept resident");
+        else
+            text = QStringLiteral("memory %1 MB kept").arg(step.keptMiB);
+        break;
+    }
+    if (step.outcome == Outcome::Failed)
+        text += QStringLiteral(" (failed)");
+    else if (step.outcome == Outcome::NotAvailable)
+        text += QStringLiteral(" (not available here)");
+    return text;
 }
 
 } // namespace
@@ -47,14 +82,18 @@ std::uint64_t residentMemoryMaximum(std::uint64_t totalPhysicalBytes)
 
 QString applyPerformanceMode(bool prioritize, platform::ProcessResources& resources)
 {
-    QStringList items;
-    const QString level = prioritize ? QStringLiteral("high") : QStringLiteral("normal");
+    QList<PerformanceStep> steps;
+    const auto add = [&steps, prioritize](Kind kind, Outcome outcome, std::uint64_t keptMiB = 0) {
+        steps.append(PerformanceStep{kind, prioritize, outcome, keptMiB});
+    };
 
-    items << QStringLiteral("CPU ") + level + failedMark(resources.setCpuPriority(prioritize));
+    add(Kind::Cpu, outcomeOf(resources.setCpuPriority(prioritize)));
 
+    // A claim the system does not have is neither asked for nor reported as failed.
     if (prioritize)
-        items << QStringLiteral("power throttling off") + failedMark(resources.disablePowerThrottling());
-    else
+        add(Kind::PowerThrottling, resources.hasPowerThrottling() ? outcomeOf(resources.disablePowerThrottling())
+                                                                  : Outcome::NotAvailable);
+    else if (resources.hasPowerThrottling())
         resources.restorePowerThrottling();
 
     if (prioritize && !timerRaised) {
@@ -64,22 +103,28 @@ QString applyPerformanceMode(bool prioritize, platform::ProcessResources& resour
         timerRaised = false;
     }
 
-    items << QStringLiteral("GPU ") + level + failedMark(resources.setGpuPriority(prioritize));
+    add(Kind::Gpu, resources.hasGpuPriority() ? outcomeOf(resources.setGpuPriority(prioritize)) : Outcome::NotAvailable);
 
-    if (prioritize) {
+    if (!resources.hasResidentMemoryFloor()) {
+        add(Kind::Memory, Outcome::NotAvailable);
+    } else if (prioritize) {
         const std::optional<std::uint64_t> total = resources.totalPhysicalMemory();
         if (total) {
             const std::uint64_t keep = residentMemoryToKeep(*total);
             const bool ok = resources.setResidentMemoryFloor(keep, residentMemoryMaximum(*total));
-            items << QStringLiteral("memory %1 MB kept%2").arg(keep >> 20).arg(failedMark(ok));
+            add(Kind::Memory, outcomeOf(ok), keep >> 20);
         } else {
-            items << QStringLiteral("memory 0 MB kept (failed)");
+            add(Kind::Memory, Outcome::Failed);
         }
     } else {
         resources.clearResidentMemoryLimits();
-        items << QStringLiteral("memory normal");
+        add(Kind::Memory, Outcome::Done);
     }
 
+    QStringList items;
+    for (const PerformanceStep& step : std::as_const(steps))
+        items << stepText(step);
+    lastSteps = steps;
     lastSummary = items.join(QStringLiteral(", "));
     qInfo().noquote() << "PLAYOUT_RESOURCES" << (prioritize ? "prioritized:" : "normal:") << lastSummary;
     return lastSummary;
@@ -88,6 +133,11 @@ QString applyPerformanceMode(bool prioritize, platform::ProcessResources& resour
 QString playoutResourcesText()
 {
     return lastSummary;
+}
+
+QList<PerformanceStep> lastPerformanceSteps()
+{
+    return lastSteps;
 }
 
 } // namespace plovis

@@ -7,8 +7,8 @@
 // /proc/self/task; -10 raised, 0 normal) and the timer slack (prctl(PR_SET_TIMERSLACK), 1 ns
 // raised, the default again when restored; the calling thread, plus the other threads through
 // /proc/self/task/<tid>/timerslack_ns where the kernel allows it). Linux has no per-process
-// power throttling, GPU scheduling class or hard working-set floor: those calls always fail.
-// The physical memory size comes from sysinfo.
+// power throttling, GPU scheduling class or hard working-set floor: it says so through the
+// has…() questions, and those calls always fail. The physical memory size comes from sysinfo.
 //
 // GUI thread only (the calls change the whole process).
 
@@ -39,6 +39,12 @@ public:
     virtual bool setResidentMemoryFloor(std::uint64_t minimumBytes, std::uint64_t maximumBytes) = 0;
     // Removes the hard limits again.
     virtual void clearResidentMemoryLimits() = 0;
+
+    // Whether the system has the claim at all; one it lacks is not tried and does not count as
+    // failed.
+    virtual bool hasPowerThrottling() const { return true; }
+    virtual bool hasGpuPriority() const { return true; }
+    virtual bool hasResidentMemoryFloor() const { return true; }
 };
 
 // The process's own resources.

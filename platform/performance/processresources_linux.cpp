@@ -104,6 +104,10 @@ public:
 
     bool setResidentMemoryFloor(std::uint64_t, std::uint64_t) override { return false; }
     void clearResidentMemoryLimits() override {}
+
+    bool hasPowerThrottling() const override { return false; }
+    bool hasGpuPriority() const override { return false; }
+    bool hasResidentMemoryFloor() const override { return false; }
 };
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "support/textfit.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionHeader>
 
 namespace plovis::test {
 
@@ -26,6 +31,53 @@ QString clippedButtonText(const QAbstractButton* button)
         .arg(button->objectName(), button->text())
         .arg(needed)
         .arg(button->width());
+}
+
+QString clippedComboText(const QComboBox* combo)
+{
+    QStringList cut;
+    for (int i = 0; i < combo->count(); ++i) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.currentText = combo->itemText(i);
+        const QSize text(combo->fontMetrics().horizontalAdvance(option.currentText), combo->fontMetrics().height());
+        const int needed = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo).width();
+        if (needed > combo->width())
+            cut << QStringLiteral("%1 \"%2\" needs %3, has %4")
+                       .arg(combo->objectName(), option.currentText)
+                       .arg(needed)
+                       .arg(combo->width());
+    }
+    return cut.join(QLatin1Char('\n'));
+}
+
+QString clippedHeaderText(const QHeaderView* header)
+{
+    QStringList cut;
+    const QAbstractItemModel* model = header->model();
+    for (int section = 0; model && section < header->count(); ++section) {
+        if (header->isSectionHidden(section))
+            continue;
+        const QString title = model->headerData(section, header->orientation(), Qt::DisplayRole).toString();
+        if (title.isEmpty())
+            continue;
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.text = title;
+        option.section = section;
+        option.orientation = header->orientation();
+        const QSize text(header->fontMetrics().horizontalAdvance(title), header->fontMetrics().height());
+        const int needed = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, text, header).width();
+        if (needed > header->sectionSize(section))
+            cut << QStringLiteral("%1 section %2 \"%3\" needs %4, has %5")
+                       .arg(header->objectName())
+                       .arg(section)
+                       .arg(title)
+                       .arg(needed)
+                       .arg(header->sectionSize(section));
+    }
+    return cut.join(QLatin1Char('\n'));
 }
 
 } // namespace plovis::test

@@ -6,7 +6,9 @@
 #include <QString>
 
 class QAbstractButton;
+class QComboBox;
 class QDoubleSpinBox;
+class QHeaderView;
 
 namespace plovis::test {
 
@@ -15,5 +17,9 @@ namespace plovis::test {
 QString clippedSpinBoxText(const QDoubleSpinBox* spin);
 // The button's current text against the width its own size hint asks for.
 QString clippedButtonText(const QAbstractButton* button);
+// Every item of the combo box (as its closed box shows it) against the box's width.
+QString clippedComboText(const QComboBox* combo);
+// Every shown section title of the header against its section's width.
+QString clippedHeaderText(const QHeaderView* header);
 
 } // namespace plovis::test

@@ -269,14 +269,16 @@ AvIndicatorState avIndicatorState(const ProgramOutputTapInfo& info, bool onAir, 
     state.droppedFrames = droppedFrames;
     if (info.audioLatencyMs < 0)
         return state;
+    // The decks hold each picture back by the output's latency, so that much of the sound's
+    // latency is on the picture's path too: only the rest separates them for a viewer.
+    const qint64 pictureDelayMs = std::clamp<qint64>(info.pictureDelayMs, 0, std::numeric_limits<int>::max());
+    const qint64 videoPathMs = pictureDelayMs + kVideoPathEstimateMs;
     // Range-checked before narrowing: a wild latency must not wrap into a plausible offset.
-    const qint64 offset = std::clamp<qint64>(info.audioLatencyMs + info.programAudioDelayMs - kVideoPathEstimateMs,
+    const qint64 offset = std::clamp<qint64>(info.audioLatencyMs + info.programAudioDelayMs - videoPathMs,
                                              std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     state.avOffsetMs = int(offset);
-    state.avDetail = qtTrId("system_load.av_detail")
-                         .arg(info.audioLatencyMs)
-                         .arg(info.programAudioDelayMs)
-                         .arg(kVideoPathEstimateMs);
+    state.avDetail =
+        qtTrId("system_load.av_detail").arg(info.audioLatencyMs).arg(info.programAudioDelayMs).arg(videoPathMs);
     if (!info.extraOutputDelaysMs.isEmpty()) {
         qint64 low = info.programAudioDelayMs;
         qint64 high = info.programAudioDelayMs;

@@ -63,8 +63,9 @@ void addFooterStatusItems(QWidget* footer, DriftFollowReader read, QAction* sett
 // The video path's fixed share of the A/V estimate, in ms.
 constexpr int kVideoPathEstimateMs = 25;
 
-// The A/V indicator from one tap reading: the offset (pipeline latency + audio delay - 25 ms)
-// and the detail while a latency is reported, the IO spread (largest minus smallest of the main
+// The A/V indicator from one tap reading: the offset a viewer sees (pipeline latency + audio
+// delay - the picture delay the decks wait for that latency - 25 ms) and the detail while a
+// latency is reported, the IO spread (largest minus smallest of the main
 // and the extra-output delays) when extra outputs exist.
 AvIndicatorState avIndicatorState(const ProgramOutputTapInfo& info, bool onAir, qint64 droppedFrames);
 

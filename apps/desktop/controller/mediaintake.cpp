@@ -63,12 +63,12 @@ void MediaIntake::connectIntake()
 
 void MediaIntake::showAddFilesDialog()
 {
-    askForFiles([]() -> std::optional<int> { return 0; });
+    askForFiles("file_dialog.add_files.title", []() -> std::optional<int> { return 0; });
 }
 
 void MediaIntake::showAddFilesDialogFor(int playlistNumber)
 {
-    askForFiles([this, playlistNumber]() -> std::optional<int> {
+    askForFiles("file_dialog.add_files.title", [this, playlistNumber]() -> std::optional<int> {
         if (!services.model)
             return std::nullopt;
         for (const PlaylistInfo& info : services.model->playlists()) {
@@ -83,13 +83,14 @@ void MediaIntake::showLibraryAddFilesDialog()
 {
     if (!services.model || services.model->libraryPlaylistNumber() == 0)
         return;
-    askForFiles([this]() -> std::optional<int> {
+    // Titled for the library: these files do not go to the playlist on screen.
+    askForFiles("file_dialog.add_library_files.title", [this]() -> std::optional<int> {
         const int library = services.model ? services.model->libraryPlaylistNumber() : 0;
         return library != 0 ? std::optional<int>(library) : std::nullopt;
     });
 }
 
-void MediaIntake::askForFiles(const std::function<std::optional<int>()>& targetPlaylist)
+void MediaIntake::askForFiles(const char* captionId, const std::function<std::optional<int>()>& targetPlaylist)
 {
     if (dialogOpen) {
         qCInfo(lcController, "MEDIA add files dialog already open; request ignored");
@@ -97,7 +98,8 @@ void MediaIntake::askForFiles(const std::function<std::optional<int>()>& targetP
     }
     const QString folder = openSettingsFile()->value(QLatin1String(kMediaDirectoryKey)).toString();
     dialogOpen = true;
-    const QStringList files = services.askFiles ? services.askFiles(folder) : runFileDialog(folder);
+    const QString caption = qtTrId(captionId);
+    const QStringList files = services.askFiles ? services.askFiles(folder, caption) : runFileDialog(folder, caption);
     dialogOpen = false;
     // The target is read after the dialog: the document may have changed while it was open.
     const std::optional<int> target = targetPlaylist();
@@ -107,9 +109,9 @@ void MediaIntake::askForFiles(const std::function<std::optional<int>()>& targetP
         scheduleContinue();
 }
 
-QStringList MediaIntake::runFileDialog(const QString& startFolder)
+QStringList MediaIntake::runFileDialog(const QString& startFolder, const QString& caption)
 {
-    return QFileDialog::getOpenFileNames(services.controllerWindow.data(), qtTrId("file_dialog.add_files.title"),
+    return QFileDialog::getOpenFileNames(services.controllerWindow.data(), caption,
                                          startFolder, qtTrId("file_dialog.media.filter"));
 }
 

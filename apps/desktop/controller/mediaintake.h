@@ -31,7 +31,8 @@ class MediaIntake : public QObject
 {
 public:
     using StillImageQuestion = std::function<std::optional<ImageAddDialog::Result>(const QString& path)>;
-    using FileQuestion = std::function<QStringList(const QString& startFolder)>;
+    // caption: the dialog's title, already translated.
+    using FileQuestion = std::function<QStringList(const QString& startFolder, const QString& caption)>;
 
     struct Services
     {
@@ -79,12 +80,13 @@ private:
     };
 
     // targetPlaylist: 0 the active playlist, none: the files are dropped.
-    void askForFiles(const std::function<std::optional<int>()>& targetPlaylist);
+    // captionId: the text ID of the dialog's title.
+    void askForFiles(const char* captionId, const std::function<std::optional<int>()>& targetPlaylist);
     void continueAdding(bool questionTurn = false);
     void queueFile(Batch& batch, const QString& path, std::optional<qint64> durationMs);
     void finishBatch(Batch& batch);
     std::optional<ImageAddDialog::Result> runStillImageDialog(const QString& path);
-    QStringList runFileDialog(const QString& startFolder);
+    QStringList runFileDialog(const QString& startFolder, const QString& caption);
     void scheduleContinue();
 
     Services services;

@@ -165,6 +165,10 @@ void MultiOutputIntegration::ensureMultiOutputWindow()
         QScreen* screen = controllerWindow ? controllerWindow->screen() : nullptr;
         return screen ? screen->name() : QString();
     };
+    hooks.programOutputScreenName = [this] {
+        QScreen* screen = programWindow && programWindow->isVisible() ? programWindow->screen() : nullptr;
+        return screen ? screen->name() : QString();
+    };
     hooks.projectPath = [this] { return services.projectPath ? services.projectPath() : QString(); };
     hooks.selectedItemId = [this]() -> quint64 { return playlistPanel ? playlistPanel->selectedItemId() : 0; };
     hooks.itemFilePath = [model](quint64 itemId) {

@@ -38,6 +38,9 @@ struct MultiOutputHooks
     std::function<QString()> programScreenName;
     // The screen the controller window is on: no extra output opens its full-screen window there.
     std::function<QString()> controllerScreenName;
+    // The screen the program output (OUT 1) is shown on; empty while it is hidden. No extra
+    // output covers it.
+    std::function<QString()> programOutputScreenName;
     std::function<QString()> projectPath;
     std::function<quint64()> selectedItemId;
     std::function<QString(quint64 itemId)> itemFilePath;

@@ -62,6 +62,8 @@ struct ProgramOutputTapInfo
     std::uint64_t deckFrameGaps = 0;
     std::uint64_t missedPresentCount = 0;
     std::int64_t audioLatencyMs = -1;
+    // How late the ON AIR deck shows its pictures to wait for that latency (ms, 0 none).
+    std::int64_t pictureDelayMs = 0;
     std::int32_t programAudioDelayMs = 0;
     QList<std::int32_t> extraOutputDelaysMs;
 };

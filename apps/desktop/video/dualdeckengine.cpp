@@ -1087,6 +1087,7 @@ ProgramOutputTapInfo DualDeckEngine::outputTapInfo() const
     info.deckFrameGaps = validDeck(deck) ? gpuOutput_->deckFrameGaps(deck) : 0;
     info.missedPresentCount = gpuOutput_->missedPresentCount();
     info.audioLatencyMs = audio_.latencyMs();
+    info.pictureDelayMs = validDeck(deck) ? decks_[std::size_t(deck)].pictureDelayNs() / 1000000 : 0;
     const std::int32_t delay = audioDelayFramesToMs(sound_.delayFrames(deck));
     const plovis::AudioRoutingConfig& routing = audio_.currentRouting();
     info.programAudioDelayMs = delay + routing.mainDelayMs;

@@ -250,6 +250,38 @@ private slots:
         QCOMPARE(japanese.value(QStringLiteral("runtime.language")), QStringLiteral("ja"));
     }
 
+    // A Japanese screen shows no English where Japanese is meant: a text with English words is
+    // translated, unless it is one the screens keep in Latin letters in both languages (the
+    // names ON AIR, OFF AIR, EDIT, GOTO, FTB and NDI, product names, signal and meter codes).
+    void japaneseTextsAreJapanese()
+    {
+        static const QSet<QString> sameInBothLanguages{
+            QStringLiteral("common.goto"), QStringLiteral("edit.section"), QStringLiteral("info.source.edit"),
+            QStringLiteral("info.source.program"), QStringLiteral("mal.context.edit"), QStringLiteral("menu.on_air.ToggleFtb"),
+            QStringLiteral("multi_output.target.ndi"), QStringLiteral("multi_output.target.ndi_named"),
+            QStringLiteral("settings.group.ndi"), QStringLiteral("settings.preview_output.ndi"),
+            QStringLiteral("playlist.on_air"), QStringLiteral("playlist.status.on_air"),
+            QStringLiteral("settings.category.on_air"), QStringLiteral("settings.on_air.title"),
+            QStringLiteral("settings.shortcuts.OffAir"), QStringLiteral("streamdeck.title"),
+            QStringLiteral("playlist.item.in_label"), QStringLiteral("playlist.item.out_label"),
+            QStringLiteral("playlist.item.end_crossfade"), QStringLiteral("playlist.item.fade_in"),
+            QStringLiteral("playlist.item.fade_out"), QStringLiteral("routing.source.mix_l"),
+            QStringLiteral("routing.source.mix_r"), QStringLiteral("system_load.pc"), QStringLiteral("system_load.av"),
+            QStringLiteral("system_load.io"), QStringLiteral("system_load.fullscreen"), QStringLiteral("system_load.preview"),
+            QStringLiteral("footer.tip.pair"), QStringLiteral("multi_output.menu.title")};
+        static const QRegularExpression englishWord(QStringLiteral("[A-Za-z]{2,}"));
+        QStringList untranslated;
+        for (auto it = english.cbegin(); it != english.cend(); ++it) {
+            const QString& id = it.key();
+            const bool same = japanese.value(id) == it.value();
+            if (sameInBothLanguages.contains(id))
+                QVERIFY2(same, qPrintable(QStringLiteral("no longer the same in both languages: ") + id));
+            else if (same && englishWord.match(it.value()).hasMatch())
+                untranslated << id + QStringLiteral(": ") + it.value();
+        }
+        QVERIFY2(untranslated.isEmpty(), qPrintable(QStringLiteral("English in Japanese:\n") + untranslated.join(QLatin1Char('\n'))));
+    }
+
     void compiledTranslationsHoldEveryId_data()
     {
         QTest::addColumn<QString>("resource");

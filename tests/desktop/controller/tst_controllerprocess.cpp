@@ -726,6 +726,22 @@ class ControllerProcessTest : public QObject
         return true;
     }
 
+    // Splits the test's own 3840 x 1080 X server into the monitors LEFT and RIGHT.
+    bool splitIntoTwoMonitors(const QString& xrandr)
+    {
+        for (const QStringList& monitor : {QStringList{"LEFT", "1920/508x1080/286+0+0", "screen"},
+                                           QStringList{"RIGHT", "1920/508x1080/286+1920+0", "none"}}) {
+            QProcess split;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("DISPLAY"), ownDisplay);
+            split.setProcessEnvironment(environment);
+            split.start(xrandr, QStringList{QStringLiteral("--setmonitor")} + monitor);
+            if (!split.waitForFinished(30000) || split.exitCode() != 0)
+                return false;
+        }
+        return true;
+    }
+
     void stopOwnXvfb(QProcess& server)
     {
         server.terminate();
@@ -2744,6 +2760,33 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
+    // The same on an X server split into two monitors: the controller on the left, the program
+    // output on the right. Output 2 is offered neither screen (the right one is listed as Output
+    // 1's), so nothing covers the program output.
+    void out2RefusesTheProgramOutputsScreen()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString xrandr = QStandardPaths::findExecutable(QStringLiteral("xrandr"));
+        if (xvfb.isEmpty() || xrandr.isEmpty())
+            QFAIL("Xvfb or xrandr is not installed: scripts/bootstrap installs it");
+        QProcess server;
+        const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
+        QVERIFY(startOwnXvfb(server, xvfb, QStringLiteral("3840x1080x24")));
+        QVERIFY(splitIntoTwoMonitors(xrandr));
+        const QString artifacts = freshArtifacts({QStringLiteral("out2_one_screen.png")});
+        const Run run = runDriver(QStringLiteral("out2-one-screen"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
+        saveTranscript(artifacts, QStringLiteral("out2-program-screen"), run);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        for (const char* line : {"ONESCREEN screens=2 controller=LEFT", "ONESCREEN item 0 enabled=0 text=",
+                                 "(in use by the Controller)", "ONESCREEN item 1 enabled=0 text=", "(in use by Output 1)",
+                                 "ONESCREEN item 2 enabled=1 text=None (Controller only)",
+                                 "ONESCREEN mode=1 use=1 display=None (Controller only) output-window=none dialog-active=1",
+                                 "PICTURE out2_one_screen.png saved=1"})
+            QVERIFY2(output.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QLatin1Char('\n') + output));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     // The multi-output window's file cell in the real program under Xvfb: a PNG chosen for the
     // second row's OUT 2 asks for its display duration; Cancel keeps the logo there, Add makes it
     // a 5 s still of the OUT 2 playlist, and TAKE of the row plays it on the extra deck.
@@ -4034,16 +4077,7 @@ private slots:
         QProcess server;
         const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
         QVERIFY(startOwnXvfb(server, xvfb, QStringLiteral("3840x1080x24")));
-        for (const QStringList& monitor : {QStringList{"LEFT", "1920/508x1080/286+0+0", "screen"},
-                                           QStringList{"RIGHT", "1920/508x1080/286+1920+0", "none"}}) {
-            QProcess split;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("DISPLAY"), ownDisplay);
-            split.setProcessEnvironment(environment);
-            split.start(xrandr, QStringList{QStringLiteral("--setmonitor")} + monitor);
-            QVERIFY(split.waitForFinished(30000));
-            QCOMPARE(split.exitCode(), 0);
-        }
+        QVERIFY(splitIntoTwoMonitors(xrandr));
         prepareHome = [](const QString& home) {
             QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
             settings.setValue(QStringLiteral("previewOutput/ndiEnabled"), true);

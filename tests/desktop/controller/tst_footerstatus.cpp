@@ -333,25 +333,31 @@ void TestFooterStatus::eachNewLogErrorIsReportedOnce()
 void TestFooterStatus::avStateFromTheTapInfo_data()
 {
     QTest::addColumn<qint64>("latency");
+    QTest::addColumn<qint64>("pictureDelay");
     QTest::addColumn<int>("delay");
     QTest::addColumn<QList<int>>("extraDelays");
     QTest::addColumn<int>("offset");   // -9999: none
     QTest::addColumn<int>("spread");   // -9999: none
-    QTest::newRow("40 ms pipeline, no delay") << qint64(40) << 0 << QList<int>{} << 15 << -9999;
-    QTest::newRow("no latency: no offset, no IO") << qint64(-1) << 33 << QList<int>{0, 66} << -9999 << -9999;
-    QTest::newRow("extras 0 and 66 around 33") << qint64(40) << 33 << QList<int>{0, 66} << 48 << 66;
-    QTest::newRow("latency beyond int") << qint64(1) << 0 << QList<int>{} << -24 << -9999;
+    QTest::newRow("40 ms pipeline, no delay") << qint64(40) << qint64(0) << 0 << QList<int>{} << 15 << -9999;
+    QTest::newRow("no latency: no offset, no IO") << qint64(-1) << qint64(0) << 33 << QList<int>{0, 66} << -9999 << -9999;
+    QTest::newRow("extras 0 and 66 around 33") << qint64(40) << qint64(0) << 33 << QList<int>{0, 66} << 48 << 66;
+    QTest::newRow("latency beyond int") << qint64(1) << qint64(0) << 0 << QList<int>{} << -24 << -9999;
+    // The decks hold the pictures back by the output's latency: that share is on both paths.
+    QTest::newRow("151 ms output, pictures 151 ms late") << qint64(151) << qint64(151) << 0 << QList<int>{} << -25 << -9999;
+    QTest::newRow("pictures waiting part of it, 40 ms delay") << qint64(151) << qint64(120) << 40 << QList<int>{} << 46 << -9999;
 }
 
 void TestFooterStatus::avStateFromTheTapInfo()
 {
     QFETCH(qint64, latency);
+    QFETCH(qint64, pictureDelay);
     QFETCH(int, delay);
     QFETCH(QList<int>, extraDelays);
     QFETCH(int, offset);
     QFETCH(int, spread);
     ProgramOutputTapInfo info;
     info.audioLatencyMs = QByteArray(QTest::currentDataTag()) == "latency beyond int" ? qint64(1) << 40 : latency;
+    info.pictureDelayMs = pictureDelay;
     info.programAudioDelayMs = delay;
     for (const int extra : extraDelays)
         info.extraOutputDelaysMs << extra;
@@ -365,7 +371,10 @@ void TestFooterStatus::avStateFromTheTapInfo()
     QCOMPARE(state.avOffsetMs.value_or(-9999), offset);
     QCOMPARE(state.ioSpreadMs.value_or(-9999), spread);
     if (latency >= 0)
-        QCOMPARE(state.avDetail, QStringLiteral("Audio pipeline %1 ms + delays %2 ms, video path about 25 ms").arg(latency).arg(delay));
+        QCOMPARE(state.avDetail, QStringLiteral("Audio pipeline %1 ms + delays %2 ms, video path about %3 ms")
+                                     .arg(latency)
+                                     .arg(delay)
+                                     .arg(pictureDelay + 25));
     else
         QVERIFY(state.avDetail.isEmpty());
 }

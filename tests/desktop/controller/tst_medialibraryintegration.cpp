@@ -75,7 +75,10 @@ struct Fixture {
             &operations, model.get(), playlistPanel.get(), &centre, wiring->controller(), &noEdit, {}});
         removal->bindActions();
         MediaIntake::Services intakeServices{&operations, model.get(), &queue, &centre, &window, {}, {}};
-        intakeServices.askFiles = [this](const QString&) { return chosenFiles; };
+        intakeServices.askFiles = [this](const QString&, const QString& caption) {
+            fileDialogCaptions.append(caption);
+            return chosenFiles;
+        };
         intake = std::make_unique<MediaIntake>(intakeServices);
         intake->connectIntake();
         MediaLibraryIntegration::Services services{
@@ -126,6 +129,7 @@ struct Fixture {
     QStringList questions;
     bool answer = true;
     QStringList chosenFiles;
+    QStringList fileDialogCaptions;
     QStringList messages;
 };
 
@@ -267,6 +271,8 @@ private slots:
         } else {
             f.chosenFiles = {a, b};
             emit f.library->panel()->addFilesRequested();
+            // The files go to the library, not to the playlist on screen: the title says so.
+            QCOMPARE(f.fileDialogCaptions, QStringList{QStringLiteral("Add Files to Filler Content")});
         }
         QTRY_COMPARE(f.model->itemCount(kLibrary), 3);
         QCOMPARE(f.model->itemCount(kRegular), 3);

@@ -12,6 +12,7 @@
 #include "editpaneltest.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -127,6 +128,13 @@ private slots:
                 text = label->text();
             else if (auto* spin = qobject_cast<QDoubleSpinBox*>(widget)) {
                 if (const QString cut = plovis::test::clippedSpinBoxText(spin); !cut.isEmpty())
+                    clipped << cut;
+                continue;
+            } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+                // The GOTO list holds clip names, which it elides.
+                if (combo->objectName() == QLatin1String("editGotoTargetComboBox"))
+                    continue;
+                if (const QString cut = plovis::test::clippedComboText(combo); !cut.isEmpty())
                     clipped << cut;
                 continue;
             }

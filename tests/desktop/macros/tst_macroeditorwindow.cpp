@@ -4,15 +4,18 @@
 #include "macroeditorrig.h"
 
 #include "app/uilanguagemanager.h"
+#include "app/widgets/controllerskin.h"
 #include "hostservices/networktimeclock.h"
 #include "edit/widgets/panelstyle.h"
 #include "macros/macroeditortexts.h"
 #include "macros/steptablemodel.h"
 #include "macros/widgets/macroeditorwindow.h"
 #include "support/testmain.h"
+#include "support/textfit.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +24,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTableView>
@@ -130,6 +134,10 @@ void TestMacroEditorWindow::ownCommitKeepsOtherChangesReload()
 
 void TestMacroEditorWindow::languageSwitchKeepsThePlace()
 {
+    // In the controller skin, whose bold, padded column titles need the room.
+    QString skinError;
+    QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &skinError), qPrintable(skinError));
+    const auto plainStyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     EditorRig rig;
     rig.addTwoMacros();
     const int second = rig.model.createPlaylist();
@@ -158,12 +166,18 @@ void TestMacroEditorWindow::languageSwitchKeepsThePlace()
     QCOMPARE(rig.sources()->count(), 2);
     QCOMPARE(rig.currentRow(), 1);
     QCOMPARE(rig.steps()->headerData(0, Qt::Horizontal).toString(), u("順番"));
+    auto* table = rig.window->findChild<QTableView*>(QStringLiteral("macroStepTable"));
+    QVERIFY(table);
+    QCOMPARE(plovis::test::clippedHeaderText(table->horizontalHeader()), QString());
     QCOMPARE(rig.button("macroRunButton")->text(), u("実行"));
     QVERIFY(rig.label("macroExecutionStatus").startsWith(u("停止 / ステップ 0 / ")));
 
     QVERIFY(manager.setLanguage(plovis::UiLanguage::English, &error));
     QCOMPARE(rig.button("macroRunButton")->text(), QStringLiteral("Run"));
     QCOMPARE(rig.currentRow(), 1);
+    // Every column title whole, "Enabled" too.
+    table = rig.window->findChild<QTableView*>(QStringLiteral("macroStepTable"));
+    QCOMPARE(plovis::test::clippedHeaderText(table->horizontalHeader()), QString());
 }
 
 // The controller's clock may run in a configured zone other than the machine's: the timed

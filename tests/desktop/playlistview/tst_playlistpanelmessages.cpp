@@ -9,6 +9,8 @@
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -75,6 +77,31 @@ private slots:
         rig.messages->reportSelectedItemError(0);
         rig.drain();
         QCOMPARE(rig.posted.count(line), 2);
+    }
+
+    // A CUE that failed because the clip's file is gone says so in the message line itself (the
+    // line the footer keeps), from the first report on; the detail keeps the reason's text.
+    void aFailedCueOfAnOfflineClipSaysItsMediaIsOffline()
+    {
+        QTranslator english;
+        QVERIFY(english.load(QStringLiteral(":/i18n/plovis_en.qm")));
+        QCoreApplication::installTranslator(&english);
+        const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+        Rig rig;
+        const QString reason = QStringLiteral("The registered file could not be found.\n/media/clip2.mp4");
+        rig.model->markItemMediaOffline(2);
+        QVERIFY(rig.model->isItemOffline(2));
+        rig.model->setCueState(2, PlaylistCueState::Failed, reason);
+        rig.messages->reportSelectedItemError(2);
+        rig.drain();
+        QVERIFY2(rig.posted.contains(QStringLiteral("PLAYLIST|MEDIA OFFLINE: clip2.mp4|") + reason), qPrintable(rig.posted.join(u'\n')));
+        QVERIFY2(rig.posted.filter(QStringLiteral("PREPARATION ERROR")).isEmpty(), qPrintable(rig.posted.join(u'\n')));
+        // A failure of a clip whose file is there keeps the preparation error.
+        rig.model->setCueState(3, PlaylistCueState::Failed, QStringLiteral("decoder failed"));
+        rig.centre->clearSource(QStringLiteral("PLAYLIST"));
+        rig.messages->reportSelectedItemError(3);
+        rig.drain();
+        QVERIFY2(rig.posted.contains(QStringLiteral("PLAYLIST|PREPARATION ERROR|decoder failed")), qPrintable(rig.posted.join(u'\n')));
     }
 
     void interlacedWarningOncePerFile()

@@ -245,6 +245,44 @@ private slots:
         tearDown();
     }
 
+    // A file gone before the clip is first selected (the availability check has not run yet):
+    // from the first failed CUE on, the reason is the missing file, and a TAKE right after
+    // says that the media is offline.
+    void fileGoneBeforeTheFirstSelection()
+    {
+        build();
+        const quint64 red = addClip(red_, PlaylistMediaType::Video, PlaylistStartMode::Pause, PlaylistEndMode::Pause);
+        const QString gone = folder_.filePath(QStringLiteral("gone.mkv"));
+        QVERIFY(QFile::copy(green_, gone));
+        const quint64 green = addClip(gone, PlaylistMediaType::Video, PlaylistStartMode::Play, PlaylistEndMode::Pause);
+        takeRed(red);
+        QVERIFY(QFile::remove(gone));
+        QStringList failures;
+        QObject::connect(model_.get(), &PlaylistModel::cueStateChanged, root_.get(), [&] {
+            if (model_->cueItemId() == green && model_->cueState() == PlaylistCueState::Failed)
+                failures << model_->cueMessage();
+        });
+        QStringList warnings;
+        QObject::connect(info_.get(), &UserInfoCenter::messageChanged, root_.get(),
+                         [&](UserInfoSeverity, const QString&, const QString& text, const QString& detail) {
+                             warnings << text + QLatin1Char('|') + detail;
+                         });
+        selection_->select(green);
+        QVERIFY(waitForCue(PlaylistCueState::Failed));
+        operations_->executeFrom("KEYBOARD", Action::TakeSelectedOnAir);
+        QTest::qWait(300);
+        QCOMPARE(model_->onAirItemId(), red);
+        const QString reason = QStringLiteral("The registered file could not be found.\n") + gone;
+        QVERIFY(!failures.isEmpty());
+        for (const QString& failure : std::as_const(failures))
+            QVERIFY2(failure == reason, qPrintable(failures.join(QStringLiteral("\n---\n"))));
+        QVERIFY(model_->isItemOffline(green));
+        // The TAKE's notice (the text ID: this rig installs no translation) names the offline media.
+        QVERIFY2(warnings.size() == 1 && warnings.first().startsWith(QLatin1String("program.warning.take_media_offline")),
+                 qPrintable(warnings.join(QStringLiteral("\n---\n"))));
+        tearDown();
+    }
+
     // The engine cannot read the file: the CUE fails with its error, and TAKE retries the
     // preparation once and leaves red ON AIR.
     void truncatedFileKeepsOnAir()

@@ -586,7 +586,11 @@ void TestControllerSettingsDialog::textsFit()
     });
     plovis::MidiControlInput input(nullptr, [](const QString&) {});
     input.setSettingsMode(true);
-    ControllerSettingsDialog dialog(nullptr, nullptr);
+    // Over a controller window that fills the screen, as in the program.
+    QWidget controller;
+    controller.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    controller.show();
+    ControllerSettingsDialog dialog(nullptr, &controller);
     dialog.setMidiControlInput(&input);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -627,6 +631,24 @@ void TestControllerSettingsDialog::textsFit()
                                .arg(box->sizeHint().width());
         }
     }
+    // The dialog, every page shown once, stays inside the screen's available area: no page asks
+    // for more height than the screen has (the window would grow past its bottom and stay so).
+    const QRect area = dialog.screen()->availableGeometry();
+    const int frame = std::max(0, dialog.frameGeometry().height() - dialog.geometry().height());
+    for (int row = 0; row < list->count(); ++row) {
+        if (dialog.selectPage(list->model()->index(row, 0).data(Qt::UserRole).toString()))
+            QCoreApplication::processEvents();
+    }
+    if (dialog.layout())
+        dialog.layout()->activate();
+    QCoreApplication::processEvents();
+    if (dialog.minimumSizeHint().height() + frame > area.height() || dialog.frameGeometry().bottom() > area.bottom())
+        clipped << QStringLiteral("dialog: minimum %1 high, frame %2, at %3..%4 on a screen of %5")
+                       .arg(dialog.minimumSizeHint().height())
+                       .arg(frame)
+                       .arg(dialog.frameGeometry().top())
+                       .arg(dialog.frameGeometry().bottom())
+                       .arg(area.height());
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
 }
 

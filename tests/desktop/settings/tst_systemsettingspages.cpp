@@ -10,6 +10,7 @@
 #include "app/settingsstore.h"
 #include "app/uilanguagemanager.h"
 #include "app/widgets/uimetrics.h"
+#include "platform/performance/performancemode.h"
 #include "platform/performance/processresources.h"
 #include "settingstestfiles.h"
 #include "support/testmain.h"
@@ -23,6 +24,7 @@
 #include <QFontComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
@@ -62,6 +64,11 @@ public:
     std::optional<std::uint64_t> totalPhysicalMemory() override { return std::uint64_t(8) << 30; }
     bool setResidentMemoryFloor(std::uint64_t, std::uint64_t) override { return true; }
     void clearResidentMemoryLimits() override {}
+    // Set: a system without the power, GPU and memory claims (as Linux is).
+    bool lacking = false;
+    bool hasPowerThrottling() const override { return !lacking; }
+    bool hasGpuPriority() const override { return !lacking; }
+    bool hasResidentMemoryFloor() const override { return !lacking; }
 };
 
 const char* const kOneAdapter = R"({"adapters":[
@@ -104,6 +111,8 @@ private slots:
     void restartNoteBothWays();
     void runtimeText();
     void playoutPriority();
+    void playoutPriorityWithoutSomeClaims_data();
+    void playoutPriorityWithoutSomeClaims();
 
 private:
     void writeAdapters(const char* json);
@@ -515,6 +524,45 @@ void TestSystemSettingsPages::playoutPriority()
     QVERIFY2(note->text().contains(QStringLiteral("Now: CPU high, power throttling off, GPU high, memory ")),
              qPrintable(note->text()));
     QCOMPARE(child<QLabel>(dialog, "gpuErrorLabel")->text(), QString());
+}
+
+void TestSystemSettingsPages::playoutPriorityWithoutSomeClaims_data()
+{
+    QTest::addColumn<bool>("inJapanese");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("English") << false
+                             << QStringLiteral("Now: CPU high, power throttling off (not available on this system), GPU high "
+                                               "(not available on this system), memory kept resident (not available on this "
+                                               "system)");
+    QTest::newRow("Japanese") << true
+                              << QStringLiteral("現在: CPU 高、省電力による速度制限なし（このシステムにはありません）、GPU 高"
+                                                "（このシステムにはありません）、メモリの常駐（このシステムにはありません）");
+}
+
+// Claims the system does not have are said to be not available here, in the page's language;
+// none of them reads as failed.
+void TestSystemSettingsPages::playoutPriorityWithoutSomeClaims()
+{
+    QFETCH(bool, inJapanese);
+    QFETCH(QString, expected);
+    QTranslator japanese;
+    if (inJapanese) {
+        QVERIFY(japanese.load(QStringLiteral(":/i18n/plovis_ja.qm")));
+        QCoreApplication::removeTranslator(&english_);
+        QCoreApplication::installTranslator(&japanese);
+    }
+    const auto restore = qScopeGuard([&] {
+        resources_.lacking = false;
+        QCoreApplication::removeTranslator(&japanese);
+        QCoreApplication::installTranslator(&english_);
+    });
+    resources_.lacking = true;
+    plovis::applyPerformanceMode(true, resources_);
+    ControllerSettingsDialog dialog(nullptr, nullptr);
+    auto* note = child<QLabel>(dialog, "prioritizePlayoutNote");
+    QVERIFY2(note->text().endsWith(expected), qPrintable(note->text()));
+    QVERIFY2(!note->text().contains(QLatin1String("failed")) && !note->text().contains(QStringLiteral("失敗")),
+             qPrintable(note->text()));
 }
 
 PLOVIS_TEST_MAIN(TestSystemSettingsPages)

@@ -24,6 +24,7 @@ class RecordingResources final : public platform::ProcessResources
 {
 public:
     bool cpuOk = true, throttlingOk = true, timerOk = true, gpuOk = true, floorOk = true;
+    bool throttlingExists = true, gpuExists = true, floorExists = true;
     std::optional<std::uint64_t> total = 32 * kGiB;
     int timerRaises = 0, timerRestores = 0, throttlingRestores = 0, limitClears = 0;
     std::uint64_t floorMinimum = 0, floorMaximum = 0;
@@ -59,6 +60,9 @@ public:
         return floorOk;
     }
     void clearResidentMemoryLimits() override { ++limitClears; }
+    bool hasPowerThrottling() const override { return throttlingExists; }
+    bool hasGpuPriority() const override { return gpuExists; }
+    bool hasResidentMemoryFloor() const override { return floorExists; }
 };
 
 } // namespace
@@ -123,6 +127,32 @@ private slots:
         QCOMPARE(applyPerformanceMode(false, resources), QStringLiteral("CPU normal (failed), GPU normal (failed), memory normal"));
     }
 
+    // A claim the system does not have is not asked for and reads as not available, not as a
+    // failure; the steps say the same for the settings page.
+    void stepsTheSystemLacksAreNotAvailable()
+    {
+        RecordingResources resources;
+        resources.throttlingExists = resources.gpuExists = resources.floorExists = false;
+        QCOMPARE(applyPerformanceMode(true, resources),
+                 QStringLiteral("CPU high, power throttling off (not available here), GPU high (not available here), "
+                                "memory kept resident (not available here)"));
+        QCOMPARE(resources.calls, QStringList{QStringLiteral("cpu 1")});
+        QCOMPARE(resources.floorMinimum, quint64(0));
+        using Step = PerformanceStep;
+        const QList<Step> raised{{Step::Kind::Cpu, true, Step::Outcome::Done, 0},
+                                 {Step::Kind::PowerThrottling, true, Step::Outcome::NotAvailable, 0},
+                                 {Step::Kind::Gpu, true, Step::Outcome::NotAvailable, 0},
+                                 {Step::Kind::Memory, true, Step::Outcome::NotAvailable, 0}};
+        QCOMPARE(lastPerformanceSteps(), raised);
+        QCOMPARE(applyPerformanceMode(false, resources),
+                 QStringLiteral("CPU normal, GPU normal (not available here), memory normal (not available here)"));
+        QCOMPARE(resources.throttlingRestores, 0);
+        QCOMPARE(resources.limitClears, 0);
+        resources.floorExists = true;
+        applyPerformanceMode(true, resources);
+        QCOMPARE(lastPerformanceSteps().last(), (Step{Step::Kind::Memory, true, Step::Outcome::Done, 2048}));
+    }
+
     void timerRequestNeverStacks()
     {
         RecordingResources resources;
@@ -173,6 +203,9 @@ private slots:
         QVERIFY(!resources.setGpuPriority(true));
         QVERIFY(!resources.disablePowerThrottling());
         QVERIFY(!resources.setResidentMemoryFloor(512 * kMiB, kGiB));
+        QVERIFY(!resources.hasGpuPriority());
+        QVERIFY(!resources.hasPowerThrottling());
+        QVERIFY(!resources.hasResidentMemoryFloor());
         const std::optional<std::uint64_t> total = resources.totalPhysicalMemory();
         QVERIFY(total && *total > 64 * kMiB);
     }

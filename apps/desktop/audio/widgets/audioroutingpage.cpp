@@ -231,6 +231,11 @@ void AudioRoutingPage::retranslateRouting()
         row.title->setText(qtTrId("routing.extra_title").arg(p + 1));
         row.use->setText(qtTrId("routing.enabled"));
         row.remove->setText(qtTrId("routing.remove"));
+        // The device list's own first items follow the language too (the devices keep their names).
+        if (row.device && row.device->count() >= 2) {
+            row.device->setItemText(0, qtTrId("routing.system_default"));
+            row.device->setItemText(1, qtTrId("routing.device_ndi"));
+        }
     }
     updateSyncSummary();
 }

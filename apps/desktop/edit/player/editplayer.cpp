@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gst/video/videooverlay.h>
 
@@ -217,6 +218,7 @@ bool EditPlayer::Impl::load(const QString& path)
     offline = false;
     loadDeadline = QDeadlineTimer(kLoadTimeoutMs, Qt::CoarseTimer);
     beginUnload();
+    picture.showSurface(holdsFile());
     return true;
 }
 
@@ -226,6 +228,7 @@ bool EditPlayer::Impl::unload()
     pendingPath.clear();
     if (!usable || shutDown)
         return false;
+    const auto showPicture = qScopeGuard([this] { picture.showSurface(holdsFile()); });
     if (loaded || preparation || pendingStop) {
         beginUnload();
         return collectStop();
@@ -356,6 +359,7 @@ void EditPlayer::Impl::poll()
 {
     if (!bus || shutDown)
         return;
+    const auto showPicture = qScopeGuard([this] { picture.showSurface(holdsFile()); });
     advanceLoad();
     if (pendingStop || preparation)
         return;

@@ -59,6 +59,8 @@ struct EditPlayer::Impl
 
     bool ready() const { return usable && !shutDown && loaded && !pendingStop && !preparation; }
     bool busy() const { return (pendingStop && !pendingStop->stoppedCleanly()) || preparation || !pendingPath.isEmpty(); }
+    // A file is loaded or on its way in (its picture may come any moment).
+    bool holdsFile() const { return !shutDown && (loaded || preparation || !pendingPath.isEmpty()); }
     // Nothing settled in: loading, stopping or shut down.
     bool unsettled() const
     {

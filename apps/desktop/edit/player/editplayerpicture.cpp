@@ -68,6 +68,7 @@ EditPlayerPicture::EditPlayerPicture(EditPlayer::Impl& core_, QWidget* window_)
     if (auto* output = qobject_cast<plovis::GpuOutputSurface*>(surface))
         exposed = QObject::connect(output, &plovis::GpuOutputSurface::exposed, output, [this] { expose(); });
     window.store(surface->winId());
+    showSurface(false);
 }
 
 EditPlayerPicture::~EditPlayerPicture()
@@ -83,6 +84,12 @@ void EditPlayerPicture::expose()
         gst_video_overlay_expose(GST_VIDEO_OVERLAY(overlay));
         gst_object_unref(overlay);
     }
+}
+
+void EditPlayerPicture::showSurface(bool holdsFile)
+{
+    if (surface && surface != videoWindow && surface->isVisibleTo(videoWindow) != holdsFile)
+        surface->setVisible(holdsFile);
 }
 
 void EditPlayerPicture::setWindowHandle()

@@ -29,6 +29,10 @@ public:
     WId windowId() const { return window.load(); }
     // Reads the handle again (it may have changed) and hands it to the sink, then exposes.
     void setWindowHandle();
+    // Shows the sink's surface while the player holds a file; without one the video window's
+    // own black fill shows, which Qt paints again on every expose (a closed menu or a moved
+    // guide line leaves nothing behind).
+    void showSurface(bool holdsFile);
 
     // Sets the crop and scaler of the video bin for the mode in force; false without them.
     bool applyAspect();

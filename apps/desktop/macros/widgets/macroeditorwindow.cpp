@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,8 @@
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -115,6 +118,7 @@ void MacroEditorWindow::Private::build()
     layout->addWidget(splitter, 1);
     splitter->addWidget(buildSourcePane());
     splitter->addWidget(buildStepPane());
+    fitStepColumns();
     macroStepDetails = new QScrollArea(splitter);
     macroStepDetails->setObjectName(QStringLiteral("macroStepDetails"));
     macroStepDetails->setWidgetResizable(true);
@@ -254,6 +258,25 @@ QWidget* MacroEditorWindow::Private::buildStepPane()
     return pane;
 }
 
+// Each column at least as wide as its title, in either language and at any text size: measured
+// once the table is in the window, whose skin sets the titles in bold with 6 px of padding on
+// each side.
+void MacroEditorWindow::Private::fitStepColumns()
+{
+    QHeaderView* header = macroStepTable->horizontalHeader();
+    header->ensurePolished();
+    const int widths[] = {40, 60, 115, 180, 190};
+    QFont titleFont = header->font();
+    titleFont.setBold(true);
+    const QFontMetrics titleMetrics(titleFont);
+    for (int column = 0; column < 5; ++column) {
+        const QString title = stepModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int titleWidth = titleMetrics.horizontalAdvance(title) + uiScaled(16);
+        macroStepTable->setColumnWidth(column,
+                                       std::max({uiScaled(widths[column]), titleWidth, header->sectionSizeHint(column)}));
+    }
+}
+
 void MacroEditorWindow::Private::configureStepTable()
 {
     stepModel = new StepTableModel(model, macroStepTable);
@@ -277,9 +300,6 @@ void MacroEditorWindow::Private::configureStepTable()
     QHeaderView* header = macroStepTable->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
-    const int widths[] = {40, 60, 115, 180, 190};
-    for (int column = 0; column < 5; ++column)
-        macroStepTable->setColumnWidth(column, uiScaled(widths[column]));
     QObject::connect(macroStepTable->selectionModel(), &QItemSelectionModel::currentRowChanged, window, [this] {
         if (!updating)
             rebuildStepDetails();

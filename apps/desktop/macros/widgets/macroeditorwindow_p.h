@@ -46,6 +46,7 @@ public:
     QWidget* buildStepPane();
     void buildRunRow(QVBoxLayout* layout);
     void configureStepTable();
+    void fitStepColumns();
     QPushButton* addButton(QBoxLayout* row, const char* japaneseText, const char* englishText,
                            const QString& objectName, std::function<void()> action);
 

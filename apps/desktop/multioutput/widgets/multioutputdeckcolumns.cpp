@@ -279,6 +279,16 @@ void MultiOutputDeckColumns::loadFromConfig()
     owner.updatingControls = wasUpdating;
 }
 
+QString MultiOutputDeckColumns::screenUseMark(int deckIndex, const QString& screenName) const
+{
+    const int user = owner.screenUser(deckIndex, screenName);
+    if (user == MultiOutputWindow::kScreenFree)
+        return {};
+    if (user == MultiOutputWindow::kScreenOfController)
+        return qtTrId("multi_output.screen_controller");
+    return qtTrId("multi_output.screen_in_use_by").arg(qtTrId("multi_output.output_title").arg(user));
+}
+
 void MultiOutputDeckColumns::fillScreenCombo(int deckIndex)
 {
     QComboBox* combo = columns[std::size_t(deckIndex)].screenCombo;
@@ -287,16 +297,11 @@ void MultiOutputDeckColumns::fillScreenCombo(int deckIndex)
     bool listed = false;
     int firstOffered = -1;
     for (QScreen* screen : QGuiApplication::screens()) {
-        // The controller's screen is listed, as in the Preview Output page, but cannot be chosen.
-        if (owner.isControllerScreen(screen->name())) {
-            combo->addItem(displayName(screen) + qtTrId("multi_output.screen_controller"), screen->name());
-            if (auto* model = qobject_cast<QStandardItemModel*>(combo->model()))
-                model->item(combo->count() - 1)->setEnabled(false);
-        } else {
-            combo->addItem(displayName(screen), screen->name());
-            if (firstOffered < 0)
-                firstOffered = combo->count() - 1;
-        }
+        // A screen another output uses is listed, as in the Preview Output page, but cannot be
+        // chosen.
+        combo->addItem(displayName(screen), screen->name());
+        if (screenUseMark(deckIndex, screen->name()).isEmpty() && firstOffered < 0)
+            firstOffered = combo->count() - 1;
         listed = listed || screen->name() == configured;
     }
     const QString none = QString::fromLatin1(kNoOutputScreen);
@@ -307,11 +312,42 @@ void MultiOutputDeckColumns::fillScreenCombo(int deckIndex)
     // A disconnected monitor stays selectable by its name.
     if (!listed && !configured.isEmpty())
         combo->addItem(configured, configured);
+    markScreens(deckIndex);
     // No screen chosen yet: the first one the output may use, which the next apply stores.
     if (configured.isEmpty())
         combo->setCurrentIndex(firstOffered);
     else
         selectItemWithData(combo, configured);
+}
+
+void MultiOutputDeckColumns::markScreens(int deckIndex)
+{
+    QComboBox* combo = columns[std::size_t(deckIndex)].screenCombo;
+    auto* model = combo ? qobject_cast<QStandardItemModel*>(combo->model()) : nullptr;
+    if (!model)
+        return;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (int row = 0; row < combo->count() && row < screens.size(); ++row) {
+        const QString name = combo->itemData(row).toString();
+        const auto screen = std::find_if(screens.begin(), screens.end(), [&name](QScreen* s) { return s->name() == name; });
+        if (screen == screens.end())
+            continue;
+        const QString mark = screenUseMark(deckIndex, name);
+        // Text and state in place: the current item and its signals stay untouched.
+        const QString text = displayName(*screen) + mark;
+        if (combo->itemText(row) != text)
+            combo->setItemText(row, text);
+        if (QStandardItem* item = model->item(row); item && item->isEnabled() != mark.isEmpty())
+            item->setEnabled(mark.isEmpty());
+    }
+}
+
+void MultiOutputDeckColumns::refreshScreenMarks()
+{
+    for (int i = 0; i < MultiOutputWindow::kDeckCount; ++i) {
+        if (columns[std::size_t(i)].screenCombo)
+            markScreens(i);
+    }
 }
 
 void MultiOutputDeckColumns::fillAudioDeviceCombo(int deckIndex)
@@ -345,14 +381,27 @@ void MultiOutputDeckColumns::updateStatus()
                 if (deck->state() == AuxOutputDeck::State::Error)
                     text += QStringLiteral("  ") + deck->errorText();
             }
-            if (owner.config.aux[i].enabled && owner.isControllerScreen(owner.config.aux[i].screen))
-                text += QStringLiteral("  ") + qtTrId("multi_output.error.controller_screen").arg(outputNumber(i));
+            if (owner.config.aux[i].enabled)
+                text += screenRefusal(i);
         }
         c.statusLabel->setText(text);
         const bool transport = owner.config.multiDeckMode && owner.config.aux[i].enabled;
         for (QPushButton* button : {c.takeButton, c.playButton, c.pauseButton, c.blackButton})
             button->setEnabled(transport);
     }
+}
+
+QString MultiOutputDeckColumns::screenRefusal(int deckIndex) const
+{
+    const int user = owner.screenUser(deckIndex, owner.config.aux[deckIndex].screen);
+    if (user == MultiOutputWindow::kScreenFree)
+        return {};
+    const QString reason = user == MultiOutputWindow::kScreenOfController
+        ? qtTrId("multi_output.error.controller_screen").arg(outputNumber(deckIndex))
+        : qtTrId("multi_output.error.screen_in_use")
+              .arg(outputNumber(deckIndex))
+              .arg(qtTrId("multi_output.output_title").arg(user));
+    return QStringLiteral("  ") + reason;
 }
 
 QString MultiOutputDeckColumns::deckStateText(int deckIndex) const
@@ -410,6 +459,13 @@ void MultiOutputDeckColumns::retranslate(int deckIndex)
         c.targetCombo->addItem(qtTrId("multi_output.target.ndi"));
         c.targetCombo->setCurrentIndex(index < 1 ? 0 : index);
     }
+
+    // The choosers' own texts too: they were filled in the language of their last load.
+    if (const int none = c.screenCombo->findData(QString::fromLatin1(kNoOutputScreen)); none >= 0)
+        c.screenCombo->setItemText(none, qtTrId("settings.video_output.display_none"));
+    markScreens(deckIndex);
+    if (c.audioDeviceCombo->count() > 0)
+        c.audioDeviceCombo->setItemText(0, qtTrId("routing.system_default"));
 
     c.scalingLabel->setText(qtTrId("settings.video_output.scaling"));
     c.scalingCombo->setItemText(0, qtTrId("settings.video_output.scaling_stretch"));

@@ -32,6 +32,9 @@ public:
     void loadFromConfig();
     // The status line and transport buttons of every built column.
     void updateStatus();
+    // Marks, in every built screen chooser, the screens another output uses and makes them
+    // unchoosable; changes neither the current item nor the configuration.
+    void refreshScreenMarks();
     QString deckStateText(int deckIndex) const;
     // Sets every text of deck deckIndex's group box from the current UI language; keeps the
     // target chooser's index without announcing a change. Ignores other indexes and a column
@@ -47,6 +50,11 @@ private:
     void buildLayout(int deckIndex, MultiOutputDeckControls& controls);
     void wire(int deckIndex, MultiOutputDeckControls& controls);
     void fillScreenCombo(int deckIndex);
+    void markScreens(int deckIndex);
+    // " (in use by …)" for a screen deck deckIndex may not use; empty when it may.
+    QString screenUseMark(int deckIndex, const QString& screenName) const;
+    // The status line's reason why the deck's stored screen is withheld; empty when it is not.
+    QString screenRefusal(int deckIndex) const;
     void fillAudioDeviceCombo(int deckIndex);
     // The clip of the rows table's current row; 0 when no row is current, the row lies outside
     // the rows last shown, or its clip ID is 0.

@@ -180,7 +180,7 @@ MultiOutputWindow::MultiOutputWindow(MultiOutputHooks hooks_, QWidget* parent)
     refreshTimer->start();
 
     assignments->projectChanged();
-    refreshControllerScreen();
+    refreshOccupiedScreens();
     retranslate();
     deckColumns->loadFromConfig();
     keystones->refreshMainScreen();
@@ -330,12 +330,43 @@ bool MultiOutputWindow::isControllerScreen(const QString& screenName) const
     return !screenName.isEmpty() && screenName == controllerScreen;
 }
 
-bool MultiOutputWindow::refreshControllerScreen()
+int MultiOutputWindow::screenUser(int deckIndex, const QString& screenName) const
 {
-    const QString name = hooks.controllerScreenName ? hooks.controllerScreenName() : QString();
-    if (name == controllerScreen)
+    if (screenName.isEmpty() || screenName == QLatin1String(kNoOutputScreen))
+        return kScreenFree;
+    if (isControllerScreen(screenName))
+        return kScreenOfController;
+    // A second full-screen window on the program output's screen would hide it from the audience.
+    if (screenName == programOutputScreen)
+        return 1;
+    for (int other = 0; other < kDeckCount; ++other) {
+        if (other != deckIndex && deckHoldsScreen(other, screenName))
+            return other + 2;
+    }
+    return kScreenFree;
+}
+
+bool MultiOutputWindow::deckHoldsScreen(int deckIndex, const QString& screenName) const
+{
+    const AuxOutputConfig& aux = config.aux[deckIndex];
+    if (!aux.enabled || aux.screen != screenName || isControllerScreen(screenName) || screenName == programOutputScreen)
         return false;
-    controllerScreen = name;
+    // Only the decks before it can take the screen from it.
+    for (int before = 0; before < deckIndex; ++before) {
+        if (deckHoldsScreen(before, screenName))
+            return false;
+    }
+    return true;
+}
+
+bool MultiOutputWindow::refreshOccupiedScreens()
+{
+    const QString controller = hooks.controllerScreenName ? hooks.controllerScreenName() : QString();
+    const QString program = hooks.programOutputScreenName ? hooks.programOutputScreenName() : QString();
+    if (controller == controllerScreen && program == programOutputScreen)
+        return false;
+    controllerScreen = controller;
+    programOutputScreen = program;
     return true;
 }
 
@@ -472,6 +503,8 @@ void MultiOutputWindow::applyFromControls()
     saveMultiOutputConfig(config);
     applyDeckConfigs();
     follow->reloadOnNextStep();  // the next follow step reloads the decks
+    // A screen one deck takes is no longer offered to the other.
+    deckColumns->refreshScreenMarks();
     deckColumns->updateStatus();
     keystones->refreshScreenTable();
     assignments->refreshAssignBar();
@@ -497,9 +530,10 @@ AuxOutputConfig MultiOutputWindow::effectiveDeckConfig(int deckIndex) const
         return offDeckConfig();
     const AuxOutputConfig& aux = config.aux[deckIndex];
     AuxOutputConfig effective = aux;
-    // A full-screen output on the controller's screen would cover the controller and its
-    // dialogs: the deck gets no window there (its NDI picture still runs); the column says why.
-    if (isControllerScreen(aux.screen))
+    // A full-screen output on a screen another output uses would cover the controller and its
+    // dialogs or the program output: the deck gets no window there (its NDI picture still runs);
+    // the column says why.
+    if (screenUser(deckIndex, aux.screen) != kScreenFree)
         effective.screen = QString::fromLatin1(kNoOutputScreen);
     effective.ndiName = ndiOutputNames[deckIndex];
     // The monitor uses the keystone of the screen it is on, the NDI picture the deck's own.
@@ -532,8 +566,8 @@ bool MultiOutputWindow::anyDeckEnabled() const
 void MultiOutputWindow::periodicRefresh()
 {
     keystones->refreshMainScreen();
-    // The controller window may have moved to another screen.
-    if (refreshControllerScreen()) {
+    // The controller window may have moved to another screen, the program output been shown.
+    if (refreshOccupiedScreens()) {
         deckColumns->loadFromConfig();
         applyDeckConfigs();
         deckColumns->updateStatus();

@@ -61,6 +61,12 @@ public:
     bool isShutDown() const { return shutDown; }
     // True when screenName is the screen the controller window is on (never for an empty name).
     bool isControllerScreen(const QString& screenName) const;
+    // Who else uses screenName, so that deck deckIndex may not: kScreenFree, kScreenOfController,
+    // or the number of the output (1 for the program output, 2 or 3 for the other deck). Of two
+    // decks stored on one screen the lower one keeps it.
+    static constexpr int kScreenFree = 0;
+    static constexpr int kScreenOfController = -1;
+    int screenUser(int deckIndex, const QString& screenName) const;
     // Enabled and multi-deck mode set, not suspended, and at least one deck enabled.
     bool isMultiDeckActive() const;
     // The screen keystone table, for the settings dialog's keystone page.
@@ -111,8 +117,10 @@ private:
     void scheduleRefresh();
     bool anyDeckEnabled() const;
     void periodicRefresh();
-    // Reads the controller's screen; true when it changed.
-    bool refreshControllerScreen();
+    // Reads the controller's and the program output's screens; true when either changed.
+    bool refreshOccupiedScreens();
+    // Deck deckIndex is enabled on screenName and nothing it must leave the screen to uses it.
+    bool deckHoldsScreen(int deckIndex, const QString& screenName) const;
 
     // --- State of the window as a whole ---
     MultiOutputHooks hooks;
@@ -127,6 +135,7 @@ private:
     bool suspended = false;
     bool shutDown = false;
     QString controllerScreen;
+    QString programOutputScreen;  // empty while the program output is hidden
     std::array<AuxOutputDeck*, kDeckCount> decks{};
 
     QCheckBox* modeCheck = nullptr;

@@ -39,11 +39,19 @@ void PlaylistPanelMessages::reportSelectedItemError(quint64 selectedItemId)
         lastErrorKey.clear();
         return;
     }
+    LocalizedText text(id);
+    // A missing file is said as such in the message line itself, not only in its detail: the
+    // line is what stays in the footer.
+    if (selected != model->onAirItemId() && model->isItemOffline(selected)) {
+        id = QT_TRID_NOOP("playlist.error.cue_offline");
+        const std::optional<PlaylistItem> clip = model->item(selected);
+        text = LocalizedText(id).arg(clip ? QFileInfo(clip->filePath).fileName() : QString());
+    }
     const QString key = QStringLiteral("%1\n%2\n%3").arg(QString::number(selected), QString::fromLatin1(id), message);
     if (key == lastErrorKey)
         return;
     lastErrorKey = key;
-    infoCenter->showError(QString::fromLatin1(kPlaylistSource), LocalizedText(id), message);
+    infoCenter->showError(QString::fromLatin1(kPlaylistSource), text, message);
 }
 
 void PlaylistPanelMessages::reportActionBlocked(PlaylistItemAction action)

@@ -22,6 +22,41 @@ plovis::platform::ProcessResources*& testResources()
     return resources;
 }
 
+// The last performance-mode summary in the UI language.
+QString performanceStepsText(const QList<plovis::PerformanceStep>& steps)
+{
+    using Step = plovis::PerformanceStep;
+    QStringList items;
+    for (const Step& step : steps) {
+        QString item;
+        switch (step.kind) {
+        case Step::Kind::Cpu:
+            item = qtTrId(step.raised ? "settings.gpu.step.cpu_high" : "settings.gpu.step.cpu_normal");
+            break;
+        case Step::Kind::PowerThrottling:
+            item = qtTrId("settings.gpu.step.power_throttling_off");
+            break;
+        case Step::Kind::Gpu:
+            item = qtTrId(step.raised ? "settings.gpu.step.gpu_high" : "settings.gpu.step.gpu_normal");
+            break;
+        case Step::Kind::Memory:
+            if (!step.raised)
+                item = qtTrId("settings.gpu.step.memory_normal");
+            else if (step.outcome == Step::Outcome::NotAvailable)
+                item = qtTrId("settings.gpu.step.memory_resident");
+            else
+                item = qtTrId("settings.gpu.step.memory_kept").arg(step.keptMiB);
+            break;
+        }
+        if (step.outcome == Step::Outcome::Failed)
+            item = qtTrId("settings.gpu.step.failed").arg(item);
+        else if (step.outcome == Step::Outcome::NotAvailable)
+            item = qtTrId("settings.gpu.step.not_available").arg(item);
+        items << item;
+    }
+    return items.join(qtTrId("settings.gpu.step.separator"));
+}
+
 } // namespace
 
 void GpuSettingsCard::setProcessResourcesForTests(plovis::platform::ProcessResources* resources)
@@ -97,7 +132,7 @@ void GpuSettingsCard::refreshGpuSettings()
     softwareDecoding_->setChecked(stored.softwareDecoding);
     prioritize_->setText(qtTrId("settings.gpu.prioritize"));
     prioritize_->setChecked(prioritize);
-    priorityNote_->setText(qtTrId("settings.gpu.prioritize_note").arg(plovis::playoutResourcesText()));
+    priorityNote_->setText(qtTrId("settings.gpu.prioritize_note").arg(performanceStepsText(plovis::lastPerformanceSteps())));
 
     const QCoreApplication* app = QCoreApplication::instance();
     const QString activeName = app ? app->property("gpu.activeName").toString() : QString();

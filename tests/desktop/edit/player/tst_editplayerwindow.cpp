@@ -28,6 +28,18 @@ bool isColour(const QColor& seen, const QColor& wanted)
         && qAbs(seen.blue() - wanted.blue()) < 40;
 }
 
+// The video window as the EDIT panel makes it: native, black, painted by Qt.
+void showAsEditVideoWindow(QWidget& window)
+{
+    window.setAttribute(Qt::WA_NativeWindow);
+    window.setAutoFillBackground(true);
+    QPalette black = window.palette();
+    black.setColor(QPalette::Window, Qt::black);
+    window.setPalette(black);
+    window.setGeometry(1400, 900, 590, 331);
+    window.show();
+}
+
 } // namespace
 
 class EditPlayerWindowTest : public QObject
@@ -121,13 +133,7 @@ private slots:
     void theWindowShowsTheWholeFrameFittedAndAgainWhenUncovered()
     {
         QWidget window;
-        window.setAttribute(Qt::WA_NativeWindow);
-        window.setAutoFillBackground(true);
-        QPalette black = window.palette();
-        black.setColor(QPalette::Window, Qt::black);
-        window.setPalette(black);
-        window.setGeometry(1400, 900, 590, 331);
-        window.show();
+        showAsEditVideoWindow(window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         EditPlayer player(&window);
         player.setWindowHandle();
@@ -182,6 +188,47 @@ private slots:
             return !player.isBusy() && !image.isNull()
                 && isColour(image.pixelColor(image.width() / 2, image.height() / 2), Qt::black);
         }));
+
+        player.shutdown();
+        QVERIFY(pollUntil(player, [&] { return player.isShutdownComplete(); }));
+    }
+
+    // Without a clip, before the first and after an unload, the video window shows its own black
+    // again whenever it is uncovered: a closed menu or dialog over it leaves nothing behind.
+    void anEmptyWindowPaintsItsBlackOnEveryExpose()
+    {
+        QWidget window;
+        showAsEditVideoWindow(window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        EditPlayer player(&window);
+        player.setWindowHandle();
+        QScreen* screen = window.screen();
+        QVERIFY(screen);
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
+        QDir().mkpath(folder);
+        auto uncoveredIsBlack = [&](const QString& picture) {
+            auto cover = plovis::test::showCoverWindow(QRect(1350, 850, 400, 300));
+            if (!cover || !pollUntil(player, [&] {
+                    return isColour(screen->grabWindow(0).toImage().pixelColor(1450, 1000), Qt::white);
+                }))
+                return false;
+            cover->hide();
+            QImage shown;
+            const bool repainted = pollUntil(player, [&] {
+                shown = screen->grabWindow(window.winId()).toImage();
+                return !shown.isNull() && isColour(shown.pixelColor(50, 100), Qt::black);
+            });
+            shown.save(folder + QLatin1Char('/') + picture);
+            return repainted;
+        };
+        QVERIFY2(uncoveredIsBlack(QStringLiteral("edit-monitor-empty-uncovered.png")), "the empty EDIT window keeps the cover");
+
+        QVERIFY(player.load(bars_));
+        QVERIFY(pollUntil(player, [&] { return player.isReady(); }));
+        player.unload();
+        QVERIFY(pollUntil(player, [&] { return !player.isBusy(); }));
+        QVERIFY2(uncoveredIsBlack(QStringLiteral("edit-monitor-unloaded-uncovered.png")),
+                 "the EDIT window keeps the cover after an unload");
 
         player.shutdown();
         QVERIFY(pollUntil(player, [&] { return player.isShutdownComplete(); }));

@@ -1708,9 +1708,6 @@ private slots:
         for (auto it = english.cbegin(); it != english.cend(); ++it) {
             if (!word.match(it.value()).hasMatch())
                 continue; // literals such as "FTB", "SIG", "OUT 2", times and rates
-            if (it.key().startsWith(QLatin1String("programRemainingTotalModeButton@"))
-                && it.key().endsWith(QLatin1String(".text")))
-                continue; // the Japanese button keeps "Total"
             if (!kana.match(japanese.value(it.key())).hasMatch())
                 untranslated << it.key() + QStringLiteral(": ") + japanese.value(it.key());
         }

@@ -231,6 +231,8 @@ private slots:
             QVERIFY(backend->take(false, 1.0f, nullptr));
             const int deck = backend->onAirDeckIndex();
             const qint64 latencyMs = backend->outputTapInfo().audioLatencyMs;
+            // The footer takes that share off the A/V offset: it is on the picture's path too.
+            QCOMPARE(backend->outputTapInfo().pictureDelayMs, latencyMs);
             QVERIFY2(pictureDelayNs(deck) == gint64(latencyMs) * 1000000,
                      qPrintable(QStringLiteral("TAKE %1: latency %2 ms, deck %3 shows %4 ns late")
                                     .arg(i + 1)
