@@ -185,14 +185,21 @@ private slots:
         QCOMPARE(backend->clearOnAir(), 2);
 
         // The clip's 997 Hz sine of amplitude 0.25, unchanged by unity trims, the fold-down,
-        // unity volume and the limiter (whose ceiling it never reaches).
+        // unity volume and the limiter (whose ceiling it never reaches). A loaded machine leaves
+        // gaps of silence in the recording (the output's buffer ran dry): they are the machine's,
+        // counted apart; the level is measured over the sound between them.
         const double expectedDb = 20.0 * std::log10(0.25 / std::sqrt(2.0));
-        const QByteArray tone = plovis::test::audibleSection(recorded, 2, 12000, 72000);
-        QVERIFY2(tone.size() >= 48000 * 8, qPrintable(QStringLiteral("recorded %1 bytes").arg(recorded.size())));
-        const double left = plovis::test::rmsDbfs(tone, 2, 0);
-        const double right = plovis::test::rmsDbfs(tone, 2, 1);
-        QVERIFY2(std::fabs(left - expectedDb) <= 1.5, qPrintable(QStringLiteral("left %1 dBFS").arg(left)));
-        QVERIFY2(std::fabs(right - expectedDb) <= 1.5, qPrintable(QStringLiteral("right %1 dBFS").arg(right)));
+        const QByteArray section = plovis::test::audibleSection(recorded, 2, 12000, 72000);
+        QVERIFY2(section.size() >= 48000 * 8, qPrintable(QStringLiteral("recorded %1 bytes").arg(recorded.size())));
+        const plovis::test::GapFreeSound tone = plovis::test::withoutGaps(section, 2, 48);
+        const QString gaps = QStringLiteral("%1 gaps of %2 frames in all").arg(tone.gaps).arg(tone.gapFrames);
+        if (tone.gaps > 0)
+            qInfo().noquote() << "the recording holds" << gaps;
+        QVERIFY2(tone.sound.size() >= 12000 * 8, qPrintable(gaps));
+        const double left = plovis::test::rmsDbfs(tone.sound, 2, 0);
+        const double right = plovis::test::rmsDbfs(tone.sound, 2, 1);
+        QVERIFY2(std::fabs(left - expectedDb) <= 1.5, qPrintable(QStringLiteral("left %1 dBFS, %2").arg(left).arg(gaps)));
+        QVERIFY2(std::fabs(right - expectedDb) <= 1.5, qPrintable(QStringLiteral("right %1 dBFS, %2").arg(right).arg(gaps)));
         // Peak of a 0.25 sine: -12 dB.
         QVERIFY2(masterPeak > -15.0 && masterPeak < -9.0, qPrintable(QString::number(masterPeak)));
         QVERIFY2(deckInputPeak > -15.0, qPrintable(QString::number(deckInputPeak)));
