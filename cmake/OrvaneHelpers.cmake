@@ -95,6 +95,34 @@ function(orvane_add_tests)
   endforeach()
 endfunction()
 
+# orvane_add_tsan_test(<name> SOURCES … [LIBS …] [TIMEOUT s]): a test whose sources (the test and
+# the code under test, compiled in) run under ThreadSanitizer, halting at the first report. The
+# libraries it links are not instrumented: tests/support/tsan.supp holds what their own locks
+# hide. Address space randomisation is off for the run, as the sanitizer's fixed layout needs on
+# kernels that randomise more bits. None in a build sanitized as a whole (ORVANE_SANITIZE): the
+# thread sanitizer mixes with no other.
+function(orvane_add_tsan_test name)
+  if(ORVANE_SANITIZE)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  orvane_add_test(${name} SOURCES ${A_SOURCES} LIBS ${A_LIBS} NO_OFFSCREEN)
+  target_compile_options(${name} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(${name} PRIVATE -fsanitize=thread)
+  find_program(ORVANE_SETARCH setarch)
+  if(ORVANE_SETARCH)
+    add_test(NAME ${name} COMMAND "${ORVANE_SETARCH}" "${CMAKE_SYSTEM_PROCESSOR}" -R "$<TARGET_FILE:${name}>")
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${A_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANE_NTP_SERVER=off;ORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/support/tsan.supp")
+endfunction()
+
 # orvane_add_benchmark(<name> SOURCES … [LIBS …])
 function(orvane_add_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})

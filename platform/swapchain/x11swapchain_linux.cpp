@@ -99,7 +99,8 @@ private:
 
 // Frame segments the server has attached for direct presents: a few per deck and compositor
 // pool. Beyond the bound a frame is copied as before; segments whose last other user let go
-// are detached on the way.
+// are detached on the way, and every so many presents, copied ones too (a chain that went over
+// to the copy path would otherwise keep the server holding freed frames until it ends).
 constexpr std::size_t kMaxAttachedSegments = 48;
 constexpr std::size_t kMaxRefusedSegments = 64;
 constexpr int kPresentsBetweenPrunes = 60;
@@ -238,6 +239,8 @@ public:
         processEvents();
         if (!failure_.isEmpty())
             return SwapChainPresentResult::Failed;
+        if (!attached_.empty() && ++presentsSincePrune_ >= kPresentsBetweenPrunes)
+            pruneSegments();
         // An unmapped (hidden) window takes the frame without showing it, like a window whose
         // content nobody looks at; the presenter's pacing and counters run on unchanged.
         if (!mapped_ || windowWidth_ <= 0 || windowHeight_ <= 0)

@@ -217,6 +217,14 @@ bool PulseMonitorRecorder::start(const QString& sinkName, QString* error)
     return true;
 }
 
+QByteArray PulseMonitorRecorder::recordedSoFar() const
+{
+    QFile file(output.filePath(QStringLiteral("monitor.raw")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
 QByteArray PulseMonitorRecorder::stop()
 {
     if (recorder.state() == QProcess::NotRunning)
@@ -226,10 +234,7 @@ QByteArray PulseMonitorRecorder::stop()
         recorder.kill();
         recorder.waitForFinished(5000);
     }
-    QFile file(output.filePath(QStringLiteral("monitor.raw")));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
+    return recordedSoFar();
 }
 
 namespace {

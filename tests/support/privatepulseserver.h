@@ -64,6 +64,8 @@ public:
     ~PulseMonitorRecorder();
 
     bool start(const QString& sinkName, QString* error = nullptr);
+    // The interleaved float samples taken so far, the recording going on.
+    QByteArray recordedSoFar() const;
     // Ends the recording; the interleaved float samples taken.
     QByteArray stop();
 

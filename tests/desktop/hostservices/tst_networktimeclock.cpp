@@ -109,7 +109,19 @@ public:
         request->bytes = datagram.data();
         request->sender = datagram.senderAddress();
         request->senderPort = quint16(datagram.senderPort());
+        ++received_;
         return true;
+    }
+
+    // Every request that reached the responder, those not waited for included (a loopback
+    // datagram is queued by the time its send returns).
+    int receivedRequests()
+    {
+        while (socket_.hasPendingDatagrams()) {
+            socket_.receiveDatagram();
+            ++received_;
+        }
+        return received_;
     }
 
     void send(const Request& to, const QByteArray& reply)
@@ -120,6 +132,7 @@ public:
 private:
     QUdpSocket socket_;
     bool bound_ = false;
+    int received_ = 0;
 };
 
 struct ClockUnderTest {
@@ -651,6 +664,8 @@ private slots:
         }
         QVERIFY(t.waitFinished());
         QCOMPARE(t.lastResult(), succeeds);
+        // One request per reply, none more: the confirmation step is bounded.
+        QCOMPARE(responder.receivedRequests(), int(offsetsSeconds.size()));
         if (succeeds)
             QVERIFY(qAbs(t.nowMs() - (kT1 + expectedSeconds * 1000)) <= 40);
         else

@@ -12,8 +12,13 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <deque>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace plovis::platform;
 
@@ -401,6 +406,136 @@ private slots:
         QVERIFY(!presenter.isRunning());
         QVERIFY(!presenter.isRingReady());
         QVERIFY(!presenter.isFatal());
+    }
+
+    // The ring shared by the compositor's render thread (publishing copies and lent frames in
+    // frame memory), the presenter thread (taking the newest, presenting it direct or copied),
+    // the display (giving direct frames back) and the GUI thread (switching the keystone pass):
+    // every picture shown is one frame whole and none older than one shown before, and every
+    // lent frame is back with its owner once the presenter has stopped.
+    void theRingIsSharedByProducerPresenterAndDisplayThreads()
+    {
+        ProgramPresenter presenter(kWidth, kHeight, kWindow);
+        QVERIFY(presenter.createSharedTextures(producer_, display()));
+        QVERIFY(presenter.startThread());
+        MemorySwapChain* chain = windows_->chainFor(kWindow);
+        QVERIFY(chain);
+        chain->setDirectPresentAllowed(true);
+
+        // The producer's frame memory: a frame lent to the ring comes back here when its last
+        // holder lets go, on whichever thread that is. The producer keeps the frames it lent last
+        // a while itself, as a deck's pool does: then the ring's holders are mostly not the
+        // last, and the give-back's lock does not order what they do for the sanitizer.
+        constexpr int kKeptByProducer = 12;
+        struct Pool
+        {
+            std::mutex lock;
+            std::vector<std::shared_ptr<GpuFrameMemory>> free;
+            int lent = 0;
+        };
+        auto pool = std::make_shared<Pool>();
+        for (int i = 0; i < ProgramPresenter::kRingSlots + ProgramPresenter::kSwapChainBuffers + kKeptByProducer + 4;
+             ++i) {
+            std::shared_ptr<GpuFrameMemory> block = GpuFrameMemory::create(std::size_t(kWidth) * kHeight * 4);
+            QVERIFY(block);
+            pool->free.push_back(std::move(block));
+        }
+        auto lendFrame = [&](std::uint32_t pixel) -> std::shared_ptr<const GpuTexture> {
+            std::shared_ptr<GpuFrameMemory> block;
+            {
+                std::lock_guard lock(pool->lock);
+                if (pool->free.empty())
+                    return nullptr;
+                block = std::move(pool->free.back());
+                pool->free.pop_back();
+                ++pool->lent;
+            }
+            std::fill_n(reinterpret_cast<std::uint32_t*>(block->data()), kWidth * kHeight, pixel);
+            GpuTexture* texture =
+                GpuTexture::wrap(producer_, block->data(), kWidth, kHeight, kWidth * 4, GpuFormat::Bgra8).release();
+            return std::shared_ptr<const GpuTexture>(texture, [pool, block](const GpuTexture* done) {
+                delete done;
+                std::lock_guard lock(pool->lock);
+                pool->free.push_back(block);
+                --pool->lent;
+            });
+        };
+
+        constexpr std::uint32_t kFrames = 20000;
+        // Relaxed: the stop request orders nothing between the threads.
+        std::atomic<bool> enough{false};
+        std::atomic<bool> producerDone{false};
+        std::atomic<int> refused{0};
+        std::thread renderThread([&] {
+            auto copied = producer_->createTexture(kWidth, kHeight);
+            std::deque<std::shared_ptr<const GpuTexture>> kept;
+            for (std::uint32_t i = 1; i <= kFrames && !enough.load(std::memory_order_relaxed); ++i) {
+                // Frames carry their number in every pixel.
+                const std::uint32_t pixel = 0xff000000u | i;
+                std::shared_ptr<const GpuTexture> lent = i % 2 != 0 ? lendFrame(pixel) : nullptr;
+                int result = 0;
+                if (lent) {
+                    kept.push_back(lent);
+                    if (kept.size() > std::size_t(kKeptByProducer))
+                        kept.pop_front();
+                    result = presenter.publishFrame(std::move(lent), {std::int64_t(i), -1});
+                } else {
+                    for (int y = 0; y < kHeight; ++y)
+                        std::fill_n(reinterpret_cast<std::uint32_t*>(copied->row(y)), kWidth, pixel);
+                    result = presenter.publish(copied.get(), {std::int64_t(i), -1});
+                }
+                if (result == ProgramPresenter::PublishFatal)
+                    ++refused;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            producerDone = true;
+        });
+        std::atomic<int> torn{0}, backwards{0};
+        std::thread displayThread([&] {
+            std::uint32_t newest = 0;
+            while (!producerDone) {
+                chain->completeDirectFrames();
+                const std::vector<std::uint8_t> image = chain->lastImage();
+                if (!image.empty()) {
+                    const std::uint32_t shown = pixelOf(image, 0, 0);
+                    for (int y = 0; y < kHeight; ++y) {
+                        for (int x = 0; x < kWidth; ++x) {
+                            if (pixelOf(image, x, y) != shown) {
+                                ++torn;
+                                y = kHeight;
+                                break;
+                            }
+                        }
+                    }
+                    if (shown < newest)
+                        ++backwards;
+                    newest = std::max(newest, shown);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        // The GUI thread: the keystone pass on for a while, off for longer.
+        int switches = 0;
+        while (!producerDone) {
+            presenter.setKeystone(kIdentityHomography, switches % 4 == 3);
+            ++switches;
+            if (presenter.directPresentCount() >= 300 && presenter.presentCount() >= 1000)
+                enough.store(true, std::memory_order_relaxed);
+            QTest::qWait(20);
+        }
+        renderThread.join();
+        displayThread.join();
+        presenter.stop();
+
+        QCOMPARE(refused.load(), 0);
+        QCOMPARE(torn.load(), 0);
+        QCOMPARE(backwards.load(), 0);
+        QVERIFY(!presenter.isFatal());
+        QVERIFY(presenter.directPresentCount() >= 300);
+        QVERIFY(presenter.presentCount() > presenter.directPresentCount());  // copies too
+        QVERIFY(presenter.consumedCount() <= presenter.publishCount());
+        std::lock_guard lock(pool->lock);
+        QCOMPARE(pool->lent, 0);
     }
 
     void aWindowDestroyedBeforeTheThreadStartsFailsItsInitialisation()

@@ -10,7 +10,9 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace plovis::platform;
@@ -97,6 +99,43 @@ private slots:
         QVERIFY(!GpuFrameMemory::find(data, 16));
         QVERIFY(!GpuFrameMemory::find(nullptr, 16));
         QVERIFY(!GpuFrameMemory::create(0));
+    }
+
+    // The registry is shared by every thread that makes, looks up or frees frames (the decks'
+    // streaming threads, the compositor, the presenters): each thread finds its own blocks
+    // while the others change the registry around them.
+    void threadsMakeFindAndFreeBlocksAtOnce()
+    {
+        constexpr int kThreads = 6;
+        constexpr int kRounds = 150;
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&wrong, t] {
+                std::vector<std::unique_ptr<GpuFrameMemory>> held;
+                for (int round = 0; round < kRounds; ++round) {
+                    auto block = GpuFrameMemory::create(std::size_t(4096) * std::size_t(1 + (round + t) % 4));
+                    if (!block) {
+                        ++wrong;
+                        continue;
+                    }
+                    block->data()[block->size() - 1] = std::uint8_t(t);
+                    held.push_back(std::move(block));
+                    for (const auto& mine : held) {
+                        const auto found = GpuFrameMemory::find(mine->data() + 100, 64);
+                        if (!found || found->base != mine->data() || found->handle != mine->handle()
+                            || found->offset != 100 || mine->data()[mine->size() - 1] != std::uint8_t(t))
+                            ++wrong;
+                    }
+                    // Frees in another order than made: the oldest, else every fourth round the newest.
+                    if (held.size() > 4)
+                        held.erase(round % 4 == 0 ? held.end() - 1 : held.begin());
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        QCOMPARE(wrong.load(), 0);
     }
 
     void withoutASegmentTheBlockIsPrivate()

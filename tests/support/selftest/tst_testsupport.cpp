@@ -1,3 +1,4 @@
+#include "support/audiblesection.h"
 #include "support/logcapture.h"
 #include "support/mediagenerator.h"
 #include "support/testmain.h"
@@ -10,7 +11,9 @@
 
 #include <gst/pbutils/pbutils.h>
 
+#include <cmath>
 #include <thread>
+#include <vector>
 
 using namespace plovis::test;
 
@@ -79,6 +82,37 @@ private slots:
         std::thread([] { qInfo("worker marker"); }).join();
         QVERIFY(capture.contains(QStringLiteral("main thread marker")));
         QVERIFY(capture.contains(QStringLiteral("worker marker")));
+    }
+
+    // Silence of a millisecond and more is a gap, split off and counted; a shorter quiet stretch
+    // (a zero crossing, a sound that is quiet on one channel) stays in the sound.
+    void gapsAreSplitOffTheRecordedSound()
+    {
+        std::vector<float> samples;
+        int frames = 0;
+        auto add = [&](int count, bool sound) {
+            for (int i = 0; i < count; ++i, ++frames) {
+                const float value = sound ? 0.25f * float(std::sin(frames * 0.13)) + 0.5f : 0.0f;
+                samples.push_back(value);
+                samples.push_back(0.0f);  // the right channel silent throughout
+            }
+        };
+        add(30, false);   // quiet at the start, too short for a gap
+        add(1000, true);
+        add(200, false);  // a gap
+        add(500, true);
+        add(47, false);   // too short for a gap
+        add(300, true);
+        add(48, false);   // a gap at the end
+        const QByteArray recording(reinterpret_cast<const char*>(samples.data()),
+                                   qsizetype(samples.size() * sizeof(float)));
+        const GapFreeSound split = withoutGaps(recording, 2, 48);
+        QCOMPARE(split.gaps, 2);
+        QCOMPARE(split.gapFrames, 248);
+        QCOMPARE(split.sound.size(), qsizetype((30 + 1000 + 500 + 47 + 300) * 2 * sizeof(float)));
+        // The frames around a gap join without one lost.
+        QCOMPARE(split.sound.mid(30 * 8, 1000 * 8), recording.mid(30 * 8, 1000 * 8));
+        QCOMPARE(split.sound.mid(1030 * 8, 847 * 8), recording.mid(1230 * 8, 847 * 8));
     }
 
     void generatesEveryKind_data()

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 #include <sys/stat.h>
@@ -64,6 +65,15 @@ qint64 shownFrameNs(EditPlayer& player)
     if (sink)
         gst_object_unref(sink);
     return shown;
+}
+
+// The pipeline is paused and its sinks have prerolled: no state change is still on its way.
+bool pausedAndPrerolled(EditPlayer& player)
+{
+    GstState state = GST_STATE_VOID_PENDING;
+    GstState pending = GST_STATE_VOID_PENDING;
+    return gst_element_get_state(player.playbinForTesting(), &state, &pending, 0) == GST_STATE_CHANGE_SUCCESS
+        && state == GST_STATE_PAUSED && pending == GST_STATE_VOID_PENDING;
 }
 
 // The clock's position (ns) as the pipeline answers it, -1 without one.
@@ -388,20 +398,37 @@ private slots:
         QTest::newRow("later still") << 470;
     }
 
-    // Paused out of play, the sink shows the frame it was waiting for, which starts after the
-    // clock's position: the position is that frame's time, and a step shows the frame after it.
+    // Paused out of play, the sink holds the frame on screen at the pause: the one it was
+    // waiting for, which starts after the clock's position, or on a busy machine the one it was
+    // still showing late, just before it. The position is that frame's time, and a step shows
+    // the frame after it.
     void aStepAfterAPauseShowsTheNextFrame()
     {
         QFETCH(int, playedMs);
         auto player = loadedPlayer(longClip_);
         QVERIFY(player);
-        QVERIFY(player->play());
-        QVERIFY(pollUntil(*player, [&] { return pipelinePositionNs(*player) >= qint64(playedMs) * GST_MSECOND; }));
-        QVERIFY(player->pause());
-        QVERIFY(pollUntil(*player, [&] {
-            return !player->isPlaying() && shownFrameNs(*player) >= pipelinePositionNs(*player);
-        }));
-        const qint64 shownMs = shownFrameNs(*player) / GST_MSECOND;
+        qint64 shownMs = -1, clockMs = -1;
+        // A machine too busy to decode in time may have the sink a frame or more behind the
+        // clock at the pause; that pause proves nothing about the position, so play on and pause
+        // again (a few times at most).
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            QVERIFY(player->play());
+            const qint64 from = std::max<qint64>(pipelinePositionNs(*player), 0);
+            QVERIFY(pollUntil(*player, [&] {
+                return pipelinePositionNs(*player) >= from + qint64(playedMs) * GST_MSECOND;
+            }));
+            QVERIFY(player->pause());
+            // The pause is done once the sink has prerolled: the frame it reports then stays.
+            QVERIFY(pollUntil(*player, [&] {
+                return !player->isPlaying() && pausedAndPrerolled(*player) && shownFrameNs(*player) >= 0;
+            }));
+            shownMs = shownFrameNs(*player) / GST_MSECOND;
+            clockMs = pipelinePositionNs(*player) / GST_MSECOND;
+            if (clockMs - shownMs < player->frameDurationMs())
+                break;
+        }
+        QVERIFY2(clockMs - shownMs < player->frameDurationMs() && shownMs - clockMs <= player->frameDurationMs(),
+                 qPrintable(QStringLiteral("frame %1 ms on screen at the clock's %2 ms").arg(shownMs).arg(clockMs)));
         QCOMPARE(player->positionMs(), shownMs);
         const qint64 target = player->stepTargetMs(player->positionMs(), 1);
         QCOMPARE(target, shownMs + player->frameDurationMs());

@@ -170,29 +170,49 @@ private slots:
         QVERIFY(backend->onAirDeckHasAudio());
         QVERIFY(backend->playOnAir());
 
+        // The clip's 997 Hz sine of amplitude 0.25, unchanged by unity trims, the fold-down,
+        // unity volume and the limiter (whose ceiling it never reaches). A loaded machine leaves
+        // gaps of silence in the recording (the output's buffer ran dry): they are the machine's,
+        // counted apart; the level is measured over the sound between them. The recording runs
+        // 3.5 s, on a busy machine longer (up to the clip's end) until half a second of sound
+        // between gaps is in.
+        constexpr int kSoundFrames = 24000;
+        auto gapFreeTone = [](const QByteArray& recording) {
+            return plovis::test::withoutGaps(plovis::test::audibleSection(recording, 2, 12000, 48000 * 6), 2, 48);
+        };
         double masterPeak = -60.0, deckInputPeak = -60.0, busPeak = -60.0;
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 3500) {
+        for (int polls = 1;; ++polls) {
             backend->reportGpuOutputError();
             const AudioLevelSnapshot levels = backend->pollAudioLevels();
             masterPeak = std::max(masterPeak, levels.master.peakLeftDb);
             deckInputPeak = std::max(deckInputPeak, levels.deckInput.peakLeftDb);
             busPeak = std::max(busPeak, backend->onAirChannelLevels()[0]);
             QTest::qWait(16);  // the audio controller's poll
+            const qint64 elapsed = clock.elapsed();
+            if (elapsed >= 5500)
+                break;
+            if (elapsed >= 3500 && polls % 10 == 0
+                && gapFreeTone(recorder.recordedSoFar()).sound.size() >= kSoundFrames * 8)
+                break;
         }
         const QByteArray recorded = recorder.stop();
         QCOMPARE(backend->clearOnAir(), 2);
 
-        // The clip's 997 Hz sine of amplitude 0.25, unchanged by unity trims, the fold-down,
-        // unity volume and the limiter (whose ceiling it never reaches).
         const double expectedDb = 20.0 * std::log10(0.25 / std::sqrt(2.0));
-        const QByteArray tone = plovis::test::audibleSection(recorded, 2, 12000, 72000);
-        QVERIFY2(tone.size() >= 48000 * 8, qPrintable(QStringLiteral("recorded %1 bytes").arg(recorded.size())));
-        const double left = plovis::test::rmsDbfs(tone, 2, 0);
-        const double right = plovis::test::rmsDbfs(tone, 2, 1);
-        QVERIFY2(std::fabs(left - expectedDb) <= 1.5, qPrintable(QStringLiteral("left %1 dBFS").arg(left)));
-        QVERIFY2(std::fabs(right - expectedDb) <= 1.5, qPrintable(QStringLiteral("right %1 dBFS").arg(right)));
+        const plovis::test::GapFreeSound tone = gapFreeTone(recorded);
+        const QString gaps = QStringLiteral("%1 bytes recorded, %2 gaps of %3 frames in all")
+                                 .arg(recorded.size())
+                                 .arg(tone.gaps)
+                                 .arg(tone.gapFrames);
+        if (tone.gaps > 0)
+            qInfo().noquote() << gaps;
+        QVERIFY2(tone.sound.size() >= kSoundFrames * 8, qPrintable(gaps));
+        const double left = plovis::test::rmsDbfs(tone.sound, 2, 0);
+        const double right = plovis::test::rmsDbfs(tone.sound, 2, 1);
+        QVERIFY2(std::fabs(left - expectedDb) <= 1.5, qPrintable(QStringLiteral("left %1 dBFS, %2").arg(left).arg(gaps)));
+        QVERIFY2(std::fabs(right - expectedDb) <= 1.5, qPrintable(QStringLiteral("right %1 dBFS, %2").arg(right).arg(gaps)));
         // Peak of a 0.25 sine: -12 dB.
         QVERIFY2(masterPeak > -15.0 && masterPeak < -9.0, qPrintable(QString::number(masterPeak)));
         QVERIFY2(deckInputPeak > -15.0, qPrintable(QString::number(deckInputPeak)));

@@ -18,9 +18,11 @@
 // Xlib's macro would shadow SwapChainError::None.
 #undef None
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 using namespace plovis::platform;
 
@@ -65,6 +67,16 @@ bool segmentExists(std::int64_t handle)
     shmid_ds state{};
     return shmctl(int(handle), IPC_STAT, &state) == 0;
 }
+
+// How many attach the segment (this process and the server); 0 once it is gone.
+int segmentUsers(std::int64_t handle)
+{
+    shmid_ds state{};
+    return shmctl(int(handle), IPC_STAT, &state) == 0 ? int(state.shm_nattch) : 0;
+}
+
+// The frame segments the server keeps attached for one chain at most.
+constexpr int kAttachedSegmentBound = 48;
 
 } // namespace
 
@@ -276,6 +288,84 @@ private slots:
             XSync(display_, False);
         }
         QVERIFY(!segmentExists(firstHandle));
+    }
+
+    // At the bound of attached segments a frame in yet another segment takes the copy path
+    // while every attached one is still in use; once one of them is freed, it is detached to
+    // make room and the frame goes direct, and the segments still in use stay.
+    void atTheBoundOfAttachedSegmentsAnUnusedOneGoes()
+    {
+        auto chain = chainOnWindow();
+        QVERIFY(chain);
+        std::vector<std::shared_ptr<GpuFrameMemory>> inUse;
+        std::vector<std::weak_ptr<const GpuTexture>> presented;
+        for (int i = 0; i < kAttachedSegmentBound; ++i) {
+            inUse.push_back(block());
+            QVERIFY(inUse.back() && inUse.back()->handle() >= 0);
+            auto frame = frameIn(inUse.back(), kWidth, kHeight, kWidth * 4, 0xff000000u + std::uint32_t(i));
+            // At most the buffers are in flight: wait for the server to give one back.
+            QVERIFY2(pump(*chain, [&] { return chain->prepareDirect(*frame); }), qPrintable(QString::number(i)));
+            presented.push_back(frame);
+            QCOMPARE(chain->presentDirect(std::move(frame)), SwapChainPresentResult::Presented);
+        }
+        QVERIFY(pump(*chain, [&] {
+            return std::all_of(presented.begin(), presented.end(), [](const auto& frame) { return frame.expired(); });
+        }));
+        for (const auto& memory : inUse)
+            QCOMPARE(segmentUsers(memory->handle()), 2);  // this process and the server
+
+        auto another = frameIn(block(), kWidth, kHeight, kWidth * 4, 0xff00aa00u);
+        QVERIFY(!chain->prepareDirect(*another));
+
+        const std::int64_t oldest = inUse.front()->handle();
+        inUse.erase(inUse.begin());
+        QCOMPARE(segmentUsers(oldest), 1);  // the server's attachment alone keeps it
+        QVERIFY(chain->prepareDirect(*another));
+        QCOMPARE(chain->presentDirect(another), SwapChainPresentResult::Presented);
+        QVERIFY(pump(*chain, [&] { return !segmentExists(oldest); }));
+        for (const auto& memory : inUse)
+            QCOMPARE(segmentUsers(memory->handle()), 2);
+        QVERIFY(pump(*chain, [&] { return another.use_count() == 1; }));
+        QCOMPARE(pixelAt(kWidth / 2, kHeight / 2), 0x00aa00u);
+    }
+
+    // A chain that went over to the copy path (a keystone pass or test pattern drawing into its
+    // back buffer, a hidden or resized window) lets the server go of the frame segments freed
+    // since, as direct presents do.
+    void onTheCopyPathFreedSegmentsAreLetGo_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("copied frames") << QStringLiteral("none");
+        QTest::newRow("hidden window") << QStringLiteral("unmap");
+        QTest::newRow("resized window") << QStringLiteral("resize");
+    }
+
+    void onTheCopyPathFreedSegmentsAreLetGo()
+    {
+        QFETCH(QString, change);
+        auto chain = chainOnWindow();
+        QVERIFY(chain);
+        auto memory = block();
+        const std::int64_t handle = memory->handle();
+        const auto watched = presentDirectly(*chain, std::move(memory), 0xff102030u);
+        QVERIFY(!watched.expired());
+        QVERIFY(pump(*chain, [&] { return watched.expired(); }));
+        QCOMPARE(segmentUsers(handle), 1);  // freed here, still attached by the server
+        if (change == QLatin1String("unmap"))
+            XUnmapWindow(display_, window_);
+        else if (change == QLatin1String("resize"))
+            XResizeWindow(display_, window_, kWidth * 2, kHeight * 2);
+        XSync(display_, False);
+        QElapsedTimer timer;
+        timer.start();
+        while (segmentExists(handle) && timer.elapsed() < 20000) {
+            if (GpuTexture* back = chain->backBuffer())
+                std::memset(back->row(0), 0x40, std::size_t(back->width()) * 4);
+            QVERIFY(chain->present() != SwapChainPresentResult::Failed);
+            XSync(display_, False);
+            QThread::msleep(1);
+        }
+        QVERIFY(!segmentExists(handle));
     }
 
     void destroyingTheChainLetsGoOfItsFrames()
