@@ -128,18 +128,6 @@ plovis::platform::ModuleSnapshot deniedSnapshot()
     return snapshot;
 }
 
-// Distinct in letters, not only in digits: records that differ only in numbers are one shape,
-// and one shape beyond a few records a second is folded.
-QString lettered(int n)
-{
-    QString text;
-    do {
-        text.prepend(QChar(u'a' + n % 26));
-        n /= 26;
-    } while (n > 0);
-    return text;
-}
-
 void setModificationTime(const QString& path, const QDateTime& time)
 {
     QFile file(path);
@@ -390,7 +378,7 @@ void tst_AppLog::fullQueueDropsAndNotices()
     setLogWriterPausedForTesting(true);
     int filled = 0;
     while (queuedLogLineCountForTesting() < kLogQueueLimit)
-        writeLogRecord(QStringLiteral("INFO"), QStringLiteral("FILL"), QStringLiteral("fill %1").arg(lettered(filled++)));
+        writeLogRecord(QStringLiteral("INFO"), QStringLiteral("FILL"), QStringLiteral("fill %1").arg(plovis::test::lettersFor(filled++)));
     QCOMPARE(queuedLogLineCountForTesting(), 4096);
     for (int i = 0; i < 3; ++i)
         writeLogRecord(QStringLiteral("INFO"), QStringLiteral("TEST"), QStringLiteral("dropped %1").arg(i));
@@ -423,23 +411,23 @@ void tst_AppLog::fullQueueDropsAndNotices()
     }
     QVERIFY(acceptedAt > 0);
     QCOMPARE(QString::fromUtf8(lines.at(acceptedAt - 1)), recent.at(recent.size() - 2));
-    QCOMPARE(withMessage(fileRecords(onlyPart()), QStringLiteral("fill %1").arg(lettered(filled - 1))).size(), 1);
+    QCOMPARE(withMessage(fileRecords(onlyPart()), QStringLiteral("fill %1").arg(plovis::test::lettersFor(filled - 1))).size(), 1);
 }
 
 void tst_AppLog::recentRecordsKeepNewest2000()
 {
     initLogging(logFolder());
     for (int i = 0; i < 2001; ++i)
-        writeLogRecord(QStringLiteral("INFO"), QStringLiteral("TEST"), QStringLiteral("recent %1").arg(lettered(i)));
+        writeLogRecord(QStringLiteral("INFO"), QStringLiteral("TEST"), QStringLiteral("recent %1").arg(plovis::test::lettersFor(i)));
     QList<QJsonObject> recent = recentRecords();
     QCOMPARE(recent.size(), 2000);
     // The 2001st record pushed out the oldest of this batch.
-    QCOMPARE(recent.first().value(QLatin1String("message")).toString(), QStringLiteral("recent %1").arg(lettered(1)));
-    QCOMPARE(recent.last().value(QLatin1String("message")).toString(), QStringLiteral("recent %1").arg(lettered(2000)));
-    writeLogRecord(QStringLiteral("INFO"), QStringLiteral("TEST"), QStringLiteral("recent %1").arg(lettered(2001)));
+    QCOMPARE(recent.first().value(QLatin1String("message")).toString(), QStringLiteral("recent %1").arg(plovis::test::lettersFor(1)));
+    QCOMPARE(recent.last().value(QLatin1String("message")).toString(), QStringLiteral("recent %1").arg(plovis::test::lettersFor(2000)));
+    writeLogRecord(QStringLiteral("INFO"), QStringLiteral("TEST"), QStringLiteral("recent %1").arg(plovis::test::lettersFor(2001)));
     recent = recentRecords();
     QCOMPARE(recent.size(), 2000);
-    QCOMPARE(recent.first().value(QLatin1String("message")).toString(), QStringLiteral("recent %1").arg(lettered(2)));
+    QCOMPARE(recent.first().value(QLatin1String("message")).toString(), QStringLiteral("recent %1").arg(plovis::test::lettersFor(2)));
 }
 
 void tst_AppLog::partRollsAtExactlyTenMebibytes()
@@ -469,7 +457,7 @@ void tst_AppLog::partRollsAtExactlyTenMebibytes()
         const qint64 size = messageSizes.at(i);
         QVERIFY(size >= 0 && size <= kLogMessageLimit);
         writeLogRecord(QStringLiteral("INFO"), QStringLiteral("FILL"),
-                       lettered(int(i)).leftJustified(size, QLatin1Char('x'), true));
+                       plovis::test::lettersFor(int(i)).leftJustified(size, QLatin1Char('x'), true));
     }
     QVERIFY(waitForLogWriterForTesting(10000));
     QCOMPARE(QFileInfo(first).size(), kLogPartSizeLimit);
@@ -863,7 +851,7 @@ void tst_AppLog::fatalRecordReachesTheFile()
         setrlimit(RLIMIT_CORE, &noCore);
         initLogging(qEnvironmentVariable(kFatalChildVariable));
         for (int i = 0; i < 2000; ++i)
-            writeLogRecord(QStringLiteral("INFO"), QStringLiteral("TEST"), QStringLiteral("busy %1").arg(lettered(i)));
+            writeLogRecord(QStringLiteral("INFO"), QStringLiteral("TEST"), QStringLiteral("busy %1").arg(plovis::test::lettersFor(i)));
         // A writer that is still busy when the fatal message comes: it catches up only later.
         QVERIFY(waitForLogWriterForTesting(5000));
         setLogWriterPausedForTesting(true);
@@ -891,7 +879,7 @@ void tst_AppLog::fatalRecordReachesTheFile()
     QVERIFY(!records.isEmpty());
     QCOMPARE(records.last().value(QLatin1String("message")).toString(), QStringLiteral("FATAL_TEST the last words"));
     QCOMPARE(records.last().value(QLatin1String("level")).toString(), QStringLiteral("ERROR"));
-    QCOMPARE(withMessage(records, QStringLiteral("busy %1").arg(lettered(1999))).size(), 1);
+    QCOMPARE(withMessage(records, QStringLiteral("busy %1").arg(plovis::test::lettersFor(1999))).size(), 1);
 }
 
 PLOVIS_TEST_GUILESS_MAIN(tst_AppLog)
