@@ -16,13 +16,16 @@
 #include "wireformat.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -48,19 +51,31 @@ constexpr std::uint64_t kLaggardDrops = 64;
 // A send to a receiver that reads nothing gives up after this, so its writer thread and the
 // frame it holds do not stay pinned.
 constexpr int kSendTimeoutSeconds = 2;
+// A receiver whose frame is still being sent this long after it was offered has fallen far
+// behind real time: it loses its slot, however few frames it lost in a row.
+constexpr auto kMaxLateness = std::chrono::milliseconds(500);
+// Connections whose hello has not arrived yet, each with its own allowance; when they are
+// this many, a new one pushes out the oldest.
+constexpr std::size_t kMaxPendingHellos = 32;
+constexpr auto kHelloAllowance = std::chrono::seconds(2);
+constexpr int kListenBacklog = 64;
+
+using Clock = std::chrono::steady_clock;
 
 std::mutex g_logMutex;
 std::atomic<int> g_sendersCreated{0};
 // Read once by the entry point, before any thread of ours exists: no getenv races a setenv.
-std::string g_logPath;
+// A plain array: the unload handler runs after the library's static objects are destroyed at
+// process exit, and a string would hand it freed memory as the file name.
+char g_logPath[4096] = {};
 std::string g_fault;
 
 void logEvent(const std::string& line)
 {
-    if (g_logPath.empty())
+    if (g_logPath[0] == '\0')
         return;
     std::lock_guard lock(g_logMutex);
-    if (FILE* file = std::fopen(g_logPath.c_str(), "a")) {
+    if (FILE* file = std::fopen(g_logPath, "a")) {
         std::fputs((line + "\n").c_str(), file);
         std::fclose(file);
     }
@@ -103,13 +118,21 @@ bool receiveAll(int fd, std::uint8_t* bytes, std::size_t size)
 
 using Packet = std::shared_ptr<const std::vector<std::uint8_t>>;
 
+struct Offered
+{
+    Packet packet;
+    Clock::time_point at;
+};
+
 struct Peer
 {
     int fd = -1;
     bool audioOnly = false;
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<Packet> queue;         // mutex
+    std::deque<Offered> queue;        // mutex
+    // mutex: when the frame the writer is sending was offered; the epoch while it sends none
+    Clock::time_point sendingOffered{};
     bool closed = false;              // mutex
     bool laggard = false;             // mutex: closed for falling behind
     std::uint64_t dropped = 0;        // mutex: frames this receiver lost
@@ -117,7 +140,7 @@ struct Peer
     std::thread writer;
 
     // Never waits for the receiver: a slow one loses its oldest frames, and one that keeps
-    // losing them loses its connection.
+    // losing them, or falls far behind real time, loses its connection.
     void push(const Packet& packet)
     {
         bool cut = false;
@@ -125,44 +148,57 @@ struct Peer
             std::lock_guard lock(mutex);
             if (closed)
                 return;
-            queue.push_back(packet);
+            const Clock::time_point now = Clock::now();
+            queue.push_back({packet, now});
             while (queue.size() > kQueueDepth) {
                 queue.pop_front();
                 ++dropped;
                 ++droppedInARow;
             }
-            if (droppedInARow >= kLaggardDrops) {
-                closed = true;
-                laggard = true;
-                queue.clear();
-                cut = true;
-            }
+            const bool late = sendingOffered != Clock::time_point{} && now - sendingOffered > kMaxLateness;
+            if (droppedInARow >= kLaggardDrops || late)
+                cut = cutLocked();
         }
         if (cut)
             ::shutdown(fd, SHUT_RDWR); // wakes the writer if it is blocked in a send
         wake.notify_one();
     }
 
+    // mutex held
+    bool cutLocked()
+    {
+        closed = true;
+        laggard = true;
+        queue.clear();
+        return true;
+    }
+
     void run()
     {
         for (;;) {
-            Packet packet;
+            Offered next;
             {
                 std::unique_lock lock(mutex);
                 wake.wait(lock, [this] { return closed || !queue.empty(); });
                 if (closed)
                     return;
-                packet = std::move(queue.front());
+                next = std::move(queue.front());
                 queue.pop_front();
+                sendingOffered = next.at;
             }
-            if (!sendAll(fd, packet->data(), packet->size())) {
+            if (!sendAll(fd, next.packet->data(), next.packet->size())) {
                 std::lock_guard lock(mutex);
                 closed = true;
                 queue.clear();
                 return;
             }
             std::lock_guard lock(mutex);
+            sendingOffered = {};
             droppedInARow = 0;
+            if (!closed && Clock::now() - next.at > kMaxLateness) {
+                cutLocked();
+                return; // the socket is closed by whoever prunes this peer
+            }
         }
     }
 
@@ -203,48 +239,131 @@ struct Sender
                  + " dropped-frames=" + std::to_string(droppedFrames));
     }
 
+    // A connection whose hello has not arrived yet.
+    struct PendingHello
+    {
+        int fd = -1;
+        Clock::time_point deadline;
+        std::uint8_t bytes[wire::kHelloBytes] = {};
+        std::size_t got = 0;
+    };
+
+    // Hellos are read as they arrive, never waited for: connections that stay silent cost
+    // one pending entry each until their own allowance runs out, and a receiver that sends its
+    // hello is served at once however many of them there are.
     void acceptLoop()
     {
+        std::deque<PendingHello> pending;
+        std::vector<pollfd> items;
         while (!stopping.load()) {
-            pollfd item{listenFd, POLLIN, 0};
-            if (::poll(&item, 1, 50) <= 0)
-                continue;
-            const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0)
-                continue;
-            // The hello must come promptly; a silent peer is dropped.
-            timeval wait{1, 0};
-            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-            std::uint8_t hello[wire::kHelloBytes];
-            bool audioOnly = false;
-            if (!receiveAll(fd, hello, sizeof hello) || !wire::parseHello(hello, sizeof hello, audioOnly)) {
-                ::close(fd);
-                continue;
+            const Clock::time_point now = Clock::now();
+            for (auto it = pending.begin(); it != pending.end();) {
+                if (it->deadline <= now) {
+                    ::close(it->fd);
+                    it = pending.erase(it);
+                } else {
+                    ++it;
+                }
             }
-            const int one = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            const timeval sendWait{kSendTimeoutSeconds, 0};
-            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendWait, sizeof sendWait);
-            std::lock_guard lock(peersMutex);
-            pruneClosedPeers();
-            if (peers.size() >= kMaxReceiversPerSender) {
-                ++refusedReceivers;
-                logStatus("send-refused-receiver");
-                ::close(fd);
-                continue;
+            items.assign(1, pollfd{listenFd, POLLIN, 0});
+            int waitMs = 50;
+            for (const PendingHello& hello : pending) {
+                items.push_back(pollfd{hello.fd, POLLIN, 0});
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(hello.deadline - now).count();
+                waitMs = std::max(1, std::min(waitMs, int(left) + 1));
             }
-            auto peer = std::make_unique<Peer>();
-            peer->fd = fd;
-            peer->audioOnly = audioOnly;
-            Peer* raw = peer.get();
-            try {
-                raw->writer = std::thread([raw] { raw->run(); });
-            } catch (...) {
-                ::close(fd);
+            if (::poll(items.data(), nfds_t(items.size()), waitMs) <= 0)
                 continue;
+            // Pending entries first, by their place in `items`, before new ones shift the list.
+            std::vector<bool> done(pending.size(), false);
+            for (std::size_t i = 0; i < pending.size(); ++i) {
+                if (items[i + 1].revents != 0)
+                    done[i] = readHello(pending[i]);
             }
-            peers.push_back(std::move(peer));
+            for (std::size_t i = pending.size(); i-- > 0;) {
+                if (done[i])
+                    pending.erase(pending.begin() + std::ptrdiff_t(i));
+            }
+            if (items[0].revents & POLLIN)
+                acceptPending(pending);
         }
+        for (const PendingHello& hello : pending)
+            ::close(hello.fd);
+    }
+
+    // Takes every connection waiting in the backlog.
+    void acceptPending(std::deque<PendingHello>& pending)
+    {
+        for (;;) {
+            const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0)
+                return;
+            if (pending.size() >= kMaxPendingHellos) {
+                ::close(pending.front().fd);
+                pending.pop_front();
+            }
+            PendingHello hello;
+            hello.fd = fd;
+            hello.deadline = Clock::now() + kHelloAllowance;
+            if (!readHello(hello))
+                pending.push_back(hello);
+        }
+    }
+
+    // Reads what has arrived of the hello; true once the connection is dealt with (admitted,
+    // refused or closed), false while more of the hello is to come.
+    bool readHello(PendingHello& hello)
+    {
+        for (;;) {
+            const ssize_t got = ::recv(hello.fd, hello.bytes + hello.got, sizeof hello.bytes - hello.got, MSG_DONTWAIT);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return false;
+            if (got <= 0) {
+                ::close(hello.fd);
+                return true;
+            }
+            hello.got += std::size_t(got);
+            if (hello.got < sizeof hello.bytes)
+                continue;
+            bool audioOnly = false;
+            if (!wire::parseHello(hello.bytes, sizeof hello.bytes, audioOnly)) {
+                ::close(hello.fd);
+                return true;
+            }
+            admit(hello.fd, audioOnly);
+            return true;
+        }
+    }
+
+    void admit(int fd, bool audioOnly)
+    {
+        // The writer sends blocking, bounded by its send timeout.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        const timeval sendWait{kSendTimeoutSeconds, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendWait, sizeof sendWait);
+        std::lock_guard lock(peersMutex);
+        pruneClosedPeers();
+        if (peers.size() >= kMaxReceiversPerSender) {
+            ++refusedReceivers;
+            logStatus("send-refused-receiver");
+            ::close(fd);
+            return;
+        }
+        auto peer = std::make_unique<Peer>();
+        peer->fd = fd;
+        peer->audioOnly = audioOnly;
+        Peer* raw = peer.get();
+        try {
+            raw->writer = std::thread([raw] { raw->run(); });
+        } catch (...) {
+            ::close(fd);
+            return;
+        }
+        peers.push_back(std::move(peer));
     }
 
     // Receivers that went away; peersMutex held.
@@ -312,13 +431,13 @@ SendInstance sendCreate(const SendCreate* settings)
         return nullptr;
     sender->fullName = discovery::fullNameFor(settings->p_ndi_name);
     sender->source.p_ndi_name = sender->fullName.c_str();
-    sender->listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sender->listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (sender->listenFd < 0 || ::bind(sender->listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(sender->listenFd, 8) != 0
+        || ::listen(sender->listenFd, kListenBacklog) != 0
         || ::getsockname(sender->listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0
         || !discovery::announce(sender->folder, {sender->fullName, int(::getpid()), ntohs(address.sin_port)})) {
         if (sender->listenFd >= 0)
@@ -379,7 +498,7 @@ void sendAudio(SendInstance instance, const AudioFrameV2* frame)
         || frame->no_samples < 1 || frame->no_samples > wire::kMaxSamples
         || frame->channel_stride_in_bytes < frame->no_samples * 4)
         return;
-    if (!g_logPath.empty()) {
+    if (g_logPath[0] != '\0') {
         std::string line = "send-audio " + std::to_string(frame->no_channels) + " " + std::to_string(frame->no_samples)
             + " " + std::to_string(frame->channel_stride_in_bytes);
         const std::size_t floats = std::size_t(frame->channel_stride_in_bytes / 4) * std::size_t(frame->no_channels);
@@ -641,7 +760,14 @@ __attribute__((destructor)) void onUnload()
 extern "C" __attribute__((visibility("default"))) const V6* NDIlib_v6_load()
 {
     const char* log = std::getenv("ORVANE_NDI_STANDIN_LOG");
-    g_logPath = log ? log : "";
+    // A path too long for the array leaves the log off rather than writing elsewhere.
+    const std::size_t length = log ? std::strlen(log) : 0;
+    if (length < sizeof g_logPath) {
+        std::memcpy(g_logPath, log ? log : "", length);
+        g_logPath[length] = '\0';
+    } else {
+        g_logPath[0] = '\0';
+    }
     const char* faultSwitch = std::getenv("ORVANE_NDI_STANDIN_FAULT");
     g_fault = faultSwitch ? faultSwitch : "";
     logEvent("load");

@@ -7,6 +7,18 @@
 
 namespace plovis::test {
 
+// Letters standing for n (a, b, ..., z, ba, ...). The log folds records that differ only in
+// their numbers beyond a few a second; records told apart by these are never folded.
+inline QString lettersFor(int n)
+{
+    QString text;
+    do {
+        text.prepend(QChar(u'a' + n % 26));
+        n /= 26;
+    } while (n > 0);
+    return text;
+}
+
 // Captures Qt log messages while it lives (any thread) and restores the previous handler.
 // Not nestable across threads' lifetimes: create it on the test thread, destroy it there.
 class LogCapture

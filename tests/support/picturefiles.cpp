@@ -186,6 +186,19 @@ QByteArray pictureWithStatedSize(const QString& format, int width, int height)
     return {};
 }
 
+QByteArray behindId3Tag(const QByteArray& content)
+{
+    constexpr int kTagBytes = 1024;
+    const QByteArray title("\x00" "disguised picture", 18); // encoding byte (Latin-1), then the text
+    QByteArray frames = QByteArray("TIT2", 4) + be32(quint32(title.size())) + QByteArray(2, '\0') + title;
+    frames.append(QByteArray(kTagBytes - 10 - frames.size(), '\0'));
+    // The tag size in four 7-bit groups ("syncsafe"), without the 10-byte header.
+    const quint32 size = quint32(frames.size());
+    const QByteArray sizeBytes = bytesOf({char((size >> 21) & 0x7f), char((size >> 14) & 0x7f), char((size >> 7) & 0x7f),
+                                          char(size & 0x7f)});
+    return QByteArray("ID3\x03\x00\x00", 6) + sizeBytes + frames + content;
+}
+
 bool writePictureWithStatedSize(const QString& path, const QString& format, int width, int height)
 {
     const QByteArray bytes = pictureWithStatedSize(format, width, height);

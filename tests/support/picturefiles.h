@@ -24,4 +24,9 @@ QByteArray decodablePng(int width, int height);
 // Writes it; false when the file cannot be written.
 bool writePictureWithStatedSize(const QString& path, const QString& format, int width, int height);
 
+// The content behind a 1 KiB ID3v2.3 tag (one title frame and padding): a content sniffer
+// calls the file "audio/mpeg", while GStreamer's tag demuxer strips the tag and passes the
+// content on (a picture reaches an image decoder).
+QByteArray behindId3Tag(const QByteArray& content);
+
 } // namespace plovis::test

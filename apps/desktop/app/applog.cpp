@@ -85,7 +85,7 @@ QByteArray compactJson(const QJsonObject& object)
 
 // QJsonObject keeps its keys sorted, which is the order the records need.
 QByteArray formatRecord(const QString& time, const QString& level, const QString& source,
-                        const QString& message, bool withProcessAndThread)
+                        const QString& message, bool withProcessAndThread, const QString& thread = QString())
 {
     QJsonObject record{{QStringLiteral("time"), time},
                        {QStringLiteral("level"), level},
@@ -93,7 +93,7 @@ QByteArray formatRecord(const QString& time, const QString& level, const QString
                        {QStringLiteral("message"), cutMessage(message)}};
     if (withProcessAndThread) {
         record.insert(QStringLiteral("pid"), double(plovis::platform::currentProcessId()));
-        record.insert(QStringLiteral("thread"), currentThreadText());
+        record.insert(QStringLiteral("thread"), thread.isEmpty() ? currentThreadText() : thread);
     }
     QByteArray line = compactJson(record);
     line.append('\n');
@@ -103,6 +103,89 @@ QByteArray formatRecord(const QString& time, const QString& level, const QString
 QString recentText(const QByteArray& line)
 {
     return QString::fromUtf8(line.trimmed());
+}
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The log's own records and the start-up diagnostics are never folded, nor DEBUG records: debug
+// mode is asked for to see everything.
+bool isFoldable(const QString& level, const QString& source)
+{
+    return level != QLatin1String("DEBUG") && source != QLatin1String("SYSTEM") && source != QLatin1String("STARTUP")
+        && source != QLatin1String("LOGGER");
+}
+
+struct FormattedLine
+{
+    QByteArray line;
+    QString recent;
+    QString time;
+};
+
+QList<FormattedLine> formatSummaries(const QList<LogRepeatFolding::Summary>& summaries)
+{
+    QList<FormattedLine> lines;
+    for (const LogRepeatFolding::Summary& summary : summaries) {
+        QByteArray line = formatRecord(summary.last.time, summary.last.level, summary.last.source,
+                                       LogRepeatFolding::summaryMessage(summary, kLogMessageLimit), true,
+                                       summary.last.thread);
+        QString recent = recentText(line);
+        lines.append({std::move(line), std::move(recent), summary.last.time});
+    }
+    return lines;
+}
+
+// Queues one line under the lock, or counts it as dropped when the queue is full; a drop notice
+// goes before the first line accepted after drops.
+void queueLineLocked(LoggerState& state, QByteArray line, QString recent, const QString& time)
+{
+    if (state.lineQueue.size() >= std::size_t(kLogQueueLimit)) {
+        ++state.droppedCount;
+        return;
+    }
+    if (state.droppedCount > 0) {
+        QByteArray notice = formatRecord(
+            time, QStringLiteral("WARN"), QStringLiteral("LOGGER"),
+            QStringLiteral("Dropped %1 records because the log queue was full").arg(state.droppedCount), false);
+        state.recentRecords.append(recentText(notice));
+        state.lineQueue.push_back(std::move(notice));
+        ++state.queuedLineCount;
+        state.droppedCount = 0;
+    }
+    state.lineQueue.push_back(std::move(line));
+    ++state.queuedLineCount;
+    state.recentRecords.append(std::move(recent));
+    while (state.recentRecords.size() > kRecentRecordLimit)
+        state.recentRecords.removeFirst();
+    state.wake.notify_one();
+}
+
+// Formats the summaries outside the lock and queues them.
+void queueSummaries(LoggerState& state, std::unique_lock<std::mutex>& lock,
+                    const QList<LogRepeatFolding::Summary>& summaries)
+{
+    if (summaries.isEmpty())
+        return;
+    lock.unlock();
+    QList<FormattedLine> lines = formatSummaries(summaries);
+    lock.lock();
+    if (!state.accepting)
+        return;
+    for (FormattedLine& line : lines)
+        queueLineLocked(state, std::move(line.line), std::move(line.recent), line.time);
+}
+
+// The writer's turn: summaries of floods that have stopped reach the file within a wake.
+void queueEndedSummaries(LoggerState& state)
+{
+    std::unique_lock lock(state.mutex);
+    if (!state.accepting || state.stopping)
+        return;
+    queueSummaries(state, lock, state.repeats.takeEnded(steadyMs()));
 }
 
 void setLastLogWriteError(const QString& text)
@@ -213,6 +296,7 @@ void logWriterThreadMain()
     LogPart part;
     bool ok = openNextLogFile(part);
     for (;;) {
+        queueEndedSummaries(state);
         std::deque<QByteArray> batch;
         bool stop = false;
         {
@@ -388,6 +472,7 @@ void resetRunState(LoggerState& state, const QString& folder)
     state.lineQueue.clear();
     state.lastWriteError.clear();
     state.droppedCount = 0;
+    state.repeats = LogRepeatFolding();
     state.finished = false;
     state.accepting = true;
     state.writerStopped.store(false);
@@ -481,29 +566,20 @@ void writeLogRecord(const QString& level, const QString& source, const QString& 
     const QString time = utcTimeText();
     QByteArray line = formatRecord(time, level, source, message, true);
     QString recent = recentText(line);
+    const bool foldable = isFoldable(level, source);
+    const QString shape = foldable ? LogRepeatFolding::shapeOf(level, source, message.left(kLogMessageLimit)) : QString();
 
     std::unique_lock lock(state.mutex);
     if (!state.accepting || state.stopping)
         return;
-    if (state.lineQueue.size() >= std::size_t(kLogQueueLimit)) {
-        ++state.droppedCount;
-        return;
+    if (foldable) {
+        LogRepeatFolding::Admission admission =
+            state.repeats.admit(shape, steadyMs(), {time, level, source, message, currentThreadText()});
+        queueSummaries(state, lock, admission.summaries);
+        if (!admission.write || !state.accepting)
+            return;
     }
-    if (state.droppedCount > 0) {
-        QByteArray notice = formatRecord(
-            time, QStringLiteral("WARN"), QStringLiteral("LOGGER"),
-            QStringLiteral("Dropped %1 records because the log queue was full").arg(state.droppedCount), false);
-        state.recentRecords.append(recentText(notice));
-        state.lineQueue.push_back(std::move(notice));
-        ++state.queuedLineCount;
-        state.droppedCount = 0;
-    }
-    state.lineQueue.push_back(std::move(line));
-    ++state.queuedLineCount;
-    state.recentRecords.append(std::move(recent));
-    while (state.recentRecords.size() > kRecentRecordLimit)
-        state.recentRecords.removeFirst();
-    state.wake.notify_one();
+    queueLineLocked(state, std::move(line), std::move(recent), time);
 }
 
 void finishLogging()
@@ -514,6 +590,11 @@ void finishLogging()
         if (state.finished)
             return;
         state.finished = true;
+    }
+    {
+        std::unique_lock lock(state.mutex);
+        if (state.accepting && !state.stopping)
+            queueSummaries(state, lock, state.repeats.takeAll());
     }
     writeLogRecord(QStringLiteral("INFO"), QStringLiteral("SYSTEM"), QStringLiteral("Shutdown complete"));
     removeGStreamerLogFunctions();

@@ -2,6 +2,8 @@
 
 // Internals of the application log shared by applog.cpp, gstlogrouting.cpp and the tests.
 
+#include "logrepeatfolding.h"
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -33,6 +35,7 @@ struct LoggerState
     bool hooksInstalled = false;
     bool defaultOutputRemoved = false;
     std::uint64_t droppedCount = 0; // locked
+    LogRepeatFolding repeats; // locked; records of one shape beyond a few a second are counted
     std::atomic<bool> debugMode{false};
     QtMessageHandler previousQtHandler = nullptr;
     GPrintFunc previousGlibPrintHandler = nullptr;

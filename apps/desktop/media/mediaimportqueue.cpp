@@ -1,5 +1,6 @@
 #include "mediaimportqueue.h"
 
+#include "media/picturesizeguard.h"
 #include "media/picturesizelimit.h"
 #include "playlist/playlistmodel.h"
 
@@ -289,6 +290,8 @@ MediaDurationProbeResult probeMediaDuration(const QString& path)
         return result;
     }
     g_clear_error(&error);
+    // The discoverer decodes what it finds; a disguised picture is refused before that.
+    plovis::guardPictureSizes(discoverer);
 
     // "#", "%", spaces and non-ASCII names all survive as percent-encoded UTF-8.
     const QByteArray uri = QUrl::fromLocalFile(path).toEncoded(QUrl::FullyEncoded);

@@ -2,6 +2,7 @@
 
 #include "media/backgroundpriority.h"
 #include "media/mediaimportqueue.h"
+#include "media/picturesizeguard.h"
 #include "media/picturesizelimit.h"
 #include "video/decoderselection.h"
 
@@ -218,6 +219,7 @@ struct ThumbnailPipeline {
             return errorText;
         plovis::runStreamingAtBackgroundPriority(holder.pipeline);
         plovis::decodeSingleThreaded(holder.pipeline);
+        plovis::guardPictureSizes(holder.pipeline);
         source.element = sourceWithUri(holder.pipeline, filePath, &errorText);
         if (!source.element)
             return errorText;
@@ -354,6 +356,7 @@ GstDiscovererInfo* discover(const QString& filePath, DiscovererInfoRef& holder)
     g_clear_error(&error);
     if (!holder.discoverer)
         return nullptr;
+    plovis::guardPictureSizes(holder.discoverer);
     holder.info = gst_discoverer_discover_uri(holder.discoverer, encodedFileUri(filePath).constData(), &error);
     g_clear_error(&error);
     if (!holder.info || gst_discoverer_info_get_result(holder.info) != GST_DISCOVERER_OK)

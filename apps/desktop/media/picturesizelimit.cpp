@@ -1,6 +1,7 @@
 #include "media/picturesizelimit.h"
 
 #include <QFile>
+#include <QIODevice>
 #include <QImageReader>
 #include <QMimeDatabase>
 
@@ -64,7 +65,7 @@ std::optional<QSize> bmpSize(const QByteArray& head)
 }
 
 // TIFF ImageWidth and ImageLength of the first image directory (classic TIFF, either byte order).
-std::optional<QSize> tiffSize(QFile& file, const QByteArray& head)
+std::optional<QSize> tiffSize(QIODevice& file, qint64 start, const QByteArray& head)
 {
     const bool little = head.startsWith(QByteArrayLiteral("II*\0"));
     if (head.size() < 8 || !(little || head.startsWith(QByteArrayLiteral("MM\0*"))))
@@ -73,7 +74,7 @@ std::optional<QSize> tiffSize(QFile& file, const QByteArray& head)
         return little ? littleEndian(bytes, count) : bigEndian(bytes, count);
     };
     const quint32 directory = read(reinterpret_cast<const uchar*>(head.constData()) + 4, 4);
-    if (!file.seek(directory))
+    if (!file.seek(start + qint64(directory)))
         return std::nullopt;
     const QByteArray countBytes = file.read(2);
     if (countBytes.size() != 2)
@@ -109,22 +110,32 @@ std::optional<QSize> pictureHeaderSize(const QString& path)
     // answered from their kind, never opened).
     if (!QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent).name().startsWith(QLatin1String("image/")))
         return std::nullopt;
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    // size() reads the header only (PNG IHDR, JPEG frame header, BMP and GIF headers, ...).
-    if (const QSize size = reader.size(); size.isValid())
-        return size;
-    // The players also decode WebP and TIFF, for which Qt may have no plug-in, and BMP sizes that
-    // Qt's own reader refuses.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray head = file.read(32);
+    return pictureHeaderSize(file);
+}
+
+std::optional<QSize> pictureHeaderSize(QIODevice& device)
+{
+    const qint64 start = device.pos();
+    {
+        QImageReader reader(&device);
+        reader.setDecideFormatFromContent(true);
+        // size() reads the header only (PNG IHDR, JPEG frame header, BMP and GIF headers, ...).
+        if (const QSize size = reader.size(); size.isValid())
+            return size;
+    }
+    // The players also decode WebP and TIFF, for which Qt may have no plug-in, and BMP sizes that
+    // Qt's own reader refuses.
+    if (!device.seek(start))
+        return std::nullopt;
+    const QByteArray head = device.read(32);
     if (std::optional<QSize> size = webpSize(head))
         return size;
     if (std::optional<QSize> size = bmpSize(head))
         return size;
-    return tiffSize(file, head);
+    return tiffSize(device, start, head);
 }
 
 QString oversizedPictureMessage(const QString& path)
@@ -132,9 +143,14 @@ QString oversizedPictureMessage(const QString& path)
     const std::optional<QSize> size = pictureHeaderSize(path);
     if (!size || pictureSizeAllowed(*size))
         return {};
+    return oversizedPictureText(*size);
+}
+
+QString oversizedPictureText(QSize size)
+{
     return QStringLiteral("The picture is too large to play (%1 x %2 pixels; at most %3 pixels a side and %4 megapixels).")
-        .arg(size->width())
-        .arg(size->height())
+        .arg(size.width())
+        .arg(size.height())
         .arg(kMaxPictureSide)
         .arg(kMaxPicturePixels / (1024 * 1024));
 }

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+class QIODevice;
+
 #include <cstdint>
 #include <optional>
 
@@ -21,9 +23,14 @@ bool pictureSizeAllowed(QSize size);
 // The size a picture file states in its header; empty when the content is not a picture or its
 // header cannot be read.
 std::optional<QSize> pictureHeaderSize(const QString& path);
+// The same for picture bytes read from an open, seekable device from its current position on
+// (a decoder's first input); the device is left at an unspecified position.
+std::optional<QSize> pictureHeaderSize(QIODevice& device);
 
 // The operator's message when the file is a picture beyond the limits; empty otherwise (also for
 // a picture whose header cannot be read: its decoder reports that).
 QString oversizedPictureMessage(const QString& path);
+// The message for a picture of this size, whatever the size.
+QString oversizedPictureText(QSize size);
 
 } // namespace plovis

@@ -1,5 +1,6 @@
 #include "media/sourcetimecode.h"
 
+#include "media/picturesizeguard.h"
 #include "media/picturesizelimit.h"
 
 #include <gst/gst.h>
@@ -83,6 +84,7 @@ void probeDiscovererFrameRate(const QString& path, plovis::SourceTimecodeInfo& i
     GstDiscoverer* discoverer = gst_discoverer_new(5 * GST_SECOND, nullptr);
     if (!discoverer)
         return;
+    plovis::guardPictureSizes(discoverer);
     gchar* uri = gst_filename_to_uri(path.toUtf8().constData(), nullptr);
     if (uri) {
         GstDiscovererInfo* result = gst_discoverer_discover_uri(discoverer, uri, nullptr);

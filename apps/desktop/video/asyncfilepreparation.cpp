@@ -196,17 +196,18 @@ Result AsyncFilePreparation::prepareFile(GstElement* element, const Request& req
             result.message.clear();
             return result;
         }
-        // An error on a streaming thread (a demuxer meeting a truncated file) does not always end
-        // the bin's state change: waiting on would run into the deadline and report the file
-        // offline.
-        Result failure = result;
-        failure.message = QStringLiteral("Could not prepare the media pipeline.");
-        if (takeBusError(element, 0, &failure))
-            return failure;
         GstState current = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
         const GstStateChangeReturn state = gst_element_get_state(element, &current, &pending, 50 * GST_MSECOND);
         if (state == GST_STATE_CHANGE_FAILURE)
             return preparationFailureFromBus(element, "Could not prepare the media pipeline.", result);
+        // An error on a streaming thread (a demuxer meeting a truncated file) does not always end
+        // the bin's state change: waiting on would run into the deadline and report the file
+        // offline. Looked at after the wait, so that a stream refused before a sink prerolled on
+        // its end (a picture beyond the size limit) is never taken for ready.
+        Result failure = result;
+        failure.message = QStringLiteral("Could not prepare the media pipeline.");
+        if (takeBusError(element, 0, &failure))
+            return failure;
         if (state != GST_STATE_CHANGE_SUCCESS || current != GST_STATE_PAUSED || pending != GST_STATE_VOID_PENDING)
             continue;
         gint videoStreams = 0, audioStreams = 0;

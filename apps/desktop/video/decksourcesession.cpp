@@ -3,6 +3,7 @@
 #include "gst/audio/audio_channel_map.h"
 #include "gst/audio/program_audio_bridge.h"
 #include "gst/video/video_elements.h"
+#include "media/picturesizeguard.h"
 #include "video/decoderselection.h"
 #include "video/framememory.h"
 #include "video/programgpuoutput.h"
@@ -161,6 +162,7 @@ bool DeckSourceSession::build(int deckIndex, int width, int height, DeckBusHandl
         return false;
     gst_object_ref_sink(pipeline_);
     attachElementSetup(pipeline_);
+    plovis::guardPictureSizes(pipeline_);
     g_object_set(pipeline_, "av-offset", gint64(pictureDelayNs_), nullptr);
     GstElement* video = buildVideoSink();
     GstElement* audio = buildAudioSink();

@@ -1,6 +1,7 @@
 #include "video/dskplayback.h"
 
 #include "app/levelclamp.h"
+#include "media/picturesizeguard.h"
 #include "video/busmessages.h"
 #include "video/decoderselection.h"
 #include "video/programgpuoutput.h"
@@ -74,6 +75,7 @@ bool DskPlayback::buildDeck(int index)
     if (playbin) {
         deck.pipeline = GST_ELEMENT(gst_object_ref_sink(playbin));
         attachElementSetup(deck.pipeline);
+        plovis::guardPictureSizes(deck.pipeline);
     }
     GstElement* videoSink = nullptr;
     bool factoriesPresent = true;

@@ -135,6 +135,16 @@ void setModificationTime(const QString& path, const QDateTime& time)
     QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
+// A log file of an earlier run, last written `hoursAgo` hours ago.
+void writeEarlierLog(const QDir& folder, const QString& name, int hoursAgo)
+{
+    QFile file(folder.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{}\n");
+    file.close();
+    setModificationTime(file.fileName(), QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo));
+}
+
 } // namespace
 
 class tst_AppLog : public QObject
@@ -157,6 +167,7 @@ private slots:
     void partRollsAtExactlyTenMebibytes();
     void retentionKeepsTenNewest_data();
     void retentionKeepsTenNewest();
+    void aFloodOfSimilarRecordsLeavesTheEarlierLogs();
     void finishTwiceWritesOneShutdown();
     void unwritableFolderReportsError_data();
     void unwritableFolderReportsError();
@@ -367,7 +378,7 @@ void tst_AppLog::fullQueueDropsAndNotices()
     setLogWriterPausedForTesting(true);
     int filled = 0;
     while (queuedLogLineCountForTesting() < kLogQueueLimit)
-        writeLogRecord(QStringLiteral("INFO"), QStringLiteral("FILL"), QStringLiteral("fill %1").arg(filled++));
+        writeLogRecord(QStringLiteral("INFO"), QStringLiteral("FILL"), QStringLiteral("fill %1").arg(plovis::test::lettersFor(filled++)));
     QCOMPARE(queuedLogLineCountForTesting(), 4096);
     for (int i = 0; i < 3; ++i)
         writeLogRecord(QStringLiteral("INFO"), QStringLiteral("TEST"), QStringLiteral("dropped %1").arg(i));
@@ -400,23 +411,23 @@ void tst_AppLog::fullQueueDropsAndNotices()
     }
     QVERIFY(acceptedAt > 0);
     QCOMPARE(QString::fromUtf8(lines.at(acceptedAt - 1)), recent.at(recent.size() - 2));
-    QCOMPARE(withMessage(fileRecords(onlyPart()), QStringLiteral("fill %1").arg(filled - 1)).size(), 1);
+    QCOMPARE(withMessage(fileRecords(onlyPart()), QStringLiteral("fill %1").arg(plovis::test::lettersFor(filled - 1))).size(), 1);
 }
 
 void tst_AppLog::recentRecordsKeepNewest2000()
 {
     initLogging(logFolder());
     for (int i = 0; i < 2001; ++i)
-        writeLogRecord(QStringLiteral("INFO"), QStringLiteral("TEST"), QStringLiteral("recent %1").arg(i));
+        writeLogRecord(QStringLiteral("INFO"), QStringLiteral("TEST"), QStringLiteral("recent %1").arg(plovis::test::lettersFor(i)));
     QList<QJsonObject> recent = recentRecords();
     QCOMPARE(recent.size(), 2000);
     // The 2001st record pushed out the oldest of this batch.
-    QCOMPARE(recent.first().value(QLatin1String("message")).toString(), QStringLiteral("recent 1"));
-    QCOMPARE(recent.last().value(QLatin1String("message")).toString(), QStringLiteral("recent 2000"));
-    writeLogRecord(QStringLiteral("INFO"), QStringLiteral("TEST"), QStringLiteral("recent 2001"));
+    QCOMPARE(recent.first().value(QLatin1String("message")).toString(), QStringLiteral("recent %1").arg(plovis::test::lettersFor(1)));
+    QCOMPARE(recent.last().value(QLatin1String("message")).toString(), QStringLiteral("recent %1").arg(plovis::test::lettersFor(2000)));
+    writeLogRecord(QStringLiteral("INFO"), QStringLiteral("TEST"), QStringLiteral("recent %1").arg(plovis::test::lettersFor(2001)));
     recent = recentRecords();
     QCOMPARE(recent.size(), 2000);
-    QCOMPARE(recent.first().value(QLatin1String("message")).toString(), QStringLiteral("recent 2"));
+    QCOMPARE(recent.first().value(QLatin1String("message")).toString(), QStringLiteral("recent %1").arg(plovis::test::lettersFor(2)));
 }
 
 void tst_AppLog::partRollsAtExactlyTenMebibytes()
@@ -442,9 +453,11 @@ void tst_AppLog::partRollsAtExactlyTenMebibytes()
     } else {
         messageSizes.append(remaining - overhead);
     }
-    for (const qint64 size : std::as_const(messageSizes)) {
+    for (qsizetype i = 0; i < messageSizes.size(); ++i) {
+        const qint64 size = messageSizes.at(i);
         QVERIFY(size >= 0 && size <= kLogMessageLimit);
-        writeLogRecord(QStringLiteral("INFO"), QStringLiteral("FILL"), QString(size, QLatin1Char('x')));
+        writeLogRecord(QStringLiteral("INFO"), QStringLiteral("FILL"),
+                       plovis::test::lettersFor(int(i)).leftJustified(size, QLatin1Char('x'), true));
     }
     QVERIFY(waitForLogWriterForTesting(10000));
     QCOMPARE(QFileInfo(first).size(), kLogPartSizeLimit);
@@ -484,11 +497,7 @@ void tst_AppLog::retentionKeepsTenNewest()
         const QString name = QStringLiteral("%1-20200101-000000-000-%2-0000.jsonl")
                                  .arg(plovis ? QStringLiteral("plovis") : QStringLiteral("orvane"))
                                  .arg(i, 2, 10, QLatin1Char('0'));
-        QFile file(folder.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{}\n");
-        file.close();
-        setModificationTime(file.fileName(), now.addSecs(-3600 * (i + 1)));
+        writeEarlierLog(folder, name, i + 1);
         old.append(name);
     }
     const QStringList others{QStringLiteral("notes.txt"), QStringLiteral("orvane-old.log"),
@@ -522,6 +531,57 @@ void tst_AppLog::retentionKeepsTenNewest()
     for (int i = 0; i < old.size(); ++i)
         keptOrvane += (i < 9 || i == lockedIndex) && old.at(i).startsWith(QLatin1String("orvane-"));
     QCOMPARE(logParts(logFolder()).size(), 1 + keptOrvane);
+}
+
+// A panel's key flood: records alike but for their numbers, 24 MB of them in a burst. Without
+// folding they would fill three parts and push the two oldest of the earlier logs out.
+void tst_AppLog::aFloodOfSimilarRecordsLeavesTheEarlierLogs()
+{
+    QVERIFY(QDir().mkpath(logFolder()));
+    const QDir folder(logFolder());
+    QStringList earlier;
+    for (int i = 0; i < kLogFilesKept - 1; ++i) {
+        earlier.append(QStringLiteral("orvane-20200101-000000-000-show%1-0000.jsonl").arg(i));
+        writeEarlierLog(folder, earlier.last(), i + 1);
+    }
+    initLogging(logFolder());
+    constexpr int kFlood = 3000; // below the queue's bound: none of them is dropped
+    const QString padding(8000, QLatin1Char('p'));
+    for (int i = 0; i < kFlood; ++i) {
+        writeLogRecord(QStringLiteral("INFO"), QStringLiteral("default"),
+                       QStringLiteral("OP request id=%1 action=TakeSelectedOnAir source=streamdeck key=%2 %3")
+                           .arg(i)
+                           .arg(i % 32)
+                           .arg(padding));
+    }
+    shutdownLogging();
+
+    for (const QString& name : std::as_const(earlier))
+        QVERIFY2(folder.exists(name), qPrintable(name));
+    QStringList parts = logParts(logFolder());
+    for (const QString& name : std::as_const(earlier))
+        parts.removeAll(name);
+    QCOMPARE(parts.size(), 1);
+    // Every record is in the file, written whole or counted in a summary.
+    static const QRegularExpression summary(QStringLiteral(" \\[(\\d+) more like this since ([^\\]]+)\\]$"));
+    qint64 written = 0, folded = 0, summaries = 0;
+    for (const QJsonObject& record : fileRecords(folder.filePath(parts.first()))) {
+        const QString message = record.value(QLatin1String("message")).toString();
+        if (!message.startsWith(QLatin1String("OP request id=")))
+            continue;
+        QCOMPARE(record.value(QLatin1String("source")).toString(), QStringLiteral("default"));
+        const QRegularExpressionMatch match = summary.match(message);
+        if (match.hasMatch()) {
+            folded += match.captured(1).toLongLong();
+            ++summaries;
+            QVERIFY(QDateTime::fromString(match.captured(2), Qt::ISODateWithMs).isValid());
+        } else {
+            QVERIFY(message.endsWith(padding));
+            ++written;
+        }
+    }
+    QVERIFY(summaries > 0);
+    QCOMPARE(written + folded, qint64(kFlood));
 }
 
 void tst_AppLog::finishTwiceWritesOneShutdown()
@@ -791,7 +851,7 @@ void tst_AppLog::fatalRecordReachesTheFile()
         setrlimit(RLIMIT_CORE, &noCore);
         initLogging(qEnvironmentVariable(kFatalChildVariable));
         for (int i = 0; i < 2000; ++i)
-            writeLogRecord(QStringLiteral("INFO"), QStringLiteral("TEST"), QStringLiteral("busy %1").arg(i));
+            writeLogRecord(QStringLiteral("INFO"), QStringLiteral("TEST"), QStringLiteral("busy %1").arg(plovis::test::lettersFor(i)));
         // A writer that is still busy when the fatal message comes: it catches up only later.
         QVERIFY(waitForLogWriterForTesting(5000));
         setLogWriterPausedForTesting(true);
@@ -819,7 +879,7 @@ void tst_AppLog::fatalRecordReachesTheFile()
     QVERIFY(!records.isEmpty());
     QCOMPARE(records.last().value(QLatin1String("message")).toString(), QStringLiteral("FATAL_TEST the last words"));
     QCOMPARE(records.last().value(QLatin1String("level")).toString(), QStringLiteral("ERROR"));
-    QCOMPARE(withMessage(records, QStringLiteral("busy 1999")).size(), 1);
+    QCOMPARE(withMessage(records, QStringLiteral("busy %1").arg(plovis::test::lettersFor(1999))).size(), 1);
 }
 
 PLOVIS_TEST_GUILESS_MAIN(tst_AppLog)

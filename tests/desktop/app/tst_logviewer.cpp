@@ -11,6 +11,7 @@
 #include "desktop/widgetsupport/modalscript.h"
 #include "desktop/widgetsupport/taggingtranslator.h"
 #include "desktop/widgetsupport/urlrecorder.h"
+#include "support/logcapture.h"
 #include "support/testmain.h"
 
 #include <QAction>
@@ -251,7 +252,8 @@ void TestLogViewer::freezeAndResume()
 void TestLogViewer::quietRefreshLeavesViewAlone()
 {
     for (int i = 0; i < 80; ++i)
-        writeLogRecord(QStringLiteral("INFO"), QStringLiteral("EDIT"), QStringLiteral("line %1 ").arg(i) + token_);
+        writeLogRecord(QStringLiteral("INFO"), QStringLiteral("EDIT"),
+                       QStringLiteral("line %1 ").arg(plovis::test::lettersFor(i)) + token_);
     window_->resize(600, 200);
     showWithToken();
     auto* text = viewerChild<QPlainTextEdit>("logText");
@@ -443,7 +445,7 @@ void TestLogViewer::multiLineRecordsShowAsOneLineEach()
         if (i % 500 == 0) // the writer's queue is bounded; let it drain
             QVERIFY(waitForLogWriterForTesting(60000));
         writeLogRecord(QStringLiteral("INFO"), QStringLiteral("EDIT"),
-                       QStringLiteral("first %1 ").arg(i) + token_ + QLatin1Char('\n') + body);
+                       QStringLiteral("first %1 ").arg(plovis::test::lettersFor(i)) + token_ + QLatin1Char('\n') + body);
     }
     showWithToken();
     const QStringList lines = shownLines();
@@ -451,8 +453,8 @@ void TestLogViewer::multiLineRecordsShowAsOneLineEach()
     const int kept = int(lines.size());
     QVERIFY(kept > 1900);
     QCOMPARE(viewerChild<QPlainTextEdit>("logText")->blockCount(), kept);
-    QVERIFY(lines.first().contains(QStringLiteral("first %1 ").arg(2000 - kept) + token_));
-    QVERIFY(lines.last().contains(QStringLiteral("first 1999 ") + token_));
+    QVERIFY(lines.first().contains(QStringLiteral("first %1 ").arg(plovis::test::lettersFor(2000 - kept)) + token_));
+    QVERIFY(lines.last().contains(QStringLiteral("first %1 ").arg(plovis::test::lettersFor(1999)) + token_));
     QVERIFY(lines.last().contains(QStringLiteral("record\u21B5row 001 of")));
     QVERIFY(!lines.last().contains(QLatin1Char('\r')));
     // The view shows the head of a long record; the search still looks at all of it.

@@ -97,6 +97,12 @@
 //   huge-picture  a 20000x20000 PNG written to HOME is dropped on the playlist list from outside;
 //                prints "HUGE rows=<before> -> <after> footer=<text>" once the import report
 //                shows, writes huge_picture_refused.png to ORVANE_SCREENSHOT_DIR, then Ctrl+Q
+//   disguised-picture  the file ORVANE_DISGUISED_FILE (a 20000x20000 PNG behind an ID3 tag) is
+//                dropped on the playlist list from outside ("DISGUISED import reported=..."), then
+//                the project's first clip (that file as a still) is selected and taken with
+//                Return ("DISGUISED take cue=<state> onair=<clip> footer=<text> peakMiB=<the
+//                process's peak resident memory>"); writes disguised_picture_import.png and
+//                disguised_picture_take.png to ORVANE_SCREENSHOT_DIR, then Ctrl+Q
 //   never-idle   a worker that never becomes idle and a 1500 ms deadline, then the close button
 //   playlist     the operator on the playlist panel: a clip dragged within the list and onto
 //                the second tab (with real pointer input through XTest on X, else with drop
@@ -5040,6 +5046,21 @@ void actOnSwitcherMidi(QWidget* window)
     QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
 }
 
+// Drops the file on the list's middle as a file manager would.
+void dropFileFromOutside(QListWidget* list, const QString& path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QWidget* target = list->viewport();
+    const QPoint pos = target->rect().center();
+    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
 // A picture beyond the size limit dropped from outside: the import refuses it from its header
 // (nothing decodes 400 Mpx) and the footer reports the failed file; no row is added.
 void actOnHugePicture(QWidget* window)
@@ -5054,20 +5075,11 @@ void actOnHugePicture(QWidget* window)
     file.close();
     const int before = list->count();
     const QString footerBefore = footerText(window);
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    QWidget* target = list->viewport();
-    const QPoint pos = target->rect().center();
     // A still asks for its display time first; the default is taken.
     plovis::test::ModalScript script;
     script.expectNamed(QStringLiteral("imageAddDialog"), [](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); });
     printLine(QStringLiteral("HUGE dropping rows=%1").arg(before));
-    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
+    dropFileFromOutside(list, path);
     const bool reported = waitUntil(
         [&] { return !footerText(window).isEmpty() && footerText(window) != footerBefore && list->count() == before; }, 60000);
     settleBeforePicture();
@@ -5078,6 +5090,70 @@ void actOnHugePicture(QWidget* window)
                   .arg(footerText(window)));
     saveWindow(window, QStringLiteral("huge_picture_refused.png"));
     answerCloseQuestions(QStringLiteral("HUGE"));
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+}
+
+// The process's peak resident memory (VmHWM) in MiB, -1 when unreadable.
+qint64 peakResidentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    }
+    return -1;
+}
+
+// A picture beyond the size limit that a sniffer takes for audio (an ID3 tag in front): the
+// import and the deck refuse it by what reaches the decoder, with the plain picture's text, and
+// the program's memory never holds the decoded picture.
+void actOnDisguisedPicture(QWidget* window)
+{
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    MacroControl* control = MacroControl::currentForTests();
+    PlaylistModel* model = control ? control->model() : nullptr;
+    const QString path = qEnvironmentVariable("ORVANE_DISGUISED_FILE");
+    if (!list || list->count() < 1 || !model || !QFileInfo::exists(path)) {
+        printLine(QStringLiteral("DISGUISED missing"));
+        return;
+    }
+    const int before = list->count();
+    const QString footerBefore = footerText(window);
+    dropFileFromOutside(list, path);
+    const bool reported = waitUntil(
+        [&] { return !footerText(window).isEmpty() && footerText(window) != footerBefore && list->count() == before; }, 60000);
+    settleBeforePicture();
+    printLine(QStringLiteral("DISGUISED import reported=%1 rows=%2 -> %3 footer=%4 peakMiB=%5")
+                  .arg(reported)
+                  .arg(before)
+                  .arg(list->count())
+                  .arg(footerText(window))
+                  .arg(peakResidentMiB()));
+    saveWindow(window, QStringLiteral("disguised_picture_import.png"));
+
+    const QString footerAtTake = footerText(window);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+    const quint64 id = list->currentItem() ? list->currentItem()->data(playlist_view::ItemIdRole).toULongLong() : 0;
+    // The cue ends (failed, or ready were the picture allowed) before TAKE is pressed.
+    waitUntil([&] {
+        return model->cueItemId() == id
+            && (model->cueState() == PlaylistCueState::Failed || model->cueState() == PlaylistCueState::Ready);
+    }, 30000);
+    QApplication::setActiveWindow(window);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    waitUntil([&] { return footerText(window) != footerAtTake || model->onAirItemId() == id; }, 15000);
+    settleBeforePicture();
+    printLine(QStringLiteral("DISGUISED take cue=%1 onair=%2 footer=%3 peakMiB=%4")
+                  .arg(int(model->cueState()))
+                  .arg(model->onAirItemId())
+                  .arg(footerText(window))
+                  .arg(peakResidentMiB()));
+    saveWindow(window, QStringLiteral("disguised_picture_take.png"));
+    answerCloseQuestions(QStringLiteral("DISGUISED"));
     QApplication::setActiveWindow(window);
     QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
 }
@@ -5242,6 +5318,8 @@ void act(const QString& scenario, QWidget* window)
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (scenario == QLatin1String("huge-picture")) {
         actOnHugePicture(window);
+    } else if (scenario == QLatin1String("disguised-picture")) {
+        actOnDisguisedPicture(window);
     } else if (scenario == QLatin1String("streamdeck")) {
         actOnStreamDeck(window);
     } else if (scenario == QLatin1String("midi")) {

@@ -6,6 +6,7 @@
 #include "playlist/playlistfiles.h"
 #include "playlist/playlisttypes.h"
 #include "support/mediagenerator.h"
+#include "support/picturefiles.h"
 #include "support/privatepulseserver.h"
 #include "support/processsignal.h"
 #include "support/testmain.h"
@@ -3364,6 +3365,68 @@ private slots:
         QVERIFY2(!notices.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
         QVERIFY2(notices.first().contains(QStringLiteral("20000")), qPrintable(notices.first()));
         QVERIFY(QFileInfo(artifacts + QStringLiteral("/huge_picture_refused.png")).isFile());
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    // A 20000x20000 PNG behind an ID3 tag ("audio/mpeg" to a sniffer) in the real program under
+    // Xvfb: dropped on the playlist it is refused with the plain picture's text and adds no row;
+    // as a still of the project its TAKE is refused the same way at the cue, nothing goes ON AIR,
+    // and the program's peak memory stays far from the 1.6 GB the decoded picture would take.
+    void disguisedHugePictureRefusedAtImportAndTakeInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
+        const QString dir = folder.filePath(QStringLiteral("disguised"));
+        QVERIFY(QDir().mkpath(dir));
+        const QString picture = dir + QStringLiteral("/disguised.mp3");
+        QFile file(picture);
+        const QByteArray bytes = plovis::test::behindId3Tag(plovis::test::decodablePng(20000, 20000));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        PlaylistDocument document = oneClipDocument(picture);
+        PlaylistItem& still = document.items.first();
+        still.displayName = QStringLiteral("Disguised");
+        still.mediaType = PlaylistMediaType::StillImage;
+        still.settings.outPointMs = 5000;
+        QString error;
+        const QString saved = project;
+        project = dir + QStringLiteral("/Demo.orvane");
+        const auto restore = qScopeGuard([&] { project = saved; });
+        QVERIFY2(writePlaylistFile(project, document, &error), qPrintable(error));
+
+        const QString artifacts =
+            freshArtifacts({QStringLiteral("disguised_picture_import.png"), QStringLiteral("disguised_picture_take.png")});
+        const Run run = runDriver(QStringLiteral("disguised-picture"), true, 0,
+                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                   QStringLiteral("ORVANE_DISGUISED_FILE=") + picture});
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        static const QRegularExpression imported(
+            QStringLiteral("DISGUISED import reported=1 rows=(\\d+) -> (\\d+) footer=(.*) peakMiB=(-?\\d+)"));
+        static const QRegularExpression taken(QStringLiteral("DISGUISED take cue=(\\d+) onair=(\\d+) footer=(.*) peakMiB=(-?\\d+)"));
+        const QRegularExpressionMatch import = imported.match(output);
+        const QRegularExpressionMatch take = taken.match(output);
+        QVERIFY2(import.hasMatch() && take.hasMatch(), run.output.constData());
+        // The report lines, with the program's peak resident memory after each step.
+        qInfo("%s", qPrintable(import.captured(0)));
+        qInfo("%s", qPrintable(take.captured(0)));
+        QCOMPARE(import.captured(1), import.captured(2));
+        QCOMPARE(take.captured(1).toInt(), int(PlaylistCueState::Failed));
+        QCOMPARE(take.captured(2), QStringLiteral("0"));
+        const QString refusal = QStringLiteral("The picture is too large to play (20000 x 20000 pixels; at most 16384 "
+                                               "pixels a side and 64 megapixels).");
+        const QStringList lines = messages(run.records);
+        QVERIFY2(!lines.filter(QStringLiteral("disguised.mp3: ") + refusal).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY2(!lines.filter(QStringLiteral("CUE failed item=%1 error=").arg(still.id) + refusal).isEmpty(),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY2(!lines.filter(QStringLiteral("NOTICE PLAYLIST PREPARATION ERROR ") + refusal).isEmpty(),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY2(take.captured(3).contains(QStringLiteral("PREPARATION ERROR")), qPrintable(take.captured(0)));
+        // The decoded picture alone would be 400 MB as grey (1.6 GB as BGRA) on top of the
+        // program's own hundred-odd MB.
+        QVERIFY(import.captured(4).toLongLong() > 0);
+        QVERIFY2(take.captured(4).toLongLong() < 512, qPrintable(take.captured(0)));
+        QVERIFY(QFileInfo(artifacts + QStringLiteral("/disguised_picture_take.png")).isFile());
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 

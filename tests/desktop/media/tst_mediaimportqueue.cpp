@@ -135,6 +135,10 @@ void TestMediaImportQueue::initTestCase()
     QVERIFY(huge.open(QIODevice::WriteOnly));
     QVERIFY(huge.write(plovis::test::decodablePng(20000, 20000)) > 0);
     huge.close();
+    QFile disguised(path("disguised.mp3"));
+    QVERIFY(disguised.open(QIODevice::WriteOnly));
+    QVERIFY(disguised.write(plovis::test::behindId3Tag(plovis::test::decodablePng(20000, 20000))) > 0);
+    disguised.close();
     QFile whole(path("clip.mp4"));
     QVERIFY(whole.open(QIODevice::ReadOnly));
     QFile truncated(path("truncated.mp4"));
@@ -168,6 +172,10 @@ void TestMediaImportQueue::realFilesEndAsClipsOrLines_data()
     // Refused from its header before the discoverer decodes 400 Mpx, with the decks' own text.
     QTest::newRow("picture beyond the size limit") << "huge.png" << qint64(5000) << 0 << qint64(0) << qint64(0)
                                                    << plovis::oversizedPictureMessage(path("huge.png"));
+    // The same picture behind an ID3 tag, which makes it "audio" to a sniffer: refused by what
+    // reaches the decoder, with the same text.
+    QTest::newRow("picture behind an ID3 tag") << "disguised.mp3" << qint64(0) << 0 << qint64(0) << qint64(0)
+                                               << plovis::oversizedPictureText(QSize(20000, 20000));
     QTest::newRow("truncated") << "truncated.mp4" << qint64(0) << 0 << qint64(0) << qint64(0) << QString();
 
     // Special files are never opened: the worker sees they are no regular file.

@@ -405,6 +405,11 @@ private slots:
         QVERIFY(plovis::test::writePictureWithStatedSize(hugePng, QStringLiteral("png"), 60000, 60000));
         QVERIFY(!plovis::oversizedPictureMessage(hugePng).isEmpty());
         QTest::newRow("PNG claiming 60000 x 60000") << hugePng << 3 << plovis::oversizedPictureMessage(hugePng);
+        // A whole 20000x20000 PNG behind an ID3 tag: "audio" to a sniffer, a picture to the decoder.
+        const QString disguised = write("disguised.mp3", plovis::test::behindId3Tag(plovis::test::decodablePng(20000, 20000)));
+        const QString refusal = plovis::oversizedPictureText(QSize(20000, 20000));
+        QTest::newRow("PNG behind an ID3 tag as video") << disguised << 1 << refusal;
+        QTest::newRow("PNG behind an ID3 tag as audio") << disguised << 2 << refusal;
         QDir().mkpath(path("folder.mp4"));
         QTest::newRow("folder") << path("folder.mp4") << 1 << "The media file does not exist.";
         QTest::newRow("missing") << path("missing.mp4") << 1 << "The media file does not exist.";

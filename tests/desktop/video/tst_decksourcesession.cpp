@@ -176,11 +176,27 @@ private slots:
         shutDown(deck);
     }
 
+    void anOversizedPictureIsRefusedBeforeItIsDecoded_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        // 20000x20000 would be 1.6 GB as BGRA; the file itself is a few hundred bytes.
+        QTest::newRow("PNG header") << "huge.png"
+                                    << plovis::test::pictureWithStatedSize(QStringLiteral("png"), 20000, 20000);
+        // A whole picture behind an ID3 tag: "audio" by its sniffed type, refused by what reaches
+        // the decoder.
+        QTest::newRow("PNG behind an ID3 tag")
+            << "disguised.mp3" << plovis::test::behindId3Tag(plovis::test::decodablePng(20000, 20000));
+    }
+
     void anOversizedPictureIsRefusedBeforeItIsDecoded()
     {
-        // 20000x20000 would be 1.6 GB as BGRA; the file itself is a few hundred bytes.
-        const QString picture = folder_.filePath(QStringLiteral("huge.png"));
-        QVERIFY(plovis::test::writePictureWithStatedSize(picture, QStringLiteral("png"), 20000, 20000));
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString picture = folder_.filePath(name);
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
         auto deck = builtDeck();
         QVERIFY(deck);
         const plovis::test::PeakResidentGrowth growth;

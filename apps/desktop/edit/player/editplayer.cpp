@@ -5,6 +5,7 @@
 
 #include "audio/audioroutingconfig.h"
 #include "gst/audio/kernels/channelroutingtext.h"
+#include "media/picturesizeguard.h"
 #include "video/decoderselection.h"
 
 #include <QDebug>
@@ -128,6 +129,7 @@ void EditPlayer::Impl::build()
         return;
     gst_object_ref_sink(playbin);
     attachElementSetup(playbin);
+    plovis::guardPictureSizes(playbin);
     GstElement* videoBin = nullptr;
     GstElement* audioBin = nullptr;
     buildVideoSink(&videoBin);

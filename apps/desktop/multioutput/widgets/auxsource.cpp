@@ -4,6 +4,7 @@
 #include "audio/programaudiodescription.h"
 #include "gst/audio/audio_channel_map.h"
 #include "gst/video/video_elements.h"
+#include "media/picturesizeguard.h"
 #include "media/picturesizelimit.h"
 #include "multioutput/widgets/auxoutputsupport.h"
 #include "video/decoderselection.h"
@@ -213,6 +214,7 @@ std::shared_ptr<AuxSource> AuxSource::build(const QString& path, qint64 startMs,
     gst_object_ref_sink(playbin);
     gst_pipeline_use_clock(GST_PIPELINE(playbin), auxSystemClock());
     attachElementSetup(playbin);
+    plovis::guardPictureSizes(playbin);
     const QByteArray uri = QUrl::fromLocalFile(path).toEncoded(QUrl::FullyEncoded);
     g_object_set(playbin, "uri", uri.constData(), "video-sink", videoBin, nullptr);
     if (audioBin)

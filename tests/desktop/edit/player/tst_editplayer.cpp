@@ -8,9 +8,12 @@
 
 #include "libs/pfl-ring/editpflfeed.h"
 #include "libs/pfl-ring/pflsharedblock.h"
+#include "media/picturesizelimit.h"
 #include "video/asyncpipelinestop.h"
 #include "support/logcapture.h"
 #include "support/mediagenerator.h"
+#include "support/picturefiles.h"
+#include "support/processmemory.h"
 #include "tests/desktop/edit/player/stopgate.h"
 #include "support/testmain.h"
 
@@ -259,6 +262,29 @@ private slots:
         QCOMPARE(settle(player), 0);
         QVERIFY(player.isReady());
         QVERIFY(!player.isOffline());
+        player.shutdown();
+        QTRY_VERIFY_WITH_TIMEOUT(player.isShutdownComplete(), kWaitMs);
+    }
+
+    // A whole 20000x20000 PNG behind an ID3 tag ("audio" by its sniffed type): refused by what
+    // reaches the decoder, with the text a plain PNG of that size gets, and never decoded.
+    void aDisguisedHugePictureIsRefusedBeforeItIsDecoded()
+    {
+        const QString path = folder_.filePath(QStringLiteral("disguised.mp3"));
+        QFile file(path);
+        const QByteArray bytes = test::behindId3Tag(test::decodablePng(20000, 20000));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        EditPlayer player(window_.get());
+        const test::PeakResidentGrowth growth;
+        QVERIFY(player.load(path));
+        QString text;
+        const int status = settle(player, &text);
+        const qint64 grown = growth.bytes();
+        QCOMPARE(status, int(EditPlayerStatusError));
+        QCOMPARE(text, oversizedPictureText(QSize(20000, 20000)));
+        QVERIFY(!player.isReady());
+        QVERIFY2(grown < 200 * 1024 * 1024, qPrintable(QString::number(grown)));
         player.shutdown();
         QTRY_VERIFY_WITH_TIMEOUT(player.isShutdownComplete(), kWaitMs);
     }

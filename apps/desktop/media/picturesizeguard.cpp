@@ -1,0 +1,243 @@
+#include "media/picturesizeguard.h"
+
+#include "media/picturesizelimit.h"
+
+#include <QBuffer>
+#include <QByteArray>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+// Headers beyond this many bytes are left to the output caps check (JPEG frame headers after
+// long metadata segments, TIFF directories at the end of the file).
+constexpr qsizetype kHeaderBytes = 256 * 1024;
+
+GQuark guardedBinQuark()
+{
+    static const GQuark quark = g_quark_from_static_string("orvane-picture-size-guarded-bin");
+    return quark;
+}
+
+GQuark decoderGuardQuark()
+{
+    static const GQuark quark = g_quark_from_static_string("orvane-picture-size-guard");
+    return quark;
+}
+
+// Per decoder, owned by the decoder (object data), so it outlives the probes on its pads.
+struct DecoderGuard
+{
+    std::atomic<bool> refused{false};
+    // The input's caps carried no size and were picture caps: the first bytes are read for the
+    // header. Sink pad streaming thread only.
+    bool readingHeader = false;
+    QByteArray head;
+};
+
+void freeDecoderGuard(gpointer data)
+{
+    delete static_cast<DecoderGuard*>(data);
+}
+
+bool isPictureDecoder(GstElement* element)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    const gchar* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+    return klass && std::strstr(klass, "Decoder") && (std::strstr(klass, "Video") || std::strstr(klass, "Image"));
+}
+
+// The outermost bin: the pipeline whose bus the owner reads.
+GstObject* outermost(GstObject* object)
+{
+    GstObject* top = GST_OBJECT(gst_object_ref(object));
+    while (GstObject* parent = gst_object_get_parent(top)) {
+        gst_object_unref(top);
+        top = parent;
+    }
+    return top;
+}
+
+// Posts the refusal once; later calls only report that the decoder is refused. The message goes
+// straight onto the pipeline's bus, ahead of the stream error that the refused data brings
+// about: bins on the way would let the pipeline's state change fail before passing it on, and
+// an owner reading the bus at that moment would find no message yet.
+void refuse(GstElement* decoder, DecoderGuard* guard, QSize size)
+{
+    if (guard->refused.exchange(true))
+        return;
+    GstObject* parent = gst_object_get_parent(GST_OBJECT(decoder));
+    GstObject* source = parent ? parent : GST_OBJECT(gst_object_ref(decoder));
+    const QByteArray text = plovis::oversizedPictureText(size).toUtf8();
+    GError* error = g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE, text.constData());
+    gchar* debug = g_strdup_printf("%s: picture size limit", GST_OBJECT_NAME(decoder));
+    GstMessage* message = gst_message_new_error(source, error, debug);
+    g_free(debug);
+    g_error_free(error);
+    gst_object_unref(source);
+    GstObject* top = outermost(GST_OBJECT(decoder));
+    GstBus* bus = GST_IS_ELEMENT(top) ? gst_element_get_bus(GST_ELEMENT(top)) : nullptr;
+    if (bus) {
+        gst_bus_post(bus, message);
+        gst_object_unref(bus);
+    } else {
+        gst_element_post_message(decoder, message);
+    }
+    gst_object_unref(top);
+}
+
+// True when the caps state a size beyond the limits (and refused the decoder).
+bool refusedByCaps(GstElement* decoder, DecoderGuard* guard, GstEvent* event)
+{
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    const std::optional<QSize> size = plovis::capsPictureSize(caps);
+    if (!size || plovis::pictureSizeAllowed(*size))
+        return false;
+    refuse(decoder, guard, *size);
+    return true;
+}
+
+bool isPictureCaps(GstEvent* event)
+{
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    const GstStructure* structure = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    return structure && g_str_has_prefix(gst_structure_get_name(structure), "image/");
+}
+
+// Adds the buffer's bytes to the header read so far and decides once the header is complete.
+void readHeader(GstElement* decoder, DecoderGuard* guard, GstBuffer* buffer)
+{
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return;
+    guard->head.append(reinterpret_cast<const char*>(map.data),
+                       qsizetype(std::min<gsize>(map.size, gsize(kHeaderBytes - guard->head.size()))));
+    gst_buffer_unmap(buffer, &map);
+    QBuffer device(&guard->head);
+    device.open(QIODevice::ReadOnly);
+    const std::optional<QSize> size = plovis::pictureHeaderSize(device);
+    if (size || guard->head.size() >= kHeaderBytes) {
+        guard->readingHeader = false;
+        guard->head = QByteArray();
+    }
+    if (size && !plovis::pictureSizeAllowed(*size))
+        refuse(decoder, guard, *size);
+}
+
+// The refused decoder's input: the streaming thread upstream stops with an error.
+GstPadProbeReturn refuseData(GstPadProbeInfo* info)
+{
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER)
+        gst_buffer_unref(GST_PAD_PROBE_INFO_BUFFER(info));
+    else
+        gst_buffer_list_unref(GST_PAD_PROBE_INFO_BUFFER_LIST(info));
+    GST_PAD_PROBE_INFO_DATA(info) = nullptr;
+    GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_ERROR;
+    return GST_PAD_PROBE_HANDLED;
+}
+
+GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+{
+    auto* guard = static_cast<DecoderGuard*>(data);
+    GstElement* decoder = GST_PAD_PARENT(pad);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST)) {
+        if (!guard->refused.load() && guard->readingHeader) {
+            if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+                readHeader(decoder, guard, GST_PAD_PROBE_INFO_BUFFER(info));
+            } else {
+                GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
+                for (guint i = 0; i < gst_buffer_list_length(list) && guard->readingHeader; ++i)
+                    readHeader(decoder, guard, gst_buffer_list_get(list, i));
+            }
+        }
+        return guard->refused.load() ? refuseData(info) : GST_PAD_PROBE_OK;
+    }
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    if (guard->refused.load() || refusedByCaps(decoder, guard, event))
+        return GST_PAD_PROBE_DROP;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    guard->readingHeader = !plovis::capsPictureSize(caps) && isPictureCaps(event);
+    guard->head = QByteArray();
+    return GST_PAD_PROBE_OK;
+}
+
+// Some decoders allocate their output before negotiating it; for the others this stops a size
+// that neither the input caps nor the header told.
+GstPadProbeReturn checkOutput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+{
+    auto* guard = static_cast<DecoderGuard*>(data);
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    return guard->refused.load() || refusedByCaps(GST_PAD_PARENT(pad), guard, event) ? GST_PAD_PROBE_DROP
+                                                                                      : GST_PAD_PROBE_OK;
+}
+
+void guardDecoder(GstBin*, GstBin*, GstElement* element, gpointer)
+{
+    if (!element || !isPictureDecoder(element) || g_object_get_qdata(G_OBJECT(element), decoderGuardQuark()))
+        return;
+    GstPad* sink = gst_element_get_static_pad(element, "sink");
+    GstPad* src = gst_element_get_static_pad(element, "src");
+    if (sink && src) {
+        auto* guard = new DecoderGuard;
+        g_object_set_qdata_full(G_OBJECT(element), decoderGuardQuark(), guard, freeDecoderGuard);
+        gst_pad_add_probe(sink,
+                          GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER
+                                          | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                          checkInput, guard, nullptr);
+        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, checkOutput, guard, nullptr);
+    }
+    if (sink)
+        gst_object_unref(sink);
+    if (src)
+        gst_object_unref(src);
+}
+
+// The discoverer's source is inside the bin that will hold the file's decoders.
+void guardDiscoveredPipeline(GstDiscoverer*, GstElement* source, gpointer)
+{
+    if (!source)
+        return;
+    GstObject* top = outermost(GST_OBJECT(source));
+    if (GST_IS_BIN(top))
+        plovis::guardPictureSizes(GST_ELEMENT(top));
+    gst_object_unref(top);
+}
+
+} // namespace
+
+namespace plovis {
+
+void guardPictureSizes(GstElement* bin)
+{
+    if (!bin || !GST_IS_BIN(bin) || g_object_get_qdata(G_OBJECT(bin), guardedBinQuark()))
+        return;
+    g_object_set_qdata(G_OBJECT(bin), guardedBinQuark(), GINT_TO_POINTER(1));
+    g_signal_connect(bin, "deep-element-added", G_CALLBACK(guardDecoder), nullptr);
+}
+
+void guardPictureSizes(GstDiscoverer* discoverer)
+{
+    if (discoverer)
+        g_signal_connect(discoverer, "source-setup", G_CALLBACK(guardDiscoveredPipeline), nullptr);
+}
+
+std::optional<QSize> capsPictureSize(const GstCaps* caps)
+{
+    if (!caps || gst_caps_get_size(caps) == 0)
+        return std::nullopt;
+    const GstStructure* structure = gst_caps_get_structure(caps, 0);
+    gint width = 0, height = 0;
+    if (!gst_structure_get_int(structure, "width", &width) || !gst_structure_get_int(structure, "height", &height))
+        return std::nullopt;
+    return QSize(width, height);
+}
+
+} // namespace plovis

@@ -1,0 +1,31 @@
+#pragma once
+
+// The picture size limit applied inside GStreamer, by what the stream holds rather than by the
+// file's name or sniffed type: a PNG behind an ID3 tag is "audio" to a content sniffer, but the
+// tag demuxer strips the tag and hands the picture to an image decoder all the same. Every video
+// and image decoder of a guarded pipeline has its input checked before it decodes: the size in
+// the caps that reach it (parsers and demuxers state it), else the header in its first bytes;
+// its output caps are checked as a last resort. A picture beyond the limits is refused with the
+// error message of oversizedPictureText on the bus, posted by the decoder's parent bin (never a
+// hardware decoder, so no software retry follows), and the decoder is fed nothing more.
+
+#include <QSize>
+
+#include <gst/gst.h>
+#include <gst/pbutils/pbutils.h>
+
+#include <optional>
+
+namespace plovis {
+
+// Decoders added anywhere inside `bin` from now on are guarded. Any thread, before the
+// pipeline leaves NULL; a bin guarded twice is guarded once.
+void guardPictureSizes(GstElement* bin);
+
+// The same for every pipeline the discoverer builds. Before its first discovery.
+void guardPictureSizes(GstDiscoverer* discoverer);
+
+// The picture size the first structure of the caps states; empty without width and height.
+std::optional<QSize> capsPictureSize(const GstCaps* caps);
+
+} // namespace plovis

@@ -1,0 +1,172 @@
+// The picture size limit inside GStreamer: pictures behind an ID3 tag (which a content sniffer
+// takes for audio) reach an image decoder once the tag demuxer strips the tag; the guard refuses
+// those beyond the limit from their caps or header, with the text the plain pictures get, before
+// any decoder makes a full-size buffer. Pictures within the limit still decode.
+
+#include "support/mediagenerator.h"
+#include "support/picturefiles.h"
+#include "support/processmemory.h"
+#include "support/testmain.h"
+
+#include "media/picturesizeguard.h"
+#include "media/picturesizelimit.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <gst/pbutils/pbutils.h>
+
+namespace {
+
+QByteArray fileUri(const QString& path)
+{
+    return QUrl::fromLocalFile(path).toEncoded(QUrl::FullyEncoded);
+}
+
+// The first error on the bus, empty when there is none.
+QString firstError(GstElement* pipeline)
+{
+    GstBus* bus = gst_element_get_bus(pipeline);
+    QString text;
+    if (GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+        GError* error = nullptr;
+        gst_message_parse_error(message, &error, nullptr);
+        text = QString::fromUtf8(error ? error->message : "");
+        g_clear_error(&error);
+        gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+    return text;
+}
+
+} // namespace
+
+class PictureSizeGuardTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder_;
+    int files_ = 0;
+
+    QString write(const QByteArray& bytes)
+    {
+        const QString path = folder_.filePath(QStringLiteral("disguised-%1.mp3").arg(++files_));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        plovis::test::ensureGStreamer();
+        QVERIFY(folder_.isValid());
+    }
+
+    void picturesBehindATag_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("refusal"); // empty: the picture plays
+        const QString huge = plovis::oversizedPictureText(QSize(20000, 20000));
+        // A parser states the size in the caps (PNG); typefinding does (JPEG); only the header
+        // in the first bytes does (WebP).
+        QTest::newRow("PNG of 20000x20000") << plovis::test::decodablePng(20000, 20000) << huge;
+        QTest::newRow("JPEG stating 20000x20000")
+            << plovis::test::pictureWithStatedSize(QStringLiteral("jpeg"), 20000, 20000) << huge;
+        QTest::newRow("WebP stating 20000x20000")
+            << plovis::test::pictureWithStatedSize(QStringLiteral("webp"), 20000, 20000) << huge;
+        QTest::newRow("PNG of 16385x1, one side beyond") << plovis::test::decodablePng(16385, 1)
+                                                         << plovis::oversizedPictureText(QSize(16385, 1));
+        QTest::newRow("PNG of 64x36") << plovis::test::decodablePng(64, 36) << QString();
+    }
+
+    // Through a player, as the decks, the DSK, the EDIT player and the extra outputs play files.
+    void picturesBehindATag()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, refusal);
+        const QString path = write(plovis::test::behindId3Tag(content));
+        QVERIFY(!path.isEmpty());
+        // The sniffer is misled, so the header check alone lets it through.
+        QVERIFY(plovis::oversizedPictureMessage(path).isEmpty());
+
+        GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+        QVERIFY(playbin);
+        GstElement* videoSink = gst_element_factory_make("fakesink", nullptr);
+        GstElement* audioSink = gst_element_factory_make("fakesink", nullptr);
+        g_object_set(playbin, "uri", fileUri(path).constData(), "video-sink", videoSink, "audio-sink", audioSink,
+                     nullptr);
+        plovis::guardPictureSizes(playbin);
+        const plovis::test::PeakResidentGrowth growth;
+        gst_element_set_state(playbin, GST_STATE_PAUSED);
+        const GstStateChangeReturn reached = gst_element_get_state(playbin, nullptr, nullptr, 20 * GST_SECOND);
+        const qint64 grown = growth.bytes();
+        const QString error = firstError(playbin);
+        gst_element_set_state(playbin, GST_STATE_NULL);
+        gst_object_unref(playbin);
+        if (refusal.isEmpty()) {
+            QCOMPARE(reached, GST_STATE_CHANGE_SUCCESS);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        } else {
+            // The refusal is the first error on the bus once the state change has ended, which
+            // it may do by prerolling on the refused stream's end.
+            QVERIFY(reached != GST_STATE_CHANGE_ASYNC);
+            QCOMPARE(error, refusal);
+        }
+        // 20000x20000 decoded is 400 MB as grey and 1.6 GB as BGRA.
+        QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QString::number(grown)));
+    }
+
+    void picturesBehindATagInTheDiscoverer_data() { picturesBehindATag_data(); }
+
+    // Through a discoverer, as the import and the media information read files.
+    void picturesBehindATagInTheDiscoverer()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, refusal);
+        const QString path = write(plovis::test::behindId3Tag(content));
+        QVERIFY(!path.isEmpty());
+        GError* error = nullptr;
+        GstDiscoverer* discoverer = gst_discoverer_new(10 * GST_SECOND, &error);
+        QVERIFY(discoverer);
+        g_clear_error(&error);
+        plovis::guardPictureSizes(discoverer);
+        const plovis::test::PeakResidentGrowth growth;
+        GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, fileUri(path).constData(), &error);
+        const qint64 grown = growth.bytes();
+        const QString text = QString::fromUtf8(error ? error->message : "");
+        const GstDiscovererResult result = info ? gst_discoverer_info_get_result(info) : GST_DISCOVERER_ERROR;
+        g_clear_error(&error);
+        if (info)
+            gst_discoverer_info_unref(info);
+        g_object_unref(discoverer);
+        if (refusal.isEmpty()) {
+            QCOMPARE(result, GST_DISCOVERER_OK);
+        } else {
+            QCOMPARE(result, GST_DISCOVERER_ERROR);
+            QCOMPARE(text, refusal);
+        }
+        QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QString::number(grown)));
+    }
+
+    void capsSizes()
+    {
+        GstCaps* sized = gst_caps_from_string("image/png, width=(int)20000, height=(int)30");
+        GstCaps* unsized = gst_caps_from_string("image/jpeg");
+        GstCaps* ranged = gst_caps_from_string("video/x-raw, width=(int)[1, 100], height=(int)[1, 100]");
+        QCOMPARE(plovis::capsPictureSize(sized), std::optional<QSize>(QSize(20000, 30)));
+        QCOMPARE(plovis::capsPictureSize(unsized), std::nullopt);
+        QCOMPARE(plovis::capsPictureSize(ranged), std::nullopt);
+        QCOMPARE(plovis::capsPictureSize(nullptr), std::nullopt);
+        gst_caps_unref(sized);
+        gst_caps_unref(unsized);
+        gst_caps_unref(ranged);
+    }
+};
+
+PLOVIS_TEST_GUILESS_MAIN(PictureSizeGuardTest)
+#include "tst_picturesizeguard.moc"
