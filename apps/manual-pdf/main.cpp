@@ -27,15 +27,18 @@
 namespace {
 
 // QTextDocument::print lays the text out at 96 pixels an inch inside 2 cm margins: on A4 the
-// text is about 643 such pixels wide.
+// text is about 643 such pixels wide and 970 high. A picture is kept well below a page's height,
+// so that it is never cut across two pages.
 constexpr qreal kTextWidth = 640.0;
+constexpr qreal kPictureHeight = 700.0;
 
 void fail(const QString& message)
 {
     std::fprintf(stderr, "orvane_manual_pdf: %s\n", qPrintable(message));
 }
 
-// Loads every picture into the document's resources and fits it to the text width.
+// Loads every picture into the document's resources and fits it to the text width and below the
+// page height.
 bool loadPictures(QTextDocument& document, const QDir& folder)
 {
     struct Picture
@@ -60,7 +63,7 @@ bool loadPictures(QTextDocument& document, const QDir& folder)
             return false;
         }
         document.addResource(QTextDocument::ImageResource, QUrl(name), image);
-        const qreal width = qMin<qreal>(image.width(), kTextWidth);
+        const qreal width = std::min({qreal(image.width()), kTextWidth, kPictureHeight * image.width() / image.height()});
         picture.format.setWidth(width);
         picture.format.setHeight(width * image.height() / image.width());
         QTextCursor cursor(&document);
