@@ -48,3 +48,7 @@ void setDebugMode(bool enabled);
 // the process record; every phase logs the settings file, every settings value with secrets
 // redacted, and the loaded modules).
 void logStartupDiagnostics(const QString& phase);
+
+// True when a settings value under this key must never reach the log (every record that shows
+// settings writes "<redacted>" in its place).
+bool isSecretSettingsKey(const QString& key);

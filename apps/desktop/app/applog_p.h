@@ -65,9 +65,6 @@ QByteArray formatLogRecordLine(const QString& level, const QString& source, cons
 // Adds "phase" and writes the object as one "STARTUP" record.
 void logStartupRecord(const QString& phase, QJsonObject object);
 
-// True when a settings value under this key must never reach the log.
-bool isSecretSettingsKey(const QString& key);
-
 // GStreamer and GLib side of finishLogging (gstlogrouting.cpp): the GStreamer log function
 // and default output, then, after the Qt handler is back, the GLib print handlers.
 void removeGStreamerLogFunctions();

@@ -1,10 +1,16 @@
 #include "controller/controllerdiagnostics.h"
 
+#include "app/applog.h"
+#include "app/settingsstore.h"
 #include "playlist/playlistmodel.h"
 #include "playout/programplayoutcontroller.h"
+#include "settings/transfer/settingstransfer.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDebug>
+#include <QJsonDocument>
+#include <QSettings>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -186,4 +192,28 @@ void ControllerDiagnostics::logDebugSnapshot(bool checked) const
     const QString device = playout ? playout->programAudioDevice() : QString();
     const QString status = playout ? playout->programAudioOutputStatusText() : QString();
     writeRecord(composed([&](QDebug& d) { d << "OUTPUT device=" << device << "status=" << status; }));
+}
+
+void ControllerDiagnostics::logSettingsIfChanged(QJsonObject& remembered) const
+{
+    const std::unique_ptr<QSettings> store = openSettingsFile();
+    if (!store)
+        return;
+    const QJsonObject snapshot = settingsSnapshot(*store);
+    if (snapshot == remembered)
+        return;
+    remembered = snapshot;
+    QJsonObject shown = snapshot;
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+        if (isSecretSettingsKey(it.key()))
+            it.value() = QStringLiteral("<redacted>");
+    }
+    writeRecord(QStringLiteral("SETTINGS ") + QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact)));
+}
+
+void ControllerDiagnostics::connectSettingsChecks(QTimer* diagnosticsTimer)
+{
+    if (diagnosticsTimer)
+        connect(diagnosticsTimer, &QTimer::timeout, this, [this] { logSettingsIfChanged(tickSettings); });
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { logSettingsAtQuit(); });
 }

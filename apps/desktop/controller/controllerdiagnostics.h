@@ -4,7 +4,8 @@
 // ITEM records of every clip when it is added, replaced, reset or changed (a burst of changes to
 // one clip gives one record 250 ms after its last change), "ITEM added / removed / replaced",
 // STATE for the ON AIR, CUE, EDIT and DSK clips, MENU for every menu entry chosen, and the
-// DEBUG snapshot when Debug Mode is switched on. Records are Qt info messages of the default
+// DEBUG snapshot when Debug Mode is switched on, and SETTINGS with the transferable settings
+// whenever they changed (checked every diagnostics tick, and once more at quit). Records are Qt info messages of the default
 // category composed by Qt's debug stream (text values quoted and escaped, so a name with quotes
 // or a line feed stays one record). Nothing here changes program state.
 //
@@ -13,6 +14,7 @@
 #include "playlist/playlisttypes.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 
@@ -58,6 +60,14 @@ public:
     void logStateRecord(const char* tag, quint64 previousItemId, quint64 currentItemId) const;
     void logMenuRecord(const QAction* action, bool checked) const;
     void logDebugSnapshot(bool checked) const;
+    // SETTINGS and the settings file's transferable settings as compact JSON (secrets redacted),
+    // when they differ from `remembered`, which then takes them.
+    void logSettingsIfChanged(QJsonObject& remembered) const;
+    // The check on every tick of the timer, and once more at quit (logSettingsAtQuit, also on
+    // aboutToQuit) with a snapshot of its own that the ticks never update, so quitting always
+    // writes the settings of that moment.
+    void connectSettingsChecks(QTimer* diagnosticsTimer);
+    void logSettingsAtQuit() { logSettingsIfChanged(quitSettings); }
 
     // Clips with a pending or spent debounce timer (each kept for the clip's next change).
     qsizetype itemTimerCount() const { return itemLogTimers.size(); }
@@ -66,4 +76,6 @@ public:
 private:
     Services services;
     QHash<quint64, QTimer*> itemLogTimers;
+    QJsonObject tickSettings;
+    QJsonObject quitSettings;
 };

@@ -256,9 +256,14 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
         addSyncFooterItems(footer, plovis::sync::SyncFooterPresenter::attach(syncRuntime));
         addSystemLoadIndicators(footer, SystemLoadDetail({outputTapReader(), programMonitorFrameCount, playlistModel}));
     }
-    // The diagnostics timer; its settings check joins the log-failure check when it is built.
+    // The diagnostics timer: the settings check (and the one at quit), then the log-failure check.
     auto* diagnosticsTimer = new QTimer(this);
     diagnosticsTimer->setInterval(500);
+    diagnostics->connectSettingsChecks(diagnosticsTimer);
+    shutdown->setWriteFinalRecords([this] {
+        if (diagnostics)
+            diagnostics->logSettingsAtQuit();
+    });
     connect(diagnosticsTimer, &QTimer::timeout, this, LogFailureCheck(userInfoCenter));
     diagnosticsTimer->start();
 

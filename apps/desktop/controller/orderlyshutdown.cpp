@@ -15,6 +15,8 @@
 #include <QScopeGuard>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 constexpr int kShutdownPollIntervalMs = 25;
@@ -183,6 +185,10 @@ void OrderlyShutdown::pollShutdown()
     }
     if (!workersIdle())
         return;
+    if (writeFinalRecords) {
+        const std::function<void()> write = std::exchange(writeFinalRecords, {});
+        write();
+    }
     finishLogging();
     if (!logWriterStopped())
         return;

@@ -103,6 +103,9 @@ public:
     }
     // The preview guide overlays: stopped with the previews (and by prepareTeardown).
     void setStopPreviewGuides(std::function<void()> stop) { stopPreviewGuides = std::move(stop); }
+    // The run's last records, written once every worker is idle, right before the log finishes
+    // (the event loop, and with it aboutToQuit, ends only after the log has).
+    void setWriteFinalRecords(std::function<void()> write) { writeFinalRecords = std::move(write); }
     // Before beginShutdown: the completed poll starts the program again.
     void requestRelaunch() { relaunchRequested = true; }
     bool isRelaunchRequested() const { return relaunchRequested; }
@@ -129,6 +132,7 @@ private:
     bool closePending = false;
     bool relaunchRequested = false;
     std::function<void()> relaunchProgram;
+    std::function<void()> writeFinalRecords;
     std::function<void()> stopMacros;
     std::function<void()> stopSync;
     std::function<void()> stopMidi;

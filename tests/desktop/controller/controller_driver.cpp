@@ -3,6 +3,9 @@
 // "--open-project" in its title, then:
 //   inspect      prints "WINDOW ..." lines, writes a screenshot of the whole screen to
 //                ORVANE_SCREENSHOT (when set), then presses the window's close button
+//   help-manual  Help > User Manual (PDF) with the desktop's opener of file URLs replaced by one
+//                that prints "MANUAL opened=<path>" (a refusal instead prints "MANUAL refused=<text>"
+//                and closes its box); then presses the window's close button
 //   menu-exit    chooses File > Exit
 //   ctrl-q       presses Ctrl+Q in the controller window
 //   sync-pair    one of two controllers linked by sync (ORVANE_SYNC_ROLE primary or secondary,
@@ -332,6 +335,7 @@
 #include <QSignalSpy>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -420,6 +424,49 @@ QAction* exitEntry(QWidget* window)
             return action;
     }
     return nullptr;
+}
+
+// Stands in for the desktop's handler of file URLs: says which file the program asked to open.
+class FileUrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QString opened;
+
+public slots:
+    void open(const QUrl& url)
+    {
+        opened = url.toLocalFile();
+        printLine(QStringLiteral("MANUAL opened=") + opened);
+    }
+};
+
+void actOnHelpManual(QWidget* window)
+{
+    auto* recorder = new FileUrlRecorder;
+    recorder->setParent(qApp);
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), recorder, "open");
+    QAction* entry = window->findChild<QAction*>(QStringLiteral("manualAction"));
+    printLine(QStringLiteral("MANUAL entry=%1").arg(entry ? entry->text() : QStringLiteral("missing")));
+    if (!entry)
+        return;
+    QString refused;
+    auto* answer = new QTimer(qApp);
+    QObject::connect(answer, &QTimer::timeout, qApp, [answer, &refused] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            refused = box->text();
+            printLine(QStringLiteral("MANUAL refused=") + refused);
+            answer->stop();
+            box->accept();
+        }
+    });
+    answer->start(50);
+    QTimer::singleShot(0, entry, [entry] { entry->trigger(); });
+    (void)QTest::qWaitFor([&] { return !recorder->opened.isEmpty() || !refused.isEmpty(); }, 30000);
+    answer->stop();
+    answer->deleteLater();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 void inspect(QWidget* window)
@@ -5180,6 +5227,9 @@ void act(const QString& scenario, QWidget* window)
     } else if (scenario == QLatin1String("inspect")) {
         inspect(window);
         window->windowHandle()->close();
+    } else if (scenario == QLatin1String("help-manual")) {
+        actOnHelpManual(window);
+        window->windowHandle()->close();
     } else if (scenario == QLatin1String("menu-exit")) {
         if (QAction* exit = exitEntry(window))
             exit->trigger();
@@ -5441,3 +5491,5 @@ int main(int argc, char** argv)
 {
     plovis::platform::terminateProcessNow(runApplication(argc, argv, MainControllerRoot::compose));
 }
+
+#include "controller_driver.moc"

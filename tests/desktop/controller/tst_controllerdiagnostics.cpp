@@ -1,10 +1,11 @@
 // The controller's records as the application log stores them (level "INFO", source "default"):
 // ITEM before "ITEM added", the per-clip quiet period of changes, removals that drop a pending
-// record, replacements, resets, STATE, MENU, the Debug Mode snapshot, and names that would break
-// a line. Read back from the log's own JSON records.
+// record, replacements, resets, STATE, MENU, the Debug Mode snapshot, SETTINGS on the diagnostics
+// timer and at quit, and names that would break a line. Read back from the log's own JSON records.
 #include "controller/controllerdiagnostics.h"
 
 #include "app/applog.h"
+#include "app/settingsstore.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "support/testmain.h"
@@ -16,6 +17,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -269,6 +271,57 @@ private slots:
         beginSection();
         debug->trigger(); // off
         QCOMPARE(records(), QStringList{QStringLiteral("MENU \"debugModeAction\" \"Debug Mode\" checked= false")});
+    }
+
+    // The first tick writes the settings whatever they are, later ticks only a change; the quit
+    // writes them once more although the ticks saw them already. A secret never shows.
+    void settingsRecordsOnTheTimerAndAtQuit()
+    {
+        {
+            const auto store = openSettingsFile();
+            store->setValue(QStringLiteral("onAir/disableFtbButton"), false);
+            store->setValue(QStringLiteral("switcher/roland/profiles"),
+                            QVariantMap{{QStringLiteral("vr50hd"), QVariantMap{{QStringLiteral("host"), QStringLiteral("10.9.8.7")}}}});
+            store->sync();
+        }
+        PlaylistModel model;
+        ControllerDiagnostics diagnostics({&model, {}});
+        QTimer timer;
+        timer.setInterval(20);
+        int ticks = 0;
+        diagnostics.connectSettingsChecks(&timer);
+        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        beginSection();
+        timer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, 10000);
+        QStringList settings = recordsStartingWith(QStringLiteral("SETTINGS "));
+        QCOMPARE(settings.size(), 1);
+        const QJsonObject first =
+            QJsonDocument::fromJson(settings.first().mid(int(qstrlen("SETTINGS "))).toUtf8()).object();
+        QVERIFY2(first.contains(QStringLiteral("onAir/disableFtbButton")), qPrintable(settings.first()));
+        QCOMPARE(first.value(QStringLiteral("onAir/disableFtbButton")), QJsonValue(false));
+        QCOMPARE(first.value(QStringLiteral("switcher/roland/profiles")), QJsonValue(QStringLiteral("<redacted>")));
+        QVERIFY(!settings.first().contains(QStringLiteral("10.9.8.7")));
+
+        {
+            const auto store = openSettingsFile();
+            store->setValue(QStringLiteral("onAir/disableFtbButton"), true);
+            store->sync();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(recordsStartingWith(QStringLiteral("SETTINGS ")).size(), 2, 10000);
+        ticks = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, 10000);
+        settings = recordsStartingWith(QStringLiteral("SETTINGS "));
+        QCOMPARE(settings.size(), 2);
+        QVERIFY2(settings.last().contains(QStringLiteral("\"onAir/disableFtbButton\":true")), qPrintable(settings.last()));
+        timer.stop();
+
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
+        settings = recordsStartingWith(QStringLiteral("SETTINGS "));
+        QCOMPARE(settings.size(), 3);
+        QCOMPARE(settings.last(), settings.at(1));
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
+        QCOMPARE(recordsStartingWith(QStringLiteral("SETTINGS ")).size(), 3);
     }
 
     void aNameThatWouldBreakTheLineStaysOneRecord()

@@ -4488,6 +4488,48 @@ private slots:
         QCOMPARE(run.records.last().value(QStringLiteral("message")).toString(), QStringLiteral("Shutdown complete"));
     }
 
+    // Help > User Manual (PDF) opens the manual the build made beside the program: the driver
+    // stands in for the desktop's opener and says which file it was asked for. The run's log has
+    // the settings from the first diagnostics tick and once more from the quit, before the last
+    // record.
+    void userManualOpensTheBuiltManual()
+    {
+        const Run run = runDriver(QStringLiteral("help-manual"), false);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        QVERIFY2(run.output.contains("MANUAL entry=User Manual (PDF)\n"), run.output.constData());
+        QVERIFY2(!run.output.contains("MANUAL refused="), run.output.constData());
+        const QString manual = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/manual/Orvane-Manual.pdf");
+        const QRegularExpression opened(QStringLiteral("MANUAL opened=([^\n]*)\n"));
+        const QRegularExpressionMatch match = opened.match(QString::fromUtf8(run.output));
+        QVERIFY2(match.hasMatch(), run.output.constData());
+        QCOMPARE(QFileInfo(match.captured(1)).canonicalFilePath(), QFileInfo(manual).canonicalFilePath());
+        QFile pdf(manual);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+        // The pictures are in it.
+        QVERIFY2(pdf.size() > 100 * 1024, qPrintable(QString::number(pdf.size())));
+
+        qsizetype menuRecord = -1;
+        QList<qsizetype> settingsRecords;
+        for (qsizetype i = 0; i < run.records.size(); ++i) {
+            const QString message = run.records.at(i).value(QStringLiteral("message")).toString();
+            if (message.startsWith(QLatin1String("MENU \"manualAction\"")))
+                menuRecord = i;
+            if (message.startsWith(QLatin1String("SETTINGS {")))
+                settingsRecords << i;
+        }
+        QVERIFY(menuRecord >= 0);
+        QVERIFY2(settingsRecords.size() >= 2, qPrintable(QString::number(settingsRecords.size())));
+        QVERIFY(settingsRecords.first() < menuRecord);
+        QVERIFY(settingsRecords.last() > menuRecord);
+        const QJsonObject last = QJsonDocument::fromJson(run.records.at(settingsRecords.last())
+                                                             .value(QStringLiteral("message")).toString().mid(9).toUtf8()).object();
+        QVERIFY(last.contains(QStringLiteral("onAir/disableFtbButton")));
+        QCOMPARE(last.value(QStringLiteral("switcher/roland/profiles")).toString(), QStringLiteral("<redacted>"));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+        QCOMPARE(run.records.last().value(QStringLiteral("message")).toString(), QStringLiteral("Shutdown complete"));
+    }
+
     // File > Settings > NDI in the real program under Xvfb with real pointer input and a clip ON
     // AIR: the master switch (stored off) on, a destination "Studio A" added and chosen for ON
     // AIR; a receiver here finds "HOST (Studio A)" and the page says the output runs. The next
