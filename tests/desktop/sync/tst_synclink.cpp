@@ -1,7 +1,8 @@
 // A primary and a secondary link in one process on 127.0.0.1: start validation, connecting with
 // both channels, control messages and heartbeat payloads, the refusals a peer can cause (other
-// pass phrase, same role, broken record lengths, a stalled handshake, other addresses), stop
-// and its single loss, late reports after a stop, and a blocked GUI thread.
+// pass phrase, same role, broken record lengths, a stalled handshake, other addresses), silent
+// connections after a loss, another pass phrase told on both sides, stop and its single loss,
+// late reports after a stop, and a blocked GUI thread.
 
 #include "linkpair.h"
 #include "syncports.h"
@@ -16,6 +17,7 @@
 #include <QtEndian>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 using namespace plovis::sync;
 using namespace plovis::sync::test;
@@ -31,6 +33,40 @@ QByteArray lengthBytes(quint32 length)
     qToBigEndian<quint32>(length, out.data());
     return out;
 }
+
+// Connections to a port from 127.0.0.1 that never say anything, each opened again as soon as it
+// closed after it was held (50 ms later when it was refused at once).
+class SilentSquatters : public QObject
+{
+public:
+    SilentSquatters(quint16 portIn, int count)
+        : port(portIn)
+    {
+        for (int i = 0; i < count; ++i)
+            open();
+    }
+    int connected = 0;
+
+private:
+    void open()
+    {
+        auto* socket = new QTcpSocket(this);
+        openedAt[socket].start();
+        connect(socket, &QAbstractSocket::connected, this, [this] { ++connected; });
+        connect(socket, &QAbstractSocket::disconnected, this, [this, socket] { reopenAfter(socket); });
+        connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] { reopenAfter(socket); });
+        socket->connectToHost(QHostAddress::LocalHost, port);
+    }
+    void reopenAfter(QTcpSocket* socket)
+    {
+        const bool wasHeld = openedAt.take(socket).elapsed() > 100;
+        socket->disconnect(this);
+        socket->deleteLater();
+        QTimer::singleShot(wasHeld ? 0 : 50, this, [this] { open(); });
+    }
+    const quint16 port;
+    QHash<QTcpSocket*, QElapsedTimer> openedAt;
+};
 
 } // namespace
 
@@ -245,14 +281,79 @@ private slots:
         const quint16 base = freeSyncBasePort();
         QVERIFY(base);
         LinkPair pair;
-        QVERIFY(pair.start(base, base));
-        QVERIFY(pair.waitFullyUp(kWaitMs));
+        QVERIFY(pair.startFullyUp(base, kWaitMs));
         QTcpSocket extra;
         extra.connectToHost(QHostAddress::LocalHost, base);
         QVERIFY(QTest::qWaitFor([&] { return log.contains("(already connected) count 1"); }, kWaitMs));
         QTest::qWait(200);
         QVERIFY(pair.fullyUp());
         QCOMPARE(pair.primary.losses, 0);
+    }
+
+    // After a loss, silent connections from the peer's address wait in handshakes of their own
+    // (a few at once, the oldest giving way to a newer one), and the returning secondary, the
+    // first to authenticate, gets in at once and ends them.
+    void silentConnectionsDoNotKeepThePeerOut_data()
+    {
+        QTest::addColumn<int>("squatters");
+        QTest::newRow("one") << 1;
+        QTest::newRow("more than the handshakes kept at once") << SyncLink::kMaxPendingHandshakes + 2;
+    }
+    void silentConnectionsDoNotKeepThePeerOut()
+    {
+        QFETCH(int, squatters);
+        LogCapture log;
+        const quint16 base = freeSyncBasePort();
+        QVERIFY(base);
+        LinkPair pair;
+        QVERIFY(pair.startFullyUp(base, kWaitMs));
+        pair.secondary.link.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!pair.primary.link.isConnected(), kWaitMs);
+        SilentSquatters squat(base, squatters);
+        QTRY_VERIFY_WITH_TIMEOUT(squat.connected >= squatters, kWaitMs);
+        // Out of step with the squatters' handshake limit, as a real peer would be: the
+        // secondary's attempts then never fall into the moment a squatter is reopened.
+        QTest::qWait(500);
+        QVERIFY(pair.secondary.link.start(linkConfig(SyncRole::Secondary, base)));
+        QVERIFY(pair.waitFullyUp(kWaitMs));
+        QCOMPARE(pair.primary.connects, 2);
+        QVERIFY(log.contains("SYNC connection refused: another connection authenticated first"));
+        QTest::qWait(300);
+        QVERIFY(pair.fullyUp());
+    }
+
+    // Another pass phrase on the secondary: both links know the keys differ (the primary from
+    // the hello it cannot open, the secondary from the refusal that answers it), each names the
+    // cause once however often the secondary tries, and the same pass phrase links them.
+    void otherPassPhraseNamedOnBothSides()
+    {
+        LogCapture log;
+        const quint16 base = freeSyncBasePort();
+        QVERIFY(base);
+        LinkPair pair;
+        QVERIFY(pair.start(base, base, 'k', 'x'));
+        QTRY_VERIFY_WITH_TIMEOUT(pair.primary.link.peerKeyMismatch() && pair.secondary.link.peerKeyMismatch(), kWaitMs);
+        QVERIFY(pair.primary.events.contains("status:keys differ"));
+        QVERIFY(pair.secondary.events.contains("status:keys differ"));
+        // The secondary tries again every second meanwhile.
+        QTest::qWait(2500);
+        const QString cause("SYNC connection refused: wrong passphrase or not a Orvane peer (127.0.0.1) count 1");
+        const auto lines = log.matching("SYNC connection refused:");
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].text, cause);
+        QCOMPARE(lines[1].text, cause);
+        QCOMPARE(pair.primary.connects + pair.secondary.connects, 0);
+
+        // Gone quiet: the primary no longer claims to hear a peer with another key.
+        pair.secondary.link.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!pair.primary.link.peerKeyMismatch(), SyncLink::kKeyMismatchShownMs + kWaitMs);
+        QCOMPARE(pair.primary.events.last(), QString("status:waiting for peer"));
+        QVERIFY(!pair.secondary.link.peerKeyMismatch());
+
+        QVERIFY(pair.secondary.link.start(linkConfig(SyncRole::Secondary, base, 'k')));
+        QVERIFY(pair.waitFullyUp(kWaitMs));
+        QVERIFY(!pair.primary.link.peerKeyMismatch());
+        QVERIFY(!pair.secondary.link.peerKeyMismatch());
     }
 
     // Reports the pump queued before a stop belong to an old generation and are dropped.
