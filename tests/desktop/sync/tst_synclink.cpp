@@ -1,11 +1,12 @@
 // A primary and a secondary link in one process on 127.0.0.1: start validation, connecting with
 // both channels, control messages and heartbeat payloads, the refusals a peer can cause (other
-// pass phrase, same role, broken record lengths, a stalled handshake, other addresses), silent
-// connections after a loss, another pass phrase told on both sides, stop and its single loss,
+// pass phrase, same role, broken record lengths, a stalled handshake, other addresses), a UDP
+// flood at both heartbeat ports, silent connections after a loss, another pass phrase told on both sides, stop and its single loss,
 // late reports after a stop, and a blocked GUI thread.
 
 #include "linkpair.h"
 #include "syncports.h"
+#include "udpflooder.h"
 #include "sync/syncclock.h"
 #include "support/logcapture.h"
 #include "support/testmain.h"
@@ -18,6 +19,8 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace plovis::sync;
 using namespace plovis::sync::test;
@@ -288,6 +291,53 @@ private slots:
         QTest::qWait(200);
         QVERIFY(pair.fullyUp());
         QCOMPARE(pair.primary.losses, 0);
+    }
+
+    // 100000 datagrams a second for 3 s at each heartbeat port (P on the primary, P + 2 on the
+    // secondary), half from a stranger on this machine, half from the peer's address under
+    // another key: the link holds, nobody is lost.
+    void udpFloodAtBothHeartbeatPortsKeepsTheLink()
+    {
+        const quint16 base = freeSyncBasePort();
+        QVERIFY(base);
+        LinkPair pair;
+        QVERIFY(pair.startFullyUp(base, kWaitMs));
+        FrameCipher stranger;
+        const QByteArray otherKey(32, 'w');
+        stranger.setKey(SyncSecret(otherKey.constData(), otherKey.size()));
+        QList<QByteArray> datagrams;
+        for (int i = 0; i < 256; ++i)
+            datagrams << stranger.seal(FrameCipher::kHeartbeatFrame, QByteArray("{\"t\":1}"));
+        std::vector<std::unique_ptr<UdpFlooder>> floods;
+        for (const quint16 port : {syncUdpPort(SyncRole::Primary, base), syncUdpPort(SyncRole::Secondary, base)}) {
+            for (const char* from : {"127.0.0.2", "127.0.0.1"}) {
+                UdpFloodPlan plan;
+                plan.from = QHostAddress(QString::fromLatin1(from));
+                plan.toPort = port;
+                plan.perSecond = 50000;
+                plan.durationMs = 3000;
+                plan.datagrams = datagrams;
+                floods.push_back(std::make_unique<UdpFlooder>());
+                QVERIFY(floods.back()->start(plan));
+            }
+        }
+        const qint64 cpuBefore = threadCpuMs("Orvane sync heartbeat");
+        QVERIFY(QTest::qWaitFor([&] { return std::all_of(floods.begin(), floods.end(), [](const auto& f) { return f->isDone(); }); },
+                                30000));
+        QTest::qWait(700);  // one loss timeout and more after the flood
+        qint64 sent = 0;
+        for (const auto& flood : floods)
+            sent += flood->sent();
+        qInfo().noquote() << QStringLiteral("flood sent=%1 losses=%2/%3 connects=%4/%5 heartbeat-cpu-ms=%6")
+                                 .arg(sent)
+                                 .arg(pair.primary.losses)
+                                 .arg(pair.secondary.losses)
+                                 .arg(pair.primary.connects)
+                                 .arg(pair.secondary.connects)
+                                 .arg(threadCpuMs("Orvane sync heartbeat") - cpuBefore);
+        QVERIFY(sent > 400000);
+        QCOMPARE(pair.primary.losses + pair.secondary.losses, 0);
+        QVERIFY(pair.fullyUp());
     }
 
     // After a loss, silent connections from the peer's address wait in handshakes of their own
