@@ -1,8 +1,8 @@
 // A primary and a secondary link in one process on 127.0.0.1: start validation, connecting with
 // both channels, control messages and heartbeat payloads, the refusals a peer can cause (other
 // pass phrase, same role, broken record lengths, a stalled handshake, other addresses), a UDP
-// flood at both heartbeat ports, silent connections after a loss, another pass phrase told on both sides, stop and its single loss,
-// late reports after a stop, and a blocked GUI thread.
+// flood at both heartbeat ports, silent connections after a loss, another pass phrase told on
+// both sides, stop and its single loss, late reports after a stop, and a blocked GUI thread.
 
 #include "linkpair.h"
 #include "syncports.h"
