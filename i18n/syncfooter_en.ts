@@ -67,6 +67,10 @@
         <source>SECONDARY LOST - redundancy is not available.</source>
         <translation>SECONDARY LOST - redundancy is not available.</translation>
     </message>
+    <message id="sync.banner.key_mismatch">
+        <source>The other PC answers, but its passphrase differs. Set the same passphrase on both PCs and compare the key codes.</source>
+        <translation>The other PC answers, but its passphrase differs. Set the same passphrase on both PCs and compare the key codes.</translation>
+    </message>
     <message id="sync.banner.take_back">
         <source>Return to primary</source>
         <translation>Return to primary</translation>

@@ -67,6 +67,10 @@
         <source>SECONDARY LOST - redundancy is not available.</source>
         <translation>セカンダリ喪失 - 冗長化を利用できません。</translation>
     </message>
+    <message id="sync.banner.key_mismatch">
+        <source>The other PC answers, but its passphrase differs. Set the same passphrase on both PCs and compare the key codes.</source>
+        <translation>相手のPCは応答していますが、パスフレーズが違います。両方のPCに同じパスフレーズを設定し、キーコードを比べてください。</translation>
+    </message>
     <message id="sync.banner.take_back">
         <source>Return to primary</source>
         <translation>プライマリに戻す</translation>

@@ -87,6 +87,10 @@
         <source>SYNC alone</source>
         <translation>SYNC alone</translation>
     </message>
+    <message id="sync.status.key_mismatch">
+        <source>Other PC answers, but the passphrase differs (compare the key codes)</source>
+        <translation>Other PC answers, but the passphrase differs (compare the key codes)</translation>
+    </message>
     <message id="sync.status.leading">
         <source>SYNC lead</source>
         <translation>SYNC lead</translation>
@@ -142,6 +146,10 @@
     <message id="sync.footer.waiting_peer">
         <source>Waiting for the other PC</source>
         <translation>Waiting for the other PC</translation>
+    </message>
+    <message id="sync.footer.key_mismatch">
+        <source>Passphrase differs</source>
+        <translation>Passphrase differs</translation>
     </message>
 </context>
 </TS>

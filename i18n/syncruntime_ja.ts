@@ -87,6 +87,10 @@
         <source>SYNC alone</source>
         <translation>SYNC 単独</translation>
     </message>
+    <message id="sync.status.key_mismatch">
+        <source>Other PC answers, but the passphrase differs (compare the key codes)</source>
+        <translation>相手のPCは応答していますが、パスフレーズが違います（キーコードを比べてください）</translation>
+    </message>
     <message id="sync.status.leading">
         <source>SYNC lead</source>
         <translation>SYNC 主導</translation>
@@ -142,6 +146,10 @@
     <message id="sync.footer.waiting_peer">
         <source>Waiting for the other PC</source>
         <translation>相手PCを待っています</translation>
+    </message>
+    <message id="sync.footer.key_mismatch">
+        <source>Passphrase differs</source>
+        <translation>パスフレーズが違います</translation>
     </message>
 </context>
 </TS>

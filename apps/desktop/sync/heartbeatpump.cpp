@@ -5,7 +5,6 @@
 #include "sync/syncpeeraddress.h"
 
 #include <QDebug>
-#include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -30,14 +29,10 @@ void HeartbeatPump::setCallbacks(HeartbeatCallback heartbeatCallback, LossCallba
 bool HeartbeatPump::bind(quint16 port, QString* error)
 {
     teardown();
-    socket = new QUdpSocket(this);
-    if (!socket->bind(QHostAddress::Any, port)) {
-        if (error)
-            *error = QStringLiteral("UDP port %1 is in use: %2").arg(port).arg(socket->errorString());
+    if (!openSocket(port, error)) {
         teardown();
         return false;
     }
-    connect(socket, &QUdpSocket::readyRead, this, &HeartbeatPump::readDatagrams);
     sendTimer = new QTimer(this);
     sendTimer->setTimerType(Qt::PreciseTimer);
     connect(sendTimer, &QTimer::timeout, this, &HeartbeatPump::sendHeartbeat);
@@ -48,10 +43,43 @@ bool HeartbeatPump::bind(quint16 port, QString* error)
     return true;
 }
 
+bool HeartbeatPump::openSocket(quint16 port, QString* error)
+{
+    delete socket;
+    socket = new QUdpSocket(this);
+    if (!socket->bind(QHostAddress::Any, port)) {
+        if (error)
+            *error = QStringLiteral("UDP port %1 is in use: %2").arg(port).arg(socket->errorString());
+        delete socket;
+        socket = nullptr;
+        return false;
+    }
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
+    receiveBuffer.resize(kMaxDatagramBytes);
+    connect(socket, &QUdpSocket::readyRead, this, &HeartbeatPump::readDatagrams);
+    return true;
+}
+
 void HeartbeatPump::start(quint64 generationIn, const HeartbeatParams& paramsIn)
 {
     generation = generationIn;
     params = paramsIn;
+    if (isPeerOnly()) {
+        // Still tied to the previous connection's peer: keep it only while it is the same one.
+        QHostAddress target;
+        {
+            QMutexLocker lock(&mutex);
+            if (!peerAddresses.isEmpty())
+                target = peerAddresses.first();
+        }
+        if (socket->peerPort() != params.peerPort
+            || !socket->peerAddress().isEqual(target, QHostAddress::TolerantConversion)) {
+            const quint16 port = socket->localPort();
+            QString error;
+            if (!openSocket(port, &error))
+                qWarning().noquote() << "SYNC heartbeat socket lost:" << error;
+        }
+    }
     // A new sender id and counter, no replay windows.
     cipher.setKey(params.udpKey);
     alive = true;
@@ -111,6 +139,11 @@ quint16 HeartbeatPump::localPort() const
     return socket ? socket->localPort() : 0;
 }
 
+bool HeartbeatPump::isPeerOnly() const
+{
+    return socket && socket->state() == QAbstractSocket::ConnectedState;
+}
+
 void HeartbeatPump::sendHeartbeat()
 {
     if (!alive || !socket)
@@ -133,7 +166,12 @@ void HeartbeatPump::sendHeartbeat()
     message.holdMs = lastPeerT != 0 ? now - lastPeerRecvMs : 0;
     message.payloadAgeMs = setMs != 0 ? now - setMs : 0;
     const QByteArray frame = cipher.seal(FrameCipher::kHeartbeatFrame, encodeHeartbeat(message));
-    if (!frame.isEmpty())
+    if (frame.isEmpty())
+        return;
+    // A connected socket sends to its peer, which is the target (restrictToPeer).
+    if (isPeerOnly())
+        socket->write(frame);
+    else
         socket->writeDatagram(frame, target, params.peerPort);
 }
 
@@ -146,18 +184,37 @@ void HeartbeatPump::readDatagrams()
         QMutexLocker lock(&mutex);
         peers = peerAddresses;
     }
-    // Bounded per turn, so that a flood cannot keep the watchdog and the sending waiting; the
-    // rest are read on the next readyRead or turn of the loop.
-    for (int i = 0; i < kMaxDatagramsPerRead && socket && socket->hasPendingDatagrams(); ++i) {
-        const QNetworkDatagram datagram = socket->receiveDatagram(kMaxDatagramBytes);
-        if (alive && isSyncPeerAddress(datagram.senderAddress(), peers))
-            handleDatagram(datagram.data(), datagram.senderAddress());
+    const QHostAddress target = peers.isEmpty() ? QHostAddress() : peers.first();
+    // Drains the queue, so that the peer's heartbeat never waits behind strangers' datagrams;
+    // bounded per wake, so that the timers still run (the rest wake the thread again). Reading
+    // until the read fails also takes a pending socket error (a connected socket reports the
+    // peer's closed port that way), which would otherwise keep the socket from waking us again.
+    for (int i = 0; i < kMaxDatagramsPerRead && socket; ++i) {
+        QHostAddress sender;
+        quint16 senderPort = 0;
+        const qint64 size = socket->readDatagram(receiveBuffer.data(), receiveBuffer.size(), &sender, &senderPort);
+        if (size < 0)
+            break;
+        // The sender first: nothing else is spent on a datagram from anyone but the peer.
+        if (alive && isSyncPeerAddress(sender, peers))
+            handleDatagram(QByteArray(receiveBuffer.constData(), size), sender, senderPort, target);
     }
-    if (socket && socket->hasPendingDatagrams())
-        QTimer::singleShot(0, this, &HeartbeatPump::readDatagrams);
 }
 
-void HeartbeatPump::handleDatagram(const QByteArray& datagram, const QHostAddress&)
+void HeartbeatPump::restrictToPeer(const QHostAddress& sender, quint16 senderPort, const QHostAddress& target)
+{
+    // Only where the peer sends from the port it is sent to and the address is the one it is
+    // sent to, as the two machines do; a relay or translation in between keeps the socket open
+    // to all senders (the address filter above still applies).
+    if (isPeerOnly() || senderPort != params.peerPort || !sender.isEqual(target, QHostAddress::TolerantConversion))
+        return;
+    socket->connectToHost(target, params.peerPort);
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        qWarning().noquote() << "SYNC heartbeat socket could not be tied to the peer:" << socket->errorString();
+}
+
+void HeartbeatPump::handleDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort,
+                                   const QHostAddress& target)
 {
     const std::optional<QByteArray> plain = cipher.open(FrameCipher::kHeartbeatFrame, datagram);
     if (!plain)
@@ -166,6 +223,7 @@ void HeartbeatPump::handleDatagram(const QByteArray& datagram, const QHostAddres
     const std::optional<HeartbeatReading> reading = parseHeartbeat(*plain, now);
     if (!reading)
         return;
+    restrictToPeer(sender, senderPort, target);
     lastPeerT = reading->peerSentMs;
     lastPeerRecvMs = now;
 

@@ -6,7 +6,10 @@
 // tells a busy peer (payload age up to busyLimitMs) from one that does not respond, and
 // declares the peer lost when lossTimeoutMs and one watchdog period pass without a heartbeat
 // that counts (so 550 to 600 ms with the defaults), checked by a 50 ms watchdog that never
-// waits for the GUI thread.
+// waits for the GUI thread. Only authenticated heartbeats count: datagrams from other senders
+// are dropped before anything else is done with them, and once the peer's first heartbeat has
+// shown its address and port the socket is connected to them, so that the kernel drops every
+// other sender and a flood cannot bury the peer's heartbeats in the queue.
 //
 // Threads: created without parent and moved to the link's heartbeat thread; bind, start, stop
 // and teardown run there (the link invokes them queued or blocking-queued). setPayload and
@@ -50,8 +53,12 @@ public:
     static constexpr qint64 kBusyLogAboveMs = 400;
     static constexpr qint64 kLogIntervalMs = 1000;
     static constexpr qint64 kMaxDatagramBytes = 65536;
-    // Datagrams handled per readyRead before the thread turns back to its timers.
-    static constexpr int kMaxDatagramsPerRead = 256;
+    // Datagrams read per wake before the thread turns back to its timers; the rest wake it
+    // again at once. A flood of 100000 a second is read in full without starving the timers.
+    static constexpr int kMaxDatagramsPerRead = 4096;
+    // Room in the kernel for a burst of about a tenth of a second of such a flood, so that the
+    // peer's heartbeat is not dropped before the thread wakes (the system may grant less).
+    static constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
 
     using HeartbeatCallback = std::function<void(quint64 generation, const QJsonObject& payload, qint64 peerSentMs)>;
     using LossCallback = std::function<void(quint64 generation, const QString& reason)>;
@@ -84,16 +91,24 @@ public:
     qint64 bestRttMs() const { return bestRtt.load(); }
     // Heartbeat thread: the bound port, 0 while unbound.
     quint16 localPort() const;
+    // Heartbeat thread: whether the socket takes datagrams from the peer's address and port only
+    // (learnt from its first authenticated heartbeat, so that the kernel drops every other
+    // sender).
+    bool isPeerOnly() const;
 
 private:
+    bool openSocket(quint16 port, QString* error);
     void sendHeartbeat();
     void readDatagrams();
-    void handleDatagram(const QByteArray& datagram, const QHostAddress& sender);
+    void handleDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort,
+                        const QHostAddress& target);
+    void restrictToPeer(const QHostAddress& sender, quint16 senderPort, const QHostAddress& target);
     void checkTimeout();
 
     HeartbeatCallback onHeartbeat;
     LossCallback onLoss;
     QUdpSocket* socket = nullptr;
+    QByteArray receiveBuffer;  // one datagram, reused
     QTimer* sendTimer = nullptr;
     QTimer* watchdog = nullptr;
     FrameCipher cipher;

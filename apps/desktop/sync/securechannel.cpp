@@ -169,7 +169,9 @@ void SecureChannel::onHandshakeFrame(const QByteArray& frame)
     QJsonObject hello;
     const std::optional<QByteArray> plain = handshakeCipher.open(FrameCipher::kHandshakeFrame, frame);
     if (!plain || !decodeSyncMessage(*plain, &hello, nullptr)) {
-        closeChannel(QStringLiteral("wrong passphrase or not a Orvane peer"));
+        if (!initiator)
+            sendRefusal();
+        closeChannel(kWrongKeyReason);
         return;
     }
     const QString type = typeOf(hello);
@@ -221,6 +223,19 @@ bool SecureChannel::sendAuth()
     return !closing;
 }
 
+void SecureChannel::sendRefusal()
+{
+    // A handshake frame that no key opens (sender, counter and tag all zero), sent before the
+    // connection is dropped: the initiator fails to open it just as this side failed to open
+    // its hello, and so names the same cause instead of a bare "disconnected". Nothing is
+    // sealed for a peer that has not shown the key.
+    QByteArray frame(FrameCipher::kOverheadBytes, '\0');
+    frame.replace(0, 4, "ORS1");
+    frame[4] = FrameCipher::kHandshakeFrame;
+    if (writeFrame(frame) && socket)
+        socket->flush();
+}
+
 bool SecureChannel::writeFrame(const QByteArray& frame)
 {
     if (!socket || frame.isEmpty() || frame.size() > SyncRecordReader::kMaxRecordBytes)
@@ -236,8 +251,12 @@ void SecureChannel::closeChannel(const QString& reason)
     if (closing)
         return;
     closing = true;
-    if (!established && reason != QLatin1String("stopped"))
-        qWarning().noquote() << "SYNC connection refused:" << reason;
+    if (!established && reason != QLatin1String("stopped")) {
+        if (refusalLog)
+            refusalLog(reason);
+        else
+            qWarning().noquote() << "SYNC connection refused:" << reason;
+    }
     established = false;
     handshakeTimer->stop();
     if (socket) {

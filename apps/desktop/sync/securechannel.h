@@ -20,6 +20,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QAbstractSocket;
 class QTimer;
 
@@ -31,6 +33,10 @@ class SecureChannel : public QObject
 
 public:
     static constexpr int kHandshakeTimeoutMs = 3000;
+    // The close reason of a handshake frame that the long-term key does not open.
+    static inline const QString kWrongKeyReason = QStringLiteral("wrong passphrase or not a Orvane peer");
+    // Where an unfinished handshake's close reason goes instead of the plain warning.
+    using RefusalLog = std::function<void(const QString& reason)>;
 
     // The initiator (the connecting side) sends its hello as soon as the socket is connected;
     // the responder waits for one. The random source draws the nonces and must outlive the
@@ -55,6 +61,8 @@ public:
     // Ends the channel with the reason, once: aborts the socket, emits closed(reason) and deletes
     // the channel later. A handshake that did not finish is logged, except for "stopped".
     void closeChannel(const QString& reason);
+    // The refusal line then goes there (the link bounds it); unset, it is a warning of its own.
+    void setRefusalLog(RefusalLog log) { refusalLog = std::move(log); }
 
 signals:
     void establishedChanged();
@@ -71,6 +79,7 @@ private:
     void onHandshakeFrame(const QByteArray& frame);
     bool installSessionKey(const QByteArray& initiatorNonce, const QByteArray& responderNonce);
     bool sendAuth();
+    void sendRefusal();
     bool writeFrame(const QByteArray& frame);
 
     QPointer<QAbstractSocket> socket;
@@ -88,6 +97,7 @@ private:
     bool authSent = false;
     bool closing = false;
     QTimer* handshakeTimer = nullptr;
+    RefusalLog refusalLog;
 };
 
 } // namespace plovis::sync

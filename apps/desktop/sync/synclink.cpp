@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <limits>
+#include <utility>
 
 namespace plovis::sync {
 
@@ -40,6 +41,14 @@ SyncLink::SyncLink(QObject* parent)
     reconnectTimer = new QTimer(this);
     reconnectTimer->setInterval(kReconnectMs);
     connect(reconnectTimer, &QTimer::timeout, this, &SyncLink::connectToPeer);
+    keyMismatchTimer = new QTimer(this);
+    keyMismatchTimer->setSingleShot(true);
+    keyMismatchTimer->setInterval(kKeyMismatchShownMs);
+    connect(keyMismatchTimer, &QTimer::timeout, this, [this] {
+        keyMismatch = false;
+        if (running && !connected)
+            emit statusChanged(QStringLiteral("waiting for peer"));
+    });
 
     heartbeatThread.setObjectName(QStringLiteral("Orvane sync heartbeat"));
     pump = new HeartbeatPump;
@@ -139,10 +148,18 @@ void SyncLink::stop()
     }
     payloadTimer->stop();
     reconnectTimer->stop();
+    keyMismatchTimer->stop();
+    keyMismatch = false;
     if (control)
         control->closeChannel(QStringLiteral("stopped"));
     if (media)
         media->closeChannel(QStringLiteral("stopped"));
+    for (const QList<QPointer<SecureChannel>> pending : {std::exchange(pendingControl, {}), std::exchange(pendingMedia, {})}) {
+        for (const QPointer<SecureChannel>& channel : pending) {
+            if (channel)
+                channel->closeChannel(QStringLiteral("stopped"));
+        }
+    }
     control = nullptr;
     media = nullptr;
     delete controlServer;
@@ -206,11 +223,16 @@ void SyncLink::acceptPending(QTcpServer* server, SyncChannelPurpose purpose)
         QTcpSocket* socket = server->nextPendingConnection();
         if (!socket)
             break;
-        const bool already = !channelFor(purpose).isNull();
+        // Only an authenticated channel blocks another: a connection still in its handshake
+        // may be anybody's at the peer's address.
+        const bool already = channelFor(purpose) && channelFor(purpose)->isEstablished();
         const bool configured = isSyncPeerAddress(socket->peerAddress(), peerAddresses);
-        if (already || !configured) {
+        const bool room = already || !configured || makeRoomForHandshake(purpose);
+        if (already || !configured || !room) {
             rejectLog.reject(socket->peerAddress(),
-                             already ? QStringLiteral("already connected") : QStringLiteral("not the configured peer"),
+                             already         ? QStringLiteral("already connected")
+                             : !configured   ? QStringLiteral("not the configured peer")
+                                             : QStringLiteral("handshakes pending"),
                              syncClockMs());
             socket->abort();
             socket->deleteLater();
@@ -225,32 +247,95 @@ QPointer<SecureChannel>& SyncLink::channelFor(SyncChannelPurpose purpose)
     return purpose == SyncChannelPurpose::Media ? media : control;
 }
 
+QList<QPointer<SecureChannel>>& SyncLink::pendingFor(SyncChannelPurpose purpose)
+{
+    return purpose == SyncChannelPurpose::Media ? pendingMedia : pendingControl;
+}
+
+bool SyncLink::makeRoomForHandshake(SyncChannelPurpose purpose)
+{
+    QList<QPointer<SecureChannel>>& pending = pendingFor(purpose);
+    pending.removeAll(nullptr);
+    if (pending.size() < kMaxPendingHandshakes)
+        return true;
+    // The oldest that has not yet shown the long-term key gives way; one whose hello opened is
+    // the peer's (or a replay of it, which its handshake limit ends).
+    for (const QPointer<SecureChannel>& channel : pending) {
+        if (channel->sessionKey().isEmpty()) {
+            channel->closeChannel(QStringLiteral("superseded by a newer connection"));
+            return true;
+        }
+    }
+    return false;
+}
+
 void SyncLink::attachChannel(QAbstractSocket* socket, bool initiator, SyncChannelPurpose purpose)
 {
     auto* channel = new SecureChannel(socket, initiator, purpose, config.role, config.key, this);
-    channelFor(purpose) = channel;
+    const QHostAddress from = initiator ? peerAddresses.value(0) : socket->peerAddress();
+    channel->setRefusalLog([this, from](const QString& reason) { noteRefusal(from, reason); });
+    if (initiator)
+        channelFor(purpose) = channel;
+    else
+        pendingFor(purpose).append(channel);
+    connect(channel, &SecureChannel::establishedChanged, this, [this, channel] { onChannelEstablished(channel); });
+    connect(channel, &SecureChannel::closed, this, [this, channel, purpose](const QString& reason) {
+        pendingFor(purpose).removeAll(channel);
+        if (channel != channelFor(purpose))
+            return;
+        // A closing channel no longer counts: the next attempt may start at once.
+        channelFor(purpose) = nullptr;
+        if (purpose == SyncChannelPurpose::Media) {
+            // After the channel's close has completed (it still exists, no longer established).
+            QMetaObject::invokeMethod(this, [this] { emit mediaChannelChanged(); }, Qt::QueuedConnection);
+        } else if (connected) {
+            handlePeerLost(QStringLiteral("control channel: ") + reason);
+        }
+    });
     if (purpose == SyncChannelPurpose::Control) {
-        connect(channel, &SecureChannel::establishedChanged, this, [this, channel] { onControlEstablished(channel); });
         connect(channel, &SecureChannel::message, this, [this, channel](const QJsonObject& message) {
             if (channel == control)
                 emit controlMessage(message);
         });
-        connect(channel, &SecureChannel::closed, this, [this, channel](const QString& reason) {
-            if (channel != control)
-                return;
-            // A closing channel no longer counts: the next attempt may start at once.
-            control = nullptr;
-            if (connected)
-                handlePeerLost(QStringLiteral("control channel: ") + reason);
-        });
-    } else {
-        connect(channel, &SecureChannel::establishedChanged, this, &SyncLink::mediaChannelChanged);
-        connect(channel, &SecureChannel::closed, this, [this, channel] {
-            if (channel == media)
-                media = nullptr;
-        });
-        connect(channel, &SecureChannel::closed, this, &SyncLink::mediaChannelChanged, Qt::QueuedConnection);
     }
+}
+
+void SyncLink::onChannelEstablished(SecureChannel* channel)
+{
+    const SyncChannelPurpose purpose = channel->purpose();
+    QPointer<SecureChannel>& slot = channelFor(purpose);
+    if (!channel->isInitiator()) {
+        pendingFor(purpose).removeAll(channel);
+        if (slot && slot != channel && slot->isEstablished()) {
+            channel->closeChannel(QStringLiteral("already connected"));
+            return;
+        }
+        slot = channel;
+        // The first to authenticate wins; the other handshakes of this purpose give way.
+        const QList<QPointer<SecureChannel>> others = std::exchange(pendingFor(purpose), {});
+        for (const QPointer<SecureChannel>& other : others) {
+            if (other)
+                other->closeChannel(QStringLiteral("another connection authenticated first"));
+        }
+    } else if (slot != channel) {
+        return;
+    }
+    if (purpose == SyncChannelPurpose::Control)
+        onControlEstablished(channel);
+    else
+        emit mediaChannelChanged();
+}
+
+void SyncLink::noteRefusal(const QHostAddress& from, const QString& reason)
+{
+    refusalLog.reject(from, reason, syncClockMs());
+    if (reason != SecureChannel::kWrongKeyReason)
+        return;
+    const bool already = keyMismatch;
+    keyMismatch = true;
+    keyMismatchTimer->start();
+    if (!already && running && !connected)
+        emit statusChanged(QStringLiteral("keys differ"));
 }
 
 void SyncLink::onControlEstablished(SecureChannel* channel)
@@ -267,6 +352,8 @@ void SyncLink::onControlEstablished(SecureChannel* channel)
     connected = true;
     ++generation;
     lastTickMs = 0;
+    keyMismatch = false;
+    keyMismatchTimer->stop();
     publishHeartbeatPayload();
     const quint64 thisGeneration = generation;
     QMetaObject::invokeMethod(

@@ -54,6 +54,13 @@ class SyncLink : public SyncLinkPort
 public:
     static constexpr int kReconnectMs = 1000;
     static constexpr qint64 kBusyTickMs = 400;
+    // Handshakes the primary runs at once per purpose: one that never finishes cannot keep the
+    // peer out, and the first to authenticate wins.
+    static constexpr int kMaxPendingHandshakes = 4;
+    // A peer failing the same handshake again and again: one line per reason every 10 s.
+    static constexpr qint64 kRefusalLogIntervalMs = 10000;
+    // How long a handshake the pass phrase failed still says so, unless the next one does again.
+    static constexpr int kKeyMismatchShownMs = 5000;
 
     explicit SyncLink(QObject* parent = nullptr);
     ~SyncLink() override;
@@ -68,6 +75,9 @@ public:
     bool sendControl(const QJsonObject& message) override;
     bool isConnected() const override { return connected; }
     bool isRunning() const { return running; }
+    // The peer answered within the last kKeyMismatchShownMs, but its pass phrase differs (or it
+    // is not an Orvane peer); statusChanged("keys differ") when that begins.
+    bool peerKeyMismatch() const { return keyMismatch; }
     // The best round trip of the heartbeat, -1 while unknown.
     qint64 bestRttMs() const override;
     // A time of the peer's sync clock as the same moment on the local sync clock.
@@ -91,10 +101,14 @@ private:
     void connectToPeer();
     void acceptPending(QTcpServer* server, SyncChannelPurpose purpose);
     void attachChannel(QAbstractSocket* socket, bool initiator, SyncChannelPurpose purpose);
+    bool makeRoomForHandshake(SyncChannelPurpose purpose);
+    void onChannelEstablished(SecureChannel* channel);
     void onControlEstablished(SecureChannel* channel);
+    void noteRefusal(const QHostAddress& from, const QString& reason);
     void handlePeerLost(const QString& reason);
     void publishHeartbeatPayload();
     QPointer<SecureChannel>& channelFor(SyncChannelPurpose purpose);
+    QList<QPointer<SecureChannel>>& pendingFor(SyncChannelPurpose purpose);
 
     SyncLinkConfig config;
     bool running = false;
@@ -106,14 +120,22 @@ private:
     QList<QHostAddress> peerAddresses;
     QTcpServer* controlServer = nullptr;
     QTcpServer* mediaServer = nullptr;
+    // The channel of each purpose: the initiator's one attempt, or the responder's channel that
+    // authenticated first; the responder's handshakes wait in the pending lists meanwhile.
     QPointer<SecureChannel> control;
     QPointer<SecureChannel> media;
+    QList<QPointer<SecureChannel>> pendingControl;
+    QList<QPointer<SecureChannel>> pendingMedia;
     QTimer* payloadTimer = nullptr;
     QTimer* reconnectTimer = nullptr;
+    QTimer* keyMismatchTimer = nullptr;
+    bool keyMismatch = false;
     QThread heartbeatThread;
     HeartbeatPump* pump = nullptr;
     std::function<QJsonObject()> payloadProvider;
     SyncRejectLog rejectLog;
+    SyncRejectLog refusalLog{QStringLiteral("SYNC connection refused: %2 (%1)"), kRefusalLogIntervalMs,
+                             SyncRejectLog::Key::AddressAndReason};
 };
 
 } // namespace plovis::sync

@@ -16,10 +16,18 @@ QString keyOf(const QHostAddress& address)
 
 } // namespace
 
+SyncRejectLog::SyncRejectLog(const QString& formatIn, qint64 intervalIn, Key keyIn)
+    : format(formatIn)
+    , intervalMs(intervalIn)
+    , key(keyIn)
+{
+}
+
 bool SyncRejectLog::reject(const QHostAddress& address, const QString& why, qint64 nowMs)
 {
-    const QString key = keyOf(address);
-    auto it = entries.find(key);
+    const QString addressText = keyOf(address);
+    const QString entryKey = key == Key::Address ? addressText : addressText + QLatin1Char('\n') + why;
+    auto it = entries.find(entryKey);
     if (it == entries.end()) {
         if (entries.size() >= kMaxAddresses) {
             auto oldest = entries.begin();
@@ -29,10 +37,10 @@ bool SyncRejectLog::reject(const QHostAddress& address, const QString& why, qint
             }
             entries.erase(oldest);
         }
-        it = entries.insert(key, Entry{nowMs - kIntervalMs, 0});
+        it = entries.insert(entryKey, Entry{nowMs - intervalMs, 0});
     }
     ++it->unreported;
-    if (nowMs - it->lastLineMs < kIntervalMs)
+    if (nowMs - it->lastLineMs < intervalMs)
         return false;
     if (nowMs - budgetStartMs >= kIntervalMs) {
         budgetStartMs = nowMs;
@@ -44,8 +52,7 @@ bool SyncRejectLog::reject(const QHostAddress& address, const QString& why, qint
     const int count = it->unreported;
     it->unreported = 0;
     it->lastLineMs = nowMs;
-    qWarning().noquote() << "SYNC rejected connection from" << key << QStringLiteral("(%1)").arg(why)
-                         << "count" << count;
+    qWarning().noquote() << format.arg(addressText, why) << "count" << count;
     return true;
 }
 

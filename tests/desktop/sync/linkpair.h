@@ -91,6 +91,8 @@ struct LinkPair
     bool connected() const { return primary.link.isConnected() && secondary.link.isConnected(); }
     bool fullyUp() const { return connected() && primary.mediaUp() && secondary.mediaUp(); }
     bool waitFullyUp(int ms) { return QTest::qWaitFor([&] { return fullyUp(); }, ms); }
+    // Both on one base port with the same key, and up with both channels within ms.
+    bool startFullyUp(int port, int ms) { return start(port, port) && waitFullyUp(ms); }
 };
 
 } // namespace plovis::sync::test

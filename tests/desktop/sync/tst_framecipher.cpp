@@ -193,6 +193,36 @@ private slots:
         QCOMPARE(bytesOf(hmacSha256(key, data)).left(expected.size()).toHex(), expected.toHex());
     }
 
+    // The long-term key of the pass phrase with the built-in salt and 200000 rounds, and the
+    // session, heartbeat and fingerprint values that follow from it, computed elsewhere (Python's
+    // hashlib.pbkdf2_hmac and hmac, and openssl kdf): a changed salt, label or round count, or a
+    // pass phrase not taken as UTF-8, breaks the link with every machine that has the old one.
+    void keyScheduleKnownAnswers_data()
+    {
+        QTest::addColumn<QString>("passPhrase");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("ascii") << QStringLiteral("correct horse")
+                               << hex("d4e73887e96949fe08b32b5fd900aa77424fdaffae849e3c96bc6ec19bca77cc");
+        QTest::newRow("blanks") << QStringLiteral("studio pair 7")
+                                << hex("379553f392dfb692c7412373c72ad33bda4c75ff5227ec71bf2bbc660d60db17");
+        QTest::newRow("utf-8") << QString::fromUtf8("p\xc3\xa4ssw\xc3\xb6rd")
+                               << hex("5f6249a0d19fa0641eb7e1df41c6a5af7bafee508490929543f7e620e34be0a8");
+    }
+    void keyScheduleKnownAnswers()
+    {
+        QFETCH(QString, passPhrase);
+        QFETCH(QByteArray, expected);
+        const SyncSecret longTerm = deriveSyncKey(passPhrase);
+        QCOMPARE(bytesOf(longTerm).toHex(), expected.toHex());
+        if (passPhrase != QLatin1String("correct horse"))
+            return;
+        const SyncSecret session = deriveSessionKey(longTerm, QByteArray(32, 'a'), QByteArray(32, 'b'));
+        QCOMPARE(bytesOf(session).toHex(), QByteArray("88f6e966a96b03d99e1655b9c9acb07c344d053692fdb984f85429f0e5715215"));
+        QCOMPARE(bytesOf(deriveUdpKey(session)).toHex(),
+                 QByteArray("dd2902ba515c37c39e8effa2e52e8ed0d1380213a5aa6c85b2e325f273576e5b"));
+        QCOMPARE(syncKeyFingerprint(longTerm), QStringLiteral("37FA393F"));
+    }
+
     void keySchedule()
     {
         const SyncSecret longTerm = deriveSyncKey(QStringLiteral("correct horse"));

@@ -1,15 +1,17 @@
 // Two heartbeat pumps on their own threads over loopback, directly and through a lossy relay:
 // payload delivery, round trip and offset, loss without datagrams, the peer address filter, a
 // busy peer against one that does not respond, dropped, delayed, duplicated and reordered
-// heartbeats. Times come from the pumps' threads; bounds are generous, exact figures are in
-// the benchmark.
+// heartbeats, and a flood from a stranger or from the peer's own address. Times come from the
+// pumps' threads; bounds are generous, exact figures are in the benchmark.
 
 #include "lossyudprelay.h"
 #include "pumphost.h"
+#include "udpflooder.h"
 #include "support/logcapture.h"
 #include "support/testmain.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -17,6 +19,8 @@ using namespace plovis::sync;
 using plovis::sync::test::LossyUdpRelay;
 using plovis::sync::test::PumpHost;
 using plovis::sync::test::RelayBehaviour;
+using plovis::sync::test::UdpFlooder;
+using plovis::sync::test::UdpFloodPlan;
 using plovis::test::LogCapture;
 
 namespace {
@@ -28,6 +32,26 @@ HeartbeatParams params(quint16 peerPort)
 
 const QList<QHostAddress> kLoopback{QHostAddress(QHostAddress::LocalHost)};
 constexpr int kWaitMs = 5000;
+
+// Heartbeat frames sealed under a key the pumps do not hold.
+QList<QByteArray> wrongKeyHeartbeats()
+{
+    FrameCipher cipher;
+    const QByteArray key(32, 'w');
+    cipher.setKey(SyncSecret(key.constData(), key.size()));
+    QList<QByteArray> frames;
+    for (int i = 0; i < 256; ++i)
+        frames << cipher.seal(FrameCipher::kHeartbeatFrame,
+                              QStringLiteral("{\"e\":0,\"g\":0,\"h\":0,\"s\":\"%1\",\"t\":%1}").arg(i + 1).toUtf8());
+    return frames;
+}
+
+bool isPeerOnly(PumpHost& host)
+{
+    bool peerOnly = host.pump->isPeerOnly();
+    QMetaObject::invokeMethod(host.pump, [&] { peerOnly = host.pump->isPeerOnly(); }, Qt::BlockingQueuedConnection);
+    return peerOnly;
+}
 
 // Two pumps, each sending to the other directly or through one leg of a relay each way.
 struct PumpPair
@@ -237,6 +261,59 @@ private slots:
         QVERIFY(pair.a.losses().isEmpty() && pair.b.losses().isEmpty());
         QVERIFY(pair.b.beats().size() > 10);
         QVERIFY(pair.a.pump->bestRttMs() >= 0 && pair.a.pump->bestRttMs() < 200);
+    }
+
+    // 100000 datagrams a second for 3 s at one pump: from a stranger on this machine (another
+    // loopback address, which the address filter alone lets in), and from the very address and
+    // port the pump hears its peer on, sealed under another key. The peer stays: only its
+    // heartbeats count, and they are not buried in the queue.
+    void floodKeepsThePeer_data()
+    {
+        QTest::addColumn<bool>("fromThePeer");
+        QTest::newRow("stranger") << false;
+        QTest::newRow("peer address, wrong key") << true;
+    }
+    void floodKeepsThePeer()
+    {
+        QFETCH(bool, fromThePeer);
+        PumpHost a, b;
+        QVERIFY(a.bind(0) && b.bind(0));
+        a.pump->setPeerAddresses(kLoopback);
+        b.pump->setPeerAddresses(kLoopback);
+        // b's GUI thread publishes as the link's does, so that its heartbeats keep counting.
+        QTimer publish;
+        QObject::connect(&publish, &QTimer::timeout, [&] { b.pump->setPayload(QJsonObject{{"x", 1}}); });
+        publish.start(100);
+        b.pump->setPayload(QJsonObject{{"x", 1}});
+        UdpFloodPlan plan;
+        plan.from = QHostAddress(fromThePeer ? "127.0.0.1" : "127.0.0.2");
+        plan.toPort = a.port();
+        plan.perSecond = 100000;
+        plan.durationMs = 3000;
+        plan.datagrams = wrongKeyHeartbeats();
+        if (fromThePeer)
+            plan.forwardPort = a.port();  // b's heartbeats reach a through the flooder's socket
+        UdpFlooder flood;
+        QVERIFY(flood.start(plan, 1000));
+        a.start(1, params(b.port()));
+        b.start(2, params(fromThePeer ? flood.port() : a.port()));
+        QVERIFY(QTest::qWaitFor([&] { return a.pump->bestRttMs() >= 0 && b.pump->bestRttMs() >= 0; }, kWaitMs));
+        // Where the peer sends from the port it is sent to, the kernel keeps strangers out.
+        QCOMPARE(isPeerOnly(a), !fromThePeer);
+        const qint64 cpuBefore = plovis::sync::test::threadCpuMs("Orvane sync heartbeat");
+        const qsizetype beatsBefore = a.beats().size();
+        QVERIFY(QTest::qWaitFor([&] { return flood.isDone(); }, 30000));
+        const qint64 cpuMs = plovis::sync::test::threadCpuMs("Orvane sync heartbeat") - cpuBefore;
+        qInfo().noquote() << QStringLiteral("flood sent=%1 losses=%2/%3 beats=%4 heartbeat-cpu-ms=%5")
+                                 .arg(flood.sent())
+                                 .arg(a.losses().size())
+                                 .arg(b.losses().size())
+                                 .arg(a.beats().size() - beatsBefore)
+                                 .arg(cpuMs);
+        QVERIFY(flood.sent() > 100000);
+        QVERIFY(a.losses().isEmpty());
+        QVERIFY(b.losses().isEmpty());
+        QVERIFY(a.beats().size() > beatsBefore);
     }
 
     void bindFailureNamesThePort()

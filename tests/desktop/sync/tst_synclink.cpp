@@ -1,10 +1,12 @@
 // A primary and a secondary link in one process on 127.0.0.1: start validation, connecting with
 // both channels, control messages and heartbeat payloads, the refusals a peer can cause (other
-// pass phrase, same role, broken record lengths, a stalled handshake, other addresses), stop
-// and its single loss, late reports after a stop, and a blocked GUI thread.
+// pass phrase, same role, broken record lengths, a stalled handshake, other addresses), a UDP
+// flood at both heartbeat ports, silent connections after a loss, another pass phrase told on
+// both sides, stop and its single loss, late reports after a stop, and a blocked GUI thread.
 
 #include "linkpair.h"
 #include "syncports.h"
+#include "udpflooder.h"
 #include "sync/syncclock.h"
 #include "support/logcapture.h"
 #include "support/testmain.h"
@@ -16,6 +18,9 @@
 #include <QtEndian>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+
+#include <algorithm>
 
 using namespace plovis::sync;
 using namespace plovis::sync::test;
@@ -31,6 +36,40 @@ QByteArray lengthBytes(quint32 length)
     qToBigEndian<quint32>(length, out.data());
     return out;
 }
+
+// Connections to a port from 127.0.0.1 that never say anything, each opened again as soon as it
+// closed after it was held (50 ms later when it was refused at once).
+class SilentSquatters : public QObject
+{
+public:
+    SilentSquatters(quint16 portIn, int count)
+        : port(portIn)
+    {
+        for (int i = 0; i < count; ++i)
+            open();
+    }
+    int connected = 0;
+
+private:
+    void open()
+    {
+        auto* socket = new QTcpSocket(this);
+        openedAt[socket].start();
+        connect(socket, &QAbstractSocket::connected, this, [this] { ++connected; });
+        connect(socket, &QAbstractSocket::disconnected, this, [this, socket] { reopenAfter(socket); });
+        connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] { reopenAfter(socket); });
+        socket->connectToHost(QHostAddress::LocalHost, port);
+    }
+    void reopenAfter(QTcpSocket* socket)
+    {
+        const bool wasHeld = openedAt.take(socket).elapsed() > 100;
+        socket->disconnect(this);
+        socket->deleteLater();
+        QTimer::singleShot(wasHeld ? 0 : 50, this, [this] { open(); });
+    }
+    const quint16 port;
+    QHash<QTcpSocket*, QElapsedTimer> openedAt;
+};
 
 } // namespace
 
@@ -245,14 +284,126 @@ private slots:
         const quint16 base = freeSyncBasePort();
         QVERIFY(base);
         LinkPair pair;
-        QVERIFY(pair.start(base, base));
-        QVERIFY(pair.waitFullyUp(kWaitMs));
+        QVERIFY(pair.startFullyUp(base, kWaitMs));
         QTcpSocket extra;
         extra.connectToHost(QHostAddress::LocalHost, base);
         QVERIFY(QTest::qWaitFor([&] { return log.contains("(already connected) count 1"); }, kWaitMs));
         QTest::qWait(200);
         QVERIFY(pair.fullyUp());
         QCOMPARE(pair.primary.losses, 0);
+    }
+
+    // 100000 datagrams a second for 3 s at each heartbeat port (P on the primary, P + 2 on the
+    // secondary), half from a stranger on this machine, half from the peer's address under
+    // another key: the link holds, nobody is lost.
+    void udpFloodAtBothHeartbeatPortsKeepsTheLink()
+    {
+        const quint16 base = freeSyncBasePort();
+        QVERIFY(base);
+        LinkPair pair;
+        QVERIFY(pair.startFullyUp(base, kWaitMs));
+        FrameCipher stranger;
+        const QByteArray otherKey(32, 'w');
+        stranger.setKey(SyncSecret(otherKey.constData(), otherKey.size()));
+        QList<QByteArray> datagrams;
+        for (int i = 0; i < 256; ++i)
+            datagrams << stranger.seal(FrameCipher::kHeartbeatFrame, QByteArray("{\"t\":1}"));
+        std::vector<std::unique_ptr<UdpFlooder>> floods;
+        for (const quint16 port : {syncUdpPort(SyncRole::Primary, base), syncUdpPort(SyncRole::Secondary, base)}) {
+            for (const char* from : {"127.0.0.2", "127.0.0.1"}) {
+                UdpFloodPlan plan;
+                plan.from = QHostAddress(QString::fromLatin1(from));
+                plan.toPort = port;
+                plan.perSecond = 50000;
+                plan.durationMs = 3000;
+                plan.datagrams = datagrams;
+                floods.push_back(std::make_unique<UdpFlooder>());
+                QVERIFY(floods.back()->start(plan));
+            }
+        }
+        const qint64 cpuBefore = threadCpuMs("Orvane sync heartbeat");
+        QVERIFY(QTest::qWaitFor([&] { return std::all_of(floods.begin(), floods.end(), [](const auto& f) { return f->isDone(); }); },
+                                30000));
+        QTest::qWait(700);  // one loss timeout and more after the flood
+        qint64 sent = 0;
+        for (const auto& flood : floods)
+            sent += flood->sent();
+        qInfo().noquote() << QStringLiteral("flood sent=%1 losses=%2/%3 connects=%4/%5 heartbeat-cpu-ms=%6")
+                                 .arg(sent)
+                                 .arg(pair.primary.losses)
+                                 .arg(pair.secondary.losses)
+                                 .arg(pair.primary.connects)
+                                 .arg(pair.secondary.connects)
+                                 .arg(threadCpuMs("Orvane sync heartbeat") - cpuBefore);
+        QVERIFY(sent > 400000);
+        QCOMPARE(pair.primary.losses + pair.secondary.losses, 0);
+        QVERIFY(pair.fullyUp());
+    }
+
+    // After a loss, silent connections from the peer's address wait in handshakes of their own
+    // (a few at once, the oldest giving way to a newer one), and the returning secondary, the
+    // first to authenticate, gets in at once and ends them.
+    void silentConnectionsDoNotKeepThePeerOut_data()
+    {
+        QTest::addColumn<int>("squatters");
+        QTest::newRow("one") << 1;
+        QTest::newRow("more than the handshakes kept at once") << SyncLink::kMaxPendingHandshakes + 2;
+    }
+    void silentConnectionsDoNotKeepThePeerOut()
+    {
+        QFETCH(int, squatters);
+        LogCapture log;
+        const quint16 base = freeSyncBasePort();
+        QVERIFY(base);
+        LinkPair pair;
+        QVERIFY(pair.startFullyUp(base, kWaitMs));
+        pair.secondary.link.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!pair.primary.link.isConnected(), kWaitMs);
+        SilentSquatters squat(base, squatters);
+        QTRY_VERIFY_WITH_TIMEOUT(squat.connected >= squatters, kWaitMs);
+        // Out of step with the squatters' handshake limit, as a real peer would be: the
+        // secondary's attempts then never fall into the moment a squatter is reopened.
+        QTest::qWait(500);
+        QVERIFY(pair.secondary.link.start(linkConfig(SyncRole::Secondary, base)));
+        QVERIFY(pair.waitFullyUp(kWaitMs));
+        QCOMPARE(pair.primary.connects, 2);
+        QVERIFY(log.contains("SYNC connection refused: another connection authenticated first"));
+        QTest::qWait(300);
+        QVERIFY(pair.fullyUp());
+    }
+
+    // Another pass phrase on the secondary: both links know the keys differ (the primary from
+    // the hello it cannot open, the secondary from the refusal that answers it), each names the
+    // cause once however often the secondary tries, and the same pass phrase links them.
+    void otherPassPhraseNamedOnBothSides()
+    {
+        LogCapture log;
+        const quint16 base = freeSyncBasePort();
+        QVERIFY(base);
+        LinkPair pair;
+        QVERIFY(pair.start(base, base, 'k', 'x'));
+        QTRY_VERIFY_WITH_TIMEOUT(pair.primary.link.peerKeyMismatch() && pair.secondary.link.peerKeyMismatch(), kWaitMs);
+        QVERIFY(pair.primary.events.contains("status:keys differ"));
+        QVERIFY(pair.secondary.events.contains("status:keys differ"));
+        // The secondary tries again every second meanwhile.
+        QTest::qWait(2500);
+        const QString cause("SYNC connection refused: wrong passphrase or not a Orvane peer (127.0.0.1) count 1");
+        const auto lines = log.matching("SYNC connection refused:");
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].text, cause);
+        QCOMPARE(lines[1].text, cause);
+        QCOMPARE(pair.primary.connects + pair.secondary.connects, 0);
+
+        // Gone quiet: the primary no longer claims to hear a peer with another key.
+        pair.secondary.link.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!pair.primary.link.peerKeyMismatch(), SyncLink::kKeyMismatchShownMs + kWaitMs);
+        QCOMPARE(pair.primary.events.last(), QString("status:waiting for peer"));
+        QVERIFY(!pair.secondary.link.peerKeyMismatch());
+
+        QVERIFY(pair.secondary.link.start(linkConfig(SyncRole::Secondary, base, 'k')));
+        QVERIFY(pair.waitFullyUp(kWaitMs));
+        QVERIFY(!pair.primary.link.peerKeyMismatch());
+        QVERIFY(!pair.secondary.link.peerKeyMismatch());
     }
 
     // Reports the pump queued before a stop belong to an old generation and are dropped.

@@ -22,6 +22,12 @@ quint64 magnitude(qint64 value)
     return value < 0 ? 0 - quint64(value) : quint64(value);
 }
 
+// The peer answers but cannot be linked: said instead of a bare "not connected".
+bool keysDiffer(const SyncDisplayState& state)
+{
+    return state.enabled && state.peerKeyMismatch && !state.linkConnected;
+}
+
 bool inSeekWindow(qint64 ageMs)
 {
     return ageMs >= 0 && ageMs < kSeekShownMs;
@@ -194,6 +200,8 @@ QStringList syncFooterMessages(const SyncDisplayState& state)
     } else {
         messages << LocalizedText("sync.footer.waiting_peer").text();
     }
+    if (keysDiffer(state))
+        messages << LocalizedText("sync.footer.key_mismatch").text();
     if (state.readiness.known && state.readiness.reasons != 0)
         messages << LocalizedText("sync.footer.takeover_ng").text();
     return messages;
@@ -236,6 +244,8 @@ SyncBannerChoice chooseSyncBanner(const SyncDisplayState& state)
         choice = banner(SyncBanner::TakeBackRow, "sync.banner.take_back_row", kBlue);
     else if (state.mode == SyncCoordinator::Recovering)
         choice = banner(SyncBanner::TakeBackPending, "sync.banner.take_back_pending", kBlue);
+    else if (keysDiffer(state))
+        choice = banner(SyncBanner::KeyMismatch, "sync.banner.key_mismatch", kAmber);
     else if (!secondary && state.peerSeen && !state.linkConnected)
         choice = banner(SyncBanner::SecondaryLost, "sync.banner.secondary_lost", kAmber);
     choice.takeBackButton = (choice.banner == SyncBanner::Recovering || choice.banner == SyncBanner::Demoted)
@@ -317,6 +327,8 @@ QString syncStatusText(const SyncDisplayState& state)
         return LocalizedText("sync.status.disabled").text();
     QString text = LocalizedText(modeStatusId(state.mode)).text() + QStringLiteral(" (%1)").arg(syncRoleDisplayName(state.role));
     const QString separator = QStringLiteral("  |  ");
+    if (keysDiffer(state))
+        text += separator + LocalizedText("sync.status.key_mismatch").text();
     if (const QString transfer = syncTransferStatusText(state); !transfer.isEmpty())
         text += separator + transfer;
     if (const QString readiness = syncReadinessText(state); !readiness.isEmpty())

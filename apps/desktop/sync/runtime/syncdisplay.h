@@ -34,11 +34,12 @@ struct SyncDisplayState
     bool canTakeBack = false;
     bool peerSeen = false;       // the peer connected once since the link was last started
     bool linkConnected = false;
+    bool peerKeyMismatch = false;  // the peer answered lately, but its pass phrase differs
     int filesToReceive = 0;      // queued plus the one coming in
 };
 
 // The coordinator's part of the snapshot; the caller adds what the link, the transfer and the
-// runtime know (canTakeBack, peerSeen, linkConnected, filesToReceive).
+// runtime know (canTakeBack, peerSeen, linkConnected, peerKeyMismatch, filesToReceive).
 SyncDisplayState syncDisplayState(const SyncCoordinator& coordinator, bool enabled, SyncRole role);
 
 // Lamps: green blinks one second on, one off; yellow half a second; red is steady.
@@ -82,6 +83,7 @@ enum class SyncBanner : int {
     TakeBackPending,
     TakeBackRow,
     SecondaryLost,
+    KeyMismatch,
 };
 
 struct SyncBannerChoice

@@ -156,6 +156,7 @@ void SyncRuntime::connectEngine()
         applySyncBanner();
     });
     engineConnections << connect(&link_, &SyncLink::peerLost, this, [this](const QString&) { applySyncBanner(); });
+    engineConnections << connect(&link_, &SyncLink::statusChanged, this, [this](const QString&) { applySyncBanner(); });
     engineConnections << connect(&link_, &SyncLink::mediaChannelChanged, this, [this] { transfer_.scanMissing(); });
     engineConnections << connect(&transfer_, &SyncMediaTransfer::progressChanged, this, [this] { applySyncBanner(); });
     engineConnections << connect(&transfer_, &SyncMediaTransfer::fileReady, this, &SyncRuntime::onMediaReady);
@@ -668,6 +669,7 @@ SyncDisplayState SyncRuntime::constDisplayState() const
     SyncDisplayState state = syncDisplayState(coordinator_, syncOn(), settings.role);
     state.peerSeen = peerSeen;
     state.linkConnected = link_.isConnected();
+    state.peerKeyMismatch = link_.peerKeyMismatch();
     state.filesToReceive = transfer_.queuedCount() + (transfer_.hasIncoming() ? 1 : 0);
     return state;
 }

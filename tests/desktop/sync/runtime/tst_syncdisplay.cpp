@@ -230,6 +230,12 @@ void TestSyncDisplay::footerMessagesInOrder_data()
     waiting.followerStatus.valid = false;
     waiting.filesToReceive = 4;
     QTest::newRow("linked, no status yet") << waiting << QStringList{"Waiting for the other PC"};
+    SyncDisplayState keys = alone;
+    keys.filesToReceive = 0;
+    keys.peerKeyMismatch = true;
+    QTest::newRow("the other PC answers with another pass phrase") << keys << QStringList{"Passphrase differs", "Takeover NG"};
+    keys.linkConnected = true;
+    QTest::newRow("linked after all") << keys << QStringList{"Takeover NG"};
     SyncDisplayState off = all;
     off.enabled = false;
     QTest::newRow("sync off") << off << QStringList{};
@@ -329,14 +335,24 @@ void TestSyncDisplay::bannerRows_data()
     s.peerSeen = true;
     QTest::newRow("secondary lost") << s << SyncBanner::SecondaryLost
                                     << "SECONDARY LOST - redundancy is not available." << amber << false;
+    const QString keysDiffer = QStringLiteral(
+        "The other PC answers, but its passphrase differs. Set the same passphrase on both PCs and compare the key codes.");
+    s.peerKeyMismatch = true;
+    QTest::newRow("other pass phrase, before secondary lost") << s << SyncBanner::KeyMismatch << keysDiffer << amber << false;
+    s.peerKeyMismatch = false;
     s.peerSeen = false;
     QTest::newRow("secondary never seen") << s << SyncBanner::None << "" << "" << false;
+    s.peerKeyMismatch = true;
+    QTest::newRow("other pass phrase on the primary") << s << SyncBanner::KeyMismatch << keysDiffer << amber << false;
+    s.peerKeyMismatch = false;
     s.peerSeen = true;
     s.linkConnected = true;
     QTest::newRow("secondary connected") << s << SyncBanner::None << "" << "" << false;
     s = linked(SyncCoordinator::Standalone, SyncRole::Secondary);
     s.peerSeen = true;
     QTest::newRow("a secondary shows no lost secondary") << s << SyncBanner::None << "" << "" << false;
+    s.peerKeyMismatch = true;
+    QTest::newRow("other pass phrase on the secondary") << s << SyncBanner::KeyMismatch << keysDiffer << amber << false;
     s = linked(SyncCoordinator::Leading, SyncRole::Primary);
     QTest::newRow("leading in step") << s << SyncBanner::None << "" << "" << false;
     s = linked(SyncCoordinator::Standalone, SyncRole::Secondary);

@@ -47,6 +47,7 @@ private slots:
     void syncOffLetsEverythingThrough();
     void shutdownTwiceIsNoOp();
     void statusTextFollowsTheLink();
+    void otherPassPhraseShownOnBothSides();
 };
 
 void TestSyncRuntime::leaderTakeRunsOnFollowerUnderSync()
@@ -237,6 +238,31 @@ void TestSyncRuntime::statusTextFollowsTheLink()
                              10000);
     QVERIFY2(pair.primary.runtime->syncStatusText().startsWith(QStringLiteral("SYNC lead (Primary)  |  ") + settled),
              qPrintable(pair.primary.runtime->syncStatusText()));
+}
+
+// Another pass phrase on the secondary: each side shows that the other PC answers but the pass
+// phrases differ (status line, footer message and banner), not only that it is not connected.
+void TestSyncRuntime::otherPassPhraseShownOnBothSides()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/i18n/plovis_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    const auto removeTranslator = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+    const quint16 port = test::freeSyncBasePort();
+    QVERIFY(port != 0);
+    Pair pair(port);
+    pair.secondary.key = keyOf('x');
+    pair.primary.runtime->applyEnabled();
+    pair.secondary.runtime->applyEnabled();
+    for (Machine* machine : {&pair.primary, &pair.secondary}) {
+        QTRY_VERIFY_WITH_TIMEOUT(machine->runtime->syncStatusText().contains(
+                                     QStringLiteral("Other PC answers, but the passphrase differs (compare the key codes)")),
+                                 10000);
+        const SyncDisplayState state = machine->runtime->displayState();
+        QVERIFY(syncFooterMessages(state).contains(QStringLiteral("Passphrase differs")));
+        QCOMPARE(chooseSyncBanner(state).banner, SyncBanner::KeyMismatch);
+    }
+    QCOMPARE(pair.primary.runtime->coordinator().mode(), SyncCoordinator::Standalone);
 }
 
 PLOVIS_TEST_MAIN(TestSyncRuntime)
