@@ -39,6 +39,10 @@
         <source>Port (UDP/TCP)</source>
         <translation>Port (UDP/TCP)</translation>
     </message>
+    <message id="settings.sync.port_hint">
+        <source>Uses ports P, P+1 and P+2: TCP %1 and %2, UDP %1 and %3; the same on both PCs</source>
+        <translation>Uses ports P, P+1 and P+2: TCP %1 and %2, UDP %1 and %3; the same on both PCs</translation>
+    </message>
     <message id="settings.sync.passphrase">
         <source>Passphrase</source>
         <translation>Passphrase</translation>

@@ -39,6 +39,10 @@
         <source>Port (UDP/TCP)</source>
         <translation>ポート (UDP/TCP)</translation>
     </message>
+    <message id="settings.sync.port_hint">
+        <source>Uses ports P, P+1 and P+2: TCP %1 and %2, UDP %1 and %3; the same on both PCs</source>
+        <translation>ポート P、P+1、P+2 を使います: TCP %1 と %2、UDP %1 と %3。両方の PC で同じ番号にします</translation>
+    </message>
     <message id="settings.sync.passphrase">
         <source>Passphrase</source>
         <translation>パスフレーズ</translation>

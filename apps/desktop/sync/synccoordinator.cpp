@@ -659,12 +659,25 @@ void SyncCoordinator::sendOperation(const QString& action, const QVariantList& a
     send(message);
 }
 
+QJsonObject SyncCoordinator::projectedOperationContext(const QJsonObject& context) const
+{
+    QJsonObject projected = context;
+    projected.remove(kOperationElapsedKey);
+    bool ok = false;
+    const qint64 startedAt = context.value(kOperationStartedAtKey).toString().toLongLong(&ok, 10);
+    if (ok && startedAt > 0) {
+        const qint64 elapsed = syncSaturatedSub(now(), link->peerToLocalMs(startedAt));
+        projected.insert(kOperationElapsedKey, double(std::clamp<qint64>(elapsed, 0, kMaxTravelMs)));
+    }
+    return projected;
+}
+
 void SyncCoordinator::receiveOperation(const QJsonObject& message)
 {
     const QString action = message.value(QStringLiteral("action")).toString();
     const auto arguments = decodeOperationArgs(message.value(QStringLiteral("args")).toArray());
     if (isMirroredAction(action) && arguments) {
-        if (!host->runOperation(action, *arguments, message.value(QStringLiteral("ctx")).toObject()))
+        if (!host->runOperation(action, *arguments, projectedOperationContext(message.value(QStringLiteral("ctx")).toObject())))
             qWarning().noquote() << "SYNC follower could not run" << action << "(playout is corrected from the heartbeat)";
     } else {
         qWarning().noquote() << "SYNC ignored operation" << action;
@@ -814,7 +827,8 @@ void SyncCoordinator::correctPlayout(const SyncPlayState& leader, const SyncPlay
 }
 
 // A drift seek measured 1000 ms after it was issued tells how far seeks land off; the lead
-// aims the next ones that much ahead (the first measurement whole, later ones by half).
+// aims the next ones that much ahead (the first measurement whole, later ones by half, each step
+// bounded).
 void SyncCoordinator::measureLandedSeek(const SyncPlayState& leader, qint64 leaderNow, qint64 localPos,
                                         qint64 driftMs, bool rowMismatch, qint64 t)
 {
@@ -825,8 +839,9 @@ void SyncCoordinator::measureLandedSeek(const SyncPlayState& leader, qint64 lead
         return;
     const qint32 measured = landedSeeks;
     landedSeeks = std::min(landedSeeks + 1, 1 << 30);
-    const qint64 lead = measured == 0 ? seekLeadMs - driftMs : seekLeadMs - driftMs / 2;
-    seekLeadMs = std::clamp<qint64>(lead, 0, kMaxSeekLeadMs);
+    const qint64 step = std::clamp<qint64>(measured == 0 ? -driftMs : -driftMs / 2, -kMaxSeekLeadStepMs,
+                                           kMaxSeekLeadStepMs);
+    seekLeadMs = std::clamp<qint64>(seekLeadMs + step, 0, kMaxSeekLeadMs);
     qInfo().noquote() << "SYNC seek landed" << driftMs << "ms off; lead now" << seekLeadMs << "ms";
 }
 

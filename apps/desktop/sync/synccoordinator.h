@@ -52,8 +52,13 @@ public:
     static constexpr qint64 kLargeDriftMs = 1000;
     static constexpr qint64 kCorrectionHoldWindowMs = 10000;
     static constexpr qint64 kSeekMeasureAfterMs = 1000;
-    static constexpr qint64 kSeekLandedWithinMs = 400;
-    static constexpr qint64 kMaxSeekLeadMs = 400;
+    // A landed seek is measured when it is off by less than a large drift (a larger one says
+    // the clip moved, not how seeks land); one measurement moves the lead by at most
+    // kMaxSeekLeadStepMs, and the lead stays within 0..kMaxSeekLeadMs, so one bad seek cannot
+    // run it away while a machine whose seeks all land late learns it in a few corrections.
+    static constexpr qint64 kSeekLandedWithinMs = kLargeDriftMs;
+    static constexpr qint64 kMaxSeekLeadStepMs = 400;
+    static constexpr qint64 kMaxSeekLeadMs = 1000;
     static constexpr qint64 kStandbySettleMs = 300;
     static constexpr qint64 kStandbyCueIntervalMs = 500;
     // Peer numbers are bounded before any arithmetic: the travel of a heartbeat counts at most
@@ -91,6 +96,12 @@ public:
     void sendStandby(quint64 clipId);
     // A top-level operator action ran here (not one the link itself ran).
     void sendOperation(const QString& action, const QVariantList& arguments, const QJsonObject& context);
+    // The leader's context of an operation carries when the action began on its clock
+    // ("at", decimal); the follower's host receives instead how long ago that was here
+    // ("elapsedMs", 0..kMaxTravelMs), so that a taken clip starts where the leader's is now.
+    static inline const QString kOperationStartedAtKey = QStringLiteral("at");
+    static inline const QString kOperationElapsedKey = QStringLiteral("elapsedMs");
+    QJsonObject projectedOperationContext(const QJsonObject& context) const;
     // The request filter's question before a local action runs.
     bool allowsLocalOperation(const QString& action, const QString& source) const;
     static bool isMirroredAction(const QString& action);

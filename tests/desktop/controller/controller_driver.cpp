@@ -18,8 +18,11 @@
 //                secondary (ORVANE_SYNC_MEDIA_COUNT files to receive, default 2) reports it still
 //                ON AIR 3 s after "primary-killed" and quits once the
 //                primary started again (ORVANE_SYNC_STAGE=again) reports itself back; that
-//                primary answers the take-back question with Tab and Space (XTest) and leads
-//                again. Prints "SYNCPAIR ..." lines, and "SYNCFOOTER ..." lines with pictures of
+//                primary, with the take-back question open, presses Esc Esc in the controller
+//                window, then clicks "Return to primary" (XTest) and leads again; with
+//                ORVANE_SYNC_TAKEBACK=stale the secondary quits while the primary is asked, and
+//                the primary, alone, checks the question closed itself and goes OFF AIR with
+//                Esc Esc. Prints "SYNCPAIR ..." lines, and "SYNCFOOTER ..." lines with pictures of
 //                the footer and the banner in ORVANE_SCREENSHOT_DIR (when set)
 //   close-button presses the window's close button (the window system's close request)
 //   multirow     the operator opens the multi-output page of File > Settings, ticks multi-output
@@ -4734,11 +4737,25 @@ bool syncStatusSays(QWidget* window, const QString& fragment, int timeoutMs)
     }, timeoutMs);
 }
 
-// The primary started again after the kill: whenever the take-back question comes up (it runs
-// its own event loop, so this is a timer, not a step of the scenario), the screen is pictured,
-// the secondary is given time to picture its banner, and the operator moves to "Return to
-// primary" with Tab and presses Space, both through the X server.
-void answerTakeBackQuestionWithKeys()
+// ORVANE_SYNC_TAKEBACK=stale: the primary back after the kill leaves the take-back question open
+// and the secondary quits while it is asked; the question must then close by itself.
+bool staleTakeBack()
+{
+    return qEnvironmentVariable("ORVANE_SYNC_TAKEBACK") == QLatin1String("stale");
+}
+
+// Esc twice through the X server into the controller window: OFF AIR with its confirmation.
+bool pressEscEscInController(plovis::test::XTestInput& keys, QWidget* window)
+{
+    return window && keys.focusWindow(window->winId()) && keys.tapKey(0xff1b) && keys.tapKey(0xff1b);
+}
+
+// The primary started again after the kill: whenever the take-back question comes up (a timer:
+// the question does not hold the scenario), the screen is pictured and the secondary is given
+// time to picture its banner. With the question open, Esc Esc goes to the controller window
+// through the X server (the question takes neither the keyboard nor the window). Then the
+// operator clicks "Return to primary" with the pointer, or, for a stale question, leaves it.
+void answerTakeBackQuestion()
 {
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, qApp, [poll] {
@@ -4747,9 +4764,13 @@ void answerTakeBackQuestionWithKeys()
             return;
         poll->stop();
         QTest::qWait(500);
-        printLine(QStringLiteral("SYNCPAIR takeback question=%1 modal=%2").arg(box->text()).arg(box->isModal()));
+        printLine(QStringLiteral("SYNCPAIR takeback question=%1 modal=%2 app-modal=%3")
+                      .arg(box->text())
+                      .arg(box->isModal())
+                      .arg(QApplication::activeModalWidget() != nullptr));
         markSyncPair("primary-asked");
-        if (QWidget* window = topLevel(QStringLiteral("controllerWindow")))
+        QWidget* window = topLevel(QStringLiteral("controllerWindow"));
+        if (window)
             reportSyncFooter(window, QStringLiteral("primary-asked"), QStringLiteral("sync_kill_primary_question"));
         printLine(QStringLiteral("SYNCPAIR takeback secondary-pictured=%1").arg(syncPairMarked("secondary-pictured", 30000)));
         const QPointer<QMessageBox> guard(box);
@@ -4758,24 +4779,41 @@ void answerTakeBackQuestionWithKeys()
             printLine(QStringLiteral("SYNCPAIR takeback road=none %1").arg(keys.unavailableReason()));
             return;
         }
-        keys.focusWindow(box->winId());
-        waitUntil([&] { return !guard || box->isActiveWindow(); }, 5000);
-        QStringList focused;
-        for (int tab = 0; tab < 4 && guard; ++tab) {
-            QWidget* focus = box->focusWidget();
-            const QString text = qobject_cast<QAbstractButton*>(focus) ? static_cast<QAbstractButton*>(focus)->text() : QString();
-            focused << text;
-            if (text == QLatin1String("Return to primary"))
-                break;
-            keys.tapKey(0xff09);  // Tab
-            waitUntil([&] { return !guard || box->focusWidget() != focus; }, 2000);
+        const bool sent = pressEscEscInController(keys, window);
+        QTest::qWait(300);
+        printLine(QStringLiteral("SYNCPAIR takeback keys-sent=%1 still-open=%2").arg(sent).arg(guard && box->isVisible()));
+        markSyncPair("primary-keys-sent");
+        if (staleTakeBack() || !guard)
+            return;
+        QAbstractButton* returnButton = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == QLatin1String("Return to primary"))
+                returnButton = button;
         }
-        printLine(QStringLiteral("SYNCPAIR takeback road=xtest focus=%1").arg(focused.join(QLatin1Char('>'))));
-        if (guard)
-            keys.tapKey(0x20);  // Space presses the focused button
+        // The answer deletes the question (and its buttons) once the click is handled.
+        const QString clickedText = returnButton ? returnButton->text() : QString();
+        const bool clicked = returnButton && keys.click(returnButton->mapToGlobal(returnButton->rect().center()));
+        printLine(QStringLiteral("SYNCPAIR takeback road=xtest click=%1").arg(clicked ? clickedText : QString()));
         printLine(QStringLiteral("SYNCPAIR takeback closed=%1").arg(waitUntil([&] { return !guard || !box->isVisible(); }, 5000)));
     });
     poll->start(100);
+}
+
+// The stale question: the secondary quits while it is asked. The moment the banner says the
+// secondary is lost, the question must be gone; then Esc Esc takes the primary OFF AIR.
+void actOnStaleTakeBack(QWidget* window, ProgramPanel* onAir)
+{
+    const bool lost = syncBannerSays(window, QStringLiteral("SECONDARY LOST"), 30000);
+    QWidget* box = topLevel(QStringLiteral("syncTakeBackDialog"));
+    printLine(QStringLiteral("SYNCPAIR stale lost=%1 question-open=%2").arg(lost).arg(box && box->isVisible()));
+    reportSyncFooter(window, QStringLiteral("primary-alone-after-question"), QStringLiteral("sync_stale_primary_alone"));
+    plovis::test::XTestInput keys;
+    const bool onAirBefore = onAir->hasMedia();
+    const bool sent = keys.available() && pressEscEscInController(keys, window);
+    printLine(QStringLiteral("SYNCPAIR stale onair-before=%1 keys-sent=%2 offair=%3")
+                  .arg(onAirBefore)
+                  .arg(sent)
+                  .arg(waitUntil([&] { return !onAir->hasMedia(); }, 10000)));
 }
 
 // Both runs: the primary (the demo project) waits until the secondary holds its project and
@@ -4806,12 +4844,17 @@ void actOnSyncPair(QWidget* window)
         const bool following = waitUntil([&] { return onAir->hasMedia(); }, 20000);
         printLine(QStringLiteral("SYNCPAIR primary-again onair=%1 file=%2").arg(following).arg(onAirText()));
         // The take-back question comes up on entering Recovering while the program is active, or
-        // once it becomes active; answerTakeBackQuestionWithKeys answers it.
+        // once it becomes active; answerTakeBackQuestion answers it.
         printLine(QStringLiteral("SYNCPAIR primary-again app-state=%1").arg(int(QGuiApplication::applicationState())));
         if (!syncPairMarked("primary-asked", 15000)) {
             QApplication::setActiveWindow(window);
             window->activateWindow();
             printLine(QStringLiteral("SYNCPAIR primary-again activated asked=%1").arg(syncPairMarked("primary-asked", 30000)));
+        }
+        if (staleTakeBack()) {
+            actOnStaleTakeBack(window, onAir);
+            quit();
+            return;
         }
         printLine(QStringLiteral("SYNCPAIR primary-again leads=%1")
                       .arg(syncStatusSays(window, QStringLiteral("SYNC lead (Primary)"), 90000)));
@@ -4886,6 +4929,14 @@ void actOnSyncPair(QWidget* window)
         syncBannerSays(window, QStringLiteral("Primary is back"), 10000);
         reportSyncFooter(window, QStringLiteral("secondary-primary-back"), QStringLiteral("sync_kill_secondary_primary_back"));
         markSyncPair("secondary-pictured");
+        if (staleTakeBack()) {
+            // Gone while the primary is asked; its question must not outlive this PC.
+            syncPairMarked("primary-keys-sent", 30000);
+            printLine(QStringLiteral("SYNCPAIR secondary quits while the primary is asked"));
+            markSyncPair("secondary-done");
+            quit();
+            return;
+        }
         printLine(QStringLiteral("SYNCPAIR secondary primary-back=%1").arg(syncPairMarked("primary-back", 120000)));
         syncStatusSays(window, QStringLiteral("SYNC follow (Secondary)"), 20000);
         QTest::qWait(1000);
@@ -5444,7 +5495,7 @@ void scriptOperator()
             printLine(QStringLiteral("SYNCPAIR key stored=%1").arg(stored));
         });
         if (qEnvironmentVariable("ORVANE_SYNC_STAGE") == QLatin1String("again"))
-            answerTakeBackQuestionWithKeys();
+            answerTakeBackQuestion();
     }
     if (scenario == QLatin1String("never-idle")) {
         setShutdownIdleCheckForTests([] { return false; });

@@ -680,6 +680,29 @@ class ControllerProcessTest : public QObject
             QVERIFY2(line.contains(fragment), qPrintable(fragment + QStringLiteral("\n---\n") + (line.isEmpty() ? QString::fromUtf8(output.right(4000)) : line)));
     }
 
+    // "Return to primary" clicked: the primary leads again after the offer, the secondary follows.
+    static void expectTakeBackAnswered(const Run& again, const Run& secondary, const QByteArray& all)
+    {
+        QVERIFY2(again.output.contains("SYNCPAIR takeback road=xtest click=Return to primary"), all.constData());
+        QVERIFY2(again.output.contains("SYNCPAIR takeback closed=1"), all.constData());
+        QVERIFY2(again.output.contains("SYNCPAIR primary-again leads=1"), all.constData());
+        expectSyncFooter(again.output, "primary-leading-again", QStringLiteral("lamps=PRI ● SEC ●"),
+                         QStringLiteral("banner=hidden"), QStringLiteral("SYNC lead (Primary)"));
+        expectSyncFooter(secondary.output, "secondary-following-again", QStringLiteral("lamps=PRI ● SEC ●"),
+                         QStringLiteral("banner=hidden"), QStringLiteral("SYNC follow (Secondary)"));
+        int offered = -1;
+        int leadsAgain = -1;
+        for (int i = 0; i < again.records.size(); ++i) {
+            const QString message = again.records.at(i).value(QStringLiteral("message")).toString();
+            if (offered < 0 && message == QLatin1String("SYNC take-back offer: return to primary"))
+                offered = i;
+            if (offered >= 0 && leadsAgain < 0 && message.startsWith(QLatin1String("SYNC mode"))
+                && message.contains(QLatin1String("-> leading role= primary")))
+                leadsAgain = i;
+        }
+        QVERIFY2(offered >= 0 && leadsAgain > offered, all.constData());
+    }
+
     static QString freshArtifacts(const QStringList& pictures)
     {
         const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
@@ -4896,26 +4919,43 @@ private slots:
 
     // The sync pair again, and the primary killed with SIGKILL after its TAKE: the secondary
     // plays on with the clip ON AIR; the primary started again in the same HOME comes back
-    // following it. Each run that was not killed ends with one shutdown record.
+    // following it and asks whether to lead again. The question blocks nothing: Esc Esc reaches
+    // the controller window while it is open. Answered, the primary leads again; left open
+    // while the secondary quits, it closes by itself and the primary, alone, goes OFF AIR with
+    // Esc Esc. Each run that was not killed ends with one shutdown record.
+    void syncPairSurvivesKilledPrimary_data()
+    {
+        QTest::addColumn<bool>("stale");
+        QTest::newRow("question answered") << false;
+        QTest::newRow("secondary lost while asked") << true;
+    }
+
     void syncPairSurvivesKilledPrimary()
     {
+        QFETCH(bool, stale);
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const quint16 port = plovis::sync::test::freeSyncBasePort();
         QVERIFY(port != 0);
         QTemporaryDir shared;
         QVERIFY(shared.isValid());
-        const QString primaryHome = folder.filePath(QStringLiteral("kill-primary"));
-        const QString secondaryHome = folder.filePath(QStringLiteral("kill-secondary"));
+        // Each row in homes of its own: the logs read back are that row's.
+        const QString row = stale ? QStringLiteral("-stale") : QString();
+        const QString primaryHome = folder.filePath(QStringLiteral("kill-primary") + row);
+        const QString secondaryHome = folder.filePath(QStringLiteral("kill-secondary") + row);
         writeSyncSettings(primaryHome, "primary", port);
         writeSyncSettings(secondaryHome, "secondary", port);
-        const QStringList pictureNames{"sync_kill_secondary_primary_lost", "sync_kill_primary_question",
-                                       "sync_kill_secondary_primary_back", "sync_kill_primary_leads_again",
-                                       "sync_kill_secondary_following_again"};
+        const QStringList pictureNames = stale
+            ? QStringList{"sync_kill_secondary_primary_lost", "sync_kill_primary_question",
+                          "sync_kill_secondary_primary_back", "sync_stale_primary_alone"}
+            : QStringList{"sync_kill_secondary_primary_lost", "sync_kill_primary_question",
+                          "sync_kill_secondary_primary_back", "sync_kill_primary_leads_again",
+                          "sync_kill_secondary_following_again"};
         const QString pictures = freshArtifacts(syncFooterPictures(pictureNames));
         const QStringList common{QStringLiteral("ORVANE_SYNC_PASSPHRASE=studio pair 7"),
                                  QStringLiteral("ORVANE_SYNC_SHARED=") + shared.path(),
-                                 QStringLiteral("ORVANE_SCREENSHOT_DIR=") + pictures};
+                                 QStringLiteral("ORVANE_SCREENSHOT_DIR=") + pictures,
+                                 QStringLiteral("ORVANE_SYNC_TAKEBACK=") + QLatin1String(stale ? "stale" : "answer")};
         const auto marked = [&](const QString& name, int timeoutMs) {
             return QTest::qWaitFor([&] { return QFile::exists(shared.filePath(name)); }, timeoutMs);
         };
@@ -4986,6 +5026,9 @@ private slots:
                                     startSecondary);
         const QByteArray all = "--- primary\n" + first.output + "\n--- secondary\n" + secondary.output
             + "\n--- primary again\n" + again.output;
+        QFile transcript(pictures + (stale ? QStringLiteral("/sync_stale_footers.txt") : QStringLiteral("/sync_kill_footers.txt")));
+        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            transcript.write(all);
         QVERIFY2(killed, all.constData());
         QVERIFY2(secondary.exitCode == 0 && again.exitCode == 0, all.constData());
 
@@ -5012,8 +5055,9 @@ private slots:
         QVERIFY2(followsAgain, all.constData());
 
         // The footers through the loss and the take-back: the red banner on the secondary left
-        // alone, the blue one with its button on the primary back, the question answered with
-        // real keys handing the lead back to the primary.
+        // alone, the blue one with its button on the primary back, and the question beside the
+        // ON AIR panel: not modal, Esc Esc reaching the controller (refused there while it
+        // follows), the question still open after it.
         expectSyncFooter(secondary.output, "secondary-alone", QStringLiteral("colours=#ff3b30,"),
                          QStringLiteral("text=PRIMARY LOST - this secondary is ON AIR on its own. Operate Orvane here."),
                          QStringLiteral("SYNC alone (Secondary)"));
@@ -5021,30 +5065,34 @@ private slots:
                          QStringLiteral("text=Following the secondary. The primary takes over when the secondary goes OFF AIR. button=1"),
                          QStringLiteral("SYNC catching up (Primary)"));
         QVERIFY2(again.output.contains("SYNCPAIR takeback question=The secondary is leading (failover operation). Return "
-                                       "control to this primary now? modal=1"),
+                                       "control to this primary now? modal=0 app-modal=0"),
                  all.constData());
-        QVERIFY2(again.output.contains("SYNCPAIR takeback road=xtest focus=Keep secondary>Return to primary"), all.constData());
-        QVERIFY2(again.output.contains("SYNCPAIR takeback closed=1"), all.constData());
-        QVERIFY2(again.output.contains("SYNCPAIR primary-again leads=1"), all.constData());
-        expectSyncFooter(again.output, "primary-leading-again", QStringLiteral("lamps=PRI ● SEC ●"),
-                         QStringLiteral("banner=hidden"), QStringLiteral("SYNC lead (Primary)"));
-        expectSyncFooter(secondary.output, "secondary-following-again", QStringLiteral("lamps=PRI ● SEC ●"),
-                         QStringLiteral("banner=hidden"), QStringLiteral("SYNC follow (Secondary)"));
-        int offered = -1;
-        int leadsAgain = -1;
-        for (int i = 0; i < again.records.size(); ++i) {
-            const QString message = again.records.at(i).value(QStringLiteral("message")).toString();
-            if (offered < 0 && message == QLatin1String("SYNC take-back offer: return to primary"))
-                offered = i;
-            if (offered >= 0 && leadsAgain < 0 && message.startsWith(QLatin1String("SYNC mode"))
-                && message.contains(QLatin1String("-> leading role= primary")))
-                leadsAgain = i;
+        QVERIFY2(again.output.contains("SYNCPAIR takeback keys-sent=1 still-open=1"), all.constData());
+        const auto recordIndex = [&again](const QString& fragment, int from = 0) {
+            for (int i = from; i < again.records.size(); ++i) {
+                if (again.records.at(i).value(QStringLiteral("message")).toString().contains(fragment))
+                    return i;
+            }
+            return -1;
+        };
+        QVERIFY2(recordIndex(QStringLiteral("SYNC refused local operation OffAir")) >= 0, all.constData());
+        if (stale) {
+            // The secondary gone while the primary is asked: the question closes by itself the
+            // moment the banner says so, and Esc Esc takes the primary, now alone, OFF AIR.
+            QVERIFY2(secondary.output.contains("SYNCPAIR secondary quits while the primary is asked"), all.constData());
+            QVERIFY2(again.output.contains("SYNCPAIR stale lost=1 question-open=0"), all.constData());
+            QVERIFY2(again.output.contains("SYNCPAIR stale onair-before=1 keys-sent=1 offair=1"), all.constData());
+            const int closed = recordIndex(QStringLiteral("SYNC take-back question closed: it no longer applies"));
+            QVERIFY2(closed >= 0 && recordIndex(QStringLiteral("SYNC take-back offer: keep secondary"), closed) > closed,
+                     all.constData());
+            QVERIFY2(recordIndex(QStringLiteral("SYNC take-back offer: return to primary")) < 0, all.constData());
+            expectSyncFooter(again.output, "primary-alone-after-question", QStringLiteral("banner=shown"),
+                             QStringLiteral("text=SECONDARY LOST - redundancy is not available."),
+                             QStringLiteral("SYNC alone (Primary)"));
+        } else {
+            expectTakeBackAnswered(again, secondary, all);
         }
-        QVERIFY2(offered >= 0 && leadsAgain > offered, all.constData());
         expectSyncPictures(pictures, pictureNames);
-        QFile transcript(pictures + QStringLiteral("/sync_kill_footers.txt"));
-        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            transcript.write(all);
         // The killed run wrote none; the run in the same HOME after it, one.
         QCOMPARE(countShutdownRecords(again.records), 1);
         QCOMPARE(countShutdownRecords(secondary.records), 1);

@@ -22,6 +22,7 @@ public:
     QStringList calls;
     QList<SyncPlayState> followed;
     QList<QByteArray> appliedProjects;
+    QList<QJsonObject> contexts;  // of runOperation
 
     SyncPlayState currentState() override { return state; }
     QByteArray serializeProject() override { return project; }
@@ -33,9 +34,10 @@ public:
             *error = applyError;
         return applyResult;
     }
-    bool runOperation(const QString& action, const QVariantList&, const QJsonObject&) override
+    bool runOperation(const QString& action, const QVariantList&, const QJsonObject& context) override
     {
         calls << QStringLiteral("runOperation:") + action;
+        contexts << context;
         return true;
     }
     void followState(const SyncPlayState& target) override

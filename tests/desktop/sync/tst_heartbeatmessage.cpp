@@ -95,6 +95,48 @@ private slots:
         QVERIFY(window.isEmpty());
     }
 
+    // Heartbeats through a relay that delays each way by 2 to 250 ms (a fixed pseudo-random
+    // sequence), the peer's clock 5000 ms ahead: the clock offset the window gives, through which
+    // every peer position is projected, stays within one frame of the truth; the best sample's
+    // own offset is off by up to half its round trip.
+    void clockOffsetThroughAJitteryRelay()
+    {
+        constexpr qint64 peerAheadMs = 5000;
+        quint32 seed = 12345;
+        const auto delay = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return 2 + qint64((seed & 0x7fffffffu) % 249);
+        };
+        RttSampleWindow window;
+        qint64 localMs = 100000;
+        qint64 worst = 0;
+        for (int i = 0; i < 300; ++i) {
+            const qint64 out = delay();
+            const qint64 back = delay();
+            const qint64 hold = 7;
+            const qint64 peerSentMs = localMs + out + hold + peerAheadMs;
+            HeartbeatMessage message{quint64(i + 1), peerSentMs, localMs, hold, 0, {}};
+            const std::optional<HeartbeatReading> reading =
+                parseHeartbeat(encodeHeartbeat(message), localMs + out + hold + back);
+            QVERIFY(reading && reading->sample);
+            QCOMPARE(reading->sample->rttMs, out + back);
+            const RttSample kept = window.add(*reading->sample);
+            QCOMPARE(kept.offsetMs, window.clockOffsetMs());
+            QCOMPARE(kept.rttMs, window.best().rttMs);
+            if (i >= RttSampleWindow::kMaxSamples)
+                worst = std::max(worst, std::abs(kept.offsetMs - peerAheadMs));
+            localMs += 100;
+        }
+        QVERIFY2(worst <= 16, qPrintable(QStringLiteral("off by %1 ms").arg(worst)));
+
+        // Samples that cannot all be true (the peer's clock stepped): the best one's offset.
+        RttSampleWindow stepped;
+        stepped.add({10, 1000});
+        stepped.add({4, 9000});
+        QCOMPARE(stepped.clockOffsetMs(), qint64(9000));
+        QCOMPARE(RttSampleWindow().clockOffsetMs(), qint64(0));
+    }
+
     void peerAddresses_data()
     {
         QTest::addColumn<QString>("sender");

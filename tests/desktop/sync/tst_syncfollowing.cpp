@@ -82,6 +82,8 @@ private slots:
     void driftCorrectionsThatDoNotHoldBackOff();
     void seekLeadIsLearned();
     void seekLeadIgnoresAnAheadLanding();
+    void lateSeeksAreLearnedWithinAFewCorrections_data();
+    void lateSeeksAreLearnedWithinAFewCorrections();
     void projectIsAskedForWhileTheRevisionLags();
     void standbyFollowsTheLeader();
     void heartbeatWithoutStateCorrectsTowardsOffAir();
@@ -231,15 +233,63 @@ void TestSyncFollowing::seekLeadIgnoresAnAheadLanding()
     leader.beats(9, 80);
     QTest::ignoreMessage(QtInfoMsg, "SYNC seek landed 80 ms off; lead now 0 ms");
     leader.beats(1, 80);
-    // A landing 400 ms or more off is not a measurement.
+    // A landing 1000 ms or more off is not a measurement: the clip moved.
     CoordinatorRig far;
     following(far);
     PlayingLeader farLeader{far};
     farLeader.beats(3, -130);
     for (int i = 0; i < 20 && corrections(far) < 2; ++i)
-        farLeader.beats(1, 450);
+        farLeader.beats(1, -1100);
     QCOMPARE(corrections(far), 2);
     QCOMPARE(far.host.followed.last().pos, farLeader.pos - 100);
+}
+
+// A busy machine: every correction seek lands late by a scripted amount (the last one repeats).
+// The follower starts 600 ms behind, as after a TAKE on a loaded machine; it must be in step
+// within a few corrections and stay so, each measurement moving the lead by a bounded step.
+void TestSyncFollowing::lateSeeksAreLearnedWithinAFewCorrections_data()
+{
+    QTest::addColumn<QList<qint64>>("lateness");
+    QTest::newRow("every seek 560 ms late") << QList<qint64>{560};
+    QTest::newRow("every seek 150 ms late") << QList<qint64>{150};
+    QTest::newRow("one seek 900 ms late, then on time") << QList<qint64>{900, 0};
+}
+
+void TestSyncFollowing::lateSeeksAreLearnedWithinAFewCorrections()
+{
+    QFETCH(QList<qint64>, lateness);
+    CoordinatorRig rig;
+    following(rig);
+    qint64 pos = 10000;
+    qint64 offset = -600;  // follower minus leader
+    QList<qint64> leads;
+    qint64 inStepSince = -1;
+    for (int i = 0; i < 1200 && !(inStepSince >= 0 && rig.clockMs - inStepSince >= 30000); ++i) {
+        rig.host.state = playingClip(pos + offset);
+        const int before = corrections(rig);
+        beat(rig, playingClip(pos));
+        if (corrections(rig) > before) {
+            // The seek was aimed at the leader's position plus the lead; it lands late.
+            const qint64 lead = rig.host.followed.last().pos - pos;
+            leads << lead;
+            offset = lead - lateness.at(std::min<qsizetype>(leads.size() - 1, lateness.size() - 1));
+        }
+        if (std::abs(offset) <= SyncCoordinator::kPlayingToleranceMs) {
+            if (inStepSince < 0)
+                inStepSince = rig.clockMs;
+        } else {
+            inStepSince = -1;
+        }
+        pos += 100;
+    }
+    QVERIFY2(inStepSince >= 0, qPrintable(QStringLiteral("offset %1 ms after %2 corrections").arg(offset).arg(leads.size())));
+    QVERIFY2(leads.size() <= 4, qPrintable(QStringLiteral("%1 corrections").arg(leads.size())));
+    qint64 previous = 0;
+    for (const qint64 lead : leads) {
+        QVERIFY(lead >= 0 && lead <= SyncCoordinator::kMaxSeekLeadMs);
+        QVERIFY(std::abs(lead - previous) <= SyncCoordinator::kMaxSeekLeadStepMs);
+        previous = lead;
+    }
 }
 
 void TestSyncFollowing::projectIsAskedForWhileTheRevisionLags()

@@ -82,6 +82,8 @@ private slots:
     void tooLargeProjectIsReportedOnce();
     void standbyMessages();
     void operationsAreMirrored();
+    void takeCarriesTheTimeSinceTheLeadersTake_data();
+    void takeCarriesTheTimeSinceTheLeadersTake();
     void followerIgnoresOperationsOutsideTheSet();
     void allowList_data();
     void allowList();
@@ -382,6 +384,54 @@ void TestSyncMirroring::operationsAreMirrored()
     // "op" at a leader is ignored without a log.
     leader.deliver(op);
     QVERIFY(leader.host.calls.isEmpty());
+}
+
+// The leader's context says when its TAKE began on its own clock; the follower's host is told
+// how long ago that was on the follower's clock, so that it starts the clip where the leader's
+// picture is now. A context without a usable time, or a peer's own "elapsedMs", tells nothing.
+void TestSyncMirroring::takeCarriesTheTimeSinceTheLeadersTake_data()
+{
+    QTest::addColumn<qint64>("peerAheadMs");
+    QTest::addColumn<QJsonValue>("at");            // relative to the follower's clock, or a text
+    QTest::addColumn<QJsonValue>("peerElapsed");   // an "elapsedMs" the peer put in itself
+    QTest::addColumn<QJsonValue>("elapsedMs");     // what the host is given; undefined for none
+    QTest::newRow("29 ms ago") << qint64(0) << QJsonValue(-29) << QJsonValue() << QJsonValue(29);
+    QTest::newRow("29 ms ago, peer clock 5 s ahead") << qint64(5000) << QJsonValue(-29) << QJsonValue() << QJsonValue(29);
+    QTest::newRow("peer clock 5 s behind") << qint64(-5000) << QJsonValue(-40) << QJsonValue() << QJsonValue(40);
+    QTest::newRow("not yet") << qint64(0) << QJsonValue(100) << QJsonValue() << QJsonValue(0);
+    QTest::newRow("hours ago") << qint64(0) << QJsonValue(-36000000) << QJsonValue()
+                               << QJsonValue(double(SyncCoordinator::kMaxTravelMs));
+    QTest::newRow("no time") << qint64(0) << QJsonValue() << QJsonValue() << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("not a number") << qint64(0) << QJsonValue(QStringLiteral("soon")) << QJsonValue()
+                                  << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("peer's own elapsed time") << qint64(0) << QJsonValue() << QJsonValue(2500)
+                                             << QJsonValue(QJsonValue::Undefined);
+}
+
+void TestSyncMirroring::takeCarriesTheTimeSinceTheLeadersTake()
+{
+    QFETCH(qint64, peerAheadMs);
+    QFETCH(QJsonValue, at);
+    QFETCH(QJsonValue, peerElapsed);
+    QFETCH(QJsonValue, elapsedMs);
+    CoordinatorRig follower;
+    follower.secondaryFollowing();
+    follower.clearRecords();
+    follower.link.peerMinusLocalMs = peerAheadMs;
+    follower.clockMs = 50000000;  // hours into the run
+    QJsonObject context{{"selected", "42"}};
+    if (at.isDouble())
+        context.insert(SyncCoordinator::kOperationStartedAtKey,
+                       QString::number(follower.clockMs + peerAheadMs + qint64(at.toDouble())));
+    else if (at.isString())
+        context.insert(SyncCoordinator::kOperationStartedAtKey, at);
+    if (!peerElapsed.isNull())
+        context.insert(SyncCoordinator::kOperationElapsedKey, peerElapsed);
+    follower.deliver(CoordinatorRig::message("op", {{"action", "TakeSelectedOnAir"}, {"args", QJsonArray{}}, {"ctx", context}}));
+    QCOMPARE(follower.host.calls, QStringList{"runOperation:TakeSelectedOnAir"});
+    const QJsonObject given = follower.host.contexts.first();
+    QCOMPARE(given.value("selected").toString(), QStringLiteral("42"));
+    QCOMPARE(given.value(SyncCoordinator::kOperationElapsedKey), elapsedMs);
 }
 
 void TestSyncMirroring::followerIgnoresOperationsOutsideTheSet()

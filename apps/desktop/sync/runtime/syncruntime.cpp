@@ -9,6 +9,7 @@
 #include "playout/programplayoutcontroller.h"
 #include "switcher/switchercontroller.h"
 #include "sync/syncclock.h"
+#include "sync/syncnumbers.h"
 #include "sync/synckeystore.h"
 #include "sync/syncrole.h"
 
@@ -67,8 +68,10 @@ SyncRuntime::SyncRuntime(const Dependencies& deps, QObject* parent, Hooks hooks)
         operations->setRequestFilter([this](Action action, const char* source) { return filterRequest(action, source); });
         connect(operations, &ControllerOperations::operationAboutToExecute, this,
                 [this, operations](Action, const QVariantList&, const QString& source) {
-                    if (operations->nestingDepth() == 0 && source != QLatin1String("Sync"))
+                    if (operations->nestingDepth() == 0 && source != QLatin1String("Sync")) {
                         pendingOpContext = operationContext();
+                        pendingOpContext.insert(SyncCoordinator::kOperationStartedAtKey, QString::number(syncClockMs()));
+                    }
                 });
         connect(operations, &ControllerOperations::operationExecuted, this,
                 [this](Action action, const QVariantList& arguments, const QString& source, bool topLevel) {
@@ -320,10 +323,11 @@ bool SyncRuntime::libraryTake(quint64 clipId)
         filterRequest(Action::TakeSelectedOnAir, "UI");
         return false;
     }
+    const QJsonObject context{{SyncCoordinator::kOperationStartedAtKey, QString::number(syncClockMs())}};
     if (!dependencies.playout || !dependencies.playout->takeFillerItem(clipId))
         return false;
     if (syncOn() && !shutDown)
-        coordinator_.sendOperation(QStringLiteral("LibraryTake"), {QVariant::fromValue<quint64>(clipId)}, QJsonObject());
+        coordinator_.sendOperation(QStringLiteral("LibraryTake"), {QVariant::fromValue<quint64>(clipId)}, context);
     return true;
 }
 
@@ -449,10 +453,12 @@ bool SyncRuntime::applyProject(const QByteArray& document, QString* error)
 bool SyncRuntime::runOperation(const QString& action, const QVariantList& arguments, const QJsonObject& context)
 {
     ProgramPlayoutController* playout = dependencies.playout;
+    const qint64 takeBeganAt = syncClockMs();
     if (action == QLatin1String("LibraryTake")) {
-        if (arguments.isEmpty() || !playout)
+        if (arguments.isEmpty() || !playout || !playout->takeFillerItem(arguments.first().toULongLong()))
             return false;
-        return playout->takeFillerItem(arguments.first().toULongLong());
+        startAtLeaderPosition(context, takeBeganAt);
+        return true;
     }
     if (action == QLatin1String("LibraryReturn"))
         return playout && playout->returnFromFiller();
@@ -466,8 +472,39 @@ bool SyncRuntime::runOperation(const QString& action, const QVariantList& argume
             qWarning().noquote() << "SYNC cannot select item" << (ok ? clip : 0) << "for TAKE";
             return false;
         }
+        if (!runLocalAction(*value, arguments))
+            return false;
+        startAtLeaderPosition(context, takeBeganAt);
+        return true;
     }
     return runLocalAction(*value, arguments);
+}
+
+// The leader's clip has been playing since its TAKE began: the mirrored TAKE arrived that long
+// after it (the context's elapsed time, projected by the coordinator) and took its own time
+// here. Starting the clip that far in puts the two pictures together from the first frame;
+// the drift rules would never correct a difference this small.
+void SyncRuntime::startAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt)
+{
+    ProgramPlayoutController* playout = dependencies.playout;
+    PlaylistModel* model = dependencies.playlistModel;
+    const QJsonValue sent = context.value(SyncCoordinator::kOperationElapsedKey);
+    if (!playout || !model || !sent.isDouble() || isMulti() || !playout->isOnAirPlaying())
+        return;
+    const std::optional<PlaylistItem> item = model->item(model->onAirItemId());
+    if (!item)
+        return;
+    const double sentMs = std::clamp(sent.toDouble(), 0.0, double(SyncCoordinator::kMaxTravelMs));
+    const qint64 hereMs = std::clamp<qint64>(syncSaturatedSub(syncClockMs(), takeBeganAt), 0, SyncCoordinator::kMaxTravelMs);
+    const SyncPlayState local = currentState();
+    const double rate = std::isfinite(local.rate) && local.rate > 0 ? local.rate : 1.0;
+    const qint64 elapsedMs = std::llround((sentMs + double(hereMs)) * rate);
+    if (elapsedMs <= 0)
+        return;
+    const qint64 target = item->settings.inPointMs + elapsedMs;
+    qInfo().noquote() << "SYNC starting the taken clip at the leader's position:" << target << "ms (" << elapsedMs
+                      << "ms after its TAKE)";
+    runLocalAction(Action::ProgramSeek, {QVariant::fromValue<qint64>(target)});
 }
 
 bool SyncRuntime::runLocalAction(Action action, const QVariantList& arguments)

@@ -35,6 +35,12 @@ void setVisibleIfChanged(QWidget* widget, bool visible)
         widget->setVisible(visible);
 }
 
+// The question still means something: the primary could lead again now and has not asked yet.
+bool takeBackApplies(const SyncDisplayState& state)
+{
+    return state.enabled && state.canTakeBack && !state.takeBackRequested;
+}
+
 } // namespace
 
 SyncFooterPresenter::SyncFooterPresenter(Source sourceIn, QObject* parent)
@@ -51,10 +57,19 @@ SyncFooterPresenter::SyncFooterPresenter(Source sourceIn, QObject* parent)
     }
     refreshTimer.setInterval(kRefreshIntervalMs);
     connect(&refreshTimer, &QTimer::timeout, this, [this] {
+        // The own output can fail without any signal of the coordinator.
+        if (takeBackBox)
+            withdrawStaleTakeBack(snapshot());
         if (footerLabel && snapshot().enabled)
             updateFooter();
     });
     refreshTimer.start();
+}
+
+SyncFooterPresenter::~SyncFooterPresenter()
+{
+    // The question belongs to the window, which may outlive us.
+    delete takeBackBox.data();
 }
 
 SyncFooterPresenter* SyncFooterPresenter::attach(SyncRuntime* runtime)
@@ -178,6 +193,7 @@ void SyncFooterPresenter::applySyncBanner()
     if (!banner || !bannerLabel)
         return;
     const SyncDisplayState state = snapshot();
+    withdrawStaleTakeBack(state);
     const SyncBannerChoice choice = chooseSyncBanner(state);
     if (QPushButton* button = takeBackButton.data()) {
         // Follows a change of the UI language.
@@ -240,16 +256,20 @@ void SyncFooterPresenter::offerTakeBack(bool forced)
     const SyncDisplayState state = snapshot();
     if (!state.enabled || (takeBackOffered && !forced) || takeBackDialogOpen)
         return;
-    if (!state.canTakeBack || state.takeBackRequested)
+    if (!takeBackApplies(state))
         return;
     // A machine whose own output failed is asked only from the button.
     if (state.demoted && !forced)
         return;
     takeBackOffered = true;
 
-    QPointer<QMessageBox> box = new QMessageBox(banner ? banner->window() : nullptr);
+    auto* box = new QMessageBox(banner ? banner->window() : nullptr);
     box->setObjectName(QStringLiteral("syncTakeBackDialog"));
-    box->setWindowModality(Qt::ApplicationModal);
+    // Beside the ON AIR panel, never in front of its keys: not modal, and the keyboard stays with
+    // the controller window (the buttons take the pointer).
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     box->setIcon(QMessageBox::Question);
     box->setWindowTitle(LocalizedText("sync.takeback.title").text());
     box->setText(LocalizedText("sync.takeback.question").text());
@@ -262,21 +282,38 @@ void SyncFooterPresenter::offerTakeBack(bool forced)
     QPushButton* keepButton = box->addButton(LocalizedText("sync.takeback.no").text(), QMessageBox::RejectRole);
     box->setDefaultButton(keepButton);
     box->setEscapeButton(keepButton);
+    connect(box, &QMessageBox::finished, this, [this, box, returnButton] {
+        const bool returnChosen = box->clickedButton() == returnButton;
+        box->deleteLater();
+        takeBackAnswered(returnChosen);
+    });
 
-    const QPointer<SyncFooterPresenter> self(this);
+    takeBackBox = box;
     takeBackDialogOpen = true;
-    box->exec();
-    const bool returnChosen = box && box->clickedButton() == returnButton;
-    delete box.data();
-    if (!self)
+    box->show();
+}
+
+void SyncFooterPresenter::takeBackAnswered(bool returnChosen)
+{
+    if (!takeBackDialogOpen)
         return;
     takeBackDialogOpen = false;
-
+    takeBackBox = nullptr;
     qInfo().noquote() << "SYNC take-back offer:" << (returnChosen ? "return to primary" : "keep secondary");
     // The link or the mode may have changed while the question was open.
     if (returnChosen && snapshot().canTakeBack && source.requestTakeBack)
         source.requestTakeBack();
     applySyncBanner();
+}
+
+void SyncFooterPresenter::withdrawStaleTakeBack(const SyncDisplayState& state)
+{
+    QMessageBox* box = takeBackBox.data();
+    if (!box || !takeBackDialogOpen || takeBackApplies(state))
+        return;
+    qInfo().noquote() << "SYNC take-back question closed: it no longer applies (" + state.coordinatorStatus + ")";
+    // Answered as "Keep secondary": nothing is asked of the coordinator.
+    box->reject();
 }
 
 } // namespace plovis::sync

@@ -2,14 +2,18 @@
 
 // The sync link on the controller window's footer: the role lamps with the secondary's offset
 // ("syncFooterLabel"), the short messages ("syncFooterMessageLabel"), the coloured banner
-// ("syncBanner") with its "Return to primary" button, and the modal take-back question
+// ("syncBanner") with its "Return to primary" button, and the take-back question
 // ("syncTakeBackDialog") a recovering primary asks. The decisions come from the widget-free
 // syncdisplay functions over one snapshot; this class only puts them on screen, every setter
 // skipped when its value is unchanged.
 //
 // The widgets belong to the footer (their parent); the presenter keeps guarded pointers and skips
-// a widget that has gone. A 500 ms timer keeps the lamps blinking. GUI thread only; the question
-// runs a nested event loop, during which a second question never opens.
+// a widget that has gone. A 500 ms timer keeps the lamps blinking. GUI thread only.
+//
+// The question never blocks the controller window: it is not modal and is shown without taking
+// the keyboard, so that OFF AIR, FTB and every ON AIR key keep working while it is open, and it
+// closes itself (as "Keep secondary") the moment it no longer applies: the link lost, the mode
+// left Recovering, the own output failing, or the take-back already asked for.
 
 #include "sync/runtime/syncdisplay.h"
 
@@ -20,6 +24,7 @@
 #include <functional>
 
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class QWidget;
 
@@ -46,6 +51,7 @@ public:
     };
 
     explicit SyncFooterPresenter(Source source, QObject* parent = nullptr);
+    ~SyncFooterPresenter() override;
 
     // The program's presenter: a child of the runtime, reading its snapshot, redrawn on its
     // displayChanged and asking on its coordinator's entering Recovering.
@@ -74,6 +80,9 @@ private:
     SyncDisplayState snapshot() const;
     qint64 now() const;
     void takeBackClicked();
+    void takeBackAnswered(bool returnChosen);
+    // Closes an open question that no longer applies to this state.
+    void withdrawStaleTakeBack(const SyncDisplayState& state);
 
     Source source;
     QPointer<QWidget> banner;
@@ -81,6 +90,7 @@ private:
     QPointer<QPushButton> takeBackButton;
     QPointer<QLabel> footerLabel;
     QPointer<QLabel> footerMessageLabel;
+    QPointer<QMessageBox> takeBackBox;
     bool appWasInactive = false;
     bool takeBackOffered = false;
     bool takeBackDialogOpen = false;

@@ -135,8 +135,16 @@ void SyncSettingsPage::buildControls()
     peerHost_->setPlaceholderText(QStringLiteral("192.168.1.20"));
     addRow(peerHost_, nullptr);
 
+    auto* portRow = new QHBoxLayout;
     port_ = spinBox("syncPort", plovis::sync::kMinSyncPort, plovis::sync::kMaxSyncPort);
-    addRow(port_, nullptr);
+    portRow->addWidget(port_);
+    // The link takes three ports from the one entered; a firewall must let all of them through.
+    portHint_ = settingsRoleLabel(this, nullptr, false);
+    portHint_->setObjectName(QStringLiteral("syncPortHint"));
+    portHint_->setTextFormat(Qt::PlainText);
+    portRow->addWidget(portHint_, 1);
+    addRow(port_, portRow);
+    connect(port_, &QSpinBox::valueChanged, this, &SyncSettingsPage::refreshPortHint);
 
     auto* passPhraseRow = new QHBoxLayout;
     passPhrase_ = new QLineEdit(this);
@@ -196,6 +204,12 @@ void SyncSettingsPage::buildControls()
     layout->addStretch(1);
 }
 
+void SyncSettingsPage::refreshPortHint()
+{
+    const int port = port_->value();
+    portHint_->setText(qtTrId("settings.sync.port_hint").arg(port).arg(port + 1).arg(port + 2));
+}
+
 void SyncSettingsPage::reload()
 {
     const SyncSettings settings = plovis::sync::loadSyncSettings();
@@ -208,6 +222,7 @@ void SyncSettingsPage::reload()
     fill(role_, [&] { role_->setCurrentIndex(settings.role == SyncRole::Secondary ? 1 : 0); });
     fill(peerHost_, [&] { peerHost_->setText(settings.peerHost); });
     fill(port_, [&] { port_->setValue(settings.port); });
+    refreshPortHint();
     fill(syncRoot_, [&] { syncRoot_->setText(QDir::toNativeSeparators(settings.syncRoot)); });
     fill(autoSwitcher_, [&] { autoSwitcher_->setChecked(settings.autoSwitcher); });
     fill(primaryInput_, [&] { primaryInput_->setValue(settings.primaryInput); });
@@ -260,6 +275,7 @@ void SyncSettingsPage::retranslateUi()
         QT_TRID_NOOP("settings.sync.rate")};
     for (qsizetype row = 0; row < rowLabels_.size(); ++row)
         rowLabels_.at(row)->setText(qtTrId(rowTextIds[row]));
+    refreshPortHint();
     passPhrase_->setPlaceholderText(qtTrId("settings.sync.passphrase_placeholder"));
     setPassPhrase_->setText(qtTrId("settings.sync.set_passphrase"));
     browse_->setText(qtTrId("settings.files.browse"));

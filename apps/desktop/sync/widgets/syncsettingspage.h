@@ -74,6 +74,7 @@ private:
     void retranslateUi();
     void updateEnabling();
     void refreshKeyDisplay();
+    void refreshPortHint();
     void refreshLiveStatus();
     void setPassPhrase();
     void finishSetPassPhrase(bool stored);
@@ -85,6 +86,8 @@ private:
     QComboBox* role_ = nullptr;
     QLineEdit* peerHost_ = nullptr;
     QSpinBox* port_ = nullptr;
+    // "Uses ports P, P+1 and P+2 …" beside the port, with the three numbers of the entered one.
+    QLabel* portHint_ = nullptr;
     QLineEdit* passPhrase_ = nullptr;
     QPushButton* setPassPhrase_ = nullptr;
     QLabel* keyFingerprint_ = nullptr;

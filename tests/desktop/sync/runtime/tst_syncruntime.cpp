@@ -22,10 +22,13 @@
 #include "video/fakedualdeckengine.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace plovis::sync;
@@ -40,6 +43,8 @@ class TestSyncRuntime : public QObject
 
 private slots:
     void leaderTakeRunsOnFollowerUnderSync();
+    void mirroredTakeStartsAtTheLeadersPosition_data();
+    void mirroredTakeStartsAtTheLeadersPosition();
     void followerTakeRefusedWithOneNoticePerInterval();
     void libraryTakeAndReturnMirrored();
     void applyRestartsOnlyOnChange_data();
@@ -58,6 +63,8 @@ void TestSyncRuntime::leaderTakeRunsOnFollowerUnderSync()
     QVERIFY(pair.connect());
     QVERIFY(pair.secondary.runtime->isFollowing());
     QVERIFY(!pair.primary.runtime->isFollowing());
+    QSignalSpy atLeader(&pair.primary.runtime->link(), &SyncLink::controlMessage);
+    QSignalSpy atFollower(&pair.secondary.runtime->link(), &SyncLink::controlMessage);
 
     const quint64 clip = pair.primary.show.at(1);
     pair.primary.selection.select(clip);
@@ -70,8 +77,61 @@ void TestSyncRuntime::leaderTakeRunsOnFollowerUnderSync()
     QTRY_VERIFY_WITH_TIMEOUT(pair.secondary.executed.contains("TakeSelectedOnAir/Sync"), 10000);
     QVERIFY(pair.secondary.executed.contains("SelectItem/Sync"));
     QTRY_COMPARE_WITH_TIMEOUT(pair.secondary.model.onAirItemId(), clip, 10000);
-    // Nothing run for the leader comes back to it.
+    // The TAKE told when it began on the leader's clock.
+    bool stamped = false;
+    for (const QList<QVariant>& args : atFollower) {
+        const QJsonObject message = args.at(0).toJsonObject();
+        if (message.value(QStringLiteral("type")) == QLatin1String("op")) {
+            bool ok = false;
+            message.value(QStringLiteral("ctx")).toObject().value(QStringLiteral("at")).toString().toLongLong(&ok);
+            stamped = ok;
+        }
+    }
+    QVERIFY(stamped);
+    // Nothing run for the leader comes back to it: once a message the follower sends after
+    // its TAKE has reached the leader, any echo on the same ordered channel would have too.
+    const QJsonObject sentinel{{"type", "testSentinel"}, {"after", "TakeSelectedOnAir"}};
+    QVERIFY(pair.secondary.runtime->link().sendControl(sentinel));
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(atLeader.cbegin(), atLeader.cend(),
+                                         [&](const QList<QVariant>& args) { return args.at(0).toJsonObject() == sentinel; }),
+                             10000);
+    QCoreApplication::processEvents();
     QVERIFY(!pair.primary.executed.contains("TakeSelectedOnAir/Sync"));
+    for (const QList<QVariant>& args : atLeader)
+        QVERIFY2(args.at(0).toJsonObject().value(QStringLiteral("type")) != QLatin1String("op"),
+                 QJsonDocument(args.at(0).toJsonObject()).toJson().constData());
+}
+
+// The follower runs the leader's TAKE some time after the leader's began (the context's
+// elapsed time, which the coordinator projects): the clip starts that far in, so the two
+// pictures are together from the first frame. Without a time it starts at its In point.
+void TestSyncRuntime::mirroredTakeStartsAtTheLeadersPosition_data()
+{
+    QTest::addColumn<QJsonValue>("elapsedMs");
+    QTest::addColumn<bool>("seeks");
+    QTest::newRow("29 ms after the leader's TAKE") << QJsonValue(29) << true;
+    QTest::newRow("no time") << QJsonValue(QJsonValue::Undefined) << false;
+}
+
+void TestSyncRuntime::mirroredTakeStartsAtTheLeadersPosition()
+{
+    QFETCH(QJsonValue, elapsedMs);
+    QFETCH(bool, seeks);
+    Machine follower(SyncRole::Secondary, 47810);
+    const quint64 clip = follower.show.at(0);
+    follower.playout->pollOnAir();
+    QJsonObject context{{"selected", QString::number(clip)}};
+    if (!elapsedMs.isUndefined())
+        context.insert(SyncCoordinator::kOperationElapsedKey, elapsedMs);
+    QVERIFY(follower.runtime->runOperation(QStringLiteral("TakeSelectedOnAir"), {}, context));
+    QTRY_COMPARE(follower.model.onAirItemId(), clip);
+    QCOMPARE(follower.executed.contains("ProgramSeek/Sync"), seeks);
+    if (seeks) {
+        QTRY_VERIFY(!follower.engine->seeks().isEmpty());
+        const qint64 startedAt = follower.engine->seeks().last();
+        // The leader's 29 ms, plus what the TAKE took here, bounded like any travel.
+        QVERIFY2(startedAt >= 29 && startedAt <= 29 + SyncCoordinator::kMaxTravelMs, qPrintable(QString::number(startedAt)));
+    }
 }
 
 void TestSyncRuntime::followerTakeRefusedWithOneNoticePerInterval()

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTranslator>
 #include <QtTest>
 
@@ -23,15 +24,40 @@ using plovis::sync::test::CoordinatorRig;
 
 namespace {
 
+QMessageBox* openQuestion()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->objectName() == QLatin1String("syncTakeBackDialog") && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
 // Answers every take-back question that opens, with the button of the given text, and keeps
-// what it saw.
+// what it saw. An empty answer leaves the question open; a question still open after
+// rescueAfterMs is answered "Keep secondary" (noted in rescued), so that a question that
+// blocks the test's own steps cannot hang it.
 struct QuestionAnswerer
 {
-    explicit QuestionAnswerer(QString buttonText)
+    explicit QuestionAnswerer(QString buttonText, int rescueAfterMs = 20000)
         : answer(std::move(buttonText))
     {
         timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
+        QObject::connect(&timer, &QTimer::timeout, [this, rescueAfterMs] {
+            if (QMessageBox* box = openQuestion(); box && answer.isEmpty()) {
+                if (box != seen) {
+                    seen = box;
+                    informative << box->informativeText();
+                    modal << box->isModal();
+                    openedAt.start();
+                }
+                if (openedAt.isValid() && openedAt.elapsed() > rescueAfterMs) {
+                    rescued = true;
+                    box->buttons().last()->click();
+                }
+                return;
+            }
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<QMessageBox*>(widget);
                 if (!box || box->objectName() != QLatin1String("syncTakeBackDialog") || !box->isVisible())
@@ -57,6 +83,9 @@ struct QuestionAnswerer
 
     QString answer;
     QTimer timer;
+    QPointer<QMessageBox> seen;
+    QElapsedTimer openedAt;
+    bool rescued = false;
     QStringList informative;
     QList<bool> modal;
     QStringList buttons;
@@ -131,6 +160,9 @@ private slots:
     void keepSecondaryHoldsBackTheAutomaticQuestion();
     void inactiveProgramAsksWhenActiveAgain();
     void demotedPrimaryAskedOnlyFromTheButton();
+    void staleQuestionClosesItself_data();
+    void staleQuestionClosesItself();
+    void openQuestionLeavesTheControllerKeys();
 
 private:
     QTranslator english;
@@ -278,7 +310,7 @@ void TestSyncFooterPresenter::questionAnswered()
     QTRY_COMPARE(answerer.count(), 1);
     QTRY_VERIFY(log.contains(logLine));
     QVERIFY(!rig.presenter->isTakeBackDialogOpen());
-    QCOMPARE(answerer.modal, QList<bool>{true});
+    QCOMPARE(answerer.modal, QList<bool>{false});
     QCOMPARE(answerer.buttons, (QStringList{"Return to primary", "Keep secondary"}));
     QCOMPARE(answerer.defaultButton, QStringLiteral("Keep secondary"));
     QVERIFY(answerer.informative.first().startsWith(QStringLiteral("Return to primary: the primary leads again")));
@@ -299,7 +331,8 @@ void TestSyncFooterPresenter::keepSecondaryHoldsBackTheAutomaticQuestion()
     QCOMPARE(answerer.count(), 1);
     // ...but a forced offer (the button of a demoted machine) still asks.
     rig.presenter->offerTakeBack(true);
-    QCOMPARE(answerer.count(), 2);
+    QTRY_COMPARE(answerer.count(), 2);
+    QTRY_VERIFY(!rig.presenter->isTakeBackDialogOpen());
     // Leaving the program and coming back asks again.
     rig.presenter->applicationStateChanged(Qt::ApplicationInactive);
     rig.presenter->applicationStateChanged(Qt::ApplicationActive);
@@ -350,12 +383,101 @@ void TestSyncFooterPresenter::demotedPrimaryAskedOnlyFromTheButton()
     QVERIFY(rig.banner->styleSheet().contains(QStringLiteral("background: #4a0e0e;")));
     QVERIFY(rig.buttonShown());
     rig.button->click();
-    QCOMPARE(answerer.count(), 1);
+    QTRY_COMPARE(answerer.count(), 1);
     QVERIFY(answerer.informative.first().startsWith(
         QStringLiteral("This PC's ON AIR output stopped earlier. Return only after restarting Orvane")));
-    QVERIFY(log.contains(QStringLiteral("SYNC take-back offer: return to primary")));
+    QTRY_VERIFY(log.contains(QStringLiteral("SYNC take-back offer: return to primary")));
     QVERIFY(rig.coordinator.c().isTakeBackRequested());
     QVERIFY(!rig.buttonShown());
+}
+
+// The question open on a recovering primary, then something makes it meaningless: it closes by
+// itself as "Keep secondary" and asks nothing of the coordinator (or leaves what was asked).
+void TestSyncFooterPresenter::staleQuestionClosesItself_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("requested");
+    QTest::newRow("secondary lost") << "lost" << false;
+    QTest::newRow("link down, no signal") << "link down" << false;
+    QTest::newRow("own output stalled, no signal") << "stalled" << false;
+    QTest::newRow("secondary handed over") << "handover" << false;
+    QTest::newRow("take-back asked from the button") << "asked" << true;
+}
+
+void TestSyncFooterPresenter::staleQuestionClosesItself()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, requested);
+    FooterRig rig;
+    plovis::test::LogCapture log;
+    QuestionAnswerer watcher{QString()};
+    QVERIFY(rig.coordinator.enter(QStringLiteral("primary-recovering")));
+    QTRY_VERIFY(rig.presenter->isTakeBackDialogOpen());
+    QVERIFY(openQuestion());
+
+    if (change == QLatin1String("lost")) {
+        rig.coordinator.link.connected = false;
+        rig.coordinator.c().handlePeerLost(QStringLiteral("no heartbeat for 500 ms"));
+    } else if (change == QLatin1String("link down")) {
+        rig.coordinator.link.connected = false;
+    } else if (change == QLatin1String("stalled")) {
+        rig.coordinator.host.state.stall = true;
+    } else if (change == QLatin1String("handover")) {
+        rig.coordinator.deliver(CoordinatorRig::message("handover"));
+    } else {
+        rig.coordinator.c().requestTakeBack();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.presenter->isTakeBackDialogOpen(), 10000);
+    QTRY_VERIFY(!openQuestion());
+    QVERIFY(!watcher.rescued);
+    QVERIFY(log.contains(QStringLiteral("SYNC take-back question closed: it no longer applies")));
+    QVERIFY(log.contains(QStringLiteral("SYNC take-back offer: keep secondary")));
+    QVERIFY(!log.contains(QStringLiteral("SYNC take-back offer: return to primary")));
+    QCOMPARE(rig.coordinator.c().isTakeBackRequested(), requested);
+    if (change == QLatin1String("lost")) {
+        rig.peerSeen = true;
+        rig.presenter->applySyncBanner();
+        QCOMPARE(rig.bannerLabel->text(), QStringLiteral("SECONDARY LOST - redundancy is not available."));
+    }
+}
+
+// While the question is open the controller window keeps the keyboard: the question neither
+// blocks nor takes it, the window's shortcut (OFF AIR on Esc in the program) fires, and the
+// question stays open until answered with the pointer.
+void TestSyncFooterPresenter::openQuestionLeavesTheControllerKeys()
+{
+    FooterRig rig;
+    QuestionAnswerer watcher{QString()};
+    int offAir = 0;
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), &rig.footer);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, [&offAir] { ++offAir; });
+    rig.footer.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.footer));
+
+    QVERIFY(rig.coordinator.enter(QStringLiteral("primary-recovering")));
+    QTRY_VERIFY(rig.presenter->isTakeBackDialogOpen());
+    QMessageBox* box = openQuestion();
+    QVERIFY(box);
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QVERIFY(box->testAttribute(Qt::WA_ShowWithoutActivating));
+    QVERIFY(box->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    // The two flags keep the keyboard with the controller window on a real desktop; the
+    // offscreen platform activates every window it shows, so here the operator's click on the
+    // controller window (which a modal question would refuse) gives it back.
+    rig.footer.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &rig.footer);
+
+    QTest::keyClick(&rig.footer, Qt::Key_Escape);
+    QTest::keyClick(&rig.footer, Qt::Key_Escape);
+    QCOMPARE(offAir, 2);
+    QVERIFY(rig.presenter->isTakeBackDialogOpen());
+    QVERIFY(!watcher.rescued);
+
+    box->buttons().first()->click();  // "Return to primary"
+    QTRY_VERIFY(!rig.presenter->isTakeBackDialogOpen());
+    QVERIFY(rig.coordinator.c().isTakeBackRequested());
 }
 
 PLOVIS_TEST_MAIN(TestSyncFooterPresenter)

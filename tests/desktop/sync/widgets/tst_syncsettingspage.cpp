@@ -531,11 +531,16 @@ void TestSyncSettingsPage::retranslation_data()
     QTest::addColumn<QString>("noKey");
     QTest::addColumn<QString>("syncOff");
     QTest::addColumn<QString>("primaryPrefix");
+    // Where the port is entered: the three ports the link takes from it, here from 50000.
+    QTest::addColumn<QString>("portHint");
     QTest::newRow("en") << "en" << "Redundancy (Primary / Secondary)" << "This PC" << "Secondary" << "No passphrase"
-                        << "SYNC off" << "Primary ";
+                        << "SYNC off" << "Primary "
+                        << "Uses ports P, P+1 and P+2: TCP 50000 and 50001, UDP 50000 and 50002; the same on both PCs";
     QTest::newRow("ja") << "ja" << QString::fromUtf8("冗長化 (プライマリ / セカンダリ)") << QString::fromUtf8("この PC")
                         << QString::fromUtf8("セカンダリ") << QString::fromUtf8("パスフレーズなし")
-                        << QString::fromUtf8("SYNC オフ") << QString::fromUtf8("プライマリ ");
+                        << QString::fromUtf8("SYNC オフ") << QString::fromUtf8("プライマリ ")
+                        << QString::fromUtf8("ポート P、P+1、P+2 を使います: TCP 50000 と 50001、UDP 50000 と 50002。"
+                                             "両方の PC で同じ番号にします");
 }
 
 void TestSyncSettingsPage::retranslation()
@@ -547,7 +552,9 @@ void TestSyncSettingsPage::retranslation()
     QFETCH(QString, noKey);
     QFETCH(QString, syncOff);
     QFETCH(QString, primaryPrefix);
+    QFETCH(QString, portHint);
     SyncSettingsPage page;
+    child<QSpinBox>(page, "syncPort")->setValue(50000);
     child<QLineEdit>(page, "syncPassphrase")->setText(QStringLiteral("short"));
     child<QPushButton>(page, "syncSetPassphrase")->click();
     const QString englishStatus = statusLabel(page)->text();
@@ -572,6 +579,12 @@ void TestSyncSettingsPage::retranslation()
     QCOMPARE(child<QLabel>(page, "syncLiveStatus")->text(), syncOff);
     QCOMPARE(child<QSpinBox>(page, "syncPrimaryInput")->prefix(), primaryPrefix);
     QCOMPARE(child<QSpinBox>(page, "syncTransferRate")->suffix(), QStringLiteral(" MB/s"));
+    const QLabel* hintLabel = child<QLabel>(page, "syncPortHint");
+    QVERIFY(hintLabel);
+    QCOMPARE(hintLabel->text(), portHint);
+    child<QSpinBox>(page, "syncPort")->setValue(47810);
+    QVERIFY(hintLabel->text().contains(QStringLiteral("47810")));
+    QVERIFY(hintLabel->text().contains(QStringLiteral("47812")));
     QCOMPARE(child<QLineEdit>(page, "syncPeerHost")->placeholderText(), QStringLiteral("192.168.1.20"));
     QCOMPARE(child<QPushButton>(page, "syncApply")->text(), qtTrId("common.apply"));
     QCOMPARE(child<QLineEdit>(page, "syncPassphrase")->placeholderText(),
