@@ -55,7 +55,9 @@
 //                Uninstall, Yes, and Ctrl+Q. With ORVANE_ADDONS_STAGE=removed only the page and the
 //                missing NDI page are reported before Ctrl+Q. With ORVANE_ADDONS_STAGE=onair the
 //                still image goes ON AIR first, and after Yes on the restart question the ON AIR
-//                quit question is answered No ("ADDONS onair ..."), then Ctrl+Q and Yes. Every
+//                quit question is answered No ("ADDONS onair ..."), then Ctrl+Q and Yes. With
+//                ORVANE_ADDONS_STAGE=refused the page is reported and the run ends with Ctrl+Q.
+//                Start-up's add-on notices are answered OK ("ADDONS startup-notice ..."). Every
 //                "ADDONS ..." line also goes to
 //                ORVANE_ADDONS_REPORT; pictures to ORVANE_SCREENSHOT_DIR
 //   cue-restore  the operator selects the first clip (cued on the standby deck), then chooses
@@ -2312,7 +2314,8 @@ void actOnAddons(QWidget* window)
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const bool relaunched = arguments.contains(QStringLiteral("--addon-restart-complete"));
     const QString requestedStage = qEnvironmentVariable("ORVANE_ADDONS_STAGE");
-    const QString stage = relaunched ? QStringLiteral("installed")
+    const QString stage = requestedStage == QLatin1String("refused") ? requestedStage
+                          : relaunched ? QStringLiteral("installed")
                           : requestedStage == QLatin1String("removed") || requestedStage == QLatin1String("onair")
                               ? requestedStage
                               : QStringLiteral("install");
@@ -5500,6 +5503,20 @@ void scriptOperator()
     if (scenario == QLatin1String("never-idle")) {
         setShutdownIdleCheckForTests([] { return false; });
         setShutdownDeadlineOverrideMs(1500);
+    }
+    // The add-on restart notices of start-up come before the controller window: the operator
+    // reads each (the line and a picture) and closes it.
+    if (scenario == QLatin1String("addons")) {
+        auto* startupNotices = new QTimer(qApp);
+        QObject::connect(startupNotices, &QTimer::timeout, qApp, [count = 0]() mutable {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QLatin1String("addonStartupDialog") || !box->isVisible())
+                return;
+            addonsLine(QStringLiteral("ADDONS startup-notice text=%1").arg(box->text().replace(QLatin1Char('\n'), QLatin1Char('|'))));
+            saveWindow(box, QStringLiteral("addons_startup_notice_%1.png").arg(++count));
+            box->button(QMessageBox::Ok)->click();
+        });
+        startupNotices->start(100);
     }
     // The build tree holds the network video add-on, its stand-in runtime and the runtime probe,
     // so start-up finds the runtime ready. Should a notice about it come up all the same, the

@@ -106,6 +106,15 @@ QString driver()
     return qEnvironmentVariable("ORVANE_CONTROLLER_DRIVER");
 }
 
+// The add-on manager's state folder of the installation for a run in that home.
+QString addonStateFolder(const QString& home, const QString& root)
+{
+    return home + QStringLiteral("/.local/share/Orvane-Dev/addon-manager/")
+           + QString::fromLatin1(QCryptographicHash::hash(QFileInfo(root).canonicalFilePath().toCaseFolded().toUtf8(),
+                                                          QCryptographicHash::Sha256)
+                                     .toHex());
+}
+
 // A temporary installation for the add-on scenarios: a copy of the driver as "orvane" beside the
 // real manager, the probe, the PFL output, the assets, the stand-in NDI runtime and the shipped
 // package, all from the build.
@@ -772,6 +781,13 @@ class ControllerProcessTest : public QObject
         if (!server.waitForFinished(10000))
             server.kill();
         ownDisplay.clear();
+    }
+
+    // The add-on scenarios' stage: an X server of the test's own and a temporary installation.
+    bool startAddonScenario(QProcess& server, const QString& root)
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        return !xvfb.isEmpty() && startOwnXvfb(server, xvfb) && prepareAddonInstallation(root);
     }
 
     // What every NDI run of the real program stands on: the stand-in runtime's discovery folder
@@ -4637,15 +4653,10 @@ private slots:
     // left behind, and takes it over.
     void addonRoundTripInTheRunningProgram()
     {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            QFAIL("Xvfb is not installed: scripts/bootstrap installs it");
         QProcess server;
         const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
-        QVERIFY(startOwnXvfb(server, xvfb));
-
         const QString root = folder.filePath(QStringLiteral("addon-install/Orvane"));
-        QVERIFY(prepareAddonInstallation(root));
+        QVERIFY2(startAddonScenario(server, root), "no Xvfb (scripts/bootstrap installs it), or the installation not copied");
         const QStringList shipped = QDir(root + QStringLiteral("/addon-packages"))
                                         .entryList({QStringLiteral("orvane-network-video-addon-*-linux-x64.orvaneaddon")});
         QCOMPARE(shipped.size(), 1);
@@ -4681,11 +4692,7 @@ private slots:
 
         // A power cut once cut the previous restart short and left an empty "restart.lock": the
         // program's start-up and the coordinator both take it for stale, and the restart goes on.
-        const QString stateFolder =
-            home + QStringLiteral("/.local/share/Orvane-Dev/addon-manager/")
-            + QString::fromLatin1(QCryptographicHash::hash(QFileInfo(root).canonicalFilePath().toCaseFolded().toUtf8(),
-                                                           QCryptographicHash::Sha256)
-                                      .toHex());
+        const QString stateFolder = addonStateFolder(home, root);
         QVERIFY(QDir().mkpath(stateFolder));
         QFile staleLock(stateFolder + QStringLiteral("/restart.lock"));
         QVERIFY(staleLock.open(QIODevice::WriteOnly));
@@ -4770,14 +4777,10 @@ private slots:
     // program again.
     void addonRestartWhileOnAirInTheRunningProgram()
     {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            QFAIL("Xvfb is not installed: scripts/bootstrap installs it");
         QProcess server;
         const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
-        QVERIFY(startOwnXvfb(server, xvfb));
         const QString root = folder.filePath(QStringLiteral("addon-onair/Orvane"));
-        QVERIFY(prepareAddonInstallation(root));
+        QVERIFY2(startAddonScenario(server, root), "no Xvfb (scripts/bootstrap installs it), or the installation not copied");
         const QString addonFile = root + QStringLiteral("/network-video-addons/orvane-network-video-addon.so");
         const QString artifacts = freshArtifacts({"addons_onair_question.png", "addons_onair_kept.png"});
         const QString home = folder.filePath(QStringLiteral("home-addons-onair"));
@@ -4810,6 +4813,75 @@ private slots:
         QCOMPARE(reported.count(QStringLiteral("ADDONS stage=")), 1);
         for (const char* picture : {"addons_onair_question.png", "addons_onair_kept.png"})
             QVERIFY2(QImage(artifacts + QLatin1Char('/') + QLatin1String(picture)).width() > 200, picture);
+    }
+
+    // A queued job the manager refuses (here the job file replaced by a link) no longer locks the
+    // program out, in the real program under Xvfb: the start hands over, the coordinator sets the
+    // job aside with its note, and the program it starts again warns once, naming the state
+    // folder, and runs; the page shows the refusal.
+    void refusedAddonJobInTheRunningProgram()
+    {
+        QProcess server;
+        const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
+        const QString root = folder.filePath(QStringLiteral("addon-refused/Orvane"));
+        QVERIFY2(startAddonScenario(server, root), "no Xvfb (scripts/bootstrap installs it), or the installation not copied");
+        const QString home = folder.filePath(QStringLiteral("home-addons-refused"));
+        const QString stateFolder = addonStateFolder(home, root);
+        const QString jobPath = stateFolder + QStringLiteral("/orvane-network-video-addon.job.json");
+        const QString elsewhere = folder.filePath(QStringLiteral("refused-job-target.json"));
+        QFile target(elsewhere);
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.write(QJsonDocument(QJsonObject{{QStringLiteral("root"), QFileInfo(root).canonicalFilePath()},
+                                               {QStringLiteral("id"), QStringLiteral("orvane-network-video-addon")},
+                                               {QStringLiteral("operation"), QStringLiteral("uninstall")}})
+                         .toJson());
+        target.close();
+        QVERIFY(QDir().mkpath(stateFolder));
+        QVERIFY(QFile::link(elsewhere, jobPath));
+
+        const QString artifacts = freshArtifacts({"addons_startup_notice_1.png", "addons_page_refused.png"});
+        const QString report = folder.filePath(QStringLiteral("addons-refused-report.txt"));
+        QFile::remove(report);
+        const QByteArray savedDriver = qgetenv("ORVANE_CONTROLLER_DRIVER");
+        qputenv("ORVANE_CONTROLLER_DRIVER", (root + QStringLiteral("/orvane")).toUtf8());
+        // The run the coordinator starts writes where the first one did: a file, not a pipe.
+        outputFile = folder.filePath(QStringLiteral("addons-refused-output.txt"));
+        const auto restore = qScopeGuard([this, savedDriver] {
+            qputenv("ORVANE_CONTROLLER_DRIVER", savedDriver);
+            outputFile.clear();
+        });
+        const auto reported = [&report] {
+            QFile file(report);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        nextHome = home;
+        const Run first = runDriver(QStringLiteral("addons"), true, 0,
+                                    {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                     QStringLiteral("ORVANE_ADDONS_REPORT=") + report,
+                                     QStringLiteral("ORVANE_ADDONS_STAGE=refused")});
+        QVERIFY2(first.exitCode == 0, qPrintable(reported() + QString::fromUtf8(first.output.right(4000))));
+        // The coordinator starts the program again; that run warns, runs and ends with Ctrl+Q.
+        const auto restartLog = [&stateFolder] {
+            QFile file(stateFolder + QStringLiteral("/restart.log"));
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return reported().contains(QLatin1String("ADDONS quit")); }, 120000),
+                 qPrintable(reported() + QStringLiteral("\n--- restart.log\n") + restartLog()
+                            + QDir(stateFolder).entryList(QDir::AllEntries | QDir::System).join(u' ')));
+        const QString refusal = QStringLiteral("Invalid add-on manager state directory.");
+        for (const QString& line :
+             {QStringLiteral("ADDONS startup-notice text=Orvane will start automatically after the add-on operation "
+                             "finishes. Close this notice and wait."),
+              QStringLiteral("ADDONS startup-notice text=Could not complete the add-on restart: ") + refusal
+                  + QLatin1Char('|') + stateFolder,
+              QStringLiteral("args=--addon-restart-complete|--addon-restart-error=") + refusal,
+              QStringLiteral("status=Not installed|Last operation failed: ") + refusal})
+            QVERIFY2(reported().contains(line), qPrintable(line + QStringLiteral("\n---\n") + reported()));
+        // Set aside: the link itself, its target untouched; nothing queued any more.
+        QVERIFY(!QFileInfo::exists(jobPath) && !QFileInfo(jobPath).isSymLink());
+        QVERIFY(QFileInfo(jobPath + QStringLiteral(".invalid")).isSymLink());
+        QVERIFY(QFileInfo::exists(elsewhere));
+        QVERIFY(QImage(artifacts + QStringLiteral("/addons_page_refused.png")).width() > 200);
     }
 
     // Two controllers on this machine linked by sync, each in its own HOME (settings file and key
