@@ -2,8 +2,8 @@
 // and ships with nothing):
 //   orvane_manual_pdf <manual.md> <output.pdf> [<title>]
 // Pictures the Markdown names are read relative to its folder; a picture that cannot be read
-// fails the build rather than leaving a hole in the manual. Pictures wider than the text are
-// scaled to its width. The file is written whole or not at all.
+// fails the build rather than leaving a hole in the manual. Pictures are scaled down to fit the
+// text width and a page. Each chapter starts a page. The file is written whole or not at all.
 #include <QColor>
 #include <QDir>
 #include <QFile>
