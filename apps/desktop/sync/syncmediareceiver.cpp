@@ -1,5 +1,6 @@
 #include "sync/syncmediareceiver.h"
 
+#include "sync/syncfolder.h"
 #include "sync/syncnumbers.h"
 #include "sync/syncpath.h"
 
@@ -99,32 +100,50 @@ bool SyncMediaReceiver::liesInsideCanonicalRoot(const QString& folder) const
     return !canonicalRoot.isEmpty() && canonical.startsWith(canonicalRoot + u'/');
 }
 
-// One folder at a time from the sync folder down, each checked before the next is made inside
-// it: a link among them that leads out is found before anything is created behind it.
-SyncMediaReceiver::FolderResult SyncMediaReceiver::makeFolderInside(const QString& folder) const
+QString SyncMediaReceiver::prepareFolder(const QString& syncRoot, const QString& folder, bool* outside)
 {
-    if (!folder.startsWith(root + u'/'))
-        return FolderResult::Outside;
-    if (!QFileInfo::exists(root) && !QDir().mkpath(root))
-        return FolderResult::NotCreated;
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    const QString normalizedRoot = normalizedSyncRoot(syncRoot);
+    if (outside)
+        *outside = false;
+    const auto leadsOut = [outside] {
+        if (outside)
+            *outside = true;
+        return outsideFolder();
+    };
+    if (normalizedRoot.isEmpty() || !folder.startsWith(normalizedRoot + u'/'))
+        return leadsOut();
+    QString reason;
+    if (!makeSyncFolder(normalizedRoot, &reason))
+        return folderNotCreatedText(normalizedRoot, reason);
+    const QString canonicalRoot = QFileInfo(normalizedRoot).canonicalFilePath();
     if (canonicalRoot.isEmpty())
-        return FolderResult::NotCreated;
+        return folderNotCreatedText(normalizedRoot, QStringLiteral("it cannot be resolved"));
     QString current = canonicalRoot;
-    const QStringList segments = folder.mid(root.size() + 1).split(u'/', Qt::SkipEmptyParts);
+    const QStringList segments = folder.mid(normalizedRoot.size() + 1).split(u'/', Qt::SkipEmptyParts);
     for (const QString& segment : segments) {
-        const QString next = current + u'/' + segment;
-        if (!QFileInfo::exists(next) && !QDir(current).mkdir(segment))
-            return FolderResult::NotCreated;
-        const QFileInfo made(next);
-        const QString canonical = made.canonicalFilePath();
-        if (canonical.isEmpty() || !made.isDir())
-            return FolderResult::NotCreated;
-        if (!canonical.startsWith(canonicalRoot + u'/'))
-            return FolderResult::Outside;
+        if (!makeSyncSubfolder(current, segment, &reason))
+            return folderNotCreatedText(folder, reason);
+        const QString canonical = QFileInfo(current + u'/' + segment).canonicalFilePath();
+        if (canonical.isEmpty() || !canonical.startsWith(canonicalRoot + u'/'))
+            return leadsOut();
         current = canonical;
     }
-    return FolderResult::Ready;
+    return {};
+}
+
+bool SyncMediaReceiver::hasRoom(const QString& folder, qint64 bytes, qint64 freeSpaceReserveBytes) const
+{
+    const std::optional<qint64> available = volume.availableBytes ? volume.availableBytes(folder) : std::nullopt;
+    // The size is compared first, so the reserve is added to nothing that could overflow.
+    return !available || (bytes <= *available && *available - bytes >= freeSpaceReserveBytes);
+}
+
+SyncMediaReceiver::Result SyncMediaReceiver::failedWithoutPart(const QString& detail, Recovery recovery)
+{
+    file.close();
+    if (liesInsideCanonicalRoot(folderOf(incomingPartPath)))
+        QFile::remove(incomingPartPath);
+    return Result::failed(detail, recovery);
 }
 
 SyncMediaReceiver::Result SyncMediaReceiver::onMeta(const QJsonObject& message, qint64 freeSpaceReserveBytes)
@@ -133,32 +152,29 @@ SyncMediaReceiver::Result SyncMediaReceiver::onMeta(const QJsonObject& message, 
         return Result::ignored();
     // A second header would restart the part file under a digest that already holds bytes.
     if (file.isOpen())
-        return Result::failed(badHeader(), true);
+        return Result::failed(badHeader(), Recovery::Rescan);
     incomingSize = syncIntegerFromJson<qint64>(message.value(QLatin1String("size"))).value_or(-1);
     const std::optional<qint64> offset = offsetOf(message);
     // Past 2^53 a JSON number is no exact size, and the space sum below could overflow.
     if (incomingSize < 0 || incomingSize > kMaxSyncMediaFileBytes || offset != incomingReceived)
-        return Result::failed(badHeader(), true);
+        return Result::failed(badHeader(), Recovery::Rescan);
 
+    // Checked before any byte arrives: a folder that cannot be made would otherwise be found
+    // only once the whole file lay in the part file.
     const QString partFolder = folderOf(incomingPartPath);
     for (const QString& folder : {partFolder, folderOf(incomingLocalPath)}) {
-        if (makeFolderInside(folder) == FolderResult::Outside)
-            return Result::failed(outsideFolder(), false);
+        if (const QString problem = prepareFolder(root, folder); !problem.isEmpty())
+            return failedWithoutPart(problem, Recovery::FolderChange);
     }
 
-    if (const std::optional<qint64> available = volume.availableBytes ? volume.availableBytes(partFolder)
-                                                                       : std::nullopt) {
-        const qint64 remaining = incomingSize - *offset;
-        // The size is compared first, so the reserve is added to nothing that could overflow.
-        if (remaining > *available || *available - remaining < freeSpaceReserveBytes)
-            return Result::failed(QStringLiteral("not enough free disk space in the sync folder"), false);
-    }
+    if (!hasRoom(partFolder, incomingSize - *offset, freeSpaceReserveBytes))
+        return Result::failed(QStringLiteral("not enough free disk space in the sync folder"), Recovery::SpaceChange);
 
     // Whatever stands at the part path (an old part file, a link) goes; the new one is created.
     QFile::remove(incomingPartPath);
     QString reason;
     if (!platform::createNewFile(file, incomingPartPath, &reason))
-        return Result::failed(reason, false);
+        return Result::failed(reason, Recovery::ProjectChange);
     return Result::progress();
 }
 
@@ -168,9 +184,9 @@ SyncMediaReceiver::Result SyncMediaReceiver::onChunk(const QJsonObject& message,
         return Result::ignored();
     const std::optional<qint64> offset = offsetOf(message);
     if (offset != incomingReceived || qint64(payload.size()) > incomingSize - incomingReceived)
-        return Result::failed(QStringLiteral("out-of-order data"), true);
+        return Result::failed(QStringLiteral("out-of-order data"), Recovery::Rescan);
     if (file.write(payload) != payload.size())
-        return Result::failed(file.errorString(), false);
+        return failedWithoutPart(file.errorString(), Recovery::ProjectChange);
     digest.add(payload);
     incomingReceived += payload.size();
     return Result::progress();
@@ -188,21 +204,21 @@ SyncMediaReceiver::Result SyncMediaReceiver::onEnd(const QJsonObject& message,
         flushed = platform::flushFileToDisk(file, &flushError);
         file.close();
     }
-    if (incomingReceived != incomingSize || digest.result() != expected) {
-        if (liesInsideCanonicalRoot(folderOf(incomingPartPath)))
-            QFile::remove(incomingPartPath);
-        return Result::failed(QStringLiteral("checksum mismatch; the file is fetched again"), true);
-    }
+    if (incomingReceived != incomingSize || digest.result() != expected)
+        return failedWithoutPart(QStringLiteral("checksum mismatch; the file is fetched again"), Recovery::Rescan);
     if (!flushed)
-        return Result::failed(flushError, false);
+        return failedWithoutPart(flushError, Recovery::ProjectChange);
     if (isFileOnAir && isFileOnAir(incomingLocalPath))
-        return Result::failed(QStringLiteral("the file is on air; it is replaced later"), true);
-    // The folders were checked at "meta"; one of them may have been replaced by a link since.
-    if (!liesInsideCanonicalRoot(folderOf(incomingLocalPath)) || !liesInsideCanonicalRoot(folderOf(incomingPartPath)))
-        return Result::failed(outsideFolder(), false);
+        return Result::failed(QStringLiteral("the file is on air; it is replaced later"), Recovery::ReplaceLater);
+    // The folders were checked at "meta"; one of them may have been removed or replaced by a
+    // link since.
+    if (!liesInsideCanonicalRoot(folderOf(incomingPartPath)))
+        return Result::failed(outsideFolder(), Recovery::FolderChange);
+    if (const QString problem = prepareFolder(root, folderOf(incomingLocalPath)); !problem.isEmpty())
+        return failedWithoutPart(problem, Recovery::FolderChange);
     QString reason;
     if (!platform::replaceFileDurably(incomingPartPath, incomingLocalPath, volume, &reason))
-        return Result::failed(QStringLiteral("could not move the file into the sync folder"), true);
+        return Result::failed(QStringLiteral("could not move the file into the sync folder"), Recovery::Rescan);
     return Result::ready();
 }
 
@@ -210,7 +226,7 @@ SyncMediaReceiver::Result SyncMediaReceiver::onRefused(const QJsonObject& messag
 {
     if (!isForIncoming(message))
         return Result::ignored();
-    return Result::failed(message.value(QLatin1String("reason")).toString(), true);
+    return Result::failed(message.value(QLatin1String("reason")).toString(), Recovery::Rescan);
 }
 
 } // namespace plovis::sync

@@ -32,18 +32,33 @@ inline constexpr qint64 kMaxSyncMediaFileBytes = qint64(1) << 53;
 class SyncMediaReceiver
 {
 public:
+    // What a failed file waits for before it is asked for again.
+    enum class Recovery {
+        Rescan,         // the retry delay
+        ReplaceLater,   // the retry delay, and the file's ON AIR end: the newer copy replaces the older
+        FolderChange,   // its folders can be made inside the sync folder
+        SpaceChange,    // the volume holds it and the reserve
+        ProjectChange,  // it leaves the project, or the settings change
+    };
+
     struct Result
     {
         enum class Kind { Ignored, Progress, Failed, Ready };
         Kind kind = Kind::Ignored;
-        QString detail;      // Failed: the text of the failure
-        bool retry = false;  // Failed: rescan after the retry delay
+        QString detail;                       // Failed: the text of the failure
+        Recovery recovery = Recovery::Rescan; // Failed
 
         static Result ignored() { return {}; }
-        static Result progress() { return {Kind::Progress, {}, false}; }
-        static Result failed(const QString& detail, bool retry) { return {Kind::Failed, detail, retry}; }
-        static Result ready() { return {Kind::Ready, {}, false}; }
+        static Result progress() { return {Kind::Progress, {}, Recovery::Rescan}; }
+        static Result failed(const QString& detail, Recovery recovery) { return {Kind::Failed, detail, recovery}; }
+        static Result ready() { return {Kind::Ready, {}, Recovery::Rescan}; }
     };
+
+    // Makes the folder below the sync folder (and the sync folder itself when missing), one
+    // folder at a time from the sync folder down, each checked before the next is made inside
+    // it: a link among them that leads out is found before anything is created behind it.
+    // Empty when the folder is ready; otherwise the failure's detail (outside says which).
+    static QString prepareFolder(const QString& syncRoot, const QString& folder, bool* outside = nullptr);
 
     explicit SyncMediaReceiver(platform::VolumeCalls volume = platform::systemVolumeCalls());
     ~SyncMediaReceiver();
@@ -73,12 +88,15 @@ public:
     Result onEnd(const QJsonObject& message, const std::function<bool(const QString&)>& isFileOnAir);
     Result onRefused(const QJsonObject& message);
 
-private:
-    enum class FolderResult { Ready, Outside, NotCreated };
+    // True when the volume of the folder holds bytes and the reserve beside them, or cannot be
+    // asked.
+    bool hasRoom(const QString& folder, qint64 bytes, qint64 freeSpaceReserveBytes) const;
 
+private:
     bool isForIncoming(const QJsonObject& message) const;
-    FolderResult makeFolderInside(const QString& folder) const;
     bool liesInsideCanonicalRoot(const QString& folder) const;
+    // Failed, with the part file removed when it lies inside the sync folder.
+    Result failedWithoutPart(const QString& detail, Recovery recovery);
 
     platform::VolumeCalls volume;
     bool incoming = false;

@@ -92,19 +92,77 @@ void SyncMediaTransfer::scanMissing()
         return;
     const QString ownPrefix = syncRoleName(ownRole) + u'|';
     const QStringList files = hooks.projectFiles();
+    QSet<QString> inProject;  // the other machine's files of the project
+    QSet<QString> wanted;     // those to ask for now
+    bool replaceWhenOffAir = false;
     for (const QString& path : files) {
-        if (!isInsideSyncRoot(path, root) || QFileInfo(path).isFile())
+        if (!isInsideSyncRoot(path, root))
             continue;
         const QString syncPath = makeSyncPath(path, ownRole, root);
         if (syncPath.startsWith(ownPrefix))
             continue;
-        if (queued.contains(syncPath) || (receiver.hasIncoming() && syncPath == receiver.syncPath()))
+        inProject.insert(syncPath);
+        if (QFileInfo(path).isFile()) {
+            if (!replaceLater.contains(syncPath))
+                continue;
+            // The older copy stays while it plays; the newer one comes once it is off air.
+            if (hooks.isFileOnAir && hooks.isFileOnAir(path)) {
+                replaceWhenOffAir = true;
+                continue;
+            }
+        }
+        if (waiting.contains(syncPath) || (receiver.hasIncoming() && syncPath == receiver.syncPath()))
             continue;
-        queued.insert(syncPath);
-        queue.append(syncPath);
+        wanted.insert(syncPath);
+        if (!queued.contains(syncPath)) {
+            queued.insert(syncPath);
+            queue.append(syncPath);
+        }
     }
+    // What a replaced project no longer holds is not fetched, nor waited for.
+    queue.removeIf([&wanted](const QString& syncPath) { return !wanted.contains(syncPath); });
+    queued.intersect(wanted);
+    waiting.removeIf([&inProject](const auto& entry) { return !inProject.contains(entry.key()); });
+    replaceLater.intersect(inProject);
+    dropIncomingOutsideProject(inProject);
+    if (replaceWhenOffAir && !retryTimer->isActive())
+        retryTimer->start();
     emit progressChanged();
     requestFile();
+}
+
+void SyncMediaTransfer::dropIncomingOutsideProject(const QSet<QString>& projectSyncPaths)
+{
+    if (!receiver.hasIncoming() || projectSyncPaths.contains(receiver.syncPath()))
+        return;
+    const QString syncPath = receiver.syncPath();
+    qInfo().noquote() << "SYNC media transfer given up: no longer in the project:" << receiver.localPath();
+    receiver.drop();
+    send(QJsonObject{{QStringLiteral("type"), QStringLiteral("cancel")}, {QStringLiteral("path"), syncPath}});
+}
+
+bool SyncMediaTransfer::releaseWaiting()
+{
+    using Recovery = SyncMediaReceiver::Recovery;
+    const QString root = hooks.syncRoot ? hooks.syncRoot() : QString();
+    bool released = false;
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        const QString partFolder = QFileInfo(syncPartPath(root, it.key())).path();
+        bool ready = false;
+        if (it->recovery == Recovery::FolderChange) {
+            ready = SyncMediaReceiver::prepareFolder(root, partFolder).isEmpty()
+                && SyncMediaReceiver::prepareFolder(root, QFileInfo(it->localPath).path()).isEmpty();
+        } else if (it->recovery == Recovery::SpaceChange) {
+            ready = receiver.hasRoom(partFolder, qMax(it->size, qint64(0)), transferLimits.freeSpaceReserveBytes);
+        }
+        if (ready) {
+            it = waiting.erase(it);
+            released = true;
+        } else {
+            ++it;
+        }
+    }
+    return released;
 }
 
 void SyncMediaTransfer::requestFile()
@@ -135,6 +193,8 @@ void SyncMediaTransfer::stop()
     retryTimer->stop();
     queue.clear();
     queued.clear();
+    // The settings may have changed: what waited for its folder or space is tried again.
+    waiting.clear();
     dropFiles();
     emit progressChanged();
 }
@@ -156,6 +216,12 @@ void SyncMediaTransfer::pump()
     // More than a second adds nothing: the bucket holds a quarter of a second at most.
     const qint64 elapsed = std::clamp(now - lastTickMs, qint64(0), qint64(1000));
     lastTickMs = now;
+    // Looked at quietly: a failure that a retry cannot mend is announced once, when it happens.
+    if (!waiting.isEmpty() && now - lastWaitCheckMs >= kRetryDelayMs) {
+        lastWaitCheckMs = now;
+        if (releaseWaiting())
+            scanMissing();
+    }
     const qint64 rate = currentRate();
 
     const bool wanted = receiver.hasIncoming() && rate <= 0;
@@ -230,13 +296,13 @@ void SyncMediaTransfer::serveGet(const QString& syncPath)
         return refuse(syncPath, QStringLiteral("the sending PC is ON AIR"));
     const QString root = hooks.syncRoot ? hooks.syncRoot() : QString();
     const QString localPath = resolveSyncPath(syncPath, ownRole, root);
-    QSet<QString> projectKeys;
-    if (hooks.projectFiles) {
-        const QStringList files = hooks.projectFiles();
+    QSet<QString> servableKeys;
+    if (hooks.servableFiles) {
+        const QStringList files = hooks.servableFiles();
         for (const QString& file : files)
-            projectKeys.insert(syncPathKey(file));
+            servableKeys.insert(syncPathKey(file));
     }
-    if (localPath.isEmpty() || !projectKeys.contains(syncPathKey(localPath)))
+    if (localPath.isEmpty() || !servableKeys.contains(syncPathKey(localPath)))
         return refuse(syncPath, QStringLiteral("not part of the project"));
     if (!sender.open(syncPath, localPath))
         return refuse(syncPath, QStringLiteral("cannot open the file"));
@@ -271,7 +337,7 @@ void SyncMediaTransfer::handleResult(const SyncMediaReceiver::Result& result)
         emit progressChanged();
         return;
     case SyncMediaReceiver::Result::Kind::Failed:
-        fail(result.detail, result.retry);
+        fail(result.detail, result.recovery);
         return;
     case SyncMediaReceiver::Result::Kind::Ready:
         finishReceived();
@@ -279,10 +345,12 @@ void SyncMediaTransfer::handleResult(const SyncMediaReceiver::Result& result)
     }
 }
 
-void SyncMediaTransfer::fail(const QString& detail, bool retry)
+void SyncMediaTransfer::fail(const QString& detail, SyncMediaReceiver::Recovery recovery)
 {
+    using Recovery = SyncMediaReceiver::Recovery;
     const QString localPath = receiver.hasIncoming() ? receiver.localPath() : QString();
     const QString syncPath = receiver.syncPath();
+    const qint64 size = receiver.size();
     receiver.drop();
     if (!syncPath.isEmpty())
         send(QJsonObject{{QStringLiteral("type"), QStringLiteral("cancel")}, {QStringLiteral("path"), syncPath}});
@@ -290,8 +358,14 @@ void SyncMediaTransfer::fail(const QString& detail, bool retry)
     qWarning() << "SYNC media transfer failed:" << localPath << detail;
     emit transferError(localPath, detail);
     emit progressChanged();
-    if (retry)
+    if (recovery == Recovery::ReplaceLater && !syncPath.isEmpty())
+        replaceLater.insert(syncPath);
+    if (recovery == Recovery::Rescan || recovery == Recovery::ReplaceLater) {
         retryTimer->start();
+    } else if (!syncPath.isEmpty()) {
+        waiting.insert(syncPath, Waiting{localPath, recovery, size});
+        lastWaitCheckMs = syncClockMs();
+    }
     requestFile();
 }
 
@@ -299,6 +373,7 @@ void SyncMediaTransfer::finishReceived()
 {
     const QString localPath = receiver.localPath();
     qInfo() << "SYNC media received" << localPath << receiver.size() << "bytes";
+    replaceLater.remove(receiver.syncPath());
     receiver.drop();
     emit fileReady(localPath);
     emit progressChanged();

@@ -17,6 +17,7 @@
 #include "sync/syncrole.h"
 #include "sync/syncsettings.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -37,11 +38,14 @@ class SyncMediaTransfer : public QObject
     Q_OBJECT
 
 public:
-    // syncRoot and projectFiles must be set; the two ON AIR hooks may be empty.
+    // syncRoot, projectFiles and servableFiles must be set; the two ON AIR hooks may be empty.
     struct Hooks
     {
         std::function<QString()> syncRoot;                    // the sync folder
         std::function<QStringList()> projectFiles;            // file clips of this machine's project
+        // The project's files that this machine's operator put there. Only these are served: a
+        // path that came in a peer's project names whatever the peer chose, anywhere here.
+        std::function<QStringList()> servableFiles;
         std::function<bool()> isOnAir;                        // a clip is ON AIR here
         std::function<bool(const QString& localPath)> isFileOnAir;  // it is this file
     };
@@ -63,14 +67,21 @@ public:
     const SyncTransferLimits& limits() const { return transferLimits; }
     void setLimits(const SyncTransferLimits& limits) { transferLimits = limits; }
 
-    // Queues the project's missing files of the other machine and requests the first.
+    // Queues the project's missing files of the other machine and requests the first. Files no
+    // longer in the project leave the queue (and the incoming one is given up); a file whose
+    // failure no retry can mend waits for its change (waitingCount) and is not asked for again
+    // until then, so its failure is announced once.
     void scanMissing();
-    // Ends all work: timers stopped, queue emptied, both files dropped (a part file stays). The
-    // channel stays attached; the pump runs again after the next attachment.
+    // Ends all work: timers stopped, queue emptied, waiting files released, both files dropped
+    // (a part file stays). The channel stays attached; the pump runs again after the next
+    // attachment.
     void stop();
 
     // For status texts and the heartbeat's "xfer" and "xferPct".
     int queuedCount() const { return int(queue.size()); }
+    // Files that failed in a way no retry mends, waiting for their folder, free space or project
+    // to change.
+    int waitingCount() const { return int(waiting.size()); }
     bool hasIncoming() const { return receiver.hasIncoming(); }
     qint64 incomingSize() const { return receiver.size(); }
     qint64 incomingReceived() const { return receiver.received(); }
@@ -94,7 +105,10 @@ private:
     void refuse(const QString& syncPath, const QString& reason);
     void onCancel(const QJsonObject& message);
     void handleResult(const SyncMediaReceiver::Result& result);
-    void fail(const QString& detail, bool retry);
+    void fail(const QString& detail, SyncMediaReceiver::Recovery recovery);
+    // Releases the waiting files whose folder or free space is ready now; true when one was.
+    bool releaseWaiting();
+    void dropIncomingOutsideProject(const QSet<QString>& projectSyncPaths);
     void finishReceived();
     void sendChunks();
     void resumeSending();
@@ -107,8 +121,21 @@ private:
     SyncTransferLimits transferLimits;
     SyncMediaReceiver receiver;
     SyncMediaSender sender;
+    // A file that failed for a reason no retry mends: what it waits for.
+    struct Waiting
+    {
+        QString localPath;
+        SyncMediaReceiver::Recovery recovery = SyncMediaReceiver::Recovery::ProjectChange;
+        qint64 size = -1;  // announced size, -1 when unknown
+    };
+
     QStringList queue;
     QSet<QString> queued;
+    // Both hold only files of the project; each scan drops the others.
+    QHash<QString, Waiting> waiting;
+    // Received whole while their older copy was ON AIR: fetched again although a copy exists.
+    QSet<QString> replaceLater;
+    qint64 lastWaitCheckMs = 0;
     QPointer<SecureChannel> channel;
     bool peerHolds = false;
     bool holdSent = false;

@@ -22,7 +22,9 @@
 //                window, then clicks "Return to primary" (XTest) and leads again; with
 //                ORVANE_SYNC_TAKEBACK=stale the secondary quits while the primary is asked, and
 //                the primary, alone, checks the question closed itself and goes OFF AIR with
-//                Esc Esc. Prints "SYNCPAIR ..." lines, and "SYNCFOOTER ..." lines with pictures of
+//                Esc Esc. ORVANE_SYNC_STAGE=files: the primary reports, before its TAKE, whether
+//                the file ORVANE_SYNC_PROBE came from the secondary ("SYNCPAIR primary probe").
+//                Prints "SYNCPAIR ..." lines, and "SYNCFOOTER ..." lines with pictures of
 //                the footer and the banner in ORVANE_SCREENSHOT_DIR (when set)
 //   close-button presses the window's close button (the window system's close request)
 //   multirow     the operator opens the multi-output page of File > Settings, ticks multi-output
@@ -4660,6 +4662,19 @@ int syncedMediaFiles()
     return count;
 }
 
+// ORVANE_SYNC_STAGE=files: the primary's project names, as its copy of a file of the secondary,
+// a file of the secondary outside every media folder (ORVANE_SYNC_PROBE, the copy's place here).
+// Past two retries of the media transfer after the secondary holds the project, whether the
+// copy came and its size.
+void reportPeerFileRequest()
+{
+    const QFileInfo copy(qEnvironmentVariable("ORVANE_SYNC_PROBE"));
+    const bool came = waitUntil([&] { return QFileInfo(copy.filePath()).isFile(); }, 12000);
+    printLine(QStringLiteral("SYNCPAIR primary probe copy=%1 bytes=%2")
+                  .arg(came)
+                  .arg(came ? QFileInfo(copy.filePath()).size() : -1));
+}
+
 // Selects the row with a real click and presses Return through the X server (the X focus follows
 // the pointer without a window manager); Qt's own events when XTest is missing.
 void returnOnRow(QWidget* window, QListWidget* list, int row, int cueWaitMs)
@@ -4877,6 +4892,8 @@ void actOnSyncPair(QWidget* window)
     if (primary) {
         printLine(QStringLiteral("SYNCPAIR role=primary start rows=%1").arg(list->count()));
         printLine(QStringLiteral("SYNCPAIR primary peer-ready=%1").arg(syncPairMarked("secondary-ready", 120000)));
+        if (stage == QLatin1String("files"))
+            reportPeerFileRequest();
         returnOnRow(window, list, 0, 30000);
         const bool taken = waitUntil([&] { return onAir->hasMedia(); }, 15000);
         printLine(QStringLiteral("SYNCPAIR primary onair=%1 file=%2").arg(taken).arg(onAirText()));

@@ -4989,6 +4989,102 @@ private slots:
         QCOMPARE(countShutdownRecords(secondary.records), 1);
     }
 
+    // The sync pair, with a primary whose project names as its copy of a secondary's file a file
+    // of the secondary outside every media folder: the secondary applies the project (the path
+    // is its own) but never serves that file; the primary's requests are refused. The report
+    // line says what was served.
+    void syncPairServesNoFileThePeerNames()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
+        const quint16 port = plovis::sync::test::freeSyncBasePort();
+        QVERIFY(port != 0);
+        QTemporaryDir shared;
+        QVERIFY(shared.isValid());
+        const QString primaryHome = folder.filePath(QStringLiteral("files-primary"));
+        const QString secondaryHome = folder.filePath(QStringLiteral("files-secondary"));
+        writeSyncSettings(primaryHome, "primary", port);
+        writeSyncSettings(secondaryHome, "secondary", port);
+        const QString secret = secondaryHome + QStringLiteral("/private/secret.mp4");
+        QVERIFY(QDir().mkpath(QFileInfo(secret).absolutePath()));
+        QFile::remove(secret);
+        QVERIFY(QFile::copy(folder.filePath(QStringLiteral("media/Opening.mp4")), secret));
+        const QString copy = primaryHome + QStringLiteral("/syncmedia/secondary/ROOT") + QDir::cleanPath(secret);
+        QFile::remove(copy);
+        const QString filesProject = folder.filePath(QStringLiteral("files/Demo.orvane"));
+        QVERIFY(QDir().mkpath(QFileInfo(filesProject).absolutePath()));
+        QCOMPARE(QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"),
+                                   {filesProject, folder.filePath(QStringLiteral("media/Opening.mp4")),
+                                    folder.filePath(QStringLiteral("media/Logo.png")), copy}),
+                 0);
+        const QStringList common{QStringLiteral("ORVANE_SYNC_PASSPHRASE=studio pair 7"),
+                                 QStringLiteral("ORVANE_SYNC_SHARED=") + shared.path()};
+        const QString primaryOut = shared.filePath(QStringLiteral("primary.out"));
+        const QString secondaryOut = shared.filePath(QStringLiteral("secondary.out"));
+        const QString demoProject = project;
+        const auto restore = qScopeGuard([this, demoProject] {
+            project = demoProject;
+            outputFile.clear();
+        });
+
+        Run secondary;
+        const auto startSecondary = [&](QProcess&, Run&) {
+            QTest::qWaitFor([&] {
+                QFile out(primaryOut);
+                return out.open(QIODevice::ReadOnly) && out.readAll().contains("SYNCPAIR role=primary start");
+            }, 90000);
+            project = shared.filePath(QStringLiteral("none/Missing.orvane"));
+            nextHome = secondaryHome;
+            outputFile = secondaryOut;
+            secondary = runDriver(QStringLiteral("sync-pair"), true, 0,
+                                  common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=secondary"),
+                                                       QStringLiteral("ORVANE_SYNC_ROOT=") + secondaryHome
+                                                           + QStringLiteral("/syncmedia")});
+            project = filesProject;
+            outputFile = primaryOut;
+        };
+        project = filesProject;
+        nextHome = primaryHome;
+        outputFile = primaryOut;
+        const Run primary = runDriver(QStringLiteral("sync-pair"), true, 0,
+                                      common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=primary"),
+                                                           QStringLiteral("ORVANE_SYNC_STAGE=files"),
+                                                           QStringLiteral("ORVANE_SYNC_PROBE=") + copy},
+                                      startSecondary);
+        const QByteArray both = "--- primary\n" + primary.output + "\n--- secondary\n" + secondary.output;
+        QVERIFY2(primary.exitCode == 0 && secondary.exitCode == 0, both.constData());
+
+        int refusals = 0;
+        qint64 servedBytes = 0;
+        for (const QJsonObject& record : primary.records) {
+            const QString message = record.value(QStringLiteral("message")).toString();
+            if (!message.contains(copy))
+                continue;
+            refusals += message.startsWith(QLatin1String("SYNC media transfer failed:"))
+                && message.contains(QLatin1String("not part of the project"));
+            if (message.startsWith(QLatin1String("SYNC media received")))
+                servedBytes = QFileInfo(copy).size();
+        }
+        if (QFileInfo::exists(copy))
+            servedBytes = QFileInfo(copy).size();
+        qInfo().noquote() << QStringLiteral("SYNCFILES requested=%1 served=%2 bytes of %3 refusals=%4")
+                                 .arg(QDir::toNativeSeparators(secret))
+                                 .arg(servedBytes)
+                                 .arg(QFileInfo(secret).size())
+                                 .arg(refusals);
+        bool applied = false;
+        for (const QJsonObject& record : secondary.records)
+            applied |= record.value(QStringLiteral("message")).toString().contains(QLatin1String("SYNC startup: take the leading PC's project"));
+        QVERIFY2(applied, both.constData());
+        QVERIFY2(primary.output.contains("SYNCPAIR primary peer-ready=1"), both.constData());
+        QVERIFY2(primary.output.contains("SYNCPAIR primary probe copy=0 bytes=-1"), both.constData());
+        QCOMPARE(servedBytes, qint64(0));
+        // Asked again after the retry delay, with the project long applied: still refused.
+        QVERIFY2(refusals >= 2, both.constData());
+        QCOMPARE(countShutdownRecords(primary.records), 1);
+        QCOMPARE(countShutdownRecords(secondary.records), 1);
+    }
+
     // The sync pair again, and the primary killed with SIGKILL after its TAKE: the secondary
     // plays on with the clip ON AIR; the primary started again in the same HOME comes back
     // following it and asks whether to lead again. The question blocks nothing: Esc Esc reaches

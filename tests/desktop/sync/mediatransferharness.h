@@ -66,6 +66,8 @@ struct MediaSide
 {
     QString root;
     QStringList project;
+    // Files the other machine's project brought into this one's: in the project, never served.
+    QStringList fromPeer;
     bool onAir = false;
     QString onAirFile;
     std::unique_ptr<SyncMediaTransfer> transfer;
@@ -115,7 +117,8 @@ struct MediaHarness
     {
         SyncMediaTransfer::Hooks hooks;
         hooks.syncRoot = [&side] { return side.root; };
-        hooks.projectFiles = [&side] { return side.project; };
+        hooks.projectFiles = [&side] { return side.project + side.fromPeer; };
+        hooks.servableFiles = [&side] { return side.project; };
         hooks.isOnAir = [&side] { return side.onAir; };
         hooks.isFileOnAir = [&side](const QString& path) { return !side.onAirFile.isEmpty() && path == side.onAirFile; };
         side.transfer = std::make_unique<SyncMediaTransfer>(link, hooks, nullptr, std::move(volume));

@@ -1,13 +1,15 @@
 // Two media transfers over a loopback link: fixtures of every chunk boundary copied with matching
-// digests, an older copy replaced, the ON AIR rules of both ends, and what the sender answers a
-// scripted receiver (busy, not in the project, special files, cancel, a file that grows). Also
-// which missing files a scan queues.
+// digests, an older copy replaced, the ON AIR rules of both ends, the rate limit, and what the
+// sender answers a scripted receiver (busy, not in the project or only in the peer's, special
+// files, cancel, a file that grows). Also which missing files a scan queues, and which a
+// replaced project drops.
 
 #include "mediatransferharness.h"
 #include "support/hostilefiles.h"
 #include "support/logcapture.h"
 #include "support/testmain.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 using namespace plovis::sync;
@@ -250,6 +252,8 @@ private slots:
         QTest::newRow("relative") << "primary|src/clip.bin";
         QTest::newRow("no owner") << "%1/clip.bin";
         QTest::newRow("empty") << "";
+        // In the project, but only because the peer's project named it.
+        QTest::newRow("brought by the peer's project") << "primary|%1/peer.bin";
     }
     void refusesWhatIsNotInTheProject()
     {
@@ -258,6 +262,8 @@ private slots:
         QVERIFY(h.share("clip.bin", 10));
         QVERIFY(writeRandomFile(h.source("other.bin"), 10));
         QVERIFY(writeRandomFile(h.source("CLIP.bin"), 10));
+        QVERIFY(writeRandomFile(h.source("peer.bin"), 10));
+        h.primary.fromPeer << h.source("peer.bin");
         SyncMediaTransfer& sender = h.realPrimary();
         h.scriptSecondary();
         QVERIFY(h.start());
@@ -344,6 +350,78 @@ private slots:
             QVERIFY(m.payload.size() >= 1 && m.payload.size() <= 262144);
             offset += m.payload.size();
         }
+    }
+
+    // Bytes over time at a low limit: never faster than the limit allows (the token bucket
+    // starts empty, so no burst runs ahead of it), with a margin for the clocks; and it ends.
+    void sendsNoFasterThanTheRateLimit_data()
+    {
+        QTest::addColumn<qint64>("bytesPerSecond");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("1 MiB/s") << qint64(1048576) << qint64(2621440);
+        QTest::newRow("512 KiB/s") << qint64(524288) << qint64(1310720);
+    }
+    void sendsNoFasterThanTheRateLimit()
+    {
+        QFETCH(qint64, bytesPerSecond);
+        QFETCH(qint64, size);
+        MediaHarness h;
+        QVERIFY(h.share("clip.bin", size));
+        SyncTransferLimits limits;
+        limits.bytesPerSecond = bytesPerSecond;
+        h.realPrimary().setLimits(limits);
+        SyncMediaTransfer& receiver = h.realSecondary();
+        QElapsedTimer sinceHeader;
+        QObject::connect(&receiver, &SyncMediaTransfer::progressChanged, [&] {
+            if (!sinceHeader.isValid() && receiver.incomingSize() == size)
+                sinceHeader.start();
+        });
+        QVERIFY(h.start());
+        QVERIFY(QTest::qWaitFor([&] { return !h.secondary.ready.isEmpty() || !h.secondary.errors.isEmpty(); },
+                                3 * kMediaWaitMs));
+        QCOMPARE(h.secondary.errors, QStringList());
+        QVERIFY(sinceHeader.isValid());
+        const qint64 elapsedMs = sinceHeader.elapsed();
+        const qint64 leastMs = size * 1000 / bytesPerSecond;
+        QVERIFY2(elapsedMs * 10 >= leastMs * 8,
+                 qPrintable(QString("%1 bytes in %2 ms at %3 bytes/s").arg(size).arg(elapsedMs).arg(bytesPerSecond)));
+        QCOMPARE(fileSha256(h.copyOf(h.source("clip.bin"))), fileSha256(h.source("clip.bin")));
+    }
+
+    // The project is replaced while files are still to come: those it no longer holds leave the
+    // queue, the incoming one is given up, and the new project's file comes next.
+    void aReplacedProjectDropsItsQueuedFiles()
+    {
+        MediaHarness h;
+        QStringList copies;
+        for (const char* name : {"a.bin", "b.bin", "c.bin", "d.bin"}) {
+            QVERIFY(h.share(name, 10));
+            copies << h.copyOf(h.source(name));
+        }
+        h.secondary.project = copies.mid(0, 3);
+        h.scriptPrimary();
+        SyncMediaTransfer& receiver = h.realSecondary();
+        QVERIFY(h.start());
+        QVERIFY(QTest::qWaitFor([&] { return h.primary.count("get") == 1; }, kMediaWaitMs));
+        QCOMPARE(receiver.queuedCount(), 2);
+        h.secondary.project = {copies.at(3)};
+        receiver.scanMissing();
+        QCOMPARE(receiver.queuedCount(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return h.primary.count("get") == 2; }, kMediaWaitMs));
+        QCOMPARE(h.primary.count("cancel"), 1);
+        QList<RawMessage> asked;
+        for (const RawMessage& m : std::as_const(h.primary.raw)) {
+            if (m.type() == "get" || m.type() == "cancel")
+                asked << m;
+        }
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked.at(0).message.value("path").toString(), MediaHarness::syncPathOf(h.source("a.bin")));
+        QCOMPARE(asked.at(1).type(), QString("cancel"));
+        QCOMPARE(asked.at(1).message.value("path").toString(), MediaHarness::syncPathOf(h.source("a.bin")));
+        QCOMPARE(asked.at(2).message.value("path").toString(), MediaHarness::syncPathOf(h.source("d.bin")));
+        QTest::qWait(200);
+        QCOMPARE(h.primary.count("get"), 2);
+        QCOMPARE(h.secondary.errors, QStringList());
     }
 
     void scanQueuesOnlyTheOtherMachinesMissingFiles()

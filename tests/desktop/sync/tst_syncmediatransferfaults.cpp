@@ -1,6 +1,8 @@
 // The receiving transfer against a scripted sender: headers, chunks and digests it refuses, a
-// checksum retry, a full volume, the ON AIR destination, a rename across file systems or one
-// that fails, a linked subfolder that leads out of the sync folder, and messages it ignores.
+// checksum retry, a full volume, the ON AIR destination replaced once off air, a rename across
+// file systems or one that fails, a linked subfolder that leads out of the sync folder, a folder
+// that cannot be made, and messages it ignores. A failure no retry mends is announced once and
+// waits for its folder or free space to change.
 
 #include "mediatransferharness.h"
 #include "support/logcapture.h"
@@ -8,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 
 using namespace plovis::sync;
 using namespace plovis::sync::test;
@@ -77,6 +80,27 @@ platform::VolumeCalls volumeWithSpace(qint64 available)
     platform::VolumeCalls calls = platform::systemVolumeCalls();
     calls.availableBytes = [available](const QString&) { return std::optional<qint64>(available); };
     return calls;
+}
+
+// The free space the test sets while the transfer runs.
+platform::VolumeCalls volumeWithSpace(const std::shared_ptr<qint64>& available)
+{
+    platform::VolumeCalls calls = platform::systemVolumeCalls();
+    calls.availableBytes = [available](const QString&) { return std::optional<qint64>(*available); };
+    return calls;
+}
+
+// More than one retry delay with the file failed, and scans meanwhile as every project the
+// leader sends again brings: no new request, no second announcement.
+bool staysQuiet(Receiving& r)
+{
+    const int gets = r.h.primary.count("get");
+    const qsizetype errors = r.h.secondary.errors.size();
+    for (int i = 0; i < 3; ++i)
+        r.receiver->scanMissing();
+    QTest::qWait(SyncMediaTransfer::kRetryDelayMs + 1000);
+    return r.h.primary.count("get") == gets && r.h.secondary.errors.size() == errors
+        && r.receiver->waitingCount() == 1 && r.receiver->queuedCount() == 0;
 }
 
 } // namespace
@@ -257,6 +281,75 @@ private slots:
         QCOMPARE(r.h.incomingFiles(), QStringList());
     }
 
+    // Announced once; asked for again only once the volume holds the file and the reserve.
+    void aFullVolumeWaitsForSpace()
+    {
+        const qint64 reserve = qint64(1) << 30;
+        const auto available = std::make_shared<qint64>(reserve);
+        Receiving r(volumeWithSpace(available));
+        QVERIFY(r.startAndWaitForGet());
+        const QByteArray bytes(5000, 's');
+        QVERIFY(r.meta(bytes.size()));
+        QVERIFY(r.waitForOutcome());
+        QCOMPARE(r.h.secondary.lastError(), QString("not enough free disk space in the sync folder"));
+        QVERIFY(staysQuiet(r));
+        *available = reserve + bytes.size() - 1;  // still one byte short
+        QTest::qWait(SyncMediaTransfer::kRetryDelayMs + 500);
+        QCOMPARE(r.h.primary.count("get"), 1);
+        *available = reserve + bytes.size();
+        QVERIFY(QTest::qWaitFor([&] { return r.h.primary.count("get") == 2; }, 2 * SyncMediaTransfer::kRetryDelayMs));
+        QCOMPARE(r.receiver->waitingCount(), 0);
+        QVERIFY(r.sendWhole(bytes));
+        QVERIFY(QTest::qWaitFor([&] { return !r.h.secondary.ready.isEmpty(); }, kMediaWaitMs));
+        QCOMPARE(r.h.secondary.errors.size(), 1);
+    }
+
+    // A regular file where a folder of the destination must go: found at the header, before a
+    // byte is written, with the folder and the reason; no part file; the file is asked for again
+    // once the folder can be made.
+    void aFolderThatCannotBeMadeIsFoundAtTheStart()
+    {
+        Receiving r;
+        const QString blocker = r.h.secondary.root + "/primary";
+        QVERIFY(writeRandomFile(blocker, 10));
+        QVERIFY(r.startAndWaitForGet());
+        QVERIFY(r.meta(300));
+        QVERIFY(r.waitForOutcome());
+        const QString canonicalBlocker = QFileInfo(blocker).canonicalFilePath();
+        QCOMPARE(r.h.secondary.errors,
+                 QStringList{r.copy + "|the folder " + QFileInfo(r.copy).path() + " cannot be created: "
+                             + canonicalBlocker + " is not a folder"});
+        QVERIFY(!r.retryPending());
+        QVERIFY(r.cancelled());
+        QCOMPARE(r.h.incomingFiles(), QStringList());
+        QVERIFY(staysQuiet(r));
+        QVERIFY(QFile::remove(blocker));
+        QVERIFY(QTest::qWaitFor([&] { return r.h.primary.count("get") == 2; }, 2 * SyncMediaTransfer::kRetryDelayMs));
+        QVERIFY(r.sendWhole(QByteArray(300, 'f')));
+        QVERIFY(QTest::qWaitFor([&] { return !r.h.secondary.ready.isEmpty(); }, kMediaWaitMs));
+        QCOMPARE(r.h.secondary.ready, QStringList{r.copy});
+        QCOMPARE(r.h.incomingFiles(), QStringList());
+    }
+
+    // The destination's folder removed and a file put in its place while the bytes came: the
+    // end says so and the full part file goes.
+    void aFolderLostBeforeTheEndLeavesNoPartFile()
+    {
+        Receiving r;
+        QVERIFY(r.startAndWaitForGet());
+        const QByteArray bytes(300, 'e');
+        QVERIFY(r.meta(bytes.size()) && r.chunk(0, bytes));
+        QVERIFY(r.waitForProgress(bytes.size()));
+        const QString folder = QFileInfo(r.copy).path();
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(writeRandomFile(folder, 10));
+        QVERIFY(r.end(hexDigest(bytes)));
+        QVERIFY(r.waitForOutcome());
+        QCOMPARE(r.h.secondary.lastError(), "the folder " + folder + " cannot be created: "
+                                                + QFileInfo(folder).canonicalFilePath() + " is not a folder");
+        QCOMPARE(r.h.incomingFiles(), QStringList());
+    }
+
     void onAirDestinationIsReplacedLater()
     {
         Receiving r;
@@ -273,6 +366,21 @@ private slots:
         QVERIFY(r.retryPending());
         QCOMPARE(fileSha256(r.copy), before);
         QCOMPARE(r.h.incomingFiles().size(), 1);  // the part file stays
+        // Not fetched again while the older copy plays; once it is off air, the newer copy
+        // replaces it although a copy exists.
+        QTest::qWait(SyncMediaTransfer::kRetryDelayMs + 1000);
+        QCOMPARE(r.h.primary.count("get"), 1);
+        r.h.secondary.onAirFile.clear();
+        QVERIFY(QTest::qWaitFor([&] { return r.h.primary.count("get") == 2; }, 2 * SyncMediaTransfer::kRetryDelayMs));
+        QVERIFY(r.sendWhole("new content"));
+        QVERIFY(QTest::qWaitFor([&] { return !r.h.secondary.ready.isEmpty(); }, kMediaWaitMs));
+        QCOMPARE(fileSha256(r.copy), QCryptographicHash::hash("new content", QCryptographicHash::Sha256));
+        QCOMPARE(r.h.secondary.errors.size(), 1);
+        QCOMPARE(r.h.incomingFiles(), QStringList());
+        // Placed: the copy is not fetched again.
+        r.receiver->scanMissing();
+        QTest::qWait(100);
+        QCOMPARE(r.h.primary.count("get"), 2);
     }
 
     void moveAcrossFileSystemsCopiesThenRenames()
@@ -336,6 +444,13 @@ private slots:
         QVERIFY(r.waitForOutcome());
         QCOMPARE(r.h.secondary.errors, QStringList{r.copy + "|the destination lies outside the sync folder"});
         QVERIFY(!r.retryPending());
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        // Announced once; the file waits until the folder is put right.
+        QVERIFY(staysQuiet(r));
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QTest::qWaitFor([&] { return r.h.primary.count("get") == 2; }, 2 * SyncMediaTransfer::kRetryDelayMs));
+        QVERIFY(r.sendWhole("inside"));
+        QVERIFY(QTest::qWaitFor([&] { return !r.h.secondary.ready.isEmpty(); }, kMediaWaitMs));
         QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 

@@ -9,6 +9,7 @@
 #include "playout/programplayoutcontroller.h"
 #include "switcher/switchercontroller.h"
 #include "sync/syncclock.h"
+#include "sync/syncfolder.h"
 #include "sync/syncnumbers.h"
 #include "sync/synckeystore.h"
 #include "sync/syncrole.h"
@@ -113,17 +114,8 @@ SyncMediaTransfer::Hooks SyncRuntime::transferHooks()
 {
     SyncMediaTransfer::Hooks hooks;
     hooks.syncRoot = [this] { return settings.syncRoot; };
-    hooks.projectFiles = [this] {
-        QStringList files;
-        if (!dependencies.playlistModel)
-            return files;
-        const PlaylistDocument document = dependencies.playlistModel->toDocument();
-        for (const PlaylistItem& item : document.items) {
-            if (item.sourceType == PlaylistSourceType::File && !item.filePath.isEmpty())
-                files.append(item.filePath);
-        }
-        return files;
-    };
+    hooks.projectFiles = [this] { return projectMediaFiles(); };
+    hooks.servableFiles = [this] { return peerFiles.withoutPeerFiles(projectMediaFiles()); };
     hooks.isOnAir = [this] { return dependencies.playlistModel && dependencies.playlistModel->onAirItemId() != 0; };
     hooks.isFileOnAir = [this](const QString& path) {
         PlaylistModel* model = dependencies.playlistModel;
@@ -133,6 +125,19 @@ SyncMediaTransfer::Hooks SyncRuntime::transferHooks()
         return item && cleanedLower(item->filePath) == cleanedLower(path);
     };
     return hooks;
+}
+
+QStringList SyncRuntime::projectMediaFiles() const
+{
+    QStringList files;
+    if (!dependencies.playlistModel)
+        return files;
+    const PlaylistDocument document = dependencies.playlistModel->toDocument();
+    for (const PlaylistItem& item : document.items) {
+        if (item.sourceType == PlaylistSourceType::File && !item.filePath.isEmpty())
+            files.append(item.filePath);
+    }
+    return files;
 }
 
 void SyncRuntime::connectEngine()
@@ -219,7 +224,13 @@ void SyncRuntime::applyEnabled()
 
     QString error;
     bool started = false;
-    if (!settings.syncRoot.isEmpty() && QDir().mkpath(settings.syncRoot))
+    QString folderReason;
+    if (settings.syncRoot.isEmpty())
+        error = QStringLiteral("No sync folder is set.");
+    else if (!makeSyncFolder(settings.syncRoot, &folderReason))
+        error = QStringLiteral("The sync folder %1 cannot be created: %2")
+                    .arg(QDir::toNativeSeparators(settings.syncRoot), folderReason);
+    else
         started = link_.start(config, &error);
 
     if (!started) {
@@ -433,8 +444,11 @@ bool SyncRuntime::applyProject(const QByteArray& document, QString* error)
     }
     const bool wasApplying = applyingPeerProject;
     applyingPeerProject = true;
+    const QStringList filesBefore = projectMediaFiles();
     QString mergeError;
     const bool merged = model->applySyncedDocument(*parsed, &mergeError);
+    // Also after a refused merge: whatever it left of the peer's files is the peer's.
+    peerFiles.noteApplied(filesBefore, projectMediaFiles());
     applyingPeerProject = wasApplying;
     if (!merged) {
         if (error)

@@ -13,6 +13,7 @@
 #include "sync/synchost.h"
 #include "sync/synclink.h"
 #include "sync/syncmediatransfer.h"
+#include "sync/syncpeerfiles.h"
 #include "sync/syncsecret.h"
 #include "sync/syncsettings.h"
 
@@ -150,6 +151,8 @@ private:
     void applySyncBanner() { emit displayChanged(); }
     SyncDisplayState constDisplayState() const;
     SyncMediaTransfer::Hooks transferHooks();
+    // The file paths of the project's file clips, in document order.
+    QStringList projectMediaFiles() const;
 
     Dependencies dependencies;
     Hooks loadHooks;
@@ -158,6 +161,7 @@ private:
     SyncLink link_;
     SyncCoordinator coordinator_;
     SyncMediaTransfer transfer_;
+    SyncPeerFiles peerFiles;
     bool ftbActive = false;
     bool shutDown = false;
     QPointer<ControllerOperations> operationsGuard;
