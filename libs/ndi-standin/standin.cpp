@@ -291,10 +291,11 @@ struct Sender
             ::close(hello.fd);
     }
 
-    // Takes every connection waiting in the backlog.
+    // Takes the connections waiting in the backlog, a bounded number a turn so that a stream of
+    // new ones cannot keep the pending hellos from being read.
     void acceptPending(std::deque<PendingHello>& pending)
     {
-        for (;;) {
+        for (std::size_t taken = 0; taken < 2 * kMaxPendingHellos; ++taken) {
             const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (fd < 0)
                 return;
