@@ -154,8 +154,8 @@ void SyncLink::stop()
         control->closeChannel(QStringLiteral("stopped"));
     if (media)
         media->closeChannel(QStringLiteral("stopped"));
-    for (const QList<QPointer<SecureChannel>> pending : {std::exchange(pendingControl, {}), std::exchange(pendingMedia, {})}) {
-        for (const QPointer<SecureChannel>& channel : pending) {
+    for (QList<QPointer<SecureChannel>>* pending : {&pendingControl, &pendingMedia}) {
+        for (const QPointer<SecureChannel>& channel : std::exchange(*pending, {})) {
             if (channel)
                 channel->closeChannel(QStringLiteral("stopped"));
         }
@@ -225,15 +225,15 @@ void SyncLink::acceptPending(QTcpServer* server, SyncChannelPurpose purpose)
             break;
         // Only an authenticated channel blocks another: a connection still in its handshake
         // may be anybody's at the peer's address.
-        const bool already = channelFor(purpose) && channelFor(purpose)->isEstablished();
-        const bool configured = isSyncPeerAddress(socket->peerAddress(), peerAddresses);
-        const bool room = already || !configured || makeRoomForHandshake(purpose);
-        if (already || !configured || !room) {
-            rejectLog.reject(socket->peerAddress(),
-                             already         ? QStringLiteral("already connected")
-                             : !configured   ? QStringLiteral("not the configured peer")
-                                             : QStringLiteral("handshakes pending"),
-                             syncClockMs());
+        QString refusal;
+        if (channelFor(purpose) && channelFor(purpose)->isEstablished())
+            refusal = QStringLiteral("already connected");
+        else if (!isSyncPeerAddress(socket->peerAddress(), peerAddresses))
+            refusal = QStringLiteral("not the configured peer");
+        else if (!makeRoomForHandshake(purpose))
+            refusal = QStringLiteral("handshakes pending");
+        if (!refusal.isEmpty()) {
+            rejectLog.reject(socket->peerAddress(), refusal, syncClockMs());
             socket->abort();
             socket->deleteLater();
             continue;

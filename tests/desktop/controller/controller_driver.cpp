@@ -26,6 +26,12 @@
 //                the file ORVANE_SYNC_PROBE came from the secondary ("SYNCPAIR primary probe").
 //                Prints "SYNCPAIR ..." lines, and "SYNCFOOTER ..." lines with pictures of
 //                the footer and the banner in ORVANE_SCREENSHOT_DIR (when set)
+//   sync-hostile the sync pair again (ORVANE_SYNC_ROLE, ORVANE_SYNC_PASSPHRASE, ORVANE_SYNC_SHARED)
+//                while the test floods and squats its ports: each run writes <role>.pid, marks
+//                <role>-linked, logs the test's phases ("SYNCHOSTILE flood begins" ... "ends",
+//                the same for "squat"), in the squat phase marks <role>-lost once the link is
+//                lost and <role>-relinked once linked again, and quits after both marked
+//                <role>-done. Prints "SYNCHOSTILE ..." lines
 //   close-button presses the window's close button (the window system's close request)
 //   multirow     the operator opens the multi-output page of File > Settings, ticks multi-output
 //                and OUT 2 (on no display), and the playlist turns into rows with OUT columns; then
@@ -4975,6 +4981,54 @@ void actOnSyncPair(QWidget* window)
     quit();
 }
 
+// The sync pair under attack at its ports: each run reports itself linked, writes its process
+// id, puts the test's phases into its own log ("SYNCHOSTILE flood begins" ... "ends", the same
+// for "squat") and, in the squat phase, reports once it is linked again after the loss the
+// test causes; then both quit.
+void actOnSyncHostile(QWidget* window)
+{
+    const bool primary = qEnvironmentVariable("ORVANE_SYNC_ROLE") == QLatin1String("primary");
+    const QString role = primary ? QStringLiteral("primary") : QStringLiteral("secondary");
+    const QString linkedText = primary ? QStringLiteral("SYNC lead (Primary)") : QStringLiteral("SYNC follow (Secondary)");
+    const auto marker = [&role](const char* what) { return (role + QLatin1Char('-') + QLatin1String(what)).toLatin1(); };
+    // The close question at the end, and the take-back question of a primary that finds the
+    // secondary leading after the cut: "Return to primary".
+    answerCloseQuestions(QStringLiteral("SYNCHOSTILE"), true);
+    QFile pid(syncPairMarker(QStringLiteral("%1.pid").arg(role).toLatin1().constData()));
+    if (pid.open(QIODevice::WriteOnly))
+        pid.write(QByteArray::number(QCoreApplication::applicationPid()));
+    pid.close();
+    printLine(QStringLiteral("SYNCHOSTILE %1 linked=%2").arg(role).arg(syncStatusSays(window, linkedText, 90000)));
+    markSyncPair(marker("linked").constData());
+    for (const char* phase : {"flood", "squat"}) {
+        const QByteArray begins = QByteArray(phase) + "-begins";
+        const QByteArray ends = QByteArray(phase) + "-ends";
+        syncPairMarked(begins.constData(), 120000);
+        qInfo().noquote() << "SYNCHOSTILE" << phase << "begins";
+        if (qstrcmp(phase, "squat") == 0) {
+            // The test cuts the link; the run reports when it is linked again (in any linked
+            // mode: the secondary may lead for a while after the cut).
+            const bool lost = waitUntil([&] { return !syncStatusSays(window, linkedText, 0); }, 30000);
+            markSyncPair(marker("lost").constData());
+            const bool relinked = lost && waitUntil([&] {
+                return syncStatusSays(window, QStringLiteral("SYNC lead ("), 0)
+                    || syncStatusSays(window, QStringLiteral("SYNC follow ("), 0)
+                    || syncStatusSays(window, QStringLiteral("SYNC catching up ("), 0)
+                    || syncStatusSays(window, QStringLiteral("SYNC handover ("), 0);
+            }, 30000);
+            printLine(QStringLiteral("SYNCHOSTILE %1 lost=%2 relinked=%3").arg(role).arg(lost).arg(relinked));
+            markSyncPair(marker("relinked").constData());
+        }
+        syncPairMarked(ends.constData(), 120000);
+        qInfo().noquote() << "SYNCHOSTILE" << phase << "ends";
+    }
+    printLine(QStringLiteral("SYNCHOSTILE %1 linked-after=%2").arg(role).arg(syncStatusSays(window, linkedText, 30000)));
+    markSyncPair(marker("done").constData());
+    syncPairMarked(primary ? "secondary-done" : "primary-done", 60000);
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+}
+
 struct ClosingScenario
 {
     const char* name;
@@ -5290,6 +5344,10 @@ void act(const QString& scenario, QWidget* window)
         actOnSyncPair(window);
         return;
     }
+    if (scenario == QLatin1String("sync-hostile")) {
+        actOnSyncHostile(window);
+        return;
+    }
     if (scenario == QLatin1String("numpad-restart")) {
         if (QCoreApplication::arguments().contains(QStringLiteral("--wait-pid")))
             reportRelaunch(window);
@@ -5509,7 +5567,7 @@ void scriptOperator()
     const QString scenario = qEnvironmentVariable("ORVANE_CONTROLLER_SCENARIO");
     // The pass phrase goes into this run's key store before the sync runtime first reads it
     // (its zero-delay apply is queued later, while the controller is built).
-    if (scenario == QLatin1String("sync-pair")) {
+    if (scenario == QLatin1String("sync-pair") || scenario == QLatin1String("sync-hostile")) {
         QTimer::singleShot(0, qApp, [] {
             const bool stored = plovis::sync::storeSyncPassphrase(qEnvironmentVariable("ORVANE_SYNC_PASSPHRASE"));
             printLine(QStringLiteral("SYNCPAIR key stored=%1").arg(stored));
@@ -5558,7 +5616,8 @@ void scriptOperator()
         // The sync follower forgets the project file it takes from the leader: it starts once
         // the leader's clips are there.
         auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
-        const bool takenProject = scenario == QLatin1String("sync-pair") && list && list->count() > 0;
+        const bool takenProject = (scenario == QLatin1String("sync-pair") || scenario == QLatin1String("sync-hostile"))
+            && list && list->count() > 0;
         if (!window->windowTitle().contains(QLatin1String("Demo")) && !takenProject)
             return;
         poll->stop();

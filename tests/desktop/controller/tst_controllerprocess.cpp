@@ -20,11 +20,16 @@
 #include "streamdeck/streamdeckimages.h"
 #include "streamdeck/streamdecktiles.h"
 #include "addons/network-video/networkvideoapi.h"
+#include "../sync/silentsquatters.h"
 #include "../sync/syncports.h"
+#include "../sync/udpflooder.h"
+#include "sync/framecipher.h"
+#include "sync/synclink.h"
 
 #include <QDeadlineTimer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QDirIterator>
 #include <QFile>
@@ -5263,6 +5268,204 @@ private slots:
         expectSyncPictures(pictures, pictureNames);
         // The killed run wrote none; the run in the same HOME after it, one.
         QCOMPARE(countShutdownRecords(again.records), 1);
+        QCOMPARE(countShutdownRecords(secondary.records), 1);
+    }
+
+    // A free base port, and sync on in both HOMEs of a pair linked on it; 0 when none is free.
+    static quint16 syncPairSettings(const QString& primaryHome, const QString& secondaryHome)
+    {
+        const quint16 port = plovis::sync::test::freeSyncBasePort();
+        if (port != 0) {
+            writeSyncSettings(primaryHome, "primary", port);
+            writeSyncSettings(secondaryHome, "secondary", port);
+        }
+        return port;
+    }
+
+    // The sync pair attacked at its ports, as a stranger on the same network would: 100000
+    // datagrams a second for 3 s at each heartbeat port (P on the primary, P + 2 on the
+    // secondary), half from another address, half from the peer's address under another key;
+    // then the link cut (the secondary stopped until the primary has lost it) while a silent
+    // connection from the peer's address holds the primary's control port, opened again as soon
+    // as it closes. Neither loses the other in the flood; after the cut the returning secondary
+    // is never refused and both link again.
+    void syncPairHoldsAgainstFloodAndSilentConnections()
+    {
+        const QString primaryHome = folder.filePath(QStringLiteral("hostile-primary"));
+        const QString secondaryHome = folder.filePath(QStringLiteral("hostile-secondary"));
+        const quint16 port = syncPairSettings(primaryHome, secondaryHome);
+        QVERIFY(port != 0);
+        QTemporaryDir shared;
+        QVERIFY(shared.isValid());
+        const QStringList common{QStringLiteral("ORVANE_SYNC_PASSPHRASE=studio pair 7"),
+                                 QStringLiteral("ORVANE_SYNC_SHARED=") + shared.path()};
+        const QString primaryOut = shared.filePath(QStringLiteral("primary.out"));
+        const QString secondaryOut = shared.filePath(QStringLiteral("secondary.out"));
+        const auto marked = [&](const QString& name, int timeoutMs) {
+            return QTest::qWaitFor([&] { return QFile::exists(shared.filePath(name)); }, timeoutMs);
+        };
+        const auto mark = [&](const QString& name) { QFile(shared.filePath(name)).open(QIODevice::WriteOnly); };
+        const auto pidOf = [&](const QString& role) {
+            QFile file(shared.filePath(role + QStringLiteral(".pid")));
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+        };
+        const QString demoProject = project;
+        const auto restore = qScopeGuard([this, demoProject] {
+            project = demoProject;
+            outputFile.clear();
+        });
+
+        Run secondary;
+        qint64 sent = 0;
+        qint64 primaryCpuMs = -1;
+        qint64 secondaryCpuMs = -1;
+        int squatConnections = 0;
+        qint64 relinkMs = -1;
+        const auto attack = [&](QProcess&, Run&) {
+            QVERIFY(marked(QStringLiteral("primary-linked"), 120000) && marked(QStringLiteral("secondary-linked"), 120000));
+            const qint64 primaryPid = pidOf(QStringLiteral("primary"));
+            const qint64 secondaryPid = pidOf(QStringLiteral("secondary"));
+            QVERIFY(primaryPid > 0 && secondaryPid > 0);
+            using plovis::sync::FrameCipher;
+            FrameCipher stranger;
+            const QByteArray otherKey(32, 'w');
+            stranger.setKey(plovis::sync::SyncSecret(otherKey.constData(), otherKey.size()));
+            QList<QByteArray> datagrams;
+            for (int i = 0; i < 256; ++i)
+                datagrams << stranger.seal(FrameCipher::kHeartbeatFrame, QByteArray("{\"t\":1}"));
+
+            mark(QStringLiteral("flood-begins"));
+            QTest::qWait(500);  // both runs have put the phase into their logs
+            const QByteArray heartbeat("Orvane sync heartbeat");
+            const qint64 primaryBefore = plovis::sync::test::threadCpuMs(heartbeat, primaryPid);
+            const qint64 secondaryBefore = plovis::sync::test::threadCpuMs(heartbeat, secondaryPid);
+            std::vector<std::unique_ptr<plovis::sync::test::UdpFlooder>> floods;
+            for (const quint16 udpPort : {plovis::sync::syncUdpPort(plovis::sync::SyncRole::Primary, port),
+                                          plovis::sync::syncUdpPort(plovis::sync::SyncRole::Secondary, port)}) {
+                for (const char* from : {"127.0.0.2", "127.0.0.1"}) {
+                    plovis::sync::test::UdpFloodPlan plan;
+                    plan.from = QHostAddress(QString::fromLatin1(from));
+                    plan.toPort = udpPort;
+                    plan.perSecond = 50000;
+                    plan.durationMs = 3000;
+                    plan.datagrams = datagrams;
+                    floods.push_back(std::make_unique<plovis::sync::test::UdpFlooder>());
+                    QVERIFY(floods.back()->start(plan));
+                }
+            }
+            QVERIFY(QTest::qWaitFor([&] {
+                return std::all_of(floods.begin(), floods.end(), [](const auto& flood) { return flood->isDone(); });
+            }, 60000));
+            for (const auto& flood : floods)
+                sent += flood->sent();
+            primaryCpuMs = plovis::sync::test::threadCpuMs(heartbeat, primaryPid) - primaryBefore;
+            secondaryCpuMs = plovis::sync::test::threadCpuMs(heartbeat, secondaryPid) - secondaryBefore;
+            QTest::qWait(1000);  // a loss would show within the loss timeout and one watchdog period
+            mark(QStringLiteral("flood-ends"));
+
+            mark(QStringLiteral("squat-begins"));
+            QTest::qWait(500);
+            plovis::sync::test::SilentSquatters squatters(quint16(port), 1);
+            // Stopped until the primary has lost it: the secondary finds the link gone as well.
+            ::kill(pid_t(secondaryPid), SIGSTOP);
+            const bool primaryLost = marked(QStringLiteral("primary-lost"), 30000);
+            QTest::qWait(200);
+            ::kill(pid_t(secondaryPid), SIGCONT);
+            QVERIFY(primaryLost);
+            QElapsedTimer sinceCut;
+            sinceCut.start();
+            const bool relinked = marked(QStringLiteral("primary-relinked"), 60000) && marked(QStringLiteral("secondary-relinked"), 60000);
+            relinkMs = sinceCut.elapsed();
+            squatConnections = squatters.connected;
+            mark(QStringLiteral("squat-ends"));
+            QVERIFY(relinked);
+        };
+        const auto startSecondary = [&](QProcess&, Run&) {
+            QTest::qWaitFor([&] { return QFile::exists(shared.filePath(QStringLiteral("primary.pid"))); }, 90000);
+            project = shared.filePath(QStringLiteral("none/Missing.orvane"));
+            nextHome = secondaryHome;
+            outputFile = secondaryOut;
+            secondary = runDriver(QStringLiteral("sync-hostile"), false, 0,
+                                  common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=secondary")}, attack);
+            project = demoProject;
+            outputFile = primaryOut;
+        };
+        nextHome = primaryHome;
+        outputFile = primaryOut;
+        const Run primary = runDriver(QStringLiteral("sync-hostile"), false, 0,
+                                      common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=primary")}, startSecondary);
+        // What the link and the coordinator of each run logged, for the failure messages.
+        const auto syncLines = [](const Run& run) {
+            QByteArray lines;
+            for (const QJsonObject& record : run.records) {
+                const QString message = record.value(QStringLiteral("message")).toString();
+                if (message.startsWith(QLatin1String("SYNC")))
+                    lines += message.toUtf8() + '\n';
+            }
+            return lines;
+        };
+        const QByteArray both = "--- primary\n" + primary.output + syncLines(primary) + "\n--- secondary\n"
+            + secondary.output + syncLines(secondary);
+
+        // Losses and takeovers of each run between the lines its driver put around a phase.
+        const auto countIn = [](const Run& run, const QString& phase, const auto& counts) {
+            int count = 0;
+            bool inside = false;
+            for (const QJsonObject& record : run.records) {
+                const QString message = record.value(QStringLiteral("message")).toString();
+                if (message == QStringLiteral("SYNCHOSTILE %1 begins").arg(phase))
+                    inside = true;
+                else if (message == QStringLiteral("SYNCHOSTILE %1 ends").arg(phase))
+                    inside = false;
+                else if (inside && counts(message))
+                    ++count;
+            }
+            return count;
+        };
+        const auto isLoss = [](const QString& message) { return message.startsWith(QLatin1String("SYNC peer lost:")); };
+        // A takeover: the follower leaves following, or the leader starts following.
+        const auto isTakeover = [](const QString& message) {
+            return message.startsWith(QLatin1String("SYNC mode following ->"))
+                || message.contains(QLatin1String("-> following role= primary"))
+                || message.contains(QLatin1String("-> recovering role= primary"));
+        };
+        const int floodLosses = countIn(primary, QStringLiteral("flood"), isLoss) + countIn(secondary, QStringLiteral("flood"), isLoss);
+        const int floodTakeovers =
+            countIn(primary, QStringLiteral("flood"), isTakeover) + countIn(secondary, QStringLiteral("flood"), isTakeover);
+        const auto isRefusal = [](const QString& message) {
+            return message.startsWith(QLatin1String("SYNC connection refused:"));
+        };
+        const int secondaryRefusals = countIn(secondary, QStringLiteral("squat"), isRefusal);
+        const int squatLosses = countIn(primary, QStringLiteral("squat"), isLoss) + countIn(secondary, QStringLiteral("squat"), isLoss);
+        const int squatTakeovers =
+            countIn(primary, QStringLiteral("squat"), isTakeover) + countIn(secondary, QStringLiteral("squat"), isTakeover);
+        qInfo().noquote() << QStringLiteral("SYNC HOSTILE flood sent=%1 losses=%2 takeovers=%3 heartbeat-cpu-ms primary=%4 "
+                                            "secondary=%5 | cut: losses=%6 takeovers=%7 silent-connections=%8 secondary-refused=%9 "
+                                            "relinked-after-ms=%10")
+                                 .arg(sent)
+                                 .arg(floodLosses)
+                                 .arg(floodTakeovers)
+                                 .arg(primaryCpuMs)
+                                 .arg(secondaryCpuMs)
+                                 .arg(squatLosses)
+                                 .arg(squatTakeovers)
+                                 .arg(squatConnections)
+                                 .arg(secondaryRefusals)
+                                 .arg(relinkMs);
+        QVERIFY2(primary.exitCode == 0 && secondary.exitCode == 0, both.constData());
+        QVERIFY2(primary.output.contains("SYNCHOSTILE primary linked=1") && secondary.output.contains("SYNCHOSTILE secondary linked=1"),
+                 both.constData());
+        QVERIFY2(sent > 400000, both.constData());
+        QCOMPARE(floodLosses, 0);
+        QCOMPARE(floodTakeovers, 0);
+        QVERIFY2(secondaryRefusals == 0, both.constData());
+        QVERIFY2(primary.output.contains("SYNCHOSTILE primary lost=1 relinked=1")
+                     && secondary.output.contains("SYNCHOSTILE secondary lost=1 relinked=1"),
+                 both.constData());
+        QVERIFY2(primary.output.contains("SYNCHOSTILE primary linked-after=1")
+                     && secondary.output.contains("SYNCHOSTILE secondary linked-after=1"),
+                 both.constData());
+        QCOMPARE(countShutdownRecords(primary.records), 1);
         QCOMPARE(countShutdownRecords(secondary.records), 1);
     }
 };

@@ -5,6 +5,7 @@
 // both sides, stop and its single loss, late reports after a stop, and a blocked GUI thread.
 
 #include "linkpair.h"
+#include "silentsquatters.h"
 #include "syncports.h"
 #include "udpflooder.h"
 #include "sync/syncclock.h"
@@ -36,40 +37,6 @@ QByteArray lengthBytes(quint32 length)
     qToBigEndian<quint32>(length, out.data());
     return out;
 }
-
-// Connections to a port from 127.0.0.1 that never say anything, each opened again as soon as it
-// closed after it was held (50 ms later when it was refused at once).
-class SilentSquatters : public QObject
-{
-public:
-    SilentSquatters(quint16 portIn, int count)
-        : port(portIn)
-    {
-        for (int i = 0; i < count; ++i)
-            open();
-    }
-    int connected = 0;
-
-private:
-    void open()
-    {
-        auto* socket = new QTcpSocket(this);
-        openedAt[socket].start();
-        connect(socket, &QAbstractSocket::connected, this, [this] { ++connected; });
-        connect(socket, &QAbstractSocket::disconnected, this, [this, socket] { reopenAfter(socket); });
-        connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] { reopenAfter(socket); });
-        socket->connectToHost(QHostAddress::LocalHost, port);
-    }
-    void reopenAfter(QTcpSocket* socket)
-    {
-        const bool wasHeld = openedAt.take(socket).elapsed() > 100;
-        socket->disconnect(this);
-        socket->deleteLater();
-        QTimer::singleShot(wasHeld ? 0 : 50, this, [this] { open(); });
-    }
-    const quint16 port;
-    QHash<QTcpSocket*, QElapsedTimer> openedAt;
-};
 
 } // namespace
 

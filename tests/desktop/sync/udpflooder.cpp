@@ -90,7 +90,7 @@ void UdpFlooder::run(UdpFloodPlan plan, int floodAfterMs)
     done = true;
 }
 
-qint64 threadCpuMs(const QByteArray& threadName)
+qint64 threadCpuMs(const QByteArray& threadName, qint64 pid)
 {
     const long ticksPerSecond = sysconf(_SC_CLK_TCK);
     if (ticksPerSecond <= 0)
@@ -98,7 +98,7 @@ qint64 threadCpuMs(const QByteArray& threadName)
     const QByteArray name = threadName.left(15);
     qint64 ticks = 0;
     bool found = false;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
+    const QDir tasks(pid > 0 ? QStringLiteral("/proc/%1/task").arg(pid) : QStringLiteral("/proc/self/task"));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
         if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)

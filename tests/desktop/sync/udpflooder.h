@@ -59,8 +59,8 @@ private:
     std::atomic<qint64> forwardedCount{0};
 };
 
-// CPU time (user and system, in ms) of this process's threads with that name as the system
-// shows it (at most 15 characters), summed; -1 when the system does not say.
-qint64 threadCpuMs(const QByteArray& threadName);
+// CPU time (user and system, in ms) of the threads of a process (0: this one) with that name as
+// the system shows it (at most 15 characters), summed; -1 when the system does not say.
+qint64 threadCpuMs(const QByteArray& threadName, qint64 pid = 0);
 
 } // namespace plovis::sync::test
