@@ -305,7 +305,9 @@ void AuxOutputDeckPrivate::pollSource(std::shared_ptr<AuxSource>& ref, bool isCu
     while (GstMessage* message = gst_bus_pop(bus)) {
         switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_EOS:
-            if (isCurrent) {
+            // One end per pass: a second end of stream of the same pass (the bus can hold two
+            // on a busy machine) is not a second end; play and seek leave Ended first.
+            if (isCurrent && state != State::Ended) {
                 gst_element_set_state(source->playbin, GST_STATE_PAUSED);
                 setState(State::Ended);
                 emit q->ended();
