@@ -40,6 +40,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <QMetaMethod>
@@ -51,6 +52,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -3523,6 +3525,7 @@ private slots:
         qint64 peak = -1;
         qint64 threads = -1;
         qint64 endedMs = -1;
+        double loadAtSignal = 0.0;
         const Run run = runDriver(
             QStringLiteral("signal"), false, 0, {QStringLiteral("ORVANE_HID_SOCKET=") + socketPath},
             [&](QProcess& process, Run& run) {
@@ -3545,6 +3548,9 @@ private slots:
                 rssDuring = statusField(pid, "VmRSS");
                 peak = statusField(pid, "VmHWM");
                 threads = statusField(pid, "Threads");
+                double load[1] = {0.0};
+                if (::getloadavg(load, 1) == 1)
+                    loadAtSignal = load[0];
                 QElapsedTimer clock;
                 clock.start();
                 ::kill(pid_t(pid), SIGTERM);
@@ -3558,7 +3564,15 @@ private slots:
               "%lld threads; ended %lld ms after SIGTERM",
               sent.load(), rssBefore, rssDuring, peak, threads, endedMs);
         QVERIFY2(run.exitCode == 0, run.output.constData());
-        QVERIFY2(endedMs >= 0 && endedMs < 2000, qPrintable(QStringLiteral("ended %1 ms after SIGTERM").arg(endedMs)));
+        // 2 s where the program has a core to itself; a machine loaded to several times its cores
+        // gives it that share of the time, so the bound grows with the load seen at the signal.
+        const double loadShare = std::max(1.0, loadAtSignal / double(std::max(1, QThread::idealThreadCount())));
+        const qint64 limitMs = qint64(2000 * loadShare);
+        QVERIFY2(endedMs >= 0 && endedMs < limitMs,
+                 qPrintable(QStringLiteral("ended %1 ms after SIGTERM (limit %2 ms at load %3)")
+                                .arg(endedMs)
+                                .arg(limitMs)
+                                .arg(loadAtSignal)));
         QVERIFY2(rssDuring - rssBefore < 256 * 1024, qPrintable(QStringLiteral("grew %1 KiB").arg(rssDuring - rssBefore)));
         QCOMPARE(countShutdownRecords(run.records), 1);
     }

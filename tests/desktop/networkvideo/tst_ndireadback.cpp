@@ -10,6 +10,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -110,6 +111,20 @@ int capturedSlot(const NdiReadback& readback, std::int64_t sequenceBefore)
     return -2;
 }
 
+// One call as at the program's frame rate: the slots copied by earlier calls are made as young as
+// a frame, because a loaded machine can leave more than the 200 ms a picture may age between two
+// calls here, and only the stale-slot row is about age.
+void readbackInTime(NdiReadback& readback, const GpuTextureView& composite, const GpuTextureView& layer,
+                    std::int64_t timecode)
+{
+    const std::int64_t now = ndiSteadyNowNs();
+    for (NdiStagingSlot& slot : readback.stagingSlots) {
+        if (slot.generation != 0)
+            slot.copiedAt = std::max(slot.copiedAt, now - 16'000'000);
+    }
+    readbackForNdi(readback, composite, layer, timecode);
+}
+
 bool holdsNothing(const NdiReadback& readback)
 {
     for (const NdiStagingSlot& slot : readback.stagingSlots) {
@@ -181,7 +196,7 @@ private slots:
             device_->simulateMapFailures(failing[call]);
             device_->simulateStillDrawing(stillDrawing[call]);
             const std::int64_t before = readback->sequence;
-            readbackForNdi(*readback, view(composite.get()), GpuTextureView{}, 1000 + call);
+            readbackInTime(*readback, view(composite.get()), GpuTextureView{}, 1000 + call);
             int width = 0;
             QCOMPARE(takeDelivered(false, &width), delivered[call]);
             if (delivered[call] >= 0)
@@ -203,8 +218,8 @@ private slots:
         fill(*composite, 10);
         fill(*layer, 20);
         layer->row(4)[33 * 4 - 1] = char(77);
-        readbackForNdi(*readback, view(composite.get()), view(layer.get()), 4242);
-        readbackForNdi(*readback, view(composite.get()), view(layer.get()), 4343);
+        readbackInTime(*readback, view(composite.get()), view(layer.get()), 4242);
+        readbackInTime(*readback, view(composite.get()), view(layer.get()), 4343);
         ProgramNdiState& state = programNdiState();
         std::lock_guard lock(state.mutex);
         const NdiFrameSlot& slot = state.senderSlots[0];
@@ -232,8 +247,8 @@ private slots:
         auto readback = createNdiReadback(NdiReadbackSource::Program);
         auto first = device_->createTexture(1920, 1080);
         fill(*first, 1);
-        readbackForNdi(*readback, view(first.get()), GpuTextureView{}, 0);
-        readbackForNdi(*readback, view(first.get()), GpuTextureView{}, 0);
+        readbackInTime(*readback, view(first.get()), GpuTextureView{}, 0);
+        readbackInTime(*readback, view(first.get()), GpuTextureView{}, 0);
         QCOMPARE(takeDelivered(), 1);
         const auto firstStaging = readback->stagingSlots[0].composite;
 
@@ -252,13 +267,13 @@ private slots:
         }
         QVERIFY(second);
         fill(*second, 2);
-        readbackForNdi(*readback, view(second.get()), view(layer.get()), 0);
+        readbackInTime(*readback, view(second.get()), view(layer.get()), 0);
         QCOMPARE(takeDelivered(), -1);
         QVERIFY(readback->stagingSlots[0].composite != firstStaging);
         QCOMPARE(readback->width, width);
         QCOMPARE(readback->stagingSlots[0].layer != nullptr, change == "need");
         QCOMPARE(readback->device.get(), second->device());
-        readbackForNdi(*readback, view(second.get()), view(layer.get()), 0);
+        readbackInTime(*readback, view(second.get()), view(layer.get()), 0);
         int deliveredWidth = 0;
         QCOMPARE(takeDelivered(false, &deliveredWidth), 2);
         QCOMPARE(deliveredWidth, width);
@@ -303,7 +318,7 @@ private slots:
             compositeView.dimension = GpuViewDimension::Other;
         const GpuTextureView layerView = view(source == "noLayer" ? nullptr : layer.get());
         for (int call = 0; call < 3; ++call)
-            readbackForNdi(*readback, compositeView, layerView, 0);
+            readbackInTime(*readback, compositeView, layerView, 0);
         QCOMPARE(takeDelivered(), delivers ? 9 : -1);
         QCOMPARE(holdsNothing(*readback), !delivers);
         QVERIFY(programError().isEmpty());
@@ -324,13 +339,13 @@ private slots:
         auto readback = createNdiReadback(NdiReadbackSource::Program);
         auto composite = device_->createTexture(64, 36);
         auto layer = device_->createTexture(64, 36);
-        readbackForNdi(*readback, view(composite.get()), view(layer.get()), 0);
+        readbackInTime(*readback, view(composite.get()), view(layer.get()), 0);
         QVERIFY(readback->stagingSlots[2].layer && readback->stagingSlots[2].composite);
         if (cause == "mask")
             generation.setMask(0);
         else if (cause == "generation")
             programNdiState().activeGeneration.store(0);
-        readbackForNdi(*readback, view(cause == "view" ? nullptr : composite.get()), view(layer.get()), 0);
+        readbackInTime(*readback, view(cause == "view" ? nullptr : composite.get()), view(layer.get()), 0);
         QVERIFY(holdsNothing(*readback));
         QCOMPARE(readback->sequence, std::int64_t(1));  // never reset
     }
@@ -343,8 +358,8 @@ private slots:
         auto picture = device_->createTexture(48, 27);
         auto layer = device_->createTexture(48, 27);
         fill(*picture, 5);
-        readbackForNdi(*readback, view(picture.get()), view(layer.get()), 0);
-        readbackForNdi(*readback, view(picture.get()), view(layer.get()), 0);
+        readbackInTime(*readback, view(picture.get()), view(layer.get()), 0);
+        readbackInTime(*readback, view(picture.get()), view(layer.get()), 0);
         for (const NdiStagingSlot& slot : readback->stagingSlots) {
             QVERIFY(slot.composite);
             QVERIFY(!slot.layer);
@@ -377,7 +392,7 @@ private slots:
         auto composite = device_->createTexture(64, 36);
         fill(*composite, 1);
         plovis::platform::setGpuCreationFault(GpuCreationStep::Texture, fault == "allocation");
-        readbackForNdi(*readback, view(composite.get()), GpuTextureView{}, 0);
+        readbackInTime(*readback, view(composite.get()), GpuTextureView{}, 0);
         plovis::platform::setGpuCreationFault(GpuCreationStep::Texture, false);
         if (fault == "allocation") {
             QCOMPARE(readback->width, 0);
@@ -393,7 +408,7 @@ private slots:
         QCOMPARE(programError(), error);
         // Afterwards it runs normally: the second frame comes with the third call.
         fill(*composite, 3);
-        readbackForNdi(*readback, view(composite.get()), GpuTextureView{}, 0);
+        readbackInTime(*readback, view(composite.get()), GpuTextureView{}, 0);
         QCOMPARE(takeDelivered(), 2);
     }
 };

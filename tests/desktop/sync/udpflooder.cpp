@@ -5,8 +5,13 @@
 #include <QFile>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <chrono>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace plovis::sync::test {
@@ -55,39 +60,60 @@ void UdpFlooder::run(UdpFloodPlan plan, int floodAfterMs)
         done = true;
         return;
     }
-    QByteArray buffer(65536, Qt::Uninitialized);
+    // The forwarding has a thread of its own on the same socket, as the peer's datagrams on a
+    // network do not wait behind the attacker's: a flood thread catching up after the scheduler
+    // kept it off a core sends its backlog in one burst.
+    std::thread forwarder;
+    if (plan.forwardPort != 0)
+        forwarder = std::thread([this, plan, descriptor = int(socket.socketDescriptor())] { forward(plan, descriptor); });
+
+    // The flood is its count: a loaded machine that cannot keep the rate sends it later, within
+    // a bounded overrun, rather than sending less.
+    const qint64 total = qint64(plan.perSecond) * plan.durationMs / 1000;
+    const qint64 limitUs = qint64(plan.durationMs) * 1000 * kMaxOverrun;
     QElapsedTimer clock;
     clock.start();
     qint64 index = 0;
-    bool flooding = true;
-    while (!stopping.load()) {
+    while (!stopping.load() && index < total) {
         const qint64 elapsedUs = clock.nsecsElapsed() / 1000 - qint64(floodAfterMs) * 1000;
-        if (elapsedUs >= qint64(plan.durationMs) * 1000) {
-            flooding = false;
-            done = true;
-            if (plan.forwardPort == 0)
-                break;
-        }
-        if (flooding && elapsedUs > 0) {
-            const qint64 due = elapsedUs * plan.perSecond / 1000000;
+        if (elapsedUs >= limitUs)
+            break;
+        if (elapsedUs > 0) {
+            const qint64 due = std::min(total, elapsedUs * plan.perSecond / 1000000);
             while (index < due) {
                 socket.writeDatagram(plan.datagrams.at(index % plan.datagrams.size()), plan.to, plan.toPort);
                 ++index;
             }
             sentCount = index;
         }
-        if (plan.forwardPort != 0) {
-            for (;;) {
-                const qint64 size = socket.readDatagram(buffer.data(), buffer.size());
-                if (size < 0)
-                    break;
-                socket.writeDatagram(buffer.constData(), size, plan.to, plan.forwardPort);
-                forwardedCount.fetch_add(1);
-            }
-        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    sentCount = index;
     done = true;
+    if (forwarder.joinable())
+        forwarder.join();  // until stop()
+}
+
+void UdpFlooder::forward(const UdpFloodPlan& plan, int descriptor)
+{
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(plan.forwardPort);
+    target.sin_addr.s_addr = htonl(plan.to.toIPv4Address());
+    QByteArray buffer(65536, Qt::Uninitialized);
+    while (!stopping.load()) {
+        pollfd readable{descriptor, POLLIN, 0};
+        if (::poll(&readable, 1, 20) <= 0)
+            continue;
+        for (;;) {
+            const ssize_t size = ::recv(descriptor, buffer.data(), std::size_t(buffer.size()), MSG_DONTWAIT);
+            if (size < 0)
+                break;
+            ::sendto(descriptor, buffer.constData(), std::size_t(size), MSG_DONTWAIT,
+                     reinterpret_cast<const sockaddr*>(&target), sizeof target);
+            forwardedCount.fetch_add(1);
+        }
+    }
 }
 
 qint64 threadCpuMs(const QByteArray& threadName, qint64 pid)

@@ -2,7 +2,8 @@
 
 // A bounded UDP flood for the sync tests: from its own socket (any 127.x address, so that it can
 // play a stranger on this machine) on a thread of its own, a fixed number of datagrams a second
-// for a fixed time towards one port, cycling through the given datagrams. It can also forward
+// for a fixed time towards one port (the count is kept where a loaded machine falls behind the
+// rate), cycling through the given datagrams. It can also forward
 // whatever reaches its socket to another port, standing between the peer and the receiver, so
 // that the flood comes from the very address and port the receiver hears the peer on.
 
@@ -31,6 +32,8 @@ class UdpFlooder
 public:
     static constexpr int kMaxPerSecond = 200000;
     static constexpr int kMaxDurationMs = 20000;
+    // How many times its duration a flood may take to send its count on a loaded machine.
+    static constexpr int kMaxOverrun = 3;
 
     UdpFlooder() = default;
     ~UdpFlooder();
@@ -49,6 +52,7 @@ public:
 
 private:
     void run(UdpFloodPlan plan, int floodAfterMs);
+    void forward(const UdpFloodPlan& plan, int descriptor);
 
     std::thread thread;
     std::atomic<quint16> boundPort{0};

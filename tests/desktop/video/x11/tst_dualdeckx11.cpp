@@ -100,10 +100,17 @@ private:
         return QTest::qWaitForWindowExposed(&program) && QTest::qWaitForWindowExposed(&monitor);
     }
 
-    QImage shot(QWidget* output, const QString& name)
+    // The output once its middle shows the expected colour (or as it stands after kWait): a
+    // loaded machine can take far longer than a few frames to present a change.
+    QImage shot(QWidget* output, const QString& name, QRgb middle)
     {
-        QTest::qWait(300);  // a few ticks and presents at 60 fps
-        const QImage image = output->screen()->grabWindow(output->winId()).toImage();
+        QImage image;
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            QTest::qWait(50);
+            image = output->screen()->grabWindow(output->winId()).toImage();
+        } while (!near(image.pixel(960, 540), qRed(middle), qGreen(middle), qBlue(middle)) && clock.elapsed() < kWait);
         const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
         QDir().mkpath(folder);
         image.save(folder + QStringLiteral("/dualdeck-") + name + QStringLiteral(".png"));
@@ -159,13 +166,13 @@ private slots:
         QVERIFY(backend->takeDsk(true, false, 1.0f));
 
         // The logo is fitted (320x180 to 1920x1080, x6): the disc in the middle, the clip around.
-        const QImage logo = shot(output, QStringLiteral("dsk-logo"));
+        const QImage logo = shot(output, QStringLiteral("dsk-logo"), qRgb(255, 255, 0));
         QVERIFY(near(logo.pixel(960, 540), 255, 255, 0));
         QVERIFY(near(logo.pixel(200, 200), 0, 0, 255));
         QVERIFY(near(logo.pixel(960, 540 - 6 * 50 + 12), 255, 255, 255, 40));  // the ring
 
         backend->setFtbCoverage(0.5);
-        const QImage half = shot(output, QStringLiteral("dsk-logo-ftb-half"));
+        const QImage half = shot(output, QStringLiteral("dsk-logo-ftb-half"), qRgb(128, 128, 0));
         QVERIFY(near(half.pixel(960, 540), 128, 128, 0));
         QVERIFY(near(half.pixel(200, 200), 0, 0, 128));
 
@@ -194,7 +201,7 @@ private slots:
         QVERIFY(waitForCue(*backend));
         QVERIFY(backend->take(false, 1.0f, nullptr));
         QVERIFY(backend->playOnAir());
-        QVERIFY(near(shot(output, QStringLiteral("still-before-cover")).pixel(960, 540), 255, 0, 0));
+        QVERIFY(near(shot(output, QStringLiteral("still-before-cover"), qRgb(255, 0, 0)).pixel(960, 540), 255, 0, 0));
         QVERIFY(backend->pauseOnAir());
         QTest::qWait(500);  // the still settles: the compositor repeats it and publishes nothing
 
@@ -202,7 +209,7 @@ private slots:
         QVERIFY(cover);
         QTRY_VERIFY_WITH_TIMEOUT(near(output->screen()->grabWindow(0).toImage().pixel(960, 540), 255, 255, 255), kWait);
         cover->hide();
-        const QImage uncovered = shot(output, QStringLiteral("still-uncovered"));
+        const QImage uncovered = shot(output, QStringLiteral("still-uncovered"), qRgb(255, 0, 0));
         QVERIFY2(near(uncovered.pixel(960, 540), 255, 0, 0), qPrintable(QColor(uncovered.pixel(960, 540)).name()));
         QVERIFY(near(uncovered.pixel(200, 200), 255, 0, 0));  // never covered
 
@@ -229,7 +236,7 @@ private slots:
         QVERIFY(waitForCue(*backend));
         QVERIFY(backend->take(false, 1.0f, nullptr));
         QVERIFY(backend->playOnAir());
-        const QImage before = shot(output, QStringLiteral("before"));
+        const QImage before = shot(output, QStringLiteral("before"), qRgb(255, 0, 0));
         QVERIFY(near(before.pixel(960, 540), 255, 0, 0));
 
         cue.filePath = clipB_;
@@ -239,12 +246,12 @@ private slots:
         QVERIFY(backend->isCrossfading());
         QVERIFY(backend->playOnAir());
         QVERIFY(backend->setCrossfadeMix(0.5f));
-        const QImage during = shot(output, QStringLiteral("during"));
+        const QImage during = shot(output, QStringLiteral("during"), qRgb(64, 0, 128));
         // B at 0.5 over A at 0.5 over black: blue 0.5, red 0.5 x (1 - 0.5).
         QVERIFY(near(during.pixel(960, 540), 64, 0, 128));
 
         QVERIFY(backend->setCrossfadeMix(1.0f));
-        const QImage after = shot(output, QStringLiteral("after"));
+        const QImage after = shot(output, QStringLiteral("after"), qRgb(0, 0, 255));
         QVERIFY(near(after.pixel(960, 540), 0, 0, 255));
         QCOMPARE(backend->onAirDeckIndex(), 1);
 
