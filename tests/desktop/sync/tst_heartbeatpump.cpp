@@ -309,12 +309,13 @@ private slots:
         const qsizetype beatsBefore = a.beats().size();
         QVERIFY(QTest::qWaitFor([&] { return flood.isDone(); }, 30000));
         const qint64 cpuMs = plovis::sync::test::threadCpuMs("Orvane sync heartbeat") - cpuBefore;
-        qInfo().noquote() << QStringLiteral("flood sent=%1 losses=%2/%3 beats=%4 heartbeat-cpu-ms=%5")
+        qInfo().noquote() << QStringLiteral("flood sent=%1 losses=%2/%3 beats=%4 heartbeat-cpu-ms=%5 forwarded=%6")
                                  .arg(flood.sent())
                                  .arg(a.losses().size())
                                  .arg(b.losses().size())
                                  .arg(a.beats().size() - beatsBefore)
-                                 .arg(cpuMs);
+                                 .arg(cpuMs)
+                                 .arg(flood.forwarded());
         QVERIFY(flood.sent() > perSecond);
         QVERIFY(a.losses().isEmpty());
         QVERIFY(b.losses().isEmpty());
