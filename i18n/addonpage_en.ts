@@ -125,6 +125,10 @@ Restart now?</translation>
         <source>Update</source>
         <translation>Update</translation>
     </message>
+    <message id="settings.addons.reading">
+        <source>Reading the installed add-on…</source>
+        <translation>Reading the installed add-on…</translation>
+    </message>
     <message id="settings.addons.waiting">
         <source>Waiting for Orvane to exit</source>
         <translation>Waiting for Orvane to exit</translation>

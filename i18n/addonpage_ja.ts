@@ -125,6 +125,10 @@ Restart now?</source>
         <source>Update</source>
         <translation>アップデート</translation>
     </message>
+    <message id="settings.addons.reading">
+        <source>Reading the installed add-on…</source>
+        <translation>インストール済みのアドオンを読み込んでいます…</translation>
+    </message>
     <message id="settings.addons.waiting">
         <source>Waiting for Orvane to exit</source>
         <translation>Orvane の終了を待っています</translation>

@@ -61,11 +61,10 @@ QJsonObject readInstalledAddonRecord(const QString& root, const QString& id)
     return record;
 }
 
-bool isInstalledAddonIncomplete(const QString& root, const QString& id)
+namespace {
+
+bool listsMissingFile(const QString& root, const QJsonObject& record)
 {
-    const QJsonObject record = readInstalledAddonRecord(root, id);
-    if (record.isEmpty())
-        return false;
     const QString canonical = installRootPath(root);
     for (const QJsonValue& file : record.value(QLatin1StringView("files")).toArray()) {
         const QString path = file.toObject().value(QLatin1StringView("path")).toString();
@@ -74,6 +73,26 @@ bool isInstalledAddonIncomplete(const QString& root, const QString& id)
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool isInstalledAddonIncomplete(const QString& root, const QString& id)
+{
+    const QJsonObject record = readInstalledAddonRecord(root, id);
+    return !record.isEmpty() && listsMissingFile(root, record);
+}
+
+InstalledAddonSummary readInstalledAddonSummary(const QString& root, const QString& id)
+{
+    const QJsonObject record = readInstalledAddonRecord(root, id);
+    InstalledAddonSummary summary;
+    if (record.isEmpty())
+        return summary;
+    summary.installed = true;
+    summary.version = record.value(QLatin1StringView("manifest")).toObject().value(QLatin1StringView("version")).toString();
+    summary.incomplete = listsMissingFile(root, record);
+    return summary;
 }
 
 bool checkManualUninstallFiles(const QString& id, const QJsonArray& files, QString* error)

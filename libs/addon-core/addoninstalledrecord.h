@@ -29,6 +29,18 @@ QJsonObject readInstalledAddonRecord(const QString& root, const QString& id);
 // True when the valid installed record lists a file that does not exist below the root.
 bool isInstalledAddonIncomplete(const QString& root, const QString& id);
 
+// What a reader of the settings shows of the installed record, without its large parts (README,
+// agreement and notice texts, file list): whether there is a valid record, its version and
+// whether a file it lists is missing.
+struct InstalledAddonSummary {
+    bool installed = false;
+    QString version;
+    bool incomplete = false;
+};
+// Reads and checks the whole record (up to kMaxInstalledRecordBytes) once: slow for a large one,
+// so callers with a user interface call it off the GUI thread.
+InstalledAddonSummary readInstalledAddonSummary(const QString& root, const QString& id);
+
 // Checks a "manualFiles" list: each element exactly {"path", "sha256"}, the path one of
 // knownAddonFiles(id) and not repeated, the digest lower-case hex, and the executable among
 // them. Messages: "No manual add-on files were selected.", "Invalid manual add-on file list.",

@@ -5,11 +5,84 @@
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionHeader>
 
 namespace plovis::test {
+
+namespace {
+
+// Keeps the text items it is given and draws nothing. Every feature is claimed so the painter
+// hands text over as text, never as paths.
+class TextRecordingEngine : public QPaintEngine
+{
+public:
+    TextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override
+    {
+        if (item.text().contains(QChar(0x2026)))
+            elided << QStringLiteral("\"%1\" (%2, %3 px, weight %4)")
+                          .arg(item.text(), item.font().family())
+                          .arg(item.font().pixelSize())
+                          .arg(item.font().weight());
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    QStringList elided;
+};
+
+class TextRecordingDevice : public QPaintDevice
+{
+public:
+    explicit TextRecordingDevice(QSize size) : size(size) {}
+    QPaintEngine* paintEngine() const override { return &engine; }
+
+    mutable TextRecordingEngine engine;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return size.width();
+        case PdmHeight: return size.height();
+        case PdmWidthMM: return size.width() * 254 / 960;
+        case PdmHeightMM: return size.height() * 254 / 960;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmNumColors: return 0x7fffffff;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    QSize size;
+};
+
+} // namespace
+
+QString elidedPaintedTexts(const std::function<void(QPainter*)>& paint, QSize size)
+{
+    TextRecordingDevice device(size);
+    {
+        QPainter painter(&device);
+        paint(&painter);
+    }
+    return device.engine.elided.join(QLatin1Char('\n'));
+}
 
 QString clippedSpinBoxText(const QDoubleSpinBox* spin)
 {

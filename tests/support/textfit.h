@@ -3,12 +3,16 @@
 // Whether a control shows its whole text, for the look tests of the panels: empty when it does,
 // otherwise a line naming the control, the text and the room it needs and has.
 
+#include <QSize>
 #include <QString>
+
+#include <functional>
 
 class QAbstractButton;
 class QComboBox;
 class QDoubleSpinBox;
 class QHeaderView;
+class QPainter;
 
 namespace plovis::test {
 
@@ -21,5 +25,9 @@ QString clippedButtonText(const QAbstractButton* button);
 QString clippedComboText(const QComboBox* combo);
 // Every shown section title of the header against its section's width.
 QString clippedHeaderText(const QHeaderView* header);
+// Every text a paint draws elided ("..." at its end or middle), as the painter receives it after
+// the painting's own elision, with its font: painted on a device of the size given that records
+// text instead of pixels. For painted rows (delegates), whose texts no widget holds.
+QString elidedPaintedTexts(const std::function<void(QPainter*)>& paint, QSize size);
 
 } // namespace plovis::test

@@ -9,6 +9,7 @@
 #include "addons/widgets/addonoutsidetext.h"
 
 #include "libs/addon-core/addonidentity.h"
+#include "libs/addon-core/addoninstalledrecord.h"
 #include "libs/addon-core/addonrequest.h"
 #include "libs/addon-core/addonstate.h"
 #include "networkvideo/networkvideosettings.h"
@@ -25,12 +26,15 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMutex>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QThread>
 #include <QTranslator>
 #include <QtTest>
 
@@ -81,6 +85,8 @@ private slots:
     void refusedInstalls();
     void rowStates_data();
     void rowStates();
+    void recordIsReadOffTheGuiThread_data();
+    void recordIsReadOffTheGuiThread();
     void uninstall_data();
     void uninstall();
     void restartQuestion_data();
@@ -100,6 +106,16 @@ private:
     QString managerArguments() const { return m_dir->path() + QStringLiteral("/manager.args"); }
     QString jobPath() const { return addonJobFilePath(root(), kId); }
     QString executablePath() const { return root() + QLatin1Char('/') + addonExecutableFor(kId); }
+    // The record as a job run leaves it: the manifest and the installed files.
+    bool writeRecord(const QString& version) const
+    {
+        const QJsonObject record{
+            {QStringLiteral("root"), installRootPath(root())},
+            {QStringLiteral("manifest"), QJsonObject{{QStringLiteral("id"), kId}, {QStringLiteral("version"), version}}},
+            {QStringLiteral("files"), QJsonArray{QJsonObject{{QStringLiteral("path"), addonExecutableFor(kId)},
+                                                             {QStringLiteral("sha256"), sha256Hex("x")}}}}};
+        return writeFile(addonRecordFilePath(root(), kId), QJsonDocument(record).toJson());
+    }
     static QLabel* label(QWidget& page, const QString& name) { return page.findChild<QLabel*>(name); }
     static QPushButton* button(QWidget& page, const QString& name) { return page.findChild<QPushButton*>(name); }
     // The page shown (the first scan runs) with every question answered no by default.
@@ -120,6 +136,8 @@ private:
         };
         page->prompts.choosePackageFile = [this](QWidget*) { return chosenFile; };
         page->show();
+        // The rows fill in once the installed record is read.
+        QTest::qWaitFor([&page] { return !page->isReadingRecords(); }, 10000);
         return page;
     }
 
@@ -359,17 +377,9 @@ void TestAddonManagementPage::rowStates()
     QFETCH(bool, uninstallEnabled);
     const QString stateDir = addonManagerStateDir(root());
     if (setup.startsWith(QLatin1String("installed")) || setup == QLatin1String("files missing")) {
-        // The record as a job run leaves it: the manifest and the installed files.
-        const QJsonObject record{
-            {QStringLiteral("root"), installRootPath(root())},
-            {QStringLiteral("manifest"),
-             QJsonObject{{QStringLiteral("id"), kId},
-                         {QStringLiteral("version"), setup == QLatin1String("installed long")
-                                                         ? QStringLiteral("1.") + QString(100000, u'1') + QStringLiteral(".0")
-                                                         : QStringLiteral("1.2.0")}}},
-            {QStringLiteral("files"), QJsonArray{QJsonObject{{QStringLiteral("path"), addonExecutableFor(kId)},
-                                                             {QStringLiteral("sha256"), sha256Hex("x")}}}}};
-        QVERIFY(writeFile(addonRecordFilePath(root(), kId), QJsonDocument(record).toJson()));
+        QVERIFY(writeRecord(setup == QLatin1String("installed long")
+                                ? QStringLiteral("1.") + QString(100000, u'1') + QStringLiteral(".0")
+                                : QStringLiteral("1.2.0")));
         if (setup != QLatin1String("files missing"))
             QVERIFY(writeFile(executablePath(), "x"));
     }
@@ -391,6 +401,79 @@ void TestAddonManagementPage::rowStates()
     // While a job waits, no other install is offered.
     QCOMPARE(button(*page, "addonInstallLocal")->isEnabled(), !setup.startsWith(QLatin1String("job")));
     QVERIFY(page->sizeHint().width() < 1200);
+}
+
+void TestAddonManagementPage::recordIsReadOffTheGuiThread_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("nothing") << "nothing";
+    QTest::newRow("the record changed") << "changed";
+    QTest::newRow("the page was closed") << "closed";
+}
+
+// A record of up to 16 MiB takes seconds to read and check: the page opens at once, says it is
+// reading, and fills in from a worker thread; a read overtaken by a change of the record or by
+// the page closing is dropped.
+void TestAddonManagementPage::recordIsReadOffTheGuiThread()
+{
+    QFETCH(QString, meanwhile);
+    QVERIFY(writeRecord(QStringLiteral("1.2.0")));
+    QVERIFY(writeFile(executablePath(), "x"));
+    // Each read takes the record as it is, then waits for the test to let it finish.
+    struct Gate {
+        QSemaphore go;
+        QMutex lock;
+        QList<QThread*> readers;
+        int count()
+        {
+            QMutexLocker locker(&lock);
+            return int(readers.size());
+        }
+    };
+    const auto gate = std::make_shared<Gate>();
+    const auto unblock = qScopeGuard([gate] { gate->go.release(100); });
+    AddonManagementPage page(nullptr, root());
+    page.recordReader = [gate](const QString& root, const QString& id) {
+        const InstalledAddonSummary summary = readInstalledAddonSummary(root, id);
+        {
+            QMutexLocker locker(&gate->lock);
+            gate->readers.append(QThread::currentThread());
+        }
+        // Never holds up the GUI thread, where the read must not be.
+        if (QThread::currentThread() != qApp->thread())
+            gate->go.acquire();
+        return summary;
+    };
+    const QString reading = QStringLiteral("Reading the installed add-on…");
+    page.show();
+    QTRY_COMPARE(gate->count(), 1);
+    QVERIFY(gate->readers.at(0) != QThread::currentThread());
+    // The page is open while the read waits (this event loop runs), and offers nothing yet.
+    QCOMPARE(label(page, "addonStatus0")->text(), reading);
+    QVERIFY(!button(page, "addonUninstall0")->isEnabled());
+
+    QString expected = QStringLiteral("Installed version 1.2.0");
+    if (meanwhile == QLatin1String("changed")) {
+        QVERIFY(writeRecord(QStringLiteral("1.3.0")));
+        page.refreshAddonStates();
+        gate->go.release();
+        // The first read's result was dropped and a second read started.
+        QTRY_COMPARE(gate->count(), 2);
+        QVERIFY(gate->readers.at(1) != QThread::currentThread());
+        QCOMPARE(label(page, "addonStatus0")->text(), reading);
+        expected = QStringLiteral("Installed version 1.3.0");
+    } else if (meanwhile == QLatin1String("closed")) {
+        page.hide();
+        gate->go.release();
+        QTRY_VERIFY(!page.isReadingRecords());
+        QCOMPARE(label(page, "addonStatus0")->text(), reading);
+        QCOMPARE(gate->count(), 1);
+        page.show();
+        QTRY_COMPARE(gate->count(), 2);
+    }
+    gate->go.release();
+    QTRY_COMPARE(label(page, "addonStatus0")->text(), expected);
+    QVERIFY(button(page, "addonUninstall0")->isEnabled());
 }
 
 void TestAddonManagementPage::uninstall_data()

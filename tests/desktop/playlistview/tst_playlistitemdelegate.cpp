@@ -315,22 +315,24 @@ private slots:
         QCOMPARE(compact.gap, 3);
     }
 
-    void factColumnsEqualWhenNarrow()
+    void factColumnsGiveWayInProportionWhenNarrow()
     {
         const QFont item;
-        const QFont label = detail::factLabelFont(item);
-        const QFont value = detail::factValueFont(item);
-        const QFont mono = detail::factMonospaceFont(item);
-        QVERIFY(mono.fixedPitch());
-        QCOMPARE(mono.styleHint(), QFont::Monospace);
-        const detail::FactColumns wide = detail::factColumns(QRect(0, 0, 900, 80), label, value, mono);
+        const detail::FactFonts fonts{detail::factLabelFont(item), detail::factValueFont(item),
+                                      detail::factMonospaceFont(item), uiScaled(3)};
+        QVERIFY(fonts.time.fixedPitch());
+        QCOMPARE(fonts.time.styleHint(), QFont::Monospace);
+        const detail::FactColumns wide = detail::factColumns(QRect(0, 0, 900, 80), fonts);
         QVERIFY(wide.widths[0] != wide.widths[1]);
         QVERIFY(wide.spacing >= uiScaled(4));
-        const detail::FactColumns narrow = detail::factColumns(QRect(0, 0, 200, 80), label, value, mono);
+        const detail::FactColumns narrow = detail::factColumns(QRect(0, 0, 200, 80), fonts);
         QCOMPARE(narrow.spacing, uiScaled(4));
-        QCOMPARE(narrow.widths[0], (200 - 2 * uiScaled(4)) / 3);
-        QCOMPARE(narrow.widths[1], narrow.widths[0]);
-        QCOMPARE(narrow.widths[2], narrow.widths[0]);
+        QCOMPARE(narrow.widths[0] + narrow.widths[1] + narrow.widths[2], 200 - 2 * uiScaled(4));
+        QVERIFY(narrow.widths[0] > narrow.widths[2]);
+        // A row's own wider value widens its column.
+        detail::FactTexts row;
+        row.values[1] = QStringLiteral("MXF (ProRes 422 HQ)");
+        QVERIFY(detail::factColumns(QRect(0, 0, 900, 80), fonts, row).widths[1] > wide.widths[1]);
     }
 
     void outputLabelsAppearOnlyFromTheProvider()

@@ -2,6 +2,8 @@
 // records and media facts, the row states and descriptions, retranslation, the clock row, the
 // messages to the operator, and document text that tries to be markup or place markers.
 
+#include "app/widgets/controllerskin.h"
+#include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfocenter.h"
 #include "fakemediathumbnailer.h"
 #include "hostservices/networktimeclock.h"
@@ -11,6 +13,7 @@
 #include "playlistview/playlistitemaction.h"
 #include "playlistview/playlistitemoperations.h"
 #include "playlistview/playlistitemroles.h"
+#include "playlistview/widgets/playlistitemdelegate.h"
 #include "playlistview/widgets/playlistlistwidget.h"
 #include "playlistview/widgets/playlistpanel.h"
 #include "playlistview/widgets/playlistpanelclock.h"
@@ -20,6 +23,7 @@
 #include "playlistview/widgets/rowpainting.h"
 #include "support/playlistmodeltestaccess.h"
 #include "support/playlisttestdata.h"
+#include "support/textfit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,6 +40,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QUdpSocket>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -229,6 +234,71 @@ private slots:
         Fixture f({clip});
         f.fake->answer(1, facts(codec, size, rate, channels, 60000));
         QCOMPARE(f.role(1, role).toString(), expected);
+    }
+
+    // The fact lines of a list row show their whole values ("MP4 (H.264)", "1920x1080 25p",
+    // "-96.10 dB", times) in the controller skin, selected or not, in both languages and at the
+    // UI scales the window scaling uses. Texts are taken as the painter receives them.
+    void rowFactsShowWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<double>("scale");
+        for (const char* language : {"en", "ja"}) {
+            for (const bool selected : {false, true}) {
+                for (const double scale : {1.0, 0.75, 1.5})
+                    QTest::addRow("%s %s %.2f", language, selected ? "selected" : "idle", scale)
+                        << QString::fromLatin1(language) << selected << scale;
+            }
+        }
+    }
+
+    void rowFactsShowWhole()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, selected);
+        QFETCH(double, scale);
+        QString error;
+        QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
+        if (language == QLatin1String("ja"))
+            QCoreApplication::installTranslator(&japanese_);
+        setUiScale(scale);
+        const auto restore = qScopeGuard([this] {
+            QCoreApplication::removeTranslator(&japanese_);
+            setUiScale(1.0);
+            qApp->setStyleSheet(QString());
+        });
+        QList<PlaylistItem> clips;
+        for (quint64 id = 1; id <= 3; ++id) {
+            PlaylistItem clip = testClip(id, 1, QStringLiteral("/media/show/clip%1.mp4").arg(id));
+            clip.displayName = QStringLiteral("Clip %1").arg(id);
+            clip.settings.nominalVolumeTenthsDb = -961;
+            clips.append(clip);
+        }
+        Fixture f(clips);
+        for (quint64 id = 1; id <= 3; ++id)
+            f.fake->answer(id, facts(QStringLiteral("H.264"), QSize(1920, 1080), QStringLiteral("25p"), 2, 3599990));
+        // The panel at its least width, which the controller gives it on a 1920-pixel screen.
+        QWidget window;
+        window.setObjectName(QStringLiteral("controllerWindow"));
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(f.panel.get());
+        const auto release = qScopeGuard([&f] { f.panel->setParent(nullptr); });
+        window.resize(f.panel->minimumWidth(), uiScaled(700));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        PlaylistListWidget* list = A::list(*f.panel);
+        if (selected)
+            list->setCurrentItem(A::item(*f.panel, 2));
+        QCOMPARE(A::item(*f.panel, 2)->isSelected(), selected);
+        static_cast<PlaylistItemDelegate*>(list->itemDelegate())->setKeepsPictures(false);
+        QWidget* viewport = list->viewport();
+        const QString cut = plovis::test::elidedPaintedTexts([viewport](QPainter* painter) { viewport->render(painter); },
+                                                             viewport->size());
+        if (const QString dir = qEnvironmentVariable("PLAYLIST_ARTIFACT_DIR"); !dir.isEmpty() && QDir().mkpath(dir))
+            window.grab().save(QStringLiteral("%1/playlistrows_%2_%3_%4.png").arg(dir, language).arg(selected).arg(scale));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     void volumeAndTimes_data()

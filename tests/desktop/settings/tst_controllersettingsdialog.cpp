@@ -16,6 +16,7 @@
 #include "support/logcapture.h"
 
 #include "app/settingsstore.h"
+#include "app/widgets/controllerskin.h"
 #include "app/widgets/uimetrics.h"
 #include "app/widgets/settingsstylesheet.h"
 #include "settingstestfiles.h"
@@ -135,6 +136,8 @@ private slots:
     void sizeRemembered();
     void textsFit_data();
     void textsFit();
+    void framedDialogStaysOnTheScreen_data();
+    void framedDialogStaysOnTheScreen();
 
     // Cards and roles.
     void cardRolePaints_data();
@@ -551,12 +554,17 @@ void TestControllerSettingsDialog::textsFit_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<double>("scale");
     QTest::addColumn<int>("textSize");
+    QTest::addColumn<bool>("skin");
     for (const char* language : {"en", "ja"}) {
         for (const double scale : {1.0, 0.75, 0.5}) {
             for (const int textSize : {0, 2})
                 QTest::addRow("%s scale %.2f text %d", language, scale, textSize) << QString::fromLatin1(language)
-                                                                                   << scale << textSize;
+                                                                                   << scale << textSize << false;
         }
+        // As in the program: the controller skin on the application, the dialog over its window.
+        for (const int textSize : {0, 2})
+            QTest::addRow("%s skin text %d", language, textSize) << QString::fromLatin1(language) << 1.0 << textSize
+                                                                 << true;
     }
 }
 
@@ -568,11 +576,15 @@ void TestControllerSettingsDialog::textsFit()
     QFETCH(QString, language);
     QFETCH(double, scale);
     QFETCH(int, textSize);
+    QFETCH(bool, skin);
     QTranslator japanese;
     if (language == QLatin1String("ja")) {
         QVERIFY(japanese.load(QStringLiteral(":/i18n/plovis_ja.qm")));
         QCoreApplication::installTranslator(&japanese);
     }
+    QString skinError;
+    QVERIFY2(!skin || applyControllerSkin(qApp, defaultControllerSkinKey(), &skinError), qPrintable(skinError));
+    const auto unskin = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     plovis::platform::SimulatedMidi ports;
     plovis::platform::setMidiBackend(&ports);
     setUiScale(scale);
@@ -588,6 +600,7 @@ void TestControllerSettingsDialog::textsFit()
     input.setSettingsMode(true);
     // Over a controller window that fills the screen, as in the program.
     QWidget controller;
+    controller.setObjectName(QStringLiteral("controllerWindow"));
     controller.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     controller.show();
     ControllerSettingsDialog dialog(nullptr, &controller);
@@ -635,9 +648,15 @@ void TestControllerSettingsDialog::textsFit()
     // for more height than the screen has (the window would grow past its bottom and stay so).
     const QRect area = dialog.screen()->availableGeometry();
     const int frame = std::max(0, dialog.frameGeometry().height() - dialog.geometry().height());
+    const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+    const bool pictures = skin && QDir().mkpath(artifacts);
     for (int row = 0; row < list->count(); ++row) {
-        if (dialog.selectPage(list->model()->index(row, 0).data(Qt::UserRole).toString()))
-            QCoreApplication::processEvents();
+        const QString pageId = list->model()->index(row, 0).data(Qt::UserRole).toString();
+        if (!dialog.selectPage(pageId))
+            continue;
+        QCoreApplication::processEvents();
+        if (pictures)
+            dialog.grab().save(QStringLiteral("%1/settings_%2_%3_text%4.png").arg(artifacts, language, pageId).arg(textSize));
     }
     if (dialog.layout())
         dialog.layout()->activate();
@@ -650,6 +669,66 @@ void TestControllerSettingsDialog::textsFit()
                        .arg(dialog.frameGeometry().bottom())
                        .arg(area.height());
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+}
+
+// Framed by a window manager whose title bar is taller than the frame the dialog can guess
+// before it is mapped, the dialog with a page taller than the screen still lies inside the
+// screen's available area (the page scrolls), and a later opening too. Needs the frame: run
+// under openbox with tall titles (the "_openbox" test); offscreen windows have none.
+void TestControllerSettingsDialog::framedDialogStaysOnTheScreen_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << QStringLiteral("en");
+    QTest::newRow("ja") << QStringLiteral("ja");
+}
+
+void TestControllerSettingsDialog::framedDialogStaysOnTheScreen()
+{
+    QFETCH(QString, language);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs a window manager's frame: see tst_controllersettingsdialog_openbox");
+    QTranslator japanese;
+    if (language == QLatin1String("ja")) {
+        QVERIFY(japanese.load(QStringLiteral(":/i18n/plovis_ja.qm")));
+        QCoreApplication::installTranslator(&japanese);
+    }
+    const auto restore = qScopeGuard([&japanese] { QCoreApplication::removeTranslator(&japanese); });
+    QWidget controller;
+    controller.setObjectName(QStringLiteral("controllerWindow"));
+    controller.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    controller.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&controller));
+    for (int opening = 0; opening < 2; ++opening) {
+        ControllerSettingsDialog dialog(nullptr, &controller);
+        auto* controls = new QWidget;
+        auto* layout = new QVBoxLayout(controls);
+        auto* tall = new QWidget(controls);
+        tall->setMinimumHeight(2 * controller.height());
+        layout->addWidget(tall);
+        dialog.setVideoOutputControls(controls);
+        QVERIFY(dialog.selectPage(QStringLiteral("video_output")));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QRect area = dialog.screen()->availableGeometry();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.frameGeometry().top() < dialog.geometry().top(), 10000);
+        const auto where = [&dialog, &area] {
+            return QStringLiteral("opening: frame %1,%2 %3x%4 (window %5x%6) on an area %7x%8")
+                .arg(dialog.frameGeometry().x())
+                .arg(dialog.frameGeometry().y())
+                .arg(dialog.frameGeometry().width())
+                .arg(dialog.frameGeometry().height())
+                .arg(dialog.width())
+                .arg(dialog.height())
+                .arg(area.width())
+                .arg(area.height());
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(area.contains(dialog.frameGeometry()), qPrintable(where()), 10000);
+        const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+        if (opening == 0 && QDir().mkpath(artifacts))
+            dialog.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                .save(QStringLiteral("%1/settings_framed_%2.png").arg(artifacts, language));
+        dialog.hide();
+    }
 }
 
 void TestControllerSettingsDialog::cardRolePaints_data()

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -218,28 +219,74 @@ void AddonManagementPage::retranslateUi()
 
 void AddonManagementPage::refreshAddonStates()
 {
+    ++recordGeneration;
+    showAddonStates();
+    if (isVisible() && !recordReadRunning)
+        startRecordRead();
+}
+
+void AddonManagementPage::startRecordRead()
+{
+    recordReadRunning = true;
+    const quint64 generation = recordGeneration;
+    QStringList ids;
+    for (const AddonRow& row : rows)
+        ids.append(row.id);
+    const auto reader = recordReader ? recordReader : readInstalledAddonSummary;
+    // The worker touches only its copies; the result comes back through the thread's finished
+    // signal, queued to the page (and lost with it when the page is gone).
+    auto summaries = std::make_shared<QList<InstalledAddonSummary>>();
+    QThread* worker = QThread::create([reader, root = root_, ids, summaries] {
+        for (const QString& id : ids)
+            summaries->append(reader(root, id));
+    });
+    worker->setObjectName(QStringLiteral("addonRecordReader"));
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this,
+            [this, generation, summaries] { recordReadFinished(generation, *summaries); });
+    worker->start(QThread::LowPriority);
+}
+
+void AddonManagementPage::recordReadFinished(quint64 generation, const QList<InstalledAddonSummary>& summaries)
+{
+    recordReadRunning = false;
+    if (generation != recordGeneration) {
+        if (isVisible())
+            startRecordRead();
+        return;
+    }
+    for (qsizetype i = 0; i < qsizetype(rows.size()) && i < summaries.size(); ++i)
+        rows[size_t(i)].installed = summaries.at(i);
+    shownRecordGeneration = generation;
+    showAddonStates();
+}
+
+void AddonManagementPage::showAddonStates()
+{
     const QString stateDir = addonManagerStateDir(root_);
     bool anyJobPending = false;
     for (AddonRow& row : rows) {
-        const QJsonObject record = readInstalledAddonRecord(root_, row.id);
+        const bool known = row.installed.has_value();
+        const InstalledAddonSummary record = row.installed.value_or(InstalledAddonSummary{});
         const bool jobPending = QFileInfo::exists(stateDir + QLatin1Char('/') + row.id + QStringLiteral(".job.json"));
         const QString executable = addonExecutableFor(row.id);
         const bool executablePresent = !executable.isEmpty() && QFileInfo::exists(QDir(root_).filePath(executable));
         anyJobPending = anyJobPending || jobPending;
-        const QString installedVersion =
-            record.value(QStringLiteral("manifest")).toObject().value(QStringLiteral("version")).toString();
-        const bool incomplete = isInstalledAddonIncomplete(root_, row.id);
+        const QString& installedVersion = record.version;
+        const bool incomplete = record.incomplete;
 
         QString status;
         if (jobPending)
             status = qtTrId("settings.addons.waiting");
+        else if (!known)
+            status = qtTrId("settings.addons.reading");
         else if (incomplete)
             status = qtTrId("settings.addons.files_missing").arg(elidedOutsideText(installedVersion, kVersionLength));
-        else if (record.isEmpty())
+        else if (!record.installed)
             status = qtTrId(executablePresent ? "settings.addons.manual" : "settings.addons.not_installed");
         else
             status = qtTrId("settings.addons.installed").arg(elidedOutsideText(installedVersion, kVersionLength));
-        if (!jobPending) {
+        if (!jobPending && known) {
             const QString notePath = stateDir + QLatin1Char('/') + row.id + QStringLiteral(".error.txt");
             QFile note(notePath);
             if (note.open(QIODevice::ReadOnly)) {
@@ -253,13 +300,14 @@ void AddonManagementPage::refreshAddonStates()
             status += QStringLiteral("  \u00B7  ") + qtTrId("settings.addons.available").arg(row.shippedVersion);
         row.statusLabel->setText(status);
 
-        const bool wouldChange = record.isEmpty() || incomplete
+        const bool wouldChange = !record.installed || incomplete
                                  || compareAddonVersions(installedVersion, row.shippedVersion) < 0;
-        setButtonEnabled(row.installButton, !busy && !jobPending && !row.shippedPackagePath.isEmpty()
-                                                && !(executablePresent && record.isEmpty()) && wouldChange);
+        setButtonEnabled(row.installButton, known && !busy && !jobPending && !row.shippedPackagePath.isEmpty()
+                                                && !(executablePresent && !record.installed) && wouldChange);
         row.installButton->setText(
-            qtTrId(record.isEmpty() || incomplete ? "settings.addons.install" : "settings.addons.update"));
-        setButtonEnabled(row.uninstallButton, !busy && !jobPending && (!record.isEmpty() || executablePresent));
+            qtTrId(!record.installed || incomplete ? "settings.addons.install" : "settings.addons.update"));
+        setButtonEnabled(row.uninstallButton,
+                         known && !busy && !jobPending && (record.installed || executablePresent));
     }
     // A waiting job would refuse the install only after the agreement: say so before, by the button.
     setButtonEnabled(installFromPackageButton, !busy && !anyJobPending);
@@ -384,8 +432,8 @@ bool AddonManagementPage::prepareInstall(const QString& packagePath, const QStri
 void AddonManagementPage::uninstallAddon(int rowIndex)
 {
     const AddonRow& row = rowAt(rowIndex);
-    const QJsonObject record = readInstalledAddonRecord(root_, row.id);
-    const QString question = qtTrId(record.isEmpty() ? "settings.addons.confirm_manual_uninstall"
+    const bool recorded = row.installed && row.installed->installed;
+    const QString question = qtTrId(!recorded ? "settings.addons.confirm_manual_uninstall"
                                                      : "settings.addons.confirm_uninstall")
                                  .arg(row.nameLabel->text());
     if (!prompts.confirmUninstall || !prompts.confirmUninstall(this, question))
@@ -432,6 +480,15 @@ void AddonManagementPage::showEvent(QShowEvent* event)
         catalogScanned = true;
         scanShippedPackages();
     }
+    if (shownRecordGeneration != recordGeneration && !recordReadRunning)
+        startRecordRead();
+}
+
+void AddonManagementPage::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Whatever a running read brings is older than the next opening.
+    ++recordGeneration;
 }
 
 void AddonManagementPage::changeEvent(QEvent* event)

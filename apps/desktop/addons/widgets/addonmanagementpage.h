@@ -5,8 +5,11 @@
 // "addon-packages", the vendor runtime's state and what the network video output is doing; install
 // from the shipped package or a chosen file, uninstall, and the restart question. The page never
 // changes the installation: it verifies, asks, and queues a job file through the add-on requests;
-// the manager applies it once the controller has exited. GUI thread only, synchronous.
+// the manager applies it once the controller has exited. GUI thread only; the installed records
+// (up to 16 MiB each) are read on a worker thread while the page is shown, and the rows fill in
+// when the read is done.
 
+#include "libs/addon-core/addoninstalledrecord.h"
 #include "libs/addon-core/addonpackage.h"
 
 #include <QString>
@@ -15,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QMessageBox;
@@ -43,6 +47,7 @@ public:
         QString shippedVersion;      // of the best shipped package; empty when there is none
         QString shippedPackagePath;
         QString shippedPackageSha256;
+        std::optional<InstalledAddonSummary> installed;  // none until the first read is done
     };
 
     // The questions the page asks, each replaceable (tests answer them). Every one runs modally
@@ -64,9 +69,12 @@ public:
     explicit AddonManagementPage(QWidget* parent = nullptr, const QString& installRoot = QString());
 
     Prompts prompts;
+    // Reads a row's installed record; runs on a worker thread (default: readInstalledAddonSummary).
+    std::function<InstalledAddonSummary(const QString& root, const QString& id)> recordReader;
 
     void retranslateUi();
-    // The rows' texts and buttons from the state folder, the installation and the last scan.
+    // The rows' texts and buttons from the state folder, the installation and the last scan; the
+    // records are read again off the GUI thread (at once when shown, else when next shown).
     void refreshAddonStates();
     // Finds the best shipped package of each row in installRoot + "/addon-packages".
     void scanShippedPackages();
@@ -83,6 +91,8 @@ public:
     QString installRoot() const { return root_; }
     QString shippedPackagesDir() const;
     bool isBusy() const { return busy; }
+    // A read of the installed records is running (its result may still be dropped).
+    bool isReadingRecords() const { return recordReadRunning; }
 
     // The restart question box "addonRestartDialog" over the parent, its buttons in the UI language.
     static std::unique_ptr<QMessageBox> createRestartQuestionBox(QWidget* parent);
@@ -97,12 +107,16 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     AddonRow& rowAt(int index);
     void buildRow(int index, const QString& id);
     void finishInstall(bool prepared, const QString& error);
+    void showAddonStates();
+    void startRecordRead();
+    void recordReadFinished(quint64 generation, const QList<InstalledAddonSummary>& summaries);
 
     std::array<AddonRow, 1> rows;
     QLabel* titleLabel = nullptr;
@@ -114,6 +128,11 @@ private:
     bool busy = false;
     bool catalogScanInProgress = false;
     bool catalogScanned = false;
+    // Each request to read the records moves the generation on; a read that finishes with an
+    // older one (the records changed or the page was closed meanwhile) is dropped.
+    quint64 recordGeneration = 0;
+    quint64 shownRecordGeneration = 0;  // the generation the rows' summaries come from
+    bool recordReadRunning = false;
     QString root_;
 };
 

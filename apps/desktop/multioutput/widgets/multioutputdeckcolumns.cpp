@@ -102,6 +102,9 @@ void MultiOutputDeckColumns::buildLayout(int deckIndex, MultiOutputDeckControls&
     c.scalingLabel = new QLabel(monitorPage);
     c.scalingCombo = new QComboBox(monitorPage);
     c.scalingCombo->setObjectName(QStringLiteral("multiOutputScaling%1").arg(n));
+    // Its texts change with the language while the window is open: the box follows them (the
+    // width of the first texts cut the longer Japanese ones).
+    c.scalingCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // The texts come with retranslate.
     c.scalingCombo->addItem(QString(), false);
     c.scalingCombo->addItem(QString(), true);

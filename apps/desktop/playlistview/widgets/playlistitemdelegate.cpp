@@ -383,10 +383,13 @@ void paintListRow(QPainter* painter, const QStyleOptionViewItem& option, const Q
     const int y3 = y2 + S(1) + lineHeight;
 
     const QFont& itemFont = state.item.font;
-    const QFont labelFont = detail::factLabelFont(itemFont);
-    const QFont valueFont = detail::factValueFont(itemFont);
-    const QFont monoFont = detail::factMonospaceFont(itemFont);
-    const detail::FactColumns columns = detail::factColumns(facts, labelFont, valueFont, monoFont);
+    const auto text = [&index](int role) { return index.data(role).toString(); };
+    const detail::FactLayout factLayout = detail::factLayout(
+        facts, itemFont,
+        {{text(InPointTextRole), text(OutPointTextRole), text(DurationTextRole)},
+         {text(ResolutionTextRole), text(TypeTextRole), text(VolumeTextRole)}});
+    const detail::FactColumns& columns = factLayout.columns;
+    const detail::FactFonts& factFonts = factLayout.fonts;
     paintListBadges(painter, index, state, thumbnail, facts, facts.left() + columns.spacing + columns.widths[0],
                     content.bottom() + 1 - S(14));
 
@@ -405,8 +408,8 @@ void paintListRow(QPainter* painter, const QStyleOptionViewItem& option, const Q
                       QFontMetrics(titleFont).elidedText(index.data(DisplayNameRole).toString(), Qt::ElideMiddle, title.width()));
 
     const LabeledValuesContext lines{painter,     facts,    lineHeight, columns.widths[0], columns.widths[1],
-                                     columns.spacing, labelFont, state.tertiary, monoFont, valueFont, S(3)};
-    const auto text = [&index](int role) { return index.data(role).toString(); };
+                                     columns.spacing, factFonts.label, state.tertiary, factFonts.time,
+                                     factFonts.value, factFonts.labelSpacing};
     paintLabeledValues(lines, y1,
                        {{{qtTrId("playlist.item.in_label"), text(InPointTextRole), true},
                          {qtTrId("playlist.item.out_label"), text(OutPointTextRole), true},
@@ -660,31 +663,46 @@ size_t qHash(const ShadowKey& key, size_t seed = 0)
 
 namespace detail {
 
-FactColumns factColumns(const QRect& facts, const QFont& labelFont, const QFont& valueFont, const QFont& monoFont)
+FactColumns factColumns(const QRect& facts, const FactFonts& fonts, const FactTexts& row)
 {
-    const QFontMetrics label(labelFont);
-    const QFontMetrics value(valueFont);
-    const int t = QFontMetrics(monoFont).horizontalAdvance(QStringLiteral("00:00:00.00"));
-    const int r = value.horizontalAdvance(QStringLiteral("3840x2160 60p"));
+    // Widths as the painter lays the texts out, rounded up: a whole-pixel advance can be a
+    // fraction short of the text, which is then elided.
+    const auto width = [](const QFont& font, const QString& text) {
+        return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+    };
     const std::array<std::pair<const char*, const char*>, 3> labels{{{QT_TRID_NOOP("playlist.item.in_label"), QT_TRID_NOOP("playlist.item.resolution_label")},
                                                                     {QT_TRID_NOOP("playlist.item.out_label"), QT_TRID_NOOP("playlist.item.type_label")},
                                                                     {QT_TRID_NOOP("playlist.item.duration_label"), QT_TRID_NOOP("playlist.item.volume_label")}}};
+    // Every row holds at least these, so the columns of rows with usual texts line up.
+    const QString time = QStringLiteral("00:00:00.00");
+    const std::array<QString, 3> usualValues{QStringLiteral("3840x2160 60p"), QStringLiteral("MP4 (H.264)"),
+                                             QStringLiteral("-96.10 dB")};
     FactColumns columns;
     int total = 0;
     for (size_t i = 0; i < 3; ++i) {
-        const int labelWidth = std::max(label.horizontalAdvance(qtTrId(labels[i].first)),
-                                        label.horizontalAdvance(qtTrId(labels[i].second)));
-        columns.widths[i] = labelWidth + (i == 0 && r > t ? r : t) + S(3);
+        const int labelWidth = std::max(width(fonts.label, qtTrId(labels[i].first)), width(fonts.label, qtTrId(labels[i].second)));
+        const int valueWidth = std::max({width(fonts.time, time), width(fonts.time, row.times[i]),
+                                         width(fonts.value, usualValues[i]), width(fonts.value, row.values[i])});
+        columns.widths[i] = labelWidth + fonts.labelSpacing + valueWidth;
         total += columns.widths[i];
     }
-    const int digit = value.horizontalAdvance(QLatin1Char('0'));
+    const int digit = QFontMetrics(fonts.value).horizontalAdvance(QLatin1Char('0'));
     const int free = facts.width() - total;
-    columns.spacing = std::clamp(free / 4, 3 * digit, 6 * digit);
-    columns.spacing = std::min(columns.spacing, free / 2);
-    if (columns.spacing < S(4)) {
-        columns.spacing = S(4);
-        columns.widths.fill((facts.width() - 2 * columns.spacing) / 3);
+    if (free >= 2 * S(4)) {
+        columns.fits = true;
+        columns.spacing = std::clamp(free / 4, 3 * digit, 6 * digit);
+        columns.spacing = std::min(columns.spacing, free / 2);
+        return columns;
     }
+    // Too narrow for every text: each column gives up room in proportion to its width.
+    columns.spacing = S(4);
+    const int room = std::max(0, facts.width() - 2 * columns.spacing);
+    int given = 0;
+    for (size_t i = 0; i < 2; ++i) {
+        columns.widths[i] = total > 0 ? int(qint64(columns.widths[i]) * room / total) : room / 3;
+        given += columns.widths[i];
+    }
+    columns.widths[2] = room - given;
     return columns;
 }
 
@@ -705,16 +723,28 @@ QFont factLabelFont(const QFont& itemFont)
     return derivedFont(itemFont, F(10));
 }
 
-QFont factValueFont(const QFont& itemFont)
+FactLayout factLayout(const QRect& facts, const QFont& itemFont, const FactTexts& row)
 {
-    return derivedFont(itemFont, F(14), false);
+    FactLayout layout;
+    for (int size = F(14); size >= F(12); --size) {
+        layout.fonts = {factLabelFont(itemFont), factValueFont(itemFont, size), factMonospaceFont(itemFont, size), S(3)};
+        layout.columns = factColumns(facts, layout.fonts, row);
+        if (layout.columns.fits)
+            break;
+    }
+    return layout;
 }
 
-QFont factMonospaceFont(const QFont& itemFont)
+QFont factValueFont(const QFont& itemFont, int pixelSize)
+{
+    return derivedFont(itemFont, pixelSize > 0 ? pixelSize : F(14), false);
+}
+
+QFont factMonospaceFont(const QFont& itemFont, int pixelSize)
 {
     // Families that exist on Linux first: a lone "Consolas" is resolved by fontconfig to whatever
     // monospace substitute a machine happens to have, which changes the row's width.
-    QFont font = factValueFont(itemFont);
+    QFont font = factValueFont(itemFont, pixelSize);
     font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono CJK JP"),
                       QStringLiteral("Consolas")});
     font.setStyleHint(QFont::Monospace);

@@ -1081,6 +1081,45 @@ void ControllerSettingsDialog::showEvent(QShowEvent* event)
     navigationList_->setFocus(Qt::OtherFocusReason);
 }
 
+// The window manager frames the window only after it is mapped, and the frame it draws may be
+// taller than the one fitToContents guessed: once the frame is known, the size and place are
+// bounded by it (the window manager moves the window when it frames it).
+void ControllerSettingsDialog::keepFrameOnScreen()
+{
+    QWidget* anchor = parentWidget() ? parentWidget() : this;
+    QScreen* screen = anchor->screen();
+    if (!screen || !isVisible())
+        return;
+    const QRect outer = frameGeometry();
+    const QSize margins = outer.size() - geometry().size();
+    if (margins.height() <= 0)
+        return;  // not framed (yet)
+    const QRect area = screen->availableGeometry();
+    const QSize room = (area.size() - margins).expandedTo(minimumSize());
+    setMaximumSize(room);
+    if (width() > room.width() || height() > room.height()) {
+        resize(size().boundedTo(room));
+        fittedSize_ = fittedSize_.isValid() ? fittedSize_.boundedTo(room) : size();
+    }
+    QRect placed(outer.topLeft(), size() + margins);
+    if (placed.right() > area.right())
+        placed.moveRight(area.right());
+    if (placed.bottom() > area.bottom())
+        placed.moveBottom(area.bottom());
+    if (placed.left() < area.left())
+        placed.moveLeft(area.left());
+    if (placed.top() < area.top())
+        placed.moveTop(area.top());
+    if (placed.topLeft() != outer.topLeft())
+        move(placed.topLeft());
+}
+
+void ControllerSettingsDialog::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    keepFrameOnScreen();
+}
+
 void ControllerSettingsDialog::hideEvent(QHideEvent* event)
 {
     const QSize current = size();

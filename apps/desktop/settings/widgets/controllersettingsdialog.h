@@ -195,6 +195,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -229,6 +230,7 @@ private:
     void applyAudioOnlyState();
     void fitToContents();
     void placeOverParent();
+    void keepFrameOnScreen();
 
     QPointer<plovis::SwitcherController> switcher_;
     plovis::UiLanguageManager* languages_ = nullptr;

@@ -16,6 +16,7 @@
 #include "desktop/widgetsupport/modalscript.h"
 #include "desktop/widgetsupport/taggingtranslator.h"
 #include "support/logcapture.h"
+#include "support/textfit.h"
 #include "support/userfolders.h"
 
 #include <QApplication>
@@ -28,8 +29,10 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -555,6 +558,32 @@ private slots:
         QCOMPARE(c.blackButton->text(), QStringLiteral("T[multi_output.black] %1 %2"));
         // Deck 0 was not retranslated.
         QVERIFY(!f.controls(0).syncCheck->text().startsWith(QStringLiteral("T[")));
+    }
+
+    // The language switched while the window is open (as on the settings page): each aspect box
+    // shows its whole texts in the new language (it kept the width of its first texts, and the
+    // longer Japanese ones were cut).
+    void aspectBoxFollowsTheLanguage()
+    {
+        Fixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QString error;
+        QVERIFY2(language->setLanguage(plovis::UiLanguage::Japanese, &error), qPrintable(error));
+        const auto english = qScopeGuard([this] { language->setLanguage(plovis::UiLanguage::English); });
+        f.window->retranslate();
+        if (QLayout* layout = f.window->layout())
+            layout->activate();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 2; ++i) {
+            QComboBox* box = f.controls(i).scalingCombo;
+            QCOMPARE(box->itemText(0), qtTrId("settings.video_output.scaling_stretch"));
+            const QString cut = plovis::test::clippedComboText(box);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        }
+        const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+        if (QDir().mkpath(artifacts))
+            f.window->grab().save(artifacts + QStringLiteral("/multioutput_columns_ja.png"));
     }
 
     void transportButtonsReachTheCurrentDeck()
