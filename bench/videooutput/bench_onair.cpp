@@ -8,7 +8,9 @@
 //   queue, videorate at most 15 fps and videoscale to 960x540 to a copying app sink (the
 //   monitor); sound: audioconvert ! audioresample ! F32 48 kHz ! scaletempo ! level (5 ms,
 //   messages popped from the bus) ! volume ! a clocked fake sink. The engine's sound also goes
-//   through its 16-channel trim to a bridge to nothing here; the peer leaves that step out.
+//   through its 16-channel trim into the program's audio bridge; the peer leaves that step out.
+// The engine composes and presents only the ticks whose picture changes, so the peer runs at 60
+// and at the clip's own 25 fps.
 // Also the TAKE-to-first-presented-frame latency in compositor ticks, and the resident memory
 // each pass of End Mode Repeat leaves behind: while a pass plays to its end, the same 1 s clip
 // is cued on the other deck, then taken (a cut, so the old deck's graph is retired) and played;
