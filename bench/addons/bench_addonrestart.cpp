@@ -40,7 +40,7 @@ QList<QByteArray> runs(const QString& base)
     return lines;
 }
 
-void BM_HandOver(benchmark::State& state)
+void BM_HandOverNoPeer(benchmark::State& state)
 {
     double totalMs = 0;
     for (auto _ : state) {
@@ -70,9 +70,9 @@ void BM_HandOver(benchmark::State& state)
     }
     state.counters["handover_ms"] = benchmark::Counter(totalMs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_HandOver)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandOverNoPeer)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-void BM_EarlyManagerExit(benchmark::State& state)
+void BM_EarlyManagerExitNoPeer(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("Orvane"));
@@ -95,7 +95,7 @@ void BM_EarlyManagerExit(benchmark::State& state)
     }
     state.counters["early_exit_ms"] = benchmark::Counter(totalMs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_EarlyManagerExit)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EarlyManagerExitNoPeer)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -72,16 +72,16 @@ QString hugePicture()
     return path;
 }
 
-void BM_TimecodeOfAMoovOfTinyBoxes(benchmark::State& state)
+void BM_TimecodeOfAMoovOfTinyBoxesNoPeer(benchmark::State& state)
 {
     const QString path = hostileMoov();
     for (auto _ : state)
         benchmark::DoNotOptimize(readQuickTimeTimecode(path));
     state.counters["peak_MiB"] = peakResidentMiB();
 }
-BENCHMARK(BM_TimecodeOfAMoovOfTinyBoxes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimecodeOfAMoovOfTinyBoxesNoPeer)->Unit(benchmark::kMillisecond);
 
-void BM_OversizedPictureCheck(benchmark::State& state)
+void BM_OversizedPictureCheckNoPeer(benchmark::State& state)
 {
     const QString path = hugePicture();
     if (plovis::oversizedPictureMessage(path).isEmpty()) {
@@ -92,7 +92,7 @@ void BM_OversizedPictureCheck(benchmark::State& state)
         benchmark::DoNotOptimize(plovis::oversizedPictureMessage(path));
     state.counters["peak_MiB"] = peakResidentMiB();
 }
-BENCHMARK(BM_OversizedPictureCheck)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OversizedPictureCheckNoPeer)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,8 +1,11 @@
 // Media probing after a project opens: every clip of a generated project (links to one 1080p
 // H.264 + AAC file, so each clip is its own job) asked of the playlist's thumbnail store as the
-// playlist panel asks on open, beside one gst-discoverer-1.0 process per file on the same links,
-// in one run. Reported, median of three: CPU seconds a clip (every thread of the process; the
-// peer's from its reaped processes), the cores in use while probing, the share of the probing CPU
+// playlist panel asks on open, beside the same probe done in this process without the program: on
+// two threads (the thumbnailer's pool has two), each file through the pipeline a user would write
+// for a first-frame thumbnail and its facts (uridecodebin ! queue ! videoconvert ! videoscale
+// add-borders ! 240x136 RGBA ! appsink), PAUSED, its preroll frame copied out, the duration
+// asked, then NULL; in the same run. Reported, median of three: CPU seconds a clip (every thread
+// of the process, the peer's likewise), the cores in use while probing, the share of the probing CPU
 // spent on threads below normal priority, the RSS while probing beside the RSS of the same
 // project before probing began, and the GUI thread's CPU a clip (the store's and thumbnailer's
 // side of each answer).
@@ -15,13 +18,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <gst/app/gstappsink.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
+#include <QImage>
 #include <QSet>
-#include <QStandardPaths>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -32,6 +37,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -42,7 +48,7 @@ namespace {
 using plovis::test::MediaSpec;
 
 constexpr int kClips = 200;       // through the store, per trial
-constexpr int kPeerFiles = 24;    // one discoverer process each, per trial
+constexpr int kPeerFiles = 100;   // through the in-process peer, per trial
 
 QTemporaryDir& folder()
 {
@@ -107,9 +113,14 @@ qint64 rssKiB()
 class ThreadSampler
 {
 public:
+    // The threads that already exist count only their CPU from now on: GStreamer's pooled
+    // streaming threads live on from the peer's pipelines into the store's.
     ThreadSampler()
-        : worker([this] { run(); })
     {
+        sample();
+        for (auto& [tid, reading] : readings)
+            reading.base = reading.ticks;
+        worker = std::thread([this] { run(); });
     }
     ~ThreadSampler() { stop(); }
     void stop()
@@ -126,9 +137,10 @@ public:
         for (const auto& [tid, reading] : readings) {
             if (tid == guiThread)
                 continue;
-            all += double(reading.ticks);
+            const double ticks = double(reading.ticks - reading.base);
+            all += ticks;
             if (reading.nice > 0)
-                low += double(reading.ticks);
+                low += ticks;
         }
         return all > 0 ? low / all : 0;
     }
@@ -137,6 +149,7 @@ public:
 private:
     struct Reading {
         long long ticks = 0;
+        long long base = 0;
         long nice = 0;
     };
     void run()
@@ -257,17 +270,65 @@ ProbeRun probeProject(const QStringList& files)
     return run;
 }
 
-// CPU seconds a file of gst-discoverer-1.0, one process per file.
-double discovererPerFile(const QString& tool, const QStringList& files)
+// One file through the peer's pipeline: its first frame at thumbnail size and its duration;
+// false when either is missing.
+bool probeInPipeline(const QString& file)
 {
-    const double start = cpuSeconds(RUSAGE_CHILDREN);
-    for (const QString& file : files) {
-        QProcess process;
-        process.start(tool, {QStringLiteral("-t"), QStringLiteral("5"), file});
-        process.waitForFinished(-1);
-        process.readAllStandardOutput();
+    const QByteArray description =
+        "uridecodebin uri=\"" + QUrl::fromLocalFile(file).toEncoded()
+        + "\" ! queue max-size-buffers=2 ! videoconvert ! videoscale add-borders=true ! "
+          "video/x-raw,format=RGBA,width=240,height=136,pixel-aspect-ratio=1/1 ! "
+          "appsink name=sink sync=false max-buffers=1 drop=true";
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.constData(), &error);
+    g_clear_error(&error);
+    if (!pipeline)
+        return false;
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    bool ok = false;
+    if (sink && gst_element_set_state(pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE
+        && gst_element_get_state(pipeline, nullptr, nullptr, 5 * GST_SECOND) == GST_STATE_CHANGE_SUCCESS) {
+        if (GstSample* sample = gst_app_sink_try_pull_preroll(GST_APP_SINK(sink), 5 * GST_SECOND)) {
+            GstMapInfo map;
+            GstBuffer* buffer = gst_sample_get_buffer(sample);
+            if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+                QImage image(240, 136, QImage::Format_RGBA8888);
+                if (map.size >= std::size_t(image.sizeInBytes())) {
+                    std::memcpy(image.bits(), map.data, std::size_t(image.sizeInBytes()));
+                    gint64 duration = -1;
+                    ok = gst_element_query_duration(pipeline, GST_FORMAT_TIME, &duration) && duration > 0;
+                }
+                gst_buffer_unmap(buffer, &map);
+            }
+            gst_sample_unref(sample);
+        }
     }
-    return (cpuSeconds(RUSAGE_CHILDREN) - start) / files.size();
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    if (sink)
+        gst_object_unref(sink);
+    gst_object_unref(pipeline);
+    return ok;
+}
+
+// CPU seconds a file of the peer (every thread of the process), the files shared by two threads;
+// negative when a file failed.
+double pipelinePeerPerFile(const QStringList& files)
+{
+    std::atomic_int next{0};
+    std::atomic_bool failed{false};
+    const auto work = [&] {
+        for (int index = next++; index < files.size(); index = next++) {
+            if (!probeInPipeline(files.at(index)))
+                failed.store(true);
+        }
+    };
+    const double start = cpuSeconds(RUSAGE_SELF);
+    std::thread first(work);
+    std::thread second(work);
+    first.join();
+    second.join();
+    const double perFile = (cpuSeconds(RUSAGE_SELF) - start) / files.size();
+    return failed.load() ? -1.0 : perFile;
 }
 
 template<typename T>
@@ -277,12 +338,11 @@ T median(std::array<T, 3> values)
     return values[1];
 }
 
-void BM_ProbeProjectBesideDiscovererPerFile(benchmark::State& state)
+void BM_ProbeProjectBesideInProcessPipelines(benchmark::State& state)
 {
     const QStringList files = clipLinks(kClips);
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("gst-discoverer-1.0"));
-    if (files.isEmpty() || tool.isEmpty()) {
-        state.SkipWithError("gst-discoverer-1.0 or the generated clip is missing");
+    if (files.isEmpty()) {
+        state.SkipWithError("the generated clip is missing");
         return;
     }
     for (auto _ : state) {
@@ -290,8 +350,8 @@ void BM_ProbeProjectBesideDiscovererPerFile(benchmark::State& state)
         std::array<double, 3> peer{};
         for (int trial = 0; trial < 3; ++trial) {
             runs[trial] = probeProject(files);
-            peer[trial] = discovererPerFile(tool, files.mid(trial * kPeerFiles, kPeerFiles));
-            if (!runs[trial].ok)
+            peer[trial] = pipelinePeerPerFile(files.mid(trial * (kClips - kPeerFiles) / 2, kPeerFiles));
+            if (!runs[trial].ok || peer[trial] < 0)
                 state.SkipWithError("a clip got no facts");
         }
         const auto of = [&runs](double ProbeRun::*field) {
@@ -310,7 +370,7 @@ void BM_ProbeProjectBesideDiscovererPerFile(benchmark::State& state)
     }
     state.counters["clips"] = kClips;
 }
-BENCHMARK(BM_ProbeProjectBesideDiscovererPerFile)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProbeProjectBesideInProcessPipelines)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -228,7 +228,7 @@ void BM_GstLaunchDecodePeer(benchmark::State& state)
 }
 BENCHMARK(BM_GstLaunchDecodePeer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void BM_Playlist500(benchmark::State& state)
+void BM_Playlist500NoPeer(benchmark::State& state)
 {
     const QStringList files = linkedFiles(500);
     if (files.isEmpty()) {
@@ -241,7 +241,7 @@ void BM_Playlist500(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * files.size());
 }
-BENCHMARK(BM_Playlist500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Playlist500NoPeer)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

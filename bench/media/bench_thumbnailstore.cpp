@@ -1,5 +1,7 @@
 // The memory the thumbnail store holds for 10,000 clips with distinct 240 x 136 thumbnails, and
-// the cost of storing them, beside the peer: the same images kept in a bare hash. The resident set
+// the cost of storing them, beside the peer: the same images inserted into a QCache of the same
+// byte budget (the store's default limit, each image's cost its bytes), which drops the least
+// recently used past it as the store does. The resident set
 // is read from /proc/self/statm before and after; the store's row also gives the process's RSS
 // after beside its RSS with the idle project (the 10,000-clip model loaded, nothing stored),
 // and the bytes of pictures the store keeps within its limit.
@@ -10,8 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCache>
 #include <QFile>
-#include <QHash>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -91,22 +93,25 @@ void BM_StoreDistinctThumbnails(benchmark::State& state)
 }
 BENCHMARK(BM_StoreDistinctThumbnails)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The peer: the same images in a hash by clip ID, with no store, no model and no signals.
-void BM_StoreDistinctThumbnailsPeerBareHash(benchmark::State& state)
+// The peer: the same images in a QCache bounded by the store's byte budget, cost = bytes, by
+// clip ID; no model and no signals.
+void BM_StoreDistinctThumbnailsPeerByteBoundedQCache(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        auto images = std::make_unique<QHash<quint64, QImage>>();
+        auto images = std::make_unique<QCache<quint64, QImage>>(PlaylistThumbnailStore::defaultKeptThumbnailBytes);
+        malloc_trim(0);
         const qint64 before = residentBytes();
         state.ResumeTiming();
         for (int i = 0; i < kClips; ++i) {
-            QImage image(240, 136, QImage::Format_RGBA8888);
-            image.fill(QColor::fromRgb(i % 256, (i / 256) % 256, 90));
-            images->insert(quint64(i) + 1, image);
+            auto* image = new QImage(240, 136, QImage::Format_RGBA8888);
+            image->fill(QColor::fromRgb(i % 256, (i / 256) % 256, 90));
+            images->insert(quint64(i) + 1, image, image->sizeInBytes());
         }
         state.PauseTiming();
         const qint64 grown = residentBytes() - before;
         state.counters["distinctImages"] = double(images->size());
+        state.counters["keptMiB"] = double(images->totalCost()) / (1024.0 * 1024.0);
         state.counters["residentMiB"] = double(grown) / (1024.0 * 1024.0);
         state.counters["bytesPerThumbnail"] = double(grown) / kClips;
         images.reset();
@@ -114,7 +119,7 @@ void BM_StoreDistinctThumbnailsPeerBareHash(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_StoreDistinctThumbnailsPeerBareHash)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StoreDistinctThumbnailsPeerByteBoundedQCache)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

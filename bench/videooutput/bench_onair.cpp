@@ -1,7 +1,16 @@
 // Steady ON AIR playback of a generated 1920x1080 clip through the dual-deck engine (decode,
-// upload, compose at 60 fps, present, 15 fps monitor) as CPU seconds per second of programme,
-// beside what a user would run instead in the same run: a plain playbin of the same file to
-// synchronised fake sinks (gst-launch-1.0 playbin uri=… video-sink=fakesink audio-sink=fakesink).
+// upload, compose at 60 fps, present, 15 fps monitor, and the sound converted, trimmed, metered
+// and handed on in step with the clock) as CPU seconds per second of programme, beside the same
+// work as one GStreamer pipeline in this process, in the same run:
+//   filesrc ! decodebin, video: queue ! videoconvert ! 1920x1080 BGRA ! compositor at 60 (and,
+//   as the second peer row, 25) fps ! tee, one branch to an app sink that copies every frame as
+//   the offscreen window's memory swap chain does at each present, the other through a leaky
+//   queue, videorate at most 15 fps and videoscale to 960x540 to a copying app sink (the
+//   monitor); sound: audioconvert ! audioresample ! F32 48 kHz ! scaletempo ! level (5 ms,
+//   messages popped from the bus) ! volume ! a clocked fake sink. The engine's sound also goes
+//   through its 16-channel trim into the program's audio bridge; the peer leaves that step out.
+// The engine composes and presents only the ticks whose picture changes, so the peer runs at 60
+// and at the clip's own 25 fps.
 // Also the TAKE-to-first-presented-frame latency in compositor ticks, and the resident memory
 // each pass of End Mode Repeat leaves behind: while a pass plays to its end, the same 1 s clip
 // is cued on the other deck, then taken (a cut, so the old deck's graph is retired) and played;
@@ -26,11 +35,13 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -204,7 +215,7 @@ bool playToEnd(DualDeckBackend& backend)
     return false;
 }
 
-void BM_RepeatPass(benchmark::State& state)
+void BM_RepeatPassNoPeer(benchmark::State& state)
 {
     const QString clip = clipPath(kRepeatClipMs);
     OnAirRig rig;
@@ -242,35 +253,111 @@ void BM_RepeatPass(benchmark::State& state)
     }
 }
 
-void BM_PlaybinPlayback(benchmark::State& state)
+// Copies every frame it is given into a buffer of its own, as a memory swap chain's present.
+struct CopyingSink
+{
+    std::vector<guint8> copy;
+    std::uint64_t frames = 0;
+
+    static GstFlowReturn onSample(GstAppSink* sink, gpointer data)
+    {
+        auto* self = static_cast<CopyingSink*>(data);
+        GstSample* sample = gst_app_sink_pull_sample(sink);
+        if (!sample)
+            return GST_FLOW_EOS;
+        GstMapInfo map;
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            self->copy.resize(map.size);
+            std::memcpy(self->copy.data(), map.data, map.size);
+            gst_buffer_unmap(buffer, &map);
+            ++self->frames;
+        }
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    }
+    void attach(GstElement* pipeline, const char* name)
+    {
+        GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), name);
+        GstAppSinkCallbacks callbacks{};
+        callbacks.new_sample = &CopyingSink::onSample;
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+        gst_object_unref(sink);
+    }
+};
+
+void popMessagesFor(int milliseconds, GstBus* bus)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        QCoreApplication::processEvents();
+        while (GstMessage* message = gst_bus_pop(bus))
+            gst_message_unref(message);
+        QThread::msleep(10);
+    }
+}
+
+// Arg: the compositor's output rate.
+void BM_ComposedPipelinePlayback(benchmark::State& state)
 {
     const QString clip = clipPath((kSeconds + 3) * 1000);
     if (clip.isEmpty()) {
         state.SkipWithError("no clip");
         return;
     }
-    const QByteArray uri = QUrl::fromLocalFile(clip).toEncoded();
+    const QString description =
+        QStringLiteral(
+            "filesrc location=\"%1\" ! decodebin name=decode "
+            "decode. ! queue max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! videoconvert ! "
+            "video/x-raw,format=BGRA,width=1920,height=1080 ! compositor name=mix background=black ! "
+            "video/x-raw,format=BGRA,width=1920,height=1080,framerate=%2/1 ! tee name=split "
+            "split. ! queue max-size-buffers=1 max-size-bytes=0 max-size-time=0 ! "
+            "appsink name=program sync=true emit-signals=false enable-last-sample=false "
+            "split. ! queue leaky=downstream max-size-buffers=1 max-size-bytes=0 max-size-time=0 ! "
+            "videorate drop-only=true max-rate=15 ! videoscale ! video/x-raw,width=960,height=540 ! "
+            "appsink name=monitor sync=false enable-last-sample=false "
+            "decode. ! queue ! audioconvert ! audioresample ! "
+            "audio/x-raw,format=F32LE,rate=48000,layout=interleaved ! scaletempo ! "
+            "level post-messages=true interval=5000000 ! volume ! fakesink sync=true")
+            .arg(clip)
+            .arg(state.range(0));
     for (auto _ : state) {
-        GstElement* playbin = makePeerPlaybin(uri, true);
-        gst_element_set_state(playbin, GST_STATE_PLAYING);
-        gst_element_get_state(playbin, nullptr, nullptr, 10 * GST_SECOND);
-        QThread::msleep(500);
+        GError* error = nullptr;
+        GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
+        if (error || !pipeline) {
+            state.SkipWithError(error ? error->message : "no pipeline");
+            g_clear_error(&error);
+            if (pipeline)
+                gst_object_unref(pipeline);
+            break;
+        }
+        CopyingSink program, monitor;
+        program.attach(pipeline, "program");
+        monitor.attach(pipeline, "monitor");
+        GstBus* bus = gst_element_get_bus(pipeline);
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        gst_element_get_state(pipeline, nullptr, nullptr, 10 * GST_SECOND);
+        popMessagesFor(500, bus);
         const double cpu = processCpuSeconds();
+        const std::uint64_t framesBefore = program.frames;
         QElapsedTimer clock;
         clock.start();
-        QThread::msleep(kSeconds * 1000);
+        popMessagesFor(kSeconds * 1000, bus);
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         state.counters["cpu_s_per_programme_s"] = (processCpuSeconds() - cpu) / seconds;
-        gst_element_set_state(playbin, GST_STATE_NULL);
-        gst_object_unref(playbin);
+        state.counters["program_fps"] = double(program.frames - framesBefore) / seconds;
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(bus);
+        gst_object_unref(pipeline);
     }
 }
 
 } // namespace
 
 BENCHMARK(BM_OnAirPlayback)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_PlaybinPlayback)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_RepeatPass)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ComposedPipelinePlayback)->Arg(60)->Arg(25)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_RepeatPassNoPeer)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {

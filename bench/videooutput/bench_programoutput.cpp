@@ -7,7 +7,7 @@
 // the process's CPU time per frame, all threads counted. After the run the GStreamer
 // `compositor` peer of bench_programcompositor is run beside it, when that program is built.
 //
-// BM_ProgramOutputSustained: the real compositor pipeline (60 fps tick, presenter thread,
+// BM_ProgramOutputSustainedNoPeer: the real compositor pipeline (60 fps tick, presenter thread,
 // 15 fps monitor) with one 1080p deck for five seconds; counters give the sustained rates and
 // the CPU time per second of programme.
 
@@ -121,7 +121,7 @@ double processCpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void BM_ProgramOutputSustained(benchmark::State& state)
+void BM_ProgramOutputSustainedNoPeer(benchmark::State& state)
 {
     QWindow program, monitor;
     program.resize(kWidth, kHeight);
@@ -190,7 +190,7 @@ void runCompositorPeer(const char* argv0)
 } // namespace
 
 BENCHMARK(BM_ProgramTick)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ProgramOutputSustained)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ProgramOutputSustainedNoPeer)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {

@@ -20,6 +20,27 @@ void registerMediaThumbnailMetaTypes()
 constexpr int kAudioType = 2;
 constexpr int kVideoType = 1;
 
+// The image in the format a raster pixmap keeps (RGB32 when every pixel is opaque, ARGB32
+// premultiplied otherwise), so QPixmap::fromImage on the GUI thread takes its pixels as they are
+// instead of scanning and converting them there.
+QImage pixmapReady(const QImage& image)
+{
+    if (image.isNull() || image.format() == QImage::Format_RGB32)
+        return image;
+    QImage converted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (converted.isNull())
+        return image;
+    for (int y = 0; y < converted.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(converted.constScanLine(y));
+        for (int x = 0; x < converted.width(); ++x) {
+            if (qAlpha(row[x]) != 255)
+                return converted;
+        }
+    }
+    converted.reinterpretAsFormat(QImage::Format_RGB32);
+    return converted;
+}
+
 } // namespace
 
 Q_CONSTRUCTOR_FUNCTION(registerMediaThumbnailMetaTypes)
@@ -189,6 +210,7 @@ void MediaThumbnailer::runJob(const PendingPtr& record)
               record->preferAlbumArt, &record->cancelled, record->positionMs);
     if (record->cancelled.load())
         return;
+    result.image = pixmapReady(result.image);
     QMetaObject::invokeMethod(
         this, [this, record, result = std::move(result)] { finishJob(record, result); }, Qt::QueuedConnection);
 }

@@ -29,7 +29,7 @@
 #include <optional>
 
 struct MediaThumbnailResult {
-    QImage image;                     // 240 x 136 RGBA8888; for a failure a placeholder badge
+    QImage image;                     // 240 x 136 (RGBA8888 from makeThumbnail); for a failure a placeholder badge
     qint32 mediaType = 0;             // the requested PlaylistMediaType value
     bool ok = false;
     QString errorText;                // English; empty when ok
@@ -102,7 +102,8 @@ public:
     virtual void preferItems(const QList<quint64>& itemIds);
 
 signals:
-    // One answer for one clip's current request.
+    // One answer for one clip's current request. Its image comes in a raster pixmap's own format
+    // (RGB32 when opaque, ARGB32 premultiplied otherwise), made on the pool thread.
     void thumbnailReady(quint64 itemId, const MediaThumbnailResult& result);
 
 protected:

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPixmap>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -442,6 +443,39 @@ private slots:
         f.video(3, path);
         QTRY_COMPARE_WITH_TIMEOUT(f.ready.count(), 2, kWaitMs);
         QCOMPARE(f.maker.callCount(), jobs);
+    }
+
+    void answerImageTakenAsItIsByAPixmap_data()
+    {
+        QTest::addColumn<QColor>("fill");
+        QTest::newRow("opaque") << QColor(200, 40, 10);
+        QTest::newRow("half transparent") << QColor(0, 0, 255, 128);
+    }
+    // The store makes a pixmap of every answer on the GUI thread: the answer's pixels must be the
+    // pixmap's as they are, with no conversion left for that thread.
+    void answerImageTakenAsItIsByAPixmap()
+    {
+        QFETCH(QColor, fill);
+        QImage made(MediaThumbnailer::thumbnailWidth, MediaThumbnailer::thumbnailHeight, QImage::Format_RGBA8888);
+        made.fill(fill);
+        const auto maker = [made](const QString&, int mediaType, std::optional<qint64>, QSize, bool,
+                                  const std::atomic_bool*, std::optional<qint64>) {
+            MediaThumbnailResult result;
+            result.image = made;
+            result.mediaType = mediaType;
+            result.ok = true;
+            return result;
+        };
+        QTemporaryDir folder;
+        MediaThumbnailer thumbnailer(maker, &monotonicMs, nullptr);
+        QSignalSpy ready(&thumbnailer, &MediaThumbnailer::thumbnailReady);
+        thumbnailer.request(1, folder.filePath("a.mp4"), 1, std::nullopt, false, std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, kWaitMs);
+        const QImage image = resultOf(ready, 0).image;
+        QCOMPARE(image.size(), made.size());
+        QCOMPARE(image.pixelColor(17, 9), made.pixelColor(17, 9));
+        const QPixmap pixmap = QPixmap::fromImage(image);
+        QCOMPARE(pixmap.toImage().constBits(), image.constBits());
     }
 
     void destructorWaitsForRunningJobs()
