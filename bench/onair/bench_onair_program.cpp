@@ -35,7 +35,8 @@
 //   bench_onair_program --benchmark_filter='BM_ProgramIdleAndOnAir25fpsBesidePlaybin'
 //   bench_onair_program --benchmark_filter='BM_ProgramIdleAndOnAirBesidePlaybinLayout/Y444'
 // Every row is one repetition of its rounds (the rounds are its repetitions, interleaved with
-// the peers), also under --benchmark_repetitions.
+// the peers): --benchmark_repetitions is ignored, so --benchmark_repetitions=3 runs the whole
+// program once (about 40 minutes); the figures of a row are its counters (medians of its rounds).
 
 #include "support/mediagenerator.h"
 #include "support/privatepulseserver.h"
@@ -66,6 +67,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -730,7 +732,7 @@ void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
     programIdleAndOnAirBesidePlaybin(state, QStringLiteral("I420"));
 }
 
-BENCHMARK(BM_ProgramIdleAndOnAirBesidePlaybin)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ProgramIdleAndOnAirBesidePlaybin)->Unit(benchmark::kSecond);
 
 // A 1080p 25 fps clip ON AIR beside the same two pipelines at 25 fps.
 void BM_ProgramIdleAndOnAir25fpsBesidePlaybin(benchmark::State& state)
@@ -738,7 +740,7 @@ void BM_ProgramIdleAndOnAir25fpsBesidePlaybin(benchmark::State& state)
     programIdleAndOnAirBesidePlaybin(state, QStringLiteral("I420"), 25);
 }
 
-BENCHMARK(BM_ProgramIdleAndOnAir25fpsBesidePlaybin)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ProgramIdleAndOnAir25fpsBesidePlaybin)->Unit(benchmark::kSecond);
 
 // The same row on clips of the other layouts a deck meets: 10-bit 4:2:0 and 4:2:2 (broadcast), 4:4:4.
 void BM_ProgramIdleAndOnAirBesidePlaybinLayout(benchmark::State& state, const char* pictureFormat)
@@ -747,11 +749,11 @@ void BM_ProgramIdleAndOnAirBesidePlaybinLayout(benchmark::State& state, const ch
 }
 
 BENCHMARK_CAPTURE(BM_ProgramIdleAndOnAirBesidePlaybinLayout, I420_10LE, "I420_10LE")
-    ->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond)->UseRealTime();
+    ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_ProgramIdleAndOnAirBesidePlaybinLayout, I422_10LE, "I422_10LE")
-    ->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond)->UseRealTime();
+    ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_ProgramIdleAndOnAirBesidePlaybinLayout, Y444, "Y444")
-    ->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond)->UseRealTime();
+    ->Unit(benchmark::kSecond);
 
 // Least-squares slope of (seconds, MiB) pairs, in MiB a minute.
 double slopePerMinute(const std::vector<std::pair<double, double>>& samples)
@@ -851,7 +853,7 @@ void BM_ProgramOnRepeatResidentMemoryNoPeer(benchmark::State& state)
             state.SkipWithError("the program ended during the span");
     }
 }
-BENCHMARK(BM_ProgramOnRepeatResidentMemoryNoPeer)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ProgramOnRepeatResidentMemoryNoPeer)->Unit(benchmark::kSecond);
 
 // A 1080p60 H.264 clip of `seconds` (even) in AVI: two seconds of a moving pattern encoded once as
 // a byte stream, repeated end to end and put in a container that counts frames, so the long clip
@@ -1042,7 +1044,7 @@ void BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
             state.SkipWithError("no MEDIA_FACTS record within the limit (or the program ended)");
     }
 }
-BENCHMARK(BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer)->Unit(benchmark::kSecond);
 
 } // namespace
 
@@ -1050,8 +1052,20 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     plovis::test::ensureGStreamer();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Each row is one repetition of its rounds (a row's span of minutes stops the library after
+    // one iteration); repetitions asked for on the command line are not run again.
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) {
+            std::fprintf(stderr, "bench_onair_program: %s ignored, each row is one repetition of its rounds\n", argv[i]);
+            continue;
+        }
+        arguments.push_back(argv[i]);
+    }
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
