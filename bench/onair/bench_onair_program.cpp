@@ -27,7 +27,7 @@
 // first rows (default 3); ORVANE_BENCH_PROGRAM runs another build of the program (a
 // before-and-after comparison).
 //
-// Each row takes minutes (about 3.5 for the rows beside the peers, 6 for Repeat, up to 15 for
+// Each row takes minutes (about 3 for the rows beside the peers, 6 for Repeat, up to 15 for
 // the 10,000 clips), so the whole program takes about 40 minutes. Run one row at a time: each
 // row makes its own clips, project, X server and sound server, and a filter runs nothing of the
 // others, e.g.
