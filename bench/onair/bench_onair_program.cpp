@@ -5,24 +5,41 @@
 // controller on a 3840x1080 screen, in the same run as two peers into the same X server:
 // `gst-launch-1.0 playbin` of the same clip, and `filesrc ! decodebin ! videoconvert !
 // videoscale ! compositor ! ximagesink` of it at 1080p60 (the program's own frame rate), both
-// shown at 1920x1080. CPU is utime + stime of /proc/<pid>/stat, so the load of other processes
-// on a shared machine does not count; wall time only paces it. Frames shown: the program's
-// PROGRAM_FPS records, the peers' fpsdisplaysink readings.
+// shown at 1920x1080. All three play their sound to the same sound server: a PulseAudio daemon of
+// the benchmark's own with a null sink (the program's `pulsesink`, playbin's and the
+// pipeline's `pulsesink`), so each does the same sound work. CPU is utime + stime of
+// /proc/<pid>/stat, so the load of other processes on a shared machine does not count; wall
+// time only paces it. Frames shown: the program's PROGRAM_FPS records, the peers'
+// fpsdisplaysink readings.
 //
 // Counters (medians of three rounds): load1, idle_cpu, onair_cpu (and idle_gui_cpu,
 // onair_gui_cpu: the program's GUI thread alone), onair_present_fps,
 // onair_deck_fps, onair_rss_mib, the same for playbin_ and compositor_, the ratios
 // onair_per_playbin, onair_per_compositor, rss_per_playbin, rss_per_compositor, and taken (1
 // when every round's log shows the TAKE).
-// A second row keeps a 4 s clip ON AIR on End Mode Repeat for minutes and reports the slope of
+// BM_ProgramIdleAndOnAir25fpsBesidePlaybin is the same row on a 1080p 25 fps clip beside the same
+// two pipelines at 25 fps (the compositor pipeline's output at 25/1).
+// A further row keeps a 4 s clip ON AIR on End Mode Repeat for minutes and reports the slope of
 // the program's resident memory (see BM_ProgramOnRepeatResidentMemoryNoPeer).
-// A third opens a generated 10,000-clip project and keeps a 1080p60 clip ON AIR while the clips'
+// Another opens a generated 10,000-clip project and keeps a 1080p60 clip ON AIR while the clips'
 // media facts come in (see BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer).
 // ORVANE_BENCH_SECONDS sets the measured span (default 10), ORVANE_BENCH_ROUNDS the rounds of the
-// first row (default 3); ORVANE_BENCH_PROGRAM runs another build of the program (a
+// first rows (default 3); ORVANE_BENCH_PROGRAM runs another build of the program (a
 // before-and-after comparison).
+//
+// Each row takes minutes (about 3 for the rows beside the peers, 6 for Repeat, up to 15 for
+// the 10,000 clips), so the whole program takes about 40 minutes. Run one row at a time: each
+// row makes its own clips, project, X server and sound server, and a filter runs nothing of the
+// others, e.g.
+//   bench_onair_program --benchmark_filter='BM_ProgramIdleAndOnAirBesidePlaybin$'
+//   bench_onair_program --benchmark_filter='BM_ProgramIdleAndOnAir25fpsBesidePlaybin'
+//   bench_onair_program --benchmark_filter='BM_ProgramIdleAndOnAirBesidePlaybinLayout/Y444'
+// Every row is one repetition of its rounds (the rounds are its repetitions, interleaved with
+// the peers): --benchmark_repetitions is ignored, so --benchmark_repetitions=3 runs the whole
+// program once (about 40 minutes); the figures of a row are its counters (medians of its rounds).
 
 #include "support/mediagenerator.h"
+#include "support/privatepulseserver.h"
 
 #include "playlist/playlistfiles.h"
 #include "playlist/playlisttypes.h"
@@ -50,6 +67,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -407,8 +425,10 @@ QString writeOneClipProject(const QTemporaryDir& folder, const QString& clip, Pl
     return writePlaylistFile(project, document, error) ? project : QString();
 }
 
-// The program's environment: our display, a home of its own, no network time, no session bus.
-QProcessEnvironment programEnvironment(const QByteArray& display, const QString& home)
+// The program's environment: our display, a home of its own, no network time, no session bus;
+// the given sound server when there is one.
+QProcessEnvironment programEnvironment(const QByteArray& display, const QString& home,
+                                       const QString& soundServer = QString())
 {
     QDir().mkpath(home);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -420,6 +440,8 @@ QProcessEnvironment programEnvironment(const QByteArray& display, const QString&
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     environment.insert(QStringLiteral("ORVANE_NTP_SERVER"), QStringLiteral("off"));
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (!soundServer.isEmpty())
+        environment.insert(QStringLiteral("PULSE_SERVER"), soundServer);
     return environment;
 }
 
@@ -456,19 +478,20 @@ unsigned long startProgramForRow(benchmark::State& state, QProcess& program, con
     return window;
 }
 
-// A 1080p60 clip of `seconds` with sound in MP4: a moving pattern (every frame differs) and a tone,
-// its picture encoded from pictureFormat (8-bit 4:2:0 as most clips are, or another layout).
-bool generateClip1080p60WithSound(const QString& clip, int seconds, QString* error,
-                                  const QString& pictureFormat = QStringLiteral("I420"))
+// A 1080p clip of `seconds` at `fps` with sound in MP4: a moving pattern (every frame differs) and
+// a tone, its picture encoded from pictureFormat (8-bit 4:2:0 as most clips are, or another layout).
+bool generateClip1080WithSound(const QString& clip, int seconds, int fps, QString* error,
+                               const QString& pictureFormat = QStringLiteral("I420"))
 {
     return plovis::test::runPipelineDescription(
         QStringLiteral("videotestsrc num-buffers=%1 pattern=smpte horizontal-speed=8 ! "
-                       "video/x-raw,width=1920,height=1080,framerate=60/1 ! videoconvert ! %4 ! queue ! mux. "
+                       "video/x-raw,width=1920,height=1080,framerate=%5/1 ! videoconvert ! %4 ! queue ! mux. "
                        "audiotestsrc num-buffers=%2 samplesperbuffer=1024 ! audio/x-raw,rate=48000,channels=2 ! "
                        "audioconvert ! avenc_aac ! aacparse ! queue ! mux. mp4mux name=mux ! filesink location=\"%3\"")
-            .arg(seconds * 60)
+            .arg(seconds * fps)
             .arg(seconds * 48000 / 1024 + 1)
-            .arg(clip, plovis::test::h264EncoderDescription(60, pictureFormat)),
+            .arg(clip, plovis::test::h264EncoderDescription(fps, pictureFormat))
+            .arg(fps),
         {}, error);
 }
 
@@ -568,39 +591,42 @@ bool measureProgramRound(const QProcessEnvironment& environment, const QString& 
     return true;
 }
 
-// The two peers on the same clip into the same X server, each shown at 1920x1080 60 fps.
-void measurePeersRound(const QByteArray& display, const QString& clip, const QString& outputFile, int seconds,
-                       BesidePeersRound* round)
+// The two peers on the same clip into the same X server and sound server, each shown at
+// 1920x1080 and `fps` frames a second.
+void measurePeersRound(const QByteArray& display, const QString& soundServer, const QString& clip, int fps,
+                       const QString& outputFile, int seconds, BesidePeersRound* round)
 {
     // The user's own environment (and GStreamer registry: a fresh one would be scanned first),
-    // only the display is ours. The sound goes to a clocked fake sink: the machine may have no
-    // sound server.
+    // only the display and the sound server are ours.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    environment.insert(QStringLiteral("PULSE_SERVER"), soundServer);
     round->playbin = measurePeer(environment, seconds,
                                  {QStringLiteral("playbin"),
                                   QStringLiteral("uri=") + QString::fromLatin1(QUrl::fromLocalFile(clip).toEncoded()),
-                                  QStringLiteral("audio-sink=fakesink sync=true"),
+                                  QStringLiteral("audio-sink=pulsesink"),
                                   // A bin of more than the sink, else gst-launch ghosts its pad twice.
                                   QStringLiteral("video-sink=identity ! ") + countedXImageSink()},
                                  outputFile);
-    // The same clip decoded, converted and mixed into 1080p60 frames as the program makes them.
-    // Only the file name may hold spaces: it stays one argument.
+    // The same clip decoded, converted and mixed into 1080p frames at `fps` as the program makes
+    // them. Only the file name may hold spaces: it stays one argument.
     const QStringList compositor = QStringList{QStringLiteral("filesrc"), QStringLiteral("location=") + clip}
         + QStringLiteral("! decodebin name=decoder decoder. ! videoconvert ! videoscale ! compositor ! "
-                         "video/x-raw,width=1920,height=1080,framerate=60/1 ! %1 decoder. ! audioconvert ! "
-                         "fakesink sync=true")
+                         "video/x-raw,width=1920,height=1080,framerate=%2/1 ! %1 decoder. ! audioconvert ! "
+                         "audioresample ! pulsesink")
               .arg(countedXImageSink())
+              .arg(fps)
               .split(QLatin1Char(' '));
     round->compositor = measurePeer(environment, seconds, compositor, outputFile);
 }
 
 // The whole program beside the two peers, `rounds` times (ORVANE_BENCH_ROUNDS, default 3) on
-// one 1080p60 clip with sound: the program's output window and the controller side by side on
-// a 3840x1080 screen, the peers' windows 1920x1080 at the same place. Each counter is the median
-// over the rounds; a ratio is the median of the rounds' own ratios (each round's figures are
-// taken minutes apart at most, so they share the machine's load).
-void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pictureFormat)
+// one 1080p clip with sound at `fps`: the program's output window and the controller side by
+// side on a 3840x1080 screen, the peers' windows 1920x1080 at the same place, all three playing
+// to one sound server of the row's own. Each counter is the median over the rounds; a ratio is
+// the median of the rounds' own ratios (each round's figures are taken minutes apart at most, so
+// they share the machine's load).
+void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pictureFormat, int fps = 60)
 {
     const int seconds = measuredSeconds();
     bool ok = false;
@@ -611,9 +637,9 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
     folder.setAutoRemove(!qEnvironmentVariableIsSet("ORVANE_BENCH_KEEP"));
     if (!folder.autoRemove())
         std::fprintf(stderr, "bench folder %s\n", qPrintable(folder.path()));
-    const QString clip = folder.filePath(QStringLiteral("onair1080p60.mp4"));
+    const QString clip = folder.filePath(QStringLiteral("onair1080p%1.mp4").arg(fps));
     QString error;
-    if (!folder.isValid() || !generateClip1080p60WithSound(clip, seconds + 20, &error, pictureFormat)) {
+    if (!folder.isValid() || !generateClip1080WithSound(clip, seconds + 20, fps, &error, pictureFormat)) {
         state.SkipWithError(qPrintable(QStringLiteral("no clip: ") + error));
         return;
     }
@@ -632,8 +658,13 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
         state.SkipWithError("libX11/libXtst not loadable or display not reachable");
         return;
     }
+    plovis::test::PrivatePulseServer soundServer;
+    if (!soundServer.start(&error)) {
+        state.SkipWithError(qPrintable(QStringLiteral("no sound server: ") + error));
+        return;
+    }
     const QString home = folder.filePath(QStringLiteral("home"));
-    const QProcessEnvironment environment = programEnvironment(server.name(), home);
+    const QProcessEnvironment environment = programEnvironment(server.name(), home, soundServer.serverAddress());
     const QString peerOutput = folder.filePath(QStringLiteral("peer.log"));
 
     for (auto _ : state) {
@@ -646,7 +677,7 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
                 state.SkipWithError("a window of the program did not appear");
                 break;
             }
-            measurePeersRound(server.name(), clip, peerOutput, seconds, &round);
+            measurePeersRound(server.name(), soundServer.serverAddress(), clip, fps, peerOutput, seconds, &round);
             std::fprintf(stderr,
                          "round %d load %.1f: program %.3f cores (GUI thread %.3f) %.1f fps %.0f MiB (decks %.1f fps, "
                          "idle %.3f, GUI thread %.3f), "
@@ -701,7 +732,15 @@ void BM_ProgramIdleAndOnAirBesidePlaybin(benchmark::State& state)
     programIdleAndOnAirBesidePlaybin(state, QStringLiteral("I420"));
 }
 
-BENCHMARK(BM_ProgramIdleAndOnAirBesidePlaybin)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ProgramIdleAndOnAirBesidePlaybin)->Unit(benchmark::kSecond);
+
+// A 1080p 25 fps clip ON AIR beside the same two pipelines at 25 fps.
+void BM_ProgramIdleAndOnAir25fpsBesidePlaybin(benchmark::State& state)
+{
+    programIdleAndOnAirBesidePlaybin(state, QStringLiteral("I420"), 25);
+}
+
+BENCHMARK(BM_ProgramIdleAndOnAir25fpsBesidePlaybin)->Unit(benchmark::kSecond);
 
 // The same row on clips of the other layouts a deck meets: 10-bit 4:2:0 and 4:2:2 (broadcast), 4:4:4.
 void BM_ProgramIdleAndOnAirBesidePlaybinLayout(benchmark::State& state, const char* pictureFormat)
@@ -710,11 +749,11 @@ void BM_ProgramIdleAndOnAirBesidePlaybinLayout(benchmark::State& state, const ch
 }
 
 BENCHMARK_CAPTURE(BM_ProgramIdleAndOnAirBesidePlaybinLayout, I420_10LE, "I420_10LE")
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+    ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_ProgramIdleAndOnAirBesidePlaybinLayout, I422_10LE, "I422_10LE")
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+    ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_ProgramIdleAndOnAirBesidePlaybinLayout, Y444, "Y444")
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+    ->Unit(benchmark::kSecond);
 
 // Least-squares slope of (seconds, MiB) pairs, in MiB a minute.
 double slopePerMinute(const std::vector<std::pair<double, double>>& samples)
@@ -814,7 +853,7 @@ void BM_ProgramOnRepeatResidentMemoryNoPeer(benchmark::State& state)
             state.SkipWithError("the program ended during the span");
     }
 }
-BENCHMARK(BM_ProgramOnRepeatResidentMemoryNoPeer)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ProgramOnRepeatResidentMemoryNoPeer)->Unit(benchmark::kSecond);
 
 // A 1080p60 H.264 clip of `seconds` (even) in AVI: two seconds of a moving pattern encoded once as
 // a byte stream, repeated end to end and put in a container that counts frames, so the long clip
@@ -1005,7 +1044,7 @@ void BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
             state.SkipWithError("no MEDIA_FACTS record within the limit (or the program ended)");
     }
 }
-BENCHMARK(BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer)->Unit(benchmark::kSecond);
 
 } // namespace
 
@@ -1013,8 +1052,20 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     plovis::test::ensureGStreamer();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Each row is one repetition of its rounds (a row's span of minutes stops the library after
+    // one iteration); repetitions asked for on the command line are not run again.
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) {
+            std::fprintf(stderr, "bench_onair_program: %s ignored, each row is one repetition of its rounds\n", argv[i]);
+            continue;
+        }
+        arguments.push_back(argv[i]);
+    }
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -20,6 +20,9 @@ struct ProgramAudioNdiTaps
     std::function<void(GstBuffer* buffer, qint64 timecode, int channels, int tap)> pushProgramAudio;
     // The NDI clock in 100 ns units; empty means ndiTimecodeNow(). Any thread.
     std::function<qint64()> timecodeNow;
+    // Whether an NDI sender takes the program's sound now (the pipeline then never rests);
+    // empty means none. GUI thread.
+    std::function<bool()> sending;
 };
 
 // The process-wide taps that the ON AIR audio pipeline built without its own uses; set by the

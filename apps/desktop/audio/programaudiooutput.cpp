@@ -176,6 +176,11 @@ bool ProgramAudioOutput::start(BusCallback busCallback, gpointer userData, const
 
     installNdiTaps();
     holdElements();
+    GstElement* sourceA = elementByName(pipeline, QStringLiteral("deck-a-audio-source"));
+    GstElement* sourceB = elementByName(pipeline, QStringLiteral("deck-b-audio-source"));
+    rest.attach(pipeline, sourceA, sourceB);
+    releaseElement(sourceA);
+    releaseElement(sourceB);
     if (!takeVolume[0] || !takeVolume[1] || !itemLevel[0] || !itemLevel[1] || !programVolume || !limiter
         || !programLevel)
         return false;
@@ -244,6 +249,8 @@ void ProgramAudioOutput::setDeckTakeActive(int deck, bool active)
             resetDelayElement(pipeline, deckElement(deck, "-item-delay-mc").toUtf8().constData());
         g_object_set(gate, "volume", active ? 1.0 : 0.0, nullptr);
     });
+    if (!stopping.load())
+        rest.setGateOpen(deck, active);
 }
 
 void ProgramAudioOutput::setItemDelayFrames(int deck, int frames)
@@ -356,6 +363,7 @@ DriftFollowStatus ProgramAudioOutput::driftFollowStatus() const
 bool ProgramAudioOutput::stop()
 {
     stopping.store(true);
+    rest.shutDown();
     detachBus();
     if (stopped.load())
         return true;
@@ -396,6 +404,7 @@ void ProgramAudioOutput::releasePipeline()
         releaseElement(itemLevel[1]);
         releaseElement(takeVolume[0]);
         releaseElement(takeVolume[1]);
+        rest.release();
         releaseElement(pipeline);
     } else {
         qWarning().noquote() << "Skipping unsafe Program audio output release after shutdown could not be confirmed";
@@ -429,7 +438,7 @@ void ProgramAudioOutput::clearRunningFlags()
 
 bool ProgramAudioOutput::isDeviceChangeRunning() const
 {
-    return device.isChangeRunning();
+    return device.isChangeRunning() || rest.isSwitching();
 }
 
 QString ProgramAudioOutput::outputApplyStatusText() const
@@ -450,7 +459,12 @@ void ProgramAudioOutput::reopenDevice(bool allowReopen)
     }
     if (stopping.load())
         return;
-    device.reopen(pipeline, allowReopen);
+    // A device change and a rest switch never change the pipeline's state at once.
+    if (!rest.isSwitching())
+        device.reopen(pipeline, allowReopen);
+    if (device.hasChange())
+        rest.forget();  // the change ends in PLAYING
+    rest.service(device.isOutputReady() && !device.hasChange(), ndiTaps->sending && ndiTaps->sending());
 }
 
 void ProgramAudioOutput::drainBus()

@@ -14,14 +14,16 @@
 // changes run on one detached worker thread at a time; no GStreamer state wait ever blocks the
 // GUI thread here.
 //
-// It holds two concerns of its own: ProgramAudioDevice (the device asked for and applied, and
-// the device change on its worker) and ProgramAudioBus (the bus sync handler and the queued
-// latency update).
+// It holds three concerns of its own: ProgramAudioDevice (the device asked for and applied, and
+// the device change on its worker), ProgramAudioBus (the bus sync handler and the queued
+// latency update) and ProgramAudioRest (the pipeline rests, PAUSED, while it has nothing to
+// play; an opening take gate wakes it at once, the service tick otherwise).
 
 #include "audio/audioroutingconfig.h"
 #include "audio/ndiprogramaudio.h"
 #include "audio/programaudiobus.h"
 #include "audio/programaudiodevice.h"
+#include "audio/programaudiorest.h"
 
 #include <gst/gst.h>
 
@@ -95,7 +97,10 @@ public:
     void clearRunningFlags();
     void reopenDevice(bool allowReopen);
     bool hasDeviceChange() const { return device.hasChange(); }
+    // Also while a rest or wake switch is on its way (the pipeline's state may change then).
     bool isDeviceChangeRunning() const;
+    // Resting: nothing to play, the pipeline PAUSED with its device stream open.
+    bool isResting() const { return rest.isResting(); }
     // The text ID of the main output's state.
     QString outputApplyStatusText() const;
 
@@ -135,6 +140,7 @@ private:
     GstElement* programLevel = nullptr;
     ProgramAudioDevice device;
     ProgramAudioBus busHookup;
+    ProgramAudioRest rest;
     bool latencyUpdatePending = false;
     std::atomic<bool> stopping{false};
     std::atomic<bool> stopped{false};

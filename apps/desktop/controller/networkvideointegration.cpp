@@ -40,6 +40,7 @@ void installHandOffs()
     taps.pushProgramAudio = [](GstBuffer* buffer, qint64 timecode, int channels, int tap) {
         pushProgramAudio(buffer, timecode, channels, tap);
     };
+    taps.sending = [] { return activeProgramNdiGeneration() != 0; };
     setProgramAudioNdiTaps(taps);
 }
 

@@ -1,6 +1,7 @@
 // ProgramAudioOutput on a test device sink: building, the device changes with and without
 // fallback, a worker that cannot start, stop while a change runs, the setters, the routing
-// applied in place, the NDI taps and a device lost while playing.
+// applied in place, the NDI taps, a device lost while playing, and the rest with nothing to
+// play.
 
 #include "audio/programaudiooutput.h"
 
@@ -13,6 +14,8 @@
 
 #include <QSettings>
 #include <QtTest>
+
+#include <QElapsedTimer>
 
 #include <cmath>
 #include <thread>
@@ -148,6 +151,29 @@ struct RecordedBus
     {
         QMutexLocker lock(&mutex);
         return errorSources;
+    }
+};
+
+// Counts the buffers that reach an element's sink pad.
+struct BufferCount
+{
+    std::atomic<int> buffers{0};
+
+    void watch(ProgramAudioOutput& output, const char* name)
+    {
+        GstElement* sink = element(output, name);
+        QVERIFY(sink);
+        GstPad* pad = gst_element_get_static_pad(sink, "sink");
+        gst_object_unref(sink);
+        QVERIFY(pad);
+        gst_pad_add_probe(
+            pad, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad*, GstPadProbeInfo*, gpointer count) {
+                ++static_cast<BufferCount*>(count)->buffers;
+                return GST_PAD_PROBE_OK;
+            },
+            this, nullptr);
+        gst_object_unref(pad);
     }
 };
 
@@ -606,6 +632,74 @@ private slots:
         QVERIFY(output.stop());
         QMutexLocker lock(&mutex);
         QCOMPARE(seen.size(), 2);
+    }
+
+    // With no gate open, no deck on the bridge and no NDI sender the pipeline rests after its
+    // hold: PAUSED, no silence reaches the device. An opening gate wakes it at once, a deck
+    // attaching to the bridge at the next service tick; an NDI sender keeps it awake.
+    void restsWithNothingToPlay_data()
+    {
+        QTest::addColumn<QString>("wake");
+        QTest::newRow("take gate") << QStringLiteral("gate");
+        QTest::newRow("deck on the bridge") << QStringLiteral("sender");
+        QTest::newRow("NDI sender") << QStringLiteral("ndi");
+    }
+
+    void restsWithNothingToPlay()
+    {
+        QFETCH(QString, wake);
+        std::atomic<bool> ndiSending{wake == QLatin1String("ndi")};
+        ProgramAudioOutput::Dependencies dependencies;
+        dependencies.ndi.sending = [&] { return ndiSending.load(); };
+        ProgramAudioOutput output(dependencies);
+        QVERIFY(output.start(nullptr, nullptr, QString(), kSink));
+        output.reopenDevice(true);
+        QVERIFY(settle(output));
+        BufferCount count;
+        count.watch(output, "program-audio-output");
+        QTRY_VERIFY_WITH_TIMEOUT(count.buffers.load() > 5, 10000);
+        if (wake == QLatin1String("ndi")) {
+            // Well past the hold, still awake and feeding the device.
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 2 * ProgramAudioRest::kHoldMs) {
+                output.reopenDevice(true);
+                QTest::qWait(100);
+            }
+            QVERIFY(!output.isResting());
+            const int before = count.buffers.load();
+            QTRY_VERIFY_WITH_TIMEOUT(count.buffers.load() > before + 5, 10000);
+            ndiSending.store(false);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT((output.reopenDevice(true), output.isResting() && !output.isDeviceChangeRunning()
+                                  && pipelineState(output) == GST_STATE_PAUSED),
+                                 30000);
+        // Resting: the device is fed nothing (a paused live pipeline makes no buffers).
+        const int atRest = count.buffers.load();
+        QTest::qWait(300);
+        QCOMPARE(count.buffers.load(), atRest);
+        QCOMPARE(output.isOutputReady(), true);
+
+        GstElement* sender = nullptr;
+        if (wake == QLatin1String("sender")) {
+            sender = gst_parse_launch("audiotestsrc is-live=true ! audio/x-raw,format=F32LE,rate=48000,channels=2,"
+                                      "layout=interleaved ! plovisaudiosink channel=deck-a-audio",
+                                      nullptr);
+            QVERIFY(sender);
+            gst_object_ref_sink(sender);
+            QVERIFY(gst_element_set_state(sender, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE);
+            QTRY_VERIFY_WITH_TIMEOUT((output.reopenDevice(true), !output.isResting()), 10000);
+        } else {
+            output.setDeckTakeActive(1, true);
+            QVERIFY(!output.isResting());  // at once, not at the next tick
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(pipelineState(output) == GST_STATE_PLAYING && count.buffers.load() > atRest + 5,
+                                 10000);
+        if (sender) {
+            gst_element_set_state(sender, GST_STATE_NULL);
+            gst_object_unref(sender);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(output.stop(), 10000);
     }
 
     void programTapCarriesTheStereoProgram()

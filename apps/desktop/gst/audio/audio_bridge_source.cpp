@@ -18,7 +18,7 @@ using namespace plovis::gstaudio;
 GST_DEBUG_CATEGORY_EXTERN(plovis_audio_bridge_debug);
 #define GST_CAT_DEFAULT plovis_audio_bridge_debug
 
-enum { PROP_0, PROP_CHANNEL, PROP_BUFFER_TIME, PROP_LATENCY_TIME, PROP_CHANNELS };
+enum { PROP_0, PROP_CHANNEL, PROP_BUFFER_TIME, PROP_LATENCY_TIME, PROP_CHANNELS, PROP_SENDING };
 
 #define DEFAULT_CHANNEL "default"
 #define DEFAULT_BUFFER_TIME 200000000
@@ -87,6 +87,10 @@ static void plovis_audio_source_class_init(PlovisAudioSourceClass* klass)
         gobject_class, PROP_CHANNELS,
         g_param_spec_uint("channels", "Channels", "Interleaved float channels delivered", 1, 16, DEFAULT_CHANNELS,
                           flags));
+    g_object_class_install_property(
+        gobject_class, PROP_SENDING,
+        g_param_spec_boolean("sending", "Sending", "A sender is attached to the started channel", FALSE,
+                             GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
 
     gst_element_class_add_static_pad_template(element_class, &src_template);
     gst_element_class_set_static_metadata(element_class, "PROGRAM PCM receiver", "Source/Audio",
@@ -157,6 +161,17 @@ static void plovis_audio_source_get_property(GObject* object, guint prop_id, GVa
     case PROP_CHANNELS:
         g_value_set_uint(value, state->channels);
         break;
+    case PROP_SENDING: {
+        BridgeChannelPtr channel = state->channel;
+        GST_OBJECT_UNLOCK(src);
+        bool sending = false;
+        if (channel) {
+            std::lock_guard lock(channel->mutex);
+            sending = channel->sender != nullptr;
+        }
+        g_value_set_boolean(value, sending);
+        return;
+    }
     default:
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
         break;

@@ -9,6 +9,7 @@
 // 960 frames stamped with the running time at which each was due, and starts a new segment
 // (after FLUSH_START/FLUSH_STOP) whenever the sender's timeline changed. One receiver per
 // channel: a second one fails its start with "PROGRAM audio channel already has a receiver".
+// The read-only "sending" tells whether a sender is attached to the started channel (any thread).
 
 #include <gst/base/gstpushsrc.h>
 

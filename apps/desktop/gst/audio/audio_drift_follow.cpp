@@ -655,6 +655,11 @@ static GstStateChangeReturn plovis_drift_follow_change_state(GstElement* element
         state->loop.restart();
         publishSyncState(state);
     }
+    if (transition == GST_STATE_CHANGE_PAUSED_TO_PLAYING) {
+        // After a pause the sink recalibrates its clock: the same device goes on.
+        std::lock_guard guard(state->lock);
+        state->loop.resume();
+    }
     const GstStateChangeReturn result = GST_ELEMENT_CLASS(parent_class)->change_state(element, transition);
     if (transition == GST_STATE_CHANGE_PAUSED_TO_READY) {
         std::lock_guard guard(state->lock);

@@ -273,6 +273,30 @@ private slots:
         QVERIFY(loop.progress() < 0.01);
     }
 
+    // A pause and a resume recalibrate the same device: its start-up offset is aligned without a
+    // counted jump, and the loop stays synced (the operator's word clock state does not restart).
+    void resumeKeepsTheSyncAndAlignsTheStart()
+    {
+        DriftFollowLoop loop;
+        VirtualDevice device;
+        for (int i = 0; i < 50 * 70; ++i)
+            device.step(loop);
+        QVERIFY(loop.synced());
+        const unsigned jumps = loop.jumps();
+        loop.resume();
+        device.calibration.internal += 1000;  // recalibrated at the resume
+        device.rawStep = -0.12;               // the device settles its start-up latency
+        unsigned events = 0;
+        for (int i = 0; i < 50 * 3; ++i) {
+            events |= device.step(loop).events;
+            QVERIFY(loop.synced());
+        }
+        QVERIFY(events & DriftLoopStep::StartAligned);
+        QVERIFY(!(events & DriftLoopStep::LostSync));
+        QCOMPARE(loop.jumps(), jumps);
+        QCOMPARE(loop.progress(), 1.0);
+    }
+
     void testRateAddsFramesWithoutSink()
     {
         GstHarness* h = gst_harness_new("plovisdriftfollow");

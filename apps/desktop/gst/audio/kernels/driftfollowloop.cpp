@@ -18,6 +18,8 @@ void DriftFollowLoop::restart()
     steadyStart_ = -1.0;
     integral_ = 0.0;
     rate_ = 0.0;
+    resumed_ = false;
+    resumedStart_ = false;
     resetSyncState();
 }
 
@@ -93,14 +95,18 @@ DriftLoopStep DriftFollowLoop::step(const DriftLoopInput& input)
     const double response = std::isnan(input.responseSeconds) ? 0.5 : std::clamp(input.responseSeconds, 0.5, 600.0);
 
     if (!calibrationKnown_ || !(input.calibration == calibration_)) {
+        resumedStart_ = calibrationKnown_ && resumed_;
+        resumed_ = false;
         calibrationKnown_ = true;
         calibration_ = input.calibration;
         filtered_ = raw;
         outlierStart_ = -1.0;
         steadyStart_ = -1.0;
         deviceStart_ = now;
-        resetSyncState();
-        followStart_ = now;
+        if (!resumedStart_) {
+            resetSyncState();
+            followStart_ = now;
+        }
     } else if (std::fabs(raw - filtered_) <= kOutlierThreshold) {
         outlierStart_ = -1.0;
         steadyStart_ = -1.0;
@@ -136,7 +142,7 @@ DriftLoopStep DriftFollowLoop::step(const DriftLoopInput& input)
         result.jumpMs = error * 1000.0;
         result.events |= DriftLoopStep::Jumped;
         const bool startingUp = deviceStart_ >= 0.0 && now - deviceStart_ < kStartupSeconds;
-        if (startingUp && !synced_) {
+        if (startingUp && (!synced_ || resumedStart_)) {
             result.events |= DriftLoopStep::StartAligned;
         } else {
             ++jumps_;

@@ -70,6 +70,10 @@ public:
     void restart();
     // A new device start: not synced, no history; rate, integral and filter stay.
     void resetSyncState();
+    // The pipeline plays again after a pause (PAUSED to PLAYING): the device's next calibration
+    // is the same device going on, not a new one. Its start-up offset is still taken as an
+    // alignment (no jump counted, no lost sync), and the synced state and its history stay.
+    void resume() { resumed_ = true; }
 
     DriftLoopStep step(const DriftLoopInput& input);
 
@@ -97,6 +101,8 @@ private:
     double integral_ = 0.0;
     double rate_ = 0.0;
     bool synced_ = false;
+    bool resumed_ = false;        // resume() called, no calibration seen since
+    bool resumedStart_ = false;   // the current calibration followed a resume
     double progress_ = 0.0;
     unsigned jumps_ = 0;
     // At most one entry a second over 30.5 s: a fixed ring, no allocation on the hot path.
