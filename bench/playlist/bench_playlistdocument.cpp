@@ -221,7 +221,8 @@ void BM_OpenProjectBesideQJsonDocumentParse(benchmark::State& state)
             loaded.reset();
             json = QJsonDocument();
             model = newModel();
-        });
+        },
+        7);
     state.counters["bytes"] = double(project.bytes.size());
 }
 BENCHMARK(BM_OpenProjectBesideQJsonDocumentParse)->Iterations(1)->Unit(benchmark::kMillisecond);

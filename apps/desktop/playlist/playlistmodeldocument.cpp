@@ -165,20 +165,20 @@ bool PlaylistModel::importPlaylistDocument(const PlaylistDocument& document, QSt
         library.name = libraryPlaylistName();
         library.library = true;
         const bool addsLibrary = m_libraryPlaylistEnabled && !hasLibrary;
-        DocumentCost headerCost;
-        qint64 nonEmptyPlaylists = 0;
-        for (const PlaylistInfo& header : document.playlists) {
-            headerCost += playlistHeaderCost(header);
-            if (!lists.value(header.number).isEmpty())
-                ++nonEmptyPlaylists;
-        }
+        // Headers, macros and the root go through the tally too: the first edit finds them counted.
+        DocumentCost headerCost = tally.headerCosts(order, headers);
         if (addsLibrary)
             headerCost += playlistHeaderCost(library);
+        qint64 nonEmptyPlaylists = 0;
+        for (int number : std::as_const(order)) {
+            if (!lists.value(number).isEmpty())
+                ++nonEmptyPlaylists;
+        }
         const DocumentTotals totals = documentTotals(
-            documentRootCost(document.documentId, document.nextItemId, document.activePlaylistNumber,
-                             document.manualCrossfadeDurationMs),
-            headerCost, document.playlists.size() + (addsLibrary ? 1 : 0), tally.itemCosts(items), items.size(),
-            nonEmptyPlaylists, macroSectionCost(document.macros));
+            tally.rootCost(document.documentId, document.nextItemId, document.activePlaylistNumber,
+                           document.manualCrossfadeDurationMs),
+            headerCost, order.size() + (addsLibrary ? 1 : 0), tally.itemCosts(items), items.size(),
+            nonEmptyPlaylists, tally.macroCost(document.macros));
         std::optional<QString> problem = documentLimitProblemOfTotals(totals);
         if (!problem) {
             // Where two limits break at once the message depends on where: the document tells.
