@@ -1,11 +1,13 @@
 // A playlist document of 10000 clips (the reader's limit) in eight playlists: reading,
-// validating and writing it, beside QJsonDocument's parse and indented write of the same text;
-// opening, importing and saving it as a project file, each beside QJsonDocument on the same file;
-// merging it into a model of 10000 clips as the sync link does; the timeline of the longest
-// chain; and edits of a model at the clip limit, each beside a peer: one added clip beside the
-// same edit of a one-clip model, 8000 clips in one request beside storing their records in a bare
-// hash. Clip paths name no existing file, as on a machine whose media is still being
-// transferred; the merge then tests only the clips it adds or re-points.
+// validating and writing it in memory, beside QJsonDocument's parse and indented write of the
+// same text; opening a project file as the program does (load and import together) and saving
+// it, each beside QJsonDocument on the same file; the first clip added after opening and 8000
+// clips added in one request, each beside the same clips' objects appended to the document's
+// JSON tree. Rows without an outside peer (NoPeer): the parts alone, the export, merging the
+// document into a model of 10000 clips as the sync link does, the timeline of the longest
+// chain, and one added clip at 1 and 9999 clips (the program against itself). Clip paths name
+// no existing file, as on a machine whose media is still being transferred; the merge then
+// tests only the clips it adds or re-points.
 
 #include "playlist/documentvalidation.h"
 #include "playlist/playlistfiles.h"
@@ -18,15 +20,18 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -66,16 +71,21 @@ PlaylistDocument largeDocument()
     return document;
 }
 
+std::unique_ptr<PlaylistModel> newModel()
+{
+    return std::make_unique<PlaylistModel>(nullptr, [](const QString&) { return true; }, 10000);
+}
+
 std::unique_ptr<PlaylistModel> modelOf(const PlaylistDocument& document)
 {
-    auto model = std::make_unique<PlaylistModel>(nullptr, [](const QString&) { return true; }, 10000);
+    auto model = newModel();
     const QSet<quint64> offline;
     if (!model->importPlaylistDocument(document, nullptr, &offline))
         qFatal("the benchmark document does not import");
     return model;
 }
 
-void BM_ParseDocument(benchmark::State& state)
+void BM_ParseDocumentNoPeer(benchmark::State& state)
 {
     const QByteArray bytes = serializePlaylistDocument(largeDocument(), false);
     for (auto _ : state) {
@@ -85,17 +95,17 @@ void BM_ParseDocument(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
     state.counters["bytes"] = double(bytes.size());
 }
-BENCHMARK(BM_ParseDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseDocumentNoPeer)->Unit(benchmark::kMillisecond);
 
-void BM_ValidateDocument(benchmark::State& state)
+void BM_ValidateDocumentNoPeer(benchmark::State& state)
 {
     const PlaylistDocument document = largeDocument();
     for (auto _ : state)
         benchmark::DoNotOptimize(validatePlaylistDocument(document));
 }
-BENCHMARK(BM_ValidateDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValidateDocumentNoPeer)->Unit(benchmark::kMillisecond);
 
-void BM_SerializeDocument(benchmark::State& state)
+void BM_SerializeDocumentNoPeer(benchmark::State& state)
 {
     const PlaylistDocument document = largeDocument();
     for (auto _ : state) {
@@ -103,41 +113,13 @@ void BM_SerializeDocument(benchmark::State& state)
         benchmark::DoNotOptimize(bytes);
     }
 }
-BENCHMARK(BM_SerializeDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerializeDocumentNoPeer)->Unit(benchmark::kMillisecond);
 
-// What loading a project and saving it again costs, end to end in memory.
-void BM_ReadValidateWrite(benchmark::State& state)
-{
-    const QByteArray bytes = serializePlaylistDocument(largeDocument(), false);
-    for (auto _ : state) {
-        const std::optional<PlaylistDocument> document = parsePlaylistDocument(bytes);
-        if (!document || !validatePlaylistDocument(*document))
-            state.SkipWithError("the document does not read back");
-        QByteArray written = serializePlaylistDocument(*document, false);
-        benchmark::DoNotOptimize(written);
-    }
-}
-BENCHMARK(BM_ReadValidateWrite)->Unit(benchmark::kMillisecond);
-
-// The peer of BM_ReadValidateWrite: Qt's own parse of the same text and its indented write.
-void BM_QJsonDocumentParseWrite(benchmark::State& state)
-{
-    const QByteArray bytes = serializePlaylistDocument(largeDocument(), false);
-    for (auto _ : state) {
-        const QJsonDocument json = QJsonDocument::fromJson(bytes);
-        if (!json.isObject())
-            state.SkipWithError("the document does not parse");
-        QByteArray written = json.toJson(QJsonDocument::Indented);
-        benchmark::DoNotOptimize(written);
-    }
-    state.counters["bytes"] = double(bytes.size());
-}
-BENCHMARK(BM_QJsonDocumentParseWrite)->Unit(benchmark::kMillisecond);
-
-// Ours beside the peer on the same file in one run: each timed three times, alternately, and
-// the medians and their ratio (ours / peer) reported as counters.
+// Ours beside the peer on the same input in one run: each timed `trials` times, alternately,
+// and the medians and their ratio (ours / peer) reported as counters. `untimedBefore` runs
+// before each timed call, either side's.
 void reportBeside(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& peer,
-                  const std::function<void()>& untimedBefore = {})
+                  const std::function<void()>& untimedBefore = {}, int trials = 3)
 {
     const auto timed = [&untimedBefore](const std::function<void()>& run) {
         if (untimedBefore)
@@ -148,27 +130,54 @@ void reportBeside(benchmark::State& state, const std::function<void()>& ours, co
         return double(timer.nsecsElapsed()) / 1e6;
     };
     for (auto _ : state) {
-        std::array<double, 3> oursMs{};
-        std::array<double, 3> peerMs{};
-        for (int trial = 0; trial < 3; ++trial) {
-            oursMs[trial] = timed(ours);
-            peerMs[trial] = timed(peer);
+        std::vector<double> oursMs;
+        std::vector<double> peerMs;
+        for (int trial = 0; trial < trials; ++trial) {
+            oursMs.push_back(timed(ours));
+            peerMs.push_back(timed(peer));
         }
         std::sort(oursMs.begin(), oursMs.end());
         std::sort(peerMs.begin(), peerMs.end());
-        state.counters["ours_ms"] = oursMs[1];
-        state.counters["peer_ms"] = peerMs[1];
-        state.counters["ratio"] = oursMs[1] / peerMs[1];
+        const double oursMedian = oursMs[oursMs.size() / 2];
+        const double peerMedian = peerMs[peerMs.size() / 2];
+        state.counters["ours_ms"] = oursMedian;
+        state.counters["peer_ms"] = peerMedian;
+        state.counters["ratio"] = oursMedian / peerMedian;
     }
 }
+
+// What loading a project and saving it again costs, end to end in memory, beside Qt's own parse
+// of the same text and its indented write; each frees what it made inside the span.
+void BM_ReadValidateWriteBesideQJsonDocumentParseWrite(benchmark::State& state)
+{
+    const QByteArray bytes = serializePlaylistDocument(largeDocument(), false);
+    reportBeside(
+        state,
+        [&bytes] {
+            const std::optional<PlaylistDocument> document = parsePlaylistDocument(bytes);
+            if (!document || !validatePlaylistDocument(*document))
+                qFatal("the document does not read back");
+            QByteArray written = serializePlaylistDocument(*document, false);
+            benchmark::DoNotOptimize(written);
+        },
+        [&bytes] {
+            const QJsonDocument json = QJsonDocument::fromJson(bytes);
+            if (!json.isObject())
+                qFatal("the document does not parse");
+            QByteArray written = json.toJson(QJsonDocument::Indented);
+            benchmark::DoNotOptimize(written);
+        });
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_ReadValidateWriteBesideQJsonDocumentParseWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The 10000-clip project on disk, its clip paths already absolute as loading makes them.
 struct ProjectFile
 {
-    ProjectFile()
+    explicit ProjectFile(const PlaylistDocument& document = largeDocument())
     {
         path = dir.filePath(QStringLiteral("show.orvane"));
-        if (!writePlaylistFile(path, largeDocument()))
+        if (!writePlaylistFile(path, document))
             qFatal("the benchmark project cannot be written");
         QFile file(path);
         file.open(QIODevice::ReadOnly);
@@ -186,39 +195,37 @@ QJsonDocument readJsonFile(const QString& path)
     return QJsonDocument::fromJson(file.readAll());
 }
 
-// Opening a project: loadPlaylistFile (read, parse, validate, paths, limits) beside reading the
-// same file and QJsonDocument's parse of it.
-void BM_LoadPlaylistFileBesideQJsonDocumentParse(benchmark::State& state)
+// Opening a project as the program does: loadPlaylistFile (read, parse, validate, paths,
+// limits) and the model's import of what it loaded, beside reading the same file and
+// QJsonDocument's parse of it. The new model is made untimed; what either side leaves (the
+// loaded document and the filled model, the parsed tree) outlives the span and is freed untimed.
+void BM_OpenProjectBesideQJsonDocumentParse(benchmark::State& state)
 {
     const ProjectFile project;
-    reportBeside(
-        state,
-        [&project] {
-            if (!loadPlaylistFile(project.path))
-                qFatal("the benchmark project does not load");
-        },
-        [&project] { benchmark::DoNotOptimize(readJsonFile(project.path)); });
-    state.counters["bytes"] = double(project.bytes.size());
-}
-BENCHMARK(BM_LoadPlaylistFileBesideQJsonDocumentParse)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// The model's import of the loaded document (validation, records, limits) beside
-// QJsonDocument's parse of the file's text; the new model is made untimed.
-void BM_ImportBesideQJsonDocumentParse(benchmark::State& state)
-{
-    const ProjectFile project;
-    const std::optional<LoadedPlaylistFile> loaded = loadPlaylistFile(project.path);
+    std::optional<LoadedPlaylistFile> loaded;
     std::unique_ptr<PlaylistModel> model;
+    QJsonDocument json;
     reportBeside(
         state,
         [&] {
-            if (!model->importPlaylistDocument(loaded->document, nullptr, &loaded->offlineItemIds))
-                qFatal("the benchmark project does not import");
+            loaded = loadPlaylistFile(project.path);
+            if (!loaded || !model->importPlaylistDocument(loaded->document, nullptr, &loaded->offlineItemIds))
+                qFatal("the benchmark project does not open");
         },
-        [&project] { benchmark::DoNotOptimize(QJsonDocument::fromJson(project.bytes)); },
-        [&model] { model = std::make_unique<PlaylistModel>(nullptr, [](const QString&) { return true; }, 10000); });
+        [&] {
+            json = readJsonFile(project.path);
+            if (!json.isObject())
+                qFatal("the peer does not parse the project");
+        },
+        [&] {
+            loaded.reset();
+            json = QJsonDocument();
+            model = newModel();
+        },
+        7);
+    state.counters["bytes"] = double(project.bytes.size());
 }
-BENCHMARK(BM_ImportBesideQJsonDocumentParse)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenProjectBesideQJsonDocumentParse)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Saving: writePlaylistFile (limits, text, atomic save) beside QJsonDocument's indented text of
 // the parsed file written through the same kind of save file.
@@ -244,7 +251,7 @@ void BM_WritePlaylistFileBesideQJsonDocumentWrite(benchmark::State& state)
 }
 BENCHMARK(BM_WritePlaylistFileBesideQJsonDocumentWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_ExportModel(benchmark::State& state)
+void BM_ExportModelNoPeer(benchmark::State& state)
 {
     const auto model = modelOf(largeDocument());
     for (auto _ : state) {
@@ -252,7 +259,7 @@ void BM_ExportModel(benchmark::State& state)
         benchmark::DoNotOptimize(document);
     }
 }
-BENCHMARK(BM_ExportModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportModelNoPeer)->Unit(benchmark::kMillisecond);
 
 // Each merge into a new model of `base`; building and destroying it is not timed.
 void mergeIntoFreshModels(benchmark::State& state, const PlaylistDocument& base,
@@ -270,17 +277,17 @@ void mergeIntoFreshModels(benchmark::State& state, const PlaylistDocument& base,
 }
 
 // The leader's document equals this machine's content: the usual repeated sync.
-void BM_MergeUnchanged(benchmark::State& state)
+void BM_MergeUnchangedNoPeer(benchmark::State& state)
 {
     const PlaylistDocument document = largeDocument();
     const auto model = modelOf(document);
     for (auto _ : state)
         benchmark::DoNotOptimize(model->applySyncedDocument(document));
 }
-BENCHMARK(BM_MergeUnchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeUnchangedNoPeer)->Unit(benchmark::kMillisecond);
 
 // Every clip's settings changed and every playlist's order reversed on the leader.
-void BM_MergeEverythingChanged(benchmark::State& state)
+void BM_MergeEverythingChangedNoPeer(benchmark::State& state)
 {
     const PlaylistDocument base = largeDocument();
     PlaylistDocument changed = base;
@@ -300,10 +307,10 @@ void BM_MergeEverythingChanged(benchmark::State& state)
     changed.items = reordered;
     mergeIntoFreshModels(state, base, changed);
 }
-BENCHMARK(BM_MergeEverythingChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeEverythingChangedNoPeer)->Unit(benchmark::kMillisecond);
 
 // The leader has replaced every clip: 10000 removals and 10000 additions.
-void BM_MergeAllReplaced(benchmark::State& state)
+void BM_MergeAllReplacedNoPeer(benchmark::State& state)
 {
     const PlaylistDocument base = largeDocument();
     PlaylistDocument replaced = base;
@@ -314,10 +321,10 @@ void BM_MergeAllReplaced(benchmark::State& state)
     }
     mergeIntoFreshModels(state, base, replaced);
 }
-BENCHMARK(BM_MergeAllReplaced)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeAllReplacedNoPeer)->Unit(benchmark::kMillisecond);
 
 // The chain from the first clip of a playlist of 1250 clips, as the ON AIR panel asks for it.
-void BM_Timeline(benchmark::State& state)
+void BM_TimelineNoPeer(benchmark::State& state)
 {
     const auto model = modelOf(largeDocument());
     qsizetype entries = 0;
@@ -328,9 +335,9 @@ void BM_Timeline(benchmark::State& state)
     }
     state.counters["entries"] = double(entries);
 }
-BENCHMARK(BM_Timeline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimelineNoPeer)->Unit(benchmark::kMillisecond);
 
-void BM_ProjectedEnd(benchmark::State& state)
+void BM_ProjectedEndNoPeer(benchmark::State& state)
 {
     const auto model = modelOf(largeDocument());
     TimelineProgress progress;
@@ -338,7 +345,7 @@ void BM_ProjectedEnd(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(model->projectedEnd(1, progress));
 }
-BENCHMARK(BM_ProjectedEnd)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProjectedEndNoPeer)->Unit(benchmark::kMicrosecond);
 
 // Requests name one real, empty file: the request check looks at the file system.
 class RequestFile
@@ -371,7 +378,7 @@ PlaylistDocument documentOf(int clips)
 
 // addItems of one clip into a model of state.range(0) clips; the clip is removed again untimed.
 // The model's first edit after the import, which counts every clip once, is not timed.
-void BM_AddOneClip(benchmark::State& state)
+void BM_AddOneClipNoPeer(benchmark::State& state)
 {
     const RequestFile file;
     const auto model = modelOf(documentOf(int(state.range(0))));
@@ -386,25 +393,7 @@ void BM_AddOneClip(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AddOneClip)->Arg(1)->Arg(kClips - 1)->Unit(benchmark::kMicrosecond);
-
-// The first edit after loading the 10000-clip document, where every clip is counted once.
-void BM_FirstEditAfterImport(benchmark::State& state)
-{
-    const RequestFile file;
-    const PlaylistDocument document = documentOf(kClips - 1);
-    const QList<PlaylistItemRequest> requests{requestFor(file.path(), 0)};
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto model = modelOf(document);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(model->addItems(requests));
-        state.PauseTiming();
-        model.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_FirstEditAfterImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddOneClipNoPeer)->Arg(1)->Arg(kClips - 1)->Unit(benchmark::kMicrosecond);
 
 QList<PlaylistItemRequest> manyRequests(const QString& path, int count)
 {
@@ -414,45 +403,80 @@ QList<PlaylistItemRequest> manyRequests(const QString& path, int count)
     return requests;
 }
 
-// 8000 clips in one request into a new model, as a drop of a folder gives them.
-void BM_AddClipsAtOnce(benchmark::State& state)
+// What adding clips to an opened file's JSON tree takes: each request's file checked, its clip's
+// object appended to the items of playlist 1 (where every request goes) and the counter raised.
+// Qt's containers are shared, so each level is taken out, changed and put back.
+void appendClipsToJsonTree(QJsonDocument& json, const QList<PlaylistItemRequest>& requests)
 {
-    const RequestFile file;
-    const QList<PlaylistItemRequest> requests = manyRequests(file.path(), int(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto model = std::make_unique<PlaylistModel>(nullptr, [](const QString&) { return true; }, 10000);
-        state.ResumeTiming();
-        const QList<quint64> added = model->addItems(requests);
-        state.PauseTiming();
-        if (added.size() != requests.size())
-            state.SkipWithError("clips were refused");
-        model.reset();
-        state.ResumeTiming();
+    QJsonObject root = json.object();
+    quint64 id = root.value(QLatin1StringView("nextItemId")).toString().toULongLong();
+    QJsonArray playlists = root.take(QLatin1StringView("playlists")).toArray();
+    QJsonObject first = playlists.at(0).toObject();
+    QJsonArray items = first.take(QLatin1StringView("items")).toArray();
+    for (const PlaylistItemRequest& request : requests) {
+        if (!QFileInfo(request.filePath).isFile())
+            qFatal("the peer's request names no file");
+        PlaylistItem record = itemFromRequest(request, 1);
+        record.id = id++;
+        record.row = int(items.size()) + 1;
+        items.append(playlistItemJson(record));
     }
+    first.insert(QLatin1StringView("items"), items);
+    playlists.replace(0, first);
+    root.insert(QLatin1StringView("playlists"), playlists);
+    root.insert(QLatin1StringView("nextItemId"), QString::number(id));
+    json.setObject(root);
 }
-BENCHMARK(BM_AddClipsAtOnce)->Arg(8000)->Unit(benchmark::kMillisecond);
 
-// The peer: the same records stored in a bare hash and list, with no checks and no signals.
-void BM_AddClipsAtOncePeerBareHash(benchmark::State& state)
+// The first clip added after opening a project of 9999 clips (the clip limit is 10000), beside
+// the same clip appended to the JSON tree of the same file. Opening is untimed.
+void BM_FirstEditAfterOpenBesideJsonTreeAppend(benchmark::State& state)
+{
+    const ProjectFile project(documentOf(kClips - 1));
+    const RequestFile file;
+    const QList<PlaylistItemRequest> requests{requestFor(file.path(), 0)};
+    std::unique_ptr<PlaylistModel> model;
+    QJsonDocument json;
+    reportBeside(
+        state,
+        [&] {
+            if (model->addItems(requests).size() != 1)
+                qFatal("the clip was refused");
+        },
+        [&] { appendClipsToJsonTree(json, requests); },
+        [&] {
+            const std::optional<LoadedPlaylistFile> loaded = loadPlaylistFile(project.path);
+            model = newModel();
+            if (!loaded || !model->importPlaylistDocument(loaded->document, nullptr, &loaded->offlineItemIds))
+                qFatal("the benchmark project does not open");
+            json = readJsonFile(project.path);
+        },
+        15);
+}
+BENCHMARK(BM_FirstEditAfterOpenBesideJsonTreeAppend)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 8000 clips in one request into a new model, as a drop of a folder gives them, beside the same
+// clips appended to the JSON tree of a new model's document. Both start untimed from nothing.
+void BM_AddClipsAtOnceBesideJsonTreeAppend(benchmark::State& state)
 {
     const RequestFile file;
     const QList<PlaylistItemRequest> requests = manyRequests(file.path(), int(state.range(0)));
-    for (auto _ : state) {
-        QHash<quint64, PlaylistItem> items;
-        QList<quint64> order;
-        quint64 id = 1;
-        for (const PlaylistItemRequest& request : requests) {
-            PlaylistItem record = itemFromRequest(request, 1);
-            record.id = id++;
-            order.append(record.id);
-            items.insert(record.id, record);
-        }
-        benchmark::DoNotOptimize(items);
-        benchmark::DoNotOptimize(order);
-    }
+    const QByteArray empty = serializePlaylistDocument(newModel()->toDocument(), false);
+    std::unique_ptr<PlaylistModel> model;
+    QJsonDocument json;
+    reportBeside(
+        state,
+        [&] {
+            if (model->addItems(requests).size() != requests.size())
+                qFatal("clips were refused");
+        },
+        [&] { appendClipsToJsonTree(json, requests); },
+        [&] {
+            model = newModel();
+            json = QJsonDocument::fromJson(empty);
+        });
 }
-BENCHMARK(BM_AddClipsAtOncePeerBareHash)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddClipsAtOnceBesideJsonTreeAppend)->Arg(8000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

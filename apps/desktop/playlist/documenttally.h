@@ -33,6 +33,8 @@ public:
     const DocumentCost& itemCosts(const QHash<quint64, PlaylistItem>& items);
     // The counted cost of one clip; valid after itemCosts, zero for an unknown ID.
     DocumentCost itemCost(quint64 itemId) const;
+    // How many clips of a table of `clipCount` the next itemCosts counts again.
+    qsizetype clipsToCount(qsizetype clipCount) const { return m_allTouched ? clipCount : m_touched.size(); }
 
     DocumentCost headerCosts(const QList<int>& order, const QHash<int, PlaylistInfo>& headers);
     DocumentCost macroCost(const QList<MacroDefinition>& macros);

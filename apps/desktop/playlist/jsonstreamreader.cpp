@@ -31,6 +31,35 @@ bool isPlainByte(uchar c)
     return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
 }
 
+// Eight bytes at a time: indentation and plain string bytes make up most of a document.
+constexpr quint64 kEveryByte = 0x0101010101010101ULL;
+constexpr quint64 kHighBits = 0x8080808080808080ULL;
+constexpr quint64 kEightSpaces = kEveryByte * quint64(' ');
+
+quint64 loadWord(const char* p)
+{
+    quint64 word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Whether any byte of the word is zero; exact for the word as a whole.
+constexpr bool hasZeroByte(quint64 word)
+{
+    return ((word - kEveryByte) & ~word & kHighBits) != 0;
+}
+
+// Whether every byte of the word passes isPlainByte.
+constexpr bool isPlainWord(quint64 word)
+{
+    if ((word & kHighBits) != 0)
+        return false;
+    // With no high bit set, a byte below 0x20 is the only one the subtraction turns negative.
+    if (((word - kEveryByte * 0x20) & kHighBits) != 0)
+        return false;
+    return !hasZeroByte(word ^ (kEveryByte * quint64('"'))) && !hasZeroByte(word ^ (kEveryByte * quint64('\\')));
+}
+
 // Characters whose handling by QJsonDocument and QString this reader does not vouch for.
 bool isDoubtful(char32_t point)
 {
@@ -112,8 +141,15 @@ bool JsonStreamReader::fail()
 
 void JsonStreamReader::skipSpace()
 {
-    while (m_cursor != m_end && isSpace(*m_cursor))
+    while (m_cursor != m_end) {
+        if (*m_cursor == ' ' && m_end - m_cursor >= 8 && loadWord(m_cursor) == kEightSpaces) {
+            m_cursor += 8;
+            continue;
+        }
+        if (!isSpace(*m_cursor))
+            return;
         ++m_cursor;
+    }
 }
 
 bool JsonStreamReader::countString(qsizetype utf16Length)
@@ -239,6 +275,8 @@ bool JsonStreamReader::readNumber()
 bool JsonStreamReader::readString()
 {
     const char* p = m_cursor;
+    while (m_end - p >= 8 && isPlainWord(loadWord(p)))
+        p += 8;
     while (p != m_end && isPlainByte(uchar(*p)))
         ++p;
     if (p != m_end && *p == '"') {

@@ -37,6 +37,34 @@ int keyIndex(QByteArrayView key, const std::array<QByteArrayView, N>& names)
     return -1;
 }
 
+// keyIndex that learns the order keys come in: the writer always writes the same order, so
+// after the first object nearly every key is found at its first guess. Answers as keyIndex.
+template <size_t N>
+class KeyMatcher
+{
+public:
+    explicit KeyMatcher(const std::array<QByteArrayView, N>& names) : m_names(names) { m_next.fill(0); }
+
+    // At the start of each object.
+    void restart() { m_previous = N; }
+
+    int match(QByteArrayView key)
+    {
+        const int guess = m_next[m_previous];
+        const int index = key == m_names[size_t(guess)] ? guess : keyIndex(key, m_names);
+        if (index >= 0) {
+            m_next[m_previous] = index;
+            m_previous = size_t(index);
+        }
+        return index;
+    }
+
+private:
+    const std::array<QByteArrayView, N>& m_names;
+    std::array<int, N + 1> m_next;  // by the key before; the last entry: the first key
+    size_t m_previous = N;
+};
+
 // One member's value as far as the rules look at it: its type and, for scalars, its value.
 struct Member {
     bool present = false;
@@ -292,6 +320,8 @@ private:
     bool readRoot(bool& audioOnly);
 
     JsonStreamReader m_json;
+    KeyMatcher<ClipKeyCount> m_clipKeys{kClipKeys};
+    KeyMatcher<SettingsKeyCount> m_settingsKeys{kSettingsKeys};
     const PlaylistCancelFlag* m_cancelFlag;
     bool m_cancelled = false;
     PlaylistDocument m_document;
@@ -378,8 +408,9 @@ bool StreamRead::trimsMember(SettingsMembers& settings)
 
 bool StreamRead::readSettingsObject(SettingsMembers& s)
 {
+    m_settingsKeys.restart();
     while (m_json.nextMember()) {
-        const int key = keyIndex(m_json.utf8(), kSettingsKeys);
+        const int key = m_settingsKeys.match(m_json.utf8());
         bool ok = true;
         switch (key) {
         case StartMode: ok = enumMember(s.startMode, startModeTexts()); break;
@@ -430,8 +461,9 @@ bool StreamRead::readClip(qsizetype playlistIndex, qsizetype clipIndex, int& row
     if (!m_json.readValue() || m_json.type() != Type::Object)
         return false;
     ClipMembers clip;
+    m_clipKeys.restart();
     while (m_json.nextMember()) {
-        const int key = keyIndex(m_json.utf8(), kClipKeys);
+        const int key = m_clipKeys.match(m_json.utf8());
         bool ok = true;
         switch (key) {
         case ClipId:

@@ -300,6 +300,13 @@ QJsonObject fadeSettingsToJson(bool enabled, qint64 durationMs)
     return tree.takeObject();
 }
 
+QJsonObject playlistItemJson(const PlaylistItem& item)
+{
+    JsonTreeSink tree;
+    writeClip(tree, item);
+    return tree.takeObject();
+}
+
 QJsonObject serializeItemSettings(const PlaylistItemSettings& settings)
 {
     JsonTreeSink tree;

@@ -45,6 +45,9 @@ public:
 
 void writePlaylistDocument(PlaylistDocumentSink& sink, const PlaylistDocument& document, bool audioOnly);
 
+// One clip's object as the document holds it in its playlist's "items".
+QJsonObject playlistItemJson(const PlaylistItem& item);
+
 // One clip's settings object; keys with a default-meaning absence are written only when needed.
 QJsonObject serializeItemSettings(const PlaylistItemSettings& settings);
 

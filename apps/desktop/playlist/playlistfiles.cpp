@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <thread>
+#include <vector>
 
 
 namespace {
@@ -49,23 +51,69 @@ bool readAllBounded(QFile& file, QByteArray& bytes, QString* errorText,
 {
     if (file.size() > kPlaylistFileMaxBytes)
         return setErrorText(errorText, tooLarge());
-    bytes.reserve(file.size());
-    while (!file.atEnd()) {
+    // Read straight into the text, a chunk at a time (the cancel flag is looked at between); the
+    // byte past the size is where the end of the file shows.
+    qsizetype filled = 0;
+    bytes.resize(file.size() + 1);
+    while (true) {
         if (checkImportCancelled(cancelFlag, errorText))
             return false;
-        const QByteArray chunk = file.read(kPlaylistFileReadChunkBytes);
-        if (chunk.isEmpty()) {
-            if (file.error() != QFileDevice::NoError)
-                return setErrorText(errorText, QStringLiteral("Could not read the playlist file:\n%1")
-                                                   .arg(file.errorString()));
-            break;
+        if (filled == bytes.size()) {
+            // Only a file that grows during the read gets here.
+            if (filled > kPlaylistFileMaxBytes)
+                return setErrorText(errorText, tooLarge());
+            bytes.resize(std::min<qsizetype>(bytes.size() * 2, kPlaylistFileMaxBytes + 1));
         }
-        // Only a file that grows during the read gets here.
-        if (bytes.size() + chunk.size() > kPlaylistFileMaxBytes)
-            return setErrorText(errorText, tooLarge());
-        bytes.append(chunk);
+        const qint64 read = file.read(bytes.data() + filled,
+                                      std::min<qsizetype>(kPlaylistFileReadChunkBytes, bytes.size() - filled));
+        if (read < 0)
+            return setErrorText(errorText, QStringLiteral("Could not read the playlist file:\n%1")
+                                               .arg(file.errorString()));
+        if (read == 0)
+            break;
+        filled += qsizetype(read);
     }
+    if (filled > kPlaylistFileMaxBytes)
+        return setErrorText(errorText, tooLarge());
+    bytes.truncate(filled);
     return true;
+}
+
+// Each clip's path made absolute against the working directory, an empty display name set to
+// the file name, and whether its file is missing or not a regular file. The file checks are
+// spread over a few threads: a project holds thousands of clips, and on a share every check
+// waits for a round trip. Stops early when cancelled (the caller looks at the flag).
+std::vector<bool> resolveClipFiles(QList<PlaylistItem>& items, const PlaylistCancelFlag* cancelFlag)
+{
+    constexpr qsizetype kClipsPerThread = 500;
+    constexpr qsizetype kMaxThreads = 4;
+    const qsizetype count = items.size();
+    // Byte flags: threads write neighbouring entries.
+    std::vector<char> missing(size_t(count), 0);
+    PlaylistItem* const records = items.data();  // detached here, before any thread touches it
+    const auto resolve = [records, &missing, cancelFlag](qsizetype first, qsizetype last) {
+        for (qsizetype index = first; index < last; ++index) {
+            if (cancelFlag && cancelFlag->load(std::memory_order_relaxed))
+                return;
+            PlaylistItem& item = records[index];
+            const QFileInfo info(item.filePath);
+            item.filePath = info.absoluteFilePath();
+            if (item.displayName.isEmpty())
+                item.displayName = info.fileName();
+            // False for a path that does not exist as well.
+            missing[size_t(index)] = !info.isFile();
+        }
+    };
+    const qsizetype threads = std::clamp<qsizetype>(count / kClipsPerThread, 1, kMaxThreads);
+    const qsizetype share = (count + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(threads - 1));
+    for (qsizetype part = 1; part < threads; ++part)
+        helpers.emplace_back(resolve, part * share, std::min(count, (part + 1) * share));
+    resolve(0, std::min(count, share));
+    for (std::thread& helper : helpers)
+        helper.join();
+    return std::vector<bool>(missing.cbegin(), missing.cend());
 }
 
 } // namespace
@@ -100,15 +148,12 @@ std::optional<LoadedPlaylistFile> loadPlaylistFile(const QString& path, QString*
         return std::nullopt;
     if (checkImportCancelled(cancelFlag, errorText))
         return std::nullopt;
-    for (PlaylistItem& item : document->items) {
-        if (checkImportCancelled(cancelFlag, errorText))
-            return std::nullopt;
-        const QFileInfo info(item.filePath);
-        item.filePath = info.absoluteFilePath();
-        if (item.displayName.isEmpty())
-            item.displayName = info.fileName();
-        if (!info.exists() || !info.isFile())
-            loaded.offlineItemIds.insert(item.id);
+    const std::vector<bool> missing = resolveClipFiles(document->items, cancelFlag);
+    if (checkImportCancelled(cancelFlag, errorText))
+        return std::nullopt;
+    for (qsizetype index = 0; index < document->items.size(); ++index) {
+        if (missing[size_t(index)])
+            loaded.offlineItemIds.insert(document->items.at(index).id);
     }
     // Counted as the document will be written again: a path that grew when made absolute (or a
     // display name filled in) must not make the project unsavable after it was opened.

@@ -154,28 +154,50 @@ bool PlaylistModel::importPlaylistDocument(const PlaylistDocument& document, QSt
         items.insert(record.id, std::move(record));
     }
 
-    // Counted as it will be written: paths made absolute, names filled in, a library added.
+    // Counted as it will be written: paths made absolute, names filled in, a library added. The
+    // clips are counted into a tally the model then keeps, so its first edit costs the clips it
+    // touches, not the document.
+    DocumentTally tally;
     {
-        PlaylistDocument prospective = document;
-        prospective.items.clear();
-        for (int number : std::as_const(order)) {
-            for (quint64 id : lists.value(number))
-                prospective.items.append(items.value(id));
-        }
         const bool hasLibrary = std::any_of(document.playlists.cbegin(), document.playlists.cend(),
                                             [](const PlaylistInfo& header) { return header.library; });
-        if (m_libraryPlaylistEnabled && !hasLibrary) {
-            PlaylistInfo library;
-            library.name = libraryPlaylistName();
-            library.library = true;
-            prospective.playlists.append(library);
+        PlaylistInfo library;
+        library.name = libraryPlaylistName();
+        library.library = true;
+        const bool addsLibrary = m_libraryPlaylistEnabled && !hasLibrary;
+        // Headers, macros and the root go through the tally too: the first edit finds them counted.
+        DocumentCost headerCost = tally.headerCosts(order, headers);
+        if (addsLibrary)
+            headerCost += playlistHeaderCost(library);
+        qint64 nonEmptyPlaylists = 0;
+        for (int number : std::as_const(order)) {
+            if (!lists.value(number).isEmpty())
+                ++nonEmptyPlaylists;
         }
-        if (const QString problem = documentLimitProblem(prospective); !problem.isEmpty())
-            return setErrorText(error, problem);
+        const DocumentTotals totals = documentTotals(
+            tally.rootCost(document.documentId, document.nextItemId, document.activePlaylistNumber,
+                           document.manualCrossfadeDurationMs),
+            headerCost, order.size() + (addsLibrary ? 1 : 0), tally.itemCosts(items), items.size(),
+            nonEmptyPlaylists, tally.macroCost(document.macros));
+        std::optional<QString> problem = documentLimitProblemOfTotals(totals);
+        if (!problem) {
+            // Where two limits break at once the message depends on where: the document tells.
+            PlaylistDocument prospective = document;
+            prospective.items.clear();
+            for (int number : std::as_const(order)) {
+                for (quint64 id : lists.value(number))
+                    prospective.items.append(items.value(id));
+            }
+            if (addsLibrary)
+                prospective.playlists.append(library);
+            problem = documentLimitProblem(prospective);
+        }
+        if (!problem->isEmpty())
+            return setErrorText(error, *problem);
     }
 
     m_items = std::move(items);
-    m_tally.touchAllItems();
+    m_tally = std::move(tally);
     m_knownDurations.clear();
     // Kept as written: macro steps name the document by this exact text.
     m_documentId = document.documentId;

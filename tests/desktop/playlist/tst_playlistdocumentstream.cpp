@@ -272,6 +272,14 @@ void TestPlaylistDocumentStream::textForms_data()
     QTest::newRow("noncharacters and mark") << QString::fromUtf16(u"\xfffe\xffff\xfeff\xfdd0", 4);
     QTest::newRow("separators") << QString::fromUtf16(u"\u2028\u2029\u00a0", 3);
     QTest::newRow("empty") << QString();
+    // The reader takes plain bytes eight at a time: a telling character at every place of a word.
+    for (const char16_t special : {u'"', u'\\', u'\x1f', u'\x7f', u'\xe9'}) {
+        for (int at = 0; at < 18; ++at) {
+            QString text(20, QLatin1Char('a'));
+            text[at] = QChar(special);
+            QTest::addRow("U+%04x at %d of 20", unsigned(special), at) << text;
+        }
+    }
 }
 
 void TestPlaylistDocumentStream::textForms()

@@ -249,6 +249,53 @@ private slots:
         }
     }
 
+    // An import counts every clip as it checks the document against the limits and keeps that
+    // count: the first edit after it counts the clips it touches, not the whole document again.
+    void anImportLeavesEveryClipCounted_data()
+    {
+        QTest::addColumn<bool>("libraryEnabled");
+        QTest::addColumn<bool>("relativePaths");
+        QTest::addRow("as written") << false << false;
+        QTest::addRow("a library added") << true << false;
+        QTest::addRow("paths made absolute, names filled in") << false << true;
+    }
+
+    void anImportLeavesEveryClipCounted()
+    {
+        QFETCH(bool, libraryEnabled);
+        QFETCH(bool, relativePaths);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(plovis::test::createEmptyFile(file));
+        PlaylistDocument document;
+        document.playlists = {plovis::test::testHeader(1), plovis::test::testHeader(2)};
+        for (int i = 0; i < 40; ++i) {
+            PlaylistItem clip = plovis::test::testClip(quint64(i) + 1, i % 2 + 1,
+                                                       relativePaths ? QStringLiteral("media/clip-%1.mov").arg(i) : file);
+            clip.row = i / 2 + 1;
+            if (relativePaths)
+                clip.displayName.clear();
+            document.items.append(clip);
+        }
+        document.nextItemId = 41;
+        auto model = plovis::test::newQuietModel();
+        if (libraryEnabled)
+            model->enableLibraryPlaylist();
+        const QSet<quint64> offline;
+        QString error;
+        QVERIFY2(model->importPlaylistDocument(document, &error, &offline), qPrintable(error));
+        QCOMPARE(Access::clipsToCount(*model), 0);
+        QVERIFY2(Access::checkDocumentTallies(*model).isEmpty(), qPrintable(Access::checkDocumentTallies(*model)));
+
+        PlaylistItemRequest request;
+        request.filePath = file;
+        request.mediaType = PlaylistMediaType::Video;
+        request.playlistNumber = 2;
+        QCOMPARE(model->addItems({request}).size(), 1);
+        QCOMPARE(Access::clipsToCount(*model), 0);
+        QVERIFY2(Access::checkDocumentTallies(*model).isEmpty(), qPrintable(Access::checkDocumentTallies(*model)));
+    }
+
     // Near each limit, a clip is accepted exactly when a count of the changed document fits.
     void clipsNearALimitAreRefusedAsAFullCountSays_data()
     {

@@ -120,6 +120,11 @@ DocumentTotals PlaylistModelTestAccess::talliedDocumentTotals(const PlaylistMode
     return model.talliedDocumentTotals();
 }
 
+qsizetype PlaylistModelTestAccess::clipsToCount(const PlaylistModel& model)
+{
+    return model.m_tally.clipsToCount(model.m_items.size());
+}
+
 QString PlaylistModelTestAccess::checkTables(const PlaylistModel& m)
 {
     QStringList problems;

@@ -23,6 +23,8 @@ struct PlaylistModelTestAccess {
     // The running tallies of the limit checks against a count of the export; empty when equal.
     static QString checkDocumentTallies(const PlaylistModel& model);
     static DocumentTotals talliedDocumentTotals(const PlaylistModel& model);
+    // How many clips the next limit check counts again (every clip: the whole document).
+    static qsizetype clipsToCount(const PlaylistModel& model);
 
     static quint64 nextItemId(const PlaylistModel& model);
     static void setNextItemId(PlaylistModel& model, quint64 next);
