@@ -12,6 +12,7 @@
 #include "realplayoutrig.h"
 
 #include "app/widgets/userinfocenter.h"
+#include "controller/footerstatus.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
@@ -564,7 +565,19 @@ private slots:
         operations.executeFrom("KEYBOARD", Action::TakeSelectedOnAir);
         QCOMPARE(model.onAirItemId(), ids[0]);
         const QString lastEnd = QStringLiteral("AUTO PROGRAM completion item=%1 ").arg(ids[2]);
-        QTRY_VERIFY_WITH_TIMEOUT(log.contains(lastEnd), 60000);
+        // The tap as the footer reads it while a clip is ON AIR (between clips the decks hold
+        // no picture back).
+        ProgramOutputTapInfo onAirTap;
+        onAirTap.audioLatencyMs = -1;
+        QElapsedTimer chain;
+        chain.start();
+        while (!log.contains(lastEnd) && chain.elapsed() < 60000) {
+            QTest::qWait(100);
+            const ProgramOutputTapInfo tap = engine.outputTapInfo();
+            if (model.onAirItemId() != 0 && tap.audioLatencyMs >= 0 && tap.pictureDelayMs > 0)
+                onAirTap = tap;
+        }
+        QVERIFY(log.contains(lastEnd));
         hog.stop();
         const QString load = QStringLiteral("load %1 runnable per core (%2 of them busy loops), above the load under test %3% of the time")
                                  .arg(hog.meanLoad() / QThread::idealThreadCount(), 0, 'f', 2)
@@ -586,6 +599,7 @@ private slots:
         QCOMPARE(int(clips.size()), 3);
 
         double worstOffsetMs = 0.0, longestClipMs = 0.0, worstStepMs = kFlashPeriodMs;
+        std::vector<double> offsetsMs;
         QStringList report;
         for (int clip = 0; clip < 3; ++clip) {
             const std::int64_t start = beeps[std::size_t(clip * kFlashesPerClip)] - std::int64_t(kFirstFlashMs) * 1000000;
@@ -624,6 +638,7 @@ private slots:
                 const double offsetMs = double(shown - beeps[std::size_t(clip * kFlashesPerClip + flash)]) / 1e6;
                 if (std::fabs(offsetMs) > std::fabs(clipWorst))
                     clipWorst = offsetMs;
+                offsetsMs.push_back(offsetMs);
                 ++matched;
             }
             if (std::fabs(clipWorst) > std::fabs(worstOffsetMs))
@@ -636,7 +651,20 @@ private slots:
                           .arg(clipWorst, 0, 'f', 1);
             QVERIFY2(matched >= kFlashesPerClip / 2, qPrintable(report.join(QStringLiteral("; "))));
         }
-        report << QStringLiteral("beep period %1 ms at worst").arg(worstStepMs, 0, 'f', 1) << load;
+        // The footer's A/V figure against what was measured: it claims the sound's lag behind the
+        // picture as a viewer meets it; the flashes are taken where the compositor takes them, so the
+        // display's share is the footer's own fixed estimate (an X server has no scan-out to time).
+        const AvIndicatorState footer = avIndicatorState(onAirTap, true, 0);
+        QVERIFY(footer.avOffsetMs.has_value());
+        std::sort(offsetsMs.begin(), offsetsMs.end());
+        const double measuredMs = offsetsMs.empty() ? 0.0 : offsetsMs[offsetsMs.size() / 2] + kVideoPathEstimateMs;
+        const double footerMs = -double(*footer.avOffsetMs);
+        report << QStringLiteral("beep period %1 ms at worst").arg(worstStepMs, 0, 'f', 1)
+               << QStringLiteral("picture after sound %1 ms as measured (median), %2 ms as the footer says (A/V %3 ms)")
+                      .arg(measuredMs, 0, 'f', 1)
+                      .arg(footerMs, 0, 'f', 1)
+                      .arg(*footer.avOffsetMs)
+               << load;
         std::fprintf(stderr, "REALTIME audio latency %lld ms; %s\n", static_cast<long long>(audioLatencyMs),
                      qPrintable(report.join(QStringLiteral("; "))));
         rig.shutDown(kWait);
@@ -648,6 +676,8 @@ private slots:
         QVERIFY2(std::fabs(worstStepMs - kFlashPeriodMs) < 20.0, qPrintable(report.join(QStringLiteral("; "))));
         QVERIFY2(longestClipMs <= 10200.0, qPrintable(report.join(QStringLiteral("; "))));
         QVERIFY2(std::fabs(worstOffsetMs) <= 40.0, qPrintable(report.join(QStringLiteral("; "))));
+        // Within a frame of the clip and the 5 ms the beeps' onsets and the frames' times are read to.
+        QVERIFY2(std::fabs(footerMs - measuredMs) <= 1000.0 / kClipFps + 5.0, qPrintable(report.join(QStringLiteral("; "))));
     }
 };
 
