@@ -57,7 +57,8 @@ void jpegFailed(j_common_ptr compressor)
 // much as the compression. Empty on failure, with the library's message.
 QByteArray compressJpeg(const QImage& picture, bool mirrorHorizontal, bool mirrorVertical, QString* error)
 {
-    const QImage rgb = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    const QImage rgb =
+        picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
     const int width = rgb.width();
     const int height = rgb.height();
     std::vector<quint32> reversed(mirrorHorizontal ? std::size_t(width) : 0);
@@ -128,7 +129,8 @@ QByteArray encodeKeyImage(const StreamDeckFamily& family, const QImage& image)
         return {};
     const QImage sized = scaledTo(image, QSize(family.keyImageSize, family.keyImageSize));
     if (family.imageFormat != StreamDeckImageFormat::Jpeg)
-        return encodeBmpImage(transformDeckImage(sized, family.rotation, family.mirrorHorizontal, family.mirrorVertical));
+        return encodeBmpImage(
+            transformDeckImage(sized, family.rotation, family.mirrorHorizontal, family.mirrorVertical));
     // Rotated here, mirrored as the encoder reads the rows.
     return encodeJpegMirrored(transformDeckImage(sized, family.rotation, false, false), family.mirrorHorizontal,
                               family.mirrorVertical);
