@@ -2,7 +2,7 @@
 // machine is shared):
 // - the keypad entry's application-wide event filter on an event that is no key: no peer (a
 //   filter that does nothing is a floor of a few instructions, whatever ratio it gives says
-//   nothing); aim: at most 10 ns, a type test and a return;
+//   nothing); aim: at most 10 ns of CPU, a type test and a return;
 // - one word clock tick (synced, blinking: the text changes every tick), beside a plain QLabel
 //   given the same updates each tick: the values formatted, the text of two alternating texts,
 //   the tool tip and the fixed width set.

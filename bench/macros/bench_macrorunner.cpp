@@ -2,8 +2,8 @@
 // (median and maximum over the iterations), beside how late a bare 25 ms precise timer ticks
 // after the same kind of target and a bare precise single shot on the target fires; and
 // the GUI-thread cost of one poll while a delay counts down (no peer: an empty slot on the
-// timer's signal was a floor that said nothing; aim: at most 50 us a poll, 40 polls a second
-// being a fifth of a percent of a core). Compare the rows of one run with each other (the
+// timer's signal was a floor that said nothing; aim: at most 50 us of CPU a poll, 40 polls a
+// second being a fifth of a percent of a core). Compare the rows of one run with each other (the
 // machine is shared).
 #include "macros/macrorunner.h"
 

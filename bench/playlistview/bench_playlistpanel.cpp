@@ -1,10 +1,10 @@
 // The playlist panel's hot paths: the application-wide key filter on events it does not want
 // (every event of the program passes it; no peer: a filter that returns at once is a floor whose
-// ratio says nothing; aim: at most 20 ns an event), selectItem in a 10,000-clip playlist (aim:
-// under 5 ms), the list rebuild of 10,000 clips in list and tile mode (aim: under 100 ms; beside
-// a plain QListWidget rebuilt with the same texts), scrolling them (frames per second, beside a
-// plain QListWidget), one drag move over 10,000 clips beside a linear gap walk, and one clock
-// tick. Run offscreen:
+// ratio says nothing; aim: at most 20 ns of CPU an event), selectItem in a 10,000-clip playlist
+// (aim: under 5 ms), the list rebuild of 10,000 clips in list and tile mode (aim: under 100 ms;
+// beside a plain QListWidget rebuilt with the same texts), scrolling them (frames per second,
+// beside a plain QListWidget), one drag move over 10,000 clips beside a linear gap walk, and one
+// clock tick. Run offscreen:
 // QT_QPA_PLATFORM=offscreen ORVANE_NTP_SERVER=off bench/bench_playlistpanel
 
 #include "desktop/playlist/support/playlistmodeltestaccess.h"

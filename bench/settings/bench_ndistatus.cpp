@@ -1,9 +1,9 @@
 // One tick of the NDI page's 500 ms status timer with nothing changed since the last one (every
 // label already shows its text, so none is set): the registry loaded from the settings file and
 // the runtime's snapshot taken. No peer: an empty slot invoked the same way was a floor of a few
-// instructions, so its ratio said nothing. Aim: at most 50 us a tick (two ticks a second while
-// the page is open: a hundredth of a percent of a core). Offscreen, against a settings file of
-// its own with one destination ON AIR, composite and fill on, both senders running.
+// instructions, so its ratio said nothing. Aim: at most 50 us of CPU a tick (two ticks a second
+// while the page is open: a hundredth of a percent of a core). Offscreen, against a settings
+// file of its own with one destination ON AIR, composite and fill on, both senders running.
 
 #include "settings/widgets/networkvideosettingspage.h"
 
