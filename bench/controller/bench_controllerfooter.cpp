@@ -1,9 +1,11 @@
-// Two per-event and per-tick costs of the controller window, each beside its peer in the same
-// run (compare the ratios; the machine is shared):
-// - the keypad entry's application-wide event filter on an event that is no key, beside an
-//   event filter that does nothing;
-// - one word clock tick (synced, blinking: the text changes every tick), beside a bare
-//   QLabel::setText of two alternating texts.
+// Two per-event and per-tick costs of the controller window (compare the ratios of one run; the
+// machine is shared):
+// - the keypad entry's application-wide event filter on an event that is no key: no peer (a
+//   filter that does nothing is a floor of a few instructions, whatever ratio it gives says
+//   nothing); aim: at most 10 ns of CPU, a type test and a return;
+// - one word clock tick (synced, blinking: the text changes every tick), beside a plain QLabel
+//   given the same updates each tick: the values formatted, the text of two alternating texts,
+//   the tool tip and the fixed width set.
 
 #include "controller/controllernumpadentry.h"
 #include "controller/footerstatus.h"
@@ -23,29 +25,13 @@
 
 namespace {
 
-class EmptyFilter : public QObject
-{
-public:
-    bool eventFilter(QObject*, QEvent*) override { return false; }
-};
-
 QMouseEvent moveEvent()
 {
     return QMouseEvent(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton,
                        Qt::NoModifier);
 }
 
-void BM_EmptyEventFilter(benchmark::State& state)
-{
-    QWidget window;
-    EmptyFilter filter;
-    QMouseEvent event = moveEvent();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(filter.eventFilter(&window, &event));
-}
-BENCHMARK(BM_EmptyEventFilter);
-
-void BM_KeypadFilterNonKeyEvent(benchmark::State& state)
+void BM_KeypadFilterNonKeyEventNoPeer(benchmark::State& state)
 {
     ControllerOperations operations;
     UserInfoCenter center;
@@ -55,20 +41,28 @@ void BM_KeypadFilterNonKeyEvent(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(entry.eventFilter(&window, &event));
 }
-BENCHMARK(BM_KeypadFilterNonKeyEvent);
+BENCHMARK(BM_KeypadFilterNonKeyEventNoPeer);
 
-void BM_LabelSetText(benchmark::State& state)
+// The peer: what plain code would set on a plain label each tick, without comparing first.
+void BM_PlainLabelWordClockUpdates(benchmark::State& state)
 {
     QLabel label;
+    label.setTextFormat(Qt::RichText);
     const QString texts[2] = {QStringLiteral("WC <span style=\"color:#3ddc68\">\u25CF</span>"),
                               QStringLiteral("WC <span style=\"color:#1f5f33\">\u25CF</span>")};
+    const double ppm = 12.5;
+    const double errorMs = 1.25;
     int next = 0;
     for (auto _ : state) {
+        const QString values =
+            QStringLiteral("%1 ppm, %2 ms").arg(QString::number(ppm, 'f', 1), QString::number(errorMs, 'f', 2));
         label.setText(texts[next]);
+        label.setToolTip(QStringLiteral("<b>Word clock</b><br>Synced: ") + values);
+        label.setFixedWidth(label.fontMetrics().horizontalAdvance(QStringLiteral("WC \u25CF")) + 8);
         next ^= 1;
     }
 }
-BENCHMARK(BM_LabelSetText);
+BENCHMARK(BM_PlainLabelWordClockUpdates);
 
 void BM_WordClockTick(benchmark::State& state)
 {

@@ -19,6 +19,7 @@
 #include <QProxyStyle>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -248,6 +249,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir folder;
     app.setProperty("plovis.settingsFile", folder.filePath(QStringLiteral("user.ini")));
+    // The texts the operator sees, as the tick builds them (without them every tick warns).
+    QTranslator english;
+    if (!english.load(QStringLiteral(":/i18n/plovis_en.qm"))) {
+        std::fprintf(stderr, "English texts missing\n");
+        return 1;
+    }
+    QCoreApplication::installTranslator(&english);
     style = new PolishCountingStyle;
     QApplication::setStyle(style);
     QString error;

@@ -1,7 +1,9 @@
 // The EDIT preview player against a plain playbin of the same generated file, in the same run:
 // an accurate seek to a frame until the new frame is prerolled (both wait on their pipeline's
 // state), and a load until the player is ready (polled, as the EDIT tick does) beside playbin
-// reaching PAUSED.
+// reaching PAUSED. Both rows wait on the pipeline more than they compute, so they run on real
+// time, with a fixed count of seeks and loads a repetition (on CPU time 1,000 iterations of
+// waiting could not finish three repetitions within 10 minutes).
 
 #include "bench/videooutput/benchmarkmain.h"
 
@@ -138,10 +140,11 @@ void BM_PlaybinLoadToPaused(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_EditPlayerSeekToFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PlaybinSeekToFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_EditPlayerLoadToReady)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PlaybinLoadToPaused)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Each seek target five times over (eight targets), each load 20 times.
+BENCHMARK(BM_EditPlayerSeekToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_PlaybinSeekToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_EditPlayerLoadToReady)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_PlaybinLoadToPaused)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 int main(int argc, char** argv)
 {

@@ -1,8 +1,10 @@
 // The macro runner on the real clock: how late a timed TAKE is dispatched after its waitUntil
 // (median and maximum over the iterations), beside how late a bare 25 ms precise timer ticks
 // after the same kind of target and a bare precise single shot on the target fires; and
-// the GUI-thread cost of one poll while a delay counts down, beside an empty slot on a 25 ms
-// timer's signal. Compare the rows of one run with each other (the machine is shared).
+// the GUI-thread cost of one poll while a delay counts down (no peer: an empty slot on the
+// timer's signal was a floor that said nothing; aim: at most 50 us of CPU a poll, 40 polls a
+// second being a fifth of a percent of a core). Compare the rows of one run with each other (the
+// machine is shared).
 #include "macros/macrorunner.h"
 
 #include "operations/controlleroperations.h"
@@ -161,7 +163,7 @@ void BM_PreciseSingleShotLateness(benchmark::State& state)
 BENCHMARK(BM_PreciseSingleShotLateness)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One poll while a delay counts down (clock guard, step test, progress signal to a listener).
-void BM_PollDuringDelay(benchmark::State& state)
+void BM_PollDuringDelayNoPeer(benchmark::State& state)
 {
     Bench bench;
     qint64 monotonicMs = 0;
@@ -183,23 +185,7 @@ void BM_PollDuringDelay(benchmark::State& state)
     if (runner.state() != MacroRunner::State::Waiting)
         state.SkipWithError("the delay did not keep waiting");
 }
-BENCHMARK(BM_PollDuringDelay);
-
-// The peer: an empty slot on a 25 ms timer's timeout signal.
-void BM_EmptySlotOnTimer(benchmark::State& state)
-{
-    QTimer timer;
-    timer.setInterval(25);
-    int calls = 0;
-    QObject::connect(&timer, &QTimer::timeout, &timer, [&] { ++calls; });
-    for (auto _ : state) {
-        QMetaObject::invokeMethod(&timer, "timeout", Qt::DirectConnection);
-        benchmark::DoNotOptimize(calls);
-    }
-    if (calls == 0)
-        state.SkipWithError("the slot was never called");
-}
-BENCHMARK(BM_EmptySlotOnTimer);
+BENCHMARK(BM_PollDuringDelayNoPeer);
 
 } // namespace
 

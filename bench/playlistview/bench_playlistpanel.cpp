@@ -1,8 +1,10 @@
 // The playlist panel's hot paths: the application-wide key filter on events it does not want
-// (every event of the program passes it; aim: tens of ns), beside a filter that returns at once,
-// selectItem in a 10,000-clip playlist (aim: under 5 ms), the list rebuild of 10,000 clips in list
-// and tile mode (aim: under 100 ms; beside a plain QListWidget rebuilt with the same texts), scrolling them (frames per second, beside a plain QListWidget), one drag move over
-// 10,000 clips beside a linear gap walk, and one clock tick. Run offscreen:
+// (every event of the program passes it; no peer: a filter that returns at once is a floor whose
+// ratio says nothing; aim: at most 20 ns of CPU an event), selectItem in a 10,000-clip playlist
+// (aim: under 5 ms), the list rebuild of 10,000 clips in list and tile mode (aim: under 100 ms;
+// beside a plain QListWidget rebuilt with the same texts), scrolling them (frames per second,
+// beside a plain QListWidget), one drag move over 10,000 clips beside a linear gap walk, and one
+// clock tick. Run offscreen:
 // QT_QPA_PLATFORM=offscreen ORVANE_NTP_SERVER=off bench/bench_playlistpanel
 
 #include "desktop/playlist/support/playlistmodeltestaccess.h"
@@ -51,12 +53,6 @@ struct Setup {
     std::unique_ptr<PlaylistPanel> panel;
 };
 
-class NothingFilter : public QObject
-{
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override { return QObject::eventFilter(watched, event); }
-};
-
 std::unique_ptr<QEvent> eventOfKind(int kind)
 {
     switch (kind) {
@@ -69,22 +65,17 @@ std::unique_ptr<QEvent> eventOfKind(int kind)
     }
 }
 
-void filterCost(benchmark::State& state, bool panelFilter)
+void BM_KeyFilterNonKeyEventNoPeer(benchmark::State& state)
 {
     Setup setup(10);
-    NothingFilter nothing;
-    QObject* filter = panelFilter ? static_cast<QObject*>(setup.panel.get()) : &nothing;
+    QObject* filter = setup.panel.get();
     const std::unique_ptr<QEvent> event = eventOfKind(int(state.range(0)));
     QObject target;
     for (auto _ : state)
         benchmark::DoNotOptimize(filter->eventFilter(&target, event.get()));
 }
-
-void BM_KeyFilterNonKeyEvent(benchmark::State& state) { filterCost(state, true); }
-void BM_EmptyFilterNonKeyEvent(benchmark::State& state) { filterCost(state, false); }
 // 0 timer, 1 paint, 2 mouse move, 3 a letter key press (a key, but not one the filter takes).
-BENCHMARK(BM_KeyFilterNonKeyEvent)->DenseRange(0, 3)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_EmptyFilterNonKeyEvent)->DenseRange(0, 3)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_KeyFilterNonKeyEventNoPeer)->DenseRange(0, 3)->Unit(benchmark::kNanosecond);
 
 void BM_SelectItem10000(benchmark::State& state)
 {

@@ -1,7 +1,8 @@
 // One tick of the NDI page's 500 ms status timer with nothing changed since the last one (every
 // label already shows its text, so none is set): the registry loaded from the settings file and
-// the runtime's snapshot taken. Beside it, in the same run, an empty slot invoked the same way:
-// the ratio is what a tick costs above the timer's own dispatch. Offscreen, against a settings
+// the runtime's snapshot taken. No peer: an empty slot invoked the same way was a floor of a few
+// instructions, so its ratio said nothing. Aim: at most 50 us of CPU a tick (two ticks a second
+// while the page is open: a hundredth of a percent of a core). Offscreen, against a settings
 // file of its own with one destination ON AIR, composite and fill on, both senders running.
 
 #include "settings/widgets/networkvideosettingspage.h"
@@ -19,31 +20,15 @@
 
 namespace {
 
-class EmptySlot : public QObject
-{
-    Q_OBJECT
-
-public slots:
-    void tick() {}
-};
-
 NetworkVideoSettingsPage* page = nullptr;
-EmptySlot* emptySlot = nullptr;
 
-void BM_NdiStatusTickUnchanged(benchmark::State& state)
+void BM_NdiStatusTickUnchangedNoPeer(benchmark::State& state)
 {
     page->updateStatus();
     for (auto _ : state)
         QMetaObject::invokeMethod(page, &NetworkVideoSettingsPage::updateStatus, Qt::DirectConnection);
 }
-BENCHMARK(BM_NdiStatusTickUnchanged)->Unit(benchmark::kMicrosecond);
-
-void BM_EmptyTimerSlot(benchmark::State& state)
-{
-    for (auto _ : state)
-        QMetaObject::invokeMethod(emptySlot, &EmptySlot::tick, Qt::DirectConnection);
-}
-BENCHMARK(BM_EmptyTimerSlot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NdiStatusTickUnchangedNoPeer)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -69,12 +54,8 @@ int main(int argc, char** argv)
     auto owned = std::make_unique<NetworkVideoSettingsPage>();
     owned->statusTimer()->stop();
     page = owned.get();
-    EmptySlot slot;
-    emptySlot = &slot;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }
-
-#include "bench_ndistatus.moc"

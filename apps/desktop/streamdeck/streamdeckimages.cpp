@@ -5,7 +5,14 @@
 #include <QTransform>
 #include <QtDebug>
 
+#include <algorithm>
 #include <atomic>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -22,6 +29,84 @@ QImage scaledTo(const QImage& image, const QSize& size)
     if (image.size() == size)
         return image;
     return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void warnJpegFailureOnce(const QString& reason)
+{
+    static std::atomic_bool warned = false;
+    if (!warned.exchange(true))
+        qWarning().noquote() << "STREAMDECK JPEG encoding failed:" << reason;
+}
+
+struct JpegErrors
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf failed;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void jpegFailed(j_common_ptr compressor)
+{
+    auto* errors = reinterpret_cast<JpegErrors*>(compressor->err);
+    (*compressor->err->format_message)(compressor, errors->message);
+    std::longjmp(errors->failed, 1);
+}
+
+// libjpeg-turbo at quality 90, fed the 32-bit rows as they lie (no converted copy) and mirrored
+// as the rows are fed (no mirrored copy): the two copies and Qt's writer had cost a key image as
+// much as the compression. Empty on failure, with the library's message.
+QByteArray compressJpeg(const QImage& picture, bool mirrorHorizontal, bool mirrorVertical, QString* error)
+{
+    const QImage rgb =
+        picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    const int width = rgb.width();
+    const int height = rgb.height();
+    std::vector<quint32> reversed(mirrorHorizontal ? std::size_t(width) : 0);
+    jpeg_compress_struct compressor{};
+    JpegErrors errors{};
+    compressor.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpegFailed;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(errors.failed)) {
+        jpeg_destroy_compress(&compressor);
+        std::free(buffer);
+        *error = QString::fromLocal8Bit(errors.message);
+        return {};
+    }
+    jpeg_create_compress(&compressor);
+    jpeg_mem_dest(&compressor, &buffer, &size);
+    compressor.image_width = JDIMENSION(width);
+    compressor.image_height = JDIMENSION(height);
+    compressor.input_components = 4;
+    compressor.in_color_space = JCS_EXT_BGRX; // QImage::Format_RGB32 in memory, little-endian
+    jpeg_set_defaults(&compressor);
+    jpeg_set_quality(&compressor, 90, TRUE);
+    jpeg_start_compress(&compressor, TRUE);
+    while (compressor.next_scanline < compressor.image_height) {
+        const int y = int(compressor.next_scanline);
+        const auto* source = reinterpret_cast<const quint32*>(rgb.constScanLine(mirrorVertical ? height - 1 - y : y));
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<quint32*>(source));
+        if (mirrorHorizontal) {
+            std::reverse_copy(source, source + width, reversed.begin());
+            row = reinterpret_cast<JSAMPROW>(reversed.data());
+        }
+        jpeg_write_scanlines(&compressor, &row, 1);
+    }
+    jpeg_finish_compress(&compressor);
+    jpeg_destroy_compress(&compressor);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+QByteArray encodeJpegMirrored(const QImage& image, bool mirrorHorizontal, bool mirrorVertical)
+{
+    QString error;
+    const QByteArray bytes = compressJpeg(image, mirrorHorizontal, mirrorVertical, &error);
+    if (bytes.isEmpty())
+        warnJpegFailureOnce(error);
+    return bytes;
 }
 
 } // namespace
@@ -43,31 +128,30 @@ QByteArray encodeKeyImage(const StreamDeckFamily& family, const QImage& image)
     if (image.isNull())
         return {};
     const QImage sized = scaledTo(image, QSize(family.keyImageSize, family.keyImageSize));
-    const QImage shown = transformDeckImage(sized, family.rotation, family.mirrorHorizontal,
-                                            family.mirrorVertical);
-    return family.imageFormat == StreamDeckImageFormat::Jpeg ? encodeJpegImage(shown) : encodeBmpImage(shown);
+    if (family.imageFormat != StreamDeckImageFormat::Jpeg)
+        return encodeBmpImage(
+            transformDeckImage(sized, family.rotation, family.mirrorHorizontal, family.mirrorVertical));
+    // Rotated here, mirrored as the encoder reads the rows.
+    return encodeJpegMirrored(transformDeckImage(sized, family.rotation, false, false), family.mirrorHorizontal,
+                              family.mirrorVertical);
 }
 
 QByteArray encodeLcdImage(const StreamDeckFamily& family, const QImage& image)
 {
     if (family.lcdSize.isEmpty() || image.isNull())
         return {};
-    QImage shown = scaledTo(image, family.lcdSize);
-    if (family.lcdMirrored)
-        shown = shown.mirrored(true, true);
-    return encodeJpegImage(shown);
+    return encodeJpegMirrored(scaledTo(image, family.lcdSize), family.lcdMirrored, family.lcdMirrored);
 }
 
 QByteArray plovis::streamDeck::encodeJpegInto(const QImage& image, QBuffer& buffer)
 {
     if (image.isNull())
         return {};
-    static std::atomic_bool warned = false;
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB888))) {
-        if (!warned.exchange(true))
-            qWarning().noquote() << "STREAMDECK JPEG encoding failed:" << writer.errorString();
+    const QByteArray bytes = encodeJpegMirrored(image, false, false);
+    if (bytes.isEmpty())
+        return {};
+    if ((!buffer.isOpen() && !buffer.open(QIODevice::WriteOnly)) || buffer.write(bytes) != bytes.size()) {
+        warnJpegFailureOnce(buffer.errorString());
         return {};
     }
     return buffer.data();
@@ -75,9 +159,9 @@ QByteArray plovis::streamDeck::encodeJpegInto(const QImage& image, QBuffer& buff
 
 QByteArray encodeJpegImage(const QImage& image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    return plovis::streamDeck::encodeJpegInto(image, buffer);
+    if (image.isNull())
+        return {};
+    return encodeJpegMirrored(image, false, false);
 }
 
 QByteArray encodeBmpImage(const QImage& image)

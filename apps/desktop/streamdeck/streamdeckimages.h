@@ -1,9 +1,9 @@
 #pragma once
 
 // Rendered key and display images to the bytes a panel shows: scaled to the family's size,
-// rotated and mirrored, then JPEG (quality 90) or, for the mini, a 24-bit BMP built here byte by
-// byte. GUI thread. A null image or a failed encoding gives empty bytes, which the caller does
-// not send.
+// rotated and mirrored, then JPEG (quality 90, libjpeg-turbo) or, for the mini, a 24-bit BMP
+// built here byte by byte. GUI thread. A null image or a failed encoding gives empty bytes,
+// which the caller does not send.
 
 #include "streamdeck/streamdeckmodels.h"
 
@@ -23,7 +23,7 @@ QByteArray encodeBmpImage(const QImage& image);
 bool streamDeckJpegWriterAvailable();
 
 namespace plovis::streamDeck {
-// The JPEG writer on a caller's buffer (the seam for a failing device); the first failure in a
-// run logs "STREAMDECK JPEG encoding failed:" with the writer's error text.
+// The JPEG bytes written to a caller's buffer (the seam for a failing device); the first failure
+// in a run logs "STREAMDECK JPEG encoding failed:" with the encoder's or the buffer's error text.
 QByteArray encodeJpegInto(const QImage& image, QBuffer& buffer);
 } // namespace plovis::streamDeck

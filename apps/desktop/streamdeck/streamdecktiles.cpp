@@ -31,6 +31,18 @@ const QColor kBlack(0, 0, 0);
 
 const QString kEmDash = QString(QChar(0x2014));
 
+// A refresh draws with the same few fonts: kept per size, each keeps the font engine it found
+// (a new font looks it up again).
+const QFont& fontFor(int pixelSize, bool bold)
+{
+    thread_local std::unordered_map<int, QFont> cache;
+    const int key = std::max(1, pixelSize) * 2 + (bold ? 1 : 0);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.emplace(key, deckFont(pixelSize, bold)).first;
+    return it->second;
+}
+
 // Label fitting measures the same few sizes on every refresh; metrics are kept per size.
 const QFontMetrics& metricsFor(int pixelSize, bool bold)
 {
@@ -38,8 +50,50 @@ const QFontMetrics& metricsFor(int pixelSize, bool bold)
     const int key = std::max(1, pixelSize) * 2 + (bold ? 1 : 0);
     auto it = cache.find(key);
     if (it == cache.end())
-        it = cache.emplace(key, QFontMetrics(deckFont(pixelSize, bold))).first;
+        it = cache.emplace(key, QFontMetrics(fontFor(pixelSize, bold))).first;
     return it->second;
+}
+
+// And the same few texts: shaping one costs more than drawing it, and a refresh shapes each
+// label many times while fitting it. Their advances and elided forms are kept per thread, the
+// whole store dropped when it grows past a bound (texts that change, such as times, come and go).
+struct MeasuredText
+{
+    int font;  // pixel size * 2 + bold
+    int width; // the elision width; -1 for an advance
+    QString text;
+    bool operator==(const MeasuredText&) const = default;
+};
+
+size_t qHash(const MeasuredText& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.font, key.width, key.text);
+}
+
+constexpr qsizetype kMeasuredTextBound = 4096;
+
+int advanceOf(const QString& text, int pixelSize, bool bold)
+{
+    thread_local QHash<MeasuredText, int> advances;
+    if (advances.size() > kMeasuredTextBound)
+        advances.clear();
+    const MeasuredText key{std::max(1, pixelSize) * 2 + (bold ? 1 : 0), -1, text};
+    auto it = advances.constFind(key);
+    if (it == advances.constEnd())
+        it = advances.insert(key, metricsFor(pixelSize, bold).horizontalAdvance(text));
+    return *it;
+}
+
+QString elidedTo(const QString& text, int pixelSize, bool bold, int width)
+{
+    thread_local QHash<MeasuredText, QString> store;
+    if (store.size() > kMeasuredTextBound)
+        store.clear();
+    const MeasuredText key{std::max(1, pixelSize) * 2 + (bold ? 1 : 0), width, text};
+    auto it = store.constFind(key);
+    if (it == store.constEnd())
+        it = store.insert(key, metricsFor(pixelSize, bold).elidedText(text, Qt::ElideRight, width));
+    return *it;
 }
 
 QImage blankImage(const QSize& size, const QColor& fill)
@@ -58,7 +112,7 @@ void drawWrappedDetail(QPainter& painter, const KeyTileStyle& style, const QColo
     QString rest = style.detail.trimmed();
     while (!rest.isEmpty() && lines.size() < 3) {
         qsizetype n = rest.size();
-        while (n >= 2 && metrics.horizontalAdvance(rest.left(n)) > w)
+        while (n >= 2 && advanceOf(rest.left(n), t, true) > w)
             --n;
         if (n < rest.size()) {
             const qsizetype space = rest.left(n + 1).lastIndexOf(QLatin1Char(' '));
@@ -69,8 +123,8 @@ void drawWrappedDetail(QPainter& painter, const KeyTileStyle& style, const QColo
         rest = rest.mid(n).trimmed();
     }
     if (!rest.isEmpty() && !lines.isEmpty())
-        lines.last() = metrics.elidedText(lines.last() + QLatin1Char(' ') + rest, Qt::ElideRight, w);
-    painter.setFont(deckFont(t, true));
+        lines.last() = elidedTo(lines.last() + QLatin1Char(' ') + rest, t, true, w);
+    painter.setFont(fontFor(t, true));
     painter.setPen(color);
     int y = (a - h * int(lines.size())) / 2;
     for (const QString& line : lines) {
@@ -151,18 +205,17 @@ FittedLabel fitKeyLabelFont(const QString& text, int maxWidth, int largestPixelS
 {
     const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (int size = largestPixelSize; size >= smallestPixelSize; --size) {
-        const QFontMetrics& metrics = metricsFor(size, true);
-        if (metrics.horizontalAdvance(text) <= maxWidth)
-            return {deckFont(size, true), {text}};
+        if (advanceOf(text, size, true) <= maxWidth)
+            return {fontFor(size, true), {text}};
         for (qsizetype split = 1; split < words.size(); ++split) {
             const QString first = words.mid(0, split).join(QLatin1Char(' '));
             const QString second = words.mid(split).join(QLatin1Char(' '));
-            if (metrics.horizontalAdvance(first) <= maxWidth && metrics.horizontalAdvance(second) <= maxWidth)
-                return {deckFont(size, true), {first, second}};
+            if (advanceOf(first, size, true) <= maxWidth && advanceOf(second, size, true) <= maxWidth)
+                return {fontFor(size, true), {first, second}};
         }
     }
-    return {deckFont(smallestPixelSize, true),
-            {metricsFor(smallestPixelSize, true).elidedText(text, Qt::ElideRight, maxWidth)}};
+    return {fontFor(smallestPixelSize, true),
+            {elidedTo(text, smallestPixelSize, true, maxWidth)}};
 }
 
 void drawKeyTileIcon(QPainter& painter, KeyTileIcon icon, const QRectF& rect, const QColor& color)
@@ -300,7 +353,7 @@ QImage renderKeyTile(const QString& actionId, const DeckState& state, const Deck
     const int m = std::max(3, a / 18);
     const int w = a - 2 * m;
     const int t = std::max(10, a * 15 / 100);
-    const QFont titleFont = deckFont(t, true);
+    const QFont& titleFont = fontFor(t, true);
     const QFontMetrics& titleMetrics = metricsFor(t, true);
     const int h = titleMetrics.height();
     const QColor primary = style.dimmed ? kDimGrey : style.foreground;
@@ -319,7 +372,7 @@ QImage renderKeyTile(const QString& actionId, const DeckState& state, const Deck
         painter.setPen(style.caption == QLatin1String("READY")    ? kTeal
                        : style.caption == QLatin1String("ON AIR") ? kWhite
                                                                   : secondary);
-        painter.drawText(QRect(m, m, w, h), Qt::AlignCenter, titleMetrics.elidedText(style.caption, Qt::ElideRight, w));
+        painter.drawText(QRect(m, m, w, h), Qt::AlignCenter, elidedTo(style.caption, t, true, w));
         top = m + h;
     }
 
@@ -332,7 +385,7 @@ QImage renderKeyTile(const QString& actionId, const DeckState& state, const Deck
         painter.setFont(titleFont);
         painter.setPen(secondary);
         painter.drawText(QRect(m, a - m - h, w, h), Qt::AlignCenter,
-                         titleMetrics.elidedText(style.detail, Qt::ElideRight, w));
+                         elidedTo(style.detail, t, true, w));
         bottom = a - m - h;
     }
 
@@ -364,13 +417,13 @@ QImage renderInfoLcd(const DeckState& state, const QSize& size)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const int half = H / 2;
 
-    painter.setFont(deckFont(H * 30 / 100, true));
+    painter.setFont(fontFor(H * 30 / 100, true));
     painter.setPen(state.onAir ? kLightRed : kDimGrey);
     painter.drawText(QRect(6, 0, W / 2, half), Qt::AlignLeft | Qt::AlignVCenter,
                      state.onAir ? QStringLiteral("ON AIR") : QStringLiteral("STANDBY"));
 
     if (state.onAir) {
-        painter.setFont(deckFont(H * 40 / 100, true));
+        painter.setFont(fontFor(H * 40 / 100, true));
         painter.setPen(kWhite);
         painter.drawText(QRect(W / 2, 0, W / 2 - 6, half + 2), Qt::AlignRight | Qt::AlignVCenter,
                          formatDeckTime(state.remainingMs));
@@ -379,7 +432,7 @@ QImage renderInfoLcd(const DeckState& state, const QSize& size)
     QString name = state.onAir ? state.onAirName : state.standbyName;
     if (name.isEmpty())
         name = kEmDash;
-    painter.setFont(deckFont(H * 30 / 100, false));
+    painter.setFont(fontFor(H * 30 / 100, false));
     painter.setPen(kWhite);
     painter.drawText(QRect(6, half, W - 12, H - half), Qt::AlignLeft | Qt::AlignVCenter,
                      metricsFor(H * 30 / 100, false).elidedText(name, Qt::ElideRight, W - 12));
@@ -400,7 +453,7 @@ QImage renderTouchStrip(const QStringList& dialIds, const DeckState& state, cons
     const QString header = state.onAir
                                ? QStringLiteral("ON AIR  %1   %2").arg(state.onAirName, formatDeckTime(state.remainingMs))
                                : QStringLiteral("STANDBY   %1").arg(state.standbyName);
-    painter.setFont(deckFont(hh * 70 / 100, true));
+    painter.setFont(fontFor(hh * 70 / 100, true));
     painter.setPen(state.onAir ? kWhite : kDimGrey);
     painter.drawText(QRect(10, 0, W - 20, hh), Qt::AlignLeft | Qt::AlignVCenter,
                      metricsFor(hh * 70 / 100, true).elidedText(header, Qt::ElideRight, W - 20));
@@ -427,10 +480,10 @@ QImage renderTouchStrip(const QStringList& dialIds, const DeckState& state, cons
             continue;
         }
         const bool muted = id == QLatin1String("ItemVolume") && state.itemMuted;
-        painter.setFont(deckFont(ch * 26 / 100, true));
+        painter.setFont(fontFor(ch * 26 / 100, true));
         painter.setPen(kTeal);
         painter.drawText(cell.adjusted(10, 4, -10, -(ch / 2)), Qt::AlignLeft | Qt::AlignVCenter, caption);
-        painter.setFont(deckFont(ch * 36 / 100, true));
+        painter.setFont(fontFor(ch * 36 / 100, true));
         painter.setPen(muted ? kLightRed : kWhite);
         painter.drawText(cell.adjusted(10, ch / 2 - 4, -10, -4), Qt::AlignRight | Qt::AlignVCenter,
                          muted ? QStringLiteral("MUTE") : formatDeckLevel(value));

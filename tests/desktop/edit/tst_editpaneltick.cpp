@@ -2,9 +2,12 @@
 // waveform) paint alone over a picture of the panel under them. What the ticks leave in the
 // window's backing store must equal a full see-through paint of the same state, also after the
 // ground under them changed between ticks (the monitor glow) and at UI scale 1.5; a tick
-// paints none of the panel's other widgets; and paints beside or away from them do not take
+// paints none of the panel's other widgets and lays nothing out; the time display still takes
+// the size a longer text or another font needs; and paints beside or away from them do not take
 // their pictures again.
+#include "edit/editdecktime.h"
 #include "edit/widgets/editpanel.h"
+#include "edit/widgets/edittransportmodule.h"
 #include "edit/widgets/opaquebackdrop.h"
 
 #include "app/widgets/controllerskin.h"
@@ -14,6 +17,7 @@
 #include "editpaneltest.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QSet>
 #include <QVBoxLayout>
@@ -29,10 +33,14 @@ public:
     {
         if (event->type() == QEvent::Paint)
             painted.insert(static_cast<QWidget*>(watched));
+        else if (event->type() == QEvent::LayoutRequest)
+            ++layoutRequests;
         return false;
     }
     QSet<QWidget*> painted;
+    int layoutRequests = 0;
 };
+
 
 // A controller window hosting the panel as the program does, with a clip loaded and playing.
 struct Host
@@ -172,6 +180,8 @@ private slots:
         QVERIFY2(differing.isEmpty(), qPrintable(differing));
     }
 
+    // Nor does it lay anything out: a new time of the same size leaves the layouts as they are
+    // (laid out again at every tick, the panel cost more than its paints).
     void tickPaintsOnlyWhatItUpdates()
     {
         QString error;
@@ -196,6 +206,47 @@ private slots:
             QVERIFY2(ticking.contains(widget->objectName()),
                      qPrintable(QStringLiteral("%1 (%2) painted").arg(widget->objectName(),
                                                                     widget->metaObject()->className())));
+        QCOMPARE(counter.layoutRequests, 0);
+    }
+
+    // Held at its size between ticks, the time display still takes the size a free label gets
+    // for a longer or shorter text or a larger font.
+    void timeDisplayFitsItsText_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("later");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("a longer text") << QStringLiteral("00:00:01:00") << QStringLiteral("-00:00:01:00") << QString();
+        QTest::newRow("a shorter text") << QStringLiteral("-00:00:01:00") << QStringLiteral("00:00:02:00") << QString();
+        QTest::newRow("a larger font") << QStringLiteral("00:00:01:00") << QStringLiteral("00:00:02:00")
+                                       << QStringLiteral("font-size: 22pt;");
+    }
+    void timeDisplayFitsItsText()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, later);
+        QFETCH(QString, sheet);
+        QString error;
+        QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
+        Host host;
+        host.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        auto* transport = host.panel->findChild<EditTransportModule*>();
+        QVERIFY(transport);
+        QLabel* display = transport->timeDisplay();
+        const auto free = [display] { return display->sizeHint().expandedTo(QSize(uiScaled(200), 0)); };
+        // Two texts of the first size: the display is held after the first.
+        for (int i = 0; i < 2; ++i) {
+            transport->showTime({first, false});
+            QTRY_COMPARE(display->size(), free());
+        }
+        if (!sheet.isEmpty())
+            display->setStyleSheet(sheet);
+        for (int i = 0; i < 2; ++i) {
+            transport->showTime({later, false});
+            QTRY_COMPARE(display->size(), free());
+        }
+        QCOMPARE(display->text(), later);
     }
 
     // What repaints elsewhere in the window, beside a ticking widget or inside one leaves the

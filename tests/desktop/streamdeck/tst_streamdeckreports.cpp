@@ -386,6 +386,49 @@ private slots:
         QCOMPARE(QImage::fromData(lcd, "JPEG").size(), QSize(248, 58));
     }
 
+    // The encoder mirrors the rows as it reads them: what a panel decodes is the transformed
+    // picture, key images and the extra displays alike.
+    void jpegImagesShowTheTransform_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<bool>("lcd");
+        QTest::newRow("neo key") << 1 << false;
+        QTest::newRow("mk2 key") << 2 << false;
+        QTest::newRow("xl key") << 3 << false;
+        QTest::newRow("plus key") << 4 << false;
+        QTest::newRow("neo display, mirrored") << 1 << true;
+        QTest::newRow("plus display, as drawn") << 4 << true;
+    }
+    void jpegImagesShowTheTransform()
+    {
+        QFETCH(int, family);
+        QFETCH(bool, lcd);
+        const StreamDeckFamily& f = streamDeckFamily(family);
+        const QSize size = lcd ? f.lcdSize : QSize(f.keyImageSize, f.keyImageSize);
+        // Quadrants of four colours, large enough to survive the compression.
+        QImage image(size, QImage::Format_RGB32);
+        const QRgb colours[4] = {qRgb(230, 20, 20), qRgb(20, 230, 20), qRgb(20, 20, 230), qRgb(230, 230, 230)};
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, colours[(y * 2 / size.height()) * 2 + x * 2 / size.width()]);
+        const QImage expected = lcd ? (f.lcdMirrored ? image.mirrored(true, true) : image)
+                                    : transformDeckImage(image, f.rotation, f.mirrorHorizontal, f.mirrorVertical);
+        const QImage decoded = QImage::fromData(lcd ? encodeLcdImage(f, image) : encodeKeyImage(f, image), "JPEG");
+        QCOMPARE(decoded.size(), expected.size());
+        for (const QPointF& at : {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75)}) {
+            const QPoint point(int(at.x() * expected.width()), int(at.y() * expected.height()));
+            const QRgb want = expected.pixel(point);
+            const QRgb got = decoded.pixel(point);
+            QVERIFY2(std::abs(qRed(want) - qRed(got)) < 40 && std::abs(qGreen(want) - qGreen(got)) < 40
+                         && std::abs(qBlue(want) - qBlue(got)) < 40,
+                     qPrintable(QStringLiteral("at %1,%2: %3 for %4")
+                                    .arg(point.x())
+                                    .arg(point.y())
+                                    .arg(got, 8, 16)
+                                    .arg(want, 8, 16)));
+        }
+    }
+
     void failingJpegWriterWarnsOnce()
     {
         plovis::test::LogCapture log;

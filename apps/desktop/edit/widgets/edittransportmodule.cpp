@@ -9,6 +9,7 @@
 #include "media/sourcetimecode.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr const char* kDeck = "edit";
+constexpr int kTimeDisplayMinimumWidth = 200;
 
 QPushButton* addFrameButton(QHBoxLayout* row, int glyph, const QString& objectName)
 {
@@ -52,7 +54,8 @@ EditTransportModule::EditTransportModule(QWidget* parent)
     timeDisplay_ = new QLabel(this);
     timeDisplay_->setObjectName(QStringLiteral("editTimeDisplay"));
     timeDisplay_->setAlignment(Qt::AlignCenter);
-    timeDisplay_->setMinimumWidth(uiScaled(200));
+    timeDisplay_->setMinimumWidth(uiScaled(kTimeDisplayMinimumWidth));
+    timeDisplay_->installEventFilter(this);
     timeRow->addWidget(timeDisplay_);
     frameForwardButton_ = addFrameButton(timeRow, 9, QStringLiteral("editFrameForwardButton"));
     timeRow->addStretch(1);
@@ -129,7 +132,37 @@ void EditTransportModule::showTime(const EditDeckTimeText& time)
     if (timeDisplay_->text() == time.text)
         return;
     timeDisplay_->setText(time.text);
+    holdTimeDisplaySize();
     timeDisplay_->setAccessibleName(qtTrId("deck.time.accessible").arg(timeModeButton_->text(), time.text));
+}
+
+// A label whose size may follow its text has the whole panel laid out again at every new text,
+// so on every tick. While the layout gives the display just the size its text needs, it is held
+// there, and a new text of that size lays out nothing; a text needing another size (a sign, an
+// hour digit) frees it for the layout again, as does another font or style sheet.
+void EditTransportModule::holdTimeDisplaySize()
+{
+    const QSize needed = timeDisplay_->sizeHint().expandedTo(QSize(uiScaled(kTimeDisplayMinimumWidth), 0));
+    const bool held = timeDisplay_->minimumSize() == timeDisplay_->maximumSize();
+    if (timeDisplay_->size() == needed) {
+        if (!held)
+            timeDisplay_->setFixedSize(needed);
+    } else if (held) {
+        releaseTimeDisplaySize();
+    }
+}
+
+void EditTransportModule::releaseTimeDisplaySize()
+{
+    timeDisplay_->setMinimumSize(uiScaled(kTimeDisplayMinimumWidth), 0);
+    timeDisplay_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+bool EditTransportModule::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == timeDisplay_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        releaseTimeDisplaySize();
+    return HardwarePanelWidget::eventFilter(watched, event);
 }
 
 void EditTransportModule::setTransportEnabled(bool enabled)

@@ -44,8 +44,13 @@ signals:
     void deckTimeModeChanged(int mode);
     void frameStepRequested(int frameCount);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void cycleDeckTimeMode();
+    void holdTimeDisplaySize();
+    void releaseTimeDisplaySize();
 
     int deckTimeMode_ = 1;
     QPushButton* timeModeButton_ = nullptr;
