@@ -1,7 +1,8 @@
 // The media transfer on loopback with a 64 MiB file of random bytes, in one run:
 //   rate at the default 20 MB/s limit                         aim: 19-21 MB/s (1 MB = 2^20 bytes)
 //   ceiling at the 500 MB/s setting, beside a plain QTcpSocket
-//   loopback copy of the same file (read, send, receive, write) aim: at least half of it
+//   loopback copy of the same file (read, send, receive, write
+//   and put in place durably, as the transfer does)            aim: at least half of it
 //   GUI-thread time of one pump tick (mean and max)            aim: max <= 3 ms
 // Both machines run in this process on one thread, as the GUI thread of each would; the pump's
 // time is measured around the delivery of its timer event, so it includes the chunks it reads
@@ -110,7 +111,9 @@ double copyThroughTransfer(qint64 bytesPerSecond, TickTimes& ticks)
     return double(kFileBytes) / kMB / seconds;
 }
 
-// The same file read, sent over one loopback TCP connection, received and written.
+// The same file read, sent over one loopback TCP connection, received, written beside its name
+// and put in place durably (flushed, renamed, folder flushed) as the transfer puts its part
+// file; no encryption, no digest.
 double plainTcpCopy()
 {
     QTemporaryDir temp;
@@ -121,7 +124,7 @@ double plainTcpCopy()
     if (!server.listen(QHostAddress::LocalHost))
         return 0;
     QFile input(source);
-    QFile output(temp.filePath("copy.bin"));
+    QFile output(temp.filePath("copy.bin.part"));
     if (!input.open(QIODevice::ReadOnly) || !output.open(QIODevice::WriteOnly))
         return 0;
     QTcpSocket client;
@@ -148,22 +151,38 @@ double plainTcpCopy()
     feed();
     if (!runUntil([&] { return received == kFileBytes; }, 60000))
         return 0;
+    if (!plovis::platform::flushFileToDisk(output, nullptr))
+        return 0;
     output.close();
+    if (!plovis::platform::replaceFileDurably(output.fileName(), temp.filePath("copy.bin"),
+                                              plovis::platform::systemVolumeCalls(),
+                                      nullptr))
+        return 0;
     return double(kFileBytes) / kMB / (double(clock.nsecsElapsed()) / 1e9);
 }
 
-// The argument is the limit in MB/s: 20 (the default) or 500 (the highest setting).
-void BM_Transfer(benchmark::State& state)
+// At the limit in MB/s: 20 (the default, against its aim alone) or 500 (the highest setting).
+void transferAtLimit(benchmark::State& state, int megabytesPerSecond)
 {
-    const bool limited = state.range(0) == 20;
+    const bool limited = megabytesPerSecond == 20;
     double& rate = limited ? figures.limitedMBps : figures.ceilingMBps;
     TickTimes& ticks = limited ? figures.limitedTicks : figures.ceilingTicks;
     for (auto _ : state)
-        rate = copyThroughTransfer(qint64(state.range(0)) << 20, ticks);
+        rate = copyThroughTransfer(qint64(megabytesPerSecond) << 20, ticks);
     if (rate <= 0)
         state.SkipWithError("the transfer failed");
     state.counters["MBps"] = rate;
     state.counters["tick_max_ms"] = ticks.maxMs();
+}
+
+void BM_TransferAtDefaultLimitNoPeer(benchmark::State& state)
+{
+    transferAtLimit(state, 20);
+}
+
+void BM_TransferAt500MBps(benchmark::State& state)
+{
+    transferAtLimit(state, 500);
 }
 
 void BM_PlainTcpLoopbackCopy(benchmark::State& state)
@@ -175,7 +194,8 @@ void BM_PlainTcpLoopbackCopy(benchmark::State& state)
     state.counters["MBps"] = figures.plainMBps;
 }
 
-BENCHMARK(BM_Transfer)->Arg(20)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransferAtDefaultLimitNoPeer)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransferAt500MBps)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTcpLoopbackCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void printSummary()

@@ -98,6 +98,14 @@ std::shared_ptr<GpuTexture> GpuDevice::createTexture(int width, int height, GpuF
     return texture;
 }
 
+std::shared_ptr<GpuTexture> GpuDevice::createStagingTextureOver(std::uint8_t* data, int width, int height,
+                                                                int rowPitch, GpuFormat format)
+{
+    if (gpuCreationFault(GpuCreationStep::Texture))
+        return nullptr;
+    return GpuTexture::wrap(shared_from_this(), data, width, height, rowPitch, format);
+}
+
 GpuMapResult GpuDevice::mapForRead(const GpuTexture* staging, bool doNotWait, GpuMappedTexture* mapped)
 {
     if (!staging || staging->device() != this || !mapped)

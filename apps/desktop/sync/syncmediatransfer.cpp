@@ -249,8 +249,8 @@ void SyncMediaTransfer::resumeSending()
 
 void SyncMediaTransfer::sendChunks()
 {
-    while (sender.isSending() && sendBudget >= kMinSendBudgetBytes && channel) {
-        if (channel->bytesToWrite() >= kMaxQueuedSocketBytes)
+    for (qint64 sent = 0; sender.isSending() && sendBudget >= kMinSendBudgetBytes && channel;) {
+        if (channel->bytesToWrite() >= kMaxQueuedSocketBytes || sent >= kMaxBytesPerCall)
             return;
         const qint64 offset = sender.offset();
         const QByteArray bytes = sender.read(qMin(sendBudget, kMaxChunkBytes));
@@ -266,6 +266,7 @@ void SyncMediaTransfer::sendChunks()
                          {QStringLiteral("offset"), double(offset)}},
              bytes);
         sendBudget -= bytes.size();
+        sent += bytes.size();
     }
 }
 
