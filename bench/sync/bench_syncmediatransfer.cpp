@@ -3,7 +3,8 @@
 //   ceiling at the 500 MB/s setting, beside a plain QTcpSocket
 //   loopback copy of the same file (read, send, receive, write
 //   and put in place durably, as the transfer does)            aim: at least half of it
-//   GUI-thread time of one pump tick (mean and max)            aim: max <= 3 ms
+//   GUI-thread time of one pump tick (mean and max; the max of its CPU time beside it)
+//                                                               aim: max <= 3 ms
 // Both machines run in this process on one thread, as the GUI thread of each would; the pump's
 // time is measured around the delivery of its timer event, so it includes the chunks it reads
 // and sends but not the receiver's writes (those run on the socket's events).
@@ -19,6 +20,8 @@
 #include <QTcpSocket>
 
 #include <cstdio>
+
+#include <time.h>
 #include <functional>
 
 using namespace plovis::sync;
@@ -29,20 +32,32 @@ namespace {
 constexpr qint64 kFileBytes = qint64(64) << 20;
 constexpr double kMB = 1048576.0;
 
+// Wall time of each tick, and the GUI thread's own CPU time in it: on a loaded machine a tick can
+// be preempted, which the wall time counts and the CPU time does not.
 struct TickTimes
 {
     qint64 count = 0;
     qint64 totalNs = 0;
     qint64 maxNs = 0;
-    void add(qint64 ns)
+    qint64 maxCpuNs = 0;
+    void add(qint64 ns, qint64 cpuNs)
     {
         ++count;
         totalNs += ns;
         maxNs = qMax(maxNs, ns);
+        maxCpuNs = qMax(maxCpuNs, cpuNs);
     }
     double meanMs() const { return count ? double(totalNs) / double(count) / 1e6 : 0; }
     double maxMs() const { return double(maxNs) / 1e6; }
+    double maxCpuMs() const { return double(maxCpuNs) / 1e6; }
 };
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 struct Figures
 {
@@ -63,8 +78,9 @@ public:
             return QCoreApplication::notify(receiver, event);
         QElapsedTimer clock;
         clock.start();
+        const qint64 cpuBefore = threadCpuNs();
         const bool handled = QCoreApplication::notify(receiver, event);
-        currentTicks->add(clock.nsecsElapsed());
+        currentTicks->add(clock.nsecsElapsed(), threadCpuNs() - cpuBefore);
         return handled;
     }
 };
@@ -167,12 +183,14 @@ void transferAtLimit(benchmark::State& state, int megabytesPerSecond)
     const bool limited = megabytesPerSecond == 20;
     double& rate = limited ? figures.limitedMBps : figures.ceilingMBps;
     TickTimes& ticks = limited ? figures.limitedTicks : figures.ceilingTicks;
+    ticks = TickTimes{};  // this repetition's ticks alone
     for (auto _ : state)
         rate = copyThroughTransfer(qint64(megabytesPerSecond) << 20, ticks);
     if (rate <= 0)
         state.SkipWithError("the transfer failed");
     state.counters["MBps"] = rate;
     state.counters["tick_max_ms"] = ticks.maxMs();
+    state.counters["tick_max_cpu_ms"] = ticks.maxCpuMs();
 }
 
 void BM_TransferAtDefaultLimitNoPeer(benchmark::State& state)
@@ -206,10 +224,12 @@ void printSummary()
                 ">= 0.5 x plain copy");
     std::printf("%-52s %9.2f MB/s (ratio %.2f)\n", "plain QTcpSocket loopback copy", figures.plainMBps,
                 figures.plainMBps > 0 ? figures.ceilingMBps / figures.plainMBps : 0.0);
-    std::printf("%-52s %6.3f/%.3f ms %s (%lld ticks)\n", "pump tick at 20 MB/s, mean/max", figures.limitedTicks.meanMs(),
-                figures.limitedTicks.maxMs(), "max <= 3 ms", figures.limitedTicks.count);
-    std::printf("%-52s %6.3f/%.3f ms %s (%lld ticks)\n", "pump tick at 500 MB/s, mean/max",
-                figures.ceilingTicks.meanMs(), figures.ceilingTicks.maxMs(), "max <= 3 ms", figures.ceilingTicks.count);
+    std::printf("%-52s %6.3f/%.3f ms %s (%lld ticks, max CPU %.3f ms)\n", "pump tick at 20 MB/s, mean/max",
+                figures.limitedTicks.meanMs(), figures.limitedTicks.maxMs(), "max <= 3 ms", figures.limitedTicks.count,
+                figures.limitedTicks.maxCpuMs());
+    std::printf("%-52s %6.3f/%.3f ms %s (%lld ticks, max CPU %.3f ms)\n", "pump tick at 500 MB/s, mean/max",
+                figures.ceilingTicks.meanMs(), figures.ceilingTicks.maxMs(), "max <= 3 ms", figures.ceilingTicks.count,
+                figures.ceilingTicks.maxCpuMs());
 }
 
 } // namespace

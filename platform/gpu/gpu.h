@@ -202,5 +202,14 @@ bool copyGpuTexture(const GpuTexture& source, GpuTexture& destination);
 // process reads again soon (a back buffer the display server reads), where they save the
 // destination's reads and leave the caches to the next frame's work.
 bool copyGpuTextureStreaming(const GpuTexture& source, GpuTexture& destination);
+// Several such streaming copies in one call of the first destination's row pool, so its threads
+// are woken and waited for once (the NDI readback's composite and layer). False, with nothing
+// copied, when a pair's formats differ or a texture is missing.
+struct GpuTextureCopy
+{
+    const GpuTexture* source = nullptr;
+    GpuTexture* destination = nullptr;
+};
+bool copyGpuTexturesStreaming(const GpuTextureCopy* copies, int count);
 
 } // namespace plovis::platform

@@ -281,11 +281,15 @@ void readbackForNdi(NdiReadback& readback, const GpuTextureView& compositeView, 
             break;
         }
         // Streamed past the caches: nothing on this thread reads the pictures again, and a sender
-        // reads them a frame later, after the next frame's work has been through the caches.
+        // reads them a frame later, after the next frame's work has been through the caches. Both
+        // pictures in one call of the row pool.
+        plovis::platform::GpuTextureCopy copies[2];
+        int copyCount = 0;
         if (composite)
-            plovis::platform::copyGpuTextureStreaming(*composite, *slot.composite);
+            copies[copyCount++] = {composite, slot.composite.get()};
         if (layer)
-            plovis::platform::copyGpuTextureStreaming(*layer, *slot.layer);
+            copies[copyCount++] = {layer, slot.layer.get()};
+        plovis::platform::copyGpuTexturesStreaming(copies, copyCount);
         slot.generation = generation;
         slot.sequence = ++readback.sequence;
         slot.copiedAt = now;

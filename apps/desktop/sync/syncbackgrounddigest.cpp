@@ -56,6 +56,18 @@ void SyncBackgroundDigest::add(const QByteArray& bytes)
     wake.notify_one();
 }
 
+bool SyncBackgroundDigest::hasRoom()
+{
+    std::lock_guard lock(mutex);
+    return pendingBytes < kMaxPendingBytes;
+}
+
+bool SyncBackgroundDigest::isIdle()
+{
+    std::lock_guard lock(mutex);
+    return !hashing && pending.empty();
+}
+
 QByteArray SyncBackgroundDigest::result()
 {
     std::unique_lock lock(mutex);

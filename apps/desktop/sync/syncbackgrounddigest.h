@@ -5,7 +5,8 @@
 // hands a chunk over without a copy (it is implicitly shared; nobody may change it afterwards);
 // at most kMaxPendingBytes wait for the thread, past that add() waits until it is below again,
 // so the wait is bounded by what the thread hashes in a few milliseconds. result() waits until
-// every chunk added is in.
+// every chunk added is in. A caller that must not wait (a pump tick) asks hasRoom() and
+// isIdle() first and comes back later.
 //
 // Used from one thread (the owner's); the hashing thread is its own and ends with the object.
 
@@ -32,6 +33,10 @@ public:
     SyncBackgroundDigest& operator=(const SyncBackgroundDigest&) = delete;
 
     void add(const QByteArray& bytes);
+    // Without waiting: whether add() would take a chunk now without waiting, and whether every
+    // chunk added is hashed (result() would not wait).
+    bool hasRoom();
+    bool isIdle();
     // The 32-byte digest of every byte added since the last reset; empty after a failure.
     QByteArray result();
     // The same as 64 lower-case hex digits.

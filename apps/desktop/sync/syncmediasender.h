@@ -31,8 +31,11 @@ public:
     // The next bytes at the current offset, at most maxBytes and never past the size taken at
     // open; empty at the end (also when the file shrank or a read failed).
     QByteArray read(qint64 maxBytes);
-    // Lower-case hexadecimal SHA-256 of the bytes read so far.
+    // Lower-case hexadecimal SHA-256 of the bytes read so far (waits for its thread).
     QString digestHex();
+    // Without waiting: the digest takes the next chunk at once, and has every byte read so far.
+    bool digestHasRoom() { return digest.hasRoom(); }
+    bool digestIsDone() { return digest.isIdle(); }
     // Closes and forgets the file.
     void drop();
 
