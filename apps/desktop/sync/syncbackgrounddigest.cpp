@@ -1,14 +1,22 @@
 #include "sync/syncbackgrounddigest.h"
 
+#include <system_error>
+
 namespace plovis::sync {
 
 SyncBackgroundDigest::SyncBackgroundDigest()
-    : thread([this] { run(); })
 {
+    try {
+        thread = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: add() hashes on the caller's thread.
+    }
 }
 
 SyncBackgroundDigest::~SyncBackgroundDigest()
 {
+    if (!thread.joinable())
+        return;
     {
         std::lock_guard lock(mutex);
         stopping = true;
@@ -48,6 +56,10 @@ void SyncBackgroundDigest::add(const QByteArray& bytes)
     if (bytes.isEmpty())
         return;
     std::unique_lock lock(mutex);
+    if (!thread.joinable()) {
+        digest.add(bytes);
+        return;
+    }
     if (pendingBytes >= kMaxPendingBytes)
         drained.wait(lock, [this] { return pendingBytes < kMaxPendingBytes; });
     pending.push_back(bytes);

@@ -9,6 +9,7 @@
 // isIdle() first and comes back later.
 //
 // Used from one thread (the owner's); the hashing thread is its own and ends with the object.
+// Where no thread can be started, add() hashes on the caller's thread.
 
 #include "libs/digest/sha256stream.h"
 
