@@ -1,9 +1,10 @@
 // The compositor draw thread's cost of handing one program frame to the NDI senders:
-// readbackForNdi (copy into a staging slot, map the previous one, copy out, publish) with a
-// composite and an alpha sender up, at 1080p and 2160p, while a sender thread takes the pictures
-// as they come (its lock makes some publishes drop: counted as "dropped"). Beside it, in the same
-// run, the GStreamer way of getting the same frames to a consumer: appsrc ! tee ! appsink with a
-// deep copy of every pulled buffer. Compare the rows of one run (ratios), not absolute times;
+// readbackForNdi (copy into a staging slot, map the previous one, hand its array on, publish)
+// with a composite and an alpha sender up, at 1080p and 2160p, while a sender thread takes the
+// pictures as they come (its lock makes some publishes drop: counted as "dropped"). Beside it, in
+// the same run, the GStreamer way of getting the same frames to a consumer: appsrc ! tee !
+// appsink with a deep copy of every pulled buffer, of two source pictures (the composite and the
+// layer) as the readback has. Compare the rows of one run (ratios), not absolute times;
 // "Time" is wall time on the draw thread, which waits for its row pool (the copies run there),
 // so it is the draw thread's cost per frame, while "CPU" counts the calling thread alone.
 
@@ -101,11 +102,13 @@ void BM_TeeAppsinkDeepCopy(benchmark::State& state)
     gst_caps_unref(caps);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     const gsize bytes = gsize(width) * gsize(height) * 4;
-    GstBuffer* frame = gst_buffer_new_allocate(nullptr, bytes, nullptr);
-    gst_buffer_memset(frame, 0, 0x40, bytes);
+    GstBuffer* frames[2] = {gst_buffer_new_allocate(nullptr, bytes, nullptr),
+                            gst_buffer_new_allocate(nullptr, bytes, nullptr)};
+    gst_buffer_memset(frames[0], 0, 0x40, bytes);
+    gst_buffer_memset(frames[1], 0, 0x80, bytes);
     GstClockTime pts = 0;
     for (auto _ : state) {
-        for (int picture = 0; picture < 2; ++picture) {  // composite and layer
+        for (GstBuffer* frame : frames) {  // composite and layer
             GstBuffer* pushed = gst_buffer_ref(frame);
             GST_BUFFER_PTS(pushed) = pts;
             pts += GST_SECOND / 60;
@@ -121,7 +124,8 @@ void BM_TeeAppsinkDeepCopy(benchmark::State& state)
             gst_sample_unref(sample);
         }
     }
-    gst_buffer_unref(frame);
+    for (GstBuffer* frame : frames)
+        gst_buffer_unref(frame);
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(src);
     gst_object_unref(sink);

@@ -98,7 +98,7 @@ void BM_QtUnpremultiply(benchmark::State& state)
 }
 BENCHMARK(BM_QtUnpremultiply)->Unit(benchmark::kMillisecond);
 
-void BM_PushProgramAudio10ms(benchmark::State& state)
+void BM_PushProgramAudio10msNoPeer(benchmark::State& state)
 {
     ProgramNdiState& ndi = programNdiState();
     ndi.activeMask.store(1u | 2u | 8u);  // three slots queue
@@ -117,7 +117,7 @@ void BM_PushProgramAudio10ms(benchmark::State& state)
     ndi.activeMask.store(0);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PushProgramAudio10ms)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PushProgramAudio10msNoPeer)->Unit(benchmark::kMicrosecond);
 
 // The largest colour difference of each peer from the straight fill (pixels with alpha 0 left
 // out: the peers keep their colour, the fill clears it).

@@ -39,11 +39,11 @@ void heartbeats(benchmark::State& state, qint64 advancePerBeat)
     }
 }
 
-void BM_LeaderMonitorHealthyHeartbeat(benchmark::State& state) { heartbeats(state, 100); }
-void BM_LeaderMonitorFrozenHeartbeat(benchmark::State& state) { heartbeats(state, 0); }
+void BM_LeaderMonitorHealthyHeartbeatNoPeer(benchmark::State& state) { heartbeats(state, 100); }
+void BM_LeaderMonitorFrozenHeartbeatNoPeer(benchmark::State& state) { heartbeats(state, 0); }
 
-BENCHMARK(BM_LeaderMonitorHealthyHeartbeat)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LeaderMonitorFrozenHeartbeat)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LeaderMonitorHealthyHeartbeatNoPeer)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LeaderMonitorFrozenHeartbeatNoPeer)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

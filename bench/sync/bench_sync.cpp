@@ -1,22 +1,25 @@
-// The sync link's cryptography beside OpenSSL's own command-line tool, in one run:
-//   seal+open of 256 KiB frames through FrameCipher   openssl speed -evp aes-256-gcm, 16 KiB blocks
-//   deriveSyncKey (PBKDF2-HMAC-SHA256, 200000 rounds)  openssl kdf … PBKDF2, the same parameters
-// Frame throughput counts every byte once per pass (a seal and an open are two passes), so it
-// compares with the tool's encryption rate; the tool's derivation time includes its process
-// start. The summary prints ours, the peer and the ratio.
+// The sync link's cryptography beside the same work done straight on OpenSSL in this process,
+// in one run:
+//   seal+open of 256 KiB frames through FrameCipher   EVP AES-256-GCM seal and open of the same
+//                                                      frames (12-byte nonce, 17 bytes of AAD, tag)
+//   deriveSyncKey (PBKDF2-HMAC-SHA256, 200000 rounds)  PKCS5_PBKDF2_HMAC with the same parameters
+// Frame throughput counts every byte once per pass (a seal and an open are two passes). The
+// summary prints ours, the peer and the ratio.
 
 #include "sync/framecipher.h"
 #include "sync/synckeys.h"
 
 #include <benchmark/benchmark.h>
 
+#include <openssl/evp.h>
+
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 using namespace plovis::sync;
 
@@ -27,20 +30,15 @@ constexpr int kFrameBytes = 256 * 1024;
 struct Figures
 {
     double frameBytesPerSecond = 0;    // ours, seal and open passes
-    double speedBytesPerSecond = 0;    // openssl speed
+    double peerBytesPerSecond = 0;     // OpenSSL's EVP, seal and open passes
     double deriveMs = 0;               // ours, one derivation
-    double kdfMs = 0;                  // openssl kdf, one process
+    double kdfMs = 0;                  // OpenSSL's PBKDF2, one derivation
 };
 Figures figures;
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-QString openssl()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("openssl"));
 }
 
 void BM_FrameSealOpen256K(benchmark::State& state)
@@ -70,29 +68,56 @@ void BM_FrameSealOpen256K(benchmark::State& state)
 }
 BENCHMARK(BM_FrameSealOpen256K)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
 
-void BM_OpensslSpeedPeer(benchmark::State& state)
+// The same frames sealed and opened on two EVP contexts keyed once, as the cipher keeps them.
+void BM_OpensslGcmSealOpen256KPeer(benchmark::State& state)
 {
-    const QString tool = openssl();
-    if (tool.isEmpty()) {
-        state.SkipWithError("openssl not found");
+    const QByteArray key(32, 'k');
+    QByteArray plaintext(kFrameBytes, Qt::Uninitialized);
+    for (int i = 0; i < kFrameBytes; ++i)
+        plaintext[i] = char(i * 131 + 7);
+    unsigned char nonce[12] = {};
+    unsigned char aad[17] = {'O', 'R', 'S', '1', 'M'};
+    unsigned char tag[16];
+    QByteArray sealed(kFrameBytes, Qt::Uninitialized), opened(kFrameBytes, Qt::Uninitialized);
+    auto* in = reinterpret_cast<const unsigned char*>(plaintext.constData());
+    auto* middle = reinterpret_cast<unsigned char*>(sealed.data());
+    auto* out = reinterpret_cast<unsigned char*>(opened.data());
+    const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.constData());
+    EVP_CIPHER_CTX* seal = EVP_CIPHER_CTX_new();
+    EVP_CIPHER_CTX* open = EVP_CIPHER_CTX_new();
+    bool ok = seal && open && EVP_EncryptInit_ex(seal, EVP_aes_256_gcm(), nullptr, keyBytes, nullptr) == 1
+        && EVP_DecryptInit_ex(open, EVP_aes_256_gcm(), nullptr, keyBytes, nullptr) == 1;
+    const auto start = std::chrono::steady_clock::now();
+    std::uint64_t counter = 0;
+    for (auto _ : state) {
+        if (!ok)
+            break;
+        ++counter;
+        std::memcpy(nonce + 4, &counter, sizeof counter);
+        int written = 0, final = 0;
+        ok = EVP_EncryptInit_ex(seal, nullptr, nullptr, nullptr, nonce) == 1
+            && EVP_EncryptUpdate(seal, nullptr, &written, aad, sizeof aad) == 1
+            && EVP_EncryptUpdate(seal, middle, &written, in, kFrameBytes) == 1
+            && EVP_EncryptFinal_ex(seal, middle + written, &final) == 1
+            && EVP_CIPHER_CTX_ctrl(seal, EVP_CTRL_GCM_GET_TAG, 16, tag) == 1
+            && EVP_DecryptInit_ex(open, nullptr, nullptr, nullptr, nonce) == 1
+            && EVP_DecryptUpdate(open, nullptr, &written, aad, sizeof aad) == 1
+            && EVP_DecryptUpdate(open, out, &written, middle, kFrameBytes) == 1
+            && EVP_CIPHER_CTX_ctrl(open, EVP_CTRL_GCM_SET_TAG, 16, tag) == 1
+            && EVP_DecryptFinal_ex(open, out + written, &final) == 1;
+        benchmark::DoNotOptimize(out);
+    }
+    const double seconds = secondsSince(start);
+    EVP_CIPHER_CTX_free(seal);
+    EVP_CIPHER_CTX_free(open);
+    if (!ok) {
+        state.SkipWithError("EVP AES-256-GCM failed");
         return;
     }
-    for (auto _ : state) {
-        QProcess process;
-        process.start(tool, {"speed", "-mr", "-seconds", "1", "-bytes", "16384", "-evp", "aes-256-gcm"});
-        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
-            state.SkipWithError("openssl speed failed");
-            return;
-        }
-        // Machine-readable result: "+F:<n>:<cipher>:<bytes per second>".
-        for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-            if (line.startsWith("+F:"))
-                figures.speedBytesPerSecond = line.split(':').last().trimmed().toDouble();
-        }
-    }
-    state.counters["bytes_per_second"] = figures.speedBytesPerSecond;
+    state.SetBytesProcessed(state.iterations() * 2 * kFrameBytes);
+    figures.peerBytesPerSecond = double(state.iterations()) * 2 * kFrameBytes / seconds;
 }
-BENCHMARK(BM_OpensslSpeedPeer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_OpensslGcmSealOpen256KPeer)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
 
 void BM_DeriveSyncKey(benchmark::State& state)
 {
@@ -109,36 +134,32 @@ void BM_DeriveSyncKey(benchmark::State& state)
 }
 BENCHMARK(BM_DeriveSyncKey)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-void BM_OpensslKdfPeer(benchmark::State& state)
+void BM_OpensslPbkdf2Peer(benchmark::State& state)
 {
-    const QString tool = openssl();
-    if (tool.isEmpty()) {
-        state.SkipWithError("openssl not found");
-        return;
-    }
-    const QStringList arguments{"kdf", "-keylen", "32", "-kdfopt", "digest:SHA256", "-kdfopt",
-                                "pass:a pass phrase of the operator", "-kdfopt", "salt:OrvaneSyncSalt1",
-                                "-kdfopt", "iter:200000", "PBKDF2"};
+    const QByteArray pass("a pass phrase of the operator");
+    const QByteArray salt("OrvaneSyncSalt1");
+    unsigned char key[32];
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        QProcess process;
-        process.start(tool, arguments);
-        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
-            state.SkipWithError("openssl kdf failed");
+        if (PKCS5_PBKDF2_HMAC(pass.constData(), int(pass.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                              int(salt.size()), 200000, EVP_sha256(), int(sizeof key), key)
+            != 1) {
+            state.SkipWithError("PBKDF2 failed");
             return;
         }
+        benchmark::DoNotOptimize(key);
     }
     figures.kdfMs = secondsSince(start) * 1000.0 / double(state.iterations());
 }
-BENCHMARK(BM_OpensslKdfPeer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_OpensslPbkdf2Peer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void printSummary()
 {
-    std::printf("\n%-36s %14s %14s %8s %s\n", "", "ours", "openssl", "ratio", "aim");
-    if (figures.frameBytesPerSecond > 0 && figures.speedBytesPerSecond > 0)
+    std::printf("\n%-36s %14s %14s %8s %s\n", "", "ours", "OpenSSL", "ratio", "aim");
+    if (figures.frameBytesPerSecond > 0 && figures.peerBytesPerSecond > 0)
         std::printf("%-36s %10.0f MB/s %10.0f MB/s %7.2fx %s\n", "AES-256-GCM (256 KiB frames)",
-                    figures.frameBytesPerSecond / 1e6, figures.speedBytesPerSecond / 1e6,
-                    figures.frameBytesPerSecond / figures.speedBytesPerSecond, ">= 0.80x of the rate");
+                    figures.frameBytesPerSecond / 1e6, figures.peerBytesPerSecond / 1e6,
+                    figures.frameBytesPerSecond / figures.peerBytesPerSecond, ">= 0.80x of the rate");
     if (figures.deriveMs > 0 && figures.kdfMs > 0)
         std::printf("%-36s %11.1f ms %11.1f ms %7.2fx %s\n", "PBKDF2-HMAC-SHA256, 200000 rounds", figures.deriveMs,
                     figures.kdfMs, figures.deriveMs / figures.kdfMs, "<= 1.20x of the time");

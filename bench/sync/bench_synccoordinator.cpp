@@ -57,7 +57,7 @@ SyncPlayState playing(qint64 pos)
     return s;
 }
 
-void BM_FollowerHandleHeartbeat(benchmark::State& state)
+void BM_FollowerHandleHeartbeatNoPeer(benchmark::State& state)
 {
     CoordinatorRig rig;
     rig.secondaryFollowing();
@@ -76,7 +76,7 @@ void BM_FollowerHandleHeartbeat(benchmark::State& state)
     reportPerCall(state, perCall);
 }
 
-void BM_LeaderEvaluateFollower(benchmark::State& state)
+void BM_LeaderEvaluateFollowerNoPeer(benchmark::State& state)
 {
     CoordinatorRig rig;
     rig.primaryLeading();
@@ -96,8 +96,8 @@ void BM_LeaderEvaluateFollower(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_FollowerHandleHeartbeat);
-BENCHMARK(BM_LeaderEvaluateFollower);
+BENCHMARK(BM_FollowerHandleHeartbeatNoPeer);
+BENCHMARK(BM_LeaderEvaluateFollowerNoPeer);
 
 int main(int argc, char** argv)
 {

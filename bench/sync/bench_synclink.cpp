@@ -38,7 +38,7 @@ HeartbeatParams benchParams(quint16 peerPort)
     return heartbeatTestParams(peerPort, 'b');
 }
 
-void BM_LinkRoundTripAndOffset(benchmark::State& state)
+void BM_LinkRoundTripAndOffsetNoPeer(benchmark::State& state)
 {
     for (auto _ : state) {
         const quint16 base = freeSyncBasePort();
@@ -56,7 +56,7 @@ void BM_LinkRoundTripAndOffset(benchmark::State& state)
     state.counters["abs_offset_ms"] = double(qAbs(figures.offsetMs));
 }
 
-void BM_HeartbeatSpacingGuiAsleep(benchmark::State& state)
+void BM_HeartbeatSpacingGuiAsleepNoPeer(benchmark::State& state)
 {
     for (auto _ : state) {
         PumpHost a, b;
@@ -95,7 +95,7 @@ void BM_HeartbeatSpacingGuiAsleep(benchmark::State& state)
     state.counters["spacing_max_ms"] = figures.spacingMaxMs;
 }
 
-void BM_PeerLostDetection20Runs(benchmark::State& state)
+void BM_PeerLostDetection20RunsNoPeer(benchmark::State& state)
 {
     for (auto _ : state) {
         figures.lossMs.clear();
@@ -134,9 +134,9 @@ void BM_PeerLostDetection20Runs(benchmark::State& state)
     state.counters["loss_max_ms"] = double(*high);
 }
 
-BENCHMARK(BM_LinkRoundTripAndOffset)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeartbeatSpacingGuiAsleep)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PeerLostDetection20Runs)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkRoundTripAndOffsetNoPeer)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeartbeatSpacingGuiAsleepNoPeer)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerLostDetection20RunsNoPeer)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void printSummary()
 {

@@ -1,8 +1,10 @@
 // The media transfer on loopback with a 64 MiB file of random bytes, in one run:
 //   rate at the default 20 MB/s limit                         aim: 19-21 MB/s (1 MB = 2^20 bytes)
 //   ceiling at the 500 MB/s setting, beside a plain QTcpSocket
-//   loopback copy of the same file (read, send, receive, write) aim: at least half of it
-//   GUI-thread time of one pump tick (mean and max)            aim: max <= 3 ms
+//   loopback copy of the same file (read, send, receive, write
+//   and put in place durably, as the transfer does)            aim: at least half of it
+//   GUI-thread time of one pump tick (mean and max; the max of its CPU time beside it)
+//                                                               aim: max <= 3 ms
 // Both machines run in this process on one thread, as the GUI thread of each would; the pump's
 // time is measured around the delivery of its timer event, so it includes the chunks it reads
 // and sends but not the receiver's writes (those run on the socket's events).
@@ -18,6 +20,8 @@
 #include <QTcpSocket>
 
 #include <cstdio>
+
+#include <time.h>
 #include <functional>
 
 using namespace plovis::sync;
@@ -28,20 +32,32 @@ namespace {
 constexpr qint64 kFileBytes = qint64(64) << 20;
 constexpr double kMB = 1048576.0;
 
+// Wall time of each tick, and the GUI thread's own CPU time in it: on a loaded machine a tick can
+// be preempted, which the wall time counts and the CPU time does not.
 struct TickTimes
 {
     qint64 count = 0;
     qint64 totalNs = 0;
     qint64 maxNs = 0;
-    void add(qint64 ns)
+    qint64 maxCpuNs = 0;
+    void add(qint64 ns, qint64 cpuNs)
     {
         ++count;
         totalNs += ns;
         maxNs = qMax(maxNs, ns);
+        maxCpuNs = qMax(maxCpuNs, cpuNs);
     }
     double meanMs() const { return count ? double(totalNs) / double(count) / 1e6 : 0; }
     double maxMs() const { return double(maxNs) / 1e6; }
+    double maxCpuMs() const { return double(maxCpuNs) / 1e6; }
 };
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 struct Figures
 {
@@ -62,8 +78,9 @@ public:
             return QCoreApplication::notify(receiver, event);
         QElapsedTimer clock;
         clock.start();
+        const qint64 cpuBefore = threadCpuNs();
         const bool handled = QCoreApplication::notify(receiver, event);
-        currentTicks->add(clock.nsecsElapsed());
+        currentTicks->add(clock.nsecsElapsed(), threadCpuNs() - cpuBefore);
         return handled;
     }
 };
@@ -110,7 +127,9 @@ double copyThroughTransfer(qint64 bytesPerSecond, TickTimes& ticks)
     return double(kFileBytes) / kMB / seconds;
 }
 
-// The same file read, sent over one loopback TCP connection, received and written.
+// The same file read, sent over one loopback TCP connection, received, written beside its name
+// and put in place durably (flushed, renamed, folder flushed) as the transfer puts its part
+// file; no encryption, no digest.
 double plainTcpCopy()
 {
     QTemporaryDir temp;
@@ -121,7 +140,7 @@ double plainTcpCopy()
     if (!server.listen(QHostAddress::LocalHost))
         return 0;
     QFile input(source);
-    QFile output(temp.filePath("copy.bin"));
+    QFile output(temp.filePath("copy.bin.part"));
     if (!input.open(QIODevice::ReadOnly) || !output.open(QIODevice::WriteOnly))
         return 0;
     QTcpSocket client;
@@ -148,22 +167,40 @@ double plainTcpCopy()
     feed();
     if (!runUntil([&] { return received == kFileBytes; }, 60000))
         return 0;
+    if (!plovis::platform::flushFileToDisk(output, nullptr))
+        return 0;
     output.close();
+    if (!plovis::platform::replaceFileDurably(output.fileName(), temp.filePath("copy.bin"),
+                                              plovis::platform::systemVolumeCalls(),
+                                      nullptr))
+        return 0;
     return double(kFileBytes) / kMB / (double(clock.nsecsElapsed()) / 1e9);
 }
 
-// The argument is the limit in MB/s: 20 (the default) or 500 (the highest setting).
-void BM_Transfer(benchmark::State& state)
+// At the limit in MB/s: 20 (the default, against its aim alone) or 500 (the highest setting).
+void transferAtLimit(benchmark::State& state, int megabytesPerSecond)
 {
-    const bool limited = state.range(0) == 20;
+    const bool limited = megabytesPerSecond == 20;
     double& rate = limited ? figures.limitedMBps : figures.ceilingMBps;
     TickTimes& ticks = limited ? figures.limitedTicks : figures.ceilingTicks;
+    ticks = TickTimes{};  // this repetition's ticks alone
     for (auto _ : state)
-        rate = copyThroughTransfer(qint64(state.range(0)) << 20, ticks);
+        rate = copyThroughTransfer(qint64(megabytesPerSecond) << 20, ticks);
     if (rate <= 0)
         state.SkipWithError("the transfer failed");
     state.counters["MBps"] = rate;
     state.counters["tick_max_ms"] = ticks.maxMs();
+    state.counters["tick_max_cpu_ms"] = ticks.maxCpuMs();
+}
+
+void BM_TransferAtDefaultLimitNoPeer(benchmark::State& state)
+{
+    transferAtLimit(state, 20);
+}
+
+void BM_TransferAt500MBps(benchmark::State& state)
+{
+    transferAtLimit(state, 500);
 }
 
 void BM_PlainTcpLoopbackCopy(benchmark::State& state)
@@ -175,7 +212,8 @@ void BM_PlainTcpLoopbackCopy(benchmark::State& state)
     state.counters["MBps"] = figures.plainMBps;
 }
 
-BENCHMARK(BM_Transfer)->Arg(20)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransferAtDefaultLimitNoPeer)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransferAt500MBps)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTcpLoopbackCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void printSummary()
@@ -186,10 +224,12 @@ void printSummary()
                 ">= 0.5 x plain copy");
     std::printf("%-52s %9.2f MB/s (ratio %.2f)\n", "plain QTcpSocket loopback copy", figures.plainMBps,
                 figures.plainMBps > 0 ? figures.ceilingMBps / figures.plainMBps : 0.0);
-    std::printf("%-52s %6.3f/%.3f ms %s (%lld ticks)\n", "pump tick at 20 MB/s, mean/max", figures.limitedTicks.meanMs(),
-                figures.limitedTicks.maxMs(), "max <= 3 ms", figures.limitedTicks.count);
-    std::printf("%-52s %6.3f/%.3f ms %s (%lld ticks)\n", "pump tick at 500 MB/s, mean/max",
-                figures.ceilingTicks.meanMs(), figures.ceilingTicks.maxMs(), "max <= 3 ms", figures.ceilingTicks.count);
+    std::printf("%-52s %6.3f/%.3f ms %s (%lld ticks, max CPU %.3f ms)\n", "pump tick at 20 MB/s, mean/max",
+                figures.limitedTicks.meanMs(), figures.limitedTicks.maxMs(), "max <= 3 ms", figures.limitedTicks.count,
+                figures.limitedTicks.maxCpuMs());
+    std::printf("%-52s %6.3f/%.3f ms %s (%lld ticks, max CPU %.3f ms)\n", "pump tick at 500 MB/s, mean/max",
+                figures.ceilingTicks.meanMs(), figures.ceilingTicks.maxMs(), "max <= 3 ms", figures.ceilingTicks.count,
+                figures.ceilingTicks.maxCpuMs());
 }
 
 } // namespace

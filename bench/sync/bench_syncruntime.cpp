@@ -24,7 +24,7 @@ namespace {
 constexpr int kTakes = 50;
 std::vector<double> takeMs;
 
-void BM_MirroredTakeToFollowerOnAir(benchmark::State& state)
+void BM_MirroredTakeToFollowerOnAirNoPeer(benchmark::State& state)
 {
     for (auto _ : state) {
         takeMs.clear();
@@ -78,7 +78,7 @@ void BM_MirroredTakeToFollowerOnAir(benchmark::State& state)
     state.counters["p95_ms"] = sorted[(sorted.size() * 95) / 100];
 }
 
-BENCHMARK(BM_MirroredTakeToFollowerOnAir)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirroredTakeToFollowerOnAirNoPeer)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void printSummary()
 {

@@ -152,6 +152,12 @@ public:
     {
         return createTexture(width, height, format);
     }
+    // A staging texture over memory the caller holds until the texture is gone: a copy into it
+    // lands in that memory and mapForRead gives that memory back, so a reader can hand the bytes
+    // on as they are instead of copying them out. Null as createTexture gives it (or when the
+    // geometry is invalid).
+    std::shared_ptr<GpuTexture> createStagingTextureOver(std::uint8_t* data, int width, int height, int rowPitch,
+                                                         GpuFormat format = GpuFormat::Bgra8);
     // Maps a staging texture for reading. A copy into it on this device completes at once, so a
     // map succeeds at once; with doNotWait a simulated device answers StillDrawing first (see
     // simulateStillDrawing), as a GPU that has not reached the copy yet would. Failed for a null
@@ -196,5 +202,14 @@ bool copyGpuTexture(const GpuTexture& source, GpuTexture& destination);
 // process reads again soon (a back buffer the display server reads), where they save the
 // destination's reads and leave the caches to the next frame's work.
 bool copyGpuTextureStreaming(const GpuTexture& source, GpuTexture& destination);
+// Several such streaming copies in one call of the first destination's row pool, so its threads
+// are woken and waited for once (the NDI readback's composite and layer). False, with nothing
+// copied, when a pair's formats differ or a texture is missing.
+struct GpuTextureCopy
+{
+    const GpuTexture* source = nullptr;
+    GpuTexture* destination = nullptr;
+};
+bool copyGpuTexturesStreaming(const GpuTextureCopy* copies, int count);
 
 } // namespace plovis::platform

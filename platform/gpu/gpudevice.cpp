@@ -98,6 +98,14 @@ std::shared_ptr<GpuTexture> GpuDevice::createTexture(int width, int height, GpuF
     return texture;
 }
 
+std::shared_ptr<GpuTexture> GpuDevice::createStagingTextureOver(std::uint8_t* data, int width, int height,
+                                                                int rowPitch, GpuFormat format)
+{
+    if (gpuCreationFault(GpuCreationStep::Texture))
+        return nullptr;
+    return GpuTexture::wrap(shared_from_this(), data, width, height, rowPitch, format);
+}
+
 GpuMapResult GpuDevice::mapForRead(const GpuTexture* staging, bool doNotWait, GpuMappedTexture* mapped)
 {
     if (!staging || staging->device() != this || !mapped)
@@ -180,6 +188,39 @@ bool copyTexture(const GpuTexture& source, GpuTexture& destination, bool streami
 }
 
 } // namespace
+
+bool copyGpuTexturesStreaming(const GpuTextureCopy* copies, int count)
+{
+    if (!copies || count <= 0)
+        return count == 0;
+    int totalRows = 0;
+    for (int i = 0; i < count; ++i) {
+        const GpuTextureCopy& copy = copies[i];
+        if (!copy.source || !copy.destination || copy.source->format() != copy.destination->format())
+            return false;
+        totalRows += std::min(copy.source->height(), copy.destination->height());
+    }
+    // Rows of all copies one after the other; a chunk may run from one copy into the next.
+    auto copyRows = [&](int begin, int end) {
+        int first = 0;
+        for (int i = 0; i < count && begin < end; ++i) {
+            const GpuTextureCopy& copy = copies[i];
+            const int rows = std::min(copy.source->height(), copy.destination->height());
+            const std::size_t bytes = std::size_t(std::min(copy.source->width(), copy.destination->width())) * 4;
+            for (; begin < end && begin < first + rows; ++begin)
+                streamRow(copy.destination->row(begin - first), copy.source->row(begin - first), bytes);
+            first += rows;
+        }
+#if defined(__SSE2__)
+        _mm_sfence();
+#endif
+    };
+    if (GpuDevice* device = copies[0].destination->device())
+        device->rowPool().parallelRows(totalRows, copyRows);
+    else
+        copyRows(0, totalRows);
+    return true;
+}
 
 bool copyGpuTexture(const GpuTexture& source, GpuTexture& destination)
 {

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -34,6 +35,8 @@ void reportError(NdiReadbackSource kind, const QString& text)
 void goIdle(NdiReadback& readback)
 {
     readback.stagingSlots.fill(NdiStagingSlot{});
+    for (auto& spares : readback.spareArrays)
+        spares.fill(QByteArray());
     readback.device.reset();
     readback.width = readback.height = readback.needMask = 0;
 }
@@ -53,8 +56,73 @@ GpuTexture* sourceTexture(const GpuTextureView& view)
     return subresource == 0 ? texture : nullptr;
 }
 
-// width × height × 4 bytes from a mapped texture, row by row on the device's row pool (the
-// fresh array's page faults are spread too); empty when the size cannot be held.
+// True when this array is the last reference to its bytes: every sender has let go of it. The
+// acquire load pairs with the release in their dereference, so their reads are done before the
+// bytes are written again.
+bool soleOwner(QByteArray& array)
+{
+    const QArrayData* data = array.data_ptr().d_ptr();
+    return data && data->ref_.loadAcquire() == 1;
+}
+
+// A staging texture of the device over a new array of width × height × 4 bytes; false when
+// either cannot be had.
+bool makeStaging(GpuDevice& device, std::int32_t width, std::int32_t height, QByteArray& bytes,
+                 std::shared_ptr<GpuTexture>& texture)
+{
+    texture.reset();
+    bytes = QByteArray();
+    const std::int64_t size = std::int64_t(width) * 4 * std::int64_t(height);
+    if (size > std::int64_t(std::numeric_limits<qsizetype>::max()))
+        return false;
+    bytes = QByteArray(qsizetype(size), Qt::Uninitialized);
+    if (bytes.size() != qsizetype(size))
+        return false;
+    texture = device.createStagingTextureOver(reinterpret_cast<std::uint8_t*>(bytes.data()), width, height,
+                                              width * 4);
+    if (!texture)
+        bytes = QByteArray();
+    return bool(texture);
+}
+
+// Before a copy into the slot: its array must be its own. One a sender still holds becomes a
+// spare and a spare nobody holds takes its place (or a new array when none is free).
+bool ownStaging(NdiReadback& readback, int kind, QByteArray& bytes, std::shared_ptr<GpuTexture>& texture)
+{
+    if (soleOwner(bytes))
+        return true;
+    auto& spares = readback.spareArrays[std::size_t(kind)];
+    QByteArray* free = nullptr;
+    QByteArray* unused = nullptr;
+    for (QByteArray& spare : spares) {
+        if (spare.isNull())
+            unused = unused ? unused : &spare;
+        else if (!free && spare.size() == bytes.size() && soleOwner(spare))
+            free = &spare;
+    }
+    if (free) {
+        std::shared_ptr<GpuTexture> over = readback.device->createStagingTextureOver(
+            reinterpret_cast<std::uint8_t*>(free->data()), readback.width, readback.height, readback.width * 4);
+        if (!over)
+            return false;
+        std::swap(bytes, *free);
+        texture = std::move(over);
+        return true;
+    }
+    // All spares are still held: the oldest goes (with the sender that holds it).
+    QByteArray held = std::move(bytes);
+    if (!makeStaging(*readback.device, readback.width, readback.height, bytes, texture))
+        return false;
+    if (!unused) {
+        std::rotate(spares.begin(), spares.begin() + 1, spares.end());
+        unused = &spares.back();
+    }
+    *unused = std::move(held);
+    return true;
+}
+
+// width × height × 4 bytes from a mapped texture, row by row on the device's row pool: for a
+// map that does not give back the slot's own array. Empty when the size cannot be held.
 QByteArray copyOut(GpuDevice& device, const GpuMappedTexture& mapped, std::int32_t width, std::int32_t height)
 {
     const std::int64_t rowBytes = std::int64_t(width) * 4;
@@ -70,6 +138,15 @@ QByteArray copyOut(GpuDevice& device, const GpuMappedTexture& mapped, std::int32
                         std::size_t(rowBytes));
     });
     return out;
+}
+
+// The mapped picture as an array: the slot's own one when the map gave it back, a copy otherwise.
+QByteArray mappedPicture(GpuDevice& device, const GpuMappedTexture& mapped, const QByteArray& own,
+                         std::int32_t width, std::int32_t height)
+{
+    if (mapped.data == reinterpret_cast<const std::uint8_t*>(own.constData()) && mapped.rowPitch == width * 4)
+        return own;
+    return copyOut(device, mapped, width, height);
 }
 
 } // namespace
@@ -126,15 +203,17 @@ void readbackForNdi(NdiReadback& readback, const GpuTextureView& compositeView, 
     if (readback.device.get() != device || readback.width != width || readback.height != height
         || readback.needMask != need) {
         readback.stagingSlots.fill(NdiStagingSlot{});
+        for (auto& spares : readback.spareArrays)
+            spares.fill(QByteArray());
         readback.device = device->shared_from_this();
         readback.width = width;
         readback.height = height;
         readback.needMask = need;
         bool made = true;
         for (NdiStagingSlot& slot : readback.stagingSlots) {
-            if (compositeWanted && !(slot.composite = device->createStagingTexture(width, height)))
+            if (compositeWanted && !makeStaging(*device, width, height, slot.compositeBytes, slot.composite))
                 made = false;
-            if (layerWanted && !(slot.layer = device->createStagingTexture(width, height)))
+            if (layerWanted && !makeStaging(*device, width, height, slot.layerBytes, slot.layer))
                 made = false;
         }
         if (!made) {
@@ -172,7 +251,8 @@ void readbackForNdi(NdiReadback& readback, const GpuTextureView& compositeView, 
         if (allMapped && fresh) {
             for (int which = 0; which < 2; ++which) {
                 if (staging[which])
-                    pixels[which] = copyOut(*readback.device, mapped[which], width, height);
+                    pixels[which] = mappedPicture(*readback.device, mapped[which],
+                                                  which == 0 ? slot.compositeBytes : slot.layerBytes, width, height);
             }
         }
         // Nothing to unmap on this device.
@@ -195,10 +275,21 @@ void readbackForNdi(NdiReadback& readback, const GpuTextureView& compositeView, 
     for (NdiStagingSlot& slot : readback.stagingSlots) {
         if (slot.generation != 0)
             continue;
+        if ((composite && !ownStaging(readback, 0, slot.compositeBytes, slot.composite))
+            || (layer && !ownStaging(readback, 1, slot.layerBytes, slot.layer))) {
+            reportError(readback.kind, QStringLiteral("NDI output: GPU readback allocation failed."));
+            break;
+        }
+        // Streamed past the caches: nothing on this thread reads the pictures again, and a sender
+        // reads them a frame later, after the next frame's work has been through the caches. Both
+        // pictures in one call of the row pool.
+        plovis::platform::GpuTextureCopy copies[2];
+        int copyCount = 0;
         if (composite)
-            plovis::platform::copyGpuTexture(*composite, *slot.composite);
+            copies[copyCount++] = {composite, slot.composite.get()};
         if (layer)
-            plovis::platform::copyGpuTexture(*layer, *slot.layer);
+            copies[copyCount++] = {layer, slot.layer.get()};
+        plovis::platform::copyGpuTexturesStreaming(copies, copyCount);
         slot.generation = generation;
         slot.sequence = ++readback.sequence;
         slot.copiedAt = now;

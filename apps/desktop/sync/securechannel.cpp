@@ -107,7 +107,8 @@ void SecureChannel::sendHello()
 void SecureChannel::onReadyRead()
 {
     while (socket && !closing && socket->bytesAvailable() > 0) {
-        reader.append(socket->read(kReadChunkBytes));
+        if (reader.appendFrom(*socket, kReadChunkBytes) <= 0)
+            return;
         for (;;) {
             if (closing)
                 return;
@@ -240,10 +241,11 @@ bool SecureChannel::writeFrame(const QByteArray& frame)
 {
     if (!socket || frame.isEmpty() || frame.size() > SyncRecordReader::kMaxRecordBytes)
         return false;
-    QByteArray record(4, Qt::Uninitialized);
-    qToBigEndian<quint32>(quint32(frame.size()), record.data());
-    record.append(frame);
-    return socket->write(record) == record.size();
+    // The length and the frame as two writes: the socket keeps a large frame as it is instead of
+    // a copy behind the length.
+    char length[4];
+    qToBigEndian<quint32>(quint32(frame.size()), length);
+    return socket->write(length, 4) == 4 && socket->write(frame) == frame.size();
 }
 
 void SecureChannel::closeChannel(const QString& reason)

@@ -12,7 +12,7 @@
 // messages and acts on the results. GUI thread (the owner's).
 
 #include "platform/files/filereplacement.h"
-#include "libs/digest/sha256stream.h"
+#include "sync/syncbackgrounddigest.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -107,7 +107,7 @@ private:
     qint64 incomingSize = -1;
     qint64 incomingReceived = 0;
     QFile file;
-    Sha256Stream digest;
+    SyncBackgroundDigest digest;  // hashed on its own thread
 };
 
 } // namespace plovis::sync

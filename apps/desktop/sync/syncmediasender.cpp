@@ -28,7 +28,7 @@ QByteArray SyncMediaSender::read(qint64 maxBytes)
     return bytes;
 }
 
-QString SyncMediaSender::digestHex() const
+QString SyncMediaSender::digestHex()
 {
     return digest.hexDigest();
 }

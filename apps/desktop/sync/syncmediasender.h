@@ -3,11 +3,11 @@
 // The outgoing file of the media transfer: the one file this machine is sending to the other.
 // Only a regular file is served (no link as the last component, no FIFO or device, checked on
 // the open descriptor too), and at most the size it had when it was opened is read, so a file
-// that grows meanwhile still ends. The digest runs over every byte read.
+// that grows meanwhile still ends. The digest runs over every byte read, on a thread of its own.
 //
 // Owned by SyncMediaTransfer, which paces the reads; GUI thread (the owner's).
 
-#include "libs/digest/sha256stream.h"
+#include "sync/syncbackgrounddigest.h"
 
 #include <QFile>
 #include <QString>
@@ -31,8 +31,11 @@ public:
     // The next bytes at the current offset, at most maxBytes and never past the size taken at
     // open; empty at the end (also when the file shrank or a read failed).
     QByteArray read(qint64 maxBytes);
-    // Lower-case hexadecimal SHA-256 of the bytes read so far.
-    QString digestHex() const;
+    // Lower-case hexadecimal SHA-256 of the bytes read so far (waits for its thread).
+    QString digestHex();
+    // Without waiting: the digest takes the next chunk at once, and has every byte read so far.
+    bool digestHasRoom() { return digest.hasRoom(); }
+    bool digestIsDone() { return digest.isIdle(); }
     // Closes and forgets the file.
     void drop();
 
@@ -42,7 +45,7 @@ private:
     std::unique_ptr<QFile> file;
     qint64 outgoingSize = 0;
     qint64 outgoingOffset = 0;
-    Sha256Stream digest;
+    SyncBackgroundDigest digest;
 };
 
 } // namespace plovis::sync

@@ -249,8 +249,14 @@ void SyncMediaTransfer::resumeSending()
 
 void SyncMediaTransfer::sendChunks()
 {
-    while (sender.isSending() && sendBudget >= kMinSendBudgetBytes && channel) {
-        if (channel->bytesToWrite() >= kMaxQueuedSocketBytes)
+    // The "end" needs no budget: it goes as soon as the last chunk is out and hashed.
+    for (qint64 sent = 0;
+         sender.isSending() && channel && (sendBudget >= kMinSendBudgetBytes || sender.offset() >= sender.size());) {
+        // The digest's thread behind (a loaded machine) makes the sending wait for the next tick
+        // or write, not the GUI thread for the digest.
+        if (channel->bytesToWrite() >= kMaxQueuedSocketBytes || sent >= kMaxBytesPerCall || !sender.digestHasRoom())
+            return;
+        if (sender.offset() >= sender.size() && !sender.digestIsDone())
             return;
         const qint64 offset = sender.offset();
         const QByteArray bytes = sender.read(qMin(sendBudget, kMaxChunkBytes));
@@ -266,6 +272,7 @@ void SyncMediaTransfer::sendChunks()
                          {QStringLiteral("offset"), double(offset)}},
              bytes);
         sendBudget -= bytes.size();
+        sent += bytes.size();
     }
 }
 

@@ -55,6 +55,9 @@ public:
     static constexpr qint64 kMaxChunkBytes = 262144;
     static constexpr qint64 kMinSendBudgetBytes = 65536;
     static constexpr qint64 kMaxQueuedSocketBytes = 1048576;
+    // Sent by one pump tick or one resumption at most: each such event stays short on the GUI
+    // thread, and the socket's next write resumes the sending.
+    static constexpr qint64 kMaxBytesPerCall = 2 * kMaxChunkBytes;
 
     // Follows the link's media channel from now on; the timers do not run until a channel is
     // established. The link must outlive the transfer.

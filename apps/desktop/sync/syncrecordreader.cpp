@@ -1,5 +1,6 @@
 #include "sync/syncrecordreader.h"
 
+#include <QIODevice>
 #include <QtEndian>
 
 namespace plovis::sync {
@@ -9,17 +10,43 @@ void SyncRecordReader::setMaxRecordBytes(qsizetype bytes)
     limit = qBound<qsizetype>(1, bytes, kMaxRecordBytes);
 }
 
-bool SyncRecordReader::append(const QByteArray& bytes)
+void SyncRecordReader::compact()
 {
-    if (invalid)
-        return false;
-    // Compact before growing, so the buffer never holds more than the records not yet cut.
+    // Before growing, so the buffer never holds more than the records not yet cut.
     if (consumed > 0) {
         buffer.remove(0, consumed);
         consumed = 0;
     }
+}
+
+void SyncRecordReader::empty()
+{
+    if (buffer.capacity() > kKeptCapacity)
+        buffer.clear();
+    else
+        buffer.resize(0);
+    consumed = 0;
+}
+
+bool SyncRecordReader::append(const QByteArray& bytes)
+{
+    if (invalid)
+        return false;
+    compact();
     buffer.append(bytes);
     return true;
+}
+
+qint64 SyncRecordReader::appendFrom(QIODevice& device, qint64 maxBytes)
+{
+    if (invalid)
+        return -1;
+    compact();
+    const qsizetype kept = buffer.size();
+    buffer.resize(kept + qsizetype(qMax<qint64>(maxBytes, 0)));
+    const qint64 read = device.read(buffer.data() + kept, maxBytes);
+    buffer.resize(kept + qsizetype(qMax<qint64>(read, 0)));
+    return read;
 }
 
 SyncRecordReader::Result SyncRecordReader::next(QByteArray* frame)
@@ -41,10 +68,8 @@ SyncRecordReader::Result SyncRecordReader::next(QByteArray* frame)
     if (frame)
         *frame = buffer.mid(consumed + 4, qsizetype(length));
     consumed += 4 + qsizetype(length);
-    if (consumed == buffer.size()) {
-        buffer.clear();
-        consumed = 0;
-    }
+    if (consumed == buffer.size())
+        empty();
     return Result::Record;
 }
 

@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 
+class QIODevice;
+
 namespace plovis::sync {
 
 class SyncRecordReader
@@ -30,6 +32,9 @@ public:
     // appends in bounded chunks and cuts records between them, so the buffer stays below the
     // limit plus one chunk.
     bool append(const QByteArray& bytes);
+    // The same with at most maxBytes read from the device straight into the buffer; the bytes
+    // read (0 when none wait), -1 once the stream is invalid or the read failed.
+    qint64 appendFrom(QIODevice& device, qint64 maxBytes);
 
     // The next complete record into *frame; NeedMore while it is incomplete; Invalid (for good)
     // on a length of 0 or above the limit.
@@ -39,6 +44,11 @@ public:
     void clear();
 
 private:
+    void compact();
+    // Emptied, keeping its memory up to kKeptCapacity so the next records need no new one.
+    void empty();
+    static constexpr qsizetype kKeptCapacity = 1024 * 1024;
+
     QByteArray buffer;
     qsizetype consumed = 0;  // bytes at the front already handed out
     qsizetype limit = kMaxHandshakeRecordBytes;

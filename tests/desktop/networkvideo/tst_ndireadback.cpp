@@ -8,11 +8,14 @@
 #include "networkvideo/programndistate.h"
 #include "support/testmain.h"
 
+#include <QHash>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 using plovis::platform::GpuCreationStep;
 using plovis::platform::GpuDevice;
@@ -76,6 +79,17 @@ int takeDelivered(bool preview = false, int* width = nullptr)
     if (width)
         *width = w;
     return frame.isEmpty() ? -1 : std::uint8_t(frame.at(0));
+}
+
+// The composite and layer pictures waiting in the composite and alpha sender slots, taken out
+// as a sender takes them; empty arrays when none came.
+std::pair<QByteArray, QByteArray> takePictures()
+{
+    ProgramNdiState& state = programNdiState();
+    std::lock_guard lock(state.mutex);
+    std::pair<QByteArray, QByteArray> pictures{state.senderSlots[0].frame, state.senderSlots[2].layer};
+    state.senderSlots.fill(NdiFrameSlot{});
+    return pictures;
 }
 
 QString programError()
@@ -229,6 +243,57 @@ private slots:
         expectedLayer[expectedLayer.size() - 1] = char(77);
         QCOMPARE(slot.layer, expectedLayer);
         QCOMPARE(state.senderSlots[2].layer, expectedLayer);  // the alpha sender's slot
+    }
+
+    // A picture is handed on in the memory its frame was copied into, not copied out once more;
+    // that memory is filled again only once every sender has let go of it, never while one still
+    // holds it, and once they all have, the pictures come in memory used before.
+    void handsOnWithoutCopyingOut()
+    {
+        ActiveGeneration generation(1 | 8);
+        auto readback = createNdiReadback(NdiReadbackSource::Program);
+        auto composite = device_->createTexture(40, 6);
+        auto layer = device_->createTexture(40, 6);
+        QVERIFY(composite && layer);
+        QHash<std::int64_t, std::pair<const std::uint8_t*, const std::uint8_t*>> copiedInto;  // by sequence
+        QList<std::pair<QByteArray, int>> held;  // pictures a slow sender keeps, with their fill
+        QSet<const char*> used;
+        for (int call = 0; call < 16; ++call) {
+            fill(*composite, call + 1);
+            fill(*layer, 101 + call);
+            const std::int64_t deliveredBefore = readback->lastDelivered;
+            readbackForNdi(*readback, view(composite.get()), view(layer.get()), 0);
+            for (const NdiStagingSlot& slot : readback->stagingSlots) {
+                if (slot.generation != 0 && slot.sequence == readback->sequence)
+                    copiedInto.insert(slot.sequence, {slot.composite->data(), slot.layer->data()});
+            }
+            const auto [frame, layerPicture] = takePictures();
+            if (readback->lastDelivered == deliveredBefore)
+                continue;
+            // Frame n is filled with n + 1 and handed on a call later.
+            QCOMPARE(std::uint8_t(frame.at(0)), std::uint8_t(call));
+            QVERIFY(copiedInto.contains(readback->lastDelivered));
+            QCOMPARE(reinterpret_cast<const std::uint8_t*>(frame.constData()),
+                     copiedInto.value(readback->lastDelivered).first);
+            QCOMPARE(reinterpret_cast<const std::uint8_t*>(layerPicture.constData()),
+                     copiedInto.value(readback->lastDelivered).second);
+            const bool released = call >= 12;
+            if (released) {
+                held.clear();
+                // The staging and spare arrays suffice: no fresh memory once nobody holds any.
+                if (call >= 14) {
+                    QVERIFY(used.contains(frame.constData()));
+                    QVERIFY(used.contains(layerPicture.constData()));
+                }
+            } else if (call % 3 != 0) {
+                held.append({frame, call});
+                held.append({layerPicture, 100 + call});
+            }
+            used.insert(frame.constData());
+            used.insert(layerPicture.constData());
+            for (const auto& [picture, value] : held)
+                QVERIFY2(picture == QByteArray(40 * 6 * 4, char(value)), "a held picture was written over");
+        }
     }
 
     // What changes between two calls; the picture in flight is dropped, the staging textures are

@@ -5,6 +5,7 @@
 #include "sync/syncrecordreader.h"
 #include "support/testmain.h"
 
+#include <QBuffer>
 #include <QRandomGenerator>
 #include <QtEndian>
 #include <QTest>
@@ -77,9 +78,17 @@ private slots:
         QCOMPARE(syncPurposeName(SyncChannelPurpose::Media), QString("media"));
     }
 
-    // Any split of the stream gives the same records in the same order.
+    // Any split of the stream gives the same records in the same order, whether the pieces are
+    // appended or read from the socket straight into the buffer.
+    void reassemblesAtAnySplit_data()
+    {
+        QTest::addColumn<bool>("fromDevice");
+        QTest::newRow("appended") << false;
+        QTest::newRow("read from the device") << true;
+    }
     void reassemblesAtAnySplit()
     {
+        QFETCH(bool, fromDevice);
         QList<QByteArray> frames;
         QByteArray stream;
         for (int i = 1; i <= 20; ++i) {
@@ -93,7 +102,15 @@ private slots:
             qsizetype at = 0;
             while (at < stream.size()) {
                 const qsizetype chunk = round == 0 ? 1 : generator.bounded(1, 400);
-                reader.append(stream.mid(at, chunk));
+                if (fromDevice) {
+                    // The device holds less than is asked for: only what it has is kept.
+                    QByteArray piece = stream.mid(at, chunk);
+                    QBuffer device(&piece);
+                    QVERIFY(device.open(QIODevice::ReadOnly));
+                    QCOMPARE(reader.appendFrom(device, chunk + 100), qint64(piece.size()));
+                } else {
+                    reader.append(stream.mid(at, chunk));
+                }
                 at += chunk;
                 QByteArray frame;
                 while (reader.next(&frame) == SyncRecordReader::Result::Record)
@@ -137,6 +154,10 @@ private slots:
             QCOMPARE(result, SyncRecordReader::Result::Invalid);
             QCOMPARE(reader.bufferedBytes(), 0);
             QVERIFY(!reader.append("more"));
+            QByteArray more("more");
+            QBuffer device(&more);
+            QVERIFY(device.open(QIODevice::ReadOnly));
+            QCOMPARE(reader.appendFrom(device, 4), qint64(-1));
             QCOMPARE(reader.next(&frame), SyncRecordReader::Result::Invalid);
             return;
         }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -213,24 +214,53 @@ private slots:
                  qPrintable(QString::number(double(pool.spinCpuNanoseconds() - before) / 1e6) + " ms spun"));
     }
 
+    // "several at once" copies each pair together with a second one in one call of the pool,
+    // whose rows follow the first pair's, so chunks run from one copy into the next.
     void copiesTheOverlap_data()
     {
-        QTest::addColumn<bool>("streaming");
-        QTest::newRow("plain") << false;
-        QTest::newRow("streaming") << true;
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("plain") << "plain";
+        QTest::newRow("streaming") << "streaming";
+        QTest::newRow("several at once") << "several";
     }
 
     void copiesTheOverlap()
     {
-        QFETCH(bool, streaming);
-        const auto copy = streaming ? copyGpuTextureStreaming : copyGpuTexture;
+        QFETCH(QString, mode);
         auto device = GpuDevice::create(kCpuCompositorLuid, nullptr, 2);
+        auto second = device->createTexture(7, 9), secondTarget = device->createTexture(7, 9);
+        for (int y = 0; y < 9; ++y) {
+            for (int x = 0; x < 7 * 4; ++x)
+                second->row(y)[x] = std::uint8_t(y * 31 + x);
+        }
+        const std::function<bool(const GpuTexture&, GpuTexture&)> copy = [&](const GpuTexture& from, GpuTexture& to) {
+            if (mode == "plain")
+                return copyGpuTexture(from, to);
+            if (mode == "streaming")
+                return copyGpuTextureStreaming(from, to);
+            std::memset(secondTarget->data(), 0, std::size_t(secondTarget->rowPitch()) * 9);
+            const GpuTextureCopy copies[2] = {{&from, &to}, {second.get(), secondTarget.get()}};
+            if (!copyGpuTexturesStreaming(copies, 2))
+                return false;
+            for (int y = 0; y < 9; ++y) {
+                if (std::memcmp(second->row(y), secondTarget->row(y), 7 * 4) != 0)
+                    return false;
+            }
+            return true;
+        };
         auto a = device->createTexture(8, 8), b = device->createTexture(4, 4);
         a->row(2)[3 * 4] = 77;
         QVERIFY(copy(*a, *b));
         QCOMPARE(int(b->row(2)[3 * 4]), 77);
         auto rgba = device->createTexture(4, 4, GpuFormat::Rgba8);
         QVERIFY(!copy(*a, *rgba));
+        if (mode == "several") {
+            // A refused pair refuses the call: the good pair is not copied either.
+            const GpuTextureCopy refused[2] = {{second.get(), secondTarget.get()}, {a.get(), rgba.get()}};
+            std::memset(secondTarget->data(), 0, std::size_t(secondTarget->rowPitch()) * 9);
+            QVERIFY(!copyGpuTexturesStreaming(refused, 2));
+            QCOMPARE(int(secondTarget->row(8)[27]), 0);
+        }
 
         // Rows of any width into memory at any alignment: every byte of the overlap, nothing past it.
         std::vector<std::uint8_t> source(std::size_t(37) * 4 * 5), target(std::size_t(41) * 4 * 5 + 16, 0xee);
