@@ -384,6 +384,26 @@ void MacroRunner::dispatchStep()
     }
     dispatching_ = wasDispatching;
     ownChange_ = wasOwnChange;
+    if (!wasDispatching)
+        rebaseClockGuard();
+}
+
+void MacroRunner::rebaseClockGuard()
+{
+    // The time a step's own dispatch takes on this thread (a CUE opening its clip on a loaded
+    // machine) is the program's work, not a suspension: the gap starts again after it. A clock
+    // change or a suspension meanwhile moves the wall clock away from the monotonic one, and
+    // that skew stays for the next poll to find.
+    if (!lastWallClock_.isValid() || !isActive() || state_ == State::Paused)
+        return;
+    const QDateTime now = currentDateTime();
+    const qint64 monotonic = elapsedMs();
+    const qint64 gap = monotonic - lastPollMs_;
+    if (gap < 0 || std::llabs(lastWallClock_.msecsTo(now) - gap) > kMaximumClockSkewMs
+        || now.timeZone() != lastWallClock_.timeZone())
+        return;
+    lastWallClock_ = now;
+    lastPollMs_ = monotonic;
 }
 
 ControllerOperations::Status MacroRunner::executeMacroAction(Action action, const QVariantList& arguments)

@@ -100,6 +100,7 @@ public slots:
     void selectionChanged();
 
 private:
+    void rebaseClockGuard();
     QDateTime currentDateTime() const;
     qint64 elapsedMs() const;
     void setState(State state);

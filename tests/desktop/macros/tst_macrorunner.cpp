@@ -77,6 +77,8 @@ private slots:
     // Clock guard and interventions.
     void clockGuard_data();
     void clockGuard();
+    void slowDispatchIsNoSuspension_data();
+    void slowDispatchIsNoSuspension();
     void otherSourcesPause_data();
     void otherSourcesPause();
     void referencedClipChanges_data();
@@ -412,6 +414,47 @@ void TestMacroRunner::clockGuard()
     QCOMPARE(rig.runner->stateText(),
              u("一時停止 / Paused — 時計変更または長い中断を検出 / Clock change or long suspension detected"));
     QVERIFY(!rig.pollTimer()->isActive());
+}
+
+// A CUE whose dispatch takes 2500 ms on this thread (a loaded machine opening the clip) is the
+// program's own work, not a suspension; the wall clock moving away from the monotonic one during
+// it still is.
+void TestMacroRunner::slowDispatchIsNoSuspension_data()
+{
+    QTest::addColumn<qint64>("monotonicMs");
+    QTest::addColumn<qint64>("wallMs");
+    QTest::addColumn<bool>("pauses");
+    QTest::newRow("2500 ms inside the dispatch") << qint64(2500) << qint64(2500) << false;
+    QTest::newRow("wall clock jumps inside the dispatch") << qint64(25) << qint64(2525) << true;
+}
+
+void TestMacroRunner::slowDispatchIsNoSuspension()
+{
+    QFETCH(qint64, monotonicMs);
+    QFETCH(qint64, wallMs);
+    QFETCH(bool, pauses);
+    MacroRunnerRig rig;
+    const quint64 clip = rig.ids[0];
+    rig.operations.setRequestFilter([&](Action action, const char*) {
+        if (action == Action::MacroCue) {
+            rig.clock.monotonicMs += monotonicMs;
+            rig.clock.wall = rig.clock.wall.addMSecs(wallMs);
+        }
+        return true;
+    });
+    QVERIFY(rig.runner->start(MacroRunnerRig::macro({rig.step(Type::Cue, clip), rig.delay(60000)})));
+    rig.tick();  // dispatches the CUE
+    rig.operations.setRequestFilter({});
+    rig.tick();
+    if (pauses) {
+        QCOMPARE(rig.runner->state(), State::Paused);
+        QCOMPARE(rig.runner->stateText(),
+                 u("一時停止 / Paused — 時計変更または長い中断を検出 / Clock change or long suspension detected"));
+        return;
+    }
+    QVERIFY(rig.tickUntilPast(0));
+    QCOMPARE(rig.runner->currentStepIndex(), 1);
+    QVERIFY(rig.runner->state() != State::Paused);
 }
 
 void TestMacroRunner::otherSourcesPause_data()
