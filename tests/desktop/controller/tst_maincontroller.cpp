@@ -1089,6 +1089,9 @@ private slots:
             DualDeckEngine::holdShutdownWorkers(false);
             plovis::platform::setSwapChainSystem(nullptr);
         });
+        // An earlier test's engine may still be finishing its stop on a loaded machine; the count
+        // is taken once it has gone, so that it cannot drop under this test.
+        QTRY_COMPARE_WITH_TIMEOUT(retiringDualDeckBackendCount(), 0, 30000);
         const int retained = retainedDualDeckBackendCount();
         const int retiring = retiringDualDeckBackendCount();
         DualDeckEngine::holdShutdownWorkers(true);
