@@ -3524,17 +3524,38 @@ QWidget* openMacroEditor(plovis::test::XTestInput& pointer, QWidget* window, con
 }
 
 // Opens a combo box with a click and picks an entry with the keys (the popup's place settles
-// only after its opening animation): `downs` times Down, then Return.
+// only after its opening animation): `downs` times Down, then Return. A box just built (the step
+// details are built again for every selected step) is clicked once it stands still on the
+// screen; a click or a key that a loaded machine loses is given again, as an operator would, and
+// reported with a "PICK again" line.
 // The bounds are hang bounds: each wait ends as soon as the popup, the row or the choice is there.
 bool pickWithKeys(plovis::test::XTestInput& pointer, QComboBox* combo, int downs, const std::function<bool()>& done)
 {
-    clickAt(pointer, combo);
-    if (waitUntil([&] { return combo->view()->isVisible(); }, 20000)) {
+    QPoint last(-1, -1);
+    waitUntil([&] {
+        const QPoint at = combo->mapToGlobal(combo->rect().center());
+        const bool still = at == last && combo->isVisible() && !combo->visibleRegion().isEmpty();
+        last = at;
+        return still;
+    }, 10000);
+    bool open = false;
+    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+        if (attempt > 0)
+            printLine(QStringLiteral("PICK again: click"));
+        clickAt(pointer, combo);
+        open = waitUntil([&] { return combo->view()->isVisible(); }, 10000);
+    }
+    if (open) {
         waitForPopup(combo->view());
         for (int i = 0; i < downs; ++i) {
             const int from = combo->view()->currentIndex().row();
-            pointer.tapKey(0xff54); // XK_Down
-            waitUntil([&] { return combo->view()->currentIndex().row() != from; }, 10000);
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                if (attempt > 0)
+                    printLine(QStringLiteral("PICK again: Down"));
+                pointer.tapKey(0xff54); // XK_Down
+                if (waitUntil([&] { return combo->view()->currentIndex().row() != from; }, 5000))
+                    break;
+            }
         }
         pointer.tapKey(0xff0d); // XK_Return
     }
