@@ -80,15 +80,70 @@ private slots:
         gst_buffer_unref(buffer);
     }
 
-    void installingOnAMissingElementDoesNothing()
+    // Through a running pipeline: the named element's sink pad silences what reaches it, and a
+    // name that is not in the bin installs nothing (the gap arrives as it was sent).
+    void installedProbeSilencesTheNamedSinkOnly_data()
     {
-        GstElement* bin = gst_bin_new("bin");
-        installBufferProbe(bin, "nothing-here");
-        installBufferProbe(nullptr, "x");
-        GstElement* sink = gst_element_factory_make("fakesink", "sink");
-        gst_bin_add(GST_BIN(bin), sink);
-        installBufferProbe(bin, "sink");
-        gst_object_unref(bin);
+        QTest::addColumn<QByteArray>("installOn");
+        QTest::addColumn<bool>("silenced");
+        QTest::newRow("named sink") << QByteArray("sink") << true;
+        QTest::newRow("missing element") << QByteArray("nothing-here") << false;
+    }
+
+    void installedProbeSilencesTheNamedSinkOnly()
+    {
+        QFETCH(QByteArray, installOn);
+        QFETCH(bool, silenced);
+        installBufferProbe(nullptr, "sink");  // no bin: nothing to do, and no crash
+
+        GstElement* pipeline = gst_parse_launch(
+            "appsrc name=src format=time caps=audio/x-raw,format=S16LE,rate=48000,channels=1,layout=interleaved "
+            "! fakesink name=sink signal-handoffs=true sync=false",
+            nullptr);
+        QVERIFY(pipeline);
+        installBufferProbe(pipeline, installOn.constData());
+
+        struct Seen
+        {
+            bool gapFlag = true;
+            bool zeroed = false;
+            int count = 0;
+        } seen;
+        GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+        g_signal_connect(sink, "handoff", G_CALLBACK(+[](GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
+                             auto* seen = static_cast<Seen*>(data);
+                             seen->gapFlag = GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_GAP);
+                             seen->zeroed = allBytes(buffer, 0);
+                             ++seen->count;
+                         }),
+                         &seen);
+        gst_object_unref(sink);
+
+        QCOMPARE(gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE, true);
+        GstElement* src = gst_bin_get_by_name(GST_BIN(pipeline), "src");
+        GstBuffer* gap = filledBuffer(true);
+        GST_BUFFER_PTS(gap) = 0;
+        GST_BUFFER_DURATION(gap) = GST_MSECOND;
+        GstFlowReturn flow = GST_FLOW_ERROR;
+        g_signal_emit_by_name(src, "push-buffer", gap, &flow);
+        gst_buffer_unref(gap);
+        g_signal_emit_by_name(src, "end-of-stream", &flow);
+        gst_object_unref(src);
+
+        GstBus* bus = gst_element_get_bus(pipeline);
+        GstMessage* message = gst_bus_timed_pop_filtered(bus, 10 * GST_SECOND,
+                                                         GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        const bool eos = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+        if (message)
+            gst_message_unref(message);
+        gst_object_unref(bus);
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+
+        QVERIFY(eos);
+        QCOMPARE(seen.count, 1);
+        QCOMPARE(seen.zeroed, silenced);
+        QCOMPARE(seen.gapFlag, !silenced);
     }
 };
 
