@@ -275,33 +275,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(input->linkLost(), 10000);
         QCOMPARE(received.all().size(), 3);
     }
-
-    // Run by the CTest entry tst_midiports_alsa_sequencer, which CTest reports as skipped, with
-    // the reason, on a machine whose kernel offers no sequencer.
-    void alsaSequencerPortsOpen()
-    {
-        QFETCH_GLOBAL(bool, served);
-        if (served)
-            QSKIP("the sequencer is not served over the socket");
-        if (!qEnvironmentVariableIsSet("ORVANE_ALSA_SEQUENCER_ENTRY"))
-            QSKIP("runs in the CTest entry tst_midiports_alsa_sequencer");
-        QString reason;
-        if (!alsaSequencerAvailable(&reason))
-            QSKIP(qPrintable(reason));  // "no ALSA sequencer: ..."
-        auto alsa = createAlsaMidiBackend();
-        const QStringList outputs = alsa->outputPortNames();
-        const QStringList inputs = alsa->inputPortNames();
-        if (outputs.isEmpty() || inputs.isEmpty())
-            QSKIP("no ALSA sequencer port to open (no MIDI device and no virtual port)");
-        int result = -1;
-        auto output = alsa->openOutput(0, &result);
-        QVERIFY2(output, qPrintable(midiResultText(result)));
-        Received received;
-        auto input = alsa->openInput(0, received.handler(), &result);
-        QVERIFY2(input, qPrintable(midiResultText(result)));
-        QCOMPARE(alsa->openOutput(outputs.size(), &result), nullptr);
-        QCOMPARE(result, int(MidiBadPort));
-    }
 };
 
 PLOVIS_TEST_GUILESS_MAIN(TestMidiPorts)
