@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -46,6 +47,47 @@ std::uint32_t pixelOf(GstBuffer* buffer, int width, int x, int y)
     std::memcpy(&pixel, map.data + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4, 4);
     gst_buffer_unmap(buffer, &map);
     return pixel;
+}
+
+// The BGRA bytes (blue, green, red) a Y'CbCr sample of 8-bit values gives by the matrix of
+// Kr and Kb, in either range.
+std::array<int, 3> expectedBgr(int y, int u, int v, double kr, double kb, bool fullRange)
+{
+    const double luma = fullRange ? y / 255.0 : (y - 16) / 219.0;
+    const double cb = (u - 128) / (fullRange ? 255.0 : 224.0);
+    const double cr = (v - 128) / (fullRange ? 255.0 : 224.0);
+    const double red = luma + 2 * (1 - kr) * cr, blue = luma + 2 * (1 - kb) * cb;
+    const double green = (luma - kr * red - kb * blue) / (1 - kr - kb);
+    const auto byte = [](double value) { return int(std::clamp(value, 0.0, 1.0) * 255 + 0.5); };
+    return {byte(blue), byte(green), byte(red)};
+}
+
+// Writes every sample of the three components of a planar or semi-planar YUV frame: the 8-bit
+// value that `value(component, x, y)` gives for the luma position the sample stands for, shifted
+// up to the frame's depth as a 10- or 12-bit encoder would give it.
+template<typename Value>
+void fillYuv(GstVideoFrame& frame, Value value)
+{
+    const GstVideoFormatInfo* format = frame.info.finfo;
+    const int depth = GST_VIDEO_FRAME_COMP_DEPTH(&frame, 0);
+    for (int component = 0; component < 3; ++component) {
+        auto* data = static_cast<std::uint8_t*>(GST_VIDEO_FRAME_COMP_DATA(&frame, component));
+        const int stride = GST_VIDEO_FRAME_COMP_STRIDE(&frame, component);
+        const int step = GST_VIDEO_FRAME_COMP_PSTRIDE(&frame, component);
+        const int wSub = format->w_sub[component], hSub = format->h_sub[component];
+        for (int row = 0; row < GST_VIDEO_FRAME_COMP_HEIGHT(&frame, component); ++row) {
+            for (int x = 0; x < GST_VIDEO_FRAME_COMP_WIDTH(&frame, component); ++x) {
+                const int sampleValue = value(component, x << wSub, row << hSub) << (depth - 8);
+                std::uint8_t* sample = data + std::ptrdiff_t(row) * stride + std::ptrdiff_t(x) * step;
+                if (depth > 8) {
+                    const auto wide = std::uint16_t(sampleValue);
+                    std::memcpy(sample, &wide, sizeof wide);
+                } else {
+                    *sample = std::uint8_t(sampleValue);
+                }
+            }
+        }
+    }
 }
 
 // An upload on the device, its caps set.
@@ -230,41 +272,93 @@ private slots:
         GstBuffer* in = gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&info), nullptr);
         GstVideoFrame frame;
         QVERIFY(gst_video_frame_map(&frame, &info, in, GST_MAP_WRITE));
-        // Each component's sample in every position it has, at the picture's depth (the 8-bit
-        // values shifted up, as a 10- or 12-bit encoder would give them).
-        const int depth = GST_VIDEO_FRAME_COMP_DEPTH(&frame, 0);
-        for (int component = 0; component < 3; ++component) {
-            const int value = (component == 0 ? yValue : component == 1 ? uValue : vValue) << (depth - 8);
-            auto* data = static_cast<std::uint8_t*>(GST_VIDEO_FRAME_COMP_DATA(&frame, component));
-            const int stride = GST_VIDEO_FRAME_COMP_STRIDE(&frame, component);
-            const int step = GST_VIDEO_FRAME_COMP_PSTRIDE(&frame, component);
-            for (int row = 0; row < GST_VIDEO_FRAME_COMP_HEIGHT(&frame, component); ++row) {
-                for (int x = 0; x < GST_VIDEO_FRAME_COMP_WIDTH(&frame, component); ++x) {
-                    std::uint8_t* sample = data + std::ptrdiff_t(row) * stride + std::ptrdiff_t(x) * step;
-                    if (depth > 8) {
-                        const auto wide = std::uint16_t(value);
-                        std::memcpy(sample, &wide, sizeof wide);
-                    } else {
-                        *sample = std::uint8_t(value);
-                    }
-                }
-            }
-        }
+        fillYuv(frame, [&](int component, int, int) { return component == 0 ? yValue : component == 1 ? uValue : vValue; });
         gst_video_frame_unmap(&frame);
         GST_BUFFER_PTS(in) = 0;
         GstBuffer* out = gst_harness_push_and_pull(h, in);
         QVERIFY(out);
-        const double luma = fullRange ? yValue / 255.0 : (yValue - 16) / 219.0;
-        const double cb = (uValue - 128) / (fullRange ? 255.0 : 224.0);
-        const double cr = (vValue - 128) / (fullRange ? 255.0 : 224.0);
-        const double red = luma + 2 * (1 - kr) * cr, blue = luma + 2 * (1 - kb) * cb;
-        const double green = (luma - kr * red - kb * blue) / (1 - kr - kb);
-        const auto byte = [](double value) { return int(std::clamp(value, 0.0, 1.0) * 255 + 0.5); };
+        const std::array<int, 3> bgr = expectedBgr(yValue, uValue, vValue, kr, kb, fullRange);
         const std::uint32_t pixel = pixelOf(out, 64, 20, 10);
-        QVERIFY2(std::abs(int(pixel & 0xff) - byte(blue)) <= 4, qPrintable(QString::number(pixel, 16)));
-        QVERIFY2(std::abs(int((pixel >> 8) & 0xff) - byte(green)) <= 4, qPrintable(QString::number(pixel, 16)));
-        QVERIFY2(std::abs(int((pixel >> 16) & 0xff) - byte(red)) <= 4, qPrintable(QString::number(pixel, 16)));
+        for (int channel = 0; channel < 3; ++channel)
+            QVERIFY2(std::abs(int((pixel >> (8 * channel)) & 0xff) - bgr[std::size_t(channel)]) <= 4,
+                     qPrintable(QString::number(pixel, 16)));
         QCOMPARE(pixel >> 24, 0xffu);
+        gst_buffer_unref(out);
+        gst_harness_teardown(h);
+    }
+
+    // Each quarter of the picture its own chroma: a layout read as another, a 10-bit stride taken
+    // in bytes, chroma rows of 4:2:0 read as those of 4:2:2, a full-range picture read as limited
+    // or a picture of another height than the output's all move or change some quarter.
+    void convertsEachQuarterOfEveryLayout_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("colorimetry");
+        QTest::addColumn<QSize>("inSize");
+        QTest::addColumn<QString>("inPar");
+        QTest::addColumn<double>("kr");
+        QTest::addColumn<double>("kb");
+        QTest::addColumn<bool>("fullRange");
+        const QSize same(64, 36);
+        QTest::newRow("10-bit 4:2:0") << "I420_10LE" << "bt709" << same << "1/1" << 0.2126 << 0.0722 << false;
+        QTest::newRow("10-bit 4:2:2") << "I422_10LE" << "bt709" << same << "1/1" << 0.2126 << 0.0722 << false;
+        QTest::newRow("10-bit 4:4:4") << "Y444_10LE" << "bt709" << same << "1/1" << 0.2126 << 0.0722 << false;
+        QTest::newRow("8-bit 4:4:4") << "Y444" << "bt709" << same << "1/1" << 0.2126 << 0.0722 << false;
+        QTest::newRow("8-bit 4:2:0") << "I420" << "bt709" << same << "1/1" << 0.2126 << 0.0722 << false;
+        QTest::newRow("8-bit 4:2:0 full-range BT.601") << "I420" << "1:4:5:4" << same << "1/1" << 0.299 << 0.114 << true;
+        QTest::newRow("8-bit 4:2:0 half the size") << "I420" << "bt709" << QSize(32, 18) << "1/1" << 0.2126 << 0.0722 << false;
+        // Pixels twice as wide as tall: a 64 x 72 picture shown 16:9, its height squeezed to the
+        // output's 36, as wide as the output.
+        QTest::newRow("8-bit 4:2:0 stretched from another height") << "I420" << "bt709" << QSize(64, 72) << "2/1" << 0.2126 << 0.0722 << false;
+        QTest::newRow("10-bit 4:2:2 stretched from another height") << "I422_10LE" << "bt709" << QSize(64, 72) << "2/1" << 0.2126 << 0.0722 << false;
+    }
+
+    void convertsEachQuarterOfEveryLayout()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, colorimetry);
+        QFETCH(QSize, inSize);
+        QFETCH(QString, inPar);
+        QFETCH(double, kr);
+        QFETCH(double, kb);
+        QFETCH(bool, fullRange);
+        auto device = GpuDevice::create(plovis::platform::kCpuCompositorLuid, nullptr, 1);
+        GstHarness* h = uploadOn(device,
+                                 QStringLiteral("video/x-raw,format=%1,width=%2,height=%3,framerate=25/1,"
+                                                "pixel-aspect-ratio=%4,colorimetry=%5")
+                                     .arg(format).arg(inSize.width()).arg(inSize.height()).arg(inPar, colorimetry),
+                                 "video/x-raw,format=BGRA,width=64,height=36,pixel-aspect-ratio=1/1,framerate=25/1");
+        GstCaps* caps = gst_pad_get_current_caps(h->srcpad);
+        GstVideoInfo info;
+        QVERIFY(gst_video_info_from_caps(&info, caps));
+        gst_caps_unref(caps);
+        // Top left, top right, bottom left, bottom right; one luma for all.
+        const int yValue = 140;
+        const std::array<std::array<int, 2>, 4> chroma{{{150, 90}, {90, 150}, {110, 160}, {160, 110}}};
+        const auto quarter = [&](int x, int y) {
+            return (x >= inSize.width() / 2 ? 1 : 0) + (y >= inSize.height() / 2 ? 2 : 0);
+        };
+        GstBuffer* in = gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&info), nullptr);
+        GstVideoFrame frame;
+        QVERIFY(gst_video_frame_map(&frame, &info, in, GST_MAP_WRITE));
+        fillYuv(frame, [&](int component, int x, int y) {
+            return component == 0 ? yValue : chroma[std::size_t(quarter(x, y))][std::size_t(component - 1)];
+        });
+        gst_video_frame_unmap(&frame);
+        GST_BUFFER_PTS(in) = 0;
+        GstBuffer* out = gst_harness_push_and_pull(h, in);
+        QVERIFY(out);
+        // The middle of each quarter of the output, away from the edges the scaler blends.
+        const std::array<QPoint, 4> middles{QPoint(16, 9), QPoint(48, 9), QPoint(16, 27), QPoint(48, 27)};
+        for (std::size_t q = 0; q < 4; ++q) {
+            const std::array<int, 3> bgr = expectedBgr(yValue, chroma[q][0], chroma[q][1], kr, kb, fullRange);
+            const std::uint32_t pixel = pixelOf(out, 64, middles[q].x(), middles[q].y());
+            const QByteArray what = QStringLiteral("quarter %1: %2, expected blue %3 green %4 red %5")
+                                        .arg(q).arg(pixel, 8, 16, QLatin1Char('0')).arg(bgr[0]).arg(bgr[1]).arg(bgr[2]).toLatin1();
+            for (int channel = 0; channel < 3; ++channel)
+                QVERIFY2(std::abs(int((pixel >> (8 * channel)) & 0xff) - bgr[std::size_t(channel)]) <= 4, what.constData());
+            QCOMPARE(pixel >> 24, 0xffu);
+        }
         gst_buffer_unref(out);
         gst_harness_teardown(h);
     }
