@@ -270,17 +270,21 @@ private slots:
     // address costs a decryption (about 0.3 cores at 100000 a second, which a machine loaded to
     // several times its cores does not give the thread), so that row floods at 25000 a second,
     // five times the rate that broke the link before the socket was drained.
+    // The heartbeat thread's CPU over the flood is bounded a datagram sent: a stranger's cost
+    // the thread nothing (the kernel drops them), the peer address's one decryption each.
     void floodKeepsThePeer_data()
     {
         QTest::addColumn<bool>("fromThePeer");
         QTest::addColumn<int>("perSecond");
-        QTest::newRow("stranger") << false << 100000;
-        QTest::newRow("peer address, wrong key") << true << 25000;
+        QTest::addColumn<double>("cpuUsPerDatagram");
+        QTest::newRow("stranger") << false << 100000 << 0.5;
+        QTest::newRow("peer address, wrong key") << true << 25000 << 25.0;
     }
     void floodKeepsThePeer()
     {
         QFETCH(bool, fromThePeer);
         QFETCH(int, perSecond);
+        QFETCH(double, cpuUsPerDatagram);
         PumpHost a, b;
         QVERIFY(a.bind(0) && b.bind(0));
         a.pump->setPeerAddresses(kLoopback);
@@ -320,6 +324,8 @@ private slots:
         QVERIFY(a.losses().isEmpty());
         QVERIFY(b.losses().isEmpty());
         QVERIFY(a.beats().size() > beatsBefore);
+        QVERIFY2(cpuMs * 1000.0 <= cpuUsPerDatagram * double(flood.sent()),
+                 qPrintable(QStringLiteral("%1 ms of CPU for %2 datagrams").arg(cpuMs).arg(flood.sent())));
     }
 
     void bindFailureNamesThePort()
