@@ -119,7 +119,7 @@ private slots:
                          &seen);
         gst_object_unref(sink);
 
-        QCOMPARE(gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE, true);
+        // Queued before the pipeline runs: appsrc hands them on once it plays.
         GstElement* src = gst_bin_get_by_name(GST_BIN(pipeline), "src");
         GstBuffer* gap = filledBuffer(true);
         GST_BUFFER_PTS(gap) = 0;
@@ -129,15 +129,7 @@ private slots:
         gst_buffer_unref(gap);
         g_signal_emit_by_name(src, "end-of-stream", &flow);
         gst_object_unref(src);
-
-        GstBus* bus = gst_element_get_bus(pipeline);
-        GstMessage* message = gst_bus_timed_pop_filtered(bus, 10 * GST_SECOND,
-                                                         GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-        const bool eos = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
-        if (message)
-            gst_message_unref(message);
-        gst_object_unref(bus);
-        gst_element_set_state(pipeline, GST_STATE_NULL);
+        const bool eos = plovis::test::runPipelineToEnd(pipeline);
         gst_object_unref(pipeline);
 
         QVERIFY(eos);

@@ -5,9 +5,14 @@
 // 0.5 s); the beeps are found in the recorded monitor of a private sound server as they are
 // heard, the flashes where the compositor takes them (the deck's app sink handing over a frame,
 // after the picture delay that matches the ON AIR output's latency), both on the steady clock.
-// Every clip must end within 10.2 s of its start and every flash must be within 40 ms of its
-// heard beep. Run serially: it loads the whole machine. When other work alone keeps the machine
-// above that load for long, the figures are reported and the bounds not judged.
+// Every clip must end within 10.2 s of its start, and picture and sound must meet as a viewer
+// would accept: the median flash and nine of ten flashes within 40 ms before and 60 ms after
+// their heard beeps (the tolerance of sound leading and lagging a picture at a broadcast output).
+// One late flash on a loaded machine is not what a viewer judges. A clip made with its sound
+// 100 ms late must fail that judgement, and with the program sound delayed the footer's A/V
+// figure must move with what is measured. Run serially: it loads the whole machine. When other
+// work alone keeps the machine above that load for long, the figures are reported and the
+// bounds not judged.
 
 #include "realplayoutrig.h"
 
@@ -76,6 +81,11 @@ constexpr int kLoopsPerCore = 3;
 // Beyond this share of the chain spent above the load under test the machine measured something
 // else than the playout, and the clip times are only reported.
 constexpr double kMaximumOverloadedShare = 0.1;
+// Picture after sound (ms) a viewer accepts: sound may lead by 40 ms and lag by 60 ms.
+constexpr double kSoundLeadsAtMostMs = 40.0;
+constexpr double kSoundLagsAtMostMs = 60.0;
+// How late each clip's beeps stand behind its flashes (ms); set while a clip is made.
+int g_beepShiftMs = 0;
 
 std::int64_t steadyNs()
 {
@@ -83,10 +93,23 @@ std::int64_t steadyNs()
         .count();
 }
 
-bool inFlash(std::uint64_t timeNs)
+bool inFlash(std::uint64_t timeNs, int shiftMs = 0)
 {
     const std::uint64_t ms = timeNs / 1000000;
-    return ms >= std::uint64_t(kFirstFlashMs) && (ms - kFirstFlashMs) % kFlashPeriodMs < std::uint64_t(kFlashMs);
+    const std::uint64_t first = std::uint64_t(kFirstFlashMs + shiftMs);
+    return ms >= first && (ms - first) % kFlashPeriodMs < std::uint64_t(kFlashMs);
+}
+
+// Whether picture and sound meet as a viewer accepts (see the top of the file); the offsets are
+// picture after sound, sorted.
+bool inStepForAViewer(const std::vector<double>& sortedOffsetsMs)
+{
+    if (sortedOffsetsMs.empty())
+        return false;
+    const auto accepted = [](double ms) { return ms <= kSoundLeadsAtMostMs && ms >= -kSoundLagsAtMostMs; };
+    const double median = sortedOffsetsMs[sortedOffsetsMs.size() / 2];
+    const auto within = std::count_if(sortedOffsetsMs.begin(), sortedOffsetsMs.end(), accepted);
+    return accepted(median) && within * 10 >= std::ptrdiff_t(sortedOffsetsMs.size()) * 9;
 }
 
 void bindToParent(QProcess& process)
@@ -123,15 +146,16 @@ GstPadProbeReturn gateBeeps(GstPad*, GstPadProbeInfo* info, gpointer)
     const std::size_t frames = map.size / 4;
     for (std::size_t i = 0; i < frames; ++i) {
         const std::uint64_t sample = GST_BUFFER_OFFSET(buffer) + i;
-        if (!inFlash(sample * GST_SECOND / kRate))
+        if (!inFlash(sample * GST_SECOND / kRate, g_beepShiftMs))
             samples[2 * i] = samples[2 * i + 1] = 0;
     }
     gst_buffer_unmap(buffer, &map);
     return GST_PAD_PROBE_OK;
 }
 
-bool makeFlashClip(const QString& path)
+bool makeFlashClip(const QString& path, int beepShiftMs)
 {
+    g_beepShiftMs = beepShiftMs;
     const int frames = kClipMs * kClipFps / 1000;
     const int audioBuffers = kClipMs * kRate / 1000 / 480;
     const QString description =
@@ -508,6 +532,7 @@ class PlayoutRealtimeTest : public QObject
 private:
     QTemporaryDir folder_;
     QStringList clips_;
+    QString lateSoundClip_;
 
 private slots:
     void initTestCase()
@@ -517,12 +542,31 @@ private slots:
         QVERIFY(folder_.isValid());
         for (int i = 0; i < 3; ++i) {
             clips_ << folder_.filePath(QStringLiteral("flash-%1.mkv").arg(i + 1));
-            QVERIFY(makeFlashClip(clips_.last()));
+            QVERIFY(makeFlashClip(clips_.last(), 0));
         }
+        lateSoundClip_ = folder_.filePath(QStringLiteral("flash-sound-100ms-late.mkv"));
+        QVERIFY(makeFlashClip(lateSoundClip_, 100));
+    }
+
+    void clipChainKeepsTheClockUnderLoad_data()
+    {
+        // The chain under load judges everything; the other rows play one clip on a quiet machine
+        // and judge only what they are made for.
+        QTest::addColumn<bool>("underLoad");
+        QTest::addColumn<bool>("soundLateInTheClip");
+        QTest::addColumn<int>("masterDelayFrames");
+        QTest::newRow("three clips under load") << true << false << 0;
+        QTest::newRow("a clip with its sound 100 ms late") << false << true << 0;
+        QTest::newRow("program sound delayed 100 ms") << false << false << 3;
     }
 
     void clipChainKeepsTheClockUnderLoad()
     {
+        QFETCH(bool, underLoad);
+        QFETCH(bool, soundLateInTheClip);
+        QFETCH(int, masterDelayFrames);
+        const int clipCount = underLoad ? 3 : 1;
+
         plovis::test::PrivatePulseServer server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
@@ -540,17 +584,18 @@ private slots:
         auto watch = std::make_shared<CompositorInputWatch>();
         watch->install(*engine.gpuOutput());
 
+        engine.setMasterDelay(masterDelayFrames);
+
         QList<quint64> ids;
-        const PlaylistEndMode ends[] = {PlaylistEndMode::Next, PlaylistEndMode::Next, PlaylistEndMode::Stop};
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < clipCount; ++i) {
             PlaylistItemRequest request;
-            request.filePath = clips_[i];
+            request.filePath = soundLateInTheClip ? lateSoundClip_ : clips_[i];
             request.mediaType = PlaylistMediaType::Video;
             request.settings.startMode = PlaylistStartMode::Play;
-            request.settings.endMode = ends[i];
+            request.settings.endMode = i + 1 < clipCount ? PlaylistEndMode::Next : PlaylistEndMode::Stop;
             ids << model.addItems({request});
         }
-        QCOMPARE(ids.size(), 3);
+        QCOMPARE(ids.size(), clipCount);
 
         plovis::test::LogCapture log;
         TimedMonitorRecorder recorder(server);
@@ -560,11 +605,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model.cueState(), PlaylistCueState::Ready, kWait);
 
         CpuHog hog;
-        QVERIFY(hog.start(kLoopsPerCore * QThread::idealThreadCount()));
+        QVERIFY(hog.start(underLoad ? kLoopsPerCore * QThread::idealThreadCount() : 0));
         QTest::qWait(500);
         operations.executeFrom("KEYBOARD", Action::TakeSelectedOnAir);
         QCOMPARE(model.onAirItemId(), ids[0]);
-        const QString lastEnd = QStringLiteral("AUTO PROGRAM completion item=%1 ").arg(ids[2]);
+        const QString lastEnd = QStringLiteral("AUTO PROGRAM completion item=%1 ").arg(ids.last());
         // The tap as the footer reads it while a clip is ON AIR (between clips the decks hold
         // no picture back).
         ProgramOutputTapInfo onAirTap;
@@ -587,22 +632,23 @@ private slots:
         recorder.stop();
         watch->uninstall();
 
-        QVERIFY(log.contains(QStringLiteral("TAKE item=%1 previous=%2").arg(ids[1]).arg(ids[0])));
-        QVERIFY(log.contains(QStringLiteral("TAKE item=%1 previous=%2").arg(ids[2]).arg(ids[1])));
+        for (int i = 1; i < clipCount; ++i)
+            QVERIFY(log.contains(QStringLiteral("TAKE item=%1 previous=%2").arg(ids[i]).arg(ids[i - 1])));
 
         // As heard: the picture must meet the sound where it leaves, latency and all.
         const qint64 audioLatencyMs = engine.outputTapInfo().audioLatencyMs;
         QVERIFY(audioLatencyMs >= 0);
         const std::vector<std::int64_t> beeps = beepOnsets(recorder.samples(), recorder.firstSampleNs());
         const auto clips = watch->clips();
-        QCOMPARE(int(beeps.size()), 3 * kFlashesPerClip);
-        QCOMPARE(int(clips.size()), 3);
+        QCOMPARE(int(beeps.size()), clipCount * kFlashesPerClip);
+        QCOMPARE(int(clips.size()), clipCount);
 
         double worstOffsetMs = 0.0, longestClipMs = 0.0, worstStepMs = kFlashPeriodMs;
         std::vector<double> offsetsMs;
         QStringList report;
-        for (int clip = 0; clip < 3; ++clip) {
-            const std::int64_t start = beeps[std::size_t(clip * kFlashesPerClip)] - std::int64_t(kFirstFlashMs) * 1000000;
+        const std::int64_t beepLeadNs = std::int64_t(kFirstFlashMs + (soundLateInTheClip ? 100 : 0)) * 1000000;
+        for (int clip = 0; clip < clipCount; ++clip) {
+            const std::int64_t start = beeps[std::size_t(clip * kFlashesPerClip)] - beepLeadNs;
             // Beeps stay one period apart inside a clip: the sound keeps real time. Judged with the
             // other times below, once the load is known to have been the one under test.
             for (int i = 1; i < kFlashesPerClip; ++i) {
@@ -616,8 +662,8 @@ private slots:
             QVERIFY(!frames.empty());
             const std::int64_t lastFrameEnd = frames.back().timeNs + 1000000000LL / kClipFps;
             std::int64_t end = lastFrameEnd;
-            if (clip < 2)
-                end = std::max(end, beeps[std::size_t((clip + 1) * kFlashesPerClip)] - std::int64_t(kFirstFlashMs) * 1000000);
+            if (clip + 1 < clipCount)
+                end = std::max(end, beeps[std::size_t((clip + 1) * kFlashesPerClip)] - beepLeadNs);
             const double clipMs = double(end - start) / 1e6;
             longestClipMs = std::max(longestClipMs, clipMs);
 
@@ -657,9 +703,19 @@ private slots:
         const AvIndicatorState footer = avIndicatorState(onAirTap, true, 0);
         QVERIFY(footer.avOffsetMs.has_value());
         std::sort(offsetsMs.begin(), offsetsMs.end());
-        const double measuredMs = offsetsMs.empty() ? 0.0 : offsetsMs[offsetsMs.size() / 2] + kVideoPathEstimateMs;
+        const double medianMs = offsetsMs.empty() ? 0.0 : offsetsMs[offsetsMs.size() / 2];
+        const double highMs = offsetsMs.empty() ? 0.0 : offsetsMs[std::min(offsetsMs.size() - 1, offsetsMs.size() * 9 / 10)];
+        const double lowMs = offsetsMs.empty() ? 0.0 : offsetsMs[offsetsMs.size() / 10];
+        const bool inStep = inStepForAViewer(offsetsMs);
+        const double measuredMs = medianMs + kVideoPathEstimateMs;
         const double footerMs = -double(*footer.avOffsetMs);
-        report << QStringLiteral("beep period %1 ms at worst").arg(worstStepMs, 0, 'f', 1)
+        report << QStringLiteral("picture after sound at the compositor: median %1 ms, 10th to 90th percentile %2 to %3 ms, worst %4 ms (%5)")
+                      .arg(medianMs, 0, 'f', 1)
+                      .arg(lowMs, 0, 'f', 1)
+                      .arg(highMs, 0, 'f', 1)
+                      .arg(worstOffsetMs, 0, 'f', 1)
+                      .arg(inStep ? QStringLiteral("in step") : QStringLiteral("apart"))
+               << QStringLiteral("beep period %1 ms at worst").arg(worstStepMs, 0, 'f', 1)
                << QStringLiteral("picture after sound %1 ms as measured (median), %2 ms as the footer says (A/V %3 ms)")
                       .arg(measuredMs, 0, 'f', 1)
                       .arg(footerMs, 0, 'f', 1)
@@ -671,13 +727,21 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QTest::setBenchmarkResult(longestClipMs, QTest::WalltimeMilliseconds);
-        if (hog.overloadedShare() > kMaximumOverloadedShare)
+        const QByteArray figures = report.join(QStringLiteral("; ")).toLocal8Bit();
+        if (soundLateInTheClip) {
+            // What the clip itself holds apart no playout can mend: the judgement must see it.
+            QVERIFY2(!inStep, figures.constData());
+            return;
+        }
+        if (underLoad && hog.overloadedShare() > kMaximumOverloadedShare)
             QSKIP(qPrintable(QStringLiteral("the machine was busier than the load under test: ") + report.join(QStringLiteral("; "))));
-        QVERIFY2(std::fabs(worstStepMs - kFlashPeriodMs) < 20.0, qPrintable(report.join(QStringLiteral("; "))));
-        QVERIFY2(longestClipMs <= 10200.0, qPrintable(report.join(QStringLiteral("; "))));
-        QVERIFY2(std::fabs(worstOffsetMs) <= 40.0, qPrintable(report.join(QStringLiteral("; "))));
         // Within a frame of the clip and the 5 ms the beeps' onsets and the frames' times are read to.
-        QVERIFY2(std::fabs(footerMs - measuredMs) <= 1000.0 / kClipFps + 5.0, qPrintable(report.join(QStringLiteral("; "))));
+        QVERIFY2(std::fabs(footerMs - measuredMs) <= 1000.0 / kClipFps + 5.0, figures.constData());
+        if (masterDelayFrames != 0)
+            return;  // the operator delayed the sound on purpose: only the footer's figure is judged
+        QVERIFY2(std::fabs(worstStepMs - kFlashPeriodMs) < 20.0, figures.constData());
+        QVERIFY2(longestClipMs <= 10200.0, figures.constData());
+        QVERIFY2(inStep, figures.constData());
     }
 };
 
