@@ -720,13 +720,14 @@ private slots:
                       .arg(measuredMs, 0, 'f', 1)
                       .arg(footerMs, 0, 'f', 1)
                       .arg(*footer.avOffsetMs)
-               << load;
+               << (underLoad ? load : QStringLiteral("no load added"));
         std::fprintf(stderr, "REALTIME audio latency %lld ms; %s\n", static_cast<long long>(audioLatencyMs),
                      qPrintable(report.join(QStringLiteral("; "))));
         rig.shutDown(kWait);
         if (QTest::currentTestFailed())
             return;
-        QTest::setBenchmarkResult(longestClipMs, QTest::WalltimeMilliseconds);
+        if (underLoad)
+            QTest::setBenchmarkResult(longestClipMs, QTest::WalltimeMilliseconds);
         const QByteArray figures = report.join(QStringLiteral("; ")).toLocal8Bit();
         if (soundLateInTheClip) {
             // What the clip itself holds apart no playout can mend: the judgement must see it.
