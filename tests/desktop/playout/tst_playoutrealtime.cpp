@@ -230,7 +230,12 @@ public:
         target_ = loops;
         for (int i = 0; i < loops; ++i) {
             auto process = std::make_unique<QProcess>();
-            bindToParent(*process);
+            // A process group of its own: a stopped loop in the test's group would have the kernel
+            // hang up the whole group when another member exits while it is orphaned (a detached run).
+            process->setChildProcessModifier([] {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                ::setpgid(0, 0);
+            });
             process->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
             if (!process->waitForStarted(10000))
                 return false;
