@@ -2,6 +2,7 @@
 
 #include "libs/addon-core/addonidentity.h"
 #include "libs/addon-core/addoninstalledrecord.h"
+#include "libs/addon-core/addonjobfile.h"
 #include "libs/addon-core/addonpackage.h"
 #include "libs/addon-core/addonrequest.h"
 #include "libs/addon-core/addonrestartlock.h"
@@ -126,4 +127,15 @@ std::optional<LocalizedText> addonRestartCompletionNotice(const QStringList& arg
     if (version.isEmpty() || !isAddonVersion(version))
         return LocalizedText("settings.addons.restart_removed").arg(QStringLiteral("NDI®"));
     return LocalizedText("settings.addons.restart_installed").arg(QStringLiteral("NDI®")).arg(version);
+}
+
+bool isAddonRecoveryPending(const QString& root)
+{
+    for (const QString& jobPath : pendingAddonJobFiles(root)) {
+        AddonJobFile job;
+        // A job that cannot be read is the manager's to set aside; it changed nothing yet.
+        if (AddonJobFile::read(jobPath, &job) && job.stage() == QLatin1StringView("applying"))
+            return true;
+    }
+    return false;
 }

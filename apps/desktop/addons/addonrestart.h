@@ -48,3 +48,7 @@ bool isAddonRestartActive(const QString& root);
 // as the installation now records it ("settings.addons.restart_installed" with its name and
 // version, "settings.addons.restart_removed" when it is not installed). None otherwise.
 std::optional<LocalizedText> addonRestartCompletionNotice(const QStringList& arguments, const QString& root);
+
+// True when a queued job was cut short while it changed files (its stage is "applying"), so the
+// installation is half changed until a run restores it.
+bool isAddonRecoveryPending(const QString& root);

@@ -200,7 +200,8 @@ std::optional<int> handleAddonRestart(const QStringList& arguments)
     const QString stateDirectory = addonManagerStateDir(applicationDirectory);
     const qsizetype pendingJobs = pendingAddonIds(applicationDirectory).size();
     const AddonRestartStep step = decideAddonRestartStep(
-        arguments, pendingJobs, [&applicationDirectory] { return isAddonRestartActive(applicationDirectory); });
+        arguments, pendingJobs, [&applicationDirectory] { return isAddonRestartActive(applicationDirectory); },
+        pendingJobs > 0 && isAddonRecoveryPending(applicationDirectory));
 
     if (step == AddonRestartStep::WarnThenContinue || step == AddonRestartStep::WarnThenExit) {
         // The state folder is where a refused operation was set aside with its note.
