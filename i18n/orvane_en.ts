@@ -367,6 +367,14 @@
         <source>Orvane will start automatically after the add-on operation finishes. Close this notice and wait.</source>
         <translation>Orvane will start automatically after the add-on operation finishes. Close this notice and wait.</translation>
     </message>
+    <message id="settings.addons.state_disk_full">
+        <source>The disk that holds the add-on state folder is full, so the queued add-on operation cannot run: %1 has %2 free and needs at least %3 (%4). Orvane starts without it; the operation stays queued. Free space on that disk and restart Orvane to apply it.</source>
+        <translation>The disk that holds the add-on state folder is full, so the queued add-on operation cannot run: %1 has %2 free and needs at least %3 (%4). Orvane starts without it; the operation stays queued. Free space on that disk and restart Orvane to apply it.</translation>
+    </message>
+    <message id="settings.addons.state_disk_read_only">
+        <source>The disk that holds the add-on state folder cannot be written, so the queued add-on operation cannot run: %1 (%2). Orvane starts without it; the operation stays queued. Make that disk writable and restart Orvane to apply it.</source>
+        <translation>The disk that holds the add-on state folder cannot be written, so the queued add-on operation cannot run: %1 (%2). Orvane starts without it; the operation stays queued. Make that disk writable and restart Orvane to apply it.</translation>
+    </message>
     <message id="settings.addons.title">
         <source>Add-ons</source>
         <translation>Add-ons</translation>

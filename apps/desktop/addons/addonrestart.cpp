@@ -7,6 +7,7 @@
 #include "libs/addon-core/addonrequest.h"
 #include "libs/addon-core/addonrestartlock.h"
 #include "libs/addon-core/addonstate.h"
+#include "libs/addon-core/addonstatestorage.h"
 #include "platform/namedevent/namedevent.h"
 #include "platform/process/process.h"
 
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QUuid>
 
@@ -127,6 +129,21 @@ std::optional<LocalizedText> addonRestartCompletionNotice(const QStringList& arg
     if (version.isEmpty() || !isAddonVersion(version))
         return LocalizedText("settings.addons.restart_removed").arg(QStringLiteral("NDI®"));
     return LocalizedText("settings.addons.restart_installed").arg(QStringLiteral("NDI®")).arg(version);
+}
+
+std::optional<LocalizedText> addonStateStorageNotice(const QString& root)
+{
+    const std::optional<AddonStateStorageProblem> problem = addonStateStorageProblem(root);
+    if (!problem)
+        return std::nullopt;
+    if (problem->readOnly)
+        return LocalizedText("settings.addons.state_disk_read_only").arg(problem->folder).arg(problem->reason);
+    const QLocale english(QLocale::English);
+    return LocalizedText("settings.addons.state_disk_full")
+        .arg(problem->folder)
+        .arg(english.formattedDataSize(problem->freeBytes))
+        .arg(english.formattedDataSize(problem->neededBytes))
+        .arg(problem->reason);
 }
 
 bool isAddonRecoveryPending(const QString& root)

@@ -49,6 +49,13 @@ bool isAddonRestartActive(const QString& root);
 // version, "settings.addons.restart_removed" when it is not installed). None otherwise.
 std::optional<LocalizedText> addonRestartCompletionNotice(const QStringList& arguments, const QString& root);
 
+// What start-up says instead of handing over when the queued jobs cannot run because the disk
+// that holds the add-on state folder is full or read-only: which folder, what is free there and
+// what the jobs need ("settings.addons.state_disk_full", "settings.addons.state_disk_read_only").
+// Orvane then starts without the jobs, which stay queued. None when the jobs can run (or none
+// is queued).
+std::optional<LocalizedText> addonStateStorageNotice(const QString& root);
+
 // True when a queued job was cut short while it changed files (its stage is "applying"), so the
 // installation is half changed until a run restores it.
 bool isAddonRecoveryPending(const QString& root);

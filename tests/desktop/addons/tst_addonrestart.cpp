@@ -1,8 +1,12 @@
 #include "addons/addonrestart.h"
+#include "libs/addon-core/addonfiles_p.h"
 #include "libs/addon-core/addonidentity.h"
+#include "libs/addon-core/addonlog.h"
+#include "libs/addon-core/addonstatestorage.h"
 #include "libs/addon-core/addonrequest.h"
 #include "libs/addon-core/addonstate.h"
 #include "platform/namedevent/namedevent.h"
+#include "support/fullfilesystem.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -13,14 +17,25 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <thread>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
+
+const auto s_realFolderSpace = addonstorage::folderSpaceSeam;
 
 const QString kMissing = QStringLiteral("The add-on manager executable is missing.");
 const QString kNotReady = QStringLiteral("The add-on restart manager did not become ready. Orvane has been kept open.");
@@ -165,6 +180,117 @@ private slots:
         // An empty lock file names no process: nobody holds it.
         QVERIFY(writeFile(addonRestartLockPath(m_root), QByteArray()));
         QVERIFY(!isAddonRestartActive(m_root));
+    }
+
+    // Queued jobs on a state folder that cannot take them: the start-up's notice names the
+    // folder, what is free and what is needed, or that the disk cannot be written.
+    void stateStorageNotice_data()
+    {
+        QTest::addColumn<bool>("jobQueued");
+        QTest::addColumn<qint64>("freeBytes");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<int>("writeErrno");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("no job") << false << qint64(0) << false << 0 << QString();
+        QTest::newRow("room for the job") << true << qint64(64) * 1024 * 1024 << false << 0 << QString();
+        QTest::newRow("less free than needed") << true << qint64(8192) << false << 0 << "full";
+        QTest::newRow("room by statvfs, a write refused") << true << qint64(64) * 1024 * 1024 << false << ENOSPC
+                                                           << "full";
+        QTest::newRow("over quota") << true << qint64(64) * 1024 * 1024 << false << EDQUOT << "full";
+        QTest::newRow("read-only file system") << true << qint64(64) * 1024 * 1024 << true << 0 << "read-only";
+    }
+
+    void stateStorageNotice()
+    {
+        QFETCH(bool, jobQueued);
+        QFETCH(qint64, freeBytes);
+        QFETCH(bool, readOnly);
+        QFETCH(int, writeErrno);
+        QFETCH(QString, kind);
+        const QString id = QStringLiteral("orvane-network-video-addon");
+        QVERIFY(QDir().mkpath(addonManagerStateDir(m_root)));
+        if (jobQueued)
+            QVERIFY(writeFile(addonJobFilePath(m_root, id), QByteArray(10000, ' ') + "{}"));
+        static AddonFolderSpace space;
+        space = AddonFolderSpace{true, freeBytes, readOnly};
+        addonstorage::folderSpaceSeam = [](const QString&) { return space; };
+        static int refusal;
+        refusal = writeErrno;
+        if (writeErrno != 0) {
+            addonfiles::writeSeam = [](int, const void*, size_t) -> ssize_t {
+                errno = refusal;
+                return -1;
+            };
+        }
+        const auto restore = qScopeGuard([] {
+            addonstorage::folderSpaceSeam = s_realFolderSpace;
+            addonfiles::writeSeam = ::write;
+        });
+
+        const std::optional<LocalizedText> notice = addonStateStorageNotice(m_root);
+        QCOMPARE(notice.has_value(), !kind.isEmpty());
+        if (!notice)
+            return;
+        const QString folder = addonManagerStateDir(m_root);
+        const QLocale english(QLocale::English);
+        // A job of 10 KiB: its file twice in blocks, the locks and logs.
+        const qint64 needed = 2 * 12288 + 64 * 1024;
+        QCOMPARE(addonStateBytesNeeded(m_root), needed);
+        if (kind == QLatin1StringView("read-only")) {
+            QCOMPARE(notice->textId(), QByteArray("settings.addons.state_disk_read_only"));
+            QCOMPARE(notice->arguments(), (QStringList{folder, QStringLiteral("Read-only file system")}));
+        } else {
+            const QString reason =
+                writeErrno == EDQUOT ? QStringLiteral("Disk quota exceeded") : QStringLiteral("No space left on device");
+            QCOMPARE(notice->textId(), QByteArray("settings.addons.state_disk_full"));
+            QCOMPARE(notice->arguments(), (QStringList{folder, english.formattedDataSize(freeBytes),
+                                                       english.formattedDataSize(needed), reason}));
+        }
+        // Nothing was left behind by the write that was tried.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 jobQueued ? QStringList{id + QStringLiteral(".job.json")} : QStringList());
+    }
+
+    // The same on a real full file system where the kernel lets the test mount one: a tmpfs of
+    // 64 KiB over the state folder, filled up, in a child with a mount namespace of its own.
+    void stateStorageNoticeOnAFullTmpfs()
+    {
+        const QString folder = addonManagerStateDir(m_root);
+        QVERIFY(QDir().mkpath(folder));
+        int pipeEnds[2];
+        QVERIFY(::pipe(pipeEnds) == 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            const QByteArray encoded = QFile::encodeName(folder);
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("tmpfs", encoded.constData(), "tmpfs", 0, "size=64k") != 0)
+                ::_exit(77);
+            writeFile(addonJobFilePath(m_root, QStringLiteral("orvane-network-video-addon")), "{}");
+            fillFileSystemOf(folder);
+            const std::optional<LocalizedText> notice = addonStateStorageNotice(m_root);
+            const QByteArray text = notice ? (notice->textId() + '\n' + notice->arguments().join(u'\n').toUtf8())
+                                           : QByteArray();
+            [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], text.constData(), text.size());
+            ::_exit(notice ? 0 : 1);
+        }
+        ::close(pipeEnds[1]);
+        QByteArray text;
+        char buffer[1024];
+        for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, got);
+        ::close(pipeEnds[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77)
+            QSKIP("This kernel allows no private tmpfs mount here; the seam rows above stand in for it.");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        const QStringList notice = QString::fromUtf8(text).split(u'\n');
+        QCOMPARE(notice.size(), 5);
+        QCOMPARE(notice.at(0), QStringLiteral("settings.addons.state_disk_full"));
+        QCOMPARE(notice.at(1), folder);
+        QCOMPARE(notice.at(4), QStringLiteral("No space left on device"));
     }
 
     void refusals_data()

@@ -5,6 +5,7 @@
 // a screenshot of the screen is written to the artifacts folder.
 #include "playlist/playlistfiles.h"
 #include "playlist/playlisttypes.h"
+#include "support/fullfilesystem.h"
 #include "support/mediagenerator.h"
 #include "support/picturefiles.h"
 #include "support/privatepulseserver.h"
@@ -62,6 +63,7 @@
 #include <complex>
 #include <csignal>
 #include <dlfcn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -795,6 +797,24 @@ class ControllerProcessTest : public QObject
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         return !xvfb.isEmpty() && startOwnXvfb(server, xvfb) && prepareAddonInstallation(root);
+    }
+
+    // One run of the add-on scenario of the installation's own "orvane" (the driver's copy) in
+    // that home at the stage, its report written to the file and its pictures to the folder; the
+    // report's text afterwards.
+    QString runAddonStage(const QString& root, const QString& home, const QString& report, const QString& artifacts,
+                          const QString& stage, Run* run)
+    {
+        QFile::remove(report);
+        const QByteArray savedDriver = qgetenv("ORVANE_CONTROLLER_DRIVER");
+        qputenv("ORVANE_CONTROLLER_DRIVER", (root + QStringLiteral("/orvane")).toUtf8());
+        nextHome = home;
+        *run = runDriver(QStringLiteral("addons"), true, 0,
+                         {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts, QStringLiteral("ORVANE_ADDONS_REPORT=") + report,
+                          QStringLiteral("ORVANE_ADDONS_STAGE=") + stage});
+        qputenv("ORVANE_CONTROLLER_DRIVER", savedDriver);
+        QFile reportFile(report);
+        return reportFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(reportFile.readAll()) : QString();
     }
 
     // What every NDI run of the real program stands on: the stand-in runtime's discovery folder
@@ -4803,19 +4823,9 @@ private slots:
         const QString addonFile = root + QStringLiteral("/network-video-addons/orvane-network-video-addon.so");
         const QString artifacts = freshArtifacts({"addons_onair_question.png", "addons_onair_kept.png"});
         const QString home = folder.filePath(QStringLiteral("home-addons-onair"));
-        const QString report = folder.filePath(QStringLiteral("addons-onair-report.txt"));
-        QFile::remove(report);
-        const QByteArray savedDriver = qgetenv("ORVANE_CONTROLLER_DRIVER");
-        qputenv("ORVANE_CONTROLLER_DRIVER", (root + QStringLiteral("/orvane")).toUtf8());
-        const auto restore = qScopeGuard([savedDriver] { qputenv("ORVANE_CONTROLLER_DRIVER", savedDriver); });
-        nextHome = home;
-        const Run run = runDriver(QStringLiteral("addons"), true, 0,
-                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
-                                   QStringLiteral("ORVANE_ADDONS_REPORT=") + report,
-                                   QStringLiteral("ORVANE_ADDONS_STAGE=onair")});
-        QFile reportFile(report);
-        QVERIFY(reportFile.open(QIODevice::ReadOnly));
-        const QString reported = QString::fromUtf8(reportFile.readAll());
+        Run run;
+        const QString reported = runAddonStage(root, home, folder.filePath(QStringLiteral("addons-onair-report.txt")),
+                                               artifacts, QStringLiteral("onair"), &run);
         QVERIFY2(run.exitCode == 0, qPrintable(reported + QString::fromUtf8(run.output.right(4000))));
         for (const QString& line : {QStringLiteral("ADDONS onair=1"),
                                     QStringLiteral("ADDONS onair-question text=A clip is ON AIR. Quit Orvane anyway?"),
@@ -4901,6 +4911,60 @@ private slots:
         QVERIFY(QFileInfo(jobPath + QStringLiteral(".invalid")).isSymLink());
         QVERIFY(QFileInfo::exists(elsewhere));
         QVERIFY(QImage(artifacts + QStringLiteral("/addons_page_refused.png")).width() > 200);
+    }
+
+    // A queued job and a full disk under the state folder, in the real program under Xvfb: a tmpfs
+    // of 64 KiB mounted over the state folder holds the job and is filled up. The start does not
+    // hand over (its coordinator could not even write "restart.lock"): it says which folder is
+    // full, what is free and what the job needs, and the program runs; Ctrl+Q ends it. The job is
+    // still queued, byte for byte, and no coordinator ran (no "restart.log").
+    void addonJobOnAFullDiskInTheRunningProgram()
+    {
+        QProcess server;
+        const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
+        const QString root = folder.filePath(QStringLiteral("addon-full/Orvane"));
+        QVERIFY2(startAddonScenario(server, root), "no Xvfb (scripts/bootstrap installs it), or the installation not copied");
+        const QString home = folder.filePath(QStringLiteral("home-addons-full"));
+        const QString stateFolder = addonStateFolder(home, root);
+        QVERIFY(QDir().mkpath(stateFolder));
+        if (::mount("tmpfs", QFile::encodeName(stateFolder).constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("This machine lets the test mount no tmpfs, so no full disk can be put under the state folder.");
+        const auto unmount = qScopeGuard([&stateFolder] { ::umount2(QFile::encodeName(stateFolder).constData(), MNT_DETACH); });
+        const QString jobPath = stateFolder + QStringLiteral("/orvane-network-video-addon.job.json");
+        const QByteArray job = QJsonDocument(QJsonObject{{QStringLiteral("root"), QFileInfo(root).canonicalFilePath()},
+                                                         {QStringLiteral("id"), QStringLiteral("orvane-network-video-addon")},
+                                                         {QStringLiteral("operation"), QStringLiteral("uninstall")}})
+                                   .toJson();
+        QFile jobFile(jobPath);
+        QVERIFY(jobFile.open(QIODevice::WriteOnly) && jobFile.write(job) == job.size());
+        jobFile.close();
+        QVERIFY(fillFileSystemOf(stateFolder));
+
+        const QString artifacts = freshArtifacts({"addons_startup_notice_1.png", "addons_page_refused.png"});
+        Run run;
+        const QString reported = runAddonStage(root, home, folder.filePath(QStringLiteral("addons-full-report.txt")),
+                                               artifacts, QStringLiteral("refused"), &run);
+        QVERIFY2(run.exitCode == 0, qPrintable(reported + QString::fromUtf8(run.output.right(4000))));
+        const QString notice = QStringLiteral("ADDONS startup-notice text=The disk that holds the add-on state folder is "
+                                              "full, so the queued add-on operation cannot run: ")
+                               + stateFolder + QStringLiteral(" has ");
+        for (const QString& line : {notice, QStringLiteral("(No space left on device). Orvane starts without it; the "
+                                                           "operation stays queued."),
+                                    QStringLiteral("ADDONS stage=refused"), QStringLiteral("ADDONS quit")})
+            QVERIFY2(reported.contains(line), qPrintable(line + QStringLiteral("\n---\n") + reported));
+        QVERIFY2(!reported.contains(QLatin1String("Could not complete the add-on restart")), qPrintable(reported));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+        // What stayed on disk: the job as it was queued, no coordinator's log or lock.
+        QFile kept(jobPath);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), job);
+        const QStringList entries = QDir(stateFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QVERIFY2(!entries.contains(QStringLiteral("restart.log")) && !entries.contains(QStringLiteral("restart.lock")),
+                 qPrintable(entries.join(u' ')));
+        QFile transcript(artifacts + QStringLiteral("/addons_full_disk.txt"));
+        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            transcript.write((reported + QStringLiteral("\n--- state folder\n") + entries.join(u'\n')).toUtf8());
+        QVERIFY(QImage(artifacts + QStringLiteral("/addons_startup_notice_1.png")).width() > 200);
     }
 
     // Two controllers on this machine linked by sync, each in its own HOME (settings file and key

@@ -215,11 +215,25 @@ std::optional<int> handleAddonRestart(const QStringList& arguments)
     if (step == AddonRestartStep::Continue)
         return std::nullopt;
 
+    // Jobs that cannot run because the state folder's disk is full or read-only would only make
+    // the coordinator fail: the show starts without them, and they stay queued.
+    const auto startWithoutJobs = [&] {
+        const std::optional<LocalizedText> notice =
+            pendingJobs > 0 ? addonStateStorageNotice(applicationDirectory) : std::nullopt;
+        if (notice)
+            showAddonStartupMessage(QMessageBox::Warning, notice->text());
+        return notice.has_value();
+    };
+    if (startWithoutJobs())
+        return std::nullopt;
     QString error;
     if (restartWithAddonManager(applicationDirectory, arguments.mid(1), QDir::currentPath(), &error)) {
         showAddonStartupMessage(QMessageBox::Information, qtTrId("settings.addons.startup_resuming"));
         return 0;
     }
+    // The disk may have filled while the coordinator started.
+    if (startWithoutJobs())
+        return std::nullopt;
     showAddonStartupMessage(QMessageBox::Warning,
                             qtTrId("settings.addons.restart_failed").arg(error + QLatin1Char('\n') + stateDirectory));
     return 1;
