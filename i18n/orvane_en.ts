@@ -355,6 +355,14 @@
         <source>Add-on installed: %1, version %2.</source>
         <translation>Add-on installed: %1, version %2.</translation>
     </message>
+    <message id="settings.addons.restart_interrupted">
+        <source>An earlier add-on restart did not finish: the add-on manager (process %1) that had taken it over ended before it started Orvane again. No add-on operation is waiting any more.</source>
+        <translation>An earlier add-on restart did not finish: the add-on manager (process %1) that had taken it over ended before it started Orvane again. No add-on operation is waiting any more.</translation>
+    </message>
+    <message id="settings.addons.restart_interrupted_pending">
+        <source>An earlier add-on restart did not finish: the add-on manager (process %1) that had taken it over ended before it started Orvane again. Orvane hands its queued add-on operation over once more now.</source>
+        <translation>An earlier add-on restart did not finish: the add-on manager (process %1) that had taken it over ended before it started Orvane again. Orvane hands its queued add-on operation over once more now.</translation>
+    </message>
     <message id="settings.addons.restart_removed">
         <source>Add-on removed: %1.</source>
         <translation>Add-on removed: %1.</translation>

@@ -355,6 +355,14 @@
         <source>Add-on installed: %1, version %2.</source>
         <translation>アドオンをインストールしました：%1、バージョン %2。</translation>
     </message>
+    <message id="settings.addons.restart_interrupted">
+        <source>An earlier add-on restart did not finish: the add-on manager (process %1) that had taken it over ended before it started Orvane again. No add-on operation is waiting any more.</source>
+        <translation>前回のアドオンの再起動は完了しませんでした：引き継いだアドオンマネージャー（プロセス %1）が Orvane を再び起動する前に終了しました。待機中のアドオン操作はもうありません。</translation>
+    </message>
+    <message id="settings.addons.restart_interrupted_pending">
+        <source>An earlier add-on restart did not finish: the add-on manager (process %1) that had taken it over ended before it started Orvane again. Orvane hands its queued add-on operation over once more now.</source>
+        <translation>前回のアドオンの再起動は完了しませんでした：引き継いだアドオンマネージャー（プロセス %1）が Orvane を再び起動する前に終了しました。Orvane は待機中のアドオン操作をもう一度引き渡します。</translation>
+    </message>
     <message id="settings.addons.restart_removed">
         <source>Add-on removed: %1.</source>
         <translation>アドオンを削除しました：%1。</translation>

@@ -146,6 +146,16 @@ std::optional<LocalizedText> addonStateStorageNotice(const QString& root)
         .arg(problem->reason);
 }
 
+std::optional<LocalizedText> takeInterruptedAddonRestartNotice(const QString& root)
+{
+    const std::optional<qint64> holder = AddonRestartLock::takeAbandoned(root);
+    if (!holder)
+        return std::nullopt;
+    const bool pending = !pendingAddonJobFiles(root).isEmpty();
+    return LocalizedText(pending ? "settings.addons.restart_interrupted_pending" : "settings.addons.restart_interrupted")
+        .arg(*holder);
+}
+
 bool isAddonRecoveryPending(const QString& root)
 {
     for (const QString& jobPath : pendingAddonJobFiles(root)) {

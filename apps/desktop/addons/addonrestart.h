@@ -56,6 +56,12 @@ std::optional<LocalizedText> addonRestartCompletionNotice(const QStringList& arg
 // is queued).
 std::optional<LocalizedText> addonStateStorageNotice(const QString& root);
 
+// The start after a hand-over that a killed coordinator left unfinished ("restart.lock" naming a
+// holder that no longer runs): the lock is removed, and the notice says so once
+// ("settings.addons.restart_interrupted_pending" when its jobs are still queued, for the
+// hand-over that follows, else "settings.addons.restart_interrupted"). None otherwise.
+std::optional<LocalizedText> takeInterruptedAddonRestartNotice(const QString& root);
+
 // True when a queued job was cut short while it changed files (its stage is "applying"), so the
 // installation is half changed until a run restores it.
 bool isAddonRecoveryPending(const QString& root);

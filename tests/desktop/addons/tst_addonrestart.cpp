@@ -2,6 +2,7 @@
 #include "libs/addon-core/addonfiles_p.h"
 #include "libs/addon-core/addonidentity.h"
 #include "libs/addon-core/addonlog.h"
+#include "libs/addon-core/addonrestartlock.h"
 #include "libs/addon-core/addonstatestorage.h"
 #include "libs/addon-core/addonrequest.h"
 #include "libs/addon-core/addonstate.h"
@@ -179,6 +180,48 @@ private slots:
     {
         // An empty lock file names no process: nobody holds it.
         QVERIFY(writeFile(addonRestartLockPath(m_root), QByteArray()));
+        QVERIFY(!isAddonRestartActive(m_root));
+    }
+
+    // A coordinator killed after it took over leaves its lock naming it: the next start says so
+    // once, with its pid, and whether its jobs are still queued for the hand-over that follows.
+    void interruptedHandOverIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("jobQueued");
+        QTest::newRow("its jobs were done") << false;
+        QTest::newRow("its job is still queued") << true;
+    }
+
+    void interruptedHandOverIsToldOnce()
+    {
+        QFETCH(bool, jobQueued);
+        QVERIFY(QDir().mkpath(addonManagerStateDir(m_root)));
+        QProcess holder;
+        holder.start(QStringLiteral(ORVANE_ADDONS_TEST_HELPER),
+                     {QStringLiteral("--hold-lock"), addonRestartLockPath(m_root)});
+        QVERIFY(holder.waitForReadyRead(10000));
+        const qint64 pid = holder.processId();
+        QVERIFY(takeInterruptedAddonRestartNotice(m_root) == std::nullopt); // alive: not interrupted
+        QVERIFY(isAddonRestartActive(m_root));
+        holder.kill();
+        QVERIFY(holder.waitForFinished(10000));
+        const QString id = QStringLiteral("orvane-network-video-addon");
+        if (jobQueued)
+            QVERIFY(writeFile(addonJobFilePath(m_root, id), "{}"));
+
+        const std::optional<LocalizedText> notice = takeInterruptedAddonRestartNotice(m_root);
+        QVERIFY(notice.has_value());
+        QCOMPARE(notice->textId(), jobQueued ? QByteArray("settings.addons.restart_interrupted_pending")
+                                             : QByteArray("settings.addons.restart_interrupted"));
+        QCOMPARE(notice->arguments(), QStringList{QString::number(pid)});
+        QVERIFY(!QFileInfo::exists(addonRestartLockPath(m_root)));
+        QVERIFY(takeInterruptedAddonRestartNotice(m_root) == std::nullopt);
+    }
+
+    void debrisAtTheLockIsNoInterruptedHandOver()
+    {
+        QVERIFY(writeFile(addonRestartLockPath(m_root), QByteArray()));
+        QVERIFY(takeInterruptedAddonRestartNotice(m_root) == std::nullopt);
         QVERIFY(!isAddonRestartActive(m_root));
     }
 

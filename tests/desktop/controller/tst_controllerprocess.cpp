@@ -48,6 +48,7 @@
 #include <QtTest>
 
 #include <QJsonArray>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -4965,6 +4966,110 @@ private slots:
         if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate))
             transcript.write((reported + QStringLiteral("\n--- state folder\n") + entries.join(u'\n')).toUtf8());
         QVERIFY(QImage(artifacts + QStringLiteral("/addons_startup_notice_1.png")).width() > 200);
+    }
+
+    // A coordinator killed after it took over, in the real programs under Xvfb: the install is
+    // queued and handed over, the program closes, and the coordinator, kept from the job by a
+    // held "manager.lock", is killed. The next start says once that the hand-over did not finish,
+    // hands the job over again, and the program the new coordinator starts has the add-on; the
+    // start after it says nothing of the kind.
+    void killedAddonCoordinatorInTheRunningProgram()
+    {
+        QProcess server;
+        const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
+        const QString root = folder.filePath(QStringLiteral("addon-killed/Orvane"));
+        QVERIFY2(startAddonScenario(server, root), "no Xvfb (scripts/bootstrap installs it), or the installation not copied");
+        const QString home = folder.filePath(QStringLiteral("home-addons-killed"));
+        const QString stateFolder = addonStateFolder(home, root);
+        QVERIFY(QDir().mkpath(stateFolder));
+        QLockFile busy(stateFolder + QStringLiteral("/manager.lock"));
+        QVERIFY(busy.tryLock(0));
+
+        const QString artifacts = freshArtifacts({"addons_startup_notice_1.png", "addons_startup_notice_2.png"});
+        const QString report = folder.filePath(QStringLiteral("addons-killed-report.txt"));
+        QFile::remove(report);
+        const QByteArray savedDriver = qgetenv("ORVANE_CONTROLLER_DRIVER");
+        qputenv("ORVANE_CONTROLLER_DRIVER", (root + QStringLiteral("/orvane")).toUtf8());
+        outputFile = folder.filePath(QStringLiteral("addons-killed-output.txt"));
+        const auto restore = qScopeGuard([this, savedDriver] {
+            qputenv("ORVANE_CONTROLLER_DRIVER", savedDriver);
+            outputFile.clear();
+        });
+        const auto readText = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        const QStringList environment{QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                      QStringLiteral("ORVANE_ADDONS_REPORT=") + report};
+        nextHome = home;
+        const Run first = runDriver(QStringLiteral("addons"), true, 0, environment);
+        QVERIFY2(first.exitCode == 0, qPrintable(readText(report) + QString::fromUtf8(first.output.right(4000))));
+        QVERIFY2(readText(report).contains(QLatin1String("ADDONS handed-over=1")), qPrintable(readText(report)));
+        // The coordinator waits for the lock the test holds; it is killed there.
+        const QString logPath = stateFolder + QStringLiteral("/restart.log");
+        QVERIFY2(QTest::qWaitFor([&] { return readText(logPath).contains(QLatin1String("Applying ")); }, 60000),
+                 qPrintable(readText(logPath)));
+        const qint64 coordinator =
+            QRegularExpression(QStringLiteral("^\\S+ (\\d+) Waiting for parent"), QRegularExpression::MultilineOption)
+                .match(readText(logPath))
+                .captured(1)
+                .toLongLong();
+        QVERIFY(coordinator > 0);
+        QCOMPARE(::kill(pid_t(coordinator), SIGKILL), 0);
+        QVERIFY(QTest::qWaitFor([&] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(coordinator));
+            return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+        }, 30000));
+        busy.unlock();
+        const QString jobPath = stateFolder + QStringLiteral("/orvane-network-video-addon.job.json");
+        QVERIFY(QFileInfo::exists(jobPath));
+        QVERIFY(QFileInfo::exists(stateFolder + QStringLiteral("/restart.lock")));
+        const QString addonFile = root + QStringLiteral("/network-video-addons/orvane-network-video-addon.so");
+        QVERIFY(!QFileInfo::exists(addonFile));
+
+        // The operator starts the program again.
+        QFile::remove(report);
+        nextHome = home;
+        const Run second = runDriver(QStringLiteral("addons"), true, 0,
+                                     environment + QStringList{QStringLiteral("ORVANE_ADDONS_STAGE=refused")});
+        QVERIFY2(second.exitCode == 0, qPrintable(readText(report) + QString::fromUtf8(second.output.right(4000))));
+        QVERIFY2(QTest::qWaitFor([&] { return readText(report).contains(QLatin1String("ADDONS quit")); }, 120000),
+                 qPrintable(readText(report) + QStringLiteral("\n--- restart.log\n") + readText(logPath)));
+        const QString told = QStringLiteral("ADDONS startup-notice text=An earlier add-on restart did not finish: the "
+                                            "add-on manager (process %1) that had taken it over ended before it started "
+                                            "Orvane again. Orvane hands its queued add-on operation over once more now.")
+                                 .arg(coordinator);
+        for (const QString& line : {told,
+                                    QStringLiteral("ADDONS startup-notice text=Orvane will start automatically after the "
+                                                   "add-on operation finishes. Close this notice and wait."),
+                                    QStringLiteral("addon=1 args=--addon-restart-complete"), QStringLiteral("ADDONS quit")})
+            QVERIFY2(readText(report).contains(line), qPrintable(line + QStringLiteral("\n---\n") + readText(report)));
+        QCOMPARE(readText(report).count(QLatin1String("An earlier add-on restart did not finish")), 1);
+        QVERIFY(QTest::qWaitFor([&] { return !QFileInfo::exists(jobPath); }, 30000));
+        QVERIFY(QFileInfo::exists(addonFile));
+        const QString afterSecond = readText(report);
+        const qint64 relaunched = QRegularExpression(QStringLiteral("ADDONS stage=refused pid=(\\d+) addon=1"))
+                                      .match(afterSecond)
+                                      .captured(1)
+                                      .toLongLong();
+        QVERIFY(relaunched > 0);
+        QVERIFY(QTest::qWaitFor([&] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(relaunched));
+            return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+        }, 90000));
+
+        // Said once: the start after it has nothing to tell.
+        QFile::remove(report);
+        nextHome = home;
+        const Run third = runDriver(QStringLiteral("addons"), true, 0,
+                                    environment + QStringList{QStringLiteral("ORVANE_ADDONS_STAGE=refused")});
+        QVERIFY2(third.exitCode == 0, qPrintable(readText(report) + QString::fromUtf8(third.output.right(4000))));
+        QVERIFY2(!readText(report).contains(QLatin1String("startup-notice")), qPrintable(readText(report)));
+        QFile transcript(artifacts + QStringLiteral("/addons_killed_coordinator.txt"));
+        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            transcript.write((afterSecond + QStringLiteral("\n--- third start\n") + readText(report)
+                              + QStringLiteral("\n--- restart.log\n") + readText(logPath))
+                                 .toUtf8());
     }
 
     // Two controllers on this machine linked by sync, each in its own HOME (settings file and key

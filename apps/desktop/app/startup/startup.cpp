@@ -198,6 +198,13 @@ std::optional<int> handleAddonRestart(const QStringList& arguments)
 {
     const QString applicationDirectory = QCoreApplication::applicationDirPath();
     const QString stateDirectory = addonManagerStateDir(applicationDirectory);
+    // A coordinator killed after it took over left its lock and no running program: said once,
+    // and its jobs, when still queued, are handed over again below. The relaunched program's own
+    // coordinator still holds the lock, so the relaunch does not look.
+    if (!arguments.contains(QStringLiteral("--addon-restart-complete"))) {
+        if (const std::optional<LocalizedText> interrupted = takeInterruptedAddonRestartNotice(applicationDirectory))
+            showAddonStartupMessage(QMessageBox::Warning, interrupted->text());
+    }
     const qsizetype pendingJobs = pendingAddonIds(applicationDirectory).size();
     const AddonRestartStep step = decideAddonRestartStep(
         arguments, pendingJobs, [&applicationDirectory] { return isAddonRestartActive(applicationDirectory); },
