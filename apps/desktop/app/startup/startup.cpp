@@ -11,6 +11,7 @@
 #include "addons/addonpaths.h"
 #include "addons/addonrestart.h"
 #include "addons/addonruntimetarget.h"
+#include "libs/addon-core/addonbackup.h"
 #include "app/applog.h"
 #include "app/displayactivityguard.h"
 #include "app/gstlogrouting.h"
@@ -198,6 +199,8 @@ std::optional<int> handleAddonRestart(const QStringList& arguments)
 {
     const QString applicationDirectory = QCoreApplication::applicationDirPath();
     const QString stateDirectory = addonManagerStateDir(applicationDirectory);
+    // A run killed after its job was done leaves its backups; nothing else would remove them.
+    removeUnreferencedAddonBackups(applicationDirectory);
     // A coordinator killed after it took over left its lock and no running program: said once,
     // and its jobs, when still queued, are handed over again below. The relaunched program's own
     // coordinator still holds the lock, so the relaunch does not look.
