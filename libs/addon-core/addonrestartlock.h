@@ -13,6 +13,12 @@
 
 #include <optional>
 
+namespace addonrestartlock {
+// flock(2) as the look at a lock file's holder asks it; a test puts a file system without
+// native locks (ENOLCK) in its place, where the holder the file names decides.
+extern int (*nativeLockSeam)(int fd, int operation);
+} // namespace addonrestartlock
+
 class AddonRestartLock {
 public:
     explicit AddonRestartLock(const QString& root);

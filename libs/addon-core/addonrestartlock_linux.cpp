@@ -111,7 +111,7 @@ LockState inspect(const QByteArray& path)
     if (fd < 0)
         return errno == ENOENT ? LockState::Free : LockState::Unreadable;
     LockState state = LockState::Stale;
-    if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+    if (addonrestartlock::nativeLockSeam(fd, LOCK_SH | LOCK_NB) == 0)
         ::flock(fd, LOCK_UN);
     else if (errno == EWOULDBLOCK)
         state = LockState::Held;
@@ -137,6 +137,8 @@ bool removeStale(const QByteArray& path)
 }
 
 } // namespace
+
+int (*addonrestartlock::nativeLockSeam)(int fd, int operation) = ::flock;
 
 AddonRestartLock::AddonRestartLock(const QString& root)
     : m_path(addonRestartLockPath(root))

@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -30,6 +31,7 @@
 #include <thread>
 
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,6 +183,55 @@ private slots:
         // An empty lock file names no process: nobody holds it.
         QVERIFY(writeFile(addonRestartLockPath(m_root), QByteArray()));
         QVERIFY(!isAddonRestartActive(m_root));
+    }
+
+    // Where the file system has no native locks (the look at the holder fails with ENOLCK), the
+    // holder the lock file names decides: a live other process of this boot holds it; an ended
+    // one, one of another boot or this process itself does not.
+    void restartLockWithoutNativeLocks_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("another live process of this boot") << "live" << true;
+        QTest::newRow("an ended process") << "ended" << false;
+        QTest::newRow("a live pid of another boot") << "other boot" << false;
+        QTest::newRow("this process") << "self" << false;
+    }
+
+    void restartLockWithoutNativeLocks()
+    {
+        QFETCH(QString, holder);
+        QFETCH(bool, held);
+        QProcess process;
+        qint64 pid = QCoreApplication::applicationPid();
+        if (holder != QLatin1StringView("self")) {
+            process.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+            QVERIFY(process.waitForStarted());
+            pid = process.processId();
+            if (holder == QLatin1StringView("ended")) {
+                process.kill();
+                QVERIFY(process.waitForFinished());
+            }
+        }
+        const auto stop = qScopeGuard([&process] {
+            process.kill();
+            process.waitForFinished();
+        });
+        const QByteArray boot = holder == QLatin1StringView("other boot")
+                                    ? QByteArray("00000000-0000-4000-8000-000000000000")
+                                    : QSysInfo::bootUniqueId();
+        QVERIFY(QDir().mkpath(addonManagerStateDir(m_root)));
+        QVERIFY(writeFile(addonRestartLockPath(m_root), QByteArray::number(pid) + "\norvane-addon-manager\n"
+                                                            + QSysInfo::machineHostName().toUtf8() + '\n'
+                                                            + QSysInfo::machineUniqueId() + '\n' + boot + '\n'));
+        addonrestartlock::nativeLockSeam = [](int, int) {
+            errno = ENOLCK;
+            return -1;
+        };
+        const auto restoreLocks = qScopeGuard([] { addonrestartlock::nativeLockSeam = ::flock; });
+        QCOMPARE(isAddonRestartActive(m_root), held);
+        // A lock nobody holds is removed; a held one stays.
+        QCOMPARE(QFileInfo::exists(addonRestartLockPath(m_root)), held);
     }
 
     // A coordinator killed after it took over leaves its lock naming it: the next start says so

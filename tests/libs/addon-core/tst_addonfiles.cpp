@@ -246,6 +246,44 @@ private slots:
         QCOMPARE(entriesOf(m_dir->filePath(QStringLiteral("state"))), QStringList{QStringLiteral("note.txt")});
     }
 
+    // The core's readers never go through a link: not at the name, not as a folder on the way.
+    void readsNeverFollowALink_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("link as the file") << QStringLiteral("data/table.bin");
+        QTest::newRow("link as a folder on the way") << QStringLiteral("data");
+    }
+
+    void readsNeverFollowALink()
+    {
+        QFETCH(QString, link);
+        const QString root = m_dir->filePath(QStringLiteral("root"));
+        const QString outside = m_dir->filePath(QStringLiteral("outside"));
+        QVERIFY(writeFile(outside + QStringLiteral("/table.bin"), "secret"));
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/data")));
+        if (link == QLatin1StringView("data")) {
+            QVERIFY(QDir(root).rmdir(QStringLiteral("data")));
+            QVERIFY(QFile::link(outside, root + QStringLiteral("/data")));
+        } else {
+            QVERIFY(QFile::link(outside + QStringLiteral("/table.bin"), root + QStringLiteral("/data/table.bin")));
+        }
+        QByteArray bytes = "untouched";
+        QCOMPARE(addonfiles::readFileBelowRoot(root, QStringLiteral("data/table.bin"), 1024, &bytes),
+                 addonfiles::ReadResult::Refused);
+        QCOMPARE(bytes, QByteArray("untouched"));
+        QCOMPARE(addonfiles::sha256BelowRoot(root, QStringLiteral("data/table.bin")), QString());
+        QVERIFY(!addonfiles::isRegularFileBelowRoot(root, QStringLiteral("data/table.bin")));
+        if (link == QLatin1StringView("data/table.bin")) {
+            QCOMPARE(addonfiles::readFileNoFollow(root + QStringLiteral("/data/table.bin"), 1024, &bytes),
+                     addonfiles::ReadResult::Refused);
+            QCOMPARE(bytes, QByteArray("untouched"));
+        }
+        // The same file reached without a link is read.
+        QCOMPARE(addonfiles::readFileNoFollow(outside + QStringLiteral("/table.bin"), 1024, &bytes),
+                 addonfiles::ReadResult::Read);
+        QCOMPARE(bytes, QByteArray("secret"));
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
