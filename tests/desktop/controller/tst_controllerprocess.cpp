@@ -4968,6 +4968,71 @@ private slots:
         QVERIFY(QImage(artifacts + QStringLiteral("/addons_startup_notice_1.png")).width() > 200);
     }
 
+    // A licence of one line of letters at the document bound (1 MiB) in the shipped package, in
+    // the real program under Xvfb with the still image ON AIR: Install opens the agreement
+    // dialog, which holds the letters in lines of at most 1000 characters; Cancel leaves the
+    // clip ON AIR, and Ctrl+Q ends the run. How long the click took to show the dialog and the GUI
+    // thread's longest gap meanwhile are written to the transcript, not judged.
+    void oneLineLicenceWhileOnAirInTheRunningProgram()
+    {
+        QProcess server;
+        const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
+        const QString root = folder.filePath(QStringLiteral("addon-licence/Orvane"));
+        QVERIFY2(startAddonScenario(server, root), "no Xvfb (scripts/bootstrap installs it), or the installation not copied");
+        const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
+        const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+        if (zip.isEmpty() || unzip.isEmpty())
+            QSKIP("zip and unzip (scripts/bootstrap installs them) make the package of the long licence.");
+        // The shipped package again with its agreement replaced by one long line.
+        const QString packages = root + QStringLiteral("/addon-packages");
+        const QStringList shipped = QDir(packages).entryList({QStringLiteral("orvane-network-video-addon-*.orvaneaddon")});
+        QCOMPARE(shipped.size(), 1);
+        const QString package = packages + u'/' + shipped.first();
+        const QString staging = folder.filePath(QStringLiteral("licence-package"));
+        QDir(staging).removeRecursively();
+        QVERIFY(QDir().mkpath(staging));
+        QCOMPARE(QProcess::execute(unzip, {QStringLiteral("-q"), package, QStringLiteral("-d"), staging}), 0);
+        QByteArray letters(1024 * 1024, 'x');
+        for (qsizetype i = 0; i < letters.size(); i += 7)
+            letters[i] = char('a' + i % 26);
+        QFile licence(staging + QStringLiteral("/licenses/LICENSE.txt"));
+        QVERIFY(licence.open(QIODevice::WriteOnly | QIODevice::Truncate) && licence.write(letters) == letters.size());
+        licence.close();
+        QFile manifestFile(staging + QStringLiteral("/manifest.json"));
+        QVERIFY(manifestFile.open(QIODevice::ReadOnly));
+        QJsonObject manifest = QJsonDocument::fromJson(manifestFile.readAll()).object();
+        manifestFile.close();
+        manifest.insert(QStringLiteral("agreements"),
+                        QJsonArray{QJsonObject{{QStringLiteral("path"), QStringLiteral("licenses/LICENSE.txt")},
+                                               {QStringLiteral("sha256"),
+                                                QString::fromLatin1(QCryptographicHash::hash(letters, QCryptographicHash::Sha256).toHex())}}});
+        QVERIFY(manifestFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        manifestFile.write(QJsonDocument(manifest).toJson());
+        manifestFile.close();
+        QVERIFY(QFile::remove(package));
+        QProcess zipping;
+        zipping.setWorkingDirectory(staging);
+        zipping.start(zip, {QStringLiteral("-q"), QStringLiteral("-X"), QStringLiteral("-D"), QStringLiteral("-r"), package,
+                            QStringLiteral("manifest.json"), QStringLiteral("README.md"), QStringLiteral("payload"),
+                            QStringLiteral("licenses")});
+        QVERIFY(zipping.waitForFinished(60000) && zipping.exitCode() == 0);
+
+        const QString artifacts = freshArtifacts({"addons_licence_dialog.png"});
+        Run run;
+        const QString reported = runAddonStage(root, folder.filePath(QStringLiteral("home-addons-licence")),
+                                               folder.filePath(QStringLiteral("addons-licence-report.txt")), artifacts,
+                                               QStringLiteral("licence"), &run);
+        QVERIFY2(run.exitCode == 0, qPrintable(reported + QString::fromUtf8(run.output.right(4000))));
+        for (const QString& line : {QStringLiteral("ADDONS onair=1"), QStringLiteral("lines=1049 longest-line=1000 still-onair=1"),
+                                    QStringLiteral("ADDONS quit")})
+            QVERIFY2(reported.contains(line), qPrintable(line + QStringLiteral("\n---\n") + reported));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+        QFile transcript(artifacts + QStringLiteral("/addons_licence.txt"));
+        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            transcript.write(reported.toUtf8());
+        QVERIFY(QImage(artifacts + QStringLiteral("/addons_licence_dialog.png")).width() > 200);
+    }
+
     // A coordinator killed after it took over, in the real programs under Xvfb: the install is
     // queued and handed over, the program closes, and the coordinator, kept from the job by a
     // held "manager.lock", is killed. The next start says once that the hand-over did not finish,
