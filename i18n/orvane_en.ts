@@ -355,6 +355,14 @@
         <source>Add-on installed: %1, version %2.</source>
         <translation>Add-on installed: %1, version %2.</translation>
     </message>
+    <message id="settings.addons.restart_interrupted">
+        <source>An earlier add-on restart did not finish: the add-on manager (process %1) that had taken it over ended before it started Orvane again. No add-on operation is waiting any more.</source>
+        <translation>An earlier add-on restart did not finish: the add-on manager (process %1) that had taken it over ended before it started Orvane again. No add-on operation is waiting any more.</translation>
+    </message>
+    <message id="settings.addons.restart_interrupted_pending">
+        <source>An earlier add-on restart did not finish: the add-on manager (process %1) that had taken it over ended before it started Orvane again. Orvane hands its queued add-on operation over once more now.</source>
+        <translation>An earlier add-on restart did not finish: the add-on manager (process %1) that had taken it over ended before it started Orvane again. Orvane hands its queued add-on operation over once more now.</translation>
+    </message>
     <message id="settings.addons.restart_removed">
         <source>Add-on removed: %1.</source>
         <translation>Add-on removed: %1.</translation>
@@ -366,6 +374,14 @@
     <message id="settings.addons.startup_resuming">
         <source>Orvane will start automatically after the add-on operation finishes. Close this notice and wait.</source>
         <translation>Orvane will start automatically after the add-on operation finishes. Close this notice and wait.</translation>
+    </message>
+    <message id="settings.addons.state_disk_full">
+        <source>The disk that holds the add-on state folder is full, so the queued add-on operation cannot run: %1 has %2 free and needs at least %3 (%4). Orvane starts without it; the operation stays queued. Free space on that disk and restart Orvane to apply it.</source>
+        <translation>The disk that holds the add-on state folder is full, so the queued add-on operation cannot run: %1 has %2 free and needs at least %3 (%4). Orvane starts without it; the operation stays queued. Free space on that disk and restart Orvane to apply it.</translation>
+    </message>
+    <message id="settings.addons.state_disk_read_only">
+        <source>The disk that holds the add-on state folder cannot be written, so the queued add-on operation cannot run: %1 (%2). Orvane starts without it; the operation stays queued. Make that disk writable and restart Orvane to apply it.</source>
+        <translation>The disk that holds the add-on state folder cannot be written, so the queued add-on operation cannot run: %1 (%2). Orvane starts without it; the operation stays queued. Make that disk writable and restart Orvane to apply it.</translation>
     </message>
     <message id="settings.addons.title">
         <source>Add-ons</source>

@@ -355,6 +355,14 @@
         <source>Add-on installed: %1, version %2.</source>
         <translation>アドオンをインストールしました：%1、バージョン %2。</translation>
     </message>
+    <message id="settings.addons.restart_interrupted">
+        <source>An earlier add-on restart did not finish: the add-on manager (process %1) that had taken it over ended before it started Orvane again. No add-on operation is waiting any more.</source>
+        <translation>前回のアドオンの再起動は完了しませんでした：引き継いだアドオンマネージャー（プロセス %1）が Orvane を再び起動する前に終了しました。待機中のアドオン操作はもうありません。</translation>
+    </message>
+    <message id="settings.addons.restart_interrupted_pending">
+        <source>An earlier add-on restart did not finish: the add-on manager (process %1) that had taken it over ended before it started Orvane again. Orvane hands its queued add-on operation over once more now.</source>
+        <translation>前回のアドオンの再起動は完了しませんでした：引き継いだアドオンマネージャー（プロセス %1）が Orvane を再び起動する前に終了しました。Orvane は待機中のアドオン操作をもう一度引き渡します。</translation>
+    </message>
     <message id="settings.addons.restart_removed">
         <source>Add-on removed: %1.</source>
         <translation>アドオンを削除しました：%1。</translation>
@@ -366,6 +374,14 @@
     <message id="settings.addons.startup_resuming">
         <source>Orvane will start automatically after the add-on operation finishes. Close this notice and wait.</source>
         <translation>アドオンの操作が終わると Orvane は自動的に起動します。このお知らせを閉じてお待ちください。</translation>
+    </message>
+    <message id="settings.addons.state_disk_full">
+        <source>The disk that holds the add-on state folder is full, so the queued add-on operation cannot run: %1 has %2 free and needs at least %3 (%4). Orvane starts without it; the operation stays queued. Free space on that disk and restart Orvane to apply it.</source>
+        <translation>アドオンの状態フォルダーがあるディスクがいっぱいのため、待機中のアドオン操作を実行できません：%1 の空きは %2 で、少なくとも %3 が必要です（%4）。Orvane はこの操作を行わずに起動します。操作は待機したままです。このディスクの空きを増やしてから Orvane を再起動すると適用されます。</translation>
+    </message>
+    <message id="settings.addons.state_disk_read_only">
+        <source>The disk that holds the add-on state folder cannot be written, so the queued add-on operation cannot run: %1 (%2). Orvane starts without it; the operation stays queued. Make that disk writable and restart Orvane to apply it.</source>
+        <translation>アドオンの状態フォルダーがあるディスクに書き込めないため、待機中のアドオン操作を実行できません：%1（%2）。Orvane はこの操作を行わずに起動します。操作は待機したままです。このディスクに書き込めるようにしてから Orvane を再起動すると適用されます。</translation>
     </message>
     <message id="settings.addons.title">
         <source>Add-ons</source>

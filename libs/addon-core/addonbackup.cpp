@@ -4,6 +4,7 @@
 #include "addonfiles_p.h"
 #include "addonidentity.h"
 #include "addoninstalledrecord.h"
+#include "addonjob_p.h"
 #include "addonpackage_p.h"
 #include "addonstate.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
 #include <QRegularExpression>
 
 namespace {
@@ -60,6 +62,7 @@ void removeAddonBackups(const QString& root, const QString& id, qsizetype count)
     for (qsizetype i = 0; i < count; ++i) {
         QFile::remove(folder + u'/' + QString::number(i));
         addonfiles::removeWriteLeftovers(folder, QString::number(i));
+        addonjob::reachedApplyStep(QStringLiteral("backup removed ") + QString::number(i));
     }
     QDir().rmdir(folder);
 }
@@ -90,6 +93,21 @@ void removeAddonRunLeftovers(const QString& root, const QString& id)
     for (const QString& suffix : {QStringLiteral(".job.json"), QStringLiteral(".json"), QStringLiteral(".error.txt"),
                                   QStringLiteral(".orvaneaddon")})
         addonfiles::removeWriteLeftovers(stateDir, id + suffix);
+}
+
+void removeUnreferencedAddonBackups(const QString& root)
+{
+    const QString stateDir = addonManagerStateDir(root);
+    if (!QFileInfo(stateDir).isDir())
+        return;
+    QLockFile lock(stateDir + QStringLiteral("/manager.lock"));
+    if (!lock.tryLock(0))
+        return;
+    for (const QString& id : knownAddonIds()) {
+        const QString jobPath = addonJobFilePath(root, id);
+        if (!QFileInfo::exists(jobPath) && !isSymbolicLinkPath(jobPath))
+            clearAddonBackups(root, id);
+    }
 }
 
 bool restoreAddonRecovery(const QString& root, const QString& id, AddonJobFile* job, QString* error)

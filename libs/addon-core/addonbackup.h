@@ -26,6 +26,13 @@ void clearAddonBackups(const QString& root, const QString& id);
 // no controller or other manager of the installation runs (the restart coordinator's middle step).
 void removeAddonRunLeftovers(const QString& root, const QString& id);
 
+// The backups of every known add-on without a queued job: what a run killed after it removed
+// its job file, while it removed its copies, left in the state folder. Taken only while
+// "manager.lock" is free (it is held from before the first copy until the last is removed, so no
+// run is then between its job and its copies); otherwise nothing is removed. The controller's
+// start-up calls it, so an uninstalled add-on's bytes do not wait for a later job.
+void removeUnreferencedAddonBackups(const QString& root);
+
 // Undoes the job's changes below the canonical root: removes its "newFiles", writes each saved
 // copy back when its bytes match the old record's (or manual list's) digest, restores or removes
 // the installed record, and writes the job back with "stage": "prepared". False at the first

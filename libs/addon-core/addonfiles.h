@@ -31,8 +31,9 @@ bool checkAddonDestination(const QString& root, const QString& relativePath, QSt
 // writes a temporary file beside the target (created exclusively, never through a link),
 // syncs it and renames it over the name, then syncs the folder. A target or folder that is a
 // symbolic link is refused, so a link planted in a user-writable folder never redirects the
-// write. Messages: "Could not create the destination directory.", "Could not write %1.".
-// On failure the previous file is unchanged.
+// write. Messages: "Could not create the destination directory %1: %2." (the folder) and
+// "Could not write %1: %2." (the path), %2 the system's reason ("No space left on device").
+// On failure the previous file is unchanged and no temporary is left.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // True when the path itself (not its target) is a symbolic link.

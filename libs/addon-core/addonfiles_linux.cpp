@@ -40,7 +40,7 @@ bool writeAll(int fd, const QByteArray& bytes)
     const char* data = bytes.constData();
     qint64 left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        const ssize_t written = addonfiles::writeSeam(fd, data, static_cast<size_t>(left));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -57,18 +57,30 @@ QByteArray temporaryName(const QByteArray& finalName)
     return '.' + finalName + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
 }
 
-// Writes, syncs and renames the temporary over the name inside the open folder.
-bool replaceInFolder(int folder, const QByteArray& name, const QByteArray& bytes)
+// errno-style code of replaceInFolder for a name that holds something other than a regular file.
+constexpr int kNotARegularFile = -1;
+
+// The system's reason for a failed file operation, as the operator reads it.
+QString failureReason(int code)
+{
+    if (code == kNotARegularFile)
+        return QStringLiteral("a link or a folder is in the file's place");
+    return qt_error_string(code);
+}
+
+// Writes, syncs and renames the temporary over the name inside the open folder. 0 when done,
+// else the errno of the step that failed (kNotARegularFile for a link or folder at the name).
+int replaceInFolder(int folder, const QByteArray& name, const QByteArray& bytes)
 {
     struct stat existing {};
     mode_t mode = 0644;
     if (::fstatat(folder, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         // A link would let whoever planted it choose what gets replaced; a folder is no file.
         if (!S_ISREG(existing.st_mode))
-            return false;
+            return kNotARegularFile;
         mode = existing.st_mode & 0777;
     } else if (errno != ENOENT) {
-        return false;
+        return errno;
     }
 
     QByteArray temporary;
@@ -77,21 +89,62 @@ bool replaceInFolder(int folder, const QByteArray& name, const QByteArray& bytes
         temporary = temporaryName(name);
         file.fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (file.fd < 0 && errno != EEXIST)
-            return false;
+            return errno;
     }
     if (file.fd < 0)
-        return false;
+        return EEXIST;
 
-    const bool written = writeAll(file.fd, bytes) && ::fsync(file.fd) == 0 && ::fchmod(file.fd, mode) == 0;
-    const bool closed = ::close(file.fd) == 0;
+    int failure = 0;
+    if (!writeAll(file.fd, bytes) || ::fsync(file.fd) != 0 || ::fchmod(file.fd, mode) != 0)
+        failure = errno;
+    // A full file system may report a write it could not keep only at close.
+    if (::close(file.fd) != 0 && failure == 0)
+        failure = errno;
     file.fd = -1;
-    if (!written || !closed || ::renameat(folder, temporary.constData(), folder, name.constData()) != 0) {
+    if (failure == 0 && ::renameat(folder, temporary.constData(), folder, name.constData()) != 0)
+        failure = errno;
+    if (failure != 0) {
         ::unlinkat(folder, temporary.constData(), 0);
-        return false;
+        return failure;
     }
     // The rename is durable only once the folder entry is on disk.
     ::fsync(folder);
-    return true;
+    return 0;
+}
+
+// mkdir -p of an absolute path; 0 when the folder exists afterwards, else the errno.
+int makeFolderPath(const QByteArray& path)
+{
+    if (path.isEmpty() || path == "/")
+        return 0;
+    if (::mkdir(path.constData(), 0777) == 0)
+        return 0;
+    int failure = errno;
+    if (failure == ENOENT) {
+        const qsizetype slash = path.lastIndexOf('/');
+        if (slash > 0) {
+            failure = makeFolderPath(path.left(slash));
+            if (failure != 0)
+                return failure;
+            if (::mkdir(path.constData(), 0777) == 0)
+                return 0;
+            failure = errno;
+        }
+    }
+    struct stat status {};
+    if (failure == EEXIST && ::stat(path.constData(), &status) == 0)
+        return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+    return failure;
+}
+
+QString couldNotCreateFolder(const QString& folder, int code)
+{
+    return QStringLiteral("Could not create the destination directory %1: %2.").arg(folder, failureReason(code));
+}
+
+QString couldNotWrite(const QString& path, int code)
+{
+    return QStringLiteral("Could not write %1: %2.").arg(path, failureReason(code));
 }
 
 // True for "." + name + "." + a base-36 suffix + ".tmp", the names temporaryName gives.
@@ -141,17 +194,43 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 {
     const QFileInfo info(path);
     const QString folderPath = info.absolutePath();
-    if (!QDir().mkpath(folderPath))
-        return failWithError(error, QStringLiteral("Could not create the destination directory."));
-    const QString couldNotWrite = QStringLiteral("Could not write %1.").arg(path);
+    if (const int failure = makeFolderPath(QFile::encodeName(QDir::cleanPath(folderPath))); failure != 0)
+        return failWithError(error, couldNotCreateFolder(folderPath, failure));
     const QByteArray name = QFile::encodeName(info.fileName());
     if (name.isEmpty())
-        return failWithError(error, couldNotWrite);
+        return failWithError(error, couldNotWrite(path, EISDIR));
     FileDescriptor folder(::open(QFile::encodeName(folderPath).constData(),
                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.fd < 0 || !replaceInFolder(folder.fd, name, bytes))
-        return failWithError(error, couldNotWrite);
+    if (folder.fd < 0)
+        return failWithError(error, couldNotWrite(path, errno));
+    if (const int failure = replaceInFolder(folder.fd, name, bytes); failure != 0)
+        return failWithError(error, couldNotWrite(path, failure));
     return true;
+}
+
+ssize_t (*addonfiles::writeSeam)(int fd, const void* data, size_t size) = ::write;
+
+int addonfiles::makeFolders(const QString& folder)
+{
+    return makeFolderPath(QFile::encodeName(QDir::cleanPath(folder)));
+}
+
+QString addonfiles::fileFailureReason(int code)
+{
+    return failureReason(code);
+}
+
+int addonfiles::probeFolderWrite(const QString& folder)
+{
+    FileDescriptor directory(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.fd < 0)
+        return errno;
+    // One byte written and synced: a full file system refuses it even where an empty name fits.
+    static const QByteArray probe = ".plovis-addon-write-probe";
+    const int failure = replaceInFolder(directory.fd, probe, QByteArray(1, '\0'));
+    if (failure == 0)
+        ::unlinkat(directory.fd, probe.constData(), 0);
+    return failure;
 }
 
 namespace addonfiles {
@@ -285,23 +364,37 @@ bool writeFileBelowRoot(const QString& canonicalRoot, const QString& relativePat
 {
     const SplitPath split = splitRelative(relativePath);
     FileDescriptor folder(openFolderBelowRoot(canonicalRoot, split.folders, true));
+    const QString path = canonicalRoot + u'/' + relativePath;
     if (folder.fd < 0)
-        return failWithError(error, QStringLiteral("Could not create the destination directory."));
-    if (split.name.isEmpty() || !replaceInFolder(folder.fd, split.name, bytes))
-        return failWithError(error, QStringLiteral("Could not write %1.").arg(canonicalRoot + u'/' + relativePath));
+        return failWithError(error, couldNotCreateFolder(path.section(u'/', 0, -2), errno));
+    if (split.name.isEmpty())
+        return failWithError(error, couldNotWrite(path, EISDIR));
+    if (const int failure = replaceInFolder(folder.fd, split.name, bytes); failure != 0)
+        return failWithError(error, couldNotWrite(path, failure));
     return true;
 }
 
-bool removeFileBelowRoot(const QString& canonicalRoot, const QString& relativePath)
+bool removeFileBelowRoot(const QString& canonicalRoot, const QString& relativePath, QString* error)
 {
     const SplitPath split = splitRelative(relativePath);
+    const auto refuse = [&](int code) {
+        return failWithError(error, QStringLiteral("Could not remove %1: %2.")
+                                        .arg(canonicalRoot + u'/' + relativePath, failureReason(code)));
+    };
     FileDescriptor folder(openFolderBelowRoot(canonicalRoot, split.folders, false));
     if (folder.fd < 0)
-        return errno == ENOENT;
+        return errno == ENOENT || refuse(errno);
     if (::unlinkat(folder.fd, split.name.constData(), 0) != 0 && errno != ENOENT)
-        return false;
+        return refuse(errno);
     ::fsync(folder.fd);
     return true;
+}
+
+bool removeFile(const QString& path, QString* error)
+{
+    if (::unlink(encoded(path).constData()) == 0 || errno == ENOENT)
+        return true;
+    return failWithError(error, QStringLiteral("Could not remove %1: %2.").arg(path, failureReason(errno)));
 }
 
 bool removeEmptyFolderBelowRoot(const QString& canonicalRoot, const QString& relativePath)

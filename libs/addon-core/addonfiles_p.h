@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
+
 class QFile;
 
 namespace addonfiles {
@@ -36,14 +38,33 @@ bool isRegularFileBelowRoot(const QString& canonicalRoot, const QString& relativ
 // unreadable.
 QString sha256BelowRoot(const QString& canonicalRoot, const QString& relativePath);
 
+// The write(2) every file writer of the core goes through; tests put a file system that fills
+// up in its place.
+extern ssize_t (*writeSeam)(int fd, const void* data, size_t size);
+
+// mkdir -p of the folder; 0 when it exists afterwards, else the errno of the step that failed.
+int makeFolders(const QString& folder);
+
+// The system's reason for an errno of these functions ("No space left on device").
+QString fileFailureReason(int code);
+
+// Writes and removes a one-byte file in the folder; 0 when that worked, else the errno that
+// tells why nothing can be written there (a full or read-only file system).
+int probeFolderWrite(const QString& folder);
+
 // Writes root + "/" + relativePath atomically (temporary, fsync, rename, folder fsync), creating
-// missing folders with mkdirat. Messages: "Could not create the destination directory.",
-// "Could not write %1." (the absolute path).
+// missing folders with mkdirat. Messages: "Could not create the destination directory %1: %2.",
+// "Could not write %1: %2." (the absolute path and the system's reason).
 bool writeFileBelowRoot(const QString& canonicalRoot, const QString& relativePath, const QByteArray& bytes,
                         QString* error = nullptr);
 
 // Removes the file (or a link in its place, never its target); true when nothing is left there.
-bool removeFileBelowRoot(const QString& canonicalRoot, const QString& relativePath);
+// Message: "Could not remove %1: %2." (the absolute path and the system's reason).
+bool removeFileBelowRoot(const QString& canonicalRoot, const QString& relativePath, QString* error = nullptr);
+
+// Removes the name itself (a link, never its target); true when nothing is left there.
+// Message: "Could not remove %1: %2.".
+bool removeFile(const QString& path, QString* error = nullptr);
 
 // Removes the folder when it is empty; false otherwise (failures are the caller's to ignore).
 bool removeEmptyFolderBelowRoot(const QString& canonicalRoot, const QString& relativePath);

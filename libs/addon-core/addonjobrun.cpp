@@ -126,7 +126,8 @@ bool probeWriteAccess(const QString& root, const QString& id, QString* deniedFol
 
 } // namespace
 
-int runAddonOperation(const QString& jobPath, qint64 parentPid, QString* error, bool* jobVanished)
+int runAddonOperation(const QString& jobPath, qint64 parentPid, QString* error, bool* jobVanished,
+                      bool* keptForRetry)
 {
     AddonJobFile job;
     if (!AddonJobFile::read(jobPath, &job))
@@ -144,9 +145,21 @@ int runAddonOperation(const QString& jobPath, qint64 parentPid, QString* error, 
                                  .arg(deniedFolder),
                       1);
     addonjob::reachedApplyStep(QStringLiteral("lock"));
-    QLockFile lock(addonManagerStateDir(root) + QStringLiteral("/manager.lock"));
-    if (!lock.tryLock(addonjob::managerLockTimeoutMs))
-        return refuse(error, QStringLiteral("Another add-on operation is active."), 2);
+    const QString lockPath = addonManagerStateDir(root) + QStringLiteral("/manager.lock");
+    QLockFile lock(lockPath);
+    if (!lock.tryLock(addonjob::managerLockTimeoutMs)) {
+        if (lock.error() == QLockFile::LockFailedError)
+            return refuse(error, QStringLiteral("Another add-on operation is active."), 2);
+        // The lock file itself could not be written: the state folder's file system says why.
+        const int failure = addonfiles::probeFolderWrite(addonManagerStateDir(root));
+        if (keptForRetry)
+            *keptForRetry = true;
+        return refuse(error,
+                      QStringLiteral("Could not write %1: %2.")
+                          .arg(lockPath, failure != 0 ? addonfiles::fileFailureReason(failure)
+                                                      : QStringLiteral("the lock file was refused")),
+                      2);
+    }
     AddonJobFile current;
     bool missing = false;
     if (!AddonJobFile::read(jobPath, &current, &missing) && missing) {
@@ -157,7 +170,11 @@ int runAddonOperation(const QString& jobPath, qint64 parentPid, QString* error, 
     if (current.json().isEmpty() || current.root() != root || current.id() != job.id()
         || current.operation() != job.operation())
         return refuse(error, QStringLiteral("The queued operation changed."), 2);
-    return AddonJobRunner(current, jobPath, error).run();
+    AddonJobRunner runner(current, jobPath, error);
+    const int result = runner.run();
+    if (keptForRetry)
+        *keptForRetry = runner.keptForRetry();
+    return result;
 }
 
 int runAddonJobFile(const QString& jobPath, qint64 parentPid, QString* error)
@@ -178,7 +195,8 @@ int runAddonJobFile(const QString& jobPath, qint64 parentPid, QString* error)
 
     const StateFolderOverride stateFolder(QFileInfo(jobPath).absolutePath());
     bool vanished = false;
-    const int result = runAddonOperation(jobPath, parentPid, error, &vanished);
+    bool kept = false;
+    const int result = runAddonOperation(jobPath, parentPid, error, &vanished, &kept);
     if (vanished)
         return result;
     // A path written in another form names a job that a run given its usual path can still do.
@@ -188,6 +206,9 @@ int runAddonJobFile(const QString& jobPath, qint64 parentPid, QString* error)
         return setRefusedJobAside(jobPath, error ? *error : QString(), error);
     if (result == 0) {
         AddonErrorNote::remove(root, id);
+    } else if (result == 2 && kept) {
+        // The job stays queued; its note tells why it could not run (when the note fits).
+        AddonErrorNote::write(root, id, error ? *error : QString());
     } else if (result == 1) {
         AddonJobFile now;
         AddonJobFile::read(jobPath, &now);

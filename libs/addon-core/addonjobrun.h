@@ -7,8 +7,9 @@
 // an installation the user cannot write is refused before anything changes.
 //
 // Result codes: 0 done (or nothing to do), 1 failed (the error text says why; the add-on's
-// error note holds it), 2 not applied now (the lock is busy, the queued job changed, or an
-// interrupted job could not be restored; the job stays queued).
+// error note holds it), 2 not applied now (the lock is busy, the queued job changed, an
+// interrupted job could not be restored, or the file system refused a write: the job stays
+// queued; in the last case the error note names the file and the system's reason).
 
 #include <QString>
 #include <QtGlobal>
@@ -23,8 +24,11 @@
 int runAddonJobFile(const QString& jobPath, qint64 parentPid, QString* error = nullptr);
 
 // One run of the job without the bookkeeping; *jobVanished is set when the job file was gone
-// once the lock was held (another run finished it). Called by runAddonJobFile.
-int runAddonOperation(const QString& jobPath, qint64 parentPid, QString* error, bool* jobVanished);
+// once the lock was held (another run finished it), *keptForRetry (may be null) when the result
+// 2 means that the file system refused a write (full, read-only) and the installation was left
+// or put back as it was. Called by runAddonJobFile.
+int runAddonOperation(const QString& jobPath, qint64 parentPid, QString* error, bool* jobVanished,
+                      bool* keptForRetry = nullptr);
 
 // Waits until no other process whose executable file is named executableName runs from the
 // canonical root. Only processes this user can inspect count: another user's program of the same

@@ -37,9 +37,10 @@ int AddonJobRunner::run()
             return 2;
         addonjob::reachedApplyStep(QStringLiteral("restored"));
     }
-    if (!readInstalledState() || !checkPackage() || !collectCurrentFiles() || !checkCollisions()
-        || !prepareRecovery())
+    if (!readInstalledState() || !checkPackage() || !collectCurrentFiles() || !checkCollisions())
         return 1;
+    if (!prepareRecovery())
+        return m_keptForRetry ? 2 : 1;
     if (!apply())
         return failWhileApplying();
     finish();
@@ -139,14 +140,19 @@ bool AddonJobRunner::prepareRecovery()
     clearAddonBackups(m_root, m_id);
     addonfiles::removeWriteLeftovers(addonManagerStateDir(m_root), m_id + QStringLiteral(".job.json"));
     addonfiles::removeWriteLeftovers(addonManagerStateDir(m_root), m_id + QStringLiteral(".json"));
-    if (!QDir().mkpath(backupDir))
-        return refuse(QStringLiteral("Could not prepare recovery files."));
+    // From here on every failure is the file system's, not the job's: the job stays queued.
+    if (const int failure = addonfiles::makeFolders(backupDir); failure != 0) {
+        m_keptForRetry = true;
+        return refuse(QStringLiteral("Could not prepare recovery files in %1: %2.")
+                          .arg(backupDir, addonfiles::fileFailureReason(failure)));
+    }
     addonfiles::syncFolder(QFileInfo(backupDir).absolutePath());
     QJsonArray saved;
     qsizetype index = 0;
     for (auto it = m_backups.cbegin(); it != m_backups.cend(); ++it, ++index) {
         if (!writeFileAtomically(backupDir + u'/' + QString::number(index), it.value(), m_error)) {
             removeAddonBackups(m_root, m_id, index);
+            m_keptForRetry = true;
             return false;
         }
         saved.append(it.key());
@@ -162,17 +168,17 @@ bool AddonJobRunner::prepareRecovery()
     // Synced with its folder before the first installed file changes.
     if (!m_job.write(m_jobPath, m_error)) {
         removeAddonBackups(m_root, m_id, m_backups.size());
+        m_keptForRetry = true;
         return false;
     }
     addonjob::reachedApplyStep(QStringLiteral("applying"));
     return true;
 }
 
-// A failed removal has no message of its own; the error text then stays as it was.
 bool AddonJobRunner::apply()
 {
     for (auto it = m_backups.cbegin(); it != m_backups.cend(); ++it) {
-        if (!addonfiles::removeFileBelowRoot(m_root, it.key()))
+        if (!addonfiles::removeFileBelowRoot(m_root, it.key(), m_error))
             return false;
     }
     addonjob::reachedApplyStep(QStringLiteral("removed"));
@@ -187,7 +193,7 @@ bool AddonJobRunner::apply()
         if (!writeFileAtomically(recordPath, indentedJson(record), m_error))
             return false;
     } else if (m_operation == kUninstall) {
-        if (pathExists(recordPath) && !QFile::remove(recordPath))
+        if (!addonfiles::removeFile(recordPath, m_error))
             return false;
         addonfiles::syncFolder(QFileInfo(recordPath).absolutePath());
     }
@@ -229,5 +235,8 @@ int AddonJobRunner::failWhileApplying()
         return 2;
     }
     removeAddonBackups(m_root, m_id, m_backups.size());
-    return 1;
+    // Restored: the installation is as before the run, and the job ("prepared") waits for a
+    // run that can write.
+    m_keptForRetry = true;
+    return 2;
 }

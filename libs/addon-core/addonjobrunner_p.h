@@ -25,6 +25,11 @@ public:
 
     int run();
 
+    // True when the run ended with 2 because the file system refused a write (full, read-only,
+    // failing) before or while it applied: the installation is as it was, and the job stays
+    // queued for a run that can write.
+    bool keptForRetry() const { return m_keptForRetry; }
+
 private:
     // False with the message in the error text.
     bool refuse(const QString& message) { return failWithError(m_error, message); }
@@ -48,4 +53,5 @@ private:
     QJsonArray m_current;
     AddonPackageInfo m_package;
     QMap<QString, QByteArray> m_backups;
+    bool m_keptForRetry = false;
 };

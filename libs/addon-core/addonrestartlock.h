@@ -11,6 +11,14 @@
 #include <QLockFile>
 #include <QString>
 
+#include <optional>
+
+namespace addonrestartlock {
+// flock(2) as the look at a lock file's holder asks it; a test puts a file system without
+// native locks (ENOLCK) in its place, where the holder the file names decides.
+extern int (*nativeLockSeam)(int fd, int operation);
+} // namespace addonrestartlock
+
 class AddonRestartLock {
 public:
     explicit AddonRestartLock(const QString& root);
@@ -25,6 +33,12 @@ public:
     // True while a live process holds the installation's restart lock. A stale lock is removed;
     // nothing is created when there is none. False also when the lock cannot be inspected.
     static bool isHeld(const QString& root);
+
+    // The hand-over a killed coordinator left unfinished: when "restart.lock" is a lock file that
+    // names its holder (a pid) but no live process holds it, it is removed and that pid returned,
+    // so the next start can say so once. None for a free or live lock and for debris (an empty
+    // file, a folder, a link), which isHeld and tryLock take over silently.
+    static std::optional<qint64> takeAbandoned(const QString& root);
 
 private:
     QString m_path;

@@ -83,6 +83,22 @@ bool namedHolderIsAlive(int fd)
     return bootId.isEmpty() || bootId == QSysInfo::bootUniqueId();
 }
 
+// The pid on the first line of a lock file, as the Qt lock file writes it; 0 when none.
+qint64 namedHolderPid(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char buffer[64];
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, 0);
+    ::close(fd);
+    if (got <= 0)
+        return 0;
+    bool ok = false;
+    const qint64 pid = QByteArray(buffer, got).split('\n').value(0).toLongLong(&ok);
+    return ok && pid > 0 ? pid : 0;
+}
+
 LockState inspect(const QByteArray& path)
 {
     struct stat status {};
@@ -95,7 +111,7 @@ LockState inspect(const QByteArray& path)
     if (fd < 0)
         return errno == ENOENT ? LockState::Free : LockState::Unreadable;
     LockState state = LockState::Stale;
-    if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+    if (addonrestartlock::nativeLockSeam(fd, LOCK_SH | LOCK_NB) == 0)
         ::flock(fd, LOCK_UN);
     else if (errno == EWOULDBLOCK)
         state = LockState::Held;
@@ -121,6 +137,8 @@ bool removeStale(const QByteArray& path)
 }
 
 } // namespace
+
+int (*addonrestartlock::nativeLockSeam)(int fd, int operation) = ::flock;
 
 AddonRestartLock::AddonRestartLock(const QString& root)
     : m_path(addonRestartLockPath(root))
@@ -184,4 +202,22 @@ bool AddonRestartLock::isHeld(const QString& root)
         return false;
     }
     return false;
+}
+
+std::optional<qint64> AddonRestartLock::takeAbandoned(const QString& root)
+{
+    const QString path = addonRestartLockPath(root);
+    const QByteArray encoded = QFile::encodeName(path);
+    if (inspect(encoded) != LockState::Stale)
+        return std::nullopt;
+    const FolderLock folder(path.section(u'/', 0, -2));
+    if (!folder.isLocked() || inspect(encoded) != LockState::Stale)
+        return std::nullopt;
+    struct stat status {};
+    if (::lstat(encoded.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const qint64 pid = namedHolderPid(encoded);
+    if (pid == 0 || !removeStale(encoded))
+        return std::nullopt;
+    return pid;
 }

@@ -2,10 +2,12 @@
 
 #include "libs/addon-core/addonidentity.h"
 #include "libs/addon-core/addoninstalledrecord.h"
+#include "libs/addon-core/addonjobfile.h"
 #include "libs/addon-core/addonpackage.h"
 #include "libs/addon-core/addonrequest.h"
 #include "libs/addon-core/addonrestartlock.h"
 #include "libs/addon-core/addonstate.h"
+#include "libs/addon-core/addonstatestorage.h"
 #include "platform/namedevent/namedevent.h"
 #include "platform/process/process.h"
 
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QUuid>
 
@@ -126,4 +129,40 @@ std::optional<LocalizedText> addonRestartCompletionNotice(const QStringList& arg
     if (version.isEmpty() || !isAddonVersion(version))
         return LocalizedText("settings.addons.restart_removed").arg(QStringLiteral("NDI®"));
     return LocalizedText("settings.addons.restart_installed").arg(QStringLiteral("NDI®")).arg(version);
+}
+
+std::optional<LocalizedText> addonStateStorageNotice(const QString& root)
+{
+    const std::optional<AddonStateStorageProblem> problem = addonStateStorageProblem(root);
+    if (!problem)
+        return std::nullopt;
+    if (problem->readOnly)
+        return LocalizedText("settings.addons.state_disk_read_only").arg(problem->folder).arg(problem->reason);
+    const QLocale english(QLocale::English);
+    return LocalizedText("settings.addons.state_disk_full")
+        .arg(problem->folder)
+        .arg(english.formattedDataSize(problem->freeBytes))
+        .arg(english.formattedDataSize(problem->neededBytes))
+        .arg(problem->reason);
+}
+
+std::optional<LocalizedText> takeInterruptedAddonRestartNotice(const QString& root)
+{
+    const std::optional<qint64> holder = AddonRestartLock::takeAbandoned(root);
+    if (!holder)
+        return std::nullopt;
+    const bool pending = !pendingAddonJobFiles(root).isEmpty();
+    return LocalizedText(pending ? "settings.addons.restart_interrupted_pending" : "settings.addons.restart_interrupted")
+        .arg(*holder);
+}
+
+bool isAddonRecoveryPending(const QString& root)
+{
+    for (const QString& jobPath : pendingAddonJobFiles(root)) {
+        AddonJobFile job;
+        // A job that cannot be read is the manager's to set aside; it changed nothing yet.
+        if (AddonJobFile::read(jobPath, &job) && job.stage() == QLatin1StringView("applying"))
+            return true;
+    }
+    return false;
 }

@@ -48,3 +48,20 @@ bool isAddonRestartActive(const QString& root);
 // as the installation now records it ("settings.addons.restart_installed" with its name and
 // version, "settings.addons.restart_removed" when it is not installed). None otherwise.
 std::optional<LocalizedText> addonRestartCompletionNotice(const QStringList& arguments, const QString& root);
+
+// What start-up says instead of handing over when the queued jobs cannot run because the disk
+// that holds the add-on state folder is full or read-only: which folder, what is free there and
+// what the jobs need ("settings.addons.state_disk_full", "settings.addons.state_disk_read_only").
+// Orvane then starts without the jobs, which stay queued. None when the jobs can run (or none
+// is queued).
+std::optional<LocalizedText> addonStateStorageNotice(const QString& root);
+
+// The start after a hand-over that a killed coordinator left unfinished ("restart.lock" naming a
+// holder that no longer runs): the lock is removed, and the notice says so once
+// ("settings.addons.restart_interrupted_pending" when its jobs are still queued, for the
+// hand-over that follows, else "settings.addons.restart_interrupted"). None otherwise.
+std::optional<LocalizedText> takeInterruptedAddonRestartNotice(const QString& root);
+
+// True when a queued job was cut short while it changed files (its stage is "applying"), so the
+// installation is half changed until a run restores it.
+bool isAddonRecoveryPending(const QString& root);

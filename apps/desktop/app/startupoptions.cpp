@@ -30,10 +30,10 @@ QString addonRestartErrorDetail(const QStringList& arguments)
 }
 
 AddonRestartStep decideAddonRestartStep(const QStringList& arguments, qsizetype pendingJobs,
-                                        const std::function<bool()>& isRestartActive)
+                                        const std::function<bool()>& isRestartActive, bool recoveryPending)
 {
     if (!addonRestartErrorDetail(arguments).isEmpty())
-        return pendingJobs > 0 ? AddonRestartStep::WarnThenExit : AddonRestartStep::WarnThenContinue;
+        return pendingJobs > 0 && recoveryPending ? AddonRestartStep::WarnThenExit : AddonRestartStep::WarnThenContinue;
     if (pendingJobs > 0)
         return AddonRestartStep::HandOver;
     if (arguments.contains(QStringLiteral("--addon-restart-complete")))

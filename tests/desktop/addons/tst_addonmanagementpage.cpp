@@ -33,7 +33,9 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTextEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QThread>
 #include <QTranslator>
 #include <QtTest>
@@ -93,6 +95,9 @@ private slots:
     void restartQuestion();
     void outsideTextShowsAsText();
     void agreementDialog();
+    void shownLinesAreBounded_data();
+    void shownLinesAreBounded();
+    void oneLineLicenceAtTheBound();
     void operationText_data();
     void operationText();
 
@@ -574,6 +579,64 @@ void TestAddonManagementPage::outsideTextShowsAsText()
     QCOMPARE(escapeOutsideText(QStringLiteral("a\nb\tc\u200Fd\u0085")), QStringLiteral("a\nb<U+0009>c<U+200F>d<U+0085>"));
 }
 
+// Lines longer than the bound are cut into chunks the editor lays out cheaply: only line breaks
+// are added, after a space near the end of a chunk where there is one, never inside a surrogate
+// pair or before a combining mark.
+void TestAddonManagementPage::shownLinesAreBounded_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString bound(kLongestShownLine, u'a');
+    QTest::newRow("short lines") << QStringLiteral("one\ntwo\r\n") << QStringLiteral("one\ntwo\r\n");
+    QTest::newRow("a line at the bound") << bound + QStringLiteral("\nb") << bound + QStringLiteral("\nb");
+    QTest::newRow("one over the bound") << bound + u'b' << bound + QStringLiteral("\nb");
+    QTest::newRow("cut after a space near the end")
+        << QString(kLongestShownLine - 10, u'a') + QStringLiteral(" ") + QString(20, u'b')
+        << QString(kLongestShownLine - 10, u'a') + QStringLiteral(" \n") + QString(20, u'b');
+    QTest::newRow("a space early on is not used")
+        << QStringLiteral("a ") + QString(kLongestShownLine, u'b')
+        << QStringLiteral("a ") + QString(kLongestShownLine - 2, u'b') + QStringLiteral("\nbb");
+    const QString pair = QStringLiteral("\U0001F600");
+    QTest::newRow("a surrogate pair at the cut")
+        << QString(kLongestShownLine - 1, u'a') + pair + u'c'
+        << QString(kLongestShownLine - 1, u'a') + u'\n' + pair + u'c';
+    QTest::newRow("a combining mark at the cut")
+        << QString(kLongestShownLine, u'e') + QStringLiteral("\u0301x")
+        << QString(kLongestShownLine - 1, u'e') + QStringLiteral("\ne\u0301x");
+}
+
+void TestAddonManagementPage::shownLinesAreBounded()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(withShownLinesBounded(text), shown);
+}
+
+// A licence of one line of letters at the document bound (1 MiB) is laid out in lines of the
+// bound, with every letter in its place; the dialog is built, shown and closed.
+void TestAddonManagementPage::oneLineLicenceAtTheBound()
+{
+    AddonPackageInfo info;
+    info.manifest = QJsonObject{{QStringLiteral("id"), kId}, {QStringLiteral("version"), QStringLiteral("1.2.3")}};
+    QByteArray letters(1024 * 1024, 'x');
+    for (qsizetype i = 0; i < letters.size(); i += 7)
+        letters[i] = char('a' + i % 26);
+    info.agreements = {AddonPackageFile{QStringLiteral("licenses/eula.txt"), letters, QString()}};
+    std::unique_ptr<QDialog> dialog = buildAgreementDialog(nullptr, info);
+    auto* view = qobject_cast<QPlainTextEdit*>(
+        dialog->findChild<QTabWidget*>(QStringLiteral("addonAgreementDocuments"))->widget(0));
+    QVERIFY(view);
+    const QTextDocument* document = view->document();
+    QCOMPARE(document->blockCount(), int((letters.size() + kLongestShownLine - 1) / kLongestShownLine));
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        QVERIFY(block.length() - 1 <= kLongestShownLine);
+    QCOMPARE(view->toPlainText().remove(u'\n'), QString::fromLatin1(letters));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->reject();
+    dialog.reset();
+}
+
 void TestAddonManagementPage::agreementDialog()
 {
     AddonPackageInfo info;
@@ -590,8 +653,8 @@ void TestAddonManagementPage::agreementDialog()
     QCOMPARE(tabs->tabText(0), QStringLiteral("Agreement: eula.txt"));
     QCOMPARE(tabs->tabText(1), QStringLiteral("Notice: NOTICE.md"));
     QCOMPARE(tabs->tabText(2), QStringLiteral("Notice: <b>b&amp;<U+202E>txt.md"));
-    auto* first = qobject_cast<QTextEdit*>(tabs->widget(0));
-    QVERIFY(first && first->isReadOnly() && !first->acceptRichText());
+    auto* first = qobject_cast<QPlainTextEdit*>(tabs->widget(0));
+    QVERIFY(first && first->isReadOnly());
     QCOMPARE(first->toPlainText(), QStringLiteral("Use <b>as</b> permitted.\nLine 2"));
     QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("addonAgreementIntro"))->text().contains(kId + QStringLiteral(", version 1.2.3")));
     {

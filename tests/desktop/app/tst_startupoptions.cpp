@@ -90,6 +90,27 @@ private slots:
         QCOMPARE(int(decided), step);
         QCOMPARE(asked, lockAsked);
     }
+
+    // After a relayed error with jobs still queued, start-up ends only while a job was cut short
+    // in the middle of changing files; jobs that could not run (a full or read-only disk) left
+    // the installation as it was, so the show starts and they stay queued.
+    void relayedErrorWithQueuedJobs_data()
+    {
+        QTest::addColumn<bool>("recoveryPending");
+        QTest::addColumn<int>("step");
+        QTest::newRow("a job cut short while applying") << true << int(AddonRestartStep::WarnThenExit);
+        QTest::newRow("jobs that could not run") << false << int(AddonRestartStep::WarnThenContinue);
+    }
+
+    void relayedErrorWithQueuedJobs()
+    {
+        QFETCH(bool, recoveryPending);
+        QFETCH(int, step);
+        const QStringList failed{"orvane", "--addon-restart-complete",
+                                 "--addon-restart-error=Could not write /s/orvane-network-video-addon.backup/0: No space "
+                                 "left on device."};
+        QCOMPARE(int(decideAddonRestartStep(failed, 1, [] { return false; }, recoveryPending)), step);
+    }
 };
 
 PLOVIS_TEST_GUILESS_MAIN(StartupOptionsTest)

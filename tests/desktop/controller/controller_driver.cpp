@@ -64,7 +64,9 @@
 //                missing NDI page are reported before Ctrl+Q. With ORVANE_ADDONS_STAGE=onair the
 //                still image goes ON AIR first, and after Yes on the restart question the ON AIR
 //                quit question is answered No ("ADDONS onair ..."), then Ctrl+Q and Yes. With
-//                ORVANE_ADDONS_STAGE=refused the page is reported and the run ends with Ctrl+Q.
+//                ORVANE_ADDONS_STAGE=refused the page is reported and the run ends with Ctrl+Q. With
+//                ORVANE_ADDONS_STAGE=licence the still image goes ON AIR, Install opens the
+//                agreement dialog ("ADDONS licence ..."), Cancel, then Ctrl+Q.
 //                Start-up's add-on notices are answered OK ("ADDONS startup-notice ..."). Every
 //                "ADDONS ..." line also goes to
 //                ORVANE_ADDONS_REPORT; pictures to ORVANE_SCREENSHOT_DIR
@@ -343,6 +345,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QMenu>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -2322,7 +2326,8 @@ void actOnAddons(QWidget* window)
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const bool relaunched = arguments.contains(QStringLiteral("--addon-restart-complete"));
     const QString requestedStage = qEnvironmentVariable("ORVANE_ADDONS_STAGE");
-    const QString stage = requestedStage == QLatin1String("refused") ? requestedStage
+    const QString stage = requestedStage == QLatin1String("refused") || requestedStage == QLatin1String("licence")
+                              ? requestedStage
                           : relaunched ? QStringLiteral("installed")
                           : requestedStage == QLatin1String("removed") || requestedStage == QLatin1String("onair")
                               ? requestedStage
@@ -2334,7 +2339,7 @@ void actOnAddons(QWidget* window)
                    .arg(arguments.filter(QStringLiteral("--addon-restart")).join(QLatin1Char('|'))));
     // The ON AIR stage: the still image (the last clip, which holds at its end) goes ON AIR first.
     auto* onAirPanel = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
-    if (stage == QLatin1String("onair")) {
+    if (stage == QLatin1String("onair") || stage == QLatin1String("licence")) {
         auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
         if (list && list->count() > 0) {
             QListWidgetItem* still = list->item(list->count() - 1);
@@ -2371,6 +2376,52 @@ void actOnAddons(QWidget* window)
                 area->ensureWidgetVisible(target);
             return target;
         };
+        // The package's agreement is one long line: Install, the dialog read (how long the click
+        // took to show it, the GUI thread's longest gap meanwhile, the lines the editor holds),
+        // then Cancel, with the still image ON AIR throughout.
+        if (stage == QLatin1String("licence")) {
+            plovis::test::ModalScript script;
+            QString seen;
+            script.expectNamed(QStringLiteral("addonAgreementDialog"), [&](QWidget* modal) {
+                QTest::qWaitForWindowExposed(modal, 5000);
+                auto* tabs = modal->findChild<QTabWidget*>(QStringLiteral("addonAgreementDocuments"));
+                auto* view = tabs ? qobject_cast<QPlainTextEdit*>(tabs->widget(0)) : nullptr;
+                int longest = 0;
+                for (QTextBlock block = view ? view->document()->begin() : QTextBlock(); block.isValid();
+                     block = block.next())
+                    longest = std::max(longest, block.length() - 1);
+                seen = QStringLiteral("lines=%1 longest-line=%2")
+                           .arg(view ? view->document()->blockCount() : 0)
+                           .arg(longest);
+                settleBeforePicture();
+                saveWindow(modal, QStringLiteral("addons_licence_dialog.png"));
+                auto* buttons = modal->findChild<QDialogButtonBox*>();
+                if (buttons)
+                    clickAt(pointer, buttons->button(QDialogButtonBox::Cancel));
+            });
+            QElapsedTimer sinceClick;
+            qint64 shownAfter = -1;
+            qint64 longestGap = 0;
+            QElapsedTimer tick;
+            QTimer beat;
+            QObject::connect(&beat, &QTimer::timeout, [&] {
+                longestGap = std::max(longestGap, tick.restart());
+                if (shownAfter < 0 && qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    shownAfter = sinceClick.elapsed();
+            });
+            tick.start();
+            beat.start(10);
+            sinceClick.start();
+            clickAt(pointer, reach("addonInstall0"));
+            waitUntil([&] { return script.done() && !QApplication::activeModalWidget(); }, 60000);
+            beat.stop();
+            addonsLine(QStringLiteral("ADDONS licence dialog-ms=%1 longest-gui-gap-ms=%2 %3 still-onair=%4")
+                           .arg(shownAfter)
+                           .arg(longestGap)
+                           .arg(seen)
+                           .arg(onAirPanel && onAirPanel->hasMedia()));
+            return;
+        }
         if (stage == QLatin1String("install") || stage == QLatin1String("onair")) {
             plovis::test::ModalScript script;
             script.expectNamed(QStringLiteral("addonAgreementDialog"), [&](QWidget* modal) {

@@ -5,6 +5,7 @@
 // a screenshot of the screen is written to the artifacts folder.
 #include "playlist/playlistfiles.h"
 #include "playlist/playlisttypes.h"
+#include "support/fullfilesystem.h"
 #include "support/mediagenerator.h"
 #include "support/picturefiles.h"
 #include "support/privatepulseserver.h"
@@ -47,6 +48,7 @@
 #include <QtTest>
 
 #include <QJsonArray>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -62,6 +64,7 @@
 #include <complex>
 #include <csignal>
 #include <dlfcn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -795,6 +798,24 @@ class ControllerProcessTest : public QObject
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         return !xvfb.isEmpty() && startOwnXvfb(server, xvfb) && prepareAddonInstallation(root);
+    }
+
+    // One run of the add-on scenario of the installation's own "orvane" (the driver's copy) in
+    // that home at the stage, its report written to the file and its pictures to the folder; the
+    // report's text afterwards.
+    QString runAddonStage(const QString& root, const QString& home, const QString& report, const QString& artifacts,
+                          const QString& stage, Run* run)
+    {
+        QFile::remove(report);
+        const QByteArray savedDriver = qgetenv("ORVANE_CONTROLLER_DRIVER");
+        qputenv("ORVANE_CONTROLLER_DRIVER", (root + QStringLiteral("/orvane")).toUtf8());
+        nextHome = home;
+        *run = runDriver(QStringLiteral("addons"), true, 0,
+                         {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts, QStringLiteral("ORVANE_ADDONS_REPORT=") + report,
+                          QStringLiteral("ORVANE_ADDONS_STAGE=") + stage});
+        qputenv("ORVANE_CONTROLLER_DRIVER", savedDriver);
+        QFile reportFile(report);
+        return reportFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(reportFile.readAll()) : QString();
     }
 
     // What every NDI run of the real program stands on: the stand-in runtime's discovery folder
@@ -4803,19 +4824,9 @@ private slots:
         const QString addonFile = root + QStringLiteral("/network-video-addons/orvane-network-video-addon.so");
         const QString artifacts = freshArtifacts({"addons_onair_question.png", "addons_onair_kept.png"});
         const QString home = folder.filePath(QStringLiteral("home-addons-onair"));
-        const QString report = folder.filePath(QStringLiteral("addons-onair-report.txt"));
-        QFile::remove(report);
-        const QByteArray savedDriver = qgetenv("ORVANE_CONTROLLER_DRIVER");
-        qputenv("ORVANE_CONTROLLER_DRIVER", (root + QStringLiteral("/orvane")).toUtf8());
-        const auto restore = qScopeGuard([savedDriver] { qputenv("ORVANE_CONTROLLER_DRIVER", savedDriver); });
-        nextHome = home;
-        const Run run = runDriver(QStringLiteral("addons"), true, 0,
-                                  {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
-                                   QStringLiteral("ORVANE_ADDONS_REPORT=") + report,
-                                   QStringLiteral("ORVANE_ADDONS_STAGE=onair")});
-        QFile reportFile(report);
-        QVERIFY(reportFile.open(QIODevice::ReadOnly));
-        const QString reported = QString::fromUtf8(reportFile.readAll());
+        Run run;
+        const QString reported = runAddonStage(root, home, folder.filePath(QStringLiteral("addons-onair-report.txt")),
+                                               artifacts, QStringLiteral("onair"), &run);
         QVERIFY2(run.exitCode == 0, qPrintable(reported + QString::fromUtf8(run.output.right(4000))));
         for (const QString& line : {QStringLiteral("ADDONS onair=1"),
                                     QStringLiteral("ADDONS onair-question text=A clip is ON AIR. Quit Orvane anyway?"),
@@ -4901,6 +4912,229 @@ private slots:
         QVERIFY(QFileInfo(jobPath + QStringLiteral(".invalid")).isSymLink());
         QVERIFY(QFileInfo::exists(elsewhere));
         QVERIFY(QImage(artifacts + QStringLiteral("/addons_page_refused.png")).width() > 200);
+    }
+
+    // A queued job and a full disk under the state folder, in the real program under Xvfb: a tmpfs
+    // of 64 KiB mounted over the state folder holds the job and is filled up. The start does not
+    // hand over (its coordinator could not even write "restart.lock"): it says which folder is
+    // full, what is free and what the job needs, and the program runs; Ctrl+Q ends it. The job is
+    // still queued, byte for byte, and no coordinator ran (no "restart.log").
+    void addonJobOnAFullDiskInTheRunningProgram()
+    {
+        QProcess server;
+        const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
+        const QString root = folder.filePath(QStringLiteral("addon-full/Orvane"));
+        QVERIFY2(startAddonScenario(server, root), "no Xvfb (scripts/bootstrap installs it), or the installation not copied");
+        const QString home = folder.filePath(QStringLiteral("home-addons-full"));
+        const QString stateFolder = addonStateFolder(home, root);
+        QVERIFY(QDir().mkpath(stateFolder));
+        if (::mount("tmpfs", QFile::encodeName(stateFolder).constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("This machine lets the test mount no tmpfs, so no full disk can be put under the state folder.");
+        const auto unmount = qScopeGuard([&stateFolder] { ::umount2(QFile::encodeName(stateFolder).constData(), MNT_DETACH); });
+        const QString jobPath = stateFolder + QStringLiteral("/orvane-network-video-addon.job.json");
+        const QByteArray job = QJsonDocument(QJsonObject{{QStringLiteral("root"), QFileInfo(root).canonicalFilePath()},
+                                                         {QStringLiteral("id"), QStringLiteral("orvane-network-video-addon")},
+                                                         {QStringLiteral("operation"), QStringLiteral("uninstall")}})
+                                   .toJson();
+        QFile jobFile(jobPath);
+        QVERIFY(jobFile.open(QIODevice::WriteOnly) && jobFile.write(job) == job.size());
+        jobFile.close();
+        QVERIFY(fillFileSystemOf(stateFolder));
+
+        const QString artifacts = freshArtifacts({"addons_startup_notice_1.png", "addons_page_refused.png"});
+        Run run;
+        const QString reported = runAddonStage(root, home, folder.filePath(QStringLiteral("addons-full-report.txt")),
+                                               artifacts, QStringLiteral("refused"), &run);
+        QVERIFY2(run.exitCode == 0, qPrintable(reported + QString::fromUtf8(run.output.right(4000))));
+        const QString notice = QStringLiteral("ADDONS startup-notice text=The disk that holds the add-on state folder is "
+                                              "full, so the queued add-on operation cannot run: ")
+                               + stateFolder + QStringLiteral(" has ");
+        for (const QString& line : {notice, QStringLiteral("(No space left on device). Orvane starts without it; the "
+                                                           "operation stays queued."),
+                                    QStringLiteral("ADDONS stage=refused"), QStringLiteral("ADDONS quit")})
+            QVERIFY2(reported.contains(line), qPrintable(line + QStringLiteral("\n---\n") + reported));
+        QVERIFY2(!reported.contains(QLatin1String("Could not complete the add-on restart")), qPrintable(reported));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+        // What stayed on disk: the job as it was queued, no coordinator's log or lock.
+        QFile kept(jobPath);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), job);
+        const QStringList entries = QDir(stateFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QVERIFY2(!entries.contains(QStringLiteral("restart.log")) && !entries.contains(QStringLiteral("restart.lock")),
+                 qPrintable(entries.join(u' ')));
+        QFile transcript(artifacts + QStringLiteral("/addons_full_disk.txt"));
+        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            transcript.write((reported + QStringLiteral("\n--- state folder\n") + entries.join(u'\n')).toUtf8());
+        QVERIFY(QImage(artifacts + QStringLiteral("/addons_startup_notice_1.png")).width() > 200);
+    }
+
+    // A licence of one line of letters at the document bound (1 MiB) in the shipped package, in
+    // the real program under Xvfb with the still image ON AIR: Install opens the agreement
+    // dialog, which holds the letters in lines of at most 1000 characters; Cancel leaves the
+    // clip ON AIR, and Ctrl+Q ends the run. How long the click took to show the dialog and the GUI
+    // thread's longest gap meanwhile are written to the transcript, not judged.
+    void oneLineLicenceWhileOnAirInTheRunningProgram()
+    {
+        QProcess server;
+        const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
+        const QString root = folder.filePath(QStringLiteral("addon-licence/Orvane"));
+        QVERIFY2(startAddonScenario(server, root), "no Xvfb (scripts/bootstrap installs it), or the installation not copied");
+        const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
+        const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+        if (zip.isEmpty() || unzip.isEmpty())
+            QSKIP("zip and unzip (scripts/bootstrap installs them) make the package of the long licence.");
+        // The shipped package again with its agreement replaced by one long line.
+        const QString packages = root + QStringLiteral("/addon-packages");
+        const QStringList shipped = QDir(packages).entryList({QStringLiteral("orvane-network-video-addon-*.orvaneaddon")});
+        QCOMPARE(shipped.size(), 1);
+        const QString package = packages + u'/' + shipped.first();
+        const QString staging = folder.filePath(QStringLiteral("licence-package"));
+        QDir(staging).removeRecursively();
+        QVERIFY(QDir().mkpath(staging));
+        QCOMPARE(QProcess::execute(unzip, {QStringLiteral("-q"), package, QStringLiteral("-d"), staging}), 0);
+        QByteArray letters(1024 * 1024, 'x');
+        for (qsizetype i = 0; i < letters.size(); i += 7)
+            letters[i] = char('a' + i % 26);
+        QFile licence(staging + QStringLiteral("/licenses/LICENSE.txt"));
+        QVERIFY(licence.open(QIODevice::WriteOnly | QIODevice::Truncate) && licence.write(letters) == letters.size());
+        licence.close();
+        QFile manifestFile(staging + QStringLiteral("/manifest.json"));
+        QVERIFY(manifestFile.open(QIODevice::ReadOnly));
+        QJsonObject manifest = QJsonDocument::fromJson(manifestFile.readAll()).object();
+        manifestFile.close();
+        manifest.insert(QStringLiteral("agreements"),
+                        QJsonArray{QJsonObject{{QStringLiteral("path"), QStringLiteral("licenses/LICENSE.txt")},
+                                               {QStringLiteral("sha256"),
+                                                QString::fromLatin1(QCryptographicHash::hash(letters, QCryptographicHash::Sha256).toHex())}}});
+        QVERIFY(manifestFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        manifestFile.write(QJsonDocument(manifest).toJson());
+        manifestFile.close();
+        QVERIFY(QFile::remove(package));
+        QProcess zipping;
+        zipping.setWorkingDirectory(staging);
+        zipping.start(zip, {QStringLiteral("-q"), QStringLiteral("-X"), QStringLiteral("-D"), QStringLiteral("-r"), package,
+                            QStringLiteral("manifest.json"), QStringLiteral("README.md"), QStringLiteral("payload"),
+                            QStringLiteral("licenses")});
+        QVERIFY(zipping.waitForFinished(60000) && zipping.exitCode() == 0);
+
+        const QString artifacts = freshArtifacts({"addons_licence_dialog.png"});
+        Run run;
+        const QString reported = runAddonStage(root, folder.filePath(QStringLiteral("home-addons-licence")),
+                                               folder.filePath(QStringLiteral("addons-licence-report.txt")), artifacts,
+                                               QStringLiteral("licence"), &run);
+        QVERIFY2(run.exitCode == 0, qPrintable(reported + QString::fromUtf8(run.output.right(4000))));
+        for (const QString& line : {QStringLiteral("ADDONS onair=1"), QStringLiteral("lines=1049 longest-line=1000 still-onair=1"),
+                                    QStringLiteral("ADDONS quit")})
+            QVERIFY2(reported.contains(line), qPrintable(line + QStringLiteral("\n---\n") + reported));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+        QFile transcript(artifacts + QStringLiteral("/addons_licence.txt"));
+        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            transcript.write(reported.toUtf8());
+        QVERIFY(QImage(artifacts + QStringLiteral("/addons_licence_dialog.png")).width() > 200);
+    }
+
+    // A coordinator killed after it took over, in the real programs under Xvfb: the install is
+    // queued and handed over, the program closes, and the coordinator, kept from the job by a
+    // held "manager.lock", is killed. The next start says once that the hand-over did not finish,
+    // hands the job over again, and the program the new coordinator starts has the add-on; the
+    // start after it says nothing of the kind.
+    void killedAddonCoordinatorInTheRunningProgram()
+    {
+        QProcess server;
+        const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
+        const QString root = folder.filePath(QStringLiteral("addon-killed/Orvane"));
+        QVERIFY2(startAddonScenario(server, root), "no Xvfb (scripts/bootstrap installs it), or the installation not copied");
+        const QString home = folder.filePath(QStringLiteral("home-addons-killed"));
+        const QString stateFolder = addonStateFolder(home, root);
+        QVERIFY(QDir().mkpath(stateFolder));
+        QLockFile busy(stateFolder + QStringLiteral("/manager.lock"));
+        QVERIFY(busy.tryLock(0));
+
+        const QString artifacts = freshArtifacts({"addons_startup_notice_1.png", "addons_startup_notice_2.png"});
+        const QString report = folder.filePath(QStringLiteral("addons-killed-report.txt"));
+        QFile::remove(report);
+        const QByteArray savedDriver = qgetenv("ORVANE_CONTROLLER_DRIVER");
+        qputenv("ORVANE_CONTROLLER_DRIVER", (root + QStringLiteral("/orvane")).toUtf8());
+        outputFile = folder.filePath(QStringLiteral("addons-killed-output.txt"));
+        const auto restore = qScopeGuard([this, savedDriver] {
+            qputenv("ORVANE_CONTROLLER_DRIVER", savedDriver);
+            outputFile.clear();
+        });
+        const auto readText = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        const QStringList environment{QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts,
+                                      QStringLiteral("ORVANE_ADDONS_REPORT=") + report};
+        nextHome = home;
+        const Run first = runDriver(QStringLiteral("addons"), true, 0, environment);
+        QVERIFY2(first.exitCode == 0, qPrintable(readText(report) + QString::fromUtf8(first.output.right(4000))));
+        QVERIFY2(readText(report).contains(QLatin1String("ADDONS handed-over=1")), qPrintable(readText(report)));
+        // The coordinator waits for the lock the test holds; it is killed there.
+        const QString logPath = stateFolder + QStringLiteral("/restart.log");
+        QVERIFY2(QTest::qWaitFor([&] { return readText(logPath).contains(QLatin1String("Applying ")); }, 60000),
+                 qPrintable(readText(logPath)));
+        const qint64 coordinator =
+            QRegularExpression(QStringLiteral("^\\S+ (\\d+) Waiting for parent"), QRegularExpression::MultilineOption)
+                .match(readText(logPath))
+                .captured(1)
+                .toLongLong();
+        QVERIFY(coordinator > 0);
+        QCOMPARE(::kill(pid_t(coordinator), SIGKILL), 0);
+        QVERIFY(QTest::qWaitFor([&] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(coordinator));
+            return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+        }, 30000));
+        busy.unlock();
+        const QString jobPath = stateFolder + QStringLiteral("/orvane-network-video-addon.job.json");
+        QVERIFY(QFileInfo::exists(jobPath));
+        QVERIFY(QFileInfo::exists(stateFolder + QStringLiteral("/restart.lock")));
+        const QString addonFile = root + QStringLiteral("/network-video-addons/orvane-network-video-addon.so");
+        QVERIFY(!QFileInfo::exists(addonFile));
+
+        // The operator starts the program again.
+        QFile::remove(report);
+        nextHome = home;
+        const Run second = runDriver(QStringLiteral("addons"), true, 0,
+                                     environment + QStringList{QStringLiteral("ORVANE_ADDONS_STAGE=refused")});
+        QVERIFY2(second.exitCode == 0, qPrintable(readText(report) + QString::fromUtf8(second.output.right(4000))));
+        QVERIFY2(QTest::qWaitFor([&] { return readText(report).contains(QLatin1String("ADDONS quit")); }, 120000),
+                 qPrintable(readText(report) + QStringLiteral("\n--- restart.log\n") + readText(logPath)));
+        const QString told = QStringLiteral("ADDONS startup-notice text=An earlier add-on restart did not finish: the "
+                                            "add-on manager (process %1) that had taken it over ended before it started "
+                                            "Orvane again. Orvane hands its queued add-on operation over once more now.")
+                                 .arg(coordinator);
+        for (const QString& line : {told,
+                                    QStringLiteral("ADDONS startup-notice text=Orvane will start automatically after the "
+                                                   "add-on operation finishes. Close this notice and wait."),
+                                    QStringLiteral("addon=1 args=--addon-restart-complete"), QStringLiteral("ADDONS quit")})
+            QVERIFY2(readText(report).contains(line), qPrintable(line + QStringLiteral("\n---\n") + readText(report)));
+        QCOMPARE(readText(report).count(QLatin1String("An earlier add-on restart did not finish")), 1);
+        QVERIFY(QTest::qWaitFor([&] { return !QFileInfo::exists(jobPath); }, 30000));
+        QVERIFY(QFileInfo::exists(addonFile));
+        const QString afterSecond = readText(report);
+        const qint64 relaunched = QRegularExpression(QStringLiteral("ADDONS stage=refused pid=(\\d+) addon=1"))
+                                      .match(afterSecond)
+                                      .captured(1)
+                                      .toLongLong();
+        QVERIFY(relaunched > 0);
+        QVERIFY(QTest::qWaitFor([&] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(relaunched));
+            return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+        }, 90000));
+
+        // Said once: the start after it has nothing to tell.
+        QFile::remove(report);
+        nextHome = home;
+        const Run third = runDriver(QStringLiteral("addons"), true, 0,
+                                    environment + QStringList{QStringLiteral("ORVANE_ADDONS_STAGE=refused")});
+        QVERIFY2(third.exitCode == 0, qPrintable(readText(report) + QString::fromUtf8(third.output.right(4000))));
+        QVERIFY2(!readText(report).contains(QLatin1String("startup-notice")), qPrintable(readText(report)));
+        QFile transcript(artifacts + QStringLiteral("/addons_killed_coordinator.txt"));
+        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            transcript.write((afterSecond + QStringLiteral("\n--- third start\n") + readText(report)
+                              + QStringLiteral("\n--- restart.log\n") + readText(logPath))
+                                 .toUtf8());
     }
 
     // Two controllers on this machine linked by sync, each in its own HOME (settings file and key

@@ -1,4 +1,5 @@
 #include "libs/addon-core/addonfiles.h"
+#include "libs/addon-core/addonfiles_p.h"
 #include "libs/addon-core/addonidentity.h"
 #include "support/testmain.h"
 
@@ -6,9 +7,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -159,15 +163,18 @@ private slots:
     void refusesLinks_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("link as the final name") << QStringLiteral("final");
-        QTest::newRow("dangling link as the final name") << QStringLiteral("dangling");
-        QTest::newRow("linked parent folder") << QStringLiteral("parent");
-        QTest::newRow("folder at the final name") << QStringLiteral("folder");
+        QTest::addColumn<QString>("reason");
+        const QString notAFile = QStringLiteral("a link or a folder is in the file's place");
+        QTest::newRow("link as the final name") << QStringLiteral("final") << notAFile;
+        QTest::newRow("dangling link as the final name") << QStringLiteral("dangling") << notAFile;
+        QTest::newRow("linked parent folder") << QStringLiteral("parent") << QStringLiteral("Not a directory");
+        QTest::newRow("folder at the final name") << QStringLiteral("folder") << notAFile;
     }
 
     void refusesLinks()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, reason);
         const QString victim = m_dir->filePath(QStringLiteral("victim/secret"));
         QVERIFY(writeFile(victim, "precious"));
         const QString state = m_dir->filePath(QStringLiteral("state"));
@@ -186,7 +193,7 @@ private slots:
 
         QString error;
         QVERIFY(!writeFileAtomically(path, "overwritten", &error));
-        QCOMPARE(error, QStringLiteral("Could not write %1.").arg(path));
+        QCOMPARE(error, QStringLiteral("Could not write %1: %2.").arg(path, reason));
         QCOMPARE(readAll(victim), QByteArray("precious"));
         QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("victim/new"))));
         QCOMPARE(entriesOf(m_dir->filePath(QStringLiteral("victim"))), QStringList{QStringLiteral("secret")});
@@ -201,8 +208,80 @@ private slots:
         QVERIFY(writeFile(blocker, "x"));
         QString error;
         QVERIFY(!writeFileAtomically(blocker + QStringLiteral("/sub/name"), "bytes", &error));
-        QCOMPARE(error, QStringLiteral("Could not create the destination directory."));
+        QCOMPARE(error, QStringLiteral("Could not create the destination directory %1: Not a directory.")
+                            .arg(blocker + QStringLiteral("/sub")));
         QCOMPARE(readAll(blocker), QByteArray("x"));
+    }
+
+    // A write the file system refuses names the file and the system's reason, leaves the old
+    // file as it was and no temporary beside it.
+    void refusedWriteNamesTheReason_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full") << ENOSPC << QStringLiteral("No space left on device");
+        QTest::newRow("read-only") << EROFS << QStringLiteral("Read-only file system");
+        QTest::newRow("over quota") << EDQUOT << QStringLiteral("Disk quota exceeded");
+    }
+
+    void refusedWriteNamesTheReason()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, reason);
+        const QString path = m_dir->filePath(QStringLiteral("state/note.txt"));
+        QVERIFY(writeFile(path, "old"));
+        static int refusal;
+        refusal = code;
+        addonfiles::writeSeam = [](int, const void*, size_t) -> ssize_t {
+            errno = refusal;
+            return -1;
+        };
+        const auto restore = qScopeGuard([] { addonfiles::writeSeam = ::write; });
+        QString error;
+        QVERIFY(!writeFileAtomically(path, "new", &error));
+        QCOMPARE(error, QStringLiteral("Could not write %1: %2.").arg(path, reason));
+        QVERIFY(!addonfiles::writeFileBelowRoot(m_dir->path(), QStringLiteral("state/note.txt"), "new", &error));
+        QCOMPARE(error, QStringLiteral("Could not write %1: %2.").arg(QDir(m_dir->path()).filePath("state/note.txt"), reason));
+        QCOMPARE(readAll(path), QByteArray("old"));
+        QCOMPARE(entriesOf(m_dir->filePath(QStringLiteral("state"))), QStringList{QStringLiteral("note.txt")});
+    }
+
+    // The core's readers never go through a link: not at the name, not as a folder on the way.
+    void readsNeverFollowALink_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("link as the file") << QStringLiteral("data/table.bin");
+        QTest::newRow("link as a folder on the way") << QStringLiteral("data");
+    }
+
+    void readsNeverFollowALink()
+    {
+        QFETCH(QString, link);
+        const QString root = m_dir->filePath(QStringLiteral("root"));
+        const QString outside = m_dir->filePath(QStringLiteral("outside"));
+        QVERIFY(writeFile(outside + QStringLiteral("/table.bin"), "secret"));
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/data")));
+        if (link == QLatin1StringView("data")) {
+            QVERIFY(QDir(root).rmdir(QStringLiteral("data")));
+            QVERIFY(QFile::link(outside, root + QStringLiteral("/data")));
+        } else {
+            QVERIFY(QFile::link(outside + QStringLiteral("/table.bin"), root + QStringLiteral("/data/table.bin")));
+        }
+        QByteArray bytes = "untouched";
+        QCOMPARE(addonfiles::readFileBelowRoot(root, QStringLiteral("data/table.bin"), 1024, &bytes),
+                 addonfiles::ReadResult::Refused);
+        QCOMPARE(bytes, QByteArray("untouched"));
+        QCOMPARE(addonfiles::sha256BelowRoot(root, QStringLiteral("data/table.bin")), QString());
+        QVERIFY(!addonfiles::isRegularFileBelowRoot(root, QStringLiteral("data/table.bin")));
+        if (link == QLatin1StringView("data/table.bin")) {
+            QCOMPARE(addonfiles::readFileNoFollow(root + QStringLiteral("/data/table.bin"), 1024, &bytes),
+                     addonfiles::ReadResult::Refused);
+            QCOMPARE(bytes, QByteArray("untouched"));
+        }
+        // The same file reached without a link is read.
+        QCOMPARE(addonfiles::readFileNoFollow(outside + QStringLiteral("/table.bin"), 1024, &bytes),
+                 addonfiles::ReadResult::Read);
+        QCOMPARE(bytes, QByteArray("secret"));
     }
 
 private:

@@ -11,7 +11,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTextEdit>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <QVBoxLayout>
 
 namespace {
@@ -19,13 +25,59 @@ namespace {
 // Names and versions from a package, as long as a dialog shows them.
 constexpr qsizetype kShortTextLength = 64;
 
+} // namespace
+
+QString withShownLinesBounded(const QString& text)
+{
+    qsizetype lineStart = 0;
+    qsizetype longest = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text.at(i) == u'\n') {
+            longest = std::max(longest, i - lineStart);
+            lineStart = i + 1;
+        }
+    }
+    if (longest <= kLongestShownLine)
+        return text;
+    QString bounded;
+    bounded.reserve(text.size() + text.size() / kLongestShownLine + 1);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const qsizetype lineEnd = text.indexOf(u'\n', start);
+        const qsizetype end = lineEnd < 0 ? text.size() : lineEnd;
+        if (end - start <= kLongestShownLine) {
+            bounded.append(QStringView(text).mid(start, (lineEnd < 0 ? end : end + 1) - start));
+            start = lineEnd < 0 ? end : end + 1;
+            continue;
+        }
+        // Cut after a space in the chunk's last quarter where there is one, else at the bound,
+        // never inside a surrogate pair or before a combining mark.
+        qsizetype cut = start + kLongestShownLine;
+        for (qsizetype j = cut; j > start + kLongestShownLine * 3 / 4; --j) {
+            if (text.at(j - 1).isSpace()) {
+                cut = j;
+                break;
+            }
+        }
+        while (cut > start + 1 && (text.at(cut).isLowSurrogate() || text.at(cut).isMark()))
+            --cut;
+        bounded.append(QStringView(text).mid(start, cut - start));
+        bounded.append(u'\n');
+        start = cut;
+    }
+    return bounded;
+}
+
+namespace {
+
 void addDocumentTab(QTabWidget* tabs, const char* titleId, const AddonPackageFile& document)
 {
-    // A plain-text editor: a document's markup is shown, never interpreted.
-    auto* view = new QTextEdit(tabs);
+    // A plain-text editor: a document's markup is shown, never interpreted. It lays out only
+    // what is in view, and the lines it is given are bounded, so a licence of one long line
+    // costs no more than the same letters in ordinary lines.
+    auto* view = new QPlainTextEdit(tabs);
     view->setReadOnly(true);
-    view->setAcceptRichText(false);
-    view->setPlainText(QString::fromUtf8(document.contents));
+    view->setPlainText(withShownLinesBounded(QString::fromUtf8(document.contents)));
     const QString fileName = document.path.section(QLatin1Char('/'), -1);
     tabs->addTab(view, qtTrId(titleId) + elidedOutsideText(fileName, kShortTextLength));
 }
@@ -79,8 +131,15 @@ std::unique_ptr<QDialog> buildAgreementDialog(QWidget* parent, const AddonPackag
 
 bool showAgreementDialog(QWidget* parent, const AddonPackageInfo& package)
 {
-    const std::unique_ptr<QDialog> dialog = buildAgreementDialog(parent, package);
+    std::unique_ptr<QDialog> dialog = buildAgreementDialog(parent, package);
     const int result = dialog->exec();
     const auto* check = dialog->findChild<QCheckBox*>(QStringLiteral("addonAgreementCheck"));
-    return result == QDialog::Accepted && check && check->isChecked();
+    const bool accepted = result == QDialog::Accepted && check && check->isChecked();
+    dialog.reset();
+#ifdef __GLIBC__
+    // The documents' text and layout were megabytes in small blocks; give the pages back to the
+    // system instead of keeping them in the allocator for the rest of the show.
+    malloc_trim(0);
+#endif
+    return accepted;
 }

@@ -11,6 +11,7 @@
 #include "addons/addonpaths.h"
 #include "addons/addonrestart.h"
 #include "addons/addonruntimetarget.h"
+#include "libs/addon-core/addonbackup.h"
 #include "app/applog.h"
 #include "app/displayactivityguard.h"
 #include "app/gstlogrouting.h"
@@ -198,9 +199,19 @@ std::optional<int> handleAddonRestart(const QStringList& arguments)
 {
     const QString applicationDirectory = QCoreApplication::applicationDirPath();
     const QString stateDirectory = addonManagerStateDir(applicationDirectory);
+    // A run killed after its job was done leaves its backups; nothing else would remove them.
+    removeUnreferencedAddonBackups(applicationDirectory);
+    // A coordinator killed after it took over left its lock and no running program: said once,
+    // and its jobs, when still queued, are handed over again below. The relaunched program's own
+    // coordinator still holds the lock, so the relaunch does not look.
+    if (!arguments.contains(QStringLiteral("--addon-restart-complete"))) {
+        if (const std::optional<LocalizedText> interrupted = takeInterruptedAddonRestartNotice(applicationDirectory))
+            showAddonStartupMessage(QMessageBox::Warning, interrupted->text());
+    }
     const qsizetype pendingJobs = pendingAddonIds(applicationDirectory).size();
     const AddonRestartStep step = decideAddonRestartStep(
-        arguments, pendingJobs, [&applicationDirectory] { return isAddonRestartActive(applicationDirectory); });
+        arguments, pendingJobs, [&applicationDirectory] { return isAddonRestartActive(applicationDirectory); },
+        pendingJobs > 0 && isAddonRecoveryPending(applicationDirectory));
 
     if (step == AddonRestartStep::WarnThenContinue || step == AddonRestartStep::WarnThenExit) {
         // The state folder is where a refused operation was set aside with its note.
@@ -214,11 +225,25 @@ std::optional<int> handleAddonRestart(const QStringList& arguments)
     if (step == AddonRestartStep::Continue)
         return std::nullopt;
 
+    // Jobs that cannot run because the state folder's disk is full or read-only would only make
+    // the coordinator fail: the show starts without them, and they stay queued.
+    const auto startWithoutJobs = [&] {
+        const std::optional<LocalizedText> notice =
+            pendingJobs > 0 ? addonStateStorageNotice(applicationDirectory) : std::nullopt;
+        if (notice)
+            showAddonStartupMessage(QMessageBox::Warning, notice->text());
+        return notice.has_value();
+    };
+    if (startWithoutJobs())
+        return std::nullopt;
     QString error;
     if (restartWithAddonManager(applicationDirectory, arguments.mid(1), QDir::currentPath(), &error)) {
         showAddonStartupMessage(QMessageBox::Information, qtTrId("settings.addons.startup_resuming"));
         return 0;
     }
+    // The disk may have filled while the coordinator started.
+    if (startWithoutJobs())
+        return std::nullopt;
     showAddonStartupMessage(QMessageBox::Warning,
                             qtTrId("settings.addons.restart_failed").arg(error + QLatin1Char('\n') + stateDirectory));
     return 1;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLockFile>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -214,6 +215,44 @@ private slots:
         QVERIFY(!QFile::exists(backupDir));
         QVERIFY(!QFile::exists(m_install->stagedPath()));
         QVERIFY(!QFile::exists(m_install->jobPath()));
+    }
+
+    // A run killed in its last step, after its job file is gone (while it removes the backup
+    // copies, or just before), leaves copies no job refers to: the next start removes them. The
+    // copies of a queued job, and all copies while another run holds the manager lock, stay.
+    void backupsNoJobRefersToAreRemovedAtTheNextStart_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<bool>("lockHeld");
+        QTest::newRow("after the job file was removed") << "job removed" << true << false;
+        QTest::newRow("while the copies were removed") << "backup removed 0" << true << false;
+        QTest::newRow("another run holds the lock") << "backup removed 0" << false << true;
+        QTest::newRow("the job is still queued") << "applying" << false << false;
+    }
+
+    void backupsNoJobRefersToAreRemovedAtTheNextStart()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, removed);
+        QFETCH(bool, lockHeld);
+        const QString root = m_install->root();
+        QVERIFY(m_install->install(QStringLiteral("1.2.2")));
+        QString error;
+        QVERIFY2(requestAddonUninstall(root, kAddonId, &error), qPrintable(error));
+        QVERIFY(m_install->waitForManager());
+        probe() = Probe{step, root, m_install->recordPath(), std::nullopt};
+        QVERIFY(runEndingAtCrashStep(m_install->jobPath()));
+        const QString backupDir = addonBackupDirPath(root, kAddonId);
+        QVERIFY(!QDir(backupDir).entryList(QDir::Files).isEmpty());
+        QCOMPARE(QFile::exists(m_install->jobPath()), step == QLatin1StringView("applying"));
+
+        QLockFile other(m_install->stateDir() + QStringLiteral("/manager.lock"));
+        if (lockHeld)
+            QVERIFY(other.tryLock(0));
+        removeUnreferencedAddonBackups(root);
+        QCOMPARE(QFile::exists(backupDir), !removed);
+        QCOMPARE(snapshot(m_install->stateDir()).keys().filter(QStringLiteral(".tmp")), QStringList());
     }
 
     void alteredBackupIsNeverWrittenBack()

@@ -1,12 +1,14 @@
 #include "addonjobfixture.h"
 #include "libs/addon-core/addonbackup.h"
 #include "libs/addon-core/addonfiles.h"
+#include "libs/addon-core/addonfiles_p.h"
 #include "libs/addon-core/addonidentity.h"
 #include "libs/addon-core/addonjob_p.h"
 #include "libs/addon-core/addonjobrun.h"
 #include "libs/addon-core/addonlog.h"
 #include "libs/addon-core/addonrequest.h"
 #include "libs/addon-core/addonstate.h"
+#include "support/fullfilesystem.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QScopeGuard>
 
 #include <atomic>
+#include <cerrno>
 #include <future>
 
 #include <fcntl.h>
@@ -70,7 +73,7 @@ bool writeProcFile(const char* path, const QByteArray& text)
 // In a private mount namespace (a user namespace when not privileged), makes the folder
 // read-only: a read-only bind mount of itself, else an empty read-only tmpfs over it. Root can
 // write through any mode bits, so this is how a folder the user cannot write is made here.
-bool makeReadOnlyInPrivateNamespace(const QByteArray& folder)
+bool enterPrivateMountNamespace()
 {
     if (::unshare(CLONE_NEWNS) != 0) {
         const QByteArray uid = QByteArray::number(::getuid());
@@ -80,7 +83,12 @@ bool makeReadOnlyInPrivateNamespace(const QByteArray& folder)
             || !writeProcFile("/proc/self/gid_map", "0 " + gid + " 1"))
             return false;
     }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+bool makeReadOnlyInPrivateNamespace(const QByteArray& folder)
+{
+    if (!enterPrivateMountNamespace())
         return false;
     if (::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) == 0
         && ::mount(nullptr, folder.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0)
@@ -88,9 +96,14 @@ bool makeReadOnlyInPrivateNamespace(const QByteArray& folder)
     return ::mount("tmpfs", folder.constData(), "tmpfs", MS_RDONLY, "size=64k") == 0;
 }
 
-// Runs the job in a child whose view of the folder is read-only; the result, or
-// kNoReadOnlyMount when the kernel allows no such mount here, and the child's error text.
-int runWithReadOnlyFolder(const QString& folder, const QString& jobPath, QString* error)
+bool makeFullInPrivateNamespace(const QString& folder);
+
+// Runs the job in a child whose view of the folder is read-only (or, with full, a full disk);
+// the result, or kNoReadOnlyMount when the kernel allows no such mount here, and the child's
+// error text. With jobKept the child also tells whether the job file it saw afterwards still
+// held the bytes it had before the run.
+int runWithReadOnlyFolder(const QString& folder, const QString& jobPath, QString* error, bool full = false,
+                          bool* jobKept = nullptr)
 {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
@@ -98,11 +111,12 @@ int runWithReadOnlyFolder(const QString& folder, const QString& jobPath, QString
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeEnds[0]);
-        if (!makeReadOnlyInPrivateNamespace(QFile::encodeName(folder)))
+        if (!(full ? makeFullInPrivateNamespace(folder) : makeReadOnlyInPrivateNamespace(QFile::encodeName(folder))))
             ::_exit(kNoReadOnlyMount);
+        const QByteArray job = readAll(jobPath);
         QString message;
         const int result = runAddonJobFile(jobPath, 0, &message);
-        const QByteArray bytes = message.toUtf8();
+        const QByteArray bytes = (readAll(jobPath) == job ? "1" : "0") + message.toUtf8();
         [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], bytes.constData(), bytes.size());
         ::_exit(result);
     }
@@ -115,8 +129,48 @@ int runWithReadOnlyFolder(const QString& folder, const QString& jobPath, QString
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
-    *error = QString::fromUtf8(bytes);
+    if (jobKept)
+        *jobKept = bytes.startsWith('1');
+    *error = QString::fromUtf8(bytes.mid(1));
     return WEXITSTATUS(status);
+}
+
+// A file system that refuses the core's first write into one place: the first write(2) of a file
+// below the prefix (the temporary the atomic writers create there) fails with the errno, as a
+// disk that was full at that moment; the writes after it (the recovery's) go through.
+QString g_refusedWritePrefix;
+int g_refusedWriteErrno = 0;
+int g_refusedErrnoToGive = 0;
+
+ssize_t refusingWrite(int fd, const void* data, size_t size)
+{
+    char target[4096];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
+    if (g_refusedWriteErrno != 0 && length > 0
+        && QString::fromLocal8Bit(target, length).startsWith(g_refusedWritePrefix)) {
+        g_refusedWriteErrno = 0;
+        errno = g_refusedErrnoToGive;
+        return -1;
+    }
+    return ::write(fd, data, size);
+}
+
+// Reads every regular file of the folder, mounts a tmpfs over it that holds them and then fills it
+// up: the folder as a full disk would show it. Only in a private mount namespace.
+bool makeFullInPrivateNamespace(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        files.insert(name, readAll(folder + u'/' + name));
+    const QByteArray encoded = QFile::encodeName(folder);
+    if (!enterPrivateMountNamespace() || ::mount("tmpfs", encoded.constData(), "tmpfs", 0, "size=4m") != 0)
+        return false;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (!writeFile(folder + u'/' + it.key(), it.value()))
+            return false;
+    }
+    return fillFileSystemOf(folder);
 }
 
 } // namespace
@@ -543,6 +597,96 @@ private slots:
         QCOMPARE(readAll(m_install->recordPath()), record);
         QCOMPARE(readAll(m_install->notePath()), message.toUtf8());
         QVERIFY(!QFile::exists(m_install->jobPath()));
+    }
+
+    // A file system that refuses a write (full, read-only) before or while the job changes the
+    // installation: the message names the file and the system's reason, the installation is as
+    // it was, and the job stays queued (result 2) with its note; the next run that can write
+    // applies it.
+    void refusedWriteKeepsTheJob_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("failedFile");
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("backup copy, disk full") << "backup" << ENOSPC << "backup/0" << QString();
+        QTest::newRow("applying job, read-only") << "job" << EROFS << "job" << QString();
+        QTest::newRow("installed file, disk full") << "payload" << ENOSPC << "payload" << "prepared";
+        QTest::newRow("installed record, disk full") << "record" << ENOSPC << "record" << "prepared";
+    }
+
+    void refusedWriteKeepsTheJob()
+    {
+        QFETCH(QString, place);
+        QFETCH(int, code);
+        QFETCH(QString, failedFile);
+        QFETCH(QString, stage);
+        const QString root = m_install->root();
+        QVERIFY(m_install->install(QStringLiteral("1.2.2")));
+        QVERIFY(m_install->requestInstall(QStringLiteral("1.2.3")));
+        const QMap<QString, QByteArray> before = snapshot(root);
+        const QByteArray record = readAll(m_install->recordPath());
+        const QByteArray job = readAll(m_install->jobPath());
+        const QString backupDir = addonBackupDirPath(root, kAddonId);
+        const QMap<QString, QString> prefixes{
+            {QStringLiteral("backup"), backupDir + u'/'},
+            {QStringLiteral("job"), m_install->stateDir() + QStringLiteral("/.") + kAddonId + QStringLiteral(".job.json.")},
+            {QStringLiteral("payload"), root + QStringLiteral("/network-video-addons/")},
+            {QStringLiteral("record"), m_install->stateDir() + QStringLiteral("/.") + kAddonId + QStringLiteral(".json.")}};
+        const QMap<QString, QString> files{{QStringLiteral("backup/0"), backupDir + QStringLiteral("/0")},
+                                           {QStringLiteral("job"), m_install->jobPath()},
+                                           {QStringLiteral("payload"), root + u'/' + kDataFile},
+                                           {QStringLiteral("record"), m_install->recordPath()}};
+        g_refusedWritePrefix = prefixes.value(place);
+        g_refusedWriteErrno = code;
+        g_refusedErrnoToGive = code;
+        addonfiles::writeSeam = refusingWrite;
+        const auto restoreWrites = qScopeGuard([] { addonfiles::writeSeam = ::write; });
+
+        QString error;
+        QCOMPARE(runAddonJobFile(m_install->jobPath(), 0, &error), 2);
+        const QString message =
+            QStringLiteral("Could not write %1: %2.")
+                .arg(files.value(failedFile),
+                     code == ENOSPC ? QStringLiteral("No space left on device") : QStringLiteral("Read-only file system"));
+        QCOMPARE(error, message);
+        QCOMPARE(readAll(m_install->notePath()), message.toUtf8());
+        QMap<QString, QByteArray> after = snapshot(root);
+        after.removeIf([](const auto& entry) { return entry.key().endsWith(u'/'); });
+        QMap<QString, QByteArray> expected = before;
+        expected.removeIf([](const auto& entry) { return entry.key().endsWith(u'/'); });
+        QCOMPARE(after, expected);
+        QCOMPARE(readAll(m_install->recordPath()), record);
+        QVERIFY(!QFile::exists(backupDir));
+        QVERIFY(QFile::exists(m_install->stagedPath()));
+        QCOMPARE(snapshot(m_install->stateDir()).keys().filter(QStringLiteral(".tmp")), QStringList());
+        if (stage.isEmpty())
+            QCOMPARE(readAll(m_install->jobPath()), job);
+        else
+            QCOMPARE(m_install->job().value(QStringLiteral("stage")).toString(), stage);
+
+        addonfiles::writeSeam = ::write;
+        QCOMPARE(runAddonJobFile(m_install->jobPath(), 0, &error), 0);
+        QCOMPARE(readAll(root + u'/' + kExecutable), "ELF stand-in 1.2.3" + QByteArray(4096, 'y'));
+        QVERIFY(!QFile::exists(m_install->notePath()));
+        QVERIFY(!QFile::exists(m_install->jobPath()));
+    }
+
+    // The state folder on a real full file system (a small tmpfs, where the kernel lets the test
+    // mount one): even the manager lock cannot be written; the job stays queued and the message
+    // says why.
+    void fullStateFolderKeepsTheJob()
+    {
+        QVERIFY(m_install->requestInstall(QStringLiteral("1.2.3")));
+        addonjob::managerLockTimeoutMs = 50;
+        QString error;
+        bool jobKept = false;
+        const int result = runWithReadOnlyFolder(m_install->stateDir(), m_install->jobPath(), &error, true, &jobKept);
+        if (result == kNoReadOnlyMount)
+            QSKIP("This kernel allows no private mount here, so no full file system can be made for the test.");
+        QCOMPARE(result, 2);
+        QCOMPARE(error, QStringLiteral("Could not write %1/manager.lock: No space left on device.").arg(m_install->stateDir()));
+        QVERIFY(jobKept);
     }
 
     void logsAreAppendedNeverThroughLinks()
