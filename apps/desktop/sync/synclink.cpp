@@ -345,6 +345,7 @@ void SyncLink::onControlEstablished(SecureChannel* channel)
     HeartbeatParams params;
     params.udpKey = deriveUdpKey(control->sessionKey());
     params.peerPort = syncUdpPort(oppositeOf(config.role), config.port);
+    params.peerAddress = control->peerAddress();
     params.sendIntervalMs = config.sendIntervalMs;
     params.lossTimeoutMs = config.lossTimeoutMs;
     params.busyLimitMs = config.busyLimitMs;
