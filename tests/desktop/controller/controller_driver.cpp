@@ -27,6 +27,8 @@
 //                ORVANE_SYNC_STAGE=split: the secondary writes secondary.pid and is stopped by
 //                the test; the primary's operator goes OFF AIR once it is lost; both report
 //                who leads and what is ON AIR after the link returns ("SYNCPAIR split").
+//                ORVANE_SYNC_STAGE=moved: the secondary comes back from another port
+//                (ORVANE_SYNC_MOVED=again) and reports whether it stayed linked.
 //                Prints "SYNCPAIR ..." lines, and "SYNCFOOTER ..." lines with pictures of
 //                the footer and the banner in ORVANE_SCREENSHOT_DIR (when set)
 //   sync-hostile the sync pair again (ORVANE_SYNC_ROLE, ORVANE_SYNC_PASSPHRASE, ORVANE_SYNC_SHARED)
@@ -4920,6 +4922,35 @@ void actOnSplitSecondary(QWidget* window, ProgramPanel* onAir)
     markSyncPair("secondary-done");
 }
 
+// ORVANE_SYNC_STAGE=moved: the primary stays linked to whichever secondary comes until
+// "secondary-done"; a secondary reports itself following, and the one started with
+// ORVANE_SYNC_MOVED=again (behind the test's proxy and relay) whether it stayed following for
+// 10 s. Each quits after.
+void actOnSyncMoved(QWidget* window, bool primary)
+{
+    if (primary) {
+        printLine(QStringLiteral("SYNCPAIR role=primary start"));
+        printLine(QStringLiteral("SYNCPAIR moved primary leads=%1")
+                      .arg(syncStatusSays(window, QStringLiteral("SYNC lead (Primary)"), 120000)));
+        printLine(QStringLiteral("SYNCPAIR moved primary peer-done=%1").arg(syncPairMarked("secondary-done", 240000)));
+        return;
+    }
+    const bool again = qEnvironmentVariable("ORVANE_SYNC_MOVED") == QLatin1String("again");
+    const bool follows = syncStatusSays(window, QStringLiteral("SYNC follow (Secondary)"), 120000);
+    printLine(QStringLiteral("SYNCPAIR moved secondary again=%1 follows=%2").arg(again).arg(follows));
+    if (!again) {
+        markSyncPair("secondary-first-done");
+        return;
+    }
+    bool kept = follows;
+    waitUntil([&] {
+        kept = kept && syncStatusSays(window, QStringLiteral("SYNC follow (Secondary)"), 0);
+        return false;
+    }, 10000);
+    printLine(QStringLiteral("SYNCPAIR moved secondary kept=%1").arg(kept));
+    markSyncPair("secondary-done");
+}
+
 // Both runs: the primary (the demo project) waits until the secondary holds its project and
 // media, takes the first clip with Return and reports it ON AIR; the secondary then reports the
 // same clip ON AIR, presses Return on another clip (refused) and quits; the primary quits after.
@@ -4942,6 +4973,11 @@ void actOnSyncPair(QWidget* window)
     }
     const auto onAirText = [&] { return onAirFile->text().simplified().replace(QLatin1Char(' '), QLatin1Char('_')); };
     const QString stage = qEnvironmentVariable("ORVANE_SYNC_STAGE");
+    if (stage == QLatin1String("moved")) {
+        actOnSyncMoved(window, primary);
+        quit();
+        return;
+    }
     if (stage == QLatin1String("again")) {
         // The primary started again after it was killed: it follows the secondary, which leads.
         printLine(QStringLiteral("SYNCPAIR primary-again start rows=%1").arg(list->count()));

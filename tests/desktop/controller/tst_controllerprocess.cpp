@@ -20,6 +20,7 @@
 #include "streamdeck/streamdeckimages.h"
 #include "streamdeck/streamdecktiles.h"
 #include "addons/network-video/networkvideoapi.h"
+#include "../sync/proxiednetwork.h"
 #include "../sync/silentsquatters.h"
 #include "../sync/syncports.h"
 #include "../sync/udpflooder.h"
@@ -5356,6 +5357,85 @@ private slots:
         }
         QVERIFY2(!ranForPeer, all.constData());
         expectSyncPictures(pictures, pictureNames);
+    }
+
+    // The moved source port with two running programs: a secondary links directly and quits;
+    // another secondary comes back from port P + 3 behind the test's TCP proxy and UDP relay (as
+    // behind an address translation that picked a new port). The primary's heartbeat socket, tied
+    // to the first one's port, follows the new authentication: the second link holds for 10 s
+    // without a loss. The report line gives the connections, the losses while linked and whether
+    // the secondary stayed following.
+    void syncPairHoldsWhenTheSecondaryComesBackFromAnotherPort()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
+        const quint16 port = plovis::sync::test::freeSyncBasePort(6);
+        QVERIFY(port != 0);
+        const QString primaryHome = folder.filePath(QStringLiteral("moved-primary"));
+        const QString firstHome = folder.filePath(QStringLiteral("moved-secondary-direct"));
+        const QString againHome = folder.filePath(QStringLiteral("moved-secondary-relayed"));
+        writeSyncSettings(primaryHome, "primary", port);
+        writeSyncSettings(firstHome, "secondary", port);
+        writeSyncSettings(againHome, "secondary", quint16(port + 3));
+        QTemporaryDir shared;
+        QVERIFY(shared.isValid());
+        const QStringList common{QStringLiteral("ORVANE_SYNC_PASSPHRASE=studio pair 7"),
+                                 QStringLiteral("ORVANE_SYNC_SHARED=") + shared.path(),
+                                 QStringLiteral("ORVANE_SYNC_STAGE=moved")};
+        const QString primaryOut = shared.filePath(QStringLiteral("primary.out"));
+        const QString demoProject = project;
+        const auto restore = qScopeGuard([this, demoProject] {
+            project = demoProject;
+            outputFile.clear();
+        });
+
+        Run first;
+        Run again;
+        bool proxied = false;
+        const auto startSecondaries = [&](QProcess&, Run&) {
+            first = runSyncSecondary(primaryOut, firstHome, shared.filePath(QStringLiteral("first.out")), common, {});
+            // The first secondary is gone: its heartbeat port P + 2 is free for the relay.
+            plovis::sync::test::ProxiedNetwork network;
+            proxied = network.build(114, port);
+            // The proxy lives on this thread: its events run while the second secondary does.
+            again = runSyncSecondary(primaryOut, againHome, shared.filePath(QStringLiteral("again.out")),
+                                     common + QStringList{QStringLiteral("ORVANE_SYNC_MOVED=again")},
+                                     [](QProcess& process, Run&) {
+                                         QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; },
+                                                         240000);
+                                     });
+        };
+        nextHome = primaryHome;
+        outputFile = primaryOut;
+        const Run primary = runDriver(QStringLiteral("sync-pair"), true, 0,
+                                      common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=primary")}, startSecondaries);
+        const QByteArray all = "--- primary\n" + primary.output + "\n--- secondary\n" + first.output
+            + "\n--- secondary again\n" + again.output;
+        QVERIFY2(proxied, all.constData());
+        QVERIFY2(primary.exitCode == 0 && first.exitCode == 0 && again.exitCode == 0, all.constData());
+        QVERIFY2(first.output.contains("SYNCPAIR moved secondary again=0 follows=1"), all.constData());
+
+        // The primary's link after the second connection, up to the loss when that secondary quit.
+        int connects = 0;
+        int lossesWhileLinked = -1;
+        for (const QJsonObject& record : primary.records) {
+            const QString message = record.value(QStringLiteral("message")).toString();
+            if (message.startsWith(QLatin1String("SYNC peer connected")) && ++connects == 2)
+                lossesWhileLinked = 0;
+            else if (message.startsWith(QLatin1String("SYNC peer lost:")) && lossesWhileLinked >= 0)
+                ++lossesWhileLinked;
+        }
+        // The last loss is the second secondary quitting.
+        lossesWhileLinked = std::max(0, lossesWhileLinked - 1);
+        const bool kept = again.output.contains("SYNCPAIR moved secondary kept=1");
+        qInfo().noquote() << QStringLiteral("SYNCMOVED programs connects=%1 losses-while-linked=%2 secondary-kept=%3")
+                                 .arg(connects)
+                                 .arg(lossesWhileLinked)
+                                 .arg(kept);
+        QVERIFY2(again.output.contains("SYNCPAIR moved secondary again=1 follows=1"), all.constData());
+        QCOMPARE(lossesWhileLinked, 0);
+        QCOMPARE(connects, 2);
+        QVERIFY2(kept, all.constData());
     }
 
     // A project of one 30 s clip in a folder of its own, long enough to play on through a
