@@ -65,20 +65,13 @@ void HeartbeatPump::start(quint64 generationIn, const HeartbeatParams& paramsIn)
     generation = generationIn;
     params = paramsIn;
     if (isPeerOnly()) {
-        // Still tied to the previous connection's peer: keep it only while it is the same one.
-        QHostAddress target;
-        {
-            QMutexLocker lock(&mutex);
-            if (!peerAddresses.isEmpty())
-                target = peerAddresses.first();
-        }
-        if (socket->peerPort() != params.peerPort
-            || !socket->peerAddress().isEqual(target, QHostAddress::TolerantConversion)) {
-            const quint16 port = socket->localPort();
-            QString error;
-            if (!openSocket(port, &error))
-                qWarning().noquote() << "SYNC heartbeat socket lost:" << error;
-        }
+        // Tied to the previous connection's sender: the peer authenticated anew and may now send
+        // from another port (a relay or address translation in between), which the kernel would
+        // drop until the loss timeout ended this connection too.
+        const quint16 port = socket->localPort();
+        QString error;
+        if (!openSocket(port, &error))
+            qWarning().noquote() << "SYNC heartbeat socket lost:" << error;
     }
     // A new sender id and counter, no replay windows.
     cipher.setKey(params.udpKey);
@@ -184,7 +177,9 @@ void HeartbeatPump::readDatagrams()
         QMutexLocker lock(&mutex);
         peers = peerAddresses;
     }
-    const QHostAddress target = peers.isEmpty() ? QHostAddress() : peers.first();
+    const QHostAddress target = !params.peerAddress.isNull() ? params.peerAddress
+                                : peers.isEmpty()                ? QHostAddress()
+                                                                 : peers.first();
     // Drains the queue, so that the peer's heartbeat never waits behind strangers' datagrams;
     // bounded per wake, so that the timers still run (the rest wake the thread again). Reading
     // until the read fails also takes a pending socket error (a connected socket reports the

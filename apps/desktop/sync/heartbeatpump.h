@@ -39,6 +39,9 @@ struct HeartbeatParams
 {
     SyncSecret udpKey;      // 32 bytes
     quint16 peerPort = 0;   // the peer's UDP port
+    // The address the control channel authenticated the peer from; the socket is tied only to
+    // heartbeats from there (null: the first peer address).
+    QHostAddress peerAddress;
     int sendIntervalMs = 100;
     int lossTimeoutMs = 500;
     int busyLimitMs = 3000;
@@ -73,7 +76,9 @@ public:
     // "UDP port %1 is in use: %2" and false.
     bool bind(quint16 port, QString* error = nullptr);
     // Heartbeat thread. Keys the cipher, counts the loss timeout from now, sends one heartbeat
-    // at once and then every sendIntervalMs.
+    // at once and then every sendIntervalMs. A socket still tied to the previous connection's
+    // peer is opened to all senders again: the peer may come back from another address or
+    // port, and its first authenticated heartbeat ties the socket anew.
     void start(quint64 generation, const HeartbeatParams& params);
     // Heartbeat thread. Stops sending and watching and forgets the key and the samples.
     void stop();

@@ -83,6 +83,16 @@ qint64 SecureChannel::bytesToWrite() const
     return socket ? socket->bytesToWrite() : 0;
 }
 
+QHostAddress SecureChannel::peerAddress() const
+{
+    if (!socket)
+        return {};
+    const QHostAddress address = socket->peerAddress();
+    bool mapped = false;
+    const quint32 ipv4 = address.toIPv4Address(&mapped);
+    return mapped ? QHostAddress(ipv4) : address;
+}
+
 bool SecureChannel::send(const QJsonObject& messageObject, const QByteArray& tail)
 {
     if (!established || closing)

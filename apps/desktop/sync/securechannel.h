@@ -16,6 +16,7 @@
 #include "sync/syncrole.h"
 #include "sync/syncsecret.h"
 
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -57,6 +58,9 @@ public:
     const SyncSecret& sessionKey() const { return session; }
     // Bytes the socket still has to send; 0 when it is gone.
     qint64 bytesToWrite() const;
+    // The other end's address (IPv4 as IPv4 when the socket reports it mapped); null when the
+    // socket is gone.
+    QHostAddress peerAddress() const;
 
     // Ends the channel with the reason, once: aborts the socket, emits closed(reason) and deletes
     // the channel later. A handshake that did not finish is logged, except for "stopped".

@@ -174,6 +174,9 @@ void SyncCoordinator::start(SyncRole role)
 {
     ownRole = role;
     tookOver = false;
+    splitAlone = false;
+    actedAlone = false;
+    helloActedAlone = false;
     demoted = false;
     demotedReason.clear();
     takeoverReason.clear();
@@ -213,6 +216,8 @@ void SyncCoordinator::sendHello()
     hello.insert(QStringLiteral("tookOver"), tookOver);
     hello.insert(QStringLiteral("demoted"), demoted);
     hello.insert(QStringLiteral("onAir"), state.item != 0);
+    hello.insert(kActedAloneKey, actedAlone);
+    helloActedAlone = actedAlone;
     helloSent = send(hello);
 }
 
@@ -229,9 +234,30 @@ void SyncCoordinator::receiveHello(const QJsonObject& message)
 
 void SyncCoordinator::evaluatePeerHello()
 {
+    // Both sides decide from the same two hellos, so they agree. What an operator chose while
+    // the link was down stays: the side whose operator acted leads and the other, whose
+    // operator chose nothing, takes its ON AIR state; when both acted, neither is followed.
+    // Otherwise the lead is decided as after any connection (a secondary that took over keeps
+    // it for a primary that failed or restarted).
+    const bool peerActed = peerHello.value(kActedAloneKey).toBool(false);
+    if (helloActedAlone && peerActed) {
+        keepSplit();
+        return;
+    }
+    const bool actDecides = helloActedAlone != peerActed;
     const bool peerDemoted = peerHello.value(QStringLiteral("demoted")).toBool(false);
     bool peerLeads = false;
-    if (ownRole == SyncRole::Secondary) {
+    if (actDecides) {
+        peerLeads = peerActed;
+        if (!peerLeads) {
+            demoted = false;
+            demotedReason.clear();
+        }
+        if (ownRole == SyncRole::Secondary)
+            tookOver = !peerLeads;
+        qInfo().noquote() << "SYNC the" << syncRoleName(peerLeads ? otherRole(ownRole) : ownRole)
+                          << "operator acted while the link was down: that PC leads";
+    } else if (ownRole == SyncRole::Secondary) {
         if (peerDemoted && !demoted && !tookOver) {
             qWarning().noquote() << "SYNC the primary reports its ON AIR output failed: the secondary leads";
             tookOver = true;
@@ -240,19 +266,42 @@ void SyncCoordinator::evaluatePeerHello()
         const bool peerTookOver = peerHello.value(QStringLiteral("tookOver")).toBool(false);
         peerLeads = peerTookOver || (demoted && !peerDemoted);
     }
+    splitAlone = false;
+    actedAlone = false;
     statusDetail.clear();
     if (ownRole == SyncRole::Secondary) {
         setMode(tookOver ? Leading : Following);
     } else {
         setMode(peerLeads ? Recovering : Leading);
-        if (peerLeads && !demoted) {
+        if (peerLeads && !demoted && !actDecides) {
             emit notice(QStringLiteral("Secondary is leading. Taking its project and ON AIR state; the primary "
                                        "leads again when the secondary goes OFF AIR."),
                         false);
         }
     }
+    if (actDecides) {
+        host->selectSwitcherInput(int(peerLeads ? otherRole(ownRole) : ownRole));
+        emit notice(peerLeads ? QStringLiteral("The link is back. The other PC's operator acted while it was down, so "
+                                               "the other PC leads and this PC takes its ON AIR state.")
+                              : QStringLiteral("The link is back. This PC's operator acted while it was down, so this "
+                                               "PC keeps the lead and the other PC follows."),
+                    false);
+    }
     if (currentMode == Leading)
         sendProject();
+}
+
+void SyncCoordinator::keepSplit()
+{
+    // Following either side would undo what the other's operator chose: both keep their own ON
+    // AIR and their keys. Restarting sync on one of them (its hello then reports nothing done
+    // alone) links the pair with the other leading.
+    qWarning().noquote() << "SYNC both operators acted while the link was down: each PC keeps its own ON AIR";
+    statusDetail = QStringLiteral("both operators acted while the link was down");
+    emit statusChanged();
+    emit notice(QStringLiteral("The link is back, but both operators acted while it was down. Each PC keeps its own "
+                               "ON AIR and its keys; turn redundancy off and on again on the PC that should follow."),
+                true);
 }
 
 void SyncCoordinator::onControlMessage(const QJsonObject& message)
@@ -311,6 +360,8 @@ void SyncCoordinator::handlePeerLost(const QString& reason)
     handoverAckTimer.stop();
     statusDetail = reason;
     const Mode oldMode = currentMode;
+    if (oldMode != Standalone)
+        splitAlone = true;
     setMode(Standalone);
     updateReadiness(SyncPlayState(), SyncPlayState(), now());
     const bool wasFollowing = oldMode == Following || oldMode == Recovering;
@@ -644,6 +695,11 @@ bool SyncCoordinator::isMirroredAction(const QString& action)
 
 void SyncCoordinator::sendOperation(const QString& action, const QVariantList& arguments, const QJsonObject& context)
 {
+    if (currentMode == Standalone && splitAlone && !actedAlone && isMirroredAction(action)) {
+        actedAlone = true;
+        qInfo().noquote() << "SYNC operator action while the link is down:" << action
+                          << "(the returning peer does not undo it)";
+    }
     if (currentMode != Leading || !isMirroredAction(action))
         return;
     const auto args = encodeOperationArgs(arguments);

@@ -68,6 +68,8 @@ public:
     static constexpr qint64 kMaxPositionMs = qint64(1) << 40;
     static constexpr double kMinFollowRate = 0.5;
     static constexpr double kMaxFollowRate = 3.0;
+    // Hello key: this machine lost its peer and its operator has since run an ON AIR action.
+    static inline const QString kActedAloneKey = QStringLiteral("actedAlone");
 
     SyncCoordinator(SyncHost* host, SyncLinkPort* link, QObject* parent = nullptr);
     ~SyncCoordinator() override;
@@ -126,6 +128,8 @@ public:
     Mode mode() const { return currentMode; }
     SyncRole role() const { return ownRole; }
     bool hasTakenOver() const { return tookOver; }
+    // The peer was lost and the operator here ran an ON AIR action since; the next hello says so.
+    bool hasActedAlone() const { return actedAlone; }
     bool isDemoted() const { return demoted; }
     bool isPrimaryReady() const { return primaryReady; }
     bool isTakeBackRequested() const { return takeBackRequested; }
@@ -171,6 +175,7 @@ private:
     void setMode(Mode newMode);
     void receiveHello(const QJsonObject& message);
     void evaluatePeerHello();
+    void keepSplit();
     void handleTakeoverByPeer(const QString& problemId);
     void receiveReady();
     void receiveTakeBack();
@@ -200,6 +205,12 @@ private:
     SyncRole ownRole = SyncRole::Primary;
     Mode currentMode = Disabled;
     bool tookOver = false;
+    // Since the peer was lost from a linked mode and until the next hello settles the pair: a
+    // deliberate ON AIR action of this operator meanwhile (actedAlone) is never undone by the
+    // returning peer. helloActedAlone is what this connection's own hello said.
+    bool splitAlone = false;
+    bool actedAlone = false;
+    bool helloActedAlone = false;
     bool helloSent = false;
     bool peerHelloReceived = false;
     QJsonObject peerHello;

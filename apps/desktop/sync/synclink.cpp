@@ -106,6 +106,7 @@ bool SyncLink::start(const SyncLinkConfig& newConfig, QString* error)
         return fail(error, QStringLiteral("Use a port between 1024 and 65530."));
 
     config = newConfig;
+    authenticatedPeer.clear();
     running = true;
     resolvePeer();
 
@@ -329,7 +330,9 @@ void SyncLink::onChannelEstablished(SecureChannel* channel)
 void SyncLink::noteRefusal(const QHostAddress& from, const QString& reason)
 {
     refusalLog.reject(from, reason, syncClockMs());
-    if (reason != SecureChannel::kWrongKeyReason)
+    if (reason != SecureChannel::kWrongKeyReason || connected)
+        return;
+    if (!authenticatedPeer.isNull() && !from.isEqual(authenticatedPeer, QHostAddress::TolerantConversion))
         return;
     const bool already = keyMismatch;
     keyMismatch = true;
@@ -345,6 +348,8 @@ void SyncLink::onControlEstablished(SecureChannel* channel)
     HeartbeatParams params;
     params.udpKey = deriveUdpKey(control->sessionKey());
     params.peerPort = syncUdpPort(oppositeOf(config.role), config.port);
+    params.peerAddress = control->peerAddress();
+    authenticatedPeer = params.peerAddress;
     params.sendIntervalMs = config.sendIntervalMs;
     params.lossTimeoutMs = config.lossTimeoutMs;
     params.busyLimitMs = config.busyLimitMs;
@@ -373,6 +378,9 @@ void SyncLink::handlePeerLost(const QString& reason)
     connected = false;
     ++generation;
     payloadTimer->stop();
+    // Only what answers after the loss may say that the pass phrase differs.
+    keyMismatch = false;
+    keyMismatchTimer->stop();
     QMetaObject::invokeMethod(pump, [this] { pump->stop(); }, Qt::QueuedConnection);
     if (control)
         control->closeChannel(reason);

@@ -76,7 +76,9 @@ public:
     bool isConnected() const override { return connected; }
     bool isRunning() const { return running; }
     // The peer answered within the last kKeyMismatchShownMs, but its pass phrase differs (or it
-    // is not an Orvane peer); statusChanged("keys differ") when that begins.
+    // is not an Orvane peer); statusChanged("keys differ") when that begins. Only while not
+    // linked, and once the peer has been linked only from the address it authenticated from: a
+    // local process at the ports cannot claim it for a peer it is not.
     bool peerKeyMismatch() const { return keyMismatch; }
     // The best round trip of the heartbeat, -1 while unknown.
     qint64 bestRttMs() const override;
@@ -130,6 +132,7 @@ private:
     QTimer* reconnectTimer = nullptr;
     QTimer* keyMismatchTimer = nullptr;
     bool keyMismatch = false;
+    QHostAddress authenticatedPeer;  // where the control channel last authenticated the peer
     QThread heartbeatThread;
     HeartbeatPump* pump = nullptr;
     std::function<QJsonObject()> payloadProvider;

@@ -24,6 +24,11 @@
 //                the primary, alone, checks the question closed itself and goes OFF AIR with
 //                Esc Esc. ORVANE_SYNC_STAGE=files: the primary reports, before its TAKE, whether
 //                the file ORVANE_SYNC_PROBE came from the secondary ("SYNCPAIR primary probe").
+//                ORVANE_SYNC_STAGE=split: the secondary writes secondary.pid and is stopped by
+//                the test; the primary's operator goes OFF AIR once it is lost; both report
+//                who leads and what is ON AIR after the link returns ("SYNCPAIR split").
+//                ORVANE_SYNC_STAGE=moved: the secondary comes back from another port
+//                (ORVANE_SYNC_MOVED=again) and reports whether it stayed linked.
 //                Prints "SYNCPAIR ..." lines, and "SYNCFOOTER ..." lines with pictures of
 //                the footer and the banner in ORVANE_SCREENSHOT_DIR (when set)
 //   sync-hostile the sync pair again (ORVANE_SYNC_ROLE, ORVANE_SYNC_PASSPHRASE, ORVANE_SYNC_SHARED)
@@ -4912,6 +4917,91 @@ void actOnStaleTakeBack(QWidget* window, ProgramPanel* onAir)
                   .arg(waitUntil([&] { return !onAir->hasMedia(); }, 10000)));
 }
 
+// ORVANE_SYNC_STAGE=split, the primary: the test stops the secondary (SIGSTOP) while the clip
+// plays; once this PC says the secondary is lost, its operator goes OFF AIR with Esc Esc. The
+// test lets the secondary run again after 3 s; this PC reports how long the relink took, whether
+// it leads, whether anything aired here by itself in the 5 s after it, and that its Return still
+// takes a clip.
+void actOnSplitPrimary(QWidget* window, QListWidget* list, ProgramPanel* onAir)
+{
+    syncPairMarked("secondary-stopped", 120000);
+    const bool lost = syncBannerSays(window, QStringLiteral("SECONDARY LOST"), 30000);
+    plovis::test::XTestInput keys;
+    const bool sent = keys.available() && pressEscEscInController(keys, window);
+    const bool offAir = waitUntil([&] { return !onAir->hasMedia(); }, 10000);
+    printLine(QStringLiteral("SYNCPAIR split primary lost=%1 keys-sent=%2 offair=%3").arg(lost).arg(sent).arg(offAir));
+    markSyncPair("primary-offair");
+    syncPairMarked("secondary-continued", 60000);
+    QElapsedTimer sinceContinued;
+    sinceContinued.start();
+    const bool leads = syncStatusSays(window, QStringLiteral("SYNC lead (Primary)"), 30000);
+    const qint64 relinkMs = sinceContinued.elapsed();
+    bool aired = false;
+    waitUntil([&] {
+        aired |= onAir->hasMedia();
+        return false;
+    }, 5000);
+    printLine(QStringLiteral("SYNCPAIR split primary leads=%1 relink-ms=%2 aired-by-itself=%3 lead-kept=%4")
+                  .arg(leads)
+                  .arg(relinkMs)
+                  .arg(aired)
+                  .arg(syncStatusSays(window, QStringLiteral("SYNC lead (Primary)"), 1000)));
+    reportSyncFooter(window, QStringLiteral("primary-after-split"), QStringLiteral("sync_split_primary_after"));
+    returnOnRow(window, list, list->count() > 1 ? 1 : 0, 30000);
+    printLine(QStringLiteral("SYNCPAIR split primary keys onair=%1").arg(waitUntil([&] { return onAir->hasMedia(); }, 15000)));
+    markSyncPair("primary-split-done");
+    syncPairMarked("secondary-done", 60000);
+}
+
+// ORVANE_SYNC_STAGE=split, the secondary: gives its process id, is stopped and run again by the
+// test, and reports whether it follows the primary again and took its OFF AIR, then whether the
+// primary's next TAKE reached it.
+void actOnSplitSecondary(QWidget* window, ProgramPanel* onAir)
+{
+    QFile pid(syncPairMarker("secondary.pid"));
+    if (pid.open(QIODevice::WriteOnly))
+        pid.write(QByteArray::number(QCoreApplication::applicationPid()));
+    pid.close();
+    markSyncPair("secondary-onair");
+    syncPairMarked("secondary-continued", 120000);
+    const bool follows = syncStatusSays(window, QStringLiteral("SYNC follow (Secondary)"), 30000);
+    const bool offAir = waitUntil([&] { return !onAir->hasMedia(); }, 15000);
+    printLine(QStringLiteral("SYNCPAIR split secondary follows=%1 offair=%2").arg(follows).arg(offAir));
+    reportSyncFooter(window, QStringLiteral("secondary-after-split"), QStringLiteral("sync_split_secondary_after"));
+    syncPairMarked("primary-split-done", 90000);
+    printLine(QStringLiteral("SYNCPAIR split secondary onair-again=%1").arg(waitUntil([&] { return onAir->hasMedia(); }, 15000)));
+    markSyncPair("secondary-done");
+}
+
+// ORVANE_SYNC_STAGE=moved: the primary stays linked to whichever secondary comes until
+// "secondary-done"; a secondary reports itself following, and the one started with
+// ORVANE_SYNC_MOVED=again (behind the test's proxy and relay) whether it stayed following for
+// 10 s. Each quits after.
+void actOnSyncMoved(QWidget* window, bool primary)
+{
+    if (primary) {
+        printLine(QStringLiteral("SYNCPAIR role=primary start"));
+        printLine(QStringLiteral("SYNCPAIR moved primary leads=%1")
+                      .arg(syncStatusSays(window, QStringLiteral("SYNC lead (Primary)"), 120000)));
+        printLine(QStringLiteral("SYNCPAIR moved primary peer-done=%1").arg(syncPairMarked("secondary-done", 240000)));
+        return;
+    }
+    const bool again = qEnvironmentVariable("ORVANE_SYNC_MOVED") == QLatin1String("again");
+    const bool follows = syncStatusSays(window, QStringLiteral("SYNC follow (Secondary)"), 120000);
+    printLine(QStringLiteral("SYNCPAIR moved secondary again=%1 follows=%2").arg(again).arg(follows));
+    if (!again) {
+        markSyncPair("secondary-first-done");
+        return;
+    }
+    bool kept = follows;
+    waitUntil([&] {
+        kept = kept && syncStatusSays(window, QStringLiteral("SYNC follow (Secondary)"), 0);
+        return false;
+    }, 10000);
+    printLine(QStringLiteral("SYNCPAIR moved secondary kept=%1").arg(kept));
+    markSyncPair("secondary-done");
+}
+
 // Both runs: the primary (the demo project) waits until the secondary holds its project and
 // media, takes the first clip with Return and reports it ON AIR; the secondary then reports the
 // same clip ON AIR, presses Return on another clip (refused) and quits; the primary quits after.
@@ -4934,6 +5024,11 @@ void actOnSyncPair(QWidget* window)
     }
     const auto onAirText = [&] { return onAirFile->text().simplified().replace(QLatin1Char(' '), QLatin1Char('_')); };
     const QString stage = qEnvironmentVariable("ORVANE_SYNC_STAGE");
+    if (stage == QLatin1String("moved")) {
+        actOnSyncMoved(window, primary);
+        quit();
+        return;
+    }
     if (stage == QLatin1String("again")) {
         // The primary started again after it was killed: it follows the secondary, which leads.
         printLine(QStringLiteral("SYNCPAIR primary-again start rows=%1").arg(list->count()));
@@ -4976,6 +5071,11 @@ void actOnSyncPair(QWidget* window)
         const bool taken = waitUntil([&] { return onAir->hasMedia(); }, 15000);
         printLine(QStringLiteral("SYNCPAIR primary onair=%1 file=%2").arg(taken).arg(onAirText()));
         markSyncPair("primary-took");
+        if (stage == QLatin1String("split")) {
+            actOnSplitPrimary(window, list, onAir);
+            quit();
+            return;
+        }
         if (killed) {
             syncPairMarked("never", 120000);  // the test kills this run
             return;
@@ -5009,6 +5109,11 @@ void actOnSyncPair(QWidget* window)
     const bool following = waitUntil([&] { return onAir->hasMedia(); }, 20000);
     waitUntil([&] { return !onAirFile->text().isEmpty() && onAirFile->text() != QLatin1String("-"); }, 5000);
     printLine(QStringLiteral("SYNCPAIR secondary onair=%1 file=%2").arg(following).arg(onAirText()));
+    if (stage == QLatin1String("split")) {
+        actOnSplitSecondary(window, onAir);
+        quit();
+        return;
+    }
     if (killed) {
         // The test kills the primary: this PC plays on, and the primary comes back following.
         printLine(QStringLiteral("SYNCPAIR secondary before-kill playing=%1").arg(onAir->isPlayActive()));

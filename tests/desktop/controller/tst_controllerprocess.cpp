@@ -21,6 +21,7 @@
 #include "streamdeck/streamdeckimages.h"
 #include "streamdeck/streamdecktiles.h"
 #include "addons/network-video/networkvideoapi.h"
+#include "../sync/proxiednetwork.h"
 #include "../sync/silentsquatters.h"
 #include "../sync/syncports.h"
 #include "../sync/udpflooder.h"
@@ -5381,16 +5382,8 @@ private slots:
             return QTest::qWaitFor([&] { return QFile::exists(shared.filePath(name)); }, timeoutMs);
         };
         // A clip long enough to be still playing after the kill.
-        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("long"))));
-        const QString longClip = folder.filePath(QStringLiteral("long/Long.mp4"));
-        plovis::test::MediaSpec spec;
-        spec.durationMs = 30000;
-        QString error;
-        QVERIFY2(plovis::test::generateMediaFile(longClip, spec, &error), qPrintable(error));
-        const QString longProject = folder.filePath(QStringLiteral("long/Demo.orvane"));
-        QCOMPARE(QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"),
-                                   {longProject, longClip}),
-                 0);
+        const QString longProject = makeLongProject(QStringLiteral("long"));
+        QVERIFY(!longProject.isEmpty());
         const QString demoProject = project;
         const auto restore = qScopeGuard([this, demoProject] {
             project = demoProject;
@@ -5422,22 +5415,8 @@ private slots:
             outputFile = secondaryOut;
         };
         const auto startSecondary = [&](QProcess&, Run&) {
-            QTest::qWaitFor([&] {
-                QFile out(firstOut);
-                return out.open(QIODevice::ReadOnly) && out.readAll().contains("SYNCPAIR role=primary start");
-            }, 90000);
-            project = shared.filePath(QStringLiteral("none/Missing.orvane"));
-            nextHome = secondaryHome;
-            outputFile = secondaryOut;
-            secondary = runDriver(QStringLiteral("sync-pair"), true, 0,
-                                  common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=secondary"),
-                                                       QStringLiteral("ORVANE_SYNC_STAGE=kill"),
-                                                       QStringLiteral("ORVANE_SYNC_MEDIA_COUNT=1"),
-                                                       QStringLiteral("ORVANE_SYNC_ROOT=") + secondaryHome
-                                                           + QStringLiteral("/syncmedia")},
-                                  killAndRestart);
-            project = longProject;
-            outputFile = firstOut;
+            secondary = runSyncSecondary(firstOut, secondaryHome, secondaryOut,
+                                         common + QStringList{QStringLiteral("ORVANE_SYNC_STAGE=kill")}, killAndRestart);
         };
         nextHome = primaryHome;
         outputFile = firstOut;
@@ -5517,6 +5496,223 @@ private slots:
         // The killed run wrote none; the run in the same HOME after it, one.
         QCOMPARE(countShutdownRecords(again.records), 1);
         QCOMPARE(countShutdownRecords(secondary.records), 1);
+    }
+
+    // The split of the issue with two running programs: the primary plays the long clip ON AIR,
+    // the test stops the secondary (SIGSTOP) and, once the primary's operator has gone OFF AIR
+    // with Esc Esc, lets it run again 3 s after the stop. The primary keeps the lead and its keys
+    // and airs nothing by itself; the secondary follows it OFF AIR. The report line gives who
+    // leads, what aired and the relink time.
+    void syncPairSplitKeepsThePrimaryOperatorsOffAir()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
+        const QString primaryHome = folder.filePath(QStringLiteral("split-primary"));
+        const QString secondaryHome = folder.filePath(QStringLiteral("split-secondary"));
+        const quint16 port = syncPairSettings(primaryHome, secondaryHome);
+        QVERIFY(port != 0);
+        QTemporaryDir shared;
+        QVERIFY(shared.isValid());
+        const QStringList pictureNames{"sync_split_primary_after", "sync_split_secondary_after"};
+        const QString pictures = freshArtifacts(syncFooterPictures(pictureNames));
+        const QStringList common{QStringLiteral("ORVANE_SYNC_PASSPHRASE=studio pair 7"),
+                                 QStringLiteral("ORVANE_SYNC_SHARED=") + shared.path(),
+                                 QStringLiteral("ORVANE_SCREENSHOT_DIR=") + pictures,
+                                 QStringLiteral("ORVANE_SYNC_STAGE=split")};
+        const auto marked = [&](const QString& name, int timeoutMs) {
+            return QTest::qWaitFor([&] { return QFile::exists(shared.filePath(name)); }, timeoutMs);
+        };
+        const auto mark = [&](const QString& name) { QFile(shared.filePath(name)).open(QIODevice::WriteOnly); };
+        const QString longProject = makeLongProject(QStringLiteral("split"));
+        QVERIFY(!longProject.isEmpty());
+        const QString demoProject = project;
+        const auto restore = qScopeGuard([this, demoProject] {
+            project = demoProject;
+            outputFile.clear();
+        });
+        const QString primaryOut = shared.filePath(QStringLiteral("primary.out"));
+        const QString secondaryOut = shared.filePath(QStringLiteral("secondary.out"));
+
+        Run secondary;
+        qint64 stoppedMs = -1;
+        const auto stopAndContinue = [&](QProcess&, Run&) {
+            QVERIFY(marked(QStringLiteral("secondary-onair"), 120000));
+            QFile pidFile(shared.filePath(QStringLiteral("secondary.pid")));
+            QVERIFY(pidFile.open(QIODevice::ReadOnly));
+            const qint64 pid = pidFile.readAll().trimmed().toLongLong();
+            QVERIFY(pid > 0);
+            QElapsedTimer stopped;
+            stopped.start();
+            QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+            mark(QStringLiteral("secondary-stopped"));
+            const bool offAir = marked(QStringLiteral("primary-offair"), 60000);
+            QTest::qWait(int(std::max<qint64>(0, 3000 - stopped.elapsed())));
+            stoppedMs = stopped.elapsed();
+            ::kill(pid_t(pid), SIGCONT);
+            mark(QStringLiteral("secondary-continued"));
+            QVERIFY(offAir);
+        };
+        const auto startSecondary = [&](QProcess&, Run&) {
+            secondary = runSyncSecondary(primaryOut, secondaryHome, secondaryOut, common, stopAndContinue);
+        };
+        project = longProject;
+        nextHome = primaryHome;
+        outputFile = primaryOut;
+        const Run primary = runDriver(QStringLiteral("sync-pair"), true, 0,
+                                      common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=primary")}, startSecondary);
+        const QByteArray all = "--- primary\n" + primary.output + "\n--- secondary\n" + secondary.output;
+        QFile transcript(pictures + QStringLiteral("/sync_split_footers.txt"));
+        if (transcript.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            transcript.write(all);
+        QVERIFY2(primary.exitCode == 0 && secondary.exitCode == 0, all.constData());
+
+        const QRegularExpression after(QStringLiteral(
+            "SYNCPAIR split primary leads=(\\d) relink-ms=(\\d+) aired-by-itself=(\\d) lead-kept=(\\d)"));
+        const QRegularExpressionMatch figures = after.match(QString::fromUtf8(primary.output));
+        QVERIFY2(figures.hasMatch(), all.constData());
+        qInfo().noquote() << QStringLiteral("SYNCSPLIT programs stopped-ms=%1 primary-leads=%2 relink-ms=%3 "
+                                            "primary-aired-by-itself=%4 %5")
+                                 .arg(stoppedMs)
+                                 .arg(figures.captured(1), figures.captured(2), figures.captured(3))
+                                 .arg(QString::fromUtf8(secondary.output).contains(QLatin1String("SYNCPAIR split secondary follows=1 offair=1"))
+                                          ? QStringLiteral("secondary-followed-offair=1")
+                                          : QStringLiteral("secondary-followed-offair=0"));
+        QVERIFY2(primary.output.contains("SYNCPAIR split primary lost=1 keys-sent=1 offair=1"), all.constData());
+        QCOMPARE(figures.captured(1), QStringLiteral("1"));
+        QCOMPARE(figures.captured(3), QStringLiteral("0"));
+        QCOMPARE(figures.captured(4), QStringLiteral("1"));
+        QVERIFY2(primary.output.contains("SYNCPAIR split primary keys onair=1"), all.constData());
+        QVERIFY2(secondary.output.contains("SYNCPAIR split secondary follows=1 offair=1"), all.constData());
+        QVERIFY2(secondary.output.contains("SYNCPAIR split secondary onair-again=1"), all.constData());
+        bool ranForPeer = false;
+        for (const QJsonObject& record : primary.records) {
+            const QString message = record.value(QStringLiteral("message")).toString();
+            ranForPeer |= message.contains(QLatin1String("source=Sync"));
+        }
+        QVERIFY2(!ranForPeer, all.constData());
+        expectSyncPictures(pictures, pictureNames);
+    }
+
+    // The moved source port with two running programs: a secondary links directly and quits;
+    // another secondary comes back from port P + 3 behind the test's TCP proxy and UDP relay (as
+    // behind an address translation that picked a new port). The primary's heartbeat socket, tied
+    // to the first one's port, follows the new authentication: the second link holds for 10 s
+    // without a loss. The report line gives the connections, the losses while linked and whether
+    // the secondary stayed following.
+    void syncPairHoldsWhenTheSecondaryComesBackFromAnotherPort()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
+        const quint16 port = plovis::sync::test::freeSyncBasePort(6);
+        QVERIFY(port != 0);
+        const QString primaryHome = folder.filePath(QStringLiteral("moved-primary"));
+        const QString firstHome = folder.filePath(QStringLiteral("moved-secondary-direct"));
+        const QString againHome = folder.filePath(QStringLiteral("moved-secondary-relayed"));
+        writeSyncSettings(primaryHome, "primary", port);
+        writeSyncSettings(firstHome, "secondary", port);
+        writeSyncSettings(againHome, "secondary", quint16(port + 3));
+        QTemporaryDir shared;
+        QVERIFY(shared.isValid());
+        const QStringList common{QStringLiteral("ORVANE_SYNC_PASSPHRASE=studio pair 7"),
+                                 QStringLiteral("ORVANE_SYNC_SHARED=") + shared.path(),
+                                 QStringLiteral("ORVANE_SYNC_STAGE=moved")};
+        const QString primaryOut = shared.filePath(QStringLiteral("primary.out"));
+        const QString demoProject = project;
+        const auto restore = qScopeGuard([this, demoProject] {
+            project = demoProject;
+            outputFile.clear();
+        });
+
+        Run first;
+        Run again;
+        bool proxied = false;
+        const auto startSecondaries = [&](QProcess&, Run&) {
+            first = runSyncSecondary(primaryOut, firstHome, shared.filePath(QStringLiteral("first.out")), common, {});
+            // The first secondary is gone: its heartbeat port P + 2 is free for the relay.
+            plovis::sync::test::ProxiedNetwork network;
+            proxied = network.build(114, port);
+            // The proxy lives on this thread: its events run while the second secondary does.
+            again = runSyncSecondary(primaryOut, againHome, shared.filePath(QStringLiteral("again.out")),
+                                     common + QStringList{QStringLiteral("ORVANE_SYNC_MOVED=again")},
+                                     [](QProcess& process, Run&) {
+                                         QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; },
+                                                         240000);
+                                     });
+        };
+        nextHome = primaryHome;
+        outputFile = primaryOut;
+        const Run primary = runDriver(QStringLiteral("sync-pair"), true, 0,
+                                      common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=primary")}, startSecondaries);
+        const QByteArray all = "--- primary\n" + primary.output + "\n--- secondary\n" + first.output
+            + "\n--- secondary again\n" + again.output;
+        QVERIFY2(proxied, all.constData());
+        QVERIFY2(primary.exitCode == 0 && first.exitCode == 0 && again.exitCode == 0, all.constData());
+        QVERIFY2(first.output.contains("SYNCPAIR moved secondary again=0 follows=1"), all.constData());
+
+        // The primary's link after the second connection, up to the loss when that secondary quit.
+        int connects = 0;
+        int lossesWhileLinked = -1;
+        for (const QJsonObject& record : primary.records) {
+            const QString message = record.value(QStringLiteral("message")).toString();
+            if (message.startsWith(QLatin1String("SYNC peer connected")) && ++connects == 2)
+                lossesWhileLinked = 0;
+            else if (message.startsWith(QLatin1String("SYNC peer lost:")) && lossesWhileLinked >= 0)
+                ++lossesWhileLinked;
+        }
+        // The last loss is the second secondary quitting.
+        lossesWhileLinked = std::max(0, lossesWhileLinked - 1);
+        const bool kept = again.output.contains("SYNCPAIR moved secondary kept=1");
+        qInfo().noquote() << QStringLiteral("SYNCMOVED programs connects=%1 losses-while-linked=%2 secondary-kept=%3")
+                                 .arg(connects)
+                                 .arg(lossesWhileLinked)
+                                 .arg(kept);
+        QVERIFY2(again.output.contains("SYNCPAIR moved secondary again=1 follows=1"), all.constData());
+        QCOMPARE(lossesWhileLinked, 0);
+        QCOMPARE(connects, 2);
+        QVERIFY2(kept, all.constData());
+    }
+
+    // A project of one 30 s clip in a folder of its own, long enough to play on through a
+    // scenario's faults; empty when it could not be made.
+    QString makeLongProject(const QString& name)
+    {
+        const QString clip = folder.filePath(name + QStringLiteral("/Long.mp4"));
+        const QString longProject = folder.filePath(name + QStringLiteral("/Demo.orvane"));
+        plovis::test::MediaSpec spec;
+        spec.durationMs = 30000;
+        QString error;
+        if (!QDir().mkpath(folder.filePath(name)) || !plovis::test::generateMediaFile(clip, spec, &error)) {
+            qWarning().noquote() << "long clip:" << error;
+            return {};
+        }
+        const int made = QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"),
+                                           {longProject, clip});
+        return made == 0 ? longProject : QString();
+    }
+
+    // The secondary of a sync pair with one file to receive and no project of its own, started
+    // once the primary (writing primaryOut) reports its start; the primary's project and output
+    // file are put back for the primary's run afterwards.
+    Run runSyncSecondary(const QString& primaryOut, const QString& home, const QString& out,
+                         const QStringList& environment, const std::function<void(QProcess&, Run&)>& interact)
+    {
+        QTest::qWaitFor([&] {
+            QFile file(primaryOut);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("SYNCPAIR role=primary start");
+        }, 90000);
+        const QString primaryProject = project;
+        project = QFileInfo(out).dir().filePath(QStringLiteral("none/Missing.orvane"));
+        nextHome = home;
+        outputFile = out;
+        const Run run = runDriver(QStringLiteral("sync-pair"), true, 0,
+                                  environment + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=secondary"),
+                                                            QStringLiteral("ORVANE_SYNC_MEDIA_COUNT=1"),
+                                                            QStringLiteral("ORVANE_SYNC_ROOT=") + home
+                                                                + QStringLiteral("/syncmedia")},
+                                  interact);
+        project = primaryProject;
+        outputFile = primaryOut;
+        return run;
     }
 
     // A free base port, and sync on in both HOMEs of a pair linked on it; 0 when none is free.

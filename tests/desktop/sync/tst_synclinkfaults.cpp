@@ -1,16 +1,10 @@
 // A primary and a secondary link with a TCP proxy (control and media) and a lossy UDP relay
-// (both heartbeat directions) between them: writes split into single bytes, a stalled
-// handshake, a cut, a corrupted byte, dropped and delayed heartbeats; after each fault the
-// link comes back. The secondary's base port is three above the primary's, so that the proxy
-// and the relay can take its ports:
-//   primary  TCP P, P+1, UDP P        secondary UDP P+5
-//   proxy    TCP P+3 -> P, P+4 -> P+1
-//   relay    UDP P+3 -> P (secondary's heartbeats), UDP P+2 -> P+5 (primary's)
+// (both heartbeat directions) between them (proxiednetwork.h): writes split into single bytes,
+// a stalled handshake, a cut, a corrupted byte, dropped and delayed heartbeats; after each
+// fault the link comes back.
 
 #include "linkpair.h"
-#include "lossyudprelay.h"
-#include "syncports.h"
-#include "tcpproxy.h"
+#include "proxiednetwork.h"
 #include "sync/syncclock.h"
 #include "support/logcapture.h"
 #include "support/testmain.h"
@@ -27,27 +21,11 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-struct FaultyNetwork
+struct FaultyNetwork : ProxiedNetwork
 {
-    quint16 base = 0;
-    std::unique_ptr<TcpProxy> controlProxy, mediaProxy;
-    std::unique_ptr<LossyUdpRelay> relay;
-    int toPrimary = -1, toSecondary = -1;
     LinkPair pair;
 
-    bool build(quint32 seed = 86)
-    {
-        base = freeSyncBasePort(6);
-        if (!base)
-            return false;
-        controlProxy = std::make_unique<TcpProxy>(quint16(base + 3), base);
-        mediaProxy = std::make_unique<TcpProxy>(quint16(base + 4), quint16(base + 1));
-        relay = std::make_unique<LossyUdpRelay>(seed);
-        toPrimary = relay->addLeg(base, quint16(base + 3));
-        toSecondary = relay->addLeg(quint16(base + 5), quint16(base + 2));
-        return controlProxy->isListening() && mediaProxy->isListening() && toPrimary >= 0 && toSecondary >= 0;
-    }
-    bool start() { return pair.start(base, base + 3); }
+    bool start() { return pair.start(base, secondaryBase()); }
     bool reconnected(int connectsBefore)
     {
         return QTest::qWaitFor([&] { return pair.primary.connects > connectsBefore && pair.fullyUp(); }, kWaitMs);

@@ -244,10 +244,11 @@ SyncBannerChoice chooseSyncBanner(const SyncDisplayState& state)
         choice = banner(SyncBanner::TakeBackRow, "sync.banner.take_back_row", kBlue);
     else if (state.mode == SyncCoordinator::Recovering)
         choice = banner(SyncBanner::TakeBackPending, "sync.banner.take_back_pending", kBlue);
+    else if (!secondary && state.peerSeen && !state.linkConnected)
+        // Never hidden by the pass phrase: the footer message names that beside it.
+        choice = banner(SyncBanner::SecondaryLost, "sync.banner.secondary_lost", kAmber);
     else if (keysDiffer(state))
         choice = banner(SyncBanner::KeyMismatch, "sync.banner.key_mismatch", kAmber);
-    else if (!secondary && state.peerSeen && !state.linkConnected)
-        choice = banner(SyncBanner::SecondaryLost, "sync.banner.secondary_lost", kAmber);
     choice.takeBackButton = (choice.banner == SyncBanner::Recovering || choice.banner == SyncBanner::Demoted)
         && state.canTakeBack && !state.takeBackRequested;
     return choice;

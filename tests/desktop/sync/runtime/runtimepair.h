@@ -138,8 +138,13 @@ struct Machine
 struct Pair
 {
     explicit Pair(quint16 port, int cueCount = 64)
-        : primary(SyncRole::Primary, port, cueCount)
-        , secondary(SyncRole::Secondary, port, cueCount)
+        : Pair(port, port, cueCount)
+    {
+    }
+    // The secondary on a base port of its own, so that a proxy and a relay can sit between.
+    Pair(quint16 primaryPort, quint16 secondaryPort, int cueCount = 64)
+        : primary(SyncRole::Primary, primaryPort, cueCount)
+        , secondary(SyncRole::Secondary, secondaryPort, cueCount)
     {
     }
 

@@ -337,8 +337,10 @@ void TestSyncDisplay::bannerRows_data()
                                     << "SECONDARY LOST - redundancy is not available." << amber << false;
     const QString keysDiffer = QStringLiteral(
         "The other PC answers, but its passphrase differs. Set the same passphrase on both PCs and compare the key codes.");
+    // A record that fails the pass phrase never hides the loss (the footer names it beside).
     s.peerKeyMismatch = true;
-    QTest::newRow("other pass phrase, before secondary lost") << s << SyncBanner::KeyMismatch << keysDiffer << amber << false;
+    QTest::newRow("other pass phrase after the secondary was lost")
+        << s << SyncBanner::SecondaryLost << "SECONDARY LOST - redundancy is not available." << amber << false;
     s.peerKeyMismatch = false;
     s.peerSeen = false;
     QTest::newRow("secondary never seen") << s << SyncBanner::None << "" << "" << false;
