@@ -3441,6 +3441,21 @@ void actOnMacro(QWidget* window)
         if (step.type == MacroStepType::WaitUntil)
             step.scheduledAt = scheduled;
     }
+    // A timer beside the runner's poll, on the same thread at the same pace: its longest gap is
+    // how late a poll came while the macro ran.
+    QElapsedTimer sincePoll;
+    qint64 longestGapMs = 0;
+    QTimer pollWitness;
+    pollWitness.setTimerType(Qt::PreciseTimer);
+    pollWitness.setInterval(MacroRunner::kPollIntervalMs);
+    QObject::connect(&pollWitness, &QTimer::timeout, [&] {
+        if (!runner->isActive())
+            return;
+        if (sincePoll.isValid())
+            longestGapMs = std::max(longestGapMs, sincePoll.elapsed());
+        sincePoll.start();
+    });
+    pollWitness.start();
     const bool started = runner->start(macro);
     waitUntil([&] { return runner->state() == MacroRunner::State::Waiting && runner->currentStepIndex() == 1; }, 30000);
     waitUntil([&] { return bar->isVisible(); }, 30000);
@@ -3467,11 +3482,12 @@ void actOnMacro(QWidget* window)
     saveWindow(window, QStringLiteral("macro_waiting_controller.png"));
     const qint64 lateMs = waitForMacroTake(control->model(), runner, clip, scheduled);
     const bool onAir = lateMs >= 0;
-    printLine(QStringLiteral("MACRO take onair=%1 late-ms=%2 state=%3 visible=%4 text=%5")
+    printLine(QStringLiteral("MACRO take onair=%1 late-ms=%2 state=%3 visible=%4 longest-poll-gap-ms=%5 text=%6")
                   .arg(onAir)
                   .arg(lateMs)
                   .arg(int(runner->state()))
                   .arg(bar->isVisible())
+                  .arg(longestGapMs)
                   .arg(label->text()));
     saveWindow(window, QStringLiteral("macro_completed_controller.png"));
 }
