@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -77,3 +78,6 @@ int queuedLogLineCountForTesting();
 bool waitForLogWriterForTesting(int timeoutMs);
 // Makes the next initLogging behave as if the writer thread could not be created.
 void failNextLogWriterStartForTesting();
+// The clock (steady milliseconds) of the repeat folding's windows; empty: the steady clock. Set
+// only while no log runs.
+void setLogFoldingClockForTesting(std::function<qint64()> clock);

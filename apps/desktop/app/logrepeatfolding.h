@@ -1,17 +1,23 @@
 #pragma once
 
-// Records repeated at a high rate cost little log: of the records of one shape (level, source and
-// the message with every run of digits taken as one) at most kRecordsPerWindow are written in a
-// window of kWindowMs; the others are folded into one summary record, the last folded record's
-// message followed by "[N more like this since T]" (T the time of the first folded one), written
-// when the shape's window has ended. So a flood from any source (a panel's keys, a peer's
-// packets, a stream's errors) writes a few lines a second instead of pushing the earlier show's
-// log files out of the ten kept, as the sync link's reject lines already are bounded.
+// Floods from outside the program (GStreamer, control surfaces, peers, refused datagrams) cost
+// little log: of the records of one shape (level, source and the message with every run of
+// digits taken as one) at most kRecordsPerWindow are written in a window of kWindowMs. The others
+// are folded into one summary per shape, the last folded record's message followed by
+// "[N more like this since T]" (T the time of the first folded one), written once the window has
+// ended. So a flood writes a few lines a second instead of pushing the earlier shows' log files
+// out of the ten kept.
+//
+// The program's own trail is never folded: the controller's diagnostics records, the operations'
+// request and result records, the operator's notices, the macro runner's lines, the log's own and
+// the start-up records, and DEBUG records (debug mode is asked for to see everything).
 // Not thread-safe: the application log calls it under its mutex.
 
 #include <QHash>
 #include <QList>
 #include <QString>
+
+#include <limits>
 
 struct LogRecordFields
 {
@@ -28,6 +34,7 @@ public:
     static constexpr qint64 kWindowMs = 1000;
     static constexpr int kRecordsPerWindow = 20;
     static constexpr int kMaxShapes = 256;
+    static constexpr qint64 kNothingDue = std::numeric_limits<qint64>::max();
 
     struct Summary
     {
@@ -48,19 +55,36 @@ public:
     QList<Summary> takeEnded(qint64 nowMs);
     // Every summary still held, at the end of the log.
     QList<Summary> takeAll();
+    // When the first window holding folded records ends; kNothingDue when none does.
+    qint64 nextSummaryDueMs() const;
 
+    // False for the program's own trail (see above), which is written whole.
+    static bool isFoldable(const QString& level, const QString& source, const QString& message);
     // Level, source and message, with each run of decimal digits in the message replaced by "#".
     static QString shapeOf(const QString& level, const QString& source, const QString& message);
-    // The summary's message, cut so that its count survives a message of any length.
+    // The summary's message, cut so that its count survives a message of any length, never
+    // between the two halves of a surrogate pair.
     static QString summaryMessage(const Summary& summary, qsizetype limit);
 
 private:
-    struct Shape
+    struct Window
     {
         qint64 windowStartMs = 0;
         int written = 0;
         Summary folded;
     };
 
-    QHash<QString, Shape> shapes_;
+    // Windows of one kind of key, each letting `limit` records a window through.
+    struct Table
+    {
+        int limit = 0;
+        QHash<QString, Window> windows;
+
+        // False when the record is folded; summaries of ended or forgotten windows go to `out`.
+        bool admit(const QString& key, qint64 nowMs, const LogRecordFields& record, QList<Summary>& out);
+        void takeEnded(qint64 nowMs, QList<Summary>& out);
+        qint64 nextDueMs() const;
+    };
+
+    Table shapes_{kRecordsPerWindow, {}};
 };
