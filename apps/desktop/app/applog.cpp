@@ -574,13 +574,14 @@ void writeLogRecord(const QString& level, const QString& source, const QString& 
     QString recent = recentText(line);
     const bool foldable = LogRepeatFolding::isFoldable(level, source, message);
     const QString shape = foldable ? LogRepeatFolding::shapeOf(level, source, message.left(kLogMessageLimit)) : QString();
+    const QString origin = foldable ? LogRepeatFolding::originOf(source, message) : QString();
 
     std::unique_lock lock(state.mutex);
     if (!state.accepting || state.stopping)
         return;
     if (foldable) {
         LogRepeatFolding::Admission admission =
-            state.repeats.admit(shape, foldingMs(), {time, level, source, message, currentThreadText()});
+            state.repeats.admit(shape, origin, foldingMs(), {time, level, source, message, currentThreadText()});
         queueSummaries(state, lock, admission.summaries);
         if (!admission.write || !state.accepting)
             return;

@@ -36,7 +36,7 @@ struct LoggerState
     bool hooksInstalled = false;
     bool defaultOutputRemoved = false;
     std::uint64_t droppedCount = 0; // locked
-    LogRepeatFolding repeats; // locked; records of one shape beyond a few a second are counted
+    LogRepeatFolding repeats; // locked; records of one shape or origin beyond a few a second are counted
     std::atomic<bool> debugMode{false};
     QtMessageHandler previousQtHandler = nullptr;
     GPrintFunc previousGlibPrintHandler = nullptr;

@@ -59,8 +59,11 @@ bool LogRepeatFolding::Table::admit(const QString& key, qint64 nowMs, const LogR
         ++it->written;
         return true;
     }
-    if (it->folded.count == 0)
+    if (it->folded.count == 0) {
         it->folded.since = record.time;
+        if (byOrigin)
+            it->folded.origin = key;
+    }
     ++it->folded.count;
     it->folded.last = record;
     return false;
@@ -89,10 +92,15 @@ qint64 LogRepeatFolding::Table::nextDueMs() const
     return due;
 }
 
-LogRepeatFolding::Admission LogRepeatFolding::admit(const QString& shape, qint64 nowMs, const LogRecordFields& record)
+LogRepeatFolding::Admission LogRepeatFolding::admit(const QString& shape, const QString& origin, qint64 nowMs,
+                                                    const LogRecordFields& record)
 {
     Admission admission;
+    // A record folded with its like does not count against its origin: the origin's budget is
+    // for the records that are written.
     admission.write = shapes_.admit(shape, nowMs, record, admission.summaries);
+    if (admission.write && !origin.isEmpty())
+        admission.write = origins_.admit(origin, nowMs, record, admission.summaries);
     return admission;
 }
 
@@ -100,6 +108,7 @@ QList<LogRepeatFolding::Summary> LogRepeatFolding::takeEnded(qint64 nowMs)
 {
     QList<Summary> ended;
     shapes_.takeEnded(nowMs, ended);
+    origins_.takeEnded(nowMs, ended);
     return ended;
 }
 
@@ -110,7 +119,7 @@ QList<LogRepeatFolding::Summary> LogRepeatFolding::takeAll()
 
 qint64 LogRepeatFolding::nextSummaryDueMs() const
 {
-    return shapes_.nextDueMs();
+    return std::min(shapes_.nextDueMs(), origins_.nextDueMs());
 }
 
 bool LogRepeatFolding::isFoldable(const QString& level, const QString& source, const QString& message)
@@ -124,6 +133,22 @@ bool LogRepeatFolding::isFoldable(const QString& level, const QString& source, c
     if (message.startsWith(QLatin1String("SYNC MULTI ")))
         return false;
     return !isTrailTag(leadingTag(message));
+}
+
+QString LogRepeatFolding::originOf(const QString& source, const QString& message)
+{
+    if (source.startsWith(QLatin1String("GST/")))
+        return QStringLiteral("GST");
+    if (source == QLatin1String("GLib"))
+        return source;
+    const QStringView tag = leadingTag(message);
+    const bool upperTag = !tag.isEmpty() && std::all_of(tag.begin(), tag.end(), [](QChar c) {
+        return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            || c == QLatin1Char('_');
+    });
+    // The program tags what a device or a peer sets off ("STREAMDECK", "MIDI", "SYNC"); an
+    // untagged message has no origin of its own to bound.
+    return upperTag ? tag.toString() : QString();
 }
 
 QString LogRepeatFolding::shapeOf(const QString& level, const QString& source, const QString& message)
@@ -145,7 +170,9 @@ QString LogRepeatFolding::shapeOf(const QString& level, const QString& source, c
 
 QString LogRepeatFolding::summaryMessage(const Summary& summary, qsizetype limit)
 {
-    const QString tail = QStringLiteral(" [%1 more like this since %2]").arg(summary.count).arg(summary.since);
+    const QString tail = summary.origin.isEmpty()
+        ? QStringLiteral(" [%1 more like this since %2]").arg(summary.count).arg(summary.since)
+        : QStringLiteral(" [%1 more from %2 since %3]").arg(summary.count).arg(summary.origin, summary.since);
     QString message = summary.last.message.left(std::max<qsizetype>(0, limit - tail.size()));
     if (!message.isEmpty() && message.back().isHighSurrogate())
         message.chop(1);

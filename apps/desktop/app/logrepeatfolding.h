@@ -2,11 +2,13 @@
 
 // Floods from outside the program (GStreamer, control surfaces, peers, refused datagrams) cost
 // little log: of the records of one shape (level, source and the message with every run of
-// digits taken as one) at most kRecordsPerWindow are written in a window of kWindowMs. The others
-// are folded into one summary per shape, the last folded record's message followed by
-// "[N more like this since T]" (T the time of the first folded one), written once the window has
-// ended. So a flood writes a few lines a second instead of pushing the earlier shows' log files
-// out of the ten kept.
+// digits taken as one) at most kRecordsPerWindow are written in a window of kWindowMs, and of
+// all the records of one origin (an outside source as a whole: a message tag such as
+// "STREAMDECK", or a GStreamer source) at most kOriginRecordsPerWindow. The others are folded into
+// one summary per shape or origin, the last folded record's message followed by
+// "[N more like this since T]" or "[N more from O since T]" (T the time of the first folded one),
+// written once the window has ended. So a flood writes a few lines a second instead of pushing
+// the earlier shows' log files out of the ten kept.
 //
 // The program's own trail is never folded: the controller's diagnostics records, the operations'
 // request and result records, the operator's notices, the macro runner's lines, the log's own and
@@ -33,6 +35,7 @@ class LogRepeatFolding
 public:
     static constexpr qint64 kWindowMs = 1000;
     static constexpr int kRecordsPerWindow = 20;
+    static constexpr int kOriginRecordsPerWindow = 60;
     static constexpr int kMaxShapes = 256;
     static constexpr qint64 kNothingDue = std::numeric_limits<qint64>::max();
 
@@ -41,6 +44,7 @@ public:
         LogRecordFields last; // the last folded record
         qint64 count = 0;     // records folded in the window
         QString since;        // time text of the first of them
+        QString origin;       // empty: records of one shape; else the origin folded as a whole
     };
 
     struct Admission
@@ -49,9 +53,13 @@ public:
         QList<Summary> summaries; // to be written before the record (ended windows, forgotten shapes)
     };
 
-    // One record of `shape` at nowMs (a steady clock).
-    Admission admit(const QString& shape, qint64 nowMs, const LogRecordFields& record);
-    // The summaries of windows that have ended by nowMs; their shapes are forgotten.
+    // One record of `shape` at nowMs (a steady clock); an empty origin has no bound of its own.
+    Admission admit(const QString& shape, const QString& origin, qint64 nowMs, const LogRecordFields& record);
+    Admission admit(const QString& shape, qint64 nowMs, const LogRecordFields& record)
+    {
+        return admit(shape, QString(), nowMs, record);
+    }
+    // The summaries of windows that have ended by nowMs; their shapes and origins are forgotten.
     QList<Summary> takeEnded(qint64 nowMs);
     // Every summary still held, at the end of the log.
     QList<Summary> takeAll();
@@ -60,6 +68,10 @@ public:
 
     // False for the program's own trail (see above), which is written whole.
     static bool isFoldable(const QString& level, const QString& source, const QString& message);
+    // The outside source a record comes from as a whole: "GST" for every GStreamer source,
+    // "GLib", or the upper-case tag that leads the message ("STREAMDECK"); empty for an
+    // untagged message, which has no bound of its own.
+    static QString originOf(const QString& source, const QString& message);
     // Level, source and message, with each run of decimal digits in the message replaced by "#".
     static QString shapeOf(const QString& level, const QString& source, const QString& message);
     // The summary's message, cut so that its count survives a message of any length, never
@@ -74,10 +86,11 @@ private:
         Summary folded;
     };
 
-    // Windows of one kind of key, each letting `limit` records a window through.
+    // Windows of one kind of key (shapes or origins), each letting `limit` records a window through.
     struct Table
     {
         int limit = 0;
+        bool byOrigin = false; // the summaries name their key as the origin
         QHash<QString, Window> windows;
 
         // False when the record is folded; summaries of ended or forgotten windows go to `out`.
@@ -86,5 +99,6 @@ private:
         qint64 nextDueMs() const;
     };
 
-    Table shapes_{kRecordsPerWindow, {}};
+    Table shapes_{kRecordsPerWindow, false, {}};
+    Table origins_{kOriginRecordsPerWindow, true, {}};
 };

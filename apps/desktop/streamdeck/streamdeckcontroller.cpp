@@ -45,12 +45,23 @@ struct StreamDeckController::PanelEntry
         bool operator==(const DrawnFrom&) const = default;
     };
     std::optional<DrawnFrom> drawnFrom;
+    // Presses, pushes and touches that became actions in the current window of the input bound,
+    // and those dropped while the panel floods.
+    qint64 inputWindowStartMs = 0;
+    int inputsActedOn = 0;
+    qint64 inputsDropped = 0;
+    bool droppedInWindow = false;
+    bool flooding = false;
 };
 
 namespace {
 
 constexpr int kRefreshIntervalMs = 125;
 constexpr int kDragPageDistance = 60;
+// What one panel's input may set off: an operator presses a few keys a second; a stuck key or a
+// flooding panel sends hundreds of reports, each of which would run and log an action.
+constexpr qint64 kInputWindowMs = 1000;
+constexpr int kInputActionsPerWindow = 10;
 
 int pageCount(const QJsonObject& layout)
 {
@@ -66,6 +77,7 @@ StreamDeckController::StreamDeckController(std::unique_ptr<streamDeck::Backend> 
     , callbacks(std::move(callbacks_))
     , config(defaultStreamDeckConfig())
 {
+    inputClock.start();
     refreshTimer.setInterval(kRefreshIntervalMs);
     connect(&refreshTimer, &QTimer::timeout, this, &StreamDeckController::refresh);
     if (backend)
@@ -417,6 +429,45 @@ void StreamDeckController::renderPanel(PanelEntry& entry, const DeckState& state
         entry.drawnFrom = std::move(inputs);
 }
 
+void StreamDeckController::setClockForTesting(std::function<qint64()> clock)
+{
+    clockForTesting = std::move(clock);
+}
+
+qint64 StreamDeckController::nowMs() const
+{
+    return clockForTesting ? clockForTesting() : inputClock.elapsed();
+}
+
+bool StreamDeckController::admitInput(PanelEntry& entry)
+{
+    const qint64 now = nowMs();
+    if (now - entry.inputWindowStartMs >= kInputWindowMs || now < entry.inputWindowStartMs) {
+        // Calm again once a whole window has passed without a dropped input.
+        if (entry.flooding && (!entry.droppedInWindow || now - entry.inputWindowStartMs >= 2 * kInputWindowMs)) {
+            qInfo("STREAMDECK %s input calm again; %lld presses were dropped",
+                  qUtf8Printable(entry.device->info().modelName), static_cast<long long>(entry.inputsDropped));
+            entry.flooding = false;
+            entry.inputsDropped = 0;
+        }
+        entry.inputWindowStartMs = now;
+        entry.inputsActedOn = 0;
+        entry.droppedInWindow = false;
+    }
+    if (entry.inputsActedOn < kInputActionsPerWindow) {
+        ++entry.inputsActedOn;
+        return true;
+    }
+    ++entry.inputsDropped;
+    entry.droppedInWindow = true;
+    if (!entry.flooding) {
+        entry.flooding = true;
+        qWarning("STREAMDECK %s floods its input; beyond %d presses a second none becomes an action until it calms",
+                 qUtf8Printable(entry.device->info().modelName), kInputActionsPerWindow);
+    }
+    return false;
+}
+
 void StreamDeckController::handleInputReport(PanelEntry& entry, const QByteArray& report)
 {
     const StreamDeckFamily& family = streamDeckFamily(entry.device->info().family);
@@ -430,6 +481,10 @@ void StreamDeckController::handleInputReport(PanelEntry& entry, const QByteArray
             return;
         const QString dialId = event.index >= 0 && event.index < dials.size() ? dials.at(event.index)
                                                                                : QStringLiteral("None");
+        const bool actsOnItsOwn = event.type != StreamDeckEventType::KeyUp && event.type != StreamDeckEventType::DialUp
+                                  && event.type != StreamDeckEventType::DialTurn;
+        if (actsOnItsOwn && !admitInput(entry))
+            continue;
         switch (event.type) {
         case StreamDeckEventType::KeyDown:
             if (event.index < family.keyCount) {

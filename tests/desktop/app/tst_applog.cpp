@@ -186,6 +186,7 @@ private slots:
     void theTrailIsWrittenWhole_data();
     void theTrailIsWrittenWhole();
     void aDeviceFloodsSummaryFollowsItsEnd();
+    void aLongMixedFloodLeavesTheEarlierLogs();
     void finishTwiceWritesOneShutdown();
     void unwritableFolderReportsError_data();
     void unwritableFolderReportsError();
@@ -695,6 +696,43 @@ void tst_AppLog::aDeviceFloodsSummaryFollowsItsEnd()
     for (const QJsonObject& record : fileRecords(onlyPart()))
         inFile += record.value(QLatin1String("message")).toString().startsWith(summary);
     QCOMPARE(inFile, 1);
+}
+
+// 400 s of a panel's reports at 1,000 a second, keys bound to fifteen actions: each kind alone
+// stays below its bound, so only the bound on the panel as a whole keeps the run to one part and
+// the nine earlier shows' logs alive. On the test's clock.
+void tst_AppLog::aLongMixedFloodLeavesTheEarlierLogs()
+{
+    QVERIFY(QDir().mkpath(logFolder()));
+    const QDir folder(logFolder());
+    const QStringList earlier = writeEarlierShowLogs(folder);
+    auto clockMs = std::make_shared<std::atomic<qint64>>(0);
+    setLogFoldingClockForTesting([clockMs] { return clockMs->load(); });
+    const auto realClock = qScopeGuard([] {
+        shutdownLogging();
+        setLogFoldingClockForTesting({});
+    });
+    initLogging(logFolder());
+    const QStringList actions{
+        QStringLiteral("TakeSelectedOnAir"), QStringLiteral("OffAir"), QStringLiteral("ToggleFtb"),
+        QStringLiteral("ToggleDsk"), QStringLiteral("SelectNextItem"), QStringLiteral("SelectPreviousItem"),
+        QStringLiteral("ToggleOnAirPlayback"), QStringLiteral("ItemFadeIn"), QStringLiteral("ItemFadeOut"),
+        QStringLiteral("MasterFadeIn"), QStringLiteral("MasterFadeOut"), QStringLiteral("ToggleItemMute"),
+        QStringLiteral("MasterMute"), QStringLiteral("PageNext"), QStringLiteral("PagePrevious")};
+    for (int i = 0; i < 400'000; ++i) {
+        clockMs->store(i);
+        writeLogRecord(QStringLiteral("INFO"), QStringLiteral("default"),
+                       QStringLiteral("STREAMDECK key %1 page %2 %3 on the panel at /dev/hidraw3, serial AL%4")
+                           .arg(i % 15)
+                           .arg(1 + i % 2)
+                           .arg(actions.at(i % 15))
+                           .arg(i));
+    }
+    shutdownLogging();
+    for (const QString& name : std::as_const(earlier))
+        QVERIFY2(folder.exists(name), qPrintable(name));
+    const QStringList parts = partsOfThisRun(earlier);
+    QCOMPARE(parts.size(), 1);
 }
 
 void tst_AppLog::finishTwiceWritesOneShutdown()

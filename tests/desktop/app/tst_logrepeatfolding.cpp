@@ -1,8 +1,8 @@
 // Folding of records repeated at a high rate, on a clock the test sets: the first records of a
 // shape in each window are written, the rest counted into one summary that leads the next
 // window or is taken once the window has ended; shapes ignore numbers, not letters, levels or
-// sources; the program's own trail never folds; the table of shapes stays bounded without
-// losing a count.
+// sources; an outside origin is bounded as a whole; the program's own trail never folds; the
+// table of shapes stays bounded without losing a count.
 
 #include "app/logrepeatfolding.h"
 
@@ -175,6 +175,56 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, foldable);
         QCOMPARE(LogRepeatFolding::isFoldable(level, source, message), foldable);
+    }
+
+    void originsOfRecords_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("panel") << "default" << "STREAMDECK key 3 page 1 Take" << "STREAMDECK";
+        QTest::newRow("tag with an equals sign") << "default" << "GST_BUS=error 5" << "GST_BUS";
+        QTest::newRow("untagged") << "default" << "could not open" << "";
+        QTest::newRow("media framework") << "GST/decodebin" << "no decoder" << "GST";
+        QTest::newRow("glib") << "GLib" << "g_object_unref: assertion failed" << "GLib";
+        QTest::newRow("tag under a category") << "orvane.controller" << "MIDI note 60" << "MIDI";
+        QTest::newRow("untagged under a category") << "qt.qpa.xcb" << "QXcbConnection: XCB error 3" << "";
+    }
+
+    void originsOfRecords()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, message);
+        QFETCH(QString, origin);
+        QCOMPARE(LogRepeatFolding::originOf(source, message), origin);
+    }
+
+    // A panel's keys bound to many actions: each shape stays below its own bound, the origin as a
+    // whole does not pass its own, and every record is counted.
+    void anOriginIsBoundedAsAWhole()
+    {
+        LogRepeatFolding folding;
+        constexpr int kShapes = 40, kEach = 5;
+        int written = 0;
+        qint64 counted = 0;
+        for (int i = 0; i < kShapes * kEach; ++i) {
+            const QString message = QStringLiteral("STREAMDECK key %1 page 1 Action%2").arg(i % 15).arg(QChar(u'A' + i % kShapes));
+            const LogRepeatFolding::Admission admission =
+                folding.admit(shape(message), QStringLiteral("STREAMDECK"), 10 + i, record(message, QStringLiteral("t%1").arg(i)));
+            written += admission.write;
+            for (const LogRepeatFolding::Summary& summary : admission.summaries)
+                counted += summary.count;
+        }
+        QCOMPARE(written, LogRepeatFolding::kOriginRecordsPerWindow);
+        QCOMPARE(folding.nextSummaryDueMs(), 10 + LogRepeatFolding::kWindowMs);
+        const QList<LogRepeatFolding::Summary> ended = folding.takeEnded(10 + LogRepeatFolding::kWindowMs);
+        QCOMPARE(ended.size(), 1);
+        counted += ended.first().count;
+        QCOMPARE(counted, qint64(kShapes * kEach - LogRepeatFolding::kOriginRecordsPerWindow));
+        QCOMPARE(ended.first().since, QStringLiteral("t%1").arg(LogRepeatFolding::kOriginRecordsPerWindow));
+        QVERIFY(LogRepeatFolding::summaryMessage(ended.first(), 8192)
+                    .endsWith(QStringLiteral(" [%1 more from STREAMDECK since t60]").arg(ended.first().count)));
+        QCOMPARE(folding.nextSummaryDueMs(), LogRepeatFolding::kNothingDue);
     }
 
     // The cut of a summary's message never leaves half a character.
