@@ -3,6 +3,7 @@
 #include "app/settingsstore.h"
 #include "streamdeck/streamdeckconfig.h"
 #include "streamdeck/streamdeckimages.h"
+#include "operations/inputactionbound.h"
 
 #include <QJsonArray>
 #include <QMetaObject>
@@ -25,6 +26,7 @@ struct StreamDeckController::PanelEntry
     PanelEntry(std::unique_ptr<Device> d, const StreamDeckFamily& family, quint64 s)
         : device(std::move(d)), inputState(family), serial(s)
     {
+        inputBound.setName(QStringLiteral("STREAMDECK ") + device->info().modelName);
     }
 
     std::unique_ptr<Device> device;
@@ -45,23 +47,14 @@ struct StreamDeckController::PanelEntry
         bool operator==(const DrawnFrom&) const = default;
     };
     std::optional<DrawnFrom> drawnFrom;
-    // Presses, pushes and touches that became actions in the current window of the input bound,
-    // and those dropped while the panel floods.
-    qint64 inputWindowStartMs = 0;
-    int inputsActedOn = 0;
-    qint64 inputsDropped = 0;
-    bool droppedInWindow = false;
-    bool flooding = false;
+    // Presses, pushes and touches: only a few a second become actions.
+    InputActionBound inputBound;
 };
 
 namespace {
 
 constexpr int kRefreshIntervalMs = 125;
 constexpr int kDragPageDistance = 60;
-// What one panel's input may set off: an operator presses a few keys a second; a stuck key or a
-// flooding panel sends hundreds of reports, each of which would run and log an action.
-constexpr qint64 kInputWindowMs = 1000;
-constexpr int kInputActionsPerWindow = 10;
 
 int pageCount(const QJsonObject& layout)
 {
@@ -441,31 +434,7 @@ qint64 StreamDeckController::nowMs() const
 
 bool StreamDeckController::admitInput(PanelEntry& entry)
 {
-    const qint64 now = nowMs();
-    if (now - entry.inputWindowStartMs >= kInputWindowMs || now < entry.inputWindowStartMs) {
-        // Calm again once a whole window has passed without a dropped input.
-        if (entry.flooding && (!entry.droppedInWindow || now - entry.inputWindowStartMs >= 2 * kInputWindowMs)) {
-            qInfo("STREAMDECK %s input calm again; %lld presses were dropped",
-                  qUtf8Printable(entry.device->info().modelName), static_cast<long long>(entry.inputsDropped));
-            entry.flooding = false;
-            entry.inputsDropped = 0;
-        }
-        entry.inputWindowStartMs = now;
-        entry.inputsActedOn = 0;
-        entry.droppedInWindow = false;
-    }
-    if (entry.inputsActedOn < kInputActionsPerWindow) {
-        ++entry.inputsActedOn;
-        return true;
-    }
-    ++entry.inputsDropped;
-    entry.droppedInWindow = true;
-    if (!entry.flooding) {
-        entry.flooding = true;
-        qWarning("STREAMDECK %s floods its input; beyond %d presses a second none becomes an action until it calms",
-                 qUtf8Printable(entry.device->info().modelName), kInputActionsPerWindow);
-    }
-    return false;
+    return entry.inputBound.admit(nowMs());
 }
 
 void StreamDeckController::handleInputReport(PanelEntry& entry, const QByteArray& report)

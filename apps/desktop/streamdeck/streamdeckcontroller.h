@@ -85,9 +85,8 @@ private:
     void renderPanel(PanelEntry& entry, const streamDeck::DeckState& state);
     void handleInputReport(PanelEntry& entry, const QByteArray& report);
     void handleKeyPress(PanelEntry& entry, int key);
-    // The input bound: at most a few presses, pushes and touches of a panel a second become
-    // actions; beyond that they are dropped, the panel named once as flooding and once when it
-    // is calm again with the count dropped. Dial turns are continuous and not bounded here.
+    // The input bound (InputActionBound) of the panel's presses, pushes and touches; dial turns
+    // are continuous and not bounded here.
     bool admitInput(PanelEntry& entry);
     qint64 nowMs() const;
     void changePage(PanelEntry& entry, int step);

@@ -617,7 +617,7 @@ void TestStreamDeckController::aFloodingPanelSetsOffFewActions()
     report(deck.keysReport({3}));
     QCOMPARE(calls_.actions.size(), 3 * 10 + 1);
     QCOMPARE(calls_.actions.last(), QStringLiteral("SelectNextItem"));
-    QVERIFY(log.contains(QStringLiteral(" input calm again; %1 presses were dropped").arg(1500 - 30)));
+    QVERIFY(log.contains(QStringLiteral(" input calm again; %1 inputs were dropped").arg(1500 - 30)));
     // An operator's pace is never bounded: five presses a second.
     calls_.actions.clear();
     report(deck.keysReport({}));
