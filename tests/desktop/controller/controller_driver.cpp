@@ -231,7 +231,8 @@
 //   macro        on a project whose first macro is cue, waitUntil, take with ready required: the
 //                waitUntil moved to 3 s from now, the macro started through the runner (the macro
 //                editor's road); prints "MACRO ..." lines (the bar at start-up, its running text,
-//                the TAKE's lateness against the waitUntil), writes the controller window to
+//                the TAKE's lateness against the waitUntil and the longest gap between the polls
+//                of a timer beside the runner's while the macro ran), writes the controller window to
 //                ORVANE_SCREENSHOT_DIR while the bar shows, then closes, answering the questions.
 //                With ORVANE_MACRO_END=button a click on "macroStopButton" stops the macro first;
 //                with ORVANE_MACRO_END=ctrl-q Ctrl+Q ends the program during the wait
