@@ -169,7 +169,7 @@ void BM_PollDuringDelayNoPeer(benchmark::State& state)
     qint64 monotonicMs = 0;
     QDateTime wall = QDateTime::currentDateTime();
     MacroRunner runner(&bench.model, &bench.operations,
-                       MacroClockHooks{[&] { return wall; }, [&] { return monotonicMs; }, {}});
+                       MacroClockHooks{[&] { return wall; }, [&] { return monotonicMs; }});
     QObject::connect(&runner, &MacroRunner::progressChanged, &runner, [&] { benchmark::DoNotOptimize(runner.remainingWaitMs()); });
     MacroStep delay = bench.step(MacroStepType::Delay);
     delay.durationMs = 604'800'000;

@@ -23,8 +23,10 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <system_error>
 
 namespace {
@@ -105,18 +107,16 @@ QString recentText(const QByteArray& line)
     return QString::fromUtf8(line.trimmed());
 }
 
-qint64 steadyMs()
+// Set only while no log runs (tests); read by every writer of records and the writer thread.
+std::function<qint64()> foldingClock;
+
+// The clock of the folding windows.
+qint64 foldingMs()
 {
+    if (foldingClock)
+        return foldingClock();
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// The log's own records and the start-up diagnostics are never folded, nor DEBUG records: debug
-// mode is asked for to see everything.
-bool isFoldable(const QString& level, const QString& source)
-{
-    return level != QLatin1String("DEBUG") && source != QLatin1String("SYSTEM") && source != QLatin1String("STARTUP")
-        && source != QLatin1String("LOGGER");
 }
 
 struct FormattedLine
@@ -179,13 +179,19 @@ void queueSummaries(LoggerState& state, std::unique_lock<std::mutex>& lock,
         queueLineLocked(state, std::move(line.line), std::move(line.recent), line.time);
 }
 
-// The writer's turn: summaries of floods that have stopped reach the file within a wake.
-void queueEndedSummaries(LoggerState& state)
+// The writer's turn: summaries of floods that have stopped reach the file when their window
+// ends, not with the next record alike. Returns how long the writer may wait for the next one.
+std::chrono::milliseconds queueEndedSummaries(LoggerState& state)
 {
     std::unique_lock lock(state.mutex);
     if (!state.accepting || state.stopping)
-        return;
-    queueSummaries(state, lock, state.repeats.takeEnded(steadyMs()));
+        return kWriterIdleWake;
+    const qint64 now = foldingMs();
+    queueSummaries(state, lock, state.repeats.takeEnded(now));
+    const qint64 due = state.repeats.nextSummaryDueMs();
+    if (due == LogRepeatFolding::kNothingDue)
+        return kWriterIdleWake;
+    return std::clamp(std::chrono::milliseconds(due - now), std::chrono::milliseconds(1), kWriterIdleWake);
 }
 
 void setLastLogWriteError(const QString& text)
@@ -296,12 +302,12 @@ void logWriterThreadMain()
     LogPart part;
     bool ok = openNextLogFile(part);
     for (;;) {
-        queueEndedSummaries(state);
+        const std::chrono::milliseconds wait = queueEndedSummaries(state);
         std::deque<QByteArray> batch;
         bool stop = false;
         {
             std::unique_lock lock(state.mutex);
-            const auto deadline = std::chrono::steady_clock::now() + kWriterIdleWake;
+            const auto deadline = std::chrono::steady_clock::now() + wait;
             while (!state.stopping && (state.lineQueue.empty() || state.writerPaused)) {
                 if (state.wake.wait_until(lock, deadline) == std::cv_status::timeout)
                     break;
@@ -566,15 +572,16 @@ void writeLogRecord(const QString& level, const QString& source, const QString& 
     const QString time = utcTimeText();
     QByteArray line = formatRecord(time, level, source, message, true);
     QString recent = recentText(line);
-    const bool foldable = isFoldable(level, source);
+    const bool foldable = LogRepeatFolding::isFoldable(level, source, message);
     const QString shape = foldable ? LogRepeatFolding::shapeOf(level, source, message.left(kLogMessageLimit)) : QString();
+    const QString origin = foldable ? LogRepeatFolding::originOf(source, message) : QString();
 
     std::unique_lock lock(state.mutex);
     if (!state.accepting || state.stopping)
         return;
     if (foldable) {
         LogRepeatFolding::Admission admission =
-            state.repeats.admit(shape, steadyMs(), {time, level, source, message, currentThreadText()});
+            state.repeats.admit(shape, origin, foldingMs(), {time, level, source, message, currentThreadText()});
         queueSummaries(state, lock, admission.summaries);
         if (!admission.write || !state.accepting)
             return;
@@ -693,4 +700,9 @@ void failNextLogWriterStartForTesting()
 bool waitForLogWriterForTesting(int timeoutMs)
 {
     return waitForQueuedRecords(std::chrono::milliseconds(timeoutMs));
+}
+
+void setLogFoldingClockForTesting(std::function<qint64()> clock)
+{
+    foldingClock = std::move(clock);
 }

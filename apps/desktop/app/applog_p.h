@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -35,7 +36,7 @@ struct LoggerState
     bool hooksInstalled = false;
     bool defaultOutputRemoved = false;
     std::uint64_t droppedCount = 0; // locked
-    LogRepeatFolding repeats; // locked; records of one shape beyond a few a second are counted
+    LogRepeatFolding repeats; // locked; records of one shape or origin beyond a few a second are counted
     std::atomic<bool> debugMode{false};
     QtMessageHandler previousQtHandler = nullptr;
     GPrintFunc previousGlibPrintHandler = nullptr;
@@ -77,3 +78,6 @@ int queuedLogLineCountForTesting();
 bool waitForLogWriterForTesting(int timeoutMs);
 // Makes the next initLogging behave as if the writer thread could not be created.
 void failNextLogWriterStartForTesting();
+// The clock (steady milliseconds) of the repeat folding's windows; empty: the steady clock. Set
+// only while no log runs.
+void setLogFoldingClockForTesting(std::function<qint64()> clock);

@@ -31,8 +31,9 @@ MacroControl::MacroControl(Services services, QObject* runnerParent, QObject* pa
     // The clock is taken now; once it is gone the runner falls back to system time.
     QPointer<plovis::NetworkTimeClock> clock =
         services_.playlistPanel ? services_.playlistPanel->networkTimeClock() : nullptr;
-    MacroClockHooks hooks;
-    hooks.currentDateTime = [clock] { return clock ? clock->currentDateTime() : QDateTime::currentDateTime(); };
+    MacroClockHooks hooks = std::move(services_.clockHooks);
+    if (!hooks.currentDateTime)
+        hooks.currentDateTime = [clock] { return clock ? clock->currentDateTime() : QDateTime::currentDateTime(); };
     runner_ = new MacroRunner(services_.model, services_.operations, std::move(hooks), runnerParent);
     // Nothing connects MacroRunner::selectionChanged: the playout controller reports standby
     // changes driven by the selection itself, through its intervention signal.

@@ -7,11 +7,12 @@
 // runs. Nothing here starts a macro: only the macro editor does. Owned by MainController::Impl.
 // GUI thread only.
 
+#include "macros/macrorunner.h"
+
 #include <QObject>
 #include <QPointer>
 
 class MacroBindings;
-class MacroRunner;
 class ControllerOperations;
 class PlaylistModel;
 class PlaylistPanel;
@@ -39,6 +40,8 @@ public:
         QPointer<PlaylistPanel> playlistPanel;
         MacroBindings* bindings = nullptr;          // the relays of the playout controller's answers
         plovis::UiLanguageManager* languageManager = nullptr;
+        // Tests: clocks that stand in for the program's own; the program leaves both empty.
+        MacroClockHooks clockHooks;
     };
 
     // The runner is created with `runnerParent` as its parent, so it lives as long as that.

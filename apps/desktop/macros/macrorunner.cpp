@@ -1,6 +1,5 @@
 #include "macros/macrorunner.h"
 
-#include "macros/processrunwitness.h"
 #include "operations/operationsourcescope.h"
 #include "playlist/clipsettingspatch.h"
 #include "playlist/playlistmodel.h"
@@ -91,12 +90,9 @@ MacroRunner::MacroRunner(PlaylistModel* model, ControllerOperations* operations,
     , operations_(operations)
     , currentDateTimeHook_(std::move(hooks.currentDateTime))
     , elapsedMsHook_(std::move(hooks.elapsedMs))
-    , longestRunHoleHook_(std::move(hooks.longestRunHoleMs))
     , preflight_(model, [this] { return currentDateTime(); })
 {
     monotonicTimer_.start();
-    if (!longestRunHoleHook_ && !elapsedMsHook_)
-        runWitness_ = std::make_unique<ProcessRunWitness>();
     // A child, so tests and tools find it; being a member it leaves the children before ~QObject.
     pollTimer_.setParent(this);
     pollTimer_.setObjectName(QStringLiteral("macroPollTimer"));
@@ -162,22 +158,6 @@ qint64 MacroRunner::elapsedMs() const
     return elapsedMsHook_ ? elapsedMsHook_() : monotonicTimer_.elapsed();
 }
 
-qint64 MacroRunner::longestRunHoleMs(qint64 gap)
-{
-    const qint64 hole = longestRunHoleHook_ ? longestRunHoleHook_() : runWitness_ ? runWitness_->takeLongestHoleMs() : -1;
-    return hole < 0 ? gap : hole;
-}
-
-void MacroRunner::armRunWitness(bool armed)
-{
-    if (!runWitness_)
-        return;
-    if (armed)
-        runWitness_->arm();
-    else
-        runWitness_->disarm();
-}
-
 bool MacroRunner::isActive() const
 {
     return state_ == State::Running || state_ == State::Waiting || state_ == State::Paused;
@@ -213,7 +193,6 @@ bool MacroRunner::start(const MacroDefinition& macro)
     lastPollMs_ = elapsedMs();
     setState(State::Running);
     appendLog(text("開始 / Started"));
-    armRunWitness(true);
     pollTimer_.start();
     emit progressChanged();
     return true;
@@ -226,15 +205,13 @@ void MacroRunner::poll()
     const QDateTime now = currentDateTime();
     const qint64 monotonic = elapsedMs();
     const qint64 gap = monotonic - lastPollMs_;
-    // A poll late because this thread was busy, or waited for the CPU on a loaded machine, is no
-    // suspension: a long gap counts only when the process itself did not run for as long.
-    const qint64 hole = longestRunHoleMs(gap);
     bool suspect = false;
     if (lastWallClock_.isValid()) {
         const qint64 wallDelta = lastWallClock_.msecsTo(now);
-        // A negative gap is as suspect as a long one.
-        suspect = gap < 0 || (gap > kMaximumPollGapMs && hole > kMaximumPollGapMs)
-                  || std::llabs(wallDelta - gap) > kMaximumClockSkewMs || now.timeZone() != lastWallClock_.timeZone();
+        // Whatever held the poll up (a suspended machine, a stalled thread), the runner could not
+        // keep its time: a negative gap is as suspect as a long one.
+        suspect = gap < 0 || gap > kMaximumPollGapMs || std::llabs(wallDelta - gap) > kMaximumClockSkewMs
+                  || now.timeZone() != lastWallClock_.timeZone();
     }
     lastWallClock_ = now;
     lastPollMs_ = monotonic;
@@ -253,7 +230,6 @@ void MacroRunner::poll()
     if (currentIndex_ >= stepCount) {
         pollTimer_.stop();
         dueTimer_.stop();
-        armRunWitness(false);
         setState(State::Completed);
         cancelRequests();
         appendLog(text("マクロ完了 / Macro completed"));
@@ -409,26 +385,6 @@ void MacroRunner::dispatchStep()
     }
     dispatching_ = wasDispatching;
     ownChange_ = wasOwnChange;
-    if (!wasDispatching)
-        rebaseClockGuard();
-}
-
-void MacroRunner::rebaseClockGuard()
-{
-    // The time a step's own dispatch takes on this thread (a CUE opening its clip on a loaded
-    // machine) is the program's work, not a suspension: the gap starts again after it. A clock
-    // change or a suspension meanwhile moves the wall clock away from the monotonic one, and
-    // that skew stays for the next poll to find.
-    if (!lastWallClock_.isValid() || !isActive() || state_ == State::Paused)
-        return;
-    const QDateTime now = currentDateTime();
-    const qint64 monotonic = elapsedMs();
-    const qint64 gap = monotonic - lastPollMs_;
-    if (gap < 0 || std::llabs(lastWallClock_.msecsTo(now) - gap) > kMaximumClockSkewMs
-        || now.timeZone() != lastWallClock_.timeZone())
-        return;
-    lastWallClock_ = now;
-    lastPollMs_ = monotonic;
 }
 
 ControllerOperations::Status MacroRunner::executeMacroAction(Action action, const QVariantList& arguments)
@@ -478,7 +434,6 @@ void MacroRunner::interrupt(QString reason)
     setState(State::Paused);
     pollTimer_.stop();
     dueTimer_.stop();
-    armRunWitness(false);
     cancelRequests();
     bool keepsDispatch = false;
     if (!wasPending && currentIndex_ >= 0 && currentIndex_ < macro_.steps.size()) {
@@ -528,7 +483,6 @@ void MacroRunner::resume()
         completeStep();
     }
     appendLog(text("再開 / Resumed"));
-    armRunWitness(true);
     pollTimer_.start();
     emit progressChanged();
 }
@@ -537,7 +491,6 @@ void MacroRunner::stop()
 {
     pollTimer_.stop();
     dueTimer_.stop();
-    armRunWitness(false);
     const bool wasActive = isActive();
     setState(State::Stopped);
     cancelRequests();
@@ -553,7 +506,6 @@ void MacroRunner::fail(QString reason)
 {
     pollTimer_.stop();
     dueTimer_.stop();
-    armRunWitness(false);
     message_ = reason;
     setState(State::Error);
     cancelRequests();

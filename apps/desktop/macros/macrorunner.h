@@ -3,9 +3,9 @@
 // Runs one macro of the playlist document at a time, step by step, against the live playout.
 // Every step action is a macro action of ControllerOperations executed with the source "Macro";
 // the playout controller answers through finishRequest, interrupt and fail. A 25 ms precise poll
-// paces the steps, watches the clock (a long gap in which the process did not run, a jump of the
-// wall clock against the monotonic one, a time-zone change pause the macro) and times requests
-// out after 30 s. Any other source about to run an ON AIR, audio or macro action, and any
+// paces the steps, watches the clock (a gap over 2 s between polls, whatever held the runner up,
+// a jump of the wall clock against the monotonic one, a time-zone change pause the macro) and
+// times requests out after 30 s. Any other source about to run an ON AIR, audio or macro action, and any
 // outside change of a clip the macro refers to, pauses it; a replaced document fails it.
 //
 // The runner's texts are bilingual literals used whatever the UI language. GUI thread only;
@@ -26,21 +26,15 @@
 #include <QTimer>
 
 #include <functional>
-#include <memory>
 
 class PlaylistModel;
-class ProcessRunWitness;
 
 // Time sources of the runner; an empty member falls back to the system date-time or the
-// runner's own monotonic timer. longestRunHoleMs gives the longest time the process did not
-// run since its previous call, or a negative value when it cannot tell; without it the runner
-// keeps a ProcessRunWitness of its own, unless elapsedMs is given. Where nothing tells, a long
-// gap between polls counts as such a hole.
+// runner's own monotonic timer.
 struct MacroClockHooks
 {
     std::function<QDateTime()> currentDateTime;
     std::function<qint64()> elapsedMs;
-    std::function<qint64()> longestRunHoleMs;
 };
 
 class MacroRunner : public QObject
@@ -106,13 +100,8 @@ public slots:
     void selectionChanged();
 
 private:
-    void rebaseClockGuard();
     QDateTime currentDateTime() const;
     qint64 elapsedMs() const;
-    // The longest time the process did not run since the last poll; the gap itself when no
-    // witness tells.
-    qint64 longestRunHoleMs(qint64 gap);
-    void armRunWitness(bool armed);
     void setState(State state);
     void dispatchStep();
     // The poll runs every 25 ms; a delay or waitUntil also gets a single shot on its due time,
@@ -133,8 +122,6 @@ private:
     QPointer<ControllerOperations> operations_;
     std::function<QDateTime()> currentDateTimeHook_;
     std::function<qint64()> elapsedMsHook_;
-    std::function<qint64()> longestRunHoleHook_;
-    std::unique_ptr<ProcessRunWitness> runWitness_;
     QElapsedTimer monotonicTimer_;
     QTimer pollTimer_;
     QTimer dueTimer_;

@@ -7,6 +7,7 @@
 #include "midi/midivolumemapping.h"
 #include "operations/catalog/controlleractioncatalog.h"
 #include "operations/controlleroperations.h"
+#include "operations/inputactionbound.h"
 #include "platform/midi/midiports.h"
 
 #include <QApplication>
@@ -135,6 +136,8 @@ struct MidiControlInput::Impl {
     QTimer drainTimer;
     QTimer statusTimer;
     std::function<qint64()> clock = &steadyMs;
+    // Button actions only: volume moves are continuous and coalesced by the operations.
+    InputActionBound buttonBound{QStringLiteral("MIDI device")};
     std::optional<qint64> ccLogAt;
     std::optional<qint64> noteLogAt;
     std::optional<qint64> trafficAt;
@@ -323,6 +326,10 @@ struct MidiControlInput::Impl {
             return;
         }
         const ButtonHandler handler = buttonHandler;  // survives a handler that replaces itself
+        if (handler && !buttonBound.admit(clock())) {
+            logDispatch(message, actionId, "flood");
+            return;
+        }
         logDispatch(message, actionId, handler ? "button" : "no-button-handler");
         if (handler)
             handler(actionId);

@@ -3,6 +3,7 @@
 #include "app/settingsstore.h"
 #include "streamdeck/streamdeckconfig.h"
 #include "streamdeck/streamdeckimages.h"
+#include "operations/inputactionbound.h"
 
 #include <QJsonArray>
 #include <QMetaObject>
@@ -25,6 +26,7 @@ struct StreamDeckController::PanelEntry
     PanelEntry(std::unique_ptr<Device> d, const StreamDeckFamily& family, quint64 s)
         : device(std::move(d)), inputState(family), serial(s)
     {
+        inputBound.setName(QStringLiteral("STREAMDECK ") + device->info().modelName);
     }
 
     std::unique_ptr<Device> device;
@@ -45,6 +47,8 @@ struct StreamDeckController::PanelEntry
         bool operator==(const DrawnFrom&) const = default;
     };
     std::optional<DrawnFrom> drawnFrom;
+    // Presses, pushes and touches: only a few a second become actions.
+    InputActionBound inputBound;
 };
 
 namespace {
@@ -66,6 +70,7 @@ StreamDeckController::StreamDeckController(std::unique_ptr<streamDeck::Backend> 
     , callbacks(std::move(callbacks_))
     , config(defaultStreamDeckConfig())
 {
+    inputClock.start();
     refreshTimer.setInterval(kRefreshIntervalMs);
     connect(&refreshTimer, &QTimer::timeout, this, &StreamDeckController::refresh);
     if (backend)
@@ -417,6 +422,21 @@ void StreamDeckController::renderPanel(PanelEntry& entry, const DeckState& state
         entry.drawnFrom = std::move(inputs);
 }
 
+void StreamDeckController::setClockForTesting(std::function<qint64()> clock)
+{
+    clockForTesting = std::move(clock);
+}
+
+qint64 StreamDeckController::nowMs() const
+{
+    return clockForTesting ? clockForTesting() : inputClock.elapsed();
+}
+
+bool StreamDeckController::admitInput(PanelEntry& entry)
+{
+    return entry.inputBound.admit(nowMs());
+}
+
 void StreamDeckController::handleInputReport(PanelEntry& entry, const QByteArray& report)
 {
     const StreamDeckFamily& family = streamDeckFamily(entry.device->info().family);
@@ -430,6 +450,10 @@ void StreamDeckController::handleInputReport(PanelEntry& entry, const QByteArray
             return;
         const QString dialId = event.index >= 0 && event.index < dials.size() ? dials.at(event.index)
                                                                                : QStringLiteral("None");
+        const bool actsOnItsOwn = event.type != StreamDeckEventType::KeyUp && event.type != StreamDeckEventType::DialUp
+                                  && event.type != StreamDeckEventType::DialTurn;
+        if (actsOnItsOwn && !admitInput(entry))
+            continue;
         switch (event.type) {
         case StreamDeckEventType::KeyDown:
             if (event.index < family.keyCount) {

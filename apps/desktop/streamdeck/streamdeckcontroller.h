@@ -10,6 +10,7 @@
 #include "streamdeck/streamdeckreports.h"
 #include "streamdeck/streamdecktiles.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QJsonObject>
@@ -60,6 +61,8 @@ public:
     // The family of the first connected panel in path order.
     std::optional<int> connectedFamily() const;
     streamDeck::DeckState currentDeckState() const;
+    // Tests: the monotonic milliseconds the input bound is counted on.
+    void setClockForTesting(std::function<qint64()> clock);
 
 signals:
     void statusChanged();
@@ -82,6 +85,10 @@ private:
     void renderPanel(PanelEntry& entry, const streamDeck::DeckState& state);
     void handleInputReport(PanelEntry& entry, const QByteArray& report);
     void handleKeyPress(PanelEntry& entry, int key);
+    // The input bound (InputActionBound) of the panel's presses, pushes and touches; dial turns
+    // are continuous and not bounded here.
+    bool admitInput(PanelEntry& entry);
+    qint64 nowMs() const;
     void changePage(PanelEntry& entry, int step);
     bool stillPresent(const QString& path, quint64 serial) const;
     PanelEntry* entryFor(const QString& path) const;
@@ -99,6 +106,8 @@ private:
     std::map<QString, std::unique_ptr<PanelEntry>> panels;
     QHash<QString, QString> openErrors;
     QTimer refreshTimer;
+    QElapsedTimer inputClock;
+    std::function<qint64()> clockForTesting;
     // Entries are told apart by serial: a new entry may sit at the address of a removed one.
     quint64 nextSerial = 1;
     // The device whose signal is being handled: removed then, it is closed at once but deleted

@@ -1,6 +1,7 @@
 #include "video/asyncfilepreparation.h"
 
 #include "media/picturesizelimit.h"
+#include "video/preparationworkers.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -8,7 +9,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <system_error>
 #include <thread>
 
 namespace {
@@ -90,11 +90,10 @@ std::shared_ptr<AsyncFilePreparation> AsyncFilePreparation::launch(GstElement* e
     std::shared_ptr<AsyncFilePreparation> preparation(new AsyncFilePreparation(timeoutMs));
     if (element)
         gst_object_ref(element);
-    try {
-        if (startFault.load())
-            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        std::thread(&AsyncFilePreparation::run, preparation, element, std::move(work)).detach();
-    } catch (const std::system_error&) {
+    const bool posted = !startFault.load()
+        && PreparationWorkers::instance().post(
+            [preparation, element, work = std::move(work)]() mutable { run(preparation, element, std::move(work)); });
+    if (!posted) {
         if (element)
             gst_object_unref(element);
         preparation->message_ = QStringLiteral("Could not start the media preparation worker.");

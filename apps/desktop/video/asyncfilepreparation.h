@@ -2,8 +2,9 @@
 
 // Brings a media file into a playbin off the GUI thread: the URI is set, the pipeline goes to
 // PAUSED, the streams are counted, the In and Out points are checked against the duration and
-// sought to. One short-lived detached worker per preparation, with a deadline and a cancel
-// flag; the owner polls the result from the GUI thread.
+// sought to. Each preparation runs on one of the long-lived preparation workers
+// (PreparationWorkers), with a deadline and a cancel flag; the owner polls the result from the
+// GUI thread.
 //
 // The owner hands the pipeline to the worker for the whole preparation and touches it again
 // only after the worker has finished. A preparation that is no longer wanted is retired:

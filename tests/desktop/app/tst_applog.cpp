@@ -16,12 +16,15 @@
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
+#include <memory>
 #include <chrono>
 #include <thread>
 
@@ -145,6 +148,18 @@ void writeEarlierLog(const QDir& folder, const QString& name, int hoursAgo)
     setModificationTime(file.fileName(), QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo));
 }
 
+// The logs of nine earlier shows, the newest an hour old: with this run's first part they are
+// the ten that retention keeps.
+QStringList writeEarlierShowLogs(const QDir& folder)
+{
+    QStringList earlier;
+    for (int i = 0; i < kLogFilesKept - 1; ++i) {
+        earlier.append(QStringLiteral("orvane-20200101-000000-000-show%1-0000.jsonl").arg(i));
+        writeEarlierLog(folder, earlier.last(), i + 1);
+    }
+    return earlier;
+}
+
 } // namespace
 
 class tst_AppLog : public QObject
@@ -168,6 +183,10 @@ private slots:
     void retentionKeepsTenNewest_data();
     void retentionKeepsTenNewest();
     void aFloodOfSimilarRecordsLeavesTheEarlierLogs();
+    void theTrailIsWrittenWhole_data();
+    void theTrailIsWrittenWhole();
+    void aDeviceFloodsSummaryFollowsItsEnd();
+    void aLongMixedFloodLeavesTheEarlierLogs();
     void finishTwiceWritesOneShutdown();
     void unwritableFolderReportsError_data();
     void unwritableFolderReportsError();
@@ -184,6 +203,7 @@ private slots:
 private:
     QString logFolder() const { return dir_->filePath(QStringLiteral("logs")); }
     QString onlyPart() const;
+    QStringList partsOfThisRun(const QStringList& earlier) const;
     void writeSettings(const QVariantMap& values);
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -204,6 +224,14 @@ void tst_AppLog::cleanup()
     shutdownLogging();
     plovis::platform::setModuleSnapshotFunction(nullptr);
     dir_.reset();
+}
+
+QStringList tst_AppLog::partsOfThisRun(const QStringList& earlier) const
+{
+    QStringList parts = logParts(logFolder());
+    for (const QString& name : earlier)
+        parts.removeAll(name);
+    return parts;
 }
 
 QString tst_AppLog::onlyPart() const
@@ -539,35 +567,29 @@ void tst_AppLog::aFloodOfSimilarRecordsLeavesTheEarlierLogs()
 {
     QVERIFY(QDir().mkpath(logFolder()));
     const QDir folder(logFolder());
-    QStringList earlier;
-    for (int i = 0; i < kLogFilesKept - 1; ++i) {
-        earlier.append(QStringLiteral("orvane-20200101-000000-000-show%1-0000.jsonl").arg(i));
-        writeEarlierLog(folder, earlier.last(), i + 1);
-    }
+    const QStringList earlier = writeEarlierShowLogs(folder);
     initLogging(logFolder());
     constexpr int kFlood = 3000; // below the queue's bound: none of them is dropped
     const QString padding(8000, QLatin1Char('p'));
     for (int i = 0; i < kFlood; ++i) {
         writeLogRecord(QStringLiteral("INFO"), QStringLiteral("default"),
-                       QStringLiteral("OP request id=%1 action=TakeSelectedOnAir source=streamdeck key=%2 %3")
-                           .arg(i)
+                       QStringLiteral("STREAMDECK key %1 page 1 TakeSelectedOnAir report=%2 %3")
                            .arg(i % 32)
+                           .arg(i)
                            .arg(padding));
     }
     shutdownLogging();
 
     for (const QString& name : std::as_const(earlier))
         QVERIFY2(folder.exists(name), qPrintable(name));
-    QStringList parts = logParts(logFolder());
-    for (const QString& name : std::as_const(earlier))
-        parts.removeAll(name);
+    const QStringList parts = partsOfThisRun(earlier);
     QCOMPARE(parts.size(), 1);
     // Every record is in the file, written whole or counted in a summary.
     static const QRegularExpression summary(QStringLiteral(" \\[(\\d+) more like this since ([^\\]]+)\\]$"));
     qint64 written = 0, folded = 0, summaries = 0;
     for (const QJsonObject& record : fileRecords(folder.filePath(parts.first()))) {
         const QString message = record.value(QLatin1String("message")).toString();
-        if (!message.startsWith(QLatin1String("OP request id=")))
+        if (!message.startsWith(QLatin1String("STREAMDECK key ")))
             continue;
         QCOMPARE(record.value(QLatin1String("source")).toString(), QStringLiteral("default"));
         const QRegularExpressionMatch match = summary.match(message);
@@ -582,6 +604,135 @@ void tst_AppLog::aFloodOfSimilarRecordsLeavesTheEarlierLogs()
     }
     QVERIFY(summaries > 0);
     QCOMPARE(written + folded, qint64(kFlood));
+}
+
+// The trail that shows what the operator had and did is never folded, however fast and alike
+// its records come: every clip of a project of numbered files, every request of a key flood.
+void tst_AppLog::theTrailIsWrittenWhole_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("pattern"); // %1: the record's number
+    QTest::addColumn<int>("count");
+    const QString item = QStringLiteral(
+        "ITEM %1 \"/show/clip%1.mp4\" \"Clip %1\" playlist= 1 inMs= 0 outMs= -1 startMode= 0 endMode= 0 repeat= 0 "
+        "repeatEnd= 0 goto= 0 volumeTenthsDb= 0 fadeIn= false 0 fadeOut= false 0 crossfade= false 0");
+    QTest::newRow("40 numbered clips") << "INFO" << "default" << item << 40;
+    QTest::newRow("50 numbered clips") << "INFO" << "default" << item << 50;
+    QTest::newRow("40 clips added") << "INFO" << "default" << "ITEM added %1 \"/show/clip%1.mp4\" playlist= 1" << 40;
+    QTest::newRow("50 clips removed") << "INFO" << "default" << "ITEM removed %1 row= 0" << 50;
+    QTest::newRow("states") << "INFO" << "default" << "STATE CUE previous= %1 current= %1 cueState= 1" << 40;
+    QTest::newRow("settings") << "INFO" << "default" << "SETTINGS {\"audio/volume\":%1}" << 40;
+    QTest::newRow("menu commands") << "INFO" << "default" << "MENU \"takeAction%1\" \"Take\" checked= false" << 40;
+    QTest::newRow("multi-output mode") << "INFO" << "plovis.controller" << "SYNC MULTI mode from the primary: %1" << 40;
+    QTest::newRow("key flood requests")
+        << "INFO" << "default"
+        << "OP request id=%1 action=TakeSelectedOnAir requestedAt=2026-06-01T09:50:00.000Z source=STREAMDECK "
+           "args=QList() context=playlist=1 selected=%1 onAir=3 edit=0 dsk=0"
+        << 107;
+    QTest::newRow("refused requests") << "WARN" << "default" << "OP result id=%1 status=Rejected elapsedMs=0" << 107;
+    QTest::newRow("notices") << "WARN" << "default" << "NOTICE SYSTEM Log save/open failed: part %1" << 40;
+}
+
+void tst_AppLog::theTrailIsWrittenWhole()
+{
+    QFETCH(QString, level);
+    QFETCH(QString, source);
+    QFETCH(QString, pattern);
+    QFETCH(int, count);
+    initLogging(logFolder());
+    QStringList expected;
+    for (int i = 1; i <= count; ++i) {
+        expected.append(pattern.arg(i));
+        writeLogRecord(level, source, expected.last());
+    }
+    shutdownLogging();
+    QStringList written;
+    for (const QJsonObject& record : fileRecords(onlyPart())) {
+        if (record.value(QLatin1String("source")).toString() == source
+            && record.value(QLatin1String("level")).toString() == level)
+            written.append(record.value(QLatin1String("message")).toString());
+    }
+    QCOMPARE(written, expected);
+}
+
+// A panel flooding one key for 100 ms: folded beyond the bound, and the writer puts the count
+// down once the flood's window has ended, with no further record of its kind to carry it. The
+// folding runs on the test's clock.
+void tst_AppLog::aDeviceFloodsSummaryFollowsItsEnd()
+{
+    auto clockMs = std::make_shared<std::atomic<qint64>>(5000);
+    setLogFoldingClockForTesting([clockMs] { return clockMs->load(); });
+    const auto realClock = qScopeGuard([] {
+        shutdownLogging();
+        setLogFoldingClockForTesting({});
+    });
+    initLogging(logFolder());
+    constexpr int kFlood = 100;
+    for (int i = 0; i < kFlood; ++i) {
+        clockMs->store(5000 + i);
+        writeLogRecord(QStringLiteral("INFO"), QStringLiteral("default"),
+                       QStringLiteral("STREAMDECK key 3 page 1 TakeSelectedOnAir report=%1").arg(i));
+    }
+    const auto keyRecords = [] {
+        QStringList messages;
+        for (const QJsonObject& record : recentRecords()) {
+            const QString message = record.value(QLatin1String("message")).toString();
+            if (message.startsWith(QLatin1String("STREAMDECK key 3 ")))
+                messages.append(message);
+        }
+        return messages;
+    };
+    QCOMPARE(keyRecords().size(), LogRepeatFolding::kRecordsPerWindow);
+    // One second after the flood's last record.
+    clockMs->store(5000 + kFlood - 1 + 1000);
+    const QString summary = QStringLiteral("STREAMDECK key 3 page 1 TakeSelectedOnAir report=%1 [%2 more like this since ")
+                                .arg(kFlood - 1)
+                                .arg(kFlood - LogRepeatFolding::kRecordsPerWindow);
+    QTRY_VERIFY_WITH_TIMEOUT(keyRecords().size() == LogRepeatFolding::kRecordsPerWindow + 1, 10000);
+    QVERIFY2(keyRecords().last().startsWith(summary), qPrintable(keyRecords().last()));
+    shutdownLogging();
+    int inFile = 0;
+    for (const QJsonObject& record : fileRecords(onlyPart()))
+        inFile += record.value(QLatin1String("message")).toString().startsWith(summary);
+    QCOMPARE(inFile, 1);
+}
+
+// 400 s of a panel's reports at 1,000 a second, keys bound to fifteen actions: each kind alone
+// stays below its bound, so only the bound on the panel as a whole keeps the run to one part and
+// the nine earlier shows' logs alive. On the test's clock.
+void tst_AppLog::aLongMixedFloodLeavesTheEarlierLogs()
+{
+    QVERIFY(QDir().mkpath(logFolder()));
+    const QDir folder(logFolder());
+    const QStringList earlier = writeEarlierShowLogs(folder);
+    auto clockMs = std::make_shared<std::atomic<qint64>>(0);
+    setLogFoldingClockForTesting([clockMs] { return clockMs->load(); });
+    const auto realClock = qScopeGuard([] {
+        shutdownLogging();
+        setLogFoldingClockForTesting({});
+    });
+    initLogging(logFolder());
+    const QStringList actions{
+        QStringLiteral("TakeSelectedOnAir"), QStringLiteral("OffAir"), QStringLiteral("ToggleFtb"),
+        QStringLiteral("ToggleDsk"), QStringLiteral("SelectNextItem"), QStringLiteral("SelectPreviousItem"),
+        QStringLiteral("ToggleOnAirPlayback"), QStringLiteral("ItemFadeIn"), QStringLiteral("ItemFadeOut"),
+        QStringLiteral("MasterFadeIn"), QStringLiteral("MasterFadeOut"), QStringLiteral("ToggleItemMute"),
+        QStringLiteral("MasterMute"), QStringLiteral("PageNext"), QStringLiteral("PagePrevious")};
+    for (int i = 0; i < 400'000; ++i) {
+        clockMs->store(i);
+        writeLogRecord(QStringLiteral("INFO"), QStringLiteral("default"),
+                       QStringLiteral("STREAMDECK key %1 page %2 %3 on the panel at /dev/hidraw3, serial AL%4")
+                           .arg(i % 15)
+                           .arg(1 + i % 2)
+                           .arg(actions.at(i % 15))
+                           .arg(i));
+    }
+    shutdownLogging();
+    for (const QString& name : std::as_const(earlier))
+        QVERIFY2(folder.exists(name), qPrintable(name));
+    const QStringList parts = partsOfThisRun(earlier);
+    QCOMPARE(parts.size(), 1);
 }
 
 void tst_AppLog::finishTwiceWritesOneShutdown()

@@ -1,7 +1,8 @@
 // Folding of records repeated at a high rate, on a clock the test sets: the first records of a
 // shape in each window are written, the rest counted into one summary that leads the next
 // window or is taken once the window has ended; shapes ignore numbers, not letters, levels or
-// sources; the table of shapes stays bounded without losing a count.
+// sources; an outside origin is bounded as a whole; the program's own trail never folds; the
+// table of shapes stays bounded without losing a count.
 
 #include "app/logrepeatfolding.h"
 
@@ -131,6 +132,128 @@ private slots:
         QCOMPARE(folded, qint64(shapes));
         QCOMPARE(counted, folded);
         QCOMPARE(written, qint64(shapes) * LogRepeatFolding::kRecordsPerWindow);
+    }
+
+    // The program's own trail is written whole; floods from outside are folded.
+    void onlyOutsideRecordsFold_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("foldable");
+        const QString info = QStringLiteral("INFO");
+        const QString program = QStringLiteral("default");
+        QTest::newRow("clip record") << info << program << "ITEM 12 \"/show/clip12.mp4\" \"Clip 12\" playlist= 1" << false;
+        QTest::newRow("clip added") << info << program << "ITEM added 12 \"/show/clip12.mp4\" playlist= 1" << false;
+        QTest::newRow("clip removed") << info << program << "ITEM removed 12 row= 11" << false;
+        QTest::newRow("state") << info << program << "STATE ON_AIR previous= 0 current= 12 cueState= 3" << false;
+        QTest::newRow("menu") << info << program << "MENU \"takeAction\" \"Take\" checked= false" << false;
+        QTest::newRow("settings") << info << program << "SETTINGS {\"audio/volume\":3}" << false;
+        QTest::newRow("debug snapshot") << info << program << "DEBUG snapshot onAir=12 cue=13 edit=12 dsk=0" << false;
+        QTest::newRow("output line") << info << program << "OUTPUT device= \"x\" status= \"ok\"" << false;
+        QTest::newRow("sync multi") << info << "plovis.controller" << "SYNC MULTI mode from the primary: true" << false;
+        QTest::newRow("operation request") << info << program
+                                           << "OP request id=7 action=TakeSelectedOnAir source=STREAMDECK context=playlist=1"
+                                           << false;
+        QTest::newRow("operation refused") << "WARN" << program << "OP result id=7 status=Rejected elapsedMs=0" << false;
+        QTest::newRow("notice") << "WARN" << program << "NOTICE SYSTEM Log save/open failed: disk full" << false;
+        QTest::newRow("macro line") << info << program << "MACRO a b 2026-06-01T09:50:00.000 [Show] #1 item=3" << false;
+        QTest::newRow("stall report") << "WARN" << program << "GUI_STALL thread 4711 (GUI)\n  orvane+0x1f" << false;
+        QTest::newRow("system source") << info << "SYSTEM" << "GStreamer 1.22.0" << false;
+        QTest::newRow("debug level") << "DEBUG" << program << "STREAMDECK key 3 page 1 Take" << false;
+        QTest::newRow("panel key") << info << program << "STREAMDECK key 3 page 1 TakeSelectedOnAir" << true;
+        QTest::newRow("midi") << info << program << "MIDI note 60 velocity 127" << true;
+        QTest::newRow("peer") << "WARN" << program << "SYNC peer 10.0.0.2 sent a bad frame" << true;
+        QTest::newRow("media framework") << "WARN" << "GST/decodebin" << "ITEM 3 could not link" << true;
+        QTest::newRow("glib") << "WARN" << "GLib" << "OP 3" << true;
+    }
+
+    void onlyOutsideRecordsFold()
+    {
+        QFETCH(QString, level);
+        QFETCH(QString, source);
+        QFETCH(QString, message);
+        QFETCH(bool, foldable);
+        QCOMPARE(LogRepeatFolding::isFoldable(level, source, message), foldable);
+    }
+
+    void originsOfRecords_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("panel") << "default" << "STREAMDECK key 3 page 1 Take" << "STREAMDECK";
+        QTest::newRow("tag with an equals sign") << "default" << "GST_BUS=error 5" << "GST_BUS";
+        QTest::newRow("untagged") << "default" << "could not open" << "";
+        QTest::newRow("media framework") << "GST/decodebin" << "no decoder" << "GST";
+        QTest::newRow("glib") << "GLib" << "g_object_unref: assertion failed" << "GLib";
+        QTest::newRow("tag under a category") << "orvane.controller" << "MIDI note 60" << "MIDI";
+        QTest::newRow("untagged under a category") << "qt.qpa.xcb" << "QXcbConnection: XCB error 3" << "";
+    }
+
+    void originsOfRecords()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, message);
+        QFETCH(QString, origin);
+        QCOMPARE(LogRepeatFolding::originOf(source, message), origin);
+    }
+
+    // A panel's keys bound to many actions: each shape stays below its own bound, the origin as a
+    // whole does not pass its own, and every record is counted.
+    void anOriginIsBoundedAsAWhole()
+    {
+        LogRepeatFolding folding;
+        constexpr int kShapes = 40, kEach = 5;
+        int written = 0;
+        qint64 counted = 0;
+        for (int i = 0; i < kShapes * kEach; ++i) {
+            const QString message = QStringLiteral("STREAMDECK key %1 page 1 Action%2").arg(i % 15).arg(QChar(u'A' + i % kShapes));
+            const LogRepeatFolding::Admission admission =
+                folding.admit(shape(message), QStringLiteral("STREAMDECK"), 10 + i, record(message, QStringLiteral("t%1").arg(i)));
+            written += admission.write;
+            for (const LogRepeatFolding::Summary& summary : admission.summaries)
+                counted += summary.count;
+        }
+        QCOMPARE(written, LogRepeatFolding::kOriginRecordsPerWindow);
+        QCOMPARE(folding.nextSummaryDueMs(), 10 + LogRepeatFolding::kWindowMs);
+        const QList<LogRepeatFolding::Summary> ended = folding.takeEnded(10 + LogRepeatFolding::kWindowMs);
+        QCOMPARE(ended.size(), 1);
+        counted += ended.first().count;
+        QCOMPARE(counted, qint64(kShapes * kEach - LogRepeatFolding::kOriginRecordsPerWindow));
+        QCOMPARE(ended.first().since, QStringLiteral("t%1").arg(LogRepeatFolding::kOriginRecordsPerWindow));
+        QVERIFY(LogRepeatFolding::summaryMessage(ended.first(), 8192)
+                    .endsWith(QStringLiteral(" [%1 more from STREAMDECK since t60]").arg(ended.first().count)));
+        QCOMPARE(folding.nextSummaryDueMs(), LogRepeatFolding::kNothingDue);
+    }
+
+    // The cut of a summary's message never leaves half a character.
+    void theCutKeepsSurrogatePairsWhole_data()
+    {
+        QTest::addColumn<int>("before");  // code units before the pair
+        QTest::addColumn<bool>("pairKept");
+        const QString tail = QStringLiteral(" [7 more like this since S]");
+        const int room = 8192 - int(tail.size());
+        QTest::newRow("pair across the cut") << room - 1 << false;
+        QTest::newRow("pair just before the cut") << room - 2 << true;
+    }
+
+    void theCutKeepsSurrogatePairsWhole()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, pairKept);
+        LogRepeatFolding::Summary summary;
+        summary.last = record(QString(before, QLatin1Char('m')) + QStringLiteral("\U0001F600") + QString(100, QLatin1Char('z')));
+        summary.count = 7;
+        summary.since = QStringLiteral("S");
+        const QString message = LogRepeatFolding::summaryMessage(summary, 8192);
+        QVERIFY(message.endsWith(QStringLiteral(" [7 more like this since S]")));
+        const QString kept = message.chopped(int(QStringLiteral(" [7 more like this since S]").size()));
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            QVERIFY(!kept.at(i).isHighSurrogate() || (i + 1 < kept.size() && kept.at(i + 1).isLowSurrogate()));
+            QVERIFY(!kept.at(i).isLowSurrogate() || (i > 0 && kept.at(i - 1).isHighSurrogate()));
+        }
+        QCOMPARE(kept.endsWith(QStringLiteral("\U0001F600")), pairKept);
     }
 
     void theCountSurvivesALongMessage()

@@ -238,7 +238,8 @@
 //   macro        on a project whose first macro is cue, waitUntil, take with ready required: the
 //                waitUntil moved to 3 s from now, the macro started through the runner (the macro
 //                editor's road); prints "MACRO ..." lines (the bar at start-up, its running text,
-//                the TAKE's lateness against the waitUntil), writes the controller window to
+//                the TAKE's lateness against the waitUntil and the longest gap between the polls
+//                of a timer beside the runner's while the macro ran), writes the controller window to
 //                ORVANE_SCREENSHOT_DIR while the bar shows, then closes, answering the questions.
 //                With ORVANE_MACRO_END=button a click on "macroStopButton" stops the macro first;
 //                with ORVANE_MACRO_END=ctrl-q Ctrl+Q ends the program during the wait
@@ -3497,6 +3498,21 @@ void actOnMacro(QWidget* window)
         if (step.type == MacroStepType::WaitUntil)
             step.scheduledAt = scheduled;
     }
+    // A timer beside the runner's poll, on the same thread at the same pace: its longest gap is
+    // how late a poll came while the macro ran.
+    QElapsedTimer sincePoll;
+    qint64 longestGapMs = 0;
+    QTimer pollWitness;
+    pollWitness.setTimerType(Qt::PreciseTimer);
+    pollWitness.setInterval(MacroRunner::kPollIntervalMs);
+    QObject::connect(&pollWitness, &QTimer::timeout, [&] {
+        if (!runner->isActive())
+            return;
+        if (sincePoll.isValid())
+            longestGapMs = std::max(longestGapMs, sincePoll.elapsed());
+        sincePoll.start();
+    });
+    pollWitness.start();
     const bool started = runner->start(macro);
     waitUntil([&] { return runner->state() == MacroRunner::State::Waiting && runner->currentStepIndex() == 1; }, 30000);
     waitUntil([&] { return bar->isVisible(); }, 30000);
@@ -3523,11 +3539,12 @@ void actOnMacro(QWidget* window)
     saveWindow(window, QStringLiteral("macro_waiting_controller.png"));
     const qint64 lateMs = waitForMacroTake(control->model(), runner, clip, scheduled);
     const bool onAir = lateMs >= 0;
-    printLine(QStringLiteral("MACRO take onair=%1 late-ms=%2 state=%3 visible=%4 text=%5")
+    printLine(QStringLiteral("MACRO take onair=%1 late-ms=%2 state=%3 visible=%4 longest-poll-gap-ms=%5 text=%6")
                   .arg(onAir)
                   .arg(lateMs)
                   .arg(int(runner->state()))
                   .arg(bar->isVisible())
+                  .arg(longestGapMs)
                   .arg(label->text()));
     saveWindow(window, QStringLiteral("macro_completed_controller.png"));
 }

@@ -208,6 +208,45 @@ private slots:
         QVERIFY(items.at(1).contains(QLatin1Char('"') + path("Two.mp4") + QLatin1Char('"')));
     }
 
+    // A project of numbered files: every clip has its records in the log, however fast they
+    // come and however alike they are but for their numbers.
+    void everyNumberedClipIsRecorded_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("40 clips") << 40;
+        QTest::newRow("50 clips") << 50;
+    }
+
+    void everyNumberedClipIsRecorded()
+    {
+        QFETCH(int, count);
+        PlaylistModel model;
+        ControllerDiagnostics diagnostics({&model, {}});
+        diagnostics.connectModel();
+        QList<PlaylistItemRequest> clips;
+        for (int i = 1; i <= count; ++i)
+            clips << request(QStringLiteral("Clip%1.mp4").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Clip %1").arg(i));
+        beginSection();
+        const QList<quint64> ids = model.addItems(clips);
+        QCOMPARE(ids.size(), count);
+        const QStringList added = recordsStartingWith(QStringLiteral("ITEM added "));
+        QCOMPARE(added.size(), count);
+        QCOMPARE(recordsStartingWith(QStringLiteral("ITEM ")).size() - added.size(), count);
+        for (int i = 0; i < count; ++i)
+            QVERIFY2(added.at(i).startsWith(QStringLiteral("ITEM added %1 ").arg(ids.at(i))), qPrintable(added.at(i)));
+
+        // Opening the project again records every clip.
+        const PlaylistDocument document = model.toDocument();
+        beginSection();
+        QVERIFY(model.importPlaylistDocument(document));
+        QCOMPARE(recordsStartingWith(QStringLiteral("ITEM ")).size(), count);
+
+        beginSection();
+        for (const PlaylistItem& item : model.toDocument().items)
+            QVERIFY(model.removeItem(item.id));
+        QCOMPARE(recordsStartingWith(QStringLiteral("ITEM removed ")).size(), count);
+    }
+
     void stateRecordsCarryTheCueState()
     {
         PlaylistModel model;

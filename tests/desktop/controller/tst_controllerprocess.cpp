@@ -1587,10 +1587,15 @@ private slots:
         QVERIFY2(output.contains(QStringLiteral("MACRO startup bar=1 visible=0")), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("MACRO started=1 visible=1 stop-enabled=1 text=") + runningText),
                  run.output.constData());
-        static const QRegularExpression take(QStringLiteral("MACRO take onair=1 late-ms=(\\d+) state=4 visible=0"));
+        static const QRegularExpression take(
+            QStringLiteral("MACRO take onair=1 late-ms=(\\d+) state=4 visible=0 longest-poll-gap-ms=(\\d+)"));
         const QRegularExpressionMatch taken = take.match(output);
         QVERIFY2(taken.hasMatch(), run.output.constData());
         QVERIFY2(taken.captured(1).toInt() <= 1000, run.output.constData());
+        // Never paused by its clock guard: the GUI thread kept the polls coming.
+        qInfo("macro run: longest poll gap %s ms", qPrintable(taken.captured(2)));
+        QVERIFY2(messages(run.records).filter(QStringLiteral("Clock change or long suspension")).isEmpty(),
+                 run.output.constData());
         // The runner's own lines in order, each a "MACRO" record.
         const QStringList macroLines = messages(run.records).filter(QRegularExpression(QStringLiteral("^MACRO ")));
         const QStringList expected{QString::fromUtf8("開始 / Started"), QString::fromUtf8("再生要求 / Playout request"),

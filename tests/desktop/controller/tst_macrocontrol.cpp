@@ -26,8 +26,10 @@ struct Rig : PlayoutRig
         wire(&selection);
         bindings = std::make_unique<MacroBindings>(MacroBindings::Services{&operations, controller(), &model});
         bindings->bindActions();
+        // Both clocks stand still, so the clock guard never sees a machine too busy to poll.
+        MacroClockHooks clocks{[this] { return wall; }, [] { return qint64(1'000'000); }};
         control = std::make_unique<MacroControl>(
-            MacroControl::Services{&window, &model, &operations, &info, {}, bindings.get(), &language}, &root);
+            MacroControl::Services{&window, &model, &operations, &info, {}, bindings.get(), &language, clocks}, &root);
         control->buildMacroStatusBar(new QVBoxLayout(&window));
         window.show();
         bar = window.findChild<QWidget*>(QStringLiteral("macroStatusBar"));
@@ -52,6 +54,7 @@ struct Rig : PlayoutRig
     }
     MacroRunner* runner() const { return control->runner(); }
 
+    QDateTime wall = QDateTime::currentDateTime();
     QWidget window;
     plovis::UiLanguageManager language{qApp};
     std::unique_ptr<MacroBindings> bindings;

@@ -19,8 +19,6 @@ struct ManualClock
 {
     qint64 monotonicMs = 1'000'000;
     QDateTime wall = QDateTime(QDate(2026, 6, 1), QTime(9, 50), QTimeZone::utc());
-    // The longest time the process did not run, as a witness would report it; -1: none tells.
-    qint64 runHoleMs = -1;
 
     void advance(qint64 ms)
     {
@@ -43,8 +41,7 @@ struct MacroRunnerRig : PlayoutRig
         bindings = std::make_unique<MacroBindings>(MacroBindings::Services{&operations, controller(), &model});
         bindings->bindActions();
         runner = std::make_unique<MacroRunner>(
-            &model, &operations, MacroClockHooks{[this] { return clock.wall; }, [this] { return clock.monotonicMs; },
-                                                [this] { return clock.runHoleMs; }});
+            &model, &operations, MacroClockHooks{[this] { return clock.wall; }, [this] { return clock.monotonicMs; }});
         QObject::connect(bindings.get(), &MacroBindings::requestFinished, runner.get(), &MacroRunner::finishRequest);
         QObject::connect(bindings.get(), &MacroBindings::intervention, runner.get(), &MacroRunner::interrupt);
         QObject::connect(bindings.get(), &MacroBindings::reservationFailed, runner.get(), &MacroRunner::fail);

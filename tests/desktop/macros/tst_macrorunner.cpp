@@ -77,8 +77,8 @@ private slots:
     // Clock guard and interventions.
     void clockGuard_data();
     void clockGuard();
-    void slowDispatchIsNoSuspension_data();
-    void slowDispatchIsNoSuspension();
+    void slowDispatchCountsInTheGap_data();
+    void slowDispatchCountsInTheGap();
     void otherSourcesPause_data();
     void otherSourcesPause();
     void referencedClipChanges_data();
@@ -367,34 +367,27 @@ void TestMacroRunner::clockGuard_data()
     QTest::addColumn<qint64>("wallStepMs");
     QTest::addColumn<int>("newOffsetSeconds");  // -1: keep the zone
     QTest::addColumn<bool>("pauses");
-    QTest::addColumn<qint64>("runHoleMs");  // what the run witness reports; -1: none tells
     const QTimeZone berlin("Europe/Berlin");
     // 2026-03-29 01:59:59.500 in Berlin: one second later it is 03:00:00.500 summer time.
     const QDateTime beforeSummerTime(QDate(2026, 3, 29), QTime(1, 59, 59, 500), berlin);
-    QTest::newRow("normal poll") << kBase << qint64(25) << qint64(25) << -1 << false << qint64(-1);
-    QTest::newRow("2500 ms gap") << kBase << qint64(2500) << qint64(2500) << -1 << true << qint64(-1);
-    QTest::newRow("1999 ms gap") << kBase << qint64(1999) << qint64(1999) << -1 << false << qint64(-1);
-    QTest::newRow("2000 ms gap") << kBase << qint64(2000) << qint64(2000) << -1 << false << qint64(-1);
-    QTest::newRow("2001 ms gap") << kBase << qint64(2001) << qint64(2001) << -1 << true << qint64(-1);
-    QTest::newRow("monotonic clock stepped back") << kBase << qint64(-1) << qint64(-1) << -1 << true << qint64(-1);
-    QTest::newRow("no time between polls") << kBase << qint64(0) << qint64(0) << -1 << false << qint64(-1);
-    QTest::newRow("999 ms wall skew") << kBase << qint64(25) << qint64(1024) << -1 << false << qint64(-1);
-    QTest::newRow("1000 ms wall skew") << kBase << qint64(25) << qint64(1025) << -1 << false << qint64(-1);
-    QTest::newRow("1001 ms wall skew") << kBase << qint64(25) << qint64(1026) << -1 << true << qint64(-1);
-    QTest::newRow("wall 1000 ms behind") << kBase << qint64(1025) << qint64(25) << -1 << false << qint64(-1);
-    QTest::newRow("wall 1001 ms behind") << kBase << qint64(1026) << qint64(25) << -1 << true << qint64(-1);
-    QTest::newRow("1500 ms wall skew") << kBase << qint64(25) << qint64(1525) << -1 << true << qint64(-1);
-    QTest::newRow("wall clock stepped back") << kBase << qint64(25) << qint64(-1500) << -1 << true << qint64(-1);
-    QTest::newRow("time zone change") << kBase << qint64(25) << qint64(25) << 9 * 3600 << true << qint64(-1);
-    // A poll late because this thread was busy (a repaint, the CPU shared on a loaded machine)
-    // while the process ran is no suspension; a process that did not run for as long is.
-    QTest::newRow("2500 ms gap, process ran") << kBase << qint64(2500) << qint64(2500) << -1 << false << qint64(100);
-    QTest::newRow("2500 ms gap, 2000 ms hole") << kBase << qint64(2500) << qint64(2500) << -1 << false << qint64(2000);
-    QTest::newRow("2500 ms gap, 2001 ms hole") << kBase << qint64(2500) << qint64(2500) << -1 << true << qint64(2001);
-    QTest::newRow("2500 ms gap, process stopped") << kBase << qint64(2500) << qint64(2500) << -1 << true << qint64(2500);
-    QTest::newRow("wall clock jumps while busy") << kBase << qint64(2500) << qint64(4000) << -1 << true << qint64(100);
+    QTest::newRow("normal poll") << kBase << qint64(25) << qint64(25) << -1 << false;
+    QTest::newRow("2500 ms gap") << kBase << qint64(2500) << qint64(2500) << -1 << true;
+    QTest::newRow("1999 ms gap") << kBase << qint64(1999) << qint64(1999) << -1 << false;
+    QTest::newRow("2000 ms gap") << kBase << qint64(2000) << qint64(2000) << -1 << false;
+    QTest::newRow("2001 ms gap") << kBase << qint64(2001) << qint64(2001) << -1 << true;
+    QTest::newRow("monotonic clock stepped back") << kBase << qint64(-1) << qint64(-1) << -1 << true;
+    QTest::newRow("no time between polls") << kBase << qint64(0) << qint64(0) << -1 << false;
+    QTest::newRow("999 ms wall skew") << kBase << qint64(25) << qint64(1024) << -1 << false;
+    QTest::newRow("1000 ms wall skew") << kBase << qint64(25) << qint64(1025) << -1 << false;
+    QTest::newRow("1001 ms wall skew") << kBase << qint64(25) << qint64(1026) << -1 << true;
+    QTest::newRow("wall 1000 ms behind") << kBase << qint64(1025) << qint64(25) << -1 << false;
+    QTest::newRow("wall 1001 ms behind") << kBase << qint64(1026) << qint64(25) << -1 << true;
+    QTest::newRow("1500 ms wall skew") << kBase << qint64(25) << qint64(1525) << -1 << true;
+    QTest::newRow("wall clock stepped back") << kBase << qint64(25) << qint64(-1500) << -1 << true;
+    QTest::newRow("time zone change") << kBase << qint64(25) << qint64(25) << 9 * 3600 << true;
+    QTest::newRow("2500 ms gap and a wall clock jump") << kBase << qint64(2500) << qint64(4000) << -1 << true;
     if (berlin.isValid())
-        QTest::newRow("daylight saving change") << beforeSummerTime << qint64(1000) << qint64(1000) << -1 << false << qint64(-1);
+        QTest::newRow("daylight saving change") << beforeSummerTime << qint64(1000) << qint64(1000) << -1 << false;
 }
 
 void TestMacroRunner::clockGuard()
@@ -404,13 +397,11 @@ void TestMacroRunner::clockGuard()
     QFETCH(qint64, wallStepMs);
     QFETCH(int, newOffsetSeconds);
     QFETCH(bool, pauses);
-    QFETCH(qint64, runHoleMs);
     MacroRunnerRig rig;
     rig.clock.wall = startWall;
     QVERIFY(rig.runner->start(MacroRunnerRig::macro({rig.delay(60000)})));
     rig.tick();
     QCOMPARE(rig.runner->state(), State::Waiting);
-    rig.clock.runHoleMs = runHoleMs;
     rig.clock.monotonicMs += monotonicStepMs;
     rig.clock.wall = rig.clock.wall.addMSecs(wallStepMs);
     if (newOffsetSeconds >= 0)
@@ -426,27 +417,31 @@ void TestMacroRunner::clockGuard()
     QVERIFY(!rig.pollTimer()->isActive());
 }
 
-// A CUE whose dispatch takes 2500 ms on this thread (a loaded machine opening the clip) is the
-// program's own work, not a suspension; the wall clock moving away from the monotonic one during
-// it still is.
-void TestMacroRunner::slowDispatchIsNoSuspension_data()
+// The time a step's own dispatch holds the poll up counts in the gap like any other: the runner
+// could not keep its time, whatever the cause. The dispatching poll and the next one are 25 ms
+// apart beside what the dispatch takes.
+void TestMacroRunner::slowDispatchCountsInTheGap_data()
 {
     QTest::addColumn<qint64>("monotonicMs");
     QTest::addColumn<qint64>("wallMs");
     QTest::addColumn<bool>("pauses");
-    QTest::newRow("2500 ms inside the dispatch") << qint64(2500) << qint64(2500) << false;
+    QTest::newRow("2500 ms inside the dispatch") << qint64(2500) << qint64(2500) << true;
+    QTest::newRow("1975 ms inside the dispatch: a 2000 ms gap") << qint64(1975) << qint64(1975) << false;
+    QTest::newRow("1976 ms inside the dispatch: a 2001 ms gap") << qint64(1976) << qint64(1976) << true;
     QTest::newRow("wall clock jumps inside the dispatch") << qint64(25) << qint64(2525) << true;
 }
 
-void TestMacroRunner::slowDispatchIsNoSuspension()
+void TestMacroRunner::slowDispatchCountsInTheGap()
 {
     QFETCH(qint64, monotonicMs);
     QFETCH(qint64, wallMs);
     QFETCH(bool, pauses);
     MacroRunnerRig rig;
     const quint64 clip = rig.ids[0];
+    bool held = false;  // the filter may be asked more than once per request
     rig.operations.setRequestFilter([&](Action action, const char*) {
-        if (action == Action::MacroCue) {
+        if (action == Action::MacroCue && !held) {
+            held = true;
             rig.clock.monotonicMs += monotonicMs;
             rig.clock.wall = rig.clock.wall.addMSecs(wallMs);
         }

@@ -367,6 +367,34 @@ private slots:
         QVERIFY(log.matching("value= 2").isEmpty());
     }
 
+    // A device flooding a bound button: only a few presses a second run their action, the
+    // device is named once as flooding and once when calm again; then presses run again. On the
+    // input's clock.
+    void aFloodingDeviceSetsOffFewButtonActions()
+    {
+        QStringList handled;
+        auto input = makeInput(&handled);
+        qint64 now = 10'000;
+        input->setClock([&now] { return now; });
+        QTRY_COMPARE_WITH_TIMEOUT(input->statusTextId(), QString("midi.connected"), 10000);
+        int received = 0;
+        connect(input.get(), &MidiControlInput::received, this, [&] { ++received; });
+        plovis::test::LogCapture log;
+        QByteArray flood;
+        for (int i = 0; i < 100; ++i)
+            flood += bytes("902464902400");
+        QVERIFY(m_ports.send("Pad", flood));
+        QTRY_COMPARE_WITH_TIMEOUT(received, 200, 10000);
+        QCOMPARE(handled.size(), 10);
+        QCOMPARE(log.matching("MIDI device floods its input").size(), 1);
+        now += 2000;
+        QVERIFY(m_ports.send("Pad", bytes("902464")));
+        QTRY_COMPARE_WITH_TIMEOUT(received, 201, 10000);
+        QCOMPARE(handled.size(), 11);
+        QCOMPARE(handled.last(), QString("TakeOnAir"));
+        QVERIFY(log.contains("MIDI device input calm again; 90 inputs were dropped"));
+    }
+
     // The connection over plugging, unplugging, renumbering and failing ports.
     void lifecycle()
     {

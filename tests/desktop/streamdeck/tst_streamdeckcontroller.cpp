@@ -4,17 +4,27 @@
 #include "streamdeck/streamdeckhid.h"
 #include "streamdeck/streamdeckimages.h"
 
+#include "app/applog.h"
+#include "app/applog_p.h"
 #include "platform/hid/simulatedhidbus.h"
 #include "support/logcapture.h"
 #include "support/testmain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QScopeGuard>
+
+#include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace plovis;
@@ -92,6 +102,8 @@ private slots:
     void removedInsideItsOwnReport_data();
     void removedInsideItsOwnReport();
     void removeAllPanelsOverlapsTheStops();
+    void aFloodingPanelSetsOffFewActions();
+    void aLongKeyFloodLeavesTheEarlierShowsLogs();
 
 private:
     void writeConfig(bool enabled, const QJsonObject& layouts = {}, int brightness = 70);
@@ -99,6 +111,8 @@ private:
     SimulatedStreamDeck& panel(const QString& path) { return *panels_.value(path); }
     void makeController();
     void connectPanel(int family, const QString& path);
+    // Hands `report` to the controller as the panel's device would, at once on this thread.
+    void report(const QByteArray& report);
 
     QTemporaryDir dir_;
     std::shared_ptr<SimulatedHidBus> bus_;
@@ -568,6 +582,121 @@ void TestStreamDeckController::removeAllPanelsOverlapsTheStops()
     QVERIFY(bothWaiting);
     QCOMPARE(panel(QStringLiteral("a")).resetCount(), 2);
     QCOMPARE(panel(QStringLiteral("b")).resetCount(), 2);
+}
+
+void TestStreamDeckController::report(const QByteArray& bytes)
+{
+    QVERIFY(!backend_->devices.isEmpty() && backend_->devices.last());
+    emit backend_->devices.last()->inputReport(bytes);
+}
+
+// A panel whose keys flood (a stuck contact, a faulty panel): only a few presses a second become
+// actions, the panel is named once as flooding, and once when calm again with the count dropped;
+// then presses act again. On the test's clock.
+void TestStreamDeckController::aFloodingPanelSetsOffFewActions()
+{
+    const QString path = QStringLiteral("mini");
+    connectPanel(kMini, path);
+    if (QTest::currentTestFailed())
+        return;
+    qint64 clockMs = 50'000;
+    controller_->setClockForTesting([&clockMs] { return clockMs; });
+    plovis::test::LogCapture log;
+    const SimulatedStreamDeck& deck = panel(path);
+    // Three seconds of presses of every key, 500 a second.
+    for (int i = 0; i < 3000; ++i) {
+        clockMs = 50'000 + i;
+        report(i % 2 == 0 ? deck.keysReport({(i / 2) % 6}) : deck.keysReport({}));
+    }
+    QCOMPARE(calls_.actions.size(), 3 * 10);
+    QCOMPARE(log.matching(QStringLiteral("floods its input")).size(), 1);
+    QCOMPARE(log.matching(QStringLiteral("STREAMDECK key ")).size(), 3 * 10);
+    QCOMPARE(log.matching(QStringLiteral("input calm again")).size(), 0);
+    // Quiet for two seconds: the next press acts and the panel is named calm.
+    clockMs += 2000;
+    report(deck.keysReport({3}));
+    QCOMPARE(calls_.actions.size(), 3 * 10 + 1);
+    QCOMPARE(calls_.actions.last(), QStringLiteral("SelectNextItem"));
+    QVERIFY(log.contains(QStringLiteral(" input calm again; %1 inputs were dropped").arg(1500 - 30)));
+    // An operator's pace is never bounded: five presses a second.
+    calls_.actions.clear();
+    report(deck.keysReport({}));
+    for (int i = 0; i < 50; ++i) {
+        clockMs += 200;
+        report(deck.keysReport({i % 6}));
+        report(deck.keysReport({}));
+    }
+    QCOMPARE(calls_.actions.size(), 50);
+    QCOMPARE(log.matching(QStringLiteral("floods its input")).size(), 1);
+}
+
+// 400 s of a panel flooding mixed keys at a real panel's 1,000 reports a second, each press
+// running an operation that logs its request and result as the operations do. The trail of what
+// was done stays small enough that the nine earlier shows' logs all survive retention. Both the
+// panel's input bound and the log's folding run on the test's clock.
+void TestStreamDeckController::aLongKeyFloodLeavesTheEarlierShowsLogs()
+{
+    const QString logs = dir_.filePath(QStringLiteral("logs"));
+    QVERIFY(QDir().mkpath(logs));
+    QStringList earlier;
+    for (int i = 0; i < 9; ++i) {
+        earlier.append(QStringLiteral("orvane-20200101-000000-000-show%1-0000.jsonl").arg(i));
+        QFile file(QDir(logs).filePath(earlier.last()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{}\n");
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600 * (i + 1)), QFileDevice::FileModificationTime));
+    }
+    auto clockMs = std::make_shared<std::atomic<qint64>>(1'000'000);
+    setLogFoldingClockForTesting([clockMs] { return clockMs->load(); });
+    const auto restore = qScopeGuard([] {
+        shutdownLogging();
+        setLogFoldingClockForTesting({});
+    });
+    initLogging(logs);
+    const QString path = QStringLiteral("mini");
+    quint64 requestId = 0;
+    onAction_ = [&requestId](const QString& id) {
+        ++requestId;
+        qInfo().noquote() << QStringLiteral("OP request id=%1 action=%2 requestedAt=2026-06-01T09:50:00.000Z source=STREAMDECK "
+                                            "args=QList() context=playlist=1 selected=%1 onAir=%1 edit=0 dsk=0")
+                                 .arg(requestId)
+                                 .arg(id);
+        qInfo().noquote() << QStringLiteral("OP result id=%1 status=Invoked elapsedMs=0").arg(requestId);
+    };
+    connectPanel(kMini, path);
+    if (QTest::currentTestFailed())
+        return;
+    controller_->setClockForTesting([clockMs] { return clockMs->load(); });
+    const SimulatedStreamDeck& deck = panel(path);
+    const qint64 start = clockMs->load();
+    for (int i = 0; i < 400'000; ++i) {
+        clockMs->store(start + i);
+        const QList<int> keys = i % 3 == 2 ? QList<int>{} : QList<int>{(i * 7) % 6, (i * 5 + 1) % 6};
+        report(deck.keysReport(keys));
+    }
+    controller_.reset();
+    shutdownLogging();
+    for (const QString& name : std::as_const(earlier))
+        QVERIFY2(QFileInfo::exists(QDir(logs).filePath(name)), qPrintable(name));
+    QStringList parts = QDir(logs).entryList({QStringLiteral("orvane-*.jsonl")}, QDir::Files, QDir::Name);
+    for (const QString& name : std::as_const(earlier))
+        parts.removeAll(name);
+    QCOMPARE(parts.size(), 1);
+    // The flood is named once in the file, and what it did is there whole.
+    QFile file(QDir(logs).filePath(parts.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    int floodNamed = 0, requests = 0;
+    while (!file.atEnd()) {
+        const QString message =
+            QJsonDocument::fromJson(file.readLine()).object().value(QLatin1String("message")).toString();
+        floodNamed += message.startsWith(QLatin1String("STREAMDECK ")) && message.contains(QLatin1String(" floods its input"));
+        requests += message.startsWith(QLatin1String("OP request id="));
+    }
+    QCOMPARE(floodNamed, 1);
+    QCOMPARE(quint64(requests), requestId);
+    QVERIFY(requestId > 0);
 }
 
 PLOVIS_TEST_GUI_MAIN(TestStreamDeckController)

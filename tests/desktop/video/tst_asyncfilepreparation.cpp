@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QSemaphore>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -256,6 +257,47 @@ private slots:
         QVERIFY(preparation->message().isEmpty());
         QVERIFY(!preparation->playerUnresponsive());  // cancelled
         QVERIFY(!AsyncFilePreparation::retire(nullptr));
+    }
+
+    // Preparations reuse long-lived workers instead of a thread each (a thread start on a loaded
+    // machine can hold the GUI thread up), and one stuck in a hung pipeline holds up no other.
+    void preparationsReuseTheirWorkers()
+    {
+        static std::atomic<int> nextSerial{0};
+        const auto threadSerial = [] {
+            thread_local const int serial = ++nextSerial;
+            return serial;
+        };
+        QSet<int> threads;
+        for (int i = 0; i < 20; ++i) {
+            int ranOn = 0;
+            auto preparation = AsyncFilePreparation::launch(
+                nullptr,
+                [&](GstElement*, AsyncFilePreparation&) {
+                    ranOn = threadSerial();
+                    return AsyncFilePreparation::Result{};
+                },
+                kTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(preparation->finished(), kWait);
+            threads.insert(ranOn);
+        }
+        // A few workers (those parked by earlier cases among them), not one per preparation.
+        QVERIFY2(threads.size() <= 5, qPrintable(QString::number(threads.size())));
+
+        QSemaphore release;
+        auto stuck = AsyncFilePreparation::launch(
+            nullptr,
+            [&](GstElement*, AsyncFilePreparation&) {
+                release.acquire();
+                return AsyncFilePreparation::Result{};
+            },
+            kTimeoutMs);
+        auto next = AsyncFilePreparation::launch(
+            nullptr, [](GstElement*, AsyncFilePreparation&) { return AsyncFilePreparation::Result{}; }, kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(next->finished(), kWait);
+        QVERIFY(!stuck->finished());
+        release.release();
+        QTRY_VERIFY_WITH_TIMEOUT(stuck->finished(), kWait);
     }
 
     void workerFailures()
