@@ -5,9 +5,10 @@
 // clips added in one request, each beside the same clips' objects appended to the document's
 // JSON tree. Rows without an outside peer (NoPeer): the parts alone, the export, merging the
 // document into a model of 10000 clips as the sync link does, the timeline of the longest
-// chain, and one added clip at 1 and 9999 clips (the program against itself). Clip paths name
-// no existing file, as on a machine whose media is still being transferred; the merge then
-// tests only the clips it adds or re-points.
+// chain, and one added clip at 1 and 9999 clips (the program against itself). The project files
+// opened and saved name clip files that exist; elsewhere clip paths name no existing file, as on
+// a machine whose media is still being transferred, and the merge then tests only the clips it
+// adds or re-points.
 
 #include "playlist/documentvalidation.h"
 #include "playlist/playlistfiles.h"
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -146,11 +148,22 @@ void BM_ReadValidateWriteBesideQJsonDocumentParseWrite(benchmark::State& state)
 }
 BENCHMARK(BM_ReadValidateWriteBesideQJsonDocumentParseWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The 10000-clip project on disk, its clip paths already absolute as loading makes them.
+// The 10000-clip project on disk, its clip paths already absolute as loading makes them. The
+// clips' files exist (empty files in the project's folder, in the same reel folders), so the
+// open checks real files as a show's project on its playout machine does.
 struct ProjectFile
 {
-    explicit ProjectFile(const PlaylistDocument& document = largeDocument())
+    explicit ProjectFile(PlaylistDocument document = largeDocument())
     {
+        const QString media = dir.filePath(QStringLiteral("media"));
+        for (PlaylistItem& item : document.items) {
+            const QString relative = item.filePath.section(QLatin1Char('/'), -2);
+            item.filePath = media + QLatin1Char('/') + relative;
+            QDir().mkpath(QFileInfo(item.filePath).absolutePath());
+            QFile clip(item.filePath);
+            if (!clip.open(QIODevice::WriteOnly))
+                qFatal("the benchmark's clip files cannot be made");
+        }
         path = dir.filePath(QStringLiteral("show.orvane"));
         if (!writePlaylistFile(path, document))
             qFatal("the benchmark project cannot be written");
@@ -177,8 +190,9 @@ void BM_OpenProjectBesideQJsonDocumentParse(benchmark::State& state)
         state,
         [&] {
             loaded = loadPlaylistFile(project.path);
-            if (!loaded || !model->importPlaylistDocument(loaded->document, nullptr, &loaded->offlineItemIds))
-                qFatal("the benchmark project does not open");
+            if (!loaded || !loaded->offlineItemIds.isEmpty()
+                || !model->importPlaylistDocument(loaded->document, nullptr, &loaded->offlineItemIds))
+                qFatal("the benchmark project does not open with every clip online");
         },
         [&] {
             json = readJsonFile(project.path);
