@@ -5,6 +5,9 @@
 //   BareSaveFile (QSaveFile writing the same bytes).
 // - RestoreCompletion: finishPlaylistRestore applying a read 1,000-clip document beside
 //   BareFromJson (QJsonDocument::fromJson of the file's bytes).
+// - EditWithUnsavedCheckBesideJsonTreeAppend: one clip added to an opened and saved project of
+//   9,999 clips with the unsaved-changes check of the window title that follows every edit,
+//   beside the same clip appended to the JSON tree of the same file.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench/bench_controller
 
 #include "controller/playlistexchange.h"
@@ -15,6 +18,8 @@
 #include "playlist/playlistfiles.h"
 #include "playlist/playlistmodel.h"
 #include "support/userfolders.h"
+
+#include "../playlist/playlistpeers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -158,6 +163,63 @@ void BM_BareFromJson(benchmark::State& state)
         benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes));
 }
 BENCHMARK(BM_BareFromJson)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One edit as the program makes it: the model's change and the window title's unsaved-changes
+// check that follows it (once per event-loop turn), in a project of 9,999 clips that was opened
+// and saved; beside the same clip appended to the JSON tree of the same file. The clip is
+// removed again untimed; the model's first edit after the import is made before any is timed.
+void BM_EditWithUnsavedCheckBesideJsonTreeAppend(benchmark::State& state)
+{
+    constexpr int kProjectClips = 9999;
+    QTemporaryDir dir;
+    QWidget window;
+    PlaylistModel model;
+    UserInfoCenter info;
+    BackgroundIoQueue queue;
+    ProjectSession projects(ProjectSession::Services{&window, &model, &info, &queue, [] { return false; }, {}});
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    QFile(clip).open(QIODevice::WriteOnly);
+    PlaylistModel source;
+    for (int i = 0; i < kProjectClips; ++i) {
+        const quint64 id = source.addPendingItem(clip, source.activePlaylistNumber());
+        source.completeItemAnalysis(id, 1, 5000 + i);
+    }
+    const QString project = dir.filePath(QStringLiteral("show.orvane"));
+    QString error;
+    const std::optional<LoadedPlaylistFile> loaded =
+        writePlaylistFile(project, source.toDocument(), &error) ? loadPlaylistFile(project, &error) : std::nullopt;
+    if (!loaded || !model.importPlaylistDocument(loaded->document, &error, &loaded->offlineItemIds)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    projects.rememberSavedDocument();
+    PlaylistItemRequest request;
+    request.filePath = clip;
+    request.mediaType = PlaylistMediaType::Video;
+    request.settings.outPointMs = 30000;
+    request.playlistNumber = model.activePlaylistNumber();
+    const QList<PlaylistItemRequest> requests{request};
+    quint64 added = model.addItems(requests).value(0);
+    QJsonDocument json;
+    plovis::bench::reportBeside(
+        state,
+        [&] {
+            added = model.addItems(requests).value(0);
+            projects.updateWindowTitle();
+            if (added == 0 || !window.windowTitle().endsWith(QStringLiteral(" *")))
+                qFatal("the edit did not read as unsaved");
+        },
+        [&] { plovis::bench::appendClipsToJsonTree(json, requests); },
+        [&] {
+            if (added != 0)
+                model.removeItem(added);
+            added = 0;
+            QCoreApplication::processEvents();
+            json = plovis::bench::readJsonFile(project);
+        },
+        15);
+}
+BENCHMARK(BM_EditWithUnsavedCheckBesideJsonTreeAppend)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,9 +5,10 @@
 // clips added in one request, each beside the same clips' objects appended to the document's
 // JSON tree. Rows without an outside peer (NoPeer): the parts alone, the export, merging the
 // document into a model of 10000 clips as the sync link does, the timeline of the longest
-// chain, and one added clip at 1 and 9999 clips (the program against itself). Clip paths name
-// no existing file, as on a machine whose media is still being transferred; the merge then
-// tests only the clips it adds or re-points.
+// chain, and one added clip at 1 and 9999 clips (the program against itself). The project files
+// opened and saved name clip files that exist; elsewhere clip paths name no existing file, as on
+// a machine whose media is still being transferred, and the merge then tests only the clips it
+// adds or re-points.
 
 #include "playlist/documentvalidation.h"
 #include "playlist/playlistfiles.h"
@@ -15,9 +16,12 @@
 #include "playlist/playlistdocumentwriter.h"
 #include "playlist/playlistmodel.h"
 
+#include "playlistpeers.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +38,10 @@
 #include <vector>
 
 namespace {
+
+using plovis::bench::appendClipsToJsonTree;
+using plovis::bench::readJsonFile;
+using plovis::bench::reportBeside;
 
 constexpr int kClips = 10000;
 constexpr int kPlaylists = 8;
@@ -115,37 +123,6 @@ void BM_SerializeDocumentNoPeer(benchmark::State& state)
 }
 BENCHMARK(BM_SerializeDocumentNoPeer)->Unit(benchmark::kMillisecond);
 
-// Ours beside the peer on the same input in one run: each timed `trials` times, alternately,
-// and the medians and their ratio (ours / peer) reported as counters. `untimedBefore` runs
-// before each timed call, either side's.
-void reportBeside(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& peer,
-                  const std::function<void()>& untimedBefore = {}, int trials = 3)
-{
-    const auto timed = [&untimedBefore](const std::function<void()>& run) {
-        if (untimedBefore)
-            untimedBefore();
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        return double(timer.nsecsElapsed()) / 1e6;
-    };
-    for (auto _ : state) {
-        std::vector<double> oursMs;
-        std::vector<double> peerMs;
-        for (int trial = 0; trial < trials; ++trial) {
-            oursMs.push_back(timed(ours));
-            peerMs.push_back(timed(peer));
-        }
-        std::sort(oursMs.begin(), oursMs.end());
-        std::sort(peerMs.begin(), peerMs.end());
-        const double oursMedian = oursMs[oursMs.size() / 2];
-        const double peerMedian = peerMs[peerMs.size() / 2];
-        state.counters["ours_ms"] = oursMedian;
-        state.counters["peer_ms"] = peerMedian;
-        state.counters["ratio"] = oursMedian / peerMedian;
-    }
-}
-
 // What loading a project and saving it again costs, end to end in memory, beside Qt's own parse
 // of the same text and its indented write; each frees what it made inside the span.
 void BM_ReadValidateWriteBesideQJsonDocumentParseWrite(benchmark::State& state)
@@ -171,11 +148,22 @@ void BM_ReadValidateWriteBesideQJsonDocumentParseWrite(benchmark::State& state)
 }
 BENCHMARK(BM_ReadValidateWriteBesideQJsonDocumentParseWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The 10000-clip project on disk, its clip paths already absolute as loading makes them.
+// The 10000-clip project on disk, its clip paths already absolute as loading makes them. The
+// clips' files exist (empty files in the project's folder, in the same reel folders), so the
+// open checks real files as a show's project on its playout machine does.
 struct ProjectFile
 {
-    explicit ProjectFile(const PlaylistDocument& document = largeDocument())
+    explicit ProjectFile(PlaylistDocument document = largeDocument())
     {
+        const QString media = dir.filePath(QStringLiteral("media"));
+        for (PlaylistItem& item : document.items) {
+            const QString relative = item.filePath.section(QLatin1Char('/'), -2);
+            item.filePath = media + QLatin1Char('/') + relative;
+            QDir().mkpath(QFileInfo(item.filePath).absolutePath());
+            QFile clip(item.filePath);
+            if (!clip.open(QIODevice::WriteOnly))
+                qFatal("the benchmark's clip files cannot be made");
+        }
         path = dir.filePath(QStringLiteral("show.orvane"));
         if (!writePlaylistFile(path, document))
             qFatal("the benchmark project cannot be written");
@@ -187,13 +175,6 @@ struct ProjectFile
     QString path;
     QByteArray bytes;
 };
-
-QJsonDocument readJsonFile(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return QJsonDocument::fromJson(file.readAll());
-}
 
 // Opening a project as the program does: loadPlaylistFile (read, parse, validate, paths,
 // limits) and the model's import of what it loaded, beside reading the same file and
@@ -209,8 +190,9 @@ void BM_OpenProjectBesideQJsonDocumentParse(benchmark::State& state)
         state,
         [&] {
             loaded = loadPlaylistFile(project.path);
-            if (!loaded || !model->importPlaylistDocument(loaded->document, nullptr, &loaded->offlineItemIds))
-                qFatal("the benchmark project does not open");
+            if (!loaded || !loaded->offlineItemIds.isEmpty()
+                || !model->importPlaylistDocument(loaded->document, nullptr, &loaded->offlineItemIds))
+                qFatal("the benchmark project does not open with every clip online");
         },
         [&] {
             json = readJsonFile(project.path);
@@ -401,31 +383,6 @@ QList<PlaylistItemRequest> manyRequests(const QString& path, int count)
     for (int index = 0; index < count; ++index)
         requests.append(requestFor(path, index));
     return requests;
-}
-
-// What adding clips to an opened file's JSON tree takes: each request's file checked, its clip's
-// object appended to the items of playlist 1 (where every request goes) and the counter raised.
-// Qt's containers are shared, so each level is taken out, changed and put back.
-void appendClipsToJsonTree(QJsonDocument& json, const QList<PlaylistItemRequest>& requests)
-{
-    QJsonObject root = json.object();
-    quint64 id = root.value(QLatin1StringView("nextItemId")).toString().toULongLong();
-    QJsonArray playlists = root.take(QLatin1StringView("playlists")).toArray();
-    QJsonObject first = playlists.at(0).toObject();
-    QJsonArray items = first.take(QLatin1StringView("items")).toArray();
-    for (const PlaylistItemRequest& request : requests) {
-        if (!QFileInfo(request.filePath).isFile())
-            qFatal("the peer's request names no file");
-        PlaylistItem record = itemFromRequest(request, 1);
-        record.id = id++;
-        record.row = int(items.size()) + 1;
-        items.append(playlistItemJson(record));
-    }
-    first.insert(QLatin1StringView("items"), items);
-    playlists.replace(0, first);
-    root.insert(QLatin1StringView("playlists"), playlists);
-    root.insert(QLatin1StringView("nextItemId"), QString::number(id));
-    json.setObject(root);
 }
 
 // The first clip added after opening a project of 9999 clips (the clip limit is 10000), beside

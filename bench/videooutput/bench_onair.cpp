@@ -11,6 +11,19 @@
 //   through its 16-channel trim into the program's audio bridge; the peer leaves that step out.
 // The engine composes and presents only the ticks whose picture changes, so the peer runs at 60
 // and at the clip's own 25 fps.
+// The frames after a TAKE (FramesAfterTake): a 1080p60 clip cued, taken and played, its sound
+// to a PulseAudio daemon of the benchmark's own (a null sink), and the presented position read
+// about every 0.2 ms: when the first frame shows, when the next one and the tenth follow, and how
+// far the tenth is behind the clip's own rate from the first (aim: about one frame, 17 ms); Arg 1
+// is the same clip without its sound. Medians of five TAKEs.
+// The engine idle with a clip cued on the standby deck (IdleWithClipCued, Arg 0), its sound
+// output open on the same sound server, beside the engine idle with nothing cued (Arg 1): the
+// process's cores over 5 s, once the ON AIR sound's hold before it may rest has passed (aim:
+// below 0.05 cores in the running program).
+// The sound of a TAKE (TakeSoundSpan): a 1 s clip with a tone throughout cued and taken, the
+// sound server's sink recorded, and the span of the tone heard (aim: the whole 1000 ms), taken
+// once the ON AIR sound rests (Arg 0: cued for 4 s, past its hold) and while it is awake (Arg 1:
+// taken 0.3 s after the cue).
 // Also the TAKE-to-first-presented-frame latency in compositor ticks, and the resident memory
 // each pass of End Mode Repeat leaves behind: while a pass plays to its end, the same 1 s clip
 // is cued on the other deck, then taken (a cut, so the old deck's graph is retired) and played;
@@ -18,6 +31,7 @@
 // pass's graph is freed) over the measured passes, after a few passes that fill the pools.
 
 #include "support/mediagenerator.h"
+#include "support/privatepulseserver.h"
 
 #include "video/dualdeckbackend.h"
 #include "video/dualdeckengine.h"
@@ -41,8 +55,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <vector>
 
@@ -55,22 +72,25 @@ constexpr int kRepeatWarmupPasses = 4;
 constexpr int kRepeatMeasuredPasses = 24;
 constexpr int kWaitMs = 30000;
 
-// A generated 1920x1080 clip of the given length, made once per length.
-QString clipPath(int durationMs)
+// A generated 1920x1080 clip of the given length and rate, made once each.
+QString clipPath(int durationMs, int framesPerSecond = 25, bool sound = true)
 {
     static QTemporaryDir folder;
-    static std::map<int, QString> paths;
-    auto found = paths.find(durationMs);
+    static std::map<std::tuple<int, int, bool>, QString> paths;
+    const auto key = std::make_tuple(durationMs, framesPerSecond, sound);
+    auto found = paths.find(key);
     if (found != paths.end())
         return found->second;
-    const QString file = folder.filePath(QStringLiteral("onair1080-%1.mkv").arg(durationMs));
+    const QString file = folder.filePath(
+        QStringLiteral("onair1080-%1-%2-%3.mkv").arg(durationMs).arg(framesPerSecond).arg(sound ? "av" : "v"));
     plovis::test::MediaSpec media;
+    media.kind = sound ? plovis::test::MediaSpec::Kind::VideoWithAudio : plovis::test::MediaSpec::Kind::VideoOnly;
     media.width = 1920;
     media.height = 1080;
-    media.framesPerSecond = 25;
+    media.framesPerSecond = framesPerSecond;
     media.durationMs = durationMs;
     const QString path = plovis::test::generateMediaFile(file, media, nullptr) ? file : QString();
-    paths.emplace(durationMs, path);
+    paths.emplace(key, path);
     return path;
 }
 
@@ -353,11 +373,193 @@ void BM_ComposedPipelinePlayback(benchmark::State& state)
     }
 }
 
+// The engine with its sound on a PulseAudio daemon of the bench's own (a null sink), the sound
+// output opened and settled. False, with the row skipped, when either does not start.
+struct SoundedOnAirRig
+{
+    plovis::test::PrivatePulseServer soundServer;
+    std::unique_ptr<OnAirRig> rig;
+
+    bool start(benchmark::State& state, const QString& clip)
+    {
+        QString error;
+        if (!soundServer.start(&error)) {
+            state.SkipWithError(qPrintable(error));
+            return false;
+        }
+        soundServer.exportToEnvironment();
+        rig = std::make_unique<OnAirRig>();
+        if (clip.isEmpty() || !rig->started()) {
+            state.SkipWithError("no clip or engine");
+            return false;
+        }
+        pumpFor(1500, rig->backend.get());
+        return true;
+    }
+};
+
+// CUE on the CUE deck until its preparation ends.
+void cueAndWait(DualDeckBackend* backend, const QString& clip)
+{
+    DeckCueRequest cue;
+    cue.filePath = clip;
+    backend->cueFile(cue);
+    while (backend->cueStatus() == int(DeckCueState::Preparing))
+        pumpFor(5, backend);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1.0 : values[values.size() / 2];
+}
+
+// Arg 0: the clip with its sound; 1: without.
+void BM_FramesAfterTake(benchmark::State& state)
+{
+    constexpr int kRate = 60;
+    constexpr int kTakes = 5;
+    const bool sound = state.range(0) == 0;
+    const QString clip = clipPath(3000, kRate, sound);
+    SoundedOnAirRig sounded;
+    if (!sounded.start(state, clip))
+        return;
+    DualDeckBackend* backend = sounded.rig->backend.get();
+    ProgramGpuOutput* output = backend->gpuOutput();
+    std::vector<double> first, second, tenth, behind, delay;
+    for (auto _ : state) {
+        for (int take = 0; take < kTakes; ++take) {
+            cueAndWait(backend, clip);
+            // A cued clip waits a while before its TAKE, as an operator's does.
+            pumpFor(1000, backend);
+            QElapsedTimer clock;
+            clock.start();
+            if (!backend->take(false, 1.0f, nullptr) || !backend->playOnAir()) {
+                state.SkipWithError("TAKE refused");
+                return;
+            }
+            const int deck = backend->onAirDeckIndex();
+            std::vector<double> shownAt;
+            std::int64_t last = -1;
+            QElapsedTimer service;
+            service.start();
+            while (shownAt.size() < 10 && clock.elapsed() < 3000) {
+                const std::int64_t position = output->presentedPositionMs(deck);
+                if (position >= 0 && position != last) {
+                    shownAt.push_back(double(clock.nsecsElapsed()) / 1e6);
+                    last = position;
+                }
+                if (service.elapsed() >= 10) {
+                    QCoreApplication::processEvents();
+                    backend->reportGpuOutputError();
+                    service.restart();
+                }
+                QThread::usleep(200);
+            }
+            delay.push_back(double(backend->outputTapInfo().pictureDelayMs));
+            if (shownAt.size() < 10) {
+                state.SkipWithError("fewer than ten frames shown");
+                return;
+            }
+            first.push_back(shownAt[0]);
+            second.push_back(shownAt[1]);
+            tenth.push_back(shownAt[9]);
+            behind.push_back(shownAt[9] - shownAt[0] - 9 * 1000.0 / kRate);
+            pumpFor(300, backend);
+            backend->clearOnAir();
+            pumpFor(300, backend);
+        }
+    }
+    state.counters["first_frame_ms"] = median(first);
+    state.counters["second_frame_ms"] = median(second);
+    state.counters["tenth_frame_ms"] = median(tenth);
+    state.counters["tenth_behind_rate_ms"] = median(behind);
+    state.counters["picture_delay_ms"] = median(delay);
+}
+
+// Arg 0: a clip cued; 1: nothing cued.
+void BM_IdleWithClipCued(benchmark::State& state)
+{
+    const bool cued = state.range(0) == 0;
+    const QString clip = clipPath(3000, 60, true);
+    SoundedOnAirRig sounded;
+    if (!sounded.start(state, clip))
+        return;
+    DualDeckBackend* backend = sounded.rig->backend.get();
+    double cores = 0.0;
+    for (auto _ : state) {
+        if (cued) {
+            cueAndWait(backend, clip);
+        }
+        pumpFor(4000, backend);
+        const double cpu = processCpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        pumpFor(kSeconds * 1000, backend);
+        cores += (processCpuSeconds() - cpu) / (double(clock.nsecsElapsed()) / 1e9);
+        if (cued)
+            backend->releaseStandbyPlayer();
+    }
+    state.counters["cores"] = benchmark::Counter(cores, benchmark::Counter::kAvgIterations);
+}
+
+// Milliseconds from the first to the last frame of the left channel above -26 dBFS.
+double toneSpanMs(const QByteArray& interleaved)
+{
+    const auto* samples = reinterpret_cast<const float*>(interleaved.constData());
+    const qsizetype frames = interleaved.size() / qsizetype(2 * sizeof(float));
+    qsizetype first = -1, last = -1;
+    for (qsizetype frame = 0; frame < frames; ++frame) {
+        if (std::fabs(samples[2 * frame]) > 0.05f) {
+            if (first < 0)
+                first = frame;
+            last = frame;
+        }
+    }
+    return first < 0 ? 0.0 : double(last - first + 1) / 48.0;
+}
+
+// Arg 0: taken from rest; 1: taken while the sound is awake.
+void BM_TakeSoundSpan(benchmark::State& state)
+{
+    const bool fromRest = state.range(0) == 0;
+    const QString clip = clipPath(1000, 25, true);
+    SoundedOnAirRig sounded;
+    if (!sounded.start(state, clip))
+        return;
+    DualDeckBackend* backend = sounded.rig->backend.get();
+    std::vector<double> spans;
+    for (auto _ : state) {
+        cueAndWait(backend, clip);
+        pumpFor(fromRest ? 4000 : 300, backend);
+        plovis::test::PulseMonitorRecorder recorder(sounded.soundServer);
+        QString error;
+        if (!recorder.start(QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA), &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        pumpFor(500, backend);
+        if (!backend->take(false, 1.0f, nullptr) || !backend->playOnAir()) {
+            state.SkipWithError("TAKE refused");
+            return;
+        }
+        pumpFor(2500, backend);
+        spans.push_back(toneSpanMs(recorder.stop()));
+        backend->clearOnAir();
+        pumpFor(300, backend);
+    }
+    state.counters["tone_ms"] = median(spans);
+    state.counters["shortest_tone_ms"] = spans.empty() ? -1.0 : *std::min_element(spans.begin(), spans.end());
+}
+
 } // namespace
 
 BENCHMARK(BM_OnAirPlayback)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_ComposedPipelinePlayback)->Arg(60)->Arg(25)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_RepeatPassNoPeer)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_FramesAfterTake)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleWithClipCued)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_TakeSoundSpan)->Arg(0)->Arg(1)->Iterations(5)->UseRealTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {

@@ -2,7 +2,9 @@
 
 // Routes GLib's print output and GStreamer's debug messages into the application log
 // (applog.h): GLib as source "GLib", GStreamer as "GST/" plus the category name. With debug
-// mode off only GStreamer ERROR and WARNING messages are written. finishLogging removes the
+// mode off only GStreamer ERROR and WARNING messages are written, and of the warnings from one
+// place in GStreamer's code only the first three in ten minutes (the count of the others follows
+// when the ten minutes are over). finishLogging removes the
 // routing and puts the previous handlers and GStreamer's default output back.
 
 #include <gst/gst.h>

@@ -51,6 +51,16 @@ PlaylistDocument comparableDocument(const PlaylistModel& model)
     return document;
 }
 
+// The manual crossfade settings change without a signal of the model; they are few, so they are
+// compared as they stand.
+QList<qint64> crossfadeSettingsOf(const PlaylistModel& model)
+{
+    QList<qint64> settings{model.manualCrossfadeDurationMs()};
+    for (const PlaylistInfo& playlist : model.playlists())
+        settings << playlist.number << (playlist.manualCrossfadeEnabled ? 1 : 0);
+    return settings;
+}
+
 PlaylistDocument emptyProjectDocument()
 {
     PlaylistDocument document;
@@ -78,7 +88,7 @@ ProjectSession::ProjectSession(Services services)
     if (!model)
         return;
     // Every content change raises the revision; the title follows once per event-loop turn.
-    const auto changed = [this] { contentChanged(); };
+    const auto changed = [this] { contentChanged(true); };
     connect(model, &PlaylistModel::itemAdded, this, changed);
     connect(model, &PlaylistModel::itemRemoved, this, changed);
     connect(model, &PlaylistModel::itemMoved, this, changed);
@@ -87,9 +97,19 @@ ProjectSession::ProjectSession(Services services)
     connect(model, &PlaylistModel::playlistAdded, this, changed);
     connect(model, &PlaylistModel::playlistRemoved, this, changed);
     connect(model, &PlaylistModel::playlistNameChanged, this, changed);
-    connect(model, &PlaylistModel::activePlaylistChanged, this, changed);
+    // Saved with the project, but no change of its clips for a read or the other PC.
+    connect(model, &PlaylistModel::playlistOrderChanged, this, [this] {
+        ++editRevision;
+        scheduleTitleUpdate();
+    });
+    // Switching playlists alone is no unsaved change.
+    connect(model, &PlaylistModel::activePlaylistChanged, this, [this] { contentChanged(false); });
     connect(model, &PlaylistModel::modelReset, this, changed);
     connect(model, &PlaylistModel::macrosChanged, this, changed);
+    connect(model, &PlaylistModel::bulkUndoAvailableChanged, this, [this](bool available) {
+        if (!available)
+            recognizeSavedContent();
+    });
 }
 
 ProjectSession::~ProjectSession()
@@ -127,11 +147,18 @@ void ProjectSession::forgetProjectPath()
     updateWindowTitle();
 }
 
-void ProjectSession::contentChanged()
+void ProjectSession::contentChanged(bool unsaved)
 {
     ++playlistRevision;
+    if (unsaved)
+        ++editRevision;
     if (sync)
         sync->notifyProjectChanged();
+    scheduleTitleUpdate();
+}
+
+void ProjectSession::scheduleTitleUpdate()
+{
     if (titleUpdatePending)
         return;
     titleUpdatePending = true;
@@ -148,16 +175,16 @@ QString ProjectSession::displayName() const
     return projectNameFromPath(projectPath_);
 }
 
+// Asked after every edit, so it counts edits instead of exporting the document.
 bool ProjectSession::hasUnsavedChanges() const
 {
     const PlaylistModel* model = services.playlistModel;
     if (!model)
         return false;
-    const PlaylistDocument current = comparableDocument(*model);
     if (savedDocument)
-        return !(current == *savedDocument);
-    for (const PlaylistItem& item : current.items) {
-        if (!model->isDedicatedPlaylist(item.playlistNumber))
+        return editRevision != savedRevision || crossfadeSettingsOf(*model) != savedCrossfadeSettings;
+    for (const PlaylistInfo& playlist : model->playlists()) {
+        if (!model->isDedicatedPlaylist(playlist.number) && model->itemCount(playlist.number) > 0)
             return true;
     }
     return model->regularPlaylistCount() > 1;
@@ -165,8 +192,20 @@ bool ProjectSession::hasUnsavedChanges() const
 
 void ProjectSession::rememberSavedDocument()
 {
-    if (services.playlistModel)
-        savedDocument = comparableDocument(*services.playlistModel);
+    if (!services.playlistModel)
+        return;
+    savedDocument = comparableDocument(*services.playlistModel);
+    savedRevision = editRevision;
+    savedCrossfadeSettings = crossfadeSettingsOf(*services.playlistModel);
+}
+
+// An undo may bring back exactly what was saved: compared once, not at every edit.
+void ProjectSession::recognizeSavedContent()
+{
+    if (!services.playlistModel || !savedDocument || editRevision == savedRevision)
+        return;
+    if (comparableDocument(*services.playlistModel) == *savedDocument)
+        savedRevision = editRevision;
 }
 
 void ProjectSession::updateWindowTitle()

@@ -15,6 +15,7 @@
 #include "playlist/playlistfiles.h"
 #include "playlist/playlisttypes.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -137,7 +138,10 @@ public:
     QString displayName() const;
 
 private:
-    void contentChanged();
+    // unsaved: the change counts against the saved content (a switch of playlist does not).
+    void contentChanged(bool unsaved);
+    void recognizeSavedContent();
+    void scheduleTitleUpdate();
     bool mediaImportsPending() const { return services.mediaImportsPending && services.mediaImportsPending(); }
     bool isShuttingDown() const { return services.shutdownStarted && services.shutdownStarted(); }
     void releaseStartupHold() { releaseProjectSendHold(); }
@@ -149,6 +153,11 @@ private:
 
     Services services;
     quint64 playlistRevision = 0;
+    // Raised by the changes that count as unsaved; savedRevision is its value at the last save
+    // or open, so an edit costs no comparison of the whole document.
+    quint64 editRevision = 0;
+    quint64 savedRevision = 0;
+    QList<qint64> savedCrossfadeSettings;
     QString projectPath_;
     bool projectAudioOnly_ = false;
     std::optional<PlaylistDocument> savedDocument;

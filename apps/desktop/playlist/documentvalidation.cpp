@@ -4,6 +4,7 @@
 #include "playlist/macrovalidation.h"
 #include "playlist/uuidtext.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -103,4 +104,14 @@ bool isClipFilePresent(const PlaylistItem& item)
 {
     const QFileInfo info(item.filePath);
     return info.exists() && info.isFile();
+}
+
+QString absoluteClipPath(const QString& path)
+{
+    return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QFileInfo(path).absoluteFilePath();
+}
+
+QString clipFileName(const QString& absolutePath)
+{
+    return absolutePath.mid(absolutePath.lastIndexOf(QLatin1Char('/')) + 1);
 }

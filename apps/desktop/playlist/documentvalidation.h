@@ -14,3 +14,9 @@ bool validatePlaylistDocument(const PlaylistDocument& document, QString* errorTe
 
 // True when the clip's filePath, taken as it is, names an existing regular file.
 bool isClipFilePresent(const PlaylistItem& item);
+
+// A clip's path made absolute against the working directory and clean, as QFileInfo's
+// absoluteFilePath gives it, without looking at the file system for a path already absolute.
+QString absoluteClipPath(const QString& path);
+// The file name part of an absolute clip path (empty for the root).
+QString clipFileName(const QString& absolutePath);

@@ -4,10 +4,11 @@
 #include "playlist/documentvalidation.h"
 #include "playlist/macrorecords.h"
 #include "playlist/playlistdocumentwriter.h"
+#include "platform/files/regularfilelookup.h"
 #include "platform/files/regularfiles.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -80,37 +81,67 @@ bool readAllBounded(QFile& file, QByteArray& bytes, QString* errorText,
 }
 
 // Each clip's path made absolute against the working directory, an empty display name set to
-// the file name, and whether its file is missing or not a regular file. The file checks are
-// spread over a few threads: a project holds thousands of clips, and on a share every check
-// waits for a round trip. Stops early when cancelled (the caller looks at the flag).
+// the file name, and whether its file is missing or not a regular file. A folder that holds many
+// of the clips is listed once and its clips found in the listing; the other clips' files are
+// checked one by one, spread over a few threads: a project holds thousands of clips, and on a
+// share every check waits for a round trip. Stops early when cancelled (the caller looks at the
+// flag).
 std::vector<bool> resolveClipFiles(QList<PlaylistItem>& items, const PlaylistCancelFlag* cancelFlag)
 {
     constexpr qsizetype kClipsPerThread = 500;
     constexpr qsizetype kMaxThreads = 4;
+    // A folder is listed when it holds at least this many clips and at most kEntriesPerClip
+    // entries for each of them.
+    constexpr qsizetype kListedFolderClips = 32;
+    constexpr qsizetype kEntriesPerClip = 8;
     const qsizetype count = items.size();
     // Byte flags: threads write neighbouring entries.
     std::vector<char> missing(size_t(count), 0);
     PlaylistItem* const records = items.data();  // detached here, before any thread touches it
-    const auto resolve = [records, &missing, cancelFlag](qsizetype first, qsizetype last) {
-        for (qsizetype index = first; index < last; ++index) {
+    QHash<QString, QList<qsizetype>> clipsByFolder;
+    for (qsizetype index = 0; index < count; ++index) {
+        PlaylistItem& item = records[index];
+        item.filePath = absoluteClipPath(item.filePath);
+        if (item.displayName.isEmpty())
+            item.displayName = clipFileName(item.filePath);
+        clipsByFolder[item.filePath.left(std::max<qsizetype>(1, item.filePath.lastIndexOf(QLatin1Char('/'))))]
+            .append(index);
+    }
+    QList<qsizetype> checkedAlone;
+    for (auto folder = clipsByFolder.cbegin(); folder != clipsByFolder.cend(); ++folder) {
+        const QList<qsizetype>& clips = folder.value();
+        std::optional<QSet<QByteArray>> regular;
+        if (clips.size() >= kListedFolderClips)
+            regular = plovis::platform::regularFileNamesIn(folder.key(), clips.size() * kEntriesPerClip);
+        if (!regular) {
+            checkedAlone.append(clips);
+            continue;
+        }
+        for (qsizetype index : clips) {
+            missing[size_t(index)] = !regular->contains(QFile::encodeName(clipFileName(records[index].filePath)));
+        }
+        if (cancelFlag && cancelFlag->load(std::memory_order_relaxed))
+            return {};
+    }
+    const qsizetype alone = checkedAlone.size();
+    const auto check = [records, &missing, &checkedAlone, cancelFlag](qsizetype first, qsizetype last) {
+        // Clips of one folder follow each other: each is looked up in the folder by its name.
+        plovis::platform::RegularFileLookup files;
+        for (qsizetype at = first; at < last; ++at) {
             if (cancelFlag && cancelFlag->load(std::memory_order_relaxed))
                 return;
-            PlaylistItem& item = records[index];
-            const QFileInfo info(item.filePath);
-            item.filePath = info.absoluteFilePath();
-            if (item.displayName.isEmpty())
-                item.displayName = info.fileName();
+            const qsizetype index = checkedAlone.at(at);
             // False for a path that does not exist as well.
-            missing[size_t(index)] = !info.isFile();
+            missing[size_t(index)] = !files.isRegularFile(records[index].filePath);
         }
     };
-    const qsizetype threads = std::clamp<qsizetype>(count / kClipsPerThread, 1, kMaxThreads);
-    const qsizetype share = (count + threads - 1) / threads;
+    const qsizetype threads = std::clamp<qsizetype>(alone / kClipsPerThread, 1, kMaxThreads);
+    const qsizetype share = (alone + threads - 1) / threads;
     std::vector<std::thread> helpers;
     helpers.reserve(size_t(threads - 1));
     for (qsizetype part = 1; part < threads; ++part)
-        helpers.emplace_back(resolve, part * share, std::min(count, (part + 1) * share));
-    resolve(0, std::min(count, share));
+        helpers.emplace_back(check, part * share, std::min(alone, (part + 1) * share));
+    check(0, std::min(alone, share));
     for (std::thread& helper : helpers)
         helper.join();
     return std::vector<bool>(missing.cbegin(), missing.cend());

@@ -10,7 +10,6 @@
 #include "playlist/playlistorder.h"
 
 #include <QDebug>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
@@ -141,10 +140,9 @@ bool PlaylistModel::importPlaylistDocument(const PlaylistDocument& document, QSt
     QSet<quint64> offline;
     for (PlaylistItem record : document.items) {
         if (record.sourceType == PlaylistSourceType::File) {
-            const QFileInfo file(record.filePath);
-            record.filePath = file.absoluteFilePath();
+            record.filePath = absoluteClipPath(record.filePath);
             if (record.displayName.isEmpty())
-                record.displayName = file.fileName();
+                record.displayName = clipFileName(record.filePath);
             const bool missing = offlineItemIds ? offlineItemIds->contains(record.id)
                                                 : !isClipFilePresent(record);
             if (missing)

@@ -108,6 +108,8 @@ private slots:
     void levelsByDebugMode_data();
     void levelsByDebugMode();
     void messageWithoutSourceFile();
+    void repeatedWarningsAreKeptThrice_data();
+    void repeatedWarningsAreKeptThrice();
     void debugModeThresholds_data();
     void debugModeThresholds();
     void d3d11InfoInDebugMode();
@@ -214,6 +216,38 @@ void tst_GstLogRouting::levelsByDebugMode()
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.first().value(QLatin1String("level")).toString(), written);
     QCOMPARE(records.first().value(QLatin1String("message")).toString(), QStringLiteral("probe text 7 (probe.c:42)"));
+}
+
+// A probe of thousands of files meets the same warning of GStreamer's at every file: three from one
+// place are written, the others left out; other places, errors and debug mode are not limited.
+void tst_GstLogRouting::repeatedWarningsAreKeptThrice_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("debugMode");
+    QTest::addColumn<int>("written");
+    QTest::newRow("warnings") << int(GST_LEVEL_WARNING) << false << 3;
+    QTest::newRow("errors") << int(GST_LEVEL_ERROR) << false << 10;
+    QTest::newRow("warnings in debug mode") << int(GST_LEVEL_WARNING) << true << 10;
+}
+
+void tst_GstLogRouting::repeatedWarningsAreKeptThrice()
+{
+    QFETCH(int, level);
+    QFETCH(bool, debugMode);
+    QFETCH(int, written);
+    startLog();
+    installGStreamerLogRedirect();
+    setDebugMode(debugMode);
+    // Lines of their own for each row: the places counted before do not carry over.
+    static int rowLine = 3000;
+    const int line = rowLine += 10;
+    for (int i = 0; i < 10; ++i)
+        logProbe(probeCategory, GstDebugLevel(level), "repeat.c", line, "pad not activated yet");
+    logProbe(probeCategory, GstDebugLevel(level), "repeat.c", line + 1, "another place");
+    const QString text = QStringLiteral("pad not activated yet (repeat.c:%1)").arg(line);
+    QCOMPARE(recentWithMessage(text).size(), written);
+    QCOMPARE(recentWithMessage(QStringLiteral("another place (repeat.c:%1)").arg(line + 1)).size(), 1);
+    setDebugMode(false);
 }
 
 void tst_GstLogRouting::messageWithoutSourceFile()

@@ -8,6 +8,7 @@
 #include "app/projectfolders.h"
 #include "app/widgets/userinfocenter.h"
 #include "app/uilanguagemanager.h"
+#include "playlist/playlistbulkoperations.h"
 #include "playlist/playlistfiles.h"
 #include "playlist/playlistmodel.h"
 #include "support/logcapture.h"
@@ -380,6 +381,63 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
         QVERIFY(s.projects->projectPath().isEmpty());
+    }
+
+    // The unsaved mark follows edits, saves, an undo back to the saved content and a reopen;
+    // switching playlists alone is no change.
+    void unsavedStateFollowsEditsSaveUndoAndReopen()
+    {
+        Session s;
+        const QString path = writeProject(QDir(projects()).filePath(QStringLiteral("Show.orvane")), 2);
+        s.projects->openProject(path);
+        QVERIFY(s.idle());
+        QVERIFY(!s.projects->hasUnsavedChanges());
+        QTRY_COMPARE(s.window.windowTitle(), QStringLiteral("Orvane Controller — Show"));
+
+        const int first = s.model.activePlaylistNumber();
+        const int second = s.model.createPlaylist();
+        QVERIFY(s.projects->hasUnsavedChanges());
+        QVERIFY(s.projects->saveCurrentProject());
+        QVERIFY(!s.projects->hasUnsavedChanges());
+        QVERIFY(s.model.setActivePlaylist(second));
+        QVERIFY(s.model.setActivePlaylist(first));
+        QVERIFY(!s.projects->hasUnsavedChanges());
+
+        // A preset and its undo: back to what was saved.
+        const PlaylistDocument before = s.model.toDocument();
+        QVERIFY(s.model.applyPlaybackPreset(first, PlaylistPlaybackPreset::RepeatAll));
+        s.model.captureBulkUndo(before, first);
+        QVERIFY(s.projects->hasUnsavedChanges());
+        QTRY_COMPARE(s.window.windowTitle(), QStringLiteral("Orvane Controller — Show *"));
+        QVERIFY(s.model.undoBulkOperation());
+        QVERIFY(!s.projects->hasUnsavedChanges());
+        QTRY_COMPARE(s.window.windowTitle(), QStringLiteral("Orvane Controller — Show"));
+
+        // An undo that keeps a later edit is still a change.
+        QVERIFY(s.model.applyPlaybackPreset(first, PlaylistPlaybackPreset::RepeatAll));
+        s.model.captureBulkUndo(before, first);
+        addClip(s.model, QStringLiteral("/media/later.mp4"));
+        QVERIFY(s.model.undoBulkOperation());
+        QVERIFY(s.projects->hasUnsavedChanges());
+
+        // Settings saved with the project count too.
+        QVERIFY(s.projects->saveCurrentProject());
+        s.model.setPlaylistManualCrossfade(first, !s.model.isManualCrossfadeEnabled(first));
+        QVERIFY(s.projects->hasUnsavedChanges());
+        QVERIFY(s.projects->saveCurrentProject());
+        s.model.setManualCrossfadeDurationMs(s.model.manualCrossfadeDurationMs() + 500);
+        QVERIFY(s.projects->hasUnsavedChanges());
+        QVERIFY(s.projects->saveCurrentProject());
+        QVERIFY(s.model.movePlaylist(second, 0));
+        QVERIFY(s.projects->hasUnsavedChanges());
+
+        // Reopening the saved file reads as saved, whatever was edited before.
+        s.projects->openProject(path);
+        QVERIFY(s.idle());
+        QVERIFY(!s.projects->hasUnsavedChanges());
+        QCOMPARE(s.model.activeItemCount(), 3);
+        addClip(s.model, QStringLiteral("/media/more.mp4"));
+        QVERIFY(s.projects->hasUnsavedChanges());
     }
 
     // A project name is outside text: shown literally, never as markup.

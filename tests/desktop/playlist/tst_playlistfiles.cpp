@@ -94,6 +94,8 @@ private slots:
     void notRegularFile();
     void symlinkToFile();
     void loadPreparesClips();
+    void loadFindsEachKindOfClipPath_data();
+    void loadFindsEachKindOfClipPath();
     void loadValidates();
     void loadAudioOnly();
     void cancelled();
@@ -226,6 +228,46 @@ void TestPlaylistFiles::loadPreparesClips()
     QCOMPARE(items.at(1).displayName, QStringLiteral("Clip 2"));
     QCOMPARE(loaded->offlineItemIds, (QSet<quint64>{1, 3}));
     QVERIFY(!loaded->audioOnly);
+}
+
+// Only a regular file (also through a link) is a present clip, whether its folder holds a few
+// clips and each is checked alone or so many that the folder is listed once.
+void TestPlaylistFiles::loadFindsEachKindOfClipPath_data()
+{
+    QTest::addColumn<int>("others");
+    QTest::newRow("few clips in the folder") << 0;
+    QTest::newRow("many clips in the folder") << 60;
+}
+
+void TestPlaylistFiles::loadFindsEachKindOfClipPath()
+{
+    QFETCH(int, others);
+    const QDir media(dir->filePath(QStringLiteral("media-%1").arg(others)));
+    QVERIFY(media.mkpath(QStringLiteral("folder.mp4")));
+    QVERIFY(writeBytes(media.filePath(QStringLiteral("present.mp4")), "x"));
+    QVERIFY(QFile::link(media.filePath(QStringLiteral("present.mp4")), media.filePath(QStringLiteral("link.mp4"))));
+    QVERIFY(QFile::link(media.filePath(QStringLiteral("gone.mp4")), media.filePath(QStringLiteral("dangling.mp4"))));
+    QCOMPARE(::mkfifo(QFile::encodeName(media.filePath(QStringLiteral("fifo.mp4"))).constData(), 0600), 0);
+    const QStringList names{QStringLiteral("present.mp4"), QStringLiteral("missing.mp4"), QStringLiteral("folder.mp4"),
+                            QStringLiteral("link.mp4"), QStringLiteral("dangling.mp4"), QStringLiteral("fifo.mp4"),
+                            QStringLiteral("present.mp4/inside.mp4")};
+    PlaylistDocument document = documentWithClips(int(names.size()) + others);
+    for (qsizetype i = 0; i < document.items.size(); ++i) {
+        const QString name = i < names.size() ? names.at(i) : QStringLiteral("other-%1.mp4").arg(i);
+        if (i >= names.size())
+            QVERIFY(writeBytes(media.filePath(name), "x"));
+        // A path written unclean reads back clean.
+        document.items[i].filePath = media.path() + QStringLiteral("/./") + name;
+        document.items[i].displayName.clear();
+    }
+    const QString path = dir->filePath(QStringLiteral("kinds-%1.json").arg(others));
+    QVERIFY(writePlaylistFile(path, document));
+    QString error;
+    const std::optional<LoadedPlaylistFile> loaded = loadPlaylistFile(path, &error);
+    QVERIFY2(loaded, qPrintable(error));
+    QCOMPARE(loaded->offlineItemIds, (QSet<quint64>{2, 3, 5, 6, 7}));
+    QCOMPARE(loaded->document.items.at(3).filePath, media.filePath(QStringLiteral("link.mp4")));
+    QCOMPARE(loaded->document.items.at(3).displayName, QStringLiteral("link.mp4"));
 }
 
 void TestPlaylistFiles::loadValidates()
