@@ -3175,6 +3175,14 @@ private slots:
     // it first, and the previous session is restored.
     void restoreOverACuedClipInTheRunningProgram()
     {
+        // A project of its own: the shared demo is saved by scenarios that answer Save on quit.
+        const QString demoProject = project;
+        const auto restore = qScopeGuard([this, demoProject] { project = demoProject; });
+        project = folder.filePath(QStringLiteral("CueRestore.orvane"));
+        const QString media = folder.filePath(QStringLiteral("media"));
+        QCOMPARE(QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"),
+                                   {project, media + QStringLiteral("/Opening.mp4"), media + QStringLiteral("/Logo.png")}),
+                 0);
         const Run run = runDriver(QStringLiteral("cue-restore"), false);
         QVERIFY2(run.exitCode == 0, run.output.constData());
         const QString output = QString::fromUtf8(run.output);
