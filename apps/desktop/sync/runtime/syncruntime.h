@@ -13,7 +13,6 @@
 #include "sync/synchost.h"
 #include "sync/synclink.h"
 #include "sync/syncmediatransfer.h"
-#include "sync/syncpeerfiles.h"
 #include "sync/syncsecret.h"
 #include "sync/syncsettings.h"
 
@@ -153,6 +152,8 @@ private:
     SyncMediaTransfer::Hooks transferHooks();
     // The file paths of the project's file clips, in document order.
     QStringList projectMediaFiles() const;
+    // The files the media transfer may give the peer.
+    QStringList servableMediaFiles() const;
 
     Dependencies dependencies;
     Hooks loadHooks;
@@ -161,7 +162,6 @@ private:
     SyncLink link_;
     SyncCoordinator coordinator_;
     SyncMediaTransfer transfer_;
-    SyncPeerFiles peerFiles;
     bool ftbActive = false;
     bool shutDown = false;
     QPointer<ControllerOperations> operationsGuard;
