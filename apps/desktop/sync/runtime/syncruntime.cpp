@@ -116,7 +116,9 @@ SyncMediaTransfer::Hooks SyncRuntime::transferHooks()
 {
     SyncMediaTransfer::Hooks hooks;
     hooks.syncRoot = [this] { return settings.syncRoot; };
-    hooks.projectFiles = [this] { return projectMediaFiles(); };
+    // The leader's files of clips that keep their own while in use come too, so that they are
+    // here when the clips are free.
+    hooks.projectFiles = [this] { return projectMediaFiles() + leaderFilesKept; };
     hooks.servableFiles = [this] { return servableMediaFiles(); };
     hooks.isOnAir = [this] { return dependencies.playlistModel && dependencies.playlistModel->onAirItemId() != 0; };
     hooks.isFileOnAir = [this](const QString& path) {
@@ -491,9 +493,44 @@ bool SyncRuntime::applyProject(const QByteArray& document, QString* error)
         projectReplacedSent = true;
         emit projectReplaced();
     }
+    // A clip in use here keeps its own file through the merge. The project then is not the
+    // leader's: the revision is not taken, so this side is not in step (the leader's readiness
+    // says "project") and asks again every 2 s, and the merge that finds the clip free gives it
+    // the leader's file, fetched meanwhile.
+    const QString kept = noteFilesKeptInUse(*parsed);
     model->requestMediaAvailabilityCheck();
     transfer_.scanMissing();
+    if (!kept.isEmpty()) {
+        if (error)
+            *error = kept;
+        return false;
+    }
     return true;
+}
+
+QString SyncRuntime::noteFilesKeptInUse(const PlaylistDocument& document)
+{
+    leaderFilesKept.clear();
+    QString first;
+    int count = 0;
+    for (const PlaylistItem& incoming : document.items) {
+        if (incoming.sourceType != PlaylistSourceType::File)
+            continue;
+        const std::optional<PlaylistItem> local = dependencies.playlistModel->item(incoming.id);
+        const QString leaderFile = QFileInfo(incoming.filePath).absoluteFilePath();
+        if (!local || local->filePath == leaderFile)
+            continue;
+        leaderFilesKept.append(leaderFile);
+        if (count++ == 0)
+            first = QStringLiteral("clip %1 is in use here and keeps %2, not the leader's %3")
+                        .arg(incoming.id)
+                        .arg(QFileInfo(local->filePath).fileName(), QFileInfo(leaderFile).fileName());
+    }
+    if (count > 1)
+        first += QStringLiteral(" (and %1 more)").arg(count - 1);
+    if (count > 0)
+        qInfo().noquote() << "SYNC project held back:" << first;
+    return first;
 }
 
 bool SyncRuntime::runOperation(const QString& action, const QVariantList& arguments, const QJsonObject& context)

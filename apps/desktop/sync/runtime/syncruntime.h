@@ -27,6 +27,7 @@
 #include <functional>
 
 class PlaylistModel;
+struct PlaylistDocument;
 class PlayoutSelection;
 class ProgramPlayoutController;
 class UserInfoCenter;
@@ -154,6 +155,9 @@ private:
     QStringList projectMediaFiles() const;
     // The files the media transfer may give the peer.
     QStringList servableMediaFiles() const;
+    // After a merge: why the project is not the leader's (a clip in use that kept its own
+    // file), empty when it is; remembers the leader's files of those clips.
+    QString noteFilesKeptInUse(const PlaylistDocument& document);
 
     Dependencies dependencies;
     Hooks loadHooks;
@@ -172,6 +176,7 @@ private:
     bool peerSeen = false;
     qint64 lastRefusalNoticeMs = 0;
     QJsonObject pendingOpContext;
+    QStringList leaderFilesKept;
     QList<QMetaObject::Connection> engineConnections;
 };
 
