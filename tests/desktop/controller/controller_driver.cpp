@@ -24,6 +24,10 @@
 //                the primary, alone, checks the question closed itself and goes OFF AIR with
 //                Esc Esc. ORVANE_SYNC_STAGE=files: the primary reports, before its TAKE, whether
 //                the file ORVANE_SYNC_PROBE came from the secondary ("SYNCPAIR primary probe").
+//                ORVANE_SYNC_STAGE=files-reopened: the same, and then again once the secondary
+//                quit after the first report (its stage files-first; it prints the previous
+//                session's file, "SYNCPAIR secondary session=") and came back with that project
+//                (stage files-again, "secondary-reopened"): "SYNCPAIR primary probe after-reopen".
 //                Prints "SYNCPAIR ..." lines, and "SYNCFOOTER ..." lines with pictures of
 //                the footer and the banner in ORVANE_SCREENSHOT_DIR (when set)
 //   sync-hostile the sync pair again (ORVANE_SYNC_ROLE, ORVANE_SYNC_PASSPHRASE, ORVANE_SYNC_SHARED)
@@ -4693,11 +4697,12 @@ int syncedMediaFiles()
 // a file of the secondary outside every media folder (ORVANE_SYNC_PROBE, the copy's place here).
 // Past two retries of the media transfer after the secondary holds the project, whether the
 // copy came and its size.
-void reportPeerFileRequest()
+void reportPeerFileRequest(const QString& when = QString())
 {
     const QFileInfo copy(qEnvironmentVariable("ORVANE_SYNC_PROBE"));
     const bool came = waitUntil([&] { return QFileInfo(copy.filePath()).isFile(); }, 12000);
-    printLine(QStringLiteral("SYNCPAIR primary probe copy=%1 bytes=%2")
+    printLine(QStringLiteral("SYNCPAIR primary probe%1 copy=%2 bytes=%3")
+                  .arg(when.isEmpty() ? QString() : QLatin1Char(' ') + when)
                   .arg(came)
                   .arg(came ? QFileInfo(copy.filePath()).size() : -1));
 }
@@ -4919,8 +4924,14 @@ void actOnSyncPair(QWidget* window)
     if (primary) {
         printLine(QStringLiteral("SYNCPAIR role=primary start rows=%1").arg(list->count()));
         printLine(QStringLiteral("SYNCPAIR primary peer-ready=%1").arg(syncPairMarked("secondary-ready", 120000)));
-        if (stage == QLatin1String("files"))
+        if (stage == QLatin1String("files") || stage == QLatin1String("files-reopened"))
             reportPeerFileRequest();
+        if (stage == QLatin1String("files-reopened")) {
+            markSyncPair("primary-probed");
+            printLine(QStringLiteral("SYNCPAIR primary secondary-reopened=%1")
+                          .arg(syncPairMarked("secondary-reopened", 180000)));
+            reportPeerFileRequest(QStringLiteral("after-reopen"));
+        }
         returnOnRow(window, list, 0, 30000);
         const bool taken = waitUntil([&] { return onAir->hasMedia(); }, 15000);
         printLine(QStringLiteral("SYNCPAIR primary onair=%1 file=%2").arg(taken).arg(onAirText()));
@@ -4954,6 +4965,18 @@ void actOnSyncPair(QWidget* window)
     }, 20000);
     printLine(QStringLiteral("SYNCPAIR secondary media=%1 files=%2").arg(media).arg(syncedMediaFiles()));
     markSyncPair("secondary-ready");
+    if (stage == QLatin1String("files-first")) {
+        // Quit once the primary asked; the shutdown keeps the project as the previous session.
+        printLine(QStringLiteral("SYNCPAIR secondary primary-probed=%1").arg(syncPairMarked("primary-probed", 120000)));
+        printLine(QStringLiteral("SYNCPAIR secondary session=") + previousSessionFilePath());
+        quit();
+        return;
+    }
+    if (stage == QLatin1String("files-again")) {
+        printLine(QStringLiteral("SYNCPAIR secondary linked=%1")
+                      .arg(syncStatusSays(window, QStringLiteral("SYNC follow (Secondary)"), 60000)));
+        markSyncPair("secondary-reopened");
+    }
     syncPairMarked("primary-took", 120000);
     const bool following = waitUntil([&] { return onAir->hasMedia(); }, 20000);
     waitUntil([&] { return !onAirFile->text().isEmpty() && onAirFile->text() != QLatin1String("-"); }, 5000);

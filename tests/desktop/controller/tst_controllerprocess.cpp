@@ -5010,18 +5010,28 @@ private slots:
 
     // The sync pair, with a primary whose project names as its copy of a secondary's file a file
     // of the secondary outside every media folder: the secondary applies the project (the path
-    // is its own) but never serves that file; the primary's requests are refused. The report
-    // line says what was served.
+    // is its own) but never serves that file; the primary's requests are refused. Reopened: the
+    // secondary quits after the first refusals and starts again on its previous session's file
+    // (as File > Restore Previous Session or Open gives it), and is asked again. The report line
+    // says what was served.
+    void syncPairServesNoFileThePeerNames_data()
+    {
+        QTest::addColumn<bool>("reopened");
+        QTest::newRow("while linked") << false;
+        QTest::newRow("after the secondary reopened its project") << true;
+    }
     void syncPairServesNoFileThePeerNames()
     {
+        QFETCH(bool, reopened);
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const quint16 port = plovis::sync::test::freeSyncBasePort();
         QVERIFY(port != 0);
         QTemporaryDir shared;
         QVERIFY(shared.isValid());
-        const QString primaryHome = folder.filePath(QStringLiteral("files-primary"));
-        const QString secondaryHome = folder.filePath(QStringLiteral("files-secondary"));
+        const QString row = reopened ? QStringLiteral("-reopened") : QString();
+        const QString primaryHome = folder.filePath(QStringLiteral("files-primary") + row);
+        const QString secondaryHome = folder.filePath(QStringLiteral("files-secondary") + row);
         writeSyncSettings(primaryHome, "primary", port);
         writeSyncSettings(secondaryHome, "secondary", port);
         const QString secret = secondaryHome + QStringLiteral("/private/secret.mp4");
@@ -5047,18 +5057,33 @@ private slots:
         });
 
         Run secondary;
+        Run firstSecondary;
         const auto startSecondary = [&](QProcess&, Run&) {
             QTest::qWaitFor([&] {
                 QFile out(primaryOut);
                 return out.open(QIODevice::ReadOnly) && out.readAll().contains("SYNCPAIR role=primary start");
             }, 90000);
+            const QStringList secondaryEnvironment =
+                common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=secondary"),
+                                     QStringLiteral("ORVANE_SYNC_ROOT=") + secondaryHome + QStringLiteral("/syncmedia")};
             project = shared.filePath(QStringLiteral("none/Missing.orvane"));
+            if (reopened) {
+                nextHome = secondaryHome;
+                outputFile = secondaryOut;
+                firstSecondary = runDriver(QStringLiteral("sync-pair"), true, 0,
+                                           secondaryEnvironment + QStringList{QStringLiteral("ORVANE_SYNC_STAGE=files-first")});
+                const qsizetype at = firstSecondary.output.indexOf("SYNCPAIR secondary session=");
+                if (at >= 0) {
+                    const QByteArray line = firstSecondary.output.mid(at).split('\n').first();
+                    project = QString::fromUtf8(line.mid(line.indexOf('=') + 1)).trimmed();
+                }
+            }
             nextHome = secondaryHome;
             outputFile = secondaryOut;
             secondary = runDriver(QStringLiteral("sync-pair"), true, 0,
-                                  common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=secondary"),
-                                                       QStringLiteral("ORVANE_SYNC_ROOT=") + secondaryHome
-                                                           + QStringLiteral("/syncmedia")});
+                                  secondaryEnvironment
+                                      + (reopened ? QStringList{QStringLiteral("ORVANE_SYNC_STAGE=files-again")}
+                                                  : QStringList{}));
             project = filesProject;
             outputFile = primaryOut;
         };
@@ -5067,11 +5092,21 @@ private slots:
         outputFile = primaryOut;
         const Run primary = runDriver(QStringLiteral("sync-pair"), true, 0,
                                       common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=primary"),
-                                                           QStringLiteral("ORVANE_SYNC_STAGE=files"),
+                                                           QStringLiteral("ORVANE_SYNC_STAGE=")
+                                                               + (reopened ? QStringLiteral("files-reopened")
+                                                                           : QStringLiteral("files")),
                                                            QStringLiteral("ORVANE_SYNC_PROBE=") + copy},
                                       startSecondary);
-        const QByteArray both = "--- primary\n" + primary.output + "\n--- secondary\n" + secondary.output;
+        const QByteArray both = "--- primary\n" + primary.output + "\n--- first secondary\n" + firstSecondary.output
+            + "\n--- secondary\n" + secondary.output;
         QVERIFY2(primary.exitCode == 0 && secondary.exitCode == 0, both.constData());
+        if (reopened) {
+            QVERIFY2(firstSecondary.exitCode == 0, both.constData());
+            QVERIFY2(firstSecondary.output.contains("SYNCPAIR secondary primary-probed=1"), both.constData());
+            QVERIFY2(firstSecondary.output.contains("SYNCPAIR secondary session=/"), both.constData());
+            QVERIFY2(primary.output.contains("SYNCPAIR primary secondary-reopened=1"), both.constData());
+            QVERIFY2(primary.output.contains("SYNCPAIR primary probe after-reopen copy=0 bytes=-1"), both.constData());
+        }
 
         int refusals = 0;
         qint64 servedBytes = 0;
@@ -5086,11 +5121,12 @@ private slots:
         }
         if (QFileInfo::exists(copy))
             servedBytes = QFileInfo(copy).size();
-        qInfo().noquote() << QStringLiteral("SYNCFILES requested=%1 served=%2 bytes of %3 refusals=%4")
+        qInfo().noquote() << QStringLiteral("SYNCFILES requested=%1 served=%2 bytes of %3 refusals=%4 reopened=%5")
                                  .arg(QDir::toNativeSeparators(secret))
                                  .arg(servedBytes)
                                  .arg(QFileInfo(secret).size())
-                                 .arg(refusals);
+                                 .arg(refusals)
+                                 .arg(reopened);
         bool applied = false;
         for (const QJsonObject& record : secondary.records)
             applied |= record.value(QStringLiteral("message")).toString().contains(QLatin1String("SYNC startup: take the leading PC's project"));
@@ -5101,7 +5137,8 @@ private slots:
         // Asked again after the retry delay, with the project long applied: still refused.
         QVERIFY2(refusals >= 2, both.constData());
         QCOMPARE(countShutdownRecords(primary.records), 1);
-        QCOMPARE(countShutdownRecords(secondary.records), 1);
+        // Both runs of a reopened secondary write to the one HOME's log.
+        QCOMPARE(countShutdownRecords(secondary.records), reopened ? 2 : 1);
     }
 
     // The sync pair again, and the primary killed with SIGKILL after its TAKE: the secondary
