@@ -20,10 +20,12 @@
 #include "streamdeck/streamdeckimages.h"
 #include "streamdeck/streamdecktiles.h"
 #include "addons/network-video/networkvideoapi.h"
+#include "../sync/hellorecords.h"
 #include "../sync/silentsquatters.h"
 #include "../sync/syncports.h"
 #include "../sync/udpflooder.h"
 #include "sync/framecipher.h"
+#include "sync/synckeys.h"
 #include "sync/synclink.h"
 
 #include <QDeadlineTimer>
@@ -5323,6 +5325,25 @@ private slots:
     }
 
     // A free base port, and sync on in both HOMEs of a pair linked on it; 0 when none is free.
+    // The first record a secondary of the pass phrase sends: its control hello, taken off a link
+    // of this process that connects to a recorder instead of a primary.
+    static QByteArray recordedSecondaryHello(const QString& passPhrase)
+    {
+        const quint16 base = plovis::sync::test::freeSyncBasePort();
+        QTcpServer recorder;
+        if (base == 0 || !recorder.listen(QHostAddress::LocalHost, base))
+            return {};
+        plovis::sync::SyncLink link;
+        plovis::sync::SyncLinkConfig config;
+        config.role = plovis::sync::SyncRole::Secondary;
+        config.peerHost = QStringLiteral("127.0.0.1");
+        config.port = base;
+        config.key = plovis::sync::deriveSyncKey(passPhrase);
+        if (!link.start(config))
+            return {};
+        return plovis::sync::test::firstRecordAt(recorder, 10000);
+    }
+
     static quint16 syncPairSettings(const QString& primaryHome, const QString& secondaryHome)
     {
         const quint16 port = plovis::sync::test::freeSyncBasePort();
@@ -5336,10 +5357,11 @@ private slots:
     // The sync pair attacked at its ports, as a stranger on the same network would: 100000
     // datagrams a second for 3 s at each heartbeat port (P on the primary, P + 2 on the
     // secondary), half from another address, half from the peer's address under another key;
-    // then the link cut (the secondary stopped until the primary has lost it) while a silent
-    // connection from the peer's address holds the primary's control port, opened again as soon
-    // as it closes. Neither loses the other in the flood; after the cut the returning secondary
-    // is never refused and both link again.
+    // then the link cut (the secondary stopped until the primary has lost it, and a second more)
+    // while 50 silent connections from the peer's address hold the primary's control port and,
+    // once the primary lost the secondary, 12 more send a recorded hello of the secondary again
+    // and again, each opened again as soon as it closes. Neither loses the other in the flood;
+    // after the cut the returning secondary is never refused and both link again.
     void syncPairHoldsAgainstFloodAndSilentConnections()
     {
         const QString primaryHome = folder.filePath(QStringLiteral("hostile-primary"));
@@ -5371,6 +5393,7 @@ private slots:
         qint64 primaryCpuMs = -1;
         qint64 secondaryCpuMs = -1;
         int squatConnections = 0;
+        int replayedHellos = 0;
         qint64 relinkMs = -1;
         const auto attack = [&](QProcess&, Run&) {
             QVERIFY(marked(QStringLiteral("primary-linked"), 120000) && marked(QStringLiteral("secondary-linked"), 120000));
@@ -5414,13 +5437,19 @@ private slots:
             QTest::qWait(1000);  // a loss would show within the loss timeout and one watchdog period
             mark(QStringLiteral("flood-ends"));
 
+            // A hello of this pair's secondary, recorded off a link of the same pass phrase: sent
+            // again and again on connections of its own while the pair relinks.
+            const QByteArray hello = recordedSecondaryHello(QStringLiteral("studio pair 7"));
+            QVERIFY(!hello.isEmpty());
             mark(QStringLiteral("squat-begins"));
             QTest::qWait(500);
-            plovis::sync::test::SilentSquatters squatters(quint16(port), 1);
+            plovis::sync::test::SilentSquatters squatters(quint16(port), 50);
             // Stopped until the primary has lost it: the secondary finds the link gone as well.
             ::kill(pid_t(secondaryPid), SIGSTOP);
             const bool primaryLost = marked(QStringLiteral("primary-lost"), 30000);
-            QTest::qWait(200);
+            // The replay runs a second before the secondary comes back, and on.
+            plovis::sync::test::RecordReplayers replayers(quint16(port), hello, 12);
+            QTest::qWait(1000);
             ::kill(pid_t(secondaryPid), SIGCONT);
             QVERIFY(primaryLost);
             QElapsedTimer sinceCut;
@@ -5428,6 +5457,7 @@ private slots:
             const bool relinked = marked(QStringLiteral("primary-relinked"), 60000) && marked(QStringLiteral("secondary-relinked"), 60000);
             relinkMs = sinceCut.elapsed();
             squatConnections = squatters.connected;
+            replayedHellos = replayers.sent;
             mark(QStringLiteral("squat-ends"));
             QVERIFY(relinked);
         };
@@ -5492,7 +5522,7 @@ private slots:
             countIn(primary, QStringLiteral("squat"), isTakeover) + countIn(secondary, QStringLiteral("squat"), isTakeover);
         qInfo().noquote() << QStringLiteral("SYNC HOSTILE flood sent=%1 losses=%2 takeovers=%3 heartbeat-cpu-ms primary=%4 "
                                             "secondary=%5 | cut: losses=%6 takeovers=%7 silent-connections=%8 secondary-refused=%9 "
-                                            "relinked-after-ms=%10")
+                                            "relinked-after-ms=%10 replayed-hellos=%11")
                                  .arg(sent)
                                  .arg(floodLosses)
                                  .arg(floodTakeovers)
@@ -5502,7 +5532,8 @@ private slots:
                                  .arg(squatTakeovers)
                                  .arg(squatConnections)
                                  .arg(secondaryRefusals)
-                                 .arg(relinkMs);
+                                 .arg(relinkMs)
+                                 .arg(replayedHellos);
         QVERIFY2(primary.exitCode == 0 && secondary.exitCode == 0, both.constData());
         QVERIFY2(primary.output.contains("SYNCHOSTILE primary linked=1") && secondary.output.contains("SYNCHOSTILE secondary linked=1"),
                  both.constData());
