@@ -28,6 +28,11 @@
 //                quit after the first report (its stage files-first; it prints the previous
 //                session's file, "SYNCPAIR secondary session=") and came back with that project
 //                (stage files-again, "secondary-reopened"): "SYNCPAIR primary probe after-reopen".
+//                ORVANE_SYNC_STAGE=own-edit on the secondary: it opened a project of its own,
+//                with sync off; a real double click loads its first clip into EDIT, then the
+//                operator ticks "Use redundancy" and applies it on File > Settings > Redundancy;
+//                it reports what the link says of that clip, whether the leader's file came and,
+//                after the primary's TAKE, the file ON AIR.
 //                Prints "SYNCPAIR ..." lines, and "SYNCFOOTER ..." lines with pictures of
 //                the footer and the banner in ORVANE_SCREENSHOT_DIR (when set)
 //   sync-hostile the sync pair again (ORVANE_SYNC_ROLE, ORVANE_SYNC_PASSPHRASE, ORVANE_SYNC_SHARED)
@@ -4869,6 +4874,56 @@ void actOnStaleTakeBack(QWidget* window, ProgramPanel* onAir)
 // Both runs: the primary (the demo project) waits until the secondary holds its project and
 // media, takes the first clip with Return and reports it ON AIR; the secondary then reports the
 // same clip ON AIR, presses Return on another clip (refused) and quits; the primary quits after.
+// ORVANE_SYNC_STAGE=own-edit on the secondary: the follower's own clip in EDIT when the link is
+// turned on, under the ID of a leader's clip with another file.
+void actOnOwnEditSecondary(QWidget* window, QListWidget* list, ProgramPanel* onAir,
+                           const std::function<QString()>& onAirText, const std::function<void()>& quit)
+{
+    plovis::test::XTestInput input;
+    auto* edit = window->findChild<QWidget*>(QStringLiteral("editControlPanel"));
+    auto* fileLabel = edit ? edit->findChild<QLabel*>(QStringLiteral("editFileLabel")) : nullptr;
+    if (!input.available() || !fileLabel || list->count() < 1) {
+        printLine(QStringLiteral("SYNCPAIR secondary own-edit missing"));
+        markSyncPair("secondary-ready");
+        markSyncPair("secondary-done");
+        quit();
+        return;
+    }
+    const QString noFile = fileLabel->text();
+    doubleClickSelectedRow(input, list, 0);
+    const bool loaded = waitUntil([&] { return fileLabel->text() != noFile; }, 30000);
+    printLine(QStringLiteral("SYNCPAIR secondary edit loaded=%1 file=%2").arg(loaded).arg(fileLabel->text()));
+    bool applied = false;
+    settingsFromMenu(window, input, [&](ControllerSettingsDialog* dialog) {
+        showPage(input, dialog, QStringLiteral("sync"));
+        SyncSettingsPage* sync = dialog->syncPage();
+        auto* enabled = sync ? sync->findChild<QCheckBox*>(QStringLiteral("syncEnabled")) : nullptr;
+        auto* apply = sync ? sync->findChild<QPushButton*>(QStringLiteral("syncApply")) : nullptr;
+        if (!enabled || !apply)
+            return;
+        clickAt(input, enabled, QPoint(8, enabled->height() / 2));
+        waitUntil([&] { return enabled->isChecked(); }, 5000);
+        QSignalSpy done(sync, &SyncSettingsPage::settingsApplied);
+        clickAt(input, apply);
+        applied = waitUntil([&] { return done.size() > 0; }, 5000);
+    });
+    printLine(QStringLiteral("SYNCPAIR secondary sync applied=%1").arg(applied));
+    const bool held = syncStatusSays(window, QStringLiteral("keeps Own.mp4, not the leader's Long.mp4"), 60000);
+    const bool fetched = waitUntil([] { return syncedMediaFiles() >= 1; }, 60000);
+    auto* lamps = window->findChild<QLabel*>(QStringLiteral("syncFooterLabel"));
+    const QString status = lamps ? QTextDocumentFragment::fromHtml(lamps->toolTip()).toPlainText().simplified() : QString();
+    printLine(QStringLiteral("SYNCPAIR secondary own-edit held=%1 fetched=%2 status=%3").arg(held).arg(fetched).arg(status));
+    markSyncPair("secondary-ready");
+    syncPairMarked("primary-took", 120000);
+    const bool following = waitUntil([&] { return onAir->hasMedia(); }, 20000);
+    QTest::qWait(1000);
+    printLine(QStringLiteral("SYNCPAIR secondary own-edit onair=%1 file=%2 edit=%3")
+                  .arg(following)
+                  .arg(onAirText(), fileLabel->text()));
+    markSyncPair("secondary-done");
+    quit();
+}
+
 void actOnSyncPair(QWidget* window)
 {
     const bool primary = qEnvironmentVariable("ORVANE_SYNC_ROLE") == QLatin1String("primary");
@@ -4951,6 +5006,10 @@ void actOnSyncPair(QWidget* window)
         return;
     }
     printLine(QStringLiteral("SYNCPAIR role=secondary start rows=%1").arg(list->count()));
+    if (stage == QLatin1String("own-edit")) {
+        actOnOwnEditSecondary(window, list, onAir, onAirText, quit);
+        return;
+    }
     const int expected = qEnvironmentVariableIsSet("ORVANE_SYNC_MEDIA_COUNT")
         ? qEnvironmentVariableIntValue("ORVANE_SYNC_MEDIA_COUNT")
         : 2;

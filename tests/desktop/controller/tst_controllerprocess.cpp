@@ -5061,10 +5061,7 @@ private slots:
         Run secondary;
         Run firstSecondary;
         const auto startSecondary = [&](QProcess&, Run&) {
-            QTest::qWaitFor([&] {
-                QFile out(primaryOut);
-                return out.open(QIODevice::ReadOnly) && out.readAll().contains("SYNCPAIR role=primary start");
-            }, 90000);
+            waitForPrimaryStart(primaryOut);
             const QStringList secondaryEnvironment =
                 common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=secondary"),
                                      QStringLiteral("ORVANE_SYNC_ROOT=") + secondaryHome + QStringLiteral("/syncmedia")};
@@ -5141,6 +5138,89 @@ private slots:
         QCOMPARE(countShutdownRecords(primary.records), 1);
         // Both runs of a reopened secondary write to the one HOME's log.
         QCOMPARE(countShutdownRecords(secondary.records), reopened ? 2 : 1);
+    }
+
+    // The sync pair with a secondary that opened a project of its own, sync off, and loaded its
+    // clip 1 (Own.mp4) into EDIT before the operator turned redundancy on; the primary's clip 1
+    // is Long.mp4. The secondary says which clip keeps which file instead of being in step, and
+    // fetches the leader's file meanwhile. The report line says what each side shows and what
+    // the secondary aired after the primary's TAKE.
+    void syncPairFollowerWithItsOwnClipInEdit()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
+        const quint16 port = plovis::sync::test::freeSyncBasePort();
+        QVERIFY(port != 0);
+        QTemporaryDir shared;
+        QVERIFY(shared.isValid());
+        const QString primaryHome = folder.filePath(QStringLiteral("own-primary"));
+        const QString secondaryHome = folder.filePath(QStringLiteral("own-secondary"));
+        writeSyncSettings(primaryHome, "primary", port);
+        writeSyncSettings(secondaryHome, "secondary", port);
+        {
+            QSettings ini(secondaryHome + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("sync/enabled"), false);
+        }
+        const auto projectOf = [&](const QString& home, const QString& name) {
+            const QString media = home + QStringLiteral("/media/") + name;
+            QDir().mkpath(QFileInfo(media).absolutePath());
+            QFile::remove(media);
+            QFile::copy(folder.filePath(QStringLiteral("media/Opening.mp4")), media);
+            const QString file = home + QStringLiteral("/project/Show.orvane");
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            const int made = QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"),
+                                               {file, media});
+            return made == 0 ? file : QString();
+        };
+        const QString primaryProject = projectOf(primaryHome, QStringLiteral("Long.mp4"));
+        const QString secondaryProject = projectOf(secondaryHome, QStringLiteral("Own.mp4"));
+        QVERIFY(!primaryProject.isEmpty() && !secondaryProject.isEmpty());
+        const QStringList common{QStringLiteral("ORVANE_SYNC_PASSPHRASE=studio pair 7"),
+                                 QStringLiteral("ORVANE_SYNC_SHARED=") + shared.path()};
+        const QString primaryOut = shared.filePath(QStringLiteral("primary.out"));
+        const QString secondaryOut = shared.filePath(QStringLiteral("secondary.out"));
+        const QString demoProject = project;
+        const auto restore = qScopeGuard([this, demoProject] {
+            project = demoProject;
+            outputFile.clear();
+        });
+
+        Run secondary;
+        const auto startSecondary = [&](QProcess&, Run&) {
+            waitForPrimaryStart(primaryOut);
+            project = secondaryProject;
+            nextHome = secondaryHome;
+            outputFile = secondaryOut;
+            secondary = runDriver(QStringLiteral("sync-pair"), true, 0,
+                                  common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=secondary"),
+                                                       QStringLiteral("ORVANE_SYNC_STAGE=own-edit"),
+                                                       QStringLiteral("ORVANE_SYNC_ROOT=") + secondaryHome
+                                                           + QStringLiteral("/syncmedia")});
+            project = primaryProject;
+            outputFile = primaryOut;
+        };
+        project = primaryProject;
+        nextHome = primaryHome;
+        outputFile = primaryOut;
+        const Run primary = runDriver(QStringLiteral("sync-pair"), true, 0,
+                                      common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=primary")}, startSecondary);
+        const QByteArray both = "--- primary\n" + primary.output + "\n--- secondary\n" + secondary.output;
+        const auto line = [](const QByteArray& output, const QByteArray& start) {
+            const qsizetype at = output.indexOf(start);
+            return at < 0 ? QString() : QString::fromUtf8(output.mid(at).split('\n').first());
+        };
+        qInfo().noquote() << QStringLiteral("SYNCOWNEDIT %1 | %2 | %3 | %4")
+                                 .arg(line(secondary.output, "SYNCPAIR secondary own-edit held="),
+                                      line(secondary.output, "SYNCPAIR secondary own-edit onair="),
+                                      line(primary.output, "SYNCPAIR primary onair="),
+                                      line(primary.output, "SYNCFOOTER primary-leading"));
+        QVERIFY2(primary.exitCode == 0 && secondary.exitCode == 0, both.constData());
+        QVERIFY2(secondary.output.contains("SYNCPAIR secondary edit loaded=1 file=Own.mp4"), both.constData());
+        QVERIFY2(secondary.output.contains("SYNCPAIR secondary sync applied=1"), both.constData());
+        QVERIFY2(secondary.output.contains("SYNCPAIR secondary own-edit held=1 fetched=1"), both.constData());
+        QVERIFY2(primary.output.contains("SYNCPAIR primary peer-ready=1"), both.constData());
+        QCOMPARE(countShutdownRecords(primary.records), 1);
+        QCOMPARE(countShutdownRecords(secondary.records), 1);
     }
 
     // The sync pair again, and the primary killed with SIGKILL after its TAKE: the secondary
@@ -5325,6 +5405,15 @@ private slots:
     }
 
     // A free base port, and sync on in both HOMEs of a pair linked on it; 0 when none is free.
+    // The secondary joins once the primary's driver has said it started (its link listens).
+    static void waitForPrimaryStart(const QString& primaryOut)
+    {
+        QTest::qWaitFor([&] {
+            QFile out(primaryOut);
+            return out.open(QIODevice::ReadOnly) && out.readAll().contains("SYNCPAIR role=primary start");
+        }, 90000);
+    }
+
     // The first record a secondary of the pass phrase sends: its control hello, taken off a link
     // of this process that connects to a recorder instead of a primary.
     static QByteArray recordedSecondaryHello(const QString& passPhrase)
