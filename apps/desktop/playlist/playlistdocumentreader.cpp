@@ -272,6 +272,9 @@ bool readClip(const QJsonValue& entry, const QString& path, qint32 playlistNumbe
     const QJsonValue rowItem = object.value(QLatin1String("rowItem"));
     if (!rowItem.isUndefined())
         item.rowItem = positiveIdFromText(rowItem.toString());
+    // Anything but false keeps the mark: a damaged mark must not make a peer's file servable.
+    const QJsonValue peerNamed = object.value(QLatin1String("peerNamed"));
+    item.peerNamed = !peerNamed.isUndefined() && !(peerNamed.isBool() && !peerNamed.toBool());
     state.document.items.append(std::move(item));
     return true;
 }

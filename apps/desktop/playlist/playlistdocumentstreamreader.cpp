@@ -233,12 +233,12 @@ bool SettingsMembers::readInto(PlaylistItemSettings& s) const
 
 enum ClipKey {
     ClipId, FilePath, DisplayName, SourceType, MediaType, Color, SeparatorBelow, Settings, RowItem,
-    ClipKeyCount
+    PeerNamed, ClipKeyCount
 };
 
 constexpr std::array<QByteArrayView, ClipKeyCount> kClipKeys = {
     "id", "filePath", "displayName", "sourceType", "mediaType", "color", "separatorBelow",
-    "settings", "rowItem",
+    "settings", "rowItem", "peerNamed",
 };
 
 // The source and media type texts as far as the rules tell them apart.
@@ -557,6 +557,9 @@ bool StreamRead::takeClip(ClipMembers& clip, qsizetype playlistIndex, qsizetype 
         item.separatorBelow = separator.boolean;
     item.settings = clip.settings;
     item.rowItem = clip.rowItem;
+    // Anything but false keeps the mark, as in the tree read.
+    const Member& peerNamed = clip.plain[PeerNamed];
+    item.peerNamed = peerNamed.present && !(peerNamed.isBool() && !peerNamed.boolean);
     m_document.items.append(std::move(item));
     return true;
 }

@@ -216,6 +216,11 @@ void writeClip(Out& out, const PlaylistItem& item)
     decimal(out, item.id);
     out.key(QLatin1StringView("mediaType"));
     enumText(out, mediaTypeTexts(), item.mediaType);
+    // Only when set: a project without the sync link reads as it always did.
+    if (item.peerNamed) {
+        out.key(QLatin1StringView("peerNamed"));
+        out.boolean(true);
+    }
     if (item.rowItem != 0) {
         out.key(QLatin1StringView("rowItem"));
         decimal(out, item.rowItem);

@@ -324,7 +324,8 @@ private:
     void mergeLibraryPlaylistNumber(const PlaylistDocument& document);
     void mergePlaylistHeaders(const PlaylistDocument& document);
     void mergeRemoveItems(const QSet<quint64>& documentItemIds);
-    void mergeClips(const PlaylistDocument& document);
+    // operatorFiles: the files of clips this machine's operator brought, before the merge.
+    void mergeClips(const PlaylistDocument& document, const QSet<QString>& operatorFiles);
     void mergeClipOrder(const PlaylistDocument& document);
     void mergeRemovePlaylists(const QSet<int>& documentNumbers);
     void mergePlaylistOrder(const PlaylistDocument& document);

@@ -114,8 +114,13 @@ void PlaylistModel::mergeRemoveItems(const QSet<quint64>& documentItemIds)
     }
 }
 
-void PlaylistModel::mergeClips(const PlaylistDocument& document)
+void PlaylistModel::mergeClips(const PlaylistDocument& document, const QSet<QString>& operatorFiles)
 {
+    // A file the leader names is the leader's, unless this machine's operator already had it in
+    // the project; the leader's own mark says nothing about this machine.
+    const auto peerNamed = [&operatorFiles](const PlaylistItem& record) {
+        return record.sourceType == PlaylistSourceType::File && !operatorFiles.contains(record.filePath);
+    };
     for (const PlaylistItem& incoming : document.items) {
         // A receiver may have removed a (then empty) playlist of the leader: nothing goes into
         // it, so no clip list outlives its playlist.
@@ -127,6 +132,7 @@ void PlaylistModel::mergeClips(const PlaylistDocument& document)
             PlaylistItem record = incoming;
             if (record.sourceType == PlaylistSourceType::File)
                 record.filePath = absoluteFilePath(record.filePath);
+            record.peerNamed = peerNamed(record);
             m_items.insert(record.id, record);
             touchItem(record.id);
             m_playlistItemIds[record.playlistNumber].append(record.id);
@@ -159,6 +165,9 @@ void PlaylistModel::mergeClips(const PlaylistDocument& document)
         // The record must name the list that holds it, even if a slot moved the clip again.
         candidate.playlistNumber = record->playlistNumber;
         candidate.filePath = absoluteFilePath(incoming.filePath);
+        // The mark goes with the file the clip keeps.
+        const bool keepsFile = candidate.filePath == record->filePath || isItemInUse(id);
+        candidate.peerNamed = keepsFile ? record->peerNamed : peerNamed(candidate);
         if (candidate == *record)
             continue;
         const bool settingsEqual = candidate.settings == record->settings;
@@ -276,6 +285,12 @@ bool PlaylistModel::applySyncedDocument(const PlaylistDocument& document, QStrin
             return setErrorText(error, problem);
     }
 
+    QSet<QString> operatorFiles;
+    for (const PlaylistItem& item : std::as_const(m_items)) {
+        if (item.sourceType == PlaylistSourceType::File && !item.peerNamed)
+            operatorFiles.insert(item.filePath);
+    }
+
     QSet<int> documentNumbers;
     for (const PlaylistInfo& info : document.playlists)
         documentNumbers.insert(info.number);
@@ -295,7 +310,7 @@ bool PlaylistModel::applySyncedDocument(const PlaylistDocument& document, QStrin
     // would refuse its every settings change and make the next saved document unloadable. The
     // leader's own clips take the leader's targets next.
     clearDanglingGotoTargets(documentItemIds);
-    mergeClips(document);
+    mergeClips(document, operatorFiles);
     // A receiver may have removed a leader's clip before the clips jumping to it came in; without
     // receivers that do so this finds nothing and emits nothing.
     clearDanglingGotoTargets({});

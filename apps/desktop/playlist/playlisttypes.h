@@ -92,6 +92,9 @@ struct PlaylistItem {
     bool separatorBelow = false;
     PlaylistItemSettings settings;
     quint64 rowItem = 0;  // aux-output clip: the main clip of its MULTI row; 0 = none
+    // The file came in the other sync machine's project, not from this machine's operator: the
+    // media transfer never serves it. Saved with the project, so that no reopening launders it.
+    bool peerNamed = false;
 
     friend bool operator==(const PlaylistItem&, const PlaylistItem&) = default;
 };

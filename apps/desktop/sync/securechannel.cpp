@@ -197,6 +197,12 @@ void SecureChannel::onHandshakeFrame(const QByteArray& frame)
 
     if (!initiator && type == QLatin1String("hello")
         && hello.value(QLatin1String("purpose")).toString() == syncPurposeName(channelPurpose)) {
+        // A hello goes in clear: anybody who saw one can send it again, and only the peer can
+        // make a new one. A replay gets no welcome, so it never waits for an auth it cannot give.
+        if (helloCheck && !helloCheck(peerNonce)) {
+            closeChannel(kReplayedHelloReason);
+            return;
+        }
         const QByteArray responderNonce = randomBytes(kSyncNonceBytes, random);
         const QJsonObject welcome{
             {QStringLiteral("type"), QStringLiteral("welcome")},

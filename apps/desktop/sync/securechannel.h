@@ -36,8 +36,13 @@ public:
     static constexpr int kHandshakeTimeoutMs = 3000;
     // The close reason of a handshake frame that the long-term key does not open.
     static inline const QString kWrongKeyReason = QStringLiteral("wrong passphrase or not a Orvane peer");
+    // The close reason of a hello whose nonce the responder has answered before.
+    static inline const QString kReplayedHelloReason = QStringLiteral("replayed hello");
     // Where an unfinished handshake's close reason goes instead of the plain warning.
     using RefusalLog = std::function<void(const QString& reason)>;
+    // The responder asks it before answering a hello that opened: false when the initiator's
+    // nonce was answered before (a recorded hello sent again); it notes the nonce otherwise.
+    using HelloCheck = std::function<bool(const QByteArray& initiatorNonce)>;
 
     // The initiator (the connecting side) sends its hello as soon as the socket is connected;
     // the responder waits for one. The random source draws the nonces and must outlive the
@@ -67,6 +72,7 @@ public:
     void closeChannel(const QString& reason);
     // The refusal line then goes there (the link bounds it); unset, it is a warning of its own.
     void setRefusalLog(RefusalLog log) { refusalLog = std::move(log); }
+    void setHelloCheck(HelloCheck check) { helloCheck = std::move(check); }
 
 signals:
     void establishedChanged();
@@ -102,6 +108,7 @@ private:
     bool closing = false;
     QTimer* handshakeTimer = nullptr;
     RefusalLog refusalLog;
+    HelloCheck helloCheck;
 };
 
 } // namespace plovis::sync

@@ -656,6 +656,9 @@ void SyncCoordinator::applyPeerProject(const QJsonObject& message)
     if (!doc.isEmpty() && host->applyProject(doc, &error)) {
         receivedRevision = rev;
         needProjectSince = 0;
+        // The reason an earlier project was held back no longer holds.
+        if (statusDetail.startsWith(QLatin1String("project not applied: ")))
+            statusDetail.clear();
         if (ownRole == SyncRole::Secondary) {
             host->applyPeerAudioOnly(readProjectAudioOnly(message));
             if (const auto multi = readProjectMulti(message))

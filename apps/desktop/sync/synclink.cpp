@@ -231,14 +231,13 @@ void SyncLink::acceptPending(QTcpServer* server, SyncChannelPurpose purpose)
             refusal = QStringLiteral("already connected");
         else if (!isSyncPeerAddress(socket->peerAddress(), peerAddresses))
             refusal = QStringLiteral("not the configured peer");
-        else if (!makeRoomForHandshake(purpose))
-            refusal = QStringLiteral("handshakes pending");
         if (!refusal.isEmpty()) {
             rejectLog.reject(socket->peerAddress(), refusal, syncClockMs());
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        makeRoomForHandshake(purpose);
         attachChannel(socket, false, purpose);
     }
 }
@@ -253,21 +252,35 @@ QList<QPointer<SecureChannel>>& SyncLink::pendingFor(SyncChannelPurpose purpose)
     return purpose == SyncChannelPurpose::Media ? pendingMedia : pendingControl;
 }
 
-bool SyncLink::makeRoomForHandshake(SyncChannelPurpose purpose)
+void SyncLink::makeRoomForHandshake(SyncChannelPurpose purpose)
 {
     QList<QPointer<SecureChannel>>& pending = pendingFor(purpose);
     pending.removeAll(nullptr);
     if (pending.size() < kMaxPendingHandshakes)
-        return true;
-    // The oldest that has not yet shown the long-term key gives way; one whose hello opened is
-    // the peer's (or a replay of it, which its handshake limit ends).
-    for (const QPointer<SecureChannel>& channel : pending) {
+        return;
+    // The oldest that has not yet shown the long-term key gives way. When every one has (each
+    // with a hello never seen before, so each the peer's own), the oldest waits longest for an
+    // auth the peer sends at once: it has made no progress.
+    QPointer<SecureChannel> evicted = pending.constFirst();
+    for (const QPointer<SecureChannel>& channel : std::as_const(pending)) {
         if (channel->sessionKey().isEmpty()) {
-            channel->closeChannel(QStringLiteral("superseded by a newer connection"));
-            return true;
+            evicted = channel;
+            break;
         }
     }
-    return false;
+    // Its closed signal takes it out of the list.
+    evicted->closeChannel(QStringLiteral("superseded by a newer connection"));
+}
+
+bool SyncLink::noteAnsweredHello(const QByteArray& nonce)
+{
+    if (answeredHellos.contains(nonce))
+        return false;
+    answeredHellos.insert(nonce);
+    answeredHelloOrder.append(nonce);
+    while (answeredHelloOrder.size() > kAnsweredHelloMemory)
+        answeredHellos.remove(answeredHelloOrder.takeFirst());
+    return true;
 }
 
 void SyncLink::attachChannel(QAbstractSocket* socket, bool initiator, SyncChannelPurpose purpose)
@@ -275,6 +288,8 @@ void SyncLink::attachChannel(QAbstractSocket* socket, bool initiator, SyncChanne
     auto* channel = new SecureChannel(socket, initiator, purpose, config.role, config.key, this);
     const QHostAddress from = initiator ? peerAddresses.value(0) : socket->peerAddress();
     channel->setRefusalLog([this, from](const QString& reason) { noteRefusal(from, reason); });
+    if (!initiator)
+        channel->setHelloCheck([this](const QByteArray& nonce) { return noteAnsweredHello(nonce); });
     if (initiator)
         channelFor(purpose) = channel;
     else

@@ -21,6 +21,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 
 #include <functional>
@@ -54,9 +55,13 @@ class SyncLink : public SyncLinkPort
 public:
     static constexpr int kReconnectMs = 1000;
     static constexpr qint64 kBusyTickMs = 400;
-    // Handshakes the primary runs at once per purpose: one that never finishes cannot keep the
-    // peer out, and the first to authenticate wins.
-    static constexpr int kMaxPendingHandshakes = 4;
+    // Handshakes the primary runs at once per purpose. A new connection always gets one: at the
+    // bound the oldest that has not shown the key gives way, else the oldest of all (a welcome
+    // the peer would have answered at once). The first to authenticate wins. Enough that a crowd
+    // of silent connections cannot push the peer's out before its hello is read.
+    static constexpr int kMaxPendingHandshakes = 64;
+    // The initiators' nonces of the hellos answered last: a hello sent again is refused.
+    static constexpr int kAnsweredHelloMemory = 1024;
     // A peer failing the same handshake again and again: one line per reason every 10 s.
     static constexpr qint64 kRefusalLogIntervalMs = 10000;
     // How long a handshake the pass phrase failed still says so, unless the next one does again.
@@ -103,7 +108,8 @@ private:
     void connectToPeer();
     void acceptPending(QTcpServer* server, SyncChannelPurpose purpose);
     void attachChannel(QAbstractSocket* socket, bool initiator, SyncChannelPurpose purpose);
-    bool makeRoomForHandshake(SyncChannelPurpose purpose);
+    void makeRoomForHandshake(SyncChannelPurpose purpose);
+    bool noteAnsweredHello(const QByteArray& nonce);
     void onChannelEstablished(SecureChannel* channel);
     void onControlEstablished(SecureChannel* channel);
     void noteRefusal(const QHostAddress& from, const QString& reason);
@@ -128,6 +134,9 @@ private:
     QPointer<SecureChannel> media;
     QList<QPointer<SecureChannel>> pendingControl;
     QList<QPointer<SecureChannel>> pendingMedia;
+    // Both purposes; kept across restarts (a hello of another key never opens anyway).
+    QSet<QByteArray> answeredHellos;
+    QList<QByteArray> answeredHelloOrder;
     QTimer* payloadTimer = nullptr;
     QTimer* reconnectTimer = nullptr;
     QTimer* keyMismatchTimer = nullptr;

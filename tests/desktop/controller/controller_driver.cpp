@@ -29,6 +29,15 @@
 //                who leads and what is ON AIR after the link returns ("SYNCPAIR split").
 //                ORVANE_SYNC_STAGE=moved: the secondary comes back from another port
 //                (ORVANE_SYNC_MOVED=again) and reports whether it stayed linked.
+//                ORVANE_SYNC_STAGE=files-reopened: the same, and then again once the secondary
+//                quit after the first report (its stage files-first; it prints the previous
+//                session's file, "SYNCPAIR secondary session=") and came back with that project
+//                (stage files-again, "secondary-reopened"): "SYNCPAIR primary probe after-reopen".
+//                ORVANE_SYNC_STAGE=own-edit on the secondary: it opened a project of its own,
+//                with sync off; a real double click loads its first clip into EDIT, then the
+//                operator ticks "Use redundancy" and applies it on File > Settings > Redundancy;
+//                it reports what the link says of that clip, whether the leader's file came and,
+//                after the primary's TAKE, the file ON AIR.
 //                Prints "SYNCPAIR ..." lines, and "SYNCFOOTER ..." lines with pictures of
 //                the footer and the banner in ORVANE_SCREENSHOT_DIR (when set)
 //   sync-hostile the sync pair again (ORVANE_SYNC_ROLE, ORVANE_SYNC_PASSPHRASE, ORVANE_SYNC_SHARED)
@@ -4766,11 +4775,12 @@ int syncedMediaFiles()
 // a file of the secondary outside every media folder (ORVANE_SYNC_PROBE, the copy's place here).
 // Past two retries of the media transfer after the secondary holds the project, whether the
 // copy came and its size.
-void reportPeerFileRequest()
+void reportPeerFileRequest(const QString& when = QString())
 {
     const QFileInfo copy(qEnvironmentVariable("ORVANE_SYNC_PROBE"));
     const bool came = waitUntil([&] { return QFileInfo(copy.filePath()).isFile(); }, 12000);
-    printLine(QStringLiteral("SYNCPAIR primary probe copy=%1 bytes=%2")
+    printLine(QStringLiteral("SYNCPAIR primary probe%1 copy=%2 bytes=%3")
+                  .arg(when.isEmpty() ? QString() : QLatin1Char(' ') + when)
                   .arg(came)
                   .arg(came ? QFileInfo(copy.filePath()).size() : -1));
 }
@@ -5022,6 +5032,56 @@ void actOnSyncMoved(QWidget* window, bool primary)
 // Both runs: the primary (the demo project) waits until the secondary holds its project and
 // media, takes the first clip with Return and reports it ON AIR; the secondary then reports the
 // same clip ON AIR, presses Return on another clip (refused) and quits; the primary quits after.
+// ORVANE_SYNC_STAGE=own-edit on the secondary: the follower's own clip in EDIT when the link is
+// turned on, under the ID of a leader's clip with another file.
+void actOnOwnEditSecondary(QWidget* window, QListWidget* list, ProgramPanel* onAir,
+                           const std::function<QString()>& onAirText, const std::function<void()>& quit)
+{
+    plovis::test::XTestInput input;
+    auto* edit = window->findChild<QWidget*>(QStringLiteral("editControlPanel"));
+    auto* fileLabel = edit ? edit->findChild<QLabel*>(QStringLiteral("editFileLabel")) : nullptr;
+    if (!input.available() || !fileLabel || list->count() < 1) {
+        printLine(QStringLiteral("SYNCPAIR secondary own-edit missing"));
+        markSyncPair("secondary-ready");
+        markSyncPair("secondary-done");
+        quit();
+        return;
+    }
+    const QString noFile = fileLabel->text();
+    doubleClickSelectedRow(input, list, 0);
+    const bool loaded = waitUntil([&] { return fileLabel->text() != noFile; }, 30000);
+    printLine(QStringLiteral("SYNCPAIR secondary edit loaded=%1 file=%2").arg(loaded).arg(fileLabel->text()));
+    bool applied = false;
+    settingsFromMenu(window, input, [&](ControllerSettingsDialog* dialog) {
+        showPage(input, dialog, QStringLiteral("sync"));
+        SyncSettingsPage* sync = dialog->syncPage();
+        auto* enabled = sync ? sync->findChild<QCheckBox*>(QStringLiteral("syncEnabled")) : nullptr;
+        auto* apply = sync ? sync->findChild<QPushButton*>(QStringLiteral("syncApply")) : nullptr;
+        if (!enabled || !apply)
+            return;
+        clickAt(input, enabled, QPoint(8, enabled->height() / 2));
+        waitUntil([&] { return enabled->isChecked(); }, 5000);
+        QSignalSpy done(sync, &SyncSettingsPage::settingsApplied);
+        clickAt(input, apply);
+        applied = waitUntil([&] { return done.size() > 0; }, 5000);
+    });
+    printLine(QStringLiteral("SYNCPAIR secondary sync applied=%1").arg(applied));
+    const bool held = syncStatusSays(window, QStringLiteral("keeps Own.mp4, not the leader's Long.mp4"), 60000);
+    const bool fetched = waitUntil([] { return syncedMediaFiles() >= 1; }, 60000);
+    auto* lamps = window->findChild<QLabel*>(QStringLiteral("syncFooterLabel"));
+    const QString status = lamps ? QTextDocumentFragment::fromHtml(lamps->toolTip()).toPlainText().simplified() : QString();
+    printLine(QStringLiteral("SYNCPAIR secondary own-edit held=%1 fetched=%2 status=%3").arg(held).arg(fetched).arg(status));
+    markSyncPair("secondary-ready");
+    syncPairMarked("primary-took", 120000);
+    const bool following = waitUntil([&] { return onAir->hasMedia(); }, 20000);
+    QTest::qWait(1000);
+    printLine(QStringLiteral("SYNCPAIR secondary own-edit onair=%1 file=%2 edit=%3")
+                  .arg(following)
+                  .arg(onAirText(), fileLabel->text()));
+    markSyncPair("secondary-done");
+    quit();
+}
+
 void actOnSyncPair(QWidget* window)
 {
     const bool primary = qEnvironmentVariable("ORVANE_SYNC_ROLE") == QLatin1String("primary");
@@ -5082,8 +5142,14 @@ void actOnSyncPair(QWidget* window)
     if (primary) {
         printLine(QStringLiteral("SYNCPAIR role=primary start rows=%1").arg(list->count()));
         printLine(QStringLiteral("SYNCPAIR primary peer-ready=%1").arg(syncPairMarked("secondary-ready", 120000)));
-        if (stage == QLatin1String("files"))
+        if (stage == QLatin1String("files") || stage == QLatin1String("files-reopened"))
             reportPeerFileRequest();
+        if (stage == QLatin1String("files-reopened")) {
+            markSyncPair("primary-probed");
+            printLine(QStringLiteral("SYNCPAIR primary secondary-reopened=%1")
+                          .arg(syncPairMarked("secondary-reopened", 180000)));
+            reportPeerFileRequest(QStringLiteral("after-reopen"));
+        }
         returnOnRow(window, list, 0, 30000);
         const bool taken = waitUntil([&] { return onAir->hasMedia(); }, 15000);
         printLine(QStringLiteral("SYNCPAIR primary onair=%1 file=%2").arg(taken).arg(onAirText()));
@@ -5108,6 +5174,10 @@ void actOnSyncPair(QWidget* window)
         return;
     }
     printLine(QStringLiteral("SYNCPAIR role=secondary start rows=%1").arg(list->count()));
+    if (stage == QLatin1String("own-edit")) {
+        actOnOwnEditSecondary(window, list, onAir, onAirText, quit);
+        return;
+    }
     const int expected = qEnvironmentVariableIsSet("ORVANE_SYNC_MEDIA_COUNT")
         ? qEnvironmentVariableIntValue("ORVANE_SYNC_MEDIA_COUNT")
         : 2;
@@ -5122,6 +5192,18 @@ void actOnSyncPair(QWidget* window)
     }, 20000);
     printLine(QStringLiteral("SYNCPAIR secondary media=%1 files=%2").arg(media).arg(syncedMediaFiles()));
     markSyncPair("secondary-ready");
+    if (stage == QLatin1String("files-first")) {
+        // Quit once the primary asked; the shutdown keeps the project as the previous session.
+        printLine(QStringLiteral("SYNCPAIR secondary primary-probed=%1").arg(syncPairMarked("primary-probed", 120000)));
+        printLine(QStringLiteral("SYNCPAIR secondary session=") + previousSessionFilePath());
+        quit();
+        return;
+    }
+    if (stage == QLatin1String("files-again")) {
+        printLine(QStringLiteral("SYNCPAIR secondary linked=%1")
+                      .arg(syncStatusSays(window, QStringLiteral("SYNC follow (Secondary)"), 60000)));
+        markSyncPair("secondary-reopened");
+    }
     syncPairMarked("primary-took", 120000);
     const bool following = waitUntil([&] { return onAir->hasMedia(); }, 20000);
     waitUntil([&] { return !onAirFile->text().isEmpty() && onAirFile->text() != QLatin1String("-"); }, 5000);

@@ -22,10 +22,12 @@
 #include "streamdeck/streamdecktiles.h"
 #include "addons/network-video/networkvideoapi.h"
 #include "../sync/proxiednetwork.h"
+#include "../sync/hellorecords.h"
 #include "../sync/silentsquatters.h"
 #include "../sync/syncports.h"
 #include "../sync/udpflooder.h"
 #include "sync/framecipher.h"
+#include "sync/synckeys.h"
 #include "sync/synclink.h"
 
 #include <QDeadlineTimer>
@@ -5258,18 +5260,28 @@ private slots:
 
     // The sync pair, with a primary whose project names as its copy of a secondary's file a file
     // of the secondary outside every media folder: the secondary applies the project (the path
-    // is its own) but never serves that file; the primary's requests are refused. The report
-    // line says what was served.
+    // is its own) but never serves that file; the primary's requests are refused. Reopened: the
+    // secondary quits after the first refusals and starts again on its previous session's file
+    // (as File > Restore Previous Session or Open gives it), and is asked again. The report line
+    // says what was served.
+    void syncPairServesNoFileThePeerNames_data()
+    {
+        QTest::addColumn<bool>("reopened");
+        QTest::newRow("while linked") << false;
+        QTest::newRow("after the secondary reopened its project") << true;
+    }
     void syncPairServesNoFileThePeerNames()
     {
+        QFETCH(bool, reopened);
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const quint16 port = plovis::sync::test::freeSyncBasePort();
         QVERIFY(port != 0);
         QTemporaryDir shared;
         QVERIFY(shared.isValid());
-        const QString primaryHome = folder.filePath(QStringLiteral("files-primary"));
-        const QString secondaryHome = folder.filePath(QStringLiteral("files-secondary"));
+        const QString row = reopened ? QStringLiteral("-reopened") : QString();
+        const QString primaryHome = folder.filePath(QStringLiteral("files-primary") + row);
+        const QString secondaryHome = folder.filePath(QStringLiteral("files-secondary") + row);
         writeSyncSettings(primaryHome, "primary", port);
         writeSyncSettings(secondaryHome, "secondary", port);
         const QString secret = secondaryHome + QStringLiteral("/private/secret.mp4");
@@ -5295,18 +5307,30 @@ private slots:
         });
 
         Run secondary;
+        Run firstSecondary;
         const auto startSecondary = [&](QProcess&, Run&) {
-            QTest::qWaitFor([&] {
-                QFile out(primaryOut);
-                return out.open(QIODevice::ReadOnly) && out.readAll().contains("SYNCPAIR role=primary start");
-            }, 90000);
+            waitForPrimaryStart(primaryOut);
+            const QStringList secondaryEnvironment =
+                common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=secondary"),
+                                     QStringLiteral("ORVANE_SYNC_ROOT=") + secondaryHome + QStringLiteral("/syncmedia")};
             project = shared.filePath(QStringLiteral("none/Missing.orvane"));
+            if (reopened) {
+                nextHome = secondaryHome;
+                outputFile = secondaryOut;
+                firstSecondary = runDriver(QStringLiteral("sync-pair"), true, 0,
+                                           secondaryEnvironment + QStringList{QStringLiteral("ORVANE_SYNC_STAGE=files-first")});
+                const qsizetype at = firstSecondary.output.indexOf("SYNCPAIR secondary session=");
+                if (at >= 0) {
+                    const QByteArray line = firstSecondary.output.mid(at).split('\n').first();
+                    project = QString::fromUtf8(line.mid(line.indexOf('=') + 1)).trimmed();
+                }
+            }
             nextHome = secondaryHome;
             outputFile = secondaryOut;
             secondary = runDriver(QStringLiteral("sync-pair"), true, 0,
-                                  common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=secondary"),
-                                                       QStringLiteral("ORVANE_SYNC_ROOT=") + secondaryHome
-                                                           + QStringLiteral("/syncmedia")});
+                                  secondaryEnvironment
+                                      + (reopened ? QStringList{QStringLiteral("ORVANE_SYNC_STAGE=files-again")}
+                                                  : QStringList{}));
             project = filesProject;
             outputFile = primaryOut;
         };
@@ -5315,11 +5339,21 @@ private slots:
         outputFile = primaryOut;
         const Run primary = runDriver(QStringLiteral("sync-pair"), true, 0,
                                       common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=primary"),
-                                                           QStringLiteral("ORVANE_SYNC_STAGE=files"),
+                                                           QStringLiteral("ORVANE_SYNC_STAGE=")
+                                                               + (reopened ? QStringLiteral("files-reopened")
+                                                                           : QStringLiteral("files")),
                                                            QStringLiteral("ORVANE_SYNC_PROBE=") + copy},
                                       startSecondary);
-        const QByteArray both = "--- primary\n" + primary.output + "\n--- secondary\n" + secondary.output;
+        const QByteArray both = "--- primary\n" + primary.output + "\n--- first secondary\n" + firstSecondary.output
+            + "\n--- secondary\n" + secondary.output;
         QVERIFY2(primary.exitCode == 0 && secondary.exitCode == 0, both.constData());
+        if (reopened) {
+            QVERIFY2(firstSecondary.exitCode == 0, both.constData());
+            QVERIFY2(firstSecondary.output.contains("SYNCPAIR secondary primary-probed=1"), both.constData());
+            QVERIFY2(firstSecondary.output.contains("SYNCPAIR secondary session=/"), both.constData());
+            QVERIFY2(primary.output.contains("SYNCPAIR primary secondary-reopened=1"), both.constData());
+            QVERIFY2(primary.output.contains("SYNCPAIR primary probe after-reopen copy=0 bytes=-1"), both.constData());
+        }
 
         int refusals = 0;
         qint64 servedBytes = 0;
@@ -5334,11 +5368,12 @@ private slots:
         }
         if (QFileInfo::exists(copy))
             servedBytes = QFileInfo(copy).size();
-        qInfo().noquote() << QStringLiteral("SYNCFILES requested=%1 served=%2 bytes of %3 refusals=%4")
+        qInfo().noquote() << QStringLiteral("SYNCFILES requested=%1 served=%2 bytes of %3 refusals=%4 reopened=%5")
                                  .arg(QDir::toNativeSeparators(secret))
                                  .arg(servedBytes)
                                  .arg(QFileInfo(secret).size())
-                                 .arg(refusals);
+                                 .arg(refusals)
+                                 .arg(reopened);
         bool applied = false;
         for (const QJsonObject& record : secondary.records)
             applied |= record.value(QStringLiteral("message")).toString().contains(QLatin1String("SYNC startup: take the leading PC's project"));
@@ -5348,6 +5383,90 @@ private slots:
         QCOMPARE(servedBytes, qint64(0));
         // Asked again after the retry delay, with the project long applied: still refused.
         QVERIFY2(refusals >= 2, both.constData());
+        QCOMPARE(countShutdownRecords(primary.records), 1);
+        // Both runs of a reopened secondary write to the one HOME's log.
+        QCOMPARE(countShutdownRecords(secondary.records), reopened ? 2 : 1);
+    }
+
+    // The sync pair with a secondary that opened a project of its own, sync off, and loaded its
+    // clip 1 (Own.mp4) into EDIT before the operator turned redundancy on; the primary's clip 1
+    // is Long.mp4. The secondary says which clip keeps which file instead of being in step, and
+    // fetches the leader's file meanwhile. The report line says what each side shows and what
+    // the secondary aired after the primary's TAKE.
+    void syncPairFollowerWithItsOwnClipInEdit()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
+        const quint16 port = plovis::sync::test::freeSyncBasePort();
+        QVERIFY(port != 0);
+        QTemporaryDir shared;
+        QVERIFY(shared.isValid());
+        const QString primaryHome = folder.filePath(QStringLiteral("own-primary"));
+        const QString secondaryHome = folder.filePath(QStringLiteral("own-secondary"));
+        writeSyncSettings(primaryHome, "primary", port);
+        writeSyncSettings(secondaryHome, "secondary", port);
+        {
+            QSettings ini(secondaryHome + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("sync/enabled"), false);
+        }
+        const auto projectOf = [&](const QString& home, const QString& name) {
+            const QString media = home + QStringLiteral("/media/") + name;
+            QDir().mkpath(QFileInfo(media).absolutePath());
+            QFile::remove(media);
+            QFile::copy(folder.filePath(QStringLiteral("media/Opening.mp4")), media);
+            const QString file = home + QStringLiteral("/project/Show.orvane");
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            const int made = QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"),
+                                               {file, media});
+            return made == 0 ? file : QString();
+        };
+        const QString primaryProject = projectOf(primaryHome, QStringLiteral("Long.mp4"));
+        const QString secondaryProject = projectOf(secondaryHome, QStringLiteral("Own.mp4"));
+        QVERIFY(!primaryProject.isEmpty() && !secondaryProject.isEmpty());
+        const QStringList common{QStringLiteral("ORVANE_SYNC_PASSPHRASE=studio pair 7"),
+                                 QStringLiteral("ORVANE_SYNC_SHARED=") + shared.path()};
+        const QString primaryOut = shared.filePath(QStringLiteral("primary.out"));
+        const QString secondaryOut = shared.filePath(QStringLiteral("secondary.out"));
+        const QString demoProject = project;
+        const auto restore = qScopeGuard([this, demoProject] {
+            project = demoProject;
+            outputFile.clear();
+        });
+
+        Run secondary;
+        const auto startSecondary = [&](QProcess&, Run&) {
+            waitForPrimaryStart(primaryOut);
+            project = secondaryProject;
+            nextHome = secondaryHome;
+            outputFile = secondaryOut;
+            secondary = runDriver(QStringLiteral("sync-pair"), true, 0,
+                                  common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=secondary"),
+                                                       QStringLiteral("ORVANE_SYNC_STAGE=own-edit"),
+                                                       QStringLiteral("ORVANE_SYNC_ROOT=") + secondaryHome
+                                                           + QStringLiteral("/syncmedia")});
+            project = primaryProject;
+            outputFile = primaryOut;
+        };
+        project = primaryProject;
+        nextHome = primaryHome;
+        outputFile = primaryOut;
+        const Run primary = runDriver(QStringLiteral("sync-pair"), true, 0,
+                                      common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=primary")}, startSecondary);
+        const QByteArray both = "--- primary\n" + primary.output + "\n--- secondary\n" + secondary.output;
+        const auto line = [](const QByteArray& output, const QByteArray& start) {
+            const qsizetype at = output.indexOf(start);
+            return at < 0 ? QString() : QString::fromUtf8(output.mid(at).split('\n').first());
+        };
+        qInfo().noquote() << QStringLiteral("SYNCOWNEDIT %1 | %2 | %3 | %4")
+                                 .arg(line(secondary.output, "SYNCPAIR secondary own-edit held="),
+                                      line(secondary.output, "SYNCPAIR secondary own-edit onair="),
+                                      line(primary.output, "SYNCPAIR primary onair="),
+                                      line(primary.output, "SYNCFOOTER primary-leading"));
+        QVERIFY2(primary.exitCode == 0 && secondary.exitCode == 0, both.constData());
+        QVERIFY2(secondary.output.contains("SYNCPAIR secondary edit loaded=1 file=Own.mp4"), both.constData());
+        QVERIFY2(secondary.output.contains("SYNCPAIR secondary sync applied=1"), both.constData());
+        QVERIFY2(secondary.output.contains("SYNCPAIR secondary own-edit held=1 fetched=1"), both.constData());
+        QVERIFY2(primary.output.contains("SYNCPAIR primary peer-ready=1"), both.constData());
         QCOMPARE(countShutdownRecords(primary.records), 1);
         QCOMPARE(countShutdownRecords(secondary.records), 1);
     }
@@ -5729,6 +5848,34 @@ private slots:
     }
 
     // A free base port, and sync on in both HOMEs of a pair linked on it; 0 when none is free.
+    // The secondary joins once the primary's driver has said it started (its link listens).
+    static void waitForPrimaryStart(const QString& primaryOut)
+    {
+        QTest::qWaitFor([&] {
+            QFile out(primaryOut);
+            return out.open(QIODevice::ReadOnly) && out.readAll().contains("SYNCPAIR role=primary start");
+        }, 90000);
+    }
+
+    // The first record a secondary of the pass phrase sends: its control hello, taken off a link
+    // of this process that connects to a recorder instead of a primary.
+    static QByteArray recordedSecondaryHello(const QString& passPhrase)
+    {
+        const quint16 base = plovis::sync::test::freeSyncBasePort();
+        QTcpServer recorder;
+        if (base == 0 || !recorder.listen(QHostAddress::LocalHost, base))
+            return {};
+        plovis::sync::SyncLink link;
+        plovis::sync::SyncLinkConfig config;
+        config.role = plovis::sync::SyncRole::Secondary;
+        config.peerHost = QStringLiteral("127.0.0.1");
+        config.port = base;
+        config.key = plovis::sync::deriveSyncKey(passPhrase);
+        if (!link.start(config))
+            return {};
+        return plovis::sync::test::firstRecordAt(recorder, 10000);
+    }
+
     static quint16 syncPairSettings(const QString& primaryHome, const QString& secondaryHome)
     {
         const quint16 port = plovis::sync::test::freeSyncBasePort();
@@ -5742,10 +5889,11 @@ private slots:
     // The sync pair attacked at its ports, as a stranger on the same network would: 100000
     // datagrams a second for 3 s at each heartbeat port (P on the primary, P + 2 on the
     // secondary), half from another address, half from the peer's address under another key;
-    // then the link cut (the secondary stopped until the primary has lost it) while a silent
-    // connection from the peer's address holds the primary's control port, opened again as soon
-    // as it closes. Neither loses the other in the flood; after the cut the returning secondary
-    // is never refused and both link again.
+    // then the link cut (the secondary stopped until the primary has lost it, and a second more)
+    // while 50 silent connections from the peer's address hold the primary's control port and,
+    // once the primary lost the secondary, 12 more send a recorded hello of the secondary again
+    // and again, each opened again as soon as it closes. Neither loses the other in the flood;
+    // after the cut the returning secondary is never refused and both link again.
     void syncPairHoldsAgainstFloodAndSilentConnections()
     {
         const QString primaryHome = folder.filePath(QStringLiteral("hostile-primary"));
@@ -5777,6 +5925,7 @@ private slots:
         qint64 primaryCpuMs = -1;
         qint64 secondaryCpuMs = -1;
         int squatConnections = 0;
+        int replayedHellos = 0;
         qint64 relinkMs = -1;
         const auto attack = [&](QProcess&, Run&) {
             QVERIFY(marked(QStringLiteral("primary-linked"), 120000) && marked(QStringLiteral("secondary-linked"), 120000));
@@ -5820,13 +5969,19 @@ private slots:
             QTest::qWait(1000);  // a loss would show within the loss timeout and one watchdog period
             mark(QStringLiteral("flood-ends"));
 
+            // A hello of this pair's secondary, recorded off a link of the same pass phrase: sent
+            // again and again on connections of its own while the pair relinks.
+            const QByteArray hello = recordedSecondaryHello(QStringLiteral("studio pair 7"));
+            QVERIFY(!hello.isEmpty());
             mark(QStringLiteral("squat-begins"));
             QTest::qWait(500);
-            plovis::sync::test::SilentSquatters squatters(quint16(port), 1);
+            plovis::sync::test::SilentSquatters squatters(quint16(port), 50);
             // Stopped until the primary has lost it: the secondary finds the link gone as well.
             ::kill(pid_t(secondaryPid), SIGSTOP);
             const bool primaryLost = marked(QStringLiteral("primary-lost"), 30000);
-            QTest::qWait(200);
+            // The replay runs a second before the secondary comes back, and on.
+            plovis::sync::test::RecordReplayers replayers(quint16(port), hello, 12);
+            QTest::qWait(1000);
             ::kill(pid_t(secondaryPid), SIGCONT);
             QVERIFY(primaryLost);
             QElapsedTimer sinceCut;
@@ -5834,6 +5989,7 @@ private slots:
             const bool relinked = marked(QStringLiteral("primary-relinked"), 60000) && marked(QStringLiteral("secondary-relinked"), 60000);
             relinkMs = sinceCut.elapsed();
             squatConnections = squatters.connected;
+            replayedHellos = replayers.sent;
             mark(QStringLiteral("squat-ends"));
             QVERIFY(relinked);
         };
@@ -5898,7 +6054,7 @@ private slots:
             countIn(primary, QStringLiteral("squat"), isTakeover) + countIn(secondary, QStringLiteral("squat"), isTakeover);
         qInfo().noquote() << QStringLiteral("SYNC HOSTILE flood sent=%1 losses=%2 takeovers=%3 heartbeat-cpu-ms primary=%4 "
                                             "secondary=%5 | cut: losses=%6 takeovers=%7 silent-connections=%8 secondary-refused=%9 "
-                                            "relinked-after-ms=%10")
+                                            "relinked-after-ms=%10 replayed-hellos=%11")
                                  .arg(sent)
                                  .arg(floodLosses)
                                  .arg(floodTakeovers)
@@ -5908,7 +6064,8 @@ private slots:
                                  .arg(squatTakeovers)
                                  .arg(squatConnections)
                                  .arg(secondaryRefusals)
-                                 .arg(relinkMs);
+                                 .arg(relinkMs)
+                                 .arg(replayedHellos);
         QVERIFY2(primary.exitCode == 0 && secondary.exitCode == 0, both.constData());
         QVERIFY2(primary.output.contains("SYNCHOSTILE primary linked=1") && secondary.output.contains("SYNCHOSTILE secondary linked=1"),
                  both.constData());

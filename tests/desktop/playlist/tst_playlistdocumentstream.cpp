@@ -177,6 +177,8 @@ private slots:
     void hostileJson_data();
     void hostileJson();
     void mutatedDocumentsReadAsTheTreeReads();
+    void peerMarkReadAlike_data();
+    void peerMarkReadAlike();
     void cancelledStream();
 };
 
@@ -458,6 +460,45 @@ void TestPlaylistDocumentStream::hostileJson()
     QVERIFY2(sameRead(bytes, &difference), qPrintable(difference));
     const ReadResult result = readStreaming(bytes);
     QVERIFY(result.document.has_value() == result.error.isEmpty());
+}
+
+// A clip's mark that its file came from the other sync machine: only a plain false (or no
+// member, as in every older file) clears it; a damaged mark reads as set, the same in both reads.
+void TestPlaylistDocumentStream::peerMarkReadAlike_data()
+{
+    QTest::addColumn<QByteArray>("member");  // the text that replaces the written mark
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("true") << QByteArray("\"peerNamed\": true,") << true;
+    QTest::newRow("false") << QByteArray("\"peerNamed\": false,") << false;
+    QTest::newRow("absent") << QByteArray() << false;
+    QTest::newRow("text") << QByteArray("\"peerNamed\": \"false\",") << true;
+    QTest::newRow("zero") << QByteArray("\"peerNamed\": 0,") << true;
+    QTest::newRow("null") << QByteArray("\"peerNamed\": null,") << true;
+    QTest::newRow("object") << QByteArray("\"peerNamed\": {\"a\": false},") << true;
+}
+
+void TestPlaylistDocumentStream::peerMarkReadAlike()
+{
+    QFETCH(QByteArray, member);
+    QFETCH(bool, marked);
+    PlaylistDocument document;
+    document.playlists = {PlaylistInfo{1, QStringLiteral("Playlist 1"), false, false, 0}};
+    PlaylistItem clip = plovis::test::documentClip(1, 1, 1);
+    clip.peerNamed = true;
+    document.items = {clip};
+    QByteArray text = serializePlaylistDocument(document, false);
+    const QByteArray written("\"peerNamed\": true,");
+    QCOMPARE(text.count(written), 1);
+    text.replace(written, member);
+    QVERIFY(takenByStream(text));
+    QString difference;
+    QVERIFY2(sameRead(text, &difference), qPrintable(difference));
+    const ReadResult read = readStreaming(text);
+    QVERIFY2(read.document, qPrintable(read.error));
+    QCOMPARE(read.document->items.size(), 1);
+    QCOMPARE(read.document->items.first().peerNamed, marked);
+    // Written back only when set.
+    QCOMPARE(serializePlaylistDocument(*read.document, false).contains("peerNamed"), marked);
 }
 
 // Every prefix of a written document and every byte of it replaced by telling bytes:

@@ -90,6 +90,7 @@ private slots:
     void merge_data();
     void merge();
     void inUseClipKeepsItsFile();
+    void filesTheLeaderBringsAreMarked();
     void addedClipsAreAbsoluteAndTested();
     void libraryPlaylistTakesLeadersNumber();
     void invalidDocumentChangesNothing();
@@ -254,6 +255,73 @@ void TestSyncedMerge::inUseClipKeepsItsFile()
     QCOMPARE(model->item(3)->filePath, dir.filePath(QStringLiteral("gone.mov")));
     QVERIFY(model->isItemOffline(3));
     QVERIFY(!model->isItemOffline(1));
+    PLAYLIST_VERIFY_MODEL(*model);
+}
+
+namespace {
+
+// Each clip's mark that its file came in a peer's document, by clip ID.
+QMap<quint64, bool> peerMarks(const PlaylistModel& model)
+{
+    QMap<quint64, bool> marks;
+    for (const PlaylistItem& item : model.toDocument().items)
+        marks.insert(item.id, item.peerNamed);
+    return marks;
+}
+
+} // namespace
+
+// A file the leader's document brings is marked as the peer's; a file this machine's operator
+// had keeps no mark, also where the leader names it in another clip; a clip in use keeps its
+// mark with its file; the leader's own marks count for nothing here. A refused merge leaves
+// every mark; a document that replaces the project's clips replaces their marks.
+void TestSyncedMerge::filesTheLeaderBringsAreMarked()
+{
+    auto model = plovis::test::newQuietModel();
+    for (quint64 id = 1; id <= 3; ++id)
+        Access::appendItem(*model, testClip(id, 1));
+    model->setCueState(3, PlaylistCueState::Ready, QString());
+
+    PlaylistDocument document = model->toDocument();
+    clipOf(document, 1).peerNamed = true;                         // the leader's mark
+    clipOf(document, 2).filePath = QStringLiteral("/etc/passwd");  // another file
+    clipOf(document, 3).filePath = QStringLiteral("/media/elsewhere.mp4");  // in use here
+    document.items.append(testClip(10, 1, QStringLiteral("/media/clip1.mp4")));  // the operator's
+    document.items.append(testClip(11, 1, QStringLiteral("/home/op/.config/user.ini")));
+    fixRows(document);
+    QVERIFY(model->applySyncedDocument(document));
+    const QMap<quint64, bool> merged{{1, false}, {2, true}, {3, false}, {10, false}, {11, true}};
+    QCOMPARE(peerMarks(*model), merged);
+
+    // Refused: every mark stays, whatever the document says.
+    PlaylistDocument refused = model->toDocument();
+    for (PlaylistItem& item : refused.items)
+        item.peerNamed = false;
+    clipOf(refused, 11).id = 10;  // duplicated
+    QVERIFY(!model->applySyncedDocument(refused));
+    QCOMPARE(peerMarks(*model), merged);
+
+    // The next document gives clip 2 the operator's file and drops clip 11: their marks go.
+    PlaylistDocument next = model->toDocument();
+    clipOf(next, 2).filePath = QStringLiteral("/media/clip1.mp4");
+    removeClip(next, 11);
+    QVERIFY(model->applySyncedDocument(next));
+    QCOMPARE(peerMarks(*model), (QMap<quint64, bool>{{1, false}, {2, false}, {3, false}, {10, false}}));
+    // Brought again, the file is the peer's again.
+    next.items.append(testClip(11, 1, QStringLiteral("/home/op/.config/user.ini")));
+    fixRows(next);
+    QVERIFY(model->applySyncedDocument(next));
+    QVERIFY(model->item(11)->peerNamed);
+
+    // A project opened here replaces the clips and their marks by the file's.
+    model->clearCue();
+    PlaylistDocument opened = model->toDocument();
+    clipOf(opened, 11).peerNamed = false;
+    clipOf(opened, 1).peerNamed = true;
+    QString error;
+    QVERIFY2(model->importPlaylistDocument(opened, &error), qPrintable(error));
+    QVERIFY(!model->item(11)->peerNamed);
+    QVERIFY(model->item(1)->peerNamed);
     PLAYLIST_VERIFY_MODEL(*model);
 }
 

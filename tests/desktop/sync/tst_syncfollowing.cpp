@@ -4,6 +4,7 @@
 // "ready", and peer numbers that must not do anything unsafe.
 
 #include "coordinatorrig.h"
+#include "support/logcapture.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -82,6 +83,9 @@ private slots:
     void driftCorrectionsThatDoNotHoldBackOff();
     void seekLeadIsLearned();
     void seekLeadIgnoresAnAheadLanding();
+    void seekLeadStopsAtItsCap();
+    void seekLandingsUpTo1000MsAreMeasured_data();
+    void seekLandingsUpTo1000MsAreMeasured();
     void lateSeeksAreLearnedWithinAFewCorrections_data();
     void lateSeeksAreLearnedWithinAFewCorrections();
     void projectIsAskedForWhileTheRevisionLags();
@@ -244,6 +248,57 @@ void TestSyncFollowing::seekLeadIgnoresAnAheadLanding()
     QCOMPARE(far.host.followed.last().pos, farLeader.pos - 100);
 }
 
+// Every seek lands 900 ms behind: the lead grows by at most 400 ms a measurement and stops at
+// 1000 ms, and each next seek is aimed that far ahead.
+void TestSyncFollowing::seekLeadStopsAtItsCap()
+{
+    CoordinatorRig rig;
+    following(rig);
+    PlayingLeader leader{rig};
+    leader.beats(3, -130);
+    QCOMPARE(corrections(rig), 1);
+    for (const qint64 lead : {400, 800, 1000, 1000}) {
+        leader.beats(9, -900);
+        QTest::ignoreMessage(QtInfoMsg,
+                             qPrintable(QStringLiteral("SYNC seek landed -900 ms off; lead now %1 ms").arg(lead)));
+        leader.beats(1, -900);
+        const int before = corrections(rig);
+        for (int i = 0; i < 400 && corrections(rig) == before; ++i)
+            leader.beats(1, -900);
+        QCOMPARE(corrections(rig), before + 1);
+        QCOMPARE(rig.host.followed.last().pos, leader.pos - 100 + lead);
+    }
+}
+
+// A seek that lands less than 1000 ms off is a measurement; one 1000 ms off is not (the clip
+// moved), and the next seek is aimed at the leader's position.
+void TestSyncFollowing::seekLandingsUpTo1000MsAreMeasured_data()
+{
+    QTest::addColumn<qint64>("landing");  // follower minus leader after the seek
+    QTest::addColumn<qint64>("lead");     // the lead of the next seek
+    QTest::newRow("999 ms behind") << qint64(-999) << qint64(400);
+    QTest::newRow("1000 ms behind") << qint64(-1000) << qint64(0);
+    QTest::newRow("999 ms ahead") << qint64(999) << qint64(0);
+}
+
+void TestSyncFollowing::seekLandingsUpTo1000MsAreMeasured()
+{
+    QFETCH(qint64, landing);
+    QFETCH(qint64, lead);
+    CoordinatorRig rig;
+    following(rig);
+    PlayingLeader leader{rig};
+    leader.beats(3, -130);
+    QCOMPARE(corrections(rig), 1);
+    plovis::test::LogCapture log;
+    for (int i = 0; i < 400 && corrections(rig) < 2; ++i)
+        leader.beats(1, landing);
+    QCOMPARE(corrections(rig), 2);
+    QCOMPARE(rig.host.followed.last().pos, leader.pos - 100 + lead);
+    const bool measured = log.contains(QStringLiteral("SYNC seek landed %1 ms off").arg(landing));
+    QCOMPARE(measured, std::abs(landing) < 1000);
+}
+
 // A busy machine: every correction seek lands late by a scripted amount (the last one repeats).
 // The follower starts 600 ms behind, as after a TAKE on a loaded machine; it must be in step
 // within a few corrections and stay so, each measurement moving the lead by a bounded step.
@@ -286,8 +341,9 @@ void TestSyncFollowing::lateSeeksAreLearnedWithinAFewCorrections()
     QVERIFY2(leads.size() <= 4, qPrintable(QStringLiteral("%1 corrections").arg(leads.size())));
     qint64 previous = 0;
     for (const qint64 lead : leads) {
-        QVERIFY(lead >= 0 && lead <= SyncCoordinator::kMaxSeekLeadMs);
-        QVERIFY(std::abs(lead - previous) <= SyncCoordinator::kMaxSeekLeadStepMs);
+        // The lead's range and its step per measurement, as the follower promises them.
+        QVERIFY(lead >= 0 && lead <= 1000);
+        QVERIFY(std::abs(lead - previous) <= 400);
         previous = lead;
     }
 }

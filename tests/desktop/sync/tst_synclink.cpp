@@ -4,6 +4,7 @@
 // flood at both heartbeat ports, silent connections after a loss, another pass phrase told on
 // both sides, stop and its single loss, late reports after a stop, and a blocked GUI thread.
 
+#include "hellorecords.h"
 #include "linkpair.h"
 #include "silentsquatters.h"
 #include "syncports.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 using namespace plovis::sync;
 using namespace plovis::sync::test;
@@ -337,6 +339,105 @@ private slots:
         QVERIFY(log.contains("SYNC connection refused: another connection authenticated first"));
         QTest::qWait(300);
         QVERIFY(pair.fullyUp());
+    }
+
+    // A hello recorded off one of the secondary's connections, sent again on many connections
+    // that are opened again as soon as they are dropped: no replay is answered, so none holds a
+    // handshake, and the returning secondary, whose hello is new, gets in while it runs.
+    void aReplayedHelloDoesNotKeepThePeerOut()
+    {
+        auto log = std::make_unique<LogCapture>();
+        const quint16 base = freeSyncBasePort();
+        const quint16 recorderBase = freeSyncBasePort();
+        QVERIFY(base && recorderBase && base != recorderBase);
+        QByteArray hello;
+        {
+            QTcpServer recorder;
+            QVERIFY(recorder.listen(QHostAddress::LocalHost, recorderBase));
+            SyncLink secondary;
+            QVERIFY(secondary.start(linkConfig(SyncRole::Secondary, recorderBase)));
+            hello = firstRecordAt(recorder, kWaitMs);
+        }
+        QVERIFY(!hello.isEmpty());
+        LinkPair pair;
+        QVERIFY(pair.primary.link.start(linkConfig(SyncRole::Primary, base)));
+        // Three times the handshakes a primary once kept for 3 s each.
+        RecordReplayers replay(base, hello, 12);
+        QTRY_VERIFY_WITH_TIMEOUT(replay.sent >= 24, kWaitMs);
+        QElapsedTimer relink;
+        relink.start();
+        QVERIFY(pair.secondary.link.start(linkConfig(SyncRole::Secondary, base)));
+        QVERIFY(pair.waitFullyUp(kWaitMs));
+        const qint64 relinkMs = relink.elapsed();
+        QVERIFY(log->contains("SYNC connection refused: replayed hello"));
+        log.reset();
+        qInfo().noquote() << "relink under a replayed hello:" << relinkMs << "ms; replays sent" << replay.sent;
+        const int sentWhenUp = replay.sent;
+        QTRY_VERIFY_WITH_TIMEOUT(replay.sent > sentWhenUp, kWaitMs);
+        QVERIFY(pair.fullyUp());
+        QCOMPARE(pair.primary.connects, 1);
+    }
+
+    // A full set of handshakes takes a newcomer by ending one of its own: the oldest that has
+    // not shown the key, or the oldest of all when every one has. The newcomer is never refused.
+    void aFullSetOfHandshakesEndsOneForANewcomer_data()
+    {
+        QTest::addColumn<int>("hellos");  // how many of the first connections send a new hello
+        QTest::addColumn<int>("ended");   // which connection the newcomer ends
+        QTest::newRow("all silent") << 0 << 0;
+        QTest::newRow("the oldest sent a hello") << 1 << 1;
+        QTest::newRow("every one sent a hello") << 64 << 0;
+    }
+    void aFullSetOfHandshakesEndsOneForANewcomer()
+    {
+        QFETCH(int, hellos);
+        QFETCH(int, ended);
+        // The handshakes a primary keeps at once for one purpose.
+        constexpr int kSlots = 64;
+        const quint16 base = freeSyncBasePort();
+        QVERIFY(base);
+        SyncLink primary;
+        QVERIFY(primary.start(linkConfig(SyncRole::Primary, base)));
+        QList<int> dropped;
+        QList<int> welcomed;
+        // After the lists: a socket that goes signals its end.
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        const auto open = [&](bool withHello) {
+            const int index = int(sockets.size());
+            auto socket = std::make_unique<QTcpSocket>();
+            QTcpSocket* raw = socket.get();
+            QObject::connect(raw, &QAbstractSocket::disconnected, [&dropped, index] { dropped << index; });
+            QObject::connect(raw, &QAbstractSocket::readyRead, [&welcomed, raw, index] {
+                raw->readAll();
+                if (!welcomed.contains(index))
+                    welcomed << index;
+            });
+            if (withHello) {
+                const QByteArray record = freshHelloRecord(linkKey());
+                QObject::connect(raw, &QAbstractSocket::connected, [raw, record] { raw->write(record); });
+            }
+            raw->connectToHost(QHostAddress::LocalHost, base);
+            sockets.push_back(std::move(socket));
+        };
+        for (int i = 0; i < kSlots; ++i)
+            open(i < hellos);
+        // Each connected, or dropped by a primary that keeps fewer.
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(sockets.cbegin(), sockets.cend(),
+                                             [](const auto& s) {
+                                                 return s->state() == QAbstractSocket::ConnectedState
+                                                     || s->state() == QAbstractSocket::UnconnectedState;
+                                             }),
+                                 kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(int(welcomed.size()) == hellos || !dropped.isEmpty(), kWaitMs);
+        QTest::qWait(100);
+        QCOMPARE(dropped, QList<int>());
+        QCOMPARE(int(welcomed.size()), hellos);
+
+        open(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!dropped.isEmpty(), kWaitMs);
+        QTest::qWait(200);
+        QCOMPARE(dropped, QList<int>{ended});
+        QCOMPARE(sockets.back()->state(), QAbstractSocket::ConnectedState);
     }
 
     // Another pass phrase on the secondary: both links know the keys differ (the primary from

@@ -221,6 +221,39 @@ private slots:
         QCOMPARE(refusal.message.value("reason").toString(), QString("busy"));
     }
 
+    // A receiver that stops reading: the kernel's buffers fill, and then the bytes the sender
+    // leaves queued in its socket stay under 1 MiB plus the one chunk that crossed it.
+    void bytesQueuedInTheSocketAreBounded()
+    {
+        MediaHarness h;
+        QVERIFY(h.share("a.bin", 64 * 1048576));
+        SyncMediaTransfer& sender = h.realPrimary();
+        sender.setLimits(SyncTransferLimits{});
+        h.scriptSecondary();
+        QVERIFY(h.start());
+        QVERIFY(QTest::qWaitFor([&] { return !h.secondary.scripted.isNull(); }, kMediaWaitMs));
+        auto* socket = h.secondary.scripted->findChild<QAbstractSocket*>();
+        QVERIFY(socket);
+        // Nothing read: Qt fills its read buffer and leaves the rest to the kernel.
+        socket->blockSignals(true);
+        QVERIFY(MediaHarness::send(h.secondary, getMessage(MediaHarness::syncPathOf(h.source("a.bin")))));
+        SecureChannel* outgoing = h.links.primary.link.mediaChannel();
+        QVERIFY(outgoing);
+        qint64 most = 0;
+        QElapsedTimer watched;
+        watched.start();
+        while (watched.elapsed() < 3000 && outgoing == h.links.primary.link.mediaChannel()) {
+            QTest::qWait(1);
+            most = std::max(most, outgoing->bytesToWrite());
+        }
+        socket->blockSignals(false);
+        qInfo().noquote() << "most bytes queued in the sending socket:" << most;
+        // The bound was reached: the sender did not stop for another reason.
+        QVERIFY2(most >= 1048576 - 262144, qPrintable(QString::number(most)));
+        QVERIFY2(most <= 1048576 + 262144 + 1024, qPrintable(QString::number(most)));
+        QVERIFY(sender.isSending());
+    }
+
     void cancelEndsTheOutgoingFile()
     {
         MediaHarness h;

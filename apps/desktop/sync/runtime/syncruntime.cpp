@@ -1,6 +1,8 @@
 #include "sync/runtime/syncruntime.h"
 
+#include "app/applog.h"
 #include "app/localizedtext.h"
+#include "app/settingsstore.h"
 #include "app/widgets/userinfocenter.h"
 #include "playlist/playlistdocumentreader.h"
 #include "playlist/playlistdocumentwriter.h"
@@ -114,8 +116,10 @@ SyncMediaTransfer::Hooks SyncRuntime::transferHooks()
 {
     SyncMediaTransfer::Hooks hooks;
     hooks.syncRoot = [this] { return settings.syncRoot; };
-    hooks.projectFiles = [this] { return projectMediaFiles(); };
-    hooks.servableFiles = [this] { return peerFiles.withoutPeerFiles(projectMediaFiles()); };
+    // The leader's files of clips that keep their own while in use come too, so that they are
+    // here when the clips are free.
+    hooks.projectFiles = [this] { return projectMediaFiles() + leaderFilesKept; };
+    hooks.servableFiles = [this] { return servableMediaFiles(); };
     hooks.isOnAir = [this] { return dependencies.playlistModel && dependencies.playlistModel->onAirItemId() != 0; };
     hooks.isFileOnAir = [this](const QString& path) {
         PlaylistModel* model = dependencies.playlistModel;
@@ -136,6 +140,38 @@ QStringList SyncRuntime::projectMediaFiles() const
     for (const PlaylistItem& item : document.items) {
         if (item.sourceType == PlaylistSourceType::File && !item.filePath.isEmpty())
             files.append(item.filePath);
+    }
+    return files;
+}
+
+// A peer holding the pass phrase may name any path of this machine in its project: only the
+// media this machine's operator put in the project is served, never a file the peer named (the
+// mark is saved with the project) and never the program's own files.
+QStringList SyncRuntime::servableMediaFiles() const
+{
+    QStringList files;
+    if (!dependencies.playlistModel)
+        return files;
+    const QString settingsFolder = QFileInfo(settingsFilePath()).absolutePath();
+    const QString logFolder = currentLogDirectory();
+    const auto inside = [](const QString& path, const QString& folder) {
+        if (folder.isEmpty())
+            return false;
+        const QString root = cleanedLower(QFileInfo(folder).absoluteFilePath());
+        const QString file = cleanedLower(path);
+        return file == root || file.startsWith(root + QLatin1Char('/'));
+    };
+    const PlaylistDocument document = dependencies.playlistModel->toDocument();
+    for (const PlaylistItem& item : document.items) {
+        // The type comes from this machine's own look at the file; a file it could not tell as
+        // media is not served.
+        if (item.sourceType != PlaylistSourceType::File || item.filePath.isEmpty() || item.peerNamed
+            || item.mediaType == PlaylistMediaType::Unknown)
+            continue;
+        const QString path = QFileInfo(item.filePath).absoluteFilePath();
+        if (inside(path, settingsFolder) || inside(path, logFolder))
+            continue;
+        files.append(item.filePath);
     }
     return files;
 }
@@ -444,11 +480,9 @@ bool SyncRuntime::applyProject(const QByteArray& document, QString* error)
     }
     const bool wasApplying = applyingPeerProject;
     applyingPeerProject = true;
-    const QStringList filesBefore = projectMediaFiles();
     QString mergeError;
+    // The merge marks the files the peer's project brought; a refused merge changes nothing.
     const bool merged = model->applySyncedDocument(*parsed, &mergeError);
-    // Also after a refused merge: whatever it left of the peer's files is the peer's.
-    peerFiles.noteApplied(filesBefore, projectMediaFiles());
     applyingPeerProject = wasApplying;
     if (!merged) {
         if (error)
@@ -459,9 +493,44 @@ bool SyncRuntime::applyProject(const QByteArray& document, QString* error)
         projectReplacedSent = true;
         emit projectReplaced();
     }
+    // A clip in use here keeps its own file through the merge. The project then is not the
+    // leader's: the revision is not taken, so this side is not in step (the leader's readiness
+    // says "project") and asks again every 2 s, and the merge that finds the clip free gives it
+    // the leader's file, fetched meanwhile.
+    const QString kept = noteFilesKeptInUse(*parsed);
     model->requestMediaAvailabilityCheck();
     transfer_.scanMissing();
+    if (!kept.isEmpty()) {
+        if (error)
+            *error = kept;
+        return false;
+    }
     return true;
+}
+
+QString SyncRuntime::noteFilesKeptInUse(const PlaylistDocument& document)
+{
+    leaderFilesKept.clear();
+    QString first;
+    int count = 0;
+    for (const PlaylistItem& incoming : document.items) {
+        if (incoming.sourceType != PlaylistSourceType::File)
+            continue;
+        const std::optional<PlaylistItem> local = dependencies.playlistModel->item(incoming.id);
+        const QString leaderFile = QFileInfo(incoming.filePath).absoluteFilePath();
+        if (!local || local->filePath == leaderFile)
+            continue;
+        leaderFilesKept.append(leaderFile);
+        if (count++ == 0)
+            first = QStringLiteral("clip %1 is in use here and keeps %2, not the leader's %3")
+                        .arg(incoming.id)
+                        .arg(QFileInfo(local->filePath).fileName(), QFileInfo(leaderFile).fileName());
+    }
+    if (count > 1)
+        first += QStringLiteral(" (and %1 more)").arg(count - 1);
+    if (count > 0)
+        qInfo().noquote() << "SYNC project held back:" << first;
+    return first;
 }
 
 bool SyncRuntime::runOperation(const QString& action, const QVariantList& arguments, const QJsonObject& context)

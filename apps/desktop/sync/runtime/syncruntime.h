@@ -13,7 +13,6 @@
 #include "sync/synchost.h"
 #include "sync/synclink.h"
 #include "sync/syncmediatransfer.h"
-#include "sync/syncpeerfiles.h"
 #include "sync/syncsecret.h"
 #include "sync/syncsettings.h"
 
@@ -28,6 +27,7 @@
 #include <functional>
 
 class PlaylistModel;
+struct PlaylistDocument;
 class PlayoutSelection;
 class ProgramPlayoutController;
 class UserInfoCenter;
@@ -153,6 +153,11 @@ private:
     SyncMediaTransfer::Hooks transferHooks();
     // The file paths of the project's file clips, in document order.
     QStringList projectMediaFiles() const;
+    // The files the media transfer may give the peer.
+    QStringList servableMediaFiles() const;
+    // After a merge: why the project is not the leader's (a clip in use that kept its own
+    // file), empty when it is; remembers the leader's files of those clips.
+    QString noteFilesKeptInUse(const PlaylistDocument& document);
 
     Dependencies dependencies;
     Hooks loadHooks;
@@ -161,7 +166,6 @@ private:
     SyncLink link_;
     SyncCoordinator coordinator_;
     SyncMediaTransfer transfer_;
-    SyncPeerFiles peerFiles;
     bool ftbActive = false;
     bool shutDown = false;
     QPointer<ControllerOperations> operationsGuard;
@@ -172,6 +176,7 @@ private:
     bool peerSeen = false;
     qint64 lastRefusalNoticeMs = 0;
     QJsonObject pendingOpContext;
+    QStringList leaderFilesKept;
     QList<QMetaObject::Connection> engineConnections;
 };
 

@@ -67,6 +67,7 @@ PlaylistDocument documentWithEveryField()
     a.mediaType = PlaylistMediaType::Video;
     a.color = PlaylistItemColor::Green;
     a.separatorBelow = true;
+    a.peerNamed = true;
     PlaylistItemSettings& s = a.settings;
     s.inPointMs = 1500;
     s.outPointMs = 9007199254740991;

@@ -75,6 +75,13 @@ struct Machine
         settings.syncRoot = dir.filePath(QStringLiteral("sync"));
         key = keyOf('k');
 
+        makeRuntime();
+    }
+
+    // A new runtime on the same project, as after a restart of the program; not yet enabled.
+    void makeRuntime()
+    {
+        runtime.reset();
         SyncRuntime::Dependencies dependencies;
         dependencies.operations = &operations;
         dependencies.playlistModel = &model;

@@ -43,6 +43,7 @@ class TestSyncRuntime : public QObject
 
 private slots:
     void leaderTakeRunsOnFollowerUnderSync();
+    void aClipInUseKeepingItsOwnFileIsNotInStep();
     void mirroredTakeStartsAtTheLeadersPosition_data();
     void mirroredTakeStartsAtTheLeadersPosition();
     void followerTakeRefusedWithOneNoticePerInterval();
@@ -54,6 +55,56 @@ private slots:
     void statusTextFollowsTheLink();
     void otherPassPhraseShownOnBothSides();
 };
+
+// The follower had its own project open, a clip of the same ID as the leader's in EDIT, when it
+// was linked: the merge leaves that clip its own file, so the follower is not in step and says
+// which clip and why, while the leader's file is fetched; once the clip is free the next project
+// gives it the leader's file and the follower is in step.
+void TestSyncRuntime::aClipInUseKeepingItsOwnFileIsNotInStep()
+{
+    const quint16 port = test::freeSyncBasePort();
+    QVERIFY(port != 0);
+    Pair pair(port);
+    Machine& leader = pair.primary;
+    Machine& follower = pair.secondary;
+    const auto addClip = [](Machine& machine, const QString& name) {
+        PlaylistItemRequest request;
+        request.filePath = machine.dir.filePath(name);
+        QFile file(request.filePath);
+        file.open(QIODevice::WriteOnly);
+        file.write(name.toUtf8());
+        request.mediaType = PlaylistMediaType::Video;
+        const QList<quint64> ids = machine.model.addItems({request});
+        return ids.isEmpty() ? quint64(0) : ids.first();
+    };
+    const quint64 clip = addClip(leader, QStringLiteral("Long.mp4"));
+    QVERIFY(clip != 0);
+    QCOMPARE(addClip(follower, QStringLiteral("Own.mp4")), clip);
+    const QString own = follower.dir.filePath(QStringLiteral("Own.mp4"));
+    const QString leaderCopy = follower.settings.syncRoot + QStringLiteral("/primary/ROOT")
+        + QFileInfo(leader.dir.filePath(QStringLiteral("Long.mp4"))).absoluteFilePath();
+    follower.model.setEditItem(clip);
+
+    leader.runtime->applyEnabled();
+    follower.runtime->applyEnabled();
+    const quint64 other = follower.show.at(0);
+    const QString otherOwn = follower.model.item(other)->filePath;
+    QTRY_VERIFY_WITH_TIMEOUT(follower.model.item(other)->filePath != otherOwn, 20000);
+    QCOMPARE(follower.model.item(clip)->filePath, own);
+    const QString reason = QStringLiteral("clip %1 is in use here and keeps Own.mp4, not the leader's Long.mp4").arg(clip);
+    QTRY_VERIFY_WITH_TIMEOUT(follower.runtime->coordinator().statusText().contains(reason), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(leader.runtime->coordinator().currentFollowerStatus().valid, 10000);
+    QVERIFY(!leader.runtime->coordinator().currentFollowerStatus().project);
+    // The leader's file comes while the clip keeps its own.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(leaderCopy), 20000);
+    QVERIFY(!leader.runtime->coordinator().currentFollowerStatus().project);
+    QCOMPARE(follower.model.item(clip)->filePath, own);
+
+    follower.model.clearEditItem();
+    QTRY_COMPARE_WITH_TIMEOUT(follower.model.item(clip)->filePath, leaderCopy, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(leader.runtime->coordinator().currentFollowerStatus().project, 10000);
+    QVERIFY(!follower.runtime->coordinator().statusText().contains(QStringLiteral("project not applied")));
+}
 
 void TestSyncRuntime::leaderTakeRunsOnFollowerUnderSync()
 {

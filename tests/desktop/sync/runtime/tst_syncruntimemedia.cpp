@@ -10,6 +10,8 @@
 #include "../syncports.h"
 
 #include "app/widgets/userinfocenter.h"
+#include "app/settingsstore.h"
+#include "playlist/playlistfiles.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "support/logcapture.h"
@@ -69,19 +71,27 @@ class TestSyncRuntimeMedia : public QObject
 private slots:
     void aPeersProjectCannotReadOtherFiles_data();
     void aPeersProjectCannotReadOtherFiles();
+    void theProgramsOwnFilesAreNeverServed_data();
+    void theProgramsOwnFilesAreNeverServed();
     void aSyncFolderThatCannotBeMadeSaysWhichAndWhy();
 };
 
 void TestSyncRuntimeMedia::aPeersProjectCannotReadOtherFiles_data()
 {
     QTest::addColumn<bool>("secondaryAttacks");
-    QTest::newRow("the secondary after claiming a takeover") << true;
-    QTest::newRow("the leading primary") << false;
+    // The victim saves its project, restarts and opens it again (as File > Open or the previous
+    // session would) before the attacker asks.
+    QTest::addColumn<bool>("reopened");
+    QTest::newRow("the secondary after claiming a takeover") << true << false;
+    QTest::newRow("the leading primary") << false << false;
+    QTest::newRow("the secondary after claiming a takeover, project reopened") << true << true;
+    QTest::newRow("the leading primary, project reopened") << false << true;
 }
 
 void TestSyncRuntimeMedia::aPeersProjectCannotReadOtherFiles()
 {
     QFETCH(bool, secondaryAttacks);
+    QFETCH(bool, reopened);
     const quint16 port = freeSyncBasePort();
     QVERIFY(port != 0);
     Pair pair(port);
@@ -113,6 +123,23 @@ void TestSyncRuntimeMedia::aPeersProjectCannotReadOtherFiles()
     }
     QTRY_VERIFY_WITH_TIMEOUT(modelHoldsFile(victim.model, secret), 10000);
 
+    if (reopened) {
+        const QString saved = victim.dir.filePath(QStringLiteral("show.orvane"));
+        QString error;
+        QVERIFY2(writePlaylistFile(saved, victim.model.toDocument(), &error), qPrintable(error));
+        victim.runtime.reset();
+        const std::optional<LoadedPlaylistFile> loaded = loadPlaylistFile(saved, &error);
+        QVERIFY2(loaded, qPrintable(error));
+        QVERIFY2(victim.model.importPlaylistDocument(loaded->document, &error, &loaded->offlineItemIds),
+                 qPrintable(error));
+        QVERIFY(modelHoldsFile(victim.model, secret));
+        victim.makeRuntime();
+        victim.runtime->applyEnabled();
+        QTRY_VERIFY_WITH_TIMEOUT(attacker.runtime->link().mediaChannel()
+                                     && attacker.runtime->link().mediaChannel()->isEstablished(),
+                                 10000);
+    }
+
     TransferLog log(attacker.runtime->transfer());
     attacker.runtime->transfer().scanMissing();
     QTRY_VERIFY_WITH_TIMEOUT(!log.errors.isEmpty() || !log.ready.isEmpty(), 10000);
@@ -133,6 +160,56 @@ void TestSyncRuntimeMedia::aPeersProjectCannotReadOtherFiles()
     attacker.runtime->transfer().scanMissing();
     QTRY_VERIFY_WITH_TIMEOUT(log.ready.contains(show->filePath), 10000);
     QCOMPARE(readFile(show->filePath), showBytes);
+}
+
+// Files of the program itself are not media of the show even when this machine's operator put
+// them in the project, and neither is a file this machine could not tell as media: the follower
+// asking for one is refused.
+void TestSyncRuntimeMedia::theProgramsOwnFilesAreNeverServed_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("the settings file") << "settings";
+    QTest::newRow("a file beside the settings file") << "beside settings";
+    QTest::newRow("a file not told as media") << "unknown type";
+}
+
+void TestSyncRuntimeMedia::theProgramsOwnFilesAreNeverServed()
+{
+    QFETCH(QString, which);
+    const quint16 port = freeSyncBasePort();
+    QVERIFY(port != 0);
+    Pair pair(port);
+    QVERIFY(pair.connect());
+    Machine& leader = pair.primary;
+    Machine& follower = pair.secondary;
+
+    QString file;
+    PlaylistMediaType type = PlaylistMediaType::Video;
+    if (which == QLatin1String("settings")) {
+        file = settingsFilePath();
+    } else if (which == QLatin1String("beside settings")) {
+        file = QFileInfo(settingsFilePath()).absolutePath() + QStringLiteral("/session.mp4");
+    } else {
+        file = leader.dir.filePath(QStringLiteral("notes.mp4"));
+        type = PlaylistMediaType::Unknown;
+    }
+    QVERIFY(!file.isEmpty());
+    if (!QFile::exists(file))
+        QVERIFY(writeFile(file, "the program's own data"));
+    const QByteArray bytes = readFile(file);
+
+    TransferLog log(follower.runtime->transfer());
+    PlaylistItemRequest request;
+    request.filePath = file;
+    request.mediaType = type;
+    QCOMPARE(leader.model.addItems({request}).size(), 1);
+    leader.runtime->notifyProjectChanged();
+    const QString copy = follower.settings.syncRoot + QStringLiteral("/primary/ROOT") + QFileInfo(file).absoluteFilePath();
+    QTRY_VERIFY_WITH_TIMEOUT(!log.errors.isEmpty() || !log.ready.isEmpty(), 10000);
+    QCOMPARE(log.ready, QStringList());
+    QCOMPARE(log.errors.first(), copy + QStringLiteral("|not part of the project"));
+    QVERIFY(!QFile::exists(copy));
+    QCOMPARE(readFile(file), bytes);
 }
 
 // A regular file where a folder of the sync folder must go: the start fails with the folder and
