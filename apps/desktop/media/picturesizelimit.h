@@ -20,6 +20,7 @@ inline constexpr std::int64_t kMaxPicturePixels = std::int64_t(8192) * 8192;
 
 bool pictureSizeAllowed(QSize size);
 
+
 // The size a picture file states in its header; empty when the content is not a picture or its
 // header cannot be read.
 std::optional<QSize> pictureHeaderSize(const QString& path);

@@ -3414,26 +3414,55 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
-    // A 20000x20000 PNG behind an ID3 tag ("audio/mpeg" to a sniffer) in the real program under
-    // Xvfb: dropped on the playlist it is refused with the plain picture's text and adds no row;
-    // as a still of the project its TAKE is refused the same way at the cue, nothing goes ON AIR,
-    // and the program's peak memory stays far from the 1.6 GB the decoded picture would take.
+    void disguisedHugePictureRefusedAtImportAndTakeInTheRunningProgram_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // empty: a Motion-JPEG AVI made here
+        QTest::addColumn<bool>("still");
+        const QByteArray jpegBehindMetadata = plovis::test::jpegBehindMetadata(20000, 20000, 300 * 1024);
+        QTest::newRow("PNG behind an ID3 tag") << QStringLiteral("disguised.mp3")
+                                               << plovis::test::behindId3Tag(plovis::test::decodablePng(20000, 20000))
+                                               << true;
+        QTest::newRow("SVG after 64 blanks behind an ID3 tag")
+            << QStringLiteral("disguised-svg.mp3")
+            << plovis::test::behindId3Tag(plovis::test::svgWithStatedSize(20000, 20000, 64)) << true;
+        QTest::newRow("JPEG after 300 KiB of metadata behind an ID3 tag")
+            << QStringLiteral("disguised-jpeg.mp3") << plovis::test::behindId3Tag(jpegBehindMetadata) << true;
+        QTest::newRow("Motion-JPEG AVI stating 640x480") << QStringLiteral("motion.avi") << QByteArray() << false;
+    }
+
+    // A 20000x20000 picture the header check cannot see (behind an ID3 tag, "audio/mpeg" to a
+    // sniffer; its root or frame header behind blanks or metadata; the frames of a Motion-JPEG
+    // AVI whose header states 640x480) in the real program under Xvfb: dropped on the playlist it
+    // is refused with the plain picture's text and adds no row; as a clip of the project its
+    // TAKE is refused the same way at the cue, nothing goes ON AIR, and the program's peak
+    // memory stays far from the 1.6 GB the decoded picture would take.
     void disguisedHugePictureRefusedAtImportAndTakeInTheRunningProgram()
     {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, still);
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("disguised"));
         QVERIFY(QDir().mkpath(dir));
-        const QString picture = dir + QStringLiteral("/disguised.mp3");
-        QFile file(picture);
-        const QByteArray bytes = plovis::test::behindId3Tag(plovis::test::decodablePng(20000, 20000));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-        file.close();
+        const QString picture = dir + QLatin1Char('/') + name;
+        if (content.isEmpty()) {
+            const QByteArray frame = plovis::test::pictureWithStatedSize(QStringLiteral("jpeg-progressive"), 20000, 20000);
+            QString why;
+            QVERIFY2(plovis::test::generatePictureAvi(picture, QStringLiteral("image/jpeg"), QSize(640, 480), {frame, frame, frame}, &why),
+                     qPrintable(why));
+        } else {
+            QFile file(picture);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        }
         PlaylistDocument document = oneClipDocument(picture);
-        PlaylistItem& still = document.items.first();
-        still.displayName = QStringLiteral("Disguised");
-        still.mediaType = PlaylistMediaType::StillImage;
-        still.settings.outPointMs = 5000;
+        PlaylistItem& clip = document.items.first();
+        clip.displayName = QStringLiteral("Disguised");
+        if (still) {
+            clip.mediaType = PlaylistMediaType::StillImage;
+            clip.settings.outPointMs = 5000;
+        }
         QString error;
         const QString saved = project;
         project = dir + QStringLiteral("/Demo.orvane");
@@ -3462,8 +3491,8 @@ private slots:
         const QString refusal = QStringLiteral("The picture is too large to play (20000 x 20000 pixels; at most 16384 "
                                                "pixels a side and 64 megapixels).");
         const QStringList lines = messages(run.records);
-        QVERIFY2(!lines.filter(QStringLiteral("disguised.mp3: ") + refusal).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
-        QVERIFY2(!lines.filter(QStringLiteral("CUE failed item=%1 error=").arg(still.id) + refusal).isEmpty(),
+        QVERIFY2(!lines.filter(name + QStringLiteral(": ") + refusal).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY2(!lines.filter(QStringLiteral("CUE failed item=%1 error=").arg(clip.id) + refusal).isEmpty(),
                  qPrintable(lines.join(QLatin1Char('\n'))));
         QVERIFY2(!lines.filter(QStringLiteral("NOTICE PLAYLIST PREPARATION ERROR ") + refusal).isEmpty(),
                  qPrintable(lines.join(QLatin1Char('\n'))));

@@ -10,8 +10,11 @@
 
 #include "media/picturesizeguard.h"
 #include "media/picturesizelimit.h"
+#include "video/decoderselection.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -39,6 +42,50 @@ QString firstError(GstElement* pipeline)
     }
     gst_object_unref(bus);
     return text;
+}
+
+struct Played
+{
+    bool started = false;
+    bool ended = false;  // reached its end
+    QString error;       // the first error, else empty
+    qint64 grownBytes = 0;
+};
+
+// Plays the file through a guarded player, as fast as it decodes, to its end or its first error
+// (at most 60 s); with the decks' decoder selection when asked.
+Played playToEnd(const QString& path, bool deckDecoderSelection)
+{
+    Played run;
+    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+    if (!playbin)
+        return run;
+    run.started = true;
+    GstElement* videoSink = gst_element_factory_make("fakesink", nullptr);
+    g_object_set(videoSink, "sync", FALSE, nullptr);
+    g_object_set(playbin, "uri", fileUri(path).constData(), "video-sink", videoSink, nullptr);
+    if (deckDecoderSelection)
+        attachElementSetup(playbin);
+    plovis::guardPictureSizes(playbin);
+    const plovis::test::PeakResidentGrowth growth;
+    gst_element_set_state(playbin, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(playbin);
+    GstMessage* end =
+        gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    run.grownBytes = growth.bytes();
+    if (end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_ERROR) {
+        GError* error = nullptr;
+        gst_message_parse_error(end, &error, nullptr);
+        run.error = QString::fromUtf8(error ? error->message : "");
+        g_clear_error(&error);
+    }
+    run.ended = end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
+    if (end)
+        gst_message_unref(end);
+    gst_object_unref(bus);
+    gst_element_set_state(playbin, GST_STATE_NULL);
+    gst_object_unref(playbin);
+    return run;
 }
 
 } // namespace
@@ -71,17 +118,29 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("refusal"); // empty: the picture plays
+        QTest::addColumn<bool>("tagged");     // behind an ID3 tag, else as it stands
         const QString huge = plovis::oversizedPictureText(QSize(20000, 20000));
         // A parser states the size in the caps (PNG); typefinding does (JPEG); only the header
-        // in the first bytes does (WebP).
-        QTest::newRow("PNG of 20000x20000") << plovis::test::decodablePng(20000, 20000) << huge;
+        // in the first bytes does (WebP, SVG); only a frame header far into the file does (JPEG
+        // behind metadata).
+        const QByteArray svg = plovis::test::svgWithStatedSize(20000, 20000, 64);
+        const QByteArray jpegBehindMetadata = plovis::test::jpegBehindMetadata(20000, 20000, 300 * 1024);
+        for (const bool tagged : {true, false}) {
+            const char* road = tagged ? "behind a tag" : "as it stands";
+            QTest::addRow("PNG of 20000x20000 %s", road) << plovis::test::decodablePng(20000, 20000) << huge << tagged;
+            QTest::addRow("SVG stating 20000x20000 after 64 blanks %s", road) << svg << huge << tagged;
+            QTest::addRow("JPEG stating 20000x20000 after 300 KiB of metadata %s", road)
+                << jpegBehindMetadata << huge << tagged;
+            QTest::addRow("SVG of 64x36 after 64 blanks %s", road)
+                << plovis::test::svgWithStatedSize(64, 36, 64) << QString() << tagged;
+        }
         QTest::newRow("JPEG stating 20000x20000")
-            << plovis::test::pictureWithStatedSize(QStringLiteral("jpeg"), 20000, 20000) << huge;
+            << plovis::test::pictureWithStatedSize(QStringLiteral("jpeg"), 20000, 20000) << huge << true;
         QTest::newRow("WebP stating 20000x20000")
-            << plovis::test::pictureWithStatedSize(QStringLiteral("webp"), 20000, 20000) << huge;
-        QTest::newRow("PNG of 16385x1, one side beyond") << plovis::test::decodablePng(16385, 1)
-                                                         << plovis::oversizedPictureText(QSize(16385, 1));
-        QTest::newRow("PNG of 64x36") << plovis::test::decodablePng(64, 36) << QString();
+            << plovis::test::pictureWithStatedSize(QStringLiteral("webp"), 20000, 20000) << huge << true;
+        QTest::newRow("PNG of 16385x1, one side beyond")
+            << plovis::test::decodablePng(16385, 1) << plovis::oversizedPictureText(QSize(16385, 1)) << true;
+        QTest::newRow("PNG of 64x36") << plovis::test::decodablePng(64, 36) << QString() << true;
     }
 
     // Through a player, as the decks, the DSK, the EDIT player and the extra outputs play files.
@@ -89,10 +148,12 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, refusal);
-        const QString path = write(plovis::test::behindId3Tag(content));
+        QFETCH(bool, tagged);
+        const QString path = write(tagged ? plovis::test::behindId3Tag(content) : content);
         QVERIFY(!path.isEmpty());
         // The sniffer is misled, so the header check alone lets it through.
-        QVERIFY(plovis::oversizedPictureMessage(path).isEmpty());
+        if (tagged)
+            QVERIFY(plovis::oversizedPictureMessage(path).isEmpty());
 
         GstElement* playbin = gst_element_factory_make("playbin", nullptr);
         QVERIFY(playbin);
@@ -128,7 +189,8 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, refusal);
-        const QString path = write(plovis::test::behindId3Tag(content));
+        QFETCH(bool, tagged);
+        const QString path = write(tagged ? plovis::test::behindId3Tag(content) : content);
         QVERIFY(!path.isEmpty());
         GError* error = nullptr;
         GstDiscoverer* discoverer = gst_discoverer_new(10 * GST_SECOND, &error);
@@ -150,6 +212,55 @@ private slots:
             QCOMPARE(result, GST_DISCOVERER_ERROR);
             QCOMPARE(text, refusal);
         }
+        QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QString::number(grown)));
+    }
+
+    void motionJpegFramesBeyondTheirContainer_data()
+    {
+        QTest::addColumn<QString>("pictureType");
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::addColumn<QString>("refusal"); // empty: the clip plays to its end
+        // Progressive: the decoder's library keeps the whole picture's coefficients (1.2 GB here)
+        // before the decoder states its output.
+        const QByteArray huge = plovis::test::pictureWithStatedSize(QStringLiteral("jpeg-progressive"), 20000, 20000);
+        QImage real(64, 36, QImage::Format_RGB32);
+        real.fill(Qt::darkCyan);
+        QByteArray small;
+        QBuffer buffer(&small);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(real.save(&buffer, "JPEG"));
+        const QString refused = plovis::oversizedPictureText(QSize(20000, 20000));
+        const QString jpeg = QStringLiteral("image/jpeg");
+        QTest::newRow("every frame beyond") << jpeg << QList<QByteArray>{huge, huge, huge} << refused;
+        QTest::newRow("the third frame beyond") << jpeg << QList<QByteArray>{small, small, huge, small} << refused;
+        QTest::newRow("every frame within") << jpeg << QList<QByteArray>{small, small, small} << QString();
+        // PNG frames: the parser states each frame's own size (one side beyond, two rows).
+        const QByteArray wide = plovis::test::decodablePng(16385, 2);
+        QTest::newRow("PNG frames beyond")
+            << QStringLiteral("image/png") << QList<QByteArray>{wide, wide} << plovis::oversizedPictureText(QSize(16385, 2));
+    }
+
+    // A Motion-JPEG AVI whose header states 640x480: each frame is checked as it reaches the
+    // decoder, while the clip plays, not only the size the container states.
+    void motionJpegFramesBeyondTheirContainer()
+    {
+        QFETCH(QString, pictureType);
+        QFETCH(QList<QByteArray>, frames);
+        QFETCH(QString, refusal);
+        const QString path = folder_.filePath(QStringLiteral("motion-%1.avi").arg(++files_));
+        QString why;
+        QVERIFY2(plovis::test::generatePictureAvi(path, pictureType, QSize(640, 480), frames, &why), qPrintable(why));
+
+        const Played run = playToEnd(path, false);
+        QVERIFY(run.started);
+        const qint64 grown = run.grownBytes;
+        const QString error = run.error;
+        const bool ended = run.ended;
+        if (refusal.isEmpty())
+            QVERIFY2(ended, qPrintable(error));
+        else
+            QCOMPARE(error, refusal);
+        // One 20000x20000 frame decoded is 600 MB as I420.
         QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QString::number(grown)));
     }
 
