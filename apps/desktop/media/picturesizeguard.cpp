@@ -39,6 +39,9 @@ struct DecoderGuard
     // need not be the size its container states). Sink pad streaming thread only.
     std::optional<plovis::JpegFrameScan> jpeg;
     bool jpegFramed = false; // each buffer is one picture (parsed caps)
+    // A software decoder with frame threads ("max-threads"): their number is bounded by the
+    // memory their decoded pictures take.
+    bool threaded = false;
 };
 
 void freeDecoderGuard(gpointer data)
@@ -126,6 +129,35 @@ void scanJpeg(GstElement* decoder, DecoderGuard* guard, GstBuffer* buffer)
         refuse(decoder, guard, plovis::oversizedPictureText(*size));
 }
 
+// Frame threads for the stream the caps describe, so that its decoded pictures stay within the
+// bound; true when the stream was refused because not even one thread's pictures fit. A count
+// chosen already (by the decoder selection, or 1 for background work) is only ever lowered.
+bool boundDecoderThreads(GstElement* decoder, DecoderGuard* guard, GstEvent* event)
+{
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    const std::optional<QSize> size = plovis::capsPictureSize(caps);
+    if (!guard->threaded || !size)
+        return false;
+    const GstStructure* structure = gst_caps_get_structure(caps, 0);
+    const gchar* chroma = gst_structure_get_string(structure, "chroma-format");
+    guint depth = 8;
+    gst_structure_get_uint(structure, "bit-depth-luma", &depth);
+    const std::int64_t bytes = plovis::decodedPictureBytes(*size, QString::fromLatin1(chroma ? chroma : ""), int(depth));
+    const int threads = plovis::decoderThreadsWithinMemory(bytes);
+    if (threads < 1) {
+        refuse(decoder, guard, plovis::oversizedVideoText(*size, bytes));
+        return true;
+    }
+    gint current = 0;
+    g_object_get(decoder, "max-threads", &current, nullptr);
+    const int cores = int(g_get_num_processors());
+    // 0 is the decoder's own choice: one thread a core.
+    if ((current == 0 && threads < cores) || current > threads)
+        g_object_set(decoder, "max-threads", threads, nullptr);
+    return false;
+}
+
 // Adds the buffer's bytes to the header read so far and decides once the header is complete.
 void readHeader(GstElement* decoder, DecoderGuard* guard, GstBuffer* buffer)
 {
@@ -187,7 +219,7 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
         guard->jpeg->restart();
     if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
         return GST_PAD_PROBE_OK;
-    if (guard->refused.load() || refusedByCaps(decoder, guard, event))
+    if (guard->refused.load() || refusedByCaps(decoder, guard, event) || boundDecoderThreads(decoder, guard, event))
         return GST_PAD_PROBE_DROP;
     GstCaps* caps = nullptr;
     gst_event_parse_caps(event, &caps);
@@ -225,6 +257,9 @@ void guardDecoder(GstBin*, GstBin*, GstElement* element, gpointer)
     GstPad* src = gst_element_get_static_pad(element, "src");
     if (sink && src) {
         auto* guard = new DecoderGuard;
+        const GParamSpec* threads = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads");
+        guard->threaded = threads && threads->value_type == G_TYPE_INT && (threads->flags & G_PARAM_WRITABLE)
+            && (threads->flags & G_PARAM_READABLE);
         g_object_set_qdata_full(G_OBJECT(element), decoderGuardQuark(), guard, freeDecoderGuard);
         gst_pad_add_probe(sink,
                           GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH

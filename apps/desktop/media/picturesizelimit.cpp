@@ -180,6 +180,30 @@ bool pictureSizeAllowed(QSize size)
     return width <= kMaxPictureSide && height <= kMaxPictureSide && width * height <= kMaxPicturePixels;
 }
 
+std::int64_t decodedPictureBytes(QSize size, QStringView chroma, int bitDepth)
+{
+    const std::int64_t pixels = std::int64_t(std::max(size.width(), 0)) * std::max(size.height(), 0);
+    // Samples per pixel, in halves: luma and both chroma planes.
+    const std::int64_t halves = chroma == u"4:4:4" ? 6 : chroma == u"4:2:2" ? 4 : 3;
+    return pixels * halves * (bitDepth > 8 ? 2 : 1) / 2;
+}
+
+int decoderThreadsWithinMemory(std::int64_t pictureBytes)
+{
+    const std::int64_t perThread = std::max<std::int64_t>(pictureBytes, 1) * kPicturesPerDecoderThread;
+    return int(std::min<std::int64_t>(kMaxDecodedVideoBytes / perThread, 1024));
+}
+
+QString oversizedVideoText(QSize size, std::int64_t pictureBytes)
+{
+    return QStringLiteral("The video is too large to play (%1 x %2 pixels, %3 MiB a decoded picture; at most %4 MiB of "
+                          "decoded pictures).")
+        .arg(size.width())
+        .arg(size.height())
+        .arg((pictureBytes + 1024 * 1024 - 1) / (1024 * 1024))
+        .arg(kMaxDecodedVideoBytes / (1024 * 1024));
+}
+
 std::optional<QSize> pictureHeaderSize(const QString& path)
 {
     // The same content test that makes a file a still image for the players (special files are

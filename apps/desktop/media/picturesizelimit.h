@@ -20,6 +20,21 @@ inline constexpr std::int64_t kMaxPicturePixels = std::int64_t(8192) * 8192;
 
 bool pictureSizeAllowed(QSize size);
 
+// Decoded pictures one software video decoder may hold for a stream: four of the largest allowed
+// pictures as BGRA (1 GiB). A decoder keeps about six decoded pictures per frame thread (its
+// references, the picture being decoded, those waiting for output: measured for H.264 and HEVC),
+// so large pictures get fewer frame threads, and a stream whose pictures do not fit even one is
+// refused before its decoder opens.
+inline constexpr std::int64_t kMaxDecodedVideoBytes = kMaxPicturePixels * 4 * 4;
+inline constexpr int kPicturesPerDecoderThread = 6;
+
+// Bytes of one decoded picture: chroma "4:2:2" or "4:4:4" (anything else counts as 4:2:0), and
+// samples of two bytes past a bit depth of 8.
+std::int64_t decodedPictureBytes(QSize size, QStringView chroma, int bitDepth);
+// Frame threads whose pictures fit kMaxDecodedVideoBytes; 0 when not even one thread's do.
+int decoderThreadsWithinMemory(std::int64_t pictureBytes);
+// The operator's message for a video whose decoded pictures do not fit.
+QString oversizedVideoText(QSize size, std::int64_t pictureBytes);
 
 // The size a picture file states in its header; empty when the content is not a picture or its
 // header cannot be read.

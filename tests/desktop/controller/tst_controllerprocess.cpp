@@ -3505,6 +3505,57 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
+    // A 200-odd KB H.264 file stating 8192x8192 (within the picture limit, 96 MiB a decoded
+    // picture) in the real program under Xvfb: imported, cued and six seconds ON AIR, the peak
+    // memory stays within a few of the largest allowed pictures (a frame thread a core took
+    // 3.5 GB at the import and over 6 GB within 6 s of TAKE).
+    void largeVideoPlaysWithinTheMemoryBoundInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
+        const QString dir = folder.filePath(QStringLiteral("large-video"));
+        QVERIFY(QDir().mkpath(dir));
+        const QString video = dir + QStringLiteral("/large.mp4");
+        QString error;
+        QVERIFY2(plovis::test::runPipelineDescription(
+                     QStringLiteral("videotestsrc pattern=black num-buffers=150 ! video/x-raw,width=8192,height=8192,"
+                                    "framerate=25/1 ! videoconvert ! %1 ! mp4mux ! filesink location=\"%2\"")
+                         .arg(plovis::test::h264EncoderDescription(25, QStringLiteral("I420"), QStringLiteral("bitrate=100")),
+                              video),
+                     {}, &error),
+                 qPrintable(error));
+        PlaylistDocument document = oneClipDocument(video);
+        document.items.first().displayName = QStringLiteral("Large");
+        const QString saved = project;
+        project = dir + QStringLiteral("/Demo.orvane");
+        const auto restore = qScopeGuard([&] { project = saved; });
+        QVERIFY2(writePlaylistFile(project, document, &error), qPrintable(error));
+
+        const Run run = runDriver(QStringLiteral("large-video"), true, 0, {QStringLiteral("ORVANE_LARGE_VIDEO=") + video});
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        static const QRegularExpression imported(
+            QStringLiteral("LARGEVIDEO import done=(\\d) rows=(\\d+) -> (\\d+) peakMiB=(-?\\d+)"));
+        static const QRegularExpression taken(
+            QStringLiteral("LARGEVIDEO take cue=(\\d+) onair=(\\d) footer=(.*) peakMiB=(-?\\d+)"));
+        const QRegularExpressionMatch import = imported.match(output);
+        const QRegularExpressionMatch take = taken.match(output);
+        QVERIFY2(import.hasMatch() && take.hasMatch(), run.output.constData());
+        // The report lines, with the program's peak resident memory after each step.
+        qInfo("%s", qPrintable(import.captured(0)));
+        qInfo("%s", qPrintable(take.captured(0)));
+        QCOMPARE(import.captured(1), QStringLiteral("1"));
+        QCOMPARE(import.captured(3).toInt(), import.captured(2).toInt() + 1);
+        QCOMPARE(take.captured(1).toInt(), int(PlaylistCueState::Ready));
+        QCOMPARE(take.captured(2), QStringLiteral("1"));
+        // Each stream's decoder keeps at most 1 GiB of decoded pictures (here one frame thread,
+        // about 550 MB). Several run at once: the import's probe beside the thumbnail's, and
+        // after the TAKE the next standby (the imported copy of the same file) on the other deck.
+        QVERIFY2(import.captured(4).toLongLong() > 0 && import.captured(4).toLongLong() < 2048, qPrintable(import.captured(0)));
+        QVERIFY2(take.captured(4).toLongLong() < 2048, qPrintable(take.captured(0)));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
     // A hostile panel floods key reports at about 200000 a second (keys without an action): the
     // program's memory stays bounded while it reads them and it still ends within 2 s of SIGTERM.
     void streamDeckInputFloodThenSigterm()

@@ -264,6 +264,71 @@ private slots:
         QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QString::number(grown)));
     }
 
+    void largeVideosDecodeWithinTheBound_data()
+    {
+        QTest::addColumn<QString>("pictureFormat");
+        QTest::addColumn<QString>("refusal"); // empty: the clip plays
+        // 8192x8192 is within the picture limit; each decoded picture is 96 MiB at 8-bit 4:2:0,
+        // 192 MiB at 4:4:4.
+        QTest::newRow("8192x8192 4:2:0") << QStringLiteral("I420") << QString();
+        QTest::newRow("8192x8192 4:4:4") << QStringLiteral("Y444")
+                                         << QStringLiteral("The video is too large to play (8192 x 8192 pixels, 192 MiB a "
+                                                           "decoded picture; at most 1024 MiB of decoded pictures).");
+    }
+
+    // A small H.264 file stating 8192x8192, through a discoverer (the import, the media
+    // information) and through a player with the decks' decoder selection (which gives a stream
+    // of that rate a frame thread a core): the decoder's pictures stay within a few of the
+    // largest allowed, or the stream is refused before it decodes.
+    void largeVideosDecodeWithinTheBound()
+    {
+        QFETCH(QString, pictureFormat);
+        QFETCH(QString, refusal);
+        const QString path = folder_.filePath(QStringLiteral("large-%1.mp4").arg(++files_));
+        QString why;
+        QVERIFY2(plovis::test::runPipelineDescription(
+                     QStringLiteral("videotestsrc pattern=black num-buffers=16 ! video/x-raw,width=8192,height=8192,"
+                                    "framerate=25/1 ! videoconvert ! %1 ! mp4mux ! filesink location=\"%2\"")
+                         .arg(plovis::test::h264EncoderDescription(10, pictureFormat, QStringLiteral("bitrate=100")), path),
+                     {}, &why),
+                 qPrintable(why));
+
+        GError* error = nullptr;
+        GstDiscoverer* discoverer = gst_discoverer_new(20 * GST_SECOND, &error);
+        QVERIFY(discoverer);
+        g_clear_error(&error);
+        plovis::guardPictureSizes(discoverer);
+        qint64 probed = 0;
+        {
+            const plovis::test::PeakResidentGrowth growth;
+            GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, fileUri(path).constData(), &error);
+            probed = growth.bytes();
+            const QString text = QString::fromUtf8(error ? error->message : "");
+            g_clear_error(&error);
+            if (info)
+                gst_discoverer_info_unref(info);
+            if (!refusal.isEmpty())
+                QCOMPARE(text, refusal);
+        }
+        g_object_unref(discoverer);
+
+        const Played run = playToEnd(path, true);
+        QVERIFY(run.started);
+        const qint64 played = run.grownBytes;
+        const QString text = run.error;
+        const bool ended = run.ended;
+        qInfo("8192x8192 %s: peak growth %lld MiB probing, %lld MiB playing", qPrintable(pictureFormat),
+              probed / (1024 * 1024), played / (1024 * 1024));
+        if (refusal.isEmpty())
+            QVERIFY2(ended, qPrintable(text));
+        else
+            QCOMPARE(text, refusal);
+        // A frame thread a core keeps about six pictures each: 3.5 GB and more on a machine of
+        // fifteen cores. Three of the largest allowed BGRA pictures is the bound here.
+        QVERIFY2(probed < 768 * 1024 * 1024, qPrintable(QString::number(probed)));
+        QVERIFY2(played < 768 * 1024 * 1024, qPrintable(QString::number(played)));
+    }
+
     void capsSizes()
     {
         GstCaps* sized = gst_caps_from_string("image/png, width=(int)20000, height=(int)30");
