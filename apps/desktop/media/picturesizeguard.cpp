@@ -242,6 +242,9 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
 GstPadProbeReturn checkOutput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
 {
     auto* guard = static_cast<DecoderGuard*>(data);
+    // Once refused, not even the picture that made its output caps known goes on.
+    if (GST_PAD_PROBE_INFO_TYPE(info) & (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST))
+        return guard->refused.load() ? refuseData(info) : GST_PAD_PROBE_OK;
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
     if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
         return GST_PAD_PROBE_OK;
@@ -265,7 +268,10 @@ void guardDecoder(GstBin*, GstBin*, GstElement* element, gpointer)
                           GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH
                                           | GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
                           checkInput, guard, nullptr);
-        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, checkOutput, guard, nullptr);
+        gst_pad_add_probe(src,
+                          GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER
+                                          | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                          checkOutput, guard, nullptr);
     }
     if (sink)
         gst_object_unref(sink);

@@ -88,6 +88,95 @@ Played playToEnd(const QString& path, bool deckDecoderSelection)
     return run;
 }
 
+// "plovistestsizeddec": a video decoder that states its picture only in its output, as a
+// decoder does whose input tells no size: for each buffer it announces GRAY8 pictures of the
+// size it was made for and pushes one.
+constexpr int kStatedWidth = 16385, kStatedHeight = 2;
+
+struct SizedDecoder
+{
+    GstElement parent;
+    GstPad* sink;
+    GstPad* src;
+    bool announced;
+};
+
+struct SizedDecoderClass
+{
+    GstElementClass parent;
+};
+
+GstFlowReturn sizedDecoderChain(GstPad*, GstObject* parent, GstBuffer* buffer)
+{
+    auto* decoder = reinterpret_cast<SizedDecoder*>(parent);
+    gst_buffer_unref(buffer);
+    if (!decoder->announced) {
+        decoder->announced = true;
+        gst_pad_push_event(decoder->src, gst_event_new_stream_start("sized"));
+        GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "GRAY8", "width", G_TYPE_INT,
+                                            kStatedWidth, "height", G_TYPE_INT, kStatedHeight, "framerate",
+                                            GST_TYPE_FRACTION, 25, 1, nullptr);
+        gst_pad_push_event(decoder->src, gst_event_new_caps(caps));
+        gst_caps_unref(caps);
+        GstSegment segment;
+        gst_segment_init(&segment, GST_FORMAT_TIME);
+        gst_pad_push_event(decoder->src, gst_event_new_segment(&segment));
+    }
+    GstBuffer* picture = gst_buffer_new_allocate(nullptr, gsize(kStatedWidth) * kStatedHeight, nullptr);
+    gst_buffer_memset(picture, 0, 0, gsize(kStatedWidth) * kStatedHeight);
+    GST_BUFFER_PTS(picture) = 0;
+    return gst_pad_push(decoder->src, picture);
+}
+
+gboolean sizedDecoderEvent(GstPad* pad, GstObject* parent, GstEvent* event)
+{
+    // Its own stream start, caps and segment go out with the first picture.
+    const GstEventType type = GST_EVENT_TYPE(event);
+    if (type == GST_EVENT_STREAM_START || type == GST_EVENT_CAPS || type == GST_EVENT_SEGMENT) {
+        gst_event_unref(event);
+        return TRUE;
+    }
+    return gst_pad_event_default(pad, parent, event);
+}
+
+GstStaticPadTemplate sizedSinkTemplate =
+    GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS("application/x-orvane-sized"));
+GstStaticPadTemplate sizedSrcTemplate =
+    GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS("video/x-raw"));
+
+void sizedDecoderClassInit(gpointer klass, gpointer)
+{
+    auto* element = GST_ELEMENT_CLASS(klass);
+    gst_element_class_add_static_pad_template(element, &sizedSinkTemplate);
+    gst_element_class_add_static_pad_template(element, &sizedSrcTemplate);
+    gst_element_class_set_static_metadata(element, "Sized test decoder", "Codec/Decoder/Video",
+                                          "States its picture in its output only", "Orvane");
+}
+
+void sizedDecoderInit(GTypeInstance* instance, gpointer)
+{
+    auto* decoder = reinterpret_cast<SizedDecoder*>(instance);
+    decoder->sink = gst_pad_new_from_static_template(&sizedSinkTemplate, "sink");
+    gst_pad_set_chain_function(decoder->sink, sizedDecoderChain);
+    gst_pad_set_event_function(decoder->sink, sizedDecoderEvent);
+    decoder->src = gst_pad_new_from_static_template(&sizedSrcTemplate, "src");
+    gst_pad_use_fixed_caps(decoder->src);
+    decoder->announced = false;
+    gst_element_add_pad(GST_ELEMENT(instance), decoder->sink);
+    gst_element_add_pad(GST_ELEMENT(instance), decoder->src);
+}
+
+bool registerSizedDecoder()
+{
+    static const bool registered = [] {
+        const GType type = g_type_register_static_simple(GST_TYPE_ELEMENT, "PlovisTestSizedDecoder",
+                                                         sizeof(SizedDecoderClass), sizedDecoderClassInit,
+                                                         sizeof(SizedDecoder), sizedDecoderInit, GTypeFlags(0));
+        return gst_element_register(nullptr, "plovistestsizeddec", GST_RANK_NONE, type);
+    }();
+    return registered;
+}
+
 } // namespace
 
 class PictureSizeGuardTest : public QObject
@@ -327,6 +416,51 @@ private slots:
         // fifteen cores. Three of the largest allowed BGRA pictures is the bound here.
         QVERIFY2(probed < 768 * 1024 * 1024, qPrintable(QString::number(probed)));
         QVERIFY2(played < 768 * 1024 * 1024, qPrintable(QString::number(played)));
+    }
+
+    // A size that neither the input caps nor a header tell: the decoder's output caps are
+    // checked, and its picture never passes.
+    void aSizeStatedOnlyInTheDecodersOutputIsRefused()
+    {
+        QVERIFY(registerSizedDecoder());
+        GstElement* pipeline = gst_pipeline_new(nullptr);
+        plovis::guardPictureSizes(pipeline);
+        GstElement* source = gst_element_factory_make("appsrc", nullptr);
+        GstElement* decoder = gst_element_factory_make("plovistestsizeddec", nullptr);
+        GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+        QVERIFY(source && decoder && sink);
+        GstCaps* caps = gst_caps_new_empty_simple("application/x-orvane-sized");
+        g_object_set(source, "caps", caps, "format", GST_FORMAT_TIME, nullptr);
+        gst_caps_unref(caps);
+        g_object_set(sink, "sync", FALSE, "enable-last-sample", TRUE, nullptr);
+        gst_bin_add_many(GST_BIN(pipeline), source, decoder, sink, nullptr);
+        QVERIFY(gst_element_link_many(source, decoder, sink, nullptr));
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        GstFlowReturn flow = GST_FLOW_OK;
+        g_signal_emit_by_name(source, "push-buffer", gst_buffer_new_allocate(nullptr, 16, nullptr), &flow);
+        g_signal_emit_by_name(source, "end-of-stream", &flow);
+        GstBus* bus = gst_element_get_bus(pipeline);
+        GstMessage* end = gst_bus_timed_pop_filtered(bus, 20 * GST_SECOND,
+                                                     GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        QString error;
+        if (end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_ERROR) {
+            GError* gerror = nullptr;
+            gst_message_parse_error(end, &gerror, nullptr);
+            error = QString::fromUtf8(gerror ? gerror->message : "");
+            g_clear_error(&gerror);
+        }
+        if (end)
+            gst_message_unref(end);
+        gst_object_unref(bus);
+        GstSample* last = nullptr;
+        g_object_get(sink, "last-sample", &last, nullptr);
+        const bool passed = last != nullptr;
+        if (last)
+            gst_sample_unref(last);
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+        QCOMPARE(error, plovis::oversizedPictureText(QSize(kStatedWidth, kStatedHeight)));
+        QVERIFY(!passed);
     }
 
     void capsSizes()
