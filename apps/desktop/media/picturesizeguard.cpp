@@ -1,5 +1,6 @@
 #include "media/picturesizeguard.h"
 
+#include "media/h264parameters.h"
 #include "media/jpegframescan.h"
 #include "media/picturesizelimit.h"
 
@@ -144,7 +145,19 @@ bool boundDecoderThreads(GstElement* decoder, DecoderGuard* guard, GstEvent* eve
     guint depth = 8;
     gst_structure_get_uint(structure, "bit-depth-luma", &depth);
     const std::int64_t bytes = plovis::decodedPictureBytes(*size, QString::fromLatin1(chroma ? chroma : ""), int(depth));
-    const int threads = plovis::decoderThreadsWithinMemory(bytes);
+    // H.264 says in its parameter sets how many reference pictures the decoder keeps.
+    int references = 1;
+    if (gst_structure_has_name(structure, "video/x-h264")) {
+        const GValue* record = gst_structure_get_value(structure, "codec_data");
+        GstBuffer* buffer = record && G_VALUE_HOLDS(record, GST_TYPE_BUFFER) ? gst_value_get_buffer(record) : nullptr;
+        GstMapInfo map;
+        if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            const QByteArray configuration(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
+            references = plovis::h264ReferenceFrames(configuration).value_or(1);
+            gst_buffer_unmap(buffer, &map);
+        }
+    }
+    const int threads = plovis::decoderThreadsWithinMemory(bytes, references);
     if (threads < 1) {
         refuse(decoder, guard, plovis::oversizedVideoText(*size, bytes));
         return true;

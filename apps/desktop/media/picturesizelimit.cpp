@@ -188,10 +188,19 @@ std::int64_t decodedPictureBytes(QSize size, QStringView chroma, int bitDepth)
     return pixels * halves * (bitDepth > 8 ? 2 : 1) / 2;
 }
 
-int decoderThreadsWithinMemory(std::int64_t pictureBytes)
+int picturesKeptForReferences(int referenceFrames)
 {
-    const std::int64_t perThread = std::max<std::int64_t>(pictureBytes, 1) * kPicturesPerDecoderThread;
-    return int(std::min<std::int64_t>(kMaxDecodedVideoBytes / perThread, 1024));
+    const std::int64_t references = std::clamp(referenceFrames, 1, 1024);
+    return int(3 + (references * 5 + 1) / 2);
+}
+
+int decoderThreadsWithinMemory(std::int64_t pictureBytes, int referenceFrames)
+{
+    const std::int64_t pictures = kMaxDecodedVideoBytes / std::max<std::int64_t>(pictureBytes, 1);
+    const std::int64_t first = picturesKeptForReferences(referenceFrames);
+    if (pictures < first)
+        return 0;
+    return int(std::min<std::int64_t>(1 + (pictures - first) / kPicturesPerDecoderThread, 1024));
 }
 
 QString oversizedVideoText(QSize size, std::int64_t pictureBytes)

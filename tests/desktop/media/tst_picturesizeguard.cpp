@@ -356,13 +356,16 @@ private slots:
     void largeVideosDecodeWithinTheBound_data()
     {
         QTest::addColumn<QString>("pictureFormat");
+        QTest::addColumn<QString>("encoderOptions");
         QTest::addColumn<QString>("refusal"); // empty: the clip plays
         // 8192x8192 is within the picture limit; each decoded picture is 96 MiB at 8-bit 4:2:0,
-        // 192 MiB at 4:4:4.
-        QTest::newRow("8192x8192 4:2:0") << QStringLiteral("I420") << QString();
-        QTest::newRow("8192x8192 4:4:4") << QStringLiteral("Y444")
-                                         << QStringLiteral("The video is too large to play (8192 x 8192 pixels, 192 MiB a "
-                                                           "decoded picture; at most 1024 MiB of decoded pictures).");
+        // 192 MiB at 4:4:4. A decoder keeps about 6 of them for one reference picture, 41 for 16.
+        const QString refused = QStringLiteral("The video is too large to play (8192 x 8192 pixels, %1 MiB a decoded "
+                                               "picture; at most 1024 MiB of decoded pictures).");
+        QTest::newRow("8192x8192 4:2:0") << QStringLiteral("I420") << QString() << QString();
+        QTest::newRow("8192x8192 4:4:4") << QStringLiteral("Y444") << QString() << refused.arg(192);
+        QTest::newRow("8192x8192 4:2:0 keeping 16 reference pictures")
+            << QStringLiteral("I420") << QStringLiteral("ref=16") << refused.arg(96);
     }
 
     // A small H.264 file stating 8192x8192, through a discoverer (the import, the media
@@ -372,13 +375,15 @@ private slots:
     void largeVideosDecodeWithinTheBound()
     {
         QFETCH(QString, pictureFormat);
+        QFETCH(QString, encoderOptions);
         QFETCH(QString, refusal);
         const QString path = folder_.filePath(QStringLiteral("large-%1.mp4").arg(++files_));
         QString why;
         QVERIFY2(plovis::test::runPipelineDescription(
                      QStringLiteral("videotestsrc pattern=black num-buffers=16 ! video/x-raw,width=8192,height=8192,"
                                     "framerate=25/1 ! videoconvert ! %1 ! mp4mux ! filesink location=\"%2\"")
-                         .arg(plovis::test::h264EncoderDescription(10, pictureFormat, QStringLiteral("bitrate=100")), path),
+                         .arg(plovis::test::h264EncoderDescription(10, pictureFormat, QStringLiteral("bitrate=100 ") + encoderOptions),
+                              path),
                      {}, &why),
                  qPrintable(why));
 
