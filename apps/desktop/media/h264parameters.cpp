@@ -79,8 +79,8 @@ void skipScalingList(BitReader& reader, int size)
 {
     int last = 8, next = 8;
     for (int j = 0; j < size && !reader.failed(); ++j) {
-        if (next != 0)
-            next = (last + reader.se() + 256) % 256;
+        if (next != 0) // delta_scale is -128..127 in a valid stream; any value wraps alike
+            next = int(((std::int64_t(last) + reader.se()) % 256 + 256) % 256);
         last = next == 0 ? last : next;
     }
 }
