@@ -162,6 +162,54 @@ bool runPipelineDescription(const QString& description, const std::function<void
     return ok;
 }
 
+namespace {
+
+struct PictureFrames
+{
+    const QList<QByteArray>* frames;
+    qsizetype next = 0;
+};
+
+// "need-data" of the pictures' app source: the next picture, or the end.
+void pushNextPicture(GstElement* source, guint, gpointer data)
+{
+    auto* pictures = static_cast<PictureFrames*>(data);
+    GstFlowReturn flow = GST_FLOW_OK;
+    if (pictures->next >= pictures->frames->size()) {
+        g_signal_emit_by_name(source, "end-of-stream", &flow);
+        return;
+    }
+    const QByteArray& frame = pictures->frames->at(pictures->next);
+    GstBuffer* buffer = gst_buffer_new_memdup(frame.constData(), gsize(frame.size()));
+    GST_BUFFER_PTS(buffer) = GST_BUFFER_DTS(buffer) = guint64(pictures->next) * GST_SECOND / 25;
+    GST_BUFFER_DURATION(buffer) = GST_SECOND / 25;
+    ++pictures->next;
+    g_signal_emit_by_name(source, "push-buffer", buffer, &flow);
+    gst_buffer_unref(buffer);
+}
+
+} // namespace
+
+bool generatePictureAvi(const QString& path, const QString& pictureType, QSize statedSize,
+                        const QList<QByteArray>& frames, QString* error)
+{
+    const QString description =
+        QStringLiteral("appsrc name=frames format=time caps=\"%1,width=%2,height=%3,framerate=25/1\" ! "
+                       "%1,width=%2,height=%3,framerate=25/1 ! avimux ! filesink location=\"%4\"")
+            .arg(pictureType)
+            .arg(statedSize.width())
+            .arg(statedSize.height())
+            .arg(path);
+    PictureFrames pictures{&frames};
+    return runPipelineDescription(
+        description,
+        [&](GstElement* pipeline) {
+            GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "frames");
+            g_signal_connect(source, "need-data", G_CALLBACK(pushNextPicture), &pictures);
+            gst_object_unref(source);
+        },
+        error);
+}
 
 namespace {
 

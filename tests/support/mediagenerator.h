@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QSize>
 #include <QString>
 
 #include <gst/gst.h>
@@ -45,6 +48,12 @@ bool runPipelineDescription(const QString& description, const std::function<void
 // One second of tone with a blue 200 x 100 PNG front cover in the muxer's tags, through
 // encoderAndMuxer ("lamemp3enc ! id3v2mux", "avenc_aac ! mp4mux", ...).
 bool generateAudioWithCover(const QString& path, const QString& encoderAndMuxer, QString* error = nullptr);
+
+// An AVI of pictures ("image/jpeg": Motion-JPEG, "image/png") whose header states `statedSize`
+// and whose frames are the given pictures as they stand (each may state another size), at 25
+// frames a second.
+bool generatePictureAvi(const QString& path, const QString& pictureType, QSize statedSize,
+                        const QList<QByteArray>& frames, QString* error = nullptr);
 
 // Plays the pipeline until its end of stream (at most 60 s), then sets it to NULL; the caller
 // keeps its reference. False on an error (its message in *error) or a time-out (*error empty).

@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -82,15 +84,18 @@ QByteArray gif(int width, int height)
     return QByteArray("GIF89a", 6) + screen + image + QByteArray("\x3b", 1);
 }
 
-// A real 8x8 JPEG whose frame header is then made to state the size.
-QByteArray jpeg(int width, int height)
+// A real 8x8 JPEG whose frame header is then made to state the size. A progressive one makes
+// the decoder's library keep the coefficients of the whole stated picture before any output.
+QByteArray jpeg(int width, int height, bool progressive = false)
 {
     QImage small(8, 8, QImage::Format_RGB32);
     small.fill(Qt::gray);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!small.save(&buffer, "JPEG"))
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    if (!writer.write(small))
         return {};
     // Segments from the start of image on: marker, 16-bit length, body.
     for (qsizetype i = 2; i + 9 < bytes.size() && quint8(bytes[i]) == 0xff;) {
@@ -175,6 +180,8 @@ QByteArray pictureWithStatedSize(const QString& format, int width, int height)
         return gif(width, height);
     if (format == QLatin1String("jpeg"))
         return jpeg(width, height);
+    if (format == QLatin1String("jpeg-progressive"))
+        return jpeg(width, height, true);
     if (format == QLatin1String("webp"))
         return webpExtended(width, height);
     if (format == QLatin1String("webp-lossless"))
@@ -184,6 +191,30 @@ QByteArray pictureWithStatedSize(const QString& format, int width, int height)
     if (format == QLatin1String("tiff") || format == QLatin1String("tiff-be"))
         return tiff(width, height, format == QLatin1String("tiff"));
     return {};
+}
+
+QByteArray svgWithStatedSize(int width, int height, int leadingBlanks, const QByteArray& sizeAttributes)
+{
+    const QByteArray size = sizeAttributes.isEmpty()
+        ? QByteArray("width=\"") + QByteArray::number(width) + "\" height=\"" + QByteArray::number(height) + '"'
+        : sizeAttributes;
+    return QByteArray(leadingBlanks, ' ') + "<svg xmlns=\"http://www.w3.org/2000/svg\" " + size
+        + "><rect x=\"0\" y=\"0\" width=\"4\" height=\"4\" fill=\"#3060c0\"/></svg>\n";
+}
+
+QByteArray jpegBehindMetadata(int width, int height, int metadataBytes)
+{
+    const QByteArray picture = jpeg(width, height);
+    if (picture.isEmpty())
+        return {};
+    QByteArray metadata;
+    while (metadata.size() < metadataBytes) {
+        const int body = std::min<int>(65533, metadataBytes - int(metadata.size()) - 4);
+        if (body < 0)
+            break;
+        metadata += QByteArray("\xff\xe1", 2) + char((body + 2) >> 8) + char(body + 2) + QByteArray(body, 'x');
+    }
+    return picture.left(2) + metadata + picture.mid(2);
 }
 
 QByteArray behindId3Tag(const QByteArray& content)

@@ -14,12 +14,22 @@ namespace plovis::test {
 QStringList pictureHeaderFormats();
 
 // A file of the format whose header states width x height (GIF and JPEG: at most 65535). Also
-// "webp-lossless" and "webp-lossy", whose headers hold at most 16383 a side.
+// "webp-lossless" and "webp-lossy", whose headers hold at most 16383 a side, and
+// "jpeg-progressive".
 QByteArray pictureWithStatedSize(const QString& format, int width, int height);
 
 // A 1-bit grey PNG with all its rows (zeros, a few bytes per thousand pixels): a decoder really
 // writes width x height bytes for it.
 QByteArray decodablePng(int width, int height);
+
+// An SVG document of a few hundred bytes whose root element states width x height, after
+// `leadingBlanks` spaces (a sniffer then calls it plain text). The root's attributes are
+// `sizeAttributes` when given (units, a viewBox, ...).
+QByteArray svgWithStatedSize(int width, int height, int leadingBlanks = 0, const QByteArray& sizeAttributes = {});
+
+// The JPEG of pictureWithStatedSize with `metadataBytes` of APP1 segments (at most 64 KiB each)
+// between its start and its frame header.
+QByteArray jpegBehindMetadata(int width, int height, int metadataBytes);
 
 // Writes it; false when the file cannot be written.
 bool writePictureWithStatedSize(const QString& path, const QString& format, int width, int height);

@@ -1,5 +1,7 @@
 #include "media/picturesizeguard.h"
 
+#include "media/h264parameters.h"
+#include "media/jpegframescan.h"
 #include "media/picturesizelimit.h"
 
 #include <QBuffer>
@@ -10,8 +12,8 @@
 
 namespace {
 
-// Headers beyond this many bytes are left to the output caps check (JPEG frame headers after
-// long metadata segments, TIFF directories at the end of the file).
+// Headers beyond this many bytes are left to the output caps check (TIFF directories at the end
+// of the file, an SVG root after long comments). JPEG is read as a stream, without this bound.
 constexpr qsizetype kHeaderBytes = 256 * 1024;
 
 GQuark guardedBinQuark()
@@ -34,6 +36,13 @@ struct DecoderGuard
     // header. Sink pad streaming thread only.
     bool readingHeader = false;
     QByteArray head;
+    // The input is JPEG: every frame header is read as it arrives (a Motion-JPEG stream's frames
+    // need not be the size its container states). Sink pad streaming thread only.
+    std::optional<plovis::JpegFrameScan> jpeg;
+    bool jpegFramed = false; // each buffer is one picture (parsed caps)
+    // A software decoder with frame threads ("max-threads"): their number is bounded by the
+    // memory their decoded pictures take.
+    bool threaded = false;
 };
 
 void freeDecoderGuard(gpointer data)
@@ -63,13 +72,13 @@ GstObject* outermost(GstObject* object)
 // straight onto the pipeline's bus, ahead of the stream error that the refused data brings
 // about: bins on the way would let the pipeline's state change fail before passing it on, and
 // an owner reading the bus at that moment would find no message yet.
-void refuse(GstElement* decoder, DecoderGuard* guard, QSize size)
+void refuse(GstElement* decoder, DecoderGuard* guard, const QString& why)
 {
     if (guard->refused.exchange(true))
         return;
     GstObject* parent = gst_object_get_parent(GST_OBJECT(decoder));
     GstObject* source = parent ? parent : GST_OBJECT(gst_object_ref(decoder));
-    const QByteArray text = plovis::oversizedPictureText(size).toUtf8();
+    const QByteArray text = why.toUtf8();
     GError* error = g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE, text.constData());
     gchar* debug = g_strdup_printf("%s: picture size limit", GST_OBJECT_NAME(decoder));
     GstMessage* message = gst_message_new_error(source, error, debug);
@@ -95,16 +104,71 @@ bool refusedByCaps(GstElement* decoder, DecoderGuard* guard, GstEvent* event)
     const std::optional<QSize> size = plovis::capsPictureSize(caps);
     if (!size || plovis::pictureSizeAllowed(*size))
         return false;
-    refuse(decoder, guard, *size);
+    refuse(decoder, guard, plovis::oversizedPictureText(*size));
     return true;
 }
 
-bool isPictureCaps(GstEvent* event)
+const gchar* capsName(GstEvent* event)
 {
     GstCaps* caps = nullptr;
     gst_event_parse_caps(event, &caps);
     const GstStructure* structure = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
-    return structure && g_str_has_prefix(gst_structure_get_name(structure), "image/");
+    return structure ? gst_structure_get_name(structure) : "";
+}
+
+// Reads the buffer's bytes for the JPEG frame headers in them.
+void scanJpeg(GstElement* decoder, DecoderGuard* guard, GstBuffer* buffer)
+{
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return;
+    if (guard->jpegFramed)
+        guard->jpeg->restart();
+    guard->jpeg->feed(map.data, map.size);
+    gst_buffer_unmap(buffer, &map);
+    if (const std::optional<QSize> size = guard->jpeg->refusedSize())
+        refuse(decoder, guard, plovis::oversizedPictureText(*size));
+}
+
+// Frame threads for the stream the caps describe, so that its decoded pictures stay within the
+// bound; true when the stream was refused because not even one thread's pictures fit. A count
+// chosen already (by the decoder selection, or 1 for background work) is only ever lowered.
+bool boundDecoderThreads(GstElement* decoder, DecoderGuard* guard, GstEvent* event)
+{
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    const std::optional<QSize> size = plovis::capsPictureSize(caps);
+    if (!guard->threaded || !size)
+        return false;
+    const GstStructure* structure = gst_caps_get_structure(caps, 0);
+    const gchar* chroma = gst_structure_get_string(structure, "chroma-format");
+    guint depth = 8;
+    gst_structure_get_uint(structure, "bit-depth-luma", &depth);
+    const std::int64_t bytes = plovis::decodedPictureBytes(*size, QString::fromLatin1(chroma ? chroma : ""), int(depth));
+    // H.264 says in its parameter sets how many reference pictures the decoder keeps.
+    int references = 1;
+    if (gst_structure_has_name(structure, "video/x-h264")) {
+        const GValue* record = gst_structure_get_value(structure, "codec_data");
+        GstBuffer* buffer = record && G_VALUE_HOLDS(record, GST_TYPE_BUFFER) ? gst_value_get_buffer(record) : nullptr;
+        GstMapInfo map;
+        if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            const QByteArray configuration(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
+            references = plovis::h264ReferenceFrames(configuration).value_or(1);
+            gst_buffer_unmap(buffer, &map);
+        }
+    }
+    const int threads = plovis::decoderThreadsWithinMemory(bytes, references);
+    if (threads < 1) {
+        refuse(decoder, guard, plovis::oversizedVideoText(*size, bytes));
+        return true;
+    }
+    gint current = 0;
+    g_object_get(decoder, "max-threads", &current, nullptr);
+    const int cores = int(g_get_num_processors());
+    // 0 is the decoder's own choice: one thread a core.
+    if ((current == 0 && threads < cores) || current > threads)
+        g_object_set(decoder, "max-threads", threads, nullptr);
+    return false;
 }
 
 // Adds the buffer's bytes to the header read so far and decides once the header is complete.
@@ -124,7 +188,7 @@ void readHeader(GstElement* decoder, DecoderGuard* guard, GstBuffer* buffer)
         guard->head = QByteArray();
     }
     if (size && !plovis::pictureSizeAllowed(*size))
-        refuse(decoder, guard, *size);
+        refuse(decoder, guard, plovis::oversizedPictureText(*size));
 }
 
 // The refused decoder's input: the streaming thread upstream stops with an error.
@@ -144,25 +208,44 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     auto* guard = static_cast<DecoderGuard*>(data);
     GstElement* decoder = GST_PAD_PARENT(pad);
     if (GST_PAD_PROBE_INFO_TYPE(info) & (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST)) {
-        if (!guard->refused.load() && guard->readingHeader) {
+        if (!guard->refused.load() && (guard->readingHeader || guard->jpeg)) {
+            const auto read = [&](GstBuffer* buffer) {
+                if (guard->jpeg)
+                    scanJpeg(decoder, guard, buffer);
+                else
+                    readHeader(decoder, guard, buffer);
+            };
             if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
-                readHeader(decoder, guard, GST_PAD_PROBE_INFO_BUFFER(info));
+                read(GST_PAD_PROBE_INFO_BUFFER(info));
             } else {
                 GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
-                for (guint i = 0; i < gst_buffer_list_length(list) && guard->readingHeader; ++i)
-                    readHeader(decoder, guard, gst_buffer_list_get(list, i));
+                for (guint i = 0; i < gst_buffer_list_length(list) && (guard->readingHeader || guard->jpeg)
+                     && !guard->refused.load();
+                     ++i)
+                    read(gst_buffer_list_get(list, i));
             }
         }
         return guard->refused.load() ? refuseData(info) : GST_PAD_PROBE_OK;
     }
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (event && GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP && guard->jpeg)
+        guard->jpeg->restart();
     if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
         return GST_PAD_PROBE_OK;
-    if (guard->refused.load() || refusedByCaps(decoder, guard, event))
+    if (guard->refused.load() || refusedByCaps(decoder, guard, event) || boundDecoderThreads(decoder, guard, event))
         return GST_PAD_PROBE_DROP;
     GstCaps* caps = nullptr;
     gst_event_parse_caps(event, &caps);
-    guard->readingHeader = !plovis::capsPictureSize(caps) && isPictureCaps(event);
+    const bool jpeg = std::strcmp(capsName(event), "image/jpeg") == 0;
+    if (!jpeg)
+        guard->jpeg.reset();
+    else if (!guard->jpeg)
+        guard->jpeg.emplace(); // new caps within one stream continue it
+    gboolean parsed = FALSE;
+    if (jpeg && caps)
+        gst_structure_get_boolean(gst_caps_get_structure(caps, 0), "parsed", &parsed);
+    guard->jpegFramed = parsed;
+    guard->readingHeader = !jpeg && !plovis::capsPictureSize(caps) && g_str_has_prefix(capsName(event), "image/");
     guard->head = QByteArray();
     return GST_PAD_PROBE_OK;
 }
@@ -172,6 +255,9 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
 GstPadProbeReturn checkOutput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
 {
     auto* guard = static_cast<DecoderGuard*>(data);
+    // Once refused, not even the picture that made its output caps known goes on.
+    if (GST_PAD_PROBE_INFO_TYPE(info) & (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST))
+        return guard->refused.load() ? refuseData(info) : GST_PAD_PROBE_OK;
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
     if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
         return GST_PAD_PROBE_OK;
@@ -187,12 +273,18 @@ void guardDecoder(GstBin*, GstBin*, GstElement* element, gpointer)
     GstPad* src = gst_element_get_static_pad(element, "src");
     if (sink && src) {
         auto* guard = new DecoderGuard;
+        const GParamSpec* threads = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads");
+        guard->threaded = threads && threads->value_type == G_TYPE_INT && (threads->flags & G_PARAM_WRITABLE)
+            && (threads->flags & G_PARAM_READABLE);
         g_object_set_qdata_full(G_OBJECT(element), decoderGuardQuark(), guard, freeDecoderGuard);
         gst_pad_add_probe(sink,
+                          GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH
+                                          | GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                          checkInput, guard, nullptr);
+        gst_pad_add_probe(src,
                           GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER
                                           | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-                          checkInput, guard, nullptr);
-        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, checkOutput, guard, nullptr);
+                          checkOutput, guard, nullptr);
     }
     if (sink)
         gst_object_unref(sink);

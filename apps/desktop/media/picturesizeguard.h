@@ -4,8 +4,9 @@
 // file's name or sniffed type: a PNG behind an ID3 tag is "audio" to a content sniffer, but the
 // tag demuxer strips the tag and hands the picture to an image decoder all the same. Every video
 // and image decoder of a guarded pipeline has its input checked before it decodes: the size in
-// the caps that reach it (parsers and demuxers state it), else the header in its first bytes;
-// its output caps are checked as a last resort. A picture beyond the limits is refused with the
+// the caps that reach it (parsers and demuxers state it), else the header in its first bytes,
+// and for JPEG every frame header as it arrives (a Motion-JPEG container's size need not be its
+// frames'); its output caps are checked as a last resort. A picture beyond the limits is refused with the
 // error message of oversizedPictureText on the bus, posted by the decoder's parent bin (never a
 // hardware decoder, so no software retry follows), and the decoder is fed nothing more.
 

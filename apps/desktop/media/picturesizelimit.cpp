@@ -4,14 +4,22 @@
 #include <QIODevice>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace plovis {
 
 namespace {
+
+// An SVG's root element is looked for this far into the document (past comments, a document
+// type and its entities); one further on is left to the guard's check of the decoder's output.
+constexpr qint64 kSvgRootBytes = 256 * 1024;
 
 quint32 littleEndian(const uchar* bytes, int count)
 {
@@ -96,6 +104,74 @@ std::optional<QSize> tiffSize(QIODevice& file, qint64 start, const QByteArray& h
     return QSize(int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX)));
 }
 
+// An SVG length in pixels, rounded up: physical units at 96 dpi (librsvg's default, the larger
+// of the densities it has used), font units at a 16 px font. Empty for percentages (the
+// viewBox decides then) and for anything that is no length.
+std::optional<qint64> svgLength(QStringView text)
+{
+    static const QRegularExpression length(
+        QStringLiteral("^\\s*\\+?((?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)\\s*(px|in|cm|mm|pt|pc|em|ex)?\\s*$"));
+    const QRegularExpressionMatch match = length.match(text.toString());
+    if (!match.hasMatch())
+        return std::nullopt;
+    double value = match.capturedView(1).toDouble();
+    const QStringView unit = match.capturedView(2);
+    if (unit == u"in")
+        value *= 96;
+    else if (unit == u"cm")
+        value *= 96 / 2.54;
+    else if (unit == u"mm")
+        value *= 96 / 25.4;
+    else if (unit == u"pt")
+        value *= 96.0 / 72;
+    else if (unit == u"pc")
+        value *= 16;
+    else if (unit == u"em")
+        value *= 16;
+    else if (unit == u"ex")
+        value *= 8;
+    if (!(value >= 0))
+        return std::nullopt;
+    return qint64(std::ceil(std::min(value, double(INT_MAX))));
+}
+
+// The root element of an SVG document after any leading blanks, declarations, comments and
+// document type: its width and height, each taken from the viewBox where it is missing or a
+// percentage. Reads at most kSvgRootBytes and stops at the root element; nothing is rendered.
+std::optional<QSize> svgSize(QIODevice& device)
+{
+    QByteArray head = device.read(kSvgRootBytes);
+    // An XML reader refuses blanks before a declaration; the SVG renderer's parser gets past
+    // them, so they are left out here.
+    qsizetype first = head.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    while (first < head.size() && std::isspace(uchar(head[first])))
+        ++first;
+    if (first >= head.size() || head[first] != '<')
+        return std::nullopt;
+    QXmlStreamReader reader(head.mid(first));
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() != u"svg")
+            return std::nullopt;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        std::optional<qint64> width = svgLength(attributes.value(QLatin1String("width")));
+        std::optional<qint64> height = svgLength(attributes.value(QLatin1String("height")));
+        const QList<QStringView> box = attributes.value(QLatin1String("viewBox")).split(QRegularExpression(QStringLiteral("[\\s,]+")),
+                                                                          Qt::SkipEmptyParts);
+        if (box.size() == 4) {
+            if (!width)
+                width = svgLength(box[2]);
+            if (!height)
+                height = svgLength(box[3]);
+        }
+        if (!width || !height)
+            return std::nullopt;
+        return QSize(int(*width), int(*height));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool pictureSizeAllowed(QSize size)
@@ -104,11 +180,46 @@ bool pictureSizeAllowed(QSize size)
     return width <= kMaxPictureSide && height <= kMaxPictureSide && width * height <= kMaxPicturePixels;
 }
 
+std::int64_t decodedPictureBytes(QSize size, QStringView chroma, int bitDepth)
+{
+    const std::int64_t pixels = std::int64_t(std::max(size.width(), 0)) * std::max(size.height(), 0);
+    // Samples per pixel, in halves: luma and both chroma planes.
+    const std::int64_t halves = chroma == u"4:4:4" ? 6 : chroma == u"4:2:2" ? 4 : 3;
+    return pixels * halves * (bitDepth > 8 ? 2 : 1) / 2;
+}
+
+int picturesKeptForReferences(int referenceFrames)
+{
+    const std::int64_t references = std::clamp(referenceFrames, 1, 1024);
+    return int(3 + (references * 5 + 1) / 2);
+}
+
+int decoderThreadsWithinMemory(std::int64_t pictureBytes, int referenceFrames)
+{
+    const std::int64_t pictures = kMaxDecodedVideoBytes / std::max<std::int64_t>(pictureBytes, 1);
+    const std::int64_t first = picturesKeptForReferences(referenceFrames);
+    if (pictures < first)
+        return 0;
+    return int(std::min<std::int64_t>(1 + (pictures - first) / kPicturesPerDecoderThread, 1024));
+}
+
+QString oversizedVideoText(QSize size, std::int64_t pictureBytes)
+{
+    return QStringLiteral("The video is too large to play (%1 x %2 pixels, %3 MiB a decoded picture; at most %4 MiB of "
+                          "decoded pictures).")
+        .arg(size.width())
+        .arg(size.height())
+        .arg((pictureBytes + 1024 * 1024 - 1) / (1024 * 1024))
+        .arg(kMaxDecodedVideoBytes / (1024 * 1024));
+}
+
 std::optional<QSize> pictureHeaderSize(const QString& path)
 {
     // The same content test that makes a file a still image for the players (special files are
-    // answered from their kind, never opened).
-    if (!QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent).name().startsWith(QLatin1String("image/")))
+    // answered from their kind, never opened). An SVG document after leading blanks is plain text
+    // to the sniffer, but the players' type finder calls it a picture all the same.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent);
+    if (!type.name().startsWith(QLatin1String("image/")) && !type.inherits(QStringLiteral("text/plain")))
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -119,6 +230,11 @@ std::optional<QSize> pictureHeaderSize(const QString& path)
 std::optional<QSize> pictureHeaderSize(QIODevice& device)
 {
     const qint64 start = device.pos();
+    // SVG first: Qt's own reader would parse the whole document for its size.
+    if (std::optional<QSize> size = svgSize(device))
+        return size;
+    if (!device.seek(start))
+        return std::nullopt;
     {
         QImageReader reader(&device);
         reader.setDecideFormatFromContent(true);

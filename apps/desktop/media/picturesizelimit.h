@@ -20,6 +20,27 @@ inline constexpr std::int64_t kMaxPicturePixels = std::int64_t(8192) * 8192;
 
 bool pictureSizeAllowed(QSize size);
 
+// Decoded pictures one software video decoder may hold for a stream: four of the largest allowed
+// pictures as BGRA (1 GiB). Measured for H.264 at 8192x8192: a decoder on one thread keeps about
+// three pictures and two and a half per reference picture the stream asks for (1 reference: 6
+// pictures, 4: 13, 16: 41), and each further frame thread about six more. Large pictures get
+// fewer frame threads, and a stream whose pictures do not fit even one thread is refused before
+// its decoder opens.
+inline constexpr std::int64_t kMaxDecodedVideoBytes = kMaxPicturePixels * 4 * 4;
+inline constexpr int kPicturesPerDecoderThread = 6;
+
+// Pictures a decoder on one thread keeps for a stream of this many reference pictures.
+int picturesKeptForReferences(int referenceFrames);
+
+// Bytes of one decoded picture: chroma "4:2:2" or "4:4:4" (anything else counts as 4:2:0), and
+// samples of two bytes past a bit depth of 8.
+std::int64_t decodedPictureBytes(QSize size, QStringView chroma, int bitDepth);
+// Frame threads whose pictures fit kMaxDecodedVideoBytes; 0 when not even one thread's do. A
+// stream that does not say how many reference pictures it keeps counts as one.
+int decoderThreadsWithinMemory(std::int64_t pictureBytes, int referenceFrames = 1);
+// The operator's message for a video whose decoded pictures do not fit.
+QString oversizedVideoText(QSize size, std::int64_t pictureBytes);
+
 // The size a picture file states in its header; empty when the content is not a picture or its
 // header cannot be read.
 std::optional<QSize> pictureHeaderSize(const QString& path);

@@ -135,6 +135,11 @@
 //                Return ("DISGUISED take cue=<state> onair=<clip> footer=<text> peakMiB=<the
 //                process's peak resident memory>"); writes disguised_picture_import.png and
 //                disguised_picture_take.png to ORVANE_SCREENSHOT_DIR, then Ctrl+Q
+//   large-video  the file ORVANE_LARGE_VIDEO (a video of large pictures within the limit) is
+//                dropped on the playlist list from outside ("LARGEVIDEO import done=<analysed>
+//                rows=... peakMiB=..."), then the project's first clip (that file) is selected,
+//                cued and taken with Return and plays for 6 s ("LARGEVIDEO take cue=<state>
+//                onair=<0|1> footer=<text> peakMiB=<the process's peak resident memory>"), then Ctrl+Q
 //   never-idle   a worker that never becomes idle and a 1500 ms deadline, then the close button
 //   playlist     the operator on the playlist panel: a clip dragged within the list and onto
 //                the second tab (with real pointer input through XTest on X, else with drop
@@ -5555,19 +5560,58 @@ qint64 peakResidentMiB()
     return -1;
 }
 
+// The playlist list, the model and the file the variable names, for the scenarios that drop a
+// file from outside; empty (and "<tag> missing" printed) when one of them is missing.
+struct DropTarget
+{
+    QListWidget* list = nullptr;
+    PlaylistModel* model = nullptr;
+    QString path;
+};
+
+std::optional<DropTarget> dropTarget(QWidget* window, const char* variable, const QString& tag)
+{
+    DropTarget target;
+    target.list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    MacroControl* control = MacroControl::currentForTests();
+    target.model = control ? control->model() : nullptr;
+    target.path = qEnvironmentVariable(variable);
+    if (!target.list || target.list->count() < 1 || !target.model || !QFileInfo::exists(target.path)) {
+        printLine(tag + QStringLiteral(" missing"));
+        return std::nullopt;
+    }
+    return target;
+}
+
+// Selects the first clip with a click, waits until its cue has ended (failed, or ready), then
+// presses Return (TAKE) in the list; the clip's ID, and in *cueState its cue state then.
+quint64 cueAndTakeFirstClip(QWidget* window, QListWidget* list, PlaylistModel* model, int* cueState = nullptr)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+    const quint64 id = list->currentItem() ? list->currentItem()->data(playlist_view::ItemIdRole).toULongLong() : 0;
+    waitUntil([&] {
+        return model->cueItemId() == id
+            && (model->cueState() == PlaylistCueState::Failed || model->cueState() == PlaylistCueState::Ready);
+    }, 30000);
+    if (cueState)
+        *cueState = int(model->cueState());
+    QApplication::setActiveWindow(window);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    return id;
+}
+
 // A picture beyond the size limit that a sniffer takes for audio (an ID3 tag in front): the
 // import and the deck refuse it by what reaches the decoder, with the plain picture's text, and
 // the program's memory never holds the decoded picture.
 void actOnDisguisedPicture(QWidget* window)
 {
-    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
-    MacroControl* control = MacroControl::currentForTests();
-    PlaylistModel* model = control ? control->model() : nullptr;
-    const QString path = qEnvironmentVariable("ORVANE_DISGUISED_FILE");
-    if (!list || list->count() < 1 || !model || !QFileInfo::exists(path)) {
-        printLine(QStringLiteral("DISGUISED missing"));
+    const std::optional<DropTarget> target = dropTarget(window, "ORVANE_DISGUISED_FILE", QStringLiteral("DISGUISED"));
+    if (!target)
         return;
-    }
+    QListWidget* list = target->list;
+    PlaylistModel* model = target->model;
+    const QString& path = target->path;
     const int before = list->count();
     const QString footerBefore = footerText(window);
     dropFileFromOutside(list, path);
@@ -5583,16 +5627,8 @@ void actOnDisguisedPicture(QWidget* window)
     saveWindow(window, QStringLiteral("disguised_picture_import.png"));
 
     const QString footerAtTake = footerText(window);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
-    const quint64 id = list->currentItem() ? list->currentItem()->data(playlist_view::ItemIdRole).toULongLong() : 0;
     // The cue ends (failed, or ready were the picture allowed) before TAKE is pressed.
-    waitUntil([&] {
-        return model->cueItemId() == id
-            && (model->cueState() == PlaylistCueState::Failed || model->cueState() == PlaylistCueState::Ready);
-    }, 30000);
-    QApplication::setActiveWindow(window);
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Return);
+    const quint64 id = cueAndTakeFirstClip(window, list, model);
     waitUntil([&] { return footerText(window) != footerAtTake || model->onAirItemId() == id; }, 15000);
     settleBeforePicture();
     printLine(QStringLiteral("DISGUISED take cue=%1 onair=%2 footer=%3 peakMiB=%4")
@@ -5602,6 +5638,45 @@ void actOnDisguisedPicture(QWidget* window)
                   .arg(peakResidentMiB()));
     saveWindow(window, QStringLiteral("disguised_picture_take.png"));
     answerCloseQuestions(QStringLiteral("DISGUISED"));
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+}
+
+// A video within the picture limit whose decoded pictures are large (8192x8192): the import's
+// probe, the cue and six seconds ON AIR stay within a few of the largest allowed pictures.
+void actOnLargeVideo(QWidget* window)
+{
+    const std::optional<DropTarget> target = dropTarget(window, "ORVANE_LARGE_VIDEO", QStringLiteral("LARGEVIDEO"));
+    if (!target)
+        return;
+    QListWidget* list = target->list;
+    PlaylistModel* model = target->model;
+    const QString& path = target->path;
+    const int before = list->count();
+    dropFileFromOutside(list, path);
+    const auto lastId = [&] {
+        QListWidgetItem* item = list->item(list->count() - 1);
+        return item ? item->data(playlist_view::ItemIdRole).toULongLong() : 0;
+    };
+    const bool imported =
+        waitUntil([&] { return list->count() == before + 1 && !model->isItemAnalyzing(lastId()); }, 60000);
+    printLine(QStringLiteral("LARGEVIDEO import done=%1 rows=%2 -> %3 peakMiB=%4")
+                  .arg(imported)
+                  .arg(before)
+                  .arg(list->count())
+                  .arg(peakResidentMiB()));
+
+    int cue = -1;
+    const quint64 id = cueAndTakeFirstClip(window, list, model, &cue);
+    const bool onAir = waitUntil([&] { return model->onAirItemId() == id; }, 15000);
+    // Six seconds of playing, the time the decoder's pictures took to pass 6 GB.
+    QTest::qWait(6000);
+    printLine(QStringLiteral("LARGEVIDEO take cue=%1 onair=%2 footer=%3 peakMiB=%4")
+                  .arg(cue)
+                  .arg(onAir)
+                  .arg(footerText(window))
+                  .arg(peakResidentMiB()));
+    answerCloseQuestions(QStringLiteral("LARGEVIDEO"));
     QApplication::setActiveWindow(window);
     QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
 }
@@ -5775,6 +5850,8 @@ void act(const QString& scenario, QWidget* window)
         actOnHugePicture(window);
     } else if (scenario == QLatin1String("disguised-picture")) {
         actOnDisguisedPicture(window);
+    } else if (scenario == QLatin1String("large-video")) {
+        actOnLargeVideo(window);
     } else if (scenario == QLatin1String("streamdeck")) {
         actOnStreamDeck(window);
     } else if (scenario == QLatin1String("midi")) {

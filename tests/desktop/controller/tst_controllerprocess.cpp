@@ -3451,26 +3451,55 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
-    // A 20000x20000 PNG behind an ID3 tag ("audio/mpeg" to a sniffer) in the real program under
-    // Xvfb: dropped on the playlist it is refused with the plain picture's text and adds no row;
-    // as a still of the project its TAKE is refused the same way at the cue, nothing goes ON AIR,
-    // and the program's peak memory stays far from the 1.6 GB the decoded picture would take.
+    void disguisedHugePictureRefusedAtImportAndTakeInTheRunningProgram_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // empty: a Motion-JPEG AVI made here
+        QTest::addColumn<bool>("still");
+        const QByteArray jpegBehindMetadata = plovis::test::jpegBehindMetadata(20000, 20000, 300 * 1024);
+        QTest::newRow("PNG behind an ID3 tag") << QStringLiteral("disguised.mp3")
+                                               << plovis::test::behindId3Tag(plovis::test::decodablePng(20000, 20000))
+                                               << true;
+        QTest::newRow("SVG after 64 blanks behind an ID3 tag")
+            << QStringLiteral("disguised-svg.mp3")
+            << plovis::test::behindId3Tag(plovis::test::svgWithStatedSize(20000, 20000, 64)) << true;
+        QTest::newRow("JPEG after 300 KiB of metadata behind an ID3 tag")
+            << QStringLiteral("disguised-jpeg.mp3") << plovis::test::behindId3Tag(jpegBehindMetadata) << true;
+        QTest::newRow("Motion-JPEG AVI stating 640x480") << QStringLiteral("motion.avi") << QByteArray() << false;
+    }
+
+    // A 20000x20000 picture the header check cannot see (behind an ID3 tag, "audio/mpeg" to a
+    // sniffer; its root or frame header behind blanks or metadata; the frames of a Motion-JPEG
+    // AVI whose header states 640x480) in the real program under Xvfb: dropped on the playlist it
+    // is refused with the plain picture's text and adds no row; as a clip of the project its
+    // TAKE is refused the same way at the cue, nothing goes ON AIR, and the program's peak
+    // memory stays far from the 1.6 GB the decoded picture would take.
     void disguisedHugePictureRefusedAtImportAndTakeInTheRunningProgram()
     {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, still);
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("disguised"));
         QVERIFY(QDir().mkpath(dir));
-        const QString picture = dir + QStringLiteral("/disguised.mp3");
-        QFile file(picture);
-        const QByteArray bytes = plovis::test::behindId3Tag(plovis::test::decodablePng(20000, 20000));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-        file.close();
+        const QString picture = dir + QLatin1Char('/') + name;
+        if (content.isEmpty()) {
+            const QByteArray frame = plovis::test::pictureWithStatedSize(QStringLiteral("jpeg-progressive"), 20000, 20000);
+            QString why;
+            QVERIFY2(plovis::test::generatePictureAvi(picture, QStringLiteral("image/jpeg"), QSize(640, 480), {frame, frame, frame}, &why),
+                     qPrintable(why));
+        } else {
+            QFile file(picture);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        }
         PlaylistDocument document = oneClipDocument(picture);
-        PlaylistItem& still = document.items.first();
-        still.displayName = QStringLiteral("Disguised");
-        still.mediaType = PlaylistMediaType::StillImage;
-        still.settings.outPointMs = 5000;
+        PlaylistItem& clip = document.items.first();
+        clip.displayName = QStringLiteral("Disguised");
+        if (still) {
+            clip.mediaType = PlaylistMediaType::StillImage;
+            clip.settings.outPointMs = 5000;
+        }
         QString error;
         const QString saved = project;
         project = dir + QStringLiteral("/Demo.orvane");
@@ -3499,8 +3528,8 @@ private slots:
         const QString refusal = QStringLiteral("The picture is too large to play (20000 x 20000 pixels; at most 16384 "
                                                "pixels a side and 64 megapixels).");
         const QStringList lines = messages(run.records);
-        QVERIFY2(!lines.filter(QStringLiteral("disguised.mp3: ") + refusal).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
-        QVERIFY2(!lines.filter(QStringLiteral("CUE failed item=%1 error=").arg(still.id) + refusal).isEmpty(),
+        QVERIFY2(!lines.filter(name + QStringLiteral(": ") + refusal).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY2(!lines.filter(QStringLiteral("CUE failed item=%1 error=").arg(clip.id) + refusal).isEmpty(),
                  qPrintable(lines.join(QLatin1Char('\n'))));
         QVERIFY2(!lines.filter(QStringLiteral("NOTICE PLAYLIST PREPARATION ERROR ") + refusal).isEmpty(),
                  qPrintable(lines.join(QLatin1Char('\n'))));
@@ -3510,6 +3539,57 @@ private slots:
         QVERIFY(import.captured(4).toLongLong() > 0);
         QVERIFY2(take.captured(4).toLongLong() < 512, qPrintable(take.captured(0)));
         QVERIFY(QFileInfo(artifacts + QStringLiteral("/disguised_picture_take.png")).isFile());
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    // A 200-odd KB H.264 file stating 8192x8192 (within the picture limit, 96 MiB a decoded
+    // picture) in the real program under Xvfb: imported, cued and six seconds ON AIR, the peak
+    // memory stays within a few of the largest allowed pictures (a frame thread a core took
+    // 3.5 GB at the import and over 6 GB within 6 s of TAKE).
+    void largeVideoPlaysWithinTheMemoryBoundInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
+        const QString dir = folder.filePath(QStringLiteral("large-video"));
+        QVERIFY(QDir().mkpath(dir));
+        const QString video = dir + QStringLiteral("/large.mp4");
+        QString error;
+        QVERIFY2(plovis::test::runPipelineDescription(
+                     QStringLiteral("videotestsrc pattern=black num-buffers=150 ! video/x-raw,width=8192,height=8192,"
+                                    "framerate=25/1 ! videoconvert ! %1 ! mp4mux ! filesink location=\"%2\"")
+                         .arg(plovis::test::h264EncoderDescription(25, QStringLiteral("I420"), QStringLiteral("bitrate=100")),
+                              video),
+                     {}, &error),
+                 qPrintable(error));
+        PlaylistDocument document = oneClipDocument(video);
+        document.items.first().displayName = QStringLiteral("Large");
+        const QString saved = project;
+        project = dir + QStringLiteral("/Demo.orvane");
+        const auto restore = qScopeGuard([&] { project = saved; });
+        QVERIFY2(writePlaylistFile(project, document, &error), qPrintable(error));
+
+        const Run run = runDriver(QStringLiteral("large-video"), true, 0, {QStringLiteral("ORVANE_LARGE_VIDEO=") + video});
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        static const QRegularExpression imported(
+            QStringLiteral("LARGEVIDEO import done=(\\d) rows=(\\d+) -> (\\d+) peakMiB=(-?\\d+)"));
+        static const QRegularExpression taken(
+            QStringLiteral("LARGEVIDEO take cue=(\\d+) onair=(\\d) footer=(.*) peakMiB=(-?\\d+)"));
+        const QRegularExpressionMatch import = imported.match(output);
+        const QRegularExpressionMatch take = taken.match(output);
+        QVERIFY2(import.hasMatch() && take.hasMatch(), run.output.constData());
+        // The report lines, with the program's peak resident memory after each step.
+        qInfo("%s", qPrintable(import.captured(0)));
+        qInfo("%s", qPrintable(take.captured(0)));
+        QCOMPARE(import.captured(1), QStringLiteral("1"));
+        QCOMPARE(import.captured(3).toInt(), import.captured(2).toInt() + 1);
+        QCOMPARE(take.captured(1).toInt(), int(PlaylistCueState::Ready));
+        QCOMPARE(take.captured(2), QStringLiteral("1"));
+        // Each stream's decoder keeps at most 1 GiB of decoded pictures (here one frame thread,
+        // about 550 MB). Several run at once: the import's probe beside the thumbnail's, and
+        // after the TAKE the next standby (the imported copy of the same file) on the other deck.
+        QVERIFY2(import.captured(4).toLongLong() > 0 && import.captured(4).toLongLong() < 2048, qPrintable(import.captured(0)));
+        QVERIFY2(take.captured(4).toLongLong() < 2048, qPrintable(take.captured(0)));
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 

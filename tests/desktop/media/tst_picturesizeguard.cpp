@@ -10,8 +10,11 @@
 
 #include "media/picturesizeguard.h"
 #include "media/picturesizelimit.h"
+#include "video/decoderselection.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -39,6 +42,139 @@ QString firstError(GstElement* pipeline)
     }
     gst_object_unref(bus);
     return text;
+}
+
+struct Played
+{
+    bool started = false;
+    bool ended = false;  // reached its end
+    QString error;       // the first error, else empty
+    qint64 grownBytes = 0;
+};
+
+// Plays the file through a guarded player, as fast as it decodes, to its end or its first error
+// (at most 60 s); with the decks' decoder selection when asked.
+Played playToEnd(const QString& path, bool deckDecoderSelection)
+{
+    Played run;
+    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+    if (!playbin)
+        return run;
+    run.started = true;
+    GstElement* videoSink = gst_element_factory_make("fakesink", nullptr);
+    g_object_set(videoSink, "sync", FALSE, nullptr);
+    g_object_set(playbin, "uri", fileUri(path).constData(), "video-sink", videoSink, nullptr);
+    if (deckDecoderSelection)
+        attachElementSetup(playbin);
+    plovis::guardPictureSizes(playbin);
+    const plovis::test::PeakResidentGrowth growth;
+    gst_element_set_state(playbin, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(playbin);
+    GstMessage* end =
+        gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    run.grownBytes = growth.bytes();
+    if (end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_ERROR) {
+        GError* error = nullptr;
+        gst_message_parse_error(end, &error, nullptr);
+        run.error = QString::fromUtf8(error ? error->message : "");
+        g_clear_error(&error);
+    }
+    run.ended = end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
+    if (end)
+        gst_message_unref(end);
+    gst_object_unref(bus);
+    gst_element_set_state(playbin, GST_STATE_NULL);
+    gst_object_unref(playbin);
+    return run;
+}
+
+// "plovistestsizeddec": a video decoder that states its picture only in its output, as a
+// decoder does whose input tells no size: for each buffer it announces GRAY8 pictures of the
+// size it was made for and pushes one.
+constexpr int kStatedWidth = 16385, kStatedHeight = 2;
+
+struct SizedDecoder
+{
+    GstElement parent;
+    GstPad* sink;
+    GstPad* src;
+    bool announced;
+};
+
+struct SizedDecoderClass
+{
+    GstElementClass parent;
+};
+
+GstFlowReturn sizedDecoderChain(GstPad*, GstObject* parent, GstBuffer* buffer)
+{
+    auto* decoder = reinterpret_cast<SizedDecoder*>(parent);
+    gst_buffer_unref(buffer);
+    if (!decoder->announced) {
+        decoder->announced = true;
+        gst_pad_push_event(decoder->src, gst_event_new_stream_start("sized"));
+        GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "GRAY8", "width", G_TYPE_INT,
+                                            kStatedWidth, "height", G_TYPE_INT, kStatedHeight, "framerate",
+                                            GST_TYPE_FRACTION, 25, 1, nullptr);
+        gst_pad_push_event(decoder->src, gst_event_new_caps(caps));
+        gst_caps_unref(caps);
+        GstSegment segment;
+        gst_segment_init(&segment, GST_FORMAT_TIME);
+        gst_pad_push_event(decoder->src, gst_event_new_segment(&segment));
+    }
+    GstBuffer* picture = gst_buffer_new_allocate(nullptr, gsize(kStatedWidth) * kStatedHeight, nullptr);
+    gst_buffer_memset(picture, 0, 0, gsize(kStatedWidth) * kStatedHeight);
+    GST_BUFFER_PTS(picture) = 0;
+    return gst_pad_push(decoder->src, picture);
+}
+
+gboolean sizedDecoderEvent(GstPad* pad, GstObject* parent, GstEvent* event)
+{
+    // Its own stream start, caps and segment go out with the first picture.
+    const GstEventType type = GST_EVENT_TYPE(event);
+    if (type == GST_EVENT_STREAM_START || type == GST_EVENT_CAPS || type == GST_EVENT_SEGMENT) {
+        gst_event_unref(event);
+        return TRUE;
+    }
+    return gst_pad_event_default(pad, parent, event);
+}
+
+GstStaticPadTemplate sizedSinkTemplate =
+    GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS("application/x-orvane-sized"));
+GstStaticPadTemplate sizedSrcTemplate =
+    GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS("video/x-raw"));
+
+void sizedDecoderClassInit(gpointer klass, gpointer)
+{
+    auto* element = GST_ELEMENT_CLASS(klass);
+    gst_element_class_add_static_pad_template(element, &sizedSinkTemplate);
+    gst_element_class_add_static_pad_template(element, &sizedSrcTemplate);
+    gst_element_class_set_static_metadata(element, "Sized test decoder", "Codec/Decoder/Video",
+                                          "States its picture in its output only", "Orvane");
+}
+
+void sizedDecoderInit(GTypeInstance* instance, gpointer)
+{
+    auto* decoder = reinterpret_cast<SizedDecoder*>(instance);
+    decoder->sink = gst_pad_new_from_static_template(&sizedSinkTemplate, "sink");
+    gst_pad_set_chain_function(decoder->sink, sizedDecoderChain);
+    gst_pad_set_event_function(decoder->sink, sizedDecoderEvent);
+    decoder->src = gst_pad_new_from_static_template(&sizedSrcTemplate, "src");
+    gst_pad_use_fixed_caps(decoder->src);
+    decoder->announced = false;
+    gst_element_add_pad(GST_ELEMENT(instance), decoder->sink);
+    gst_element_add_pad(GST_ELEMENT(instance), decoder->src);
+}
+
+bool registerSizedDecoder()
+{
+    static const bool registered = [] {
+        const GType type = g_type_register_static_simple(GST_TYPE_ELEMENT, "PlovisTestSizedDecoder",
+                                                         sizeof(SizedDecoderClass), sizedDecoderClassInit,
+                                                         sizeof(SizedDecoder), sizedDecoderInit, GTypeFlags(0));
+        return gst_element_register(nullptr, "plovistestsizeddec", GST_RANK_NONE, type);
+    }();
+    return registered;
 }
 
 } // namespace
@@ -71,17 +207,29 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("refusal"); // empty: the picture plays
+        QTest::addColumn<bool>("tagged");     // behind an ID3 tag, else as it stands
         const QString huge = plovis::oversizedPictureText(QSize(20000, 20000));
         // A parser states the size in the caps (PNG); typefinding does (JPEG); only the header
-        // in the first bytes does (WebP).
-        QTest::newRow("PNG of 20000x20000") << plovis::test::decodablePng(20000, 20000) << huge;
+        // in the first bytes does (WebP, SVG); only a frame header far into the file does (JPEG
+        // behind metadata).
+        const QByteArray svg = plovis::test::svgWithStatedSize(20000, 20000, 64);
+        const QByteArray jpegBehindMetadata = plovis::test::jpegBehindMetadata(20000, 20000, 300 * 1024);
+        for (const bool tagged : {true, false}) {
+            const char* road = tagged ? "behind a tag" : "as it stands";
+            QTest::addRow("PNG of 20000x20000 %s", road) << plovis::test::decodablePng(20000, 20000) << huge << tagged;
+            QTest::addRow("SVG stating 20000x20000 after 64 blanks %s", road) << svg << huge << tagged;
+            QTest::addRow("JPEG stating 20000x20000 after 300 KiB of metadata %s", road)
+                << jpegBehindMetadata << huge << tagged;
+            QTest::addRow("SVG of 64x36 after 64 blanks %s", road)
+                << plovis::test::svgWithStatedSize(64, 36, 64) << QString() << tagged;
+        }
         QTest::newRow("JPEG stating 20000x20000")
-            << plovis::test::pictureWithStatedSize(QStringLiteral("jpeg"), 20000, 20000) << huge;
+            << plovis::test::pictureWithStatedSize(QStringLiteral("jpeg"), 20000, 20000) << huge << true;
         QTest::newRow("WebP stating 20000x20000")
-            << plovis::test::pictureWithStatedSize(QStringLiteral("webp"), 20000, 20000) << huge;
-        QTest::newRow("PNG of 16385x1, one side beyond") << plovis::test::decodablePng(16385, 1)
-                                                         << plovis::oversizedPictureText(QSize(16385, 1));
-        QTest::newRow("PNG of 64x36") << plovis::test::decodablePng(64, 36) << QString();
+            << plovis::test::pictureWithStatedSize(QStringLiteral("webp"), 20000, 20000) << huge << true;
+        QTest::newRow("PNG of 16385x1, one side beyond")
+            << plovis::test::decodablePng(16385, 1) << plovis::oversizedPictureText(QSize(16385, 1)) << true;
+        QTest::newRow("PNG of 64x36") << plovis::test::decodablePng(64, 36) << QString() << true;
     }
 
     // Through a player, as the decks, the DSK, the EDIT player and the extra outputs play files.
@@ -89,10 +237,12 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, refusal);
-        const QString path = write(plovis::test::behindId3Tag(content));
+        QFETCH(bool, tagged);
+        const QString path = write(tagged ? plovis::test::behindId3Tag(content) : content);
         QVERIFY(!path.isEmpty());
         // The sniffer is misled, so the header check alone lets it through.
-        QVERIFY(plovis::oversizedPictureMessage(path).isEmpty());
+        if (tagged)
+            QVERIFY(plovis::oversizedPictureMessage(path).isEmpty());
 
         GstElement* playbin = gst_element_factory_make("playbin", nullptr);
         QVERIFY(playbin);
@@ -128,7 +278,8 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, refusal);
-        const QString path = write(plovis::test::behindId3Tag(content));
+        QFETCH(bool, tagged);
+        const QString path = write(tagged ? plovis::test::behindId3Tag(content) : content);
         QVERIFY(!path.isEmpty());
         GError* error = nullptr;
         GstDiscoverer* discoverer = gst_discoverer_new(10 * GST_SECOND, &error);
@@ -151,6 +302,170 @@ private slots:
             QCOMPARE(text, refusal);
         }
         QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QString::number(grown)));
+    }
+
+    void motionJpegFramesBeyondTheirContainer_data()
+    {
+        QTest::addColumn<QString>("pictureType");
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::addColumn<QString>("refusal"); // empty: the clip plays to its end
+        // Progressive: the decoder's library keeps the whole picture's coefficients (1.2 GB here)
+        // before the decoder states its output.
+        const QByteArray huge = plovis::test::pictureWithStatedSize(QStringLiteral("jpeg-progressive"), 20000, 20000);
+        QImage real(64, 36, QImage::Format_RGB32);
+        real.fill(Qt::darkCyan);
+        QByteArray small;
+        QBuffer buffer(&small);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(real.save(&buffer, "JPEG"));
+        const QString refused = plovis::oversizedPictureText(QSize(20000, 20000));
+        const QString jpeg = QStringLiteral("image/jpeg");
+        QTest::newRow("every frame beyond") << jpeg << QList<QByteArray>{huge, huge, huge} << refused;
+        QTest::newRow("the third frame beyond") << jpeg << QList<QByteArray>{small, small, huge, small} << refused;
+        QTest::newRow("every frame within") << jpeg << QList<QByteArray>{small, small, small} << QString();
+        // PNG frames: the parser states each frame's own size (one side beyond, two rows).
+        const QByteArray wide = plovis::test::decodablePng(16385, 2);
+        QTest::newRow("PNG frames beyond")
+            << QStringLiteral("image/png") << QList<QByteArray>{wide, wide} << plovis::oversizedPictureText(QSize(16385, 2));
+    }
+
+    // A Motion-JPEG AVI whose header states 640x480: each frame is checked as it reaches the
+    // decoder, while the clip plays, not only the size the container states.
+    void motionJpegFramesBeyondTheirContainer()
+    {
+        QFETCH(QString, pictureType);
+        QFETCH(QList<QByteArray>, frames);
+        QFETCH(QString, refusal);
+        const QString path = folder_.filePath(QStringLiteral("motion-%1.avi").arg(++files_));
+        QString why;
+        QVERIFY2(plovis::test::generatePictureAvi(path, pictureType, QSize(640, 480), frames, &why), qPrintable(why));
+
+        const Played run = playToEnd(path, false);
+        QVERIFY(run.started);
+        const qint64 grown = run.grownBytes;
+        const QString error = run.error;
+        const bool ended = run.ended;
+        if (refusal.isEmpty())
+            QVERIFY2(ended, qPrintable(error));
+        else
+            QCOMPARE(error, refusal);
+        // One 20000x20000 frame decoded is 600 MB as I420.
+        QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QString::number(grown)));
+    }
+
+    void largeVideosDecodeWithinTheBound_data()
+    {
+        QTest::addColumn<QString>("pictureFormat");
+        QTest::addColumn<QString>("encoderOptions");
+        QTest::addColumn<QString>("refusal"); // empty: the clip plays
+        // 8192x8192 is within the picture limit; each decoded picture is 96 MiB at 8-bit 4:2:0,
+        // 192 MiB at 4:4:4. A decoder keeps about 6 of them for one reference picture, 41 for 16.
+        const QString refused = QStringLiteral("The video is too large to play (8192 x 8192 pixels, %1 MiB a decoded "
+                                               "picture; at most 1024 MiB of decoded pictures).");
+        QTest::newRow("8192x8192 4:2:0") << QStringLiteral("I420") << QString() << QString();
+        QTest::newRow("8192x8192 4:4:4") << QStringLiteral("Y444") << QString() << refused.arg(192);
+        QTest::newRow("8192x8192 4:2:0 keeping 16 reference pictures")
+            << QStringLiteral("I420") << QStringLiteral("ref=16") << refused.arg(96);
+    }
+
+    // A small H.264 file stating 8192x8192, through a discoverer (the import, the media
+    // information) and through a player with the decks' decoder selection (which gives a stream
+    // of that rate a frame thread a core): the decoder's pictures stay within a few of the
+    // largest allowed, or the stream is refused before it decodes.
+    void largeVideosDecodeWithinTheBound()
+    {
+        QFETCH(QString, pictureFormat);
+        QFETCH(QString, encoderOptions);
+        QFETCH(QString, refusal);
+        const QString path = folder_.filePath(QStringLiteral("large-%1.mp4").arg(++files_));
+        QString why;
+        QVERIFY2(plovis::test::runPipelineDescription(
+                     QStringLiteral("videotestsrc pattern=black num-buffers=16 ! video/x-raw,width=8192,height=8192,"
+                                    "framerate=25/1 ! videoconvert ! %1 ! mp4mux ! filesink location=\"%2\"")
+                         .arg(plovis::test::h264EncoderDescription(10, pictureFormat, QStringLiteral("bitrate=100 ") + encoderOptions),
+                              path),
+                     {}, &why),
+                 qPrintable(why));
+
+        GError* error = nullptr;
+        GstDiscoverer* discoverer = gst_discoverer_new(20 * GST_SECOND, &error);
+        QVERIFY(discoverer);
+        g_clear_error(&error);
+        plovis::guardPictureSizes(discoverer);
+        qint64 probed = 0;
+        {
+            const plovis::test::PeakResidentGrowth growth;
+            GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, fileUri(path).constData(), &error);
+            probed = growth.bytes();
+            const QString text = QString::fromUtf8(error ? error->message : "");
+            g_clear_error(&error);
+            if (info)
+                gst_discoverer_info_unref(info);
+            if (!refusal.isEmpty())
+                QCOMPARE(text, refusal);
+        }
+        g_object_unref(discoverer);
+
+        const Played run = playToEnd(path, true);
+        QVERIFY(run.started);
+        const qint64 played = run.grownBytes;
+        const QString text = run.error;
+        const bool ended = run.ended;
+        qInfo("8192x8192 %s: peak growth %lld MiB probing, %lld MiB playing", qPrintable(pictureFormat),
+              probed / (1024 * 1024), played / (1024 * 1024));
+        if (refusal.isEmpty())
+            QVERIFY2(ended, qPrintable(text));
+        else
+            QCOMPARE(text, refusal);
+        // A frame thread a core keeps about six pictures each: 3.5 GB and more on a machine of
+        // fifteen cores. Three of the largest allowed BGRA pictures is the bound here.
+        QVERIFY2(probed < 768 * 1024 * 1024, qPrintable(QString::number(probed)));
+        QVERIFY2(played < 768 * 1024 * 1024, qPrintable(QString::number(played)));
+    }
+
+    // A size that neither the input caps nor a header tell: the decoder's output caps are
+    // checked, and its picture never passes.
+    void aSizeStatedOnlyInTheDecodersOutputIsRefused()
+    {
+        QVERIFY(registerSizedDecoder());
+        GstElement* pipeline = gst_pipeline_new(nullptr);
+        plovis::guardPictureSizes(pipeline);
+        GstElement* source = gst_element_factory_make("appsrc", nullptr);
+        GstElement* decoder = gst_element_factory_make("plovistestsizeddec", nullptr);
+        GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+        QVERIFY(source && decoder && sink);
+        GstCaps* caps = gst_caps_new_empty_simple("application/x-orvane-sized");
+        g_object_set(source, "caps", caps, "format", GST_FORMAT_TIME, nullptr);
+        gst_caps_unref(caps);
+        g_object_set(sink, "sync", FALSE, "enable-last-sample", TRUE, nullptr);
+        gst_bin_add_many(GST_BIN(pipeline), source, decoder, sink, nullptr);
+        QVERIFY(gst_element_link_many(source, decoder, sink, nullptr));
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        GstFlowReturn flow = GST_FLOW_OK;
+        g_signal_emit_by_name(source, "push-buffer", gst_buffer_new_allocate(nullptr, 16, nullptr), &flow);
+        g_signal_emit_by_name(source, "end-of-stream", &flow);
+        GstBus* bus = gst_element_get_bus(pipeline);
+        GstMessage* end = gst_bus_timed_pop_filtered(bus, 20 * GST_SECOND,
+                                                     GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        QString error;
+        if (end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_ERROR) {
+            GError* gerror = nullptr;
+            gst_message_parse_error(end, &gerror, nullptr);
+            error = QString::fromUtf8(gerror ? gerror->message : "");
+            g_clear_error(&gerror);
+        }
+        if (end)
+            gst_message_unref(end);
+        gst_object_unref(bus);
+        GstSample* last = nullptr;
+        g_object_get(sink, "last-sample", &last, nullptr);
+        const bool passed = last != nullptr;
+        if (last)
+            gst_sample_unref(last);
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+        QCOMPARE(error, plovis::oversizedPictureText(QSize(kStatedWidth, kStatedHeight)));
+        QVERIFY(!passed);
     }
 
     void capsSizes()

@@ -8,6 +8,7 @@
 
 #include "media/picturesizelimit.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -90,6 +91,40 @@ private slots:
                                   .arg(width)
                                   .arg(height));
         }
+    }
+
+    void svgRootElement_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<std::optional<QSize>>("size");
+        using plovis::test::svgWithStatedSize;
+        const std::optional<QSize> unknown;
+        QTest::newRow("plain") << svgWithStatedSize(20000, 20000) << std::optional<QSize>(QSize(20000, 20000));
+        QTest::newRow("after 64 blanks") << svgWithStatedSize(20000, 20000, 64) << std::optional<QSize>(QSize(20000, 20000));
+        QTest::newRow("after a declaration, a comment and a document type")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!-- " + QByteArray(100000, '-').replace("--", "- ") + " -->\n"
+                          "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"svg11.dtd\">\n")
+                   + svgWithStatedSize(20000, 300)
+            << std::optional<QSize>(QSize(20000, 300));
+        QTest::newRow("physical units, rounded up") << svgWithStatedSize(0, 0, 0, "width=\"100in\" height=\"50.01mm\"")
+                                                    << std::optional<QSize>(QSize(9600, 190));
+        QTest::newRow("the viewBox where a side is missing or relative")
+            << svgWithStatedSize(0, 0, 0, "width=\"100%\" viewBox=\"0 0 30000,20\"") << std::optional<QSize>(QSize(30000, 20));
+        QTest::newRow("another root element") << QByteArray("<html width=\"20000\" height=\"20000\"></html>") << unknown;
+    }
+
+    // Read from the root element, never rendered, on the file and on a decoder's first bytes.
+    void svgRootElement()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(std::optional<QSize>, size);
+        const QString path = write(QStringLiteral("svg"), document);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(plovis::pictureHeaderSize(path), size);
+        QBuffer device(&document);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QCOMPARE(plovis::pictureHeaderSize(device), size);
+        QCOMPARE(plovis::oversizedPictureMessage(path).isEmpty(), !size || plovis::pictureSizeAllowed(*size));
     }
 
     void noPictureOrNoReadableHeaderIsLeftToTheDecoder()

@@ -404,6 +404,25 @@ private slots:
         qInfo("peak resident memory grew by %lld KiB", growth.bytes() / 1024);
         QVERIFY2(growth.bytes() < 200 * 1024 * 1024, qPrintable(QString::number(growth.bytes())));
     }
+
+    // Behind an ID3 tag the picture is audio to the header check, so the discoverer fallback
+    // runs: its guard refuses the picture from what reaches the decoder.
+    void aDisguisedOversizedPictureIsRefusedInTheRateProbe()
+    {
+        plovis::test::ensureGStreamer();
+        const QString path = folder.filePath(QStringLiteral("disguised.mp3"));
+        {
+            const QByteArray bytes = plovis::test::behindId3Tag(plovis::test::decodablePng(20000, 20000));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        const plovis::test::PeakResidentGrowth growth;
+        plovis::SourceTimecodeInfo info = initSourceTimecodeInfo();
+        probeDiscovererFrameRate(path, info);
+        QCOMPARE(info, initSourceTimecodeInfo());
+        qInfo("peak resident memory grew by %lld KiB", growth.bytes() / 1024);
+        QVERIFY2(growth.bytes() < 200 * 1024 * 1024, qPrintable(QString::number(growth.bytes())));
+    }
 };
 
 PLOVIS_TEST_GUILESS_MAIN(TestSourceTimecode)

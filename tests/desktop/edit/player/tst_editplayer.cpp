@@ -266,15 +266,38 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(player.isShutdownComplete(), kWaitMs);
     }
 
-    // A whole 20000x20000 PNG behind an ID3 tag ("audio" by its sniffed type): refused by what
-    // reaches the decoder, with the text a plain PNG of that size gets, and never decoded.
+    void aDisguisedHugePictureIsRefusedBeforeItIsDecoded_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // empty: a Motion-JPEG AVI made here
+        QTest::newRow("PNG behind an ID3 tag")
+            << QStringLiteral("disguised.mp3") << test::behindId3Tag(test::decodablePng(20000, 20000));
+        QTest::newRow("SVG after 64 blanks behind an ID3 tag")
+            << QStringLiteral("disguised-svg.mp3") << test::behindId3Tag(test::svgWithStatedSize(20000, 20000, 64));
+        QTest::newRow("JPEG after 300 KiB of metadata behind an ID3 tag")
+            << QStringLiteral("disguised-jpeg.mp3")
+            << test::behindId3Tag(test::jpegBehindMetadata(20000, 20000, 300 * 1024));
+        QTest::newRow("Motion-JPEG AVI stating 640x480") << QStringLiteral("motion.avi") << QByteArray();
+    }
+
+    // A 20000x20000 picture the header check cannot see (behind an ID3 tag, "audio" by its
+    // sniffed type; its root or frame header behind blanks or metadata; the frames of a
+    // Motion-JPEG AVI whose header states 640x480): refused by what reaches the decoder, with
+    // the text a plain PNG of that size gets, and never decoded.
     void aDisguisedHugePictureIsRefusedBeforeItIsDecoded()
     {
-        const QString path = folder_.filePath(QStringLiteral("disguised.mp3"));
-        QFile file(path);
-        const QByteArray bytes = test::behindId3Tag(test::decodablePng(20000, 20000));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-        file.close();
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        const QString path = folder_.filePath(name);
+        if (content.isEmpty()) {
+            const QByteArray frame = test::pictureWithStatedSize(QStringLiteral("jpeg-progressive"), 20000, 20000);
+            QString why;
+            QVERIFY2(test::generatePictureAvi(path, QStringLiteral("image/jpeg"), QSize(640, 480), {frame, frame, frame}, &why),
+                     qPrintable(why));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        }
         EditPlayer player(window_.get());
         const test::PeakResidentGrowth growth;
         QVERIFY(player.load(path));

@@ -14,6 +14,7 @@
 #include "support/testmain.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QScreen>
@@ -78,6 +79,7 @@ private slots:
     void loadBadFileEndsInError_data();
     void loadBadFileEndsInError();
     void oversizedPictureIsRefusedBeforeDecoding();
+    void disguisedOversizedPictureIsRefusedByTheGuard();
     void preparedSourceStartsWithoutRebuild();
     void preparedSourceWithOtherLoopIsRebuilt();
     void loopRangeRepeatsWithoutEnding();
@@ -232,6 +234,27 @@ void TestAuxOutputDeck::oversizedPictureIsRefusedBeforeDecoding()
     QVERIFY2(growth.bytes() < 200 * 1024 * 1024, qPrintable(QString::number(growth.bytes())));
     QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
     QVERIFY(waitForState(deck, State::Playing));
+}
+
+// Behind an ID3 tag the picture is audio to the header check: the guard inside the extra
+// output's source refuses it from what reaches the decoder.
+void TestAuxOutputDeck::disguisedOversizedPictureIsRefusedByTheGuard()
+{
+    const QString picture = media(QStringLiteral("disguised.mp3"));
+    {
+        const QByteArray bytes = plovis::test::behindId3Tag(plovis::test::decodablePng(20000, 20000));
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    const QString refusal = QStringLiteral(
+        "The picture is too large to play (20000 x 20000 pixels; at most 16384 pixels a side and 64 megapixels).");
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    const plovis::test::PeakResidentGrowth growth;
+    deck.load(picture, true, 0, {}, {});
+    QVERIFY(waitForState(deck, State::Error));
+    QCOMPARE(deck.errorText(), refusal);
+    QVERIFY2(growth.bytes() < 200 * 1024 * 1024, qPrintable(QString::number(growth.bytes())));
 }
 
 void TestAuxOutputDeck::preparedSourceStartsWithoutRebuild()

@@ -8,6 +8,8 @@
 
 #include "support/logcapture.h"
 #include "support/mediagenerator.h"
+#include "support/picturefiles.h"
+#include "support/processmemory.h"
 #include "support/testmain.h"
 
 #include "video/dskplayback.h"
@@ -21,6 +23,7 @@
 #include "video/asyncpipelinestop.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QScopeGuard>
@@ -364,6 +367,39 @@ private slots:
         QCOMPARE(backend->dskState(), 0);
         QCOMPARE(backend->dskCueStatus(), 0);
         QCOMPARE(backend->takeDskError(nullptr), 0);  // cleared on read
+        shutDown(backend);
+    }
+
+    void aDskPictureBeyondTheLimitIsRefusedBeforeDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        // The header check refuses the first before the preparation starts; the tag hides the
+        // second from it, and only the guard inside the DSK player's pipeline sees it.
+        QTest::newRow("stated in the header") << plovis::test::pictureWithStatedSize(QStringLiteral("png"), 20000, 20000);
+        QTest::newRow("behind an ID3 tag") << plovis::test::behindId3Tag(plovis::test::decodablePng(20000, 20000));
+    }
+
+    void aDskPictureBeyondTheLimitIsRefusedBeforeDecoding()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = folder_.filePath(QStringLiteral("huge-%1.mp3").arg(QTest::currentDataTag()).replace(' ', '-'));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        }
+        auto backend = makeBackend();
+        const plovis::test::PeakResidentGrowth growth;
+        const bool accepted = backend->cueDsk(path, 0, -1);
+        QVERIFY(!accepted || !waitForDskCue(*backend));
+        const qint64 grown = growth.bytes();
+        QString text;
+        backend->takeDskError(&text);
+        const QString refusal = QStringLiteral(
+            "The picture is too large to play (20000 x 20000 pixels; at most 16384 pixels a side and 64 megapixels).");
+        QVERIFY2(text == refusal || backend->dskMessage() == refusal,
+                 qPrintable(text + QLatin1String(" | ") + backend->dskMessage()));
+        // Decoded, the picture is 400 MB as grey and 1.6 GB as BGRA.
+        QVERIFY2(grown < 200 * 1024 * 1024, qPrintable(QString::number(grown)));
         shutDown(backend);
     }
 
