@@ -123,6 +123,10 @@
         <source>Could not open the project.</source>
         <translation>Could not open the project.</translation>
     </message>
+    <message id="project.not_regular_file">
+        <source>Could not open the project: it is not a regular file.</source>
+        <translation>Could not open the project: it is not a regular file.</translation>
+    </message>
     <message id="project.opened">
         <source>Opened the project "%1".</source>
         <translation>Opened the project "%1".</translation>

@@ -123,6 +123,10 @@
         <source>Could not open the project.</source>
         <translation>プロジェクトを開けませんでした。</translation>
     </message>
+    <message id="project.not_regular_file">
+        <source>Could not open the project: it is not a regular file.</source>
+        <translation>プロジェクトを開けませんでした: 通常のファイルではありません。</translation>
+    </message>
     <message id="project.opened">
         <source>Opened the project "%1".</source>
         <translation>プロジェクト「%1」を開きました。</translation>

@@ -71,5 +71,53 @@
         <source>Orvane Settings (*.json)</source>
         <translation>Orvane Settings (*.json)</translation>
     </message>
+    <message id="settings.import.refused_unknown">
+        <source>Settings were not restored: "%1" is not a setting that can be restored from a file.</source>
+        <translation>Settings were not restored: "%1" is not a setting that can be restored from a file.</translation>
+    </message>
+    <message id="settings.import.refused_type">
+        <source>Settings were not restored: the value of "%1" has the wrong type.</source>
+        <translation>Settings were not restored: the value of "%1" has the wrong type.</translation>
+    </message>
+    <message id="settings.import.refused_range">
+        <source>Settings were not restored: "%1" must be a whole number from %2 to %3, not %4.</source>
+        <translation>Settings were not restored: "%1" must be a whole number from %2 to %3, not %4.</translation>
+    </message>
+    <message id="settings.import.refused_length">
+        <source>Settings were not restored: the text of "%1" is longer than %2 characters.</source>
+        <translation>Settings were not restored: the text of "%1" is longer than %2 characters.</translation>
+    </message>
+    <message id="settings.import.refused_name">
+        <source>Settings were not restored: "%1" must be a name of at most 200 characters without a null character.</source>
+        <translation>Settings were not restored: "%1" must be a name of at most 200 characters without a null character.</translation>
+    </message>
+    <message id="settings.import.refused_choice">
+        <source>Settings were not restored: "%1" must be one of %2, not "%3".</source>
+        <translation>Settings were not restored: "%1" must be one of %2, not "%3".</translation>
+    </message>
+    <message id="settings.import.refused_model">
+        <source>Settings were not restored: "%1" names no known switcher model ("%2").</source>
+        <translation>Settings were not restored: "%1" names no known switcher model ("%2").</translation>
+    </message>
+    <message id="settings.import.refused_address">
+        <source>Settings were not restored: "%1" must be empty or an IPv4 address such as 192.168.0.10, not "%2".</source>
+        <translation>Settings were not restored: "%1" must be empty or an IPv4 address such as 192.168.0.10, not "%2".</translation>
+    </message>
+    <message id="settings.import.refused_colour">
+        <source>Settings were not restored: "%1" must be a colour written as #RRGGBB, not "%2".</source>
+        <translation>Settings were not restored: "%1" must be a colour written as #RRGGBB, not "%2".</translation>
+    </message>
+    <message id="settings.import.refused_time_zone">
+        <source>Settings were not restored: "%1" must be empty or a known time zone such as Asia/Tokyo, not "%2".</source>
+        <translation>Settings were not restored: "%1" must be empty or a known time zone such as Asia/Tokyo, not "%2".</translation>
+    </message>
+    <message id="settings.import.refused_entries">
+        <source>Settings were not restored: "%1" must be a list of at most 512 different absolute paths or built-in pattern names.</source>
+        <translation>Settings were not restored: "%1" must be a list of at most 512 different absolute paths or built-in pattern names.</translation>
+    </message>
+    <message id="settings.import.refused_rules">
+        <source>Settings were not restored: "%1" breaks the rules of that setting (%2).</source>
+        <translation>Settings were not restored: "%1" breaks the rules of that setting (%2).</translation>
+    </message>
 </context>
 </TS>

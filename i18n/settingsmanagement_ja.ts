@@ -71,5 +71,53 @@
         <source>Orvane Settings (*.json)</source>
         <translation>Orvane 設定 (*.json)</translation>
     </message>
+    <message id="settings.import.refused_unknown">
+        <source>Settings were not restored: "%1" is not a setting that can be restored from a file.</source>
+        <translation>設定を復元しませんでした: 「%1」はファイルから復元できる設定ではありません。</translation>
+    </message>
+    <message id="settings.import.refused_type">
+        <source>Settings were not restored: the value of "%1" has the wrong type.</source>
+        <translation>設定を復元しませんでした: 「%1」の値の型が正しくありません。</translation>
+    </message>
+    <message id="settings.import.refused_range">
+        <source>Settings were not restored: "%1" must be a whole number from %2 to %3, not %4.</source>
+        <translation>設定を復元しませんでした: 「%1」は %2 から %3 までの整数でなければなりません (値: %4)。</translation>
+    </message>
+    <message id="settings.import.refused_length">
+        <source>Settings were not restored: the text of "%1" is longer than %2 characters.</source>
+        <translation>設定を復元しませんでした: 「%1」のテキストが %2 文字を超えています。</translation>
+    </message>
+    <message id="settings.import.refused_name">
+        <source>Settings were not restored: "%1" must be a name of at most 200 characters without a null character.</source>
+        <translation>設定を復元しませんでした: 「%1」は 200 文字以内で NULL 文字を含まない名前でなければなりません。</translation>
+    </message>
+    <message id="settings.import.refused_choice">
+        <source>Settings were not restored: "%1" must be one of %2, not "%3".</source>
+        <translation>設定を復元しませんでした: 「%1」は %2 のいずれかでなければなりません (値: 「%3」)。</translation>
+    </message>
+    <message id="settings.import.refused_model">
+        <source>Settings were not restored: "%1" names no known switcher model ("%2").</source>
+        <translation>設定を復元しませんでした: 「%1」は既知のスイッチャーモデルではありません (値: 「%2」)。</translation>
+    </message>
+    <message id="settings.import.refused_address">
+        <source>Settings were not restored: "%1" must be empty or an IPv4 address such as 192.168.0.10, not "%2".</source>
+        <translation>設定を復元しませんでした: 「%1」は空欄または 192.168.0.10 のような IPv4 アドレスでなければなりません (値: 「%2」)。</translation>
+    </message>
+    <message id="settings.import.refused_colour">
+        <source>Settings were not restored: "%1" must be a colour written as #RRGGBB, not "%2".</source>
+        <translation>設定を復元しませんでした: 「%1」は #RRGGBB 形式の色でなければなりません (値: 「%2」)。</translation>
+    </message>
+    <message id="settings.import.refused_time_zone">
+        <source>Settings were not restored: "%1" must be empty or a known time zone such as Asia/Tokyo, not "%2".</source>
+        <translation>設定を復元しませんでした: 「%1」は空欄または Asia/Tokyo のような既知のタイムゾーンでなければなりません (値: 「%2」)。</translation>
+    </message>
+    <message id="settings.import.refused_entries">
+        <source>Settings were not restored: "%1" must be a list of at most 512 different absolute paths or built-in pattern names.</source>
+        <translation>設定を復元しませんでした: 「%1」は最大 512 個の重複しない絶対パスまたは内蔵パターン名のリストでなければなりません。</translation>
+    </message>
+    <message id="settings.import.refused_rules">
+        <source>Settings were not restored: "%1" breaks the rules of that setting (%2).</source>
+        <translation>設定を復元しませんでした: 「%1」はこの設定の規則に反しています (%2)。</translation>
+    </message>
 </context>
 </TS>

@@ -307,6 +307,8 @@ const RuntimeMessagePair runtimeMessagePairs[] = {
      "素材を登録できませんでした。"},
     {"The media file does not exist.",
      "素材ファイルが存在しません。"},
+    {"The media file is not a regular file.",
+     "素材ファイルが通常のファイルではありません。"},
     {"Media analysis failed unexpectedly.",
      "素材の解析に予期せず失敗しました。"},
     {"The media analysis worker could not start.",

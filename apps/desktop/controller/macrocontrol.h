@@ -49,6 +49,7 @@ public:
 
     MacroRunner* runner() const { return runner_; }
     PlaylistModel* model() const { return services_.model; }
+    ControllerOperations* operations() const { return services_.operations; }
     // Test seam: the controller's macro side while one exists (the process tests' driver starts a
     // macro through it, as the macro editor will).
     static MacroControl* currentForTests();

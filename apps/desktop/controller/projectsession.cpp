@@ -403,6 +403,14 @@ void ProjectSession::openProject(const QString& path)
     }
 }
 
+void ProjectSession::reportNotRegularProject(const QString& path)
+{
+    if (services.userInfoCenter) {
+        services.userInfoCenter->showError(kProjectSource, LocalizedText("project.not_regular_file"),
+                                           QDir::toNativeSeparators(path));
+    }
+}
+
 bool ProjectSession::saveProject(const QString& path)
 {
     PlaylistModel* model = services.playlistModel;

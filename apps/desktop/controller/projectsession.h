@@ -112,6 +112,9 @@ public:
 
     // Commands of the File menu and the launcher.
     void openProject(const QString& path);
+    // The footer's error for a project path that names something other than a regular file (a
+    // FIFO, a device, a folder), which is never opened.
+    void reportNotRegularProject(const QString& path);
     void newProject();
     void createProjectFile(const QString& name, bool audioOnly);
     bool saveProject(const QString& path);

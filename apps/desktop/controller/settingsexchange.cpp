@@ -5,6 +5,7 @@
 #include "app/widgets/userinfocenter.h"
 #include "controller/controllerlog.h"
 #include "settings/transfer/settingsfile.h"
+#include "settings/transfer/settingstransfer.h"
 #include "settings/widgets/controllersettingsdialog.h"
 
 #include <QDateTime>
@@ -95,9 +96,15 @@ void SettingsExchange::importSettingsFromDialog()
     if (path.isEmpty())
         return;
     bool imported = false;
+    SettingsRefusal refused;
     {
         const auto store = openSettingsFile();
-        imported = importSettingsFile(*store, path);
+        imported = importSettingsFile(*store, path, &refused);
+    }
+    if (!imported && !refused.key.isEmpty()) {
+        qCInfo(lcController).noquote() << "SETTINGS import refused" << refused.key << "-" << refused.detail;
+        reportText(false, refused.message);
+        return;
     }
     qCInfo(lcController).noquote() << "SETTINGS import" << (imported ? "applied" : "refused");
     if (!imported) {
@@ -143,13 +150,17 @@ bool SettingsExchange::applyImportedSettings()
 
 void SettingsExchange::report(bool ok, const char* successTextId)
 {
-    const char* textId = ok ? successTextId : "settings.manage.failed";
+    reportText(ok, LocalizedText(ok ? successTextId : "settings.manage.failed"));
+}
+
+void SettingsExchange::reportText(bool ok, const LocalizedText& text)
+{
     if (ControllerSettingsDialog* dialog = services.openDialog ? services.openDialog() : nullptr)
-        dialog->setManageStatusText(qtTrId(textId));
+        dialog->setManageStatusText(text.text());
     if (UserInfoCenter* info = services.infoCenter) {
         if (ok)
-            info->showSuccess(kSettingsSource, LocalizedText(textId));
+            info->showSuccess(kSettingsSource, text);
         else
-            info->showError(kSettingsSource, LocalizedText(textId));
+            info->showError(kSettingsSource, text);
     }
 }

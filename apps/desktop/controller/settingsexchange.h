@@ -11,6 +11,8 @@
 // the re-application runs only while its target exists. Owned by MainController::Impl; GUI
 // thread only.
 
+#include "app/localizedtext.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -80,6 +82,7 @@ public:
 private:
     QWidget* dialogParent() const;
     void report(bool ok, const char* successTextId);
+    void reportText(bool ok, const LocalizedText& text);
 
     Services services;
 };

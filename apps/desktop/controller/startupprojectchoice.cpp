@@ -5,6 +5,7 @@
 
 #include "app/projectfolders.h"
 #include "app/widgets/projectlauncherdialog.h"
+#include "platform/files/regularfiles.h"
 #include "hostservices/widgets/powerresumemonitor.h"
 #include "sync/runtime/syncruntime.h"
 
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 namespace {
 
@@ -59,6 +62,10 @@ void StartupProjectChoice::decideStartupProject(const QElapsedTimer& sinceFirstA
     const QString lastProject = lastProjectPath();
     ProjectStartupInputs inputs;
     inputs.givenProjectExists = namesExistingFile(givenProject);
+    // A FIFO or a device is never opened; the operator learns why before the choice that follows.
+    if (!givenProject.isEmpty() && !inputs.givenProjectExists && !plovis::platform::isMissingPath(givenProject)
+        && !std::exchange(notRegularReported, true))
+        services.projects->reportNotRegularProject(givenProject);
     plovis::sync::SyncRuntime* sync = services.projects->syncRuntime();
     // Without a sync runtime (or with the link disabled) sync counts as off.
     inputs.syncEnabled = sync && sync->isEnabled();

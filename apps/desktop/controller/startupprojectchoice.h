@@ -42,4 +42,5 @@ private:
     bool isShuttingDown() const { return services.shutdownStarted && services.shutdownStarted(); }
 
     Services services;
+    bool notRegularReported = false;
 };

@@ -188,8 +188,10 @@ void runMediaImportProbe(std::shared_ptr<PendingMediaImport> import, MediaDurati
         // discoverer, and a folder is no clip.
         const QFileInfo file(import->filePath);
         QString oversized;
-        if (!file.exists() || !file.isFile()) {
+        if (!file.exists()) {
             result.errorText = QStringLiteral("The media file does not exist.");
+        } else if (!file.isFile()) {
+            result.errorText = QStringLiteral("The media file is not a regular file.");
         } else if (oversized = plovis::oversizedPictureMessage(import->filePath); !oversized.isEmpty()) {
             // The discoverer would decode the picture whole before anything could refuse it.
             result.errorText = oversized;

@@ -574,8 +574,10 @@ MediaThumbnailResult makeThumbnail(const QString& filePath, int mediaType, std::
     // A FIFO would hold the pool thread in open() for good, a socket or device misleads the
     // decoders, and a folder is no media: only regular files (or links to them) are opened.
     const QFileInfo file(filePath);
-    if (!file.exists() || !file.isFile())
+    if (!file.exists())
         return makeFailedThumbnail(filePath, mediaType, size, QStringLiteral("The media file does not exist."));
+    if (!file.isFile())
+        return makeFailedThumbnail(filePath, mediaType, size, QStringLiteral("The media file is not a regular file."));
     // A process that never started GStreamer (a tool, a test on the fake engine) gets it here:
     // a pipeline parsed before that crashes. The init is guarded by GStreamer's own lock.
     if (!gst_is_initialized() && !gst_init_check(nullptr, nullptr, nullptr))

@@ -9,7 +9,10 @@ bool PlayoutContext::isOnAirPlaying() const
 
 qint64 PlayoutContext::onAirDurationMs() const
 {
-    return onAir.stillClock.isValid() ? onAir.stillClock.end : backend.onAirDurationMs();
+    if (onAir.stillClock.isValid())
+        return onAir.stillClock.end;
+    const qint64 duration = backend.onAirDurationMs();
+    return onAir.takenDurationMs > 0 && duration > onAir.takenDurationMs ? onAir.takenDurationMs : duration;
 }
 
 qint64 PlayoutContext::onAirPositionMs() const

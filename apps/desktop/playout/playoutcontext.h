@@ -41,6 +41,9 @@ struct OnAirClipState
     std::optional<qint64> seekEchoMs;
     int seekEchoPolls = 0;
     double playbackRate = 1.0;
+    // The media length the clip went ON AIR with (-1 not known yet). A file still being written
+    // reports a length that grows as it plays; the pass keeps this one.
+    qint64 takenDurationMs = -1;
     // A parked still is being restored: PLAY follows once it is.
     bool resumePlayAfterRestore = false;
 };
@@ -54,8 +57,8 @@ struct PlayoutContext
     PlayoutMessages messages;
     OnAirClipState& onAir;
 
-    // The ON AIR clip's playing state, duration (-1 unknown) and position, the still clock
-    // standing in for the deck.
+    // The ON AIR clip's playing state, duration (-1 unknown, never beyond the length it was
+    // taken with) and position, the still clock standing in for the deck.
     bool isOnAirPlaying() const;
     qint64 onAirDurationMs() const;
     qint64 onAirPositionMs() const;

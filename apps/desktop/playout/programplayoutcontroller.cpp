@@ -377,7 +377,10 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
     programPanel->setPlaybackRateEnabled(item.sourceType == PlaylistSourceType::File
                                          && item.mediaType != PlaylistMediaType::StillImage);
 
+    onAir.takenDurationMs = -1;
     const qint64 duration = onAir.stillClock.isValid() ? onAir.stillClock.end : backend->onAirDurationMs();
+    if (!onAir.stillClock.isValid() && duration > 0)
+        onAir.takenDurationMs = duration;
     programPanel->setDurationMs(duration);
     programPanel->setPositionMs(shot.inPointMs);
     programPanel->setSeekRangeMarkers(shot.inPointMs, shot.outPointMs);
@@ -796,6 +799,9 @@ void ProgramPlayoutController::pollOnAir()
     const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
     // A MULTI row outside its main clip runs on its row clock while the deck stands still.
     programPanel->setPlaybackState(loaded != nullptr, isOnAirRunning());
+    const qint64 deckDurationMs = onAir.stillClock.isValid() ? -1 : backend->onAirDurationMs();
+    if (loaded && onAir.takenDurationMs <= 0 && deckDurationMs > 0)
+        onAir.takenDurationMs = deckDurationMs;
     const qint64 durationMs = onAirDurationMs();
     if (durationMs >= 0)
         programPanel->setDurationMs(durationMs);
@@ -903,6 +909,11 @@ void ProgramPlayoutController::pollOnAir()
                && onAir.clip.phase() == DeckClipPhase::Playing) {
         // While a still clock runs, the clock decides the end; a deck that reports its end
         // again while the clip is held there (waiting for its next clip) ends no second pass.
+        endModes.handleProgramCompletion(endMs);
+    } else if (!onAir.stillClock.isValid() && onAir.clip.phase() == DeckClipPhase::Playing && endMs > 0
+               && endMs == onAir.takenDurationMs && deckDurationMs > endMs && positionMs >= endMs && isOnAirPlaying()) {
+        // A file still being written plays on past the length it was taken with: the pass ends
+        // there, as it would have at the end of that file.
         endModes.handleProgramCompletion(endMs);
     }
 }

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr GstClockTime kStopWait = 2 * GST_SECOND;
+constexpr GstClockTime kSettleWait = 5 * GST_SECOND;
 
 std::mutex hookMutex;
 std::function<void()> workerHook;  // under hookMutex
@@ -26,10 +27,21 @@ std::mutex retainedMutex;
 // Never freed: what it holds may still be in use by a streaming thread.
 auto* retainedPipelines = new std::vector<RetainedPipeline>;
 
+// Lets a state change still on its way end first (bounded): a playbin taken to NULL while it
+// prerolls (READY, PAUSED pending) skips the guard of its PAUSED->READY step, so a streaming
+// thread still linking the new streams reconfigures the play sink while NULL renumbers the
+// stream synchronizer's pads, and the play sink aborts on a pad name that is already taken.
+void settleStateChange(GstElement* pipeline)
+{
+    GstState current = GST_STATE_VOID_PENDING;
+    gst_element_get_state(pipeline, &current, nullptr, kSettleWait);
+}
+
 bool stopClean(GstElement* pipeline)
 {
     if (!pipeline)
         return true;
+    settleStateChange(pipeline);
     if (gst_element_set_state(pipeline, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE)
         return false;
     GstState current = GST_STATE_VOID_PENDING;
@@ -114,6 +126,7 @@ bool stopPipelineToNull(GstElement* pipeline, const QString& label)
 {
     if (!pipeline)
         return true;
+    settleStateChange(pipeline);
     if (gst_element_set_state(pipeline, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE) {
         qWarning().noquote() << label << "rejected GST_STATE_NULL";
         return false;

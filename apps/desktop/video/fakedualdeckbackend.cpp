@@ -13,7 +13,12 @@ std::int64_t FakeDualDeckBackend::positionOf(const Deck& deck) const
     std::int64_t position = deck.positionBaseMs;
     if (deck.playing)
         position += std::int64_t(std::llround(double(engine_->nowMs_ - deck.playStartedMs) * deck.rate));
-    return std::min(position, deck.outcome.durationMs);
+    return std::min(position, durationOf(deck));
+}
+
+std::int64_t FakeDualDeckBackend::durationOf(const Deck& deck) const
+{
+    return deck.outcome.durationMs + (engine_->nowMs_ - deck.cuedAtMs) * deck.outcome.growthPerSecondMs / 1000;
 }
 
 // What a poll of the real engine would find: preparations that finished, injected events and
@@ -34,7 +39,7 @@ void FakeDualDeckBackend::refresh()
         engine_->injectedEvent_ = OnAirEventCode::None;
     }
     const bool ended = onAirDeck_ >= 0 && decks_[std::size_t(onAirDeck_)].playing
-        && positionOf(decks_[std::size_t(onAirDeck_)]) >= decks_[std::size_t(onAirDeck_)].outcome.durationMs;
+        && positionOf(decks_[std::size_t(onAirDeck_)]) >= durationOf(decks_[std::size_t(onAirDeck_)]);
     if ((engine_->injectedEos_ || ended) && onAirDeck_ >= 0 && pendingEvent_ != OnAirEventCode::Error) {
         pendingEvent_ = OnAirEventCode::EndOfStream;
         pendingDeck_ = onAirDeck_;
@@ -171,7 +176,7 @@ bool FakeDualDeckBackend::isOnAirPlaying()
 
 std::int64_t FakeDualDeckBackend::onAirDurationMs()
 {
-    return isStarted() && onAirDeck_ >= 0 ? decks_[std::size_t(onAirDeck_)].outcome.durationMs : -1;
+    return isStarted() && onAirDeck_ >= 0 ? durationOf(decks_[std::size_t(onAirDeck_)]) : -1;
 }
 
 std::int64_t FakeDualDeckBackend::onAirPositionMs()
@@ -290,7 +295,7 @@ bool FakeDualDeckBackend::seekOnAir(std::int64_t positionMs)
         deck.preSeekMs = positionOf(deck);
         deck.seekSettlesAtMs = engine_->nowMs_ + engine_->seekLagMs_;
     }
-    deck.positionBaseMs = std::clamp<std::int64_t>(positionMs, deck.inMs, deck.outcome.durationMs);
+    deck.positionBaseMs = std::clamp<std::int64_t>(positionMs, deck.inMs, durationOf(deck));
     deck.playStartedMs = engine_->nowMs_;
     engine_->seeks_.append(positionMs);
     stopped_ = false;

@@ -144,6 +144,7 @@ private:
 
     void refresh();
     std::int64_t positionOf(const Deck& deck) const;
+    std::int64_t durationOf(const Deck& deck) const;
 
     std::shared_ptr<FakeDualDeckEngine> engine_;
     std::array<Deck, 2> decks_;

@@ -23,6 +23,9 @@ struct FakeCueOutcome
     bool hasVideo = true, hasAudio = true;
     std::int64_t durationMs = 10000;
     bool offline = false;
+    // A file still being written: its length grows by this many ms a second of the fake clock
+    // from the cue on.
+    std::int64_t growthPerSecondMs = 0;
 };
 
 // What the next DSK cue ends in: ready (2) or failed (4), with the code its failure reports.

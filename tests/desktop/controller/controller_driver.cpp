@@ -89,6 +89,12 @@
 //                session; prints "RESTORE ..." lines with the footer's message, then closes
 //   take-escape  as take, then Esc twice within a second with the focus where TAKE left it;
 //                prints "ESC ..." lines (the focus, the press-again notice), then closes
+//   keyflood     the test's panel server floods "streamDeck/control" with every key action:
+//                prints "KEYFLOOD pid=..." and "READY"; once the file flood-done exists in HOME,
+//                the players settle and are brought to a known state through the operations
+//                (OFF AIR, DSK and FTB off, the first playlist's first video clip cued, loaded
+//                into EDIT and played there, taken ON AIR, OFF AIR again); prints "KEYFLOOD ..."
+//                lines, then "KEYFLOOD done" and waits for the caller's SIGTERM
 //   streamdeck-settings  File > Settings > Stream Deck with real pointer input: OffAir on key 2,
 //                Save ("DECKSET saved=..."); after the test's "deck-go" marker a TAKE, then the
 //                test's press of key 2 must end ON AIR ("DECKSET offair=1").
@@ -307,6 +313,8 @@
 #include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfobar.h"
 #include "controller/macrocontrol.h"
+#include "operations/controlleroperations.h"
+#include "operations/operationsourcescope.h"
 #include "controller/orderlyshutdown.h"
 #include "macros/macrorunner.h"
 #include "macros/widgets/zoneddatetimeedit.h"
@@ -2117,6 +2125,84 @@ void actOnStreamDeck(QWidget* window)
     waitUntil([&] { return onAir->masterFaderValue() != before; }, 60000);
     printLine(QStringLiteral("DECK master=%1 -> %2").arg(before).arg(onAir->masterFaderValue()));
     printLine(QStringLiteral("READY"));
+}
+
+// After the test's key flood: every player settles, then comes back to a known state that an
+// operator can work from, through the same operations the keys ran.
+void actOnKeyFlood(QWidget* window)
+{
+    printLine(QStringLiteral("KEYFLOOD pid=%1").arg(QCoreApplication::applicationPid()));
+    printLine(QStringLiteral("READY"));
+    const QString done = QDir::home().filePath(QStringLiteral("flood-done"));
+    if (!waitUntil([&] { return QFileInfo::exists(done); }, 60 * 60 * 1000))
+        return;
+    MacroControl* control = MacroControl::currentForTests();
+    PlaylistModel* model = control ? control->model() : nullptr;
+    ControllerOperations* operations = control ? control->operations() : nullptr;
+    auto* onAir = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+    auto* editPanel = window->findChild<QWidget*>(QStringLiteral("editControlPanel"));
+    auto* editFile = editPanel ? editPanel->findChild<QLabel*>(QStringLiteral("editFileLabel")) : nullptr;
+    if (!model || !operations || !onAir || !editFile) {
+        printLine(QStringLiteral("KEYFLOOD missing"));
+        return;
+    }
+    using Action = ControllerOperations::Action;
+    const auto run = [&](Action action, const QVariantList& arguments = {}) {
+        OperationSourceScope source("TEST");
+        return operations->execute(action, arguments) == ControllerOperations::Status::Invoked;
+    };
+    const auto cueSettled = [&] {
+        return model->cueState() != PlaylistCueState::Requested && model->cueState() != PlaylistCueState::Preparing;
+    };
+    printLine(QStringLiteral("KEYFLOOD settled cue=%1").arg(waitUntil(cueSettled, 60000)));
+    run(Action::OffAir);
+    const bool offAir = waitUntil([&] { return model->onAirItemId() == 0 && !onAir->hasMedia(); }, 30000);
+    if (model->dskItemId() != 0)
+        run(Action::ToggleDsk);
+    const bool dskOff = waitUntil([&] { return model->dskItemId() == 0; }, 30000);
+    if (onAir->isFtbActive())
+        run(Action::ToggleFtb);
+    const bool ftbOff = waitUntil([&] { return !onAir->isFtbActive(); }, 30000);
+    printLine(QStringLiteral("KEYFLOOD cleared offair=%1 dsk=%2 ftb=%3").arg(offAir).arg(dskOff).arg(ftbOff));
+
+    run(Action::ActivatePlaylist, {0});
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    waitUntil([&] { return list && list->count() > 0; }, 10000);
+    if (!list || list->count() == 0) {
+        printLine(QStringLiteral("KEYFLOOD empty playlist"));
+        return;
+    }
+    // The flood may have shuffled the list: the first video clip, which EDIT takes as well.
+    int row = 0;
+    while (row + 1 < list->count()) {
+        const std::optional<PlaylistItem> clip = model->item(list->item(row)->data(playlist_view::ItemIdRole).toULongLong());
+        if (clip && clip->filePath.endsWith(QLatin1String(".mp4")))
+            break;
+        ++row;
+    }
+    list->setCurrentRow(row);
+    const quint64 first = list->item(row)->data(playlist_view::ItemIdRole).toULongLong();
+    const bool cued = waitForStandbyReady(list, 60000);
+    // EDIT first: it refuses the clip that is ON AIR.
+    const std::optional<PlaylistItem> clip = model->item(first);
+    const QString name = clip ? QFileInfo(clip->filePath).completeBaseName() : QString();
+    run(Action::EditLoadSelected);
+    const bool inEdit = waitUntil([&] {
+        return model->editItemId() == first && !name.isEmpty() && editFile->text().startsWith(name);
+    }, 30000);
+    const bool editPlays = inEdit && waitUntil([&] { return run(Action::EditPlay); }, 30000);
+    run(Action::EditPause);
+    QApplication::setActiveWindow(window);
+    const bool taken = cued && run(Action::TakeSelectedOnAir)
+        && waitUntil([&] { return model->onAirItemId() == first && onAir->hasMedia(); }, 30000);
+    run(Action::OffAir);
+    const bool offAgain = waitUntil([&] { return model->onAirItemId() == 0 && !onAir->hasMedia(); }, 30000);
+    printLine(QStringLiteral("KEYFLOOD known cued=%1 taken=%2 edit=%3 editPlay=%4 offair=%5")
+                  .arg(cued).arg(taken).arg(inEdit).arg(editPlays).arg(offAgain));
+    if (!inEdit || !editPlays)
+        printLine(QStringLiteral("KEYFLOOD edit clip=%1 name=%2 editItem=%3 label=%4 footer=%5")
+                      .arg(first).arg(name).arg(model->editItemId()).arg(editFile->text(), footerText(window)));
+    printLine(QStringLiteral("KEYFLOOD done"));
 }
 
 // The test's simulated MIDI port drives "midi/control": the note takes the selected clip ON AIR,
@@ -5854,6 +5940,8 @@ void act(const QString& scenario, QWidget* window)
         actOnLargeVideo(window);
     } else if (scenario == QLatin1String("streamdeck")) {
         actOnStreamDeck(window);
+    } else if (scenario == QLatin1String("keyflood")) {
+        actOnKeyFlood(window);
     } else if (scenario == QLatin1String("midi")) {
         actOnMidi(window);
     } else if (scenario == QLatin1String("shortcut-keys")) {

@@ -64,6 +64,7 @@
 #include <vector>
 #include <atomic>
 #include <thread>
+#include <random>
 #include <complex>
 #include <csignal>
 #include <dlfcn.h>
@@ -103,6 +104,21 @@ struct ServedStreamDeck
     QString error;
     bool listening = false;
 };
+// A thread that sends reports until told to stop, counting them; joined when it goes at the latest.
+struct ReportFlooder
+{
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> sent{0};
+    std::thread thread;
+    ~ReportFlooder() { finish(); }
+    void finish()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
 // The clip settings of a document's items, in order.
 using PlaylistSettingsList = QList<PlaylistItemSettings*>;
 
@@ -3628,14 +3644,7 @@ private slots:
             }
             return -1;
         };
-        std::atomic<bool> stopFlood{false};
-        std::atomic<qint64> sent{0};
-        std::thread flooder;
-        const auto joinFlooder = qScopeGuard([&] {
-            stopFlood = true;
-            if (flooder.joinable())
-                flooder.join();
-        });
+        ReportFlooder flood;
         bool opened = false;
         qint64 rssBefore = -1;
         qint64 rssDuring = -1;
@@ -3652,16 +3661,16 @@ private slots:
                     return;
                 const qint64 pid = process.processId();
                 rssBefore = statusField(pid, "VmRSS");
-                flooder = std::thread([&] {
+                flood.thread = std::thread([&] {
                     const QByteArray reports[2] = {xl->keysReport({idle.at(0)}), xl->keysReport({idle.at(1)})};
-                    while (!stopFlood) {
+                    while (!flood.stop) {
                         for (int i = 0; i < 1000; ++i)
                             bus.sendInput(QStringLiteral("sim/xl"), reports[i % 2]);
-                        sent += 1000;
+                        flood.sent += 1000;
                         std::this_thread::sleep_for(std::chrono::milliseconds(5));
                     }
                 });
-                QTest::qWaitFor([&] { return sent.load() >= 600000; }, 60000);
+                QTest::qWaitFor([&] { return flood.sent.load() >= 600000; }, 60000);
                 rssDuring = statusField(pid, "VmRSS");
                 peak = statusField(pid, "VmHWM");
                 threads = statusField(pid, "Threads");
@@ -3673,13 +3682,12 @@ private slots:
                 ::kill(pid_t(pid), SIGTERM);
                 if (process.waitForFinished(30000))
                     endedMs = clock.elapsed();
-                stopFlood = true;
-                flooder.join();
+                flood.finish();
             });
         QVERIFY2(opened, run.output.constData());
         qInfo("Stream Deck flood: %lld reports sent; program RSS %lld KiB before, %lld KiB during (peak %lld KiB), "
               "%lld threads; ended %lld ms after SIGTERM",
-              sent.load(), rssBefore, rssDuring, peak, threads, endedMs);
+              flood.sent.load(), rssBefore, rssDuring, peak, threads, endedMs);
         QVERIFY2(run.exitCode == 0, run.output.constData());
         // 2 s where the program has a core to itself; a machine loaded to several times its cores
         // gives it that share of the time, so the bound grows with the load seen at the signal.
@@ -3691,6 +3699,121 @@ private slots:
                                 .arg(limitMs)
                                 .arg(loadAtSignal)));
         QVERIFY2(rssDuring - rssBefore < 256 * 1024, qPrintable(QStringLiteral("grew %1 KiB").arg(rssDuring - rssBefore)));
+        QCOMPARE(countShutdownRecords(run.records), 1);
+    }
+
+    // Every key action of a simulated XL, in random key states as fast as the socket takes them,
+    // for ORVANE_KEYFLOOD_SECONDS (20 by default; several minutes by hand): cueing, TAKE, OFF AIR,
+    // EDIT loads and transport, DSK and FTB run over each other on every player. The program
+    // stays alive, and afterwards its players come back to a known state: cued, taken ON AIR,
+    // loaded into EDIT and playing there, OFF AIR. Then SIGTERM ends it with exit code 0.
+    void streamDeckKeyFloodRunsEveryAction()
+    {
+        using plovis::streamDeck::SimulatedStreamDeck;
+        constexpr int kXl = 3;
+        const StreamDeckFamily& family = streamDeckFamily(kXl);
+        // Actions that would end the run or leave it waiting on a window: the flood is about the
+        // players, not the dialogs.
+        const QStringList excluded{QStringLiteral("None"), QStringLiteral("PagePrevious"), QStringLiteral("PageNext"),
+                                   QStringLiteral("AddFile"), QStringLiteral("Exit"), QStringLiteral("OpenSettings"),
+                                   QStringLiteral("OpenNominalEq"), QStringLiteral("OpenItemEq"),
+                                   QStringLiteral("OpenMasterEq"), QStringLiteral("PlaylistClear"),
+                                   QStringLiteral("PlaylistDelete"), QStringLiteral("RemoveSelectedItem"),
+                                   QStringLiteral("DuplicateSelectedItem")};
+        QStringList actions;
+        for (const QString& id : streamDeckKeyActionIds()) {
+            if (!excluded.contains(id))
+                actions << id;
+        }
+        QVERIFY2(actions.contains(QStringLiteral("LoadEdit")) && actions.contains(QStringLiteral("TakeOnAir")),
+                 qPrintable(actions.join(QLatin1Char(' '))));
+        QJsonArray pages;
+        for (qsizetype next = 0; next < actions.size();) {
+            QJsonArray page{QStringLiteral("PagePrevious"), QStringLiteral("PageNext")};
+            while (page.size() < family.keyCount)
+                page.append(next < actions.size() ? actions.at(next++) : QStringLiteral("None"));
+            pages.append(page);
+        }
+        QJsonObject config = defaultStreamDeckConfig();
+        config.insert(QStringLiteral("enabled"), true);
+        config.insert(QStringLiteral("layouts"),
+                      QJsonObject{{QLatin1String(family.id), QJsonObject{{QStringLiteral("pages"), pages}}}});
+        QCOMPARE(normalizeStreamDeckConfig(config), QString());
+
+        ServedStreamDeck served(kXl, QStringLiteral("sim/xl"),
+                                folder.filePath(QStringLiteral("hid-keyflood-%1.sock").arg(runCounter + 1)));
+        QVERIFY2(served.listening, qPrintable(served.error));
+        const std::shared_ptr<SimulatedStreamDeck>& xl = served.deck;
+        prepareHome = [config](const QString& home) {
+            QDir().mkpath(home + QStringLiteral("/.local/share/Orvane-Dev"));
+            QSettings settings(home + QStringLiteral("/.local/share/Orvane-Dev/user.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("streamDeck/control"), config.toVariantMap());
+        };
+        const auto cleanup = qScopeGuard([this] { prepareHome = {}; });
+
+        const int seconds = std::max(1, qEnvironmentVariableIntValue("ORVANE_KEYFLOOD_SECONDS") > 0
+                                            ? qEnvironmentVariableIntValue("ORVANE_KEYFLOOD_SECONDS")
+                                            : 20);
+        const quint32 seed = quint32(QDateTime::currentMSecsSinceEpoch());
+        ReportFlooder flood;
+        bool opened = false;
+        bool alive = false;
+        bool known = false;
+        const Run run = runDriver(
+            QStringLiteral("keyflood"), false, 0, {QStringLiteral("ORVANE_HID_SOCKET=") + served.socket},
+            [&](QProcess& process, Run& run) {
+                opened = waitForOutput(process, run, QStringLiteral("READY"), 60000)
+                    && QTest::qWaitFor([&] { return xl->resetCount() >= 1; }, 60000);
+                if (!opened)
+                    return;
+                flood.thread = std::thread([&] {
+                    std::mt19937 random(seed);
+                    while (!flood.stop) {
+                        for (int i = 0; i < 100; ++i) {
+                            QList<int> pressed;
+                            const quint32 bits = random();
+                            for (int key = 0; key < family.keyCount; ++key) {
+                                if (bits & (1u << key))
+                                    pressed << key;
+                            }
+                            served.bus.sendInput(served.node, xl->keysReport(pressed));
+                        }
+                        flood.sent += 100;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                });
+                QElapsedTimer flooding;
+                flooding.start();
+                while (flooding.elapsed() < qint64(seconds) * 1000 && process.state() == QProcess::Running) {
+                    process.waitForReadyRead(200);
+                    run.output += process.readAllStandardOutput();
+                }
+                flood.finish();
+                alive = process.state() == QProcess::Running;
+                QFile marker(folder.filePath(QStringLiteral("home-%1/flood-done").arg(runCounter)));
+                marker.open(QIODevice::WriteOnly);
+                marker.close();
+                known = waitForOutput(process, run, QStringLiteral("KEYFLOOD done"), 240000);
+                plovis::test::signalIfRunning(process, SIGTERM);
+            });
+        qInfo("Stream Deck key flood: %lld reports in %d s (seed %u)", flood.sent.load(), seconds, seed);
+        for (const QByteArray& line : run.output.split('\n')) {
+            if (line.startsWith("KEYFLOOD"))
+                qInfo("%s", line.constData());
+        }
+        if (!run.output.contains("KEYFLOOD known cued=1 taken=1 edit=1 editPlay=1 offair=1")) {
+            // What the players said last, for the person reading the failure.
+            const QStringList lines = messages(run.records).filter(QRegularExpression(QStringLiteral("EDIT|CUE|DSK|GST_BUS|TAKE")));
+            for (const QString& line : lines.mid(std::max<qsizetype>(0, lines.size() - 40)))
+                qInfo("%s", qPrintable(line.left(300)));
+        }
+        QVERIFY2(opened, run.output.constData());
+        QVERIFY2(alive, run.output.constData());
+        QVERIFY2(known, run.output.constData());
+        QVERIFY2(run.output.contains("KEYFLOOD settled cue=1"), run.output.constData());
+        QVERIFY2(run.output.contains("KEYFLOOD cleared offair=1 dsk=1 ftb=1"), run.output.constData());
+        QVERIFY2(run.output.contains("KEYFLOOD known cued=1 taken=1 edit=1 editPlay=1 offair=1"), run.output.constData());
+        QVERIFY2(run.exitCode == 0, run.output.constData());
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 

@@ -24,6 +24,7 @@
 
 #include "platform/swapchain/memoryswapchainsystem.h"
 #include "platform/swapchain/swapchain.h"
+#include "support/hostilefiles.h"
 #include "support/logcapture.h"
 #include "support/mediagenerator.h"
 #include "support/testmain.h"
@@ -544,6 +545,27 @@ private slots:
     {
         qApp->setProperty("orvaneStartupProject", folder.filePath(QStringLiteral("nowhere.orvane")));
         StartedController c; // waits for the launcher, which would not show for an existing file
+        QCOMPARE(c.title(), QStringLiteral("Orvane Controller — Untitled"));
+    }
+
+    // A start-up project that is a FIFO, a device or a link to one is never opened: the
+    // operator reads why before the launcher.
+    void specialStartupProjectIsNamedBeforeTheLauncher_data()
+    {
+        QTest::addColumn<QString>("path");
+        static QTemporaryDir special;
+        for (const plovis::test::HostileFile& file : plovis::test::makeHostileFiles(special.path()))
+            QTest::newRow(qPrintable(file.name)) << file.path;
+    }
+
+    void specialStartupProjectIsNamedBeforeTheLauncher()
+    {
+        QFETCH(QString, path);
+        LogCapture log;
+        qApp->setProperty("orvaneStartupProject", path);
+        StartedController c;
+        QVERIFY2(log.contains(QStringLiteral("Could not open the project: it is not a regular file.")),
+                 qPrintable(log.messages().isEmpty() ? QString() : log.messages().last().text));
         QCOMPARE(c.title(), QStringLiteral("Orvane Controller — Untitled"));
     }
 

@@ -144,6 +144,42 @@ private slots:
             << true << QByteArray(R"({"format":"plovis-settings","version":2,"settings":{}})") << true
             << "Could not save or restore settings. Check the file format and write permissions." << QStringList();
         QTest::newRow("import cancelled") << true << QByteArray("cancel") << true << "" << QStringList();
+        // A refused value names its key and the reason; a long text is shown cut short.
+        const auto refused = [](const QByteArray& member) {
+            return QByteArray(R"({"format":"plovis-settings","version":1,"settings":{)") + member + "}}";
+        };
+        QTest::newRow("port 0") << true << refused(R"("switcher/rolandVr50Hd/port":0)") << true
+                                << R"(Settings were not restored: "switcher/rolandVr50Hd/port" must be a whole number from 1 to 65535, not 0.)"
+                                << QStringList();
+        QTest::newRow("port 70000") << true << refused(R"("switcher/rolandVr50Hd/port":70000)") << true
+                                    << R"(Settings were not restored: "switcher/rolandVr50Hd/port" must be a whole number from 1 to 65535, not 70000.)"
+                                    << QStringList();
+        QTest::newRow("font size 12.5") << true << refused(R"("time/fontSize":12.5)") << true
+                                        << R"(Settings were not restored: "time/fontSize" must be a whole number from 8 to 48, not 12.5.)"
+                                        << QStringList();
+        QTest::newRow("language as a path") << true << refused(R"("ui/language":"/etc/passwd")") << true
+                                            << R"(Settings were not restored: "ui/language" must be one of en, ja, not "/etc/passwd".)"
+                                            << QStringList();
+        QTest::newRow("skin as a path") << true << refused(R"("appearance/controllerSkin":"../../skin")") << true
+                                        << R"(Settings were not restored: "appearance/controllerSkin" must be one of orvane-flat, hardware, material-dark, plovis-clasic, not "../../skin".)"
+                                        << QStringList();
+        QTest::newRow("time zone as a path") << true << refused(R"("time/timeZone":"../../../etc/localtime")") << true
+                                             << R"(Settings were not restored: "time/timeZone" must be empty or a known time zone such as Asia/Tokyo, not "../../../etc/localtime".)"
+                                             << QStringList();
+        QTest::newRow("bad colour") << true << refused(R"("player/backgroundColor":"red")") << true
+                                    << R"(Settings were not restored: "player/backgroundColor" must be a colour written as #RRGGBB, not "red".)"
+                                    << QStringList();
+        QTest::newRow("host of 32768 characters")
+            << true << refused(R"("switcher/rolandVr50Hd/host":")" + QByteArray(32768, 'h') + R"(")") << true
+            << QStringLiteral(R"(Settings were not restored: "switcher/rolandVr50Hd/host" must be empty or an IPv4 address such as 192.168.0.10, not "%1%2".)")
+                   .arg(QString(48, QLatin1Char('h')), QChar(0x2026))
+            << QStringList();
+        QTest::newRow("unknown key") << true << refused(R"("audio/routing":"x")") << true
+                                     << R"(Settings were not restored: "audio/routing" is not a setting that can be restored from a file.)"
+                                     << QStringList();
+        QTest::newRow("wrong type") << true << refused(R"("onAir/toggleMode":"true")") << true
+                                    << R"(Settings were not restored: the value of "onAir/toggleMode" has the wrong type.)"
+                                    << QStringList();
     }
 
     void outcomesOnTheOpenDialog()

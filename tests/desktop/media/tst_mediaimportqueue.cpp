@@ -158,6 +158,7 @@ void TestMediaImportQueue::realFilesEndAsClipsOrLines_data()
 
     const QString notStill = QStringLiteral("The selected PNG/JPEG file is not a playable still image.");
     const QString missing = QStringLiteral("The media file does not exist.");
+    const QString notRegular = QStringLiteral("The media file is not a regular file.");
     QTest::newRow("video with sound") << "clip.mp4" << qint64(0) << 1 << qint64(900) << qint64(1100) << QString();
     QTest::newRow("audio in whole ms") << "tone.wav" << qint64(0) << 2 << qint64(1450) << qint64(1550) << QString();
     QTest::newRow("png with 5000 ms") << "still.png" << qint64(5000) << 3 << qint64(5000) << qint64(5000) << QString();
@@ -166,7 +167,7 @@ void TestMediaImportQueue::realFilesEndAsClipsOrLines_data()
     QTest::newRow("mp4 named .png") << "movie as picture.png" << qint64(5000) << 0 << qint64(0) << qint64(0) << notStill;
     QTest::newRow("odd name") << QStringLiteral("odd # 100% ünïcödé 名前.mp4") << qint64(0) << 1 << qint64(900)
                               << qint64(1100) << QString();
-    QTest::newRow("folder") << "folder.mp4" << qint64(0) << 0 << qint64(0) << qint64(0) << missing;
+    QTest::newRow("folder") << "folder.mp4" << qint64(0) << 0 << qint64(0) << qint64(0) << notRegular;
     QTest::newRow("deleted") << "gone.mp4" << qint64(0) << 0 << qint64(0) << qint64(0) << missing;
     QTest::newRow("zero length") << "empty.mp4" << qint64(0) << 0 << qint64(0) << qint64(0) << QString();
     // Refused from its header before the discoverer decodes 400 Mpx, with the decks' own text.
@@ -178,10 +179,10 @@ void TestMediaImportQueue::realFilesEndAsClipsOrLines_data()
                                                << plovis::oversizedPictureText(QSize(20000, 20000));
     QTest::newRow("truncated") << "truncated.mp4" << qint64(0) << 0 << qint64(0) << qint64(0) << QString();
 
-    // Special files are never opened: the worker sees they are no regular file.
+    // Special files are never opened: the worker sees they are no regular file, and says so.
     static QTemporaryDir special;
     for (const plovis::test::HostileFile& file : plovis::test::makeHostileFiles(special.path())) {
-        QTest::newRow(qPrintable(file.name)) << file.path << qint64(0) << 0 << qint64(0) << qint64(0) << missing;
+        QTest::newRow(qPrintable(file.name)) << file.path << qint64(0) << 0 << qint64(0) << qint64(0) << notRegular;
     }
 }
 

@@ -411,13 +411,13 @@ private slots:
         QTest::newRow("PNG behind an ID3 tag as video") << disguised << 1 << refusal;
         QTest::newRow("PNG behind an ID3 tag as audio") << disguised << 2 << refusal;
         QDir().mkpath(path("folder.mp4"));
-        QTest::newRow("folder") << path("folder.mp4") << 1 << "The media file does not exist.";
+        QTest::newRow("folder") << path("folder.mp4") << 1 << "The media file is not a regular file.";
         QTest::newRow("missing") << path("missing.mp4") << 1 << "The media file does not exist.";
         QTest::newRow("empty path") << QString() << 1 << "The thumbnail request is invalid.";
         QTest::newRow("unknown type") << video << 7 << "Could not determine the media type.";
         QDir().mkpath(path("special"));
         for (const plovis::test::HostileFile& hostile : plovis::test::makeHostileFiles(path("special")))
-            QTest::newRow(qPrintable(hostile.name)) << hostile.path << 1 << "The media file does not exist.";
+            QTest::newRow(qPrintable(hostile.name)) << hostile.path << 1 << "The media file is not a regular file.";
     }
     void badFiles()
     {

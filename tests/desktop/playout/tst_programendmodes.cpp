@@ -50,6 +50,7 @@ private slots:
     void endModeTable_data();
     void endModeTable();
     void repeatCountThenRepeatEndMode();
+    void growingClipEndsAtItsTakenLength();
     void repeatCrossfadeLength_data();
     void repeatCrossfadeLength();
     void timedStillAcrossPause();
@@ -196,6 +197,27 @@ void TestProgramEndModes::endModeTable()
     if (!warning.isEmpty())
         QVERIFY2(rig.centre.told(warning), qPrintable(warning));
     QCOMPARE(rig.model.onAirError(), onAirError);
+}
+
+// A clip still being written, whose length grows as fast as it plays, ends at the length it
+// was taken with: REMAIN counts down with the clock and End Mode Next takes the next clip.
+void TestProgramEndModes::growingClipEndsAtItsTakenLength()
+{
+    Rig rig;
+    FakeCueOutcome growing = clipOfMs(3100);
+    growing.growthPerSecondMs = 1000;
+    rig.engine->scriptCue(growing);
+    rig.takeOnAir(rig.ids[0]);
+    LogCapture log;
+    QList<qint64> remaining;
+    for (int step = 0; step < 20 && rig.model.onAirItemId() == rig.ids[0]; ++step) {
+        rig.poll(500);
+        remaining << rig.view->remainingMs;
+    }
+    QVERIFY2(remaining.size() >= 5, qPrintable(QString::number(remaining.size())));
+    QCOMPARE(remaining.mid(0, 5), (QList<qint64>{2600, 2100, 1600, 1100, 600}));
+    QCOMPARE(rig.model.onAirItemId(), rig.ids[1]);
+    QVERIFY(log.contains(QStringLiteral("AUTO PROGRAM completion item=%1 endMode=3").arg(rig.ids[0])));
 }
 
 void TestProgramEndModes::repeatCountThenRepeatEndMode()

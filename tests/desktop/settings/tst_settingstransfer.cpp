@@ -249,6 +249,17 @@ private slots:
         QFETCH(QJsonValue, value);
         QFETCH(bool, valid);
         QCOMPARE(validateSettingsSnapshot(QJsonObject{{key, value}}), valid);
+        // A refusal names the member and says why, in the operator's words and in the log's.
+        const std::optional<SettingsRefusal> refused = settingsSnapshotRefusal(QJsonObject{{key, value}});
+        QCOMPARE(refused.has_value(), !valid);
+        if (refused) {
+            QCOMPARE(refused->key, key);
+            QVERIFY(refused->message.textId().startsWith("settings.import.refused_"));
+            QCOMPARE(refused->message.arguments().value(0), key);
+            QVERIFY(!refused->detail.isEmpty());
+            for (const QString& argument : refused->message.arguments())
+                QVERIFY2(argument.size() <= 200, qPrintable(argument.left(80)));
+        }
     }
 
     // Refusals leave the file byte for byte as it was.

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -70,6 +71,60 @@ private slots:
         QCOMPARE(stoppedAt.load(), 2);
         QVERIFY(!stop->pipeline());
         QVERIFY(released.gone.load());
+    }
+
+    // A stop that comes while the pipeline still prerolls lets that state change end before it
+    // goes to NULL: a playbin taken down from READY with PAUSED pending reconfigures its play
+    // sink on a streaming thread while NULL renumbers the sink's pads, and aborts.
+    void aStopLetsAStateChangeOnItsWayEndFirst()
+    {
+        GstElement* pipeline = gst_parse_launch("appsrc name=source format=time ! fakesink", nullptr);
+        QVERIFY(pipeline);
+        // The pipeline's own transitions as it posts them (going to NULL flushes its bus).
+        struct Transitions
+        {
+            GstElement* pipeline;
+            std::mutex mutex;
+            QStringList seen;
+        } transitions{pipeline, {}, {}};
+        GstBus* bus = gst_element_get_bus(pipeline);
+        gst_bus_set_sync_handler(
+            bus,
+            [](GstBus*, GstMessage* message, gpointer data) {
+                auto* into = static_cast<Transitions*>(data);
+                if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_STATE_CHANGED
+                    && GST_MESSAGE_SRC(message) == GST_OBJECT(into->pipeline)) {
+                    GstState from, to, pending;
+                    gst_message_parse_state_changed(message, &from, &to, &pending);
+                    std::lock_guard lock(into->mutex);
+                    into->seen << QStringLiteral("%1->%2").arg(gst_element_state_get_name(from),
+                                                               gst_element_state_get_name(to));
+                }
+                return GST_BUS_DROP;
+            },
+            &transitions, nullptr);
+        QCOMPARE(gst_element_set_state(pipeline, GST_STATE_PAUSED), GST_STATE_CHANGE_ASYNC);
+        auto stop = AsyncPipelineStop::start(pipeline, {}, {});
+        // The preroll ends only once the source has a buffer; the stop is waiting by then.
+        QTest::qWait(300);
+        GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+        GstBuffer* buffer = gst_buffer_new_allocate(nullptr, 16, nullptr);
+        GST_BUFFER_PTS(buffer) = 0;
+        GST_BUFFER_DURATION(buffer) = GST_SECOND / 25;
+        GstFlowReturn pushed = GST_FLOW_ERROR;
+        g_signal_emit_by_name(source, "push-buffer", buffer, &pushed);
+        gst_buffer_unref(buffer);
+        gst_object_unref(source);
+        QTRY_VERIFY_WITH_TIMEOUT(stop->finished(), 20000);
+        QVERIFY(stop->stoppedCleanly());
+        QCOMPARE(pushed, GST_FLOW_OK);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        const QStringList states = transitions.seen;
+        // Down from PAUSED (the last step, to NULL, flushes the bus before it is told).
+        QCOMPARE(states, (QStringList{QStringLiteral("NULL->READY"), QStringLiteral("READY->PAUSED"),
+                                      QStringLiteral("PAUSED->READY")}));
+        gst_object_unref(bus);
+        gst_object_unref(pipeline);
     }
 
     void aPipelineStuckInPausedIsNeverReleased()

@@ -35,7 +35,7 @@ bool exportSettingsFile(QSettings& settings, const QString& path)
     return out.commit();
 }
 
-bool importSettingsFile(QSettings& settings, const QString& path)
+bool importSettingsFile(QSettings& settings, const QString& path, SettingsRefusal* refused)
 {
     // Only a regular file (or a link to one): opening a FIFO would wait for a writer.
     if (!QFileInfo(path).isFile())
@@ -58,5 +58,5 @@ bool importSettingsFile(QSettings& settings, const QString& path)
     if (!format.isString() || format.toString() != kFormat || !version.isDouble() || version.toDouble() != 1.0
         || !members.isObject())
         return false;
-    return applySettingsSnapshot(settings, members.toObject());
+    return applySettingsSnapshot(settings, members.toObject(), refused);
 }

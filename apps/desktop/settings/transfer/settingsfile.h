@@ -9,11 +9,13 @@
 #include <QString>
 
 class QSettings;
+struct SettingsRefusal;
 
 inline constexpr qint64 kSettingsExportMaxBytes = 4 * 1024 * 1024;
 
 // False, with nothing written, when the snapshot is invalid or the store reports an error.
 bool exportSettingsFile(QSettings& settings, const QString& path);
 // False for anything but a regular file, an unreadable, oversized or malformed one, a wrong
-// format or version, or a "settings" object the apply path refuses.
-bool importSettingsFile(QSettings& settings, const QString& path);
+// format or version, or a "settings" object the apply path refuses; a member it refuses is
+// described in `refused` (when given).
+bool importSettingsFile(QSettings& settings, const QString& path, SettingsRefusal* refused = nullptr);

@@ -111,81 +111,159 @@ bool sameJsonType(const QJsonValue& a, const QJsonValue& b)
     return a.type() == b.type();
 }
 
-bool numberInRange(const QString& key, double number)
+struct NumberRange
 {
     int minimum = 1;
     int maximum = 8;
-    if (key == QLatin1String("accessibility/textSize")) {
-        minimum = 0;
-        maximum = 2;
-    } else if (key == QLatin1String("time/fontSize")) {
-        minimum = 8;
-        maximum = 48;
-    } else if (key.startsWith(QLatin1String("playlist/"))) {
-        minimum = 0;
-        maximum = 1;
-    } else if (key == QLatin1String("switcher/rolandVr50Hd/port")) {
-        maximum = 65535;
-    } else if (key == QLatin1String("switcher/rolandVr50Hd/sourceNumber")) {
-        maximum = 4;
-    }
+};
+
+NumberRange numberRangeOf(const QString& key)
+{
+    if (key == QLatin1String("accessibility/textSize"))
+        return {0, 2};
+    if (key == QLatin1String("time/fontSize"))
+        return {8, 48};
+    if (key.startsWith(QLatin1String("playlist/")))
+        return {0, 1};
+    if (key == QLatin1String("switcher/rolandVr50Hd/port"))
+        return {1, 65535};
+    if (key == QLatin1String("switcher/rolandVr50Hd/sourceNumber"))
+        return {1, 4};
+    return {};
+}
+
+bool numberInRange(const QString& key, double number)
+{
+    const NumberRange range = numberRangeOf(key);
     // Range first, so the truncation to int below is always defined.
-    if (!std::isfinite(number) || number < minimum || number > maximum)
+    if (!std::isfinite(number) || number < range.minimum || number > range.maximum)
         return false;
     return number == static_cast<double>(static_cast<qint32>(number));
 }
 
-bool memberIsValid(const QString& key, const QJsonValue& value)
+// A value from a file as the operator may read it: a short single line, never the whole of a
+// hostile text.
+QString shownValue(const QString& text)
+{
+    constexpr int kShownCharacters = 48;
+    QString shown = text.left(kShownCharacters);
+    for (QChar& c : shown) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = QChar(0xFFFD);
+    }
+    if (text.size() > kShownCharacters)
+        shown += QChar(0x2026);
+    return shown;
+}
+
+QString shownNumber(double number)
+{
+    return std::isfinite(number) ? QString::number(number, 'g', 15) : QStringLiteral("?");
+}
+
+SettingsRefusal refusal(const QString& key, const char* textId, const QString& detail, const QStringList& arguments = {})
+{
+    LocalizedText message = LocalizedText(textId).arg(key);
+    for (const QString& argument : arguments)
+        message = message.arg(argument);
+    return {key, message, detail};
+}
+
+SettingsRefusal choiceRefusal(const QString& key, const QString& text, const QStringList& choices)
+{
+    return refusal(key, "settings.import.refused_choice",
+                   QStringLiteral("not one of %1: %2").arg(choices.join(QStringLiteral(", ")), shownValue(text)),
+                   {choices.join(QStringLiteral(", ")), shownValue(text)});
+}
+
+std::optional<SettingsRefusal> stringRefusal(const QString& key, const QString& text)
+{
+    if (text.size() > kMaxStringLength)
+        return refusal(key, "settings.import.refused_length",
+                       QStringLiteral("text of %1 characters, longer than %2").arg(text.size()).arg(kMaxStringLength),
+                       {QString::number(kMaxStringLength)});
+    if (key == QLatin1String("networkVideo/outputName")) {
+        if (text.size() <= 200 && isUsableNdiName(text))
+            return std::nullopt;
+        return refusal(key, "settings.import.refused_name",
+                       QStringLiteral("name of %1 characters or with a null character").arg(text.size()));
+    }
+    static const QList<QPair<QString, QStringList>> choices{
+        {QStringLiteral("networkVideo/fillFormat"), {QStringLiteral("straight"), QStringLiteral("premultiplied")}},
+        {QStringLiteral("appearance/controllerSkin"),
+         {QStringLiteral("orvane-flat"), QStringLiteral("hardware"), QStringLiteral("material-dark"),
+          QStringLiteral("plovis-clasic")}},
+        {QStringLiteral("video/programFullscreenScaling"), {QStringLiteral("stretch"), QStringLiteral("fit")}},
+        {QStringLiteral("ui/language"), {QStringLiteral("en"), QStringLiteral("ja")}},
+    };
+    for (const auto& [choiceKey, allowed] : choices) {
+        if (key == choiceKey)
+            return allowed.contains(text) ? std::nullopt : std::optional(choiceRefusal(key, text, allowed));
+    }
+    if (key == QLatin1String("switcher/roland/model")) {
+        if (isSwitcherModelId(text))
+            return std::nullopt;
+        return refusal(key, "settings.import.refused_model", QStringLiteral("unknown switcher model %1").arg(shownValue(text)),
+                       {shownValue(text)});
+    }
+    if (key == QLatin1String("switcher/rolandVr50Hd/host")) {
+        static const QRegularExpression ipv4(QStringLiteral(
+            "^(?:(?:25[0-5]|2[0-4][0-9]|1[0-9]{2}|[1-9]?[0-9])\\.){3}(?:25[0-5]|2[0-4][0-9]|1[0-9]{2}|[1-9]?[0-9])$"));
+        if (text.isEmpty() || ipv4.match(text).hasMatch())
+            return std::nullopt;
+        return refusal(key, "settings.import.refused_address",
+                       QStringLiteral("not an IPv4 address: %1").arg(shownValue(text)), {shownValue(text)});
+    }
+    if (key == QLatin1String("player/backgroundColor")) {
+        static const QRegularExpression colour(QStringLiteral("^#[0-9a-fA-F]{6}$"));
+        if (colour.match(text).hasMatch())
+            return std::nullopt;
+        return refusal(key, "settings.import.refused_colour",
+                       QStringLiteral("not a colour #RRGGBB: %1").arg(shownValue(text)), {shownValue(text)});
+    }
+    if (key == QLatin1String("time/timeZone")) {
+        if (text.isEmpty() || QTimeZone::isTimeZoneIdAvailable(text.toUtf8()))
+            return std::nullopt;
+        return refusal(key, "settings.import.refused_time_zone",
+                       QStringLiteral("unknown time zone: %1").arg(shownValue(text)), {shownValue(text)});
+    }
+    return std::nullopt;
+}
+
+// The first rule the member breaks; none when it passes.
+std::optional<SettingsRefusal> memberRefusal(const QString& key, const QJsonValue& value)
 {
     const QJsonObject& table = settingsTransferKeys();
     if (!table.contains(key))
-        return false;
-    if (key == kTestPatternsKey)
-        return validateTestPatternEntries(value);
-    if (!sameJsonType(value, table.value(key)))
-        return false;
-    if (key == QLatin1String("shortcuts/bindings"))
-        return validateShortcutBindings(value.toObject()).isEmpty();
-    if (key == QLatin1String(kMidiSettingsKey))
-        return normalizeMidiControlConfig(value.toObject()).isEmpty();
-    if (key == QLatin1String(kStreamDeckSettingsKey))
-        return normalizeStreamDeckConfig(value.toObject()).isEmpty();
-    if (value.isString()) {
-        const QString text = value.toString();
-        if (text.size() > kMaxStringLength)
-            return false;
-        if (key == QLatin1String("networkVideo/outputName"))
-            return text.size() <= 200 && isUsableNdiName(text);
-        if (key == QLatin1String("networkVideo/fillFormat"))
-            return text == QLatin1String("straight") || text == QLatin1String("premultiplied");
-        if (key == QLatin1String("appearance/controllerSkin"))
-            return QStringList{QStringLiteral("orvane-flat"), QStringLiteral("hardware"),
-                               QStringLiteral("material-dark"), QStringLiteral("plovis-clasic")}
-                .contains(text);
-        if (key == QLatin1String("video/programFullscreenScaling"))
-            return text == QLatin1String("stretch") || text == QLatin1String("fit");
-        if (key == QLatin1String("ui/language"))
-            return text == QLatin1String("en") || text == QLatin1String("ja");
-        if (key == QLatin1String("switcher/roland/model"))
-            return isSwitcherModelId(text);
-        if (key == QLatin1String("switcher/rolandVr50Hd/host")) {
-            static const QRegularExpression ipv4(QStringLiteral(
-                "^(?:(?:25[0-5]|2[0-4][0-9]|1[0-9]{2}|[1-9]?[0-9])\\.){3}(?:25[0-5]|2[0-4][0-9]|1[0-9]{2}|[1-9]?[0-9])$"));
-            return text.isEmpty() || ipv4.match(text).hasMatch();
-        }
-        if (key == QLatin1String("player/backgroundColor")) {
-            static const QRegularExpression colour(QStringLiteral("^#[0-9a-fA-F]{6}$"));
-            return colour.match(text).hasMatch();
-        }
-        if (key == QLatin1String("time/timeZone"))
-            return text.isEmpty() || QTimeZone::isTimeZoneIdAvailable(text.toUtf8());
-        return true;
+        return refusal(key, "settings.import.refused_unknown", QStringLiteral("not a transferable setting"));
+    if (key == kTestPatternsKey) {
+        if (validateTestPatternEntries(value))
+            return std::nullopt;
+        return refusal(key, "settings.import.refused_entries", QStringLiteral("not a valid test pattern list"));
     }
-    if (key == QLatin1String("switcher/roland/profiles"))
-        return isValidSwitcherProfiles(value.toObject());
-    if (value.isDouble())
-        return numberInRange(key, value.toDouble());
-    return true;
+    if (!sameJsonType(value, table.value(key)))
+        return refusal(key, "settings.import.refused_type", QStringLiteral("value of the wrong type"));
+    QString problem;
+    if (key == QLatin1String("shortcuts/bindings"))
+        problem = validateShortcutBindings(value.toObject());
+    else if (key == QLatin1String(kMidiSettingsKey))
+        problem = normalizeMidiControlConfig(value.toObject());
+    else if (key == QLatin1String(kStreamDeckSettingsKey))
+        problem = normalizeStreamDeckConfig(value.toObject());
+    else if (key == QLatin1String("switcher/roland/profiles") && !isValidSwitcherProfiles(value.toObject()))
+        problem = QStringLiteral("invalid switcher profiles");
+    if (!problem.isEmpty())
+        return refusal(key, "settings.import.refused_rules", problem, {shownValue(problem)});
+    if (value.isString())
+        return stringRefusal(key, value.toString());
+    if (value.isDouble() && !numberInRange(key, value.toDouble())) {
+        const NumberRange range = numberRangeOf(key);
+        const QString number = shownNumber(value.toDouble());
+        return refusal(key, "settings.import.refused_range",
+                       QStringLiteral("%1 is not a whole number from %2 to %3").arg(number).arg(range.minimum).arg(range.maximum),
+                       {QString::number(range.minimum), QString::number(range.maximum), number});
+    }
+    return std::nullopt;
 }
 
 QVariant storeValue(const QJsonValue& value)
@@ -350,16 +428,26 @@ bool validateTestPatternEntries(const QJsonValue& value)
     return true;
 }
 
-bool validateSettingsSnapshot(const QJsonObject& snapshot)
+std::optional<SettingsRefusal> settingsSnapshotRefusal(const QJsonObject& snapshot)
 {
     for (auto it = snapshot.begin(); it != snapshot.end(); ++it) {
-        if (!memberIsValid(it.key(), it.value()))
-            return false;
+        if (auto refused = memberRefusal(it.key(), it.value()))
+            return refused;
     }
-    return true;
+    return std::nullopt;
+}
+
+bool validateSettingsSnapshot(const QJsonObject& snapshot)
+{
+    return !settingsSnapshotRefusal(snapshot);
 }
 
 bool applySettingsSnapshot(QSettings& settings, const QJsonObject& incoming)
+{
+    return applySettingsSnapshot(settings, incoming, nullptr);
+}
+
+bool applySettingsSnapshot(QSettings& settings, const QJsonObject& incoming, SettingsRefusal* refused)
 {
     QJsonObject copy = incoming;
     copy.remove(kFadeToBackgroundKey);
@@ -370,8 +458,11 @@ bool applySettingsSnapshot(QSettings& settings, const QJsonObject& incoming)
     const QString midiKey = QLatin1String(kMidiSettingsKey);
     if (copy.value(midiKey).isObject())
         copy.insert(midiKey, normalizeMidiBindings(copy.value(midiKey).toObject()));
-    if (!validateSettingsSnapshot(copy))
+    if (auto refusedMember = settingsSnapshotRefusal(copy)) {
+        if (refused)
+            *refused = std::move(*refusedMember);
         return false;
+    }
     // A store without a file (what an unusable settings file opens as) would take the write in
     // memory only and report success.
     settings.sync();

@@ -9,11 +9,14 @@
 // sealed there (or dropped, with a log line, when sealing fails) and never stored in the
 // profiles map. GUI thread.
 
+#include "app/localizedtext.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QSettings;
 
@@ -26,13 +29,26 @@ void removeTransferManagedKeys(QSettings& settings);
 
 // The current value of every transferable key, the default where the store has none. Never writes.
 QJsonObject settingsSnapshot(QSettings& settings);
+// Why a settings object was refused: the member, the operator's text naming it and the reason,
+// and the same reason in English for the log.
+struct SettingsRefusal
+{
+    QString key;
+    LocalizedText message;
+    QString detail;
+};
+
 // True when every member is a transferable key of the right type that passes its own rule.
 bool validateSettingsSnapshot(const QJsonObject& snapshot);
+// The first member, in member order, that breaks its rule; none when the object is valid.
+std::optional<SettingsRefusal> settingsSnapshotRefusal(const QJsonObject& snapshot);
 bool validateTestPatternEntries(const QJsonValue& value);
 // Replaces every managed key by the members of the checked copy of `incoming`. False without
 // writing for an invalid copy or an unusable store; false with the previous values put back
 // when the store reports an error after the write.
 bool applySettingsSnapshot(QSettings& settings, const QJsonObject& incoming);
+// The same; a member that breaks its rule is described in `refused` (when given).
+bool applySettingsSnapshot(QSettings& settings, const QJsonObject& incoming, SettingsRefusal* refused);
 
 // Tests: consulted after the write's sync; returning true makes that sync count as failed.
 void setSettingsApplyFaultForTests(std::function<bool()> fault);
