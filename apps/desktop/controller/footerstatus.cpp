@@ -276,9 +276,12 @@ AvIndicatorState avIndicatorState(const ProgramOutputTapInfo& info, bool onAir, 
     // Range-checked before narrowing: a wild latency must not wrap into a plausible offset.
     const qint64 offset = std::clamp<qint64>(info.audioLatencyMs + info.programAudioDelayMs - videoPathMs,
                                              std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    state.avOffsetMs = int(offset);
-    state.avDetail =
-        qtTrId("system_load.av_detail").arg(info.audioLatencyMs).arg(info.programAudioDelayMs).arg(videoPathMs);
+    // With nothing ON AIR no picture waits on the output, so the figure would measure nothing.
+    if (onAir) {
+        state.avOffsetMs = int(offset);
+        state.avDetail =
+            qtTrId("system_load.av_detail").arg(info.audioLatencyMs).arg(info.programAudioDelayMs).arg(videoPathMs);
+    }
     if (!info.extraOutputDelaysMs.isEmpty()) {
         qint64 low = info.programAudioDelayMs;
         qint64 high = info.programAudioDelayMs;
