@@ -94,6 +94,7 @@ private slots:
     void retranslation();
     void closingHides();
     void multiLineRecordsShowAsOneLineEach();
+    void escapeCloses();
 
 private:
     template<typename T>
@@ -461,6 +462,14 @@ void TestLogViewer::multiLineRecordsShowAsOneLineEach()
     QVERIFY(lines.last().size() <= 1025 && lines.last().endsWith(QChar(0x2026)));
     viewerChild<QLineEdit>("logSearch")->setText(QStringLiteral("row 099 of"));
     QCOMPARE(shownLines().size(), kept);
+}
+
+void TestLogViewer::escapeCloses()
+{
+    showWithToken();
+    QVERIFY(QTest::qWaitForWindowActive(window_));
+    QTest::keyClick(viewerChild<QLineEdit>("logSearch"), Qt::Key_Escape);
+    QVERIFY(window_->isHidden());
 }
 
 void TestLogViewer::closingHides()

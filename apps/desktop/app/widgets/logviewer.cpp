@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -329,6 +330,10 @@ void installLogViewer(QMenu* menu, QWidget* parent, UiLanguageManager* languages
     QObject::connect(state->search, &QLineEdit::textChanged, window, refreshView);
     QObject::connect(state->levelFilter, &QComboBox::currentIndexChanged, window, refreshView);
     QObject::connect(state->liveUpdate, &QCheckBox::toggled, window, refreshView);
+    // Esc closes the viewer as it closes a dialog.
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    close->setContext(Qt::WindowShortcut);
+    QObject::connect(close, &QShortcut::activated, window, [window] { window->close(); });
     QObject::connect(state->save, &QPushButton::clicked, window, [state] { exportShownLog(*state); });
     QObject::connect(state->openFolder, &QPushButton::clicked, window, [state] { openLogFolder(*state); });
     if (languages)
