@@ -1,5 +1,7 @@
 #include "controller/footerstatus.h"
 
+#include "controller/controllerlayout.h"
+
 #include "app/widgets/footertooltipfilter.h"
 #include "app/widgets/richtooltip.h"
 #include "app/widgets/uimetrics.h"
@@ -253,7 +255,7 @@ void updateSettingsButton(QPushButton* button, QAction* settingsAction)
 
 void addFooterStatusItems(QWidget* footer, DriftFollowReader read, QAction* settingsAction)
 {
-    auto* layout = footer ? qobject_cast<QHBoxLayout*>(footer->layout()) : nullptr;
+    QHBoxLayout* layout = footerRowLayout(footer);
     if (!layout)
         return;
     // After the leading spacing, before the message area.
@@ -296,7 +298,7 @@ AvIndicatorState avIndicatorState(const ProgramOutputTapInfo& info, bool onAir, 
 
 SystemLoadWidget* addSystemLoadIndicators(QWidget* footer, SystemLoadDetail detail, SystemLoadWidget::SampleSource source)
 {
-    auto* layout = footer ? qobject_cast<QHBoxLayout*>(footer->layout()) : nullptr;
+    QHBoxLayout* layout = footerRowLayout(footer);
     if (!layout)
         return nullptr;
     auto* widget = new SystemLoadWidget(footer, std::move(source));

@@ -6,6 +6,7 @@
 #include "app/widgets/richtooltip.h"
 #include "app/widgets/settingsstylesheet.h"
 #include "app/widgets/uimetrics.h"
+#include "app/widgets/wholetextlabel.h"
 #include "sync/runtime/syncruntime.h"
 
 #include <QDateTime>
@@ -182,6 +183,7 @@ void SyncFooterPresenter::updateFooter()
     if (QLabel* label = footerMessageLabel.data()) {
         const QString text = syncFooterMessages(state).join(QStringLiteral(" \u00B7 "));
         setIfChanged(label, text, &QLabel::text, &QLabel::setText);
+        keepLabelTextWhole(label);
         setVisibleIfChanged(label, state.enabled && !text.isEmpty());
         setIfChanged(label, tooltip, &QWidget::toolTip, &QWidget::setToolTip);
     }
@@ -208,6 +210,7 @@ void SyncFooterPresenter::applySyncBanner()
     setIfChanged(banner.data(), syncBannerStyleSheet(choice.colours, uiScaled(3), uiScaled(8)), &QWidget::styleSheet,
                  &QWidget::setStyleSheet);
     setIfChanged(bannerLabel.data(), choice.text, &QLabel::text, &QLabel::setText);
+    keepLabelTextWhole(bannerLabel.data());
     const QString tooltip =
         richTooltipHtml(LocalizedText("footer.tip.sync").text(), {choice.text, syncStatusText(state)}, QString());
     setIfChanged(banner.data(), tooltip, &QWidget::toolTip, &QWidget::setToolTip);
