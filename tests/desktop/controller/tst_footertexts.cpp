@@ -41,6 +41,12 @@ QStringList cutTexts(QWidget* footer)
             const QString clipped = plovis::test::clippedButtonText(button);
             if (!clipped.isEmpty())
                 cut << clipped;
+            // Nor cut at the top or the bottom.
+            if (button->height() < button->sizeHint().height())
+                cut << QStringLiteral("%1 \"%2\" needs %3 high, has %4")
+                           .arg(button->objectName(), button->text())
+                           .arg(button->sizeHint().height())
+                           .arg(button->height());
         }
     }
     const QString elided = plovis::test::elidedPaintedTexts([footer](QPainter* painter) { footer->render(painter); },
