@@ -157,6 +157,10 @@ private slots:
         QVERIFY(guides->text() != QStringLiteral("Show guides"));
         QCOMPARE(box(page, "previewOutputScreenGuides", 0)->text(), guides->text());
         QCOMPARE(status->text(), qtTrId("settings.preview_output.ndi_no_addon"));
+        auto* destination = page.findChild<QComboBox*>();
+        QCOMPARE(destination->itemText(0), qtTrId("ndi_outputs.none"));
+        QVERIFY(destination->itemText(0) != QStringLiteral("None"));
+        QVERIFY(!destination->isEnabled());  // still: no add-on
         for (const QLabel* label : page.findChildren<QLabel*>()) {
             if (!label->text().isEmpty())
                 QVERIFY2(!before.contains(label->text()) || label->text() == label->text().toUpper(),
