@@ -123,6 +123,15 @@ std::unique_ptr<QSettings> openSettingsFile()
     return std::make_unique<QSettings>(settingsFilePath(), QSettings::IniFormat);
 }
 
+QTimeZone timeSettingZone()
+{
+    const std::unique_ptr<QSettings> settings = openSettingsFile();
+    const QByteArray id = settings->value(QStringLiteral("time/timeZone"), QByteArrayLiteral("Asia/Tokyo")).toByteArray();
+    // QTimeZone accepts only known IANA ids; anything else (also garbage bytes) is invalid.
+    const QTimeZone zone = QTimeZone::isTimeZoneIdAvailable(id) ? QTimeZone(id) : QTimeZone();
+    return zone.isValid() ? zone : QTimeZone::systemTimeZone();
+}
+
 bool writeSettingChecked(const QString& key, const QVariant& value)
 {
     const auto settings = openSettingsFile();

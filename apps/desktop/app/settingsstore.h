@@ -4,6 +4,7 @@
 // every per-user folder. Every access opens its own short-lived store; nothing is cached.
 
 #include <QString>
+#include <QTimeZone>
 
 #include <memory>
 
@@ -46,6 +47,10 @@ QString settingsFileProblem();
 // settingsFileProblem() is not empty the store has no file: reads give the defaults and writes
 // fail, so the file is neither read nor written over.
 std::unique_ptr<QSettings> openSettingsFile();
+
+// The time zone of the time setting ("time/timeZone", "Asia/Tokyo" unless stored); the system's
+// for an unknown id.
+QTimeZone timeSettingZone();
 
 // Status-tested write: set, sync, true only when the store reports no error afterwards.
 bool writeSettingChecked(const QString& key, const QVariant& value);

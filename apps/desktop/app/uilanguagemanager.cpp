@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSettings>
 #include <QTranslator>
 
@@ -40,6 +42,8 @@ UiLanguageManager::~UiLanguageManager()
 {
     if (application_ && installedTranslator_)
         QCoreApplication::removeTranslator(installedTranslator_.get());
+    if (application_ && qtTranslator_)
+        QCoreApplication::removeTranslator(qtTranslator_.get());
 }
 
 const QList<UiLanguageInfo>& UiLanguageManager::languages()
@@ -78,8 +82,26 @@ bool UiLanguageManager::setLanguage(UiLanguage language, QString* errorText)
         return false;
     }
 
+    // Qt's own dialogs speak the language too. Without Qt's file for it (English has none) they
+    // keep Qt's English; that is no failure of the switch.
+    std::unique_ptr<QTranslator> qtTexts;
+    if (language != UiLanguage::English) {
+        qtTexts = std::make_unique<QTranslator>();
+        const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        const bool qtLoaded = qtTexts->load(QLocale(info->code), QStringLiteral("qtbase"), QStringLiteral("_"), folder);
+        qInfo().noquote() << "READ_SOURCE translation" << folder + QStringLiteral("/qtbase_") + info->code
+                          << "loaded=" << qtLoaded;
+        if (!qtLoaded)
+            qtTexts.reset();
+    }
+
     if (installedTranslator_)
         QCoreApplication::removeTranslator(installedTranslator_.get());
+    if (qtTranslator_)
+        QCoreApplication::removeTranslator(qtTranslator_.get());
+    qtTranslator_ = std::move(qtTexts);
+    if (qtTranslator_)
+        QCoreApplication::installTranslator(qtTranslator_.get());
     installedTranslator_ = std::move(translator);
     QCoreApplication::installTranslator(installedTranslator_.get());
     currentLanguage_ = language;

@@ -58,6 +58,8 @@ signals:
 private:
     QCoreApplication* application_;
     std::unique_ptr<QTranslator> installedTranslator_;
+    // Qt's own texts (file dialog, standard buttons) in the same language; none for English.
+    std::unique_ptr<QTranslator> qtTranslator_;
     UiLanguage currentLanguage_ = UiLanguage::English;
 };
 

@@ -6,6 +6,7 @@
 // is a child of the controller window and dies with it. GUI thread only.
 
 class QMenuBar;
+class QHBoxLayout;
 class QVBoxLayout;
 class QWidget;
 class UserInfoCenter;
@@ -23,9 +24,13 @@ QMenuBar* createMenuBar(QWidget* window);
 void addPanelsRow(QVBoxLayout* root, QMenuBar* menuBar, QWidget* editPanel, QWidget* playlistPanel,
                   QWidget* programPanel);
 
-// The footer bar with the message area "footerMessageArea" holding the message centre's bar in
-// its one-line form. Returns the footer.
+// The footer bar: the message area "footerMessageArea" holding the message centre's bar in its
+// one-line form, in a row of its own shown while it shows a text, over the status row
+// "footerStatusRow". Returns the footer.
 QWidget* addFooter(QVBoxLayout* root, QWidget* window, UserInfoCenter* userInfoCenter);
+// The footer's status row (word clock, sync lamps, load indicators, gear); a footer without
+// that row is taken as the row itself.
+QHBoxLayout* footerRowLayout(QWidget* footer);
 
 // The sync lamps right after the word-clock label, and the sync banner, then the sync messages at
 // the start of the message area. After addFooterStatusItems; nothing without a presenter.

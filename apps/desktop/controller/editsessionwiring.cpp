@@ -57,8 +57,17 @@ void EditSessionWiring::connectEditControls()
     if (!operations || !session)
         return;
     operations->bind<>(Action::EditLoadSelected, session, [session] { session->loadSelectedItem(); });
-    operations->bindMember(Action::EditToggleStartMode, session, &EditSessionController::toggleStartMode);
-    operations->bindMember(Action::EditToggleFadeOut, session, &EditSessionController::toggleFadeOut);
+    // A toggle has nothing to turn while no clip is in EDIT: refused, and the log says why.
+    const auto toggle = [session](void (EditSessionController::*change)()) {
+        return [session, change]() -> ControllerOperations::Result {
+            if (!session->currentSettings())
+                return {ControllerOperations::Status::Rejected, QStringLiteral("no clip in EDIT")};
+            (session->*change)();
+            return ControllerOperations::Status::Invoked;
+        };
+    };
+    operations->bind<>(Action::EditToggleStartMode, session, toggle(&EditSessionController::toggleStartMode));
+    operations->bind<>(Action::EditToggleFadeOut, session, toggle(&EditSessionController::toggleFadeOut));
     operations->bind<>(Action::EditReset, session, [session] { return session->resetEditor(); });
     operations->bind<>(Action::EditPlay, session, [session] { session->play(); });
     operations->bind<>(Action::EditPause, session, [session] { session->pause(); });

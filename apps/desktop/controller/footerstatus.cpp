@@ -1,5 +1,7 @@
 #include "controller/footerstatus.h"
 
+#include "controller/controllerlayout.h"
+
 #include "app/widgets/footertooltipfilter.h"
 #include "app/widgets/richtooltip.h"
 #include "app/widgets/uimetrics.h"
@@ -253,7 +255,7 @@ void updateSettingsButton(QPushButton* button, QAction* settingsAction)
 
 void addFooterStatusItems(QWidget* footer, DriftFollowReader read, QAction* settingsAction)
 {
-    auto* layout = footer ? qobject_cast<QHBoxLayout*>(footer->layout()) : nullptr;
+    QHBoxLayout* layout = footerRowLayout(footer);
     if (!layout)
         return;
     // After the leading spacing, before the message area.
@@ -276,9 +278,12 @@ AvIndicatorState avIndicatorState(const ProgramOutputTapInfo& info, bool onAir, 
     // Range-checked before narrowing: a wild latency must not wrap into a plausible offset.
     const qint64 offset = std::clamp<qint64>(info.audioLatencyMs + info.programAudioDelayMs - videoPathMs,
                                              std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    state.avOffsetMs = int(offset);
-    state.avDetail =
-        qtTrId("system_load.av_detail").arg(info.audioLatencyMs).arg(info.programAudioDelayMs).arg(videoPathMs);
+    // With nothing ON AIR no picture waits on the output, so the figure would measure nothing.
+    if (onAir) {
+        state.avOffsetMs = int(offset);
+        state.avDetail =
+            qtTrId("system_load.av_detail").arg(info.audioLatencyMs).arg(info.programAudioDelayMs).arg(videoPathMs);
+    }
     if (!info.extraOutputDelaysMs.isEmpty()) {
         qint64 low = info.programAudioDelayMs;
         qint64 high = info.programAudioDelayMs;
@@ -293,7 +298,7 @@ AvIndicatorState avIndicatorState(const ProgramOutputTapInfo& info, bool onAir, 
 
 SystemLoadWidget* addSystemLoadIndicators(QWidget* footer, SystemLoadDetail detail, SystemLoadWidget::SampleSource source)
 {
-    auto* layout = footer ? qobject_cast<QHBoxLayout*>(footer->layout()) : nullptr;
+    QHBoxLayout* layout = footerRowLayout(footer);
     if (!layout)
         return nullptr;
     auto* widget = new SystemLoadWidget(footer, std::move(source));

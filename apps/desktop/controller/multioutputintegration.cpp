@@ -669,10 +669,12 @@ void MultiOutputIntegration::refreshMonitors()
         const quint64 cell = row != 0 ? multiOutputWindow->assignedItem(deck, row) : 0;
         const std::optional<PlaylistItem> cellClip = cell != 0 ? model->item(cell) : std::nullopt;
         const auto state = auxDeck ? auxDeck->state() : plovis::AuxOutputDeck::State::Idle;
-        const bool active = info.enabled && cellClip && deckShowsClip(state);
+        // An output whose screen another one holds shows its clip nowhere: it is not playing.
+        info.withoutPlace = info.enabled ? multiOutputWindow->outputWithoutPlace(deck) : QString();
+        const bool active = info.enabled && info.withoutPlace.isEmpty() && cellClip && deckShowsClip(state);
         const QString title = cellClip ? QStringLiteral("%1  %2").arg(itemRowNumber(model, row)).arg(clipDisplayName(model, cell))
                                        : QString();
-        if (info.enabled && cellClip && state == plovis::AuxOutputDeck::State::Error) {
+        if (info.enabled && info.withoutPlace.isEmpty() && cellClip && state == plovis::AuxOutputDeck::State::Error) {
             info.fault = true;
             info.clipName = title;
             info.errorText = auxDeck->errorText();

@@ -139,6 +139,8 @@ ControllerOperations::Result ControllerOperations::execute(Action action, const 
     QDebug(&resultLine).nospace() << "OP result id=" << id
                                   << " status=" << statusName(result.status).toLatin1().constData()
                                   << " elapsedMs=" << elapsed.elapsed();
+    if (!result.reason.isEmpty())
+        resultLine += QStringLiteral(" reason=") + result.reason;
 
     const bool invoked = result.status == Status::Invoked;
     if (continuous && invoked) {

@@ -159,9 +159,16 @@ public:
             : status(value)
         {
         }
+        // A refusal that says why, for the result's log line.
+        Result(Status value, QString why)
+            : status(value)
+            , reason(std::move(why))
+        {
+        }
         operator Status() const { return status; }
 
         Status status = Status::Invoked;
+        QString reason;
     };
 
     static constexpr int actionCount = static_cast<int>(Action::Count);

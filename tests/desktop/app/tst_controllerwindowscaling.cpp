@@ -534,6 +534,47 @@ private slots:
         QVERIFY(!log.contains("CONTROLLER_FIT"));
     }
 
+    // With MULTI or sync on, the window manager gave the controller back its full-screen client
+    // size below its title bar (unmaximised), so the footer lay off the screen: a client no
+    // larger than the work area does not fit it once its frame is added. It is fitted to the
+    // work area frame included.
+    void aFramedWindowFitsTheWorkAreaFrameIncluded()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs a window manager's frame: see tst_controllerwindowscaling_openbox");
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget window;
+        window.setObjectName(QStringLiteral("controllerWindow"));
+        window.setMinimumWidth(664);
+        auto* root = new QVBoxLayout(&window);
+        root->setContentsMargins(0, 0, 0, 0);
+        root->setSpacing(0);
+        auto* panels = new QLabel(QStringLiteral("panels"), &window);
+        panels->setMinimumHeight(work.height() / 2);
+        root->addWidget(panels, 1);
+        auto* footer = new QLabel(QStringLiteral("SECONDARY LOST"), &window);
+        footer->setObjectName(QStringLiteral("controllerWoodTrim"));
+        footer->setFixedHeight(24);
+        root->addWidget(footer);
+        window.setGeometry(work);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto describe = [&] {
+            const QRect frame = window.frameGeometry();
+            return QStringLiteral("frame %1,%2 %3x%4 in work %5,%6 %7x%8, footer bottom %9")
+                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                .arg(work.x()).arg(work.y()).arg(work.width()).arg(work.height())
+                .arg(footer->mapToGlobal(QPoint(0, footer->height())).y());
+        };
+        // The frame is the window manager's once it has framed the window.
+        QTRY_VERIFY2(window.frameGeometry().height() > window.height(), qPrintable(describe()));
+        new ControllerWindowScaling(&window);
+        QTRY_VERIFY2_WITH_TIMEOUT(work.contains(window.frameGeometry())
+                                      && footer->mapToGlobal(QPoint(0, footer->height())).y() <= work.bottom() + 1,
+                                  qPrintable(describe()), 10000);
+        QVERIFY(footer->isVisible());
+    }
+
     // A refit still queued when the window goes is dropped with the scaling; nothing runs on
     // the destroyed window.
     void refitQueuedWhenTheWindowGoesIsDropped()

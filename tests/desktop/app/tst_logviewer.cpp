@@ -94,6 +94,8 @@ private slots:
     void retranslation();
     void closingHides();
     void multiLineRecordsShowAsOneLineEach();
+    void warningsLeaveGStreamersOutUntilAsked();
+    void escapeCloses();
 
 private:
     template<typename T>
@@ -461,6 +463,40 @@ void TestLogViewer::multiLineRecordsShowAsOneLineEach()
     QVERIFY(lines.last().size() <= 1025 && lines.last().endsWith(QChar(0x2026)));
     viewerChild<QLineEdit>("logSearch")->setText(QStringLiteral("row 099 of"));
     QCOMPARE(shownLines().size(), kept);
+}
+
+// A show's warnings are mostly the media framework's: the warnings view shows the program's own,
+// GStreamer's and GLib's one tick away; the full view keeps everything.
+void TestLogViewer::warningsLeaveGStreamersOutUntilAsked()
+{
+    writeLogRecord(QStringLiteral("WARN"), QStringLiteral("GST/typefind"),
+                   QStringLiteral("Failed to typefind for caps: audio/x-dts ") + token_);
+    writeLogRecord(QStringLiteral("ERROR"), QStringLiteral("GLib"), QStringLiteral("glib ") + token_);
+    writeLogRecord(QStringLiteral("WARN"), QStringLiteral("PROGRAM"), QStringLiteral("own ") + token_);
+    showWithToken();
+    auto* gstreamer = viewerChild<QCheckBox>("logGStreamerWarnings");
+    QVERIFY(gstreamer);
+    QVERIFY(!gstreamer->isVisible());  // only the warnings view has it
+    QCOMPARE(shownLines().size(), 3);
+    viewerChild<QComboBox>("logLevelFilter")->setCurrentIndex(1);
+    QVERIFY(gstreamer->isVisible());
+    QVERIFY(!gstreamer->isChecked());
+    QStringList lines = shownLines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.at(0).contains(QStringLiteral("[WARN] PROGRAM  own ")));
+    gstreamer->click();
+    lines = shownLines();
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines.at(0).contains(QStringLiteral("[WARN] GST/typefind  Failed to typefind")));
+    gstreamer->click();
+}
+
+void TestLogViewer::escapeCloses()
+{
+    showWithToken();
+    QVERIFY(QTest::qWaitForWindowActive(window_));
+    QTest::keyClick(viewerChild<QLineEdit>("logSearch"), Qt::Key_Escape);
+    QVERIFY(window_->isHidden());
 }
 
 void TestLogViewer::closingHides()

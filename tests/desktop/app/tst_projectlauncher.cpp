@@ -24,7 +24,10 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QTimer>
 #include <QtTest>
 
@@ -95,6 +98,8 @@ private slots:
     void emptyFolder();
     void lastProjectIsCurrent_data();
     void lastProjectIsCurrent();
+    void timesSpeakTheUiLanguageInTheTimeSettingsZone_data();
+    void timesSpeakTheUiLanguageInTheTimeSettingsZone();
     void openWithEnterAndDoubleClick_data();
     void openWithEnterAndDoubleClick();
     void createProject();
@@ -394,6 +399,38 @@ void TestProjectLauncher::lastProjectIsCurrent()
     QCOMPARE(list->currentItem()->toolTip(), QDir::toNativeSeparators(path));
     QVERIFY(buttonOf(dialog, "projectOpenButton")->isEnabled());
     QCOMPARE(dialog.choice(), int(plovis::ProjectLauncherDialog::NoProject));
+}
+
+// The launcher stood in English and UTC beside the controller's Tokyo clock: its times follow the
+// UI language and the time setting's zone.
+void TestProjectLauncher::timesSpeakTheUiLanguageInTheTimeSettingsZone_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("shown");  // a pattern: the space before PM may be a narrow one
+    QTest::newRow("Japanese, Tokyo") << "ja" << "Asia/Tokyo" << "2026/03/04 14:06";
+    QTest::newRow("English, Tokyo") << "en" << "Asia/Tokyo" << "3/4/26 2:06\\sPM";
+    QTest::newRow("Japanese, New York") << "ja" << "America/New_York" << "2026/03/04 0:06";
+}
+
+void TestProjectLauncher::timesSpeakTheUiLanguageInTheTimeSettingsZone()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, zone);
+    QFETCH(QString, shown);
+    QTranslator texts;
+    QVERIFY(texts.load(QStringLiteral(":/i18n/plovis_%1.qm").arg(language)));
+    QCoreApplication::installTranslator(&texts);
+    const auto restore = qScopeGuard([&texts] { QCoreApplication::removeTranslator(&texts); });
+    openSettingsFile()->setValue(QStringLiteral("time/timeZone"), zone);
+    touchProject(QDir(folder_).filePath(QStringLiteral("Show.orvane")),
+                 QDateTime(QDate(2026, 3, 4), QTime(5, 6), Qt::UTC));
+    plovis::ProjectLauncherDialog dialog(nullptr, true);
+    QListWidget* list = listOf(dialog);
+    QCOMPARE(list->count(), 1);
+    const QString text = list->item(0)->text();
+    const QString time = text.section(QLatin1Char('\n'), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^") + shown + QStringLiteral("$")).match(time).hasMatch(), qPrintable(time));
 }
 
 void TestProjectLauncher::openWithEnterAndDoubleClick_data()

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +118,27 @@ private slots:
         QVERIFY(manager.setLanguage(UiLanguage::English));
         QCOMPARE(qtTrId("runtime.language"), QStringLiteral("en"));
         QCOMPARE(manager.currentLanguage(), UiLanguage::English);
+    }
+
+    // Qt's own dialogs (the file dialog, the standard buttons of a question) speak the chosen
+    // language with the program's texts, and English again after a switch back.
+    void qtsOwnTextsFollowTheLanguage()
+    {
+        QVERIFY2(QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm")),
+                 "Qt's Japanese texts are missing: scripts/bootstrap installs qt6-translations-l10n");
+        const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+        const auto discard = [] { return QCoreApplication::translate("QPlatformTheme", "Discard"); };
+        {
+            UiLanguageManager manager(qApp);
+            QVERIFY(manager.setLanguage(UiLanguage::Japanese));
+            QVERIFY2(lookIn() != QStringLiteral("Look in:"), qPrintable(lookIn()));
+            QVERIFY2(discard() != QStringLiteral("Discard"), qPrintable(discard()));
+            QCOMPARE(qtTrId("runtime.language"), QStringLiteral("ja"));
+            QVERIFY(manager.setLanguage(UiLanguage::English));
+            QCOMPARE(lookIn(), QStringLiteral("Look in:"));
+            QVERIFY(manager.setLanguage(UiLanguage::Japanese));
+        }
+        QCOMPARE(lookIn(), QStringLiteral("Look in:"));
     }
 
     void destructionRemovesTheTranslation()

@@ -202,6 +202,10 @@
 //                pause, step a frame and jump to the start; TAKE (Return in
 //                the list) empties EDIT and puts the clip ON AIR; prints "EDITSESSION ..." lines,
 //                writes the screen to ORVANE_SCREENSHOT_DIR, then Ctrl+Q answering the question
+//   edit-jumps   as edit-session up to the loaded clip (a clip whose bar moves 2 of 640 pixels a
+//                frame), then the In time 00:00:07.20 typed into its field with Return, Shift+I
+//                (Go to In) and End (Go to End); prints "EDITJUMPS ..." lines with the frame the
+//                EDIT monitor shows, read from the bar, and writes the screen after each jump
 //   removal      the operator removes the third clip through its context menu with real pointer
 //                input (XTest; Remove in "clipRemoveConfirmDialog"); Shuffle, then Undo from the
 //                playlist menu; File > Export Playlist to the typed name ORVANE_EXPORT_PATH and
@@ -416,6 +420,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -4281,6 +4286,71 @@ void actOnEditSession(QWidget* window)
     saveScreen(window, QStringLiteral("edit_session_after_take.png"));
 }
 
+// The frame of the moving-bar clip the EDIT monitor shows: its bar's left edge, across the
+// monitor's middle row, moves 2 of the picture's 640 pixels a frame; -1 without a bar.
+int shownBarFrame(QWidget* window, QWidget* monitor)
+{
+    const QImage screen = window->screen()->grabWindow(0).toImage();
+    const QRect area(monitor->mapToGlobal(QPoint(0, 0)), monitor->size());
+    const int y = area.center().y();
+    for (int x = area.left(); x <= area.right(); ++x) {
+        if (qGray(screen.pixel(x, y)) > 128)
+            return int(std::lround(double(x - area.left()) * 640.0 / double(area.width()) / 2.0));
+    }
+    return -1;
+}
+
+void actOnEditJumps(QWidget* window)
+{
+    auto* edit = window->findChild<QWidget*>(QStringLiteral("editControlPanel"));
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("playlistList"));
+    auto* fileLabel = edit ? edit->findChild<QLabel*>(QStringLiteral("editFileLabel")) : nullptr;
+    auto* play = edit ? edit->findChild<QPushButton*>(QStringLiteral("editPlayButton")) : nullptr;
+    auto* inField = edit ? edit->findChild<QLineEdit*>(QStringLiteral("editInPointTimeEdit")) : nullptr;
+    QWidget* monitor = edit ? edit->findChild<QWidget*>(QStringLiteral("editMonitor")) : nullptr;
+    if (!list || list->count() < 1 || !fileLabel || !play || !inField || !monitor) {
+        printLine(QStringLiteral("EDITJUMPS missing"));
+        return;
+    }
+    plovis::test::XTestInput input;
+    if (!input.available()) {
+        printLine(QStringLiteral("EDITJUMPS no real input: ") + input.unavailableReason());
+        return;
+    }
+    const QString noFile = fileLabel->text();
+    doubleClickSelectedRow(input, list, 0);
+    const bool loaded = waitUntil([&] { return play->isEnabled() && fileLabel->text() != noFile; }, 30000);
+    printLine(QStringLiteral("EDITJUMPS loaded=%1 file=%2").arg(loaded).arg(fileLabel->text()));
+    if (!loaded)
+        return;
+    waitUntil([&] { return shownBarFrame(window, monitor) == 0; }, 10000);
+    input.focusWindow(window->winId());
+    window->activateWindow();
+    waitUntil([&] { return QApplication::activeWindow() == window; }, 10000);
+    // The In time typed with Return: the field gives the keys back, so Shift+I is Go to In.
+    inField->setFocus();
+    inField->selectAll();
+    QTest::keyClicks(inField, QStringLiteral("00:00:07.20"));
+    QTest::keyClick(inField, Qt::Key_Return);
+    waitUntil([&] { return !inField->hasFocus(); }, 5000);
+    printLine(QStringLiteral("EDITJUMPS in-field=%1 keeps-focus=%2").arg(inField->text()).arg(inField->hasFocus()));
+    const struct
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int expected;
+    } jumps[] = {{"in", Qt::Key_I, Qt::ShiftModifier, 180}, {"end", Qt::Key_End, Qt::NoModifier, 249}};
+    for (const auto& jump : jumps) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QTest::keyClick(target, jump.key, jump.modifiers);
+        int shown = -1;
+        waitUntil([&] { return (shown = shownBarFrame(window, monitor)) == jump.expected; }, 10000);
+        printLine(QStringLiteral("EDITJUMPS %1 shown=%2 expected=%3").arg(QLatin1String(jump.name)).arg(shown).arg(jump.expected));
+        saveScreen(window, QStringLiteral("edit_jumps_%1.png").arg(QLatin1String(jump.name)));
+    }
+}
+
 // The screen pixel at a global position, as the X server shows it.
 QRgb screenPixel(QWidget* window, const QPoint& global)
 {
@@ -5805,6 +5875,11 @@ void act(const QString& scenario, QWidget* window)
     } else if (scenario == QLatin1String("edit-session")) {
         actOnEditSession(window);
         answerCloseQuestions(QStringLiteral("EDITSESSION"));
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    } else if (scenario == QLatin1String("edit-jumps")) {
+        actOnEditJumps(window);
+        answerCloseQuestions(QStringLiteral("EDITJUMPS"));
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else if (scenario == QLatin1String("edit-pfl") || scenario == QLatin1String("edit-pfl-devices")) {

@@ -1182,6 +1182,44 @@ private slots:
     // reach the session through their shortcuts (Right steps one frame on from the paused one),
     // TAKE empties EDIT and puts the clip ON AIR, and Ctrl+Q stops both players before the one
     // "Shutdown complete".
+    // EDIT shows the frame that goes ON AIR, in the real program under Xvfb: on a clip with one
+    // keyframe at its start and a bar that moves with every frame, the In time typed with Return
+    // (which gives the keys back), Shift+I and End show the In point's own frame and the last
+    // one, read from the screen; the pictures go to the artifacts folder for a person to check.
+    void editJumpsShowTheExactFrameInTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
+        const QString dir = folder.filePath(QStringLiteral("editjumps"));
+        QVERIFY(QDir().mkpath(dir));
+        const QString clip = dir + QStringLiteral("/Bar.mp4");
+        QString error;
+        QVERIFY2(plovis::test::runPipelineDescription(
+                     QStringLiteral("videotestsrc num-buffers=250 pattern=bar horizontal-speed=-2 "
+                                    "foreground-color=0xffffffff background-color=0xff000000 "
+                                    "! video/x-raw,width=640,height=360,framerate=25/1 ! videoconvert ! %1 "
+                                    "! mp4mux ! filesink location=\"%2\"")
+                         .arg(plovis::test::h264EncoderDescription(300, QStringLiteral("I420"),
+                                                                   QStringLiteral("option-string=scenecut=0")),
+                              clip),
+                     {}, &error),
+                 qPrintable(error));
+        const QString jumpsProject = dir + QStringLiteral("/Demo.orvane");  // the driver waits for "Demo"
+        QCOMPARE(QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"),
+                                   {jumpsProject, clip}),
+                 0);
+        const QString artifacts = freshArtifacts({QStringLiteral("edit_jumps_in.png"), QStringLiteral("edit_jumps_end.png")});
+        const QString saved = std::exchange(project, jumpsProject);
+        const Run run = runDriver(QStringLiteral("edit-jumps"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
+        project = saved;
+        saveTranscript(artifacts, QStringLiteral("edit_jumps"), run);
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        const QString output = QString::fromUtf8(run.output);
+        for (const char* line : {"EDITJUMPS loaded=1 file=Bar.mp4", "EDITJUMPS in-field=00:00:07.20 keeps-focus=0",
+                                 "EDITJUMPS in shown=180 expected=180", "EDITJUMPS end shown=249 expected=249"})
+            QVERIFY2(output.contains(QLatin1String(line)), run.output.constData());
+    }
+
     void editSessionInTheRunningProgram()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())

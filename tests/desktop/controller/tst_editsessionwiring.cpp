@@ -169,6 +169,27 @@ private slots:
         QVERIFY(model_->item(clipId_)->settings == stored);  // staged only
     }
 
+    // With no clip in EDIT a toggle has nothing to turn: refused, and the log says why.
+    void togglesWithNothingInEditAreRefusedWithTheReason()
+    {
+        ControllerOperations operations(nullptr);
+        QWidget window;
+        auto* panel = new EditPanel(nullptr, &window, &operations);
+        PlaylistModel model(nullptr, [](const QString&) { return true; }, 1000);
+        QObject root;
+        EditSessionWiring wiring(EditSessionWiring::Services{&operations, panel, {}, &model, &root});
+        wiring.connectEditControls();
+        test::LogCapture log;
+        for (const Action action : {Action::EditToggleStartMode, Action::EditToggleFadeOut}) {
+            log.clear();
+            QCOMPARE(operations.execute(action, {}).status, Status::Rejected);
+            QVERIFY2(log.contains(QStringLiteral("status=Rejected")), qPrintable(QString::number(int(action))));
+            QVERIFY(log.contains(QStringLiteral(" reason=no clip in EDIT")));
+        }
+        wiring.shutdown();
+        QTRY_VERIFY_WITH_TIMEOUT(wiring.isShutDown(), kWaitMs);
+    }
+
     // The panel's requests: actions (logged with the source "UI") or direct slots and adapters.
     void panelRequestsReachTheSession_data()
     {

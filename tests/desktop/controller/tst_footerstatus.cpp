@@ -61,6 +61,15 @@ QString dotColour(const QLabel& label)
 
 constexpr qint64 kEvenSecond = 1'700'000'000'000;  // a multiple of 1000 ms
 
+// count video clips of one existing file in model.
+QList<quint64> addVideoClips(PlaylistModel& model, const QTemporaryFile& file, int count)
+{
+    PlaylistItemRequest request;
+    request.filePath = file.fileName();
+    request.mediaType = PlaylistMediaType::Video;
+    return model.addItems(QList<PlaylistItemRequest>(count, request));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Reading>)
@@ -93,6 +102,7 @@ private slots:
     void avStateFromTheTapInfo_data();
     void avStateFromTheTapInfo();
     void droppedFramesCountFromTheClipOnAir();
+    void avShowsNoFigureWithNothingOnAir();
     void loadIndicatorsSitBeforeTheGear();
 };
 
@@ -386,10 +396,7 @@ void TestFooterStatus::droppedFramesCountFromTheClipOnAir()
     PlaylistModel model;
     QTemporaryFile clipFile;
     QVERIFY(clipFile.open());
-    PlaylistItemRequest request;
-    request.filePath = clipFile.fileName();
-    request.mediaType = PlaylistMediaType::Video;
-    const QList<quint64> clips = model.addItems({request, request});
+    const QList<quint64> clips = addVideoClips(model, clipFile, 2);
     QCOMPARE(clips.size(), 2);
     ProgramOutputTapInfo info;
     info.outputSize = QSize(1920, 1080);
@@ -419,6 +426,36 @@ void TestFooterStatus::droppedFramesCountFromTheClipOnAir()
     gone(&widget);
     QCOMPARE(widget.findChild<QLabel*>(QStringLiteral("fullscreenOutputStatus"))->text(), QStringLiteral("OUT -- fps"));
     QCOMPARE(widget.findChild<QLabel*>(QStringLiteral("avSyncStatus"))->text(), QStringLiteral("A/V -- ms"));
+}
+
+// The output reports its latency also while nothing plays; with nothing ON AIR there is no
+// picture to measure it against, so the footer shows no figure and no warning colour.
+void TestFooterStatus::avShowsNoFigureWithNothingOnAir()
+{
+    PlaylistModel model;
+    QTemporaryFile clipFile;
+    QVERIFY(clipFile.open());
+    const QList<quint64> clips = addVideoClips(model, clipFile, 1);
+    QCOMPARE(clips.size(), 1);
+    ProgramOutputTapInfo info;
+    info.outputSize = QSize(1920, 1080);
+    info.audioLatencyMs = 151;
+    SystemLoadDetail detail({[&info] { return std::optional<ProgramOutputTapInfo>(info); }, [] { return quint64(0); }, &model});
+    SystemLoadWidget widget(nullptr, [] { return plovis::SystemLoadSample{}; });
+    QLabel* av = widget.findChild<QLabel*>(QStringLiteral("avSyncStatus"));
+    QVERIFY(av);
+    detail(&widget);
+    QCOMPARE(av->text(), QStringLiteral("A/V -- ms"));
+    QCOMPARE(av->property("healthState").toByteArray(), QByteArray("idle"));
+    QVERIFY(!avIndicatorState(info, false, 0).avOffsetMs);
+    model.setOnAirItem(clips.at(0));
+    detail(&widget);
+    QCOMPARE(av->text(), QStringLiteral("A/V +126 ms"));
+    QCOMPARE(av->property("healthState").toByteArray(), QByteArray("warn"));
+    model.setOnAirItem(0);
+    detail(&widget);
+    QCOMPARE(av->text(), QStringLiteral("A/V -- ms"));
+    QCOMPARE(av->property("healthState").toByteArray(), QByteArray("idle"));
 }
 
 void TestFooterStatus::loadIndicatorsSitBeforeTheGear()

@@ -291,7 +291,12 @@ private slots:
         QVERIFY(macroBar->isHidden());
         QWidget* footer = root->itemAt(3)->widget();
         QCOMPARE(footer->objectName(), QStringLiteral("controllerWoodTrim"));
-        QCOMPARE(footer->height(), 36);
+        // Each of the footer's rows is 24 high at scale 1; the messages' row only while it shows one.
+        auto* statusRow = footer->findChild<QWidget*>(QStringLiteral("footerStatusRow"));
+        auto* messageRow = footer->findChild<QWidget*>(QStringLiteral("footerMessageArea"));
+        QVERIFY(statusRow && messageRow);
+        QCOMPARE(statusRow->height(), 36);
+        QCOMPARE(footer->height(), messageRow->isVisible() ? 72 : 36);
         // The word clock (hidden: no ON AIR audio here) and the gear, which is the Settings entry.
         QVERIFY(footer->findChild<QLabel*>(QStringLiteral("wordClockStatus")));
         auto* gear = footer->findChild<QPushButton*>(QStringLiteral("controllerSettingsButton"));

@@ -459,6 +459,29 @@ private slots:
         }
     }
 
+    // Return applies a typed time and leaves the field, so the controller's keys work again.
+    void returnInATimeFieldGivesTheKeysBack_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("In") << "editInPointTimeEdit";
+        QTest::newRow("Out") << "editOutPointTimeEdit";
+    }
+    void returnInATimeFieldGivesTheKeysBack()
+    {
+        QFETCH(QString, field);
+        std::unique_ptr<EditPanel> panel = loadedPanel();
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+        QSignalSpy in(panel.get(), &EditPanel::inPointTimeRequested);
+        QSignalSpy out(panel.get(), &EditPanel::outPointTimeRequested);
+        auto* edit = panel->findChild<QLineEdit*>(field);
+        typeAndEnter(edit, QStringLiteral("0:00:05.00"));
+        QCOMPARE(in.size() + out.size(), 1);
+        QTRY_VERIFY(!edit->hasFocus());
+        QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QCOMPARE(in.size() + out.size(), 1);  // leaving it applies nothing twice
+    }
+
     void typedShowTimeThumbnailAndRowStart()
     {
         std::unique_ptr<EditPanel> panel = loadedPanel();

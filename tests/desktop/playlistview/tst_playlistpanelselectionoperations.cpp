@@ -8,6 +8,7 @@
 #include "playlist/playlistmodel.h"
 #include "playlistview/playlistitemoperations.h"
 #include "playlistview/widgets/playlistpanelactionstates.h"
+#include "support/logcapture.h"
 #include "support/playlisttestdata.h"
 #include "support/testmain.h"
 
@@ -161,10 +162,15 @@ private slots:
     {
         Rig rig;
         rig.selected = 4;
+        plovis::test::LogCapture log;
         QCOMPARE(rig.operations.executeValue(Action::SelectRelativeItem, 1).status, Status::Rejected);
+        // The log says why, not only that it was refused.
+        QVERIFY(log.contains(QStringLiteral("status=Rejected")));
+        QVERIFY2(log.contains(QStringLiteral(" reason=the last clip is selected")), qPrintable(log.matching(QStringLiteral("OP result")).value(0).text));
         QCOMPARE(rig.operations.executeValue(Action::SelectRelativeItem, 2).status, Status::Invoked);
         QCOMPARE(rig.selected, quint64(1));
         QCOMPARE(rig.operations.executeValue(Action::SelectRelativeItem, -1).status, Status::Rejected);
+        QVERIFY(log.contains(QStringLiteral(" reason=the first clip is selected")));
         QCOMPARE(rig.operations.executeValue(Action::SelectRelativeItem, 1).status, Status::Invoked);
         QCOMPARE(rig.selected, quint64(2));
     }

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QTranslator>
 #include <QWindow>
 #include <QtTest>
@@ -135,6 +136,39 @@ private slots:
         QVERIFY(status);
         QCOMPARE(status->text(), QStringLiteral("The NDI add-on is not installed."));
         QCOMPARE(status->textFormat(), Qt::PlainText);
+    }
+
+    // The language switched while the settings dialog is open: the whole page follows.
+    void everyTextFollowsALanguageSwitch()
+    {
+        PreviewOutputSettingsPage page(controller.get());
+        auto* guides = page.findChild<QCheckBox*>(QStringLiteral("previewOutputNdiGuides"));
+        auto* status = page.findChild<QLabel*>(QStringLiteral("previewOutputNdiStatus"));
+        QCOMPARE(guides->text(), QStringLiteral("Show guides"));
+        QStringList before;
+        for (const QLabel* label : page.findChildren<QLabel*>())
+            before << label->text();
+        QTranslator japanese;
+        QVERIFY(japanese.load(QStringLiteral(":/i18n/plovis_ja.qm")));
+        QCoreApplication::installTranslator(&japanese);
+        const auto restore = qScopeGuard([&japanese] { QCoreApplication::removeTranslator(&japanese); });
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(guides->text(), qtTrId("settings.preview_output.guides"));
+        QVERIFY(guides->text() != QStringLiteral("Show guides"));
+        QCOMPARE(box(page, "previewOutputScreenGuides", 0)->text(), guides->text());
+        QCOMPARE(status->text(), qtTrId("settings.preview_output.ndi_no_addon"));
+        auto* destination = page.findChild<QComboBox*>();
+        QCOMPARE(destination->itemText(0), qtTrId("ndi_outputs.none"));
+        QVERIFY(destination->itemText(0) != QStringLiteral("None"));
+        QVERIFY(!destination->isEnabled());  // still: no add-on
+        for (const QLabel* label : page.findChildren<QLabel*>()) {
+            if (!label->text().isEmpty())
+                QVERIFY2(!before.contains(label->text()) || label->text() == label->text().toUpper(),
+                         qPrintable(label->text()));
+        }
+        QCoreApplication::removeTranslator(&japanese);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(guides->text(), QStringLiteral("Show guides"));
     }
 
     void withoutControllerItSavesWithoutApplying()

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
@@ -63,6 +64,7 @@ private slots:
     void stateLines_data();
     void stateLines();
     void meterCard();
+    void meterCardFollowsALanguageSwitch();
     void hostileValuesShowDefaultsAndOpeningWritesNothing();
 
 private:
@@ -296,6 +298,29 @@ void TestAudioOutputSettingsPage::meterCard()
     child<QComboBox>(*dialog, "levelMeterAlignmentComboBox")->setCurrentIndex(1);
     QCOMPARE(loadLevelDisplaySettings().alignment, 1);
     QCOMPARE(child<QLabel>(*dialog, "levelMeterErrorLabel")->text(), QString());
+}
+
+// Switched to Japanese while the dialog is open: the level meter card follows with the rest.
+void TestAudioOutputSettingsPage::meterCardFollowsALanguageSwitch()
+{
+    auto dialog = openDialog(QByteArray());
+    auto* unit = child<QComboBox>(*dialog, "levelMeterUnitComboBox");
+    auto* alignment = child<QComboBox>(*dialog, "levelMeterAlignmentComboBox");
+    QVERIFY(unit);
+    QTranslator japanese;
+    QVERIFY(japanese.load(QStringLiteral(":/i18n/plovis_ja.qm")));
+    QCoreApplication::installTranslator(&japanese);
+    const auto restore = qScopeGuard([&japanese] { QCoreApplication::removeTranslator(&japanese); });
+    QCoreApplication::sendPostedEvents();
+    QStringList texts;
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        texts << label->text();
+    for (const char* id : {"settings.meter.unit", "settings.meter.alignment", "settings.meter.description"}) {
+        QVERIFY2(qtTrId(id) != QString::fromLatin1(id), id);
+        QVERIFY2(texts.contains(qtTrId(id)), id);
+    }
+    QVERIFY(!texts.contains(QStringLiteral("Display unit")));
+    QCOMPARE(alignment->itemText(0), qtTrId("settings.meter.alignment.smpte"));
 }
 
 void TestAudioOutputSettingsPage::hostileValuesShowDefaultsAndOpeningWritesNothing()

@@ -61,10 +61,15 @@ QSize availableWindowSize(QWidget* window)
 {
     const QSize size = window->size();
     if (!window->isMaximized()) {
-        // Never more than the screen's work area: a window shown at its content's size (no
-        // window manager to maximise it) can be wider than the screen.
+        // Never more than the screen's work area, frame included: a window shown at its
+        // content's size (no window manager to maximise it) can be wider than the screen, and a
+        // window manager may hand back a client as large as the work area below its title bar.
         const QScreen* screen = window->screen();
-        return screen ? size.boundedTo(screen->availableGeometry().size()) : size;
+        if (!screen)
+            return size;
+        const QSize frame = window->frameGeometry().size();
+        const QSize margins(std::max(0, frame.width() - size.width()), std::max(0, frame.height() - size.height()));
+        return size.boundedTo((screen->availableGeometry().size() - margins).expandedTo(QSize(1, 1)));
     }
     // Qt already measures in device-independent pixels; the client area is the widget itself.
     if (size.width() <= 0 || size.height() <= 0)

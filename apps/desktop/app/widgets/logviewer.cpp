@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -48,6 +49,7 @@ struct LogViewerState
     QLineEdit* search = nullptr;
     QComboBox* levelFilter = nullptr;
     QCheckBox* liveUpdate = nullptr;
+    QCheckBox* gstreamerWarnings = nullptr;
     QPlainTextEdit* text = nullptr;
     QLabel* retention = nullptr;
     QLabel* status = nullptr;
@@ -68,6 +70,7 @@ struct LogViewerState
     {
         QString level;
         QString line;
+        bool fromGStreamer = false;
     };
     QHash<QString, ParsedRecord> parsed;
 };
@@ -113,10 +116,14 @@ LogViewerState::ParsedRecord parseRecord(const QString& recordText)
 {
     const QJsonDocument document = QJsonDocument::fromJson(recordText.toUtf8());
     const QJsonObject record = document.isObject() ? document.object() : QJsonObject();
-    return {record.value(QStringLiteral("level")).toString(), displayLine(record)};
+    const QString source = record.value(QStringLiteral("source")).toString();
+    return {record.value(QStringLiteral("level")).toString(), displayLine(record),
+            source.startsWith(QLatin1String("GST/")) || source == QLatin1String("GLib")};
 }
 
-QString filteredText(LogViewerState& state, bool warningsOnly, const QString& search)
+// The warnings view shows the program's own unless GStreamer's are asked for: a show's warnings
+// are mostly the media framework's (a failed type find for every WAV added).
+QString filteredText(LogViewerState& state, bool warningsOnly, bool withGStreamer, const QString& search)
 {
     QHash<QString, LogViewerState::ParsedRecord> parsed;
     parsed.reserve(state.currentRecords.size());
@@ -128,6 +135,8 @@ QString filteredText(LogViewerState& state, bool warningsOnly, const QString& se
             known = parsed.insert(recordText, earlier != state.parsed.cend() ? *earlier : parseRecord(recordText));
         }
         if (warningsOnly && known->level != QLatin1String("WARN") && known->level != QLatin1String("ERROR"))
+            continue;
+        if (warningsOnly && !withGStreamer && known->fromGStreamer)
             continue;
         if (!known->line.contains(search, Qt::CaseInsensitive))
             continue;
@@ -154,13 +163,17 @@ void refresh(LogViewerState& state)
                                  : LocalizedText("logs.failed").arg(writeError).text());
     if (state.liveUpdate->isChecked())
         state.currentRecords = recentLogRecords();
-    const QString filterKey = QString::number(state.levelFilter->currentIndex()) + QLatin1Char(':') + state.search->text();
+    const bool warningsOnly = state.levelFilter->currentIndex() == 1;
+    const bool withGStreamer = state.gstreamerWarnings->isChecked();
+    state.gstreamerWarnings->setVisible(warningsOnly);
+    const QString filterKey = QString::number(state.levelFilter->currentIndex()) + QLatin1Char(withGStreamer ? 'g' : ':')
+        + state.search->text();
     if (state.currentRecords == state.shownRecords && filterKey == state.shownFilterKey)
         return;
     state.shownRecords = state.currentRecords;
     state.shownFilterKey = filterKey;
 
-    const QString joined = filteredText(state, state.levelFilter->currentIndex() == 1, state.search->text());
+    const QString joined = filteredText(state, warningsOnly, withGStreamer, state.search->text());
     if (state.shownText == joined)
         return;
     state.shownText = joined;
@@ -266,6 +279,11 @@ std::shared_ptr<LogViewerState> buildViewerWindow(QWidget* parent)
     state->levelFilter->addItem(QString());
     state->levelFilter->addItem(QString());
     filterRow->addWidget(state->levelFilter);
+    // A product name, the same in every language.
+    state->gstreamerWarnings = new QCheckBox(QStringLiteral("GStreamer"));
+    state->gstreamerWarnings->setObjectName(QStringLiteral("logGStreamerWarnings"));
+    state->gstreamerWarnings->hide();
+    filterRow->addWidget(state->gstreamerWarnings);
     state->liveUpdate = new QCheckBox;
     state->liveUpdate->setObjectName(QStringLiteral("logLiveUpdate"));
     state->liveUpdate->setChecked(true);
@@ -329,6 +347,11 @@ void installLogViewer(QMenu* menu, QWidget* parent, UiLanguageManager* languages
     QObject::connect(state->search, &QLineEdit::textChanged, window, refreshView);
     QObject::connect(state->levelFilter, &QComboBox::currentIndexChanged, window, refreshView);
     QObject::connect(state->liveUpdate, &QCheckBox::toggled, window, refreshView);
+    QObject::connect(state->gstreamerWarnings, &QCheckBox::toggled, window, refreshView);
+    // Esc closes the viewer as it closes a dialog.
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    close->setContext(Qt::WindowShortcut);
+    QObject::connect(close, &QShortcut::activated, window, [window] { window->close(); });
     QObject::connect(state->save, &QPushButton::clicked, window, [state] { exportShownLog(*state); });
     QObject::connect(state->openFolder, &QPushButton::clicked, window, [state] { openLogFolder(*state); });
     if (languages)

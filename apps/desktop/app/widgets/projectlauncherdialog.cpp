@@ -2,6 +2,8 @@
 
 #include "app/localizedtext.h"
 #include "app/projectfolders.h"
+#include "app/runtimemessagetranslation.h"
+#include "app/settingsstore.h"
 #include "app/widgets/dialogstylesheet.h"
 #include "app/widgets/uimetrics.h"
 
@@ -206,11 +208,13 @@ void ProjectLauncherDialog::refreshProjectList()
 
     projectList_->clear();
     const QString lastPath = QDir::cleanPath(lastProjectPath());
-    const QLocale locale;
+    // The times in the UI language and in the zone of the time setting, as the controller's clock.
+    const QLocale locale = isJapaneseUi() ? QLocale(QLocale::Japanese, QLocale::Japan) : QLocale(QLocale::English, QLocale::UnitedStates);
+    const QTimeZone zone = timeSettingZone();
     int currentRow = -1;
     for (const ProjectListEntry& entry : listProjects(folder)) {
-        auto* item = new QListWidgetItem(
-            QStringLiteral("%1\n%2").arg(entry.name, locale.toString(entry.modified, QLocale::ShortFormat)));
+        auto* item = new QListWidgetItem(QStringLiteral("%1\n%2").arg(
+            entry.name, locale.toString(entry.modified.toTimeZone(zone), QLocale::ShortFormat)));
         item->setData(Qt::UserRole, entry.path);
         item->setToolTip(QDir::toNativeSeparators(entry.path));
         projectList_->addItem(item);

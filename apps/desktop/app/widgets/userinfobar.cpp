@@ -4,6 +4,7 @@
 #include "app/widgets/footertooltipfilter.h"
 #include "app/widgets/richtooltip.h"
 #include "app/widgets/uimetrics.h"
+#include "app/widgets/wholetextlabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -136,7 +137,7 @@ void UserInfoBar::setCompact(bool compact)
         layout_->setContentsMargins(uiScaled(4), 0, uiScaled(4), 0);
         messageLabel_->setWordWrap(false);
         messageLabel_->setMinimumWidth(uiScaled(40));
-        messageLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        messageLabel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         severityLabel_->setMinimumWidth(0);
         sourceLabel_->setMinimumWidth(0);
         installFooterTooltipFilter(this);
@@ -172,6 +173,8 @@ void UserInfoBar::showMessage(UserInfoSeverity severity, const QString& source, 
     if (compact_) {
         messageLabel_->setTextFormat(Qt::PlainText);
         messageLabel_->setText(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        // In the footer the message is whole: the window's scale gives way, not the text.
+        plovis::keepLabelTextWhole(messageLabel_);
         QString actions;
         if (offersAudio) {
             if (question)

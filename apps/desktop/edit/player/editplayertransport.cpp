@@ -71,6 +71,13 @@ bool EditPlayerTransport::seek(qint64 ms, GstSeekFlags flags)
     qint64 target = std::max<qint64>(ms, 0);
     if (duration >= 0)
         target = std::min(target, duration);
+    // An accurate seek to the end would land after the last frame and show none: the end of a
+    // clip with video is its last frame.
+    int n = 0, d = 0;
+    if ((flags & GST_SEEK_FLAG_ACCURATE) && duration > 0 && frameRate(&n, &d)) {
+        const qint64 lastFrame = (duration - 1) * n / (qint64(d) * 1000);
+        target = std::min(target, (lastFrame * 1000 * d + n - 1) / n);
+    }
     return gst_element_seek_simple(core.playbin, GST_FORMAT_TIME, flags, gint64(target) * GST_MSECOND);
 }
 

@@ -99,7 +99,8 @@ void EditSessionTransport::jumpTo(qint64 positionMs, const QString& label)
         return;
     const qint64 target = clampToDuration(positionMs, context.player.durationMs());
     pendingMs = target;
-    pendingAccurate = false;
+    // A jump shows the frame that goes ON AIR from that point, not the keyframe before it.
+    pendingAccurate = true;
     context.panel->setPosition(target);
     context.showInfo(QStringLiteral("EDIT %1 | %2").arg(label, context.clip.fileName));
 }

@@ -72,6 +72,10 @@ QLineEdit* createTimeField(QWidget* parent, const QString& objectName)
     field->setAlignment(Qt::AlignCenter);
     field->setMaxLength(15);
     field->setFixedSize(uiScaledSize(100, 20));
+    // Return applies the time and gives the keys back to the controller's shortcuts (Home,
+    // Shift+I, ...); queued, so the field's own editing finishes first.
+    QObject::connect(field, &QLineEdit::returnPressed, field,
+                     [field] { QMetaObject::invokeMethod(field, &QWidget::clearFocus, Qt::QueuedConnection); });
     return field;
 }
 

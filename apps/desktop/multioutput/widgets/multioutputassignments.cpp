@@ -333,6 +333,9 @@ QString MultiOutputAssignments::outputTargetSummary(int deckIndex) const
             }
         }
     }
+    // A screen another output holds gives this one no window: the header says so.
+    if (!ndi && owner.screenUser(deckIndex, screen) != MultiOutputWindow::kScreenFree)
+        return text + owner.deckColumns->screenUseMark(deckIndex, screen);
     return ndi ? text + QStringLiteral(" + NDI") : text;
 }
 

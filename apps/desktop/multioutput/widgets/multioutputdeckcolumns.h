@@ -43,6 +43,10 @@ public:
     // deckIndex 0 or 1.
     MultiOutputDeckControls& controls(int deckIndex) { return columns[std::size_t(deckIndex)]; }
     const MultiOutputDeckControls& controls(int deckIndex) const { return columns[std::size_t(deckIndex)]; }
+    // " (in use by …)" for a screen deck deckIndex may not use; empty when it may.
+    QString screenUseMark(int deckIndex, const QString& screenName) const;
+    // The status line's reason why the deck's stored screen is withheld; empty when it is not.
+    QString screenRefusal(int deckIndex) const;
 
 private:
     friend struct MultiOutputWindowTestAccess;
@@ -51,10 +55,6 @@ private:
     void wire(int deckIndex, MultiOutputDeckControls& controls);
     void fillScreenCombo(int deckIndex);
     void markScreens(int deckIndex);
-    // " (in use by …)" for a screen deck deckIndex may not use; empty when it may.
-    QString screenUseMark(int deckIndex, const QString& screenName) const;
-    // The status line's reason why the deck's stored screen is withheld; empty when it is not.
-    QString screenRefusal(int deckIndex) const;
     void fillAudioDeviceCombo(int deckIndex);
     // The clip of the rows table's current row; 0 when no row is current, the row lies outside
     // the rows last shown, or its clip ID is 0.

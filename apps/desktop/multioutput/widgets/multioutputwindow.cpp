@@ -346,6 +346,13 @@ int MultiOutputWindow::screenUser(int deckIndex, const QString& screenName) cons
     return kScreenFree;
 }
 
+QString MultiOutputWindow::outputWithoutPlace(int deckIndex) const
+{
+    if (deckIndex < 0 || deckIndex >= kDeckCount || !ndiOutputNames[deckIndex].isEmpty())
+        return {};
+    return deckColumns->screenRefusal(deckIndex).trimmed();
+}
+
 bool MultiOutputWindow::deckHoldsScreen(int deckIndex, const QString& screenName) const
 {
     const AuxOutputConfig& aux = config.aux[deckIndex];

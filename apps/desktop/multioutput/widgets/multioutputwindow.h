@@ -67,6 +67,9 @@ public:
     static constexpr int kScreenFree = 0;
     static constexpr int kScreenOfController = -1;
     int screenUser(int deckIndex, const QString& screenName) const;
+    // Why deck deckIndex shows its picture nowhere: its screen is another's and it has no NDI
+    // output either (the column's refusal text); empty while it has a place to show it.
+    QString outputWithoutPlace(int deckIndex) const;
     // Enabled and multi-deck mode set, not suspended, and at least one deck enabled.
     bool isMultiDeckActive() const;
     // The screen keystone table, for the settings dialog's keystone page.

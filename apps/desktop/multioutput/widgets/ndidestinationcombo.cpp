@@ -2,6 +2,7 @@
 
 #include "multioutput/ndioutputregistry.h"
 
+#include <QEvent>
 #include <QWheelEvent>
 
 namespace plovis {
@@ -51,6 +52,18 @@ void NdiDestinationCombo::refreshItems()
     setToolTip(registry.enabled ? QString() : qtTrId("network_video.output_disabled"));
     updating_ = false;
     blockSignals(wasBlocked);
+}
+
+// "None" and "… (used by …)" follow a language switch; whether the box may be used is its
+// owner's to say and stays.
+void NdiDestinationCombo::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        const bool wasEnabled = isEnabled();
+        refreshItems();
+        setEnabled(wasEnabled);
+    }
+    QComboBox::changeEvent(event);
 }
 
 void NdiDestinationCombo::chooseCurrent()

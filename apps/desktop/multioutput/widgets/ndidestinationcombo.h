@@ -23,6 +23,7 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The user picked an item: store it as this picture's destination.

@@ -23,11 +23,7 @@
 
 QTimeZone clockTimeZoneFromSettings()
 {
-    const std::unique_ptr<QSettings> settings = openSettingsFile();
-    const QByteArray id = settings->value(QStringLiteral("time/timeZone"), QByteArrayLiteral("Asia/Tokyo")).toByteArray();
-    // QTimeZone accepts only known IANA ids; anything else (also garbage bytes) is invalid.
-    const QTimeZone zone = QTimeZone::isTimeZoneIdAvailable(id) ? QTimeZone(id) : QTimeZone();
-    return zone.isValid() ? zone : QTimeZone::systemTimeZone();
+    return timeSettingZone();
 }
 
 PlaylistPanelClock::PlaylistPanelClock(QWidget* panel, QVBoxLayout* layout, plovis::NetworkTimeClock* clock)

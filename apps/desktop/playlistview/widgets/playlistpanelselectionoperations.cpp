@@ -73,11 +73,17 @@ void PlaylistPanelSelectionOperations::bind(ControllerOperations* ops)
         return invokeControllerAction(ops, Action::SelectItem, id).status;
     });
 
-    ops->setGuard<int>(Action::SelectRelativeItem, context, [self, reachable](int step) {
+    ops->setGuard<int>(Action::SelectRelativeItem, context, [self, reachable](int step) -> ControllerOperations::Result {
         if (const auto refused = reachable())
             return *refused;
         const quint64 id = self->relativeItemId(step);
-        return id != 0 && id != self->panel.selectedItemId() ? Status::Invoked : Status::Rejected;
+        if (id == 0)
+            return {Status::Rejected, QStringLiteral("no clip in the active playlist")};
+        if (id == self->panel.selectedItemId())
+            return {Status::Rejected, step == 1    ? QStringLiteral("the last clip is selected")
+                                      : step == -1 ? QStringLiteral("the first clip is selected")
+                                                   : QStringLiteral("no other clip in the active playlist")};
+        return Status::Invoked;
     });
     ops->bind<int>(Action::SelectRelativeItem, context, [self, reachable, ops](int step) {
         if (const auto refused = reachable())

@@ -157,8 +157,9 @@ void ProgramAuxTimerTile::updateDisplay()
     }
     const AuxTimerInfo& info = info_;
 
-    QString clip = !info.enabled ? qtTrId("multi_output.timer.off")
-                   : info.fault  ? tr1("program.error.file_label", info.clipName)
+    QString clip = !info.enabled                ? qtTrId("multi_output.timer.off")
+                   : !info.withoutPlace.isEmpty() ? info.withoutPlace
+                   : info.fault                   ? tr1("program.error.file_label", info.clipName)
                    : info.hasClip ? info.clipName
                                   : qtTrId("multi_output.timer.black");
     if (info.solo)

@@ -31,6 +31,7 @@ struct AuxTimerInfo
     ProgramInOutRange range;   // In and Out in the file's timeline
     bool fault = false;        // the deck is in its error state
     QString errorText;
+    QString withoutPlace;      // why the output shows its picture nowhere; empty when it does
 
     friend bool operator==(const AuxTimerInfo&, const AuxTimerInfo&) = default;
 };

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,15 +47,15 @@ PreviewOutputSettingsPage::PreviewOutputSettingsPage(PreviewOutputController* co
     setSettingsRole(this, "page");
     auto* layout = new QVBoxLayout(this);
 
-    auto* title = new QLabel(qtTrId("settings.navigation.preview_output"), this);
-    title->setTextFormat(Qt::PlainText);
-    setSettingsRole(title, "pageTitle");
-    layout->addWidget(title);
-    auto* description = new QLabel(qtTrId("settings.preview_output.description"), this);
-    description->setTextFormat(Qt::PlainText);
-    description->setWordWrap(true);
-    setSettingsRole(description, "description");
-    layout->addWidget(description);
+    titleLabel = new QLabel(qtTrId("settings.navigation.preview_output"), this);
+    titleLabel->setTextFormat(Qt::PlainText);
+    setSettingsRole(titleLabel, "pageTitle");
+    layout->addWidget(titleLabel);
+    descriptionLabel = new QLabel(qtTrId("settings.preview_output.description"), this);
+    descriptionLabel->setTextFormat(Qt::PlainText);
+    descriptionLabel->setWordWrap(true);
+    setSettingsRole(descriptionLabel, "description");
+    layout->addWidget(descriptionLabel);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -80,10 +81,9 @@ PreviewOutputSettingsPage::PreviewOutputSettingsPage(PreviewOutputController* co
         const bool inUse = occupied.contains(screen->name());
         PreviewScreenRow row;
         row.screenName = screen->name();
-        QString text = displayName(screen);
-        if (inUse)
-            text += qtTrId("settings.preview_output.screen_in_use");
-        row.screenBox = new QCheckBox(text, screensCard);
+        row.screenText = displayName(screen);
+        row.inUse = inUse;
+        row.screenBox = new QCheckBox(screensCard);
         row.screenBox->setObjectName(QStringLiteral("previewOutputScreen%1").arg(i));
         row.guidesBox = new QCheckBox(qtTrId("settings.preview_output.guides"), screensCard);
         row.guidesBox->setObjectName(QStringLiteral("previewOutputScreenGuides%1").arg(i));
@@ -107,7 +107,8 @@ PreviewOutputSettingsPage::PreviewOutputSettingsPage(PreviewOutputController* co
     }
     grid->setColumnStretch(2, 1);
     screensLayout->addLayout(grid);
-    screensLayout->addWidget(noteLabel("settings.preview_output.screen_note", screensCard));
+    screenNote = noteLabel("settings.preview_output.screen_note", screensCard);
+    screensLayout->addWidget(screenNote);
     contentLayout->addWidget(screensCard);
 
     for (const PreviewOutputScreen& entry : stored.screens) {
@@ -120,13 +121,14 @@ PreviewOutputSettingsPage::PreviewOutputSettingsPage(PreviewOutputController* co
     QGroupBox* ndiCard = applySettingsTitle(content, "settings.preview_output.ndi");
     QVBoxLayout* ndiLayout = settingsCardLayout(ndiCard);
     auto* form = new QFormLayout;
-    auto* destinationLabel = new QLabel(qtTrId("ndi_outputs.destination"), ndiCard);
+    destinationLabel = new QLabel(qtTrId("ndi_outputs.destination"), ndiCard);
     setSettingsRole(destinationLabel, "fieldLabel");
     destinationCombo = new NdiDestinationCombo(kPreviewSource, ndiCard);
     destinationLabel->setBuddy(destinationCombo);
     form->addRow(destinationLabel, destinationCombo);
     ndiLayout->addLayout(form);
-    ndiLayout->addWidget(noteLabel("ndi_outputs.managed_note", ndiCard));
+    managedNote = noteLabel("ndi_outputs.managed_note", ndiCard);
+    ndiLayout->addWidget(managedNote);
     ndiGuidesBox = new QCheckBox(qtTrId("settings.preview_output.guides"), ndiCard);
     ndiGuidesBox->setObjectName(QStringLiteral("previewOutputNdiGuides"));
     ndiGuidesBox->setChecked(stored.ndiGuides);
@@ -140,20 +142,46 @@ PreviewOutputSettingsPage::PreviewOutputSettingsPage(PreviewOutputController* co
     contentLayout->addWidget(ndiCard);
     contentLayout->addStretch();
 
-    const bool addonInstalled = isNetworkVideoAddonInstalled();
+    addonInstalled = isNetworkVideoAddonInstalled();
+    retranslate();
     updateNdiAvailability(addonInstalled);
     connect(NdiOutputsNotifier::instance(), &NdiOutputsNotifier::changed, this,
-            [this, addonInstalled] { updateNdiAvailability(addonInstalled); });
+            [this] { updateNdiAvailability(addonInstalled); });
     connect(ndiGuidesBox, &QCheckBox::toggled, this, [this] { save(); });
 
     auto* timer = new QTimer(this);
     timer->setInterval(kStatusIntervalMs);
-    connect(timer, &QTimer::timeout, this, [this, addonInstalled] { updateNdiStatus(addonInstalled); });
+    connect(timer, &QTimer::timeout, this, [this] { updateNdiStatus(addonInstalled); });
     timer->start();
     updateNdiStatus(addonInstalled);
 }
 
 PreviewOutputSettingsPage::~PreviewOutputSettingsPage() = default;
+
+// The language can change while the settings dialog is open (its Language page): every text of
+// the page follows, not only the title the dialog sets.
+void PreviewOutputSettingsPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void PreviewOutputSettingsPage::retranslate()
+{
+    titleLabel->setText(qtTrId("settings.navigation.preview_output"));
+    descriptionLabel->setText(qtTrId("settings.preview_output.description"));
+    for (const PreviewScreenRow& row : std::as_const(screenRows)) {
+        row.screenBox->setText(row.inUse ? row.screenText + qtTrId("settings.preview_output.screen_in_use")
+                                         : row.screenText);
+        row.guidesBox->setText(qtTrId("settings.preview_output.guides"));
+    }
+    screenNote->setText(qtTrId("settings.preview_output.screen_note"));
+    destinationLabel->setText(qtTrId("ndi_outputs.destination"));
+    managedNote->setText(qtTrId("ndi_outputs.managed_note"));
+    ndiGuidesBox->setText(qtTrId("settings.preview_output.guides"));
+    updateNdiStatus(addonInstalled);
+}
 
 void PreviewOutputSettingsPage::updateNdiAvailability(bool addonInstalled)
 {

@@ -29,13 +29,21 @@ public:
     void save();
     void updateNdiStatus(bool addonInstalled);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     struct PreviewScreenRow
     {
         QString screenName;
         QCheckBox* screenBox = nullptr;
         QCheckBox* guidesBox = nullptr;
+        QString screenText;  // the screen's display name
+        bool inUse = false;
     };
+
+    // The page's fixed texts again, in the language now installed.
+    void retranslate();
 
     void updateNdiAvailability(bool addonInstalled);
 
@@ -46,6 +54,12 @@ private:
     NdiDestinationCombo* destinationCombo = nullptr;
     QCheckBox* ndiGuidesBox = nullptr;
     QLabel* ndiStatusLabel = nullptr;
+    QLabel* titleLabel = nullptr;
+    QLabel* descriptionLabel = nullptr;
+    QLabel* destinationLabel = nullptr;
+    QLabel* screenNote = nullptr;
+    QLabel* managedNote = nullptr;
+    bool addonInstalled = false;
 };
 
 } // namespace plovis

@@ -121,6 +121,7 @@ void AudioOutputSettingsPage::buildMeterCard(QVBoxLayout* pageLayout)
     const LevelDisplaySettings stored = loadLevelDisplaySettings();
 
     auto* unitLabel = settingsRoleLabel(card, "fieldLabel", false);
+    unitLabel_ = unitLabel;
     unitLabel->setText(qtTrId("settings.meter.unit"));
     unitBox_ = new QComboBox(card);
     unitBox_->setObjectName(QStringLiteral("levelMeterUnitComboBox"));
@@ -136,6 +137,7 @@ void AudioOutputSettingsPage::buildMeterCard(QVBoxLayout* pageLayout)
     unitBox_->setCurrentIndex(std::max(0, unitBox_->findData(stored.unit)));
 
     auto* alignmentLabel = settingsRoleLabel(card, "fieldLabel", false);
+    alignmentLabel_ = alignmentLabel;
     alignmentLabel->setText(qtTrId("settings.meter.alignment"));
     alignmentBox_ = new QComboBox(card);
     alignmentBox_->setObjectName(QStringLiteral("levelMeterAlignmentComboBox"));
@@ -159,6 +161,7 @@ void AudioOutputSettingsPage::buildMeterCard(QVBoxLayout* pageLayout)
     splBox_->setVisible(spl);
 
     auto* description = settingsRoleLabel(card, "status", true);
+    meterDescription_ = description;
     description->setText(qtTrId("settings.meter.description"));
     meterError_ = settingsRoleLabel(card, "error", true);
     meterError_->setObjectName(QStringLiteral("levelMeterErrorLabel"));
@@ -291,6 +294,13 @@ void AudioOutputSettingsPage::retranslateUi()
     fallback_->setText(qtTrId("settings.output.fallback_default"));
     follow_->setText(qtTrId("settings.output.follow_default"));
     followDescription_->setText(qtTrId("settings.output.follow_default_description"));
+    // The level meter card follows too.
+    unitLabel_->setText(qtTrId("settings.meter.unit"));
+    alignmentLabel_->setText(qtTrId("settings.meter.alignment"));
+    alignmentBox_->setItemText(alignmentBox_->findData(int(MeterAlignmentSmpte)), qtTrId("settings.meter.alignment.smpte"));
+    alignmentBox_->setItemText(alignmentBox_->findData(int(MeterAlignmentEbu)), qtTrId("settings.meter.alignment.ebu"));
+    splLabel_->setText(qtTrId("settings.meter.spl"));
+    meterDescription_->setText(qtTrId("settings.meter.description"));
     if (!error_->text().isEmpty())
         setError(true);
     refreshAudioOutputDevices();

@@ -76,6 +76,9 @@ private:
     QComboBox* unitBox_ = nullptr;
     QComboBox* alignmentBox_ = nullptr;
     QLabel* splLabel_ = nullptr;
+    QLabel* unitLabel_ = nullptr;
+    QLabel* alignmentLabel_ = nullptr;
+    QLabel* meterDescription_ = nullptr;
     QDoubleSpinBox* splBox_ = nullptr;
     QLabel* meterError_ = nullptr;
 };

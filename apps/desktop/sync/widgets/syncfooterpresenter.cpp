@@ -6,6 +6,7 @@
 #include "app/widgets/richtooltip.h"
 #include "app/widgets/settingsstylesheet.h"
 #include "app/widgets/uimetrics.h"
+#include "app/widgets/wholetextlabel.h"
 #include "sync/runtime/syncruntime.h"
 
 #include <QDateTime>
@@ -15,9 +16,26 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace plovis::sync {
 
 namespace {
+
+// The take-back button is as high as its text needs (taller Japanese glyphs too), at least its
+// design height; the banner grows with it, within the footer's row.
+void fitTakeBackHeight(QWidget* banner, QPushButton* button)
+{
+    if (!banner || !button)
+        return;
+    button->ensurePolished();
+    const int height = std::max(uiScaled(18), button->sizeHint().height());
+    if (button->minimumHeight() != height || button->maximumHeight() != height)
+        button->setFixedHeight(height);
+    const int bannerHeight = std::max(uiScaled(20), height + 2 * uiScaled(1));
+    if (banner->minimumHeight() != bannerHeight || banner->maximumHeight() != bannerHeight)
+        banner->setFixedHeight(bannerHeight);
+}
 
 const QString kFooterLabelStyle = QStringLiteral("#syncFooterLabel { color: #c8ccd2; }");
 const QString kFooterMessageStyle = QStringLiteral("#syncFooterMessageLabel { color: #FDD663; }");
@@ -182,6 +200,7 @@ void SyncFooterPresenter::updateFooter()
     if (QLabel* label = footerMessageLabel.data()) {
         const QString text = syncFooterMessages(state).join(QStringLiteral(" \u00B7 "));
         setIfChanged(label, text, &QLabel::text, &QLabel::setText);
+        keepLabelTextWhole(label);
         setVisibleIfChanged(label, state.enabled && !text.isEmpty());
         setIfChanged(label, tooltip, &QWidget::toolTip, &QWidget::setToolTip);
     }
@@ -200,6 +219,7 @@ void SyncFooterPresenter::applySyncBanner()
         setIfChanged(button, LocalizedText("sync.banner.take_back").text(), &QAbstractButton::text,
                      &QAbstractButton::setText);
         setVisibleIfChanged(button, choice.takeBackButton);
+        fitTakeBackHeight(banner.data(), button);
     }
     if (choice.banner == SyncBanner::None) {
         setVisibleIfChanged(banner, false);
@@ -207,7 +227,9 @@ void SyncFooterPresenter::applySyncBanner()
     }
     setIfChanged(banner.data(), syncBannerStyleSheet(choice.colours, uiScaled(3), uiScaled(8)), &QWidget::styleSheet,
                  &QWidget::setStyleSheet);
+    fitTakeBackHeight(banner.data(), takeBackButton.data());
     setIfChanged(bannerLabel.data(), choice.text, &QLabel::text, &QLabel::setText);
+    keepLabelTextWhole(bannerLabel.data());
     const QString tooltip =
         richTooltipHtml(LocalizedText("footer.tip.sync").text(), {choice.text, syncStatusText(state)}, QString());
     setIfChanged(banner.data(), tooltip, &QWidget::toolTip, &QWidget::setToolTip);

@@ -18,12 +18,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
 #include <atomic>
+#include <cmath>
 
 using namespace plovis;
 
@@ -34,6 +36,20 @@ constexpr int kWaitMs = 30000;
 std::atomic<qint64> fakeNowMs{100000};
 
 using test::stopGate;
+
+// The frame a picture of the moving-bar clip shows: its bar's left edge moves 2 of 640 pixels a
+// frame, 6 of the capture's 1920; -1 when the picture holds no bar.
+int barFrameIndex(const QImage& picture)
+{
+    if (picture.isNull())
+        return -1;
+    const int row = picture.height() / 2;
+    for (int x = 0; x < picture.width(); ++x) {
+        if (qGray(picture.pixel(x, row)) > 128)
+            return int(std::lround(double(x) * 640.0 / double(picture.width()) / 2.0));
+    }
+    return -1;
+}
 
 QStringList scanLogLines()
 {
@@ -63,7 +79,7 @@ class EditSessionTest : public QObject
 
 private:
     QTemporaryDir folder_;
-    QString clip_, otherClip_, longClip_;
+    QString clip_, otherClip_, longClip_, barClip_;
     std::unique_ptr<QWidget> window_;
     EditPanel* panel_ = nullptr;
     std::unique_ptr<PlaylistModel> model_;
@@ -121,6 +137,19 @@ private slots:
         QVERIFY2(test::generateMediaFile(otherClip_, media, &error), qPrintable(error));
         media.durationMs = 12000;
         QVERIFY2(test::generateMediaFile(longClip_, media, &error), qPrintable(error));
+        // Ten seconds at 25 frames a second, one keyframe at the start, each frame its own bar
+        // position: a key-unit seek anywhere shows frame 0.
+        barClip_ = folder_.filePath(QStringLiteral("bar.mkv"));
+        QVERIFY2(test::runPipelineDescription(
+                     QStringLiteral("videotestsrc num-buffers=250 pattern=bar horizontal-speed=-2 "
+                                    "foreground-color=0xffffffff background-color=0xff000000 "
+                                    "! video/x-raw,width=640,height=360,framerate=25/1 ! videoconvert ! %1 "
+                                    "! matroskamux ! filesink location=\"%2\"")
+                         .arg(test::h264EncoderDescription(300, QStringLiteral("I420"),
+                                                           QStringLiteral("option-string=scenecut=0")),
+                              barClip_),
+                     {}, &error),
+                 qPrintable(error));
     }
 
     void init()
@@ -367,6 +396,58 @@ private slots:
         QVERIFY(waitForPosition(1200, 1000));
         session_->jumpToStart();
         QCOMPARE(session_->pendingSeekMs(), std::optional<qint64>(0));
+    }
+
+    // EDIT shows the frame that goes ON AIR: a jump lands on its point's own frame, not on the
+    // keyframe before it, and a step moves one frame from there.
+    void jumpsAndStepsShowTheExactFrame_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<int>("frame");
+        QTest::newRow("Go to In 7.20") << QStringLiteral("in") << 180;
+        QTest::newRow("Go to Out 5.50") << QStringLiteral("out") << 137;
+        QTest::newRow("Go to End") << QStringLiteral("end") << 249;
+        QTest::newRow("Go to In, one step on") << QStringLiteral("in+1") << 181;
+        QTest::newRow("Go to In, one step back") << QStringLiteral("in-1") << 179;
+    }
+
+    void jumpsAndStepsShowTheExactFrame()
+    {
+        QFETCH(QString, move);
+        QFETCH(int, frame);
+        const quint64 id = addClip(barClip_);
+        QVERIFY(loadAndSettle(id));
+        PlaylistItemSettings edited = *session_->currentSettings();
+        edited.inPointMs = 7200;
+        edited.outPointMs = 5500 + (move == QLatin1String("out") ? 0 : 4000);
+        if (move == QLatin1String("out"))
+            edited.inPointMs = 1000;
+        QVERIFY(session_->stageSettings(edited));
+        if (move == QLatin1String("out"))
+            session_->jumpToOut();
+        else if (move == QLatin1String("end"))
+            session_->jumpToEnd();
+        else
+            session_->jumpToIn();
+        if (move.startsWith(QLatin1String("in"))) {
+            QTRY_VERIFY_WITH_TIMEOUT(!session_->pendingSeekMs(), kWaitMs);
+            if (move == QLatin1String("in+1"))
+                session_->stepFrames(1);
+            else if (move == QLatin1String("in-1"))
+                session_->stepFrames(-1);
+        }
+        EditPlayer& player = session_->player();
+        int shown = -1;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < kWaitMs) {
+            const auto capture = player.captureFrame();
+            shown = capture ? barFrameIndex(capture()) : -1;
+            if (!session_->pendingSeekMs() && shown == frame)
+                break;
+            QTest::qWait(20);
+        }
+        QCOMPARE(shown, frame);
     }
 
     // Rewind moves the shown position at twice the clock; releasing it seeks there and resumes a

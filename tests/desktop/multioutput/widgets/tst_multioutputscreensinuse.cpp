@@ -137,6 +137,11 @@ private slots:
         QCOMPARE(Access::controls(*window, 0).screenCombo->currentData().toString(), kProgram);
         const QString reason = QStringLiteral("Output 2 shows no picture on the screen Output 1 uses. Choose another screen.");
         QVERIFY2(status(*window, 0).contains(reason), qPrintable(status(*window, 0)));
+        // The ON AIR panel and the rows' header say that OUT 2 shows its picture nowhere.
+        QCOMPARE(window->outputWithoutPlace(0), reason);
+        QVERIFY2(window->outputTargetSummary(0).endsWith(QStringLiteral(" (in use by Output 1)")),
+                 qPrintable(window->outputTargetSummary(0)));
+        QVERIFY(window->outputWithoutPlace(1).isEmpty());
 
         Access::controls(*window, 0).syncCheck->toggle();
         QCOMPARE(loadMultiOutputConfig().aux[0].screen, kProgram);
@@ -145,6 +150,8 @@ private slots:
         occupied->program.clear();
         QTRY_COMPARE(decks[0]->lastConfig.screen, kProgram);
         QVERIFY(!status(*window, 0).contains(reason));
+        QVERIFY(window->outputWithoutPlace(0).isEmpty());
+        QVERIFY(!window->outputTargetSummary(0).contains(QStringLiteral("in use")));
     }
 
     // Two decks stored on one screen: the first keeps it, the second is withheld and says why.

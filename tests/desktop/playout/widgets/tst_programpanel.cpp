@@ -1539,6 +1539,9 @@ private slots:
         AuxTimerInfo black;
         black.enabled = true;
         QTest::newRow("no clip") << 0 << black << "No clip (black)" << "--:--:--.--" << false << 0.0;
+        AuxTimerInfo nowhere = black;
+        nowhere.withoutPlace = QStringLiteral("Output 3 shows no picture on the screen Output 1 uses. Choose another screen.");
+        QTest::newRow("no place to show it") << 0 << nowhere << nowhere.withoutPlace << "--:--:--.--" << false << 0.0;
         AuxTimerInfo failed = clip(1000, 10000);
         failed.solo = true;
         failed.fault = true;
