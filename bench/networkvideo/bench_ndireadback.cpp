@@ -7,6 +7,8 @@
 // layer) as the readback has. Compare the rows of one run (ratios), not absolute times;
 // "Time" is wall time on the draw thread, which waits for its row pool (the copies run there),
 // so it is the draw thread's cost per frame, while "CPU" counts the calling thread alone.
+// "process_cpu_ms" is the CPU of every thread of the process a frame (the row pool, the sender
+// stand-in, GStreamer's streaming threads): the figure to compare for what a frame costs the machine.
 
 #include "networkvideo/ndireadback.h"
 #include "networkvideo/programndistate.h"
@@ -17,6 +19,8 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -25,6 +29,21 @@ using plovis::platform::GpuDevice;
 using plovis::platform::GpuTextureView;
 
 namespace {
+
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Every thread's CPU over the timed loop, per frame.
+void setProcessCpuCounter(benchmark::State& state, double cpuMsAtStart)
+{
+    state.counters["process_cpu_ms"] =
+        benchmark::Counter(processCpuMs() - cpuMsAtStart, benchmark::Counter::kAvgIterations);
+}
 
 // Takes whatever waits in the composite slot, as a sender thread would; counts pictures taken.
 struct SenderStandIn
@@ -70,11 +89,13 @@ void BM_ReadbackForNdi(benchmark::State& state)
     std::int64_t delivered = 0;
     {
         SenderStandIn sender;
+        const double cpuStart = processCpuMs();
         for (auto _ : state) {
             const std::int64_t before = readback->lastDelivered;
             readbackForNdi(*readback, compositeView, layerView, 1);
             delivered += readback->lastDelivered != before ? 1 : 0;
         }
+        setProcessCpuCounter(state, cpuStart);
         // The stand-in may still take the last picture: count what it took by now.
         state.counters["dropped"] = double(delivered - sender.taken.load());
     }
@@ -107,6 +128,7 @@ void BM_TeeAppsinkDeepCopy(benchmark::State& state)
     gst_buffer_memset(frames[0], 0, 0x40, bytes);
     gst_buffer_memset(frames[1], 0, 0x80, bytes);
     GstClockTime pts = 0;
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
         for (GstBuffer* frame : frames) {  // composite and layer
             GstBuffer* pushed = gst_buffer_ref(frame);
@@ -124,6 +146,7 @@ void BM_TeeAppsinkDeepCopy(benchmark::State& state)
             gst_sample_unref(sample);
         }
     }
+    setProcessCpuCounter(state, cpuStart);
     for (GstBuffer* frame : frames)
         gst_buffer_unref(frame);
     gst_element_set_state(pipeline, GST_STATE_NULL);
