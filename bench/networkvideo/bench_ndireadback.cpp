@@ -12,14 +12,13 @@
 
 #include "networkvideo/ndireadback.h"
 #include "networkvideo/programndistate.h"
+#include "bench/processcpu.h"
 
 #include <benchmark/benchmark.h>
 
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
-
-#include <sys/resource.h>
 
 #include <atomic>
 #include <cstring>
@@ -29,21 +28,6 @@ using plovis::platform::GpuDevice;
 using plovis::platform::GpuTextureView;
 
 namespace {
-
-double processCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-// Every thread's CPU over the timed loop, per frame.
-void setProcessCpuCounter(benchmark::State& state, double cpuMsAtStart)
-{
-    state.counters["process_cpu_ms"] =
-        benchmark::Counter(processCpuMs() - cpuMsAtStart, benchmark::Counter::kAvgIterations);
-}
 
 // Takes whatever waits in the composite slot, as a sender thread would; counts pictures taken.
 struct SenderStandIn
@@ -95,7 +79,7 @@ void BM_ReadbackForNdi(benchmark::State& state)
             readbackForNdi(*readback, compositeView, layerView, 1);
             delivered += readback->lastDelivered != before ? 1 : 0;
         }
-        setProcessCpuCounter(state, cpuStart);
+        setProcessCpuCounter(state, cpuStart, "process_cpu_ms");
         // The stand-in may still take the last picture: count what it took by now.
         state.counters["dropped"] = double(delivered - sender.taken.load());
     }
@@ -146,7 +130,7 @@ void BM_TeeAppsinkDeepCopy(benchmark::State& state)
             gst_sample_unref(sample);
         }
     }
-    setProcessCpuCounter(state, cpuStart);
+    setProcessCpuCounter(state, cpuStart, "process_cpu_ms");
     for (GstBuffer* frame : frames)
         gst_buffer_unref(frame);
     gst_element_set_state(pipeline, GST_STATE_NULL);
