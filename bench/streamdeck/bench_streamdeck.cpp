@@ -1,7 +1,8 @@
 // The Stream Deck image path, in one run: one 96-pixel key tile drawn; a full refresh of an XL
 // panel (32 tiles drawn, compared with the last images, JPEG-encoded and cut into reports) beside
-// libjpeg-turbo encoding the same 32 tiles in this process at quality 90; and the output reports
-// of a 10 KB image. The machine may be shared: compare the rows of one run (the "tiles/s"
+// a floor: libjpeg-turbo encoding the same 32 tiles, drawn beforehand, at quality 90 (it draws,
+// compares and builds no reports, so it is the encoding's share alone, not another way to do the
+// whole refresh); and the output reports of a 10 KB image. The machine may be shared: compare the rows of one run (the "tiles/s"
 // counters), not runs.
 
 #include "streamdeck/streamdeckimages.h"
@@ -106,9 +107,9 @@ QByteArray encodeWithLibjpeg(const QImage& picture)
     return bytes;
 }
 
-// The peer: the same 32 tiles, drawn and turned as the panel shows them once, encoded in this
-// process by libjpeg-turbo at quality 90 (what a tool built on the library would do per refresh).
-void BM_LibjpegTurboPeerXlTiles(benchmark::State& state)
+// The floor: the same 32 tiles, drawn and turned as the panel shows them once before the loop,
+// encoded in this process by libjpeg-turbo at quality 90. Only the encoding is timed.
+void BM_LibjpegTurboEncodeOnlyFloorXlTiles(benchmark::State& state)
 {
     const StreamDeckFamily& xl = streamDeckFamily(kXl);
     const QStringList ids = xlKeyIds();
@@ -123,11 +124,12 @@ void BM_LibjpegTurboPeerXlTiles(benchmark::State& state)
         for (const QImage& tile : std::as_const(shown))
             bytes += encodeWithLibjpeg(tile).size();
     }
+    state.SetLabel("floor: encoding only, tiles drawn beforehand");
     state.counters["tiles/s"] =
         benchmark::Counter(double(state.iterations()) * xl.keyCount, benchmark::Counter::kIsRate);
     state.counters["bytes/tile"] = double(bytes) / double(std::max<qint64>(1, state.iterations() * xl.keyCount));
 }
-BENCHMARK(BM_LibjpegTurboPeerXlTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibjpegTurboEncodeOnlyFloorXlTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuildKeyImageReports10KB(benchmark::State& state)
 {
