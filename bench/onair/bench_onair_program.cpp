@@ -356,18 +356,30 @@ struct SpanFigures
     double residentMiB = -1.0;
 };
 
-// The numbers after "current: " in fpsdisplaysink's last-message lines (one reading a second).
+// The frames rendered a second in fpsdisplaysink's last-message lines (one reading a second). An
+// interval without drops reads "current: N, average: M", one with drops "fps: N, drop rate: M":
+// both are read, else a peer that drops frames would have no reading or only its good seconds.
 std::vector<double> fpsReadings(const QByteArray& output)
 {
     std::vector<double> readings;
-    const QByteArray key = "current: ";
+    const QByteArray key = "last-message = rendered: ";
     for (qsizetype at = output.indexOf(key); at >= 0; at = output.indexOf(key, at + 1)) {
-        const qsizetype from = at + key.size();
+        const qsizetype lineEnd = output.indexOf('\n', at);
+        const QByteArray line = output.mid(at, lineEnd < 0 ? -1 : lineEnd - at);
+        qsizetype from = -1;
+        for (const QByteArray rate : {QByteArrayLiteral(", current: "), QByteArrayLiteral(", fps: ")}) {
+            if (const qsizetype found = line.indexOf(rate); found >= 0) {
+                from = found + rate.size();
+                break;
+            }
+        }
+        if (from < 0)
+            continue;
         qsizetype to = from;
-        while (to < output.size() && (std::isdigit(static_cast<unsigned char>(output.at(to))) || output.at(to) == '.'))
+        while (to < line.size() && (std::isdigit(static_cast<unsigned char>(line.at(to))) || line.at(to) == '.'))
             ++to;
         bool ok = false;
-        const double value = output.mid(from, to - from).toDouble(&ok);
+        const double value = line.mid(from, to - from).toDouble(&ok);
         if (ok)
             readings.push_back(value);
     }
