@@ -21,14 +21,15 @@
 // two pipelines at 25 fps (the compositor pipeline's output at 25/1).
 // A further row keeps a 4 s clip ON AIR on End Mode Repeat for minutes and reports the slope of
 // the program's resident memory (see BM_ProgramOnRepeatResidentMemoryNoPeer).
-// Another opens a generated 10,000-clip project and keeps a 1080p60 clip ON AIR while the clips'
-// media facts come in (see BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer).
+// Another opens a generated project of many clips (1,000 unless ORVANE_BENCH_BIG_CLIPS says) and
+// keeps a 1080p60 clip ON AIR while the clips' media facts come in (see
+// BM_ProjectProbingWhileOnAir1080p60NoPeer).
 // ORVANE_BENCH_SECONDS sets the measured span (default 10), ORVANE_BENCH_ROUNDS the rounds of the
 // first rows (default 3); ORVANE_BENCH_PROGRAM runs another build of the program (a
 // before-and-after comparison).
 //
-// Each row takes minutes (about 3 for the rows beside the peers, 6 for Repeat, up to 15 for
-// the 10,000 clips), so the whole program takes about 40 minutes. Run one row at a time: each
+// Each row takes minutes (about 3 for the rows beside the peers, 6 for Repeat, about 3 for the
+// probing of 1,000 clips), so the whole program takes about 30 minutes. Run one row at a time: each
 // row makes its own clips, project, X server and sound server, and a filter runs nothing of the
 // others, e.g.
 //   bench_onair_program --benchmark_filter='BM_ProgramIdleAndOnAirBesidePlaybin$'
@@ -901,7 +902,7 @@ bool generateLongClip1080p60(const QTemporaryDir& folder, const QString& clip, i
     return ok;
 }
 
-// The 10,000-clip project: the ON AIR clip first (Start Mode Play), then links to one short
+// The big project: the ON AIR clip first (Start Mode Play), then links to one short
 // 1080p clip with sound, each its own file for the thumbnailer; no clip has a known length.
 QString writeBigProject(const QTemporaryDir& folder, const QString& onAirClip, const QString& probedClip, int clips,
                         QString* error)
@@ -934,28 +935,30 @@ QString writeBigProject(const QTemporaryDir& folder, const QString& onAirClip, c
     return writePlaylistFile(project, document, error) ? project : QString();
 }
 
-// The program opens a generated 10,000-clip project (the first clip a 1080p60 clip, the other
-// 9,999 links to one 4 s 1080p clip with sound), the first clip is selected and taken at once
+// The program opens a generated project of ORVANE_BENCH_BIG_CLIPS clips (default 1,000, at most
+// 10,000: 10,000 take the facts some minutes; the figure to compare is the facts' ms a clip) (the
+// first clip a 1080p60 clip, the others links to one 4 s 1080p clip with sound), the first clip is selected and taken at once
 // (Down, Return through XTest, as above), and the program runs until its log shows the
 // MEDIA_FACTS record (every clip's media facts, durations included, came in) or
-// ORVANE_BENCH_BIG_LIMIT_SECONDS (default 900) pass. From the program's PROGRAM_FPS records (one
+// ORVANE_BENCH_BIG_LIMIT_SECONDS (default 360) pass. From the program's PROGRAM_FPS records (one
 // every 5 s) of the intervals wholly after the TAKE and before the record (or the clip's end):
 // frames presented per second, minimum and median, the intervals below 59.5, and the frames
 // the decks delivered per second (minimum and median); for comparison, the median of frames
-// presented per second over the 35 s after the record, the same clip ON AIR with no probing. Also: the seconds the facts took (the
-// record's own figure), the clips with a duration, the program's cores and peak RSS over the
+// presented per second over the 35 s after the record, the same clip ON AIR with no probing. Also:
+// the seconds the facts took (the record's own figure) and their ms a clip, the clips with a duration, the program's cores and peak RSS over the
 // span. ORVANE_BENCH_BIG_ONAIR_SECONDS sets the ON AIR clip's length (default 720, at least 60).
 // No outside peer: the figure is against real time.
-void BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
+void BM_ProjectProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
 {
-    constexpr int kClips = 10000;
     constexpr double kRealTimeFps = 59.5;
     constexpr int kAfterFactsSeconds = 35;
     bool ok = false;
+    const int requestedClips = qEnvironmentVariableIntValue("ORVANE_BENCH_BIG_CLIPS", &ok);
+    const int clips = ok && requestedClips >= 2 && requestedClips <= 10000 ? requestedClips : 1000;
     const int requestedLength = qEnvironmentVariableIntValue("ORVANE_BENCH_BIG_ONAIR_SECONDS", &ok);
     const int onAirSeconds = ok && requestedLength >= 60 ? requestedLength / 2 * 2 : 720;
     const int requestedLimit = qEnvironmentVariableIntValue("ORVANE_BENCH_BIG_LIMIT_SECONDS", &ok);
-    const int limitSeconds = ok && requestedLimit >= 30 ? requestedLimit : 900;
+    const int limitSeconds = ok && requestedLimit >= 30 ? requestedLimit : 360;
     QTemporaryDir folder;
     folder.setAutoRemove(!qEnvironmentVariableIsSet("ORVANE_BENCH_KEEP"));
     if (!folder.autoRemove())
@@ -969,7 +972,7 @@ void BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
     QString error;
     const QString project = folder.isValid() && generateLongClip1080p60(folder, onAirClip, onAirSeconds, &error)
             && plovis::test::generateMediaFile(probedClip, probed, &error)
-        ? writeBigProject(folder, onAirClip, probedClip, kClips, &error)
+        ? writeBigProject(folder, onAirClip, probedClip, clips, &error)
         : QString();
     VirtualServer server;
     XOperator x(server.name());
@@ -1037,9 +1040,10 @@ void BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
             presented.push_back(fieldOf(message, QStringLiteral("present")));
             delivered.push_back(fieldOf(message, QStringLiteral("inputA")) + fieldOf(message, QStringLiteral("inputB")));
         }
-        state.counters["clips"] = kClips;
+        state.counters["clips"] = clips;
         state.counters["taken"] = afterTake ? 1 : 0;
         state.counters["facts_s"] = factsSeconds;
+        state.counters["facts_ms_per_clip"] = factsSeconds >= 0 ? factsSeconds * 1000.0 / clips : -1.0;
         state.counters["durations"] = durations;
         state.counters["take_s"] = double(takenAtMs) / 1000.0;
         state.counters["intervals"] = double(presented.size());
@@ -1056,7 +1060,7 @@ void BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
             state.SkipWithError("no MEDIA_FACTS record within the limit (or the program ended)");
     }
 }
-BENCHMARK(BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ProjectProbingWhileOnAir1080p60NoPeer)->Unit(benchmark::kSecond);
 
 } // namespace
 
