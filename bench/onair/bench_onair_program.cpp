@@ -368,7 +368,7 @@ std::vector<double> fpsReadings(const QByteArray& output)
         const qsizetype lineEnd = output.indexOf('\n', at);
         const QByteArray line = output.mid(at, lineEnd < 0 ? -1 : lineEnd - at);
         qsizetype from = -1;
-        for (const QByteArray rate : {QByteArrayLiteral(", current: "), QByteArrayLiteral(", fps: ")}) {
+        for (const QByteArray& rate : {QByteArrayLiteral(", current: "), QByteArrayLiteral(", fps: ")}) {
             if (const qsizetype found = line.indexOf(rate); found >= 0) {
                 from = found + rate.size();
                 break;
