@@ -496,7 +496,9 @@ unsigned long startProgramForRow(benchmark::State& state, QProcess& program, con
 bool generateClip1080WithSound(const QString& clip, int seconds, int fps, QString* error,
                                const QString& pictureFormat = QStringLiteral("I420"))
 {
-    return plovis::test::runPipelineDescription(
+    // A 10-bit clip on a loaded machine takes minutes to encode: bounded by 15, not the default 60 s.
+    constexpr int kEncodeSeconds = 900;
+    const bool ok = plovis::test::runPipelineDescription(
         QStringLiteral("videotestsrc num-buffers=%1 pattern=smpte horizontal-speed=8 ! "
                        "video/x-raw,width=1920,height=1080,framerate=%5/1 ! videoconvert ! %4 ! queue ! mux. "
                        "audiotestsrc num-buffers=%2 samplesperbuffer=1024 ! audio/x-raw,rate=48000,channels=2 ! "
@@ -505,7 +507,10 @@ bool generateClip1080WithSound(const QString& clip, int seconds, int fps, QStrin
             .arg(seconds * 48000 / 1024 + 1)
             .arg(clip, plovis::test::h264EncoderDescription(fps, pictureFormat))
             .arg(fps),
-        {}, error);
+        {}, error, kEncodeSeconds);
+    if (!ok && error && error->isEmpty())
+        *error = QStringLiteral("encoding %1 took more than %2 s").arg(clip).arg(kEncodeSeconds);
+    return ok;
 }
 
 // The one-minute load average now (the machine is shared: each figure goes with it).
