@@ -1,9 +1,12 @@
 // Media intake: 500 generated files (video, audio and stills in turn) to clips through the import
-// queue and the discoverer probe, beside gst-discoverer-1.0 on the same folder in the same run.
-// The queue's row also reports the GUI thread's CPU time per 25 ms poll tick.
+// queue and the discoverer probe, beside one GstDiscoverer in this process asking each file in turn
+// (what gst-discoverer-1.0 does, without its process), in the same run. "cpu_ms" is every thread's
+// CPU an iteration, the probe thread and GStreamer's threads included. The queue's row also reports
+// the GUI thread's CPU time per 25 ms poll tick.
 
 #include "media/mediaimportqueue.h"
 #include "playlist/playlistmodel.h"
+#include "bench/processcpu.h"
 #include "bench/videooutput/benchmarkmain.h"
 #include "support/mediagenerator.h"
 
@@ -13,9 +16,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
+
+#include <gst/pbutils/pbutils.h>
 
 #include <ctime>
 
@@ -69,6 +73,7 @@ void BM_ImportQueueToClips(benchmark::State& state)
     }
     double guiMs = 0;
     double ticks = 0;
+    const double processCpuStart = processCpuMs();
     for (auto _ : state) {
         PlaylistModel model;
         MediaImportQueue queue(&model, probeMediaDuration);
@@ -85,30 +90,48 @@ void BM_ImportQueueToClips(benchmark::State& state)
         if (model.itemCount(1) != kFileCount)
             state.SkipWithError("not every file became a clip");
     }
+    setProcessCpuCounter(state, processCpuStart);
     state.SetItemsProcessed(state.iterations() * kFileCount);
     state.counters["gui_us_per_poll"] = ticks > 0 ? guiMs * 1000.0 / ticks : 0;
 }
 BENCHMARK(BM_ImportQueueToClips)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// The peer: the discoverer's own tool over the same files, one process.
-void BM_GstDiscovererPeer(benchmark::State& state)
+// The peer: one discoverer of this process asking the same files in turn, with the tool's 5 s
+// timeout, each file's duration read.
+void BM_InProcessDiscovererPeer(benchmark::State& state)
 {
     const QStringList files = mediaFiles();
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("gst-discoverer-1.0"));
-    if (files.isEmpty() || tool.isEmpty()) {
-        state.SkipWithError("gst-discoverer-1.0 or the media files are missing");
+    if (files.isEmpty()) {
+        state.SkipWithError("could not generate the media files");
         return;
     }
-    for (auto _ : state) {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(tool, {QStringLiteral("-t"), QStringLiteral("5"), QFileInfo(files.first()).absolutePath()});
-        process.waitForFinished(-1);
-        process.readAllStandardOutput();
+    GstDiscoverer* discoverer = gst_discoverer_new(5 * GST_SECOND, nullptr);
+    if (!discoverer) {
+        state.SkipWithError("no discoverer");
+        return;
     }
+    const double cpuStart = processCpuMs();
+    for (auto _ : state) {
+        int known = 0;
+        for (const QString& file : files) {
+            const QByteArray uri = QUrl::fromLocalFile(file).toEncoded();
+            GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri.constData(), nullptr);
+            if (!info)
+                continue;
+            if (gst_discoverer_info_get_result(info) == GST_DISCOVERER_OK) {
+                benchmark::DoNotOptimize(gst_discoverer_info_get_duration(info));
+                ++known;
+            }
+            gst_discoverer_info_unref(info);
+        }
+        if (known != kFileCount)
+            state.SkipWithError("not every file was discovered");
+    }
+    setProcessCpuCounter(state, cpuStart);
+    g_object_unref(discoverer);
     state.SetItemsProcessed(state.iterations() * kFileCount);
 }
-BENCHMARK(BM_GstDiscovererPeer)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_InProcessDiscovererPeer)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -1,11 +1,13 @@
-// The media thumbnailer beside GStreamer's own tools on the same generated files, in the same run:
-// one 1080p H.264 frame (median of the repetitions) beside a pipeline in this process that
+// The media thumbnailer beside plain GStreamer pipelines in this process on the same generated
+// files, in the same run: one 1080p H.264 frame (median of the repetitions) beside a pipeline that
 // scales and writes the same first frame; a batch of jobs on the two-thread pool against one at a time;
-// the waveform of a 5-minute file beside a plain decode to fakesink; and a 500-clip playlist
-// (links to three small files) through the thumbnailer. Compare rows of one run only.
+// the waveform of a 5-minute file beside a plain decode of it to fakesink; and a 500-clip playlist
+// (links to three small files) through the thumbnailer. "cpu_ms" is every thread's CPU, so the
+// pipelines' streaming threads count on both sides. Compare rows of one run only.
 
 #include "media/mediathumbnailer.h"
 #include "media/mediathumbnailjobs.h"
+#include "bench/processcpu.h"
 #include "bench/videooutput/benchmarkmain.h"
 #include "support/mediagenerator.h"
 
@@ -14,14 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
-
-#include <algorithm>
 
 namespace {
 
@@ -100,26 +96,6 @@ int mediaTypeOf(const QString& path)
     return suffix == QLatin1String("png") ? 3 : suffix == QLatin1String("ogg") ? 2 : 1;
 }
 
-// CPU of every thread of this process, in ms: the jobs run below normal priority, so on a loaded
-// machine their wall time says more about the machine than about the work.
-double processCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-bool runTool(const QStringList& arguments)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
-    if (tool.isEmpty())
-        return false;
-    QProcess process;
-    process.start(tool, QStringList{QStringLiteral("-q")} + arguments);
-    return process.waitForFinished(-1) && process.exitCode() == 0;
-}
-
 void BM_VideoThumbnail1080p(benchmark::State& state)
 {
     const QString file = video1080p();
@@ -133,7 +109,7 @@ void BM_VideoThumbnail1080p(benchmark::State& state)
         if (!result.ok)
             state.SkipWithError(qPrintable(result.errorText));
     }
-    state.counters["cpu_ms"] = (processCpuMs() - cpuStart) / double(std::max<qint64>(1, state.iterations()));
+    setProcessCpuCounter(state, cpuStart);
 }
 BENCHMARK(BM_VideoThumbnail1080p)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
@@ -151,7 +127,7 @@ void BM_InProcessFramePeer(benchmark::State& state)
         if (file.isEmpty() || !plovis::test::runPipelineDescription(pipeline))
             state.SkipWithError("the clip is missing or the pipeline failed");
     }
-    state.counters["cpu_ms"] = (processCpuMs() - cpuStart) / double(std::max<qint64>(1, state.iterations()));
+    setProcessCpuCounter(state, cpuStart);
 }
 BENCHMARK(BM_InProcessFramePeer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
@@ -207,26 +183,31 @@ void BM_Waveform5Minutes(benchmark::State& state)
         state.SkipWithError("could not generate the 5-minute file");
         return;
     }
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
         const MediaThumbnailResult result =
             makeThumbnail(file, 2, std::optional<qint64>(300000), kSize, false, nullptr, std::nullopt);
         if (!result.ok)
             state.SkipWithError(qPrintable(result.errorText));
     }
+    setProcessCpuCounter(state, cpuStart);
 }
 BENCHMARK(BM_Waveform5Minutes)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void BM_GstLaunchDecodePeer(benchmark::State& state)
+// The peer in this process: the same file decoded to its end into a fake sink.
+void BM_InProcessDecodePeer(benchmark::State& state)
 {
     const QString file = audio5Minutes();
+    const QString pipeline =
+        QStringLiteral("filesrc location=\"%1\" ! decodebin ! audioconvert ! audioresample ! fakesink").arg(file);
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
-        const QString pipeline =
-            QStringLiteral("filesrc location=%1 ! decodebin ! audioconvert ! audioresample ! fakesink").arg(file);
-        if (file.isEmpty() || !runTool(pipeline.split(QLatin1Char(' '))))
-            state.SkipWithError("gst-launch-1.0 or the file is missing");
+        if (file.isEmpty() || !plovis::test::runPipelineDescription(pipeline))
+            state.SkipWithError("the file is missing or the pipeline failed");
     }
+    setProcessCpuCounter(state, cpuStart);
 }
-BENCHMARK(BM_GstLaunchDecodePeer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_InProcessDecodePeer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_Playlist500NoPeer(benchmark::State& state)
 {

@@ -7,9 +7,12 @@
 // layer) as the readback has. Compare the rows of one run (ratios), not absolute times;
 // "Time" is wall time on the draw thread, which waits for its row pool (the copies run there),
 // so it is the draw thread's cost per frame, while "CPU" counts the calling thread alone.
+// "process_cpu_ms" is the CPU of every thread of the process a frame (the row pool, the sender
+// stand-in, GStreamer's streaming threads): the figure to compare for what a frame costs the machine.
 
 #include "networkvideo/ndireadback.h"
 #include "networkvideo/programndistate.h"
+#include "bench/processcpu.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,11 +73,13 @@ void BM_ReadbackForNdi(benchmark::State& state)
     std::int64_t delivered = 0;
     {
         SenderStandIn sender;
+        const double cpuStart = processCpuMs();
         for (auto _ : state) {
             const std::int64_t before = readback->lastDelivered;
             readbackForNdi(*readback, compositeView, layerView, 1);
             delivered += readback->lastDelivered != before ? 1 : 0;
         }
+        setProcessCpuCounter(state, cpuStart, "process_cpu_ms");
         // The stand-in may still take the last picture: count what it took by now.
         state.counters["dropped"] = double(delivered - sender.taken.load());
     }
@@ -107,6 +112,7 @@ void BM_TeeAppsinkDeepCopy(benchmark::State& state)
     gst_buffer_memset(frames[0], 0, 0x40, bytes);
     gst_buffer_memset(frames[1], 0, 0x80, bytes);
     GstClockTime pts = 0;
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
         for (GstBuffer* frame : frames) {  // composite and layer
             GstBuffer* pushed = gst_buffer_ref(frame);
@@ -124,6 +130,7 @@ void BM_TeeAppsinkDeepCopy(benchmark::State& state)
             gst_sample_unref(sample);
         }
     }
+    setProcessCpuCounter(state, cpuStart, "process_cpu_ms");
     for (GstBuffer* frame : frames)
         gst_buffer_unref(frame);
     gst_element_set_state(pipeline, GST_STATE_NULL);

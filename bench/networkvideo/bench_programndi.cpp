@@ -62,11 +62,16 @@ void BM_NdiLayerFrame(benchmark::State& state)
     const bool premultiplied = state.range(1) != 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(ndiLayerFrame(takenPicture(), kind, premultiplied));
-    pixelsPerSecond(state);
+    // The composite is handed on as it was taken (the array shared, no pixel read): its time is a
+    // few nanoseconds a picture, and a pixel rate would only divide by that.
+    if (kind == NdiSenderKind::Composite)
+        state.SetLabel("shared, no pixel touched: absolute time only");
+    else
+        pixelsPerSecond(state);
 }
+BENCHMARK(BM_NdiLayerFrame)->ArgNames({"kind", "premultiplied"})->Args({0, 0})->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_NdiLayerFrame)
     ->ArgNames({"kind", "premultiplied"})
-    ->Args({0, 0})
     ->Args({1, 0})
     ->Args({1, 1})
     ->Args({2, 0})

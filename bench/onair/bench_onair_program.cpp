@@ -21,14 +21,15 @@
 // two pipelines at 25 fps (the compositor pipeline's output at 25/1).
 // A further row keeps a 4 s clip ON AIR on End Mode Repeat for minutes and reports the slope of
 // the program's resident memory (see BM_ProgramOnRepeatResidentMemoryNoPeer).
-// Another opens a generated 10,000-clip project and keeps a 1080p60 clip ON AIR while the clips'
-// media facts come in (see BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer).
+// Another opens a generated project of many clips (1,000 unless ORVANE_BENCH_BIG_CLIPS says) and
+// keeps a 1080p60 clip ON AIR while the clips' media facts come in (see
+// BM_ProjectProbingWhileOnAir1080p60NoPeer).
 // ORVANE_BENCH_SECONDS sets the measured span (default 10), ORVANE_BENCH_ROUNDS the rounds of the
 // first rows (default 3); ORVANE_BENCH_PROGRAM runs another build of the program (a
 // before-and-after comparison).
 //
-// Each row takes minutes (about 3 for the rows beside the peers, 6 for Repeat, up to 15 for
-// the 10,000 clips), so the whole program takes about 40 minutes. Run one row at a time: each
+// Each row takes minutes (about 3 for the rows beside the peers, 6 for Repeat, about 3 for the
+// probing of 1,000 clips), so the whole program takes about 30 minutes. Run one row at a time: each
 // row makes its own clips, project, X server and sound server, and a filter runs nothing of the
 // others, e.g.
 //   bench_onair_program --benchmark_filter='BM_ProgramIdleAndOnAirBesidePlaybin$'
@@ -356,18 +357,30 @@ struct SpanFigures
     double residentMiB = -1.0;
 };
 
-// The numbers after "current: " in fpsdisplaysink's last-message lines (one reading a second).
+// The frames rendered a second in fpsdisplaysink's last-message lines (one reading a second). An
+// interval without drops reads "current: N, average: M", one with drops "fps: N, drop rate: M":
+// both are read, else a peer that drops frames would have no reading or only its good seconds.
 std::vector<double> fpsReadings(const QByteArray& output)
 {
     std::vector<double> readings;
-    const QByteArray key = "current: ";
+    const QByteArray key = "last-message = rendered: ";
     for (qsizetype at = output.indexOf(key); at >= 0; at = output.indexOf(key, at + 1)) {
-        const qsizetype from = at + key.size();
+        const qsizetype lineEnd = output.indexOf('\n', at);
+        const QByteArray line = output.mid(at, lineEnd < 0 ? -1 : lineEnd - at);
+        qsizetype from = -1;
+        for (const QByteArray& rate : {QByteArrayLiteral(", current: "), QByteArrayLiteral(", fps: ")}) {
+            if (const qsizetype found = line.indexOf(rate); found >= 0) {
+                from = found + rate.size();
+                break;
+            }
+        }
+        if (from < 0)
+            continue;
         qsizetype to = from;
-        while (to < output.size() && (std::isdigit(static_cast<unsigned char>(output.at(to))) || output.at(to) == '.'))
+        while (to < line.size() && (std::isdigit(static_cast<unsigned char>(line.at(to))) || line.at(to) == '.'))
             ++to;
         bool ok = false;
-        const double value = output.mid(from, to - from).toDouble(&ok);
+        const double value = line.mid(from, to - from).toDouble(&ok);
         if (ok)
             readings.push_back(value);
     }
@@ -483,7 +496,9 @@ unsigned long startProgramForRow(benchmark::State& state, QProcess& program, con
 bool generateClip1080WithSound(const QString& clip, int seconds, int fps, QString* error,
                                const QString& pictureFormat = QStringLiteral("I420"))
 {
-    return plovis::test::runPipelineDescription(
+    // A 10-bit clip on a loaded machine takes minutes to encode: bounded by 15, not the default 60 s.
+    constexpr int kEncodeSeconds = 900;
+    const bool ok = plovis::test::runPipelineDescription(
         QStringLiteral("videotestsrc num-buffers=%1 pattern=smpte horizontal-speed=8 ! "
                        "video/x-raw,width=1920,height=1080,framerate=%5/1 ! videoconvert ! %4 ! queue ! mux. "
                        "audiotestsrc num-buffers=%2 samplesperbuffer=1024 ! audio/x-raw,rate=48000,channels=2 ! "
@@ -492,7 +507,10 @@ bool generateClip1080WithSound(const QString& clip, int seconds, int fps, QStrin
             .arg(seconds * 48000 / 1024 + 1)
             .arg(clip, plovis::test::h264EncoderDescription(fps, pictureFormat))
             .arg(fps),
-        {}, error);
+        {}, error, kEncodeSeconds);
+    if (!ok && error && error->isEmpty())
+        *error = QStringLiteral("encoding %1 took more than %2 s").arg(clip).arg(kEncodeSeconds);
+    return ok;
 }
 
 // The one-minute load average now (the machine is shared: each figure goes with it).
@@ -889,7 +907,7 @@ bool generateLongClip1080p60(const QTemporaryDir& folder, const QString& clip, i
     return ok;
 }
 
-// The 10,000-clip project: the ON AIR clip first (Start Mode Play), then links to one short
+// The big project: the ON AIR clip first (Start Mode Play), then links to one short
 // 1080p clip with sound, each its own file for the thumbnailer; no clip has a known length.
 QString writeBigProject(const QTemporaryDir& folder, const QString& onAirClip, const QString& probedClip, int clips,
                         QString* error)
@@ -922,28 +940,30 @@ QString writeBigProject(const QTemporaryDir& folder, const QString& onAirClip, c
     return writePlaylistFile(project, document, error) ? project : QString();
 }
 
-// The program opens a generated 10,000-clip project (the first clip a 1080p60 clip, the other
-// 9,999 links to one 4 s 1080p clip with sound), the first clip is selected and taken at once
+// The program opens a generated project of ORVANE_BENCH_BIG_CLIPS clips (default 1,000, at most
+// 10,000: 10,000 take the facts some minutes; the figure to compare is the facts' ms a clip) (the
+// first clip a 1080p60 clip, the others links to one 4 s 1080p clip with sound), the first clip is selected and taken at once
 // (Down, Return through XTest, as above), and the program runs until its log shows the
 // MEDIA_FACTS record (every clip's media facts, durations included, came in) or
-// ORVANE_BENCH_BIG_LIMIT_SECONDS (default 900) pass. From the program's PROGRAM_FPS records (one
+// ORVANE_BENCH_BIG_LIMIT_SECONDS (default 360) pass. From the program's PROGRAM_FPS records (one
 // every 5 s) of the intervals wholly after the TAKE and before the record (or the clip's end):
 // frames presented per second, minimum and median, the intervals below 59.5, and the frames
 // the decks delivered per second (minimum and median); for comparison, the median of frames
-// presented per second over the 35 s after the record, the same clip ON AIR with no probing. Also: the seconds the facts took (the
-// record's own figure), the clips with a duration, the program's cores and peak RSS over the
+// presented per second over the 35 s after the record, the same clip ON AIR with no probing. Also:
+// the seconds the facts took (the record's own figure) and their ms a clip, the clips with a duration, the program's cores and peak RSS over the
 // span. ORVANE_BENCH_BIG_ONAIR_SECONDS sets the ON AIR clip's length (default 720, at least 60).
 // No outside peer: the figure is against real time.
-void BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
+void BM_ProjectProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
 {
-    constexpr int kClips = 10000;
     constexpr double kRealTimeFps = 59.5;
     constexpr int kAfterFactsSeconds = 35;
     bool ok = false;
+    const int requestedClips = qEnvironmentVariableIntValue("ORVANE_BENCH_BIG_CLIPS", &ok);
+    const int clips = ok && requestedClips >= 2 && requestedClips <= 10000 ? requestedClips : 1000;
     const int requestedLength = qEnvironmentVariableIntValue("ORVANE_BENCH_BIG_ONAIR_SECONDS", &ok);
     const int onAirSeconds = ok && requestedLength >= 60 ? requestedLength / 2 * 2 : 720;
     const int requestedLimit = qEnvironmentVariableIntValue("ORVANE_BENCH_BIG_LIMIT_SECONDS", &ok);
-    const int limitSeconds = ok && requestedLimit >= 30 ? requestedLimit : 900;
+    const int limitSeconds = ok && requestedLimit >= 30 ? requestedLimit : 360;
     QTemporaryDir folder;
     folder.setAutoRemove(!qEnvironmentVariableIsSet("ORVANE_BENCH_KEEP"));
     if (!folder.autoRemove())
@@ -957,7 +977,7 @@ void BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
     QString error;
     const QString project = folder.isValid() && generateLongClip1080p60(folder, onAirClip, onAirSeconds, &error)
             && plovis::test::generateMediaFile(probedClip, probed, &error)
-        ? writeBigProject(folder, onAirClip, probedClip, kClips, &error)
+        ? writeBigProject(folder, onAirClip, probedClip, clips, &error)
         : QString();
     VirtualServer server;
     XOperator x(server.name());
@@ -1025,9 +1045,10 @@ void BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
             presented.push_back(fieldOf(message, QStringLiteral("present")));
             delivered.push_back(fieldOf(message, QStringLiteral("inputA")) + fieldOf(message, QStringLiteral("inputB")));
         }
-        state.counters["clips"] = kClips;
+        state.counters["clips"] = clips;
         state.counters["taken"] = afterTake ? 1 : 0;
         state.counters["facts_s"] = factsSeconds;
+        state.counters["facts_ms_per_clip"] = factsSeconds >= 0 ? factsSeconds * 1000.0 / clips : -1.0;
         state.counters["durations"] = durations;
         state.counters["take_s"] = double(takenAtMs) / 1000.0;
         state.counters["intervals"] = double(presented.size());
@@ -1044,7 +1065,7 @@ void BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
             state.SkipWithError("no MEDIA_FACTS record within the limit (or the program ended)");
     }
 }
-BENCHMARK(BM_TenThousandClipsProbingWhileOnAir1080p60NoPeer)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ProjectProbingWhileOnAir1080p60NoPeer)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -1,8 +1,10 @@
 // The Stream Deck image path, in one run: one 96-pixel key tile drawn; a full refresh of an XL
 // panel (32 tiles drawn, compared with the last images, JPEG-encoded and cut into reports) beside
-// libjpeg-turbo encoding the same 32 tiles in this process at quality 90; and the output reports
-// of a 10 KB image. The machine may be shared: compare the rows of one run (the "tiles/s"
-// counters), not runs.
+// a floor: libjpeg-turbo encoding the same 32 tiles, drawn beforehand, at quality 90 (it draws,
+// compares and builds no reports, so it is the encoding's share alone, not another way to do the
+// whole refresh); a peer doing the whole refresh the plain way (QPainter tiles, an image compare,
+// libjpeg-turbo, reports cut by hand); and the output reports of a 10 KB image. The machine may
+// be shared: compare the rows of one run (the "tiles/s" counters), not runs.
 
 #include "streamdeck/streamdeckimages.h"
 #include "streamdeck/streamdeckreports.h"
@@ -11,10 +13,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include <jpeglib.h>
 
@@ -106,9 +112,9 @@ QByteArray encodeWithLibjpeg(const QImage& picture)
     return bytes;
 }
 
-// The peer: the same 32 tiles, drawn and turned as the panel shows them once, encoded in this
-// process by libjpeg-turbo at quality 90 (what a tool built on the library would do per refresh).
-void BM_LibjpegTurboPeerXlTiles(benchmark::State& state)
+// The floor: the same 32 tiles, drawn and turned as the panel shows them once before the loop,
+// encoded in this process by libjpeg-turbo at quality 90. Only the encoding is timed.
+void BM_LibjpegTurboEncodeOnlyFloorXlTiles(benchmark::State& state)
 {
     const StreamDeckFamily& xl = streamDeckFamily(kXl);
     const QStringList ids = xlKeyIds();
@@ -123,11 +129,73 @@ void BM_LibjpegTurboPeerXlTiles(benchmark::State& state)
         for (const QImage& tile : std::as_const(shown))
             bytes += encodeWithLibjpeg(tile).size();
     }
+    state.SetLabel("floor: encoding only, tiles drawn beforehand");
     state.counters["tiles/s"] =
         benchmark::Counter(double(state.iterations()) * xl.keyCount, benchmark::Counter::kIsRate);
     state.counters["bytes/tile"] = double(bytes) / double(std::max<qint64>(1, state.iterations() * xl.keyCount));
 }
-BENCHMARK(BM_LibjpegTurboPeerXlTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibjpegTurboEncodeOnlyFloorXlTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer doing the same work the plain way: each of the 32 tiles drawn by QPainter (background,
+// border, a caption with the remaining time and the key's label elided to the width), compared
+// with the last image, mirrored as the panel shows it, encoded by libjpeg-turbo at quality 90 and
+// cut into the XL's output reports with their 8-byte headers.
+void BM_PlainQtLibjpegXlRefreshPeer(benchmark::State& state)
+{
+    const StreamDeckFamily& xl = streamDeckFamily(kXl);
+    const QStringList ids = xlKeyIds();
+    const int payload = xl.outputReportLength - xl.imageHeaderLength;
+    QFont font;
+    font.setPixelSize(14);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    QList<QImage> lastSent(xl.keyCount);
+    qint64 reports = 0;
+    qint64 remaining = 65'000;
+    for (auto _ : state) {
+        const QString caption = QStringLiteral("%1:%2").arg(remaining / 60'000, 2, 10, QLatin1Char('0'))
+                                    .arg(remaining / 1000 % 60, 2, 10, QLatin1Char('0'));
+        remaining += 1000;
+        for (int key = 0; key < xl.keyCount; ++key) {
+            const QString label = key < ids.size() ? ids.at(key) : QStringLiteral("None");
+            QImage tile(96, 96, QImage::Format_RGB32);
+            tile.fill(label == QLatin1String("None") ? QColor(Qt::black) : QColor(0x20, 0x20, 0x28));
+            if (label != QLatin1String("None")) {  // an unassigned key stays black, as on the panel
+                QPainter painter(&tile);
+                painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+                painter.setPen(QPen(QColor(0xc0, 0x30, 0x30), 4));
+                painter.drawRect(QRectF(2, 2, 92, 92));
+                painter.setFont(font);
+                painter.setPen(Qt::white);
+                painter.drawText(QRect(5, 5, 86, 20), Qt::AlignCenter, caption);
+                painter.drawText(QRect(5, 30, 86, 60), Qt::AlignCenter, metrics.elidedText(label, Qt::ElideRight, 86));
+            }
+            if (tile == lastSent.at(key))
+                continue;
+            const QByteArray jpeg = encodeWithLibjpeg(tile.mirrored(xl.mirrorHorizontal, xl.mirrorVertical));
+            for (qsizetype offset = 0, page = 0; offset < jpeg.size(); offset += payload, ++page) {
+                QByteArray report(xl.outputReportLength, '\0');
+                const qsizetype length = std::min<qsizetype>(payload, jpeg.size() - offset);
+                report[0] = 2;
+                report[1] = 7;
+                report[2] = char(key);
+                report[3] = offset + length >= jpeg.size() ? 1 : 0;
+                report[4] = char(length & 0xff);
+                report[5] = char(length >> 8);
+                report[6] = char(page & 0xff);
+                report[7] = char(page >> 8);
+                std::memcpy(report.data() + xl.imageHeaderLength, jpeg.constData() + offset, size_t(length));
+                benchmark::DoNotOptimize(report.data());
+                ++reports;
+            }
+        }
+        lastSent = QList<QImage>(xl.keyCount);
+    }
+    state.counters["tiles/s"] =
+        benchmark::Counter(double(state.iterations()) * xl.keyCount, benchmark::Counter::kIsRate);
+    state.counters["reports/refresh"] = double(reports) / double(std::max<qint64>(1, state.iterations()));
+}
+BENCHMARK(BM_PlainQtLibjpegXlRefreshPeer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuildKeyImageReports10KB(benchmark::State& state)
 {

@@ -1,9 +1,10 @@
-// The Stream Deck panel path, in one run, each beside a plain pipe moving the same bytes:
-// an input report from a simulated panel through the reader thread, the GUI thread's decoding
-// and the key's page to the triggerAction callback, beside one 512-byte pipe write and read
-// across two threads; and output reports per second from the device's writer thread into a
-// panel that answers at once, beside 1024-byte pipe writes and reads. The machine may be
-// shared: compare the rows of one run (ratios), not runs.
+// The Stream Deck panel path, in one run, each beside a floor of a plain pipe moving the same
+// bytes: an input report from a simulated panel through the reader thread, the GUI thread's
+// decoding and the key's page to the triggerAction callback, beside one 512-byte pipe write and
+// read across two threads; and output reports per second from the device's writer thread into a
+// panel that answers at once, beside 1024-byte pipe writes and reads. The floors decode, look up
+// and dispatch nothing: they are what moving the bytes between threads costs at least, not
+// another way to do the work, so read the rows' own times, not their ratio to a floor.
 
 #include "platform/hid/simulatedhidbus.h"
 #include "streamdeck/simulated/simulatedstreamdeck.h"
@@ -89,8 +90,8 @@ void BM_InputReportToTriggerAction(benchmark::State& state)
 }
 BENCHMARK(BM_InputReportToTriggerAction)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The peer: the same report's bytes written on one thread, read on another.
-void BM_PipePeerInputReport(benchmark::State& state)
+// The floor: the same report's bytes written on one thread, read on another.
+void BM_PipeFloorInputReport(benchmark::State& state)
 {
     int toReader[2];
     int back[2];
@@ -127,8 +128,9 @@ void BM_PipePeerInputReport(benchmark::State& state)
     ::close(back[0]);
     ::close(back[1]);
     state.SetItemsProcessed(state.iterations());
+    state.SetLabel("floor: bytes moved between threads only");
 }
-BENCHMARK(BM_PipePeerInputReport)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PipeFloorInputReport)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Writer reports per second: 32 key images of 3 reports each per iteration, into a panel that
 // takes every report at once.
@@ -156,8 +158,8 @@ void BM_WriterReportsIntoPanel(benchmark::State& state)
 }
 BENCHMARK(BM_WriterReportsIntoPanel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The peer: the same number of 1024-byte blocks through a pipe to a reading thread.
-void BM_PipePeerOutputReports(benchmark::State& state)
+// The floor: the same number of 1024-byte blocks through a pipe to a reading thread.
+void BM_PipeFloorOutputReports(benchmark::State& state)
 {
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -182,8 +184,9 @@ void BM_PipePeerOutputReports(benchmark::State& state)
     ::close(fds[0]);
     state.SetItemsProcessed(state.iterations() * reports);
     state.counters["reports/s"] = benchmark::Counter(double(state.iterations()) * reports, benchmark::Counter::kIsRate);
+    state.SetLabel("floor: bytes moved between threads only");
 }
-BENCHMARK(BM_PipePeerOutputReports)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PipeFloorOutputReports)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

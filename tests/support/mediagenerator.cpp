@@ -6,6 +6,8 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
+
 namespace plovis::test {
 namespace {
 
@@ -85,12 +87,12 @@ QString h264EncoderDescription(int keyIntMax, const QString& pictureFormat, cons
     return QStringLiteral("video/x-raw,format=%1 ! x264enc %2 ! h264parse").arg(pictureFormat, options);
 }
 
-bool runPipelineToEnd(GstElement* pipeline, QString* error)
+bool runPipelineToEnd(GstElement* pipeline, QString* error, int timeoutSeconds)
 {
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(pipeline);
     GstMessage* message =
-        gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        gst_bus_timed_pop_filtered(bus, GstClockTime(std::max(1, timeoutSeconds)) * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     bool ok = false;
     if (!message) {
         if (error)
@@ -142,7 +144,7 @@ bool generateMediaFile(const QString& path, const MediaSpec& media, QString* err
 }
 
 bool runPipelineDescription(const QString& description, const std::function<void(GstElement*)>& setup,
-                            QString* error)
+                            QString* error, int timeoutSeconds)
 {
     ensureGStreamer();
     GError* parseError = nullptr;
@@ -157,7 +159,7 @@ bool runPipelineDescription(const QString& description, const std::function<void
     }
     if (setup)
         setup(pipeline);
-    const bool ok = runPipelineToEnd(pipeline, error);
+    const bool ok = runPipelineToEnd(pipeline, error, timeoutSeconds);
     gst_object_unref(pipeline);
     return ok;
 }

@@ -41,9 +41,10 @@ QString h264EncoderDescription(int keyIntMax = 10, const QString& pictureFormat 
 // ".png", ".jpg" (still image).
 bool generateMediaFile(const QString& path, const MediaSpec& media, QString* error = nullptr);
 
-// Runs a gst-launch description to its end; setup (when given) sees the pipeline before it plays.
+// Runs a gst-launch description to its end (at most timeoutSeconds); setup (when given) sees the
+// pipeline before it plays.
 bool runPipelineDescription(const QString& description, const std::function<void(GstElement*)>& setup = {},
-                            QString* error = nullptr);
+                            QString* error = nullptr, int timeoutSeconds = 60);
 
 // One second of tone with a blue 200 x 100 PNG front cover in the muxer's tags, through
 // encoderAndMuxer ("lamemp3enc ! id3v2mux", "avenc_aac ! mp4mux", ...).
@@ -55,9 +56,9 @@ bool generateAudioWithCover(const QString& path, const QString& encoderAndMuxer,
 bool generatePictureAvi(const QString& path, const QString& pictureType, QSize statedSize,
                         const QList<QByteArray>& frames, QString* error = nullptr);
 
-// Plays the pipeline until its end of stream (at most 60 s), then sets it to NULL; the caller
-// keeps its reference. False on an error (its message in *error) or a time-out (*error empty).
-bool runPipelineToEnd(GstElement* pipeline, QString* error = nullptr);
+// Plays the pipeline until its end of stream (at most timeoutSeconds), then sets it to NULL; the
+// caller keeps its reference. False on an error (its message in *error) or a time-out (*error empty).
+bool runPipelineToEnd(GstElement* pipeline, QString* error = nullptr, int timeoutSeconds = 60);
 
 // GStreamer must be initialised once per process; this is safe to call repeatedly.
 void ensureGStreamer();
