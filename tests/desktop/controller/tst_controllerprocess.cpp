@@ -5871,7 +5871,7 @@ private slots:
         QCOMPARE(countShutdownRecords(secondary.records), 1);
     }
 
-    // The split of the issue with two running programs: the primary plays the long clip ON AIR,
+    // A short split with two running programs: the primary plays the long clip ON AIR,
     // the test stops the secondary (SIGSTOP) and, once the primary's operator has gone OFF AIR
     // with Esc Esc, lets it run again 3 s after the stop. The primary keeps the lead and its keys
     // and airs nothing by itself; the secondary follows it OFF AIR. The report line gives who

@@ -125,7 +125,7 @@ void TestSyncSplit::splitSettles()
     QCOMPARE(secondary.c().hasActedAlone(), bothActed);
 }
 
-// The split: the primary plays ON AIR, the link is cut, its operator goes OFF AIR. When
+// A short split: the primary plays ON AIR, the link is cut, its operator goes OFF AIR. When
 // the link returns the primary leads with nothing ON AIR; the secondary, which played on, is
 // told so by the heartbeat and follows to OFF AIR. The primary never airs a clip by itself.
 void TestSyncSplit::primaryOffAirDuringTheSplitStaysOffAir()
