@@ -5842,7 +5842,7 @@ void act(const QString& scenario, QWidget* window)
     for (const ClosingScenario& closing : kClosingScenarios) {
         if (scenario == QLatin1String(closing.name)) {
             closing.act(window);
-            answerCloseQuestions(QString::fromLatin1(closing.tag));
+            answerCloseQuestions(QString::fromLatin1(closing.tag), true);
             window->windowHandle()->close();
             return;
         }

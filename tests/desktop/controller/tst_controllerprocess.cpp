@@ -2327,7 +2327,7 @@ private slots:
         QVERIFY2(output.contains(QStringLiteral("ADD row Tone.mp4|")) && output.contains(QStringLiteral("ADD row Voice.wav|"))
                      && output.contains(QStringLiteral("ADD row Card.png|")),
                  run.output.constData());
-        QVERIFY2(output.contains(QStringLiteral("ADD detail=Pipe.mp4: The media file does not exist.")), run.output.constData());
+        QVERIFY2(output.contains(QStringLiteral("ADD detail=Pipe.mp4: The media file is not a regular file.")), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("ADD on-air")), run.output.constData());
         QVERIFY2(heard, qPrintable(why));
         QVERIFY(QFileInfo::exists(artifacts + QStringLiteral("/addfiles_added_controller.png")));
@@ -3231,14 +3231,6 @@ private slots:
     // it first, and the previous session is restored.
     void restoreOverACuedClipInTheRunningProgram()
     {
-        // A project of its own: the shared demo is saved by scenarios that answer Save on quit.
-        const QString demoProject = project;
-        const auto restore = qScopeGuard([this, demoProject] { project = demoProject; });
-        project = folder.filePath(QStringLiteral("CueRestore.orvane"));
-        const QString media = folder.filePath(QStringLiteral("media"));
-        QCOMPARE(QProcess::execute(qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/orvane_make_demo_project"),
-                                   {project, media + QStringLiteral("/Opening.mp4"), media + QStringLiteral("/Logo.png")}),
-                 0);
         const Run run = runDriver(QStringLiteral("cue-restore"), false);
         QVERIFY2(run.exitCode == 0, run.output.constData());
         const QString output = QString::fromUtf8(run.output);
