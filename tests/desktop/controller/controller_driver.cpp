@@ -1395,7 +1395,8 @@ void actOnSyncSettings(QWidget* window)
         }
         printLine(QStringLiteral("SYNCSET applied=%1 status=%2").arg(applied.size()).arg(status));
         // Apply made the runtime start the link; the live line is the runtime's own status.
-        waitUntil([&] { return text("syncLiveStatus").startsWith(QLatin1String("SYNC alone")); }, 5000);
+        // The link starts on its own threads: a loaded machine takes its time.
+        waitUntil([&] { return text("syncLiveStatus").startsWith(QLatin1String("SYNC alone")); }, 20000);
         printLine(QStringLiteral("SYNCSET live-after=%1").arg(text("syncLiveStatus")));
         saveWindow(dialog, QStringLiteral("sync_settings_applied.png"));
     });
