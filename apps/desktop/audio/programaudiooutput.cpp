@@ -17,6 +17,22 @@ namespace {
 
 constexpr const char* kDefaultSinkFactory = "pulsesink";
 
+// How far ahead of the clock the device sinks are fed. The decks hold each picture back by the
+// output's whole latency, so whatever the sink keeps queued ahead is the time a TAKE (and every
+// seek) shows its first frame standing still: with pulsesink's own 200 ms buffer that is a
+// latency of about 150 ms. 40 ms, written in 10 ms blocks as before, keeps 30 ms in hand for a
+// writer that a loaded machine holds up; a buffer that runs dry costs a gap, the clock keeps
+// picture and sound together.
+constexpr gint64 kDeviceBufferTimeUs = 40000;
+constexpr gint64 kDeviceLatencyTimeUs = 10000;
+
+// Sinks without the audio base sink's properties (a test sink) keep their own buffering.
+void setDeviceBuffering(GstElement* sink)
+{
+    if (elementHasProperty(sink, "buffer-time") && elementHasProperty(sink, "latency-time"))
+        g_object_set(sink, "buffer-time", kDeviceBufferTimeUs, "latency-time", kDeviceLatencyTimeUs, nullptr);
+}
+
 // What a buffer probe on an NDI tap needs; freed with the probe.
 struct NdiTapContext
 {
@@ -166,11 +182,14 @@ bool ProgramAudioOutput::start(BusCallback busCallback, gpointer userData, const
     withElement(pipeline, QStringLiteral("program-audio-output"), [&](GstElement* sink) {
         if (elementHasProperty(sink, "device"))
             setSinkDevice(sink, audioSinkDeviceValue(device.appliedDevice()));
+        setDeviceBuffering(sink);
     });
+    // Every device sink alike: the pipeline plays at the latency of its slowest sink.
     for (int k = 1; k <= enabledOutputs.size(); ++k) {
         withElement(pipeline, QStringLiteral("io-%1-output").arg(k), [&](GstElement* sink) {
             if (elementHasProperty(sink, "device"))
                 setSinkDevice(sink, audioSinkDeviceValue(enabledOutputs.at(k - 1).deviceId));
+            setDeviceBuffering(sink);
         });
     }
 

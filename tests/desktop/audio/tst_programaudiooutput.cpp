@@ -525,6 +525,34 @@ private slots:
         QVERIFY(output.stop());
     }
 
+    // The decks hold every picture back by the output's latency, so a TAKE shows its first frame
+    // standing still that long: every device sink, the extra outputs' as well as the main one
+    // (the pipeline plays at its slowest sink's latency), keeps little sound queued ahead.
+    void theOutputKeepsLittleSoundAhead_data()
+    {
+        QTest::addColumn<bool>("multichannel");
+        QTest::newRow("stereo") << false;
+        QTest::newRow("extra outputs") << true;
+    }
+
+    void theOutputKeepsLittleSoundAhead()
+    {
+        QFETCH(bool, multichannel);
+        plovis::AudioRoutingConfig routing;
+        routing.multichannel = multichannel;
+        if (multichannel)
+            routing.outputs = {deviceOutput(QStringLiteral("dev-1"), 2, 0), deviceOutput(QStringLiteral("dev-2"), 4, 0)};
+        storeRouting(routing);
+        ProgramAudioOutput output;
+        QVERIFY(output.start(nullptr, nullptr, QString(), kSink));
+        output.reopenDevice(true);
+        QVERIFY(settle(output));
+        QTRY_VERIFY_WITH_TIMEOUT(output.latencyMs() >= 0, 10000);
+        // Here the test sink's 40 ms and four mixers; with the sinks' own 200 ms it is 250 ms.
+        QVERIFY2(output.latencyMs() <= 120, qPrintable(QStringLiteral("latency %1 ms").arg(output.latencyMs())));
+        QVERIFY(output.stop());
+    }
+
     void routingIsAppliedInPlaceOnlyAtMatchingPositions()
     {
         plovis::AudioRoutingConfig routing;
