@@ -364,6 +364,7 @@ public:
     // Interleaved float stereo and the steady time of its first sample.
     QByteArray samples() const { return data_; }
     std::int64_t firstSampleNs() const { return firstSampleNs_; }
+    bool hasReceived() const { return received_.load(); }
 
 private:
     void readLoop()
@@ -382,6 +383,7 @@ private:
             if (got <= 0)
                 continue;
             data_.append(block, qsizetype(got));
+            received_.store(true);
             const std::int64_t frames = data_.size() / 8;
             firstSampleNs_ = std::min<std::int64_t>(firstSampleNs_, now - frames * 1000000000LL / kRate);
         }
@@ -393,6 +395,7 @@ private:
     int fd_ = -1;
     std::thread reader_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> received_{false};
     QByteArray data_;
     std::int64_t firstSampleNs_ = INT64_MAX;
 };
@@ -606,6 +609,9 @@ private slots:
         TimedMonitorRecorder recorder(server);
         QVERIFY2(recorder.start(QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA), &error),
                  qPrintable(error));
+        // A null sink with nothing playing hands its monitor's first block over late (up to a
+        // second and more): the chain starts once the recording runs, so no beep falls before it.
+        QVERIFY(QTest::qWaitFor([&] { return recorder.hasReceived(); }, kWait));
         selection.select(ids[0]);
         QTRY_COMPARE_WITH_TIMEOUT(model.cueState(), PlaylistCueState::Ready, kWait);
 
