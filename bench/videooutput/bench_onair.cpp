@@ -11,11 +11,12 @@
 //   through its 16-channel trim into the program's audio bridge; the peer leaves that step out.
 // The engine composes and presents only the ticks whose picture changes, so the peer runs at 60
 // and at the clip's own 25 fps.
-// The frames after a TAKE (FramesAfterTake): a 1080p60 clip cued, taken and played, its sound
+// The frames after a TAKE (FramesAfterTake): a 1080p clip cued, taken and played, its sound
 // to a PulseAudio daemon of the benchmark's own (a null sink), and the presented position read
 // about every 0.2 ms: when the first frame shows, when the next one and the tenth follow, and how
-// far the tenth is behind the clip's own rate from the first (aim: about one frame, 17 ms); Arg 1
-// is the same clip without its sound. Medians of five TAKEs.
+// far the tenth is behind the clip's own rate from the first (aim: about one frame); the first
+// Arg 1 is the same clip without its sound, the second Arg its frame rate (60 or 25). Medians of
+// five TAKEs.
 // The engine idle with a clip cued on the standby deck (IdleWithClipCued, Arg 0), its sound
 // output open on the same sound server, beside the engine idle with nothing cued (Arg 1): the
 // process's cores over 5 s, once the ON AIR sound's hold before it may rest has passed (aim:
@@ -414,10 +415,10 @@ double median(std::vector<double> values)
     return values.empty() ? -1.0 : values[values.size() / 2];
 }
 
-// Arg 0: the clip with its sound; 1: without.
+// Arg 0: the clip with its sound; 1: without. Second Arg: frames per second.
 void BM_FramesAfterTake(benchmark::State& state)
 {
-    constexpr int kRate = 60;
+    const int kRate = int(state.range(1));
     constexpr int kTakes = 5;
     const bool sound = state.range(0) == 0;
     const QString clip = clipPath(3000, kRate, sound);
@@ -557,7 +558,7 @@ void BM_TakeSoundSpan(benchmark::State& state)
 BENCHMARK(BM_OnAirPlayback)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_ComposedPipelinePlayback)->Arg(60)->Arg(25)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_RepeatPassNoPeer)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_FramesAfterTake)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_FramesAfterTake)->ArgsProduct({{0, 1}, {60, 25}})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdleWithClipCued)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_TakeSoundSpan)->Arg(0)->Arg(1)->Iterations(5)->UseRealTime()->Unit(benchmark::kSecond);
 
