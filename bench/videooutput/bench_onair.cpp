@@ -137,6 +137,35 @@ struct OnAirRig
     bool started() const { return backend->isStarted(); }
 };
 
+// One measured span of the engine: the clip cued, taken (its first frame awaited), played for
+// half a second and then measured; CPU s a second of programme, -1 when the TAKE is refused.
+double measureEngineSpan(DualDeckBackend* backend, const QString& clip, double* takeToFrameTicks)
+{
+    DeckCueRequest cue;
+    cue.filePath = clip;
+    backend->cueFile(cue);
+    while (backend->cueStatus() == int(DeckCueState::Preparing))
+        pumpFor(5, backend);
+    ProgramGpuOutput* output = backend->gpuOutput();
+    const std::uint64_t ticksBefore = output->renderStats().renderCount;
+    if (!backend->take(false, 1.0f, nullptr))
+        return -1.0;
+    const int deck = backend->onAirDeckIndex();
+    while (output->presentedPositionMs(deck) < 0)
+        QThread::usleep(200);
+    *takeToFrameTicks = double(output->renderStats().renderCount - ticksBefore);
+    backend->playOnAir();
+    pumpFor(500, backend);
+    const double cpu = processCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    pumpFor(kSeconds * 1000, backend);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const double perSecond = (processCpuSeconds() - cpu) / seconds;
+    backend->clearOnAir();
+    return perSecond;
+}
+
 void BM_OnAirPlayback(benchmark::State& state)
 {
     const QString clip = clipPath((kSeconds + 3) * 1000);
@@ -147,30 +176,14 @@ void BM_OnAirPlayback(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        DeckCueRequest cue;
-        cue.filePath = clip;
-        backend->cueFile(cue);
-        while (backend->cueStatus() == int(DeckCueState::Preparing))
-            pumpFor(5, backend);
-        ProgramGpuOutput* output = backend->gpuOutput();
-        const std::uint64_t ticksBefore = output->renderStats().renderCount;
-        if (!backend->take(false, 1.0f, nullptr)) {
+        double ticks = 0;
+        const double cpu = measureEngineSpan(backend, clip, &ticks);
+        if (cpu < 0) {
             state.SkipWithError("TAKE refused");
             break;
         }
-        const int deck = backend->onAirDeckIndex();
-        while (output->presentedPositionMs(deck) < 0)
-            QThread::usleep(200);
-        state.counters["take_to_frame_ticks"] = double(output->renderStats().renderCount - ticksBefore);
-        backend->playOnAir();
-        pumpFor(500, backend);
-        const double cpu = processCpuSeconds();
-        QElapsedTimer clock;
-        clock.start();
-        pumpFor(kSeconds * 1000, backend);
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        state.counters["cpu_s_per_programme_s"] = (processCpuSeconds() - cpu) / seconds;
-        backend->clearOnAir();
+        state.counters["take_to_frame_ticks"] = ticks;
+        state.counters["cpu_s_per_programme_s"] = cpu;
     }
 }
 
@@ -421,22 +434,12 @@ void BM_OnAirBesidePipelineRounds(benchmark::State& state)
     for (auto _ : state) {
         std::vector<double> engine, at60, at25, per60, per25;
         for (int round = 1; round <= rounds; ++round) {
-            DeckCueRequest cue;
-            cue.filePath = clip;
-            backend->cueFile(cue);
-            while (backend->cueStatus() == int(DeckCueState::Preparing))
-                pumpFor(5, backend);
-            if (!backend->take(false, 1.0f, nullptr) || !backend->playOnAir()) {
+            double ticks = 0;
+            const double ours = measureEngineSpan(backend, clip, &ticks);
+            if (ours < 0) {
                 state.SkipWithError("TAKE refused");
                 return;
             }
-            pumpFor(500, backend);
-            const double cpu = processCpuSeconds();
-            QElapsedTimer clock;
-            clock.start();
-            pumpFor(kSeconds * 1000, backend);
-            const double ours = (processCpuSeconds() - cpu) / (double(clock.nsecsElapsed()) / 1e9);
-            backend->clearOnAir();
             pumpFor(300, backend);
             double peer60 = 0, peer25 = 0, fps = 0;
             QString error;
