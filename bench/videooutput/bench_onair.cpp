@@ -137,6 +137,15 @@ struct OnAirRig
     bool started() const { return backend->isStarted(); }
 };
 
+// A row's clip and its started engine; false, with the row skipped, when either is missing.
+bool readyForRow(benchmark::State& state, const OnAirRig& rig, const QString& clip)
+{
+    if (!clip.isEmpty() && rig.started())
+        return true;
+    state.SkipWithError("no clip or engine");
+    return false;
+}
+
 // One measured span of the engine: the clip cued, taken (its first frame awaited), played for
 // half a second and then measured; CPU s a second of programme, -1 when the TAKE is refused.
 double measureEngineSpan(DualDeckBackend* backend, const QString& clip, double* takeToFrameTicks)
@@ -170,11 +179,9 @@ void BM_OnAirPlayback(benchmark::State& state)
 {
     const QString clip = clipPath((kSeconds + 3) * 1000);
     OnAirRig rig;
-    DualDeckBackend* backend = rig.backend.get();
-    if (clip.isEmpty() || !rig.started()) {
-        state.SkipWithError("no clip or engine");
+    if (!readyForRow(state, rig, clip))
         return;
-    }
+    DualDeckBackend* backend = rig.backend.get();
     for (auto _ : state) {
         double ticks = 0;
         const double cpu = measureEngineSpan(backend, clip, &ticks);
@@ -426,11 +433,9 @@ void BM_OnAirBesidePipelineRounds(benchmark::State& state)
     const int rounds = ok && requested >= 1 && requested <= 9 ? requested : 5;
     const QString clip = clipPath((kSeconds + 3) * 1000);
     OnAirRig rig;
-    DualDeckBackend* backend = rig.backend.get();
-    if (clip.isEmpty() || !rig.started()) {
-        state.SkipWithError("no clip or engine");
+    if (!readyForRow(state, rig, clip))
         return;
-    }
+    DualDeckBackend* backend = rig.backend.get();
     for (auto _ : state) {
         std::vector<double> engine, at60, at25, per60, per25;
         for (int round = 1; round <= rounds; ++round) {
