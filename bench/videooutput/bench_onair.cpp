@@ -428,13 +428,13 @@ double median(std::vector<double> values)
 // the medians of the CPU figures. Each round's line goes to stderr.
 void BM_OnAirBesidePipelineRounds(benchmark::State& state)
 {
-    bool ok = false;
-    const int requested = qEnvironmentVariableIntValue("ORVANE_BENCH_ROUNDS", &ok);
-    const int rounds = ok && requested >= 1 && requested <= 9 ? requested : 5;
     const QString clip = clipPath((kSeconds + 3) * 1000);
     OnAirRig rig;
     if (!readyForRow(state, rig, clip))
         return;
+    bool ok = false;
+    const int requested = qEnvironmentVariableIntValue("ORVANE_BENCH_ROUNDS", &ok);
+    const int rounds = ok && requested >= 1 && requested <= 9 ? requested : 5;
     DualDeckBackend* backend = rig.backend.get();
     for (auto _ : state) {
         std::vector<double> engine, at60, at25, per60, per25;
