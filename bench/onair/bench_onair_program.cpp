@@ -4,7 +4,7 @@
 // and taken with Return, real key events through XTest), its output window beside the
 // controller on a 3840x1080 screen, in the same run as two peers into the same X server:
 // `gst-launch-1.0 playbin` of the same clip, and `filesrc ! decodebin ! videoconvert !
-// videoscale ! compositor ! ximagesink` of it at 1080p60 (the program's own frame rate), both
+// videoscale ! compositor ! videoconvert ! ximagesink` of it at 1080p60 (the program's own frame rate), both
 // shown at 1920x1080. All three play their sound to the same sound server: a PulseAudio daemon of
 // the benchmark's own with a null sink (the program's `pulsesink`, playbin's and the
 // pipeline's `pulsesink`), so each does the same sound work. CPU is utime + stime of
@@ -626,11 +626,13 @@ void measurePeersRound(const QByteArray& display, const QString& soundServer, co
                                   // A bin of more than the sink, else gst-launch ghosts its pad twice.
                                   QStringLiteral("video-sink=identity ! ") + countedXImageSink()},
                                  outputFile);
-    // The same clip decoded, converted and mixed into 1080p frames at `fps` as the program makes
-    // them. Only the file name may hold spaces: it stays one argument.
+    // The same clip decoded, mixed into 1080p frames at `fps` as the program makes them and
+    // converted to what the window takes. The conversion after the mix is the cheapest plain way:
+    // without it the compositor converts while it mixes, which costs more (1.06 to 1.15x). Only
+    // the file name may hold spaces: it stays one argument.
     const QStringList compositor = QStringList{QStringLiteral("filesrc"), QStringLiteral("location=") + clip}
         + QStringLiteral("! decodebin name=decoder decoder. ! videoconvert ! videoscale ! compositor ! "
-                         "video/x-raw,width=1920,height=1080,framerate=%2/1 ! %1 decoder. ! audioconvert ! "
+                         "video/x-raw,width=1920,height=1080,framerate=%2/1 ! videoconvert ! %1 decoder. ! audioconvert ! "
                          "audioresample ! pulsesink")
               .arg(countedXImageSink())
               .arg(fps)
@@ -699,11 +701,13 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
             std::fprintf(stderr,
                          "round %d load %.1f: program %.3f cores (GUI thread %.3f) %.1f fps %.0f MiB (decks %.1f fps, "
                          "idle %.3f, GUI thread %.3f), "
-                         "playbin %.3f cores %.1f fps %.0f MiB, compositor %.3f cores %.1f fps %.0f MiB\n",
+                         "playbin %.3f cores %.1f fps %.0f MiB, compositor %.3f cores %.1f fps %.0f MiB; "
+                         "%.2fx the compositor pipeline, %.2fx playbin\n",
                          i + 1, round.load, round.program.cores, round.onAirGuiCores, round.program.presentedFps,
                          round.program.residentMiB, round.deckFps, round.idleCores, round.idleGuiCores,
                          round.playbin.cores, round.playbin.presentedFps, round.playbin.residentMiB, round.compositor.cores, round.compositor.presentedFps,
-                         round.compositor.residentMiB);
+                         round.compositor.residentMiB, round.program.cores / std::max(round.compositor.cores, 1e-9),
+                         round.program.cores / std::max(round.playbin.cores, 1e-9));
             done.push_back(round);
         }
         if (done.size() != std::size_t(rounds))

@@ -10,7 +10,8 @@
 //   messages popped from the bus) ! volume ! a clocked fake sink. The engine's sound also goes
 //   through its 16-channel trim into the program's audio bridge; the peer leaves that step out.
 // The engine composes and presents only the ticks whose picture changes, so the peer runs at 60
-// and at the clip's own 25 fps.
+// and at the clip's own 25 fps. BM_OnAirBesidePipelineRounds runs the three in rounds and
+// reports each round's ratios (median, lowest, highest): the figures to quote on a loaded machine.
 // The frames after a TAKE (FramesAfterTake): a 1080p clip cued, taken and played, its sound
 // to a PulseAudio daemon of the benchmark's own (a null sink), and the presented position read
 // about every 0.2 ms: when the first frame shows, when the next one and the tenth follow, and how
@@ -137,40 +138,60 @@ struct OnAirRig
     bool started() const { return backend->isStarted(); }
 };
 
+// A row's clip and its started engine; false, with the row skipped, when either is missing.
+bool readyForRow(benchmark::State& state, const OnAirRig& rig, const QString& clip)
+{
+    if (!clip.isEmpty() && rig.started())
+        return true;
+    state.SkipWithError("no clip or engine");
+    return false;
+}
+
+// One measured span of the engine: the clip cued, taken (its first frame awaited), played for
+// half a second and then measured; CPU s a second of programme, -1 when the TAKE is refused.
+double measureEngineSpan(DualDeckBackend* backend, const QString& clip, double* takeToFrameTicks)
+{
+    DeckCueRequest cue;
+    cue.filePath = clip;
+    backend->cueFile(cue);
+    while (backend->cueStatus() == int(DeckCueState::Preparing))
+        pumpFor(5, backend);
+    ProgramGpuOutput* output = backend->gpuOutput();
+    const std::uint64_t ticksBefore = output->renderStats().renderCount;
+    if (!backend->take(false, 1.0f, nullptr))
+        return -1.0;
+    const int deck = backend->onAirDeckIndex();
+    while (output->presentedPositionMs(deck) < 0)
+        QThread::usleep(200);
+    *takeToFrameTicks = double(output->renderStats().renderCount - ticksBefore);
+    backend->playOnAir();
+    pumpFor(500, backend);
+    const double cpu = processCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    pumpFor(kSeconds * 1000, backend);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const double perSecond = (processCpuSeconds() - cpu) / seconds;
+    backend->clearOnAir();
+    return perSecond;
+}
+
 void BM_OnAirPlayback(benchmark::State& state)
 {
     const QString clip = clipPath((kSeconds + 3) * 1000);
     OnAirRig rig;
-    DualDeckBackend* backend = rig.backend.get();
-    if (clip.isEmpty() || !rig.started()) {
-        state.SkipWithError("no clip or engine");
+    if (!readyForRow(state, rig, clip))
         return;
-    }
+    DualDeckBackend* backend = rig.backend.get();
     for (auto _ : state) {
-        DeckCueRequest cue;
-        cue.filePath = clip;
-        backend->cueFile(cue);
-        while (backend->cueStatus() == int(DeckCueState::Preparing))
-            pumpFor(5, backend);
-        ProgramGpuOutput* output = backend->gpuOutput();
-        const std::uint64_t ticksBefore = output->renderStats().renderCount;
-        if (!backend->take(false, 1.0f, nullptr)) {
+        double ticks = 0;
+        const double cpu = measureEngineSpan(backend, clip, &ticks);
+        if (cpu < 0) {
             state.SkipWithError("TAKE refused");
             break;
         }
-        const int deck = backend->onAirDeckIndex();
-        while (output->presentedPositionMs(deck) < 0)
-            QThread::usleep(200);
-        state.counters["take_to_frame_ticks"] = double(output->renderStats().renderCount - ticksBefore);
-        backend->playOnAir();
-        pumpFor(500, backend);
-        const double cpu = processCpuSeconds();
-        QElapsedTimer clock;
-        clock.start();
-        pumpFor(kSeconds * 1000, backend);
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        state.counters["cpu_s_per_programme_s"] = (processCpuSeconds() - cpu) / seconds;
-        backend->clearOnAir();
+        state.counters["take_to_frame_ticks"] = ticks;
+        state.counters["cpu_s_per_programme_s"] = cpu;
     }
 }
 
@@ -319,6 +340,62 @@ void popMessagesFor(int milliseconds, GstBus* bus)
     }
 }
 
+// The peer: the clip decoded, converted to the window's BGRA, composed at `rate` fps and handed
+// to copying app sinks for the window and the 15 fps monitor, its sound converted, metered and
+// clocked.
+QString composedPipelineDescription(const QString& clip, int rate)
+{
+    return QStringLiteral(
+               "filesrc location=\"%1\" ! decodebin name=decode "
+               "decode. ! queue max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! videoconvert ! "
+               "video/x-raw,format=BGRA,width=1920,height=1080 ! compositor name=mix background=black ! "
+               "video/x-raw,format=BGRA,width=1920,height=1080,framerate=%2/1 ! tee name=split "
+               "split. ! queue max-size-buffers=1 max-size-bytes=0 max-size-time=0 ! "
+               "appsink name=program sync=true emit-signals=false enable-last-sample=false "
+               "split. ! queue leaky=downstream max-size-buffers=1 max-size-bytes=0 max-size-time=0 ! "
+               "videorate drop-only=true max-rate=15 ! videoscale ! video/x-raw,width=960,height=540 ! "
+               "appsink name=monitor sync=false enable-last-sample=false "
+               "decode. ! queue ! audioconvert ! audioresample ! "
+               "audio/x-raw,format=F32LE,rate=48000,layout=interleaved ! scaletempo ! "
+               "level post-messages=true interval=5000000 ! volume ! fakesink sync=true")
+        .arg(clip)
+        .arg(rate);
+}
+
+// One span of the peer: CPU s a second of programme and the window's frames a second; false
+// with the error text when the pipeline does not build.
+bool measureComposedPipeline(const QString& description, double* cpuPerSecond, double* programFps, QString* error)
+{
+    GError* gerror = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &gerror);
+    if (gerror || !pipeline) {
+        *error = QString::fromUtf8(gerror ? gerror->message : "no pipeline");
+        g_clear_error(&gerror);
+        if (pipeline)
+            gst_object_unref(pipeline);
+        return false;
+    }
+    CopyingSink program, monitor;
+    program.attach(pipeline, "program");
+    monitor.attach(pipeline, "monitor");
+    GstBus* bus = gst_element_get_bus(pipeline);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    gst_element_get_state(pipeline, nullptr, nullptr, 10 * GST_SECOND);
+    popMessagesFor(500, bus);
+    const double cpu = processCpuSeconds();
+    const std::uint64_t framesBefore = program.frames;
+    QElapsedTimer clock;
+    clock.start();
+    popMessagesFor(kSeconds * 1000, bus);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    *cpuPerSecond = (processCpuSeconds() - cpu) / seconds;
+    *programFps = double(program.frames - framesBefore) / seconds;
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(bus);
+    gst_object_unref(pipeline);
+    return true;
+}
+
 // Arg: the compositor's output rate.
 void BM_ComposedPipelinePlayback(benchmark::State& state)
 {
@@ -327,50 +404,73 @@ void BM_ComposedPipelinePlayback(benchmark::State& state)
         state.SkipWithError("no clip");
         return;
     }
-    const QString description =
-        QStringLiteral(
-            "filesrc location=\"%1\" ! decodebin name=decode "
-            "decode. ! queue max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! videoconvert ! "
-            "video/x-raw,format=BGRA,width=1920,height=1080 ! compositor name=mix background=black ! "
-            "video/x-raw,format=BGRA,width=1920,height=1080,framerate=%2/1 ! tee name=split "
-            "split. ! queue max-size-buffers=1 max-size-bytes=0 max-size-time=0 ! "
-            "appsink name=program sync=true emit-signals=false enable-last-sample=false "
-            "split. ! queue leaky=downstream max-size-buffers=1 max-size-bytes=0 max-size-time=0 ! "
-            "videorate drop-only=true max-rate=15 ! videoscale ! video/x-raw,width=960,height=540 ! "
-            "appsink name=monitor sync=false enable-last-sample=false "
-            "decode. ! queue ! audioconvert ! audioresample ! "
-            "audio/x-raw,format=F32LE,rate=48000,layout=interleaved ! scaletempo ! "
-            "level post-messages=true interval=5000000 ! volume ! fakesink sync=true")
-            .arg(clip)
-            .arg(state.range(0));
+    const QString description = composedPipelineDescription(clip, int(state.range(0)));
     for (auto _ : state) {
-        GError* error = nullptr;
-        GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
-        if (error || !pipeline) {
-            state.SkipWithError(error ? error->message : "no pipeline");
-            g_clear_error(&error);
-            if (pipeline)
-                gst_object_unref(pipeline);
+        double cpu = 0, fps = 0;
+        QString error;
+        if (!measureComposedPipeline(description, &cpu, &fps, &error)) {
+            state.SkipWithError(qPrintable(error));
             break;
         }
-        CopyingSink program, monitor;
-        program.attach(pipeline, "program");
-        monitor.attach(pipeline, "monitor");
-        GstBus* bus = gst_element_get_bus(pipeline);
-        gst_element_set_state(pipeline, GST_STATE_PLAYING);
-        gst_element_get_state(pipeline, nullptr, nullptr, 10 * GST_SECOND);
-        popMessagesFor(500, bus);
-        const double cpu = processCpuSeconds();
-        const std::uint64_t framesBefore = program.frames;
-        QElapsedTimer clock;
-        clock.start();
-        popMessagesFor(kSeconds * 1000, bus);
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        state.counters["cpu_s_per_programme_s"] = (processCpuSeconds() - cpu) / seconds;
-        state.counters["program_fps"] = double(program.frames - framesBefore) / seconds;
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-        gst_object_unref(bus);
-        gst_object_unref(pipeline);
+        state.counters["cpu_s_per_programme_s"] = cpu;
+        state.counters["program_fps"] = fps;
+    }
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1.0 : values[values.size() / 2];
+}
+
+// The two rows above in rounds (ORVANE_BENCH_ROUNDS, default 5, at most 9): each round the
+// engine's span, then the peer's at 60 and at 25 fps, so a round's three figures share the
+// machine's load; the ratios are each round's own, reported as median, lowest and highest, with
+// the medians of the CPU figures. Each round's line goes to stderr.
+void BM_OnAirBesidePipelineRounds(benchmark::State& state)
+{
+    const QString clip = clipPath((kSeconds + 3) * 1000);
+    OnAirRig rig;
+    if (!readyForRow(state, rig, clip))
+        return;
+    bool ok = false;
+    const int requested = qEnvironmentVariableIntValue("ORVANE_BENCH_ROUNDS", &ok);
+    const int rounds = ok && requested >= 1 && requested <= 9 ? requested : 5;
+    DualDeckBackend* backend = rig.backend.get();
+    for (auto _ : state) {
+        std::vector<double> engine, at60, at25, per60, per25;
+        for (int round = 1; round <= rounds; ++round) {
+            double ticks = 0;
+            const double ours = measureEngineSpan(backend, clip, &ticks);
+            if (ours < 0) {
+                state.SkipWithError("TAKE refused");
+                return;
+            }
+            pumpFor(300, backend);
+            double peer60 = 0, peer25 = 0, fps = 0;
+            QString error;
+            if (!measureComposedPipeline(composedPipelineDescription(clip, 60), &peer60, &fps, &error)
+                || !measureComposedPipeline(composedPipelineDescription(clip, 25), &peer25, &fps, &error)) {
+                state.SkipWithError(qPrintable(error));
+                return;
+            }
+            engine.push_back(ours);
+            at60.push_back(peer60);
+            at25.push_back(peer25);
+            per60.push_back(peer60 > 0 ? ours / peer60 : -1.0);
+            per25.push_back(peer25 > 0 ? ours / peer25 : -1.0);
+            std::fprintf(stderr, "round %d: engine %.3f, pipeline at 60 fps %.3f (%.2fx), at 25 fps %.3f (%.2fx)\n",
+                         round, ours, peer60, per60.back(), peer25, per25.back());
+        }
+        state.counters["engine_cpu"] = median(engine);
+        state.counters["pipeline60_cpu"] = median(at60);
+        state.counters["pipeline25_cpu"] = median(at25);
+        state.counters["per_pipeline60"] = median(per60);
+        state.counters["per_pipeline60_low"] = *std::min_element(per60.begin(), per60.end());
+        state.counters["per_pipeline60_high"] = *std::max_element(per60.begin(), per60.end());
+        state.counters["per_pipeline25"] = median(per25);
+        state.counters["per_pipeline25_low"] = *std::min_element(per25.begin(), per25.end());
+        state.counters["per_pipeline25_high"] = *std::max_element(per25.begin(), per25.end());
     }
 }
 
@@ -407,12 +507,6 @@ void cueAndWait(DualDeckBackend* backend, const QString& clip)
     backend->cueFile(cue);
     while (backend->cueStatus() == int(DeckCueState::Preparing))
         pumpFor(5, backend);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1.0 : values[values.size() / 2];
 }
 
 // Arg 0: the clip with its sound; 1: without. Second Arg: frames per second.
@@ -557,6 +651,7 @@ void BM_TakeSoundSpan(benchmark::State& state)
 
 BENCHMARK(BM_OnAirPlayback)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_ComposedPipelinePlayback)->Arg(60)->Arg(25)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_OnAirBesidePipelineRounds)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_RepeatPassNoPeer)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_FramesAfterTake)->ArgsProduct({{0, 1}, {60, 25}})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdleWithClipCued)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond);
