@@ -280,9 +280,27 @@ GstPadProbeReturn checkOutput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
                                                                                       : GST_PAD_PROBE_OK;
 }
 
-void guardDecoder(GstBin*, GstBin*, GstElement* element, gpointer)
+// A queue that counts only buffers holds as many of the largest pictures as of the smallest: its
+// bytes are bounded too, so that it holds one picture beyond a few UHD ones (a queue takes a
+// buffer while it is below its bound). A tighter bound it already has stays.
+void boundQueue(GstElement* queue)
 {
-    if (!element || !isPictureDecoder(element) || g_object_get_qdata(G_OBJECT(element), decoderGuardQuark()))
+    guint bytes = 0;
+    g_object_get(queue, "max-size-bytes", &bytes, nullptr);
+    if (bytes == 0 || bytes > plovis::kMaxQueuedPictureBytes)
+        g_object_set(queue, "max-size-bytes", guint(plovis::kMaxQueuedPictureBytes), nullptr);
+}
+
+void guardElement(GstBin*, GstBin*, GstElement* element, gpointer)
+{
+    if (!element)
+        return;
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "queue") == 0) {
+        boundQueue(element);
+        return;
+    }
+    if (!isPictureDecoder(element) || g_object_get_qdata(G_OBJECT(element), decoderGuardQuark()))
         return;
     GstPad* sink = gst_element_get_static_pad(element, "sink");
     GstPad* src = gst_element_get_static_pad(element, "src");
@@ -327,7 +345,7 @@ void guardPictureSizes(GstElement* bin)
     if (!bin || !GST_IS_BIN(bin) || g_object_get_qdata(G_OBJECT(bin), guardedBinQuark()))
         return;
     g_object_set_qdata(G_OBJECT(bin), guardedBinQuark(), GINT_TO_POINTER(1));
-    g_signal_connect(bin, "deep-element-added", G_CALLBACK(guardDecoder), nullptr);
+    g_signal_connect(bin, "deep-element-added", G_CALLBACK(guardElement), nullptr);
 }
 
 void guardPictureSizes(GstDiscoverer* discoverer)

@@ -25,6 +25,10 @@ bool pictureSizeAllowed(QSize size);
 // not fit even one thread is refused before its decoder opens.
 inline constexpr std::int64_t kMaxDecodedVideoBytes = kMaxPicturePixels * 4 * 4;
 
+// Bytes a queue of decoded pictures holds inside a guarded pipeline: two UHD pictures as BGRA, so
+// a queue holds one picture of 8192x8192 where it holds two or three of UHD.
+inline constexpr std::int64_t kMaxQueuedPictureBytes = std::int64_t(64) * 1024 * 1024;
+
 // What a decoder keeps, counted in decoded pictures of the stream: on its first thread, and for
 // each further frame thread.
 struct DecoderPictures

@@ -510,6 +510,50 @@ private slots:
         QCOMPARE(read.value_or(0), buffered);
     }
 
+    // An 8192x8192 H.264 clip played in time into a sink behind a queue of two buffers, as the
+    // decks play: the queue fills while the decoder runs ahead, and holds one such picture
+    // (96 MiB) rather than two.
+    void queuesHoldFewLargePictures()
+    {
+        const QString path = folder_.filePath(QStringLiteral("queued-%1.mp4").arg(++files_));
+        QString why;
+        QVERIFY2(plovis::test::runPipelineDescription(
+                     QStringLiteral("videotestsrc pattern=black num-buffers=10 ! video/x-raw,width=8192,height=8192,"
+                                    "framerate=5/1 ! videoconvert ! %1 ! mp4mux ! filesink location=\"%2\"")
+                         .arg(plovis::test::h264EncoderDescription(10, QStringLiteral("I420"), QStringLiteral("bitrate=100")),
+                              path),
+                     {}, &why),
+                 qPrintable(why));
+        GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+        QVERIFY(playbin);
+        GstElement* videoSink = gst_parse_bin_from_description(
+            "queue name=held max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! fakesink sync=true", TRUE, nullptr);
+        QVERIFY(videoSink);
+        GstElement* queue = gst_bin_get_by_name(GST_BIN(videoSink), "held");
+        g_object_set(playbin, "uri", fileUri(path).constData(), "video-sink", videoSink, nullptr);
+        attachElementSetup(playbin);
+        plovis::guardPictureSizes(playbin);
+        gst_element_set_state(playbin, GST_STATE_PLAYING);
+        GstBus* bus = gst_element_get_bus(playbin);
+        guint most = 0;
+        GstMessage* end = nullptr;
+        for (int polls = 0; !end && polls < 6000; ++polls) {
+            end = gst_bus_timed_pop_filtered(bus, 10 * GST_MSECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+            guint held = 0;
+            g_object_get(queue, "current-level-buffers", &held, nullptr);
+            most = std::max(most, held);
+        }
+        const bool ended = end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
+        if (end)
+            gst_message_unref(end);
+        gst_object_unref(bus);
+        gst_object_unref(queue);
+        gst_element_set_state(playbin, GST_STATE_NULL);
+        gst_object_unref(playbin);
+        QVERIFY(ended);
+        QCOMPARE(most, 1u);
+    }
+
     // A size that neither the input caps nor a header tell: the decoder's output caps are
     // checked, and its picture never passes.
     void aSizeStatedOnlyInTheDecodersOutputIsRefused()
