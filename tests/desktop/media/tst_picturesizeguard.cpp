@@ -395,7 +395,7 @@ private slots:
     void largeVideosDecodeWithinTheBound_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("encoder"); // raw pictures to an encoder and its parser
+        QTest::addColumn<QString>("encoder"); // raw pictures to an encoder, its parser and a muxer
         QTest::addColumn<QString>("refusal"); // empty: the clip plays
         QTest::addColumn<int>("boundMiB");    // peak growth probing and playing
         // 8192x8192 is within the picture limit; each decoded picture is 96 MiB at 8-bit 4:2:0,
@@ -404,20 +404,24 @@ private slots:
         const QString refused = QStringLiteral("The video is too large to play (%1 x %2 pixels, %3 MiB a decoded "
                                                "picture; at most 1024 MiB of decoded pictures).");
         const QSize square(8192, 8192);
-        const auto h264 = [](const char* format, const char* options) {
+        const auto h264 = [](const char* format, const char* options, const char* muxer = "mp4mux") {
             return plovis::test::h264EncoderDescription(10, QString::fromLatin1(format),
-                                                        QStringLiteral("bitrate=100 ") + QLatin1String(options));
+                                                        QStringLiteral("bitrate=100 ") + QLatin1String(options))
+                + QStringLiteral(" ! ") + QLatin1String(muxer);
         };
         QTest::newRow("H.264 8192x8192 4:2:0") << square << h264("I420", "") << QString() << 768;
         QTest::newRow("H.264 8192x8192 4:4:4") << square << h264("Y444", "") << refused.arg(8192).arg(8192).arg(192) << 768;
         QTest::newRow("H.264 8192x8192 4:2:0 keeping 16 reference pictures")
             << square << h264("I420", "ref=16") << refused.arg(8192).arg(8192).arg(96) << 768;
+        // A transport stream carries no decoder configuration record; the parser makes one.
+        QTest::newRow("H.264 8192x8192 4:2:0 in a transport stream keeping 16 reference pictures")
+            << square << h264("I420", "ref=16", "mpegtsmux") << refused.arg(8192).arg(8192).arg(96) << 768;
         // HEVC at 4096x4096 (24 MiB a picture at 4:2:0): a buffer of 9 pictures keeps about 25 on
         // the first thread, and a frame thread a core would take the decoder past 1 GiB.
         const QSize hevc(4096, 4096);
         const auto h265 = [](const char* format, const char* options) {
             return QStringLiteral("video/x-raw,format=%1 ! x265enc speed-preset=ultrafast tune=zerolatency bitrate=100 "
-                                  "key-int-max=10 option-string=\"%2\" ! h265parse")
+                                  "key-int-max=10 option-string=\"%2\" ! h265parse ! mp4mux")
                 .arg(QLatin1String(format), QLatin1String(options));
         };
         QTest::newRow("HEVC 4096x4096 4:2:0 buffering 9 pictures") << hevc << h265("I420", "ref=8") << QString() << 800;
@@ -439,7 +443,7 @@ private slots:
         QString why;
         QVERIFY2(plovis::test::runPipelineDescription(
                      QStringLiteral("videotestsrc pattern=black num-buffers=16 ! video/x-raw,width=%1,height=%2,"
-                                    "framerate=25/1 ! videoconvert ! %3 ! mp4mux ! filesink location=\"%4\"")
+                                    "framerate=25/1 ! videoconvert ! %3 ! filesink location=\"%4\"")
                          .arg(size.width())
                          .arg(size.height())
                          .arg(encoder, path),
