@@ -1,70 +1,13 @@
 #include "media/h264parameters.h"
 
+#include "media/nalbitreader_p.h"
+
 #include <algorithm>
 #include <cstdint>
 
 namespace plovis {
 
 namespace {
-
-// Bits of a parameter set's payload, the emulation prevention bytes (00 00 03) taken out.
-class BitReader
-{
-public:
-    explicit BitReader(const QByteArray& nal)
-    {
-        int zeros = 0;
-        for (qsizetype i = 1; i < nal.size(); ++i) { // past the NAL header
-            const auto byte = std::uint8_t(nal[i]);
-            if (zeros >= 2 && byte == 3) {
-                zeros = 0;
-                continue;
-            }
-            zeros = byte == 0 ? zeros + 1 : 0;
-            payload_.append(char(byte));
-        }
-    }
-
-    bool failed() const { return failed_; }
-
-    std::uint32_t bits(int count)
-    {
-        std::uint32_t value = 0;
-        for (int i = 0; i < count; ++i) {
-            if (at_ >= payload_.size() * 8) {
-                failed_ = true;
-                return 0;
-            }
-            value = (value << 1) | ((std::uint8_t(payload_[at_ / 8]) >> (7 - at_ % 8)) & 1);
-            ++at_;
-        }
-        return value;
-    }
-
-    // Exp-Golomb, unsigned.
-    std::uint32_t ue()
-    {
-        int zeros = 0;
-        while (!failed_ && bits(1) == 0) {
-            if (++zeros > 31) {
-                failed_ = true;
-                return 0;
-            }
-        }
-        return failed_ ? 0 : (std::uint32_t(1) << zeros) - 1 + bits(zeros);
-    }
-
-    std::int32_t se()
-    {
-        const std::uint32_t code = ue();
-        return (code & 1) ? std::int32_t((code + 1) / 2) : -std::int32_t(code / 2);
-    }
-
-private:
-    QByteArray payload_;
-    qsizetype at_ = 0;
-    bool failed_ = false;
-};
 
 bool hasChromaFields(std::uint32_t profile)
 {
@@ -75,7 +18,7 @@ bool hasChromaFields(std::uint32_t profile)
     return false;
 }
 
-void skipScalingList(BitReader& reader, int size)
+void skipScalingList(NalBitReader& reader, int size)
 {
     int last = 8, next = 8;
     for (int j = 0; j < size && !reader.failed(); ++j) {
@@ -89,7 +32,7 @@ std::optional<int> referenceFrames(const QByteArray& nal)
 {
     if (nal.isEmpty() || (std::uint8_t(nal[0]) & 0x1f) != 7)
         return std::nullopt;
-    BitReader reader(nal);
+    NalBitReader reader(nal, 1);
     const std::uint32_t profile = reader.bits(8);
     reader.bits(16); // constraint flags, level
     reader.ue();     // seq_parameter_set_id

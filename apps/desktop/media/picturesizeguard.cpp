@@ -1,6 +1,7 @@
 #include "media/picturesizeguard.h"
 
 #include "media/h264parameters.h"
+#include "media/h265parameters.h"
 #include "media/jpegframescan.h"
 #include "media/picturesizelimit.h"
 
@@ -130,6 +131,32 @@ void scanJpeg(GstElement* decoder, DecoderGuard* guard, GstBuffer* buffer)
         refuse(decoder, guard, plovis::oversizedPictureText(*size));
 }
 
+// The decoder configuration record of the caps ("codec_data"); empty without one.
+QByteArray decoderConfiguration(const GstStructure* structure)
+{
+    const GValue* record = gst_structure_get_value(structure, "codec_data");
+    GstBuffer* buffer = record && G_VALUE_HOLDS(record, GST_TYPE_BUFFER) ? gst_value_get_buffer(record) : nullptr;
+    GstMapInfo map;
+    if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return {};
+    const QByteArray configuration(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
+    gst_buffer_unmap(buffer, &map);
+    return configuration;
+}
+
+// What the stream's decoder keeps: H.264 and HEVC say in their parameter sets how many pictures.
+// An HEVC stream that does not say counts as the six pictures a level allows at its largest
+// picture size; any other video as H.264 of one reference picture.
+plovis::DecoderPictures decoderPictures(const GstStructure* structure)
+{
+    if (gst_structure_has_name(structure, "video/x-h265"))
+        return plovis::hevcDecoderPictures(plovis::hevcDecodedPictureBuffer(decoderConfiguration(structure)).value_or(6));
+    int references = 1;
+    if (gst_structure_has_name(structure, "video/x-h264"))
+        references = plovis::h264ReferenceFrames(decoderConfiguration(structure)).value_or(1);
+    return plovis::h264DecoderPictures(references);
+}
+
 // Frame threads for the stream the caps describe, so that its decoded pictures stay within the
 // bound; true when the stream was refused because not even one thread's pictures fit. A count
 // chosen already (by the decoder selection, or 1 for background work) is only ever lowered.
@@ -145,19 +172,7 @@ bool boundDecoderThreads(GstElement* decoder, DecoderGuard* guard, GstEvent* eve
     guint depth = 8;
     gst_structure_get_uint(structure, "bit-depth-luma", &depth);
     const std::int64_t bytes = plovis::decodedPictureBytes(*size, QString::fromLatin1(chroma ? chroma : ""), int(depth));
-    // H.264 says in its parameter sets how many reference pictures the decoder keeps.
-    int references = 1;
-    if (gst_structure_has_name(structure, "video/x-h264")) {
-        const GValue* record = gst_structure_get_value(structure, "codec_data");
-        GstBuffer* buffer = record && G_VALUE_HOLDS(record, GST_TYPE_BUFFER) ? gst_value_get_buffer(record) : nullptr;
-        GstMapInfo map;
-        if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-            const QByteArray configuration(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
-            references = plovis::h264ReferenceFrames(configuration).value_or(1);
-            gst_buffer_unmap(buffer, &map);
-        }
-    }
-    const int threads = plovis::decoderThreadsWithinMemory(bytes, references);
+    const int threads = plovis::decoderThreadsWithinMemory(bytes, decoderPictures(structure));
     if (threads < 1) {
         refuse(decoder, guard, plovis::oversizedVideoText(*size, bytes));
         return true;
@@ -265,9 +280,27 @@ GstPadProbeReturn checkOutput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
                                                                                       : GST_PAD_PROBE_OK;
 }
 
-void guardDecoder(GstBin*, GstBin*, GstElement* element, gpointer)
+// A queue that counts only buffers holds as many of the largest pictures as of the smallest: its
+// bytes are bounded too, so that it holds one picture beyond a few UHD ones (a queue takes a
+// buffer while it is below its bound). A tighter bound it already has stays.
+void boundQueue(GstElement* queue)
 {
-    if (!element || !isPictureDecoder(element) || g_object_get_qdata(G_OBJECT(element), decoderGuardQuark()))
+    guint bytes = 0;
+    g_object_get(queue, "max-size-bytes", &bytes, nullptr);
+    if (bytes == 0 || bytes > plovis::kMaxQueuedPictureBytes)
+        g_object_set(queue, "max-size-bytes", guint(plovis::kMaxQueuedPictureBytes), nullptr);
+}
+
+void guardElement(GstBin*, GstBin*, GstElement* element, gpointer)
+{
+    if (!element)
+        return;
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "queue") == 0) {
+        boundQueue(element);
+        return;
+    }
+    if (!isPictureDecoder(element) || g_object_get_qdata(G_OBJECT(element), decoderGuardQuark()))
         return;
     GstPad* sink = gst_element_get_static_pad(element, "sink");
     GstPad* src = gst_element_get_static_pad(element, "src");
@@ -312,7 +345,7 @@ void guardPictureSizes(GstElement* bin)
     if (!bin || !GST_IS_BIN(bin) || g_object_get_qdata(G_OBJECT(bin), guardedBinQuark()))
         return;
     g_object_set_qdata(G_OBJECT(bin), guardedBinQuark(), GINT_TO_POINTER(1));
-    g_signal_connect(bin, "deep-element-added", G_CALLBACK(guardDecoder), nullptr);
+    g_signal_connect(bin, "deep-element-added", G_CALLBACK(guardElement), nullptr);
 }
 
 void guardPictureSizes(GstDiscoverer* discoverer)

@@ -8,7 +8,10 @@
 // and for JPEG every frame header as it arrives (a Motion-JPEG container's size need not be its
 // frames'); its output caps are checked as a last resort. A picture beyond the limits is refused with the
 // error message of oversizedPictureText on the bus, posted by the decoder's parent bin (never a
-// hardware decoder, so no software retry follows), and the decoder is fed nothing more.
+// hardware decoder, so no software retry follows), and the decoder is fed nothing more. A
+// software decoder gets only the frame threads whose pictures fit the decoded-video bound, and
+// every queue of the pipeline a bound in bytes besides its count of buffers, so that large
+// pictures are held a few at a time.
 
 #include <QSize>
 
@@ -19,7 +22,7 @@
 
 namespace plovis {
 
-// Decoders added anywhere inside `bin` from now on are guarded. Any thread, before the
+// Decoders and queues added anywhere inside `bin` from now on are guarded. Any thread, before the
 // pipeline leaves NULL; a bin guarded twice is guarded once.
 void guardPictureSizes(GstElement* bin);
 

@@ -188,19 +188,24 @@ std::int64_t decodedPictureBytes(QSize size, QStringView chroma, int bitDepth)
     return pixels * halves * (bitDepth > 8 ? 2 : 1) / 2;
 }
 
-int picturesKeptForReferences(int referenceFrames)
+DecoderPictures h264DecoderPictures(int referenceFrames)
 {
-    const std::int64_t references = std::clamp(referenceFrames, 1, 1024);
-    return int(3 + (references * 5 + 1) / 2);
+    const int references = std::clamp(referenceFrames, 1, 1024);
+    return {3 + (references * 5 + 1) / 2, 6};
 }
 
-int decoderThreadsWithinMemory(std::int64_t pictureBytes, int referenceFrames)
+DecoderPictures hevcDecoderPictures(int decodedPictureBuffer)
+{
+    const int buffered = std::clamp(decodedPictureBuffer, 1, 16);
+    return {(buffered * 5 + 5) / 2, 6};
+}
+
+int decoderThreadsWithinMemory(std::int64_t pictureBytes, DecoderPictures kept)
 {
     const std::int64_t pictures = kMaxDecodedVideoBytes / std::max<std::int64_t>(pictureBytes, 1);
-    const std::int64_t first = picturesKeptForReferences(referenceFrames);
-    if (pictures < first)
+    if (pictures < kept.firstThread)
         return 0;
-    return int(std::min<std::int64_t>(1 + (pictures - first) / kPicturesPerDecoderThread, 1024));
+    return int(std::min<std::int64_t>(1 + (pictures - kept.firstThread) / std::max(kept.furtherThread, 1), 1024));
 }
 
 QString oversizedVideoText(QSize size, std::int64_t pictureBytes)

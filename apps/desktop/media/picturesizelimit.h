@@ -21,23 +21,36 @@ inline constexpr std::int64_t kMaxPicturePixels = std::int64_t(8192) * 8192;
 bool pictureSizeAllowed(QSize size);
 
 // Decoded pictures one software video decoder may hold for a stream: four of the largest allowed
-// pictures as BGRA (1 GiB). Measured for H.264 at 8192x8192: a decoder on one thread keeps about
-// three pictures and two and a half per reference picture the stream asks for (1 reference: 6
-// pictures, 4: 13, 16: 41), and each further frame thread about six more. Large pictures get
-// fewer frame threads, and a stream whose pictures do not fit even one thread is refused before
-// its decoder opens.
+// pictures as BGRA (1 GiB). Large pictures get fewer frame threads, and a stream whose pictures do
+// not fit even one thread is refused before its decoder opens.
 inline constexpr std::int64_t kMaxDecodedVideoBytes = kMaxPicturePixels * 4 * 4;
-inline constexpr int kPicturesPerDecoderThread = 6;
 
-// Pictures a decoder on one thread keeps for a stream of this many reference pictures.
-int picturesKeptForReferences(int referenceFrames);
+// Bytes a queue of decoded pictures holds inside a guarded pipeline: two UHD pictures as BGRA, so
+// a queue holds one picture of 8192x8192 where it holds two or three of UHD.
+inline constexpr std::int64_t kMaxQueuedPictureBytes = std::int64_t(64) * 1024 * 1024;
+
+// What a decoder keeps, counted in decoded pictures of the stream: on its first thread, and for
+// each further frame thread.
+struct DecoderPictures
+{
+    int firstThread = 0;
+    int furtherThread = 0;
+};
+
+// H.264, measured at 8192x8192: about three pictures and two and a half per reference picture
+// the stream asks for (1 reference: 6 pictures, 4: 13, 16: 41), and each further frame thread
+// about six more.
+DecoderPictures h264DecoderPictures(int referenceFrames);
+// HEVC, measured at 4096x4096: about two and a half pictures and two and a half per picture of
+// the decoded picture buffer the stream asks for (3: 10, 5: 15, 9: 25; the buffer counts the
+// picture being decoded), and each further frame thread about five more.
+DecoderPictures hevcDecoderPictures(int decodedPictureBuffer);
 
 // Bytes of one decoded picture: chroma "4:2:2" or "4:4:4" (anything else counts as 4:2:0), and
 // samples of two bytes past a bit depth of 8.
 std::int64_t decodedPictureBytes(QSize size, QStringView chroma, int bitDepth);
-// Frame threads whose pictures fit kMaxDecodedVideoBytes; 0 when not even one thread's do. A
-// stream that does not say how many reference pictures it keeps counts as one.
-int decoderThreadsWithinMemory(std::int64_t pictureBytes, int referenceFrames = 1);
+// Frame threads whose pictures fit kMaxDecodedVideoBytes; 0 when not even one thread's do.
+int decoderThreadsWithinMemory(std::int64_t pictureBytes, DecoderPictures kept);
 // The operator's message for a video whose decoded pictures do not fit.
 QString oversizedVideoText(QSize size, std::int64_t pictureBytes);
 

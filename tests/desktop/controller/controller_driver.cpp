@@ -142,7 +142,7 @@
 //                process's peak resident memory>"); writes disguised_picture_import.png and
 //                disguised_picture_take.png to ORVANE_SCREENSHOT_DIR, then Ctrl+Q
 //   large-video  the file ORVANE_LARGE_VIDEO (a video of large pictures within the limit) is
-//                dropped on the playlist list from outside ("LARGEVIDEO import done=<analysed>
+//                dropped on the playlist list from outside ("LARGEVIDEO import done=<analysis ended>
 //                rows=... peakMiB=..."), then the project's first clip (that file) is selected,
 //                cued and taken with Return and plays for 6 s ("LARGEVIDEO take cue=<state>
 //                onair=<0|1> footer=<text> peakMiB=<the process's peak resident memory>"), then Ctrl+Q
@@ -5815,8 +5815,10 @@ void actOnLargeVideo(QWidget* window)
         QListWidgetItem* item = list->item(list->count() - 1);
         return item ? item->data(playlist_view::ItemIdRole).toULongLong() : 0;
     };
-    const bool imported =
-        waitUntil([&] { return list->count() == before + 1 && !model->isItemAnalyzing(lastId()); }, 60000);
+    // The analysis ends with the clip completed, or removed again when the video is refused.
+    quint64 dropped = 0;
+    waitUntil([&] { return list->count() == before + 1 && (dropped = lastId()) != 0; }, 10000);
+    const bool imported = dropped != 0 && waitUntil([&] { return !model->isItemAnalyzing(dropped); }, 60000);
     printLine(QStringLiteral("LARGEVIDEO import done=%1 rows=%2 -> %3 peakMiB=%4")
                   .arg(imported)
                   .arg(before)

@@ -3590,27 +3590,58 @@ private slots:
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
-    // A 200-odd KB H.264 file stating 8192x8192 (within the picture limit, 96 MiB a decoded
+    void largeVideoPlaysWithinTheMemoryBoundInTheRunningProgram_data()
+    {
+        QTest::addColumn<QString>("pictures"); // raw pictures for the encoder
+        QTest::addColumn<QString>("encoder");  // encoder and parser
+        QTest::addColumn<QString>("refusal");  // empty: the clip plays
+        QTest::addColumn<int>("takeBoundMiB"); // peak after six seconds ON AIR
+        const QString square = QStringLiteral("width=8192,height=8192,format=I420");
+        QTest::newRow("H.264 8192x8192")
+            << square + QStringLiteral(",framerate=25/1 num-buffers=150")
+            << plovis::test::h264EncoderDescription(25, QStringLiteral("I420"), QStringLiteral("bitrate=100")) << QString()
+            << 2048;
+        const QString x265 = QStringLiteral("x265enc speed-preset=ultrafast tune=zerolatency bitrate=100 key-int-max=10 "
+                                            "option-string=\"ref=%1\" ! h265parse");
+        // A decoded picture buffer of 3 pictures: about 10 of them on one thread, in each of the
+        // two decks that hold the clip after the TAKE.
+        QTest::newRow("HEVC 8192x8192") << square + QStringLiteral(",framerate=5/1 num-buffers=40") << x265.arg(1)
+                                        << QString() << 2432;
+        // A buffer of 9 pictures: about 25 of them, 2.4 GB, on one thread.
+        QTest::newRow("HEVC 8192x8192 buffering 9 pictures")
+            << square + QStringLiteral(",framerate=5/1 num-buffers=10") << x265.arg(8)
+            << QStringLiteral("The video is too large to play (8192 x 8192 pixels, 96 MiB a decoded picture; at most "
+                              "1024 MiB of decoded pictures).")
+            << 512;
+    }
+
+    // A small H.264 or HEVC file stating 8192x8192 (within the picture limit, 96 MiB a decoded
     // picture) in the real program under Xvfb: imported, cued and six seconds ON AIR, the peak
     // memory stays within a few of the largest allowed pictures (a frame thread a core took
-    // 3.5 GB at the import and over 6 GB within 6 s of TAKE).
+    // 3.5 GB at the import and over 6 GB within 6 s of TAKE); a stream whose decoder would keep
+    // more is refused at the import and at the cue with the video's own text.
     void largeVideoPlaysWithinTheMemoryBoundInTheRunningProgram()
     {
+        QFETCH(QString, pictures);
+        QFETCH(QString, encoder);
+        QFETCH(QString, refusal);
+        QFETCH(int, takeBoundMiB);
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("large-video"));
         QVERIFY(QDir().mkpath(dir));
         const QString video = dir + QStringLiteral("/large.mp4");
         QString error;
+        const QStringList raw = pictures.split(QLatin1Char(' '));
         QVERIFY2(plovis::test::runPipelineDescription(
-                     QStringLiteral("videotestsrc pattern=black num-buffers=150 ! video/x-raw,width=8192,height=8192,"
-                                    "framerate=25/1 ! videoconvert ! %1 ! mp4mux ! filesink location=\"%2\"")
-                         .arg(plovis::test::h264EncoderDescription(25, QStringLiteral("I420"), QStringLiteral("bitrate=100")),
-                              video),
+                     QStringLiteral("videotestsrc pattern=black %1 ! video/x-raw,%2 ! videoconvert ! %3 ! mp4mux ! "
+                                    "filesink location=\"%4\"")
+                         .arg(raw.value(1), raw.value(0), encoder, video),
                      {}, &error),
                  qPrintable(error));
         PlaylistDocument document = oneClipDocument(video);
         document.items.first().displayName = QStringLiteral("Large");
+        const quint64 clipId = document.items.first().id;
         const QString saved = project;
         project = dir + QStringLiteral("/Demo.orvane");
         const auto restore = qScopeGuard([&] { project = saved; });
@@ -3627,17 +3658,28 @@ private slots:
         const QRegularExpressionMatch take = taken.match(output);
         QVERIFY2(import.hasMatch() && take.hasMatch(), run.output.constData());
         // The report lines, with the program's peak resident memory after each step.
-        qInfo("%s", qPrintable(import.captured(0)));
-        qInfo("%s", qPrintable(take.captured(0)));
+        qInfo("%s: %s", QTest::currentDataTag(), qPrintable(import.captured(0)));
+        qInfo("%s: %s", QTest::currentDataTag(), qPrintable(take.captured(0)));
         QCOMPARE(import.captured(1), QStringLiteral("1"));
-        QCOMPARE(import.captured(3).toInt(), import.captured(2).toInt() + 1);
-        QCOMPARE(take.captured(1).toInt(), int(PlaylistCueState::Ready));
-        QCOMPARE(take.captured(2), QStringLiteral("1"));
+        if (refusal.isEmpty()) {
+            QCOMPARE(import.captured(3).toInt(), import.captured(2).toInt() + 1);
+            QCOMPARE(take.captured(1).toInt(), int(PlaylistCueState::Ready));
+            QCOMPARE(take.captured(2), QStringLiteral("1"));
+        } else {
+            QCOMPARE(import.captured(3), import.captured(2));
+            QCOMPARE(take.captured(1).toInt(), int(PlaylistCueState::Failed));
+            QCOMPARE(take.captured(2), QStringLiteral("0"));
+            const QStringList lines = messages(run.records);
+            QVERIFY2(!lines.filter(QStringLiteral("large.mp4: ") + refusal).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+            QVERIFY2(!lines.filter(QStringLiteral("CUE failed item=%1 error=").arg(clipId) + refusal).isEmpty(),
+                     qPrintable(lines.join(QLatin1Char('\n'))));
+        }
         // Each stream's decoder keeps at most 1 GiB of decoded pictures (here one frame thread,
-        // about 550 MB). Several run at once: the import's probe beside the thumbnail's, and
-        // after the TAKE the next standby (the imported copy of the same file) on the other deck.
+        // about 550 MB for H.264, 950 MB for HEVC). Several run at once: the import's probe beside
+        // the thumbnail's, and after the TAKE the next standby (the imported copy of the same
+        // file) on the other deck. A refused stream decodes nothing.
         QVERIFY2(import.captured(4).toLongLong() > 0 && import.captured(4).toLongLong() < 2048, qPrintable(import.captured(0)));
-        QVERIFY2(take.captured(4).toLongLong() < 2048, qPrintable(take.captured(0)));
+        QVERIFY2(take.captured(4).toLongLong() < takeBoundMiB, qPrintable(take.captured(0)));
         QCOMPARE(countShutdownRecords(run.records), 1);
     }
 

@@ -8,6 +8,7 @@
 #include "support/processmemory.h"
 #include "support/testmain.h"
 
+#include "media/h265parameters.h"
 #include "media/picturesizeguard.h"
 #include "media/picturesizelimit.h"
 #include "video/decoderselection.h"
@@ -175,6 +176,44 @@ bool registerSizedDecoder()
         return gst_element_register(nullptr, "plovistestsizeddec", GST_RANK_NONE, type);
     }();
     return registered;
+}
+
+// The decoder configuration record ("codec_data") of a 64x64 HEVC stream from x265 with these
+// options; empty when it cannot be made.
+QByteArray hevcRecord(const QString& options)
+{
+    GError* error = nullptr;
+    const QByteArray description =
+        QStringLiteral("videotestsrc num-buffers=1 ! video/x-raw,width=64,height=64,format=I420 ! x265enc "
+                       "speed-preset=ultrafast option-string=\"%1\" ! h265parse ! video/x-h265,stream-format=hvc1 ! "
+                       "fakesink name=sink")
+            .arg(options)
+            .toUtf8();
+    GstElement* pipeline = gst_parse_launch(description.constData(), &error);
+    g_clear_error(&error);
+    if (!pipeline)
+        return {};
+    QByteArray record;
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    if (gst_element_get_state(pipeline, nullptr, nullptr, 20 * GST_SECOND) == GST_STATE_CHANGE_SUCCESS) {
+        GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+        GstPad* pad = gst_element_get_static_pad(sink, "sink");
+        if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
+            const GValue* value = gst_structure_get_value(gst_caps_get_structure(caps, 0), "codec_data");
+            GstMapInfo map;
+            if (value && G_VALUE_HOLDS(value, GST_TYPE_BUFFER)
+                && gst_buffer_map(gst_value_get_buffer(value), &map, GST_MAP_READ)) {
+                record = QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
+                gst_buffer_unmap(gst_value_get_buffer(value), &map);
+            }
+            gst_caps_unref(caps);
+        }
+        gst_object_unref(pad);
+        gst_object_unref(sink);
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return record;
 }
 
 } // namespace
@@ -355,35 +394,59 @@ private slots:
 
     void largeVideosDecodeWithinTheBound_data()
     {
-        QTest::addColumn<QString>("pictureFormat");
-        QTest::addColumn<QString>("encoderOptions");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("encoder"); // raw pictures to an encoder, its parser and a muxer
         QTest::addColumn<QString>("refusal"); // empty: the clip plays
+        QTest::addColumn<int>("boundMiB");    // peak growth probing and playing
         // 8192x8192 is within the picture limit; each decoded picture is 96 MiB at 8-bit 4:2:0,
-        // 192 MiB at 4:4:4. A decoder keeps about 6 of them for one reference picture, 41 for 16.
-        const QString refused = QStringLiteral("The video is too large to play (8192 x 8192 pixels, %1 MiB a decoded "
+        // 192 MiB at 4:4:4. An H.264 decoder keeps about 6 of them for one reference picture, 41
+        // for 16.
+        const QString refused = QStringLiteral("The video is too large to play (%1 x %2 pixels, %3 MiB a decoded "
                                                "picture; at most 1024 MiB of decoded pictures).");
-        QTest::newRow("8192x8192 4:2:0") << QStringLiteral("I420") << QString() << QString();
-        QTest::newRow("8192x8192 4:4:4") << QStringLiteral("Y444") << QString() << refused.arg(192);
-        QTest::newRow("8192x8192 4:2:0 keeping 16 reference pictures")
-            << QStringLiteral("I420") << QStringLiteral("ref=16") << refused.arg(96);
+        const QSize square(8192, 8192);
+        const auto h264 = [](const char* format, const char* options, const char* muxer = "mp4mux") {
+            return plovis::test::h264EncoderDescription(10, QString::fromLatin1(format),
+                                                        QStringLiteral("bitrate=100 ") + QLatin1String(options))
+                + QStringLiteral(" ! ") + QLatin1String(muxer);
+        };
+        QTest::newRow("H.264 8192x8192 4:2:0") << square << h264("I420", "") << QString() << 768;
+        QTest::newRow("H.264 8192x8192 4:4:4") << square << h264("Y444", "") << refused.arg(8192).arg(8192).arg(192) << 768;
+        QTest::newRow("H.264 8192x8192 4:2:0 keeping 16 reference pictures")
+            << square << h264("I420", "ref=16") << refused.arg(8192).arg(8192).arg(96) << 768;
+        // A transport stream carries no decoder configuration record; the parser makes one.
+        QTest::newRow("H.264 8192x8192 4:2:0 in a transport stream keeping 16 reference pictures")
+            << square << h264("I420", "ref=16", "mpegtsmux") << refused.arg(8192).arg(8192).arg(96) << 768;
+        // HEVC at 4096x4096 (24 MiB a picture at 4:2:0): a buffer of 9 pictures keeps about 25 on
+        // the first thread, and a frame thread a core would take the decoder past 1 GiB.
+        const QSize hevc(4096, 4096);
+        const auto h265 = [](const char* format, const char* options) {
+            return QStringLiteral("video/x-raw,format=%1 ! x265enc speed-preset=ultrafast tune=zerolatency bitrate=100 "
+                                  "key-int-max=10 option-string=\"%2\" ! h265parse ! mp4mux")
+                .arg(QLatin1String(format), QLatin1String(options));
+        };
+        QTest::newRow("HEVC 4096x4096 4:2:0 buffering 9 pictures") << hevc << h265("I420", "ref=8") << QString() << 800;
+        QTest::newRow("HEVC 4096x4096 4:4:4 buffering 9 pictures")
+            << hevc << h265("Y444", "ref=8") << refused.arg(4096).arg(4096).arg(48) << 1024;
     }
 
-    // A small H.264 file stating 8192x8192, through a discoverer (the import, the media
-    // information) and through a player with the decks' decoder selection (which gives a stream
-    // of that rate a frame thread a core): the decoder's pictures stay within a few of the
-    // largest allowed, or the stream is refused before it decodes.
+    // A small H.264 or HEVC file stating a large picture size, through a discoverer (the import,
+    // the media information) and through a player with the decks' decoder selection (which gives
+    // a stream of that rate a frame thread a core): the decoder's pictures stay within a few of
+    // the largest allowed, or the stream is refused before it decodes.
     void largeVideosDecodeWithinTheBound()
     {
-        QFETCH(QString, pictureFormat);
-        QFETCH(QString, encoderOptions);
+        QFETCH(QSize, size);
+        QFETCH(QString, encoder);
         QFETCH(QString, refusal);
+        QFETCH(int, boundMiB);
         const QString path = folder_.filePath(QStringLiteral("large-%1.mp4").arg(++files_));
         QString why;
         QVERIFY2(plovis::test::runPipelineDescription(
-                     QStringLiteral("videotestsrc pattern=black num-buffers=16 ! video/x-raw,width=8192,height=8192,"
-                                    "framerate=25/1 ! videoconvert ! %1 ! mp4mux ! filesink location=\"%2\"")
-                         .arg(plovis::test::h264EncoderDescription(10, pictureFormat, QStringLiteral("bitrate=100 ") + encoderOptions),
-                              path),
+                     QStringLiteral("videotestsrc pattern=black num-buffers=16 ! video/x-raw,width=%1,height=%2,"
+                                    "framerate=25/1 ! videoconvert ! %3 ! filesink location=\"%4\"")
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(encoder, path),
                      {}, &why),
                  qPrintable(why));
 
@@ -411,16 +474,88 @@ private slots:
         const qint64 played = run.grownBytes;
         const QString text = run.error;
         const bool ended = run.ended;
-        qInfo("8192x8192 %s: peak growth %lld MiB probing, %lld MiB playing", qPrintable(pictureFormat),
-              probed / (1024 * 1024), played / (1024 * 1024));
+        qInfo("%s: peak growth %lld MiB probing, %lld MiB playing", QTest::currentDataTag(), probed / (1024 * 1024),
+              played / (1024 * 1024));
         if (refusal.isEmpty())
             QVERIFY2(ended, qPrintable(text));
         else
             QCOMPARE(text, refusal);
-        // A frame thread a core keeps about six pictures each: 3.5 GB and more on a machine of
-        // fifteen cores. Three of the largest allowed BGRA pictures is the bound here.
-        QVERIFY2(probed < 768 * 1024 * 1024, qPrintable(QString::number(probed)));
-        QVERIFY2(played < 768 * 1024 * 1024, qPrintable(QString::number(played)));
+        // A frame thread a core keeps about six pictures each: 3.5 GB and more at 8192x8192 on a
+        // machine of fifteen cores.
+        const qint64 bound = qint64(boundMiB) * 1024 * 1024;
+        QVERIFY2(probed < bound, qPrintable(QString::number(probed)));
+        QVERIFY2(played < bound, qPrintable(QString::number(played)));
+    }
+
+    void hevcDecodedPictureBuffers_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<int>("cut");      // bytes of the record kept, -1 all
+        QTest::addColumn<int>("buffered"); // 0: none can be read
+        // The encoder states a buffer of its reference pictures, the picture being decoded and
+        // the pictures it reorders.
+        QTest::newRow("1 reference") << QStringLiteral("ref=1:bframes=0") << -1 << 3;
+        QTest::newRow("8 references") << QStringLiteral("ref=8:bframes=0") << -1 << 9;
+        QTest::newRow("6 references, 4 B-frames") << QStringLiteral("ref=6:bframes=4") << -1 << 7;
+        QTest::newRow("cut inside its parameter sets") << QStringLiteral("ref=8:bframes=0") << 40 << 0;
+        QTest::newRow("cut inside its header") << QStringLiteral("ref=8:bframes=0") << 12 << 0;
+    }
+
+    // The buffer size an HEVC stream's decoder configuration states, from the record that x265
+    // and the parser write into MP4 files.
+    void hevcDecodedPictureBuffers()
+    {
+        QFETCH(QString, options);
+        QFETCH(int, cut);
+        QFETCH(int, buffered);
+        const QByteArray record = hevcRecord(options);
+        QVERIFY(!record.isEmpty());
+        const std::optional<int> read = plovis::hevcDecodedPictureBuffer(cut < 0 ? record : record.left(cut));
+        QCOMPARE(read.value_or(0), buffered);
+    }
+
+    // An 8192x8192 H.264 clip played in time into a sink behind a queue of two buffers, as the
+    // decks play: the queue fills while the decoder runs ahead, and holds one such picture
+    // (96 MiB) rather than two.
+    void queuesHoldFewLargePictures()
+    {
+        const QString path = folder_.filePath(QStringLiteral("queued-%1.mp4").arg(++files_));
+        QString why;
+        QVERIFY2(plovis::test::runPipelineDescription(
+                     QStringLiteral("videotestsrc pattern=black num-buffers=10 ! video/x-raw,width=8192,height=8192,"
+                                    "framerate=5/1 ! videoconvert ! %1 ! mp4mux ! filesink location=\"%2\"")
+                         .arg(plovis::test::h264EncoderDescription(10, QStringLiteral("I420"), QStringLiteral("bitrate=100")),
+                              path),
+                     {}, &why),
+                 qPrintable(why));
+        GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+        QVERIFY(playbin);
+        GstElement* videoSink = gst_parse_bin_from_description(
+            "queue name=held max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! fakesink sync=true", TRUE, nullptr);
+        QVERIFY(videoSink);
+        GstElement* queue = gst_bin_get_by_name(GST_BIN(videoSink), "held");
+        g_object_set(playbin, "uri", fileUri(path).constData(), "video-sink", videoSink, nullptr);
+        attachElementSetup(playbin);
+        plovis::guardPictureSizes(playbin);
+        gst_element_set_state(playbin, GST_STATE_PLAYING);
+        GstBus* bus = gst_element_get_bus(playbin);
+        guint most = 0;
+        GstMessage* end = nullptr;
+        for (int polls = 0; !end && polls < 6000; ++polls) {
+            end = gst_bus_timed_pop_filtered(bus, 10 * GST_MSECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+            guint held = 0;
+            g_object_get(queue, "current-level-buffers", &held, nullptr);
+            most = std::max(most, held);
+        }
+        const bool ended = end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
+        if (end)
+            gst_message_unref(end);
+        gst_object_unref(bus);
+        gst_object_unref(queue);
+        gst_element_set_state(playbin, GST_STATE_NULL);
+        gst_object_unref(playbin);
+        QVERIFY(ended);
+        QCOMPARE(most, 1u);
     }
 
     // A size that neither the input caps nor a header tell: the decoder's output caps are

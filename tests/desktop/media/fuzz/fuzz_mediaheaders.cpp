@@ -1,9 +1,11 @@
-// libFuzzer target: any bytes as a JPEG stream and as an H.264 decoder configuration record.
+// libFuzzer target: any bytes as a JPEG stream and as an H.264 and an HEVC decoder configuration
+// record.
 // The frame scan must stay inside its input, refuse only sizes beyond the limit and read the
 // same frame headers however the bytes are cut into chunks; the record reader must stay inside
 // the record and give a count within its clamp.
 
 #include "media/h264parameters.h"
+#include "media/h265parameters.h"
 #include "media/jpegframescan.h"
 #include "media/picturesizelimit.h"
 
@@ -44,5 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray record(reinterpret_cast<const char*>(data), qsizetype(size));
     if (const std::optional<int> references = plovis::h264ReferenceFrames(record); references && (*references < 0 || *references > 1024))
         broken("reference count outside its clamp");
+    if (const std::optional<int> buffered = plovis::hevcDecodedPictureBuffer(record); buffered && (*buffered < 1 || *buffered > 16))
+        broken("decoded picture buffer outside its clamp");
     return 0;
 }
