@@ -1067,6 +1067,107 @@ void BM_ProjectProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
 }
 BENCHMARK(BM_ProjectProbingWhileOnAir1080p60NoPeer)->Unit(benchmark::kSecond);
 
+// The program opens a generated project of ORVANE_BENCH_BIG_CLIPS clips (default 10,000: links to
+// one small 1 s clip with sound, every clip its own file name), stays until its log shows the
+// MEDIA_FACTS record (every clip's facts came in) or ORVANE_BENCH_REOPEN_FIRST_LIMIT_SECONDS
+// (default 900) pass, and is ended; then it opens the same project again in the same home and, from
+// 10 s after its window appeared, is left idle for ORVANE_BENCH_REOPEN_IDLE_SECONDS (default 60):
+// its cores (and its GUI thread's), and the GStreamer warnings and the MEDIA_FACTS records its log
+// gained in the second run. Nothing is cued or ON AIR; no peer (the aim: what an idle program with
+// nothing open costs, below 0.05 cores). A build that keeps no facts across runs gives the same
+// second run whatever the first did, so its first run may be cut short.
+void BM_IdleAfterReopeningProjectNoPeer(benchmark::State& state)
+{
+    bool ok = false;
+    const int requestedClips = qEnvironmentVariableIntValue("ORVANE_BENCH_BIG_CLIPS", &ok);
+    const int clips = ok && requestedClips >= 2 && requestedClips <= 10000 ? requestedClips : 10000;
+    const int requestedLimit = qEnvironmentVariableIntValue("ORVANE_BENCH_REOPEN_FIRST_LIMIT_SECONDS", &ok);
+    const int firstLimitSeconds = ok && requestedLimit >= 10 ? requestedLimit : 900;
+    const int requestedIdle = qEnvironmentVariableIntValue("ORVANE_BENCH_REOPEN_IDLE_SECONDS", &ok);
+    const int idleSeconds = ok && requestedIdle >= 5 && requestedIdle <= 600 ? requestedIdle : 60;
+    QTemporaryDir folder;
+    folder.setAutoRemove(!qEnvironmentVariableIsSet("ORVANE_BENCH_KEEP"));
+    if (!folder.autoRemove())
+        std::fprintf(stderr, "bench folder %s\n", qPrintable(folder.path()));
+    const QString smallClip = folder.filePath(QStringLiteral("small.mp4"));
+    plovis::test::MediaSpec small;
+    small.width = 320;
+    small.height = 180;
+    small.durationMs = 1000;
+    QString error;
+    const QString project = folder.isValid() && plovis::test::generateMediaFile(smallClip, small, &error)
+        ? writeBigProject(folder, smallClip, smallClip, clips, &error)
+        : QString();
+    VirtualServer server;
+    XOperator x(server.name());
+    if (project.isEmpty() || server.name().isEmpty() || !x.available()) {
+        state.SkipWithError(qPrintable(QStringLiteral("no clips, project or X server: ") + error));
+        return;
+    }
+    const QString home = folder.filePath(QStringLiteral("home"));
+    const QProcessEnvironment environment = programEnvironment(server.name(), home);
+    for (auto _ : state) {
+        QElapsedTimer firstClock;
+        firstClock.start();
+        {
+            QProcess program;
+            if (!startProgramForRow(state, program, environment, project, x))
+                break;
+            while (!logShows(home, "MEDIA_FACTS") && firstClock.elapsed() < qint64(firstLimitSeconds) * 1000
+                   && program.state() == QProcess::Running)
+                QThread::sleep(5);
+            QThread::sleep(7);  // past the facts' own save
+            endProcess(program);
+        }
+        const double firstSeconds = double(firstClock.elapsed()) / 1000.0;
+        const QStringList firstMessages = logMessages(home);
+        const qsizetype factsRecordsBefore = firstMessages.filter(QStringLiteral("MEDIA_FACTS ")).size();
+        const qsizetype recordsBefore = firstMessages.size();
+        QProcess program;
+        if (!startProgramForRow(state, program, environment, project, x))
+            break;
+        QThread::sleep(10);
+        double guiCores = -1.0;
+        const double cores = coresOver(program.processId(), idleSeconds, &guiCores);
+        endProcess(program);
+        const QStringList messages = logMessages(home);
+        int gstWarnings = 0;
+        {
+            // The second run's records follow the first run's.
+            QStringList files;
+            QDirIterator iterator(home, {QStringLiteral("*.jsonl")}, QDir::Files | QDir::Hidden,
+                                  QDirIterator::Subdirectories);
+            while (iterator.hasNext())
+                files.append(iterator.next());
+            std::sort(files.begin(), files.end());
+            qsizetype index = 0;
+            for (const QString& path : files) {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    continue;
+                while (!file.atEnd()) {
+                    const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
+                    if (index++ < recordsBefore)
+                        continue;
+                    if (record.value(QStringLiteral("level")).toString() == QStringLiteral("WARN")
+                        && record.value(QStringLiteral("source")).toString().startsWith(QStringLiteral("GST")))
+                        ++gstWarnings;
+                }
+            }
+        }
+        state.counters["clips"] = clips;
+        state.counters["first_run_s"] = firstSeconds;
+        state.counters["idle_s"] = idleSeconds;
+        state.counters["cores"] = cores;
+        state.counters["gui_cores"] = guiCores;
+        state.counters["second_run_gst_warnings"] = gstWarnings;
+        state.counters["second_run_facts_records"] =
+            double(messages.filter(QStringLiteral("MEDIA_FACTS ")).size() - factsRecordsBefore);
+        state.counters["load"] = loadAverage();
+    }
+}
+BENCHMARK(BM_IdleAfterReopeningProjectNoPeer)->Unit(benchmark::kSecond);
+
 } // namespace
 
 int main(int argc, char** argv)
