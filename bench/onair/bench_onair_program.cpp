@@ -23,7 +23,8 @@
 // the program's resident memory (see BM_ProgramOnRepeatResidentMemoryNoPeer).
 // Another opens a generated project of many clips (1,000 unless ORVANE_BENCH_BIG_CLIPS says) and
 // keeps a 1080p60 clip ON AIR while the clips' media facts come in (see
-// BM_ProjectProbingWhileOnAir1080p60NoPeer).
+// BM_ProjectProbingWhileOnAir1080p60NoPeer). Another opens a 10,000-clip project twice and measures
+// the idle program of the second opening (BM_IdleAfterReopeningProjectNoPeer).
 // ORVANE_BENCH_SECONDS sets the measured span (default 10), ORVANE_BENCH_ROUNDS the rounds of the
 // first rows (default 3); ORVANE_BENCH_PROGRAM runs another build of the program (a
 // before-and-after comparison).
