@@ -304,24 +304,31 @@ double residentMiB(qint64 pid)
                              : -1.0;
 }
 
-// The messages of the program's log in the order written (parts by name, lines in order).
-QStringList logMessages(const QString& folder)
+// The records of the program's log in the order written (parts by name, lines in order).
+QList<QJsonObject> logRecords(const QString& folder)
 {
     QStringList files;
     QDirIterator iterator(folder, {QStringLiteral("*.jsonl")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (iterator.hasNext())
         files.append(iterator.next());
     std::sort(files.begin(), files.end());
-    QStringList messages;
+    QList<QJsonObject> records;
     for (const QString& path : files) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        while (!file.atEnd()) {
-            const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
-            messages.append(record.value(QStringLiteral("message")).toString());
-        }
+        while (!file.atEnd())
+            records.append(QJsonDocument::fromJson(file.readLine()).object());
     }
+    return records;
+}
+
+// Their messages.
+QStringList logMessages(const QString& folder)
+{
+    QStringList messages;
+    for (const QJsonObject& record : logRecords(folder))
+        messages.append(record.value(QStringLiteral("message")).toString());
     return messages;
 }
 
@@ -941,6 +948,24 @@ QString writeBigProject(const QTemporaryDir& folder, const QString& onAirClip, c
     return writePlaylistFile(project, document, error) ? project : QString();
 }
 
+// With ORVANE_BENCH_KEEP set the row's folder stays, and its path is told.
+void keepFolderWhenAsked(QTemporaryDir& folder)
+{
+    folder.setAutoRemove(!qEnvironmentVariableIsSet("ORVANE_BENCH_KEEP"));
+    if (!folder.autoRemove())
+        std::fprintf(stderr, "bench folder %s\n", qPrintable(folder.path()));
+}
+
+// False, and the row skipped, without a project or a usable X server.
+bool bigProjectRowReady(benchmark::State& state, const QString& project, const VirtualServer& server,
+                        const XOperator& x, const QString& error)
+{
+    if (!project.isEmpty() && !server.name().isEmpty() && x.available())
+        return true;
+    state.SkipWithError(qPrintable(QStringLiteral("no clips, project or X server: ") + error));
+    return false;
+}
+
 // The program opens a generated project of ORVANE_BENCH_BIG_CLIPS clips (default 1,000, at most
 // 10,000: 10,000 take the facts some minutes; the figure to compare is the facts' ms a clip) (the
 // first clip a 1080p60 clip, the others links to one 4 s 1080p clip with sound), the first clip is selected and taken at once
@@ -966,9 +991,7 @@ void BM_ProjectProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
     const int requestedLimit = qEnvironmentVariableIntValue("ORVANE_BENCH_BIG_LIMIT_SECONDS", &ok);
     const int limitSeconds = ok && requestedLimit >= 30 ? requestedLimit : 360;
     QTemporaryDir folder;
-    folder.setAutoRemove(!qEnvironmentVariableIsSet("ORVANE_BENCH_KEEP"));
-    if (!folder.autoRemove())
-        std::fprintf(stderr, "bench folder %s\n", qPrintable(folder.path()));
+    keepFolderWhenAsked(folder);
     const QString onAirClip = folder.filePath(QStringLiteral("onair1080p60.avi"));
     const QString probedClip = folder.filePath(QStringLiteral("probed1080.mp4"));
     plovis::test::MediaSpec probed;
@@ -982,10 +1005,8 @@ void BM_ProjectProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
         : QString();
     VirtualServer server;
     XOperator x(server.name());
-    if (project.isEmpty() || server.name().isEmpty() || !x.available()) {
-        state.SkipWithError(qPrintable(QStringLiteral("no clips, project or X server: ") + error));
+    if (!bigProjectRowReady(state, project, server, x, error))
         return;
-    }
     const QString home = folder.filePath(QStringLiteral("home"));
     const QProcessEnvironment environment = programEnvironment(server.name(), home);
     for (auto _ : state) {
@@ -1087,9 +1108,7 @@ void BM_IdleAfterReopeningProjectNoPeer(benchmark::State& state)
     const int requestedIdle = qEnvironmentVariableIntValue("ORVANE_BENCH_REOPEN_IDLE_SECONDS", &ok);
     const int idleSeconds = ok && requestedIdle >= 5 && requestedIdle <= 600 ? requestedIdle : 60;
     QTemporaryDir folder;
-    folder.setAutoRemove(!qEnvironmentVariableIsSet("ORVANE_BENCH_KEEP"));
-    if (!folder.autoRemove())
-        std::fprintf(stderr, "bench folder %s\n", qPrintable(folder.path()));
+    keepFolderWhenAsked(folder);
     const QString smallClip = folder.filePath(QStringLiteral("small.mp4"));
     plovis::test::MediaSpec small;
     small.width = 320;
@@ -1101,10 +1120,8 @@ void BM_IdleAfterReopeningProjectNoPeer(benchmark::State& state)
         : QString();
     VirtualServer server;
     XOperator x(server.name());
-    if (project.isEmpty() || server.name().isEmpty() || !x.available()) {
-        state.SkipWithError(qPrintable(QStringLiteral("no clips, project or X server: ") + error));
+    if (!bigProjectRowReady(state, project, server, x, error))
         return;
-    }
     const QString home = folder.filePath(QStringLiteral("home"));
     const QProcessEnvironment environment = programEnvironment(server.name(), home);
     for (auto _ : state) {
@@ -1132,29 +1149,13 @@ void BM_IdleAfterReopeningProjectNoPeer(benchmark::State& state)
         const double cores = coresOver(program.processId(), idleSeconds, &guiCores);
         endProcess(program);
         const QStringList messages = logMessages(home);
+        // The second run's records follow the first run's.
+        const QList<QJsonObject> records = logRecords(home);
         int gstWarnings = 0;
-        {
-            // The second run's records follow the first run's.
-            QStringList files;
-            QDirIterator iterator(home, {QStringLiteral("*.jsonl")}, QDir::Files | QDir::Hidden,
-                                  QDirIterator::Subdirectories);
-            while (iterator.hasNext())
-                files.append(iterator.next());
-            std::sort(files.begin(), files.end());
-            qsizetype index = 0;
-            for (const QString& path : files) {
-                QFile file(path);
-                if (!file.open(QIODevice::ReadOnly))
-                    continue;
-                while (!file.atEnd()) {
-                    const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
-                    if (index++ < recordsBefore)
-                        continue;
-                    if (record.value(QStringLiteral("level")).toString() == QStringLiteral("WARN")
-                        && record.value(QStringLiteral("source")).toString().startsWith(QStringLiteral("GST")))
-                        ++gstWarnings;
-                }
-            }
+        for (qsizetype at = recordsBefore; at < records.size(); ++at) {
+            if (records.at(at).value(QStringLiteral("level")).toString() == QStringLiteral("WARN")
+                && records.at(at).value(QStringLiteral("source")).toString().startsWith(QStringLiteral("GST")))
+                ++gstWarnings;
         }
         state.counters["clips"] = clips;
         state.counters["first_run_s"] = firstSeconds;

@@ -79,24 +79,30 @@ private slots:
             return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
         };
         QVERIFY(writeClip(QByteArray(1000, 'a')));
-        const auto openProject = [&clipPath] {
-            auto model = plovis::test::newModelWithPlaylists({plovis::test::testHeader(1)}, 1);
-            PlaylistModelTestAccess::appendItem(*model, plovis::test::testClip(1, 1, clipPath));
-            return model;
+        // One run of the program: the project's model, the facts file read, the store.
+        struct Run {
+            explicit Run(const QString& clipPath, const QString& factsPath)
+                : model(plovis::test::newModelWithPlaylists({plovis::test::testHeader(1)}, 1))
+                , cache(factsPath)
+            {
+                PlaylistModelTestAccess::appendItem(*model, plovis::test::testClip(1, 1, clipPath));
+                store = std::make_unique<PlaylistThumbnailStore>(model.get(), fake, nullptr);
+                store->setMediaFactsCache(&cache);
+                store->requestThumbnail(1);
+            }
+            std::unique_ptr<PlaylistModel> model;
+            MediaFactsCache cache;
+            FakeMediaThumbnailer* fake = new FakeMediaThumbnailer;  // owned by the store
+            std::unique_ptr<PlaylistThumbnailStore> store;
         };
         MediaThumbnailResult first = FakeMediaThumbnailer::videoResult(Qt::red);
         {
-            const auto model = openProject();
-            MediaFactsCache cache(factsPath);
-            auto* fake = new FakeMediaThumbnailer;
-            PlaylistThumbnailStore store(model.get(), fake, nullptr);
-            store.setMediaFactsCache(&cache);
-            store.requestThumbnail(1);
-            QCOMPARE(fake->requests.size(), 1);
+            Run earlier(clipPath, factsPath);
+            QCOMPARE(earlier.fake->requests.size(), 1);
             const FileStamp stamp = fileStamp(clipPath);
             first.fileSize = stamp.size;
             first.fileModifiedMs = stamp.modifiedMs;
-            fake->answer(1, first);
+            earlier.fake->answer(1, first);
         }  // the cache is written as it goes
         QVERIFY(QFile::exists(factsPath));
         if (change == QStringLiteral("size")) {
@@ -108,13 +114,9 @@ private slots:
                                      QFileDevice::FileModificationTime));
         }
 
-        const auto model = openProject();
-        MediaFactsCache cache(factsPath);
-        auto* fake = new FakeMediaThumbnailer;
-        PlaylistThumbnailStore store(model.get(), fake, nullptr);
-        store.setMediaFactsCache(&cache);
-        store.requestThumbnail(1);
-        QCOMPARE(fake->requests.size(), decodedAgain ? 1 : 0);
+        Run again(clipPath, factsPath);
+        PlaylistThumbnailStore& store = *again.store;
+        QCOMPARE(again.fake->requests.size(), decodedAgain ? 1 : 0);
         if (decodedAgain)
             return;
         QCOMPARE(store.mediaDuration(1), first.durationMs);
@@ -125,7 +127,7 @@ private slots:
         QVERIFY(!store.isThumbnailLoading(1));
         // In view, its picture is made.
         store.preferThumbnails({1});
-        QCOMPARE(fake->requests.size(), 1);
+        QCOMPARE(again.fake->requests.size(), 1);
     }
 
     void requestThenResult()
