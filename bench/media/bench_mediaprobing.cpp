@@ -239,6 +239,9 @@ ProbeRun probeProject(const QStringList& files)
     if (!model.importPlaylistDocument(projectOf(files), nullptr, &offline))
         return run;
     PlaylistThumbnailStore store(&model, true, nullptr);
+    // A project opened for the first time: no facts of an earlier round.
+    MediaFactsCache noEarlierFacts{QString()};
+    store.setMediaFactsCache(&noEarlierFacts);
     int answered = 0;
     QObject::connect(&store, &PlaylistThumbnailStore::thumbnailChanged, [&](quint64 itemId) {
         if (store.hasThumbnail(itemId))

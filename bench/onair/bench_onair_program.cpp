@@ -23,7 +23,8 @@
 // the program's resident memory (see BM_ProgramOnRepeatResidentMemoryNoPeer).
 // Another opens a generated project of many clips (1,000 unless ORVANE_BENCH_BIG_CLIPS says) and
 // keeps a 1080p60 clip ON AIR while the clips' media facts come in (see
-// BM_ProjectProbingWhileOnAir1080p60NoPeer).
+// BM_ProjectProbingWhileOnAir1080p60NoPeer). Another opens a 10,000-clip project twice and measures
+// the idle program of the second opening (BM_IdleAfterReopeningProjectNoPeer).
 // ORVANE_BENCH_SECONDS sets the measured span (default 10), ORVANE_BENCH_ROUNDS the rounds of the
 // first rows (default 3); ORVANE_BENCH_PROGRAM runs another build of the program (a
 // before-and-after comparison).
@@ -303,24 +304,31 @@ double residentMiB(qint64 pid)
                              : -1.0;
 }
 
-// The messages of the program's log in the order written (parts by name, lines in order).
-QStringList logMessages(const QString& folder)
+// The records of the program's log in the order written (parts by name, lines in order).
+QList<QJsonObject> logRecords(const QString& folder)
 {
     QStringList files;
     QDirIterator iterator(folder, {QStringLiteral("*.jsonl")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (iterator.hasNext())
         files.append(iterator.next());
     std::sort(files.begin(), files.end());
-    QStringList messages;
+    QList<QJsonObject> records;
     for (const QString& path : files) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        while (!file.atEnd()) {
-            const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
-            messages.append(record.value(QStringLiteral("message")).toString());
-        }
+        while (!file.atEnd())
+            records.append(QJsonDocument::fromJson(file.readLine()).object());
     }
+    return records;
+}
+
+// Their messages.
+QStringList logMessages(const QString& folder)
+{
+    QStringList messages;
+    for (const QJsonObject& record : logRecords(folder))
+        messages.append(record.value(QStringLiteral("message")).toString());
     return messages;
 }
 
@@ -944,6 +952,24 @@ QString writeBigProject(const QTemporaryDir& folder, const QString& onAirClip, c
     return writePlaylistFile(project, document, error) ? project : QString();
 }
 
+// With ORVANE_BENCH_KEEP set the row's folder stays, and its path is told.
+void keepFolderWhenAsked(QTemporaryDir& folder)
+{
+    folder.setAutoRemove(!qEnvironmentVariableIsSet("ORVANE_BENCH_KEEP"));
+    if (!folder.autoRemove())
+        std::fprintf(stderr, "bench folder %s\n", qPrintable(folder.path()));
+}
+
+// False, and the row skipped, without a project or a usable X server.
+bool bigProjectRowReady(benchmark::State& state, const QString& project, const VirtualServer& server,
+                        const XOperator& x, const QString& error)
+{
+    if (!project.isEmpty() && !server.name().isEmpty() && x.available())
+        return true;
+    state.SkipWithError(qPrintable(QStringLiteral("no clips, project or X server: ") + error));
+    return false;
+}
+
 // The program opens a generated project of ORVANE_BENCH_BIG_CLIPS clips (default 1,000, at most
 // 10,000: 10,000 take the facts some minutes; the figure to compare is the facts' ms a clip) (the
 // first clip a 1080p60 clip, the others links to one 4 s 1080p clip with sound), the first clip is selected and taken at once
@@ -969,9 +995,7 @@ void BM_ProjectProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
     const int requestedLimit = qEnvironmentVariableIntValue("ORVANE_BENCH_BIG_LIMIT_SECONDS", &ok);
     const int limitSeconds = ok && requestedLimit >= 30 ? requestedLimit : 360;
     QTemporaryDir folder;
-    folder.setAutoRemove(!qEnvironmentVariableIsSet("ORVANE_BENCH_KEEP"));
-    if (!folder.autoRemove())
-        std::fprintf(stderr, "bench folder %s\n", qPrintable(folder.path()));
+    keepFolderWhenAsked(folder);
     const QString onAirClip = folder.filePath(QStringLiteral("onair1080p60.avi"));
     const QString probedClip = folder.filePath(QStringLiteral("probed1080.mp4"));
     plovis::test::MediaSpec probed;
@@ -985,10 +1009,8 @@ void BM_ProjectProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
         : QString();
     VirtualServer server;
     XOperator x(server.name());
-    if (project.isEmpty() || server.name().isEmpty() || !x.available()) {
-        state.SkipWithError(qPrintable(QStringLiteral("no clips, project or X server: ") + error));
+    if (!bigProjectRowReady(state, project, server, x, error))
         return;
-    }
     const QString home = folder.filePath(QStringLiteral("home"));
     const QProcessEnvironment environment = programEnvironment(server.name(), home);
     for (auto _ : state) {
@@ -1070,6 +1092,87 @@ void BM_ProjectProbingWhileOnAir1080p60NoPeer(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ProjectProbingWhileOnAir1080p60NoPeer)->Unit(benchmark::kSecond);
+
+// The program opens a generated project of ORVANE_BENCH_BIG_CLIPS clips (default 10,000: links to
+// one small 1 s clip with sound, every clip its own file name), stays until its log shows the
+// MEDIA_FACTS record (every clip's facts came in) or ORVANE_BENCH_REOPEN_FIRST_LIMIT_SECONDS
+// (default 900) pass, and is ended; then it opens the same project again in the same home and, from
+// 10 s after its window appeared, is left idle for ORVANE_BENCH_REOPEN_IDLE_SECONDS (default 60):
+// its cores (and its GUI thread's), and the GStreamer warnings and the MEDIA_FACTS records its log
+// gained in the second run. Nothing is cued or ON AIR; no peer (the aim: what an idle program with
+// nothing open costs, below 0.05 cores). A build that keeps no facts across runs gives the same
+// second run whatever the first did, so its first run may be cut short.
+void BM_IdleAfterReopeningProjectNoPeer(benchmark::State& state)
+{
+    bool ok = false;
+    const int requestedClips = qEnvironmentVariableIntValue("ORVANE_BENCH_BIG_CLIPS", &ok);
+    const int clips = ok && requestedClips >= 2 && requestedClips <= 10000 ? requestedClips : 10000;
+    const int requestedLimit = qEnvironmentVariableIntValue("ORVANE_BENCH_REOPEN_FIRST_LIMIT_SECONDS", &ok);
+    const int firstLimitSeconds = ok && requestedLimit >= 10 ? requestedLimit : 900;
+    const int requestedIdle = qEnvironmentVariableIntValue("ORVANE_BENCH_REOPEN_IDLE_SECONDS", &ok);
+    const int idleSeconds = ok && requestedIdle >= 5 && requestedIdle <= 600 ? requestedIdle : 60;
+    QTemporaryDir folder;
+    keepFolderWhenAsked(folder);
+    const QString smallClip = folder.filePath(QStringLiteral("small.mp4"));
+    plovis::test::MediaSpec small;
+    small.width = 320;
+    small.height = 180;
+    small.durationMs = 1000;
+    QString error;
+    const QString project = folder.isValid() && plovis::test::generateMediaFile(smallClip, small, &error)
+        ? writeBigProject(folder, smallClip, smallClip, clips, &error)
+        : QString();
+    VirtualServer server;
+    XOperator x(server.name());
+    if (!bigProjectRowReady(state, project, server, x, error))
+        return;
+    const QString home = folder.filePath(QStringLiteral("home"));
+    const QProcessEnvironment environment = programEnvironment(server.name(), home);
+    for (auto _ : state) {
+        QElapsedTimer firstClock;
+        firstClock.start();
+        {
+            QProcess program;
+            if (!startProgramForRow(state, program, environment, project, x))
+                break;
+            while (!logShows(home, "MEDIA_FACTS") && firstClock.elapsed() < qint64(firstLimitSeconds) * 1000
+                   && program.state() == QProcess::Running)
+                QThread::sleep(5);
+            QThread::sleep(7);  // past the facts' own save
+            endProcess(program);
+        }
+        const double firstSeconds = double(firstClock.elapsed()) / 1000.0;
+        const QStringList firstMessages = logMessages(home);
+        const qsizetype factsRecordsBefore = firstMessages.filter(QStringLiteral("MEDIA_FACTS ")).size();
+        const qsizetype recordsBefore = firstMessages.size();
+        QProcess program;
+        if (!startProgramForRow(state, program, environment, project, x))
+            break;
+        QThread::sleep(10);
+        double guiCores = -1.0;
+        const double cores = coresOver(program.processId(), idleSeconds, &guiCores);
+        endProcess(program);
+        const QStringList messages = logMessages(home);
+        // The second run's records follow the first run's.
+        const QList<QJsonObject> records = logRecords(home);
+        int gstWarnings = 0;
+        for (qsizetype at = recordsBefore; at < records.size(); ++at) {
+            if (records.at(at).value(QStringLiteral("level")).toString() == QStringLiteral("WARN")
+                && records.at(at).value(QStringLiteral("source")).toString().startsWith(QStringLiteral("GST")))
+                ++gstWarnings;
+        }
+        state.counters["clips"] = clips;
+        state.counters["first_run_s"] = firstSeconds;
+        state.counters["idle_s"] = idleSeconds;
+        state.counters["cores"] = cores;
+        state.counters["gui_cores"] = guiCores;
+        state.counters["second_run_gst_warnings"] = gstWarnings;
+        state.counters["second_run_facts_records"] =
+            double(messages.filter(QStringLiteral("MEDIA_FACTS ")).size() - factsRecordsBefore);
+        state.counters["load"] = loadAverage();
+    }
+}
+BENCHMARK(BM_IdleAfterReopeningProjectNoPeer)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -52,6 +52,7 @@
 #include "app/settingsstore.h"
 #include "app/widgets/controllerskin.h"
 #include "app/widgets/userinfocenter.h"
+#include "media/mediafactscache.h"
 #include "media/mediaimportqueue.h"
 #include "multioutput/ndioutputregistry.h"
 #include "multioutput/widgets/multioutputwindow.h"
@@ -68,11 +69,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDialog>
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -182,6 +185,10 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     , programPanel(new ProgramPanel(controllerWindow_, operations))
 {
     qCInfo(lcController, "CONTROLLER created programOutput4k=%s", programOutput4k ? "true" : "false");
+    // What the clips' files were found to be in earlier runs, so a project opened again is not
+    // decoded again for them.
+    if (const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation); !cache.isEmpty())
+        MediaFactsCache::openShared(QDir(cache).filePath(QStringLiteral("media-facts.json")));
     // The ON AIR panel's End Mode label speaks the playlist's own words for a clip's end.
     if (programPanel) {
         programPanel->setEndModeDescriber([](const PlaylistItemSettings& settings, int passCount) {
@@ -263,6 +270,7 @@ MainController::Impl::Impl(QWidget* programVideoWindow, QWidget* controllerWindo
     shutdown->setWriteFinalRecords([this] {
         if (diagnostics)
             diagnostics->logSettingsAtQuit();
+        MediaFactsCache::shared()->save();
     });
     connect(diagnosticsTimer, &QTimer::timeout, this, LogFailureCheck(userInfoCenter));
     diagnosticsTimer->start();

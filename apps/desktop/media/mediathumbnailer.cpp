@@ -210,6 +210,8 @@ void MediaThumbnailer::runJob(const PendingPtr& record)
               record->preferAlbumArt, &record->cancelled, record->positionMs);
     if (record->cancelled.load())
         return;
+    result.fileSize = stamp.size;
+    result.fileModifiedMs = stamp.modifiedMs;
     result.image = pixmapReady(result.image);
     QMetaObject::invokeMethod(
         this, [this, record, result = std::move(result)] { finishJob(record, result); }, Qt::QueuedConnection);

@@ -38,6 +38,9 @@ struct MediaThumbnailResult {
     QString codecText;
     qint32 audioChannels = -1;        // -1 unknown, 0 no audio stream
     QString frameRateText;            // e.g. "25p", "60i"; empty when not video
+    // The file's size and modification time when the job began; -1 when it did not exist.
+    qint64 fileSize = -1;
+    qint64 fileModifiedMs = -1;
 };
 
 Q_DECLARE_METATYPE(MediaThumbnailResult)

@@ -111,7 +111,42 @@ void PlaylistThumbnailStore::requestThumbnail(quint64 itemId)
 {
     if (dropped.contains(itemId))
         return;
+    // A big project opened again would otherwise decode every file for facts it had before.
+    if (takeStoredFacts(itemId)) {
+        dropped.insert(itemId);
+        return;
+    }
     askAgain(itemId);
+}
+
+bool PlaylistThumbnailStore::takeStoredFacts(quint64 itemId)
+{
+    if (!thumbnailer || hasThumbnail(itemId) || audioChannelCounts.contains(itemId) || model->isItemOffline(itemId)
+        || model->isItemAnalyzing(itemId))
+        return false;
+    const std::optional<PlaylistItem> item = model->item(itemId);
+    if (!item)
+        return false;
+    const std::optional<MediaFacts> facts = mediaFactsCache()->factsFor(item->filePath);
+    if (!facts || facts->mediaType != static_cast<qint32>(item->mediaType))
+        return false;
+    keepFacts(itemId, facts->videoSize, facts->codecText, facts->audioChannels, facts->frameRateText,
+              facts->durationMs);
+    return true;
+}
+
+void PlaylistThumbnailStore::keepFacts(quint64 itemId, const QSize& videoSize, const QString& codecText,
+                                       int audioChannels, const QString& frameRateText,
+                                       std::optional<qint64> durationMs)
+{
+    videoSizes.insert(itemId, videoSize);
+    codecTexts.insert(itemId, codecText);
+    audioChannelCounts.insert(itemId, audioChannels);
+    frameRateTexts.insert(itemId, frameRateText);
+    if (durationMs)
+        durations.insert(itemId, *durationMs);
+    else
+        durations.remove(itemId);
 }
 
 void PlaylistThumbnailStore::showThumbnail(quint64 itemId)
@@ -170,16 +205,13 @@ void PlaylistThumbnailStore::submitRequest(const PlaylistItem& item)
 
 void PlaylistThumbnailStore::takeResult(quint64 itemId, const MediaThumbnailResult& result)
 {
-    if (!model->item(itemId))
+    const std::optional<PlaylistItem> item = model->item(itemId);
+    if (!item)
         return;  // the clip left the model meanwhile
-    videoSizes.insert(itemId, result.videoSize);
-    codecTexts.insert(itemId, result.codecText);
-    audioChannelCounts.insert(itemId, result.audioChannels);
-    frameRateTexts.insert(itemId, result.frameRateText);
-    if (result.durationMs)
-        durations.insert(itemId, *result.durationMs);
-    else
-        durations.remove(itemId);
+    keepFacts(itemId, result.videoSize, result.codecText, result.audioChannels, result.frameRateText,
+              result.durationMs);
+    if (const std::optional<MediaFacts> facts = mediaFactsOf(result))
+        mediaFactsCache()->store(item->filePath, *facts);
     storeThumbnail(itemId, result.image, result.ok ? QString() : result.errorText);
     if (awaitingFirstFacts.remove(itemId)) {
         ++firstFactsAnswered;

@@ -13,10 +13,16 @@
 // painted (showThumbnail); requestThumbnail alone does not ask for it, so a rebuild of a big
 // list does not make every thumbnail again.
 //
+// The facts of a file made into a thumbnail before (in this run or an earlier one) come from the
+// media facts cache while the file has the size and modification time they were read with: a
+// clip with such facts is not decoded for them; its picture is made once it is in view or painted,
+// as for a dropped thumbnail. Good answers go into the cache.
+//
 // Once the last clip waiting for its first media facts has them, one "MEDIA_FACTS" record goes
 // to the log: how many clips were answered since the first of them was asked, how many clips
 // have a known duration, and the seconds it took (how long a big project's durations took).
 
+#include "media/mediafactscache.h"
 #include "media/mediathumbnailer.h"
 
 #include <QElapsedTimer>
@@ -24,6 +30,7 @@
 #include <QObject>
 #include <QSet>
 #include <QPixmap>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -60,8 +67,9 @@ public:
     // At most about 490 thumbnails of 240 x 136: a few dozen screens of list rows.
     static constexpr qint64 defaultKeptThumbnailBytes = 64 * 1024 * 1024;
 
-    // Asks for the clip's thumbnail unless one is kept, the clip is offline or being analysed, or
-    // its thumbnail was dropped to stay within the limit.
+    // Asks for the clip's thumbnail unless one is kept, the clip is offline or being analysed, its
+    // thumbnail was dropped to stay within the limit, or its facts were known before (they are
+    // taken from the media facts cache, the picture waits until the clip is shown).
     void requestThumbnail(quint64 itemId);
     // The clip is painted now: as requestThumbnail, and a dropped thumbnail is asked again.
     void showThumbnail(quint64 itemId);
@@ -77,6 +85,9 @@ public:
     void setAudioThumbnailOption(bool preferAudioAlbumArt);
 
     MediaThumbnailer* mediaThumbnailer() const { return thumbnailer; }
+    // The facts cache read and filled; MediaFactsCache::shared() unless another was set (tests).
+    void setMediaFactsCache(MediaFactsCache* cache) { factsCache = cache; }
+    MediaFactsCache* mediaFactsCache() const { return factsCache ? factsCache.data() : MediaFactsCache::shared(); }
     // Replaces the renderer (deleting the old one) and takes the new one as its child; for tests
     // and other renderers of a store someone else created. Every clip without a thumbnail is
     // announced, so the views ask the new renderer.
@@ -106,10 +117,14 @@ private:
     void touch(quint64 itemId) const;
     void keepWithinLimit();
     bool askAgain(quint64 itemId);
+    bool takeStoredFacts(quint64 itemId);
+    void keepFacts(quint64 itemId, const QSize& videoSize, const QString& codecText, int audioChannels,
+                   const QString& frameRateText, std::optional<qint64> durationMs);
 
     QHash<quint64, std::optional<qint64>> requestedPositions;
     PlaylistModel* model = nullptr;
     MediaThumbnailer* thumbnailer = nullptr;
+    QPointer<MediaFactsCache> factsCache;
     QHash<quint64, QPixmap> thumbnails;
     // One pixmap per distinct image (clips of one file share it) with the clips using it.
     struct KeptImage {

@@ -8,7 +8,10 @@
 #include "support/playlisttestdata.h"
 #include "support/testmain.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -52,6 +55,81 @@ class TestPlaylistThumbnailStore : public QObject
     Q_OBJECT
 
 private slots:
+    // A project opened again in a later run (a new model, store and cache read from the file)
+    // takes the facts of its unchanged files from the cache: nothing is decoded for them until a
+    // clip is shown. A file changed since is decoded again.
+    void factsOfAnEarlierRunSpareTheDecode_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("decodedAgain");
+        QTest::newRow("unchanged") << QString() << false;
+        QTest::newRow("rewritten with another size") << QStringLiteral("size") << true;
+        QTest::newRow("same size, another modification time") << QStringLiteral("time") << true;
+    }
+    void factsOfAnEarlierRunSpareTheDecode()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, decodedAgain);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString clipPath = folder.filePath(QStringLiteral("clip.mp4"));
+        const QString factsPath = folder.filePath(QStringLiteral("cache/media-facts.json"));
+        const auto writeClip = [&clipPath](const QByteArray& bytes) {
+            QFile file(clipPath);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(writeClip(QByteArray(1000, 'a')));
+        // One run of the program: the project's model, the facts file read, the store.
+        struct Run {
+            explicit Run(const QString& clipPath, const QString& factsPath)
+                : model(plovis::test::newModelWithPlaylists({plovis::test::testHeader(1)}, 1))
+                , cache(factsPath)
+            {
+                PlaylistModelTestAccess::appendItem(*model, plovis::test::testClip(1, 1, clipPath));
+                store = std::make_unique<PlaylistThumbnailStore>(model.get(), fake, nullptr);
+                store->setMediaFactsCache(&cache);
+                store->requestThumbnail(1);
+            }
+            std::unique_ptr<PlaylistModel> model;
+            MediaFactsCache cache;
+            FakeMediaThumbnailer* fake = new FakeMediaThumbnailer;  // owned by the store
+            std::unique_ptr<PlaylistThumbnailStore> store;
+        };
+        MediaThumbnailResult first = FakeMediaThumbnailer::videoResult(Qt::red);
+        {
+            Run earlier(clipPath, factsPath);
+            QCOMPARE(earlier.fake->requests.size(), 1);
+            const FileStamp stamp = fileStamp(clipPath);
+            first.fileSize = stamp.size;
+            first.fileModifiedMs = stamp.modifiedMs;
+            earlier.fake->answer(1, first);
+        }  // the cache is written as it goes
+        QVERIFY(QFile::exists(factsPath));
+        if (change == QStringLiteral("size")) {
+            QVERIFY(writeClip(QByteArray(1001, 'b')));
+        } else if (change == QStringLiteral("time")) {
+            QFile file(clipPath);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::fromMSecsSinceEpoch(first.fileModifiedMs + 60000),
+                                     QFileDevice::FileModificationTime));
+        }
+
+        Run again(clipPath, factsPath);
+        PlaylistThumbnailStore& store = *again.store;
+        QCOMPARE(again.fake->requests.size(), decodedAgain ? 1 : 0);
+        if (decodedAgain)
+            return;
+        QCOMPARE(store.mediaDuration(1), first.durationMs);
+        QCOMPARE(store.videoSize(1), first.videoSize);
+        QCOMPARE(store.codecText(1), first.codecText);
+        QCOMPARE(store.audioChannelCount(1), first.audioChannels);
+        QCOMPARE(store.frameRateText(1), first.frameRateText);
+        QVERIFY(!store.isThumbnailLoading(1));
+        // In view, its picture is made.
+        store.preferThumbnails({1});
+        QCOMPARE(again.fake->requests.size(), 1);
+    }
+
     void requestThenResult()
     {
         Fixture f;
