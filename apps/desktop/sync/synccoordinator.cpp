@@ -734,6 +734,13 @@ QJsonObject SyncCoordinator::projectedOperationContext(const QJsonObject& contex
     return projected;
 }
 
+qint64 SyncCoordinator::takeCatchUpMs(qint64 behindMs) const
+{
+    if (behindMs < kTakeCatchUpMinMs)
+        return 0;
+    return std::min(behindMs, kMaxTravelMs) + seekLeadMs;
+}
+
 void SyncCoordinator::receiveOperation(const QJsonObject& message)
 {
     const QString action = message.value(QStringLiteral("action")).toString();

@@ -112,6 +112,13 @@ public:
     static inline const QString kOperationStartedAtKey = QStringLiteral("at");
     static inline const QString kOperationElapsedKey = QStringLiteral("elapsedMs");
     QJsonObject projectedOperationContext(const QJsonObject& context) const;
+    // How far past its In point a mirrored clip should start when its TAKE ran behindMs after
+    // the leader's; 0 leaves it where it starts. A seek pays a stand-still of its own (130 to
+    // 430 ms measured on the ON AIR deck), so a TAKE less late than kTakeCatchUpMinMs is left
+    // as it is: the seek would put it further behind. A later one is aimed past the leader by
+    // the learned seek lead.
+    static constexpr qint64 kTakeCatchUpMinMs = 500;
+    qint64 takeCatchUpMs(qint64 behindMs) const;
     // The request filter's question before a local action runs.
     bool allowsLocalOperation(const QString& action, const QString& source) const;
     static bool isMirroredAction(const QString& action);
