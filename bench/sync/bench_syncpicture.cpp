@@ -6,7 +6,8 @@
 // rounds each (default 3). Counters: the offset of the first reading after the TAKE, the largest
 // offset, the share of the 12 s within one frame and the largest jump between two readings (a
 // seek of the follower), as medians over the rounds.
-// Needs xvfb-run and pulseaudio (a sound server of the run's own).
+// ORVANE_BENCH_KEEP keeps each round's folder (outputs and logs of both programs). Needs xvfb-run
+// and pulseaudio (a sound server of the run's own).
 
 #include "playlist/playlistfiles.h"
 #include "playlist/playlisttypes.h"
@@ -103,7 +104,8 @@ bool runRound(int framesPerSecond, int round, Round* figures, QString* error)
 {
     QTemporaryDir root;
     root.setAutoRemove(!qEnvironmentVariableIsSet("ORVANE_BENCH_KEEP"));
-    if (!root.autoRemove()) std::printf("kept %s\n", qPrintable(root.path()));
+    if (!root.autoRemove())
+        std::printf("kept %s\n", qPrintable(root.path()));
     const QString clip = root.filePath(QStringLiteral("clip/Long.mp4"));
     const QString project = root.filePath(QStringLiteral("clip/Demo.orvane"));
     plovis::test::MediaSpec spec;

@@ -27,6 +27,8 @@
 //                ORVANE_SYNC_STAGE=split: the secondary writes secondary.pid and is stopped by
 //                the test; the primary's operator goes OFF AIR once it is lost; both report
 //                who leads and what is ON AIR after the link returns ("SYNCPAIR split").
+//                ORVANE_SYNC_STAGE=picture: the primary takes after 1.5 s, and the secondary
+//                prints the offset its footer shows for 12 s from its TAKE ("SYNCPICTURE").
 //                ORVANE_SYNC_STAGE=moved: the secondary comes back from another port
 //                (ORVANE_SYNC_MOVED=again) and reports whether it stayed linked.
 //                ORVANE_SYNC_STAGE=files-reopened: the same, and then again once the secondary
