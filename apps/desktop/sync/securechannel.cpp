@@ -97,7 +97,14 @@ bool SecureChannel::send(const QJsonObject& messageObject, const QByteArray& tai
 {
     if (!established || closing)
         return false;
-    return writeFrame(sessionCipher.seal(syncFrameType(channelPurpose), encodeSyncMessage(messageObject, tail)));
+    if (!writeFrame(sessionCipher.seal(syncFrameType(channelPurpose), encodeSyncMessage(messageObject, tail))))
+        return false;
+    // A control message goes to the kernel now, not when the event loop next comes round: a
+    // mirrored TAKE would otherwise wait behind the rest of the leader's own TAKE (its pictures
+    // and panels), and the follower's clip would start that much later.
+    if (channelPurpose == SyncChannelPurpose::Control)
+        socket->flush();
+    return true;
 }
 
 void SecureChannel::sendHello()

@@ -210,6 +210,9 @@ void SyncCoordinator::sendHello()
     driftSamples = 0;
     receivedRevision = 0;
     inStepSince = 0;
+    lastLeaderPicture = {};
+    lastLocalPicture = {};
+    picturesStillSince = 0;
     const SyncPlayState state = host->currentState();
     QJsonObject hello = typed("hello");
     hello.insert(QStringLiteral("role"), syncRoleName(ownRole));
@@ -731,6 +734,13 @@ QJsonObject SyncCoordinator::projectedOperationContext(const QJsonObject& contex
     return projected;
 }
 
+qint64 SyncCoordinator::takeCatchUpMs(qint64 behindMs) const
+{
+    if (behindMs < kTakeCatchUpMinMs)
+        return 0;
+    return std::min(behindMs, kMaxTravelMs) + seekLeadMs;
+}
+
 void SyncCoordinator::receiveOperation(const QJsonObject& message)
 {
     const QString action = message.value(QStringLiteral("action")).toString();
@@ -808,10 +818,12 @@ void SyncCoordinator::followLeader(const QJsonObject& payload, qint64 peerSentMs
     const bool rowMismatch = !timelineMismatch && rowClock(leader) != rowClock(local);
     const qint64 drift = (leaderNow < 0 || local.pos < 0 || rowMismatch) ? 0 : syncSaturatedSub(local.pos, leaderNow);
 
+    const bool landed = picturesLanded(leader, link->peerToLocalMs(peerSentMs), local, t);
+
     checkLeaderHealth(payload, leader, local, peerSentMs, t);
     if (currentMode != Following && currentMode != Recovering)
         return;
-    correctPlayout(leader, local, leaderNow, drift, timelineMismatch, rowMismatch, t);
+    correctPlayout(leader, local, leaderNow, drift, timelineMismatch, rowMismatch, landed, t);
     followStandby(leader, local, t);
     evaluateOwnStep(leader, local, drift, timelineMismatch || rowMismatch);
     SyncPlayState follower = local;
@@ -821,8 +833,39 @@ void SyncCoordinator::followLeader(const QJsonObject& payload, qint64 peerSentMs
     updateReadyCountdown(leader, drift, timelineMismatch || rowMismatch, t);
 }
 
+// A first picture of a clip has nothing to be compared with and counts as moving.
+bool SyncCoordinator::movedWithTheClock(const PictureSample& before, const PictureSample& now, double rate)
+{
+    if (before.at == 0 || before.item != now.item || before.play != now.play || before.pos < 0 || now.pos < 0)
+        return true;
+    const qint64 elapsed = syncSaturatedSub(now.at, before.at);
+    if (elapsed <= 0 || elapsed > kMaxTravelMs)
+        return true;
+    const qint64 expected = now.play ? std::llround(double(elapsed) * followRate(rate)) : 0;
+    return absMs(syncSaturatedSub(syncSaturatedSub(now.pos, before.pos), expected)) <= kMotionSlackMs;
+}
+
+// Whether both pictures run as the clock does (so their difference is where they will stay),
+// or have stood or jumped for longer than a landing takes.
+bool SyncCoordinator::picturesLanded(const SyncPlayState& leader, qint64 leaderAt, const SyncPlayState& local, qint64 t)
+{
+    const PictureSample leaderPicture{leaderAt, leader.pos, leader.item, leader.play};
+    const PictureSample localPicture{t, local.pos, local.item, local.play};
+    const bool moving = movedWithTheClock(lastLeaderPicture, leaderPicture, leader.rate)
+        && movedWithTheClock(lastLocalPicture, localPicture, local.rate);
+    lastLeaderPicture = leaderPicture;
+    lastLocalPicture = localPicture;
+    if (moving) {
+        picturesStillSince = 0;
+        return true;
+    }
+    if (picturesStillSince == 0)
+        picturesStillSince = t;
+    return t - picturesStillSince >= kLandingWaitMs;
+}
+
 void SyncCoordinator::correctPlayout(const SyncPlayState& leader, const SyncPlayState& local, qint64 leaderNow,
-                                     qint64 driftMs, bool timelineMismatch, bool rowMismatch, qint64 t)
+                                     qint64 driftMs, bool timelineMismatch, bool rowMismatch, bool landed, qint64 t)
 {
     const bool smallDrift = absMs(driftMs) < kLargeDriftMs;
     const qint64 wait = smallDrift ? qint64(correctionIntervalMs) << std::min(failedCorrections, 3)
@@ -838,6 +881,11 @@ void SyncCoordinator::correctPlayout(const SyncPlayState& leader, const SyncPlay
         timelineCorrection = t - timelineMismatchSince >= timelineSettleMs && t - lastCorrectionAt >= correctionIntervalMs;
         driftSamples = 0;
         seekIssuedAt = 0;
+    } else if (!landed) {
+        // A picture standing after its start or a seek: its drift is not where it will run, and
+        // a seek now would pay a second stand-still on top of the first.
+        timelineMismatchSince = 0;
+        driftSamples = 0;
     } else {
         timelineMismatchSince = 0;
         measureLandedSeek(leader, leaderNow, local.pos, driftMs, rowMismatch, t);
@@ -885,7 +933,8 @@ void SyncCoordinator::correctPlayout(const SyncPlayState& leader, const SyncPlay
     emit statusChanged();
 }
 
-// A drift seek measured 1000 ms after it was issued tells how far seeks land off; the lead
+// A drift seek measured 1000 ms or more after it was issued, once both pictures move again (where
+// it really landed, whatever the stand-still it paid), tells how far seeks land off; the lead
 // aims the next ones that much ahead (the first measurement whole, later ones by half, each step
 // bounded).
 void SyncCoordinator::measureLandedSeek(const SyncPlayState& leader, qint64 leaderNow, qint64 localPos,

@@ -59,6 +59,14 @@ public:
     static constexpr qint64 kSeekLandedWithinMs = kLargeDriftMs;
     static constexpr qint64 kMaxSeekLeadStepMs = 400;
     static constexpr qint64 kMaxSeekLeadMs = 1000;
+    // A picture moves as the clock does while it plays and stands while paused. A step between
+    // two heartbeats that is off by more than kMotionSlackMs (a frame at 25 fps plus the
+    // sampling) is a stand-still after a start or a seek, or a jump: the drift it shows is not
+    // where the picture will run, so none is read until both pictures move again. A picture
+    // that stands longer than kLandingWaitMs is taken as it is (a stalled follower is still
+    // corrected).
+    static constexpr qint64 kMotionSlackMs = 50;
+    static constexpr qint64 kLandingWaitMs = 3000;
     static constexpr qint64 kStandbySettleMs = 300;
     static constexpr qint64 kStandbyCueIntervalMs = 500;
     // Peer numbers are bounded before any arithmetic: the travel of a heartbeat counts at most
@@ -104,6 +112,13 @@ public:
     static inline const QString kOperationStartedAtKey = QStringLiteral("at");
     static inline const QString kOperationElapsedKey = QStringLiteral("elapsedMs");
     QJsonObject projectedOperationContext(const QJsonObject& context) const;
+    // How far past its In point a mirrored clip should start when its TAKE ran behindMs after
+    // the leader's; 0 leaves it where it starts. A seek pays a stand-still of its own (130 to
+    // 430 ms measured on the ON AIR deck), so a TAKE less late than kTakeCatchUpMinMs is left
+    // as it is: the seek would put it further behind. A later one is aimed past the leader by
+    // the learned seek lead.
+    static constexpr qint64 kTakeCatchUpMinMs = 500;
+    qint64 takeCatchUpMs(qint64 behindMs) const;
     // The request filter's question before a local action runs.
     bool allowsLocalOperation(const QString& action, const QString& source) const;
     static bool isMirroredAction(const QString& action);
@@ -190,8 +205,18 @@ private:
     void checkLeaderHealth(const QJsonObject& payload, const SyncPlayState& leader, const SyncPlayState& local,
                            qint64 peerSentMs, qint64 now);
     QString takeoverRefusal(const QJsonObject& payload, const SyncPlayState& leader, const SyncPlayState& local) const;
+    // One side's picture at one heartbeat (local time, stream ms, clip, playing).
+    struct PictureSample
+    {
+        qint64 at = 0;
+        qint64 pos = -1;
+        quint64 item = 0;
+        bool play = false;
+    };
+    static bool movedWithTheClock(const PictureSample& before, const PictureSample& now, double rate);
+    bool picturesLanded(const SyncPlayState& leader, qint64 leaderAt, const SyncPlayState& local, qint64 now);
     void correctPlayout(const SyncPlayState& leader, const SyncPlayState& local, qint64 leaderNow, qint64 driftMs,
-                        bool timelineMismatch, bool rowMismatch, qint64 now);
+                        bool timelineMismatch, bool rowMismatch, bool landed, qint64 now);
     void measureLandedSeek(const SyncPlayState& leader, qint64 leaderNow, qint64 localPos, qint64 driftMs,
                            bool rowMismatch, qint64 now);
     void followStandby(const SyncPlayState& leader, const SyncPlayState& local, qint64 now);
@@ -255,6 +280,9 @@ private:
     qint64 seekLeadMs = 0;
     qint64 seekIssuedAt = 0;
     qint32 landedSeeks = 0;
+    PictureSample lastLeaderPicture;
+    PictureSample lastLocalPicture;
+    qint64 picturesStillSince = 0;
     // The revision a too large project was last reported for, so the log says it once.
     quint64 tooLargeRevision = 0;
 };

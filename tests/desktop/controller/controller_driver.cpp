@@ -27,6 +27,8 @@
 //                ORVANE_SYNC_STAGE=split: the secondary writes secondary.pid and is stopped by
 //                the test; the primary's operator goes OFF AIR once it is lost; both report
 //                who leads and what is ON AIR after the link returns ("SYNCPAIR split").
+//                ORVANE_SYNC_STAGE=picture: the primary takes after 1.5 s, and the secondary
+//                prints the offset its footer shows for 12 s from its TAKE ("SYNCPICTURE").
 //                ORVANE_SYNC_STAGE=moved: the secondary comes back from another port
 //                (ORVANE_SYNC_MOVED=again) and reports whether it stayed linked.
 //                ORVANE_SYNC_STAGE=files-reopened: the same, and then again once the secondary
@@ -5142,6 +5144,31 @@ void actOnSplitPrimary(QWidget* window, QListWidget* list, ProgramPanel* onAir)
     syncPairMarked("secondary-done", 60000);
 }
 
+// ORVANE_SYNC_STAGE=picture, the secondary: for spanMs from its mirrored TAKE, every change of
+// the offset its footer shows (its picture against the leader's, + = ahead), read every 10 ms:
+// "SYNCPICTURE t=<ms since the TAKE> offset=<ms>".
+void reportFollowerOffsets(QWidget* window, int spanMs)
+{
+    auto* lamps = window->findChild<QLabel*>(QStringLiteral("syncFooterLabel"));
+    QElapsedTimer since;
+    since.start();
+    QString last;
+    const QRegularExpression offset(QStringLiteral("([+\u2212\\-\u00b1])(\\d+)ms"));
+    while (lamps && since.elapsed() < spanMs) {
+        const QString text = QTextDocumentFragment::fromHtml(lamps->text()).toPlainText();
+        const QRegularExpressionMatch match = offset.match(text);
+        const QString value = match.hasMatch()
+            ? (match.captured(1) == QLatin1String("+") || match.captured(1) == QStringLiteral("\u00b1") ? QString() : QStringLiteral("-"))
+                + match.captured(2)
+            : QStringLiteral("none");
+        if (value != last) {
+            printLine(QStringLiteral("SYNCPICTURE t=%1 offset=%2").arg(since.elapsed()).arg(value));
+            last = value;
+        }
+        QTest::qWait(10);
+    }
+}
+
 // ORVANE_SYNC_STAGE=split, the secondary: gives its process id, is stopped and run again by the
 // test, and reports whether it follows the primary again and took its OFF AIR, then whether the
 // primary's next TAKE reached it.
@@ -5312,10 +5339,14 @@ void actOnSyncPair(QWidget* window)
                           .arg(syncPairMarked("secondary-reopened", 180000)));
             reportPeerFileRequest(QStringLiteral("after-reopen"));
         }
+        if (stage == QLatin1String("picture"))
+            holdWithoutEvent(1500);  // the follower has the leader's standby cued, as an operator's pause gives it
         returnOnRow(window, list, 0, 30000);
         const bool taken = waitUntil([&] { return onAir->hasMedia(); }, 15000);
         printLine(QStringLiteral("SYNCPAIR primary onair=%1 file=%2").arg(taken).arg(onAirText()));
         markSyncPair("primary-took");
+        if (stage == QLatin1String("picture"))
+            syncPairMarked("secondary-pictured", 60000);
         if (stage == QLatin1String("split")) {
             actOnSplitPrimary(window, list, onAir);
             quit();
@@ -5370,6 +5401,10 @@ void actOnSyncPair(QWidget* window)
     const bool following = waitUntil([&] { return onAir->hasMedia(); }, 20000);
     waitUntil([&] { return !onAirFile->text().isEmpty() && onAirFile->text() != QLatin1String("-"); }, 5000);
     printLine(QStringLiteral("SYNCPAIR secondary onair=%1 file=%2").arg(following).arg(onAirText()));
+    if (stage == QLatin1String("picture")) {
+        reportFollowerOffsets(window, 12000);
+        markSyncPair("secondary-pictured");
+    }
     if (stage == QLatin1String("split")) {
         actOnSplitSecondary(window, onAir);
         quit();

@@ -577,6 +577,10 @@ class ControllerProcessTest : public QObject
     QString nextHome;
     QString nextScreen;
     QString nextWrapper;  // set: a script that prepares the X server and then runs the driver
+    // Set: the next run gets a process group of its own, for a run the test stops (SIGSTOP).
+    // A stopped member of the test's own group would have the kernel hang up that whole group,
+    // the test with it, when another member exits while the group is orphaned (a detached run).
+    bool nextOwnProcessGroup = false;
     QString ownDisplay;  // set: runs on this display instead of under xvfb-run
     // Set: the output goes to this file (and ".err") instead of a pipe, which closes when the
     // program ends and would break a successor that inherited it.
@@ -629,6 +633,8 @@ class ControllerProcessTest : public QObject
 
         QProcess process;
         process.setProcessEnvironment(environment);
+        if (std::exchange(nextOwnProcessGroup, false))
+            process.setChildProcessModifier([] { ::setpgid(0, 0); });
         if (!outputFile.isEmpty()) {
             process.setStandardOutputFile(outputFile);
             process.setStandardErrorFile(outputFile + QStringLiteral(".err"));
@@ -5952,6 +5958,7 @@ private slots:
             QVERIFY(pid > 0);
             QElapsedTimer stopped;
             stopped.start();
+            QVERIFY2(::getpgid(pid_t(pid)) != ::getpgrp(), "the run the test stops shares the test's process group");
             QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
             mark(QStringLiteral("secondary-stopped"));
             const bool offAir = marked(QStringLiteral("primary-offair"), 60000);
@@ -5962,6 +5969,7 @@ private slots:
             QVERIFY(offAir);
         };
         const auto startSecondary = [&](QProcess&, Run&) {
+            nextOwnProcessGroup = true;  // the test stops it
             secondary = runSyncSecondary(primaryOut, secondaryHome, secondaryOut, common, stopAndContinue);
         };
         project = longProject;
@@ -6254,6 +6262,7 @@ private slots:
             QTest::qWait(500);
             plovis::sync::test::SilentSquatters squatters(quint16(port), 50);
             // Stopped until the primary has lost it: the secondary finds the link gone as well.
+            QVERIFY2(::getpgid(pid_t(secondaryPid)) != ::getpgrp(), "the run the test stops shares the test's process group");
             ::kill(pid_t(secondaryPid), SIGSTOP);
             const bool primaryLost = marked(QStringLiteral("primary-lost"), 30000);
             // The replay runs a second before the secondary comes back, and on.
@@ -6275,6 +6284,7 @@ private slots:
             project = shared.filePath(QStringLiteral("none/Missing.orvane"));
             nextHome = secondaryHome;
             outputFile = secondaryOut;
+            nextOwnProcessGroup = true;  // the test stops it
             secondary = runDriver(QStringLiteral("sync-hostile"), false, 0,
                                   common + QStringList{QStringLiteral("ORVANE_SYNC_ROLE=secondary")}, attack);
             project = demoProject;

@@ -114,6 +114,18 @@ private slots:
         QCOMPARE(toInitiator.at(0).at(0).toJsonObject().value("type").toString(), QString("meta"));
     }
 
+    // A control message is handed to the kernel by send itself, not when the event loop next
+    // comes round: a mirrored TAKE must not wait behind the rest of the leader's own TAKE.
+    void controlMessageLeavesAtOnce()
+    {
+        ChannelPair pair;
+        QVERIFY(pair.establish());
+        QVERIFY(pair.initiator->send(QJsonObject{{"type", "op"}, {"action", "TakeSelectedOnAir"}}));
+        QCOMPARE(pair.initiator->bytesToWrite(), qint64(0));
+        QVERIFY(pair.responder->send(QJsonObject{{"type", "op"}, {"action", "OffAir"}}));
+        QCOMPARE(pair.responder->bytesToWrite(), qint64(0));
+    }
+
     // The largest record (16 MiB) passes once the handshake is over.
     void largestRecordAfterHandshake()
     {

@@ -88,6 +88,9 @@ private slots:
     void seekLandingsUpTo1000MsAreMeasured();
     void lateSeeksAreLearnedWithinAFewCorrections_data();
     void lateSeeksAreLearnedWithinAFewCorrections();
+    void aPictureStandingAfterItsStartIsReadOnceItRuns_data();
+    void aPictureStandingAfterItsStartIsReadOnceItRuns();
+    void aSeekIsMeasuredWhereItLanded();
     void projectIsAskedForWhileTheRevisionLags();
     void standbyFollowsTheLeader();
     void heartbeatWithoutStateCorrectsTowardsOffAir();
@@ -196,6 +199,7 @@ void TestSyncFollowing::driftCorrectionsThatDoNotHoldBackOff()
 
     // In step for long enough: the next correction resets the count and waits 1500 ms again.
     leader.beats(230, 0);
+    leader.beats(1, -130);  // the picture's step back is a jump: no drift is read from it
     leader.beats(3, -130);
     const qint64 resetAt = rig.clockMs - 100;
     QCOMPARE(corrections(rig), 6);
@@ -346,6 +350,68 @@ void TestSyncFollowing::lateSeeksAreLearnedWithinAFewCorrections()
         QVERIFY(std::abs(lead - previous) <= 400);
         previous = lead;
     }
+}
+
+// The mirrored TAKE's picture, or the seek that places it, stands on its first frame for a while
+// (standMs) and then runs landingMs off the leader. No drift is read while it stands: a
+// correction then would seek again and pay a second stand-still. Once it runs, a landing
+// within the tolerance is left alone and one beyond it is corrected once, from where it runs.
+void TestSyncFollowing::aPictureStandingAfterItsStartIsReadOnceItRuns_data()
+{
+    QTest::addColumn<qint64>("standMs");
+    QTest::addColumn<qint64>("landingMs");  // follower minus leader once it runs
+    QTest::addColumn<int>("expected");      // corrections within 1400 ms of running
+    QTest::newRow("stands 600 ms, lands 10 ms behind") << qint64(600) << qint64(-10) << 0;
+    QTest::newRow("stands 600 ms, lands 150 ms behind") << qint64(600) << qint64(-150) << 1;
+    QTest::newRow("stands 1200 ms, lands 30 ms ahead") << qint64(1200) << qint64(30) << 0;
+}
+
+void TestSyncFollowing::aPictureStandingAfterItsStartIsReadOnceItRuns()
+{
+    QFETCH(qint64, standMs);
+    QFETCH(qint64, landingMs);
+    QFETCH(int, expected);
+    CoordinatorRig rig;
+    following(rig);
+    qint64 pos = 10000;
+    const qint64 takenAt = rig.clockMs;
+    qint64 runsAt = -1;
+    while (rig.clockMs - takenAt < standMs + 1400) {
+        const bool stands = rig.clockMs - takenAt < standMs;
+        if (!stands && runsAt < 0)
+            runsAt = rig.clockMs;
+        rig.host.state = playingClip(stands ? 10000 : pos + landingMs);
+        const int before = corrections(rig);
+        beat(rig, playingClip(pos));
+        if (corrections(rig) > before) {
+            // Read from the running picture: the step onto it and three beats of drift.
+            QVERIFY2(!stands && rig.clockMs - 100 >= runsAt + 300,
+                     qPrintable(QStringLiteral("corrected %1 ms after the TAKE").arg(rig.clockMs - 100 - takenAt)));
+            QCOMPARE(rig.host.followed.last().pos, pos);
+        }
+        pos += 100;
+    }
+    QCOMPARE(corrections(rig), expected);
+}
+
+// A drift seek whose picture stands longer than the 1000 ms after which a landing is measured
+// (a loaded machine) is measured where it landed, not while it still stood.
+void TestSyncFollowing::aSeekIsMeasuredWhereItLanded()
+{
+    CoordinatorRig rig;
+    following(rig);
+    PlayingLeader leader{rig};
+    leader.beats(3, -130);
+    QCOMPARE(corrections(rig), 1);
+    const qint64 stoodAt = leader.pos - 100 - 130;
+    for (int i = 0; i < 11; ++i) {
+        rig.host.state = playingClip(stoodAt);
+        beat(rig, playingClip(leader.pos));
+        leader.pos += 100;
+    }
+    QTest::ignoreMessage(QtInfoMsg, "SYNC seek landed -80 ms off; lead now 80 ms");
+    leader.beats(3, -80);
+    QCOMPARE(corrections(rig), 1);
 }
 
 void TestSyncFollowing::projectIsAskedForWhileTheRevisionLags()

@@ -538,9 +538,10 @@ bool SyncRuntime::runOperation(const QString& action, const QVariantList& argume
     ProgramPlayoutController* playout = dependencies.playout;
     const qint64 takeBeganAt = syncClockMs();
     if (action == QLatin1String("LibraryTake")) {
-        if (arguments.isEmpty() || !playout || !playout->takeFillerItem(arguments.first().toULongLong()))
+        const quint64 clip = arguments.isEmpty() ? 0 : arguments.first().toULongLong();
+        if (clip == 0 || !playout || !playout->takeFillerItem(clip))
             return false;
-        startAtLeaderPosition(context, takeBeganAt);
+        startAtLeaderPosition(context, takeBeganAt, clip);
         return true;
     }
     if (action == QLatin1String("LibraryReturn"))
@@ -557,7 +558,7 @@ bool SyncRuntime::runOperation(const QString& action, const QVariantList& argume
         }
         if (!runLocalAction(*value, arguments))
             return false;
-        startAtLeaderPosition(context, takeBeganAt);
+        startAtLeaderPosition(context, takeBeganAt, clip);
         return true;
     }
     return runLocalAction(*value, arguments);
@@ -565,16 +566,17 @@ bool SyncRuntime::runOperation(const QString& action, const QVariantList& argume
 
 // The leader's clip has been playing since its TAKE began: the mirrored TAKE arrived that long
 // after it (the context's elapsed time, projected by the coordinator) and took its own time
-// here. Starting the clip that far in puts the two pictures together from the first frame;
-// the drift rules would never correct a difference this small.
-void SyncRuntime::startAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt)
+// here. A TAKE that late enough to be worth a seek's own stand-still starts the clip that far
+// in (the coordinator decides); one that waits for its CUE leaves the clip ON AIR before it
+// alone, and the heartbeat brings the taken clip to the leader's position once it runs.
+void SyncRuntime::startAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt, quint64 clip)
 {
     ProgramPlayoutController* playout = dependencies.playout;
     PlaylistModel* model = dependencies.playlistModel;
     const QJsonValue sent = context.value(SyncCoordinator::kOperationElapsedKey);
-    if (!playout || !model || !sent.isDouble() || isMulti() || !playout->isOnAirPlaying())
+    if (!playout || !model || !sent.isDouble() || isMulti() || model->onAirItemId() != clip || !playout->isOnAirPlaying())
         return;
-    const std::optional<PlaylistItem> item = model->item(model->onAirItemId());
+    const std::optional<PlaylistItem> item = model->item(clip);
     if (!item)
         return;
     const double sentMs = std::clamp(sent.toDouble(), 0.0, double(SyncCoordinator::kMaxTravelMs));
@@ -582,9 +584,10 @@ void SyncRuntime::startAtLeaderPosition(const QJsonObject& context, qint64 takeB
     const SyncPlayState local = currentState();
     const double rate = std::isfinite(local.rate) && local.rate > 0 ? local.rate : 1.0;
     const qint64 elapsedMs = std::llround((sentMs + double(hereMs)) * rate);
-    if (elapsedMs <= 0)
+    const qint64 catchUpMs = coordinator_.takeCatchUpMs(elapsedMs);
+    if (catchUpMs <= 0)
         return;
-    const qint64 target = item->settings.inPointMs + elapsedMs;
+    const qint64 target = item->settings.inPointMs + catchUpMs;
     qInfo().noquote() << "SYNC starting the taken clip at the leader's position:" << target << "ms (" << elapsedMs
                       << "ms after its TAKE)";
     runLocalAction(Action::ProgramSeek, {QVariant::fromValue<qint64>(target)});

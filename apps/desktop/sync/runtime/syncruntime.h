@@ -139,7 +139,7 @@ private:
     bool syncOn() const { return settings.enabled; }
     bool runLocalAction(ControllerOperations::Action action, const QVariantList& arguments = {});
     bool selectItemForSync(quint64 clipId);
-    void startAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt);
+    void startAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt, quint64 clip);
     bool switcherReady() const;
     void applySwitcherRole();
     void refuseLocal(ControllerOperations::Action action, const QString& actionName, const QString& source);

@@ -154,13 +154,15 @@ void TestSyncRuntime::leaderTakeRunsOnFollowerUnderSync()
 }
 
 // The follower runs the leader's TAKE some time after the leader's began (the context's
-// elapsed time, which the coordinator projects): the clip starts that far in, so the two
-// pictures are together from the first frame. Without a time it starts at its In point.
+// elapsed time, which the coordinator projects). A TAKE late by more than a seek's own
+// stand-still starts the clip that far in; one only a little late starts at its In point, as
+// does one without a time: a seek would leave it further behind than it is.
 void TestSyncRuntime::mirroredTakeStartsAtTheLeadersPosition_data()
 {
     QTest::addColumn<QJsonValue>("elapsedMs");
     QTest::addColumn<bool>("seeks");
-    QTest::newRow("29 ms after the leader's TAKE") << QJsonValue(29) << true;
+    QTest::newRow("29 ms after the leader's TAKE") << QJsonValue(29) << false;
+    QTest::newRow("600 ms after the leader's TAKE") << QJsonValue(600) << true;
     QTest::newRow("no time") << QJsonValue(QJsonValue::Undefined) << false;
 }
 
@@ -180,8 +182,8 @@ void TestSyncRuntime::mirroredTakeStartsAtTheLeadersPosition()
     if (seeks) {
         QTRY_VERIFY(!follower.engine->seeks().isEmpty());
         const qint64 startedAt = follower.engine->seeks().last();
-        // The leader's 29 ms, plus what the TAKE took here, bounded like any travel.
-        QVERIFY2(startedAt >= 29 && startedAt <= 29 + SyncCoordinator::kMaxTravelMs, qPrintable(QString::number(startedAt)));
+        // The leader's 600 ms, plus what the TAKE took here, bounded like any travel.
+        QVERIFY2(startedAt >= 600 && startedAt <= 600 + SyncCoordinator::kMaxTravelMs, qPrintable(QString::number(startedAt)));
     }
 }
 
