@@ -96,7 +96,7 @@ bool runPipelineToEnd(GstElement* pipeline, QString* error, int timeoutSeconds)
     bool ok = false;
     if (!message) {
         if (error)
-            error->clear();
+            *error = QStringLiteral("no end within %1 s").arg(std::max(1, timeoutSeconds));
     } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
         GError* runError = nullptr;
         gst_message_parse_error(message, &runError, nullptr);
@@ -138,7 +138,7 @@ bool generateMediaFile(const QString& path, const MediaSpec& media, QString* err
     QString runError;
     const bool ok = runPipelineToEnd(pipeline, &runError);
     if (!ok && error)
-        *error = runError.isEmpty() ? QStringLiteral("time-out writing %1").arg(path) : runError;
+        *error = QStringLiteral("writing %1: %2").arg(path, runError);
     gst_object_unref(pipeline);
     return ok && QFileInfo(path).size() > 0;
 }

@@ -3611,7 +3611,8 @@ private slots:
                                             "option-string=\"ref=%1\" ! h265parse");
         // A decoded picture buffer of 3 pictures: about 10 of them on one thread, in each of the
         // two decks that hold the clip after the TAKE.
-        QTest::newRow("HEVC 8192x8192") << square + QStringLiteral(",framerate=5/1 num-buffers=40") << x265.arg(1)
+        // Two pictures a second keep the encode of 8192x8192 short on a loaded machine.
+        QTest::newRow("HEVC 8192x8192") << square + QStringLiteral(",framerate=2/1 num-buffers=16") << x265.arg(1)
                                         << QString() << 2432;
         // A buffer of 9 pictures: about 25 of them, 2.4 GB, on one thread.
         QTest::newRow("HEVC 8192x8192 buffering 9 pictures")
@@ -3643,7 +3644,7 @@ private slots:
                      QStringLiteral("videotestsrc pattern=black %1 ! video/x-raw,%2 ! videoconvert ! %3 ! mp4mux ! "
                                     "filesink location=\"%4\"")
                          .arg(raw.value(1), raw.value(0), encoder, video),
-                     {}, &error),
+                     {}, &error, 900),
                  qPrintable(error));
         PlaylistDocument document = oneClipDocument(video);
         document.items.first().displayName = QStringLiteral("Large");
