@@ -300,11 +300,16 @@ private slots:
         QMap<QString, QString> terms; // English term -> its Japanese text
         for (auto it = english.cbegin(); it != english.cend(); ++it) {
             const QString term = QString(it.value()).remove(QLatin1Char('&')).trimmed();
-            // Names in capitals (ON AIR, OFF, MASTER, …) stay Latin in Japanese texts on purpose.
-            if (term != term.toUpper() && latinTerm.match(term).hasMatch() && !latin.match(japanese.value(it.key())).hasMatch())
-                terms.insert(term, japanese.value(it.key()));
+            // Names in capitals (ON AIR, OFF, MASTER, …) stay Latin in Japanese texts on purpose;
+            // a name of several words may keep some of them ("MIDI Learn" is "MIDI ラーン").
+            const QString shownAs = japanese.value(it.key());
+            const bool translatedName = !latin.match(shownAs).hasMatch()
+                || (term.contains(u' ') && QString(shownAs).remove(QLatin1Char('&')).section(QLatin1Char('('), 0, 0).trimmed() != term);
+            if (term != term.toUpper() && latinTerm.match(term).hasMatch() && translatedName)
+                terms.insert(term, shownAs);
         }
         QVERIFY(terms.contains(QStringLiteral("Controller")));
+        QVERIFY(terms.contains(QStringLiteral("MIDI Learn")));
         QStringList left;
         for (auto it = japanese.cbegin(); it != japanese.cend(); ++it) {
             const QString shown = it.value().section(QLatin1Char('\t'), 0, 0);
