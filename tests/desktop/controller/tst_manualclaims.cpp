@@ -30,6 +30,7 @@
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <memory>
@@ -115,6 +116,24 @@ QStringList keysInManual(const QString& text)
     }
     keys.removeDuplicates();
     return keys;
+}
+
+// The English texts of every text ID, from the translation sources.
+QStringList englishTexts()
+{
+    QStringList texts;
+    const QDir folder(qEnvironmentVariable("ORVANE_SOURCE_DIR") + QStringLiteral("/i18n"));
+    for (const QString& name : folder.entryList({QStringLiteral("*_en.ts")}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QXmlStreamReader xml(&file);
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("translation"))
+                texts << xml.readElementText().remove(QLatin1Char('&'));
+        }
+    }
+    return texts;
 }
 
 plovis::UiLanguageManager* g_languages = nullptr;
@@ -253,6 +272,38 @@ private slots:
                 unbound << key;
         }
         QVERIFY2(unbound.isEmpty(), qPrintable(QStringLiteral("keys bound to nothing: ") + unbound.join(QStringLiteral(", "))));
+    }
+
+    // What the manual quotes the program as saying ("Standby ready", "Press again within 1 second
+    // to go OFF AIR.") is a text of the program: part of one, or one with its %1 filled in.
+    void quotedTextsAreTheProgramsTexts()
+    {
+        const QStringList texts = englishTexts();
+        QVERIFY(texts.size() > 1000);
+        static const QRegularExpression quote(QStringLiteral("\"([^\"]+)\""));
+        QStringList quoted;
+        QStringList unknown;
+        const QString manual = QString(manualText()).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+        for (auto it = quote.globalMatch(manual); it.hasNext();) {
+            const QString claim = it.next().captured(1);
+            quoted << claim;
+            // The log's source of the media framework's records, not a text.
+            if (claim == QLatin1String("GST/"))
+                continue;
+            const bool said = std::any_of(texts.cbegin(), texts.cend(), [&claim](const QString& text) {
+                if (text.contains(claim))
+                    return true;
+                if (!text.contains(u'%'))
+                    return false;
+                QString pattern = QRegularExpression::escape(text);
+                pattern.replace(QRegularExpression(QStringLiteral("%\\d")), QStringLiteral(".*"));
+                return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(claim).hasMatch();
+            });
+            if (!said)
+                unknown << claim;
+        }
+        QVERIFY(quoted.contains(QStringLiteral("Standby ready")));
+        QVERIFY2(unknown.isEmpty(), qPrintable(QStringLiteral("the program says no: ") + unknown.join(QStringLiteral("; "))));
     }
 
     void buttonsOnThePlaylistPanelAreThere()
