@@ -4,13 +4,10 @@
 // tool tip, placeholder or accessible text of a widget, an entry or a list item still shows the
 // English text of a text ID whose Japanese text differs, and none shows an English sentence that
 // no translation holds (a text written in the code).
-#include "controller/maincontroller.h"
-#include "controller/shutdowndeadline.h"
 
-#include "app/projectfolders.h"
-#include "app/uilanguagemanager.h"
 #include "support/testmain.h"
 #include "desktop/widgetsupport/modalscript.h"
+#include "desktop/controller/startedcontroller.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -32,7 +29,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <memory>
@@ -40,28 +36,6 @@
 namespace {
 
 plovis::UiLanguageManager* g_languages = nullptr;
-
-// id -> text of every "<area>_<language>.ts" file.
-QMap<QString, QString> readLanguage(const QString& language)
-{
-    QMap<QString, QString> texts;
-    const QDir folder(qEnvironmentVariable("ORVANE_SOURCE_DIR") + QStringLiteral("/i18n"));
-    for (const QString& name : folder.entryList({QStringLiteral("*_") + language + QStringLiteral(".ts")}, QDir::Files)) {
-        QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QXmlStreamReader xml(&file);
-        QString id;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("message"))
-                id = xml.attributes().value(QLatin1String("id")).toString();
-            else if (xml.isStartElement() && xml.name() == QLatin1String("translation"))
-                texts.insert(id, xml.readElementText());
-        }
-    }
-    return texts;
-}
 
 QString shownText(QString text)
 {
@@ -118,8 +92,8 @@ class Texts
 public:
     Texts()
     {
-        const QMap<QString, QString> english = readLanguage(QStringLiteral("en"));
-        const QMap<QString, QString> japanese = readLanguage(QStringLiteral("ja"));
+        const QMap<QString, QString> english = plovis::test::translationTexts(QStringLiteral("en"));
+        const QMap<QString, QString> japanese = plovis::test::translationTexts(QStringLiteral("ja"));
         for (auto it = english.cbegin(); it != english.cend(); ++it) {
             const QString text = shownText(it.value());
             if (shownText(japanese.value(it.key())) != text)
@@ -156,33 +130,12 @@ bool keptInEnglish(const QString& text)
     return kept.match(text).hasMatch();
 }
 
-struct Controller
+struct Controller : plovis::test::StartedController
 {
-    QPointer<QWidget> program;
-    QPointer<QWidget> window;
-    std::unique_ptr<MainController> main;
-
     Controller()
+        : StartedController(g_languages)
     {
-        plovis::test::ModalScript script;
-        script.expectNamed(QStringLiteral("projectLauncherDialog"), [](QWidget* dialog) {
-            dialog->findChild<QPushButton*>(QStringLiteral("projectEmptyButton"))->click();
-        });
-        program = new QWidget(nullptr, Qt::FramelessWindowHint);
-        program->setObjectName(QStringLiteral("programVideoWindow"));
-        window = new QWidget;
-        window->setObjectName(QStringLiteral("controllerWindow"));
-        window->setAttribute(Qt::WA_DeleteOnClose, true);
-        main = std::make_unique<MainController>(program, window, false, g_languages);
         window->resize(1920, 1080);
-        window->show();
-        QVERIFY(QTest::qWaitFor([&] { return script.done() && !QApplication::activeModalWidget(); }, 10000));
-    }
-    ~Controller()
-    {
-        main.reset();
-        delete window.data();
-        delete program.data();
     }
 };
 
@@ -197,10 +150,8 @@ class TestJapaneseScreens : public QObject
 private slots:
     void initTestCase()
     {
-        setShutdownDeadlineOverrideMs(24ull * 3600 * 1000);
-        g_languages = new plovis::UiLanguageManager(qApp, this);
-        QVERIFY(folder.isValid());
-        QVERIFY(setProjectsFolder(folder.filePath(QStringLiteral("projects"))));
+        g_languages = plovis::test::prepareControllerTests(this, folder);
+        QVERIFY(g_languages);
     }
 
     void cleanup() { QVERIFY(g_languages->setLanguage(plovis::UiLanguage::English)); }

@@ -4,11 +4,7 @@
 // root: every menu path it names ("File > Add File", "View > Controller > Full Screen") is an entry
 // of those menus, every settings page it names is a page of the settings dialog, and every key it
 // gives is bound to something.
-#include "controller/maincontroller.h"
-#include "controller/shutdowndeadline.h"
 
-#include "app/projectfolders.h"
-#include "app/uilanguagemanager.h"
 #include "operations/catalog/controlleractioncatalog.h"
 #include "operations/controlleroperations.h"
 #include "playlist/playlistmodel.h"
@@ -16,6 +12,7 @@
 #include "streamdeck/streamdeckconfig.h"
 #include "support/testmain.h"
 #include "desktop/widgetsupport/modalscript.h"
+#include "desktop/controller/startedcontroller.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +27,6 @@
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <memory>
@@ -118,54 +114,13 @@ QStringList keysInManual(const QString& text)
     return keys;
 }
 
-// The English texts of every text ID, from the translation sources.
-QStringList englishTexts()
-{
-    QStringList texts;
-    const QDir folder(qEnvironmentVariable("ORVANE_SOURCE_DIR") + QStringLiteral("/i18n"));
-    for (const QString& name : folder.entryList({QStringLiteral("*_en.ts")}, QDir::Files)) {
-        QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QXmlStreamReader xml(&file);
-        while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("translation"))
-                texts << xml.readElementText().remove(QLatin1Char('&'));
-        }
-    }
-    return texts;
-}
-
 plovis::UiLanguageManager* g_languages = nullptr;
 
-// The two top-level windows as start-up makes them and the controller over them, started
-// without a project.
-struct Controller
+struct Controller : plovis::test::StartedController
 {
-    QPointer<QWidget> program;
-    QPointer<QWidget> window;
-    std::unique_ptr<MainController> main;
-
     Controller()
+        : StartedController(g_languages)
     {
-        plovis::test::ModalScript script;
-        script.expectNamed(QStringLiteral("projectLauncherDialog"), [](QWidget* dialog) {
-            dialog->findChild<QPushButton*>(QStringLiteral("projectEmptyButton"))->click();
-        });
-        program = new QWidget(nullptr, Qt::FramelessWindowHint);
-        program->setObjectName(QStringLiteral("programVideoWindow"));
-        window = new QWidget;
-        window->setObjectName(QStringLiteral("controllerWindow"));
-        window->setAttribute(Qt::WA_DeleteOnClose, true);
-        main = std::make_unique<MainController>(program, window, false, g_languages);
-        window->show();
-        QVERIFY(QTest::qWaitFor([&] { return script.done() && !QApplication::activeModalWidget(); }, 10000));
-    }
-    ~Controller()
-    {
-        main.reset();
-        delete window.data();
-        delete program.data();
     }
     QMenuBar* menuBar() const { return window->findChild<QMenuBar*>(QStringLiteral("applicationMenuBar")); }
 };
@@ -181,11 +136,8 @@ class TestManualClaims : public QObject
 private slots:
     void initTestCase()
     {
-        setShutdownDeadlineOverrideMs(24ull * 3600 * 1000);
-        g_languages = new plovis::UiLanguageManager(qApp, this);
-        QVERIFY(g_languages->setLanguage(plovis::UiLanguage::English));
-        QVERIFY(folder.isValid());
-        QVERIFY(setProjectsFolder(folder.filePath(QStringLiteral("projects"))));
+        g_languages = plovis::test::prepareControllerTests(this, folder);
+        QVERIFY(g_languages);
         QVERIFY(!manualText().isEmpty());
     }
 
@@ -278,7 +230,9 @@ private slots:
     // to go OFF AIR.") is a text of the program: part of one, or one with its %1 filled in.
     void quotedTextsAreTheProgramsTexts()
     {
-        const QStringList texts = englishTexts();
+        QStringList texts;
+        for (const QString& text : plovis::test::translationTexts(QStringLiteral("en")))
+            texts << QString(text).remove(QLatin1Char('&'));
         QVERIFY(texts.size() > 1000);
         static const QRegularExpression quote(QStringLiteral("\"([^\"]+)\""));
         QStringList quoted;
