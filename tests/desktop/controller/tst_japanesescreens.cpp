@@ -1,9 +1,9 @@
 // The controller window and every page of its settings dialog in Japanese, in the running
 // composition root started in Japanese, and every page again after a switch to Japanese in the
-// open dialog (the Language page is one of its pages): no text,
-// tool tip, placeholder or accessible text of a widget, an entry or a list item still shows the
-// English text of a text ID whose Japanese text differs, and none shows an English sentence that
-// no translation holds (a text written in the code).
+// open dialog (the Language page is one of its pages): no text, tool tip, placeholder or
+// accessible text of a widget, an entry or a list item still shows the English text of a text ID
+// whose Japanese text differs, and none shows an English sentence that no translation holds (a
+// text written in the code).
 
 #include "support/testmain.h"
 #include "desktop/widgetsupport/modalscript.h"
@@ -14,24 +14,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
