@@ -229,7 +229,7 @@
     </message>
     <message id="resume.banner.audio_lost_message">
         <source>The ON AIR audio output device was disconnected. Reconnect it or choose another device in Settings &gt; Audio OUTPUT, then restart Orvane to make playback stable again.</source>
-        <translation>ON AIR のオーディオ出力デバイスが切断されました。接続し直すか、設定 &gt; Audio OUTPUT で別のデバイスを選んでから、再生を安定させるため Orvane を再起動してください。</translation>
+        <translation>ON AIR のオーディオ出力デバイスが切断されました。接続し直すか、設定 &gt; 音声出力 で別のデバイスを選んでから、再生を安定させるため Orvane を再起動してください。</translation>
     </message>
     <message id="resume.banner.restart">
         <source>Restart</source>

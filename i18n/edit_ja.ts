@@ -265,11 +265,11 @@
     </message>
     <message id="edit.show_time.error.start">
         <source>Set the ShowTime Start at or after IN and before End.</source>
-        <translation>ShowTime の Start は IN 以降、End より前に設定してください。</translation>
+        <translation>ShowTime 開始は IN 以降、ShowTime 終了より前に設定してください。</translation>
     </message>
     <message id="edit.show_time.error.end">
         <source>Set the ShowTime End after Start and at or before OUT.</source>
-        <translation>ShowTime の End は Start より後、OUT 以前に設定してください。</translation>
+        <translation>ShowTime 終了は ShowTime 開始より後、OUT 以前に設定してください。</translation>
     </message>
     <message id="edit.error.points_locked">
         <source>The In/Out points of a clip currently on air cannot be changed.</source>
@@ -417,7 +417,7 @@
     </message>
     <message id="edit.apply.tooltip">
         <source>Save the EDIT settings to the clip and clear EDIT. Settings changed in EDIT are not saved until you click Apply.</source>
-        <translation>EDIT の設定をクリップに保存して EDIT をクリアします。EDIT で変更した設定は Apply を押すまで保存されません。</translation>
+        <translation>EDIT の設定をクリップに保存して EDIT をクリアします。EDIT で変更した設定は「適用」を押すまで保存されません。</translation>
     </message>
     <message id="edit.input_signal.accessible">
         <source>EDIT pre-fader input signal indicator</source>
@@ -557,7 +557,7 @@
     </message>
     <message id="edit.aspect_mode.tooltip">
         <source>How the picture fills the 16:9 ON AIR output. Fit keeps the aspect ratio with bars, Stretch fills the output and distorts the picture, Fill keeps the aspect ratio and crops the edges. Applies to video and still image files from the next standby.</source>
-        <translation>16:9 の ON AIR 出力に映像をどう収めるか。Fit は縦横比を保って余白を付け、Stretch は出力いっぱいに引き伸ばし、Fill は縦横比を保って端を切り取ります。次のスタンバイから動画と静止画に適用されます。</translation>
+        <translation>16:9 の ON AIR 出力に映像をどう収めるか。フィットは縦横比を保って余白を付け、ストレッチは出力いっぱいに引き伸ばし、フィルは縦横比を保って端を切り取ります。次のスタンバイから動画と静止画に適用されます。</translation>
     </message>
     <message id="edit.end_stop.accessible">
         <source>End mode stop</source>
@@ -629,7 +629,7 @@
     </message>
     <message id="edit.end_crossfade.tooltip">
         <source>Crossfade between ON AIR repeats, or when End Mode is Next or GOTO</source>
-        <translation>ON AIR のリピートの間、または終了モードが Next か GOTO のときにクロスフェードします</translation>
+        <translation>ON AIR のリピートの間、または終了モードが「次へ」か GOTO のときにクロスフェードします</translation>
     </message>
     <message id="edit.end_crossfade_duration.accessible">
         <source>Playlist clip end crossfade duration</source>

@@ -9,7 +9,7 @@
     </message>
     <message id="midi.description">
         <source>Select an input, select an action, then click MIDI Learn and operate your controller. Save to apply. MIDI actions are suspended while Settings or another modal dialog is open. Volume uses absolute or relative CC; Pickup waits for the hardware to reach the on-screen value. CC 0 is silence and CC 127 is +6 dB by default, following the on-screen fader scale.</source>
-        <translation>入力と動作を選び、MIDI Learn をクリックしてコントローラーを操作します。保存すると適用されます。設定画面や他のモーダルダイアログが開いている間は MIDI の動作を止めます。音量は絶対値または相対値の CC を使います。ピックアップはハードウェアが画面上の値に達するまで待ちます。既定では画面のフェーダー目盛りに合わせ、CC 0 が無音、CC 127 が +6 dB です。</translation>
+        <translation>入力と動作を選び、「MIDI ラーン」をクリックしてコントローラーを操作します。保存すると適用されます。設定画面や他のモーダルダイアログが開いている間は MIDI の動作を止めます。音量は絶対値または相対値の CC を使います。ピックアップはハードウェアが画面上の値に達するまで待ちます。既定では画面のフェーダー目盛りに合わせ、CC 0 が無音、CC 127 が +6 dB です。</translation>
     </message>
     <message id="midi.enable">
         <source>Enable MIDI control</source>
@@ -121,7 +121,7 @@
     </message>
     <message id="midi.learning_note">
         <source>Press the button to detect a Note input. For a CC button, select CC before MIDI Learn.</source>
-        <translation>ボタンを押すとノート入力を検出します。CC のボタンは MIDI Learn の前に CC を選んでください。</translation>
+        <translation>ボタンを押すとノート入力を検出します。CC のボタンは「MIDI ラーン」の前に CC を選んでください。</translation>
     </message>
     <message id="midi.learned">
         <source>Input detected. Save to apply.</source>

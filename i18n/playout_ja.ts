@@ -251,7 +251,7 @@ Double-click to reset to 0 dB</source>
     </message>
     <message id="program.remaining.total_accessible">
         <source>ON AIR Total remaining time: %1</source>
-        <translation>オンエアTotal残り時間: %1</translation>
+        <translation>オンエア合計残り時間: %1</translation>
     </message>
     <message id="program.remaining.total_mode">
         <source>Total</source>
@@ -259,11 +259,11 @@ Double-click to reset to 0 dB</source>
     </message>
     <message id="program.remaining.total_mode.accessible">
         <source>Show the Total remaining time</source>
-        <translation>Total残り時間を表示</translation>
+        <translation>合計残り時間を表示</translation>
     </message>
     <message id="program.remaining.total_mode.tooltip">
         <source>Show the remaining time to the Map Total arrival point</source>
-        <translation>Map Totalの到達点までの残り時間を表示</translation>
+        <translation>マップの合計の到達点までの残り時間を表示</translation>
     </message>
     <message id="program.section">
         <source>ON AIR</source>

@@ -85,15 +85,15 @@
     </message>
     <message id="settings.appearance.description">
         <source>Choose the Controller's visual style and UI text size.</source>
-        <translation>Controller の外観と UI の文字サイズを選びます。</translation>
+        <translation>コントローラーの外観と UI の文字サイズを選びます。</translation>
     </message>
     <message id="settings.appearance.skin">
         <source>Controller skin</source>
-        <translation>Controller のスキン</translation>
+        <translation>コントローラーのスキン</translation>
     </message>
     <message id="settings.appearance.apply_accessible">
         <source>Apply the selected Controller skin</source>
-        <translation>選択した Controller のスキンを適用</translation>
+        <translation>選択したコントローラーのスキンを適用</translation>
     </message>
     <message id="settings.appearance.status_accessible">
         <source>Skin status</source>
@@ -113,11 +113,11 @@
     </message>
     <message id="settings.appearance.controller_fullscreen">
         <source>Show the Controller fullscreen (also at the next start; F11 switches it)</source>
-        <translation>Controller を全画面で表示する（次回起動時も。F11 で切り替え）</translation>
+        <translation>コントローラーを全画面で表示する（次回起動時も。F11 で切り替え）</translation>
     </message>
     <message id="settings.appearance.controller_fullscreen.description">
         <source>Shows the Controller window fullscreen now and at every start.</source>
-        <translation>Controller ウィンドウを今すぐ、また起動のたびに全画面で表示します。</translation>
+        <translation>コントローラーのウィンドウを今すぐ、また起動のたびに全画面で表示します。</translation>
     </message>
     <message id="settings.appearance.fullscreen_save_failed">
         <source>Could not save the fullscreen setting.</source>
@@ -129,7 +129,7 @@
     </message>
     <message id="settings.accessibility.description">
         <source>Make the text of the whole Controller larger.</source>
-        <translation>Controller 全体の文字を大きくします。</translation>
+        <translation>コントローラー全体の文字を大きくします。</translation>
     </message>
     <message id="settings.accessibility.text_size">
         <source>UI text size</source>
@@ -159,7 +159,7 @@ Adjust the slider to find a comfortable text size.</source>
     </message>
     <message id="settings.accessibility.controller_scale">
         <source>Controller size on large monitors</source>
-        <translation>大きなモニターでの Controller のサイズ</translation>
+        <translation>大きなモニターでのコントローラーのサイズ</translation>
     </message>
     <message id="settings.accessibility.controller_scale_windows">
         <source>Follow the display scale of the desktop (show more on a larger monitor)</source>
@@ -175,7 +175,7 @@ Adjust the slider to find a comfortable text size.</source>
     </message>
     <message id="settings.accessibility.scale_save_failed">
         <source>Could not save the Controller size setting.</source>
-        <translation>Controller のサイズ設定を保存できませんでした。</translation>
+        <translation>コントローラーのサイズ設定を保存できませんでした。</translation>
     </message>
     <message id="settings.category.time_language">
         <source>Language &amp; Time</source>
@@ -183,7 +183,7 @@ Adjust the slider to find a comfortable text size.</source>
     </message>
     <message id="settings.time_language.description">
         <source>Choose the display language and how the Controller shows the time.</source>
-        <translation>表示言語と Controller の時刻表示を選びます。</translation>
+        <translation>表示言語とコントローラーの時刻表示を選びます。</translation>
     </message>
     <message id="settings.category.language">
         <source>Language</source>
@@ -259,7 +259,7 @@ Adjust the slider to find a comfortable text size.</source>
     </message>
     <message id="settings.video_output.description">
         <source>Control the ON AIR and Controller windows and fullscreen output resolution. Always on Top requires separate displays for ON AIR and Controller.</source>
-        <translation>ON AIR と Controller のウィンドウ、全画面出力の解像度を設定します。常に手前に表示するには ON AIR と Controller を別のディスプレイにしてください。</translation>
+        <translation>ON AIR とコントローラーのウィンドウ、全画面出力の解像度を設定します。常に手前に表示するには ON AIR とコントローラーを別のディスプレイにしてください。</translation>
     </message>
     <message id="settings.gpu.device">
         <source>Rendering GPU</source>

@@ -282,6 +282,46 @@ private slots:
         QVERIFY2(untranslated.isEmpty(), qPrintable(QStringLiteral("English in Japanese:\n") + untranslated.join(QLatin1Char('\n'))));
     }
 
+    // A word that the Japanese screens show in Japanese (a label such as "Controller",
+    // "Apply" or "Audio OUTPUT", whose own Japanese text has no Latin letters) is not left in
+    // English inside another Japanese text, where the operator would look for a name the screen
+    // does not show. Key names after a tab are left out; so are the few texts that name what a
+    // key, a device's own menu or a fixed Japanese text shows in Latin letters.
+    void japaneseTextsUseTheNamesTheScreensShow()
+    {
+        static const QSet<QString> latinOnPurpose{
+            // the keyboard's key
+            QStringLiteral("audio_fader.item_description|Page"), QStringLiteral("audio_fader.master_description|Page"),
+            QStringLiteral("audio_fader.nominal_description|Page"),
+            // the switcher's own menu: Output Fade set to Black
+            QStringLiteral("switcher.trial.fade_firmware|Black")};
+        static const QRegularExpression latinTerm(QStringLiteral("^[A-Za-z][A-Za-z /-]*[A-Za-z]$"));
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        QMap<QString, QString> terms; // English term -> its Japanese text
+        for (auto it = english.cbegin(); it != english.cend(); ++it) {
+            const QString term = QString(it.value()).remove(QLatin1Char('&')).trimmed();
+            // Names in capitals (ON AIR, OFF, MASTER, …) stay Latin in Japanese texts on purpose;
+            // a name of several words may keep some of them ("MIDI Learn" is "MIDI ラーン").
+            const QString shownAs = japanese.value(it.key());
+            const bool translatedName = !latin.match(shownAs).hasMatch()
+                || (term.contains(u' ') && QString(shownAs).remove(QLatin1Char('&')).section(QLatin1Char('('), 0, 0).trimmed() != term);
+            if (term != term.toUpper() && latinTerm.match(term).hasMatch() && translatedName)
+                terms.insert(term, shownAs);
+        }
+        QVERIFY(terms.contains(QStringLiteral("Controller")));
+        QVERIFY(terms.contains(QStringLiteral("MIDI Learn")));
+        QStringList left;
+        for (auto it = japanese.cbegin(); it != japanese.cend(); ++it) {
+            const QString shown = it.value().section(QLatin1Char('\t'), 0, 0);
+            for (auto term = terms.cbegin(); term != terms.cend(); ++term) {
+                const QRegularExpression word(QStringLiteral("(?<![A-Za-z])%1(?![A-Za-z])").arg(QRegularExpression::escape(term.key())));
+                if (word.match(shown).hasMatch() && !latinOnPurpose.contains(it.key() + QLatin1Char('|') + term.key()))
+                    left << QStringLiteral("%1: \"%2\" (shown as %3): %4").arg(it.key(), term.key(), term.value(), it.value());
+            }
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("English names in Japanese texts:\n") + left.join(QLatin1Char('\n'))));
+    }
+
     void compiledTranslationsHoldEveryId_data()
     {
         QTest::addColumn<QString>("resource");

@@ -15,6 +15,7 @@
 #include "support/mediagenerator.h"
 #include "support/testmain.h"
 #include "desktop/widgetsupport/modalscript.h"
+#include "desktop/controller/startedcontroller.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,36 +37,13 @@ namespace {
 
 plovis::UiLanguageManager* g_languages = nullptr;
 
-// The two top-level windows as start-up makes them and the controller over them, started
-// without a project (the launcher answered with "Start Without a Project").
-struct Controller
+// The controller started without a project, in the language of g_languages.
+struct Controller : plovis::test::StartedController
 {
-    QPointer<QWidget> program;
-    QPointer<QWidget> window;
-    std::unique_ptr<MainController> main;
-
     Controller()
+        : StartedController(g_languages)
     {
-        ModalScript script;
-        script.expectNamed(QStringLiteral("projectLauncherDialog"), [](QWidget* dialog) {
-            dialog->findChild<QPushButton*>(QStringLiteral("projectEmptyButton"))->click();
-        });
-        program = new QWidget(nullptr, Qt::FramelessWindowHint);
-        program->setObjectName(QStringLiteral("programVideoWindow"));
-        window = new QWidget;
-        window->setObjectName(QStringLiteral("controllerWindow"));
-        window->setAttribute(Qt::WA_DeleteOnClose, true);
-        main = std::make_unique<MainController>(program, window, false, g_languages);
-        window->show();
-        QVERIFY(QTest::qWaitFor([&] { return script.done() && !QApplication::activeModalWidget(); }, 10000));
     }
-    ~Controller()
-    {
-        main.reset();
-        delete window.data();
-        delete program.data();
-    }
-    QMenu* menu(const char* name) const { return window->findChild<QMenu*>(QString::fromLatin1(name)); }
 };
 
 struct OnAirEntry

@@ -4,6 +4,7 @@
 #include "networkvideo/networkvideoaddon.h"
 #include "previewoutput/widgets/previewoutputcontroller.h"
 #include "previewoutput/widgets/previewoutputsettingspage.h"
+#include "multioutput/widgets/screendisplayname.h"
 #include "support/offscreenscreens.h"
 #include "support/userfolders.h"
 
@@ -156,6 +157,12 @@ private slots:
         QCOMPARE(guides->text(), qtTrId("settings.preview_output.guides"));
         QVERIFY(guides->text() != QStringLiteral("Show guides"));
         QCOMPARE(box(page, "previewOutputScreenGuides", 0)->text(), guides->text());
+        // The screen's own name too: its "[Main]" mark, with the in-use note after it.
+        QVERIFY(QGuiApplication::primaryScreen() == QGuiApplication::screens().at(0));
+        QCOMPARE(box(page, "previewOutputScreen", 0)->text(),
+                 plovis::displayName(QGuiApplication::screens().at(0)) + qtTrId("settings.preview_output.screen_in_use"));
+        QVERIFY(box(page, "previewOutputScreen", 0)->text().contains(qtTrId("display.main_marker")));
+        QVERIFY(!box(page, "previewOutputScreen", 0)->text().contains(QStringLiteral("[Main]")));
         QCOMPARE(status->text(), qtTrId("settings.preview_output.ndi_no_addon"));
         auto* destination = page.findChild<QComboBox*>();
         QCOMPARE(destination->itemText(0), qtTrId("ndi_outputs.none"));

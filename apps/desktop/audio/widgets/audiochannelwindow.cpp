@@ -319,6 +319,10 @@ void AudioChannelWindow::Impl::retranslateMixer()
     onAirTitle->setText(qtTrId("audio_channels.onair_section"));
     editReset->setText(qtTrId("audio_channels.reset"));
     onAirReset->setText(qtTrId("audio_channels.reset"));
+    for (auto* rows : {&editRows, &onAirRows}) {
+        for (ChannelTrimRow& row : *rows)
+            row.valueLabel->setToolTip(qtTrId("audio_channels.reset"));
+    }
 }
 
 } // namespace plovis

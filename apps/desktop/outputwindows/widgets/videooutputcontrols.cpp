@@ -193,6 +193,8 @@ void VideoOutputControls::retranslateVideoOutputControls()
     scalingComboBox->setAccessibleName(scalingLabel->text());
     scalingNote->setText(qtTrId("settings.video_output.scaling_note"));
     syncScalingComboBox();
+    // "None (Controller only)" and the screens' names ("[Main]") are translated texts too.
+    syncDisplayList();
 }
 
 void VideoOutputControls::updateResolutionStatus()

@@ -81,6 +81,7 @@ PreviewOutputSettingsPage::PreviewOutputSettingsPage(PreviewOutputController* co
         const bool inUse = occupied.contains(screen->name());
         PreviewScreenRow row;
         row.screenName = screen->name();
+        row.screen = screen;
         row.screenText = displayName(screen);
         row.inUse = inUse;
         row.screenBox = new QCheckBox(screensCard);
@@ -171,7 +172,10 @@ void PreviewOutputSettingsPage::retranslate()
 {
     titleLabel->setText(qtTrId("settings.navigation.preview_output"));
     descriptionLabel->setText(qtTrId("settings.preview_output.description"));
-    for (const PreviewScreenRow& row : std::as_const(screenRows)) {
+    for (PreviewScreenRow& row : screenRows) {
+        // The display name holds translated words too ("Display 2", "[Main]").
+        if (row.screen)
+            row.screenText = displayName(row.screen);
         row.screenBox->setText(row.inUse ? row.screenText + qtTrId("settings.preview_output.screen_in_use")
                                          : row.screenText);
         row.guidesBox->setText(qtTrId("settings.preview_output.guides"));

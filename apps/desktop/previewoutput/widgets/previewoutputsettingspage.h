@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QLabel;
+class QScreen;
 
 namespace plovis {
 
@@ -38,7 +39,8 @@ private:
         QString screenName;
         QCheckBox* screenBox = nullptr;
         QCheckBox* guidesBox = nullptr;
-        QString screenText;  // the screen's display name
+        QPointer<QScreen> screen;
+        QString screenText;  // the screen's display name when the texts were last set
         bool inUse = false;
     };
 
