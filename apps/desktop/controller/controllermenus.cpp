@@ -92,7 +92,10 @@ void ControllerMenus::buildFileMenu()
     saveProjectAction = addEntry("saveProjectAction", [projects] { if (projects) projects->saveCurrentProject(); });
     saveProjectAction->setShortcut(QKeySequence::Save);
     saveProjectAsAction = addEntry("saveProjectAsAction", [projects] { if (projects) projects->saveProjectAs(); });
-    saveProjectAsAction->setShortcut(QKeySequence::SaveAs);
+    // Qt's generic X11 key table has no Save As; the operator still expects Ctrl+Shift+S there.
+    const QList<QKeySequence> saveAs = QKeySequence::keyBindings(QKeySequence::SaveAs);
+    saveProjectAsAction->setShortcuts(saveAs.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}
+                                                       : saveAs);
     projectFolderAction = addEntry("projectFolderAction", [this] { chooseProjectsFolder(services.controllerWindow); });
     fileMenu_->addSeparator();
     addFileAction_ = addEntry(nullptr, [this] { requestFromMenu(int(ControllerOperations::Action::AddFilesDialog)); });

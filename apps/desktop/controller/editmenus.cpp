@@ -73,9 +73,6 @@ void EditMenus::refreshEditMenuChecks()
     const std::optional<PlaylistItemSettings> settings =
         services.effectiveSettings ? services.effectiveSettings() : std::nullopt;
     for (QAction* entry : editMenu_->actions()) {
-        // The entries that change the clip in EDIT are grey while there is none.
-        if (!entry->isSeparator() && entry->objectName() != QLatin1String("editMenuEditReset"))
-            entry->setEnabled(settings.has_value());
         if (entry->objectName() == QLatin1String("editMenuEditToggleFadeOut")) {
             entry->setChecked(settings && settings->fadeOut.enabled);
             continue;

@@ -246,7 +246,8 @@ private slots:
         QCOMPARE(c.entry(QStringLiteral("newProjectAction"))->shortcut(), QKeySequence(QKeySequence::New));
         QCOMPARE(c.entry(QStringLiteral("openProjectAction"))->shortcut(), QKeySequence(QKeySequence::Open));
         QCOMPARE(c.entry(QStringLiteral("saveProjectAction"))->shortcut(), QKeySequence(QKeySequence::Save));
-        QCOMPARE(c.entry(QStringLiteral("saveProjectAsAction"))->shortcut(), QKeySequence(QKeySequence::SaveAs));
+        // Save As answers Ctrl+Shift+S even where the platform's key table names none.
+        QVERIFY(c.entry(QStringLiteral("saveProjectAsAction"))->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift+S"))));
         for (const char* name : {"projectFolderAction", "exportPlaylistAction", "importPlaylistAction",
                                  "restorePreviousSessionAction", "exportSettingsAction", "importSettingsAction",
                                  "settingsAction", "showLogAction", "debugModeAction", "manualAction", "aboutAction"})

@@ -248,12 +248,9 @@ private slots:
         emit edit->aboutToShow();
         for (QAction* action : edit->actions())
             QVERIFY2(!action->isChecked(), qPrintable(action->objectName()));
-        // Nothing in EDIT to change: every entry but Reset is grey.
-        for (QAction* action : edit->actions()) {
-            if (!action->isSeparator())
-                QVERIFY2(action->isEnabled() == (action->objectName() == QLatin1String("editMenuEditReset")),
-                         qPrintable(action->objectName()));
-        }
+        // Nothing in EDIT to change, yet no entry is greyed: the session refuses with its reason.
+        for (QAction* action : edit->actions())
+            QVERIFY2(action->isSeparator() || action->isEnabled(), qPrintable(action->objectName()));
         bool found = false;
         for (const LogCapture::Message& message : log.matching(QStringLiteral("OP request")))
             found = found || (message.text.contains(QLatin1String(" action=EditEndMode "))
