@@ -4,12 +4,17 @@
 // the event-loop turn that paints it. Beside it, in the same run and on the same widgets, the
 // plain peer: QApplication::setFont and setStyleSheet with the same two fonts and sheets and the
 // same painting turn. The ratio is what the commit's own work costs.
+// Two more rows: the window scaling's restyle of the application between the skin at two scales
+// (0.95 and 0.90, as a fit of the controller to a 1920 x 1080 screen applies them) through the
+// program's setApplicationStyleSheet, beside Qt's own QApplication::setStyleSheet of the same
+// two sheets, each up to the end of the painting turn.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench/bench_textsize
 
 #include "controller/maincontroller.h"
 #include "settings/widgets/appearancesettingspage.h"
 
 #include "app/uilanguagemanager.h"
+#include "app/widgets/applicationstylesheet.h"
 #include "app/widgets/controllerskin.h"
 #include "app/widgets/uimetrics.h"
 #include "desktop/widgetsupport/modalscript.h"
@@ -100,8 +105,51 @@ void PlainSetFontAndStyleSheet(benchmark::State& state)
     QApplication::processEvents();
 }
 
+// The skin's sheet at the two scales of a controller fit.
+struct ScaledSheets
+{
+    QString sheets[2];
+    ScaledSheets()
+    {
+        const QString unscaled = qApp->property("controllerUnscaledStyleSheet").toString();
+        const double scales[2] = {0.95, 0.90};
+        for (int i = 0; i < 2; ++i) {
+            setUiScale(scales[i]);
+            sheets[i] = scaleStyleSheetFonts(unscaled);
+        }
+        setUiScale(1.0);
+    }
+};
+
+template <typename Restyle>
+void restyleBetweenScales(benchmark::State& state, Restyle restyle)
+{
+    const QString design = qApp->styleSheet();
+    const ScaledSheets scaled;
+    int index = 0;
+    for (auto _ : state) {
+        index = 1 - index;
+        restyle(scaled.sheets[index]);
+        QApplication::processEvents();
+    }
+    qApp->setStyleSheet(design);
+    QApplication::processEvents();
+}
+
+void BM_ControllerScaleRestyle(benchmark::State& state)
+{
+    restyleBetweenScales(state, [](const QString& sheet) { plovis::setApplicationStyleSheet(sheet); });
+}
+
+void BM_QtScaleRestylePeer(benchmark::State& state)
+{
+    restyleBetweenScales(state, [](const QString& sheet) { qApp->setStyleSheet(sheet); });
+}
+
 } // namespace
 
+BENCHMARK(BM_ControllerScaleRestyle)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_QtScaleRestylePeer)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(TextSizeCommit)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(PlainSetFontAndStyleSheet)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -4,7 +4,9 @@
 #include "app/widgets/uimetrics.h"
 #include "app/widgets/userinfobar.h"
 #include "app/widgets/userinfocenter.h"
+#include "app/widgets/applicationstylesheet.h"
 #include "support/logcapture.h"
+#include "support/restyleprobe.h"
 #include "support/testmain.h"
 
 #include <QApplication>
@@ -130,6 +132,47 @@ QWidget* sampleWidget(const QString& name, QWidget* parent)
     }
     w->setObjectName(name);
     return w;
+}
+
+// A controller window holding every styled object name, a menu bar and its menus, a radio
+// button and an information bar showing a warning, with some styled properties set.
+std::unique_ptr<QWidget> buildSampler()
+{
+    auto window = std::make_unique<QWidget>();
+    window->setObjectName("controllerWindow");
+    window->setAttribute(Qt::WA_StyledBackground, true);
+    auto* grid = new QGridLayout(window.get());
+    auto* menuBar = new QMenuBar(window.get());
+    menuBar->setObjectName("applicationMenuBar");
+    auto* fileMenu = menuBar->addMenu("File");
+    fileMenu->setObjectName("fileMenu");
+    fileMenu->addAction("Open Project");
+    grid->setMenuBar(menuBar);
+    int index = 0;
+    for (const QString& name : kStyledObjectNames) {
+        if (name == "controllerWindow" || name == "applicationMenuBar" || name == "fileMenu"
+            || name == "programBackgroundColorMenu" || name.startsWith("userInfo"))
+            continue;
+        QWidget* w = sampleWidget(name, window.get());
+        grid->addWidget(w, index / 8, index % 8);
+        ++index;
+    }
+    auto* backgroundMenu = new QMenu(window.get());
+    backgroundMenu->setObjectName("programBackgroundColorMenu");
+    window->findChild<QPushButton*>("programBackgroundColorButton")->setMenu(backgroundMenu);
+    auto* radio = new QRadioButton("radio", window.get());
+    radio->setChecked(true);
+    grid->addWidget(radio, index / 8 + 1, 0);
+    auto* centre = new UserInfoCenter(window.get());
+    auto* bar = new UserInfoBar(centre, window.get());
+    grid->addWidget(bar, index / 8 + 1, 1, 1, 6);
+    centre->showWarning("PLAYLIST", QStringLiteral("Some files could not be added."), "clip-03.mov");
+    window->findChild<QWidget*>("offAirButton")->setProperty("active", true);
+    window->findChild<QWidget*>("editApplyButton")->setProperty("applyPending", true);
+    window->findChild<QWidget*>("programRemainingTime")->setProperty("endingSoon", true);
+    window->findChild<QWidget*>("avSyncStatus")->setProperty("healthState", "bad");
+    window->findChild<QWidget*>("editFileLabel")->setProperty("fault", true);
+    return window;
 }
 
 } // namespace
@@ -356,43 +399,12 @@ private slots:
         plovis::test::LogCapture log;
         QVERIFY(applyControllerSkin(qApp, u"orvane-flat"));
 
-        auto window = std::make_unique<QWidget>();
-        window->setObjectName("controllerWindow");
-        window->setAttribute(Qt::WA_StyledBackground, true);
-        auto* grid = new QGridLayout(window.get());
-        auto* menuBar = new QMenuBar(window.get());
-        menuBar->setObjectName("applicationMenuBar");
-        auto* fileMenu = menuBar->addMenu("File");
-        fileMenu->setObjectName("fileMenu");
-        fileMenu->addAction("Open Project");
-        grid->setMenuBar(menuBar);
-        int index = 0;
-        for (const QString& name : kStyledObjectNames) {
-            if (name == "controllerWindow" || name == "applicationMenuBar" || name == "fileMenu"
-                || name == "programBackgroundColorMenu" || name.startsWith("userInfo"))
-                continue;
-            QWidget* w = sampleWidget(name, window.get());
-            grid->addWidget(w, index / 8, index % 8);
-            ++index;
-        }
-        auto* backgroundMenu = new QMenu(window.get());
-        backgroundMenu->setObjectName("programBackgroundColorMenu");
-        window->findChild<QPushButton*>("programBackgroundColorButton")->setMenu(backgroundMenu);
-        auto* radio = new QRadioButton("radio", window.get());
-        radio->setChecked(true);
-        grid->addWidget(radio, index / 8 + 1, 0);
-        UserInfoCenter centre;
-        auto* bar = new UserInfoBar(&centre, window.get());
-        grid->addWidget(bar, index / 8 + 1, 1, 1, 6);
-        centre.showWarning("PLAYLIST", QStringLiteral("Some files could not be added."), "clip-03.mov");
+        auto window = buildSampler();
+        auto* fileMenu = window->findChild<QMenu*>("fileMenu");
+        auto* backgroundMenu = window->findChild<QMenu*>("programBackgroundColorMenu");
+        auto* bar = window->findChild<UserInfoBar*>();
         auto* severity = bar->findChild<QLabel*>("userInfoSeverityLabel");
         QCOMPARE(bar->property("severity").toString(), QStringLiteral("warning"));
-        window->findChild<QWidget*>("offAirButton")->setProperty("active", true);
-        window->findChild<QWidget*>("editApplyButton")->setProperty("applyPending", true);
-        window->findChild<QWidget*>("programRemainingTime")->setProperty("endingSoon", true);
-        window->findChild<QWidget*>("avSyncStatus")->setProperty("healthState", "bad");
-        window->findChild<QWidget*>("editFileLabel")->setProperty("fault", true);
-
         window->resize(1600, 900);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -415,6 +427,65 @@ private slots:
 
         for (const auto& message : log.messages())
             QVERIFY2(!message.text.contains(QLatin1String("Could not parse")), qPrintable(message.text));
+    }
+
+    // A settings import and the appearance page's Apply install the skin in effect again.
+    void applyingTheSkinInEffectRestylesNothing()
+    {
+        QVERIFY(applyControllerSkin(qApp, u"orvane-flat"));
+        auto window = buildSampler();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        plovis::test::StyleChangeCounter counter;
+        QVERIFY(applyControllerSkin(qApp, u"orvane-flat"));
+        QCOMPARE(counter.widgetCount(), 0);
+        // A larger text size is a new sheet: one restyle, which reaches every widget once.
+        ::setTextSizeLevel(1);
+        QVERIFY(applyControllerSkin(qApp, u"orvane-flat"));
+        QCOMPARE(qApp->styleSheet(), scaleStyleSheetFonts(readResource(kSheetPath)));
+        for (const QWidget* w : window->findChildren<QWidget*>())
+            QVERIFY2(counter.count(w) == 1, qPrintable(w->objectName()));
+    }
+
+    void aSkinRestyledForANewScaleLooksAsQtRestyledIt_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("window fit") << 0 << 0.9;
+        QTest::newRow("large text, small scale") << 2 << 0.6;
+    }
+    // The window scaling restyles the application with the skin at a new scale: every pixel and
+    // every widget's font, palette and geometry come out as after Qt's own restyle, both ways.
+    void aSkinRestyledForANewScaleLooksAsQtRestyledIt()
+    {
+        QFETCH(int, level);
+        QFETCH(double, scale);
+        QVERIFY(applyControllerSkin(qApp, u"orvane-flat"));
+        const QString design = qApp->styleSheet();
+        auto window = buildSampler();
+        window->resize(1600, 900);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* fileMenu = window->findChild<QMenu*>("fileMenu");
+        fileMenu->popup(QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(fileMenu));
+        const QList<QWidget*> windows{window.get(), fileMenu};
+        ::setTextSizeLevel(level);
+        ::setUiScale(scale);
+        const QString scaled = scaleStyleSheetFonts(qApp->property("controllerUnscaledStyleSheet").toString());
+        QVERIFY(scaled != design);
+
+        qApp->setStyleSheet(scaled);
+        const plovis::test::TreeLook byQtAtScale = plovis::test::lookOf(windows);
+        qApp->setStyleSheet(design);
+        const plovis::test::TreeLook byQtAtDesign = plovis::test::lookOf(windows);
+        QVERIFY(byQtAtScale.pictures != byQtAtDesign.pictures);
+
+        QVERIFY(plovis::setApplicationStyleSheet(scaled));
+        QVERIFY(plovis::test::lookOf(windows) == byQtAtScale);
+        QVERIFY(plovis::setApplicationStyleSheet(design));
+        QVERIFY(plovis::test::lookOf(windows) == byQtAtDesign);
+        fileMenu->hide();
     }
 
     void saveWritesTheSettingOnly()

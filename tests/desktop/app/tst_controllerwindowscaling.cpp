@@ -5,6 +5,7 @@
 #include "app/widgets/uimetrics.h"
 #include "support/logcapture.h"
 #include "support/offscreenscreens.h"
+#include "support/restyleprobe.h"
 #include "support/testmain.h"
 
 #include <QApplication>
@@ -387,6 +388,47 @@ private slots:
             const Snapshot after = sampler.snapshot();
             QVERIFY2(after == base, qPrintable(after.differenceTo(base)));
         }
+    }
+
+    // A fit to a new scale restyles the application once and reaches each widget once, however
+    // deep it sits; fits that find the same room, or a scale within the tolerance, restyle
+    // nothing.
+    void aFitRestylesOncePerNewScale()
+    {
+        QVERIFY(applyControllerSkin(qApp, u"orvane-flat"));
+        Sampler sampler;
+        QWidget* parent = sampler.window.get();
+        QLayout* layout = sampler.window->layout();
+        for (int depth = 0; depth < 6; ++depth) {
+            auto* inner = new QWidget(parent);
+            layout->addWidget(inner);
+            layout = new QVBoxLayout(inner);
+            parent = inner;
+        }
+        auto* deep = new QLabel("deep", parent);
+        layout->addWidget(deep);
+        plovis::test::StyleChangeCounter counter;
+        QVERIFY(sampler.showAndAttach());
+        QCOMPARE(uiScale(), 1.0);
+        QCOMPARE(counter.count(sampler.window.get()), 0);
+
+        sampler.window->resize(1000, 640);
+        QTRY_VERIFY(fuzzyEqual(uiScale(), 0.8));
+        QCOMPARE(counter.count(sampler.window.get()), 1);
+        QCOMPARE(counter.count(deep), 1);
+        QCOMPARE(counter.count(sampler.list), 1);
+
+        // The same room again, and a height whose scale lies within 0.2 % of the current one.
+        QResizeEvent same(sampler.window->size(), sampler.window->size());
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendEvent(sampler.window.get(), &same);
+            QTest::qWait(60);
+        }
+        sampler.window->resize(1000, 641);
+        QTest::qWait(60);
+        QCOMPARE(uiScale(), 0.8);
+        QCOMPARE(counter.count(sampler.window.get()), 1);
+        QCOMPARE(counter.count(deep), 1);
     }
 
     void newAndChangedWidgetsTakeTheirValuesAsBase()

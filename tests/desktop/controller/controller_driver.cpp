@@ -425,6 +425,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <future>
 
 namespace {
 
@@ -577,6 +578,21 @@ void saveWindow(QWidget* window, const QString& name)
         return;
     const bool saved = window->grab().save(dir + QLatin1Char('/') + name);
     printLine(QStringLiteral("PICTURE %1 saved=%2").arg(name).arg(saved));
+}
+
+// saveWindow with the file written on a thread of its own, so that only the grab holds the GUI
+// thread: a scenario that measures the GUI thread's pace then measures the program's. The
+// "PICTURE" line comes from that thread; wait for the result before the scenario ends.
+std::future<void> saveWindowAside(QWidget* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return {};
+    const QImage image = window->grab().toImage();
+    return std::async(std::launch::async, [image, path = dir + QLatin1Char('/') + name, name] {
+        const bool saved = image.save(path);
+        printLine(QStringLiteral("PICTURE %1 saved=%2").arg(name).arg(saved));
+    });
 }
 
 // The screen as the X server shows it: with a drag running, its pixmap window and the marker.
@@ -3644,8 +3660,10 @@ void actOnMacro(QWidget* window)
     }
     if (end == QLatin1String("ctrl-q"))
         return;
-    saveWindow(window, QStringLiteral("macro_waiting_controller.png"));
+    std::future<void> waitingPicture = saveWindowAside(window, QStringLiteral("macro_waiting_controller.png"));
     const qint64 lateMs = waitForMacroTake(control->model(), runner, clip, scheduled);
+    if (waitingPicture.valid())
+        waitingPicture.wait();
     const bool onAir = lateMs >= 0;
     printLine(QStringLiteral("MACRO take onair=%1 late-ms=%2 state=%3 visible=%4 longest-poll-gap-ms=%5 text=%6")
                   .arg(onAir)

@@ -1,6 +1,7 @@
 #include "app/widgets/controllerskin.h"
 
 #include "app/settingsstore.h"
+#include "app/widgets/applicationstylesheet.h"
 #include "app/widgets/uimetrics.h"
 
 #include <QApplication>
@@ -133,11 +134,16 @@ bool applyControllerSkin(QApplication* app, QStringView key, QString* errorText)
 
     g_currentSkinKey = skin->key;
     app->setProperty("controllerSkinKey", skin->key);
-    QApplication::setPalette(controllerPalette(skin->paletteKind));
+    const QPalette palette = controllerPalette(skin->paletteKind);
+    const bool paletteChanged = QApplication::palette() != palette;
+    QApplication::setPalette(palette);
     app->setProperty("controllerUnscaledStyleSheet", joined);
-    app->setStyleSheet(scaleStyleSheetFonts(joined));
-    for (QWidget* widget : QApplication::allWidgets())
-        widget->update();
+    // The same skin again (a settings import, the appearance page's Apply) restyles nothing.
+    const bool restyled = plovis::setApplicationStyleSheet(scaleStyleSheetFonts(joined));
+    if (paletteChanged || restyled) {
+        for (QWidget* widget : QApplication::allWidgets())
+            widget->update();
+    }
     setError(errorText, QString());
     return true;
 }

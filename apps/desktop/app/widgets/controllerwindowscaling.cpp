@@ -1,5 +1,6 @@
 #include "app/widgets/controllerwindowscaling_p.h"
 
+#include "app/widgets/applicationstylesheet.h"
 #include "app/widgets/uimetrics.h"
 
 #include <QApplication>
@@ -300,8 +301,7 @@ void ControllerWindowScaling::Impl::applyScale(double x)
 
     const QVariant unscaled = qApp->property("controllerUnscaledStyleSheet");
     const QString sheet = unscaled.isValid() ? scaleStyleSheetFonts(unscaled.toString()) : appStyleSheet.scaled(x);
-    if (sheet != qApp->styleSheet())
-        qApp->setStyleSheet(sheet);
+    setApplicationStyleSheet(sheet);
 
     for (LayoutMetrics& layout : layoutCache)
         layout.apply(x);

@@ -1,6 +1,7 @@
 #include "settings/widgets/appearancesettingspage.h"
 
 #include "app/settingsstore.h"
+#include "app/widgets/applicationstylesheet.h"
 #include "app/widgets/controllerskin.h"
 #include "app/widgets/settingsstylesheet.h"
 #include "settings/widgets/settingscardparts.h"
@@ -202,7 +203,7 @@ void AppearanceSettingsPage::applyTextSizeLevel(int level)
     QApplication::setFont(font, "QMenuBar");
     const QVariant unscaled = qApp->property("controllerUnscaledStyleSheet");
     if (unscaled.isValid())
-        qApp->setStyleSheet(scaleStyleSheetFonts(unscaled.toString()));
+        plovis::setApplicationStyleSheet(scaleStyleSheetFonts(unscaled.toString()));
     emit textSizeApplied();
     for (QWidget* widget : QApplication::allWidgets())
         widget->update();
