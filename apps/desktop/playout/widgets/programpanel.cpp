@@ -20,11 +20,13 @@
 #include <algorithm>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
@@ -109,6 +111,43 @@ void setTextIfChanged(QLabel* label, const QString& text)
 {
     if (label->text() != text)
         label->setText(text);
+}
+
+FixedTimeLabelHost::FixedTimeLabelHost(QLabel* label, QWidget* parent)
+    : QWidget(parent)
+    , label_(label)
+{
+    setSizePolicy(label->sizePolicy());
+    setMinimumSize(label->minimumSize());
+    setMaximumSize(label->maximumSize());
+    label->setParent(this);
+    label->move(0, 0);
+    label->setFixedSize(size());
+}
+
+QSize FixedTimeLabelHost::sizeHint() const
+{
+    // The label's hint for its widest time (a signed panel time or timecode; hours past 99 are
+    // left out, as the label then showed them wider before as well).
+    const QFontMetrics metrics(label_->font());
+    int textWidth = 0;
+    for (const QString& text : {QStringLiteral("+00:00:00.00"), QStringLiteral("-00:00:00;00")})
+        textWidth = std::max(textWidth, metrics.boundingRect(text).width());
+    const QMargins margins = label_->contentsMargins();
+    const QSize hint(textWidth + 2 * label_->margin() + margins.left() + margins.right(),
+                     metrics.height() + 2 * label_->margin() + margins.top() + margins.bottom());
+    return hint.expandedTo(minimumSize()).boundedTo(maximumSize());
+}
+
+QSize FixedTimeLabelHost::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void FixedTimeLabelHost::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    label_->setFixedSize(size());
 }
 
 void setAccessibleNameIfChanged(QWidget* widget, const QString& name)

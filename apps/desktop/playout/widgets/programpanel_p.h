@@ -8,6 +8,7 @@
 #include <QMargins>
 #include <QSizePolicy>
 #include <QString>
+#include <QWidget>
 
 class QBoxLayout;
 class QHBoxLayout;
@@ -46,6 +47,25 @@ QFont timeFont();
 void setAutoRepeatSteps(QPushButton* button);
 
 void setTextIfChanged(QLabel* label, const QString& text);
+
+// Holds a time label that changes at every ON AIR poll at exactly the size the layout gives the
+// holder: a label of fixed size does not invalidate the layouts around it when its text changes,
+// so a new time repaints the label alone. The holder takes the label's size policy and limits;
+// its size hints are those of the widest time the label shows.
+class FixedTimeLabelHost : public QWidget
+{
+public:
+    FixedTimeLabelHost(QLabel* label, QWidget* parent);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* label_;
+};
 
 void setAccessibleNameIfChanged(QWidget* widget, const QString& name);
 

@@ -98,7 +98,7 @@ void ProgramTimeModule::build()
         setAutoRepeatSteps(button);
     }
     timeRow->addWidget(frameBackButton, 0, Qt::AlignVCenter);
-    timeRow->addWidget(remainingTimeLabel, 1);
+    timeRow->addWidget(new FixedTimeLabelHost(remainingTimeLabel, this), 1);
     timeRow->addWidget(frameForwardButton, 0, Qt::AlignVCenter);
     layout->addLayout(timeRow);
 }
