@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
@@ -113,19 +112,15 @@ void setTextIfChanged(QLabel* label, const QString& text)
         label->setText(text);
 }
 
-FixedTimeLabelHost::FixedTimeLabelHost(QLabel* label, QWidget* parent)
-    : QWidget(parent)
-    , label_(label)
+FixedTimeLabelItem::FixedTimeLabelItem(QLabel* label)
+    : label_(label)
+    , policy_(label->sizePolicy())
+    , minimum_(label->minimumSize())
+    , maximum_(label->maximumSize())
 {
-    setSizePolicy(label->sizePolicy());
-    setMinimumSize(label->minimumSize());
-    setMaximumSize(label->maximumSize());
-    label->setParent(this);
-    label->move(0, 0);
-    label->setFixedSize(size());
 }
 
-QSize FixedTimeLabelHost::sizeHint() const
+QSize FixedTimeLabelItem::sizeHint() const
 {
     // The label's hint for its widest time (a signed panel time or timecode; hours past 99 are
     // left out, as the label then showed them wider before as well).
@@ -136,18 +131,44 @@ QSize FixedTimeLabelHost::sizeHint() const
     const QMargins margins = label_->contentsMargins();
     const QSize hint(textWidth + 2 * label_->margin() + margins.left() + margins.right(),
                      metrics.height() + 2 * label_->margin() + margins.top() + margins.bottom());
-    return hint.expandedTo(minimumSize()).boundedTo(maximumSize());
+    return hint.expandedTo(minimum_).boundedTo(maximum_);
 }
 
-QSize FixedTimeLabelHost::minimumSizeHint() const
+QSize FixedTimeLabelItem::minimumSize() const
 {
     return sizeHint();
 }
 
-void FixedTimeLabelHost::resizeEvent(QResizeEvent* event)
+QSize FixedTimeLabelItem::maximumSize() const
 {
-    QWidget::resizeEvent(event);
-    label_->setFixedSize(size());
+    QSize size = maximum_;
+    if (!(policy_.horizontalPolicy() & QSizePolicy::GrowFlag))
+        size.setWidth(sizeHint().width());
+    if (!(policy_.verticalPolicy() & QSizePolicy::GrowFlag))
+        size.setHeight(sizeHint().height());
+    return size;
+}
+
+Qt::Orientations FixedTimeLabelItem::expandingDirections() const
+{
+    return policy_.expandingDirections();
+}
+
+void FixedTimeLabelItem::setGeometry(const QRect& rect)
+{
+    geometry_ = rect;
+    label_->setFixedSize(rect.size());
+    label_->move(rect.topLeft());
+}
+
+QRect FixedTimeLabelItem::geometry() const
+{
+    return geometry_;
+}
+
+bool FixedTimeLabelItem::isEmpty() const
+{
+    return false;
 }
 
 void setAccessibleNameIfChanged(QWidget* widget, const QString& name)

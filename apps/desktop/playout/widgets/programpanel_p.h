@@ -8,7 +8,8 @@
 #include <QMargins>
 #include <QSizePolicy>
 #include <QString>
-#include <QWidget>
+#include <QLayoutItem>
+#include <QRect>
 
 class QBoxLayout;
 class QHBoxLayout;
@@ -48,23 +49,29 @@ void setAutoRepeatSteps(QPushButton* button);
 
 void setTextIfChanged(QLabel* label, const QString& text);
 
-// Holds a time label that changes at every ON AIR poll at exactly the size the layout gives the
-// holder: a label of fixed size does not invalidate the layouts around it when its text changes,
-// so a new time repaints the label alone. The holder takes the label's size policy and limits;
-// its size hints are those of the widest time the label shows.
-class FixedTimeLabelHost : public QWidget
+// Places a time label that changes at every ON AIR poll in a layout at a fixed size: a label of
+// fixed size does not invalidate the layouts around it when its text changes, so a new time
+// repaints the label alone. The item takes the label's size policy and limits as they were when
+// it was made; its size hints are those of the widest time the label shows.
+class FixedTimeLabelItem : public QLayoutItem
 {
 public:
-    FixedTimeLabelHost(QLabel* label, QWidget* parent);
+    explicit FixedTimeLabelItem(QLabel* label);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    QSize minimumSize() const override;
+    QSize maximumSize() const override;
+    Qt::Orientations expandingDirections() const override;
+    void setGeometry(const QRect& rect) override;
+    QRect geometry() const override;
+    bool isEmpty() const override;
 
 private:
     QLabel* label_;
+    QSizePolicy policy_;
+    QSize minimum_;
+    QSize maximum_;
+    QRect geometry_;
 };
 
 void setAccessibleNameIfChanged(QWidget* widget, const QString& name);
