@@ -122,8 +122,8 @@ FixedTimeLabelItem::FixedTimeLabelItem(QLabel* label)
 
 QSize FixedTimeLabelItem::sizeHint() const
 {
-    // The label's hint for its widest time (a signed panel time or timecode; hours past 99 are
-    // left out, as the label then showed them wider before as well).
+    // The label's hint for its widest time, a signed panel time or timecode (hours past 99 are
+    // left out: the row gives the label more than that anyway).
     const QFontMetrics metrics(label_->font());
     int textWidth = 0;
     for (const QString& text : {QStringLiteral("+00:00:00.00"), QStringLiteral("-00:00:00;00")})

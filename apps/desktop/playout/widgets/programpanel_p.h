@@ -5,11 +5,11 @@
 #include "edit/widgets/panelstyle.h" // plainToolTip
 
 #include <QFont>
+#include <QLayoutItem>
 #include <QMargins>
+#include <QRect>
 #include <QSizePolicy>
 #include <QString>
-#include <QLayoutItem>
-#include <QRect>
 
 class QBoxLayout;
 class QHBoxLayout;
