@@ -185,6 +185,61 @@ void BM_MeterUpdateMoving(benchmark::State& state)
 }
 BENCHMARK(BM_MeterUpdateMoving)->Unit(benchmark::kMicrosecond);
 
+// Layout requests and paints anywhere in the panel.
+class PanelEventCounter : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++layoutRequests;
+        else if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+
+    long layoutRequests = 0;
+    long paints = 0;
+};
+
+// The time side of the 100 ms ON AIR poll with a clip playing: position and remaining time that
+// change at every poll, in the remaining mode and with the REMAIN TIMER's label repainted each
+// time. Counted on the whole panel: layout requests (0: a new time relays out nothing) and paints.
+void BM_TimeUpdateMoving(benchmark::State& state)
+{
+    ProgramPanel panel{nullptr, nullptr};
+    panel.resize(panel.width(), 1000);
+    panel.setFile(QStringLiteral("clip.mov"), QStringLiteral("/media/clip.mov"));
+    panel.setPlaybackState(true, true);
+    panel.setDurationMs(600000);
+    panel.show();
+    QApplication::processEvents();
+    PanelEventCounter counter;
+    QList<QWidget*> widgets = panel.findChildren<QWidget*>();
+    widgets.append(&panel);
+    qint64 positionMs = 0;
+    const auto poll = [&] {
+        positionMs += 100;
+        panel.setPositionMs(positionMs % 600000);
+        panel.setRemainingMs(600000 - positionMs % 600000);
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+    };
+    for (int tick = 0; tick < 20; ++tick)
+        poll();
+    for (QWidget* widget : widgets)
+        widget->installEventFilter(&counter);
+    long updates = 0;
+    for (auto _ : state) {
+        poll();
+        ++updates;
+    }
+    const double n = updates > 0 ? double(updates) : 1.0;
+    state.counters["layout_requests_per_update"] = double(counter.layoutRequests) / n;
+    state.counters["paints_per_update"] = double(counter.paints) / n;
+}
+BENCHMARK(BM_TimeUpdateMoving)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -112,7 +112,8 @@ ProgramAuxTimerTile::ProgramAuxTimerTile(int index, const QColor& colour, QWidge
     connect(back, &QPushButton::clicked, this, [this] { emit frameStepRequested(-1); });
     connect(forward, &QPushButton::clicked, this, [this] { emit frameStepRequested(1); });
     secondRow->addWidget(back, 0, Qt::AlignVCenter);
-    secondRow->addWidget(valueLabel, 1);
+    secondRow->addItem(new FixedTimeLabelItem(valueLabel));
+    secondRow->setStretch(secondRow->count() - 1, 1);
     secondRow->addWidget(forward, 0, Qt::AlignVCenter);
     layout->addLayout(secondRow);
 

@@ -98,7 +98,8 @@ void ProgramTimeModule::build()
         setAutoRepeatSteps(button);
     }
     timeRow->addWidget(frameBackButton, 0, Qt::AlignVCenter);
-    timeRow->addWidget(remainingTimeLabel, 1);
+    timeRow->addItem(new FixedTimeLabelItem(remainingTimeLabel));
+    timeRow->setStretch(timeRow->count() - 1, 1);
     timeRow->addWidget(frameForwardButton, 0, Qt::AlignVCenter);
     layout->addLayout(timeRow);
 }

@@ -86,6 +86,21 @@ public:
     QHash<QString, int> paints;
 };
 
+// Layout requests per object name.
+class LayoutRequestCounter : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++requests[watched->objectName().isEmpty() ? QString::fromLatin1(watched->metaObject()->className())
+                                                       : watched->objectName()];
+        return false;
+    }
+
+    QHash<QString, int> requests;
+};
+
 // "Repeat(1/3)-Next" style, as the playlist describes the End Mode.
 QString describeForTest(const PlaylistItemSettings& settings, int pass)
 {
@@ -692,6 +707,71 @@ private slots:
         panel->setPositionMs(6000);
         QCOMPARE(remainingLabel()->text(), QStringLiteral("+00:00:01.00"));
         QVERIFY(remainingLabel()->property("endingSoon").toBool());
+    }
+
+    void changingTimesRelayOutNothing_data()
+    {
+        QTest::addColumn<int>("timeMode");
+        QTest::addColumn<bool>("multi");
+        QTest::newRow("remaining") << 0 << false;
+        QTest::newRow("elapsed") << 1 << false;
+        QTest::newRow("MULTI aux timer") << 0 << true;
+    }
+
+    // The ON AIR poll writes the times ten times a second: a new time repaints its label and
+    // relays out nothing, and the label keeps its place between the frame steps.
+    void changingTimesRelayOutNothing()
+    {
+        QFETCH(int, timeMode);
+        QFETCH(bool, multi);
+        QSettings(settingsFilePath(), QSettings::IniFormat).setValue("time/deckMode/onAir", timeMode);
+        makePanel();
+        panel->setMultiOutputMode(multi);
+        panel->setFile(QStringLiteral("clip"), folder.filePath(QStringLiteral("missing.mov")));
+        panel->setPlaybackState(true, true);
+        AuxTimerInfo aux;
+        aux.enabled = true;
+        aux.hasClip = true;
+        aux.clipName = QStringLiteral("3  intro");
+        aux.durationMs = 600000;
+        const auto poll = [&](qint64 positionMs) {
+            panel->setPositionMs(positionMs);
+            panel->setRemainingMs(600000 - positionMs);
+            aux.positionMs = positionMs;
+            panel->setAuxMonitorInfo(1, aux);
+            QApplication::processEvents();
+        };
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        poll(0);
+        QTest::qWait(100); // the panel's first layouts after showing it
+        QWidget* module = multi ? child(panel, "programAuxTimer3") : child(panel, "programRemainingModule");
+        auto* label = child<QLabel>(module, multi ? "programAuxTimerValue" : "programRemainingTime");
+        LayoutRequestCounter layouts;
+        window->installEventFilter(&layouts);
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            widget->installEventFilter(&layouts);
+        PaintCounter paints;
+        label->installEventFilter(&paints);
+        for (int tick = 1; tick <= 20; ++tick)
+            poll(tick * 1000 + tick * 10);
+        QVERIFY2(layouts.requests.isEmpty(), qPrintable(QStringList(layouts.requests.keys()).join(QLatin1Char(' '))));
+        QCOMPARE(label->text(), multi || timeMode == 0 ? QStringLiteral("00:09:39.80") : QStringLiteral("00:00:20.20"));
+        QVERIFY(paints.paints.value(label->objectName()) > 0);
+
+        QPushButton* back = nullptr;
+        QPushButton* forward = nullptr;
+        for (QPushButton* step : module->findChildren<QPushButton*>()) {
+            if (step->text() == QStringLiteral("-1F"))
+                back = step;
+            else if (step->text() == QStringLiteral("+1F"))
+                forward = step;
+        }
+        QVERIFY(back && forward);
+        const QRect place(label->mapTo(module, QPoint(0, 0)), label->size());
+        QCOMPARE(place.left(), back->geometry().right() + 1 + uiScaled(4));
+        QCOMPARE(place.right(), forward->geometry().left() - 1 - uiScaled(4));
+        QCOMPARE(place.height(), uiScaled(multi ? 34 : 44));
     }
 
     void timeModeCyclesAndIsStored()
