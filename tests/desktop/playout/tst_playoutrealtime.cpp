@@ -651,7 +651,17 @@ private slots:
         QVERIFY(audioLatencyMs >= 0);
         const std::vector<std::int64_t> beeps = beepOnsets(recorder.samples(), recorder.firstSampleNs());
         const auto clips = watch->clips();
-        QCOMPARE(int(beeps.size()), clipCount * kFlashesPerClip);
+        QStringList heard;
+        for (const std::int64_t onset : beeps)
+            heard << QString::number(double(onset - recorder.firstSampleNs()) / 1e6, 'f', 0);
+        // Where a beep went missing tells a lost recording block from a lost sound.
+        QVERIFY2(int(beeps.size()) == clipCount * kFlashesPerClip,
+                 qPrintable(QStringLiteral("%1 beeps of %2 heard at %3 ms of %4 ms recorded (%5)")
+                                .arg(beeps.size())
+                                .arg(clipCount * kFlashesPerClip)
+                                .arg(heard.join(QLatin1Char(' ')))
+                                .arg(recorder.samples().size() / 8 * 1000 / kRate)
+                                .arg(load)));
         QCOMPARE(int(clips.size()), clipCount);
 
         double worstOffsetMs = 0.0, longestClipMs = 0.0, worstStepMs = kFlashPeriodMs;
