@@ -3,7 +3,8 @@
 // open dialog (the Language page is one of its pages): no text, tool tip, placeholder or
 // accessible text of a widget, an entry or a list item still shows the English text of a text ID
 // whose Japanese text differs, and none shows an English sentence that no translation holds (a
-// text written in the code).
+// text written in the code). And the texts that hang on a state (the EDIT PFL button, the MULTI
+// row, the sync footer, banner and take-back question) follow a switch in the running controller.
 
 #include "support/testmain.h"
 #include "desktop/widgetsupport/modalscript.h"
@@ -179,7 +180,8 @@ QList<QWidget*> withMultiRow(Controller& c, QObject*)
     return {panel->findChild<QWidget*>(QStringLiteral("editRowTimingModule"))};
 }
 
-QList<QWidget*> withTakeBackBanner(Controller& c, QObject* owner)
+// The footer's sync widgets over a presenter that reads the demoted primary.
+plovis::sync::SyncFooterPresenter* addSyncFooter(Controller& c, QObject* owner, QWidget** footerOut)
 {
     plovis::sync::SyncFooterPresenter::Source source;
     source.state = [] { return demotedPrimary(); };
@@ -193,7 +195,23 @@ QList<QWidget*> withTakeBackBanner(Controller& c, QObject* owner)
     layout->addWidget(presenter->createSyncBanner(footer));
     layout->addWidget(presenter->createFooterMessageLabel(footer));
     footer->show();
+    *footerOut = footer;
+    return presenter;
+}
+
+QList<QWidget*> withTakeBackBanner(Controller& c, QObject* owner)
+{
+    QWidget* footer = nullptr;
+    addSyncFooter(c, owner, &footer);
     return {footer};
+}
+
+QList<QWidget*> withTakeBackQuestion(Controller& c, QObject* owner)
+{
+    QWidget* footer = nullptr;
+    // The banner's button on a demoted machine asks at once.
+    addSyncFooter(c, owner, &footer)->offerTakeBack(true);
+    return {c.window->findChild<QWidget*>(QStringLiteral("syncTakeBackDialog"))};
 }
 
 } // namespace
@@ -282,6 +300,7 @@ private slots:
         QTest::newRow("EDIT PFL button") << StateSetup(withPflState);
         QTest::newRow("EDIT MULTI row") << StateSetup(withMultiRow);
         QTest::newRow("sync banner with its take-back button") << StateSetup(withTakeBackBanner);
+        QTest::newRow("sync take-back question") << StateSetup(withTakeBackQuestion);
     }
 
     void stateTextsFollowASwitch()
