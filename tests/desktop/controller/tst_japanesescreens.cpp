@@ -3,11 +3,15 @@
 // open dialog (the Language page is one of its pages): no text, tool tip, placeholder or
 // accessible text of a widget, an entry or a list item still shows the English text of a text ID
 // whose Japanese text differs, and none shows an English sentence that no translation holds (a
-// text written in the code).
+// text written in the code). And the texts that hang on a state (the EDIT PFL button, the MULTI
+// row, the sync footer, banner and take-back question) follow a switch in the running controller.
 
 #include "support/testmain.h"
 #include "desktop/widgetsupport/modalscript.h"
 #include "desktop/controller/startedcontroller.h"
+#include "edit/widgets/editpanel.h"
+#include "sync/runtime/syncdisplay.h"
+#include "sync/widgets/syncfooterpresenter.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -25,7 +29,11 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
+#include <QVBoxLayout>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -133,7 +141,82 @@ struct Controller : plovis::test::StartedController
     }
 };
 
+// The primary's output failed and the secondary leads: its banner offers the way back.
+plovis::sync::SyncDisplayState demotedPrimary()
+{
+    plovis::sync::SyncDisplayState state;
+    state.enabled = true;
+    state.role = plovis::sync::SyncRole::Primary;
+    state.mode = plovis::sync::SyncCoordinator::Recovering;
+    state.demoted = true;
+    state.canTakeBack = true;
+    state.followerStatus.valid = true;
+    state.readiness.known = true;
+    state.readiness.reasons = 1;
+    return state;
+}
+
+// Brings one state about in the running controller and hands back the widgets that show it.
+using StateSetup = std::function<QList<QWidget*>(Controller&, QObject* owner)>;
+
+QList<QWidget*> withPflState(Controller& c, QObject*)
+{
+    auto* panel = c.window->findChild<EditPanel*>();
+    auto* pfl = c.window->findChild<QAbstractButton*>(QStringLiteral("editPflButton"));
+    if (!panel || !pfl)
+        return {};
+    // The operator's PFL toggle: the session answers with its output's state.
+    pfl->click();
+    QTest::qWait(0);
+    return {pfl};
+}
+
+QList<QWidget*> withMultiRow(Controller& c, QObject*)
+{
+    auto* panel = c.window->findChild<EditPanel*>();
+    if (!panel)
+        return {};
+    panel->setMultiRowContext(MultiRowContext{35000, true, false, 50000});
+    return {panel->findChild<QWidget*>(QStringLiteral("editRowTimingModule"))};
+}
+
+// The footer's sync widgets over a presenter that reads the demoted primary.
+plovis::sync::SyncFooterPresenter* addSyncFooter(Controller& c, QObject* owner, QWidget** footerOut)
+{
+    plovis::sync::SyncFooterPresenter::Source source;
+    source.state = [] { return demotedPrimary(); };
+    source.requestTakeBack = [] {};
+    source.applicationState = [] { return Qt::ApplicationInactive; };
+    source.clock = [] { return qint64(0); };
+    auto* presenter = new plovis::sync::SyncFooterPresenter(std::move(source), owner);
+    auto* footer = new QWidget(c.window);
+    auto* layout = new QVBoxLayout(footer);
+    layout->addWidget(presenter->createFooterLabel(footer));
+    layout->addWidget(presenter->createSyncBanner(footer));
+    layout->addWidget(presenter->createFooterMessageLabel(footer));
+    footer->show();
+    *footerOut = footer;
+    return presenter;
+}
+
+QList<QWidget*> withTakeBackBanner(Controller& c, QObject* owner)
+{
+    QWidget* footer = nullptr;
+    addSyncFooter(c, owner, &footer);
+    return {footer};
+}
+
+QList<QWidget*> withTakeBackQuestion(Controller& c, QObject* owner)
+{
+    QWidget* footer = nullptr;
+    // The banner's button on a demoted machine asks at once.
+    addSyncFooter(c, owner, &footer)->offerTakeBack(true);
+    return {c.window->findChild<QWidget*>(QStringLiteral("syncTakeBackDialog"))};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(StateSetup)
 
 class TestJapaneseScreens : public QObject
 {
@@ -207,6 +290,54 @@ private slots:
         for (const QString& line : std::as_const(english))
             qWarning().noquote() << line;
         QVERIFY2(english.isEmpty(), qPrintable(QStringLiteral("English on Japanese screens: ") + english.value(0)));
+    }
+
+    // Texts that hang on a state the running controller is in when the language changes: each is
+    // redrawn in the new language at once, not at the state's next change.
+    void stateTextsFollowASwitch_data()
+    {
+        QTest::addColumn<StateSetup>("setup");
+        QTest::newRow("EDIT PFL button") << StateSetup(withPflState);
+        QTest::newRow("EDIT MULTI row") << StateSetup(withMultiRow);
+        QTest::newRow("sync banner with its take-back button") << StateSetup(withTakeBackBanner);
+        QTest::newRow("sync take-back question") << StateSetup(withTakeBackQuestion);
+    }
+
+    void stateTextsFollowASwitch()
+    {
+        QFETCH(StateSetup, setup);
+        const Texts texts;
+        QVERIFY(g_languages->setLanguage(plovis::UiLanguage::English));
+        Controller c;
+        QObject owner;
+        const QList<QWidget*> shown = setup(c, &owner);
+        QVERIFY(!shown.isEmpty() && !shown.contains(nullptr));
+        QVERIFY(g_languages->setLanguage(plovis::UiLanguage::Japanese));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QList<QPair<QString, QString>> after;
+        for (QWidget* top : shown) {
+            collectTexts(top, &after);
+            for (QWidget* widget : top->findChildren<QWidget*>())
+                collectTexts(widget, &after);
+        }
+        QVERIFY(!after.isEmpty());
+        QStringList english;
+        for (const auto& [text, where] : std::as_const(after)) {
+            // A rich tool tip is read line by line, as it shows.
+            const QStringList lines = Qt::mightBeRichText(text)
+                ? QTextDocumentFragment::fromHtml(text).toPlainText().split(QLatin1Char('\n'))
+                : QStringList{text};
+            for (const QString& line : lines) {
+                const QString problem = texts.problem(shownText(line));
+                if (!problem.isEmpty())
+                    english << QStringLiteral("%1: \"%2\" (%3)").arg(where, line, problem);
+            }
+        }
+        english.removeDuplicates();
+        for (const QString& line : std::as_const(english))
+            qWarning().noquote() << line;
+        QVERIFY2(english.isEmpty(), qPrintable(QStringLiteral("English after the switch: ") + english.value(0)));
     }
 };
 

@@ -36,7 +36,9 @@ void EditSessionAudio::refreshPflButton(bool listening)
 {
     if (!context.panel || !output)
         return;
-    context.panel->setPflState(listening, output->canListen() || output->deviceId().isEmpty(), output->stateText());
+    // The state's text ID, so that the panel shows it in a new language without a state change.
+    context.panel->setPflState(listening, output->canListen() || output->deviceId().isEmpty(),
+                               LocalizedText(output->stateKey().toLatin1().constData()));
 }
 
 void EditSessionAudio::setPflEnabled(bool enabled)

@@ -205,9 +205,22 @@ void EditNominalStrip::showNominal(int volumeTenthsDb, int delayFrames, bool edi
 
 void EditNominalStrip::setPflState(bool on, bool available, const QString& tooltip)
 {
+    pflTooltipText_ = {};
+    pflTooltip_ = tooltip;
+    showPflState(on, available);
+}
+
+void EditNominalStrip::setPflState(bool on, bool available, const LocalizedText& tooltip)
+{
+    pflTooltipText_ = tooltip;
+    pflTooltip_.clear();
+    showPflState(on, available);
+}
+
+void EditNominalStrip::showPflState(bool on, bool available)
+{
     pflOn_ = on;
     pflAvailable_ = available;
-    pflTooltip_ = tooltip;
     {
         const QSignalBlocker blocker(pflButton_);
         pflButton_->setChecked(on);
@@ -248,8 +261,9 @@ void EditNominalStrip::updateInputDescription()
 
 void EditNominalStrip::updatePflTexts()
 {
-    // The tooltip is the PFL output's own state text, shown as given.
-    pflButton_->setToolTip(pflTooltip_);
+    // The tooltip is the PFL output's own state text, in the language of the moment.
+    const QString tooltip = pflTooltipText_.isEmpty() ? pflTooltip_ : pflTooltipText_.text();
+    pflButton_->setToolTip(tooltip);
     pflButton_->setAccessibleName(QStringLiteral("PFL %1").arg(pflOn_ ? qtTrId("common.on") : qtTrId("common.off")));
-    pflButton_->setAccessibleDescription(pflTooltip_);
+    pflButton_->setAccessibleDescription(tooltip);
 }

@@ -4,6 +4,7 @@
 // nominal volume fader, the EDIT meter with its input signal lamp, the PFL button and the
 // clip's nominal audio delay, under a label bar laid over the top. GUI thread.
 
+#include "app/localizedtext.h"
 #include "edit/widgets/hardwarepanelwidget.h"
 
 class AudioFaderWidget;
@@ -32,7 +33,9 @@ public:
     void resetMeters();
     // The clip's nominal volume (tenths of a dB) and delay (frames), usable when editable.
     void showNominal(int volumeTenthsDb, int delayFrames, bool editable);
+    // A text as given, or a text looked up again after a language change.
     void setPflState(bool on, bool available, const QString& tooltip);
+    void setPflState(bool on, bool available, const LocalizedText& tooltip);
     bool pflOn() const { return pflOn_; }
     // The operator's PFL toggle ahead of the session's answer: the flag and the button's check,
     // with its signals blocked.
@@ -50,6 +53,7 @@ private:
 
     void updateMeterDescription();
     void updateInputDescription();
+    void showPflState(bool on, bool available);
     void updatePflTexts();
 
     AudioMeterWidget* meter_ = nullptr;
@@ -69,4 +73,5 @@ private:
     bool pflOn_ = false;
     bool pflAvailable_ = false;
     QString pflTooltip_;
+    LocalizedText pflTooltipText_;
 };

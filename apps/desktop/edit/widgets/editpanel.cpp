@@ -217,6 +217,7 @@ void EditPanel::retranslateUi()
     startMode_->retranslateUi();
     endMode_->retranslateUi();
     nominalStrip_->retranslateUi();
+    rowTiming_->retranslateUi();
     updatePointButtons();
     updateRowTiming();
 }
@@ -457,6 +458,11 @@ void EditPanel::resetMeters()
 }
 
 void EditPanel::setPflState(bool on, bool available, const QString& tooltip)
+{
+    nominalStrip_->setPflState(on, available, tooltip);
+}
+
+void EditPanel::setPflState(bool on, bool available, const LocalizedText& tooltip)
 {
     nominalStrip_->setPflState(on, available, tooltip);
 }

@@ -74,8 +74,10 @@ public:
     void setLoudness(double value);
     void setInputSignal(bool active, bool clipped);
     void resetMeters();
-    // The PFL button; tooltip is the PFL output's state text.
+    // The PFL button; tooltip is the PFL output's state text, as given or (a text ID) looked up
+    // again on a language change.
     void setPflState(bool on, bool available, const QString& tooltip);
+    void setPflState(bool on, bool available, const LocalizedText& tooltip);
     bool isPflAvailable() const;
 
     // Session status texts: errors reach the operator with the source "EDIT", others are not

@@ -103,6 +103,11 @@ EditRowTimingModule::EditRowTimingModule(QWidget* parent)
 
 EditRowTimingModule::~EditRowTimingModule() = default;
 
+void EditRowTimingModule::retranslateUi()
+{
+    setAccessibleName(qtTrId("edit.row.accessible"));
+}
+
 void EditRowTimingModule::showRowTiming(const MultiRowContext& context,
                                         const std::optional<PlaylistItemSettings>& settings, bool rowEditable,
                                         qint64 durationMs)

@@ -23,6 +23,9 @@ public:
     explicit EditRowTimingModule(QWidget* parent = nullptr);
     ~EditRowTimingModule() override;
 
+    // The module's own name; the row's texts follow from showRowTiming.
+    void retranslateUi();
+
     QPushButton* longestButton() const { return longestButton_; }
     QPushButton* out1Button() const { return out1Button_; }
     QPushButton* onceButton() const { return onceButton_; }

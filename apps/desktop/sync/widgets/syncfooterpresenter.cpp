@@ -10,6 +10,7 @@
 #include "sync/runtime/syncruntime.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -132,6 +133,7 @@ QWidget* SyncFooterPresenter::createSyncBanner(QWidget* parent)
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     layout->addWidget(label, 1);
     installFooterTooltipFilter(widget);
+    widget->installEventFilter(this);
     auto* button = new QPushButton(LocalizedText("sync.banner.take_back").text(), widget);
     button->setObjectName(QStringLiteral("syncTakeBackButton"));
     button->setFocusPolicy(Qt::NoFocus);
@@ -154,6 +156,7 @@ QLabel* SyncFooterPresenter::createFooterLabel(QWidget* parent)
     label->setTextFormat(Qt::RichText);
     label->setContentsMargins(uiScaled(10), 0, uiScaled(10), 0);
     installFooterTooltipFilter(label);
+    label->installEventFilter(this);
     footerLabel = label;
     applySyncBanner();
     return label;
@@ -168,9 +171,22 @@ QLabel* SyncFooterPresenter::createFooterMessageLabel(QWidget* parent)
     label->setMinimumWidth(uiScaled(40));
     label->setStyleSheet(kFooterMessageStyle);
     installFooterTooltipFilter(label);
+    label->installEventFilter(this);
     footerMessageLabel = label;
     applySyncBanner();
     return label;
+}
+
+bool SyncFooterPresenter::eventFilter(QObject* watched, QEvent* event)
+{
+    // The texts hang on the state; without this they would wait for its next change.
+    if (event->type() == QEvent::LanguageChange) {
+        if (watched == takeBackBox.data())
+            retranslateTakeBackBox();
+        else
+            applySyncBanner();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QString SyncFooterPresenter::footerTooltip(const SyncDisplayState& state) const
@@ -293,15 +309,11 @@ void SyncFooterPresenter::offerTakeBack(bool forced)
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     box->setIcon(QMessageBox::Question);
-    box->setWindowTitle(LocalizedText("sync.takeback.title").text());
-    box->setText(LocalizedText("sync.takeback.question").text());
-    box->setInformativeText(
-        LocalizedText(state.demoted ? "sync.takeback.detail_demoted" : "sync.takeback.detail").text());
     box->setStandardButtons(QMessageBox::NoButton);
     box->setPalette(controllerPalette(ControllerPaletteKind::Dialog));
     box->setStyleSheet(applySettingsStyleSheet(box->objectName()));
-    QPushButton* returnButton = box->addButton(LocalizedText("sync.banner.take_back").text(), QMessageBox::AcceptRole);
-    QPushButton* keepButton = box->addButton(LocalizedText("sync.takeback.no").text(), QMessageBox::RejectRole);
+    QPushButton* returnButton = box->addButton(QString(), QMessageBox::AcceptRole);
+    QPushButton* keepButton = box->addButton(QString(), QMessageBox::RejectRole);
     box->setDefaultButton(keepButton);
     box->setEscapeButton(keepButton);
     connect(box, &QMessageBox::finished, this, [this, box, returnButton] {
@@ -311,6 +323,9 @@ void SyncFooterPresenter::offerTakeBack(bool forced)
     });
 
     takeBackBox = box;
+    takeBackBoxDemoted = state.demoted;
+    retranslateTakeBackBox();
+    box->installEventFilter(this);
     takeBackDialogOpen = true;
     box->show();
 }
@@ -326,6 +341,21 @@ void SyncFooterPresenter::takeBackAnswered(bool returnChosen)
     if (returnChosen && snapshot().canTakeBack && source.requestTakeBack)
         source.requestTakeBack();
     applySyncBanner();
+}
+
+void SyncFooterPresenter::retranslateTakeBackBox()
+{
+    QMessageBox* box = takeBackBox.data();
+    if (!box)
+        return;
+    box->setWindowTitle(LocalizedText("sync.takeback.title").text());
+    box->setText(LocalizedText("sync.takeback.question").text());
+    box->setInformativeText(
+        LocalizedText(takeBackBoxDemoted ? "sync.takeback.detail_demoted" : "sync.takeback.detail").text());
+    for (QAbstractButton* button : box->buttons()) {
+        const bool returns = box->buttonRole(button) == QMessageBox::AcceptRole;
+        button->setText(LocalizedText(returns ? "sync.banner.take_back" : "sync.takeback.no").text());
+    }
 }
 
 void SyncFooterPresenter::withdrawStaleTakeBack(const SyncDisplayState& state)

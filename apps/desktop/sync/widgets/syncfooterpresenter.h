@@ -76,6 +76,10 @@ public:
     bool isTakeBackOffered() const { return takeBackOffered; }
     bool isTakeBackDialogOpen() const { return takeBackDialogOpen; }
 
+protected:
+    // A change of the UI language redraws the footer, the banner and an open question.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     SyncDisplayState snapshot() const;
     qint64 now() const;
@@ -83,6 +87,7 @@ private:
     void takeBackAnswered(bool returnChosen);
     // Closes an open question that no longer applies to this state.
     void withdrawStaleTakeBack(const SyncDisplayState& state);
+    void retranslateTakeBackBox();
 
     Source source;
     QPointer<QWidget> banner;
@@ -91,6 +96,7 @@ private:
     QPointer<QLabel> footerLabel;
     QPointer<QLabel> footerMessageLabel;
     QPointer<QMessageBox> takeBackBox;
+    bool takeBackBoxDemoted = false;
     bool appWasInactive = false;
     bool takeBackOffered = false;
     bool takeBackDialogOpen = false;
