@@ -216,6 +216,20 @@ QByteArray hevcRecord(const QString& options)
     return record;
 }
 
+// Black pictures of this size at 25 fps through the encoder description (raw pictures to an
+// encoder, its parser and a muxer) into the file.
+bool encodeBlackClip(const QString& path, QSize size, int frames, const QString& encoder, QString* why)
+{
+    return plovis::test::runPipelineDescription(
+        QStringLiteral("videotestsrc pattern=black num-buffers=%1 ! video/x-raw,width=%2,height=%3,framerate=25/1 ! "
+                       "videoconvert ! %4 ! filesink location=\"%5\"")
+            .arg(frames)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(encoder, path),
+        {}, why);
+}
+
 // Raw pictures of this format to a fast VP9 or AV1 encoder and a Matroska muxer.
 QString vp9Encoder(const char* format)
 {
@@ -503,14 +517,7 @@ private slots:
         QFETCH(int, boundMiB);
         const QString path = folder_.filePath(QStringLiteral("large-%1.mp4").arg(++files_));
         QString why;
-        QVERIFY2(plovis::test::runPipelineDescription(
-                     QStringLiteral("videotestsrc pattern=black num-buffers=16 ! video/x-raw,width=%1,height=%2,"
-                                    "framerate=25/1 ! videoconvert ! %3 ! filesink location=\"%4\"")
-                         .arg(size.width())
-                         .arg(size.height())
-                         .arg(encoder, path),
-                     {}, &why),
-                 qPrintable(why));
+        QVERIFY2(encodeBlackClip(path, size, 16, encoder, &why), qPrintable(why));
 
         GError* error = nullptr;
         GstDiscoverer* discoverer = gst_discoverer_new(20 * GST_SECOND, &error);
@@ -582,14 +589,7 @@ private slots:
             QSKIP("This decoder is not installed.");
         const QString path = folder_.filePath(QStringLiteral("threads-%1.mkv").arg(++files_));
         QString why;
-        QVERIFY2(plovis::test::runPipelineDescription(
-                     QStringLiteral("videotestsrc pattern=black num-buffers=4 ! video/x-raw,width=%1,height=%2,"
-                                    "framerate=25/1 ! videoconvert ! %3 ! filesink location=\"%4\"")
-                         .arg(size.width())
-                         .arg(size.height())
-                         .arg(encoder, path),
-                     {}, &why),
-                 qPrintable(why));
+        QVERIFY2(encodeBlackClip(path, size, 4, encoder, &why), qPrintable(why));
         GstElement* playbin = gst_element_factory_make("playbin", nullptr);
         QVERIFY(playbin);
         std::pair<QByteArray, GstElement*> kept{decoder.toUtf8(), nullptr};
