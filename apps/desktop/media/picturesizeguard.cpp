@@ -41,9 +41,14 @@ struct DecoderGuard
     // need not be the size its container states). Sink pad streaming thread only.
     std::optional<plovis::JpegFrameScan> jpeg;
     bool jpegFramed = false; // each buffer is one picture (parsed caps)
-    // A software decoder with frame threads ("max-threads"): their number is bounded by the
-    // memory their decoded pictures take.
-    bool threaded = false;
+    // The property that sets a software decoder's threads (empty without one): their number is
+    // bounded by the memory their decoded pictures take. Its value type is int or uint.
+    const gchar* threadsProperty = nullptr;
+    GType threadsType = G_TYPE_INVALID;
+    guint threadsMaximum = 0;
+    plovis::DecoderThreading threading = plovis::DecoderThreading::None;
+    // Not a hardware decoder: its pictures are counted even where it has no thread property.
+    bool software = false;
 };
 
 void freeDecoderGuard(gpointer data)
@@ -144,17 +149,60 @@ QByteArray decoderConfiguration(const GstStructure* structure)
     return configuration;
 }
 
+// The codec of the caps counted apart from H.264 and HEVC; empty for those and for others.
+std::optional<plovis::PictureCodec> pictureCodec(const GstStructure* structure)
+{
+    if (gst_structure_has_name(structure, "video/x-vp9"))
+        return plovis::PictureCodec::Vp9;
+    if (gst_structure_has_name(structure, "video/x-av1"))
+        return plovis::PictureCodec::Av1;
+    gint version = 0;
+    if (gst_structure_has_name(structure, "video/mpeg") && gst_structure_get_int(structure, "mpegversion", &version)) {
+        if (version == 1 || version == 2)
+            return plovis::PictureCodec::Mpeg2;
+        if (version == 4)
+            return plovis::PictureCodec::Mpeg4Part2;
+    }
+    if (gst_structure_has_name(structure, "video/x-divx") || gst_structure_has_name(structure, "video/x-xvid"))
+        return plovis::PictureCodec::Mpeg4Part2;
+    return std::nullopt;
+}
+
 // What the stream's decoder keeps: H.264 and HEVC say in their parameter sets how many pictures.
 // An HEVC stream that does not say counts as the six pictures a level allows at its largest
-// picture size; any other video as H.264 of one reference picture.
-plovis::DecoderPictures decoderPictures(const GstStructure* structure)
+// picture size; VP9, AV1 and MPEG as measured for the kind of decoder; any other video as H.264
+// of one reference picture.
+plovis::DecoderPictures decoderPictures(const GstStructure* structure, plovis::DecoderThreading threading)
 {
     if (gst_structure_has_name(structure, "video/x-h265"))
         return plovis::hevcDecoderPictures(plovis::hevcDecodedPictureBuffer(decoderConfiguration(structure)).value_or(6));
+    if (const std::optional<plovis::PictureCodec> codec = pictureCodec(structure))
+        return plovis::codecDecoderPictures(*codec, threading);
     int references = 1;
     if (gst_structure_has_name(structure, "video/x-h264"))
         references = plovis::h264ReferenceFrames(decoderConfiguration(structure)).value_or(1);
     return plovis::h264DecoderPictures(references);
+}
+
+// The decoder's thread count as set (0: its own choice, one thread a core).
+std::int64_t decoderThreads(GstElement* decoder, const DecoderGuard* guard)
+{
+    if (guard->threadsType == G_TYPE_UINT) {
+        guint threads = 0;
+        g_object_get(decoder, guard->threadsProperty, &threads, nullptr);
+        return threads;
+    }
+    gint threads = 0;
+    g_object_get(decoder, guard->threadsProperty, &threads, nullptr);
+    return std::max(threads, 0);
+}
+
+void setDecoderThreads(GstElement* decoder, const DecoderGuard* guard, int threads)
+{
+    if (guard->threadsType == G_TYPE_UINT)
+        g_object_set(decoder, guard->threadsProperty, std::min(guint(threads), guard->threadsMaximum), nullptr);
+    else
+        g_object_set(decoder, guard->threadsProperty, threads, nullptr);
 }
 
 // Frame threads for the stream the caps describe, so that its decoded pictures stay within the
@@ -165,24 +213,27 @@ bool boundDecoderThreads(GstElement* decoder, DecoderGuard* guard, GstEvent* eve
     GstCaps* caps = nullptr;
     gst_event_parse_caps(event, &caps);
     const std::optional<QSize> size = plovis::capsPictureSize(caps);
-    if (!guard->threaded || !size)
+    if (!size)
         return false;
     const GstStructure* structure = gst_caps_get_structure(caps, 0);
+    // A decoder without a thread property is still refused what its one thread cannot hold.
+    if (!guard->threadsProperty && !(guard->software && pictureCodec(structure)))
+        return false;
     const gchar* chroma = gst_structure_get_string(structure, "chroma-format");
     guint depth = 8;
     gst_structure_get_uint(structure, "bit-depth-luma", &depth);
     const std::int64_t bytes = plovis::decodedPictureBytes(*size, QString::fromLatin1(chroma ? chroma : ""), int(depth));
-    const int threads = plovis::decoderThreadsWithinMemory(bytes, decoderPictures(structure));
+    const int threads = plovis::decoderThreadsWithinMemory(bytes, decoderPictures(structure, guard->threading));
     if (threads < 1) {
         refuse(decoder, guard, plovis::oversizedVideoText(*size, bytes));
         return true;
     }
-    gint current = 0;
-    g_object_get(decoder, "max-threads", &current, nullptr);
+    if (!guard->threadsProperty)
+        return false;
+    const std::int64_t current = decoderThreads(decoder, guard);
     const int cores = int(g_get_num_processors());
-    // 0 is the decoder's own choice: one thread a core.
     if ((current == 0 && threads < cores) || current > threads)
-        g_object_set(decoder, "max-threads", threads, nullptr);
+        setDecoderThreads(decoder, guard, threads);
     return false;
 }
 
@@ -291,6 +342,31 @@ void boundQueue(GstElement* queue)
         g_object_set(queue, "max-size-bytes", guint(plovis::kMaxQueuedPictureBytes), nullptr);
 }
 
+// Decoders name their thread count differently: libavcodec and libde265 "max-threads" (int),
+// libvpx and libaom "threads" (uint), dav1d "n-threads" (uint); 0 is one thread a core in each.
+void findThreadsProperty(GstElement* decoder, DecoderGuard* guard)
+{
+    struct Known
+    {
+        const gchar* name;
+        plovis::DecoderThreading threading;
+    };
+    static constexpr Known known[] = {{"max-threads", plovis::DecoderThreading::FrameThreads},
+                                      {"threads", plovis::DecoderThreading::SharedPictures},
+                                      {"n-threads", plovis::DecoderThreading::Dav1d}};
+    for (const Known& candidate : known) {
+        const GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(decoder), candidate.name);
+        if (!spec || (spec->value_type != G_TYPE_INT && spec->value_type != G_TYPE_UINT)
+            || !(spec->flags & G_PARAM_WRITABLE) || !(spec->flags & G_PARAM_READABLE))
+            continue;
+        guard->threadsProperty = candidate.name;
+        guard->threadsType = spec->value_type;
+        guard->threadsMaximum = spec->value_type == G_TYPE_UINT ? G_PARAM_SPEC_UINT(spec)->maximum : G_MAXINT;
+        guard->threading = candidate.threading;
+        return;
+    }
+}
+
 void guardElement(GstBin*, GstBin*, GstElement* element, gpointer)
 {
     if (!element)
@@ -306,9 +382,10 @@ void guardElement(GstBin*, GstBin*, GstElement* element, gpointer)
     GstPad* src = gst_element_get_static_pad(element, "src");
     if (sink && src) {
         auto* guard = new DecoderGuard;
-        const GParamSpec* threads = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads");
-        guard->threaded = threads && threads->value_type == G_TYPE_INT && (threads->flags & G_PARAM_WRITABLE)
-            && (threads->flags & G_PARAM_READABLE);
+        findThreadsProperty(element, guard);
+        const gchar* klass = gst_element_factory_get_metadata(gst_element_get_factory(element),
+                                                              GST_ELEMENT_METADATA_KLASS);
+        guard->software = !std::strstr(klass, "Hardware");
         g_object_set_qdata_full(G_OBJECT(element), decoderGuardQuark(), guard, freeDecoderGuard);
         gst_pad_add_probe(sink,
                           GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH

@@ -9,7 +9,8 @@
 // frames'); its output caps are checked as a last resort. A picture beyond the limits is refused with the
 // error message of oversizedPictureText on the bus, posted by the decoder's parent bin (never a
 // hardware decoder, so no software retry follows), and the decoder is fed nothing more. A
-// software decoder gets only the frame threads whose pictures fit the decoded-video bound, and
+// software decoder gets only the threads whose pictures fit the decoded-video bound (through
+// whichever thread property it has), a stream is refused where its first thread's do not, and
 // every queue of the pipeline a bound in bytes besides its count of buffers, so that large
 // pictures are held a few at a time.
 

@@ -200,6 +200,22 @@ DecoderPictures hevcDecoderPictures(int decodedPictureBuffer)
     return {(buffered * 5 + 5) / 2, 6};
 }
 
+DecoderPictures codecDecoderPictures(PictureCodec codec, DecoderThreading threading)
+{
+    switch (codec) {
+    case PictureCodec::Vp9:
+        // A VP9 decoder of unknown kind counts as the larger of the two measured.
+        return threading == DecoderThreading::SharedPictures ? DecoderPictures{10, 1} : DecoderPictures{12, 5};
+    case PictureCodec::Av1:
+        return {19, threading == DecoderThreading::FrameThreads ? 5 : 2};
+    case PictureCodec::Mpeg2:
+        return {8, 1};
+    case PictureCodec::Mpeg4Part2:
+        return {5, 1};
+    }
+    return h264DecoderPictures(1);
+}
+
 int decoderThreadsWithinMemory(std::int64_t pictureBytes, DecoderPictures kept)
 {
     const std::int64_t pictures = kMaxDecodedVideoBytes / std::max<std::int64_t>(pictureBytes, 1);

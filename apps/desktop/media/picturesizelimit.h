@@ -46,6 +46,24 @@ DecoderPictures h264DecoderPictures(int referenceFrames);
 // picture being decoded), and each further frame thread about five more.
 DecoderPictures hevcDecoderPictures(int decodedPictureBuffer);
 
+// How a decoder runs its further threads, told by the property that sets their number: frame
+// threads ("max-threads", libavcodec: each holds pictures of its own), tile and row threads
+// ("threads", libvpx: they share the pictures), or the frame threads of dav1d ("n-threads").
+enum class DecoderThreading { None, FrameThreads, SharedPictures, Dav1d };
+
+// The codecs counted apart from H.264 and HEVC; anything else counts as H.264 of one reference
+// picture.
+enum class PictureCodec { Vp9, Av1, Mpeg2, Mpeg4Part2 };
+
+// Measured at 4096x4096 with 1, 4 and 15 threads, streams using three reference slots: VP9 in
+// libvpx about 4.5 pictures whatever its threads, in libavcodec 6.5 and 4.75 for each further
+// frame thread (15 threads of 12-bit 4:4:4 took 6 GiB); AV1 in libaom 14 on its one thread; MPEG-2
+// in libavcodec 7 and next to nothing for its slice threads, in libmpeg2 4; MPEG-4 part 2 in
+// libavcodec 4.5 and under one a frame thread. A VP9 or AV1 stream may fill all eight reference
+// slots, so its decoder counts five more than measured; dav1d (not measured) counts as libaom and
+// two a frame thread, the picture it decodes and the one it hands on.
+DecoderPictures codecDecoderPictures(PictureCodec codec, DecoderThreading threading);
+
 // Bytes of one decoded picture: chroma "4:2:2" or "4:4:4" (anything else counts as 4:2:0), and
 // samples of two bytes past a bit depth of 8.
 std::int64_t decodedPictureBytes(QSize size, QStringView chroma, int bitDepth);

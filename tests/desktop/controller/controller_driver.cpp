@@ -147,7 +147,8 @@
 //                dropped on the playlist list from outside ("LARGEVIDEO import done=<analysis ended>
 //                rows=... peakMiB=..."), then the project's first clip (that file) is selected,
 //                cued and taken with Return and plays for 6 s ("LARGEVIDEO take cue=<state>
-//                onair=<0|1> footer=<text> peakMiB=<the process's peak resident memory>"), then Ctrl+Q
+//                onair=<0|1> footer=<text> peakMiB=<the process's peak resident memory>"); writes
+//                large_video_take.png to ORVANE_SCREENSHOT_DIR, then Ctrl+Q
 //   never-idle   a worker that never becomes idle and a 1500 ms deadline, then the close button
 //   playlist     the operator on the playlist panel: a clip dragged within the list and onto
 //                the second tab (with real pointer input through XTest on X, else with drop
@@ -5888,6 +5889,7 @@ void actOnLargeVideo(QWidget* window)
                   .arg(onAir)
                   .arg(footerText(window))
                   .arg(peakResidentMiB()));
+    saveWindow(window, QStringLiteral("large_video_take.png"));
     answerCloseQuestions(QStringLiteral("LARGEVIDEO"));
     QApplication::setActiveWindow(window);
     QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);

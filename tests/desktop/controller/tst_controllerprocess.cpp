@@ -3620,10 +3620,18 @@ private slots:
             << QStringLiteral("The video is too large to play (8192 x 8192 pixels, 96 MiB a decoded picture; at most "
                               "1024 MiB of decoded pictures).")
             << 512;
+        // AV1 4:4:4 (75 MiB a picture): libaom keeps about 14 of them, 1 GiB a stream, on its one
+        // thread, which no thread property lowers.
+        QTest::newRow("AV1 5120x5120 4:4:4")
+            << QStringLiteral("width=5120,height=5120,format=Y444,framerate=25/1 num-buffers=10")
+            << QStringLiteral("av1enc usage-profile=realtime cpu-used=10 keyframe-max-dist=10 target-bitrate=100 ! av1parse")
+            << QStringLiteral("The video is too large to play (5120 x 5120 pixels, 75 MiB a decoded picture; at most "
+                              "1024 MiB of decoded pictures).")
+            << 512;
     }
 
-    // A small H.264 or HEVC file stating 8192x8192 (within the picture limit, 96 MiB a decoded
-    // picture) in the real program under Xvfb: imported, cued and six seconds ON AIR, the peak
+    // A small H.264, HEVC or AV1 file stating a large picture (within the picture limit) in the
+    // real program under Xvfb: imported, cued and six seconds ON AIR, the peak
     // memory stays within a few of the largest allowed pictures (a frame thread a core took
     // 3.5 GB at the import and over 6 GB within 6 s of TAKE); a stream whose decoder would keep
     // more is refused at the import and at the cue with the video's own text.

@@ -216,6 +216,72 @@ QByteArray hevcRecord(const QString& options)
     return record;
 }
 
+// Black pictures of this size at 25 fps through the encoder description (raw pictures to an
+// encoder, its parser and a muxer) into the file.
+bool encodeBlackClip(const QString& path, QSize size, int frames, const QString& encoder, QString* why)
+{
+    return plovis::test::runPipelineDescription(
+        QStringLiteral("videotestsrc pattern=black num-buffers=%1 ! video/x-raw,width=%2,height=%3,framerate=25/1 ! "
+                       "videoconvert ! %4 ! filesink location=\"%5\"")
+            .arg(frames)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(encoder, path),
+        {}, why);
+}
+
+// Raw pictures of this format to a fast VP9 or AV1 encoder and a Matroska muxer.
+QString vp9Encoder(const char* format)
+{
+    return QStringLiteral("video/x-raw,format=%1 ! vp9enc deadline=1 cpu-used=8 lag-in-frames=0 target-bitrate=100000 "
+                          "keyframe-max-dist=10 ! webmmux")
+        .arg(QLatin1String(format));
+}
+
+QString av1Encoder(const char* format)
+{
+    return QStringLiteral("video/x-raw,format=%1 ! av1enc usage-profile=realtime cpu-used=10 keyframe-max-dist=10 "
+                          "target-bitrate=100 ! av1parse ! matroskamux")
+        .arg(QLatin1String(format));
+}
+
+// Makes automatic selection take this decoder for its codec while it lives.
+class PreferredDecoder
+{
+public:
+    explicit PreferredDecoder(const QString& name)
+        : feature_(gst_registry_find_feature(gst_registry_get(), name.toUtf8().constData(), GST_TYPE_ELEMENT_FACTORY))
+    {
+        if (feature_) {
+            rank_ = gst_plugin_feature_get_rank(feature_);
+            gst_plugin_feature_set_rank(feature_, GST_RANK_PRIMARY + 100);
+        }
+    }
+    ~PreferredDecoder()
+    {
+        if (feature_) {
+            gst_plugin_feature_set_rank(feature_, rank_);
+            gst_object_unref(feature_);
+        }
+    }
+    PreferredDecoder(const PreferredDecoder&) = delete;
+    PreferredDecoder& operator=(const PreferredDecoder&) = delete;
+    bool found() const { return feature_ != nullptr; }
+
+private:
+    GstPluginFeature* feature_ = nullptr;
+    guint rank_ = 0;
+};
+
+// The first element a bin gains from this factory, kept with a reference.
+void keepDecoder(GstBin*, GstBin*, GstElement* element, gpointer data)
+{
+    auto* kept = static_cast<std::pair<QByteArray, GstElement*>*>(data);
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (!kept->second && factory && kept->first == GST_OBJECT_NAME(factory))
+        kept->second = GST_ELEMENT(gst_object_ref(element));
+}
+
 } // namespace
 
 class PictureSizeGuardTest : public QObject
@@ -427,6 +493,16 @@ private slots:
         QTest::newRow("HEVC 4096x4096 4:2:0 buffering 9 pictures") << hevc << h265("I420", "ref=8") << QString() << 800;
         QTest::newRow("HEVC 4096x4096 4:4:4 buffering 9 pictures")
             << hevc << h265("Y444", "ref=8") << refused.arg(4096).arg(4096).arg(48) << 1024;
+        // VP9 and AV1 decoders have no "max-threads" and were not counted at all. libvpx keeps
+        // about 4.5 pictures of a stream using three reference slots (500 MiB at 6144x6144
+        // 4:4:4), one filling all eight about ten; libaom keeps about 14 (1 GiB at 5120x5120
+        // 4:4:4) and more for eight slots.
+        QTest::newRow("VP9 6144x6144 4:4:4")
+            << QSize(6144, 6144) << vp9Encoder("Y444") << refused.arg(6144).arg(6144).arg(108) << 768;
+        QTest::newRow("VP9 4096x4096 4:2:0") << hevc << vp9Encoder("I420") << QString() << 512;
+        QTest::newRow("AV1 5120x5120 4:4:4")
+            << QSize(5120, 5120) << av1Encoder("Y444") << refused.arg(5120).arg(5120).arg(75) << 768;
+        QTest::newRow("AV1 4096x4096 4:2:0") << hevc << av1Encoder("I420") << QString() << 768;
     }
 
     // A small H.264 or HEVC file stating a large picture size, through a discoverer (the import,
@@ -441,14 +517,7 @@ private slots:
         QFETCH(int, boundMiB);
         const QString path = folder_.filePath(QStringLiteral("large-%1.mp4").arg(++files_));
         QString why;
-        QVERIFY2(plovis::test::runPipelineDescription(
-                     QStringLiteral("videotestsrc pattern=black num-buffers=16 ! video/x-raw,width=%1,height=%2,"
-                                    "framerate=25/1 ! videoconvert ! %3 ! filesink location=\"%4\"")
-                         .arg(size.width())
-                         .arg(size.height())
-                         .arg(encoder, path),
-                     {}, &why),
-                 qPrintable(why));
+        QVERIFY2(encodeBlackClip(path, size, 16, encoder, &why), qPrintable(why));
 
         GError* error = nullptr;
         GstDiscoverer* discoverer = gst_discoverer_new(20 * GST_SECOND, &error);
@@ -485,6 +554,77 @@ private slots:
         const qint64 bound = qint64(boundMiB) * 1024 * 1024;
         QVERIFY2(probed < bound, qPrintable(QString::number(probed)));
         QVERIFY2(played < bound, qPrintable(QString::number(played)));
+    }
+
+    void decoderThreadsFitTheBound_data()
+    {
+        QTest::addColumn<QString>("decoder");
+        QTest::addColumn<QString>("property"); // what sets its threads, 0 its own choice of one a core
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<int>("mostThreads");
+        // 4096x4096 4:4:4 is 48 MiB a picture, 21 of them in the bound: libvpx's threads share
+        // its ten, each frame thread of libavcodec's VP9 keeps about five more than its first
+        // twelve. AV1 4:2:0 (24 MiB, 42 in the bound): dav1d's frame threads two each after 19.
+        const QSize square(4096, 4096);
+        QTest::newRow("vp9dec") << QStringLiteral("vp9dec") << QStringLiteral("threads") << square
+                                << vp9Encoder("Y444") << 12;
+        QTest::newRow("avdec_vp9") << QStringLiteral("avdec_vp9") << QStringLiteral("max-threads") << square
+                                   << vp9Encoder("Y444") << 2;
+        QTest::newRow("dav1ddec") << QStringLiteral("dav1ddec") << QStringLiteral("n-threads") << square
+                                  << av1Encoder("I420") << 12;
+    }
+
+    // Each decoder's threads are set through the property it has, with the decks' decoder
+    // selection asking for a thread a core.
+    void decoderThreadsFitTheBound()
+    {
+        QFETCH(QString, decoder);
+        QFETCH(QString, property);
+        QFETCH(QSize, size);
+        QFETCH(QString, encoder);
+        QFETCH(int, mostThreads);
+        const PreferredDecoder preferred(decoder);
+        if (!preferred.found())
+            QSKIP("This decoder is not installed.");
+        const QString path = folder_.filePath(QStringLiteral("threads-%1.mkv").arg(++files_));
+        QString why;
+        QVERIFY2(encodeBlackClip(path, size, 4, encoder, &why), qPrintable(why));
+        GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+        QVERIFY(playbin);
+        std::pair<QByteArray, GstElement*> kept{decoder.toUtf8(), nullptr};
+        g_signal_connect(playbin, "deep-element-added", G_CALLBACK(keepDecoder), &kept);
+        GstElement* videoSink = gst_element_factory_make("fakesink", nullptr);
+        g_object_set(playbin, "uri", fileUri(path).constData(), "video-sink", videoSink, nullptr);
+        attachElementSetup(playbin);
+        plovis::guardPictureSizes(playbin);
+        gst_element_set_state(playbin, GST_STATE_PAUSED);
+        const GstStateChangeReturn reached = gst_element_get_state(playbin, nullptr, nullptr, 60 * GST_SECOND);
+        const QString error = firstError(playbin);
+        GValue value = G_VALUE_INIT;
+        if (kept.second) {
+            const GParamSpec* spec =
+                g_object_class_find_property(G_OBJECT_GET_CLASS(kept.second), property.toUtf8().constData());
+            if (spec) {
+                g_value_init(&value, G_TYPE_INT64);
+                GValue read = G_VALUE_INIT;
+                g_value_init(&read, spec->value_type);
+                g_object_get_property(G_OBJECT(kept.second), spec->name, &read);
+                g_value_transform(&read, &value);
+                g_value_unset(&read);
+            }
+        }
+        gst_element_set_state(playbin, GST_STATE_NULL);
+        g_signal_handlers_disconnect_by_data(playbin, &kept);
+        if (kept.second)
+            gst_object_unref(kept.second);
+        gst_object_unref(playbin);
+        QVERIFY2(reached == GST_STATE_CHANGE_SUCCESS, qPrintable(error));
+        QVERIFY2(kept.second, "The decoder was not selected.");
+        QVERIFY(G_VALUE_HOLDS_INT64(&value));
+        const qint64 threads = g_value_get_int64(&value);
+        const qint64 running = threads == 0 ? qint64(g_get_num_processors()) : threads;
+        QVERIFY2(running <= mostThreads, qPrintable(QString::number(running)));
     }
 
     void hevcDecodedPictureBuffers_data()
