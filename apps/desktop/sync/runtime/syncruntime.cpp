@@ -564,7 +564,7 @@ bool SyncRuntime::runOperation(const QString& action, const QVariantList& argume
         }
         // A CUE that became ready since the last ON AIR poll is seen now, so the TAKE does not
         // wait for the next one.
-        if (playout)
+        if (playout && !playout->isSelectedClipStandbyReady())
             playout->pollOnAir();
         if (!runLocalAction(*value, arguments))
             return false;
