@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace plovis::sync {
 
@@ -60,6 +61,9 @@ SyncRuntime::SyncRuntime(const Dependencies& deps, QObject* parent, Hooks hooks)
 {
     operationsGuard = dependencies.operations;
     switcherGuard = dependencies.switcher;
+    pendingTakeTimer.setInterval(kPendingTakePollMs);
+    pendingTakeTimer.setTimerType(Qt::PreciseTimer);
+    connect(&pendingTakeTimer, &QTimer::timeout, this, &SyncRuntime::followPendingTake);
     if (!loadHooks.loadSettings)
         loadHooks.loadSettings = [] { return loadSyncSettings(); };
     if (!loadHooks.loadKey)
@@ -395,6 +399,8 @@ void SyncRuntime::shutdown()
     if (shutDown)
         return;
     shutDown = true;
+    pendingTakeTimer.stop();
+    pendingTakeClip = 0;
     if (operationsGuard)
         operationsGuard->setRequestFilter({});
     for (const QMetaObject::Connection& connection : std::as_const(engineConnections))
@@ -556,12 +562,39 @@ bool SyncRuntime::runOperation(const QString& action, const QVariantList& argume
             qWarning().noquote() << "SYNC cannot select item" << (ok ? clip : 0) << "for TAKE";
             return false;
         }
+        // A CUE that became ready since the last ON AIR poll is seen now, so the TAKE does not
+        // wait for the next one.
+        if (playout && !playout->isSelectedClipStandbyReady())
+            playout->pollOnAir();
         if (!runLocalAction(*value, arguments))
             return false;
+        if (playout && playout->pendingManualTake() == clip) {
+            pendingTakeClip = clip;
+            pendingTakeBeganAt = takeBeganAt;
+            pendingTakeContext = context;
+            pendingTakeTimer.start();
+            return true;
+        }
         startAtLeaderPosition(context, takeBeganAt, clip);
         return true;
     }
     return runLocalAction(*value, arguments);
+}
+
+void SyncRuntime::followPendingTake()
+{
+    ProgramPlayoutController* playout = dependencies.playout;
+    if (!playout || shutDown || pendingTakeClip == 0) {
+        pendingTakeTimer.stop();
+        return;
+    }
+    playout->pollOnAir();
+    if (playout->pendingManualTake() == pendingTakeClip
+        && syncSaturatedSub(syncClockMs(), pendingTakeBeganAt) < kPendingTakeWaitMs)
+        return;
+    pendingTakeTimer.stop();
+    const quint64 clip = std::exchange(pendingTakeClip, 0);
+    startAtLeaderPosition(pendingTakeContext, pendingTakeBeganAt, clip);
 }
 
 // The leader's clip has been playing since its TAKE began: the mirrored TAKE arrived that long

@@ -46,6 +46,8 @@ private slots:
     void aClipInUseKeepingItsOwnFileIsNotInStep();
     void mirroredTakeStartsAtTheLeadersPosition_data();
     void mirroredTakeStartsAtTheLeadersPosition();
+    void mirroredTakeStartsOnceItsCueIsReady_data();
+    void mirroredTakeStartsOnceItsCueIsReady();
     void followerTakeRefusedWithOneNoticePerInterval();
     void libraryTakeAndReturnMirrored();
     void applyRestartsOnlyOnChange_data();
@@ -185,6 +187,44 @@ void TestSyncRuntime::mirroredTakeStartsAtTheLeadersPosition()
         // The leader's 600 ms, plus what the TAKE took here, bounded like any travel.
         QVERIFY2(startedAt >= 600 && startedAt <= 600 + SyncCoordinator::kMaxTravelMs, qPrintable(QString::number(startedAt)));
     }
+}
+
+// The playout reads its CUE's state at its ON AIR poll: a mirrored TAKE that arrives after the
+// deck became ready but before that poll starts the clip at once, and one that arrives before
+// the deck is ready starts it as soon as it is, not a poll later.
+void TestSyncRuntime::mirroredTakeStartsOnceItsCueIsReady_data()
+{
+    QTest::addColumn<bool>("readyBeforeTheTake");
+    QTest::newRow("deck ready since the last poll") << true;
+    QTest::newRow("deck ready after the TAKE") << false;
+}
+
+void TestSyncRuntime::mirroredTakeStartsOnceItsCueIsReady()
+{
+    QFETCH(bool, readyBeforeTheTake);
+    Machine follower(SyncRole::Secondary, 47810, 0);
+    FakeCueOutcome slowCue;
+    slowCue.durationMs = 600000;
+    slowCue.readyAfterMs = 200;
+    follower.engine->scriptCue(slowCue);
+    const quint64 clip = follower.show.at(0);
+    follower.playout->pollOnAir();
+    follower.selection.select(clip);
+    follower.playout->pollOnAir();
+    QVERIFY(!follower.playout->isSelectedClipStandbyReady());
+    if (readyBeforeTheTake)
+        follower.engine->advanceMs(250);
+    QVERIFY(follower.runtime->runOperation(QStringLiteral("TakeSelectedOnAir"), {},
+                                           QJsonObject{{"selected", QString::number(clip)}}));
+    if (readyBeforeTheTake) {
+        QCOMPARE(follower.model.onAirItemId(), clip);
+        QVERIFY(!follower.playout->pendingManualTake());
+    } else {
+        QCOMPARE(follower.playout->pendingManualTake(), std::optional<quint64>(clip));
+        follower.engine->advanceMs(250);
+        QTRY_COMPARE(follower.model.onAirItemId(), clip);
+    }
+    QVERIFY(!follower.executed.contains("ProgramSeek/Sync"));
 }
 
 void TestSyncRuntime::followerTakeRefusedWithOneNoticePerInterval()
