@@ -677,25 +677,34 @@ private slots:
         g_object_set(playbin, "uri", fileUri(path).constData(), "video-sink", videoSink, nullptr);
         attachElementSetup(playbin);
         plovis::guardPictureSizes(playbin);
+        // The sink side is held, so the queue fills to its bound however slowly this machine
+        // decodes: two pictures by its buffer count, one by its byte bound.
+        GstPad* out = gst_element_get_static_pad(queue, "src");
+        const gulong hold = gst_pad_add_probe(out, GstPadProbeType(GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_BUFFER), nullptr, nullptr, nullptr);
         gst_element_set_state(playbin, GST_STATE_PLAYING);
         GstBus* bus = gst_element_get_bus(playbin);
-        guint most = 0;
-        GstMessage* end = nullptr;
-        for (int polls = 0; !end && polls < 6000; ++polls) {
-            end = gst_bus_timed_pop_filtered(bus, 10 * GST_MSECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-            guint held = 0;
-            g_object_get(queue, "current-level-buffers", &held, nullptr);
-            most = std::max(most, held);
+        guint held = 0;
+        GstMessage* failure = nullptr;
+        QElapsedTimer steady;
+        steady.start();
+        for (int polls = 0; !failure && polls < 6000 && !(held > 0 && steady.elapsed() > 3000); ++polls) {
+            failure = gst_bus_timed_pop_filtered(bus, 10 * GST_MSECOND, GST_MESSAGE_ERROR);
+            guint level = 0;
+            g_object_get(queue, "current-level-buffers", &level, nullptr);
+            if (level != held)
+                steady.restart();
+            held = level;
         }
-        const bool ended = end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
-        if (end)
-            gst_message_unref(end);
+        if (failure)
+            gst_message_unref(failure);
+        gst_pad_remove_probe(out, hold);
+        gst_object_unref(out);
         gst_object_unref(bus);
-        gst_object_unref(queue);
         gst_element_set_state(playbin, GST_STATE_NULL);
+        gst_object_unref(queue);
         gst_object_unref(playbin);
-        QVERIFY(ended);
-        QCOMPARE(most, 1u);
+        QVERIFY(!failure);
+        QCOMPARE(held, 1u);
     }
 
     // A size that neither the input caps nor a header tell: the decoder's output caps are

@@ -3,6 +3,7 @@
 // What ProgramPanel and its child widgets share. Each file keeps its other helpers to itself.
 
 #include "edit/widgets/panelstyle.h" // plainToolTip
+#include "playout/widgets/fixedtimelabelitem.h"
 
 #include <QFont>
 #include <QLayoutItem>
@@ -48,31 +49,6 @@ QFont timeFont();
 void setAutoRepeatSteps(QPushButton* button);
 
 void setTextIfChanged(QLabel* label, const QString& text);
-
-// Places a time label that changes at every ON AIR poll in a layout at a fixed size: a label of
-// fixed size does not invalidate the layouts around it when its text changes, so a new time
-// repaints the label alone. The item takes the label's size policy and limits as they were when
-// it was made; its size hints are those of the widest time the label shows.
-class FixedTimeLabelItem : public QLayoutItem
-{
-public:
-    explicit FixedTimeLabelItem(QLabel* label);
-
-    QSize sizeHint() const override;
-    QSize minimumSize() const override;
-    QSize maximumSize() const override;
-    Qt::Orientations expandingDirections() const override;
-    void setGeometry(const QRect& rect) override;
-    QRect geometry() const override;
-    bool isEmpty() const override;
-
-private:
-    QLabel* label_;
-    QSizePolicy policy_;
-    QSize minimum_;
-    QSize maximum_;
-    QRect geometry_;
-};
 
 void setAccessibleNameIfChanged(QWidget* widget, const QString& name);
 
