@@ -47,16 +47,23 @@ function(orvane_add_library target)
 endfunction()
 
 # orvane_add_test(<name> SOURCES … [LIBS …] [ENVIRONMENT …] [TIMEOUT s] [LABELS …] [NO_OFFSCREEN]
-#                 [WIDGET_FREE])
+#                 [WIDGET_FREE] [KEEP_DEBUG_INFO])
 # One QtTest executable and one CTest entry. Tests run with the offscreen platform and,
 # through the test support library, in their own temporary HOME and XDG folders. NO_OFFSCREEN
 # builds the executable without the offscreen entry, for a test that registers its own run
 # under an X server. WIDGET_FREE links the test support without Qt Widgets and labels the test
 # "widget-free": check_widget_free_tests (tests/repository) fails when its binary loads Qt Widgets.
+# Test programs link without debug info: each would carry its own copy of the libraries' (some
+# 80 MB in a controller test), and the several hundred copies filled a small build disk. Symbols
+# stay, so sanitizer and crash reports still name functions; KEEP_DEBUG_INFO keeps the line
+# tables for a test that reads source lines from its own stacks.
 function(orvane_add_test name)
-  cmake_parse_arguments(A "NO_OFFSCREEN;WIDGET_FREE" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(A "NO_OFFSCREEN;WIDGET_FREE;KEEP_DEBUG_INFO" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  if(NOT A_KEEP_DEBUG_INFO AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_link_options(${name} PRIVATE -Wl,--strip-debug)
+  endif()
   if(A_WIDGET_FREE)
     target_link_libraries(${name} PRIVATE orvane_test_support_core Qt6::Test ${A_LIBS})
     list(APPEND A_LABELS widget-free)
