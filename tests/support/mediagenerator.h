@@ -60,6 +60,34 @@ bool generatePictureAvi(const QString& path, const QString& pictureType, QSize s
 // caller keeps its reference. False on an error (its message in *error) or a time-out (*error empty).
 bool runPipelineToEnd(GstElement* pipeline, QString* error = nullptr, int timeoutSeconds = 60);
 
+// Makes automatic selection take this decoder for its codec while it lives.
+class PreferredDecoder
+{
+public:
+    explicit PreferredDecoder(const QString& name)
+        : feature_(gst_registry_find_feature(gst_registry_get(), name.toUtf8().constData(), GST_TYPE_ELEMENT_FACTORY))
+    {
+        if (feature_) {
+            rank_ = gst_plugin_feature_get_rank(feature_);
+            gst_plugin_feature_set_rank(feature_, GST_RANK_PRIMARY + 100);
+        }
+    }
+    ~PreferredDecoder()
+    {
+        if (feature_) {
+            gst_plugin_feature_set_rank(feature_, rank_);
+            gst_object_unref(feature_);
+        }
+    }
+    PreferredDecoder(const PreferredDecoder&) = delete;
+    PreferredDecoder& operator=(const PreferredDecoder&) = delete;
+    bool found() const { return feature_ != nullptr; }
+
+private:
+    GstPluginFeature* feature_ = nullptr;
+    guint rank_ = 0;
+};
+
 // GStreamer must be initialised once per process; this is safe to call repeatedly.
 void ensureGStreamer();
 

@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QByteArray>
 
+#include <gst/video/video.h>
+
 #include <atomic>
 #include <cstring>
 
@@ -42,13 +44,12 @@ struct DecoderGuard
     std::optional<plovis::JpegFrameScan> jpeg;
     bool jpegFramed = false; // each buffer is one picture (parsed caps)
     // The property that sets a software decoder's threads (empty without one): their number is
-    // bounded by the memory their decoded pictures take. Its value type is int or uint.
-    const gchar* threadsProperty = nullptr;
-    GType threadsType = G_TYPE_INVALID;
-    guint threadsMaximum = 0;
-    plovis::DecoderThreading threading = plovis::DecoderThreading::None;
+    // bounded by the memory their decoded pictures take.
+    plovis::DecoderThreadsProperty threads;
     // Not a hardware decoder: its pictures are counted even where it has no thread property.
     bool software = false;
+    // Pixels of the size the input caps stated, 0 without one: a larger output is counted again.
+    std::atomic<std::int64_t> statedPixels{0};
 };
 
 void freeDecoderGuard(gpointer data)
@@ -184,25 +185,30 @@ plovis::DecoderPictures decoderPictures(const GstStructure* structure, plovis::D
     return plovis::h264DecoderPictures(references);
 }
 
-// The decoder's thread count as set (0: its own choice, one thread a core).
-std::int64_t decoderThreads(GstElement* decoder, const DecoderGuard* guard)
+// A decoder whose pictures are counted against the decoded-video bound, for a stream of these
+// input caps. A decoder without a thread property is still refused what its one thread cannot
+// hold.
+bool countsPictures(const DecoderGuard* guard, const GstStructure* input)
 {
-    if (guard->threadsType == G_TYPE_UINT) {
-        guint threads = 0;
-        g_object_get(decoder, guard->threadsProperty, &threads, nullptr);
-        return threads;
-    }
-    gint threads = 0;
-    g_object_get(decoder, guard->threadsProperty, &threads, nullptr);
-    return std::max(threads, 0);
+    return guard->threads.name || (guard->software && input && pictureCodec(input));
 }
 
-void setDecoderThreads(GstElement* decoder, const DecoderGuard* guard, int threads)
+// Frame threads whose pictures of these bytes fit the bound, for a stream of these input caps;
+// refuses the decoder (and answers 0) when not even one thread's do.
+int threadsWithinBound(GstElement* decoder, DecoderGuard* guard, const GstStructure* input, QSize size,
+                       std::int64_t bytes)
 {
-    if (guard->threadsType == G_TYPE_UINT)
-        g_object_set(decoder, guard->threadsProperty, std::min(guint(threads), guard->threadsMaximum), nullptr);
-    else
-        g_object_set(decoder, guard->threadsProperty, threads, nullptr);
+    const int threads = plovis::decoderThreadsWithinMemory(bytes, decoderPictures(input, guard->threads.threading));
+    if (threads < 1)
+        refuse(decoder, guard, plovis::oversizedVideoText(size, bytes));
+    return threads;
+}
+
+// The decoder's running threads: its own choice is one a core.
+std::int64_t runningThreads(GstElement* decoder, const DecoderGuard* guard)
+{
+    const std::int64_t current = plovis::decoderThreads(decoder, guard->threads);
+    return current == 0 ? std::int64_t(g_get_num_processors()) : current;
 }
 
 // Frame threads for the stream the caps describe, so that its decoded pictures stay within the
@@ -213,28 +219,63 @@ bool boundDecoderThreads(GstElement* decoder, DecoderGuard* guard, GstEvent* eve
     GstCaps* caps = nullptr;
     gst_event_parse_caps(event, &caps);
     const std::optional<QSize> size = plovis::capsPictureSize(caps);
+    guard->statedPixels.store(size ? std::int64_t(size->width()) * size->height() : 0);
     if (!size)
         return false;
     const GstStructure* structure = gst_caps_get_structure(caps, 0);
-    // A decoder without a thread property is still refused what its one thread cannot hold.
-    if (!guard->threadsProperty && !(guard->software && pictureCodec(structure)))
+    if (!countsPictures(guard, structure))
         return false;
     const gchar* chroma = gst_structure_get_string(structure, "chroma-format");
     guint depth = 8;
     gst_structure_get_uint(structure, "bit-depth-luma", &depth);
     const std::int64_t bytes = plovis::decodedPictureBytes(*size, QString::fromLatin1(chroma ? chroma : ""), int(depth));
-    const int threads = plovis::decoderThreadsWithinMemory(bytes, decoderPictures(structure, guard->threading));
-    if (threads < 1) {
-        refuse(decoder, guard, plovis::oversizedVideoText(*size, bytes));
+    const int threads = threadsWithinBound(decoder, guard, structure, *size, bytes);
+    if (threads < 1)
         return true;
-    }
-    if (!guard->threadsProperty)
+    if (!guard->threads.name)
         return false;
-    const std::int64_t current = decoderThreads(decoder, guard);
-    const int cores = int(g_get_num_processors());
-    if ((current == 0 && threads < cores) || current > threads)
-        setDecoderThreads(decoder, guard, threads);
+    if (runningThreads(decoder, guard) > threads)
+        plovis::setDecoderThreads(decoder, guard->threads, threads);
     return false;
+}
+
+// A video's output larger than its input stated (a container's size that is not its frames',
+// or no size at all) is counted before any picture of that size goes on: the decoder already
+// runs its threads, so a stream whose pictures they keep would pass the bound is refused.
+bool refusedByOutputMemory(GstElement* decoder, DecoderGuard* guard, GstEvent* event)
+{
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    GstVideoInfo info;
+    if (!caps || !gst_video_info_from_caps(&info, caps))
+        return false;
+    const QSize size(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+    if (std::int64_t(size.width()) * size.height() <= guard->statedPixels.load())
+        return false;
+    GstPad* sink = gst_element_get_static_pad(decoder, "sink");
+    GstCaps* input = sink ? gst_pad_get_current_caps(sink) : nullptr;
+    if (sink)
+        gst_object_unref(sink);
+    const GstStructure* structure = input && gst_caps_get_size(input) > 0 ? gst_caps_get_structure(input, 0) : nullptr;
+    bool refused = false;
+    if (structure && g_str_has_prefix(gst_structure_get_name(structure), "video/") && countsPictures(guard, structure)) {
+        const GstVideoFormatInfo* format = info.finfo;
+        const bool planar = GST_VIDEO_FORMAT_INFO_N_COMPONENTS(format) >= 3;
+        const bool full = planar && format->w_sub[1] == 0 && format->h_sub[1] == 0;
+        const bool half = planar && format->w_sub[1] == 1 && format->h_sub[1] == 0;
+        const QString chroma = full ? QStringLiteral("4:4:4") : half ? QStringLiteral("4:2:2") : QString();
+        const std::int64_t bytes =
+            plovis::decodedPictureBytes(size, chroma, int(GST_VIDEO_FORMAT_INFO_DEPTH(format, 0)));
+        const int threads = threadsWithinBound(decoder, guard, structure, size, bytes);
+        refused = threads < 1;
+        if (!refused && guard->threads.name && runningThreads(decoder, guard) > threads) {
+            refuse(decoder, guard, plovis::oversizedVideoText(size, bytes));
+            refused = true;
+        }
+    }
+    if (input)
+        gst_caps_unref(input);
+    return refused;
 }
 
 // Adds the buffer's bytes to the header read so far and decides once the header is complete.
@@ -327,8 +368,11 @@ GstPadProbeReturn checkOutput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
     if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
         return GST_PAD_PROBE_OK;
-    return guard->refused.load() || refusedByCaps(GST_PAD_PARENT(pad), guard, event) ? GST_PAD_PROBE_DROP
-                                                                                      : GST_PAD_PROBE_OK;
+    GstElement* decoder = GST_PAD_PARENT(pad);
+    return guard->refused.load() || refusedByCaps(decoder, guard, event)
+                   || refusedByOutputMemory(decoder, guard, event)
+               ? GST_PAD_PROBE_DROP
+               : GST_PAD_PROBE_OK;
 }
 
 // A queue that counts only buffers holds as many of the largest pictures as of the smallest: its
@@ -340,31 +384,6 @@ void boundQueue(GstElement* queue)
     g_object_get(queue, "max-size-bytes", &bytes, nullptr);
     if (bytes == 0 || bytes > plovis::kMaxQueuedPictureBytes)
         g_object_set(queue, "max-size-bytes", guint(plovis::kMaxQueuedPictureBytes), nullptr);
-}
-
-// Decoders name their thread count differently: libavcodec and libde265 "max-threads" (int),
-// libvpx and libaom "threads" (uint), dav1d "n-threads" (uint); 0 is one thread a core in each.
-void findThreadsProperty(GstElement* decoder, DecoderGuard* guard)
-{
-    struct Known
-    {
-        const gchar* name;
-        plovis::DecoderThreading threading;
-    };
-    static constexpr Known known[] = {{"max-threads", plovis::DecoderThreading::FrameThreads},
-                                      {"threads", plovis::DecoderThreading::SharedPictures},
-                                      {"n-threads", plovis::DecoderThreading::Dav1d}};
-    for (const Known& candidate : known) {
-        const GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(decoder), candidate.name);
-        if (!spec || (spec->value_type != G_TYPE_INT && spec->value_type != G_TYPE_UINT)
-            || !(spec->flags & G_PARAM_WRITABLE) || !(spec->flags & G_PARAM_READABLE))
-            continue;
-        guard->threadsProperty = candidate.name;
-        guard->threadsType = spec->value_type;
-        guard->threadsMaximum = spec->value_type == G_TYPE_UINT ? G_PARAM_SPEC_UINT(spec)->maximum : G_MAXINT;
-        guard->threading = candidate.threading;
-        return;
-    }
 }
 
 void guardElement(GstBin*, GstBin*, GstElement* element, gpointer)
@@ -382,7 +401,7 @@ void guardElement(GstBin*, GstBin*, GstElement* element, gpointer)
     GstPad* src = gst_element_get_static_pad(element, "src");
     if (sink && src) {
         auto* guard = new DecoderGuard;
-        findThreadsProperty(element, guard);
+        guard->threads = plovis::decoderThreadsProperty(element);
         const gchar* klass = gst_element_factory_get_metadata(gst_element_get_factory(element),
                                                               GST_ELEMENT_METADATA_KLASS);
         guard->software = !std::strstr(klass, "Hardware");
@@ -429,6 +448,51 @@ void guardPictureSizes(GstDiscoverer* discoverer)
 {
     if (discoverer)
         g_signal_connect(discoverer, "source-setup", G_CALLBACK(guardDiscoveredPipeline), nullptr);
+}
+
+DecoderThreadsProperty decoderThreadsProperty(GstElement* decoder)
+{
+    struct Known
+    {
+        const gchar* name;
+        DecoderThreading threading;
+    };
+    static constexpr Known known[] = {{"max-threads", DecoderThreading::FrameThreads},
+                                      {"threads", DecoderThreading::SharedPictures},
+                                      {"n-threads", DecoderThreading::Dav1d}};
+    for (const Known& candidate : known) {
+        const GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(decoder), candidate.name);
+        if (!spec || (spec->value_type != G_TYPE_INT && spec->value_type != G_TYPE_UINT)
+            || !(spec->flags & G_PARAM_WRITABLE) || !(spec->flags & G_PARAM_READABLE))
+            continue;
+        const guint maximum = spec->value_type == G_TYPE_UINT ? G_PARAM_SPEC_UINT(spec)->maximum : G_MAXINT;
+        return {candidate.name, spec->value_type, maximum, candidate.threading};
+    }
+    return {};
+}
+
+std::int64_t decoderThreads(GstElement* decoder, const DecoderThreadsProperty& property)
+{
+    if (!property.name)
+        return 0;
+    if (property.type == G_TYPE_UINT) {
+        guint threads = 0;
+        g_object_get(decoder, property.name, &threads, nullptr);
+        return threads;
+    }
+    gint threads = 0;
+    g_object_get(decoder, property.name, &threads, nullptr);
+    return std::max(threads, 0);
+}
+
+void setDecoderThreads(GstElement* decoder, const DecoderThreadsProperty& property, int threads)
+{
+    if (!property.name)
+        return;
+    if (property.type == G_TYPE_UINT)
+        g_object_set(decoder, property.name, std::min(guint(std::max(threads, 0)), property.maximum), nullptr);
+    else
+        g_object_set(decoder, property.name, threads, nullptr);
 }
 
 std::optional<QSize> capsPictureSize(const GstCaps* caps)

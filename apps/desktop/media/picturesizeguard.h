@@ -14,11 +14,14 @@
 // every queue of the pipeline a bound in bytes besides its count of buffers, so that large
 // pictures are held a few at a time.
 
+#include "media/picturesizelimit.h"
+
 #include <QSize>
 
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
 
+#include <cstdint>
 #include <optional>
 
 namespace plovis {
@@ -29,6 +32,23 @@ void guardPictureSizes(GstElement* bin);
 
 // The same for every pipeline the discoverer builds. Before its first discovery.
 void guardPictureSizes(GstDiscoverer* discoverer);
+
+// The property that sets a software decoder's thread count, 0 being one thread a core in each:
+// libavcodec and libde265 "max-threads" (int), libvpx and libaom "threads" (uint), dav1d
+// "n-threads" (uint). No name where the decoder has none of them readable and writable.
+struct DecoderThreadsProperty
+{
+    const gchar* name = nullptr;
+    GType type = G_TYPE_INVALID;
+    guint maximum = 0;
+    DecoderThreading threading = DecoderThreading::None;
+};
+
+DecoderThreadsProperty decoderThreadsProperty(GstElement* decoder);
+// The count as set (0: its own choice); 0 without the property.
+std::int64_t decoderThreads(GstElement* decoder, const DecoderThreadsProperty& property);
+// Sets the count, within the property's range; nothing without the property.
+void setDecoderThreads(GstElement* decoder, const DecoderThreadsProperty& property, int threads);
 
 // The picture size the first structure of the caps states; empty without width and height.
 std::optional<QSize> capsPictureSize(const GstCaps* caps);

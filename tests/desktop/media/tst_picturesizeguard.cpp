@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <tuple>
+
 #include <gst/pbutils/pbutils.h>
 
 namespace {
@@ -245,33 +247,27 @@ QString av1Encoder(const char* format)
         .arg(QLatin1String(format));
 }
 
-// Makes automatic selection take this decoder for its codec while it lives.
-class PreferredDecoder
+// Rewrites the picture size a WebM file's track entry states (PixelWidth and PixelHeight as
+// written by the muxer, two bytes each), leaving the frames as they are; false when the file
+// does not state the encoded size that way.
+bool restateWebmPictureSize(const QString& path, QSize encoded, QSize stated)
 {
-public:
-    explicit PreferredDecoder(const QString& name)
-        : feature_(gst_registry_find_feature(gst_registry_get(), name.toUtf8().constData(), GST_TYPE_ELEMENT_FACTORY))
-    {
-        if (feature_) {
-            rank_ = gst_plugin_feature_get_rank(feature_);
-            gst_plugin_feature_set_rank(feature_, GST_RANK_PRIMARY + 100);
-        }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const auto element = [](char id, int value) {
+        return QByteArray(1, id) + char(0x82) + char((value >> 8) & 0xff) + char(value & 0xff);
+    };
+    for (const auto& [id, from, to] : {std::tuple{char(0xb0), encoded.width(), stated.width()},
+                                       std::tuple{char(0xba), encoded.height(), stated.height()}}) {
+        const qsizetype at = bytes.indexOf(element(id, from));
+        if (at < 0)
+            return false;
+        bytes.replace(at, 4, element(id, to));
     }
-    ~PreferredDecoder()
-    {
-        if (feature_) {
-            gst_plugin_feature_set_rank(feature_, rank_);
-            gst_object_unref(feature_);
-        }
-    }
-    PreferredDecoder(const PreferredDecoder&) = delete;
-    PreferredDecoder& operator=(const PreferredDecoder&) = delete;
-    bool found() const { return feature_ != nullptr; }
-
-private:
-    GstPluginFeature* feature_ = nullptr;
-    guint rank_ = 0;
-};
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
 
 // The first element a bin gains from this factory, kept with a reference.
 void keepDecoder(GstBin*, GstBin*, GstElement* element, gpointer data)
@@ -299,6 +295,48 @@ private:
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return {};
         return path;
+    }
+
+    // Probes the file with a guarded discoverer and plays it to its end through a guarded player
+    // with the decks' decoder selection: the refusal (none when empty; in the probe only where it
+    // reaches the refused pictures) and a peak growth below the bound in both.
+    void probeAndPlayWithinTheBound(const QString& path, const QString& refusal, int boundMiB, bool probeRefuses = true)
+    {
+        GError* error = nullptr;
+        GstDiscoverer* discoverer = gst_discoverer_new(20 * GST_SECOND, &error);
+        QVERIFY(discoverer);
+        g_clear_error(&error);
+        plovis::guardPictureSizes(discoverer);
+        qint64 probed = 0;
+        {
+            const plovis::test::PeakResidentGrowth growth;
+            GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, fileUri(path).constData(), &error);
+            probed = growth.bytes();
+            const QString text = QString::fromUtf8(error ? error->message : "");
+            g_clear_error(&error);
+            if (info)
+                gst_discoverer_info_unref(info);
+            if (!refusal.isEmpty() && probeRefuses)
+                QCOMPARE(text, refusal);
+        }
+        g_object_unref(discoverer);
+
+        const Played run = playToEnd(path, true);
+        QVERIFY(run.started);
+        const qint64 played = run.grownBytes;
+        const QString text = run.error;
+        const bool ended = run.ended;
+        qInfo("%s: peak growth %lld MiB probing, %lld MiB playing", QTest::currentDataTag(), probed / (1024 * 1024),
+              played / (1024 * 1024));
+        if (refusal.isEmpty())
+            QVERIFY2(ended, qPrintable(text));
+        else
+            QCOMPARE(text, refusal);
+        // A frame thread a core keeps about six pictures each: 3.5 GB and more at 8192x8192 on a
+        // machine of fifteen cores.
+        const qint64 bound = qint64(boundMiB) * 1024 * 1024;
+        QVERIFY2(probed < bound, qPrintable(QString::number(probed)));
+        QVERIFY2(played < bound, qPrintable(QString::number(played)));
     }
 
 private slots:
@@ -518,42 +556,59 @@ private slots:
         const QString path = folder_.filePath(QStringLiteral("large-%1.mp4").arg(++files_));
         QString why;
         QVERIFY2(encodeBlackClip(path, size, 16, encoder, &why), qPrintable(why));
+        probeAndPlayWithinTheBound(path, refusal, boundMiB);
+    }
 
-        GError* error = nullptr;
-        GstDiscoverer* discoverer = gst_discoverer_new(20 * GST_SECOND, &error);
-        QVERIFY(discoverer);
-        g_clear_error(&error);
-        plovis::guardPictureSizes(discoverer);
-        qint64 probed = 0;
-        {
-            const plovis::test::PeakResidentGrowth growth;
-            GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, fileUri(path).constData(), &error);
-            probed = growth.bytes();
-            const QString text = QString::fromUtf8(error ? error->message : "");
-            g_clear_error(&error);
-            if (info)
-                gst_discoverer_info_unref(info);
-            if (!refusal.isEmpty())
-                QCOMPARE(text, refusal);
+    void sizesTheInputDidNotStateAreBounded_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<int>("leadFrames"); // 64x64 pictures of the same encoder before the large ones
+        QTest::addColumn<QSize>("stated");   // the size its container states; invalid: as encoded
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<int>("boundMiB");
+        const QString refused = QStringLiteral("The video is too large to play (%1 x %2 pixels, %3 MiB a decoded "
+                                               "picture; at most 1024 MiB of decoded pictures).");
+        // The parser passes the container's size on: the decoder's input states 64x64 and only
+        // its output the 6144x6144 of the frames (108 MiB each, about ten kept).
+        QTest::newRow("VP9 6144x6144 4:4:4 stated 64x64 by its container")
+            << QSize(6144, 6144) << vp9Encoder("Y444") << 0 << QSize(64, 64) << refused.arg(6144).arg(6144).arg(108)
+            << 768;
+        // The parser announces the new size with the later sequence parameter set.
+        QTest::newRow("H.264 elementary stream of 64x64 turning 8192x8192 4:4:4")
+            << QSize(8192, 8192)
+            << plovis::test::h264EncoderDescription(10, QStringLiteral("Y444"), QStringLiteral("bitrate=100"))
+                   + QStringLiteral(" ! video/x-h264,stream-format=byte-stream")
+            << 10 << QSize() << refused.arg(8192).arg(8192).arg(192) << 768;
+    }
+
+    // A stream whose large pictures its decoder's input did not state (a container's size that
+    // is not its frames', a later change of size) is held to the bound all the same.
+    void sizesTheInputDidNotStateAreBounded()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, encoder);
+        QFETCH(int, leadFrames);
+        QFETCH(QSize, stated);
+        QFETCH(QString, refusal);
+        QFETCH(int, boundMiB);
+        const QString path = folder_.filePath(QStringLiteral("unstated-%1").arg(++files_));
+        QString why;
+        QVERIFY2(encodeBlackClip(path, size, 4, encoder, &why), qPrintable(why));
+        if (stated.isValid())
+            QVERIFY(restateWebmPictureSize(path, size, stated));
+        if (leadFrames > 0) {
+            const QString lead = path + QStringLiteral(".lead");
+            QVERIFY2(encodeBlackClip(lead, QSize(64, 64), leadFrames, encoder, &why), qPrintable(why));
+            QFile leading(lead), large(path);
+            QVERIFY(leading.open(QIODevice::ReadOnly) && large.open(QIODevice::ReadOnly));
+            const QByteArray joined = leading.readAll() + large.readAll();
+            large.close();
+            QVERIFY(large.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(large.write(joined), joined.size());
         }
-        g_object_unref(discoverer);
-
-        const Played run = playToEnd(path, true);
-        QVERIFY(run.started);
-        const qint64 played = run.grownBytes;
-        const QString text = run.error;
-        const bool ended = run.ended;
-        qInfo("%s: peak growth %lld MiB probing, %lld MiB playing", QTest::currentDataTag(), probed / (1024 * 1024),
-              played / (1024 * 1024));
-        if (refusal.isEmpty())
-            QVERIFY2(ended, qPrintable(text));
-        else
-            QCOMPARE(text, refusal);
-        // A frame thread a core keeps about six pictures each: 3.5 GB and more at 8192x8192 on a
-        // machine of fifteen cores.
-        const qint64 bound = qint64(boundMiB) * 1024 * 1024;
-        QVERIFY2(probed < bound, qPrintable(QString::number(probed)));
-        QVERIFY2(played < bound, qPrintable(QString::number(played)));
+        // The probe decodes the first pictures only.
+        probeAndPlayWithinTheBound(path, refusal, boundMiB, leadFrames == 0);
     }
 
     void decoderThreadsFitTheBound_data()
@@ -584,7 +639,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QString, encoder);
         QFETCH(int, mostThreads);
-        const PreferredDecoder preferred(decoder);
+        const plovis::test::PreferredDecoder preferred(decoder);
         if (!preferred.found())
             QSKIP("This decoder is not installed.");
         const QString path = folder_.filePath(QStringLiteral("threads-%1.mkv").arg(++files_));
