@@ -1,5 +1,7 @@
 #include "media/backgroundpriority.h"
 
+#include "media/picturesizeguard.h"
+
 #include <QtGlobal>
 
 #include <cerrno>
@@ -105,9 +107,7 @@ void limitDecoderThreads(GstBin*, GstBin*, GstElement* element, gpointer)
     GstElementFactory* factory = gst_element_get_factory(element);
     if (!factory || !gst_element_factory_list_is_type(factory, GST_ELEMENT_FACTORY_TYPE_DECODER))
         return;
-    const GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads");
-    if (spec && spec->value_type == G_TYPE_INT && (spec->flags & G_PARAM_WRITABLE))
-        g_object_set(element, "max-threads", 1, nullptr);
+    plovis::setDecoderThreads(element, plovis::decoderThreadsProperty(element), 1);
 }
 
 } // namespace

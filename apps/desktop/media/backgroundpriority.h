@@ -24,8 +24,8 @@ int currentThreadNice();
 // Any thread, before the pipeline leaves NULL.
 void runStreamingAtBackgroundPriority(GstElement* pipeline);
 
-// Decoders added anywhere inside `bin` from now on decode on their streaming thread alone
-// ("max-threads" 1 where they have it): one frame's worth of work, no frame-thread backlog.
+// Decoders added anywhere inside `bin` from now on decode on one thread (whichever thread
+// property they have set to 1): one frame's worth of work, no frame-thread backlog.
 void decodeSingleThreaded(GstElement* bin);
 
 } // namespace plovis

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -88,34 +89,70 @@ private slots:
             QCOMPARE(nice, plovis::currentThreadNice());
     }
 
+    void decodersInsideTheBinDecodeOnOneThread_data()
+    {
+        QTest::addColumn<QString>("decoder");
+        QTest::addColumn<QString>("property"); // what sets its threads
+        QTest::addColumn<QString>("encoder");  // raw pictures to an encoder and a muxer
+        const QString vp9 = QStringLiteral("vp9enc deadline=1 cpu-used=8 lag-in-frames=0 ! webmmux");
+        QTest::newRow("avdec_h264") << QStringLiteral("avdec_h264") << QStringLiteral("max-threads")
+                                    << plovis::test::h264EncoderDescription() + QStringLiteral(" ! mp4mux");
+        QTest::newRow("vp9dec") << QStringLiteral("vp9dec") << QStringLiteral("threads") << vp9;
+        QTest::newRow("avdec_vp9") << QStringLiteral("avdec_vp9") << QStringLiteral("max-threads") << vp9;
+        QTest::newRow("vp8dec") << QStringLiteral("vp8dec") << QStringLiteral("threads")
+                                << QStringLiteral("vp8enc deadline=1 cpu-used=8 lag-in-frames=0 ! webmmux");
+        QTest::newRow("dav1ddec") << QStringLiteral("dav1ddec") << QStringLiteral("n-threads")
+                                  << QStringLiteral("av1enc usage-profile=realtime cpu-used=10 ! av1parse ! matroskamux");
+    }
+
+    // Whichever property sets the decoder's threads.
     void decodersInsideTheBinDecodeOnOneThread()
     {
+        QFETCH(QString, decoder);
+        QFETCH(QString, property);
+        QFETCH(QString, encoder);
+        const plovis::test::PreferredDecoder preferred(decoder);
+        if (!preferred.found())
+            QSKIP("This decoder is not installed.");
         QTemporaryDir folder;
-        const QString file = folder.filePath(QStringLiteral("clip.mp4"));
+        const QString file = folder.filePath(QStringLiteral("clip"));
         QString error;
-        QVERIFY2(plovis::test::generateMediaFile(file, {}, &error), qPrintable(error));
+        QVERIFY2(plovis::test::runPipelineDescription(
+                     QStringLiteral("videotestsrc num-buffers=10 ! video/x-raw,width=320,height=240,framerate=25/1 ! "
+                                    "videoconvert ! %1 ! filesink location=\"%2\"")
+                         .arg(encoder, file),
+                     {}, &error),
+                 qPrintable(error));
         GstElement* pipeline = gst_parse_launch(
             QStringLiteral("uridecodebin name=source ! fakesink name=sink").toUtf8().constData(), nullptr);
         QVERIFY(pipeline);
         GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
-        g_object_set(source, "uri", gst_filename_to_uri(file.toUtf8().constData(), nullptr), nullptr);
+        gchar* uri = gst_filename_to_uri(file.toUtf8().constData(), nullptr);
+        g_object_set(source, "uri", uri, nullptr);
+        g_free(uri);
         gst_object_unref(source);
         plovis::decodeSingleThreaded(pipeline);
         std::vector<GstElement*> decoders;
         g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(collectDecoders), &decoders);
-        QVERIFY(plovis::test::runPipelineToEnd(pipeline, &error));
+        QVERIFY2(plovis::test::runPipelineToEnd(pipeline, &error), qPrintable(error));
         gst_object_unref(pipeline);
-        bool threaded = false;
-        for (GstElement* decoder : decoders) {
-            if (g_object_class_find_property(G_OBJECT_GET_CLASS(decoder), "max-threads")) {
-                int threads = 0;
-                g_object_get(decoder, "max-threads", &threads, nullptr);
-                QCOMPARE(threads, 1);
-                threaded = true;
+        std::optional<qint64> threads;
+        for (GstElement* element : decoders) {
+            const GParamSpec* spec =
+                g_object_class_find_property(G_OBJECT_GET_CLASS(element), property.toUtf8().constData());
+            if (spec && decoder.toUtf8() == GST_OBJECT_NAME(gst_element_get_factory(element))) {
+                GValue read = G_VALUE_INIT, value = G_VALUE_INIT;
+                g_value_init(&read, spec->value_type);
+                g_value_init(&value, G_TYPE_INT64);
+                g_object_get_property(G_OBJECT(element), spec->name, &read);
+                if (g_value_transform(&read, &value))
+                    threads = g_value_get_int64(&value);
+                g_value_unset(&read);
             }
-            gst_object_unref(decoder);
+            gst_object_unref(element);
         }
-        QVERIFY2(threaded, "the clip's video decoder has no max-threads");
+        QVERIFY2(threads, "The decoder was not selected.");
+        QCOMPARE(*threads, qint64(1));
     }
 };
 
