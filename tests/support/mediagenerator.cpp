@@ -1,12 +1,14 @@
 #include "mediagenerator.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace plovis::test {
 namespace {
@@ -111,6 +113,25 @@ bool runPipelineToEnd(GstElement* pipeline, QString* error, int timeoutSeconds)
     gst_object_unref(bus);
     gst_element_set_state(pipeline, GST_STATE_NULL);
     return ok;
+}
+
+bool restateWebmPictureSize(const QString& path, QSize encoded, QSize stated)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const auto element = [](char id, int value) {
+        return QByteArray(1, id) + char(0x82) + char((value >> 8) & 0xff) + char(value & 0xff);
+    };
+    for (const auto& [id, from, to] : {std::tuple{char(0xb0), encoded.width(), stated.width()},
+                                       std::tuple{char(0xba), encoded.height(), stated.height()}}) {
+        const qsizetype at = bytes.indexOf(element(id, from));
+        if (at < 0)
+            return false;
+        bytes.replace(at, 4, element(id, to));
+    }
+    return file.seek(0) && file.write(bytes) == bytes.size();
 }
 
 void ensureGStreamer()

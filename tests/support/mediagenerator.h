@@ -60,6 +60,11 @@ bool generatePictureAvi(const QString& path, const QString& pictureType, QSize s
 // caller keeps its reference. False on an error (its message in *error) or a time-out (*error empty).
 bool runPipelineToEnd(GstElement* pipeline, QString* error = nullptr, int timeoutSeconds = 60);
 
+// Rewrites the picture size a WebM file's track entry states (PixelWidth and PixelHeight as
+// written by the muxer, two bytes each), leaving the frames as they are; false when the file
+// does not state the encoded size that way.
+bool restateWebmPictureSize(const QString& path, QSize encoded, QSize stated);
+
 // Makes automatic selection take this decoder for its codec while it lives.
 class PreferredDecoder
 {

@@ -3600,23 +3600,25 @@ private slots:
     {
         QTest::addColumn<QString>("pictures"); // raw pictures for the encoder
         QTest::addColumn<QString>("encoder");  // encoder and parser
+        QTest::addColumn<QString>("muxer");
+        QTest::addColumn<QSize>("stated");     // the size a WebM file states; invalid: as encoded
         QTest::addColumn<QString>("refusal");  // empty: the clip plays
         QTest::addColumn<int>("takeBoundMiB"); // peak after six seconds ON AIR
         const QString square = QStringLiteral("width=8192,height=8192,format=I420");
         QTest::newRow("H.264 8192x8192")
             << square + QStringLiteral(",framerate=25/1 num-buffers=150")
-            << plovis::test::h264EncoderDescription(25, QStringLiteral("I420"), QStringLiteral("bitrate=100")) << QString()
-            << 2048;
+            << plovis::test::h264EncoderDescription(25, QStringLiteral("I420"), QStringLiteral("bitrate=100"))
+            << QStringLiteral("mp4mux") << QSize() << QString() << 2048;
         const QString x265 = QStringLiteral("x265enc speed-preset=ultrafast tune=zerolatency bitrate=100 key-int-max=10 "
                                             "option-string=\"ref=%1\" ! h265parse");
         // A decoded picture buffer of 3 pictures: about 10 of them on one thread, in each of the
         // two decks that hold the clip after the TAKE.
         // Two pictures a second keep the encode of 8192x8192 short on a loaded machine.
         QTest::newRow("HEVC 8192x8192") << square + QStringLiteral(",framerate=2/1 num-buffers=16") << x265.arg(1)
-                                        << QString() << 2432;
+                                        << QStringLiteral("mp4mux") << QSize() << QString() << 2432;
         // A buffer of 9 pictures: about 25 of them, 2.4 GB, on one thread.
         QTest::newRow("HEVC 8192x8192 buffering 9 pictures")
-            << square + QStringLiteral(",framerate=5/1 num-buffers=10") << x265.arg(8)
+            << square + QStringLiteral(",framerate=5/1 num-buffers=10") << x265.arg(8) << QStringLiteral("mp4mux") << QSize()
             << QStringLiteral("The video is too large to play (8192 x 8192 pixels, 96 MiB a decoded picture; at most "
                               "1024 MiB of decoded pictures).")
             << 512;
@@ -3625,12 +3627,22 @@ private slots:
         QTest::newRow("AV1 5120x5120 4:4:4")
             << QStringLiteral("width=5120,height=5120,format=Y444,framerate=25/1 num-buffers=10")
             << QStringLiteral("av1enc usage-profile=realtime cpu-used=10 keyframe-max-dist=10 target-bitrate=100 ! av1parse")
+            << QStringLiteral("mp4mux") << QSize()
             << QStringLiteral("The video is too large to play (5120 x 5120 pixels, 75 MiB a decoded picture; at most "
                               "1024 MiB of decoded pictures).")
             << 512;
+        // VP9 4:4:4 (108 MiB a picture) whose container states 64x64, which the parser passes on:
+        // only the decoder's output tells the size, and libvpx would keep about ten of them.
+        QTest::newRow("VP9 6144x6144 4:4:4 stated 64x64")
+            << QStringLiteral("width=6144,height=6144,format=Y444,framerate=5/1 num-buffers=25")
+            << QStringLiteral("vp9enc deadline=1 cpu-used=8 lag-in-frames=0 target-bitrate=100000 keyframe-max-dist=10")
+            << QStringLiteral("webmmux") << QSize(64, 64)
+            << QStringLiteral("The video is too large to play (6144 x 6144 pixels, 108 MiB a decoded picture; at most "
+                              "1024 MiB of decoded pictures).")
+            << 768;
     }
 
-    // A small H.264, HEVC or AV1 file stating a large picture (within the picture limit) in the
+    // A small H.264, HEVC, AV1 or VP9 file of large pictures (within the picture limit) in the
     // real program under Xvfb: imported, cued and six seconds ON AIR, the peak
     // memory stays within a few of the largest allowed pictures (a frame thread a core took
     // 3.5 GB at the import and over 6 GB within 6 s of TAKE); a stream whose decoder would keep
@@ -3639,21 +3651,32 @@ private slots:
     {
         QFETCH(QString, pictures);
         QFETCH(QString, encoder);
+        QFETCH(QString, muxer);
+        QFETCH(QSize, stated);
         QFETCH(QString, refusal);
         QFETCH(int, takeBoundMiB);
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("large-video"));
         QVERIFY(QDir().mkpath(dir));
-        const QString video = dir + QStringLiteral("/large.mp4");
+        const QString name = muxer == QLatin1String("webmmux") ? QStringLiteral("large.webm") : QStringLiteral("large.mp4");
+        const QString video = dir + QLatin1Char('/') + name;
         QString error;
         const QStringList raw = pictures.split(QLatin1Char(' '));
         QVERIFY2(plovis::test::runPipelineDescription(
-                     QStringLiteral("videotestsrc pattern=black %1 ! video/x-raw,%2 ! videoconvert ! %3 ! mp4mux ! "
-                                    "filesink location=\"%4\"")
-                         .arg(raw.value(1), raw.value(0), encoder, video),
+                     QStringLiteral("videotestsrc pattern=black %1 ! video/x-raw,%2 ! videoconvert ! %3 ! %4 ! "
+                                    "filesink location=\"%5\"")
+                         .arg(raw.value(1), raw.value(0), encoder, muxer, video),
                      {}, &error, 900),
                  qPrintable(error));
+        if (stated.isValid()) {
+            const QStringList fields = raw.value(0).split(QLatin1Char(','));
+            const auto field = [&](const QString& key) {
+                return fields.filter(key + QLatin1Char('=')).value(0).section(QLatin1Char('='), 1).toInt();
+            };
+            QVERIFY(plovis::test::restateWebmPictureSize(
+                video, QSize(field(QStringLiteral("width")), field(QStringLiteral("height"))), stated));
+        }
         PlaylistDocument document = oneClipDocument(video);
         document.items.first().displayName = QStringLiteral("Large");
         const quint64 clipId = document.items.first().id;
@@ -3685,7 +3708,7 @@ private slots:
             QCOMPARE(take.captured(1).toInt(), int(PlaylistCueState::Failed));
             QCOMPARE(take.captured(2), QStringLiteral("0"));
             const QStringList lines = messages(run.records);
-            QVERIFY2(!lines.filter(QStringLiteral("large.mp4: ") + refusal).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+            QVERIFY2(!lines.filter(name + QStringLiteral(": ") + refusal).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
             QVERIFY2(!lines.filter(QStringLiteral("CUE failed item=%1 error=").arg(clipId) + refusal).isEmpty(),
                      qPrintable(lines.join(QLatin1Char('\n'))));
         }

@@ -20,8 +20,6 @@
 #include <QUrl>
 #include <QtTest>
 
-#include <tuple>
-
 #include <gst/pbutils/pbutils.h>
 
 namespace {
@@ -245,28 +243,6 @@ QString av1Encoder(const char* format)
     return QStringLiteral("video/x-raw,format=%1 ! av1enc usage-profile=realtime cpu-used=10 keyframe-max-dist=10 "
                           "target-bitrate=100 ! av1parse ! matroskamux")
         .arg(QLatin1String(format));
-}
-
-// Rewrites the picture size a WebM file's track entry states (PixelWidth and PixelHeight as
-// written by the muxer, two bytes each), leaving the frames as they are; false when the file
-// does not state the encoded size that way.
-bool restateWebmPictureSize(const QString& path, QSize encoded, QSize stated)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    QByteArray bytes = file.readAll();
-    const auto element = [](char id, int value) {
-        return QByteArray(1, id) + char(0x82) + char((value >> 8) & 0xff) + char(value & 0xff);
-    };
-    for (const auto& [id, from, to] : {std::tuple{char(0xb0), encoded.width(), stated.width()},
-                                       std::tuple{char(0xba), encoded.height(), stated.height()}}) {
-        const qsizetype at = bytes.indexOf(element(id, from));
-        if (at < 0)
-            return false;
-        bytes.replace(at, 4, element(id, to));
-    }
-    return file.seek(0) && file.write(bytes) == bytes.size();
 }
 
 // The first element a bin gains from this factory, kept with a reference.
@@ -499,7 +475,8 @@ private slots:
     void largeVideosDecodeWithinTheBound_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("encoder"); // raw pictures to an encoder, its parser and a muxer
+        QTest::addColumn<QString>("encoder"); // raw pictures to an encoder, its parser and a muxer; empty: none installed
+        QTest::addColumn<int>("frames");
         QTest::addColumn<QString>("refusal"); // empty: the clip plays
         QTest::addColumn<int>("boundMiB");    // peak growth probing and playing
         // 8192x8192 is within the picture limit; each decoded picture is 96 MiB at 8-bit 4:2:0,
@@ -513,13 +490,13 @@ private slots:
                                                         QStringLiteral("bitrate=100 ") + QLatin1String(options))
                 + QStringLiteral(" ! ") + QLatin1String(muxer);
         };
-        QTest::newRow("H.264 8192x8192 4:2:0") << square << h264("I420", "") << QString() << 768;
-        QTest::newRow("H.264 8192x8192 4:4:4") << square << h264("Y444", "") << refused.arg(8192).arg(8192).arg(192) << 768;
+        QTest::newRow("H.264 8192x8192 4:2:0") << square << h264("I420", "") << 16 << QString() << 768;
+        QTest::newRow("H.264 8192x8192 4:4:4") << square << h264("Y444", "") << 16 << refused.arg(8192).arg(8192).arg(192) << 768;
         QTest::newRow("H.264 8192x8192 4:2:0 keeping 16 reference pictures")
-            << square << h264("I420", "ref=16") << refused.arg(8192).arg(8192).arg(96) << 768;
+            << square << h264("I420", "ref=16") << 16 << refused.arg(8192).arg(8192).arg(96) << 768;
         // A transport stream carries no decoder configuration record; the parser makes one.
         QTest::newRow("H.264 8192x8192 4:2:0 in a transport stream keeping 16 reference pictures")
-            << square << h264("I420", "ref=16", "mpegtsmux") << refused.arg(8192).arg(8192).arg(96) << 768;
+            << square << h264("I420", "ref=16", "mpegtsmux") << 16 << refused.arg(8192).arg(8192).arg(96) << 768;
         // HEVC at 4096x4096 (24 MiB a picture at 4:2:0): a buffer of 9 pictures keeps about 25 on
         // the first thread, and a frame thread a core would take the decoder past 1 GiB.
         const QSize hevc(4096, 4096);
@@ -528,19 +505,32 @@ private slots:
                                   "key-int-max=10 option-string=\"%2\" ! h265parse ! mp4mux")
                 .arg(QLatin1String(format), QLatin1String(options));
         };
-        QTest::newRow("HEVC 4096x4096 4:2:0 buffering 9 pictures") << hevc << h265("I420", "ref=8") << QString() << 800;
+        QTest::newRow("HEVC 4096x4096 4:2:0 buffering 9 pictures") << hevc << h265("I420", "ref=8") << 16 << QString() << 800;
         QTest::newRow("HEVC 4096x4096 4:4:4 buffering 9 pictures")
-            << hevc << h265("Y444", "ref=8") << refused.arg(4096).arg(4096).arg(48) << 1024;
+            << hevc << h265("Y444", "ref=8") << 16 << refused.arg(4096).arg(4096).arg(48) << 1024;
         // VP9 and AV1 decoders have no "max-threads" and were not counted at all. libvpx keeps
         // about 4.5 pictures of a stream using three reference slots (500 MiB at 6144x6144
         // 4:4:4), one filling all eight about ten; libaom keeps about 14 (1 GiB at 5120x5120
         // 4:4:4) and more for eight slots.
         QTest::newRow("VP9 6144x6144 4:4:4")
-            << QSize(6144, 6144) << vp9Encoder("Y444") << refused.arg(6144).arg(6144).arg(108) << 768;
-        QTest::newRow("VP9 4096x4096 4:2:0") << hevc << vp9Encoder("I420") << QString() << 512;
+            << QSize(6144, 6144) << vp9Encoder("Y444") << 16 << refused.arg(6144).arg(6144).arg(108) << 768;
+        QTest::newRow("VP9 4096x4096 4:2:0") << hevc << vp9Encoder("I420") << 16 << QString() << 512;
         QTest::newRow("AV1 5120x5120 4:4:4")
-            << QSize(5120, 5120) << av1Encoder("Y444") << refused.arg(5120).arg(5120).arg(75) << 768;
-        QTest::newRow("AV1 4096x4096 4:2:0") << hevc << av1Encoder("I420") << QString() << 768;
+            << QSize(5120, 5120) << av1Encoder("Y444") << 16 << refused.arg(5120).arg(5120).arg(75) << 768;
+        QTest::newRow("AV1 4096x4096 4:2:0") << hevc << av1Encoder("I420") << 16 << QString() << 768;
+        // MPEG-2 at 4000x4000 (23 MiB a picture): libavcodec keeps about seven, its slice threads
+        // next to nothing. libavcodec's own encoder refuses every frame rate in this release;
+        // mjpegtools' takes the size past its level with its constraints off.
+        // An encode of this size takes seconds a picture.
+        GstElementFactory* mpeg2 = gst_element_factory_find("mpeg2enc");
+        QTest::newRow("MPEG-2 4000x4000 4:2:0")
+            << QSize(4000, 4000)
+            << (mpeg2 ? QStringLiteral("video/x-raw,format=I420 ! mpeg2enc format=3 constraints=false ! mpegvideoparse ! "
+                                       "mpegtsmux")
+                      : QString())
+            << 4 << QString() << 512;
+        if (mpeg2)
+            gst_object_unref(mpeg2);
     }
 
     // A small H.264 or HEVC file stating a large picture size, through a discoverer (the import,
@@ -553,9 +543,12 @@ private slots:
         QFETCH(QString, encoder);
         QFETCH(QString, refusal);
         QFETCH(int, boundMiB);
+        QFETCH(int, frames);
+        if (encoder.isEmpty())
+            QSKIP("No encoder for this codec is installed.");
         const QString path = folder_.filePath(QStringLiteral("large-%1.mp4").arg(++files_));
         QString why;
-        QVERIFY2(encodeBlackClip(path, size, 16, encoder, &why), qPrintable(why));
+        QVERIFY2(encodeBlackClip(path, size, frames, encoder, &why), qPrintable(why));
         probeAndPlayWithinTheBound(path, refusal, boundMiB);
     }
 
@@ -596,7 +589,7 @@ private slots:
         QString why;
         QVERIFY2(encodeBlackClip(path, size, 4, encoder, &why), qPrintable(why));
         if (stated.isValid())
-            QVERIFY(restateWebmPictureSize(path, size, stated));
+            QVERIFY(plovis::test::restateWebmPictureSize(path, size, stated));
         if (leadFrames > 0) {
             const QString lead = path + QStringLiteral(".lead");
             QVERIFY2(encodeBlackClip(lead, QSize(64, 64), leadFrames, encoder, &why), qPrintable(why));
