@@ -3631,11 +3631,17 @@ private slots:
             << QStringLiteral("The video is too large to play (5120 x 5120 pixels, 75 MiB a decoded picture; at most "
                               "1024 MiB of decoded pictures).")
             << 512;
+        const QString vp9 =
+            QStringLiteral("vp9enc deadline=1 cpu-used=8 lag-in-frames=0 target-bitrate=100000 keyframe-max-dist=10");
+        // VP9 4:2:0 (24 MiB a picture): the decks' libvpx keeps about ten, the thumbnail's runs
+        // one thread.
+        QTest::newRow("VP9 4096x4096")
+            << QStringLiteral("width=4096,height=4096,format=I420,framerate=5/1 num-buffers=40") << vp9
+            << QStringLiteral("webmmux") << QSize() << QString() << 1024;
         // VP9 4:4:4 (108 MiB a picture) whose container states 64x64, which the parser passes on:
         // only the decoder's output tells the size, and libvpx would keep about ten of them.
         QTest::newRow("VP9 6144x6144 4:4:4 stated 64x64")
-            << QStringLiteral("width=6144,height=6144,format=Y444,framerate=5/1 num-buffers=25")
-            << QStringLiteral("vp9enc deadline=1 cpu-used=8 lag-in-frames=0 target-bitrate=100000 keyframe-max-dist=10")
+            << QStringLiteral("width=6144,height=6144,format=Y444,framerate=5/1 num-buffers=25") << vp9
             << QStringLiteral("webmmux") << QSize(64, 64)
             << QStringLiteral("The video is too large to play (6144 x 6144 pixels, 108 MiB a decoded picture; at most "
                               "1024 MiB of decoded pictures).")
