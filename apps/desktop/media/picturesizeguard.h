@@ -10,7 +10,8 @@
 // error message of oversizedPictureText on the bus, posted by the decoder's parent bin (never a
 // hardware decoder, so no software retry follows), and the decoder is fed nothing more. A
 // software decoder gets only the threads whose pictures fit the decoded-video bound (through
-// whichever thread property it has), a stream is refused where its first thread's do not, and
+// whichever thread property it has), a stream is refused where its first thread's do not (or,
+// for an output larger than its input stated, where the threads it already runs do not), and
 // every queue of the pipeline a bound in bytes besides its count of buffers, so that large
 // pictures are held a few at a time.
 
