@@ -554,6 +554,7 @@ private slots:
 
     void sizesTheInputDidNotStateAreBounded_data()
     {
+        QTest::addColumn<QString>("decoder"); // empty: the automatic selection
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("encoder");
         QTest::addColumn<int>("leadFrames"); // 64x64 pictures of the same encoder before the large ones
@@ -565,26 +566,43 @@ private slots:
         // The parser passes the container's size on: the decoder's input states 64x64 and only
         // its output the 6144x6144 of the frames (108 MiB each, about ten kept).
         QTest::newRow("VP9 6144x6144 4:4:4 stated 64x64 by its container")
-            << QSize(6144, 6144) << vp9Encoder("Y444") << 0 << QSize(64, 64) << refused.arg(6144).arg(6144).arg(108)
+            << QString() << QSize(6144, 6144) << vp9Encoder("Y444") << 0 << QSize(64, 64) << refused.arg(6144).arg(6144).arg(108)
             << 768;
+        // libavcodec's VP9 at 5120x5120 4:4:4 (75 MiB a picture, 13 in the bound) fits its first
+        // thread only, and it already runs at least two (the decks' selection, one a core).
+        QTest::newRow("VP9 5120x5120 4:4:4 stated 64x64 in libavcodec")
+            << QStringLiteral("avdec_vp9") << QSize(5120, 5120) << vp9Encoder("Y444") << 0 << QSize(64, 64)
+            << refused.arg(5120).arg(5120).arg(75) << 768;
         // The parser announces the new size with the later sequence parameter set.
         QTest::newRow("H.264 elementary stream of 64x64 turning 8192x8192 4:4:4")
-            << QSize(8192, 8192)
+            << QString() << QSize(8192, 8192)
             << plovis::test::h264EncoderDescription(10, QStringLiteral("Y444"), QStringLiteral("bitrate=100"))
                    + QStringLiteral(" ! video/x-h264,stream-format=byte-stream")
             << 10 << QSize() << refused.arg(8192).arg(8192).arg(192) << 768;
+        // ... and with the reference pictures of its later parameter set.
+        QTest::newRow("H.264 elementary stream of 64x64 turning 8192x8192 keeping 16 reference pictures")
+            << QString() << QSize(8192, 8192)
+            << plovis::test::h264EncoderDescription(10, QStringLiteral("I420"), QStringLiteral("bitrate=100 ref=16"))
+                   + QStringLiteral(" ! video/x-h264,stream-format=byte-stream")
+            << 10 << QSize() << refused.arg(8192).arg(8192).arg(96) << 768;
     }
 
     // A stream whose large pictures its decoder's input did not state (a container's size that
     // is not its frames', a later change of size) is held to the bound all the same.
     void sizesTheInputDidNotStateAreBounded()
     {
+        QFETCH(QString, decoder);
         QFETCH(QSize, size);
         QFETCH(QString, encoder);
         QFETCH(int, leadFrames);
         QFETCH(QSize, stated);
         QFETCH(QString, refusal);
         QFETCH(int, boundMiB);
+        const plovis::test::PreferredDecoder preferred(decoder);
+        if (!decoder.isEmpty() && !preferred.found())
+            QSKIP("This decoder is not installed.");
+        if (!decoder.isEmpty() && g_get_num_processors() < 2)
+            QSKIP("One core: the decoder runs one thread.");
         const QString path = folder_.filePath(QStringLiteral("unstated-%1").arg(++files_));
         QString why;
         QVERIFY2(encodeBlackClip(path, size, 4, encoder, &why), qPrintable(why));
