@@ -258,7 +258,8 @@ bool refusedByOutputMemory(GstElement* decoder, DecoderGuard* guard, GstEvent* e
         gst_object_unref(sink);
     const GstStructure* structure = input && gst_caps_get_size(input) > 0 ? gst_caps_get_structure(input, 0) : nullptr;
     bool refused = false;
-    if (structure && g_str_has_prefix(gst_structure_get_name(structure), "video/") && countsPictures(guard, structure)) {
+    const bool video = structure && g_str_has_prefix(gst_structure_get_name(structure), "video/");
+    if (video && countsPictures(guard, structure)) {
         const GstVideoFormatInfo* format = info.finfo;
         const bool planar = GST_VIDEO_FORMAT_INFO_N_COMPONENTS(format) >= 3;
         const bool full = planar && format->w_sub[1] == 0 && format->h_sub[1] == 0;
