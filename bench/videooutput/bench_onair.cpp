@@ -70,6 +70,7 @@
 #include <utility>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -628,6 +629,32 @@ double toneSpanMs(const QByteArray& interleaved)
     return first < 0 ? 0.0 : double(last - first + 1) / 48.0;
 }
 
+// CUE the clip, wait cuedMs, then TAKE and play it for playMs with the sound server's sink
+// recorded from 0.5 s before the TAKE; the recording, or nothing (the state told why).
+std::optional<QByteArray> recordTake(benchmark::State& state, SoundedOnAirRig& sounded, const QString& clip,
+                                     int cuedMs, int playMs)
+{
+    DualDeckBackend* backend = sounded.rig->backend.get();
+    cueAndWait(backend, clip);
+    pumpFor(cuedMs, backend);
+    plovis::test::PulseMonitorRecorder recorder(sounded.soundServer);
+    QString error;
+    if (!recorder.start(QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA), &error)) {
+        state.SkipWithError(qPrintable(error));
+        return std::nullopt;
+    }
+    pumpFor(500, backend);
+    if (!backend->take(false, 1.0f, nullptr) || !backend->playOnAir()) {
+        state.SkipWithError("TAKE refused");
+        return std::nullopt;
+    }
+    pumpFor(playMs, backend);
+    QByteArray recording = recorder.stop();
+    backend->clearOnAir();
+    pumpFor(300, backend);
+    return recording;
+}
+
 // Arg 0: taken from rest; 1: taken while the sound is awake.
 void BM_TakeSoundSpan(benchmark::State& state)
 {
@@ -636,26 +663,12 @@ void BM_TakeSoundSpan(benchmark::State& state)
     SoundedOnAirRig sounded;
     if (!sounded.start(state, clip))
         return;
-    DualDeckBackend* backend = sounded.rig->backend.get();
     std::vector<double> spans;
     for (auto _ : state) {
-        cueAndWait(backend, clip);
-        pumpFor(fromRest ? 4000 : 300, backend);
-        plovis::test::PulseMonitorRecorder recorder(sounded.soundServer);
-        QString error;
-        if (!recorder.start(QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA), &error)) {
-            state.SkipWithError(qPrintable(error));
+        const std::optional<QByteArray> recording = recordTake(state, sounded, clip, fromRest ? 4000 : 300, 2500);
+        if (!recording)
             return;
-        }
-        pumpFor(500, backend);
-        if (!backend->take(false, 1.0f, nullptr) || !backend->playOnAir()) {
-            state.SkipWithError("TAKE refused");
-            return;
-        }
-        pumpFor(2500, backend);
-        spans.push_back(toneSpanMs(recorder.stop()));
-        backend->clearOnAir();
-        pumpFor(300, backend);
+        spans.push_back(toneSpanMs(*recording));
     }
     state.counters["tone_ms"] = median(spans);
     state.counters["shortest_tone_ms"] = spans.empty() ? -1.0 : *std::min_element(spans.begin(), spans.end());
@@ -668,26 +681,12 @@ void BM_SoundGapsAfterTake(benchmark::State& state)
     SoundedOnAirRig sounded;
     if (!sounded.start(state, clip))
         return;
-    DualDeckBackend* backend = sounded.rig->backend.get();
     std::vector<double> gaps, gapMs, spans;
     for (auto _ : state) {
-        cueAndWait(backend, clip);
-        pumpFor(300, backend);
-        plovis::test::PulseMonitorRecorder recorder(sounded.soundServer);
-        QString error;
-        if (!recorder.start(QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA), &error)) {
-            state.SkipWithError(qPrintable(error));
+        const std::optional<QByteArray> taken = recordTake(state, sounded, clip, 300, kClipMs + 1000);
+        if (!taken)
             return;
-        }
-        pumpFor(500, backend);
-        if (!backend->take(false, 1.0f, nullptr) || !backend->playOnAir()) {
-            state.SkipWithError("TAKE refused");
-            return;
-        }
-        pumpFor(kClipMs + 1000, backend);
-        const QByteArray recording = recorder.stop();
-        backend->clearOnAir();
-        pumpFor(300, backend);
+        const QByteArray& recording = *taken;
         // Between the tone's first and last audible frame only: before and after it is silence.
         const auto [first, last] = toneFrames(recording);
         if (first < 0) {
