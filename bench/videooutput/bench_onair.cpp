@@ -26,12 +26,17 @@
 // sound server's sink recorded, and the span of the tone heard (aim: the whole 1000 ms), taken
 // once the ON AIR sound rests (Arg 0: cued for 4 s, past its hold) and while it is awake (Arg 1:
 // taken 0.3 s after the cue).
+// The gaps in the sound of a TAKE (SoundGapsAfterTake): a 10 s 1080p clip with a tone throughout
+// taken and played, the sound server's sink recorded; the silent runs of 1 ms or more between the
+// tone's first and last sample (the device sink ran dry), and the tone's span (aim: no gap, the
+// whole 10 s). Run it beside other load to see the output's margin.
 // Also the TAKE-to-first-presented-frame latency in compositor ticks, and the resident memory
 // each pass of End Mode Repeat leaves behind: while a pass plays to its end, the same 1 s clip
 // is cued on the other deck, then taken (a cut, so the old deck's graph is retired) and played;
 // "bytes_per_repeat" is the slope of the settled resident size (sampled once the previous
 // pass's graph is freed) over the measured passes, after a few passes that fill the pools.
 
+#include "support/audiblesection.h"
 #include "support/mediagenerator.h"
 #include "support/privatepulseserver.h"
 
@@ -62,7 +67,10 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <memory>
+#include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -598,8 +606,8 @@ void BM_IdleWithClipCued(benchmark::State& state)
     state.counters["cores"] = benchmark::Counter(cores, benchmark::Counter::kAvgIterations);
 }
 
-// Milliseconds from the first to the last frame of the left channel above -26 dBFS.
-double toneSpanMs(const QByteArray& interleaved)
+// The first and last frame of the left channel above -26 dBFS; -1, -1 when there is none.
+std::pair<qsizetype, qsizetype> toneFrames(const QByteArray& interleaved)
 {
     const auto* samples = reinterpret_cast<const float*>(interleaved.constData());
     const qsizetype frames = interleaved.size() / qsizetype(2 * sizeof(float));
@@ -611,7 +619,40 @@ double toneSpanMs(const QByteArray& interleaved)
             last = frame;
         }
     }
+    return {first, last};
+}
+
+// Milliseconds from the first to the last frame of the left channel above -26 dBFS.
+double toneSpanMs(const QByteArray& interleaved)
+{
+    const auto [first, last] = toneFrames(interleaved);
     return first < 0 ? 0.0 : double(last - first + 1) / 48.0;
+}
+
+// CUE the clip, wait cuedMs, then TAKE and play it for playMs with the sound server's sink
+// recorded from 0.5 s before the TAKE; the recording, or nothing (the state told why).
+std::optional<QByteArray> recordTake(benchmark::State& state, SoundedOnAirRig& sounded, const QString& clip,
+                                     int cuedMs, int playMs)
+{
+    DualDeckBackend* backend = sounded.rig->backend.get();
+    cueAndWait(backend, clip);
+    pumpFor(cuedMs, backend);
+    plovis::test::PulseMonitorRecorder recorder(sounded.soundServer);
+    QString error;
+    if (!recorder.start(QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA), &error)) {
+        state.SkipWithError(qPrintable(error));
+        return std::nullopt;
+    }
+    pumpFor(500, backend);
+    if (!backend->take(false, 1.0f, nullptr) || !backend->playOnAir()) {
+        state.SkipWithError("TAKE refused");
+        return std::nullopt;
+    }
+    pumpFor(playMs, backend);
+    QByteArray recording = recorder.stop();
+    backend->clearOnAir();
+    pumpFor(300, backend);
+    return recording;
 }
 
 // Arg 0: taken from rest; 1: taken while the sound is awake.
@@ -622,29 +663,46 @@ void BM_TakeSoundSpan(benchmark::State& state)
     SoundedOnAirRig sounded;
     if (!sounded.start(state, clip))
         return;
-    DualDeckBackend* backend = sounded.rig->backend.get();
     std::vector<double> spans;
     for (auto _ : state) {
-        cueAndWait(backend, clip);
-        pumpFor(fromRest ? 4000 : 300, backend);
-        plovis::test::PulseMonitorRecorder recorder(sounded.soundServer);
-        QString error;
-        if (!recorder.start(QString::fromLatin1(plovis::test::PrivatePulseServer::kSinkA), &error)) {
-            state.SkipWithError(qPrintable(error));
+        const std::optional<QByteArray> recording = recordTake(state, sounded, clip, fromRest ? 4000 : 300, 2500);
+        if (!recording)
             return;
-        }
-        pumpFor(500, backend);
-        if (!backend->take(false, 1.0f, nullptr) || !backend->playOnAir()) {
-            state.SkipWithError("TAKE refused");
-            return;
-        }
-        pumpFor(2500, backend);
-        spans.push_back(toneSpanMs(recorder.stop()));
-        backend->clearOnAir();
-        pumpFor(300, backend);
+        spans.push_back(toneSpanMs(*recording));
     }
     state.counters["tone_ms"] = median(spans);
     state.counters["shortest_tone_ms"] = spans.empty() ? -1.0 : *std::min_element(spans.begin(), spans.end());
+}
+
+void BM_SoundGapsAfterTake(benchmark::State& state)
+{
+    constexpr int kClipMs = 10000;
+    const QString clip = clipPath(kClipMs, 25, true);
+    SoundedOnAirRig sounded;
+    if (!sounded.start(state, clip))
+        return;
+    std::vector<double> gaps, gapMs, spans;
+    for (auto _ : state) {
+        const std::optional<QByteArray> taken = recordTake(state, sounded, clip, 300, kClipMs + 1000);
+        if (!taken)
+            return;
+        const QByteArray& recording = *taken;
+        // Between the tone's first and last audible frame only: before and after it is silence.
+        const auto [first, last] = toneFrames(recording);
+        if (first < 0) {
+            state.SkipWithError("no tone heard");
+            return;
+        }
+        const QByteArray tone = recording.mid(first * 2 * qsizetype(sizeof(float)),
+                                              (last - first + 1) * 2 * qsizetype(sizeof(float)));
+        const plovis::test::GapFreeSound cut = plovis::test::withoutGaps(tone, 2, 48);
+        gaps.push_back(double(cut.gaps));
+        gapMs.push_back(double(cut.gapFrames) / 48.0);
+        spans.push_back(double(last - first + 1) / 48.0);
+    }
+    state.counters["gaps"] = benchmark::Counter(std::accumulate(gaps.begin(), gaps.end(), 0.0));
+    state.counters["gap_ms"] = benchmark::Counter(std::accumulate(gapMs.begin(), gapMs.end(), 0.0));
+    state.counters["tone_ms"] = median(spans);
 }
 
 } // namespace
@@ -656,6 +714,7 @@ BENCHMARK(BM_RepeatPassNoPeer)->Iterations(1)->UseRealTime()->Unit(benchmark::kS
 BENCHMARK(BM_FramesAfterTake)->ArgsProduct({{0, 1}, {60, 25}})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdleWithClipCued)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_TakeSoundSpan)->Arg(0)->Arg(1)->Iterations(5)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_SoundGapsAfterTake)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {

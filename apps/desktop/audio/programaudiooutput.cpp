@@ -25,12 +25,20 @@ constexpr const char* kDefaultSinkFactory = "pulsesink";
 // picture and sound together.
 constexpr gint64 kDeviceBufferTimeUs = 40000;
 constexpr gint64 kDeviceLatencyTimeUs = 10000;
+// The share of the output's latency left to the elements between the mixers and a device sink
+// (a few filters of each 10 ms block). GStreamer's own 20 ms adds to every picture's wait, and
+// with it a mixer's block reaches the sink more than the sink's 40 ms ahead of its time and waits
+// there: on a loaded machine the tone the sink played then had gaps (up to a second in 30 s)
+// where with 5 ms it had none or one.
+constexpr guint64 kDeviceProcessingDeadlineNs = 5000000;
 
 // Sinks without the audio base sink's properties (a test sink) keep their own buffering.
 void setDeviceBuffering(GstElement* sink)
 {
     if (elementHasProperty(sink, "buffer-time") && elementHasProperty(sink, "latency-time"))
         g_object_set(sink, "buffer-time", kDeviceBufferTimeUs, "latency-time", kDeviceLatencyTimeUs, nullptr);
+    if (elementHasProperty(sink, "processing-deadline"))
+        g_object_set(sink, "processing-deadline", kDeviceProcessingDeadlineNs, nullptr);
 }
 
 // What a buffer probe on an NDI tap needs; freed with the probe.

@@ -252,8 +252,9 @@ private slots:
             const int deck = backend->onAirDeckIndex();
             const qint64 latencyMs = backend->outputTapInfo().audioLatencyMs;
             // So long the TAKE's first frame stands before the next: the sound server's sink is
-            // fed a little ahead, not its own 200 ms (which gave 151 ms).
-            QVERIFY2(latencyMs <= 100, qPrintable(QStringLiteral("output latency %1 ms").arg(latencyMs)));
+            // fed a little ahead, not its own 200 ms (which gave 151 ms), and the chain before it
+            // is given a little time, not GStreamer's 20 ms (which gave 71 ms).
+            QVERIFY2(latencyMs <= 60, qPrintable(QStringLiteral("output latency %1 ms").arg(latencyMs)));
             // The footer takes that share off the A/V offset: it is on the picture's path too.
             QCOMPARE(backend->outputTapInfo().pictureDelayMs, latencyMs);
             QVERIFY2(pictureDelayNs(deck) == gint64(latencyMs) * 1000000,
