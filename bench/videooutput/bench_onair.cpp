@@ -21,7 +21,7 @@
 // The engine idle with a clip cued on the standby deck (IdleWithClipCued, Arg 0), its sound
 // output open on the same sound server, beside the engine idle with nothing cued (Arg 1): the
 // process's cores over 5 s, once the ON AIR sound's hold before it may rest has passed (aim:
-// below 0.05 cores in the running program).
+// below 0.05 cores in the running program), and those of the ON AIR sound's mixer thread alone.
 // The sound of a TAKE (TakeSoundSpan): a 1 s clip with a tone throughout cued and taken, the
 // sound server's sink recorded, and the span of the tone heard (aim: the whole 1000 ms), taken
 // once the ON AIR sound rests (Arg 0: cued for 4 s, past its hold) and while it is awake (Arg 1:
@@ -45,6 +45,7 @@
 #include "video/programgpuoutput.h"
 
 #include "benchmarkmain.h"
+#include "bench/processcpu.h"
 
 #include <benchmark/benchmark.h>
 
@@ -583,6 +584,8 @@ void BM_FramesAfterTake(benchmark::State& state)
 // Arg 0: a clip cued; 1: nothing cued.
 void BM_IdleWithClipCued(benchmark::State& state)
 {
+    // The ON AIR sound's mixer thread, which runs the program chain down to the device sink.
+    constexpr const char* kMixerThread = "program-audio-m";
     const bool cued = state.range(0) == 0;
     const QString clip = clipPath(3000, 60, true);
     SoundedOnAirRig sounded;
@@ -590,20 +593,25 @@ void BM_IdleWithClipCued(benchmark::State& state)
         return;
     DualDeckBackend* backend = sounded.rig->backend.get();
     double cores = 0.0;
+    double mixerCores = 0.0;
     for (auto _ : state) {
         if (cued) {
             cueAndWait(backend, clip);
         }
         pumpFor(4000, backend);
         const double cpu = processCpuSeconds();
+        const double mixerCpu = threadsCpuSeconds(kMixerThread);
         QElapsedTimer clock;
         clock.start();
         pumpFor(kSeconds * 1000, backend);
-        cores += (processCpuSeconds() - cpu) / (double(clock.nsecsElapsed()) / 1e9);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        cores += (processCpuSeconds() - cpu) / seconds;
+        mixerCores += (threadsCpuSeconds(kMixerThread) - mixerCpu) / seconds;
         if (cued)
             backend->releaseStandbyPlayer();
     }
     state.counters["cores"] = benchmark::Counter(cores, benchmark::Counter::kAvgIterations);
+    state.counters["mixer_thread_cores"] = benchmark::Counter(mixerCores, benchmark::Counter::kAvgIterations);
 }
 
 // The first and last frame of the left channel above -26 dBFS; -1, -1 when there is none.

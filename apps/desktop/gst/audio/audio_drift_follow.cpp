@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <vector>
@@ -28,7 +29,8 @@ enum {
     PROP_MEASURE_ONLY,
     PROP_RESPONSE,
     PROP_SYNCED,
-    PROP_PROGRESS
+    PROP_PROGRESS,
+    PROP_UNFILTERED_FRAMES
 };
 
 #define DEFAULT_RESPONSE 30.0
@@ -55,6 +57,14 @@ struct PlovisDriftFollowState
     GstElement* sink = nullptr;
     DriftFollowLoop loop;
     std::vector<std::uint8_t> zeroBlock;  // only grows
+    // Digital silence is counted through without filtering once the resampler's whole history
+    // is zero (its output would be zero too). `lag` follows the resampler's position meanwhile:
+    // input frames counted beyond the next output's filter position, as the resampler holds
+    // them, so the output keeps the rate and the first sound after the silence its frame.
+    std::uint64_t silentRun = 0;  // zero input frames since the last sound
+    bool countingSilence = false;
+    double lag = 0.0;
+    std::vector<std::uint8_t> resumeBlock;  // only grows
 
     // Published: single atomic words, read without the lock.
     std::atomic<bool> active{false};
@@ -67,6 +77,7 @@ struct PlovisDriftFollowState
     std::atomic<unsigned> jumps{0};
     std::atomic<bool> synced{false};
     std::atomic<double> progress{0.0};
+    std::atomic<std::uint64_t> unfilteredFrames{0};
     std::atomic<double> testPpm{std::numeric_limits<double>::quiet_NaN()};  // NaN = not set
 };
 
@@ -136,6 +147,11 @@ static void plovis_drift_follow_class_init(PlovisDriftFollowClass* klass)
         gobject_class, PROP_PROGRESS,
         g_param_spec_double("progress", "Progress", "0..1 toward synced (time limit based, 1 when synced)", 0.0, 1.0,
                             0.0, readable));
+    g_object_class_install_property(
+        gobject_class, PROP_UNFILTERED_FRAMES,
+        g_param_spec_uint64("unfiltered-frames", "Unfiltered frames",
+                            "Input frames of digital silence counted through without the resampler", 0, G_MAXUINT64,
+                            0, readable));
 
     gst_element_class_add_static_pad_template(element_class, &sink_template);
     gst_element_class_add_static_pad_template(element_class, &src_template);
@@ -201,6 +217,7 @@ static void plovis_drift_follow_get_property(GObject* object, guint prop_id, GVa
     case PROP_RESPONSE: g_value_set_double(value, state->response.load()); break;
     case PROP_SYNCED: g_value_set_boolean(value, state->synced.load()); break;
     case PROP_PROGRESS: g_value_set_double(value, state->progress.load()); break;
+    case PROP_UNFILTERED_FRAMES: g_value_set_uint64(value, state->unfilteredFrames.load()); break;
     default:
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
         break;
@@ -242,6 +259,8 @@ static bool createResampler(PlovisDriftFollowState* state)
                                                options);
     gst_structure_free(options);
     state->maxLatencyFrames = state->resampler ? gst_audio_resampler_get_max_latency(state->resampler) : 0;
+    state->silentRun = 0;
+    state->countingSilence = false;
     return state->resampler != nullptr;
 }
 
@@ -274,6 +293,8 @@ static void startTimeline(PlovisDriftFollowState* state, std::uint64_t pts, doub
     state->dropFrames = 0;
     gst_audio_resampler_reset(state->resampler);
     state->maxLatencyFrames = gst_audio_resampler_get_max_latency(state->resampler);
+    state->silentRun = 0;
+    state->countingSilence = false;
     state->discontPending = true;
 }
 
@@ -431,6 +452,26 @@ static double updateLoop(PlovisDriftFollow* self, PlovisDriftFollowState* state)
     return step.rate;
 }
 
+// Lock held. Frames the resampler must hold beyond an output's filter position before it emits
+// that output: its whole filter less the half it starts with after a reset.
+static double resamplerNeed(const PlovisDriftFollowState* state)
+{
+    return double(state->maxLatencyFrames) + 1.0;
+}
+
+// F32 samples that are all zero (either sign).
+static bool isDigitalSilence(const void* data, std::size_t bytes)
+{
+    const auto* words = static_cast<const std::uint8_t*>(data);
+    std::uint32_t any = 0;
+    for (std::size_t i = 0; i + 4 <= bytes; i += 4) {
+        std::uint32_t word;
+        std::memcpy(&word, words + i, 4);
+        any |= word & 0x7fffffffu;
+    }
+    return any == 0;
+}
+
 static GstFlowReturn plovis_drift_follow_chain(GstPad*, GstObject* parent, GstBuffer* buffer)
 {
     PlovisDriftFollow* self = PLOVIS_DRIFT_FOLLOW(parent);
@@ -497,13 +538,12 @@ static GstFlowReturn plovis_drift_follow_chain(GstPad*, GstObject* parent, GstBu
         return GST_FLOW_OK;
     }
     const std::uint64_t kept = frames - dropped;
-    const gsize outFrames = gst_audio_resampler_get_out_frames(state->resampler, kept);
+    const std::size_t keptBytes = std::size_t(kept) * std::size_t(bpf);
     GstMapInfo in{};
     gpointer inData = nullptr;
     if (gap) {
-        const std::size_t needed = std::size_t(kept) * std::size_t(bpf);
-        if (state->zeroBlock.size() < needed)
-            state->zeroBlock.resize(needed, 0);
+        if (state->zeroBlock.size() < keptBytes)
+            state->zeroBlock.resize(keptBytes, 0);
         inData = state->zeroBlock.data();
     } else {
         if (!gst_buffer_map(buffer, &in, GST_MAP_READ)) {
@@ -512,19 +552,63 @@ static GstFlowReturn plovis_drift_follow_chain(GstPad*, GstObject* parent, GstBu
         }
         inData = in.data + std::size_t(dropped) * std::size_t(bpf);
     }
+    const bool silent = gap || isDigitalSilence(inData, keptBytes);
+    const double step = double(state->inRate) / double(state->outRate);  // input frames per output frame
+    const double need = resamplerNeed(state);
+    // The resampler holds at most its filter and a frame of history: after twice that of
+    // silence all of it is zero.
+    if (silent && !state->countingSilence && state->silentRun >= 4 * state->maxLatencyFrames + 8) {
+        state->countingSilence = true;
+        // After each call the next output's position lies less than one step short of what
+        // the resampler needs to emit it: the middle of that step.
+        state->lag = need - step / 2.0;
+    }
+    const bool counted = state->countingSilence && silent;
+    gpointer resampleIn = inData;
+    std::uint64_t resampleFrames = kept;
+    gsize outFrames = 0;
+    if (counted) {
+        const double held = state->lag + double(kept);
+        outFrames = held >= need ? gsize((held - need) / step) + 1 : 0;
+        state->lag = held - double(outFrames) * step;
+        state->unfilteredFrames.fetch_add(kept);
+    } else {
+        if (state->countingSilence) {
+            // Sound again: the resampler starts from zeros and is first given the silent frames
+            // it would still hold, so its next output lies where the count left it (within a
+            // frame) and the sound keeps its time.
+            state->countingSilence = false;
+            gst_audio_resampler_reset(state->resampler);
+            const auto held = std::uint64_t(std::clamp(std::ceil(state->lag), 0.0, need));
+            const std::size_t heldBytes = std::size_t(held) * std::size_t(bpf);
+            if (state->resumeBlock.size() < heldBytes + keptBytes)
+                state->resumeBlock.resize(heldBytes + keptBytes);
+            std::memset(state->resumeBlock.data(), 0, heldBytes);
+            std::memcpy(state->resumeBlock.data() + heldBytes, inData, keptBytes);
+            resampleIn = state->resumeBlock.data();
+            resampleFrames = held + kept;
+        }
+        outFrames = gst_audio_resampler_get_out_frames(state->resampler, resampleFrames);
+    }
+    state->silentRun = silent ? state->silentRun + kept : 0;
     GstBuffer* output = outFrames > 0 ? gst_buffer_new_allocate(nullptr, outFrames * gsize(bpf), nullptr) : nullptr;
     GstMapInfo out{};
     if (output && !gst_buffer_map(output, &out, GST_MAP_WRITE)) {
         gst_buffer_unref(output);
         output = nullptr;
     }
-    gpointer inPlanes[1] = {inData};
-    if (output) {
+    gpointer inPlanes[1] = {resampleIn};
+    if (counted) {
+        if (output) {
+            std::memset(out.data, 0, outFrames * gsize(bpf));
+            gst_buffer_unmap(output, &out);
+        }
+    } else if (output) {
         gpointer outPlanes[1] = {out.data};
-        gst_audio_resampler_resample(state->resampler, inPlanes, kept, outPlanes, outFrames);
+        gst_audio_resampler_resample(state->resampler, inPlanes, resampleFrames, outPlanes, outFrames);
         gst_buffer_unmap(output, &out);
     } else {
-        gst_audio_resampler_resample(state->resampler, inPlanes, kept, nullptr, 0);
+        gst_audio_resampler_resample(state->resampler, inPlanes, resampleFrames, nullptr, 0);
     }
     if (!gap)
         gst_buffer_unmap(buffer, &in);
@@ -652,6 +736,7 @@ static GstStateChangeReturn plovis_drift_follow_change_state(GstElement* element
         state->inputFrames = 0;
         state->outputFrames = 0;
         state->dropFrames = 0;
+        state->unfilteredFrames.store(0);
         state->loop.restart();
         publishSyncState(state);
     }

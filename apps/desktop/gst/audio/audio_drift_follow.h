@@ -3,7 +3,9 @@
 // plovisdriftfollow (PlovisDriftFollow): makes an audio output follow its device's clock
 // smoothly. Sits directly in front of the device sink, switches the sink's own drift
 // correction off and resamples by a slowly changing rate of at most +-1000 ppm; only an
-// error above 25 ms is corrected at once by shifting the output timestamps.
+// error above 25 ms is corrected at once by shifting the output timestamps. Digital silence is
+// counted through at the same rate without filtering once the resampler's history is silent
+// ("unfiltered-frames"); the sound after it leaves at the frame the resampler would give it.
 //
 //   gst-launch-1.0 audiotestsrc is-live=true ! audio/x-raw,format=F32LE,rate=48000,channels=2 !
 //       plovisdriftfollow name=program-audio-follow ! pulsesink

@@ -84,6 +84,49 @@ private:
         return pipeline;
     }
 
+    enum class Quiet { DigitalSilence, GapBuffers, FaintNoise };
+
+    // The left channel out of a follower at a fixed rate, fed 0.5 s of a tone, `quietBlocks` of
+    // 10 ms of quiet and then 0.2 s of a 1 kHz cosine, whose first frame is a step to 0.5.
+    static std::vector<float> toneAfterQuiet(double ppm, int quietBlocks, Quiet quiet, quint64* unfiltered)
+    {
+        GstHarness* h = gst_harness_new("plovisdriftfollow");
+        gst_harness_set_src_caps(h, floatCaps(2));
+        g_object_set(h->element, "test-ppm", ppm, nullptr);
+        std::vector<float> left;
+        const auto pull = [&] {
+            while (GstBuffer* out = gst_harness_try_pull(h)) {
+                const std::vector<float> samples = floatSamples(out);
+                for (std::size_t i = 0; i < samples.size(); i += 2)
+                    left.push_back(samples[i]);
+                gst_buffer_unref(out);
+            }
+        };
+        int block = 0;
+        const auto push = [&](std::vector<float> samples, bool gap) {
+            GstBuffer* in = floatBuffer(samples, GstClockTime(block) * 10 * GST_MSECOND, 10 * GST_MSECOND);
+            if (gap)
+                GST_BUFFER_FLAG_SET(in, GST_BUFFER_FLAG_GAP);
+            gst_harness_push(h, in);
+            ++block;
+            pull();
+        };
+        for (int i = 0; i < 50; ++i)
+            push(sineFrames(480, 2, 440.0, 0.5, std::size_t(i) * 480), false);
+        for (int i = 0; i < quietBlocks; ++i)
+            push(std::vector<float>(960, quiet == Quiet::FaintNoise ? 1e-9f * float(1 - 2 * (i % 2)) : 0.0f),
+                 quiet == Quiet::GapBuffers);
+        for (int i = 0; i < 20; ++i) {
+            std::vector<float> tone(960);
+            for (std::size_t f = 0; f < 480; ++f)
+                tone[2 * f] = tone[2 * f + 1] = float(0.5 * std::cos(2.0 * M_PI * 1000.0 * double(i * 480 + int(f)) / 48000.0));
+            push(tone, false);
+        }
+        g_object_get(h->element, "unfiltered-frames", unfiltered, nullptr);
+        gst_harness_teardown(h);
+        return left;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -322,6 +365,75 @@ private slots:
         QVERIFY(boolProperty(h->element, "synced"));
         QVERIFY(std::fabs(doubleProperty(h->element, "ppm") - 1000.0) < 1e-9);
         gst_harness_teardown(h);
+    }
+
+    // Digital silence (zeros or buffers flagged GAP) is counted through without the resampler,
+    // at the applied rate, so the cosine after it leaves at the frame it leaves at when the same
+    // span carries faint noise that the resampler filters: without a click before it, and with
+    // the same waveform after its first frame.
+    void toneAfterSilenceLeavesAtItsFrame_data()
+    {
+        QTest::addColumn<double>("ppm");
+        QTest::addColumn<int>("quietBlocks");
+        QTest::addColumn<bool>("gapBuffers");
+        QTest::newRow("3 s of zeros at +1000 ppm") << 1000.0 << 300 << false;
+        QTest::newRow("3 s of zeros at -800 ppm") << -800.0 << 300 << false;
+        QTest::newRow("3 s of GAP buffers at +1000 ppm") << 1000.0 << 300 << true;
+        QTest::newRow("10 s of zeros at +60 ppm") << 60.0 << 1000 << false;
+        QTest::newRow("20 ms of zeros at +1000 ppm") << 1000.0 << 2 << false;
+        QTest::newRow("1 s of zeros at -10 %") << -kDriftFollowMaxTestPpm << 100 << false;
+    }
+
+    void toneAfterSilenceLeavesAtItsFrame()
+    {
+        QFETCH(double, ppm);
+        QFETCH(int, quietBlocks);
+        QFETCH(bool, gapBuffers);
+        quint64 unfiltered = 0;
+        quint64 filteredReference = 0;
+        const std::vector<float> counted =
+            toneAfterQuiet(ppm, quietBlocks, gapBuffers ? Quiet::GapBuffers : Quiet::DigitalSilence, &unfiltered);
+        const std::vector<float> reference = toneAfterQuiet(ppm, quietBlocks, Quiet::FaintNoise, &filteredReference);
+        QCOMPARE(filteredReference, quint64(0));
+        // All of the silence but its first block or two, in which the resampler's history empties.
+        QVERIFY2(unfiltered + 1000 >= quint64(quietBlocks) * 480 && unfiltered <= quint64(quietBlocks) * 480,
+                 qPrintable(QString::number(unfiltered)));
+        const std::size_t quietFrames = std::size_t(quietBlocks) * 480;
+        const auto onset = [quietFrames](const std::vector<float>& left) {
+            // The first step to 0.5 after a quiet stretch (the first tone has rung out after 200 frames).
+            const std::size_t calm = std::min<std::size_t>(2000, quietFrames - 200);
+            for (std::size_t i = left.size() > 12000 ? left.size() - 12000 : 1; i < left.size(); ++i)
+                if (std::fabs(left[i]) > 0.25f) {
+                    bool quietBefore = i > calm;
+                    for (std::size_t j = i - calm; quietBefore && j < i; ++j)
+                        quietBefore = std::fabs(left[j]) <= 0.25f;
+                    if (quietBefore)
+                        return qint64(i);
+                }
+            return qint64(-1);
+        };
+        const qint64 at = onset(counted);
+        const qint64 expected = onset(reference);
+        QVERIFY(expected > 0);
+        QVERIFY2(std::llabs(at - expected) <= 1, qPrintable(QStringLiteral("%1 beside %2").arg(at).arg(expected)));
+        // Before the step nothing but the filter's own ringing, as in the filtered run; after its
+        // first frames the same waveform, within what a frame's phase is worth at 1 kHz.
+        const auto largest = [](const std::vector<float>& left, qint64 from, qint64 to) {
+            float peak = 0.0f;
+            for (qint64 i = std::max<qint64>(from, 0); i < to && i < qint64(left.size()); ++i)
+                peak = std::max(peak, std::fabs(left[std::size_t(i)]));
+            return peak;
+        };
+        const qint64 calm = std::min<qint64>(2000, qint64(quietFrames) - 200);
+        // (A frame's phase moves the step's own slope, so its last frames are left out.)
+        const float ringing = largest(counted, at - calm, at - 8);
+        QVERIFY2(ringing <= largest(reference, expected - calm, expected - 8) + 0.02f, qPrintable(QString::number(ringing)));
+        float apart = 0.0f;
+        for (qint64 i = 100; i < 4800 && expected + i < qint64(std::min(counted.size(), reference.size())); ++i)
+            apart = std::max(apart, std::fabs(counted[std::size_t(at + i)] - reference[std::size_t(expected + i)]));
+        QVERIFY2(apart < 0.07f, qPrintable(QString::number(apart)));
+        QVERIFY2(std::llabs(qint64(counted.size()) - qint64(reference.size())) <= 1,
+                 qPrintable(QStringLiteral("%1 beside %2 frames").arg(counted.size()).arg(reference.size())));
     }
 
     void testRateIsClampedAndNanSwitchesOff_data()
