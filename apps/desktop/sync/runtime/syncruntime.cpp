@@ -401,6 +401,7 @@ void SyncRuntime::shutdown()
     shutDown = true;
     pendingTakeTimer.stop();
     pendingTakeClip = 0;
+    pendingTakeStartGiven = false;
     if (operationsGuard)
         operationsGuard->setRequestFilter({});
     for (const QMetaObject::Connection& connection : std::as_const(engineConnections))
@@ -572,6 +573,7 @@ bool SyncRuntime::runOperation(const QString& action, const QVariantList& argume
             pendingTakeClip = clip;
             pendingTakeBeganAt = takeBeganAt;
             pendingTakeContext = context;
+            pendingTakeStartGiven = startWaitingTakeAtLeaderPosition(context, takeBeganAt, clip);
             pendingTakeTimer.start();
             return true;
         }
@@ -594,7 +596,30 @@ void SyncRuntime::followPendingTake()
         return;
     pendingTakeTimer.stop();
     const quint64 clip = std::exchange(pendingTakeClip, 0);
-    startAtLeaderPosition(pendingTakeContext, pendingTakeBeganAt, clip);
+    if (!std::exchange(pendingTakeStartGiven, false))
+        startAtLeaderPosition(pendingTakeContext, pendingTakeBeganAt, clip);
+}
+
+// The leader's clip runs on while this TAKE waits for its deck: the deck starts where the
+// leader's clip has come to by then, set while it stands, so the picture never jumps.
+bool SyncRuntime::startWaitingTakeAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt, quint64 clip)
+{
+    ProgramPlayoutController* playout = dependencies.playout;
+    PlaylistModel* model = dependencies.playlistModel;
+    const QJsonValue sent = context.value(SyncCoordinator::kOperationElapsedKey);
+    if (!playout || !model || !sent.isDouble() || isMulti())
+        return false;
+    const std::optional<PlaylistItem> item = model->item(clip);
+    if (!item)
+        return false;
+    const qint64 sentMs = std::llround(std::clamp(sent.toDouble(), 0.0, double(SyncCoordinator::kMaxTravelMs)));
+    const qint64 inPointMs = item->settings.inPointMs;
+    // A taken clip starts at rate 1.
+    playout->setPendingTakeStart(clip, [sentMs, inPointMs, takeBeganAt] {
+        const qint64 hereMs = std::clamp<qint64>(syncSaturatedSub(syncClockMs(), takeBeganAt), 0, SyncCoordinator::kMaxTravelMs);
+        return inPointMs + sentMs + hereMs;
+    });
+    return true;
 }
 
 // The leader's clip has been playing since its TAKE began: the mirrored TAKE arrived that long

@@ -191,17 +191,23 @@ void TestSyncRuntime::mirroredTakeStartsAtTheLeadersPosition()
 
 // The playout reads its CUE's state at its ON AIR poll: a mirrored TAKE that arrives after the
 // deck became ready but before that poll starts the clip at once, and one that arrives before
-// the deck is ready starts it as soon as it is, not a poll later.
+// the deck is ready starts it as soon as it is, not a poll later. A TAKE that waited for its
+// deck and knows when the leader's began starts the deck where the leader's clip has come to
+// (set while the deck stands): never a seek of the playing picture, however late.
 void TestSyncRuntime::mirroredTakeStartsOnceItsCueIsReady_data()
 {
     QTest::addColumn<bool>("readyBeforeTheTake");
-    QTest::newRow("deck ready since the last poll") << true;
-    QTest::newRow("deck ready after the TAKE") << false;
+    QTest::addColumn<QJsonValue>("elapsedMs");
+    QTest::newRow("deck ready since the last poll") << true << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("deck ready after the TAKE") << false << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("deck ready after a TAKE 57 ms late") << false << QJsonValue(57);
+    QTest::newRow("deck ready after a TAKE 600 ms late") << false << QJsonValue(600);
 }
 
 void TestSyncRuntime::mirroredTakeStartsOnceItsCueIsReady()
 {
     QFETCH(bool, readyBeforeTheTake);
+    QFETCH(QJsonValue, elapsedMs);
     Machine follower(SyncRole::Secondary, 47810, 0);
     FakeCueOutcome slowCue;
     slowCue.durationMs = 600000;
@@ -214,8 +220,10 @@ void TestSyncRuntime::mirroredTakeStartsOnceItsCueIsReady()
     QVERIFY(!follower.playout->isSelectedClipStandbyReady());
     if (readyBeforeTheTake)
         follower.engine->advanceMs(250);
-    QVERIFY(follower.runtime->runOperation(QStringLiteral("TakeSelectedOnAir"), {},
-                                           QJsonObject{{"selected", QString::number(clip)}}));
+    QJsonObject context{{"selected", QString::number(clip)}};
+    if (!elapsedMs.isUndefined())
+        context.insert(SyncCoordinator::kOperationElapsedKey, elapsedMs);
+    QVERIFY(follower.runtime->runOperation(QStringLiteral("TakeSelectedOnAir"), {}, context));
     if (readyBeforeTheTake) {
         QCOMPARE(follower.model.onAirItemId(), clip);
         QVERIFY(!follower.playout->pendingManualTake());
@@ -225,6 +233,16 @@ void TestSyncRuntime::mirroredTakeStartsOnceItsCueIsReady()
         QTRY_COMPARE(follower.model.onAirItemId(), clip);
     }
     QVERIFY(!follower.executed.contains("ProgramSeek/Sync"));
+    QVERIFY(follower.engine->seeks().isEmpty());
+    if (elapsedMs.isUndefined()) {
+        QVERIFY(follower.engine->cueSeeks().isEmpty());
+    } else {
+        // The leader's time, plus what the TAKE took here and the deck's move aimed ahead.
+        QCOMPARE(follower.engine->cueSeeks().size(), 1);
+        const qint64 startedAt = follower.engine->cueSeeks().first();
+        QVERIFY2(startedAt >= elapsedMs.toInteger() && startedAt <= elapsedMs.toInteger() + SyncCoordinator::kMaxTravelMs + 400,
+                 qPrintable(QString::number(startedAt)));
+    }
 }
 
 void TestSyncRuntime::followerTakeRefusedWithOneNoticePerInterval()
