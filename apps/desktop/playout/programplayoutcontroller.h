@@ -94,8 +94,8 @@ public:
     std::optional<qint64> pendingSeekPosition() const { return transport.pendingSeekPosition(); }
     const std::optional<ClipPlayoutRequest>& preparedStandbyRequest() const { return standby.preparedRequest(); }
     std::optional<quint64> pendingManualTake() const { return standby.pendingManualTake(); }
-    // The pending manual TAKE of the clip starts its deck where positionNow says the clip should
-    // be when the deck is ready (StandbyDeck::setPendingTakeStart).
+    // The next manual TAKE of the clip starts its deck where positionNow says the clip should be
+    // when the deck plays (StandbyDeck::setPendingTakeStart); an empty function drops it.
     void setPendingTakeStart(quint64 itemId, std::function<qint64()> positionNow)
     {
         standby.setPendingTakeStart(itemId, std::move(positionNow));

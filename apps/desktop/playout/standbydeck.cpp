@@ -354,13 +354,19 @@ void StandbyDeck::takeWhenReady(const PlaylistItem& selected)
             syncWithSelection();
     }
     qCInfo(lcPlayout, "TAKE requested item=%llu", static_cast<unsigned long long>(itemId));
-    pendingTakeStart.reset();
+    if (pendingTakeStart && pendingTakeStart->itemId != itemId)
+        pendingTakeStart.reset();
     if (preparedStandby && *preparedStandby == req) {
         const int status = backend.cueStatus();
         if (status == int(DeckCueState::Ready)) {
-            hooks.takePrepared(selected);
+            if (isAtPendingTakeStart()) {
+                pendingTakeStart.reset();
+                hooks.takePrepared(selected);
+            } else {
+                pendingManualTakeItemId = itemId;
+            }
         } else if (status == int(DeckCueState::Failed)) {
-            pendingManualTakeItemId.reset();
+            dropManualTake();
             hooks.showWarning(backend.lastError());
         } else {
             pendingManualTakeItemId = itemId;
@@ -368,7 +374,7 @@ void StandbyDeck::takeWhenReady(const PlaylistItem& selected)
     } else if (preparing && standbyRequest && *standbyRequest == req) {
         pendingManualTakeItemId = itemId;
     } else {
-        pendingManualTakeItemId.reset();
+        dropManualTake();
     }
 }
 

@@ -56,10 +56,10 @@ public:
 
     // The manual TAKE of the selected clip: at once when prepared and ready, else once it is.
     void takeWhenReady(const PlaylistItem& selected);
-    // The manual TAKE of the clip that waits for its deck starts where positionNow says the clip
-    // should be at that moment (ms of the clip's own time; below 0 when unknown): the ready deck
-    // is moved there before it plays, and waits there until that moment when it is early.
-    // Dropped with the TAKE.
+    // The next manual TAKE of the clip starts where positionNow says the clip should be when its
+    // deck plays (ms of the clip's own time; below 0 when unknown): the ready deck is moved there
+    // while it stands, and waits there for that moment when it is early. Set before the TAKE;
+    // dropped with it, or by a TAKE of another clip.
     void setPendingTakeStart(quint64 itemId, std::function<qint64()> positionNow);
     // The next CUE of the clip starts at startMs (when inside its In and Out points), not at its
     // In point; none drops it.
