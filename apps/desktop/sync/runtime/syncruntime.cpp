@@ -401,6 +401,7 @@ void SyncRuntime::shutdown()
     shutDown = true;
     pendingTakeTimer.stop();
     pendingTakeClip = 0;
+    pendingTakeStartGiven = false;
     if (operationsGuard)
         operationsGuard->setRequestFilter({});
     for (const QMetaObject::Connection& connection : std::as_const(engineConnections))
@@ -566,17 +567,18 @@ bool SyncRuntime::runOperation(const QString& action, const QVariantList& argume
         // wait for the next one.
         if (playout && !playout->isSelectedClipStandbyReady())
             playout->pollOnAir();
-        const bool startGiven = giveTakeTheLeadersPosition(context, takeBeganAt, clip);
-        const bool taken = runLocalAction(*value, arguments);
-        if (taken && playout && playout->pendingManualTake() == clip) {
+        if (!runLocalAction(*value, arguments))
+            return false;
+        if (playout && playout->pendingManualTake() == clip) {
             pendingTakeClip = clip;
             pendingTakeBeganAt = takeBeganAt;
+            pendingTakeContext = context;
+            pendingTakeStartGiven = startWaitingTakeAtLeaderPosition(context, takeBeganAt, clip);
             pendingTakeTimer.start();
             return true;
         }
-        if (startGiven && playout)
-            playout->setPendingTakeStart(clip, {});
-        return taken;
+        startAtLeaderPosition(context, takeBeganAt, clip);
+        return true;
     }
     return runLocalAction(*value, arguments);
 }
@@ -593,13 +595,15 @@ void SyncRuntime::followPendingTake()
         && syncSaturatedSub(syncClockMs(), pendingTakeBeganAt) < kPendingTakeWaitMs)
         return;
     pendingTakeTimer.stop();
-    pendingTakeClip = 0;
+    const quint64 clip = std::exchange(pendingTakeClip, 0);
+    if (!std::exchange(pendingTakeStartGiven, false))
+        startAtLeaderPosition(pendingTakeContext, pendingTakeBeganAt, clip);
 }
 
-// The leader's clip has run on since its TAKE began, and runs on while this TAKE travels or waits
-// for its deck: the deck starts where the leader's clip has come to by the time it plays, set
-// while it stands, so the picture starts in step and never jumps.
-bool SyncRuntime::giveTakeTheLeadersPosition(const QJsonObject& context, qint64 takeBeganAt, quint64 clip)
+// The leader's clip runs on while this TAKE waits for its deck: the deck starts where the
+// leader's clip has come to by the time it plays, set while it stands, so the picture never
+// jumps.
+bool SyncRuntime::startWaitingTakeAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt, quint64 clip)
 {
     ProgramPlayoutController* playout = dependencies.playout;
     PlaylistModel* model = dependencies.playlistModel;
@@ -619,10 +623,10 @@ bool SyncRuntime::giveTakeTheLeadersPosition(const QJsonObject& context, qint64 
     return true;
 }
 
-// The leader's library clip has been playing since its TAKE began: the mirrored TAKE arrived that
-// long after it (the context's elapsed time, projected by the coordinator) and took its own time
+// The leader's clip has been playing since its TAKE began: the mirrored TAKE arrived that long
+// after it (the context's elapsed time, projected by the coordinator) and took its own time
 // here. A TAKE that late enough to be worth a seek's own stand-still starts the clip that far
-// in (the coordinator decides).
+// in (the coordinator decides); one that waited for its CUE was started in step by its deck.
 void SyncRuntime::startAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt, quint64 clip)
 {
     ProgramPlayoutController* playout = dependencies.playout;

@@ -140,11 +140,10 @@ private:
     bool runLocalAction(ControllerOperations::Action action, const QVariantList& arguments = {});
     bool selectItemForSync(quint64 clipId);
     void startAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt, quint64 clip);
-    bool giveTakeTheLeadersPosition(const QJsonObject& context, qint64 takeBeganAt, quint64 clip);
-    // A mirrored TAKE that waits for its CUE, or for its deck to reach the leader's position: the
-    // playout reads the CUE's state only at its ON AIR poll (every 100 ms), so the clip would
-    // start up to that much late, and stay that far behind the leader's. Until it starts, the
-    // poll runs at this pace.
+    bool startWaitingTakeAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt, quint64 clip);
+    // A mirrored TAKE that waits for its CUE: the playout reads the CUE's state only at its ON
+    // AIR poll (every 100 ms), so the clip would start up to that much after the deck is ready,
+    // and stay that far behind the leader's. Until it starts, the poll runs at this pace.
     static constexpr int kPendingTakePollMs = 4;
     static constexpr qint64 kPendingTakeWaitMs = SyncCoordinator::kMaxTravelMs;
     void followPendingTake();
@@ -187,6 +186,8 @@ private:
     QTimer pendingTakeTimer;
     quint64 pendingTakeClip = 0;
     qint64 pendingTakeBeganAt = 0;
+    QJsonObject pendingTakeContext;
+    bool pendingTakeStartGiven = false;
     QStringList leaderFilesKept;
     QList<QMetaObject::Connection> engineConnections;
 };

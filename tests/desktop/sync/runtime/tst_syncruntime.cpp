@@ -156,41 +156,36 @@ void TestSyncRuntime::leaderTakeRunsOnFollowerUnderSync()
 }
 
 // The follower runs the leader's TAKE some time after the leader's began (the context's
-// elapsed time, which the coordinator projects). Its ready deck moves, while it stands, to where
-// the leader's clip has come to and plays from there: never a seek of the playing picture. A
-// TAKE without a time starts at the In point.
+// elapsed time, which the coordinator projects). A TAKE late by more than a seek's own
+// stand-still starts the clip that far in; one only a little late starts at its In point, as
+// does one without a time: a seek would leave it further behind than it is.
 void TestSyncRuntime::mirroredTakeStartsAtTheLeadersPosition_data()
 {
     QTest::addColumn<QJsonValue>("elapsedMs");
-    QTest::newRow("29 ms after the leader's TAKE") << QJsonValue(29);
-    QTest::newRow("600 ms after the leader's TAKE") << QJsonValue(600);
-    QTest::newRow("no time") << QJsonValue(QJsonValue::Undefined);
+    QTest::addColumn<bool>("seeks");
+    QTest::newRow("29 ms after the leader's TAKE") << QJsonValue(29) << false;
+    QTest::newRow("600 ms after the leader's TAKE") << QJsonValue(600) << true;
+    QTest::newRow("no time") << QJsonValue(QJsonValue::Undefined) << false;
 }
 
 void TestSyncRuntime::mirroredTakeStartsAtTheLeadersPosition()
 {
     QFETCH(QJsonValue, elapsedMs);
+    QFETCH(bool, seeks);
     Machine follower(SyncRole::Secondary, 47810);
     const quint64 clip = follower.show.at(0);
     follower.playout->pollOnAir();
-    follower.selection.select(clip);
-    follower.playout->pollOnAir();
-    QVERIFY(follower.playout->isSelectedClipStandbyReady());
     QJsonObject context{{"selected", QString::number(clip)}};
     if (!elapsedMs.isUndefined())
         context.insert(SyncCoordinator::kOperationElapsedKey, elapsedMs);
     QVERIFY(follower.runtime->runOperation(QStringLiteral("TakeSelectedOnAir"), {}, context));
     QTRY_COMPARE(follower.model.onAirItemId(), clip);
-    QVERIFY(!follower.executed.contains("ProgramSeek/Sync"));
-    QVERIFY(follower.engine->seeks().isEmpty());
-    if (elapsedMs.isUndefined()) {
-        QVERIFY(follower.engine->cueSeeks().isEmpty());
-    } else {
-        // The leader's time, plus what the TAKE took here and the deck's move aimed ahead.
-        QCOMPARE(follower.engine->cueSeeks().size(), 1);
-        const qint64 startedAt = follower.engine->cueSeeks().first();
-        QVERIFY2(startedAt >= elapsedMs.toInteger() && startedAt <= elapsedMs.toInteger() + SyncCoordinator::kMaxTravelMs + 400,
-                 qPrintable(QString::number(startedAt)));
+    QCOMPARE(follower.executed.contains("ProgramSeek/Sync"), seeks);
+    if (seeks) {
+        QTRY_VERIFY(!follower.engine->seeks().isEmpty());
+        const qint64 startedAt = follower.engine->seeks().last();
+        // The leader's 600 ms, plus what the TAKE took here, bounded like any travel.
+        QVERIFY2(startedAt >= 600 && startedAt <= 600 + SyncCoordinator::kMaxTravelMs, qPrintable(QString::number(startedAt)));
     }
 }
 
