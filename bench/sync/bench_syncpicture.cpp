@@ -5,7 +5,8 @@
 // from every heartbeat (+ = ahead). One row per frame rate (25 and 60 fps), ORVANE_BENCH_ROUNDS
 // rounds each (default 3). Counters: the offset of the first reading after the TAKE, the largest
 // offset, the share of the 12 s within one frame and the largest jump between two readings (a
-// seek of the follower), as medians over the rounds.
+// seek of the follower), as medians over the rounds. BM_FollowerPictureAfterAnEarlyTake: the
+// primary takes as soon as the secondary has the clip, so the mirrored TAKE waits for its CUE.
 // ORVANE_BENCH_KEEP keeps each round's folder (outputs and logs of both programs). Needs xvfb-run
 // and pulseaudio (a sound server of the run's own).
 
@@ -68,9 +69,10 @@ void writeSyncSettings(const QString& home, const char* role, quint16 port)
 }
 
 void startDriver(QProcess& process, const QString& home, const QString& project, const QString& shared,
-                 const QString& role, int serverNumber, const QString& out)
+                 const QString& role, int serverNumber, const QString& out, int takeHoldMs)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORVANE_SYNC_TAKE_HOLD_MS"), QString::number(takeHoldMs));
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
@@ -100,7 +102,7 @@ void startDriver(QProcess& process, const QString& home, const QString& project,
 }
 
 // One pair run; false when it did not get as far as the follower's readings.
-bool runRound(int framesPerSecond, int round, Round* figures, QString* error)
+bool runRound(int framesPerSecond, int takeHoldMs, int round, Round* figures, QString* error)
 {
     QTemporaryDir root;
     root.setAutoRemove(!qEnvironmentVariableIsSet("ORVANE_BENCH_KEEP"));
@@ -142,7 +144,7 @@ bool runRound(int framesPerSecond, int round, Round* figures, QString* error)
     const QString secondaryOut = shared + QStringLiteral("/secondary.out");
     QProcess primary, secondary;
     startDriver(primary, root.filePath(QStringLiteral("primary")), project, shared, QStringLiteral("primary"), server,
-                primaryOut);
+                primaryOut, takeHoldMs);
     if (!waitForText(primaryOut, "SYNCPAIR role=primary start", 90000, primary)) {
         *error = QStringLiteral("the primary did not start");
         primary.kill();
@@ -150,7 +152,7 @@ bool runRound(int framesPerSecond, int round, Round* figures, QString* error)
         return false;
     }
     startDriver(secondary, root.filePath(QStringLiteral("secondary")), root.filePath(QStringLiteral("none/Missing.orvane")),
-                shared, QStringLiteral("secondary"), server + 1, secondaryOut);
+                shared, QStringLiteral("secondary"), server + 1, secondaryOut, takeHoldMs);
     for (QProcess* process : {&secondary, &primary}) {
         if (!process->waitForFinished(300000)) {
             process->kill();
@@ -195,9 +197,8 @@ double median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-void BM_FollowerPictureAfterTheFirstTake(benchmark::State& state)
+void runRounds(benchmark::State& state, int framesPerSecond, int takeHoldMs)
 {
-    const int framesPerSecond = int(state.range(0));
     bool ok = false;
     const int rounds = std::max(1, qEnvironmentVariableIntValue("ORVANE_BENCH_ROUNDS", &ok));
     std::vector<Round> all;
@@ -205,7 +206,7 @@ void BM_FollowerPictureAfterTheFirstTake(benchmark::State& state)
         for (int round = 0; round < (ok ? rounds : 3); ++round) {
             Round figures;
             QString error;
-            if (!runRound(framesPerSecond, round, &figures, &error)) {
+            if (!runRound(framesPerSecond, takeHoldMs, round, &figures, &error)) {
                 state.SkipWithError(error.toStdString().c_str());
                 return;
             }
@@ -227,7 +228,18 @@ void BM_FollowerPictureAfterTheFirstTake(benchmark::State& state)
     state.counters["largest_jump_ms"] = pick(&Round::largestJumpMs);
 }
 
+void BM_FollowerPictureAfterTheFirstTake(benchmark::State& state)
+{
+    runRounds(state, int(state.range(0)), 1500);
+}
+
+void BM_FollowerPictureAfterAnEarlyTake(benchmark::State& state)
+{
+    runRounds(state, int(state.range(0)), 0);
+}
+
 BENCHMARK(BM_FollowerPictureAfterTheFirstTake)->Arg(25)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FollowerPictureAfterAnEarlyTake)->Arg(25)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
