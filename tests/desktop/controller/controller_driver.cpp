@@ -27,8 +27,8 @@
 //                ORVANE_SYNC_STAGE=split: the secondary writes secondary.pid and is stopped by
 //                the test; the primary's operator goes OFF AIR once it is lost; both report
 //                who leads and what is ON AIR after the link returns ("SYNCPAIR split").
-//                ORVANE_SYNC_STAGE=picture: the primary takes after 1.5 s (or
-//                ORVANE_SYNC_TAKE_HOLD_MS), and the secondary
+//                ORVANE_SYNC_STAGE=picture: the primary takes after 1.5 s (the row
+//                ORVANE_SYNC_TAKE_ROW, 0 unless given), and the secondary
 //                prints the offset its footer shows for 12 s from its TAKE ("SYNCPICTURE");
 //                both wait there woken by every event, as the program's own loop waits.
 //                ORVANE_SYNC_STAGE=moved: the secondary comes back from another port
@@ -5385,14 +5385,14 @@ void actOnSyncPair(QWidget* window)
                           .arg(syncPairMarked("secondary-reopened", 180000)));
             reportPeerFileRequest(QStringLiteral("after-reopen"));
         }
-        // The follower has the leader's standby cued, as an operator's pause gives it, unless
-        // ORVANE_SYNC_TAKE_HOLD_MS says otherwise (0: TAKE while the follower still cues).
-        if (stage == QLatin1String("picture")) {
-            bool given = false;
-            const int holdMs = qEnvironmentVariableIntValue("ORVANE_SYNC_TAKE_HOLD_MS", &given);
-            waitAwake([] { return false; }, given ? std::clamp(holdMs, 0, 60000) : 1500);
-        }
-        returnOnRow(window, list, 0, 30000);
+        if (stage == QLatin1String("picture"))
+            waitAwake([] { return false; }, 1500);  // the follower has the leader's standby cued, as an operator's pause gives it
+        // ORVANE_SYNC_TAKE_ROW=1 (picture): the second clip, taken as soon as it is cued here, before
+        // the follower has followed the new standby.
+        const int takeRow = stage == QLatin1String("picture")
+            ? std::clamp(qEnvironmentVariableIntValue("ORVANE_SYNC_TAKE_ROW"), 0, std::max(0, int(list->count()) - 1))
+            : 0;
+        returnOnRow(window, list, takeRow, 30000);
         const bool taken = waitUntil([&] { return onAir->hasMedia(); }, 15000);
         printLine(QStringLiteral("SYNCPAIR primary onair=%1 file=%2").arg(taken).arg(onAirText()));
         markSyncPair("primary-took");

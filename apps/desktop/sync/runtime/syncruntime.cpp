@@ -82,8 +82,15 @@ SyncRuntime::SyncRuntime(const Dependencies& deps, QObject* parent, Hooks hooks)
                 });
         connect(operations, &ControllerOperations::operationExecuted, this,
                 [this](Action action, const QVariantList& arguments, const QString& source, bool topLevel) {
-                    if (topLevel && source != QLatin1String("Sync") && syncOn() && !shutDown)
-                        coordinator_.sendOperation(actionKeyName(action), arguments, pendingOpContext);
+                    if (!topLevel || source == QLatin1String("Sync") || !syncOn() || shutDown)
+                        return;
+                    // A TAKE that waits here for its CUE starts its clip later than it began: that
+                    // time would start the follower's clip ahead of this one.
+                    QJsonObject context = pendingOpContext;
+                    if (action == Action::TakeSelectedOnAir && dependencies.playout
+                        && dependencies.playout->pendingManualTake())
+                        context.remove(SyncCoordinator::kOperationStartedAtKey);
+                    coordinator_.sendOperation(actionKeyName(action), arguments, context);
                 });
     }
     if (ProgramPlayoutController* playout = dependencies.playout) {

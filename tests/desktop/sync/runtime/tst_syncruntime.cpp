@@ -44,6 +44,7 @@ class TestSyncRuntime : public QObject
 private slots:
     void leaderTakeRunsOnFollowerUnderSync();
     void aClipInUseKeepingItsOwnFileIsNotInStep();
+    void leaderTakeWaitingForItsCueSendsNoStartTime();
     void mirroredTakeStartsAtTheLeadersPosition_data();
     void mirroredTakeStartsAtTheLeadersPosition();
     void mirroredTakeStartsOnceItsCueIsReady_data();
@@ -153,6 +154,41 @@ void TestSyncRuntime::leaderTakeRunsOnFollowerUnderSync()
     for (const QList<QVariant>& args : atLeader)
         QVERIFY2(args.at(0).toJsonObject().value(QStringLiteral("type")) != QLatin1String("op"),
                  QJsonDocument(args.at(0).toJsonObject()).toJson().constData());
+}
+
+// A leader's TAKE that waits for its own CUE starts its clip only once that is ready: the
+// follower is told no start time, so its clip starts with its own deck, not ahead of the
+// leader's.
+void TestSyncRuntime::leaderTakeWaitingForItsCueSendsNoStartTime()
+{
+    const quint16 port = test::freeSyncBasePort();
+    QVERIFY(port != 0);
+    Pair pair(port, 0);
+    QVERIFY(pair.connect());
+    QSignalSpy atFollower(&pair.secondary.runtime->link(), &SyncLink::controlMessage);
+    FakeCueOutcome slowCue;
+    slowCue.durationMs = 600000;
+    slowCue.readyAfterMs = 500;
+    pair.primary.engine->scriptCue(slowCue);
+    const quint64 clip = pair.primary.show.at(1);
+    pair.primary.selection.select(clip);
+    pair.primary.playout->pollOnAir();
+    QCOMPARE(pair.primary.operations.executeFrom("Shortcut", Action::TakeSelectedOnAir).status, Status::Invoked);
+    QCOMPARE(pair.primary.playout->pendingManualTake(), std::optional<quint64>(clip));
+    QJsonObject op;
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(atFollower.cbegin(), atFollower.cend(),
+                                         [&](const QList<QVariant>& args) {
+                                             op = args.at(0).toJsonObject();
+                                             return op.value(QStringLiteral("type")) == QLatin1String("op");
+                                         }),
+                             10000);
+    QVERIFY2(!op.value(QStringLiteral("ctx")).toObject().contains(SyncCoordinator::kOperationStartedAtKey),
+             QJsonDocument(op).toJson().constData());
+    pair.primary.engine->advanceMs(500);
+    pair.primary.playout->pollOnAir();
+    QCOMPARE(pair.primary.model.onAirItemId(), clip);
+    QTRY_COMPARE_WITH_TIMEOUT(pair.secondary.model.onAirItemId(), clip, 10000);
+    QVERIFY(pair.secondary.engine->cueSeeks().isEmpty());
 }
 
 // The follower runs the leader's TAKE some time after the leader's began (the context's
