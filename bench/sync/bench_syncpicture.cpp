@@ -5,7 +5,9 @@
 // from every heartbeat (+ = ahead). One row per frame rate (25 and 60 fps), ORVANE_BENCH_ROUNDS
 // rounds each (default 3). Counters: the offset of the first reading after the TAKE, the largest
 // offset, the share of the 12 s within one frame and the largest jump between two readings (a
-// seek of the follower), as medians over the rounds.
+// seek of the follower), as medians over the rounds. BM_FollowerPictureAfterAQuickTake: the
+// primary selects a second clip and takes it as soon as it is cued there, so the mirrored TAKE
+// waits for the follower's CUE.
 // ORVANE_BENCH_KEEP keeps each round's folder (outputs and logs of both programs). Needs xvfb-run
 // and pulseaudio (a sound server of the run's own).
 
@@ -68,9 +70,10 @@ void writeSyncSettings(const QString& home, const char* role, quint16 port)
 }
 
 void startDriver(QProcess& process, const QString& home, const QString& project, const QString& shared,
-                 const QString& role, int serverNumber, const QString& out)
+                 const QString& role, int serverNumber, const QString& out, int takeRow)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORVANE_SYNC_TAKE_ROW"), QString::number(takeRow));
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
@@ -100,7 +103,7 @@ void startDriver(QProcess& process, const QString& home, const QString& project,
 }
 
 // One pair run; false when it did not get as far as the follower's readings.
-bool runRound(int framesPerSecond, int round, Round* figures, QString* error)
+bool runRound(int framesPerSecond, int takeRow, int round, Round* figures, QString* error)
 {
     QTemporaryDir root;
     root.setAutoRemove(!qEnvironmentVariableIsSet("ORVANE_BENCH_KEEP"));
@@ -113,7 +116,7 @@ bool runRound(int framesPerSecond, int round, Round* figures, QString* error)
     spec.framesPerSecond = framesPerSecond;
     if (!QDir().mkpath(root.filePath(QStringLiteral("clip"))) || !plovis::test::generateMediaFile(clip, spec, error))
         return false;
-    // One clip that plays from its TAKE on.
+    // One clip that plays from its TAKE on (a second row of it for the quick TAKE).
     PlaylistDocument document;
     document.playlists.append(PlaylistInfo{1, QStringLiteral("Demo"), false, false, 0});
     document.activePlaylistNumber = 1;
@@ -126,6 +129,12 @@ bool runRound(int framesPerSecond, int round, Round* figures, QString* error)
     item.mediaType = PlaylistMediaType::Video;
     item.settings.startMode = PlaylistStartMode::Play;
     document.items.append(item);
+    if (takeRow == 1) {
+        item.id = document.nextItemId++;
+        item.row = 2;
+        item.displayName = QStringLiteral("Long again");
+        document.items.append(item);
+    }
     if (!writePlaylistFile(project, document, error))
         return false;
     const quint16 port = plovis::sync::test::freeSyncBasePort();
@@ -142,7 +151,7 @@ bool runRound(int framesPerSecond, int round, Round* figures, QString* error)
     const QString secondaryOut = shared + QStringLiteral("/secondary.out");
     QProcess primary, secondary;
     startDriver(primary, root.filePath(QStringLiteral("primary")), project, shared, QStringLiteral("primary"), server,
-                primaryOut);
+                primaryOut, takeRow);
     if (!waitForText(primaryOut, "SYNCPAIR role=primary start", 90000, primary)) {
         *error = QStringLiteral("the primary did not start");
         primary.kill();
@@ -150,7 +159,7 @@ bool runRound(int framesPerSecond, int round, Round* figures, QString* error)
         return false;
     }
     startDriver(secondary, root.filePath(QStringLiteral("secondary")), root.filePath(QStringLiteral("none/Missing.orvane")),
-                shared, QStringLiteral("secondary"), server + 1, secondaryOut);
+                shared, QStringLiteral("secondary"), server + 1, secondaryOut, takeRow);
     for (QProcess* process : {&secondary, &primary}) {
         if (!process->waitForFinished(300000)) {
             process->kill();
@@ -195,9 +204,8 @@ double median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-void BM_FollowerPictureAfterTheFirstTake(benchmark::State& state)
+void runRounds(benchmark::State& state, int framesPerSecond, int takeRow)
 {
-    const int framesPerSecond = int(state.range(0));
     bool ok = false;
     const int rounds = std::max(1, qEnvironmentVariableIntValue("ORVANE_BENCH_ROUNDS", &ok));
     std::vector<Round> all;
@@ -205,7 +213,7 @@ void BM_FollowerPictureAfterTheFirstTake(benchmark::State& state)
         for (int round = 0; round < (ok ? rounds : 3); ++round) {
             Round figures;
             QString error;
-            if (!runRound(framesPerSecond, round, &figures, &error)) {
+            if (!runRound(framesPerSecond, takeRow, round, &figures, &error)) {
                 state.SkipWithError(error.toStdString().c_str());
                 return;
             }
@@ -227,7 +235,18 @@ void BM_FollowerPictureAfterTheFirstTake(benchmark::State& state)
     state.counters["largest_jump_ms"] = pick(&Round::largestJumpMs);
 }
 
+void BM_FollowerPictureAfterTheFirstTake(benchmark::State& state)
+{
+    runRounds(state, int(state.range(0)), 0);
+}
+
+void BM_FollowerPictureAfterAQuickTake(benchmark::State& state)
+{
+    runRounds(state, int(state.range(0)), 1);
+}
+
 BENCHMARK(BM_FollowerPictureAfterTheFirstTake)->Arg(25)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FollowerPictureAfterAQuickTake)->Arg(25)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -54,6 +54,7 @@ public:
     // The ON AIR deck's transport and output controls.
     bool pauseOnAir() { return backend_->pauseOnAir(); }
     bool seekOnAir(std::int64_t positionMs) { return backend_->seekOnAir(positionMs); }
+    bool seekCue(std::int64_t positionMs) { return backend_->seekCue(positionMs); }
     bool setOnAirRate(double rate) { return backend_->setOnAirRate(rate); }
     int restoreOnAirFrame() { return backend_->restoreOnAirFrame(); }
     std::uint64_t epoch() const { return backend_->epoch(); }

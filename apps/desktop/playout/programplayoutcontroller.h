@@ -94,6 +94,12 @@ public:
     std::optional<qint64> pendingSeekPosition() const { return transport.pendingSeekPosition(); }
     const std::optional<ClipPlayoutRequest>& preparedStandbyRequest() const { return standby.preparedRequest(); }
     std::optional<quint64> pendingManualTake() const { return standby.pendingManualTake(); }
+    // The next manual TAKE of the clip starts its deck where positionNow says the clip should be
+    // when the deck plays (StandbyDeck::setPendingTakeStart); an empty function drops it.
+    void setPendingTakeStart(quint64 itemId, std::function<qint64()> positionNow)
+    {
+        standby.setPendingTakeStart(itemId, std::move(positionNow));
+    }
     int standbyRetries() const { return standby.retries(); }
     double ftbCoverageValue() const { return fades.ftbCoverageValue(); }
     bool isFtbActive() const { return fades.isFtbActive(); }

@@ -5,10 +5,20 @@
 #include "playout/playoutlog.h"
 #include "playout/playoutselection.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMaxStandbyRetries = 50;
 constexpr qint64 kStartOverrideMarginMs = 200;
+// A waiting TAKE's deck this little behind its start plays as it stands (less than a frame at
+// 60 fps).
+constexpr qint64 kTakeStartToleranceMs = 12;
+// How far ahead a move of the deck aims at first: a paused deck's seek and new picture take
+// some tens of ms; a move that lands ahead waits, one that lands behind teaches a longer lead.
+constexpr qint64 kTakeStartFirstLeadMs = 60;
+constexpr qint64 kTakeStartMaxLeadMs = 400;
+constexpr int kTakeStartMaxMoves = 3;
 
 } // namespace
 
@@ -40,6 +50,14 @@ void StandbyDeck::setStartOverride(quint64 itemId, std::optional<qint64> startMs
         startOverride = StartOverride{itemId, *startMs};
     else
         startOverride.reset();
+}
+
+void StandbyDeck::setPendingTakeStart(quint64 itemId, std::function<qint64()> positionNow)
+{
+    if (positionNow)
+        pendingTakeStart = PendingTakeStart{itemId, std::move(positionNow), -1, -1, kTakeStartFirstLeadMs, 0};
+    else
+        pendingTakeStart.reset();
 }
 
 void StandbyDeck::setCue(quint64 itemId, PlaylistCueState state, const QString& message)
@@ -172,6 +190,7 @@ void StandbyDeck::cue()
             cue.inMs = start;
     }
     startOverride.reset();
+    cuedInMs = cue.inMs;
     if (context.backend.cueFile(cue)) {
         qCInfo(lcPlayout, "CUE item=%llu in=%lld out=%lld file=%s", static_cast<unsigned long long>(req.itemId),
                static_cast<long long>(cue.inMs), static_cast<long long>(cue.outMs), qUtf8Printable(req.filePath));
@@ -195,8 +214,13 @@ void StandbyDeck::poll()
     }
     if (preparedStandby && context.model) {
         const int status = context.backend.cueStatus();
-        if (status != standbyCueState && !followStatus(status))
-            return;
+        if (status != standbyCueState) {
+            if (!followStatus(status))
+                return;
+        } else if (status == int(DeckCueState::Ready) && pendingTakeStart && pendingManualTakeItemId == pendingTakeStart->itemId) {
+            // The deck stands early at the TAKE's start and waits for its moment.
+            performPendingManualTake(*pendingManualTakeItemId);
+        }
     }
     hooks.processMacroReservation();
 }
@@ -223,13 +247,8 @@ bool StandbyDeck::followStatus(int status)
             }
             return false;
         }
-        if (pendingManualTakeItemId == itemId && context.selection) {
-            const auto selected = context.selection->selectedItemInfo();
-            if (selected && buildPlayoutRequest(*selected) == *preparedStandby) {
-                qCInfo(lcPlayout, "TAKE pending item=%llu performed at ready", static_cast<unsigned long long>(itemId));
-                hooks.takePrepared(*selected);
-            }
-        }
+        if (pendingManualTakeItemId == itemId)
+            performPendingManualTake(itemId);
     } else if (status == int(DeckCueState::Failed)) {
         if (backend.isCueDeckOffline())
             context.model->markItemMediaOffline(itemId);
@@ -251,6 +270,52 @@ bool StandbyDeck::followStatus(int status)
         setCue(itemId, PlaylistCueState::Preparing);
     }
     return true;
+}
+
+void StandbyDeck::performPendingManualTake(quint64 itemId)
+{
+    if (!context.selection || !preparedStandby)
+        return;
+    const auto selected = context.selection->selectedItemInfo();
+    if (!selected || !(buildPlayoutRequest(*selected) == *preparedStandby) || !isAtPendingTakeStart())
+        return;
+    qCInfo(lcPlayout, "TAKE pending item=%llu performed at ready", static_cast<unsigned long long>(itemId));
+    pendingTakeStart.reset();
+    hooks.takePrepared(*selected);
+}
+
+bool StandbyDeck::isAtPendingTakeStart()
+{
+    if (!pendingTakeStart || pendingTakeStart->itemId != preparedStandby->itemId)
+        return true;
+    PendingTakeStart& start = *pendingTakeStart;
+    const qint64 wanted = start.positionNow();
+    if (wanted < 0)
+        return true;
+    if (start.deckAtMs < 0)
+        start.deckAtMs = cuedInMs;
+    if (start.movedAtMs >= 0) {
+        // The clip's own clock ran on while the deck moved: that is the lead the next move needs.
+        start.leadMs = std::clamp(wanted - start.movedAtMs + kTakeStartToleranceMs, start.leadMs, kTakeStartMaxLeadMs);
+        start.movedAtMs = -1;
+    }
+    // Early: the deck's picture is due later; it waits for that moment.
+    const qint64 behindMs = wanted - start.deckAtMs;
+    if (behindMs < 0)
+        return false;
+    if (behindMs <= kTakeStartToleranceMs || start.moves >= kTakeStartMaxMoves)
+        return true;
+    const qint64 target = wanted + start.leadMs;
+    const std::optional<qint64>& outMs = preparedStandby->outMs;
+    if ((outMs && target >= *outMs - kStartOverrideMarginMs) || !context.backend.seekCue(target))
+        return true;
+    qCInfo(lcPlayout, "TAKE pending item=%llu deck moved to %lld ms (it stood %lld ms behind)",
+           static_cast<unsigned long long>(start.itemId), static_cast<long long>(target), static_cast<long long>(behindMs));
+    start.deckAtMs = target;
+    start.movedAtMs = wanted;
+    ++start.moves;
+    standbyCueState = context.backend.cueStatus();
+    return false;
 }
 
 void StandbyDeck::onItemOffline(quint64 itemId)
@@ -289,12 +354,19 @@ void StandbyDeck::takeWhenReady(const PlaylistItem& selected)
             syncWithSelection();
     }
     qCInfo(lcPlayout, "TAKE requested item=%llu", static_cast<unsigned long long>(itemId));
+    if (pendingTakeStart && pendingTakeStart->itemId != itemId)
+        pendingTakeStart.reset();
     if (preparedStandby && *preparedStandby == req) {
         const int status = backend.cueStatus();
         if (status == int(DeckCueState::Ready)) {
-            hooks.takePrepared(selected);
+            if (isAtPendingTakeStart()) {
+                pendingTakeStart.reset();
+                hooks.takePrepared(selected);
+            } else {
+                pendingManualTakeItemId = itemId;
+            }
         } else if (status == int(DeckCueState::Failed)) {
-            pendingManualTakeItemId.reset();
+            dropManualTake();
             hooks.showWarning(backend.lastError());
         } else {
             pendingManualTakeItemId = itemId;
@@ -302,7 +374,7 @@ void StandbyDeck::takeWhenReady(const PlaylistItem& selected)
     } else if (preparing && standbyRequest && *standbyRequest == req) {
         pendingManualTakeItemId = itemId;
     } else {
-        pendingManualTakeItemId.reset();
+        dropManualTake();
     }
 }
 
@@ -343,6 +415,7 @@ void StandbyDeck::clearAfterTake()
 {
     forgetPreparation();
     pendingManualTakeItemId.reset();
+    pendingTakeStart.reset();
 }
 
 void StandbyDeck::clear()

@@ -56,6 +56,11 @@ public:
 
     // The manual TAKE of the selected clip: at once when prepared and ready, else once it is.
     void takeWhenReady(const PlaylistItem& selected);
+    // The next manual TAKE of the clip starts where positionNow says the clip should be when its
+    // deck plays (ms of the clip's own time; below 0 when unknown): the ready deck is moved there
+    // while it stands, and waits there for that moment when it is early. Set before the TAKE;
+    // dropped with it, or by a TAKE of another clip.
+    void setPendingTakeStart(quint64 itemId, std::function<qint64()> positionNow);
     // The next CUE of the clip starts at startMs (when inside its In and Out points), not at its
     // In point; none drops it.
     void setStartOverride(quint64 itemId, std::optional<qint64> startMs);
@@ -68,7 +73,11 @@ public:
     void clear();
     // The deck was released (or will be): its request and CUE are gone.
     void forgetPreparation();
-    void dropManualTake() { pendingManualTakeItemId.reset(); }
+    void dropManualTake()
+    {
+        pendingManualTakeItemId.reset();
+        pendingTakeStart.reset();
+    }
 
     bool isPreparing() const { return preparing; }
     bool isPrepared(const ClipPlayoutRequest& request) const { return preparedStandby && *preparedStandby == request; }
@@ -90,8 +99,24 @@ private:
         qint64 startMs = 0;
     };
 
+    struct PendingTakeStart
+    {
+        quint64 itemId = 0;
+        std::function<qint64()> positionNow;
+        // Where the deck stands, and where the clip should have been when the last move began.
+        qint64 deckAtMs = -1;
+        qint64 movedAtMs = -1;
+        qint64 leadMs = 0;
+        int moves = 0;
+    };
+
     void prepare();
     void cue();
+    // The pending manual TAKE of the ready deck, unless the deck first has to reach its start.
+    void performPendingManualTake(quint64 itemId);
+    // True when the deck stands at the TAKE's start (or none is given); else it moves there or
+    // waits for the moment its picture is due.
+    bool isAtPendingTakeStart();
     void setCue(quint64 itemId, PlaylistCueState state, const QString& message = {});
     void setPendingLibraryTake(std::optional<quint64> itemId);
 
@@ -104,6 +129,9 @@ private:
     std::optional<quint64> pendingManualTakeItemId;
     std::optional<quint64> pendingLibraryTakeItemId;
     std::optional<StartOverride> startOverride;
+    std::optional<PendingTakeStart> pendingTakeStart;
+    // The In point the deck was last cued at.
+    qint64 cuedInMs = 0;
     // The engine's CUE status last followed (DeckCueState).
     int standbyCueState = 0;
     bool allowSameItemRetake = false;

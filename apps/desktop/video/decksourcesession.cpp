@@ -336,6 +336,7 @@ bool DeckSourceSession::beginPreparation(const QString& path, std::int64_t inMs,
     hasVideo_ = hasAudio_ = false;
     currentRequest_ = CurrentRequest{path, inMs, outMs, rate, aspectMode};
     preparationState_ = DeckPreparationState::Loading;
+    repositioning_ = false;
     message_.clear();
     deadline_ = QDeadlineTimer(kPreparationTimeoutMs, Qt::CoarseTimer);
     offline_ = false;
@@ -373,6 +374,7 @@ void DeckSourceSession::pollPreparation()
     if (preparationState_ != DeckPreparationState::Loading)
         return;
     if (inputType_ == DeckInputType::File && deadline_.hasExpired()) {
+        repositioning_ = false;
         offline_ = preparation_ && preparation_->finished() && !preparation_->playerUnresponsive()
             && preparation_->code() == AsyncFilePreparation::Offline;
         preparationState_ = DeckPreparationState::Error;
@@ -383,6 +385,15 @@ void DeckSourceSession::pollPreparation()
     if (deckIndex_ < 0) {
         preparationState_ = DeckPreparationState::Error;
         message_ = QStringLiteral("No standby player is available.");
+        return;
+    }
+    if (repositioning_) {
+        GstState state = GST_STATE_VOID_PENDING;
+        if (gst_element_get_state(pipeline_, &state, nullptr, 0) == GST_STATE_CHANGE_SUCCESS
+            && (!hasVideo_ || (gpuOutput_ && gpuOutput_->hasDeckFrame(deckIndex_)))) {
+            repositioning_ = false;
+            preparationState_ = DeckPreparationState::Ready;
+        }
         return;
     }
     if (inputType_ == DeckInputType::File && pendingRequest_) {
@@ -479,6 +490,7 @@ void DeckSourceSession::resetFields(bool keepRate)
     if (!keepRate)
         rate_ = 1.0;
     preparationState_ = DeckPreparationState::Empty;
+    repositioning_ = false;
     message_.clear();
 }
 
@@ -581,6 +593,7 @@ bool DeckSourceSession::releaseForOffAir()
     inMs_ = 0;
     outMs_ = -1;
     preparationState_ = DeckPreparationState::Empty;
+    repositioning_ = false;
     return true;
 }
 
@@ -620,6 +633,25 @@ bool DeckSourceSession::seekMs(std::int64_t positionMs)
     return gst_element_seek(pipeline_, rate_, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                             GST_SEEK_TYPE_SET, position * GST_MSECOND, outMs_ >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
                             outMs_ >= 0 ? outMs_ * GST_MSECOND : GST_CLOCK_TIME_NONE);
+}
+
+bool DeckSourceSession::repositionMs(std::int64_t positionMs)
+{
+    if (preparationState_ != DeckPreparationState::Ready || !isFree())
+        return false;
+    GstState state = GST_STATE_VOID_PENDING;
+    if (gst_element_get_state(pipeline_, &state, nullptr, 0) != GST_STATE_CHANGE_SUCCESS || state != GST_STATE_PAUSED)
+        return false;
+    clearFrame();
+    if (!seekMs(positionMs)) {
+        preparationState_ = DeckPreparationState::Error;
+        message_ = QStringLiteral("The standby player could not move to the start position.");
+        return false;
+    }
+    repositioning_ = true;
+    preparationState_ = DeckPreparationState::Loading;
+    deadline_ = QDeadlineTimer(kPreparationTimeoutMs, Qt::CoarseTimer);
+    return true;
 }
 
 bool DeckSourceSession::setRate(double rate)

@@ -97,6 +97,9 @@ public:
 
     bool setState(GstState state);
     bool seekMs(std::int64_t positionMs);
+    // A prepared deck that does not play is sought while it waits: it reads as loading until its
+    // picture at the new place has arrived, so a TAKE then shows no picture of the old place.
+    bool repositionMs(std::int64_t positionMs);
     bool setRate(double rate);
     void setItemVolume(double volume);
     void setChannelMatrix(const QString& gains);
@@ -173,6 +176,7 @@ private:
     std::shared_ptr<AsyncFilePreparation> preparation_;
     std::optional<AsyncFilePreparation::Request> pendingRequest_;
     bool offline_ = false;
+    bool repositioning_ = false;
     QDeadlineTimer deadline_{0, Qt::CoarseTimer};
     DeckInputType inputType_ = DeckInputType::None;
     bool hasVideo_ = false, hasAudio_ = false;

@@ -177,6 +177,7 @@ GstElement* DualDeckBackend::dskPipeline(int deck) const { return impl_->dskPipe
 
 bool DualDeckBackend::pauseOnAir() { return impl_->pauseOnAir(); }
 bool DualDeckBackend::seekOnAir(std::int64_t positionMs) { return impl_->seekOnAir(positionMs); }
+bool DualDeckBackend::seekCue(std::int64_t positionMs) { return impl_->seekCue(positionMs); }
 bool DualDeckBackend::setOnAirRate(double rate) { return impl_->setOnAirRate(rate); }
 bool DualDeckBackend::holdOnAirDeck() { return impl_->holdOnAirDeck(); }
 int DualDeckBackend::restoreOnAirFrame() { return impl_->restoreOnAirFrame(); }

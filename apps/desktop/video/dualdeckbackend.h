@@ -135,6 +135,9 @@ public:
     // Transport of the ON AIR deck and the crossfade.
     bool pauseOnAir();
     bool seekOnAir(std::int64_t positionMs);
+    // The ready CUE deck moves to another start position before its TAKE; its CUE reads as
+    // preparing until the picture there has arrived. False when the deck is not ready.
+    bool seekCue(std::int64_t positionMs);
     bool setOnAirRate(double rate);
     bool holdOnAirDeck();
     int restoreOnAirFrame();  // 0 done (or nothing to restore), 1 still waiting, 2 failed
@@ -262,6 +265,7 @@ public:
 
     virtual bool pauseOnAir() = 0;
     virtual bool seekOnAir(std::int64_t positionMs) = 0;
+    virtual bool seekCue(std::int64_t positionMs) = 0;
     virtual bool setOnAirRate(double rate) = 0;
     virtual bool holdOnAirDeck() = 0;
     virtual int restoreOnAirFrame() = 0;

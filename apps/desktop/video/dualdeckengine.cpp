@@ -793,6 +793,25 @@ bool DualDeckEngine::seekOnAir(std::int64_t positionMs)
     return true;
 }
 
+bool DualDeckEngine::seekCue(std::int64_t positionMs)
+{
+    if (!started())
+        return false;
+    pumpMessages();
+    refreshCueStatus();
+    if (!validDeck(cueDeck_) || cueDeck_ == onAirDeck_.load() || cueStatus_ != DeckCueState::Ready)
+        return false;
+    DeckSourceSession& deck = decks_[std::size_t(cueDeck_)];
+    if (deck.repositionMs(positionMs)) {
+        cueStatus_ = DeckCueState::Preparing;
+        return true;
+    }
+    const DeckCueStatus status = deck.pollStatus();
+    cueStatus_ = DeckCueState(status.preparationState);
+    lastError_ = status.message;
+    return false;
+}
+
 bool DualDeckEngine::setOnAirRate(double rate)
 {
     const int deck = onAirDeck_.load();

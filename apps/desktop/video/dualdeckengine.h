@@ -65,6 +65,7 @@ public:
 
     bool pauseOnAir() override;
     bool seekOnAir(std::int64_t positionMs) override;
+    bool seekCue(std::int64_t positionMs) override;
     bool setOnAirRate(double rate) override;
     bool holdOnAirDeck() override;
     int restoreOnAirFrame() override;

@@ -308,6 +308,24 @@ bool FakeDualDeckBackend::seekOnAir(std::int64_t positionMs)
     return true;
 }
 
+bool FakeDualDeckBackend::seekCue(std::int64_t positionMs)
+{
+    if (!isStarted())
+        return false;
+    refresh();
+    if ((cueDeck_ != 0 && cueDeck_ != 1) || cueDeck_ == onAirDeck_ || cueStatus_ != DeckCueState::Ready)
+        return false;
+    Deck& deck = decks_[std::size_t(cueDeck_)];
+    deck.positionBaseMs = std::clamp<std::int64_t>(positionMs, deck.inMs, durationOf(deck));
+    deck.cuedAtMs = engine_->nowMs_;
+    deck.outcome.readyAfterMs = engine_->seekLagMs_;
+    deck.outcome.result = DeckCueState::Ready;
+    engine_->cueSeeks_.append(positionMs);
+    cueStatus_ = DeckCueState::Preparing;
+    refresh();
+    return true;
+}
+
 bool FakeDualDeckBackend::setOnAirRate(double rate)
 {
     if (!isStarted() || onAirDeck_ < 0 || !std::isfinite(rate) || !(rate > 0))

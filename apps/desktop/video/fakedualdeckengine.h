@@ -111,6 +111,8 @@ public:
     int takeCount() const { return takeCount_; }
     QList<std::pair<float, float>> crossfadeMixes() const { return crossfadeMixes_; }
     QList<std::int64_t> seeks() const { return seeks_; }
+    // Start positions the ready CUE deck was moved to (its CUE then takes the seek lag).
+    QList<std::int64_t> cueSeeks() const { return cueSeeks_; }
     QList<double> rates() const { return rates_; }
     QList<QString> dskCues() const { return dskCues_; }
     QList<float> dskMixes() const { return dskMixes_; }
@@ -141,6 +143,7 @@ private:
     int restoreWaits_ = 0;
     bool restoreFails_ = false;
     QList<std::int64_t> seeks_;
+    QList<std::int64_t> cueSeeks_;
     QList<double> rates_;
     QList<QString> dskCues_;
     QList<float> dskMixes_;

@@ -27,8 +27,10 @@
 //                ORVANE_SYNC_STAGE=split: the secondary writes secondary.pid and is stopped by
 //                the test; the primary's operator goes OFF AIR once it is lost; both report
 //                who leads and what is ON AIR after the link returns ("SYNCPAIR split").
-//                ORVANE_SYNC_STAGE=picture: the primary takes after 1.5 s, and the secondary
-//                prints the offset its footer shows for 12 s from its TAKE ("SYNCPICTURE").
+//                ORVANE_SYNC_STAGE=picture: the primary takes after 1.5 s (the row
+//                ORVANE_SYNC_TAKE_ROW, 0 unless given), and the secondary
+//                prints the offset its footer shows for 12 s from its TAKE ("SYNCPICTURE");
+//                both wait there woken by every event, as the program's own loop waits.
 //                ORVANE_SYNC_STAGE=moved: the secondary comes back from another port
 //                (ORVANE_SYNC_MOVED=again) and reports whether it stayed linked.
 //                ORVANE_SYNC_STAGE=files-reopened: the same, and then again once the secondary
@@ -414,6 +416,8 @@
 #include <QSettings>
 #include <QStyleOption>
 #include <QSlider>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 #include <QKeySequenceEdit>
@@ -824,6 +828,29 @@ void actOnPlaylist(QWidget* window)
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     return QTest::qWaitFor(condition, timeoutMs);
+}
+
+// Waits as the program's own event loop does, woken at once by every event (a message from the
+// peer, a timer); QTest::qWaitFor and qWait sleep 10 ms between their rounds of events, so a
+// message waited up to that long. For the stages that time the program's own reactions.
+bool waitAwake(const std::function<bool()>& condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
+    bool met = condition();
+    if (met || deadline.hasExpired())
+        return met;
+    QEventLoop loop;
+    QTimer check;
+    check.setTimerType(Qt::PreciseTimer);
+    check.setInterval(5);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if ((met = condition()) || deadline.hasExpired())
+            loop.quit();
+    });
+    check.start();
+    loop.exec();
+    return met;
 }
 
 // Waits until the standby deck holds the list's current clip ready: a TAKE before that is
@@ -5184,7 +5211,7 @@ void reportFollowerOffsets(QWidget* window, int spanMs)
             printLine(QStringLiteral("SYNCPICTURE t=%1 offset=%2").arg(since.elapsed()).arg(value));
             last = value;
         }
-        QTest::qWait(10);
+        waitAwake([] { return false; }, 10);
     }
 }
 
@@ -5359,13 +5386,18 @@ void actOnSyncPair(QWidget* window)
             reportPeerFileRequest(QStringLiteral("after-reopen"));
         }
         if (stage == QLatin1String("picture"))
-            holdWithoutEvent(1500);  // the follower has the leader's standby cued, as an operator's pause gives it
-        returnOnRow(window, list, 0, 30000);
+            waitAwake([] { return false; }, 1500);  // the follower has the leader's standby cued, as an operator's pause gives it
+        // ORVANE_SYNC_TAKE_ROW=1 (picture): the second clip, taken as soon as it is cued here, before
+        // the follower has followed the new standby.
+        const int takeRow = stage == QLatin1String("picture")
+            ? std::clamp(qEnvironmentVariableIntValue("ORVANE_SYNC_TAKE_ROW"), 0, std::max(0, int(list->count()) - 1))
+            : 0;
+        returnOnRow(window, list, takeRow, 30000);
         const bool taken = waitUntil([&] { return onAir->hasMedia(); }, 15000);
         printLine(QStringLiteral("SYNCPAIR primary onair=%1 file=%2").arg(taken).arg(onAirText()));
         markSyncPair("primary-took");
         if (stage == QLatin1String("picture"))
-            syncPairMarked("secondary-pictured", 60000);
+            waitAwake([] { return QFile::exists(syncPairMarker("secondary-pictured")); }, 60000);
         if (stage == QLatin1String("split")) {
             actOnSplitPrimary(window, list, onAir);
             quit();
@@ -5416,7 +5448,10 @@ void actOnSyncPair(QWidget* window)
                       .arg(syncStatusSays(window, QStringLiteral("SYNC follow (Secondary)"), 60000)));
         markSyncPair("secondary-reopened");
     }
-    syncPairMarked("primary-took", 120000);
+    if (stage == QLatin1String("picture"))
+        waitAwake([] { return QFile::exists(syncPairMarker("primary-took")); }, 120000);
+    else
+        syncPairMarked("primary-took", 120000);
     const bool following = waitUntil([&] { return onAir->hasMedia(); }, 20000);
     waitUntil([&] { return !onAirFile->text().isEmpty() && onAirFile->text() != QLatin1String("-"); }, 5000);
     printLine(QStringLiteral("SYNCPAIR secondary onair=%1 file=%2").arg(following).arg(onAirText()));

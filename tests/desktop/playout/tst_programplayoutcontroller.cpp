@@ -53,6 +53,8 @@ private slots:
     void takeByCut();
     void takeByCrossfade();
     void takeWhilePreparingHappensAtReady();
+    void waitingTakeStartsWhereItIsGiven_data();
+    void waitingTakeStartsWhereItIsGiven();
     void takeWithoutSelectionWarns();
     void clipGoneBeforeTakeKeepsOnAir();
     void standbyReleaseRetryCap_data();
@@ -194,6 +196,53 @@ void TestProgramPlayoutController::takeWhilePreparingHappensAtReady()
     QVERIFY(!rig.controller->pendingManualTake());
     rig.poll(600);
     QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);
+}
+
+// A TAKE given where the clip should be when it plays (a clip that runs elsewhere, lateMs in
+// at the TAKE) starts the deck there: the ready deck moves while it stands, waits when it
+// landed early and moves again, aimed further ahead, when it landed late. The picture is never
+// sought once it plays.
+void TestProgramPlayoutController::waitingTakeStartsWhereItIsGiven_data()
+{
+    QTest::addColumn<qint64>("readyAfterMs");
+    QTest::addColumn<qint64>("lateMs");
+    QTest::addColumn<qint64>("moveTakesMs");
+    QTest::addColumn<QList<std::int64_t>>("moves");
+    QTest::newRow("ready in time: no move") << qint64(8) << qint64(0) << qint64(0) << QList<std::int64_t>{};
+    QTest::newRow("ready, the TAKE 30 ms late: the move waits") << qint64(0) << qint64(30) << qint64(20)
+                                                               << QList<std::int64_t>{90};
+    QTest::newRow("ready 60 ms late, the move lands early and waits") << qint64(60) << qint64(0) << qint64(30)
+                                                                     << QList<std::int64_t>{120};
+    QTest::newRow("ready late, the move lands late and goes again") << qint64(200) << qint64(0) << qint64(100)
+                                                                   << QList<std::int64_t>{260, 412};
+}
+
+void TestProgramPlayoutController::waitingTakeStartsWhereItIsGiven()
+{
+    QFETCH(qint64, readyAfterMs);
+    QFETCH(qint64, lateMs);
+    QFETCH(qint64, moveTakesMs);
+    QFETCH(QList<std::int64_t>, moves);
+    Rig rig;
+    FakeCueOutcome slow;
+    slow.readyAfterMs = readyAfterMs;
+    rig.engine->scriptCue(slow);
+    rig.engine->setSeekLagMs(moveTakesMs);
+    rig.selection.select(rig.ids[0]);
+    rig.poll();
+    const std::shared_ptr<FakeDualDeckEngine> engine = rig.engine;
+    const auto positionNow = [engine, lateMs] { return engine->nowMs() + lateMs; };
+    rig.controller->setPendingTakeStart(rig.ids[0], positionNow);
+    rig.controller->takeSelectedPlaylistItemOnAir();
+    QCOMPARE(rig.controller->pendingManualTake(), std::optional<quint64>(rig.ids[0]));
+    for (int polls = 0; polls < 200 && rig.engine->takeCount() == 0; ++polls)
+        rig.poll(4);
+    QCOMPARE(rig.engine->takeCount(), 1);
+    QCOMPARE(rig.engine->cueSeeks(), moves);
+    QVERIFY(rig.engine->seeks().isEmpty());
+    // The clip plays from where it was meant to be, within less than a frame of 60 fps.
+    const qint64 offMs = rig.controller->onAirPositionMs() - positionNow();
+    QVERIFY2(std::abs(offMs) <= 12, qPrintable(QString::number(offMs)));
 }
 
 void TestProgramPlayoutController::takeWithoutSelectionWarns()

@@ -82,8 +82,15 @@ SyncRuntime::SyncRuntime(const Dependencies& deps, QObject* parent, Hooks hooks)
                 });
         connect(operations, &ControllerOperations::operationExecuted, this,
                 [this](Action action, const QVariantList& arguments, const QString& source, bool topLevel) {
-                    if (topLevel && source != QLatin1String("Sync") && syncOn() && !shutDown)
-                        coordinator_.sendOperation(actionKeyName(action), arguments, pendingOpContext);
+                    if (!topLevel || source == QLatin1String("Sync") || !syncOn() || shutDown)
+                        return;
+                    // A TAKE that waits here for its CUE starts its clip later than it began: that
+                    // time would start the follower's clip ahead of this one.
+                    QJsonObject context = pendingOpContext;
+                    if (action == Action::TakeSelectedOnAir && dependencies.playout
+                        && dependencies.playout->pendingManualTake())
+                        context.remove(SyncCoordinator::kOperationStartedAtKey);
+                    coordinator_.sendOperation(actionKeyName(action), arguments, context);
                 });
     }
     if (ProgramPlayoutController* playout = dependencies.playout) {
@@ -401,6 +408,7 @@ void SyncRuntime::shutdown()
     shutDown = true;
     pendingTakeTimer.stop();
     pendingTakeClip = 0;
+    pendingTakeStartGiven = false;
     if (operationsGuard)
         operationsGuard->setRequestFilter({});
     for (const QMetaObject::Connection& connection : std::as_const(engineConnections))
@@ -572,6 +580,7 @@ bool SyncRuntime::runOperation(const QString& action, const QVariantList& argume
             pendingTakeClip = clip;
             pendingTakeBeganAt = takeBeganAt;
             pendingTakeContext = context;
+            pendingTakeStartGiven = startWaitingTakeAtLeaderPosition(context, takeBeganAt, clip);
             pendingTakeTimer.start();
             return true;
         }
@@ -594,14 +603,37 @@ void SyncRuntime::followPendingTake()
         return;
     pendingTakeTimer.stop();
     const quint64 clip = std::exchange(pendingTakeClip, 0);
-    startAtLeaderPosition(pendingTakeContext, pendingTakeBeganAt, clip);
+    if (!std::exchange(pendingTakeStartGiven, false))
+        startAtLeaderPosition(pendingTakeContext, pendingTakeBeganAt, clip);
+}
+
+// The leader's clip runs on while this TAKE waits for its deck: the deck starts where the
+// leader's clip has come to by the time it plays, set while it stands, so the picture never
+// jumps.
+bool SyncRuntime::startWaitingTakeAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt, quint64 clip)
+{
+    ProgramPlayoutController* playout = dependencies.playout;
+    PlaylistModel* model = dependencies.playlistModel;
+    const QJsonValue sent = context.value(SyncCoordinator::kOperationElapsedKey);
+    if (!playout || !model || !sent.isDouble() || isMulti())
+        return false;
+    const std::optional<PlaylistItem> item = model->item(clip);
+    if (!item)
+        return false;
+    const qint64 sentMs = std::llround(std::clamp(sent.toDouble(), 0.0, double(SyncCoordinator::kMaxTravelMs)));
+    const qint64 inPointMs = item->settings.inPointMs;
+    // A taken clip starts at rate 1.
+    playout->setPendingTakeStart(clip, [sentMs, inPointMs, takeBeganAt] {
+        const qint64 hereMs = std::clamp<qint64>(syncSaturatedSub(syncClockMs(), takeBeganAt), 0, SyncCoordinator::kMaxTravelMs);
+        return inPointMs + sentMs + hereMs;
+    });
+    return true;
 }
 
 // The leader's clip has been playing since its TAKE began: the mirrored TAKE arrived that long
 // after it (the context's elapsed time, projected by the coordinator) and took its own time
 // here. A TAKE that late enough to be worth a seek's own stand-still starts the clip that far
-// in (the coordinator decides); one that waits for its CUE leaves the clip ON AIR before it
-// alone, and the heartbeat brings the taken clip to the leader's position once it runs.
+// in (the coordinator decides); one that waited for its CUE was started in step by its deck.
 void SyncRuntime::startAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt, quint64 clip)
 {
     ProgramPlayoutController* playout = dependencies.playout;

@@ -140,6 +140,7 @@ private:
     bool runLocalAction(ControllerOperations::Action action, const QVariantList& arguments = {});
     bool selectItemForSync(quint64 clipId);
     void startAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt, quint64 clip);
+    bool startWaitingTakeAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt, quint64 clip);
     // A mirrored TAKE that waits for its CUE: the playout reads the CUE's state only at its ON
     // AIR poll (every 100 ms), so the clip would start up to that much after the deck is ready,
     // and stay that far behind the leader's. Until it starts, the poll runs at this pace.
@@ -186,6 +187,7 @@ private:
     quint64 pendingTakeClip = 0;
     qint64 pendingTakeBeganAt = 0;
     QJsonObject pendingTakeContext;
+    bool pendingTakeStartGiven = false;
     QStringList leaderFilesKept;
     QList<QMetaObject::Connection> engineConnections;
 };

@@ -44,6 +44,7 @@ class TestSyncRuntime : public QObject
 private slots:
     void leaderTakeRunsOnFollowerUnderSync();
     void aClipInUseKeepingItsOwnFileIsNotInStep();
+    void leaderTakeWaitingForItsCueSendsNoStartTime();
     void mirroredTakeStartsAtTheLeadersPosition_data();
     void mirroredTakeStartsAtTheLeadersPosition();
     void mirroredTakeStartsOnceItsCueIsReady_data();
@@ -155,6 +156,41 @@ void TestSyncRuntime::leaderTakeRunsOnFollowerUnderSync()
                  QJsonDocument(args.at(0).toJsonObject()).toJson().constData());
 }
 
+// A leader's TAKE that waits for its own CUE starts its clip only once that is ready: the
+// follower is told no start time, so its clip starts with its own deck, not ahead of the
+// leader's.
+void TestSyncRuntime::leaderTakeWaitingForItsCueSendsNoStartTime()
+{
+    const quint16 port = test::freeSyncBasePort();
+    QVERIFY(port != 0);
+    Pair pair(port, 0);
+    QVERIFY(pair.connect());
+    QSignalSpy atFollower(&pair.secondary.runtime->link(), &SyncLink::controlMessage);
+    FakeCueOutcome slowCue;
+    slowCue.durationMs = 600000;
+    slowCue.readyAfterMs = 500;
+    pair.primary.engine->scriptCue(slowCue);
+    const quint64 clip = pair.primary.show.at(1);
+    pair.primary.selection.select(clip);
+    pair.primary.playout->pollOnAir();
+    QCOMPARE(pair.primary.operations.executeFrom("Shortcut", Action::TakeSelectedOnAir).status, Status::Invoked);
+    QCOMPARE(pair.primary.playout->pendingManualTake(), std::optional<quint64>(clip));
+    QJsonObject op;
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(atFollower.cbegin(), atFollower.cend(),
+                                         [&](const QList<QVariant>& args) {
+                                             op = args.at(0).toJsonObject();
+                                             return op.value(QStringLiteral("type")) == QLatin1String("op");
+                                         }),
+                             10000);
+    QVERIFY2(!op.value(QStringLiteral("ctx")).toObject().contains(SyncCoordinator::kOperationStartedAtKey),
+             QJsonDocument(op).toJson().constData());
+    pair.primary.engine->advanceMs(500);
+    pair.primary.playout->pollOnAir();
+    QCOMPARE(pair.primary.model.onAirItemId(), clip);
+    QTRY_COMPARE_WITH_TIMEOUT(pair.secondary.model.onAirItemId(), clip, 10000);
+    QVERIFY(pair.secondary.engine->cueSeeks().isEmpty());
+}
+
 // The follower runs the leader's TAKE some time after the leader's began (the context's
 // elapsed time, which the coordinator projects). A TAKE late by more than a seek's own
 // stand-still starts the clip that far in; one only a little late starts at its In point, as
@@ -191,17 +227,23 @@ void TestSyncRuntime::mirroredTakeStartsAtTheLeadersPosition()
 
 // The playout reads its CUE's state at its ON AIR poll: a mirrored TAKE that arrives after the
 // deck became ready but before that poll starts the clip at once, and one that arrives before
-// the deck is ready starts it as soon as it is, not a poll later.
+// the deck is ready starts it as soon as it is, not a poll later. A TAKE that waited for its
+// deck and knows when the leader's began starts the deck where the leader's clip has come to
+// (set while the deck stands): never a seek of the playing picture, however late.
 void TestSyncRuntime::mirroredTakeStartsOnceItsCueIsReady_data()
 {
     QTest::addColumn<bool>("readyBeforeTheTake");
-    QTest::newRow("deck ready since the last poll") << true;
-    QTest::newRow("deck ready after the TAKE") << false;
+    QTest::addColumn<QJsonValue>("elapsedMs");
+    QTest::newRow("deck ready since the last poll") << true << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("deck ready after the TAKE") << false << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("deck ready after a TAKE 57 ms late") << false << QJsonValue(57);
+    QTest::newRow("deck ready after a TAKE 600 ms late") << false << QJsonValue(600);
 }
 
 void TestSyncRuntime::mirroredTakeStartsOnceItsCueIsReady()
 {
     QFETCH(bool, readyBeforeTheTake);
+    QFETCH(QJsonValue, elapsedMs);
     Machine follower(SyncRole::Secondary, 47810, 0);
     FakeCueOutcome slowCue;
     slowCue.durationMs = 600000;
@@ -214,8 +256,10 @@ void TestSyncRuntime::mirroredTakeStartsOnceItsCueIsReady()
     QVERIFY(!follower.playout->isSelectedClipStandbyReady());
     if (readyBeforeTheTake)
         follower.engine->advanceMs(250);
-    QVERIFY(follower.runtime->runOperation(QStringLiteral("TakeSelectedOnAir"), {},
-                                           QJsonObject{{"selected", QString::number(clip)}}));
+    QJsonObject context{{"selected", QString::number(clip)}};
+    if (!elapsedMs.isUndefined())
+        context.insert(SyncCoordinator::kOperationElapsedKey, elapsedMs);
+    QVERIFY(follower.runtime->runOperation(QStringLiteral("TakeSelectedOnAir"), {}, context));
     if (readyBeforeTheTake) {
         QCOMPARE(follower.model.onAirItemId(), clip);
         QVERIFY(!follower.playout->pendingManualTake());
@@ -225,6 +269,16 @@ void TestSyncRuntime::mirroredTakeStartsOnceItsCueIsReady()
         QTRY_COMPARE(follower.model.onAirItemId(), clip);
     }
     QVERIFY(!follower.executed.contains("ProgramSeek/Sync"));
+    QVERIFY(follower.engine->seeks().isEmpty());
+    if (elapsedMs.isUndefined()) {
+        QVERIFY(follower.engine->cueSeeks().isEmpty());
+    } else {
+        // The leader's time, plus what the TAKE took here and the deck's move aimed ahead.
+        QCOMPARE(follower.engine->cueSeeks().size(), 1);
+        const qint64 startedAt = follower.engine->cueSeeks().first();
+        QVERIFY2(startedAt >= elapsedMs.toInteger() && startedAt <= elapsedMs.toInteger() + SyncCoordinator::kMaxTravelMs + 400,
+                 qPrintable(QString::number(startedAt)));
+    }
 }
 
 void TestSyncRuntime::followerTakeRefusedWithOneNoticePerInterval()

@@ -273,6 +273,27 @@ private slots:
         shutDown(backend);
     }
 
+    // A ready CUE deck moves, while it stands, to another start: its CUE prepares again until
+    // the picture there has arrived, and the TAKE plays from there. A deck not ready refuses.
+    void aReadyCueMovesToAnotherStartBeforeItsTake()
+    {
+        auto backend = makeBackend();
+        QVERIFY(!backend->seekCue(1500));
+        QVERIFY(backend->cueFile(cueOf(clipA_)));
+        QVERIFY(!backend->seekCue(1500));
+        QVERIFY(waitForCue(*backend));
+        QVERIFY(backend->seekCue(1500));
+        QCOMPARE(backend->cueStatus(), int(DeckCueState::Preparing));
+        QVERIFY(waitForCue(*backend));
+        QVERIFY(backend->take(false, 1.0f, nullptr));
+        // Paused where it moved to: the frame at or just before 1500 ms (25 fps).
+        const qint64 standing = backend->onAirPositionMs();
+        QVERIFY2(standing >= 1460 && standing <= 1500, qPrintable(QString::number(standing)));
+        QVERIFY(backend->playOnAir());
+        QVERIFY(pollUntil(*backend, [&] { return backend->onAirPositionMs() > 1500; }));
+        shutDown(backend);
+    }
+
     void parkAndRestore()
     {
         auto backend = makeBackend();
