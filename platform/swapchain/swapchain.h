@@ -70,6 +70,17 @@ public:
     {
         return SwapChainPresentResult::Failed;
     }
+    // Shows a frame of any size as present() would show it copied into the back buffer; a chain
+    // that stretches its buffers onto the window may stretch straight from the frame instead,
+    // leaving the back buffer as it was. The frame is read before the call returns.
+    virtual SwapChainPresentResult presentFrame(const GpuTexture& frame)
+    {
+        GpuTexture* back = backBuffer();
+        if (!back)
+            return SwapChainPresentResult::Failed;
+        copyGpuTexture(frame, *back);
+        return present();
+    }
     // The frame-latency waitable: waits at most timeoutMs until the display takes another frame.
     virtual LatencyWaitResult waitForFrameLatency(int timeoutMs) = 0;
     virtual QString failureText() const = 0;

@@ -231,7 +231,29 @@ public:
         return fallback_.get();
     }
 
-    SwapChainPresentResult present() override
+    SwapChainPresentResult present() override { return presentFrom(nullptr); }
+
+    // Onto a window of another size than the buffers the frame is stretched straight into the
+    // image the server reads: the copy into the back buffer would only be stretched again.
+    SwapChainPresentResult presentFrame(const GpuTexture& frame) override
+    {
+        if (!failure_.isEmpty())
+            return SwapChainPresentResult::Failed;
+        {
+            CallingThreadOwns owns(display_);
+            processEvents();
+        }
+        const bool stretched = windowWidth_ != description_.width || windowHeight_ != description_.height;
+        if (!stretched || frame.width() != description_.width || frame.height() != description_.height
+            || frame.format() != GpuFormat::Bgra8)
+            return SwapChain::presentFrame(frame);
+        back_ = -1;
+        return presentFrom(&frame);
+    }
+
+    // Shows the free image drawn into by backBuffer(), else `source` (the back buffer when null)
+    // stretched into a free image.
+    SwapChainPresentResult presentFrom(const GpuTexture* source)
     {
         if (!failure_.isEmpty())
             return SwapChainPresentResult::Failed;
@@ -261,8 +283,8 @@ public:
                 fitted(&x, &y, &w, &h);
                 std::memset(pixels, 0, std::size_t(pitch) * std::size_t(imageHeight_));
             }
-            stretchBgra(*fallback_, pixels + std::size_t(y) * std::size_t(pitch) + std::size_t(x) * 4, w, h, pitch,
-                        &device_->rowPool());
+            stretchBgra(source ? *source : *fallback_, pixels + std::size_t(y) * std::size_t(pitch) + std::size_t(x) * 4,
+                        w, h, pitch, &device_->rowPool());
         }
         X11Image& image = images_[std::size_t(index)];
         lastOwnError = 0;

@@ -232,8 +232,7 @@ static GstFlowReturn plovis_surface_sink_show_frame(GstVideoSink* sink, GstBuffe
 static void presentBuffer(PlovisSurfaceSinkState* state, GstBuffer* buffer, const GstVideoInfo& info)
 {
     SwapChain* chain = surfaceChain(state, GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
-    plovis::platform::GpuTexture* back = chain ? chain->backBuffer() : nullptr;
-    if (!back)
+    if (!chain)
         return;
     GstVideoFrame frame;
     GstVideoInfo mapped = info;
@@ -242,11 +241,9 @@ static void presentBuffer(PlovisSurfaceSinkState* state, GstBuffer* buffer, cons
     auto source = plovis::platform::GpuTexture::wrap(
         state->device, static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), GST_VIDEO_FRAME_WIDTH(&frame),
         GST_VIDEO_FRAME_HEIGHT(&frame), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), plovis::platform::GpuFormat::Bgra8);
-    if (source)
-        plovis::platform::copyGpuTexture(*source, *back);
+    const auto result = source ? chain->presentFrame(*source) : chain->present();
     source.reset();
     gst_video_frame_unmap(&frame);
-    const auto result = chain->present();
     if (result == plovis::platform::SwapChainPresentResult::Presented)
         state->presented.fetch_add(1);
     else if (result == plovis::platform::SwapChainPresentResult::Failed) {

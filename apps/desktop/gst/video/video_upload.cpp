@@ -17,6 +17,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 enum { PROP_0, PROP_N_THREADS, PROP_ADD_BORDERS, PROP_CONVERTER_THREADS, PROP_DIRECT_CONVERSION };
 
@@ -464,10 +467,36 @@ static gboolean plovis_video_upload_decide_allocation(GstBaseTransform* trans, G
     return GST_BASE_TRANSFORM_CLASS(parent_class)->decide_allocation(trans, query);
 }
 
+#if defined(__x86_64__)
+// Eight output pixels a step, the same sums and roundings as the 128-bit steps below; returns
+// the first column it left.
+__attribute__((target("avx2"))) static int halveRowAvx2(const std::uint8_t* top, const std::uint8_t* bottom,
+                                                         std::uint8_t* row, int width)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i v0 = _mm256_avg_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 8 * x)),
+                                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + 8 * x)));
+        const __m256i v1 = _mm256_avg_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 8 * x + 32)),
+                                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + 8 * x + 32)));
+        const __m256 a = _mm256_castsi256_ps(v0), b = _mm256_castsi256_ps(v1);
+        const __m256i even = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i odd = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        // The shuffles work within each 128-bit half: put the four pairs of pixels back in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 4 * x),
+                            _mm256_permute4x64_epi64(_mm256_avg_epu8(even, odd), _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    return x;
+}
+#endif
+
 // Each output pixel is the mean of its 2x2 block of input pixels (a monitor's picture at half
 // size): one pass over the input, where the general scaler costs several.
 static void halveBgra(const GstVideoFrame& in, GstVideoFrame& out)
 {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
     const int width = GST_VIDEO_FRAME_WIDTH(&out), height = GST_VIDEO_FRAME_HEIGHT(&out);
     const int inStride = GST_VIDEO_FRAME_PLANE_STRIDE(&in, 0), outStride = GST_VIDEO_FRAME_PLANE_STRIDE(&out, 0);
     const auto* source = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&in, 0));
@@ -477,6 +506,10 @@ static void halveBgra(const GstVideoFrame& in, GstVideoFrame& out)
         const std::uint8_t* bottom = top + inStride;
         std::uint8_t* row = target + std::size_t(y) * std::size_t(outStride);
         int x = 0;
+#if defined(__x86_64__)
+        if (avx2)
+            x = halveRowAvx2(top, bottom, row, width);
+#endif
 #if defined(__SSE2__)
         for (; x + 4 <= width; x += 4) {
             const __m128i v0 = _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 8 * x)),

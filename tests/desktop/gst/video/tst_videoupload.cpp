@@ -430,16 +430,26 @@ private slots:
     }
 
     // BGRA to exactly half the size (the program monitor): each pixel the rounded mean of its
-    // 2x2 block, per channel, also for a width that leaves a remainder after the vector steps.
+    // 2x2 block, per channel, also for widths that leave a remainder after the vector steps of
+    // either size (8 and 4 pixels).
+    void halvingAveragesEachTwoByTwoBlock_data()
+    {
+        QTest::addColumn<int>("outWidth");
+        QTest::newRow("narrower than a wide step") << 7;
+        QTest::newRow("wide steps, a narrow step and a remainder") << 21;
+    }
+
     void halvingAveragesEachTwoByTwoBlock()
     {
-        constexpr int outWidth = 7, outHeight = 3, inWidth = 2 * outWidth, inHeight = 2 * outHeight;
+        QFETCH(int, outWidth);
+        const int outHeight = 3, inWidth = 2 * outWidth, inHeight = 2 * outHeight;
         auto device = GpuDevice::create(plovis::platform::kCpuCompositorLuid, nullptr, 1);
         GstHarness* h = gst_harness_new("plovisupload");
         setGpuDeviceContext(h->element, device);
         g_object_set(h->element, "add-borders", FALSE, nullptr);
-        gst_harness_set_caps_str(h, "video/x-raw,format=BGRA,width=14,height=6,framerate=25/1,pixel-aspect-ratio=1/1",
-                                 "video/x-raw,format=BGRA,width=7,height=3,framerate=25/1,pixel-aspect-ratio=1/1");
+        const QString caps = QStringLiteral("video/x-raw,format=BGRA,width=%1,height=%2,framerate=25/1,pixel-aspect-ratio=1/1");
+        gst_harness_set_caps_str(h, caps.arg(inWidth).arg(inHeight).toUtf8().constData(),
+                                 caps.arg(outWidth).arg(outHeight).toUtf8().constData());
         GstBuffer* in = gst_buffer_new_allocate(nullptr, gsize(inWidth) * inHeight * 4, nullptr);
         GstMapInfo map;
         gst_buffer_map(in, &map, GST_MAP_WRITE);

@@ -241,6 +241,58 @@ private slots:
         QVERIFY(pump(*chain, [&] { return !chain->prepareDirect(*frame); }));
     }
 
+    // Onto a window of another size a frame is stretched straight from where it lies: the window
+    // shows it, and the back buffer, which it would only pass through, keeps what it held.
+    void aFrameForAWindowOfAnotherSizeIsStretchedFromWhereItLies()
+    {
+        auto chain = chainOnWindow(kWidth, kHeight);
+        QVERIFY(chain);
+        XResizeWindow(display_, window_, kWidth * 2, kHeight * 2);
+        XSync(display_, False);
+        auto probe = frameIn(block(), kWidth, kHeight, kWidth * 4, 0xff000000u);
+        QVERIFY(pump(*chain, [&] { return !chain->prepareDirect(*probe); }));
+        QVERIFY(chain->backBuffer());
+        QCOMPARE(chain->present(), SwapChainPresentResult::Presented);  // the images take the window's size
+        GpuTexture* back = chain->backBuffer();
+        QVERIFY(back);
+        for (int y = 0; y < back->height(); ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(back->row(y));
+            std::fill(row, row + back->width(), 0xff0000ffu);
+        }
+        auto frame = device()->createTexture(kWidth, kHeight);
+        QVERIFY(frame);
+        for (int y = 0; y < kHeight; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(frame->row(y));
+            std::fill(row, row + kWidth / 2, 0xff336699u);
+            std::fill(row + kWidth / 2, row + kWidth, 0xff99cc00u);
+        }
+        QCOMPARE(chain->presentFrame(*frame), SwapChainPresentResult::Presented);
+        // The chain's own connection: the server may take a moment to read it.
+        QTRY_COMPARE_WITH_TIMEOUT(pixelAt(0, 0), 0x336699u, 5000);
+        QCOMPARE(pixelAt(kWidth - 1, 2 * kHeight - 1), 0x336699u);
+        QCOMPARE(pixelAt(kWidth + 1, 0), 0x99cc00u);
+        QCOMPARE(pixelAt(2 * kWidth - 1, 2 * kHeight - 1), 0x99cc00u);
+        back = chain->backBuffer();
+        QVERIFY(back);
+        QCOMPARE(*reinterpret_cast<const std::uint32_t*>(back->row(0)), 0xff0000ffu);
+    }
+
+    // A window of the buffers' size takes the frame through the back buffer, as present() shows it.
+    void aFrameForAWindowOfItsSizeIsShownAsItIs()
+    {
+        auto chain = chainOnWindow(kWidth, kHeight);
+        QVERIFY(chain);
+        auto frame = device()->createTexture(kWidth, kHeight);
+        QVERIFY(frame);
+        for (int y = 0; y < kHeight; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(frame->row(y));
+            std::fill(row, row + kWidth, 0xff445566u);
+        }
+        QCOMPARE(chain->presentFrame(*frame), SwapChainPresentResult::Presented);
+        QTRY_COMPARE_WITH_TIMEOUT(pixelAt(0, 0), 0x445566u, 5000);
+        QCOMPARE(pixelAt(kWidth - 1, kHeight - 1), 0x445566u);
+    }
+
     void atMostTheBuffersAreInFlight()
     {
         auto chain = chainOnWindow();
