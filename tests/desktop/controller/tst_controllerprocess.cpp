@@ -275,6 +275,9 @@ struct ReceivedSound
     std::vector<double> samples;
     std::vector<double> seconds;  // from the timecodes
     int frames = 0;
+    // Frames of digital silence before the first sound, which are not kept: a receiver that
+    // joins before the sound reaches the output hears silence first.
+    int silentFramesBefore = 0;
 };
 
 void keepNoPicture(void*, const NvVideoFrame*) {}
@@ -293,6 +296,13 @@ void keepSound(void* user, const NvAudioFrame* frame)
     ++sound->frames;
     if (frame->sampleRate != 48000 || frame->channels < 1)
         return;
+    if (sound->samples.empty()) {
+        const std::size_t count = std::size_t(std::max(frame->samples, 0)) * std::size_t(frame->channels);
+        if (std::all_of(frame->data, frame->data + count, [](float sample) { return sample == 0.0f; })) {
+            ++sound->silentFramesBefore;
+            return;
+        }
+    }
     for (int i = 0; i < frame->samples; ++i) {
         sound->samples.push_back(frame->data[std::size_t(i) * std::size_t(frame->channels)]);
         sound->seconds.push_back(double(frame->timecode) / 1e7 + double(i) / 48000.0);
@@ -4511,8 +4521,11 @@ private slots:
             double energy = 0;
             for (double sample : sound[std::size_t(kind)].samples)
                 energy += sample * sample;
+            qInfo().noquote() << names.at(kind) << "sound after" << sound[std::size_t(kind)].silentFramesBefore
+                              << "silent frames";
             QVERIFY2(std::abs(frequency - 997) <= 1,
-                     qPrintable(QStringLiteral("%1 Hz, rms %2, %3 s spanned")
+                     qPrintable(QStringLiteral("%1: %2 Hz, rms %3, %4 s spanned")
+                                    .arg(names.at(kind))
                                     .arg(frequency)
                                     .arg(std::sqrt(energy / double(sound[std::size_t(kind)].samples.size())))
                                     .arg(sound[std::size_t(kind)].seconds.back() - sound[std::size_t(kind)].seconds.front())));
