@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 #include <utility>
@@ -99,6 +100,18 @@ bool validDeck(int index)
     return index == 0 || index == 1;
 }
 
+std::int64_t sampleDurationNs(GstSample* sample)
+{
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    return buffer && GST_BUFFER_DURATION_IS_VALID(buffer) ? std::int64_t(GST_BUFFER_DURATION(buffer)) : -1;
+}
+
+double sampleRate(GstSample* sample)
+{
+    const GstSegment* segment = gst_sample_get_segment(sample);
+    return segment && segment->format == GST_FORMAT_TIME ? segment->rate * segment->applied_rate : 1.0;
+}
+
 // The buffer PTS in stream time when the segment allows, else the PTS; -1 without one.
 std::int64_t sampleStreamTime(GstSample* sample)
 {
@@ -150,6 +163,17 @@ std::shared_ptr<GpuTexture> lendFrame(GstBuffer* buffer, const std::shared_ptr<p
 }
 
 } // namespace
+
+std::int64_t presentedStreamTimeNs(const PresentedDeckFrame& frame, std::int64_t nowUs)
+{
+    if (frame.streamTimeNs < 0)
+        return -1;
+    const double rate = std::isfinite(frame.rate) ? std::clamp(frame.rate, 0.0, 4.0) : 0.0;
+    constexpr std::int64_t kTickNs = 1000000000 / 60;
+    const std::int64_t durationNs = frame.durationNs > 0 ? std::min<std::int64_t>(frame.durationNs, 1000000000) : kTickNs;
+    const std::int64_t shownNs = std::clamp<std::int64_t>(nowUs - frame.snapshotTimeUs, 0, 1000000) * 1000;
+    return frame.streamTimeNs + std::min<std::int64_t>(std::llround(double(shownNs) * rate), durationNs);
+}
 
 int retainedProgramOutputCount()
 {
@@ -713,7 +737,7 @@ std::int64_t ProgramGpuOutput::presentedPositionMs(int deck)
         return -1;
     if (slots_[std::size_t(deck)]->generation() != record.generation)
         return -1;  // the held frame was released or replaced through a release since that tick
-    return record.streamTimeNs / 1000000;
+    return presentedStreamTimeNs(record, steadyUs()) / 1000000;
 }
 
 // ---------------------------------------------------------------- the tick
@@ -860,7 +884,12 @@ void ProgramGpuOutput::finishTick(TickLayers& layers, bool dskFailed, std::int64
             const int deck = layers.decks[layer];
             GstBuffer* buffer = gst_sample_get_buffer(sample);
             timestamps[std::size_t(deck)] = buffer && GST_BUFFER_PTS_IS_VALID(buffer) ? std::int64_t(GST_BUFFER_PTS(buffer)) : -1;
-            presented_[deck] = PresentedDeckFrame{layers.generations[layer], sampleStreamTime(sample), steadyUs()};
+            const PresentedDeckFrame shown{layers.generations[layer], sampleStreamTime(sample), steadyUs(),
+                                           sampleDurationNs(sample), sampleRate(sample)};
+            // A frame composed again (another layer changed) keeps the time it was first shown.
+            PresentedDeckFrame& record = presented_[deck];
+            if (record.generation != shown.generation || record.streamTimeNs != shown.streamTimeNs)
+                record = shown;
         }
     }
     // The samples stay held as the picture now on screen; the previous ones go.

@@ -75,7 +75,15 @@ struct PresentedDeckFrame
     std::uint64_t generation = 0;
     std::int64_t streamTimeNs = -1;
     std::int64_t snapshotTimeUs = 0;
+    std::int64_t durationNs = -1;  // the frame's own duration; -1 when the buffer has none
+    double rate = 1.0;             // the segment's rate: how fast stream time runs on
 };
+
+// Where the picture of a frame first shown at snapshotTimeUs stands at nowUs: its stream time
+// plus how long it has been shown, at most its own duration (one tick without one), so that a
+// standing picture does not run on. Positions read between two ticks then agree with the
+// picture's clock instead of lagging by the time since the last tick.
+std::int64_t presentedStreamTimeNs(const PresentedDeckFrame& frame, std::int64_t nowUs);
 
 // Compositors whose stop was not confirmed: kept alive (with pipeline, threads and device) so
 // a streaming thread still inside them never touches freed memory.
