@@ -203,11 +203,7 @@ bool ProgramAudioOutput::start(BusCallback busCallback, gpointer userData, const
 
     installNdiTaps();
     holdElements();
-    GstElement* sourceA = elementByName(pipeline, QStringLiteral("deck-a-audio-source"));
-    GstElement* sourceB = elementByName(pipeline, QStringLiteral("deck-b-audio-source"));
-    rest.attach(pipeline, sourceA, sourceB);
-    releaseElement(sourceA);
-    releaseElement(sourceB);
+    rest.attach(pipeline);
     if (!takeVolume[0] || !takeVolume[1] || !itemLevel[0] || !itemLevel[1] || !programVolume || !limiter
         || !programLevel)
         return false;

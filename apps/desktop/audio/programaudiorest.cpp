@@ -34,35 +34,19 @@ ProgramAudioRest::~ProgramAudioRest()
     release();
 }
 
-void ProgramAudioRest::attach(GstElement* pipeline, GstElement* deckSourceA, GstElement* deckSourceB)
+void ProgramAudioRest::attach(GstElement* pipeline)
 {
-    release();
     pipeline_ = pipeline;
-    sources_[0] = deckSourceA ? GST_ELEMENT(gst_object_ref(deckSourceA)) : nullptr;
-    sources_[1] = deckSourceB ? GST_ELEMENT(gst_object_ref(deckSourceB)) : nullptr;
 }
 
 void ProgramAudioRest::release()
 {
-    for (GstElement*& source : sources_) {
-        if (source)
-            gst_object_unref(source);
-        source = nullptr;
-    }
     pipeline_ = nullptr;
 }
 
 bool ProgramAudioRest::isSwitching() const
 {
     return switch_->inFlight.load() > 0;
-}
-
-bool ProgramAudioRest::deckSending(int deck) const
-{
-    gboolean sending = FALSE;
-    if (sources_[deck])
-        g_object_get(sources_[deck], "sending", &sending, nullptr);
-    return sending;
 }
 
 void ProgramAudioRest::setGateOpen(int deck, bool open)
@@ -91,7 +75,7 @@ void ProgramAudioRest::service(bool mayRest, bool listening)
         quietSinceMs_.reset();
         return;
     }
-    if (listening || gateOpen_[0] || gateOpen_[1] || deckSending(0) || deckSending(1)) {
+    if (listening || gateOpen_[0] || gateOpen_[1]) {
         quietSinceMs_.reset();
         if (resting_)
             switchTo(true);

@@ -2,10 +2,10 @@
 
 // ProgramAudioRest: lets the ON AIR audio pipeline rest (PAUSED: the sound server's stream stays
 // open, corked) while it has nothing to play, so an idle program mixes and sends no silence.
-// Nothing to play: no take gate open, no deck attached to the bridge (a deck that is cued,
-// prepared or playing attaches its sender when its graph starts, before it can sound), no NDI
-// sender taking the program's sound, for kHoldMs on end (the meters and the delay lines run
-// out first). An opening take gate wakes the pipeline at once; the rest is looked at on the
+// Nothing to play: no take gate open (a cued deck on the bridge is not heard; what it sends
+// while the pipeline rests waits on the bridge for the wake), no NDI sender taking the
+// program's sound, for kHoldMs on end (the meters and the delay lines run out first). An
+// opening take gate wakes the pipeline at once; the rest is looked at on the
 // owner's service tick. The state changes run on GStreamer's own threads (a corked stream may
 // wait for the sound server), one target at a time: the last one asked for wins.
 //
@@ -31,8 +31,8 @@ public:
     ProgramAudioRest(const ProgramAudioRest&) = delete;
     ProgramAudioRest& operator=(const ProgramAudioRest&) = delete;
 
-    // The pipeline (borrowed) and its two deck bridge sources (held until release).
-    void attach(GstElement* pipeline, GstElement* deckSourceA, GstElement* deckSourceB);
+    // The pipeline (borrowed until release).
+    void attach(GstElement* pipeline);
     void release();
     // No switch is started any more (shutdown).
     void shutDown() { shutDown_ = true; }
@@ -51,13 +51,11 @@ public:
 
 private:
     struct Switch;
-    bool deckSending(int deck) const;
     void switchTo(bool running);
 
     Clock clock_;
     std::shared_ptr<Switch> switch_;
     GstElement* pipeline_ = nullptr;
-    GstElement* sources_[2] = {nullptr, nullptr};
     bool gateOpen_[2] = {false, false};
     bool resting_ = false;
     bool shutDown_ = false;

@@ -662,14 +662,14 @@ private slots:
         QCOMPARE(seen.size(), 2);
     }
 
-    // With no gate open, no deck on the bridge and no NDI sender the pipeline rests after its
-    // hold: PAUSED, no silence reaches the device. An opening gate wakes it at once, a deck
-    // attaching to the bridge at the next service tick; an NDI sender keeps it awake.
+    // With no gate open and no NDI sender the pipeline rests after its hold: PAUSED, no silence
+    // reaches the device. An opening gate wakes it at once, also with a deck sending on the
+    // bridge meanwhile (a cued deck is not heard); an NDI sender keeps it awake.
     void restsWithNothingToPlay_data()
     {
         QTest::addColumn<QString>("wake");
         QTest::newRow("take gate") << QStringLiteral("gate");
-        QTest::newRow("deck on the bridge") << QStringLiteral("sender");
+        QTest::newRow("deck on the bridge, then its gate") << QStringLiteral("sender");
         QTest::newRow("NDI sender") << QStringLiteral("ndi");
     }
 
@@ -716,7 +716,17 @@ private slots:
             QVERIFY(sender);
             gst_object_ref_sink(sender);
             QVERIFY(gst_element_set_state(sender, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE);
-            QTRY_VERIFY_WITH_TIMEOUT((output.reopenDevice(true), !output.isResting()), 10000);
+            // A cued deck on the bridge is not heard: the output rests on until its gate opens.
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 500) {
+                output.reopenDevice(true);
+                QTest::qWait(50);
+            }
+            QVERIFY(output.isResting());
+            QCOMPARE(count.buffers.load(), atRest);
+            output.setDeckTakeActive(0, true);
+            QVERIFY(!output.isResting());
         } else {
             output.setDeckTakeActive(1, true);
             QVERIFY(!output.isResting());  // at once, not at the next tick

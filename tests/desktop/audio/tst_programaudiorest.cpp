@@ -32,7 +32,7 @@ struct Rig
         if (pipeline) {
             gst_object_ref_sink(pipeline);
             gst_element_set_state(pipeline, GST_STATE_PLAYING);
-            rest.attach(pipeline, nullptr, nullptr);
+            rest.attach(pipeline);
         }
     }
     ~Rig()

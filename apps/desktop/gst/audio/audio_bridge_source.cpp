@@ -482,6 +482,28 @@ static bool restartDownstream(PlovisAudioSource* src, GstClockTime position)
     return gst_base_src_new_segment(GST_BASE_SRC(src), &segment) != FALSE;
 }
 
+static bool isPlaying(PlovisAudioSource* src)
+{
+    GstBaseSrc* base = GST_BASE_SRC(src);
+    g_mutex_lock(&base->live_lock);
+    const bool playing = base->live_running;
+    g_mutex_unlock(&base->live_lock);
+    return playing;
+}
+
+// False when flushing or stopping. The base class signals its live condition under its live lock
+// both when it plays and after unlock() raised the flushing flag, so no wake-up is missed.
+static bool waitUntilPlaying(PlovisAudioSource* src)
+{
+    GstBaseSrc* base = GST_BASE_SRC(src);
+    g_mutex_lock(&base->live_lock);
+    while (!base->live_running && !src->state->flushing.load())
+        g_cond_wait(&base->live_cond, &base->live_lock);
+    const bool playing = !src->state->flushing.load();
+    g_mutex_unlock(&base->live_lock);
+    return playing;
+}
+
 static GstFlowReturn plovis_audio_source_create(GstPushSrc* push, GstBuffer** buffer)
 {
     PlovisAudioSource* src = PLOVIS_AUDIO_SOURCE(push);
@@ -499,6 +521,17 @@ static GstFlowReturn plovis_audio_source_create(GstPushSrc* push, GstBuffer** bu
         channel->wake.wait(lock, [&] { return state->flushing.load() || !channel->queue.empty(); });
         if (state->flushing.load())
             return GST_FLOW_FLUSHING;
+        // Paused (the ON AIR sound resting): the base time moves on when it plays again, so a
+        // chunk stamped now would be due the whole pause late; it waits on the channel. The
+        // base class's live lock is never taken under the channel's (its unlock() takes ours).
+        lock.unlock();
+        if (!waitUntilPlaying(src))
+            return GST_FLOW_FLUSHING;
+        lock.lock();
+        if (state->flushing.load())
+            return GST_FLOW_FLUSHING;
+        if (channel->queue.empty())
+            continue;
         const std::uint32_t inChannels = channel->channelCount;
         GstBuffer* chunk = takeChunk(*channel);
         if (!chunk)
@@ -521,8 +554,9 @@ static GstFlowReturn plovis_audio_source_create(GstPushSrc* push, GstBuffer** bu
             postElementError(GST_ELEMENT(src), GST_STREAM_ERROR, GST_STREAM_ERROR_FORMAT, kTimelineError);
             return GST_FLOW_ERROR;
         }
-        if (GST_BUFFER_PTS(chunk) < baseTime) {
-            // Due before this pipeline started: never playable.
+        if (GST_BUFFER_PTS(chunk) < baseTime || !isPlaying(src)) {
+            // Due before this pipeline started: never playable. Or paused since the wait above:
+            // stamped for the old base time (a pause comes with every take gate closed).
             dropped = true;
             gst_buffer_unref(chunk);
             lock.lock();

@@ -176,6 +176,41 @@ private slots:
         gst_object_unref(clock);
     }
 
+    // Sound that arrives while the receiving pipeline is paused is stamped with the running
+    // time it is due at once the pipeline plays again (its base time moves by the pause), not
+    // with the base time from before the pause.
+    void soundSentWhilePausedIsStampedForThePlayAfter()
+    {
+        GstClock* clock = gst_system_clock_obtain();
+        GstElement* receiving =
+            gst_parse_launch("plovisaudiosrc channel=paused channels=2 ! appsink name=out sync=false", nullptr);
+        QVERIFY(receiving);
+        gst_pipeline_use_clock(GST_PIPELINE(receiving), clock);
+        QVERIFY(gst_element_set_state(receiving, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE);
+        gst_element_get_state(receiving, nullptr, nullptr, 5 * GST_SECOND);
+        GstHarness* sender = Bridge::sender("paused", 2);
+        QTest::qWait(50);
+        QVERIFY(gst_element_set_state(receiving, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE);
+        gst_element_get_state(receiving, nullptr, nullptr, 5 * GST_SECOND);
+        QTest::qWait(50);  // the pause lasts: the base time moves on when it plays
+        const GstClockTime due = gst_clock_get_time(clock) + 2 * GST_SECOND;
+        QCOMPARE(gst_harness_push(sender, floatBuffer(numbered(480, 2), due)), GST_FLOW_OK);
+        QTest::qWait(100);  // the receiver's streaming thread has seen it
+        QVERIFY(gst_element_set_state(receiving, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE);
+        gst_element_get_state(receiving, nullptr, nullptr, 5 * GST_SECOND);
+
+        GstElement* out = gst_bin_get_by_name(GST_BIN(receiving), "out");
+        GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(out), 5 * GST_SECOND);
+        QVERIFY(sample);
+        QCOMPARE(GST_BUFFER_PTS(gst_sample_get_buffer(sample)), due - gst_element_get_base_time(receiving));
+        gst_sample_unref(sample);
+        gst_object_unref(out);
+        gst_harness_teardown(sender);
+        gst_element_set_state(receiving, GST_STATE_NULL);
+        gst_object_unref(receiving);
+        gst_object_unref(clock);
+    }
+
     void secondReceiverIsRefused()
     {
         GstElement* first = gst_parse_launch("plovisaudiosrc channel=busy ! fakesink", nullptr);
