@@ -64,12 +64,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <tuple>
 #include <utility>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -170,8 +172,11 @@ double measureEngineSpan(DualDeckBackend* backend, const QString& clip, double* 
     if (!backend->take(false, 1.0f, nullptr))
         return -1.0;
     const int deck = backend->onAirDeckIndex();
-    while (output->presentedPositionMs(deck) < 0)
+    // Not played, the TAKE cuts to the prerolled picture at the event loop's next turn.
+    while (output->presentedPositionMs(deck) < 0) {
+        QCoreApplication::processEvents();
         QThread::usleep(200);
+    }
     *takeToFrameTicks = double(output->renderStats().renderCount - ticksBefore);
     backend->playOnAir();
     pumpFor(500, backend);
@@ -536,30 +541,38 @@ void BM_FramesAfterTake(benchmark::State& state)
             cueAndWait(backend, clip);
             // A cued clip waits a while before its TAKE, as an operator's does.
             pumpFor(1000, backend);
-            QElapsedTimer clock;
-            clock.start();
+            // Each frame of the deck as a tick first shows it, in ms after the TAKE.
+            std::mutex shownLock;
+            std::vector<double> shownAt;
+            int deck = -1;
+            const auto takenAt = std::chrono::steady_clock::now();
+            output->setShownHookForTesting([&](int shownDeck, std::int64_t) {
+                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - takenAt).count();
+                std::lock_guard lock(shownLock);
+                if (shownDeck == deck)
+                    shownAt.push_back(ms);
+            });
+            {
+                std::lock_guard lock(shownLock);
+                deck = backend->cueDeckIndex();
+            }
             if (!backend->take(false, 1.0f, nullptr) || !backend->playOnAir()) {
+                output->setShownHookForTesting({});
                 state.SkipWithError("TAKE refused");
                 return;
             }
-            const int deck = backend->onAirDeckIndex();
-            std::vector<double> shownAt;
-            std::int64_t last = -1;
-            QElapsedTimer service;
-            service.start();
-            while (shownAt.size() < 10 && clock.elapsed() < 3000) {
-                const std::int64_t position = output->presentedPositionMs(deck);
-                if (position >= 0 && position != last) {
-                    shownAt.push_back(double(clock.nsecsElapsed()) / 1e6);
-                    last = position;
-                }
-                if (service.elapsed() >= 10) {
-                    QCoreApplication::processEvents();
-                    backend->reportGpuOutputError();
-                    service.restart();
-                }
-                QThread::usleep(200);
+            QElapsedTimer clock;
+            clock.start();
+            const auto shownCount = [&] {
+                std::lock_guard lock(shownLock);
+                return shownAt.size();
+            };
+            while (shownCount() < 10 && clock.elapsed() < 3000) {
+                QCoreApplication::processEvents();
+                backend->reportGpuOutputError();
+                QThread::msleep(10);
             }
+            output->setShownHookForTesting({});
             delay.push_back(double(backend->outputTapInfo().pictureDelayMs));
             if (shownAt.size() < 10) {
                 state.SkipWithError("fewer than ten frames shown");

@@ -32,6 +32,11 @@ bool workerHold = false;
 constexpr std::int64_t kClockEndGraceUs = 60000;
 constexpr std::int64_t kClockEndSlackMs = 100;
 constexpr std::int64_t kRestoreWaitUs = 2000000;
+// A held cut is made at the latest this long after the picture delay, whether or not the clip
+// has played its first frame; while it waits, the engine looks every kHeldCutPollMs whether
+// the compositor made it, to release the outgoing deck.
+constexpr int kHeldCutSlackMs = 100;
+constexpr int kHeldCutPollMs = 5;
 
 std::int64_t steadyUs()
 {
@@ -64,6 +69,8 @@ void DualDeckEngine::holdShutdownWorkers(bool hold)
 DualDeckEngine::DualDeckEngine(QWidget* programWindow, QWidget* monitorHost, bool fourK, DualDeckHooks hooks)
     : hooks_(std::move(hooks))
 {
+    heldCutTimer_.setSingleShot(true);
+    QObject::connect(&heldCutTimer_, &QTimer::timeout, [this] { serviceHeldCut(); });
     if (fourK) {
         outputWidth_ = 3840;
         outputHeight_ = 2160;
@@ -379,6 +386,8 @@ bool DualDeckEngine::cueFile(const DeckCueRequest& request)
     if (!started() || !isAcceptableCueRequest(request))
         return false;
     cueDeck_ = onAirDeck_.load() == 0 ? 1 : 0;
+    if (cueDeck_ == cutOutgoing_)
+        settleHeldCut(true);  // the deck is needed now: its picture goes
     setTakeGate(cueDeck_, false);
     const DeckCueStatus status = decks_[std::size_t(cueDeck_)].cue(request);
     cueStatus_ = DeckCueState(status.preparationState);
@@ -442,23 +451,42 @@ bool DualDeckEngine::take(bool crossfade, float startVideoLevel, int* errorCode)
     refreshCueStatus();
     if (!validDeck(cueDeck_) || cueStatus_ != DeckCueState::Ready)
         return false;
+    settleHeldCut(true);  // a cut still held for the TAKE before is made now
     const int cue = cueDeck_;
     const int old = onAirDeck_.load();
-    picture_.setItemLevel(startVideoLevel);
     const bool cueVideo = decks_[std::size_t(cue)].hasVideo();
     const bool oldVideo = validDeck(old) && decks_[std::size_t(old)].hasVideo();
-    const bool isCrossfade = crossfade && validDeck(old) && old != cue && cueVideo && oldVideo;
-    if (!gpuOutput_->setDeckMix(cueVideo ? cue : -1, isCrossfade ? 0.0f : 1.0f, oldVideo ? old : -1,
-                                isCrossfade ? 1.0f : 0.0f))
+    const bool outgoing = validDeck(old) && old != cue;
+    const bool isCrossfade = crossfade && outgoing && cueVideo && oldVideo;
+    // A cut to a picture is held until the clip's first played frame, so that it moves from its
+    // first picture at its own rate; the outgoing picture runs on until then. An outgoing deck
+    // that could not take a new graph now is released at once instead (the TAKE then fails).
+    const bool holdCut = !isCrossfade && cueVideo
+        && !(outgoing && oldVideo
+             && decks_[std::size_t(old)].retiredStoppingCount() >= DeckSourceSession::kMaxRetiredGraphs);
+    const bool keepOutgoing = holdCut && outgoing && oldVideo;
+    const float firstLevel = isCrossfade ? 0.0f : 1.0f;
+    const float secondLevel = isCrossfade ? 1.0f : 0.0f;
+    const int secondDeck = oldVideo ? old : -1;
+    const bool mixed = holdCut ? gpuOutput_->holdDeckCut(cue, firstLevel, secondDeck, secondLevel, cue, heldCutLimitMs(cue))
+                               : gpuOutput_->setDeckMix(cueVideo ? cue : -1, firstLevel, secondDeck, secondLevel);
+    picture_.setItemLevel(startVideoLevel);  // held: it comes with the cut
+    if (!mixed)
         return false;
-    if (!isCrossfade && validDeck(old) && old != cue
+    if (!isCrossfade && outgoing && !keepOutgoing
         && !releaseOutgoingDeck(old, QStringLiteral("Could not stop the previous ON AIR deck."))) {
         gpuOutput_->setDeckMix(oldVideo ? old : -1, 1.0f, -1, 0.0f);
         return false;
     }
-    if (validDeck(old) && old != cue)
+    if (outgoing)
         setTakeGate(old, false);
     onAirDeck_.store(cue);
+    if (holdCut) {
+        heldCutDeck_ = cue;
+        cutOutgoing_ = keepOutgoing ? old : -1;
+        heldCutPlayed_ = false;
+        heldCutTimer_.start(0);
+    }
     frameHeld_ = false;
     restoring_ = false;
     restoreStartedUs_ = 0;
@@ -491,12 +519,59 @@ bool DualDeckEngine::take(bool crossfade, float startVideoLevel, int* errorCode)
     return true;
 }
 
+// The clip's first played picture is held back by the picture delay; past it and a margin the
+// cut is made with whatever picture the deck holds.
+int DualDeckEngine::heldCutLimitMs(int deck) const
+{
+    return int(std::clamp<std::int64_t>(decks_[std::size_t(deck)].pictureDelayNs() / 1000000, 0, 10000))
+        + kHeldCutSlackMs;
+}
+
+// A held cut that the compositor has made (the clip's first played frame came, or the hold ran
+// out), or that is made now: the outgoing deck that ran on behind it is released.
+void DualDeckEngine::settleHeldCut(bool cutNow)
+{
+    if (!validDeck(heldCutDeck_))
+        return;
+    if (gpuOutput_ && gpuOutput_->heldCutDeck() == heldCutDeck_) {
+        if (!cutNow)
+            return;
+        gpuOutput_->makeHeldCut();
+    }
+    const int outgoing = cutOutgoing_;
+    dropHeldCut();
+    if (validDeck(outgoing) && !releaseOutgoingDeck(outgoing, QStringLiteral("Could not stop the previous ON AIR deck.")))
+        qWarning().noquote() << "Cut made; the outgoing deck" << outgoing << "is released by its next CUE";
+}
+
+// The timer after a held cut's TAKE: a clip not played by then (Start Mode Pause, a still) is
+// cut to at once; a played one is watched until the compositor has made the cut.
+void DualDeckEngine::serviceHeldCut()
+{
+    if (!started()) {
+        dropHeldCut();
+        return;
+    }
+    settleHeldCut(!heldCutPlayed_);
+    if (validDeck(heldCutDeck_))
+        heldCutTimer_.start(kHeldCutPollMs);
+}
+
+void DualDeckEngine::dropHeldCut()
+{
+    heldCutDeck_ = -1;
+    cutOutgoing_ = -1;
+    heldCutPlayed_ = false;
+    heldCutTimer_.stop();
+}
+
 int DualDeckEngine::clearOnAir()
 {
     if (!started())
         return 0;
     if (!gpuOutput_->setDeckMix(-1, 0.0f, -1, 0.0f))
         return 1;
+    dropHeldCut();  // both decks go below
     for (int deck = 0; deck < 2; ++deck) {
         setTakeGate(deck, false);
         decks_[std::size_t(deck)].releaseForOffAir();
@@ -632,6 +707,7 @@ void DualDeckEngine::reportGpuOutputError()
     if (!started())
         return;
     pumpMessages();
+    settleHeldCut(false);
     endOnClock();
     refreshCueStatus();
     QString text;
@@ -648,6 +724,7 @@ void DualDeckEngine::stop()
 {
     if (!stopping_) {
         stopping_ = true;
+        dropHeldCut();  // the decks stop with the engine
         pointLevelTap(-1);
         dsk_.beginStop();
     }
@@ -742,6 +819,10 @@ bool DualDeckEngine::playOnAir()
     sound_.levelTap().setRecording(true);
     if (frameHeld_)
         gpuOutput_->setDeckAcceptsFrames(deck, true);
+    if (deck == heldCutDeck_ && !heldCutPlayed_) {
+        heldCutPlayed_ = true;
+        gpuOutput_->extendHeldCut(heldCutLimitMs(deck));
+    }
     if (session.setState(GST_STATE_PLAYING)) {
         frameHeld_ = restoring_ = false;
         restoreStartedUs_ = 0;
@@ -750,6 +831,7 @@ bool DualDeckEngine::playOnAir()
             markOnAirChange();
         return true;
     }
+    settleHeldCut(true);
     pumpMessages();
     if (pendingEvent_ == OnAirEventCode::Error && !pendingText_.isEmpty())
         qWarning().noquote() << "Failed to set current deck state to" << "PLAYING" << ':' << pendingText_;
@@ -765,6 +847,7 @@ bool DualDeckEngine::pauseOnAir()
     const int deck = onAirDeck_.load();
     if (!started() || !isFileDeck(deck))
         return false;
+    settleHeldCut(true);  // a clip paused before its first played frame stands at its first picture
     const bool wasPlaying = decks_[std::size_t(deck)].isPlaying();
     const bool paused = setOnAirDeckState(GST_STATE_PAUSED);
     if (paused && wasPlaying)
@@ -831,6 +914,7 @@ bool DualDeckEngine::parkOnAirDeck()
         return false;
     restoring_ = false;
     restoreStartedUs_ = 0;
+    settleHeldCut(true);
     if (!isFileDeck(deck) || !setOnAirDeckState(GST_STATE_READY))
         return false;
     stopped_ = true;
@@ -897,7 +981,13 @@ std::int64_t DualDeckEngine::presentedPositionMs()
         return -1;
     if (!decks_[std::size_t(deck)].hasVideo())
         return onAirPositionMs();
-    return gpuOutput_ ? gpuOutput_->presentedPositionMs(deck) : -1;
+    if (!gpuOutput_)
+        return -1;
+    const std::int64_t shown = gpuOutput_->presentedPositionMs(deck);
+    // While its cut is held the clip stands at its first picture, not yet shown.
+    if (shown < 0 && deck == heldCutDeck_ && gpuOutput_->heldCutDeck() == deck)
+        return gpuOutput_->heldDeckPositionMs(deck);
+    return shown;
 }
 
 // ---------------------------------------------------------------- audio

@@ -18,6 +18,8 @@
 
 #include "audio/programaudiooutput.h"
 
+#include <QTimer>
+
 #include <array>
 #include <atomic>
 
@@ -160,6 +162,10 @@ private:
     void applyPictureDelay();
     void pumpAudioBus();
     void endOnClock();
+    int heldCutLimitMs(int deck) const;
+    void settleHeldCut(bool cutNow);
+    void serviceHeldCut();
+    void dropHeldCut();
     bool setOnAirDeckState(GstState state);
     bool parkOnAirDeck();
     void setItemDelay(int deck, int frames);
@@ -201,6 +207,15 @@ private:
     OnAirEventCode pendingEvent_ = OnAirEventCode::None;
     QString pendingText_;
     int pendingDeck_ = -2;
+    // A cut TAKE to a picture waits in the compositor for the clip's first played frame (its
+    // picture leaves with its sound, the ON AIR output's latency after the play): the deck it
+    // waits for, the outgoing deck still running behind it (released once the cut is made), and
+    // whether the deck was played since the TAKE. Not played by the next turn of the event
+    // loop, the prerolled picture is cut to at once.
+    int heldCutDeck_ = -1;
+    int cutOutgoing_ = -1;
+    bool heldCutPlayed_ = false;
+    QTimer heldCutTimer_;
     std::uint64_t clockEndEpoch_ = 0;
     bool endedOnClock_ = false;  // the clip of clockEndEpoch_ was ended on the clock
 };

@@ -580,6 +580,44 @@ bool ProgramGpuOutput::setDeckMix(int firstDeck, float firstLevel, int secondDec
     return acceptsLayerChanges() && layers_.setDeckMix(firstDeck, firstLevel, secondDeck, secondLevel);
 }
 
+bool ProgramGpuOutput::holdDeckCut(int firstDeck, float firstLevel, int secondDeck, float secondLevel, int waitDeck,
+                                   int maxHoldMs)
+{
+    if (!acceptsLayerChanges() || !validDeck(waitDeck))
+        return false;
+    const std::uint64_t played = slots_[std::size_t(waitDeck)]->playedSamples();
+    return layers_.holdDeckCut(firstDeck, firstLevel, secondDeck, secondLevel, waitDeck, played,
+                               steadyUs() + std::int64_t(std::max(0, maxHoldMs)) * 1000);
+}
+
+void ProgramGpuOutput::extendHeldCut(int maxHoldMs)
+{
+    layers_.extendHeldCut(steadyUs() + std::int64_t(std::max(0, maxHoldMs)) * 1000);
+}
+
+bool ProgramGpuOutput::makeHeldCut()
+{
+    return layers_.makeHeldCut();
+}
+
+std::int64_t ProgramGpuOutput::heldDeckPositionMs(int deck)
+{
+    if (!validDeck(deck))
+        return -1;
+    GstSample* sample = slots_[std::size_t(deck)]->peek();
+    if (!sample)
+        return -1;
+    const std::int64_t streamTimeNs = sampleStreamTime(sample);
+    gst_sample_unref(sample);
+    return streamTimeNs < 0 ? -1 : streamTimeNs / 1000000;
+}
+
+void ProgramGpuOutput::setShownHookForTesting(std::function<void(int, std::int64_t)> hook)
+{
+    std::lock_guard lock(presentedLock_);
+    shownHook_ = std::move(hook);
+}
+
 bool ProgramGpuOutput::setDskMix(int firstDsk, float firstLevel, int secondDsk, float secondLevel)
 {
     return acceptsLayerChanges() && layers_.setDskMix(firstDsk, firstLevel, secondDsk, secondLevel);
@@ -768,7 +806,7 @@ void ProgramGpuOutput::takeLayers(TickLayers* layers)
     statistics_.noteRenderThread();
     statistics_.setPhase(1);
     TickLayers& t = *layers;
-    layers_.readMixes(t);
+    layers_.readMixes(t, [this](int deck) { return slots_[std::size_t(deck)]->playedSamples(); });
     const std::uint64_t tick = ++tickSerial_;
     for (int layer = 0; layer < 2; ++layer) {
         if (validDeck(t.decks[layer]) && t.deckLevels[layer] > 0.0f) {
@@ -888,8 +926,11 @@ void ProgramGpuOutput::finishTick(TickLayers& layers, bool dskFailed, std::int64
                                            sampleDurationNs(sample), sampleRate(sample)};
             // A frame composed again (another layer changed) keeps the time it was first shown.
             PresentedDeckFrame& record = presented_[deck];
-            if (record.generation != shown.generation || record.streamTimeNs != shown.streamTimeNs)
+            if (record.generation != shown.generation || record.streamTimeNs != shown.streamTimeNs) {
                 record = shown;
+                if (shownHook_)
+                    shownHook_(deck, shown.streamTimeNs);
+            }
         }
     }
     // The samples stay held as the picture now on screen; the previous ones go.

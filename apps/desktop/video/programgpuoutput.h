@@ -118,6 +118,19 @@ public:
     bool attachDsk(int dsk, GstElement* element, GstElement* appSink);
     bool detachAllInputs();
     bool setDeckMix(int firstDeck, float firstLevel, int secondDeck, float secondLevel);
+    // A cut held until `waitDeck` shows its first played frame (a frame of its running clock, not
+    // its preroll), at most maxHoldMs: the deck layers and item level on screen stay until then,
+    // and the given layers (with the item level set meanwhile) replace them at that tick, so the
+    // new clip moves from its first picture at its own rate. setDeckMix drops a held cut.
+    bool holdDeckCut(int firstDeck, float firstLevel, int secondDeck, float secondLevel, int waitDeck, int maxHoldMs);
+    // The hold runs at most maxHoldMs from now.
+    void extendHeldCut(int maxHoldMs);
+    // Makes a held cut at the next tick; false when none is held.
+    bool makeHeldCut();
+    // The deck a held cut waits for; -1 when none (the cut is made, or dropped).
+    int heldCutDeck() const { return layers_.heldCutDeck(); }
+    // The stream time (ms) of the frame the deck's slot holds, shown or not; -1 when none.
+    std::int64_t heldDeckPositionMs(int deck);
     bool setDskMix(int firstDsk, float firstLevel, int secondDsk, float secondLevel);
     void setItemLevel(float level);
     void setFtbCoverage(float coverage);
@@ -130,6 +143,9 @@ public:
     bool hasDskFrame(int dsk);
     std::int64_t presentedPositionMs(int deck);
     bool takeDskCompositionFailure();
+    // Tests: called on the render thread, under the presented lock, each time a tick first shows
+    // a frame of a deck (deck, the frame's stream time in ns).
+    void setShownHookForTesting(std::function<void(int, std::int64_t)> hook);
     // Tests: what a failed DSK draw in the tick leaves behind (layers removed, failure flagged).
     void injectDskCompositionFailureForTesting();
     // The deck and DSK layers as set (diagnostics and tests).
@@ -259,8 +275,9 @@ private:
     ProgramMonitorThrottle throttle_;  // the monitor queue's streaming thread only
     ProgramRenderStatistics statistics_;
 
-    std::mutex presentedLock_;  // guards presented_
+    std::mutex presentedLock_;  // guards presented_ and shownHook_
     PresentedDeckFrame presented_[2];
+    std::function<void(int, std::int64_t)> shownHook_;
     std::int64_t displayStateRefreshNs_ = 0;
     std::atomic<bool> rendererFailed_{false};
 

@@ -174,6 +174,12 @@ GstSample* ProgramInputSlot::borrow(std::uint64_t tick, std::uint64_t* generatio
     return borrowed;
 }
 
+GstSample* ProgramInputSlot::peek()
+{
+    std::lock_guard lock(sampleLock_);
+    return heldSample_ ? gst_sample_ref(heldSample_) : nullptr;
+}
+
 std::uint64_t ProgramInputSlot::generation()
 {
     std::lock_guard lock(sampleLock_);
@@ -287,6 +293,8 @@ GstFlowReturn ProgramInputSlot::takeSample(GstAppSink* sink, bool preroll)
     for (GstSample* old : dropped)
         gst_sample_unref(old);
     samplesReceived_.fetch_add(1);
+    if (!preroll)
+        playedSamples_.fetch_add(1);
     lastSampleTime_.store(steadyMicroseconds());
     leave();
     return GST_FLOW_OK;

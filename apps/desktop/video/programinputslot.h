@@ -63,7 +63,12 @@ public:
     GstSample* borrow(std::uint64_t tick, std::uint64_t* generation);
     std::uint64_t generation();
 
+    // A new reference to the sample the next tick shows first (null when empty), without moving on.
+    GstSample* peek();
+
     std::uint64_t samplesReceived() const { return samplesReceived_.load(); }
+    // Samples taken while playing (not prerolls): the first of them is the first played frame.
+    std::uint64_t playedSamples() const { return playedSamples_.load(); }
     std::int64_t lastSampleTimeUs() const { return lastSampleTime_.load(); }
     std::uint64_t frameDurationNs() const { return frameDuration_.load(); }
     bool endOfStream() const { return endOfStream_.load(); }
@@ -93,6 +98,7 @@ private:
     std::uint64_t lastTick_ = 0;       // the tick that borrowed last
 
     std::atomic<std::uint64_t> samplesReceived_{0};
+    std::atomic<std::uint64_t> playedSamples_{0};
     std::atomic<std::int64_t> lastSampleTime_{0};   // steady clock µs, 0 = never
     std::atomic<std::uint64_t> frameDuration_{0};   // ns, 0 = unknown
     std::atomic<bool> endOfStream_{false};

@@ -2,6 +2,18 @@
 
 #include "app/levelclamp.h"
 
+#include <chrono>
+
+namespace {
+
+std::int64_t steadyNowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 bool ProgramLayerModel::setMix(Mix& mix, int first, float firstLevel, int second, float secondLevel)
 {
     if (first < -1 || first > 1 || second < -1 || second > 1)
@@ -25,7 +37,68 @@ void ProgramLayerModel::readMix(Mix& mix, int* first, float* firstLevel, int* se
 
 bool ProgramLayerModel::setDeckMix(int first, float firstLevel, int second, float secondLevel)
 {
-    return setMix(deckMixes, first, firstLevel, second, secondLevel);
+    if (first < -1 || first > 1 || second < -1 || second > 1)
+        return false;
+    std::lock_guard lock(deckMixes.lock);
+    if (heldCutWaitDeck.load() >= 0)
+        applyHeldCut(false);
+    deckMixes.first = first;
+    deckMixes.second = second;
+    deckMixes.firstLevel = clampUnit(firstLevel);
+    deckMixes.secondLevel = clampUnit(secondLevel);
+    return true;
+}
+
+bool ProgramLayerModel::holdDeckCut(int first, float firstLevel, int second, float secondLevel, int waitDeck,
+                                    std::uint64_t playedBase, std::int64_t deadlineUs)
+{
+    if (first < -1 || first > 1 || second < -1 || second > 1 || waitDeck < 0 || waitDeck > 1)
+        return false;
+    std::lock_guard lock(deckMixes.lock);
+    if (heldCutWaitDeck.load() >= 0)
+        applyHeldCut(true);
+    heldCut = HeldCut{first, second, clampUnit(firstLevel), clampUnit(secondLevel), 1.0f, false, playedBase, deadlineUs};
+    heldCutWaitDeck.store(waitDeck);
+    return true;
+}
+
+void ProgramLayerModel::extendHeldCut(std::int64_t deadlineUs)
+{
+    std::lock_guard lock(deckMixes.lock);
+    if (heldCutWaitDeck.load() >= 0)
+        heldCut.deadlineUs = deadlineUs;
+}
+
+bool ProgramLayerModel::makeHeldCut()
+{
+    std::lock_guard lock(deckMixes.lock);
+    if (heldCutWaitDeck.load() < 0)
+        return false;
+    applyHeldCut(true);
+    return true;
+}
+
+void ProgramLayerModel::resolveHeldCut(std::uint64_t played)
+{
+    std::lock_guard lock(deckMixes.lock);
+    if (heldCutWaitDeck.load() < 0)
+        return;
+    if (played > heldCut.playedBase || steadyNowUs() >= heldCut.deadlineUs)
+        applyHeldCut(true);
+}
+
+void ProgramLayerModel::applyHeldCut(bool withLayers)
+{
+    if (withLayers) {
+        deckMixes.first = heldCut.first;
+        deckMixes.second = heldCut.second;
+        deckMixes.firstLevel = heldCut.firstLevel;
+        deckMixes.secondLevel = heldCut.secondLevel;
+    }
+    if (heldCut.itemLevelSet)
+        itemLevel.store(heldCut.itemLevel);
+    heldCut = HeldCut{};
+    heldCutWaitDeck.store(-1);
 }
 
 bool ProgramLayerModel::setDskMix(int first, float firstLevel, int second, float secondLevel)
@@ -35,6 +108,15 @@ bool ProgramLayerModel::setDskMix(int first, float firstLevel, int second, float
 
 void ProgramLayerModel::setItemLevel(float level)
 {
+    // While a cut is held the picture on screen keeps its level; the new clip's comes with the cut.
+    if (heldCutWaitDeck.load() >= 0) {
+        std::lock_guard lock(deckMixes.lock);
+        if (heldCutWaitDeck.load() >= 0) {
+            heldCut.itemLevel = clampUnit(level);
+            heldCut.itemLevelSet = true;
+            return;
+        }
+    }
     itemLevel.store(clampUnit(level));
 }
 

@@ -42,7 +42,19 @@ public:
     };
 
     // Indexes -1 (none), 0 or 1; levels clamped to 0..1 (NaN = 0). False for another index.
+    // Drops a held cut (the item level set meanwhile still applies).
     bool setDeckMix(int first, float firstLevel, int second, float secondLevel);
+    // A cut that waits for the first played frame of `waitDeck`: the deck layers and the item
+    // level now on screen stay until that deck's played-frame count passes `playedBase`, the
+    // cut is made (makeHeldCut) or the steady clock passes `deadlineUs`; then the given layers
+    // and the item level set meanwhile take their place. False for a bad index.
+    bool holdDeckCut(int first, float firstLevel, int second, float secondLevel, int waitDeck,
+                     std::uint64_t playedBase, std::int64_t deadlineUs);
+    void extendHeldCut(std::int64_t deadlineUs);
+    // Makes a held cut now; false when none was held.
+    bool makeHeldCut();
+    // The deck a held cut waits for; -1 when none.
+    int heldCutDeck() const { return heldCutWaitDeck.load(); }
     bool setDskMix(int first, float firstLevel, int second, float secondLevel);
     void setItemLevel(float level);      // clamped to 0..1
     void setFtbCoverage(float coverage); // clamped to 0..1
@@ -55,7 +67,16 @@ public:
     void setDskCompositionFailed(bool failed) { dskCompositionFailed.store(failed); }
     bool takeDskCompositionFailure() { return dskCompositionFailed.exchange(false); }
 
-    // Render thread: the mixes, then (after the samples are borrowed) the levels and colour.
+    // Render thread: the mixes (a held cut made first when its deck's played-frame count, from
+    // `playedCount`, or the clock says so), then (after the samples are borrowed) the levels and colour.
+    template<typename PlayedCount>
+    void readMixes(TickLayers& layers, PlayedCount playedCount)
+    {
+        const int waitDeck = heldCutWaitDeck.load();
+        if (waitDeck >= 0)
+            resolveHeldCut(playedCount(waitDeck));
+        readMixes(layers);
+    }
     void readMixes(TickLayers& layers);
     void readLevels(TickLayers& layers) const;
 
@@ -66,11 +87,25 @@ private:
         int first = -1, second = -1;
         float firstLevel = 0.0f, secondLevel = 0.0f;
     };
+    // The layers and item level a held cut puts on screen; under deckMixes.lock.
+    struct HeldCut
+    {
+        int first = -1, second = -1;
+        float firstLevel = 0.0f, secondLevel = 0.0f;
+        float itemLevel = 1.0f;
+        bool itemLevelSet = false;
+        std::uint64_t playedBase = 0;
+        std::int64_t deadlineUs = 0;
+    };
     static bool setMix(Mix& mix, int first, float firstLevel, int second, float secondLevel);
+    void resolveHeldCut(std::uint64_t played);
+    void applyHeldCut(bool withLayers);  // under deckMixes.lock
     static void readMix(Mix& mix, int* first, float* firstLevel, int* second, float* secondLevel);
 
     Mix deckMixes;
     Mix dskMixes;
+    HeldCut heldCut;
+    std::atomic<int> heldCutWaitDeck{-1};  // written under deckMixes.lock
     std::atomic<bool> dskCompositionFailed{false};
     std::atomic<float> itemLevel{1.0f};
     std::atomic<float> ftbCoverage{0.0f};
