@@ -2,7 +2,8 @@
 // the default) device of a private PulseAudio daemon, a generated clip taken ON AIR and played
 // is recorded from that null sink's monitor at the clip's level, and the meters read it: the
 // level tap's master reading and the deck's 16-channel bus levels. The decks show their pictures
-// the output's latency late, so picture and sound leave together.
+// the output's latency late, so picture and sound leave together, and a cut TAKE shows a clip
+// from its first played frame.
 
 #include "support/audiblesection.h"
 #include "support/mediagenerator.h"
@@ -17,6 +18,8 @@
 #include "platform/swapchain/swapchain.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
@@ -218,6 +221,92 @@ private slots:
         QVERIFY2(deckInputPeak > -15.0, qPrintable(QString::number(deckInputPeak)));
         QVERIFY2(busPeak > -15.0, qPrintable(QString::number(busPeak)));
 
+        backend->stop();
+        QVERIFY(pollUntil(*backend, [&] { return backend->isShutdownConfirmed(); }));
+    }
+
+    // A cut TAKE of a clip that plays shows the clip from its first played frame, which leaves
+    // with its sound the output's latency after the play, instead of its prerolled picture
+    // standing until then: the outgoing clip runs on to the cut and is released after it, and
+    // the frames follow one by one. Not played, the prerolled picture is cut to at the event
+    // loop's next turn; played but never delivering a frame, when the hold runs out.
+    void aCutTakeShowsTheClipFromItsFirstPlayedFrame_data()
+    {
+        QTest::addColumn<bool>("play");
+        QTest::addColumn<bool>("framesRefused");
+        QTest::newRow("start mode play") << true << false;
+        QTest::newRow("start mode pause") << false << false;
+        QTest::newRow("first frame never played") << true << true;
+    }
+
+    void aCutTakeShowsTheClipFromItsFirstPlayedFrame()
+    {
+        QFETCH(bool, play);
+        QFETCH(bool, framesRefused);
+        const QString clip = folder_.filePath(QStringLiteral("cut.mkv"));
+        QString error;
+        QVERIFY2(QFile::exists(clip) || makeClip(clip, 3000, &error), qPrintable(error));
+        QWidget program, monitor;
+        auto backend = startBackend(program, monitor);
+        QVERIFY(backend);
+        QVERIFY(pollUntil(*backend, [&] { return backend->outputTapInfo().audioLatencyMs > 0; }));
+        DeckCueRequest cue;
+        cue.filePath = clip;
+        QVERIFY(backend->cueFile(cue));
+        QVERIFY(pollUntil(*backend, [&] { return backend->cueStatus() == int(DeckCueState::Ready); }));
+        QVERIFY(backend->take(false, 1.0f, nullptr));
+        QVERIFY(backend->playOnAir());
+        QVERIFY(pollUntil(*backend, [&] { return backend->presentedPositionMs() > 200; }));
+        QVERIFY(backend->cueFile(cue));
+        QCOMPARE(backend->cueDeckIndex(), 1);
+        QVERIFY(pollUntil(*backend, [&] { return backend->cueStatus() == int(DeckCueState::Ready); }));
+
+        ProgramGpuOutput* output = backend->gpuOutput();
+        ProgramInputSlot& incoming = output->inputSlot(1);
+        struct Shown
+        {
+            int deck;
+            qint64 streamMs;
+            quint64 played;  // frames the incoming deck had played when this one was shown
+        };
+        std::mutex lock;
+        std::vector<Shown> shown;
+        output->setShownHookForTesting([&](int deck, std::int64_t streamNs) {
+            std::lock_guard guard(lock);
+            shown.push_back({deck, qint64(streamNs / 1000000), incoming.playedSamples()});
+        });
+        const auto unhook = qScopeGuard([&] { output->setShownHookForTesting({}); });
+        const auto incomingShown = [&] {
+            std::lock_guard guard(lock);
+            return std::count_if(shown.begin(), shown.end(), [](const Shown& s) { return s.deck == 1; });
+        };
+        GstElement* outgoingGraph = backend->deckPipeline(0);
+        QVERIFY(backend->take(false, 1.0f, nullptr));
+        if (framesRefused)
+            output->setDeckAcceptsFrames(1, false);
+        if (play) {
+            QVERIFY(backend->playOnAir());
+        } else {
+            QCoreApplication::processEvents();
+            QCOMPARE(output->heldCutDeck(), -1);
+        }
+        QVERIFY(pollUntil(*backend, [&] { return incomingShown() >= (play && !framesRefused ? 5 : 1); }));
+        output->setShownHookForTesting({});
+        // The outgoing deck goes once the cut is made.
+        QVERIFY(pollUntil(*backend, [&] { return backend->deckPipeline(0) != outgoingGraph; }));
+
+        const auto first = std::find_if(shown.begin(), shown.end(), [](const Shown& s) { return s.deck == 1; });
+        QVERIFY(first != shown.end());
+        QCOMPARE(first->streamMs, qint64(0));  // the clip's first picture
+        QCOMPARE(first->played > 0, play && !framesRefused);
+        // Nothing of the outgoing clip after the cut; the incoming one frame after the other (25 fps).
+        qint64 expectedMs = 0;
+        for (auto it = first; it != shown.end(); ++it) {
+            QCOMPARE(it->deck, 1);
+            QCOMPARE(it->streamMs, expectedMs);
+            expectedMs += 40;
+        }
+        backend->clearOnAir();
         backend->stop();
         QVERIFY(pollUntil(*backend, [&] { return backend->isShutdownConfirmed(); }));
     }
