@@ -12,12 +12,14 @@
 // The engine composes and presents only the ticks whose picture changes, so the peer runs at 60
 // and at the clip's own 25 fps. BM_OnAirBesidePipelineRounds runs the three in rounds and
 // reports each round's ratios (median, lowest, highest): the figures to quote on a loaded machine.
-// The frames after a TAKE (FramesAfterTake): a 1080p clip cued, taken and played, its sound
-// to a PulseAudio daemon of the benchmark's own (a null sink), and the presented position read
-// about every 0.2 ms: when the first frame shows, when the next one and the tenth follow, and how
-// far the tenth is behind the clip's own rate from the first (aim: about one frame); the first
-// Arg 1 is the same clip without its sound, the second Arg its frame rate (60 or 25). Medians of
-// five TAKEs.
+// The frames after a TAKE (FramesAfterTake): a 1080p clip cued, taken (a cut) and played, its
+// sound to a PulseAudio daemon of the benchmark's own (a null sink), and each of its frames noted
+// when the compositor's tick first shows it: when the first frame shows, when the next one and
+// the tenth follow, and how far the tenth is behind the clip's own rate from the first (aim:
+// about zero, the second frame one frame period after the first: the cut waits for the clip's
+// first played frame, which leaves with its sound the output's latency after the play); the
+// first Arg 1 is the same clip without its sound, the second Arg its frame rate (60 or 25).
+// Medians of five TAKEs.
 // The engine idle with a clip cued on the standby deck (IdleWithClipCued, Arg 0), its sound
 // output open on the same sound server, beside the engine idle with nothing cued (Arg 1): the
 // process's cores over 5 s, once the ON AIR sound's hold before it may rest has passed (aim:
