@@ -3,7 +3,7 @@
 // is recorded from that null sink's monitor at the clip's level, and the meters read it: the
 // level tap's master reading and the deck's 16-channel bus levels. The decks show their pictures
 // the output's latency late, so picture and sound leave together, and a cut TAKE shows a clip
-// from its first played frame.
+// from its first played frame (a held cut ends at once at OFF AIR or at a CUE of its outgoing deck).
 
 #include "support/audiblesection.h"
 #include "support/mediagenerator.h"
@@ -107,6 +107,21 @@ struct HandOverLateness
         return double(values[values.size() / 2]) / 1e6;
     }
 };
+
+// The first deck layer of the compositor as set.
+struct FirstLayer
+{
+    int first = -2;
+};
+
+FirstLayer deckMixOf(DualDeckBackend& backend)
+{
+    FirstLayer layer;
+    int second = -2;
+    float firstLevel = 0, secondLevel = 0;
+    backend.gpuOutput()->deckMix(&layer.first, &firstLevel, &second, &secondLevel);
+    return layer;
+}
 
 } // namespace
 
@@ -305,6 +320,62 @@ private slots:
             QCOMPARE(it->deck, 1);
             QCOMPARE(it->streamMs, expectedMs);
             expectedMs += 40;
+        }
+        backend->clearOnAir();
+        backend->stop();
+        QVERIFY(pollUntil(*backend, [&] { return backend->isShutdownConfirmed(); }));
+    }
+
+    // OFF AIR while a cut is held ends it with nothing shown; a CUE of the outgoing deck (the
+    // next clip's) makes the cut at once, since that deck's picture goes.
+    void aHeldCutEndsAtOffAirOrACueOfItsOutgoingDeck_data()
+    {
+        QTest::addColumn<bool>("offAir");
+        QTest::newRow("off air") << true;
+        QTest::newRow("cue of the outgoing deck") << false;
+    }
+
+    void aHeldCutEndsAtOffAirOrACueOfItsOutgoingDeck()
+    {
+        QFETCH(bool, offAir);
+        const QString clip = folder_.filePath(QStringLiteral("cut.mkv"));
+        QString error;
+        QVERIFY2(QFile::exists(clip) || makeClip(clip, 3000, &error), qPrintable(error));
+        QWidget program, monitor;
+        auto backend = startBackend(program, monitor);
+        QVERIFY(backend);
+        QVERIFY(pollUntil(*backend, [&] { return backend->outputTapInfo().audioLatencyMs > 0; }));
+        DeckCueRequest cue;
+        cue.filePath = clip;
+        for (int deck = 0; deck < 2; ++deck) {
+            QVERIFY(backend->cueFile(cue));
+            QVERIFY(pollUntil(*backend, [&] { return backend->cueStatus() == int(DeckCueState::Ready); }));
+            if (deck == 0) {
+                QVERIFY(backend->take(false, 1.0f, nullptr));
+                QVERIFY(backend->playOnAir());
+                QVERIFY(pollUntil(*backend, [&] { return backend->presentedPositionMs() > 200; }));
+            }
+        }
+        ProgramGpuOutput* output = backend->gpuOutput();
+        QVERIFY(backend->take(false, 0.5f, nullptr));
+        QVERIFY(backend->playOnAir());
+        // Its first played frame is the output's latency away: the outgoing deck is still shown,
+        // and the clip stands at its first picture.
+        QCOMPARE(output->heldCutDeck(), 1);
+        QCOMPARE(deckMixOf(*backend).first, 0);
+        QCOMPARE(backend->presentedPositionMs(), qint64(0));
+        if (offAir) {
+            QCOMPARE(backend->clearOnAir(), 2);
+            QCOMPARE(output->heldCutDeck(), -1);
+            QCOMPARE(deckMixOf(*backend).first, -1);
+            QCOMPARE(backend->itemVideoLevel(), 1.0f);
+        } else {
+            QVERIFY(backend->cueFile(cue));
+            QCOMPARE(backend->cueDeckIndex(), 0);
+            QCOMPARE(output->heldCutDeck(), -1);
+            QCOMPARE(deckMixOf(*backend).first, 1);
+            QVERIFY(pollUntil(*backend, [&] { return backend->cueStatus() == int(DeckCueState::Ready); }));
+            QVERIFY(pollUntil(*backend, [&] { return backend->presentedPositionMs() > 200; }));
         }
         backend->clearOnAir();
         backend->stop();
