@@ -151,6 +151,22 @@ class DualDeckAudioTest : public QObject
         return backend;
     }
 
+    // The output's latency known, a clip playing ON AIR on deck A and the same clip ready on deck B.
+    bool clipOnAirAndNextCued(DualDeckBackend& backend, DeckCueRequest* cue)
+    {
+        cue->filePath = folder_.filePath(QStringLiteral("cut.mkv"));
+        if (!QFile::exists(cue->filePath) && !makeClip(cue->filePath, 3000, nullptr))
+            return false;
+        const auto cueReady = [&] {
+            return backend.cueFile(*cue)
+                && pollUntil(backend, [&] { return backend.cueStatus() == int(DeckCueState::Ready); });
+        };
+        return pollUntil(backend, [&] { return backend.outputTapInfo().audioLatencyMs > 0; }) && cueReady()
+            && backend.take(false, 1.0f, nullptr) && backend.playOnAir()
+            && pollUntil(backend, [&] { return backend.presentedPositionMs() > 200; }) && cueReady()
+            && backend.cueDeckIndex() == 1;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -258,23 +274,11 @@ private slots:
     {
         QFETCH(bool, play);
         QFETCH(bool, framesRefused);
-        const QString clip = folder_.filePath(QStringLiteral("cut.mkv"));
-        QString error;
-        QVERIFY2(QFile::exists(clip) || makeClip(clip, 3000, &error), qPrintable(error));
         QWidget program, monitor;
         auto backend = startBackend(program, monitor);
         QVERIFY(backend);
-        QVERIFY(pollUntil(*backend, [&] { return backend->outputTapInfo().audioLatencyMs > 0; }));
         DeckCueRequest cue;
-        cue.filePath = clip;
-        QVERIFY(backend->cueFile(cue));
-        QVERIFY(pollUntil(*backend, [&] { return backend->cueStatus() == int(DeckCueState::Ready); }));
-        QVERIFY(backend->take(false, 1.0f, nullptr));
-        QVERIFY(backend->playOnAir());
-        QVERIFY(pollUntil(*backend, [&] { return backend->presentedPositionMs() > 200; }));
-        QVERIFY(backend->cueFile(cue));
-        QCOMPARE(backend->cueDeckIndex(), 1);
-        QVERIFY(pollUntil(*backend, [&] { return backend->cueStatus() == int(DeckCueState::Ready); }));
+        QVERIFY(clipOnAirAndNextCued(*backend, &cue));
 
         ProgramGpuOutput* output = backend->gpuOutput();
         ProgramInputSlot& incoming = output->inputSlot(1);
@@ -338,24 +342,11 @@ private slots:
     void aHeldCutEndsAtOffAirOrACueOfItsOutgoingDeck()
     {
         QFETCH(bool, offAir);
-        const QString clip = folder_.filePath(QStringLiteral("cut.mkv"));
-        QString error;
-        QVERIFY2(QFile::exists(clip) || makeClip(clip, 3000, &error), qPrintable(error));
         QWidget program, monitor;
         auto backend = startBackend(program, monitor);
         QVERIFY(backend);
-        QVERIFY(pollUntil(*backend, [&] { return backend->outputTapInfo().audioLatencyMs > 0; }));
         DeckCueRequest cue;
-        cue.filePath = clip;
-        for (int deck = 0; deck < 2; ++deck) {
-            QVERIFY(backend->cueFile(cue));
-            QVERIFY(pollUntil(*backend, [&] { return backend->cueStatus() == int(DeckCueState::Ready); }));
-            if (deck == 0) {
-                QVERIFY(backend->take(false, 1.0f, nullptr));
-                QVERIFY(backend->playOnAir());
-                QVERIFY(pollUntil(*backend, [&] { return backend->presentedPositionMs() > 200; }));
-            }
-        }
+        QVERIFY(clipOnAirAndNextCued(*backend, &cue));
         ProgramGpuOutput* output = backend->gpuOutput();
         QVERIFY(backend->take(false, 0.5f, nullptr));
         QVERIFY(backend->playOnAir());
