@@ -96,9 +96,9 @@ public:
     std::optional<quint64> pendingManualTake() const { return standby.pendingManualTake(); }
     // The next manual TAKE of the clip starts its deck where positionNow says the clip should be
     // when the deck plays (StandbyDeck::setPendingTakeStart); an empty function drops it.
-    void setPendingTakeStart(quint64 itemId, std::function<qint64()> positionNow)
+    void setPendingTakeStart(quint64 itemId, std::function<qint64()> positionNow, qint64 toleranceMs = -1)
     {
-        standby.setPendingTakeStart(itemId, std::move(positionNow));
+        standby.setPendingTakeStart(itemId, std::move(positionNow), toleranceMs);
     }
     int standbyRetries() const { return standby.retries(); }
     double ftbCoverageValue() const { return fades.ftbCoverageValue(); }

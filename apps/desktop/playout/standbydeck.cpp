@@ -52,10 +52,11 @@ void StandbyDeck::setStartOverride(quint64 itemId, std::optional<qint64> startMs
         startOverride.reset();
 }
 
-void StandbyDeck::setPendingTakeStart(quint64 itemId, std::function<qint64()> positionNow)
+void StandbyDeck::setPendingTakeStart(quint64 itemId, std::function<qint64()> positionNow, qint64 toleranceMs)
 {
     if (positionNow)
-        pendingTakeStart = PendingTakeStart{itemId, std::move(positionNow), -1, -1, kTakeStartFirstLeadMs, 0};
+        pendingTakeStart = PendingTakeStart{itemId, std::move(positionNow), -1, -1, kTakeStartFirstLeadMs, 0,
+                                            toleranceMs < 0 ? kTakeStartToleranceMs : std::min(toleranceMs, kTakeStartToleranceMs)};
     else
         pendingTakeStart.reset();
 }
@@ -303,7 +304,10 @@ bool StandbyDeck::isAtPendingTakeStart()
     const qint64 behindMs = wanted - start.deckAtMs;
     if (behindMs < 0)
         return false;
-    if (behindMs <= kTakeStartToleranceMs || start.moves >= kTakeStartMaxMoves)
+    // A deck that stands where it was cued may be held to a finer start than one that moved and
+    // waited: that one plays once its moment has come, within a poll or two.
+    const qint64 toleranceMs = start.moves == 0 ? start.toleranceMs : kTakeStartToleranceMs;
+    if (behindMs <= toleranceMs || start.moves >= kTakeStartMaxMoves)
         return true;
     const qint64 target = wanted + start.leadMs;
     const std::optional<qint64>& outMs = preparedStandby->outMs;

@@ -58,9 +58,10 @@ public:
     void takeWhenReady(const PlaylistItem& selected);
     // The next manual TAKE of the clip starts where positionNow says the clip should be when its
     // deck plays (ms of the clip's own time; below 0 when unknown): the ready deck is moved there
-    // while it stands, and waits there for that moment when it is early. Set before the TAKE;
-    // dropped with it, or by a TAKE of another clip.
-    void setPendingTakeStart(quint64 itemId, std::function<qint64()> positionNow);
+    // while it stands, and waits there for that moment when it is early; a deck still at its
+    // CUE less than toleranceMs behind plays as it stands (below 0: the default, under a 60 fps
+    // frame). Set before the TAKE; dropped with it, or by a TAKE of another clip.
+    void setPendingTakeStart(quint64 itemId, std::function<qint64()> positionNow, qint64 toleranceMs = -1);
     // The next CUE of the clip starts at startMs (when inside its In and Out points), not at its
     // In point; none drops it.
     void setStartOverride(quint64 itemId, std::optional<qint64> startMs);
@@ -108,6 +109,7 @@ private:
         qint64 movedAtMs = -1;
         qint64 leadMs = 0;
         int moves = 0;
+        qint64 toleranceMs = 0;
     };
 
     void prepare();

@@ -200,21 +200,25 @@ void TestProgramPlayoutController::takeWhilePreparingHappensAtReady()
 
 // A TAKE given where the clip should be when it plays (a clip that runs elsewhere, lateMs in
 // at the TAKE) starts the deck there: the ready deck moves while it stands, waits when it
-// landed early and moves again, aimed further ahead, when it landed late. The picture is never
-// sought once it plays.
+// landed early and moves again, aimed further ahead, when it landed late; a finer tolerance
+// moves a deck that the default lets play as it stands. The picture is never sought once it
+// plays.
 void TestProgramPlayoutController::waitingTakeStartsWhereItIsGiven_data()
 {
     QTest::addColumn<qint64>("readyAfterMs");
     QTest::addColumn<qint64>("lateMs");
     QTest::addColumn<qint64>("moveTakesMs");
+    QTest::addColumn<qint64>("toleranceMs");
     QTest::addColumn<QList<std::int64_t>>("moves");
-    QTest::newRow("ready in time: no move") << qint64(8) << qint64(0) << qint64(0) << QList<std::int64_t>{};
-    QTest::newRow("ready, the TAKE 30 ms late: the move waits") << qint64(0) << qint64(30) << qint64(20)
+    QTest::newRow("ready in time: no move") << qint64(8) << qint64(0) << qint64(0) << qint64(-1) << QList<std::int64_t>{};
+    QTest::newRow("ready, the TAKE 30 ms late: the move waits") << qint64(0) << qint64(30) << qint64(20) << qint64(-1)
                                                                << QList<std::int64_t>{90};
     QTest::newRow("ready 60 ms late, the move lands early and waits") << qint64(60) << qint64(0) << qint64(30)
-                                                                     << QList<std::int64_t>{120};
+                                                                     << qint64(-1) << QList<std::int64_t>{120};
     QTest::newRow("ready late, the move lands late and goes again") << qint64(200) << qint64(0) << qint64(100)
-                                                                   << QList<std::int64_t>{260, 412};
+                                                                   << qint64(-1) << QList<std::int64_t>{260, 412};
+    QTest::newRow("ready, the TAKE 10 ms late, held within 3 ms: the move waits")
+        << qint64(0) << qint64(10) << qint64(20) << qint64(3) << QList<std::int64_t>{70};
 }
 
 void TestProgramPlayoutController::waitingTakeStartsWhereItIsGiven()
@@ -222,6 +226,7 @@ void TestProgramPlayoutController::waitingTakeStartsWhereItIsGiven()
     QFETCH(qint64, readyAfterMs);
     QFETCH(qint64, lateMs);
     QFETCH(qint64, moveTakesMs);
+    QFETCH(qint64, toleranceMs);
     QFETCH(QList<std::int64_t>, moves);
     Rig rig;
     FakeCueOutcome slow;
@@ -232,7 +237,7 @@ void TestProgramPlayoutController::waitingTakeStartsWhereItIsGiven()
     rig.poll();
     const std::shared_ptr<FakeDualDeckEngine> engine = rig.engine;
     const auto positionNow = [engine, lateMs] { return engine->nowMs() + lateMs; };
-    rig.controller->setPendingTakeStart(rig.ids[0], positionNow);
+    rig.controller->setPendingTakeStart(rig.ids[0], positionNow, toleranceMs);
     rig.controller->takeSelectedPlaylistItemOnAir();
     QCOMPARE(rig.controller->pendingManualTake(), std::optional<quint64>(rig.ids[0]));
     for (int polls = 0; polls < 200 && rig.engine->takeCount() == 0; ++polls)

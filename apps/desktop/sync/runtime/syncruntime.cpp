@@ -574,17 +574,27 @@ bool SyncRuntime::runOperation(const QString& action, const QVariantList& argume
         // wait for the next one.
         if (playout && !playout->isSelectedClipStandbyReady())
             playout->pollOnAir();
-        if (!runLocalAction(*value, arguments))
+        // A ready deck of a TAKE that came in a little late is moved to where the leader's clip
+        // will be before it plays, not sought once it plays; one late by a seek's stand-still
+        // or more is sought after the TAKE as before.
+        const bool startGiven = playout && playout->isSelectedClipStandbyReady()
+            && isBelowTakeCatchUp(context, takeBeganAt)
+            && startWaitingTakeAtLeaderPosition(context, takeBeganAt, clip, kReadyTakeStartToleranceMs);
+        if (!runLocalAction(*value, arguments)) {
+            if (startGiven)
+                playout->setPendingTakeStart(clip, {});
             return false;
+        }
         if (playout && playout->pendingManualTake() == clip) {
             pendingTakeClip = clip;
             pendingTakeBeganAt = takeBeganAt;
             pendingTakeContext = context;
-            pendingTakeStartGiven = startWaitingTakeAtLeaderPosition(context, takeBeganAt, clip);
+            pendingTakeStartGiven = startGiven || startWaitingTakeAtLeaderPosition(context, takeBeganAt, clip);
             pendingTakeTimer.start();
             return true;
         }
-        startAtLeaderPosition(context, takeBeganAt, clip);
+        if (!startGiven)
+            startAtLeaderPosition(context, takeBeganAt, clip);
         return true;
     }
     return runLocalAction(*value, arguments);
@@ -610,7 +620,8 @@ void SyncRuntime::followPendingTake()
 // The leader's clip runs on while this TAKE waits for its deck: the deck starts where the
 // leader's clip has come to by the time it plays, set while it stands, so the picture never
 // jumps.
-bool SyncRuntime::startWaitingTakeAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt, quint64 clip)
+bool SyncRuntime::startWaitingTakeAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt, quint64 clip,
+                                                    qint64 toleranceMs)
 {
     ProgramPlayoutController* playout = dependencies.playout;
     PlaylistModel* model = dependencies.playlistModel;
@@ -623,11 +634,25 @@ bool SyncRuntime::startWaitingTakeAtLeaderPosition(const QJsonObject& context, q
     const qint64 sentMs = std::llround(std::clamp(sent.toDouble(), 0.0, double(SyncCoordinator::kMaxTravelMs)));
     const qint64 inPointMs = item->settings.inPointMs;
     // A taken clip starts at rate 1.
-    playout->setPendingTakeStart(clip, [sentMs, inPointMs, takeBeganAt] {
-        const qint64 hereMs = std::clamp<qint64>(syncSaturatedSub(syncClockMs(), takeBeganAt), 0, SyncCoordinator::kMaxTravelMs);
-        return inPointMs + sentMs + hereMs;
-    });
+    playout->setPendingTakeStart(
+        clip,
+        [sentMs, inPointMs, takeBeganAt] {
+            const qint64 hereMs = std::clamp<qint64>(syncSaturatedSub(syncClockMs(), takeBeganAt), 0, SyncCoordinator::kMaxTravelMs);
+            return inPointMs + sentMs + hereMs;
+        },
+        toleranceMs);
     return true;
+}
+
+// The leader's TAKE began less than a seek's stand-still ago (a taken clip starts at rate 1).
+bool SyncRuntime::isBelowTakeCatchUp(const QJsonObject& context, qint64 takeBeganAt) const
+{
+    const QJsonValue sent = context.value(SyncCoordinator::kOperationElapsedKey);
+    if (!sent.isDouble())
+        return false;
+    const double sentMs = std::clamp(sent.toDouble(), 0.0, double(SyncCoordinator::kMaxTravelMs));
+    const qint64 hereMs = std::clamp<qint64>(syncSaturatedSub(syncClockMs(), takeBeganAt), 0, SyncCoordinator::kMaxTravelMs);
+    return coordinator_.takeCatchUpMs(std::llround(sentMs) + hereMs) <= 0;
 }
 
 // The leader's clip has been playing since its TAKE began: the mirrored TAKE arrived that long

@@ -140,12 +140,17 @@ private:
     bool runLocalAction(ControllerOperations::Action action, const QVariantList& arguments = {});
     bool selectItemForSync(quint64 clipId);
     void startAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt, quint64 clip);
-    bool startWaitingTakeAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt, quint64 clip);
+    bool startWaitingTakeAtLeaderPosition(const QJsonObject& context, qint64 takeBeganAt, quint64 clip,
+                                          qint64 toleranceMs = -1);
+    bool isBelowTakeCatchUp(const QJsonObject& context, qint64 takeBeganAt) const;
     // A mirrored TAKE that waits for its CUE: the playout reads the CUE's state only at its ON
     // AIR poll (every 100 ms), so the clip would start up to that much after the deck is ready,
     // and stay that far behind the leader's. Until it starts, the poll runs at this pace.
     static constexpr int kPendingTakePollMs = 4;
     static constexpr qint64 kPendingTakeWaitMs = SyncCoordinator::kMaxTravelMs;
+    // A ready deck of a mirrored TAKE less behind the leader's clip than a fifth of a 60 fps
+    // frame plays at once; one further behind is moved first (the TAKE waits for that).
+    static constexpr qint64 kReadyTakeStartToleranceMs = 3;
     void followPendingTake();
     bool switcherReady() const;
     void applySwitcherRole();

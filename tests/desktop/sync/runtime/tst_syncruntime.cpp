@@ -193,21 +193,24 @@ void TestSyncRuntime::leaderTakeWaitingForItsCueSendsNoStartTime()
 
 // The follower runs the leader's TAKE some time after the leader's began (the context's
 // elapsed time, which the coordinator projects). A TAKE late by more than a seek's own
-// stand-still starts the clip that far in; one only a little late starts at its In point, as
-// does one without a time: a seek would leave it further behind than it is.
+// stand-still starts the clip that far in with a seek; one only a little late has its ready
+// deck moved that far in before it plays (never a seek of the playing picture); one without a
+// time starts at its In point.
 void TestSyncRuntime::mirroredTakeStartsAtTheLeadersPosition_data()
 {
     QTest::addColumn<QJsonValue>("elapsedMs");
     QTest::addColumn<bool>("seeks");
-    QTest::newRow("29 ms after the leader's TAKE") << QJsonValue(29) << false;
-    QTest::newRow("600 ms after the leader's TAKE") << QJsonValue(600) << true;
-    QTest::newRow("no time") << QJsonValue(QJsonValue::Undefined) << false;
+    QTest::addColumn<bool>("deckMoved");
+    QTest::newRow("29 ms after the leader's TAKE") << QJsonValue(29) << false << true;
+    QTest::newRow("600 ms after the leader's TAKE") << QJsonValue(600) << true << false;
+    QTest::newRow("no time") << QJsonValue(QJsonValue::Undefined) << false << false;
 }
 
 void TestSyncRuntime::mirroredTakeStartsAtTheLeadersPosition()
 {
     QFETCH(QJsonValue, elapsedMs);
     QFETCH(bool, seeks);
+    QFETCH(bool, deckMoved);
     Machine follower(SyncRole::Secondary, 47810);
     const quint64 clip = follower.show.at(0);
     follower.playout->pollOnAir();
@@ -217,6 +220,16 @@ void TestSyncRuntime::mirroredTakeStartsAtTheLeadersPosition()
     QVERIFY(follower.runtime->runOperation(QStringLiteral("TakeSelectedOnAir"), {}, context));
     QTRY_COMPARE(follower.model.onAirItemId(), clip);
     QCOMPARE(follower.executed.contains("ProgramSeek/Sync"), seeks);
+    QCOMPARE(!follower.engine->cueSeeks().isEmpty(), deckMoved);
+    if (deckMoved) {
+        // The engine's clock stands still here: the clip plays from where its deck was moved,
+        // the leader's 29 ms plus what the TAKE took here and the move's lead.
+        QVERIFY(follower.engine->seeks().isEmpty());
+        const qint64 startedAt = follower.playout->onAirPositionMs();
+        QVERIFY2(startedAt >= 29 && startedAt <= 29 + SyncCoordinator::kMaxTravelMs + 400, qPrintable(QString::number(startedAt)));
+    } else if (!seeks) {
+        QCOMPARE(follower.playout->onAirPositionMs(), qint64(0));
+    }
     if (seeks) {
         QTRY_VERIFY(!follower.engine->seeks().isEmpty());
         const qint64 startedAt = follower.engine->seeks().last();
