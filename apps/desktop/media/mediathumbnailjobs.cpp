@@ -41,9 +41,11 @@ constexpr qsizetype kMaxCoverBytes = 16777216;
 constexpr int kMaxCoverSide = 10000;
 constexpr qint64 kMaxCoverPixels = 40000000;
 
+// Scaled before it is converted: an RGBA copy of the whole picture would be 256 MiB at 8192x8192.
 const QString kVideoDescription = QStringLiteral(
-    "uridecodebin name=source ! queue max-size-buffers=2 ! videoconvert ! videoscale name=thumbnail_scale "
-    "add-borders=true ! video/x-raw,format=RGBA,width=%1,height=%2,pixel-aspect-ratio=1/1 ! "
+    "uridecodebin name=source ! queue max-size-buffers=2 ! videoscale name=thumbnail_scale add-borders=true ! "
+    "video/x-raw,width=%1,height=%2,pixel-aspect-ratio=1/1 ! videoconvert ! "
+    "video/x-raw,format=RGBA,width=%1,height=%2,pixel-aspect-ratio=1/1 ! "
     "appsink name=thumbnail_sink sync=false max-buffers=1 drop=true");
 const QString kAudioDescription = QStringLiteral(
     "uridecodebin name=source ! queue max-size-buffers=16 ! audioconvert ! audioresample ! "

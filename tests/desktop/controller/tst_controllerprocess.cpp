@@ -3621,11 +3621,13 @@ private slots:
             << QStringLiteral("mp4mux") << QSize() << QString() << 2048;
         const QString x265 = QStringLiteral("x265enc speed-preset=ultrafast tune=zerolatency bitrate=100 key-int-max=10 "
                                             "option-string=\"ref=%1\" ! h265parse");
-        // A decoded picture buffer of 3 pictures: about 10 of them on one thread, in each of the
-        // two decks that hold the clip after the TAKE.
+        // A decoded picture buffer of 3 pictures: a decoder on one thread keeps 7 of them (672
+        // MiB) and about 190 MiB of its own tables. After the TAKE the ON AIR deck's decoder
+        // holds them (no standby is cued: the selection stays on the ON AIR clip) beside the
+        // background decoder of the same file's thumbnail. 1719-1956 MiB measured.
         // Two pictures a second keep the encode of 8192x8192 short on a loaded machine.
         QTest::newRow("HEVC 8192x8192") << square + QStringLiteral(",framerate=2/1 num-buffers=16") << x265.arg(1)
-                                        << QStringLiteral("mp4mux") << QSize() << QString() << 2432;
+                                        << QStringLiteral("mp4mux") << QSize() << QString() << 2176;
         // A buffer of 9 pictures: about 25 of them, 2.4 GB, on one thread.
         QTest::newRow("HEVC 8192x8192 buffering 9 pictures")
             << square + QStringLiteral(",framerate=5/1 num-buffers=10") << x265.arg(8) << QStringLiteral("mp4mux") << QSize()
@@ -3729,9 +3731,11 @@ private slots:
                      qPrintable(lines.join(QLatin1Char('\n'))));
         }
         // Each stream's decoder keeps at most 1 GiB of decoded pictures (here one frame thread,
-        // about 550 MB for H.264, 950 MB for HEVC). Several run at once: the import's probe beside
-        // the thumbnail's, and after the TAKE the next standby (the imported copy of the same
-        // file) on the other deck. A refused stream decodes nothing.
+        // about 550 MB for H.264, 900 MB for HEVC). Several run at once: the import's probe beside
+        // the thumbnail's, and after the TAKE the ON AIR deck's beside a thumbnail still being
+        // made. Nothing else holds a picture of the whole size: the decks convert it straight to
+        // the output's size, the thumbnail scales it before converting it. A refused stream
+        // decodes nothing.
         QVERIFY2(import.captured(4).toLongLong() > 0 && import.captured(4).toLongLong() < 2048, qPrintable(import.captured(0)));
         QVERIFY2(take.captured(4).toLongLong() < takeBoundMiB, qPrintable(take.captured(0)));
         QCOMPARE(countShutdownRecords(run.records), 1);

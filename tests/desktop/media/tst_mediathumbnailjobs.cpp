@@ -2,6 +2,7 @@
 
 #include "media/picturesizelimit.h"
 #include "support/hostilefiles.h"
+#include "support/livepictures.h"
 #include "support/mediagenerator.h"
 #include "support/picturefiles.h"
 #include "support/testmain.h"
@@ -222,6 +223,32 @@ private slots:
         QCOMPARE(result.frameRateText, QStringLiteral("25p"));
         // 320 x 180 is 16:9 like 240 x 135: one black row of border at most.
         QVERIFY(!isDarkFrame(result.image));
+    }
+
+    // A picture far larger than the thumbnail is scaled down before its conversion to RGBA: the
+    // job never holds an RGBA picture of the source's size (256 MiB at 8192x8192) beside what
+    // its decoder keeps.
+    void aLargePictureIsScaledBeforeItsConversion()
+    {
+        const QSize large(4096, 4096);
+        const QString file = path(QStringLiteral("large.mp4"));
+        QString error;
+        QVERIFY2(plovis::test::runPipelineDescription(
+                     QStringLiteral("videotestsrc pattern=white num-buffers=3 ! video/x-raw,format=I420,width=%1,"
+                                    "height=%2,framerate=5/1 ! videoconvert ! %3 ! mp4mux ! filesink location=\"%4\"")
+                         .arg(large.width())
+                         .arg(large.height())
+                         .arg(plovis::test::h264EncoderDescription(10, QStringLiteral("I420"), QStringLiteral("bitrate=100")),
+                              file),
+                     {}, &error, 300),
+                 qPrintable(error));
+        const plovis::test::LivePictureCounter rgbaPictures(qint64(large.width()) * large.height() * 4);
+        const MediaThumbnailResult result = makeThumbnail(file, 1, std::nullopt, kSize, false, nullptr, std::nullopt);
+        QVERIFY2(result.ok, qPrintable(result.errorText));
+        checkShape(result);
+        QCOMPARE(result.videoSize, large);
+        QVERIFY(!isDarkFrame(result.image));
+        QCOMPARE(rgbaPictures.peak(), 0);
     }
 
     // The facts a decoding job reads from its own pipeline are the discoverer's for the file.
