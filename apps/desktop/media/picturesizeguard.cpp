@@ -4,6 +4,7 @@
 #include "media/h265parameters.h"
 #include "media/jpegframescan.h"
 #include "media/picturesizelimit.h"
+#include "media/vpxframeheader.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -43,6 +44,11 @@ struct DecoderGuard
     // need not be the size its container states). Sink pad streaming thread only.
     std::optional<plovis::JpegFrameScan> jpeg;
     bool jpegFramed = false; // each buffer is one picture (parsed caps)
+    // The input is VP8 or VP9: every frame header is read for the size it states before the
+    // decoder, which makes its pictures from it, sees the frame. Sink pad streaming thread only.
+    std::optional<plovis::VpxFrameHeader> vpx;
+    // Bytes of the largest VP8 or VP9 picture counted against the bound since the last caps.
+    std::int64_t countedVpxBytes = 0;
     // The property that sets a software decoder's threads (empty without one): their number is
     // bounded by the memory their decoded pictures take.
     plovis::DecoderThreadsProperty threads;
@@ -279,6 +285,44 @@ bool refusedByOutputMemory(GstElement* decoder, DecoderGuard* guard, GstEvent* e
     return refused;
 }
 
+// Reads the frame headers of a VP8 or VP9 buffer: a size beyond the limits, or one whose decoded
+// pictures the threads the decoder runs would keep beyond the bound, is refused before the
+// decoder makes a picture of it (it does so before it tells its output).
+void checkVpxFrames(GstElement* decoder, DecoderGuard* guard, GstPad* pad, GstBuffer* buffer)
+{
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return;
+    const std::vector<plovis::VpxFrameHeader::StatedPicture> stated = guard->vpx->read(map.data, map.size);
+    gst_buffer_unmap(buffer, &map);
+    for (const plovis::VpxFrameHeader::StatedPicture& picture : stated) {
+        if (!plovis::pictureSizeAllowed(picture.size)) {
+            refuse(decoder, guard, plovis::oversizedPictureText(picture.size));
+            return;
+        }
+        const std::int64_t bytes = plovis::decodedPictureBytes(picture.size, picture.chroma, picture.bitDepth);
+        if (bytes <= guard->countedVpxBytes)
+            continue;
+        GstCaps* input = gst_pad_get_current_caps(pad);
+        const GstStructure* structure =
+            input && gst_caps_get_size(input) > 0 ? gst_caps_get_structure(input, 0) : nullptr;
+        bool refused = false;
+        if (structure && countsPictures(guard, structure)) {
+            const int threads = threadsWithinBound(decoder, guard, structure, picture.size, bytes);
+            refused = threads < 1;
+            if (!refused && guard->threads.name && runningThreads(decoder, guard) > threads) {
+                refuse(decoder, guard, plovis::oversizedVideoText(picture.size, bytes));
+                refused = true;
+            }
+        }
+        if (input)
+            gst_caps_unref(input);
+        if (refused)
+            return;
+        guard->countedVpxBytes = bytes;
+    }
+}
+
 // Adds the buffer's bytes to the header read so far and decides once the header is complete.
 void readHeader(GstElement* decoder, DecoderGuard* guard, GstBuffer* buffer)
 {
@@ -316,9 +360,11 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     auto* guard = static_cast<DecoderGuard*>(data);
     GstElement* decoder = GST_PAD_PARENT(pad);
     if (GST_PAD_PROBE_INFO_TYPE(info) & (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST)) {
-        if (!guard->refused.load() && (guard->readingHeader || guard->jpeg)) {
+        if (!guard->refused.load() && (guard->readingHeader || guard->jpeg || guard->vpx)) {
             const auto read = [&](GstBuffer* buffer) {
-                if (guard->jpeg)
+                if (guard->vpx)
+                    checkVpxFrames(decoder, guard, pad, buffer);
+                else if (guard->jpeg)
                     scanJpeg(decoder, guard, buffer);
                 else
                     readHeader(decoder, guard, buffer);
@@ -327,7 +373,8 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
                 read(GST_PAD_PROBE_INFO_BUFFER(info));
             } else {
                 GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
-                for (guint i = 0; i < gst_buffer_list_length(list) && (guard->readingHeader || guard->jpeg)
+                for (guint i = 0;
+                     i < gst_buffer_list_length(list) && (guard->readingHeader || guard->jpeg || guard->vpx)
                      && !guard->refused.load();
                      ++i)
                     read(gst_buffer_list_get(list, i));
@@ -353,6 +400,14 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     if (jpeg && caps)
         gst_structure_get_boolean(gst_caps_get_structure(caps, 0), "parsed", &parsed);
     guard->jpegFramed = parsed;
+    const bool vp9 = std::strcmp(capsName(event), "video/x-vp9") == 0;
+    const bool vp8 = std::strcmp(capsName(event), "video/x-vp8") == 0;
+    const plovis::VpxFrameHeader::Codec vpxCodec = vp9 ? plovis::VpxFrameHeader::Codec::Vp9 : plovis::VpxFrameHeader::Codec::Vp8;
+    if (!vp9 && !vp8)
+        guard->vpx.reset();
+    else if (!guard->vpx || guard->vpx->codec() != vpxCodec)
+        guard->vpx.emplace(vpxCodec); // new caps within one stream keep its layout
+    guard->countedVpxBytes = 0;
     guard->readingHeader = !jpeg && !plovis::capsPictureSize(caps) && g_str_has_prefix(capsName(event), "image/");
     guard->head = QByteArray();
     return GST_PAD_PROBE_OK;

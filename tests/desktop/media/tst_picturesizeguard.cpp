@@ -14,6 +14,7 @@
 #include "video/decoderselection.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -21,6 +22,9 @@
 #include <QtTest>
 
 #include <gst/pbutils/pbutils.h>
+
+#include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -252,6 +256,113 @@ void keepDecoder(GstBin*, GstBin*, GstElement* element, gpointer data)
     GstElementFactory* factory = gst_element_get_factory(element);
     if (!kept->second && factory && kept->first == GST_OBJECT_NAME(factory))
         kept->second = GST_ELEMENT(gst_object_ref(element));
+}
+
+// The first video decoder a bin gains, with the buffers that reach it past the guard (its probe
+// on the decoder's input comes first and stops refused ones).
+struct DecoderInput
+{
+    std::atomic<int> buffers{0};
+};
+
+GstPadProbeReturn countDecoderInput(GstPad*, GstPadProbeInfo*, gpointer data)
+{
+    static_cast<DecoderInput*>(data)->buffers.fetch_add(1);
+    return GST_PAD_PROBE_OK;
+}
+
+void watchDecoderInput(GstBin*, GstBin*, GstElement* element, gpointer data)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    const gchar* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+    if (!klass || !std::strstr(klass, "Decoder") || !std::strstr(klass, "Video"))
+        return;
+    if (GstPad* sink = gst_element_get_static_pad(element, "sink")) {
+        gst_pad_add_probe(sink, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                          countDecoderInput, data, nullptr);
+        gst_object_unref(sink);
+    }
+}
+
+// Each encoded buffer of the pictures as a file of its own (frame-000.vpx, ...) in the folder.
+bool encodeFrames(const QString& folder, QSize size, int frames, const QString& encoder, QString* why)
+{
+    return plovis::test::runPipelineDescription(
+        QStringLiteral("videotestsrc pattern=black num-buffers=%1 ! video/x-raw,width=%2,height=%3,framerate=25/1 ! "
+                       "videoconvert ! %4 ! multifilesink location=\"%5\"")
+            .arg(frames)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(encoder, folder + QStringLiteral("/frame-%03d.vpx")),
+        {}, why);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray littleEndian(quint64 value, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+    return out;
+}
+
+// An IVF file of these frames whose header states the size.
+QByteArray ivfFile(const char* fourcc, QSize stated, const QList<QByteArray>& frames)
+{
+    QByteArray file = QByteArray("DKIF") + littleEndian(0, 2) + littleEndian(32, 2) + QByteArray(fourcc, 4)
+                      + littleEndian(quint64(stated.width()), 2) + littleEndian(quint64(stated.height()), 2)
+                      + littleEndian(25, 4) + littleEndian(1, 4) + littleEndian(quint64(frames.size()), 4)
+                      + littleEndian(0, 4);
+    for (qsizetype i = 0; i < frames.size(); ++i)
+        file += littleEndian(quint64(frames[i].size()), 4) + littleEndian(quint64(i), 8) + frames[i];
+    return file;
+}
+
+// Frames of one VP9 buffer behind a superframe index of four-byte sizes.
+QByteArray vp9Superframe(const QList<QByteArray>& frames)
+{
+    const char marker = char(0xc0 | (3 << 3) | (frames.size() - 1));
+    QByteArray index(1, marker);
+    QByteArray joined;
+    for (const QByteArray& frame : frames) {
+        joined += frame;
+        index += littleEndian(quint64(frame.size()), 4);
+    }
+    return joined + index + marker;
+}
+
+// A VP9 profile 1 inter frame that takes none of its references' sizes and states its own; what
+// follows its size is no valid frame.
+QByteArray vp9InterFrameStating(QSize size)
+{
+    QByteArray bits;
+    const auto put = [&](quint32 value, int count) {
+        for (int i = count - 1; i >= 0; --i)
+            bits.append((value >> i) & 1 ? '1' : '0');
+    };
+    put(2, 2);          // frame marker
+    put(1, 1);          // profile 1: low bit
+    put(0, 1);          // high bit
+    put(0, 1);          // no frame shown again
+    put(1, 1);          // inter frame
+    put(1, 1);          // shown
+    put(0, 1);          // not error resilient
+    put(0, 2);          // frame context kept
+    put(1, 8);          // refreshes slot 0
+    put(0, 12);         // three references, slot 0, no sign bias
+    put(0, 3);          // no reference's size
+    put(quint32(size.width() - 1), 16);
+    put(quint32(size.height() - 1), 16);
+    put(0, 1);          // render size the same
+    QByteArray frame;
+    for (qsizetype at = 0; at < bits.size(); at += 8)
+        frame.append(char(bits.mid(at, 8).leftJustified(8, '0').toUInt(nullptr, 2)));
+    return frame + QByteArray(64, char(0x55));
 }
 
 } // namespace
@@ -620,6 +731,108 @@ private slots:
         }
         // The probe decodes the first pictures only.
         probeAndPlayWithinTheBound(path, refusal, boundMiB, leadFrames == 0);
+    }
+
+    void framesLargerThanStatedNeverReachTheDecoder_data()
+    {
+        QTest::addColumn<QString>("decoder"); // empty: the automatic selection
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<int>("decoded"); // buffers the decoder gets before the refusal
+        const QString vp9 = plovis::oversizedVideoText(
+            QSize(6144, 6144), plovis::decodedPictureBytes(QSize(6144, 6144), u"4:4:4", 8));
+        const QString vp8 = plovis::oversizedVideoText(
+            QSize(6144, 6144), plovis::decodedPictureBytes(QSize(6144, 6144), u"4:2:0", 8));
+        // libvpx and libavcodec make a 6144x6144 picture (and libavcodec its frame threads' many)
+        // from the first frame header, before their output says its size.
+        QTest::newRow("VP9 6144x6144 4:4:4 stated 64x64 by WebM in libvpx")
+            << QStringLiteral("vp9dec") << QStringLiteral("webm") << vp9 << 0;
+        QTest::newRow("VP9 6144x6144 4:4:4 stated 64x64 by WebM in libavcodec")
+            << QStringLiteral("avdec_vp9") << QStringLiteral("webm") << vp9 << 0;
+        QTest::newRow("VP8 6144x6144 stated 64x64 by WebM")
+            << QString() << QStringLiteral("vp8") << vp8 << 0;
+        // A 64x64 key frame, then a buffer of a 64x64 inter frame and a 6144x6144 key frame.
+        QTest::newRow("VP9 superframe hiding a 6144x6144 key frame")
+            << QStringLiteral("vp9dec") << QStringLiteral("superframe") << vp9 << 1;
+        // Two 64x64 frames, then an inter frame stating 6144x6144 of its own.
+        QTest::newRow("VP9 of 64x64 turning 6144x6144 on an inter frame")
+            << QStringLiteral("vp9dec") << QStringLiteral("inter") << vp9 << 2;
+    }
+
+    // A container or parser that states a small size passes it to the decoder's input; the frame
+    // headers tell the truth, and the frame stating more than the bound allows is refused before
+    // the decoder sees it.
+    void framesLargerThanStatedNeverReachTheDecoder()
+    {
+        QFETCH(QString, decoder);
+        QFETCH(QString, fixture);
+        QFETCH(QString, refusal);
+        QFETCH(int, decoded);
+        const plovis::test::PreferredDecoder preferred(decoder);
+        if (!decoder.isEmpty() && !preferred.found())
+            QSKIP("This decoder is not installed.");
+        if (g_get_num_processors() < 2)
+            QSKIP("One core: the decoder runs one thread.");
+        const QSize large(6144, 6144), small(64, 64);
+        QString path = folder_.filePath(QStringLiteral("lying-%1").arg(++files_));
+        QString why;
+        if (fixture == QLatin1String("webm") || fixture == QLatin1String("vp8")) {
+            const QString encoder = fixture == QLatin1String("webm")
+                                        ? vp9Encoder("Y444")
+                                        : QStringLiteral("video/x-raw,format=I420 ! vp8enc deadline=1 cpu-used=16 "
+                                                         "target-bitrate=100000 ! webmmux");
+            QVERIFY2(encodeBlackClip(path, large, 2, encoder, &why), qPrintable(why));
+            QVERIFY(plovis::test::restateWebmPictureSize(path, large, small));
+        } else {
+            const QString frames = path + QStringLiteral(".frames");
+            QVERIFY(QDir().mkpath(frames + QStringLiteral("/small")) && QDir().mkpath(frames + QStringLiteral("/large")));
+            const QString encoder = QStringLiteral("video/x-raw,format=Y444 ! vp9enc deadline=1 cpu-used=8 "
+                                                   "lag-in-frames=0 target-bitrate=100000");
+            QVERIFY2(encodeFrames(frames + QStringLiteral("/small"), small, 3, encoder, &why), qPrintable(why));
+            const QByteArray key = readFile(frames + QStringLiteral("/small/frame-000.vpx"));
+            const QByteArray inter = readFile(frames + QStringLiteral("/small/frame-001.vpx"));
+            QVERIFY(!key.isEmpty() && !inter.isEmpty());
+            QList<QByteArray> stream;
+            if (fixture == QLatin1String("superframe")) {
+                QVERIFY2(encodeFrames(frames + QStringLiteral("/large"), large, 1, encoder, &why), qPrintable(why));
+                const QByteArray largeKey = readFile(frames + QStringLiteral("/large/frame-000.vpx"));
+                QVERIFY(!largeKey.isEmpty());
+                stream = {key, vp9Superframe({inter, largeKey})};
+            } else {
+                stream = {key, inter, vp9InterFrameStating(large)};
+            }
+            path += QStringLiteral(".ivf");
+            QFile file(path);
+            const QByteArray bytes = ivfFile("VP90", small, stream);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+        QVERIFY(playbin);
+        GstElement* videoSink = gst_element_factory_make("fakesink", nullptr);
+        g_object_set(videoSink, "sync", FALSE, nullptr);
+        g_object_set(playbin, "uri", fileUri(path).constData(), "video-sink", videoSink, nullptr);
+        attachElementSetup(playbin);
+        plovis::guardPictureSizes(playbin);
+        DecoderInput input;
+        g_signal_connect(playbin, "deep-element-added", G_CALLBACK(watchDecoderInput), &input);
+        gst_element_set_state(playbin, GST_STATE_PLAYING);
+        GstBus* bus = gst_element_get_bus(playbin);
+        GstMessage* end =
+            gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        QString error;
+        if (end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_ERROR) {
+            GError* gerror = nullptr;
+            gst_message_parse_error(end, &gerror, nullptr);
+            error = QString::fromUtf8(gerror ? gerror->message : "");
+            g_clear_error(&gerror);
+        }
+        if (end)
+            gst_message_unref(end);
+        gst_object_unref(bus);
+        gst_element_set_state(playbin, GST_STATE_NULL);
+        gst_object_unref(playbin);
+        QCOMPARE(error, refusal);
+        QCOMPARE(input.buffers.load(), decoded);
     }
 
     void decoderThreadsFitTheBound_data()
