@@ -3614,24 +3614,25 @@ private slots:
         QTest::addColumn<QSize>("stated");     // the size a WebM file states; invalid: as encoded
         QTest::addColumn<QString>("refusal");  // empty: the clip plays
         QTest::addColumn<int>("takeBoundMiB"); // peak after six seconds ON AIR
+        QTest::addColumn<int>("importBoundMiB"); // peak after the import
         const QString square = QStringLiteral("width=8192,height=8192,format=I420");
         QTest::newRow("H.264 8192x8192")
             << square + QStringLiteral(",framerate=25/1 num-buffers=150")
             << plovis::test::h264EncoderDescription(25, QStringLiteral("I420"), QStringLiteral("bitrate=100"))
-            << QStringLiteral("mp4mux") << QSize() << QString() << 2048;
+            << QStringLiteral("mp4mux") << QSize() << QString() << 2048 << 2048;
         const QString x265 = QStringLiteral("x265enc speed-preset=ultrafast tune=zerolatency bitrate=100 key-int-max=10 "
                                             "option-string=\"ref=%1\" ! h265parse");
         // A decoded picture buffer of 3 pictures: about 10 of them on one thread, in each of the
         // two decks that hold the clip after the TAKE.
         // Two pictures a second keep the encode of 8192x8192 short on a loaded machine.
         QTest::newRow("HEVC 8192x8192") << square + QStringLiteral(",framerate=2/1 num-buffers=16") << x265.arg(1)
-                                        << QStringLiteral("mp4mux") << QSize() << QString() << 2432;
+                                        << QStringLiteral("mp4mux") << QSize() << QString() << 2432 << 2048;
         // A buffer of 9 pictures: about 25 of them, 2.4 GB, on one thread.
         QTest::newRow("HEVC 8192x8192 buffering 9 pictures")
             << square + QStringLiteral(",framerate=5/1 num-buffers=10") << x265.arg(8) << QStringLiteral("mp4mux") << QSize()
             << QStringLiteral("The video is too large to play (8192 x 8192 pixels, 96 MiB a decoded picture; at most "
                               "1024 MiB of decoded pictures).")
-            << 512;
+            << 512 << 2048;
         // AV1 4:4:4 (75 MiB a picture): libaom keeps about 14 of them, 1 GiB a stream, on its one
         // thread, which no thread property lowers.
         QTest::newRow("AV1 5120x5120 4:4:4")
@@ -3640,22 +3641,33 @@ private slots:
             << QStringLiteral("mp4mux") << QSize()
             << QStringLiteral("The video is too large to play (5120 x 5120 pixels, 75 MiB a decoded picture; at most "
                               "1024 MiB of decoded pictures).")
-            << 512;
+            << 512 << 2048;
         const QString vp9 =
             QStringLiteral("vp9enc deadline=1 cpu-used=8 lag-in-frames=0 target-bitrate=100000 keyframe-max-dist=10");
         // VP9 4:2:0 (24 MiB a picture): the decks' libvpx keeps about ten, the thumbnail's runs
         // one thread.
         QTest::newRow("VP9 4096x4096")
             << QStringLiteral("width=4096,height=4096,format=I420,framerate=5/1 num-buffers=40") << vp9
-            << QStringLiteral("webmmux") << QSize() << QString() << 1024;
+            << QStringLiteral("webmmux") << QSize() << QString() << 1024 << 2048;
         // VP9 4:4:4 (108 MiB a picture) whose container states 64x64, which the parser passes on:
-        // only the decoder's output tells the size, and libvpx would keep about ten of them.
+        // libvpx would keep about ten of them. The frame header tells the size before the decoder
+        // makes a picture (it made two and more before its output told it: about 570 MiB), so
+        // the refused stream costs no picture of that size.
         QTest::newRow("VP9 6144x6144 4:4:4 stated 64x64")
             << QStringLiteral("width=6144,height=6144,format=Y444,framerate=5/1 num-buffers=25") << vp9
             << QStringLiteral("webmmux") << QSize(64, 64)
             << QStringLiteral("The video is too large to play (6144 x 6144 pixels, 108 MiB a decoded picture; at most "
                               "1024 MiB of decoded pictures).")
-            << 768;
+            << 320 << 320;
+        // The same lie in VP8 (54 MiB a picture; libvpx's threads one a core would pass the bound).
+        // The thumbnail's one thread may decode it within the bound, after the import.
+        QTest::newRow("VP8 6144x6144 stated 64x64")
+            << QStringLiteral("width=6144,height=6144,format=I420,framerate=5/1 num-buffers=25")
+            << QStringLiteral("vp8enc deadline=1 cpu-used=16 target-bitrate=100000 keyframe-max-dist=10")
+            << QStringLiteral("webmmux") << QSize(64, 64)
+            << QStringLiteral("The video is too large to play (6144 x 6144 pixels, 54 MiB a decoded picture; at most "
+                              "1024 MiB of decoded pictures).")
+            << 768 << 384;
     }
 
     // A small H.264, HEVC, AV1 or VP9 file of large pictures (within the picture limit) in the
@@ -3671,6 +3683,7 @@ private slots:
         QFETCH(QSize, stated);
         QFETCH(QString, refusal);
         QFETCH(int, takeBoundMiB);
+        QFETCH(int, importBoundMiB);
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("large-video"));
@@ -3732,7 +3745,8 @@ private slots:
         // about 550 MB for H.264, 950 MB for HEVC). Several run at once: the import's probe beside
         // the thumbnail's, and after the TAKE the next standby (the imported copy of the same
         // file) on the other deck. A refused stream decodes nothing.
-        QVERIFY2(import.captured(4).toLongLong() > 0 && import.captured(4).toLongLong() < 2048, qPrintable(import.captured(0)));
+        QVERIFY2(import.captured(4).toLongLong() > 0 && import.captured(4).toLongLong() < importBoundMiB,
+                 qPrintable(import.captured(0)));
         QVERIFY2(take.captured(4).toLongLong() < takeBoundMiB, qPrintable(take.captured(0)));
         QCOMPARE(countShutdownRecords(run.records), 1);
     }

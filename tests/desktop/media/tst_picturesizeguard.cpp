@@ -675,15 +675,22 @@ private slots:
         const QString refused = QStringLiteral("The video is too large to play (%1 x %2 pixels, %3 MiB a decoded "
                                                "picture; at most 1024 MiB of decoded pictures).");
         // The parser passes the container's size on: the decoder's input states 64x64 and only
-        // its output the 6144x6144 of the frames (108 MiB each, about ten kept).
+        // the frame headers the 6144x6144 of the frames (108 MiB each, about ten kept), which
+        // are refused before the decoder makes the first (under one picture's growth).
         QTest::newRow("VP9 6144x6144 4:4:4 stated 64x64 by its container")
             << QString() << QSize(6144, 6144) << vp9Encoder("Y444") << 0 << QSize(64, 64) << refused.arg(6144).arg(6144).arg(108)
-            << 768;
+            << 96;
+        // VP8 has no parser: the container's size reaches the decoder, and libvpx's threads one a
+        // core would keep pictures of 54 MiB past the bound.
+        QTest::newRow("VP8 6144x6144 stated 64x64 by its container")
+            << QString() << QSize(6144, 6144)
+            << QStringLiteral("video/x-raw,format=I420 ! vp8enc deadline=1 cpu-used=16 target-bitrate=100000 ! webmmux")
+            << 0 << QSize(64, 64) << refused.arg(6144).arg(6144).arg(54) << 48;
         // libavcodec's VP9 at 5120x5120 4:4:4 (75 MiB a picture, 13 in the bound) fits its first
         // thread only, and it already runs at least two (the decks' selection, one a core).
         QTest::newRow("VP9 5120x5120 4:4:4 stated 64x64 in libavcodec")
             << QStringLiteral("avdec_vp9") << QSize(5120, 5120) << vp9Encoder("Y444") << 0 << QSize(64, 64)
-            << refused.arg(5120).arg(5120).arg(75) << 768;
+            << refused.arg(5120).arg(5120).arg(75) << 72;
         // The parser announces the new size with the later sequence parameter set.
         QTest::newRow("H.264 elementary stream of 64x64 turning 8192x8192 4:4:4")
             << QString() << QSize(8192, 8192)
