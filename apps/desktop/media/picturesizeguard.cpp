@@ -4,6 +4,7 @@
 #include "media/h265parameters.h"
 #include "media/jpegframescan.h"
 #include "media/picturesizelimit.h"
+#include "media/theoraidentification.h"
 #include "media/vpxframeheader.h"
 
 #include <QBuffer>
@@ -47,8 +48,12 @@ struct DecoderGuard
     // The input is VP8 or VP9: every frame header is read for the size it states before the
     // decoder, which makes its pictures from it, sees the frame. Sink pad streaming thread only.
     std::optional<plovis::VpxFrameHeader> vpx;
-    // Bytes of the largest VP8 or VP9 picture counted against the bound since the last caps.
-    std::int64_t countedVpxBytes = 0;
+    // Bytes of the largest picture a frame header stated, counted against the bound since the
+    // last caps.
+    std::int64_t countedStatedBytes = 0;
+    // The input is Theora: its identification header (in the caps' stream headers or a buffer)
+    // states the frame the decoder makes its pictures of.
+    bool theora = false;
     // The property that sets a software decoder's threads (empty without one): their number is
     // bounded by the memory their decoded pictures take.
     plovis::DecoderThreadsProperty threads;
@@ -285,42 +290,74 @@ bool refusedByOutputMemory(GstElement* decoder, DecoderGuard* guard, GstEvent* e
     return refused;
 }
 
-// Reads the frame headers of a VP8 or VP9 buffer: a size beyond the limits, or one whose decoded
-// pictures the threads the decoder runs would keep beyond the bound, is refused before the
-// decoder makes a picture of it (it does so before it tells its output).
-void checkVpxFrames(GstElement* decoder, DecoderGuard* guard, GstPad* pad, GstBuffer* buffer)
+// True when a picture that a frame header states (before the decoder makes it) is beyond the
+// limits, or its decoded pictures, with the threads the decoder runs, beyond the bound; refuses
+// the decoder then. Sizes whose bytes were counted before pass.
+bool refusedStatedPicture(GstElement* decoder, DecoderGuard* guard, GstPad* pad, QSize size, const QString& chroma,
+                          int bitDepth)
+{
+    if (!plovis::pictureSizeAllowed(size)) {
+        refuse(decoder, guard, plovis::oversizedPictureText(size));
+        return true;
+    }
+    const std::int64_t bytes = plovis::decodedPictureBytes(size, chroma, bitDepth);
+    if (bytes <= guard->countedStatedBytes)
+        return false;
+    GstCaps* input = gst_pad_get_current_caps(pad);
+    const GstStructure* structure = input && gst_caps_get_size(input) > 0 ? gst_caps_get_structure(input, 0) : nullptr;
+    bool refused = false;
+    if (structure && countsPictures(guard, structure)) {
+        const int threads = threadsWithinBound(decoder, guard, structure, size, bytes);
+        refused = threads < 1;
+        if (!refused && guard->threads.name && runningThreads(decoder, guard) > threads) {
+            refuse(decoder, guard, plovis::oversizedVideoText(size, bytes));
+            refused = true;
+        }
+    }
+    if (input)
+        gst_caps_unref(input);
+    if (!refused)
+        guard->countedStatedBytes = bytes;
+    return refused;
+}
+
+// Reads the frame headers of a VP8 or VP9 buffer, or a Theora identification header, and
+// refuses what they state beyond the limits or the bound before the decoder makes a picture of
+// it (it does so before it tells its output).
+void checkFrameHeaders(GstElement* decoder, DecoderGuard* guard, GstPad* pad, GstBuffer* buffer)
 {
     GstMapInfo map;
     if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
         return;
-    const std::vector<plovis::VpxFrameHeader::StatedPicture> stated = guard->vpx->read(map.data, map.size);
+    std::vector<plovis::VpxFrameHeader::StatedPicture> stated;
+    if (guard->vpx) {
+        stated = guard->vpx->read(map.data, map.size);
+    } else if (const std::optional<plovis::TheoraFrame> frame = plovis::theoraIdentificationFrame(map.data, map.size)) {
+        stated.push_back({frame->size, frame->chroma, 8});
+    }
     gst_buffer_unmap(buffer, &map);
     for (const plovis::VpxFrameHeader::StatedPicture& picture : stated) {
-        if (!plovis::pictureSizeAllowed(picture.size)) {
-            refuse(decoder, guard, plovis::oversizedPictureText(picture.size));
+        if (refusedStatedPicture(decoder, guard, pad, picture.size, picture.chroma, picture.bitDepth))
             return;
-        }
-        const std::int64_t bytes = plovis::decodedPictureBytes(picture.size, picture.chroma, picture.bitDepth);
-        if (bytes <= guard->countedVpxBytes)
-            continue;
-        GstCaps* input = gst_pad_get_current_caps(pad);
-        const GstStructure* structure =
-            input && gst_caps_get_size(input) > 0 ? gst_caps_get_structure(input, 0) : nullptr;
-        bool refused = false;
-        if (structure && countsPictures(guard, structure)) {
-            const int threads = threadsWithinBound(decoder, guard, structure, picture.size, bytes);
-            refused = threads < 1;
-            if (!refused && guard->threads.name && runningThreads(decoder, guard) > threads) {
-                refuse(decoder, guard, plovis::oversizedVideoText(picture.size, bytes));
-                refused = true;
-            }
-        }
-        if (input)
-            gst_caps_unref(input);
-        if (refused)
-            return;
-        guard->countedVpxBytes = bytes;
     }
+}
+
+// The Theora stream headers of the caps: true when the identification header among them states
+// a frame refused (and refused the decoder).
+bool refusedByTheoraHeaders(GstElement* decoder, DecoderGuard* guard, GstPad* pad, GstEvent* event)
+{
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    const GstStructure* structure = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    const GValue* headers = structure ? gst_structure_get_value(structure, "streamheader") : nullptr;
+    if (!headers || !GST_VALUE_HOLDS_ARRAY(headers))
+        return false;
+    for (guint i = 0; i < gst_value_array_get_size(headers) && !guard->refused.load(); ++i) {
+        const GValue* header = gst_value_array_get_value(headers, i);
+        if (G_VALUE_HOLDS(header, GST_TYPE_BUFFER))
+            checkFrameHeaders(decoder, guard, pad, gst_value_get_buffer(header));
+    }
+    return guard->refused.load();
 }
 
 // Adds the buffer's bytes to the header read so far and decides once the header is complete.
@@ -360,10 +397,10 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     auto* guard = static_cast<DecoderGuard*>(data);
     GstElement* decoder = GST_PAD_PARENT(pad);
     if (GST_PAD_PROBE_INFO_TYPE(info) & (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST)) {
-        if (!guard->refused.load() && (guard->readingHeader || guard->jpeg || guard->vpx)) {
+        if (!guard->refused.load() && (guard->readingHeader || guard->jpeg || guard->vpx || guard->theora)) {
             const auto read = [&](GstBuffer* buffer) {
-                if (guard->vpx)
-                    checkVpxFrames(decoder, guard, pad, buffer);
+                if (guard->vpx || guard->theora)
+                    checkFrameHeaders(decoder, guard, pad, buffer);
                 else if (guard->jpeg)
                     scanJpeg(decoder, guard, buffer);
                 else
@@ -374,7 +411,8 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
             } else {
                 GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
                 for (guint i = 0;
-                     i < gst_buffer_list_length(list) && (guard->readingHeader || guard->jpeg || guard->vpx)
+                     i < gst_buffer_list_length(list)
+                     && (guard->readingHeader || guard->jpeg || guard->vpx || guard->theora)
                      && !guard->refused.load();
                      ++i)
                     read(gst_buffer_list_get(list, i));
@@ -407,7 +445,10 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
         guard->vpx.reset();
     else if (!guard->vpx || guard->vpx->codec() != vpxCodec)
         guard->vpx.emplace(vpxCodec); // new caps within one stream keep its layout
-    guard->countedVpxBytes = 0;
+    guard->countedStatedBytes = 0;
+    guard->theora = std::strcmp(capsName(event), "video/x-theora") == 0;
+    if (guard->theora && refusedByTheoraHeaders(decoder, guard, pad, event))
+        return GST_PAD_PROBE_DROP;
     guard->readingHeader = !jpeg && !plovis::capsPictureSize(caps) && g_str_has_prefix(capsName(event), "image/");
     guard->head = QByteArray();
     return GST_PAD_PROBE_OK;

@@ -3667,7 +3667,7 @@ private slots:
             << QStringLiteral("webmmux") << QSize(64, 64)
             << QStringLiteral("The video is too large to play (6144 x 6144 pixels, 54 MiB a decoded picture; at most "
                               "1024 MiB of decoded pictures).")
-            << 768 << 384;
+            << 1024 << 384;
     }
 
     // A small H.264, HEVC, AV1 or VP9 file of large pictures (within the picture limit) in the

@@ -761,6 +761,10 @@ private slots:
         // A 64x64 key frame, then a buffer of a 64x64 inter frame and a 6144x6144 key frame.
         QTest::newRow("VP9 superframe hiding a 6144x6144 key frame")
             << QStringLiteral("vp9dec") << QStringLiteral("superframe") << vp9 << 1;
+        // A 64x64 Theora stream whose identification header states a 16384x16384 frame: the
+        // decoder made its reference pictures of it (220 MiB) before its output told the size.
+        QTest::newRow("Theora stating a 16384x16384 frame, 64x64 by its container")
+            << QString() << QStringLiteral("theora") << plovis::oversizedPictureText(QSize(16384, 16384)) << 0;
         // Two 64x64 frames, then an inter frame stating 6144x6144 of its own.
         QTest::newRow("VP9 of 64x64 turning 6144x6144 on an inter frame")
             << QStringLiteral("vp9dec") << QStringLiteral("inter") << vp9 << 2;
@@ -790,6 +794,18 @@ private slots:
                                                          "target-bitrate=100000 ! webmmux");
             QVERIFY2(encodeBlackClip(path, large, 2, encoder, &why), qPrintable(why));
             QVERIFY(plovis::test::restateWebmPictureSize(path, large, small));
+        } else if (fixture == QLatin1String("theora")) {
+            path += QStringLiteral(".mkv");
+            QVERIFY2(encodeBlackClip(path, small, 3, QStringLiteral("theoraenc ! matroskamux"), &why), qPrintable(why));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            const qsizetype ident = bytes.indexOf(QByteArray("\x80theora", 7));
+            QVERIFY(ident >= 0 && ident + 20 <= bytes.size());
+            // 1024 macroblocks a side, the picture as large.
+            const QByteArray frame = QByteArray::fromHex("04000400") + QByteArray::fromHex("004000004000");
+            bytes.replace(ident + 10, frame.size(), frame);
+            QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
         } else {
             const QString frames = path + QStringLiteral(".frames");
             QVERIFY(QDir().mkpath(frames + QStringLiteral("/small")) && QDir().mkpath(frames + QStringLiteral("/large")));

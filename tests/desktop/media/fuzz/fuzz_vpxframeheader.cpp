@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes as VP8 and VP9 buffers, cut into buffers of a few sizes so the
-// stream's layout carries from one to the next. The reader must stay inside each buffer and
-// state only sizes and layouts the bitstreams can code.
+// stream's layout carries from one to the next, and as a Theora identification header. The
+// readers must stay inside each buffer and state only sizes and layouts the bitstreams can code.
 
+#include "media/theoraidentification.h"
 #include "media/vpxframeheader.h"
 
 #include <cstdint>
@@ -55,5 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::uint8_t> whole(data, data + size);
         check(reader.read(whole.data(), whole.size()), vp9);
     }
+    const std::vector<std::uint8_t> packet(data, data + size);
+    if (const std::optional<plovis::TheoraFrame> frame = plovis::theoraIdentificationFrame(packet.data(), packet.size());
+        frame && (frame->size.width() > 65535 * 16 || frame->size.height() > 65535 * 16))
+        broken("a Theora frame no header codes");
     return 0;
 }
