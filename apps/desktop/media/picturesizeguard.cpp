@@ -1,5 +1,6 @@
 #include "media/picturesizeguard.h"
 
+#include "media/av1sequenceheader.h"
 #include "media/h264parameters.h"
 #include "media/h265parameters.h"
 #include "media/jpegframescan.h"
@@ -54,6 +55,9 @@ struct DecoderGuard
     // The input is Theora: its identification header (in the caps' stream headers or a buffer)
     // states the frame the decoder makes its pictures of.
     bool theora = false;
+    // The input is AV1 of OBUs as they are: its sequence headers (in the decoder configuration
+    // record or a buffer) state the largest frame of the sequence.
+    bool av1 = false;
     // The property that sets a software decoder's threads (empty without one): their number is
     // bounded by the memory their decoded pictures take.
     plovis::DecoderThreadsProperty threads;
@@ -321,7 +325,8 @@ bool refusedStatedPicture(GstElement* decoder, DecoderGuard* guard, GstPad* pad,
     return refused;
 }
 
-// Reads the frame headers of a VP8 or VP9 buffer, or a Theora identification header, and
+// Reads the frame headers of a VP8 or VP9 buffer, an AV1 sequence header or a Theora
+// identification header, and
 // refuses what they state beyond the limits or the bound before the decoder makes a picture of
 // it (it does so before it tells its output).
 void checkFrameHeaders(GstElement* decoder, DecoderGuard* guard, GstPad* pad, GstBuffer* buffer)
@@ -332,6 +337,9 @@ void checkFrameHeaders(GstElement* decoder, DecoderGuard* guard, GstPad* pad, Gs
     std::vector<plovis::VpxFrameHeader::StatedPicture> stated;
     if (guard->vpx) {
         stated = guard->vpx->read(map.data, map.size);
+    } else if (guard->av1) {
+        if (const std::optional<plovis::Av1Sequence> sequence = plovis::av1SequenceHeader(map.data, map.size))
+            stated.push_back({sequence->largestFrame, sequence->chroma, sequence->bitDepth});
     } else if (const std::optional<plovis::TheoraFrame> frame = plovis::theoraIdentificationFrame(map.data, map.size)) {
         stated.push_back({frame->size, frame->chroma, 8});
     }
@@ -358,6 +366,19 @@ bool refusedByTheoraHeaders(GstElement* decoder, DecoderGuard* guard, GstPad* pa
             checkFrameHeaders(decoder, guard, pad, gst_value_get_buffer(header));
     }
     return guard->refused.load();
+}
+
+// The sequence header in the AV1 decoder configuration record of the caps (after its four bytes):
+// true when the frame it allows is refused (and refused the decoder).
+bool refusedByAv1Configuration(GstElement* decoder, DecoderGuard* guard, GstPad* pad, const GstStructure* structure)
+{
+    const QByteArray record = structure ? decoderConfiguration(structure) : QByteArray();
+    if (record.size() <= 4)
+        return false;
+    const std::optional<plovis::Av1Sequence> sequence = plovis::av1SequenceHeader(
+        reinterpret_cast<const std::uint8_t*>(record.constData()) + 4, std::size_t(record.size() - 4));
+    return sequence
+           && refusedStatedPicture(decoder, guard, pad, sequence->largestFrame, sequence->chroma, sequence->bitDepth);
 }
 
 // Adds the buffer's bytes to the header read so far and decides once the header is complete.
@@ -397,9 +418,9 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     auto* guard = static_cast<DecoderGuard*>(data);
     GstElement* decoder = GST_PAD_PARENT(pad);
     if (GST_PAD_PROBE_INFO_TYPE(info) & (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST)) {
-        if (!guard->refused.load() && (guard->readingHeader || guard->jpeg || guard->vpx || guard->theora)) {
+        if (!guard->refused.load() && (guard->readingHeader || guard->jpeg || guard->vpx || guard->theora || guard->av1)) {
             const auto read = [&](GstBuffer* buffer) {
-                if (guard->vpx || guard->theora)
+                if (guard->vpx || guard->theora || guard->av1)
                     checkFrameHeaders(decoder, guard, pad, buffer);
                 else if (guard->jpeg)
                     scanJpeg(decoder, guard, buffer);
@@ -412,7 +433,7 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
                 GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
                 for (guint i = 0;
                      i < gst_buffer_list_length(list)
-                     && (guard->readingHeader || guard->jpeg || guard->vpx || guard->theora)
+                     && (guard->readingHeader || guard->jpeg || guard->vpx || guard->theora || guard->av1)
                      && !guard->refused.load();
                      ++i)
                     read(gst_buffer_list_get(list, i));
@@ -448,6 +469,11 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     guard->countedStatedBytes = 0;
     guard->theora = std::strcmp(capsName(event), "video/x-theora") == 0;
     if (guard->theora && refusedByTheoraHeaders(decoder, guard, pad, event))
+        return GST_PAD_PROBE_DROP;
+    const GstStructure* structure = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    const gchar* format = structure ? gst_structure_get_string(structure, "stream-format") : nullptr;
+    guard->av1 = std::strcmp(capsName(event), "video/x-av1") == 0 && (!format || std::strcmp(format, "obu-stream") == 0);
+    if (guard->av1 && refusedByAv1Configuration(decoder, guard, pad, structure))
         return GST_PAD_PROBE_DROP;
     guard->readingHeader = !jpeg && !plovis::capsPictureSize(caps) && g_str_has_prefix(capsName(event), "image/");
     guard->head = QByteArray();

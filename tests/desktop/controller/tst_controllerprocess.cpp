@@ -3714,7 +3714,11 @@ private slots:
         const auto restore = qScopeGuard([&] { project = saved; });
         QVERIFY2(writePlaylistFile(project, document, &error), qPrintable(error));
 
-        const Run run = runDriver(QStringLiteral("large-video"), true, 0, {QStringLiteral("ORVANE_LARGE_VIDEO=") + video});
+        // The window after the TAKE, for a person to check (the last row's stays).
+        const QString artifacts = freshArtifacts({QStringLiteral("large_video_take.png")});
+        const Run run = runDriver(QStringLiteral("large-video"), true, 0,
+                                  {QStringLiteral("ORVANE_LARGE_VIDEO=") + video,
+                                   QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
         QVERIFY2(run.exitCode == 0, run.output.constData());
         const QString output = QString::fromUtf8(run.output);
         static const QRegularExpression imported(

@@ -686,6 +686,10 @@ private slots:
             << QString() << QSize(6144, 6144)
             << QStringLiteral("video/x-raw,format=I420 ! vp8enc deadline=1 cpu-used=16 target-bitrate=100000 ! webmmux")
             << 0 << QSize(64, 64) << refused.arg(6144).arg(6144).arg(54) << 48;
+        // av1parse passes the container's size on too; the sequence header states the frames'.
+        QTest::newRow("AV1 5120x5120 4:4:4 stated 64x64 by its container")
+            << QString() << QSize(5120, 5120) << av1Encoder("Y444") << 0 << QSize(64, 64)
+            << refused.arg(5120).arg(5120).arg(75) << 72;
         // libavcodec's VP9 at 5120x5120 4:4:4 (75 MiB a picture, 13 in the bound) fits its first
         // thread only, and it already runs at least two (the decks' selection, one a core).
         QTest::newRow("VP9 5120x5120 4:4:4 stated 64x64 in libavcodec")
@@ -748,6 +752,8 @@ private slots:
         QTest::addColumn<int>("decoded"); // buffers the decoder gets before the refusal
         const QString vp9 = plovis::oversizedVideoText(
             QSize(6144, 6144), plovis::decodedPictureBytes(QSize(6144, 6144), u"4:4:4", 8));
+        const QString av1 = plovis::oversizedVideoText(
+            QSize(5120, 5120), plovis::decodedPictureBytes(QSize(5120, 5120), u"4:4:4", 8));
         const QString vp8 = plovis::oversizedVideoText(
             QSize(6144, 6144), plovis::decodedPictureBytes(QSize(6144, 6144), u"4:2:0", 8));
         // libvpx and libavcodec make a 6144x6144 picture (and libavcodec its frame threads' many)
@@ -765,6 +771,10 @@ private slots:
         // decoder made its reference pictures of it (220 MiB) before its output told the size.
         QTest::newRow("Theora stating a 16384x16384 frame, 64x64 by its container")
             << QString() << QStringLiteral("theora") << plovis::oversizedPictureText(QSize(16384, 16384)) << 0;
+        // libaom and dav1d made pictures of the sequence header's size (about 450 MiB) before their
+        // output told it.
+        QTest::newRow("AV1 5120x5120 4:4:4 stated 64x64 by Matroska")
+            << QString() << QStringLiteral("av1") << av1 << 0;
         // Two 64x64 frames, then an inter frame stating 6144x6144 of its own.
         QTest::newRow("VP9 of 64x64 turning 6144x6144 on an inter frame")
             << QStringLiteral("vp9dec") << QStringLiteral("inter") << vp9 << 2;
@@ -787,7 +797,11 @@ private slots:
         const QSize large(6144, 6144), small(64, 64);
         QString path = folder_.filePath(QStringLiteral("lying-%1").arg(++files_));
         QString why;
-        if (fixture == QLatin1String("webm") || fixture == QLatin1String("vp8")) {
+        if (fixture == QLatin1String("av1")) {
+            const QSize side(5120, 5120);
+            QVERIFY2(encodeBlackClip(path, side, 2, av1Encoder("Y444"), &why), qPrintable(why));
+            QVERIFY(plovis::test::restateWebmPictureSize(path, side, small));
+        } else if (fixture == QLatin1String("webm") || fixture == QLatin1String("vp8")) {
             const QString encoder = fixture == QLatin1String("webm")
                                         ? vp9Encoder("Y444")
                                         : QStringLiteral("video/x-raw,format=I420 ! vp8enc deadline=1 cpu-used=16 "

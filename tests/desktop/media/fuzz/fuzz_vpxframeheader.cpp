@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes as VP8 and VP9 buffers, cut into buffers of a few sizes so the
-// stream's layout carries from one to the next, and as a Theora identification header. The
+// stream's layout carries from one to the next, and as AV1 OBUs and a Theora identification header. The
 // readers must stay inside each buffer and state only sizes and layouts the bitstreams can code.
 
+#include "media/av1sequenceheader.h"
 #include "media/theoraidentification.h"
 #include "media/vpxframeheader.h"
 
@@ -60,5 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const std::optional<plovis::TheoraFrame> frame = plovis::theoraIdentificationFrame(packet.data(), packet.size());
         frame && (frame->size.width() > 65535 * 16 || frame->size.height() > 65535 * 16))
         broken("a Theora frame no header codes");
+    if (const std::optional<plovis::Av1Sequence> sequence = plovis::av1SequenceHeader(packet.data(), packet.size());
+        sequence && (sequence->largestFrame.width() < 1 || sequence->largestFrame.width() > 65536
+                     || sequence->largestFrame.height() < 1 || sequence->largestFrame.height() > 65536
+                     || (sequence->bitDepth != 8 && sequence->bitDepth != 10 && sequence->bitDepth != 12)))
+        broken("an AV1 sequence no header codes");
     return 0;
 }
