@@ -1,57 +1,27 @@
 #include "media/av1sequenceheader.h"
 
+#include "media/msbbitreader_p.h"
+
 namespace {
 
-// Bits of one OBU's payload, most significant first. Reading past the end gives zeros and marks
-// the reader failed.
-class ObuBits
+// Variable-length unsigned: leading zeros, then as many bits.
+void skipUvlc(plovis::MsbBitReader& bits)
 {
-public:
-    ObuBits(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-    bool failed() const { return failed_; }
-
-    std::uint32_t bits(int count)
-    {
-        std::uint32_t value = 0;
-        for (int i = 0; i < count; ++i) {
-            if (at_ >= size_ * 8) {
-                failed_ = true;
-                return 0;
-            }
-            value = (value << 1) | ((data_[at_ / 8] >> (7 - at_ % 8)) & 1);
-            ++at_;
+    int zeros = 0;
+    while (!bits.failed() && !bits.flag()) {
+        if (++zeros >= 32) {
+            bits.fail();
+            return;
         }
-        return value;
     }
-
-    bool flag() { return bits(1) != 0; }
-
-    // Variable-length unsigned: leading zeros, then as many bits.
-    void uvlc()
-    {
-        int zeros = 0;
-        while (!failed_ && !flag()) {
-            if (++zeros >= 32) {
-                failed_ = true;
-                return;
-            }
-        }
-        bits(zeros);
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-    bool failed_ = false;
-};
+    bits.bits(zeros);
+}
 
 constexpr std::uint32_t kObuSequenceHeader = 1;
 
 std::optional<plovis::Av1Sequence> readSequenceHeader(const std::uint8_t* data, std::size_t size)
 {
-    ObuBits bits(data, size);
+    plovis::MsbBitReader bits(data, size);
     const std::uint32_t profile = bits.bits(3);
     bits.bits(1); // still picture
     const bool reduced = bits.flag();
@@ -64,7 +34,7 @@ std::optional<plovis::Av1Sequence> readSequenceHeader(const std::uint8_t* data, 
             bits.bits(32);
             bits.bits(32);
             if (bits.flag())
-                bits.uvlc();
+                skipUvlc(bits);
             decoderModel = bits.flag();
             if (decoderModel) {
                 bufferDelayBits = int(bits.bits(5)) + 1;

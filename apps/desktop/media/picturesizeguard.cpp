@@ -254,6 +254,21 @@ bool boundDecoderThreads(GstElement* decoder, DecoderGuard* guard, GstEvent* eve
     return false;
 }
 
+// A size the decoder learns after it opened: its threads already run, so a stream whose pictures
+// they keep would pass the bound is refused (true, and the decoder refused).
+bool refusedForRunningThreads(GstElement* decoder, DecoderGuard* guard, const GstStructure* input, QSize size,
+                              std::int64_t bytes)
+{
+    const int threads = threadsWithinBound(decoder, guard, input, size, bytes);
+    if (threads < 1)
+        return true;
+    if (guard->threads.name && runningThreads(decoder, guard) > threads) {
+        refuse(decoder, guard, plovis::oversizedVideoText(size, bytes));
+        return true;
+    }
+    return false;
+}
+
 // A video's output larger than its input stated (a container's size that is not its frames',
 // or no size at all) is counted before any picture of that size goes on: the decoder already
 // runs its threads, so a stream whose pictures they keep would pass the bound is refused.
@@ -282,12 +297,7 @@ bool refusedByOutputMemory(GstElement* decoder, DecoderGuard* guard, GstEvent* e
         const QString chroma = full ? QStringLiteral("4:4:4") : half ? QStringLiteral("4:2:2") : QString();
         const std::int64_t bytes =
             plovis::decodedPictureBytes(size, chroma, int(GST_VIDEO_FORMAT_INFO_DEPTH(format, 0)));
-        const int threads = threadsWithinBound(decoder, guard, structure, size, bytes);
-        refused = threads < 1;
-        if (!refused && guard->threads.name && runningThreads(decoder, guard) > threads) {
-            refuse(decoder, guard, plovis::oversizedVideoText(size, bytes));
-            refused = true;
-        }
+        refused = refusedForRunningThreads(decoder, guard, structure, size, bytes);
     }
     if (input)
         gst_caps_unref(input);
@@ -310,14 +320,8 @@ bool refusedStatedPicture(GstElement* decoder, DecoderGuard* guard, GstPad* pad,
     GstCaps* input = gst_pad_get_current_caps(pad);
     const GstStructure* structure = input && gst_caps_get_size(input) > 0 ? gst_caps_get_structure(input, 0) : nullptr;
     bool refused = false;
-    if (structure && countsPictures(guard, structure)) {
-        const int threads = threadsWithinBound(decoder, guard, structure, size, bytes);
-        refused = threads < 1;
-        if (!refused && guard->threads.name && runningThreads(decoder, guard) > threads) {
-            refuse(decoder, guard, plovis::oversizedVideoText(size, bytes));
-            refused = true;
-        }
-    }
+    if (structure && countsPictures(guard, structure))
+        refused = refusedForRunningThreads(decoder, guard, structure, size, bytes);
     if (input)
         gst_caps_unref(input);
     if (!refused)
@@ -401,6 +405,13 @@ void readHeader(GstElement* decoder, DecoderGuard* guard, GstBuffer* buffer)
         refuse(decoder, guard, plovis::oversizedPictureText(*size));
 }
 
+// The decoder's input buffers are read before it gets them (a header, JPEG, VP8, VP9, AV1 or
+// Theora headers).
+bool readsBuffers(const DecoderGuard* guard)
+{
+    return guard->readingHeader || guard->jpeg || guard->vpx || guard->theora || guard->av1;
+}
+
 // The refused decoder's input: the streaming thread upstream stops with an error.
 GstPadProbeReturn refuseData(GstPadProbeInfo* info)
 {
@@ -418,7 +429,7 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     auto* guard = static_cast<DecoderGuard*>(data);
     GstElement* decoder = GST_PAD_PARENT(pad);
     if (GST_PAD_PROBE_INFO_TYPE(info) & (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST)) {
-        if (!guard->refused.load() && (guard->readingHeader || guard->jpeg || guard->vpx || guard->theora || guard->av1)) {
+        if (!guard->refused.load() && readsBuffers(guard)) {
             const auto read = [&](GstBuffer* buffer) {
                 if (guard->vpx || guard->theora || guard->av1)
                     checkFrameHeaders(decoder, guard, pad, buffer);
@@ -431,9 +442,7 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
                 read(GST_PAD_PROBE_INFO_BUFFER(info));
             } else {
                 GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
-                for (guint i = 0;
-                     i < gst_buffer_list_length(list)
-                     && (guard->readingHeader || guard->jpeg || guard->vpx || guard->theora || guard->av1)
+                for (guint i = 0; i < gst_buffer_list_length(list) && readsBuffers(guard)
                      && !guard->refused.load();
                      ++i)
                     read(gst_buffer_list_get(list, i));
@@ -461,7 +470,8 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     guard->jpegFramed = parsed;
     const bool vp9 = std::strcmp(capsName(event), "video/x-vp9") == 0;
     const bool vp8 = std::strcmp(capsName(event), "video/x-vp8") == 0;
-    const plovis::VpxFrameHeader::Codec vpxCodec = vp9 ? plovis::VpxFrameHeader::Codec::Vp9 : plovis::VpxFrameHeader::Codec::Vp8;
+    const plovis::VpxFrameHeader::Codec vpxCodec =
+        vp9 ? plovis::VpxFrameHeader::Codec::Vp9 : plovis::VpxFrameHeader::Codec::Vp8;
     if (!vp9 && !vp8)
         guard->vpx.reset();
     else if (!guard->vpx || guard->vpx->codec() != vpxCodec)
@@ -472,7 +482,8 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
         return GST_PAD_PROBE_DROP;
     const GstStructure* structure = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
     const gchar* format = structure ? gst_structure_get_string(structure, "stream-format") : nullptr;
-    guard->av1 = std::strcmp(capsName(event), "video/x-av1") == 0 && (!format || std::strcmp(format, "obu-stream") == 0);
+    guard->av1 =
+        std::strcmp(capsName(event), "video/x-av1") == 0 && (!format || std::strcmp(format, "obu-stream") == 0);
     if (guard->av1 && refusedByAv1Configuration(decoder, guard, pad, structure))
         return GST_PAD_PROBE_DROP;
     guard->readingHeader = !jpeg && !plovis::capsPictureSize(caps) && g_str_has_prefix(capsName(event), "image/");

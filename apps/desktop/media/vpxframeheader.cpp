@@ -1,36 +1,8 @@
 #include "media/vpxframeheader.h"
 
+#include "media/msbbitreader_p.h"
+
 namespace {
-
-// Bits of one frame header, most significant first. Reading past the end gives zeros and marks
-// the reader failed.
-class HeaderBits
-{
-public:
-    HeaderBits(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-    bool failed() const { return failed_; }
-
-    std::uint32_t bits(int count)
-    {
-        std::uint32_t value = 0;
-        for (int i = 0; i < count; ++i) {
-            if (at_ >= size_ * 8) {
-                failed_ = true;
-                return 0;
-            }
-            value = (value << 1) | ((data_[at_ / 8] >> (7 - at_ % 8)) & 1);
-            ++at_;
-        }
-        return value;
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-    bool failed_ = false;
-};
 
 QString chromaOf(int subsamplingX, int subsamplingY)
 {
@@ -113,7 +85,7 @@ void VpxFrameHeader::readVp8(const std::uint8_t* data, std::size_t size, std::ve
 
 void VpxFrameHeader::readVp9(const std::uint8_t* data, std::size_t size, std::vector<StatedPicture>& stated)
 {
-    HeaderBits bits(data, size);
+    MsbBitReader bits(data, size);
     if (bits.bits(2) != 2) // frame marker
         return;
     const int low = int(bits.bits(1));

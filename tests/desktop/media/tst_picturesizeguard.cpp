@@ -57,9 +57,36 @@ struct Played
     qint64 grownBytes = 0;
 };
 
+// The first video decoder a bin gains, with the buffers that reach it past the guard (its probe
+// on the decoder's input comes first and stops refused ones).
+struct DecoderInput
+{
+    std::atomic<int> buffers{0};
+};
+
+GstPadProbeReturn countDecoderInput(GstPad*, GstPadProbeInfo*, gpointer data)
+{
+    static_cast<DecoderInput*>(data)->buffers.fetch_add(1);
+    return GST_PAD_PROBE_OK;
+}
+
+void watchDecoderInput(GstBin*, GstBin*, GstElement* element, gpointer data)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    const gchar* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+    if (!klass || !std::strstr(klass, "Decoder") || !std::strstr(klass, "Video"))
+        return;
+    if (GstPad* sink = gst_element_get_static_pad(element, "sink")) {
+        gst_pad_add_probe(sink, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                          countDecoderInput, data, nullptr);
+        gst_object_unref(sink);
+    }
+}
+
 // Plays the file through a guarded player, as fast as it decodes, to its end or its first error
-// (at most 60 s); with the decks' decoder selection when asked.
-Played playToEnd(const QString& path, bool deckDecoderSelection)
+// (at most 60 s); with the decks' decoder selection when asked, and the buffers that reach its
+// video decoder counted when asked.
+Played playToEnd(const QString& path, bool deckDecoderSelection, DecoderInput* decoderInput = nullptr)
 {
     Played run;
     GstElement* playbin = gst_element_factory_make("playbin", nullptr);
@@ -72,6 +99,8 @@ Played playToEnd(const QString& path, bool deckDecoderSelection)
     if (deckDecoderSelection)
         attachElementSetup(playbin);
     plovis::guardPictureSizes(playbin);
+    if (decoderInput)
+        g_signal_connect(playbin, "deep-element-added", G_CALLBACK(watchDecoderInput), decoderInput);
     const plovis::test::PeakResidentGrowth growth;
     gst_element_set_state(playbin, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(playbin);
@@ -256,32 +285,6 @@ void keepDecoder(GstBin*, GstBin*, GstElement* element, gpointer data)
     GstElementFactory* factory = gst_element_get_factory(element);
     if (!kept->second && factory && kept->first == GST_OBJECT_NAME(factory))
         kept->second = GST_ELEMENT(gst_object_ref(element));
-}
-
-// The first video decoder a bin gains, with the buffers that reach it past the guard (its probe
-// on the decoder's input comes first and stops refused ones).
-struct DecoderInput
-{
-    std::atomic<int> buffers{0};
-};
-
-GstPadProbeReturn countDecoderInput(GstPad*, GstPadProbeInfo*, gpointer data)
-{
-    static_cast<DecoderInput*>(data)->buffers.fetch_add(1);
-    return GST_PAD_PROBE_OK;
-}
-
-void watchDecoderInput(GstBin*, GstBin*, GstElement* element, gpointer data)
-{
-    GstElementFactory* factory = gst_element_get_factory(element);
-    const gchar* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
-    if (!klass || !std::strstr(klass, "Decoder") || !std::strstr(klass, "Video"))
-        return;
-    if (GstPad* sink = gst_element_get_static_pad(element, "sink")) {
-        gst_pad_add_probe(sink, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-                          countDecoderInput, data, nullptr);
-        gst_object_unref(sink);
-    }
 }
 
 // Each encoded buffer of the pictures as a file of its own (frame-000.vpx, ...) in the folder.
@@ -843,32 +846,10 @@ private slots:
             const QByteArray bytes = ivfFile("VP90", small, stream);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         }
-        GstElement* playbin = gst_element_factory_make("playbin", nullptr);
-        QVERIFY(playbin);
-        GstElement* videoSink = gst_element_factory_make("fakesink", nullptr);
-        g_object_set(videoSink, "sync", FALSE, nullptr);
-        g_object_set(playbin, "uri", fileUri(path).constData(), "video-sink", videoSink, nullptr);
-        attachElementSetup(playbin);
-        plovis::guardPictureSizes(playbin);
         DecoderInput input;
-        g_signal_connect(playbin, "deep-element-added", G_CALLBACK(watchDecoderInput), &input);
-        gst_element_set_state(playbin, GST_STATE_PLAYING);
-        GstBus* bus = gst_element_get_bus(playbin);
-        GstMessage* end =
-            gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-        QString error;
-        if (end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_ERROR) {
-            GError* gerror = nullptr;
-            gst_message_parse_error(end, &gerror, nullptr);
-            error = QString::fromUtf8(gerror ? gerror->message : "");
-            g_clear_error(&gerror);
-        }
-        if (end)
-            gst_message_unref(end);
-        gst_object_unref(bus);
-        gst_element_set_state(playbin, GST_STATE_NULL);
-        gst_object_unref(playbin);
-        QCOMPARE(error, refusal);
+        const Played run = playToEnd(path, true, &input);
+        QVERIFY(run.started);
+        QCOMPARE(run.error, refusal);
         QCOMPARE(input.buffers.load(), decoded);
     }
 
