@@ -250,16 +250,17 @@ QByteArray hevcRecord(const QString& options)
 }
 
 // Black pictures of this size at 25 fps through the encoder description (raw pictures to an
-// encoder, its parser and a muxer) into the file.
-bool encodeBlackClip(const QString& path, QSize size, int frames, const QString& encoder, QString* why)
+// encoder, its parser and a muxer) into the file (or the files of a multifilesink).
+bool encodeBlackClip(const QString& path, QSize size, int frames, const QString& encoder, QString* why,
+                     const char* sink = "filesink")
 {
     return plovis::test::runPipelineDescription(
         QStringLiteral("videotestsrc pattern=black num-buffers=%1 ! video/x-raw,width=%2,height=%3,framerate=25/1 ! "
-                       "videoconvert ! %4 ! filesink location=\"%5\"")
+                       "videoconvert ! %4 ! %5 location=\"%6\"")
             .arg(frames)
             .arg(size.width())
             .arg(size.height())
-            .arg(encoder, path),
+            .arg(encoder, QLatin1String(sink), path),
         {}, why);
 }
 
@@ -290,14 +291,7 @@ void keepDecoder(GstBin*, GstBin*, GstElement* element, gpointer data)
 // Each encoded buffer of the pictures as a file of its own (frame-000.vpx, ...) in the folder.
 bool encodeFrames(const QString& folder, QSize size, int frames, const QString& encoder, QString* why)
 {
-    return plovis::test::runPipelineDescription(
-        QStringLiteral("videotestsrc pattern=black num-buffers=%1 ! video/x-raw,width=%2,height=%3,framerate=25/1 ! "
-                       "videoconvert ! %4 ! multifilesink location=\"%5\"")
-            .arg(frames)
-            .arg(size.width())
-            .arg(size.height())
-            .arg(encoder, folder + QStringLiteral("/frame-%03d.vpx")),
-        {}, why);
+    return encodeBlackClip(folder + QStringLiteral("/frame-%03d.vpx"), size, frames, encoder, why, "multifilesink");
 }
 
 QByteArray readFile(const QString& path)
