@@ -3660,14 +3660,15 @@ private slots:
                               "1024 MiB of decoded pictures).")
             << 320 << 320;
         // The same lie in VP8 (54 MiB a picture; libvpx's threads one a core would pass the bound).
-        // The thumbnail's one thread may decode it within the bound, after the import.
+        // The thumbnail's one thread decodes it within the bound, as it would the honest file, at
+        // times before the import ends: up to about 700 MiB at either step.
         QTest::newRow("VP8 6144x6144 stated 64x64")
             << QStringLiteral("width=6144,height=6144,format=I420,framerate=5/1 num-buffers=25")
             << QStringLiteral("vp8enc deadline=1 cpu-used=16 target-bitrate=100000 keyframe-max-dist=10")
             << QStringLiteral("webmmux") << QSize(64, 64)
             << QStringLiteral("The video is too large to play (6144 x 6144 pixels, 54 MiB a decoded picture; at most "
                               "1024 MiB of decoded pictures).")
-            << 1024 << 384;
+            << 1024 << 1024;
     }
 
     // A small H.264, HEVC, AV1 or VP9 file of large pictures (within the picture limit) in the
