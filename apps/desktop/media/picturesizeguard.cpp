@@ -1,9 +1,12 @@
 #include "media/picturesizeguard.h"
 
+#include "media/av1sequenceheader.h"
 #include "media/h264parameters.h"
 #include "media/h265parameters.h"
 #include "media/jpegframescan.h"
 #include "media/picturesizelimit.h"
+#include "media/theoraidentification.h"
+#include "media/vpxframeheader.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -43,6 +46,18 @@ struct DecoderGuard
     // need not be the size its container states). Sink pad streaming thread only.
     std::optional<plovis::JpegFrameScan> jpeg;
     bool jpegFramed = false; // each buffer is one picture (parsed caps)
+    // The input is VP8 or VP9: every frame header is read for the size it states before the
+    // decoder, which makes its pictures from it, sees the frame. Sink pad streaming thread only.
+    std::optional<plovis::VpxFrameHeader> vpx;
+    // Bytes of the largest picture a frame header stated, counted against the bound since the
+    // last caps.
+    std::int64_t countedStatedBytes = 0;
+    // The input is Theora: its identification header (in the caps' stream headers or a buffer)
+    // states the frame the decoder makes its pictures of.
+    bool theora = false;
+    // The input is AV1 of OBUs as they are: its sequence headers (in the decoder configuration
+    // record or a buffer) state the largest frame of the sequence.
+    bool av1 = false;
     // The property that sets a software decoder's threads (empty without one): their number is
     // bounded by the memory their decoded pictures take.
     plovis::DecoderThreadsProperty threads;
@@ -239,6 +254,21 @@ bool boundDecoderThreads(GstElement* decoder, DecoderGuard* guard, GstEvent* eve
     return false;
 }
 
+// A size the decoder learns after it opened: its threads already run, so a stream whose pictures
+// they keep would pass the bound is refused (true, and the decoder refused).
+bool refusedForRunningThreads(GstElement* decoder, DecoderGuard* guard, const GstStructure* input, QSize size,
+                              std::int64_t bytes)
+{
+    const int threads = threadsWithinBound(decoder, guard, input, size, bytes);
+    if (threads < 1)
+        return true;
+    if (guard->threads.name && runningThreads(decoder, guard) > threads) {
+        refuse(decoder, guard, plovis::oversizedVideoText(size, bytes));
+        return true;
+    }
+    return false;
+}
+
 // A video's output larger than its input stated (a container's size that is not its frames',
 // or no size at all) is counted before any picture of that size goes on: the decoder already
 // runs its threads, so a stream whose pictures they keep would pass the bound is refused.
@@ -267,16 +297,92 @@ bool refusedByOutputMemory(GstElement* decoder, DecoderGuard* guard, GstEvent* e
         const QString chroma = full ? QStringLiteral("4:4:4") : half ? QStringLiteral("4:2:2") : QString();
         const std::int64_t bytes =
             plovis::decodedPictureBytes(size, chroma, int(GST_VIDEO_FORMAT_INFO_DEPTH(format, 0)));
-        const int threads = threadsWithinBound(decoder, guard, structure, size, bytes);
-        refused = threads < 1;
-        if (!refused && guard->threads.name && runningThreads(decoder, guard) > threads) {
-            refuse(decoder, guard, plovis::oversizedVideoText(size, bytes));
-            refused = true;
-        }
+        refused = refusedForRunningThreads(decoder, guard, structure, size, bytes);
     }
     if (input)
         gst_caps_unref(input);
     return refused;
+}
+
+// True when a picture that a frame header states (before the decoder makes it) is beyond the
+// limits, or its decoded pictures, with the threads the decoder runs, beyond the bound; refuses
+// the decoder then. Sizes whose bytes were counted before pass.
+bool refusedStatedPicture(GstElement* decoder, DecoderGuard* guard, GstPad* pad, QSize size, const QString& chroma,
+                          int bitDepth)
+{
+    if (!plovis::pictureSizeAllowed(size)) {
+        refuse(decoder, guard, plovis::oversizedPictureText(size));
+        return true;
+    }
+    const std::int64_t bytes = plovis::decodedPictureBytes(size, chroma, bitDepth);
+    if (bytes <= guard->countedStatedBytes)
+        return false;
+    GstCaps* input = gst_pad_get_current_caps(pad);
+    const GstStructure* structure = input && gst_caps_get_size(input) > 0 ? gst_caps_get_structure(input, 0) : nullptr;
+    bool refused = false;
+    if (structure && countsPictures(guard, structure))
+        refused = refusedForRunningThreads(decoder, guard, structure, size, bytes);
+    if (input)
+        gst_caps_unref(input);
+    if (!refused)
+        guard->countedStatedBytes = bytes;
+    return refused;
+}
+
+// Reads the frame headers of a VP8 or VP9 buffer, an AV1 sequence header or a Theora
+// identification header, and
+// refuses what they state beyond the limits or the bound before the decoder makes a picture of
+// it (it does so before it tells its output).
+void checkFrameHeaders(GstElement* decoder, DecoderGuard* guard, GstPad* pad, GstBuffer* buffer)
+{
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return;
+    std::vector<plovis::VpxFrameHeader::StatedPicture> stated;
+    if (guard->vpx) {
+        stated = guard->vpx->read(map.data, map.size);
+    } else if (guard->av1) {
+        if (const std::optional<plovis::Av1Sequence> sequence = plovis::av1SequenceHeader(map.data, map.size))
+            stated.push_back({sequence->largestFrame, sequence->chroma, sequence->bitDepth});
+    } else if (const std::optional<plovis::TheoraFrame> frame = plovis::theoraIdentificationFrame(map.data, map.size)) {
+        stated.push_back({frame->size, frame->chroma, 8});
+    }
+    gst_buffer_unmap(buffer, &map);
+    for (const plovis::VpxFrameHeader::StatedPicture& picture : stated) {
+        if (refusedStatedPicture(decoder, guard, pad, picture.size, picture.chroma, picture.bitDepth))
+            return;
+    }
+}
+
+// The Theora stream headers of the caps: true when the identification header among them states
+// a frame refused (and refused the decoder).
+bool refusedByTheoraHeaders(GstElement* decoder, DecoderGuard* guard, GstPad* pad, GstEvent* event)
+{
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    const GstStructure* structure = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    const GValue* headers = structure ? gst_structure_get_value(structure, "streamheader") : nullptr;
+    if (!headers || !GST_VALUE_HOLDS_ARRAY(headers))
+        return false;
+    for (guint i = 0; i < gst_value_array_get_size(headers) && !guard->refused.load(); ++i) {
+        const GValue* header = gst_value_array_get_value(headers, i);
+        if (G_VALUE_HOLDS(header, GST_TYPE_BUFFER))
+            checkFrameHeaders(decoder, guard, pad, gst_value_get_buffer(header));
+    }
+    return guard->refused.load();
+}
+
+// The sequence header in the AV1 decoder configuration record of the caps (after its four bytes):
+// true when the frame it allows is refused (and refused the decoder).
+bool refusedByAv1Configuration(GstElement* decoder, DecoderGuard* guard, GstPad* pad, const GstStructure* structure)
+{
+    const QByteArray record = structure ? decoderConfiguration(structure) : QByteArray();
+    if (record.size() <= 4)
+        return false;
+    const std::optional<plovis::Av1Sequence> sequence = plovis::av1SequenceHeader(
+        reinterpret_cast<const std::uint8_t*>(record.constData()) + 4, std::size_t(record.size() - 4));
+    return sequence
+           && refusedStatedPicture(decoder, guard, pad, sequence->largestFrame, sequence->chroma, sequence->bitDepth);
 }
 
 // Adds the buffer's bytes to the header read so far and decides once the header is complete.
@@ -299,6 +405,13 @@ void readHeader(GstElement* decoder, DecoderGuard* guard, GstBuffer* buffer)
         refuse(decoder, guard, plovis::oversizedPictureText(*size));
 }
 
+// The decoder's input buffers are read before it gets them (a header, JPEG, VP8, VP9, AV1 or
+// Theora headers).
+bool readsBuffers(const DecoderGuard* guard)
+{
+    return guard->readingHeader || guard->jpeg || guard->vpx || guard->theora || guard->av1;
+}
+
 // The refused decoder's input: the streaming thread upstream stops with an error.
 GstPadProbeReturn refuseData(GstPadProbeInfo* info)
 {
@@ -316,9 +429,11 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     auto* guard = static_cast<DecoderGuard*>(data);
     GstElement* decoder = GST_PAD_PARENT(pad);
     if (GST_PAD_PROBE_INFO_TYPE(info) & (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST)) {
-        if (!guard->refused.load() && (guard->readingHeader || guard->jpeg)) {
+        if (!guard->refused.load() && readsBuffers(guard)) {
             const auto read = [&](GstBuffer* buffer) {
-                if (guard->jpeg)
+                if (guard->vpx || guard->theora || guard->av1)
+                    checkFrameHeaders(decoder, guard, pad, buffer);
+                else if (guard->jpeg)
                     scanJpeg(decoder, guard, buffer);
                 else
                     readHeader(decoder, guard, buffer);
@@ -327,7 +442,7 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
                 read(GST_PAD_PROBE_INFO_BUFFER(info));
             } else {
                 GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
-                for (guint i = 0; i < gst_buffer_list_length(list) && (guard->readingHeader || guard->jpeg)
+                for (guint i = 0; i < gst_buffer_list_length(list) && readsBuffers(guard)
                      && !guard->refused.load();
                      ++i)
                     read(gst_buffer_list_get(list, i));
@@ -353,6 +468,24 @@ GstPadProbeReturn checkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     if (jpeg && caps)
         gst_structure_get_boolean(gst_caps_get_structure(caps, 0), "parsed", &parsed);
     guard->jpegFramed = parsed;
+    const bool vp9 = std::strcmp(capsName(event), "video/x-vp9") == 0;
+    const bool vp8 = std::strcmp(capsName(event), "video/x-vp8") == 0;
+    const plovis::VpxFrameHeader::Codec vpxCodec =
+        vp9 ? plovis::VpxFrameHeader::Codec::Vp9 : plovis::VpxFrameHeader::Codec::Vp8;
+    if (!vp9 && !vp8)
+        guard->vpx.reset();
+    else if (!guard->vpx || guard->vpx->codec() != vpxCodec)
+        guard->vpx.emplace(vpxCodec); // new caps within one stream keep its layout
+    guard->countedStatedBytes = 0;
+    guard->theora = std::strcmp(capsName(event), "video/x-theora") == 0;
+    if (guard->theora && refusedByTheoraHeaders(decoder, guard, pad, event))
+        return GST_PAD_PROBE_DROP;
+    const GstStructure* structure = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    const gchar* format = structure ? gst_structure_get_string(structure, "stream-format") : nullptr;
+    guard->av1 =
+        std::strcmp(capsName(event), "video/x-av1") == 0 && (!format || std::strcmp(format, "obu-stream") == 0);
+    if (guard->av1 && refusedByAv1Configuration(decoder, guard, pad, structure))
+        return GST_PAD_PROBE_DROP;
     guard->readingHeader = !jpeg && !plovis::capsPictureSize(caps) && g_str_has_prefix(capsName(event), "image/");
     guard->head = QByteArray();
     return GST_PAD_PROBE_OK;

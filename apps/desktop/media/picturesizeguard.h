@@ -5,8 +5,9 @@
 // tag demuxer strips the tag and hands the picture to an image decoder all the same. Every video
 // and image decoder of a guarded pipeline has its input checked before it decodes: the size in
 // the caps that reach it (parsers and demuxers state it), else the header in its first bytes,
-// and for JPEG every frame header as it arrives (a Motion-JPEG container's size need not be its
-// frames'); its output caps are checked as a last resort. A picture beyond the limits is refused with the
+// and for JPEG, VP8 and VP9 every frame header as it arrives, for Theora its identification
+// header (a container's size need not be its frames', and these decoders make their pictures
+// before they tell their output); its output caps are checked as a last resort. A picture beyond the limits is refused with the
 // error message of oversizedPictureText on the bus, posted by the decoder's parent bin (never a
 // hardware decoder, so no software retry follows), and the decoder is fed nothing more. A
 // software decoder gets only the threads whose pictures fit the decoded-video bound (through

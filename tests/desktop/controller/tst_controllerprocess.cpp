@@ -3614,11 +3614,12 @@ private slots:
         QTest::addColumn<QSize>("stated");     // the size a WebM file states; invalid: as encoded
         QTest::addColumn<QString>("refusal");  // empty: the clip plays
         QTest::addColumn<int>("takeBoundMiB"); // peak after six seconds ON AIR
+        QTest::addColumn<int>("importBoundMiB"); // peak after the import
         const QString square = QStringLiteral("width=8192,height=8192,format=I420");
         QTest::newRow("H.264 8192x8192")
             << square + QStringLiteral(",framerate=25/1 num-buffers=150")
             << plovis::test::h264EncoderDescription(25, QStringLiteral("I420"), QStringLiteral("bitrate=100"))
-            << QStringLiteral("mp4mux") << QSize() << QString() << 2048;
+            << QStringLiteral("mp4mux") << QSize() << QString() << 2048 << 2048;
         const QString x265 = QStringLiteral("x265enc speed-preset=ultrafast tune=zerolatency bitrate=100 key-int-max=10 "
                                             "option-string=\"ref=%1\" ! h265parse");
         // A decoded picture buffer of 3 pictures: a decoder on one thread keeps 7 of them (672
@@ -3627,13 +3628,13 @@ private slots:
         // background decoder of the same file's thumbnail. 1719-1956 MiB measured.
         // Two pictures a second keep the encode of 8192x8192 short on a loaded machine.
         QTest::newRow("HEVC 8192x8192") << square + QStringLiteral(",framerate=2/1 num-buffers=16") << x265.arg(1)
-                                        << QStringLiteral("mp4mux") << QSize() << QString() << 2176;
+                                        << QStringLiteral("mp4mux") << QSize() << QString() << 2176 << 2048;
         // A buffer of 9 pictures: about 25 of them, 2.4 GB, on one thread.
         QTest::newRow("HEVC 8192x8192 buffering 9 pictures")
             << square + QStringLiteral(",framerate=5/1 num-buffers=10") << x265.arg(8) << QStringLiteral("mp4mux") << QSize()
             << QStringLiteral("The video is too large to play (8192 x 8192 pixels, 96 MiB a decoded picture; at most "
                               "1024 MiB of decoded pictures).")
-            << 512;
+            << 512 << 2048;
         // AV1 4:4:4 (75 MiB a picture): libaom keeps about 14 of them, 1 GiB a stream, on its one
         // thread, which no thread property lowers.
         QTest::newRow("AV1 5120x5120 4:4:4")
@@ -3642,22 +3643,34 @@ private slots:
             << QStringLiteral("mp4mux") << QSize()
             << QStringLiteral("The video is too large to play (5120 x 5120 pixels, 75 MiB a decoded picture; at most "
                               "1024 MiB of decoded pictures).")
-            << 512;
+            << 512 << 2048;
         const QString vp9 =
             QStringLiteral("vp9enc deadline=1 cpu-used=8 lag-in-frames=0 target-bitrate=100000 keyframe-max-dist=10");
         // VP9 4:2:0 (24 MiB a picture): the decks' libvpx keeps about ten, the thumbnail's runs
         // one thread.
         QTest::newRow("VP9 4096x4096")
             << QStringLiteral("width=4096,height=4096,format=I420,framerate=5/1 num-buffers=40") << vp9
-            << QStringLiteral("webmmux") << QSize() << QString() << 1024;
+            << QStringLiteral("webmmux") << QSize() << QString() << 1024 << 2048;
         // VP9 4:4:4 (108 MiB a picture) whose container states 64x64, which the parser passes on:
-        // only the decoder's output tells the size, and libvpx would keep about ten of them.
+        // libvpx would keep about ten of them. The frame header tells the size before the decoder
+        // makes a picture (it made two and more before its output told it: about 570 MiB), so
+        // the refused stream costs no picture of that size.
         QTest::newRow("VP9 6144x6144 4:4:4 stated 64x64")
             << QStringLiteral("width=6144,height=6144,format=Y444,framerate=5/1 num-buffers=25") << vp9
             << QStringLiteral("webmmux") << QSize(64, 64)
             << QStringLiteral("The video is too large to play (6144 x 6144 pixels, 108 MiB a decoded picture; at most "
                               "1024 MiB of decoded pictures).")
-            << 768;
+            << 320 << 320;
+        // The same lie in VP8 (54 MiB a picture; libvpx's threads one a core would pass the bound).
+        // The thumbnail's one thread decodes it within the bound, as it would the honest file, at
+        // times before the import ends: up to about 700 MiB at either step.
+        QTest::newRow("VP8 6144x6144 stated 64x64")
+            << QStringLiteral("width=6144,height=6144,format=I420,framerate=5/1 num-buffers=25")
+            << QStringLiteral("vp8enc deadline=1 cpu-used=16 target-bitrate=100000 keyframe-max-dist=10")
+            << QStringLiteral("webmmux") << QSize(64, 64)
+            << QStringLiteral("The video is too large to play (6144 x 6144 pixels, 54 MiB a decoded picture; at most "
+                              "1024 MiB of decoded pictures).")
+            << 1024 << 1024;
     }
 
     // A small H.264, HEVC, AV1 or VP9 file of large pictures (within the picture limit) in the
@@ -3673,6 +3686,7 @@ private slots:
         QFETCH(QSize, stated);
         QFETCH(QString, refusal);
         QFETCH(int, takeBoundMiB);
+        QFETCH(int, importBoundMiB);
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
         const QString dir = folder.filePath(QStringLiteral("large-video"));
@@ -3703,7 +3717,11 @@ private slots:
         const auto restore = qScopeGuard([&] { project = saved; });
         QVERIFY2(writePlaylistFile(project, document, &error), qPrintable(error));
 
-        const Run run = runDriver(QStringLiteral("large-video"), true, 0, {QStringLiteral("ORVANE_LARGE_VIDEO=") + video});
+        // The window after the TAKE, for a person to check (the last row's stays).
+        const QString artifacts = freshArtifacts({QStringLiteral("large_video_take.png")});
+        const Run run = runDriver(QStringLiteral("large-video"), true, 0,
+                                  {QStringLiteral("ORVANE_LARGE_VIDEO=") + video,
+                                   QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
         QVERIFY2(run.exitCode == 0, run.output.constData());
         const QString output = QString::fromUtf8(run.output);
         static const QRegularExpression imported(
@@ -3736,7 +3754,8 @@ private slots:
         // made. Nothing else holds a picture of the whole size: the decks convert it straight to
         // the output's size, the thumbnail scales it before converting it. A refused stream
         // decodes nothing.
-        QVERIFY2(import.captured(4).toLongLong() > 0 && import.captured(4).toLongLong() < 2048, qPrintable(import.captured(0)));
+        QVERIFY2(import.captured(4).toLongLong() > 0 && import.captured(4).toLongLong() < importBoundMiB,
+                 qPrintable(import.captured(0)));
         QVERIFY2(take.captured(4).toLongLong() < takeBoundMiB, qPrintable(take.captured(0)));
         QCOMPARE(countShutdownRecords(run.records), 1);
     }

@@ -14,6 +14,7 @@
 #include "video/decoderselection.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -21,6 +22,9 @@
 #include <QtTest>
 
 #include <gst/pbutils/pbutils.h>
+
+#include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -53,9 +57,36 @@ struct Played
     qint64 grownBytes = 0;
 };
 
+// The first video decoder a bin gains, with the buffers that reach it past the guard (its probe
+// on the decoder's input comes first and stops refused ones).
+struct DecoderInput
+{
+    std::atomic<int> buffers{0};
+};
+
+GstPadProbeReturn countDecoderInput(GstPad*, GstPadProbeInfo*, gpointer data)
+{
+    static_cast<DecoderInput*>(data)->buffers.fetch_add(1);
+    return GST_PAD_PROBE_OK;
+}
+
+void watchDecoderInput(GstBin*, GstBin*, GstElement* element, gpointer data)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    const gchar* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+    if (!klass || !std::strstr(klass, "Decoder") || !std::strstr(klass, "Video"))
+        return;
+    if (GstPad* sink = gst_element_get_static_pad(element, "sink")) {
+        gst_pad_add_probe(sink, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                          countDecoderInput, data, nullptr);
+        gst_object_unref(sink);
+    }
+}
+
 // Plays the file through a guarded player, as fast as it decodes, to its end or its first error
-// (at most 60 s); with the decks' decoder selection when asked.
-Played playToEnd(const QString& path, bool deckDecoderSelection)
+// (at most 60 s); with the decks' decoder selection when asked, and the buffers that reach its
+// video decoder counted when asked.
+Played playToEnd(const QString& path, bool deckDecoderSelection, DecoderInput* decoderInput = nullptr)
 {
     Played run;
     GstElement* playbin = gst_element_factory_make("playbin", nullptr);
@@ -68,6 +99,8 @@ Played playToEnd(const QString& path, bool deckDecoderSelection)
     if (deckDecoderSelection)
         attachElementSetup(playbin);
     plovis::guardPictureSizes(playbin);
+    if (decoderInput)
+        g_signal_connect(playbin, "deep-element-added", G_CALLBACK(watchDecoderInput), decoderInput);
     const plovis::test::PeakResidentGrowth growth;
     gst_element_set_state(playbin, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(playbin);
@@ -217,16 +250,17 @@ QByteArray hevcRecord(const QString& options)
 }
 
 // Black pictures of this size at 25 fps through the encoder description (raw pictures to an
-// encoder, its parser and a muxer) into the file.
-bool encodeBlackClip(const QString& path, QSize size, int frames, const QString& encoder, QString* why)
+// encoder, its parser and a muxer) into the file (or the files of a multifilesink).
+bool encodeBlackClip(const QString& path, QSize size, int frames, const QString& encoder, QString* why,
+                     const char* sink = "filesink")
 {
     return plovis::test::runPipelineDescription(
         QStringLiteral("videotestsrc pattern=black num-buffers=%1 ! video/x-raw,width=%2,height=%3,framerate=25/1 ! "
-                       "videoconvert ! %4 ! filesink location=\"%5\"")
+                       "videoconvert ! %4 ! %5 location=\"%6\"")
             .arg(frames)
             .arg(size.width())
             .arg(size.height())
-            .arg(encoder, path),
+            .arg(encoder, QLatin1String(sink), path),
         {}, why);
 }
 
@@ -252,6 +286,80 @@ void keepDecoder(GstBin*, GstBin*, GstElement* element, gpointer data)
     GstElementFactory* factory = gst_element_get_factory(element);
     if (!kept->second && factory && kept->first == GST_OBJECT_NAME(factory))
         kept->second = GST_ELEMENT(gst_object_ref(element));
+}
+
+// Each encoded buffer of the pictures as a file of its own (frame-000.vpx, ...) in the folder.
+bool encodeFrames(const QString& folder, QSize size, int frames, const QString& encoder, QString* why)
+{
+    return encodeBlackClip(folder + QStringLiteral("/frame-%03d.vpx"), size, frames, encoder, why, "multifilesink");
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray littleEndian(quint64 value, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+    return out;
+}
+
+// An IVF file of these frames whose header states the size.
+QByteArray ivfFile(const char* fourcc, QSize stated, const QList<QByteArray>& frames)
+{
+    QByteArray file = QByteArray("DKIF") + littleEndian(0, 2) + littleEndian(32, 2) + QByteArray(fourcc, 4)
+                      + littleEndian(quint64(stated.width()), 2) + littleEndian(quint64(stated.height()), 2)
+                      + littleEndian(25, 4) + littleEndian(1, 4) + littleEndian(quint64(frames.size()), 4)
+                      + littleEndian(0, 4);
+    for (qsizetype i = 0; i < frames.size(); ++i)
+        file += littleEndian(quint64(frames[i].size()), 4) + littleEndian(quint64(i), 8) + frames[i];
+    return file;
+}
+
+// Frames of one VP9 buffer behind a superframe index of four-byte sizes.
+QByteArray vp9Superframe(const QList<QByteArray>& frames)
+{
+    const char marker = char(0xc0 | (3 << 3) | (frames.size() - 1));
+    QByteArray index(1, marker);
+    QByteArray joined;
+    for (const QByteArray& frame : frames) {
+        joined += frame;
+        index += littleEndian(quint64(frame.size()), 4);
+    }
+    return joined + index + marker;
+}
+
+// A VP9 profile 1 inter frame that takes none of its references' sizes and states its own; what
+// follows its size is no valid frame.
+QByteArray vp9InterFrameStating(QSize size)
+{
+    QByteArray bits;
+    const auto put = [&](quint32 value, int count) {
+        for (int i = count - 1; i >= 0; --i)
+            bits.append((value >> i) & 1 ? '1' : '0');
+    };
+    put(2, 2);          // frame marker
+    put(1, 1);          // profile 1: low bit
+    put(0, 1);          // high bit
+    put(0, 1);          // no frame shown again
+    put(1, 1);          // inter frame
+    put(1, 1);          // shown
+    put(0, 1);          // not error resilient
+    put(0, 2);          // frame context kept
+    put(1, 8);          // refreshes slot 0
+    put(0, 12);         // three references, slot 0, no sign bias
+    put(0, 3);          // no reference's size
+    put(quint32(size.width() - 1), 16);
+    put(quint32(size.height() - 1), 16);
+    put(0, 1);          // render size the same
+    QByteArray frame;
+    for (qsizetype at = 0; at < bits.size(); at += 8)
+        frame.append(char(bits.mid(at, 8).leftJustified(8, '0').toUInt(nullptr, 2)));
+    return frame + QByteArray(64, char(0x55));
 }
 
 } // namespace
@@ -564,15 +672,26 @@ private slots:
         const QString refused = QStringLiteral("The video is too large to play (%1 x %2 pixels, %3 MiB a decoded "
                                                "picture; at most 1024 MiB of decoded pictures).");
         // The parser passes the container's size on: the decoder's input states 64x64 and only
-        // its output the 6144x6144 of the frames (108 MiB each, about ten kept).
+        // the frame headers the 6144x6144 of the frames (108 MiB each, about ten kept), which
+        // are refused before the decoder makes the first (under one picture's growth).
         QTest::newRow("VP9 6144x6144 4:4:4 stated 64x64 by its container")
             << QString() << QSize(6144, 6144) << vp9Encoder("Y444") << 0 << QSize(64, 64) << refused.arg(6144).arg(6144).arg(108)
-            << 768;
+            << 96;
+        // VP8 has no parser: the container's size reaches the decoder, and libvpx's threads one a
+        // core would keep pictures of 54 MiB past the bound.
+        QTest::newRow("VP8 6144x6144 stated 64x64 by its container")
+            << QString() << QSize(6144, 6144)
+            << QStringLiteral("video/x-raw,format=I420 ! vp8enc deadline=1 cpu-used=16 target-bitrate=100000 ! webmmux")
+            << 0 << QSize(64, 64) << refused.arg(6144).arg(6144).arg(54) << 48;
+        // av1parse passes the container's size on too; the sequence header states the frames'.
+        QTest::newRow("AV1 5120x5120 4:4:4 stated 64x64 by its container")
+            << QString() << QSize(5120, 5120) << av1Encoder("Y444") << 0 << QSize(64, 64)
+            << refused.arg(5120).arg(5120).arg(75) << 72;
         // libavcodec's VP9 at 5120x5120 4:4:4 (75 MiB a picture, 13 in the bound) fits its first
         // thread only, and it already runs at least two (the decks' selection, one a core).
         QTest::newRow("VP9 5120x5120 4:4:4 stated 64x64 in libavcodec")
             << QStringLiteral("avdec_vp9") << QSize(5120, 5120) << vp9Encoder("Y444") << 0 << QSize(64, 64)
-            << refused.arg(5120).arg(5120).arg(75) << 768;
+            << refused.arg(5120).arg(5120).arg(75) << 72;
         // The parser announces the new size with the later sequence parameter set.
         QTest::newRow("H.264 elementary stream of 64x64 turning 8192x8192 4:4:4")
             << QString() << QSize(8192, 8192)
@@ -620,6 +739,112 @@ private slots:
         }
         // The probe decodes the first pictures only.
         probeAndPlayWithinTheBound(path, refusal, boundMiB, leadFrames == 0);
+    }
+
+    void framesLargerThanStatedNeverReachTheDecoder_data()
+    {
+        QTest::addColumn<QString>("decoder"); // empty: the automatic selection
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<int>("decoded"); // buffers the decoder gets before the refusal
+        const QString vp9 = plovis::oversizedVideoText(
+            QSize(6144, 6144), plovis::decodedPictureBytes(QSize(6144, 6144), u"4:4:4", 8));
+        const QString av1 = plovis::oversizedVideoText(
+            QSize(5120, 5120), plovis::decodedPictureBytes(QSize(5120, 5120), u"4:4:4", 8));
+        const QString vp8 = plovis::oversizedVideoText(
+            QSize(6144, 6144), plovis::decodedPictureBytes(QSize(6144, 6144), u"4:2:0", 8));
+        // libvpx and libavcodec make a 6144x6144 picture (and libavcodec its frame threads' many)
+        // from the first frame header, before their output says its size.
+        QTest::newRow("VP9 6144x6144 4:4:4 stated 64x64 by WebM in libvpx")
+            << QStringLiteral("vp9dec") << QStringLiteral("webm") << vp9 << 0;
+        QTest::newRow("VP9 6144x6144 4:4:4 stated 64x64 by WebM in libavcodec")
+            << QStringLiteral("avdec_vp9") << QStringLiteral("webm") << vp9 << 0;
+        QTest::newRow("VP8 6144x6144 stated 64x64 by WebM")
+            << QString() << QStringLiteral("vp8") << vp8 << 0;
+        // A 64x64 key frame, then a buffer of a 64x64 inter frame and a 6144x6144 key frame.
+        QTest::newRow("VP9 superframe hiding a 6144x6144 key frame")
+            << QStringLiteral("vp9dec") << QStringLiteral("superframe") << vp9 << 1;
+        // A 64x64 Theora stream whose identification header states a 16384x16384 frame: the
+        // decoder made its reference pictures of it (220 MiB) before its output told the size.
+        QTest::newRow("Theora stating a 16384x16384 frame, 64x64 by its container")
+            << QString() << QStringLiteral("theora") << plovis::oversizedPictureText(QSize(16384, 16384)) << 0;
+        // libaom and dav1d made pictures of the sequence header's size (about 450 MiB) before their
+        // output told it.
+        QTest::newRow("AV1 5120x5120 4:4:4 stated 64x64 by Matroska")
+            << QString() << QStringLiteral("av1") << av1 << 0;
+        // Two 64x64 frames, then an inter frame stating 6144x6144 of its own.
+        QTest::newRow("VP9 of 64x64 turning 6144x6144 on an inter frame")
+            << QStringLiteral("vp9dec") << QStringLiteral("inter") << vp9 << 2;
+    }
+
+    // A container or parser that states a small size passes it to the decoder's input; the frame
+    // headers tell the truth, and the frame stating more than the bound allows is refused before
+    // the decoder sees it.
+    void framesLargerThanStatedNeverReachTheDecoder()
+    {
+        QFETCH(QString, decoder);
+        QFETCH(QString, fixture);
+        QFETCH(QString, refusal);
+        QFETCH(int, decoded);
+        const plovis::test::PreferredDecoder preferred(decoder);
+        if (!decoder.isEmpty() && !preferred.found())
+            QSKIP("This decoder is not installed.");
+        if (g_get_num_processors() < 2)
+            QSKIP("One core: the decoder runs one thread.");
+        const QSize large(6144, 6144), small(64, 64);
+        QString path = folder_.filePath(QStringLiteral("lying-%1").arg(++files_));
+        QString why;
+        if (fixture == QLatin1String("av1")) {
+            const QSize side(5120, 5120);
+            QVERIFY2(encodeBlackClip(path, side, 2, av1Encoder("Y444"), &why), qPrintable(why));
+            QVERIFY(plovis::test::restateWebmPictureSize(path, side, small));
+        } else if (fixture == QLatin1String("webm") || fixture == QLatin1String("vp8")) {
+            const QString encoder = fixture == QLatin1String("webm")
+                                        ? vp9Encoder("Y444")
+                                        : QStringLiteral("video/x-raw,format=I420 ! vp8enc deadline=1 cpu-used=16 "
+                                                         "target-bitrate=100000 ! webmmux");
+            QVERIFY2(encodeBlackClip(path, large, 2, encoder, &why), qPrintable(why));
+            QVERIFY(plovis::test::restateWebmPictureSize(path, large, small));
+        } else if (fixture == QLatin1String("theora")) {
+            path += QStringLiteral(".mkv");
+            QVERIFY2(encodeBlackClip(path, small, 3, QStringLiteral("theoraenc ! matroskamux"), &why), qPrintable(why));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            const qsizetype ident = bytes.indexOf(QByteArray("\x80theora", 7));
+            QVERIFY(ident >= 0 && ident + 20 <= bytes.size());
+            // 1024 macroblocks a side, the picture as large.
+            const QByteArray frame = QByteArray::fromHex("04000400") + QByteArray::fromHex("004000004000");
+            bytes.replace(ident + 10, frame.size(), frame);
+            QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
+        } else {
+            const QString frames = path + QStringLiteral(".frames");
+            QVERIFY(QDir().mkpath(frames + QStringLiteral("/small")) && QDir().mkpath(frames + QStringLiteral("/large")));
+            const QString encoder = QStringLiteral("video/x-raw,format=Y444 ! vp9enc deadline=1 cpu-used=8 "
+                                                   "lag-in-frames=0 target-bitrate=100000");
+            QVERIFY2(encodeFrames(frames + QStringLiteral("/small"), small, 3, encoder, &why), qPrintable(why));
+            const QByteArray key = readFile(frames + QStringLiteral("/small/frame-000.vpx"));
+            const QByteArray inter = readFile(frames + QStringLiteral("/small/frame-001.vpx"));
+            QVERIFY(!key.isEmpty() && !inter.isEmpty());
+            QList<QByteArray> stream;
+            if (fixture == QLatin1String("superframe")) {
+                QVERIFY2(encodeFrames(frames + QStringLiteral("/large"), large, 1, encoder, &why), qPrintable(why));
+                const QByteArray largeKey = readFile(frames + QStringLiteral("/large/frame-000.vpx"));
+                QVERIFY(!largeKey.isEmpty());
+                stream = {key, vp9Superframe({inter, largeKey})};
+            } else {
+                stream = {key, inter, vp9InterFrameStating(large)};
+            }
+            path += QStringLiteral(".ivf");
+            QFile file(path);
+            const QByteArray bytes = ivfFile("VP90", small, stream);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        DecoderInput input;
+        const Played run = playToEnd(path, true, &input);
+        QVERIFY(run.started);
+        QCOMPARE(run.error, refusal);
+        QCOMPARE(input.buffers.load(), decoded);
     }
 
     void decoderThreadsFitTheBound_data()
