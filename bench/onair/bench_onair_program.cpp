@@ -573,6 +573,7 @@ struct BesidePeersRound
     double deckFps = -1.0;
     bool taken = false;
     SpanFigures program, playbin, compositor;
+    SpanFigures sameWork;  // the compositor pipeline with the program's monitor and meter
 };
 
 constexpr int kAreaWidth = 1920;
@@ -646,6 +647,22 @@ void measurePeersRound(const QByteArray& display, const QString& soundServer, co
               .arg(fps)
               .split(QLatin1Char(' '));
     round->compositor = measurePeer(environment, seconds, compositor, outputFile);
+    // The same pipeline doing the rest of what the program visibly does ON AIR, each in its
+    // cheapest plain form: a 15 fps 960x540 monitor of the mix (a leaky queue, so it never holds
+    // the output back, dropping to 15 fps before it scales) in a second window, and a meter of
+    // its sound at the program's 5 ms whose messages are read (gst-launch's bus watch takes every
+    // message; without -m it does not print them, as the program does not).
+    const QStringList sameWork = QStringList{QStringLiteral("filesrc"), QStringLiteral("location=") + clip}
+        + QStringLiteral("! decodebin name=decoder decoder. ! videoconvert ! videoscale ! compositor ! "
+                         "video/x-raw,width=1920,height=1080,framerate=%2/1 ! tee name=mix mix. ! queue ! videoconvert ! "
+                         "%1 mix. ! queue leaky=downstream max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! "
+                         "videorate drop-only=true max-rate=15 ! videoscale ! video/x-raw,width=960,height=540 ! "
+                         "videoconvert ! ximagesink decoder. ! audioconvert ! audioresample ! "
+                         "level interval=5000000 post-messages=true ! pulsesink")
+              .arg(countedXImageSink())
+              .arg(fps)
+              .split(QLatin1Char(' '));
+    round->sameWork = measurePeer(environment, seconds, sameWork, outputFile);
 }
 
 // The whole program beside the two peers, `rounds` times (ORVANE_BENCH_ROUNDS, default 3) on
@@ -710,12 +727,15 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
                          "round %d load %.1f: program %.3f cores (GUI thread %.3f) %.1f fps %.0f MiB (decks %.1f fps, "
                          "idle %.3f, GUI thread %.3f), "
                          "playbin %.3f cores %.1f fps %.0f MiB, compositor %.3f cores %.1f fps %.0f MiB; "
-                         "%.2fx the compositor pipeline, %.2fx playbin\n",
+                         "%.2fx the compositor pipeline, %.2fx playbin; the same work %.3f cores %.1f fps %.0f MiB, "
+                         "%.2fx it\n",
                          i + 1, round.load, round.program.cores, round.onAirGuiCores, round.program.presentedFps,
                          round.program.residentMiB, round.deckFps, round.idleCores, round.idleGuiCores,
                          round.playbin.cores, round.playbin.presentedFps, round.playbin.residentMiB, round.compositor.cores, round.compositor.presentedFps,
                          round.compositor.residentMiB, round.program.cores / std::max(round.compositor.cores, 1e-9),
-                         round.program.cores / std::max(round.playbin.cores, 1e-9));
+                         round.program.cores / std::max(round.playbin.cores, 1e-9), round.sameWork.cores,
+                         round.sameWork.presentedFps, round.sameWork.residentMiB,
+                         round.program.cores / std::max(round.sameWork.cores, 1e-9));
             done.push_back(round);
         }
         if (done.size() != std::size_t(rounds))
@@ -741,6 +761,11 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
         state.counters["compositor_cpu"] = median([](const auto& r) { return r.compositor.cores; });
         state.counters["compositor_fps"] = median([](const auto& r) { return r.compositor.presentedFps; });
         state.counters["compositor_rss_mib"] = median([](const auto& r) { return r.compositor.residentMiB; });
+        state.counters["samework_cpu"] = median([](const auto& r) { return r.sameWork.cores; });
+        state.counters["samework_fps"] = median([](const auto& r) { return r.sameWork.presentedFps; });
+        state.counters["samework_rss_mib"] = median([](const auto& r) { return r.sameWork.residentMiB; });
+        state.counters["onair_per_samework"] =
+            median([&](const auto& r) { return ratio(r.program.cores, r.sameWork.cores); });
         state.counters["onair_per_playbin"] = median([&](const auto& r) { return ratio(r.program.cores, r.playbin.cores); });
         state.counters["onair_per_compositor"] =
             median([&](const auto& r) { return ratio(r.program.cores, r.compositor.cores); });
@@ -750,7 +775,8 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
             median([&](const auto& r) { return ratio(r.program.residentMiB, r.compositor.residentMiB); });
         state.counters["taken"] = std::all_of(done.begin(), done.end(), [](const auto& r) { return r.taken; }) ? 1 : 0;
         const bool measured = std::all_of(done.begin(), done.end(), [](const BesidePeersRound& r) {
-            return r.idleCores >= 0 && r.program.cores >= 0 && r.playbin.cores >= 0 && r.compositor.cores >= 0;
+            return r.idleCores >= 0 && r.program.cores >= 0 && r.playbin.cores >= 0 && r.compositor.cores >= 0
+                && r.sameWork.cores >= 0;
         });
         if (!measured)
             state.SkipWithError("a process ended during its measurement");
