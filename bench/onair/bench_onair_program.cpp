@@ -638,31 +638,35 @@ void measurePeersRound(const QByteArray& display, const QString& soundServer, co
     // The same clip decoded, mixed into 1080p frames at `fps` as the program makes them and
     // converted to what the window takes. The conversion after the mix is the cheapest plain way:
     // without it the compositor converts while it mixes, which costs more (1.06 to 1.15x). Only
-    // the file name may hold spaces: it stays one argument.
-    const QStringList compositor = QStringList{QStringLiteral("filesrc"), QStringLiteral("location=") + clip}
-        + QStringLiteral("! decodebin name=decoder decoder. ! videoconvert ! videoscale ! compositor ! "
-                         "video/x-raw,width=1920,height=1080,framerate=%2/1 ! videoconvert ! %1 decoder. ! audioconvert ! "
-                         "audioresample ! pulsesink")
-              .arg(countedXImageSink())
-              .arg(fps)
-              .split(QLatin1Char(' '));
-    round->compositor = measurePeer(environment, seconds, compositor, outputFile);
+    // the file name may hold spaces: it stays one argument. `mixOut` takes the mix to the
+    // window, `soundOut` the sound to the sound server.
+    const auto compositorPipeline = [&](const QString& mixOut, const QString& soundOut) {
+        return QStringList{QStringLiteral("filesrc"), QStringLiteral("location=") + clip}
+            + QStringLiteral("! decodebin name=decoder decoder. ! videoconvert ! videoscale ! compositor ! "
+                             "video/x-raw,width=1920,height=1080,framerate=%1/1 ! %2 decoder. ! audioconvert ! "
+                             "audioresample ! %3")
+                  .arg(fps)
+                  .arg(mixOut, soundOut)
+                  .split(QLatin1Char(' '));
+    };
+    round->compositor = measurePeer(
+        environment, seconds,
+        compositorPipeline(QStringLiteral("videoconvert ! ") + countedXImageSink(), QStringLiteral("pulsesink")),
+        outputFile);
     // The same pipeline doing the rest of what the program visibly does ON AIR, each in its
     // cheapest plain form: a 15 fps 960x540 monitor of the mix (a leaky queue, so it never holds
     // the output back, dropping to 15 fps before it scales) in a second window, and a meter of
     // its sound at the program's 5 ms whose messages are read (gst-launch's bus watch takes every
     // message; without -m it does not print them, as the program does not).
-    const QStringList sameWork = QStringList{QStringLiteral("filesrc"), QStringLiteral("location=") + clip}
-        + QStringLiteral("! decodebin name=decoder decoder. ! videoconvert ! videoscale ! compositor ! "
-                         "video/x-raw,width=1920,height=1080,framerate=%2/1 ! tee name=mix mix. ! queue ! videoconvert ! "
-                         "%1 mix. ! queue leaky=downstream max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! "
-                         "videorate drop-only=true max-rate=15 ! videoscale ! video/x-raw,width=960,height=540 ! "
-                         "videoconvert ! ximagesink decoder. ! audioconvert ! audioresample ! "
-                         "level interval=5000000 post-messages=true ! pulsesink")
-              .arg(countedXImageSink())
-              .arg(fps)
-              .split(QLatin1Char(' '));
-    round->sameWork = measurePeer(environment, seconds, sameWork, outputFile);
+    const QString mixAndMonitor =
+        QStringLiteral("tee name=mix mix. ! queue ! videoconvert ! %1 mix. ! queue leaky=downstream "
+                       "max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! videorate drop-only=true max-rate=15 ! "
+                       "videoscale ! video/x-raw,width=960,height=540 ! videoconvert ! ximagesink")
+            .arg(countedXImageSink());
+    round->sameWork = measurePeer(
+        environment, seconds,
+        compositorPipeline(mixAndMonitor, QStringLiteral("level interval=5000000 post-messages=true ! pulsesink")),
+        outputFile);
 }
 
 // The whole program beside the two peers, `rounds` times (ORVANE_BENCH_ROUNDS, default 3) on
