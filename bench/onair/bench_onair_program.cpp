@@ -2,10 +2,13 @@
 // nothing ON AIR (a generated project, once start-up has settled) and with one generated
 // 1920x1080 60 fps clip with sound ON AIR (Start Mode Play; the first clip is selected with Down
 // and taken with Return, real key events through XTest), its output window beside the
-// controller on a 3840x1080 screen, in the same run as two peers into the same X server:
+// controller on a 3840x1080 screen, in the same run as three peers into the same X server:
 // `gst-launch-1.0 playbin` of the same clip, and `filesrc ! decodebin ! videoconvert !
-// videoscale ! compositor ! videoconvert ! ximagesink` of it at 1080p60 (the program's own frame rate), both
-// shown at 1920x1080. All three play their sound to the same sound server: a PulseAudio daemon of
+// videoscale ! compositor ! videoconvert ! ximagesink` of it at 1080p60 (the program's own frame
+// rate), both shown at 1920x1080, and the same compositor pipeline doing the rest of the program's visible work
+// ON AIR in its cheapest plain form (a tee to a 15 fps 960x540 monitor in a second window, a
+// 5 ms level on its sound whose messages gst-launch reads), the peer that does the same work.
+// All four play their sound to the same sound server: a PulseAudio daemon of
 // the benchmark's own with a null sink (the program's `pulsesink`, playbin's and the
 // pipeline's `pulsesink`), so each does the same sound work. CPU is utime + stime of
 // /proc/<pid>/stat, so the load of other processes on a shared machine does not count; wall
@@ -14,11 +17,11 @@
 //
 // Counters (medians of three rounds): load1, idle_cpu, onair_cpu (and idle_gui_cpu,
 // onair_gui_cpu: the program's GUI thread alone), onair_present_fps,
-// onair_deck_fps, onair_rss_mib, the same for playbin_ and compositor_, the ratios
-// onair_per_playbin, onair_per_compositor, rss_per_playbin, rss_per_compositor, and taken (1
-// when every round's log shows the TAKE).
+// onair_deck_fps, onair_rss_mib, the same for playbin_, compositor_ and samework_, the ratios
+// onair_per_playbin, onair_per_compositor, onair_per_samework, rss_per_playbin,
+// rss_per_compositor, and taken (1 when every round's log shows the TAKE).
 // BM_ProgramIdleAndOnAir25fpsBesidePlaybin is the same row on a 1080p 25 fps clip beside the same
-// two pipelines at 25 fps (the compositor pipeline's output at 25/1).
+// pipelines at 25 fps (the compositor pipeline's output at 25/1).
 // A further row keeps a 4 s clip ON AIR on End Mode Repeat for minutes and reports the slope of
 // the program's resident memory (see BM_ProgramOnRepeatResidentMemoryNoPeer).
 // Another opens a generated project of many clips (1,000 unless ORVANE_BENCH_BIG_CLIPS says) and
