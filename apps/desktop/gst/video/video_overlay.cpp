@@ -42,24 +42,15 @@ void marshalDraw(GClosure* closure, GValue* result, guint count, const GValue* p
                                     g_value_get_uint64(params + 3), g_value_get_uint64(params + 4), last));
 }
 
-// BOOLEAN:UINT64,UINT64 ("repeat")
-void marshalRepeat(GClosure* closure, GValue* result, guint count, const GValue* params, gpointer, gpointer marshalData)
+// BOOLEAN:UINT64,UINT64 ("repeat") and POINTER:UINT64,UINT64 ("pass")
+template <typename Result, void (*setResult)(GValue*, Result)>
+void marshalTimes(GClosure* closure, GValue* result, guint count, const GValue* params, gpointer, gpointer marshalData)
 {
-    using Callback = gboolean (*)(gpointer, guint64, guint64, gpointer);
+    using Callback = Result (*)(gpointer, guint64, guint64, gpointer);
     g_return_if_fail(result && count == 3);
     const auto [first, last] = handlerData(closure, params);
-    g_value_set_boolean(result, handlerOf<Callback>(closure, marshalData)(first, g_value_get_uint64(params + 1),
-                                                                          g_value_get_uint64(params + 2), last));
-}
-
-// POINTER:UINT64,UINT64 ("pass")
-void marshalPass(GClosure* closure, GValue* result, guint count, const GValue* params, gpointer, gpointer marshalData)
-{
-    using Callback = gpointer (*)(gpointer, guint64, guint64, gpointer);
-    g_return_if_fail(result && count == 3);
-    const auto [first, last] = handlerData(closure, params);
-    g_value_set_pointer(result, handlerOf<Callback>(closure, marshalData)(first, g_value_get_uint64(params + 1),
-                                                                          g_value_get_uint64(params + 2), last));
+    setResult(result, handlerOf<Callback>(closure, marshalData)(first, g_value_get_uint64(params + 1),
+                                                                g_value_get_uint64(params + 2), last));
 }
 
 } // namespace
@@ -127,16 +118,19 @@ static void plovis_video_overlay_class_init(PlovisVideoOverlayClass* klass)
         g_param_spec_uint("height", "Height", "Height of the drawn frames (0: the input's, drawn in place)", 0, 16384,
                           0, GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
 
-    overlay_signals[SIGNAL_DRAW] = g_signal_new("draw", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
-                                                nullptr, marshalDraw, G_TYPE_BOOLEAN, 4, G_TYPE_POINTER, G_TYPE_POINTER,
-                                                G_TYPE_UINT64, G_TYPE_UINT64);
-    overlay_signals[SIGNAL_REPEAT] = g_signal_new("repeat", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
-                                                  nullptr, marshalRepeat, G_TYPE_BOOLEAN, 2, G_TYPE_UINT64, G_TYPE_UINT64);
-    overlay_signals[SIGNAL_PASS] = g_signal_new("pass", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
-                                                nullptr, marshalPass, G_TYPE_POINTER, 2, G_TYPE_UINT64, G_TYPE_UINT64);
-    overlay_signals[SIGNAL_DRAWN] = g_signal_new("drawn", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
-                                                 nullptr, g_cclosure_marshal_VOID__POINTER, G_TYPE_NONE, 1, G_TYPE_POINTER);
-    g_signal_set_va_marshaller(overlay_signals[SIGNAL_DRAWN], G_TYPE_FROM_CLASS(klass), g_cclosure_marshal_VOID__POINTERv);
+    const GType type = G_TYPE_FROM_CLASS(klass);
+    overlay_signals[SIGNAL_DRAW] = g_signal_new("draw", type, G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, marshalDraw,
+                                                G_TYPE_BOOLEAN, 4, G_TYPE_POINTER, G_TYPE_POINTER, G_TYPE_UINT64,
+                                                G_TYPE_UINT64);
+    overlay_signals[SIGNAL_REPEAT] =
+        g_signal_new("repeat", type, G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, marshalTimes<gboolean, g_value_set_boolean>,
+                     G_TYPE_BOOLEAN, 2, G_TYPE_UINT64, G_TYPE_UINT64);
+    overlay_signals[SIGNAL_PASS] =
+        g_signal_new("pass", type, G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, marshalTimes<gpointer, g_value_set_pointer>,
+                     G_TYPE_POINTER, 2, G_TYPE_UINT64, G_TYPE_UINT64);
+    overlay_signals[SIGNAL_DRAWN] = g_signal_new("drawn", type, G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
+                                                 g_cclosure_marshal_VOID__POINTER, G_TYPE_NONE, 1, G_TYPE_POINTER);
+    g_signal_set_va_marshaller(overlay_signals[SIGNAL_DRAWN], type, g_cclosure_marshal_VOID__POINTERv);
 
     gst_element_class_add_static_pad_template(element_class, &sink_template);
     gst_element_class_add_static_pad_template(element_class, &src_template);
