@@ -2,10 +2,13 @@
 // nothing ON AIR (a generated project, once start-up has settled) and with one generated
 // 1920x1080 60 fps clip with sound ON AIR (Start Mode Play; the first clip is selected with Down
 // and taken with Return, real key events through XTest), its output window beside the
-// controller on a 3840x1080 screen, in the same run as two peers into the same X server:
+// controller on a 3840x1080 screen, in the same run as three peers into the same X server:
 // `gst-launch-1.0 playbin` of the same clip, and `filesrc ! decodebin ! videoconvert !
-// videoscale ! compositor ! videoconvert ! ximagesink` of it at 1080p60 (the program's own frame rate), both
-// shown at 1920x1080. All three play their sound to the same sound server: a PulseAudio daemon of
+// videoscale ! compositor ! videoconvert ! ximagesink` of it at 1080p60 (the program's own frame
+// rate), both shown at 1920x1080, and the same compositor pipeline doing the rest of the program's visible work
+// ON AIR in its cheapest plain form (a tee to a 15 fps 960x540 monitor in a second window, a
+// 5 ms level on its sound whose messages gst-launch reads), the peer that does the same work.
+// All four play their sound to the same sound server: a PulseAudio daemon of
 // the benchmark's own with a null sink (the program's `pulsesink`, playbin's and the
 // pipeline's `pulsesink`), so each does the same sound work. CPU is utime + stime of
 // /proc/<pid>/stat, so the load of other processes on a shared machine does not count; wall
@@ -14,11 +17,11 @@
 //
 // Counters (medians of three rounds): load1, idle_cpu, onair_cpu (and idle_gui_cpu,
 // onair_gui_cpu: the program's GUI thread alone), onair_present_fps,
-// onair_deck_fps, onair_rss_mib, the same for playbin_ and compositor_, the ratios
-// onair_per_playbin, onair_per_compositor, rss_per_playbin, rss_per_compositor, and taken (1
-// when every round's log shows the TAKE).
+// onair_deck_fps, onair_rss_mib, the same for playbin_, compositor_ and samework_, the ratios
+// onair_per_playbin, onair_per_compositor, onair_per_samework, rss_per_playbin,
+// rss_per_compositor, and taken (1 when every round's log shows the TAKE).
 // BM_ProgramIdleAndOnAir25fpsBesidePlaybin is the same row on a 1080p 25 fps clip beside the same
-// two pipelines at 25 fps (the compositor pipeline's output at 25/1).
+// pipelines at 25 fps (the compositor pipeline's output at 25/1).
 // A further row keeps a 4 s clip ON AIR on End Mode Repeat for minutes and reports the slope of
 // the program's resident memory (see BM_ProgramOnRepeatResidentMemoryNoPeer).
 // Another opens a generated project of many clips (1,000 unless ORVANE_BENCH_BIG_CLIPS says) and
@@ -573,6 +576,7 @@ struct BesidePeersRound
     double deckFps = -1.0;
     bool taken = false;
     SpanFigures program, playbin, compositor;
+    SpanFigures sameWork;  // the compositor pipeline with the program's monitor and meter
 };
 
 constexpr int kAreaWidth = 1920;
@@ -637,15 +641,35 @@ void measurePeersRound(const QByteArray& display, const QString& soundServer, co
     // The same clip decoded, mixed into 1080p frames at `fps` as the program makes them and
     // converted to what the window takes. The conversion after the mix is the cheapest plain way:
     // without it the compositor converts while it mixes, which costs more (1.06 to 1.15x). Only
-    // the file name may hold spaces: it stays one argument.
-    const QStringList compositor = QStringList{QStringLiteral("filesrc"), QStringLiteral("location=") + clip}
-        + QStringLiteral("! decodebin name=decoder decoder. ! videoconvert ! videoscale ! compositor ! "
-                         "video/x-raw,width=1920,height=1080,framerate=%2/1 ! videoconvert ! %1 decoder. ! audioconvert ! "
-                         "audioresample ! pulsesink")
-              .arg(countedXImageSink())
-              .arg(fps)
-              .split(QLatin1Char(' '));
-    round->compositor = measurePeer(environment, seconds, compositor, outputFile);
+    // the file name may hold spaces: it stays one argument. `mixOut` takes the mix to the
+    // window, `soundOut` the sound to the sound server.
+    const auto compositorPipeline = [&](const QString& mixOut, const QString& soundOut) {
+        return QStringList{QStringLiteral("filesrc"), QStringLiteral("location=") + clip}
+            + QStringLiteral("! decodebin name=decoder decoder. ! videoconvert ! videoscale ! compositor ! "
+                             "video/x-raw,width=1920,height=1080,framerate=%1/1 ! %2 decoder. ! audioconvert ! "
+                             "audioresample ! %3")
+                  .arg(fps)
+                  .arg(mixOut, soundOut)
+                  .split(QLatin1Char(' '));
+    };
+    round->compositor = measurePeer(
+        environment, seconds,
+        compositorPipeline(QStringLiteral("videoconvert ! ") + countedXImageSink(), QStringLiteral("pulsesink")),
+        outputFile);
+    // The same pipeline doing the rest of what the program visibly does ON AIR, each in its
+    // cheapest plain form: a 15 fps 960x540 monitor of the mix (a leaky queue, so it never holds
+    // the output back, dropping to 15 fps before it scales) in a second window, and a meter of
+    // its sound at the program's 5 ms whose messages are read (gst-launch's bus watch takes every
+    // message; without -m it does not print them, as the program does not).
+    const QString mixAndMonitor =
+        QStringLiteral("tee name=mix mix. ! queue ! videoconvert ! %1 mix. ! queue leaky=downstream "
+                       "max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! videorate drop-only=true max-rate=15 ! "
+                       "videoscale ! video/x-raw,width=960,height=540 ! videoconvert ! ximagesink")
+            .arg(countedXImageSink());
+    round->sameWork = measurePeer(
+        environment, seconds,
+        compositorPipeline(mixAndMonitor, QStringLiteral("level interval=5000000 post-messages=true ! pulsesink")),
+        outputFile);
 }
 
 // The whole program beside the two peers, `rounds` times (ORVANE_BENCH_ROUNDS, default 3) on
@@ -710,12 +734,15 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
                          "round %d load %.1f: program %.3f cores (GUI thread %.3f) %.1f fps %.0f MiB (decks %.1f fps, "
                          "idle %.3f, GUI thread %.3f), "
                          "playbin %.3f cores %.1f fps %.0f MiB, compositor %.3f cores %.1f fps %.0f MiB; "
-                         "%.2fx the compositor pipeline, %.2fx playbin\n",
+                         "%.2fx the compositor pipeline, %.2fx playbin; the same work %.3f cores %.1f fps %.0f MiB, "
+                         "%.2fx it\n",
                          i + 1, round.load, round.program.cores, round.onAirGuiCores, round.program.presentedFps,
                          round.program.residentMiB, round.deckFps, round.idleCores, round.idleGuiCores,
                          round.playbin.cores, round.playbin.presentedFps, round.playbin.residentMiB, round.compositor.cores, round.compositor.presentedFps,
                          round.compositor.residentMiB, round.program.cores / std::max(round.compositor.cores, 1e-9),
-                         round.program.cores / std::max(round.playbin.cores, 1e-9));
+                         round.program.cores / std::max(round.playbin.cores, 1e-9), round.sameWork.cores,
+                         round.sameWork.presentedFps, round.sameWork.residentMiB,
+                         round.program.cores / std::max(round.sameWork.cores, 1e-9));
             done.push_back(round);
         }
         if (done.size() != std::size_t(rounds))
@@ -741,6 +768,11 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
         state.counters["compositor_cpu"] = median([](const auto& r) { return r.compositor.cores; });
         state.counters["compositor_fps"] = median([](const auto& r) { return r.compositor.presentedFps; });
         state.counters["compositor_rss_mib"] = median([](const auto& r) { return r.compositor.residentMiB; });
+        state.counters["samework_cpu"] = median([](const auto& r) { return r.sameWork.cores; });
+        state.counters["samework_fps"] = median([](const auto& r) { return r.sameWork.presentedFps; });
+        state.counters["samework_rss_mib"] = median([](const auto& r) { return r.sameWork.residentMiB; });
+        state.counters["onair_per_samework"] =
+            median([&](const auto& r) { return ratio(r.program.cores, r.sameWork.cores); });
         state.counters["onair_per_playbin"] = median([&](const auto& r) { return ratio(r.program.cores, r.playbin.cores); });
         state.counters["onair_per_compositor"] =
             median([&](const auto& r) { return ratio(r.program.cores, r.compositor.cores); });
@@ -750,7 +782,8 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
             median([&](const auto& r) { return ratio(r.program.residentMiB, r.compositor.residentMiB); });
         state.counters["taken"] = std::all_of(done.begin(), done.end(), [](const auto& r) { return r.taken; }) ? 1 : 0;
         const bool measured = std::all_of(done.begin(), done.end(), [](const BesidePeersRound& r) {
-            return r.idleCores >= 0 && r.program.cores >= 0 && r.playbin.cores >= 0 && r.compositor.cores >= 0;
+            return r.idleCores >= 0 && r.program.cores >= 0 && r.playbin.cores >= 0 && r.compositor.cores >= 0
+                && r.sameWork.cores >= 0;
         });
         if (!measured)
             state.SkipWithError("a process ended during its measurement");

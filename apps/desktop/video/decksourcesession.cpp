@@ -278,6 +278,8 @@ GstBusSyncReply DeckSourceSession::busSync(GstBus* bus, GstMessage* message, gpo
     const auto& callbacks = *static_cast<std::shared_ptr<BusCallbacks>*>(data);
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && isInsideHardwareDecoder(GST_MESSAGE_SRC(message)))
         callbacks->hardwareDecodeFailed.store(true);
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_DURATION_CHANGED)
+        callbacks->durationChanges.fetch_add(1);
     std::lock_guard lock(callbacks->mutex);
     return callbacks->handler ? callbacks->handler(bus, message, callbacks->context) : GST_BUS_PASS;
 }
@@ -620,6 +622,8 @@ bool DeckSourceSession::setState(GstState state)
         resumeAfterRetry_->playing = state == GST_STATE_PLAYING;
         return true;
     }
+    if (state <= GST_STATE_READY)
+        forgetDuration();
     return isFree() && gst_element_set_state(pipeline_, state) != GST_STATE_CHANGE_FAILURE;
 }
 
@@ -630,6 +634,7 @@ bool DeckSourceSession::seekMs(std::int64_t positionMs)
     std::int64_t position = std::max(positionMs, inMs_);
     if (outMs_ >= 0)
         position = std::min(position, outMs_);
+    forgetDuration();
     return gst_element_seek(pipeline_, rate_, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                             GST_SEEK_TYPE_SET, position * GST_MSECOND, outMs_ >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
                             outMs_ >= 0 ? outMs_ * GST_MSECOND : GST_CLOCK_TIME_NONE);
@@ -659,6 +664,7 @@ bool DeckSourceSession::setRate(double rate)
     gint64 position = 0;
     if (!isFree() || !(rate > 0) || !std::isfinite(rate) || !gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position))
         return false;
+    forgetDuration();
     if (!gst_element_seek(pipeline_, rate, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                           GST_SEEK_TYPE_SET, position, outMs_ >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
                           outMs_ >= 0 ? outMs_ * GST_MSECOND : GST_CLOCK_TIME_NONE))
@@ -700,10 +706,30 @@ std::int64_t DeckSourceSession::positionMs() const
     return isFree() && gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position) ? position / 1000000 : -1;
 }
 
+// A graph holds one file: its duration is asked once (the query walks the whole graph, and the
+// ON AIR poll wants it several times a poll) and again only after the graph posted a change or
+// was seeked, re-rated or stopped.
 std::int64_t DeckSourceSession::durationMs() const
 {
+    if (!isFree())
+        return -1;
+    const std::uint64_t changes = busCallbacks_ ? busCallbacks_->durationChanges.load() : 0;
+    if (busCallbacks_ && busCallbacks_->knownDurationNs >= 0 && busCallbacks_->knownAtChanges == changes)
+        return busCallbacks_->knownDurationNs / 1000000;
     gint64 duration = 0;
-    return isFree() && gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) ? duration / 1000000 : -1;
+    if (!gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) || duration < 0)
+        return -1;
+    if (busCallbacks_) {
+        busCallbacks_->knownDurationNs = duration;
+        busCallbacks_->knownAtChanges = changes;
+    }
+    return duration / 1000000;
+}
+
+void DeckSourceSession::forgetDuration()
+{
+    if (busCallbacks_)
+        busCallbacks_->knownDurationNs = -1;
 }
 
 bool DeckSourceSession::audioPlayedTo(std::int64_t* endMs, std::int64_t* playedUs) const

@@ -67,6 +67,11 @@ public:
         DeckBusHandler handler = nullptr;
         gpointer context = nullptr;
         std::atomic<bool> hardwareDecodeFailed{false};
+        // Bumped by each duration change the graph posts; the deck's known duration is kept
+        // for the count it was asked at (GUI thread only).
+        std::atomic<std::uint64_t> durationChanges{0};
+        std::int64_t knownDurationNs = -1;
+        std::uint64_t knownAtChanges = 0;
     };
 
     DeckSourceSession() = default;
@@ -161,6 +166,7 @@ private:
     void clearFrame();
     void resetFields(bool keepRate);
     bool isFree() const;
+    void forgetDuration();
     static GstBusSyncReply busSync(GstBus* bus, GstMessage* message, gpointer data);
 
     int deckIndex_ = -1;

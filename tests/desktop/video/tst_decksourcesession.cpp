@@ -153,6 +153,42 @@ private slots:
         shutDown(deck);
     }
 
+    // The ON AIR poll asks the duration several times a poll: the graph is asked once, and again
+    // only after it posted a duration change or was seeked.
+    void theDurationIsAskedOfTheGraphOnceUntilItChanges()
+    {
+        auto deck = builtDeck();
+        QVERIFY(deck);
+        deck->cue(fileCue(clipA_));
+        QCOMPARE(pollUntilSettled(*deck).preparationState, DeckPreparationState::Ready);
+        GstPad* pad = gst_element_get_static_pad(deck->appSink(), "sink");
+        QVERIFY(pad);
+        std::atomic<int> asked{0};
+        const gulong probe = gst_pad_add_probe(
+            pad, GST_PAD_PROBE_TYPE_QUERY_UPSTREAM,
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                if (GST_QUERY_TYPE(GST_PAD_PROBE_INFO_QUERY(info)) == GST_QUERY_DURATION)
+                    ++*static_cast<std::atomic<int>*>(data);
+                return GST_PAD_PROBE_OK;
+            },
+            &asked, nullptr);
+        // A posted change makes whatever was known stale: the next call asks the graph.
+        gst_element_post_message(deck->pipeline(), gst_message_new_duration_changed(GST_OBJECT(deck->pipeline())));
+        QCOMPARE(deck->durationMs() / 100, 30);
+        const int perQuery = asked.load();  // the sinks each see a query of the graph
+        QVERIFY(perQuery >= 1);
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(deck->durationMs() / 100, 30);
+        QCOMPARE(asked.load(), perQuery);
+        QVERIFY(deck->seekMs(500));
+        QCOMPARE(deck->durationMs() / 100, 30);
+        QCOMPARE(deck->durationMs() / 100, 30);
+        QCOMPARE(asked.load(), 2 * perQuery);
+        gst_pad_remove_probe(pad, probe);
+        gst_object_unref(pad);
+        shutDown(deck);
+    }
+
     void anAudioOnlyFileIsReadyWithoutAFrame()
     {
         auto deck = builtDeck();

@@ -13,6 +13,47 @@
 #include <utility>
 
 enum { SIGNAL_DRAW, SIGNAL_REPEAT, SIGNAL_PASS, SIGNAL_DRAWN, SIGNAL_COUNT };
+
+// Marshallers of the signals' own types: the generic one goes through libffi, which at 60 ticks
+// a second with three signals a tick cost a third of the tick thread.
+namespace {
+
+// The instance and the closure's data in the order the handler takes them.
+std::pair<gpointer, gpointer> handlerData(GClosure* closure, const GValue* params)
+{
+    gpointer instance = g_value_peek_pointer(params);
+    return G_CCLOSURE_SWAP_DATA(closure) ? std::pair{closure->data, instance} : std::pair{instance, closure->data};
+}
+
+template <typename Callback>
+Callback handlerOf(GClosure* closure, gpointer marshalData)
+{
+    return reinterpret_cast<Callback>(marshalData ? marshalData : reinterpret_cast<GCClosure*>(closure)->callback);
+}
+
+// BOOLEAN:POINTER,POINTER,UINT64,UINT64 ("draw")
+void marshalDraw(GClosure* closure, GValue* result, guint count, const GValue* params, gpointer, gpointer marshalData)
+{
+    using Callback = gboolean (*)(gpointer, gpointer, gpointer, guint64, guint64, gpointer);
+    g_return_if_fail(result && count == 5);
+    const auto [first, last] = handlerData(closure, params);
+    g_value_set_boolean(result, handlerOf<Callback>(closure, marshalData)(
+                                    first, g_value_get_pointer(params + 1), g_value_get_pointer(params + 2),
+                                    g_value_get_uint64(params + 3), g_value_get_uint64(params + 4), last));
+}
+
+// BOOLEAN:UINT64,UINT64 ("repeat") and POINTER:UINT64,UINT64 ("pass")
+template <typename Result, void (*setResult)(GValue*, Result)>
+void marshalTimes(GClosure* closure, GValue* result, guint count, const GValue* params, gpointer, gpointer marshalData)
+{
+    using Callback = Result (*)(gpointer, guint64, guint64, gpointer);
+    g_return_if_fail(result && count == 3);
+    const auto [first, last] = handlerData(closure, params);
+    setResult(result, handlerOf<Callback>(closure, marshalData)(first, g_value_get_uint64(params + 1),
+                                                                g_value_get_uint64(params + 2), last));
+}
+
+} // namespace
 enum { PROP_0, PROP_WIDTH, PROP_HEIGHT };
 
 struct PlovisVideoOverlayState
@@ -77,15 +118,19 @@ static void plovis_video_overlay_class_init(PlovisVideoOverlayClass* klass)
         g_param_spec_uint("height", "Height", "Height of the drawn frames (0: the input's, drawn in place)", 0, 16384,
                           0, GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
 
-    overlay_signals[SIGNAL_DRAW] = g_signal_new("draw", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
-                                                nullptr, nullptr, G_TYPE_BOOLEAN, 4, G_TYPE_POINTER, G_TYPE_POINTER,
-                                                G_TYPE_UINT64, G_TYPE_UINT64);
-    overlay_signals[SIGNAL_REPEAT] = g_signal_new("repeat", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
-                                                  nullptr, nullptr, G_TYPE_BOOLEAN, 2, G_TYPE_UINT64, G_TYPE_UINT64);
-    overlay_signals[SIGNAL_PASS] = g_signal_new("pass", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
-                                                nullptr, nullptr, G_TYPE_POINTER, 2, G_TYPE_UINT64, G_TYPE_UINT64);
-    overlay_signals[SIGNAL_DRAWN] = g_signal_new("drawn", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
-                                                 nullptr, nullptr, G_TYPE_NONE, 1, G_TYPE_POINTER);
+    const GType type = G_TYPE_FROM_CLASS(klass);
+    overlay_signals[SIGNAL_DRAW] = g_signal_new("draw", type, G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, marshalDraw,
+                                                G_TYPE_BOOLEAN, 4, G_TYPE_POINTER, G_TYPE_POINTER, G_TYPE_UINT64,
+                                                G_TYPE_UINT64);
+    overlay_signals[SIGNAL_REPEAT] =
+        g_signal_new("repeat", type, G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, marshalTimes<gboolean, g_value_set_boolean>,
+                     G_TYPE_BOOLEAN, 2, G_TYPE_UINT64, G_TYPE_UINT64);
+    overlay_signals[SIGNAL_PASS] =
+        g_signal_new("pass", type, G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, marshalTimes<gpointer, g_value_set_pointer>,
+                     G_TYPE_POINTER, 2, G_TYPE_UINT64, G_TYPE_UINT64);
+    overlay_signals[SIGNAL_DRAWN] = g_signal_new("drawn", type, G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
+                                                 g_cclosure_marshal_VOID__POINTER, G_TYPE_NONE, 1, G_TYPE_POINTER);
+    g_signal_set_va_marshaller(overlay_signals[SIGNAL_DRAWN], type, g_cclosure_marshal_VOID__POINTERv);
 
     gst_element_class_add_static_pad_template(element_class, &sink_template);
     gst_element_class_add_static_pad_template(element_class, &src_template);
