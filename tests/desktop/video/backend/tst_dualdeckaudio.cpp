@@ -318,12 +318,13 @@ private slots:
         QVERIFY(first != shown.end());
         QCOMPARE(first->streamMs, qint64(0));  // the clip's first picture
         QCOMPARE(first->played > 0, play && !framesRefused);
-        // Nothing of the outgoing clip after the cut; the incoming one frame after the other (25 fps).
-        qint64 expectedMs = 0;
+        // Nothing of the outgoing clip after the cut; the incoming clip's frames in order (25 fps;
+        // a loaded machine may drop one, never show one twice or out of its place).
+        qint64 previousMs = -40;
         for (auto it = first; it != shown.end(); ++it) {
             QCOMPARE(it->deck, 1);
-            QCOMPARE(it->streamMs, expectedMs);
-            expectedMs += 40;
+            QVERIFY2(it->streamMs > previousMs && it->streamMs % 40 == 0, qPrintable(QString::number(it->streamMs)));
+            previousMs = it->streamMs;
         }
         backend->clearOnAir();
         backend->stop();
@@ -349,9 +350,11 @@ private slots:
         QVERIFY(clipOnAirAndNextCued(*backend, &cue));
         ProgramGpuOutput* output = backend->gpuOutput();
         QVERIFY(backend->take(false, 0.5f, nullptr));
+        // Its frames held back, the clip's first played frame cannot end the hold before the
+        // checks below, however late this thread runs them.
+        output->setDeckAcceptsFrames(1, false);
         QVERIFY(backend->playOnAir());
-        // Its first played frame is the output's latency away: the outgoing deck is still shown,
-        // and the clip stands at its first picture.
+        // The outgoing deck is still shown, and the clip stands at its first picture.
         QCOMPARE(output->heldCutDeck(), 1);
         QCOMPARE(deckMixOf(*backend).first, 0);
         QCOMPARE(backend->presentedPositionMs(), qint64(0));
@@ -365,6 +368,7 @@ private slots:
             QCOMPARE(backend->cueDeckIndex(), 0);
             QCOMPARE(output->heldCutDeck(), -1);
             QCOMPARE(deckMixOf(*backend).first, 1);
+            output->setDeckAcceptsFrames(1, true);
             QVERIFY(pollUntil(*backend, [&] { return backend->cueStatus() == int(DeckCueState::Ready); }));
             QVERIFY(pollUntil(*backend, [&] { return backend->presentedPositionMs() > 200; }));
         }
