@@ -5875,7 +5875,12 @@ void actOnDisguisedPicture(QWidget* window)
     const QString footerAtTake = footerText(window);
     // The cue ends (failed, or ready were the picture allowed) before TAKE is pressed.
     const quint64 id = cueAndTakeFirstClip(window, list, model);
-    waitUntil([&] { return footerText(window) != footerAtTake || model->onAirItemId() == id; }, 15000);
+    // A refused preparation may be tried once more (in software) before it settles as failed:
+    // the state is read once no preparation is under way.
+    const auto preparing = [&] {
+        return model->cueState() == PlaylistCueState::Requested || model->cueState() == PlaylistCueState::Preparing;
+    };
+    waitUntil([&] { return (footerText(window) != footerAtTake && !preparing()) || model->onAirItemId() == id; }, 15000);
     settleBeforePicture();
     printLine(QStringLiteral("DISGUISED take cue=%1 onair=%2 footer=%3 peakMiB=%4")
                   .arg(int(model->cueState()))
