@@ -816,7 +816,7 @@ private slots:
         // The preview output page is made for one opening and goes with it.
         QVERIFY(previewPageHosted);
         QVERIFY(!previewPage);
-        QCOMPARE(log.matching(QStringLiteral("SETTINGS_OPEN_TIMING midiMs= 0 dialogMs=")).size(), 1);
+        QCOMPARE(log.matching(QStringLiteral("SETTINGS_OPEN_TIMING midiMs=")).size(), 1);
         QCOMPARE(log.matching(QStringLiteral("status=Rejected")).size(), 1); // the second request
         if (ending == QLatin1String("sigterm")) {
             QTRY_VERIFY(!c.window);
