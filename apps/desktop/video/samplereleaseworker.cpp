@@ -82,10 +82,15 @@ void SampleReleaseWorker::release(GstSample* const* samples, int count)
         }
         return;
     }
+    const std::size_t before = pending_.size();
     for (int i = 0; i < count; ++i) {
         if (samples[i])
             pending_.push_back(samples[i]);
     }
+    // Nothing handed over (a tick without frames): the worker is not woken for nothing.
+    if (pending_.size() == before)
+        return;
+    ++signalled_;
     lock.unlock();
     wake_.notify_one();
 }
@@ -117,6 +122,12 @@ std::uint64_t SampleReleaseWorker::releasedCount() const
 {
     std::lock_guard lock(mutex_);
     return released_;
+}
+
+std::uint64_t SampleReleaseWorker::signalledCount() const
+{
+    std::lock_guard lock(mutex_);
+    return signalled_;
 }
 
 std::size_t SampleReleaseWorker::pendingCount() const

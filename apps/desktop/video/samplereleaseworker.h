@@ -31,6 +31,8 @@ public:
 
     bool isRunning() const;
     std::uint64_t releasedCount() const;
+    // Times the running worker was woken for samples handed over.
+    std::uint64_t signalledCount() const;
     std::size_t pendingCount() const;
 
     // Tests: the next start fails as a thread creation would.
@@ -45,6 +47,7 @@ private:
     std::thread thread_;
     std::thread::id workerId_;
     std::uint64_t released_ = 0;
+    std::uint64_t signalled_ = 0;
     bool running_ = false;
     bool stopRequested_ = false;
 };
