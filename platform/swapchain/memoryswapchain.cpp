@@ -8,6 +8,27 @@ namespace plovis::platform {
 
 // ---------------------------------------------------------------- stretch
 
+namespace {
+
+// One row of a nearest-sample stretch: four pixels a step, loads before stores (the rows never
+// overlap), so the gathers run ahead of the writes.
+void stretchRow(const std::uint32_t* __restrict in, std::uint32_t* __restrict out, const int* __restrict columns,
+                int width)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const std::uint32_t a = in[columns[x]], b = in[columns[x + 1]], c = in[columns[x + 2]], d = in[columns[x + 3]];
+        out[x] = a;
+        out[x + 1] = b;
+        out[x + 2] = c;
+        out[x + 3] = d;
+    }
+    for (; x < width; ++x)
+        out[x] = in[columns[x]];
+}
+
+} // namespace
+
 void stretchBgra(const GpuTexture& source, std::uint8_t* destination, int destinationWidth, int destinationHeight,
                  int destinationPitch, GpuRowPool* pool)
 {
@@ -20,6 +41,7 @@ void stretchBgra(const GpuTexture& source, std::uint8_t* destination, int destin
         for (int x = 0; x < destinationWidth; ++x)
             columns[std::size_t(x)] = int((std::int64_t(x) * 2 + 1) * source.width() / (std::int64_t(destinationWidth) * 2));
     }
+    const int* columnIndex = columns.data();
     auto rows = [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             std::uint8_t* out = destination + std::size_t(y) * std::size_t(destinationPitch);
@@ -28,10 +50,8 @@ void stretchBgra(const GpuTexture& source, std::uint8_t* destination, int destin
                 continue;
             }
             const int sourceY = int((std::int64_t(y) * 2 + 1) * source.height() / (std::int64_t(destinationHeight) * 2));
-            const auto* in = reinterpret_cast<const std::uint32_t*>(source.row(sourceY));
-            auto* pixels = reinterpret_cast<std::uint32_t*>(out);
-            for (int x = 0; x < destinationWidth; ++x)
-                pixels[x] = in[columns[std::size_t(x)]];
+            stretchRow(reinterpret_cast<const std::uint32_t*>(source.row(sourceY)), reinterpret_cast<std::uint32_t*>(out),
+                       columnIndex, destinationWidth);
         }
     };
     if (pool)

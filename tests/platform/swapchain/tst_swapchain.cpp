@@ -116,6 +116,15 @@ private slots:
         std::uint32_t small = 0;
         stretchBgra(*source, reinterpret_cast<std::uint8_t*>(&small), 1, 1, 4, &device()->rowPool());
         QCOMPARE(small, 4u);  // the centre falls on the lower right sample
+        // A width that is no multiple of the kernel's step keeps its last pixels.
+        auto wide = device()->createTexture(10, 1);
+        for (int x = 0; x < 10; ++x)
+            reinterpret_cast<std::uint32_t*>(wide->row(0))[x] = std::uint32_t(x + 1);
+        std::uint32_t narrow[7] = {};
+        stretchBgra(*wide, reinterpret_cast<std::uint8_t*>(narrow), 7, 1, 28, nullptr);
+        const std::uint32_t nearest[7] = {1, 3, 4, 6, 7, 8, 10};
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(narrow[i], nearest[i]);
     }
 
     void systemTracksGoneWindowsAndLiveChains()
