@@ -7,9 +7,12 @@
 // the process's CPU time per frame, all threads counted. After the run the GStreamer
 // `compositor` peer of bench_programcompositor is run beside it, when that program is built.
 //
+// BM_MonitorStretch: the ON AIR monitor's frame stretched onto its window.
+//
 // BM_ProgramOutputSustainedNoPeer: the real compositor pipeline (60 fps tick, presenter thread,
-// 15 fps monitor) with one 1080p deck for five seconds; counters give the sustained rates and
-// the CPU time per second of programme.
+// 15 fps monitor) with one 1080p deck for five seconds; counters give the sustained rates, the
+// CPU time per second of programme, and the cores and wakeups a second (voluntary context
+// switches) of the tick's, the monitor's and the presenter's threads.
 
 #include "gst/video/video_elements.h"
 #include "video/gpudevicemeta.h"
@@ -27,6 +30,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QThread>
@@ -35,10 +39,12 @@
 #include <gst/gst.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace plovis::platform;
 
@@ -113,6 +119,66 @@ void BM_ProgramTick(benchmark::State& state)
     setSwapChainSystem(nullptr);
 }
 
+// CPU seconds and voluntary context switches (each one a sleep the thread was woken from) of
+// one thread of this process; zeros once it is gone.
+struct ThreadUse
+{
+    double cpuSeconds = 0;
+    double wakeups = 0;
+};
+
+ThreadUse threadUse(std::uint32_t tid)
+{
+    ThreadUse use;
+    if (tid == 0)
+        return use;
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            use.cpuSeconds = (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+    }
+    QFile status(QStringLiteral("/proc/self/task/%1/status").arg(tid));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                use.wakeups = line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+        }
+    }
+    return use;
+}
+
+// The thread of this process with that name (the first), 0 when none.
+std::uint32_t threadNamed(const QByteArray& name)
+{
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            return task.toUInt();
+    }
+    return 0;
+}
+
+// The ON AIR monitor's last step: its 960x540 frame stretched onto a window of the program
+// panel's size (565x318 beside a 1920x1080 controller), nearest sample, on one thread as the
+// monitor's thread does it.
+void BM_MonitorStretch(benchmark::State& state)
+{
+    auto device = GpuDevice::create(kCpuCompositorLuid, nullptr, 1);
+    auto frame = device->createTexture(960, 540);
+    for (int y = 0; y < 540; ++y)
+        for (int x = 0; x < 960; ++x)
+            reinterpret_cast<std::uint32_t*>(frame->row(y))[x] = std::uint32_t(x * 7 + y * 13);
+    constexpr int kWindowWidth = 565, kWindowHeight = 318;
+    std::vector<std::uint8_t> window(std::size_t(kWindowWidth) * kWindowHeight * 4);
+    for (auto _ : state) {
+        stretchBgra(*frame, window.data(), kWindowWidth, kWindowHeight, kWindowWidth * 4, nullptr);
+        benchmark::DoNotOptimize(window.data());
+    }
+}
+
 double processCpuSeconds()
 {
     rusage usage{};
@@ -148,10 +214,23 @@ void BM_ProgramOutputSustainedNoPeer(benchmark::State& state)
         const std::uint64_t monitorFrames = programMonitorFrameCount();
         const std::uint64_t missed = output->missedPresentCount();
         const double cpu = processCpuSeconds();
+        // The tick (the overlay's streaming thread), the monitor's thread and the presenter's.
+        const std::uint32_t threads[3] = {output->renderStats().renderThreadId, threadNamed("program-gpu-mon"),
+                                          output->presenter().threadId()};
+        ThreadUse before[3], after[3];
+        for (int i = 0; i < 3; ++i)
+            before[i] = threadUse(threads[i]);
         QElapsedTimer clock;
         clock.start();
         QThread::msleep(5000);
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        for (int i = 0; i < 3; ++i)
+            after[i] = threadUse(threads[i]);
+        const char* names[3] = {"tick", "monitor", "presenter"};
+        for (int i = 0; i < 3; ++i) {
+            state.counters[std::string(names[i]) + "_cores"] = (after[i].cpuSeconds - before[i].cpuSeconds) / seconds;
+            state.counters[std::string(names[i]) + "_wakeups_per_s"] = (after[i].wakeups - before[i].wakeups) / seconds;
+        }
         state.counters["render_per_s"] = double(output->renderStats().renderCount - renders) / seconds;
         state.counters["present_per_s"] = double(output->presentCount() - presents) / seconds;
         state.counters["monitor_per_s"] = double(programMonitorFrameCount() - monitorFrames) / seconds;
@@ -190,6 +269,7 @@ void runCompositorPeer(const char* argv0)
 } // namespace
 
 BENCHMARK(BM_ProgramTick)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MonitorStretch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProgramOutputSustainedNoPeer)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)

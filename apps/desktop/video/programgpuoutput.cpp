@@ -18,6 +18,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 
+#include <gst/base/gstbasesink.h>
 #include <gst/video/video.h>
 #include <gst/video/videooverlay.h>
 
@@ -381,9 +382,21 @@ bool ProgramGpuOutput::buildPipeline()
         return false;
     gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(monitorSink_), guintptr(monitorWindow_));
     gst_video_overlay_handle_events(GST_VIDEO_OVERLAY(monitorSink_), FALSE);
-    monitorPad_ = gst_element_get_static_pad(monitorQueue_, "src");
+    // The throttle decides where frames enter the monitor queue, on the tick's thread: the
+    // monitor's thread then wakes only for the frames it shows (15 of the 60 a second), not to
+    // drop the others.
+    monitorPad_ = gst_element_get_static_pad(monitorQueue_, "sink");
     if (!monitorPad_)
         return false;
+    // The clock sink holds each tick for the source's latency (one frame) and its processing
+    // deadline. basesink's 20 ms for a live pipeline would make that more than two frames: the
+    // clock queue's one buffer stays full and every tick blocks on it. Half a frame keeps the
+    // hold between one frame and two, so each side finds the queue as it needs it (a buffer
+    // waiting when the sink is done, room when the next tick comes) and neither wakes the other.
+    if (GstElement* clockSink = gst_bin_get_by_name(GST_BIN(pipeline_), "program-gpu-clock-sink")) {
+        gst_base_sink_set_processing_deadline(GST_BASE_SINK(clockSink), GST_SECOND / 120);
+        gst_object_unref(clockSink);
+    }
     probeId_ = gst_pad_add_probe(monitorPad_,
                                  GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
                                  &ProgramMonitorThrottle::probe, &throttle_, nullptr);
@@ -811,13 +824,14 @@ void ProgramGpuOutput::takeLayers(TickLayers* layers)
     for (int layer = 0; layer < 2; ++layer) {
         if (validDeck(t.decks[layer]) && t.deckLevels[layer] > 0.0f) {
             statistics_.setPhase(t.decks[layer] == 0 ? 2 : 3);
-            t.samples[layer] = slots_[std::size_t(t.decks[layer])]->borrow(tick, &t.generations[layer]);
+            t.samples[layer] =
+                slots_[std::size_t(t.decks[layer])]->borrow(tick, &t.generations[layer], &t.passedOn[layer]);
         }
     }
     statistics_.setPhase(4);
     for (int layer = 0; layer < 2; ++layer) {
         if (validDeck(t.dsks[layer]) && t.dskLevels[layer] > 0.0f)
-            t.samples[2 + layer] = slots_[std::size_t(2 + t.dsks[layer])]->borrow(tick, nullptr);
+            t.samples[2 + layer] = slots_[std::size_t(2 + t.dsks[layer])]->borrow(tick, nullptr, &t.passedOn[2 + layer]);
     }
     layers_.readLevels(t);
     const std::uint32_t senderMask = programNdiGeneration() ? programNdiSenderMask() : 0;
@@ -827,7 +841,10 @@ void ProgramGpuOutput::takeLayers(TickLayers* layers)
 
 void ProgramGpuOutput::releaseLayers(TickLayers* layers)
 {
-    releaseWorker_.release(layers->samples, 4);
+    GstSample* held[8];
+    std::copy(std::begin(layers->samples), std::end(layers->samples), held);
+    std::copy(std::begin(layers->passedOn), std::end(layers->passedOn), held + 4);
+    releaseWorker_.release(held, 8);
     *layers = TickLayers{};
 }
 
@@ -933,7 +950,10 @@ void ProgramGpuOutput::finishTick(TickLayers& layers, bool dskFailed, std::int64
             }
         }
     }
-    // The samples stay held as the picture now on screen; the previous ones go.
+    // The samples stay held as the picture now on screen; the previous ones go, in one hand-over
+    // with those the inputs moved on from.
+    std::copy(std::begin(layers.passedOn), std::end(layers.passedOn), composedLayers_.passedOn);
+    std::fill(std::begin(layers.passedOn), std::end(layers.passedOn), nullptr);
     releaseLayers(&composedLayers_);
     if (dskFailed) {
         releaseLayers(&layers);
@@ -1093,6 +1113,7 @@ ProgramRenderStats ProgramGpuOutput::renderStats()
     stats.phaseAgeMs = std::max<std::int64_t>(0, ageMs(statistics_.phaseStartUs()));
     stats.renderThreadId = statistics_.renderThread();
     stats.pendingReleases = releaseWorker_.pendingCount();
+    stats.releaseHandOvers = releaseWorker_.signalledCount();
     for (int deck = 0; deck < 2; ++deck) {
         ProgramInputSlot& slot = *slots_[std::size_t(deck)];
         ProgramDeckStats& out = stats.decks[deck];

@@ -67,6 +67,7 @@ struct ProgramRenderStats
     std::int64_t phaseAgeMs = 0;
     std::uint32_t renderThreadId = 0;
     std::uint64_t pendingReleases = 0;
+    std::uint64_t releaseHandOvers = 0;  // times samples went to the release worker (each wakes it)
     ProgramDeckStats decks[2];
 };
 

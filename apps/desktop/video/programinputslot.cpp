@@ -147,7 +147,7 @@ bool ProgramInputSlot::hasFrame()
     return heldSample_ != nullptr || !waiting_.empty();
 }
 
-GstSample* ProgramInputSlot::borrow(std::uint64_t tick, std::uint64_t* generation)
+GstSample* ProgramInputSlot::borrow(std::uint64_t tick, std::uint64_t* generation, GstSample** passedOn)
 {
     GstSample* passed = nullptr;
     GstSample* borrowed = nullptr;
@@ -169,7 +169,9 @@ GstSample* ProgramInputSlot::borrow(std::uint64_t tick, std::uint64_t* generatio
     }
     // The tick still holds the sample it composed last, so this is rarely the last reference;
     // when it is, the frame goes back to its pool off the render thread.
-    if (passed)
+    if (passedOn)
+        *passedOn = passed;
+    else if (passed)
         releaser_->release(passed);
     return borrowed;
 }

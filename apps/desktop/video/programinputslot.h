@@ -59,8 +59,10 @@ public:
 
     // Render thread: a new reference to the sample of tick `tick` (null when empty) and the
     // generation. The first borrow of a new tick moves on to the next waiting sample, when
-    // there is one; later borrows of the same tick get the same sample.
-    GstSample* borrow(std::uint64_t tick, std::uint64_t* generation);
+    // there is one; later borrows of the same tick get the same sample. The sample moved on
+    // from goes to the release worker, or, with `passedOn`, to the caller, which hands it over
+    // together with its own (one wakeup of the worker a tick, not one per release).
+    GstSample* borrow(std::uint64_t tick, std::uint64_t* generation, GstSample** passedOn = nullptr);
     std::uint64_t generation();
 
     // A new reference to the sample the next tick shows first (null when empty), without moving on.

@@ -24,6 +24,9 @@ public:
         int decks[2] = {-1, -1}, dsks[2] = {-1, -1};
         float deckLevels[2] = {0, 0}, dskLevels[2] = {0, 0};
         GstSample* samples[4] = {nullptr, nullptr, nullptr, nullptr};  // deck 1, deck 2, DSK 1, DSK 2
+        // The samples the inputs moved on from at this tick's borrows, released with the
+        // previous picture's (not part of the picture).
+        GstSample* passedOn[4] = {nullptr, nullptr, nullptr, nullptr};
         std::uint64_t generations[2] = {0, 0};
         float itemLevel = 1.0f, ftbCoverage = 0.0f;
         std::uint32_t backgroundColor = 0;

@@ -1,9 +1,11 @@
 #pragma once
 
-// The monitor throttle of the program compositor: a pad probe in front of the ON AIR monitor's
-// sink that lets one frame through per period of the process-wide monitor rate (15 fps by
-// default), and a repeat of the picture the monitor shows already only once a second. Owned by
-// ProgramGpuOutput; its state is touched only by the monitor queue's streaming thread.
+// The monitor throttle of the program compositor: a pad probe where frames enter the ON AIR
+// monitor's queue that lets one frame through per period of the process-wide monitor rate
+// (15 fps by default), and a repeat of the picture the monitor shows already only once a
+// second, so the monitor's thread wakes only for the frames it shows. Owned by
+// ProgramGpuOutput; its state is touched only by the thread that pushes into that queue (the
+// tick's streaming thread).
 
 #include <gst/gst.h>
 

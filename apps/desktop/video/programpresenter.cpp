@@ -5,6 +5,9 @@
 
 #include <glib.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -524,6 +527,7 @@ void ProgramPresenter::writeTimingLine(double interval, std::uint64_t loops, std
 
 void ProgramPresenter::run()
 {
+    threadId_.store(std::uint32_t(syscall(SYS_gettid)));
     if (initHook_)
         initHook_();
     const bool ok = createDevice();

@@ -84,6 +84,8 @@ public:
     std::uint64_t directPresentCount() const { return directPresentCount_.load(); }
     std::uint64_t publishCount() const { return publishCounter_.load(); }
     bool isFatal() const { return fatal_.load(); }
+    // The presenter thread's system thread id (diagnostics, benchmarks); 0 before it runs.
+    std::uint32_t threadId() const { return threadId_.load(); }
     // Render thread: true once after the picture must be presented again although it did not
     // change (a keystone or test-pattern change, a present that found no frame to show), so the
     // compositor composes and publishes the next tick instead of repeating it.
@@ -188,6 +190,7 @@ private:
     std::atomic<std::uint64_t> directPresentCount_{0};
     std::atomic<std::uint64_t> copyWaitTimeouts_{0};
     std::atomic<bool> fatal_{false};
+    std::atomic<std::uint32_t> threadId_{0};
 
     std::mutex keystoneLock_;  // guards homography_
     Homography homography_ = kIdentityHomography;

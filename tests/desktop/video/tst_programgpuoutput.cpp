@@ -119,6 +119,86 @@ private slots:
         QVERIFY(!output->start());  // a stopped compositor is not started again
     }
 
+    // The throttle sits where frames enter the monitor queue: the queue (and the thread behind
+    // it) takes only the frames the monitor shows, not every tick's frame to drop most of them.
+    void theMonitorQueueTakesOnlyTheFramesTheMonitorShows()
+    {
+        auto output = started();
+        QVERIFY(output);
+        GstElement* queue = gst_bin_get_by_name(GST_BIN(output->pipeline()), "program-gpu-monitor-queue");
+        QVERIFY(queue);
+        GstPad* sinkPad = gst_element_get_static_pad(queue, "sink");
+        std::atomic<int> entered{0};
+        const std::uint64_t passedBefore = programMonitorFrameCount();
+        const gulong probe = gst_pad_add_probe(
+            sinkPad, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad*, GstPadProbeInfo*, gpointer counter) {
+                static_cast<std::atomic<int>*>(counter)->fetch_add(1);
+                return GST_PAD_PROBE_OK;
+            },
+            &entered, nullptr);
+        // Every tick a changed picture, so that the throttle's rate decides.
+        std::uint32_t colour = 0;
+        const std::uint64_t rendered = output->renderStats().renderCount;
+        QTRY_VERIFY_WITH_TIMEOUT((output->setBackgroundColor(++colour & 0xff),
+                                  output->renderStats().renderCount >= rendered + 120),
+                                 kWait);
+        gst_pad_remove_probe(sinkPad, probe);
+        const std::uint64_t passed = programMonitorFrameCount() - passedBefore;
+        gst_object_unref(sinkPad);
+        gst_object_unref(queue);
+        QVERIFY(passed > 0);
+        QVERIFY2(std::uint64_t(entered.load()) <= passed,
+                 qPrintable(QStringLiteral("%1 frames entered the monitor queue, %2 were shown")
+                                .arg(entered.load())
+                                .arg(passed)));
+        QVERIFY(output->stop());
+    }
+
+    // A 60 fps deck moves its input on at every tick: the frame it moved on from and the one
+    // the last tick composed go to the release worker together, one wakeup a tick.
+    void aTickWakesTheReleaseWorkerOnce()
+    {
+        auto output = started();
+        QVERIFY(output);
+        TestDeckSource deck("pattern=smpte", kWidth, kHeight, kWidth, kHeight, 60);
+        QVERIFY(deck.isValid());
+        QVERIFY(output->attachDeck(0, deck.pipeline(), deck.sink()));
+        QVERIFY(deck.play());
+        QVERIFY(output->setDeckMix(0, 1.0f, -1, 0.0f));
+        QTRY_VERIFY_WITH_TIMEOUT(output->hasDeckFrame(0), kWait);
+        const ProgramRenderStats before = output->renderStats();
+        QTRY_VERIFY_WITH_TIMEOUT(output->renderStats().renderCount >= before.renderCount + 120, kWait);
+        const ProgramRenderStats after = output->renderStats();
+        const std::uint64_t ticks = after.renderCount - before.renderCount;
+        const std::uint64_t handOvers = after.releaseHandOvers - before.releaseHandOvers;
+        QVERIFY(after.decks[0].samplesReceived > before.decks[0].samplesReceived);
+        QVERIFY2(handOvers <= ticks + ticks / 4 + 4,
+                 qPrintable(QStringLiteral("%1 hand-overs in %2 ticks").arg(handOvers).arg(ticks)));
+        deck.stop();
+        QVERIFY(output->stop());
+    }
+
+    // The clock sink holds each tick between one frame and two: the next tick has entered its
+    // one-buffer queue when the sink is done (the sink does not wait for it), and the sink has
+    // taken it when the tick after comes (the tick does not wait for the sink). A live fake
+    // sink's default processing deadline made it hold each frame for more than two.
+    void theClockBranchNeverHoldsTheTickBack()
+    {
+        auto output = started();
+        QVERIFY(output);
+        GstQuery* query = gst_query_new_latency();
+        QVERIFY(gst_element_query(output->pipeline(), query));
+        gboolean live = FALSE;
+        GstClockTime minimum = 0, maximum = 0;
+        gst_query_parse_latency(query, &live, &minimum, &maximum);
+        gst_query_unref(query);
+        QVERIFY(live);
+        constexpr GstClockTime kFrame = GST_SECOND / 60;
+        QVERIFY2(minimum > kFrame && minimum < 2 * kFrame, qPrintable(QStringLiteral("latency %1 ns").arg(minimum)));
+        QVERIFY(output->stop());
+    }
+
     void startRefusesInvalidWindowsOrGeometry_data()
     {
         QTest::addColumn<int>("width");
