@@ -28,15 +28,12 @@ bool planeFits(guint64 offset, gint stride, int width, int height, guint64 size)
 
 // A BGRA picture of exactly width x height in the default layout (rows width x 4 bytes apart
 // from the start), as the presenter and the monitor map the program frames.
-bool packedFrameOf(GstSample* sample, std::uint32_t width, std::uint32_t height)
+bool packedFrameOf(GstSample* sample, const GstVideoInfo* info, std::uint32_t width, std::uint32_t height)
 {
     GstBuffer* buffer = gst_sample_get_buffer(sample);
-    GstCaps* caps = gst_sample_get_caps(sample);
-    GstVideoInfo info;
-    if (!buffer || gst_buffer_n_memory(buffer) != 1 || !caps || !gst_video_info_from_caps(&info, caps)
-        || GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGRA || guint(info.width) != width
-        || guint(info.height) != height || GST_VIDEO_INFO_PLANE_OFFSET(&info, 0) != 0
-        || GST_VIDEO_INFO_PLANE_STRIDE(&info, 0) != gint(width * 4))
+    if (!buffer || gst_buffer_n_memory(buffer) != 1 || !info || GST_VIDEO_INFO_FORMAT(info) != GST_VIDEO_FORMAT_BGRA
+        || guint(info->width) != width || guint(info->height) != height || GST_VIDEO_INFO_PLANE_OFFSET(info, 0) != 0
+        || GST_VIDEO_INFO_PLANE_STRIDE(info, 0) != gint(width * 4))
         return false;
     if (const GstVideoMeta* meta = gst_buffer_get_video_meta(buffer)) {
         if (meta->width != width || meta->height != height || meta->offset[0] != 0 || meta->stride[0] != gint(width * 4))
@@ -56,6 +53,32 @@ ProgramLayerRenderer::ProgramLayerRenderer(std::uint32_t width, std::uint32_t he
 ProgramLayerRenderer::~ProgramLayerRenderer()
 {
     unmapAll();
+    forgetCaps();
+}
+
+const GstVideoInfo* ProgramLayerRenderer::videoInfoOf(GstSample* sample)
+{
+    GstCaps* caps = sample ? gst_sample_get_caps(sample) : nullptr;
+    if (!caps)
+        return nullptr;
+    for (const ReadCaps& read : readCaps_) {
+        if (read.caps == caps)
+            return read.valid ? &read.info : nullptr;
+    }
+    ReadCaps& read = readCaps_[nextReadCaps_];
+    nextReadCaps_ = (nextReadCaps_ + 1) % readCaps_.size();
+    gst_caps_replace(&read.caps, caps);
+    read.valid = gst_video_info_from_caps(&read.info, caps);
+    ++capsReads_;
+    return read.valid ? &read.info : nullptr;
+}
+
+void ProgramLayerRenderer::forgetCaps()
+{
+    for (ReadCaps& read : readCaps_) {
+        gst_caps_replace(&read.caps, nullptr);
+        read.valid = false;
+    }
 }
 
 bool ProgramLayerRenderer::init(const std::shared_ptr<plovis::platform::GpuDevice>& device)
@@ -81,6 +104,7 @@ bool ProgramLayerRenderer::init(const std::shared_ptr<plovis::platform::GpuDevic
 void ProgramLayerRenderer::release()
 {
     unmapAll();
+    forgetCaps();
     transparent_.reset();
     device_.reset();
     initialised_ = false;
@@ -133,21 +157,19 @@ bool ProgramLayerRenderer::mapLayer(GstSample* sample, LayerImage* image)
     ++mappedCount_;
 
     // The "view" of a picture: BGRA geometry that lies inside the mapped memory.
-    GstVideoInfo info;
-    GstCaps* caps = gst_sample_get_caps(sample);
-    bool usable = caps && gst_video_info_from_caps(&info, caps) && GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_BGRA
-        && GST_VIDEO_INFO_WIDTH(&info) > 0 && GST_VIDEO_INFO_HEIGHT(&info) > 0
-        && GST_VIDEO_INFO_WIDTH(&info) <= plovis::platform::kGpuMaxTextureSize
-        && GST_VIDEO_INFO_HEIGHT(&info) <= plovis::platform::kGpuMaxTextureSize;
+    const GstVideoInfo* info = videoInfoOf(sample);
+    bool usable = info && GST_VIDEO_INFO_FORMAT(info) == GST_VIDEO_FORMAT_BGRA && GST_VIDEO_INFO_WIDTH(info) > 0
+        && GST_VIDEO_INFO_HEIGHT(info) > 0 && GST_VIDEO_INFO_WIDTH(info) <= plovis::platform::kGpuMaxTextureSize
+        && GST_VIDEO_INFO_HEIGHT(info) <= plovis::platform::kGpuMaxTextureSize;
     if (usable) {
-        gsize offset = GST_VIDEO_INFO_PLANE_OFFSET(&info, 0);
-        gint stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
+        gsize offset = GST_VIDEO_INFO_PLANE_OFFSET(info, 0);
+        gint stride = GST_VIDEO_INFO_PLANE_STRIDE(info, 0);
         if (const GstVideoMeta* meta = gst_buffer_get_video_meta(buffer)) {
-            usable = meta->width == guint(info.width) && meta->height == guint(info.height);
+            usable = meta->width == guint(info->width) && meta->height == guint(info->height);
             offset = meta->offset[0];
             stride = meta->stride[0];
         }
-        const int width = GST_VIDEO_INFO_WIDTH(&info), height = GST_VIDEO_INFO_HEIGHT(&info);
+        const int width = GST_VIDEO_INFO_WIDTH(info), height = GST_VIDEO_INFO_HEIGHT(info);
         usable = usable && stride >= width * 4 && planeFits(offset, stride, width, height, mapped.map.size);
         if (usable)
             *image = LayerImage{mapped.map.data + offset, width, height, stride};
@@ -177,7 +199,7 @@ GstSample* ProgramLayerRenderer::passThroughSample(GstSample* deckLayer1, float 
     GstSample* sample = first ? deckLayer1 : deckLayer2;
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     if (clampUnit(first ? deckLevel1 : deckLevel2) < 1.0f || !buffer || gpuDeviceOfBuffer(buffer) != device_.get()
-        || !gpuBufferIsOpaque(buffer) || !packedFrameOf(sample, width_, height_))
+        || !gpuBufferIsOpaque(buffer) || !packedFrameOf(sample, videoInfoOf(sample), width_, height_))
         return nullptr;
     transparentWritten_ = false;
     return sample;
@@ -206,16 +228,15 @@ bool ProgramLayerRenderer::drawSample(GstSample* sample, float x, float y, float
 
 bool ProgramLayerRenderer::drawFittedSample(GstSample* sample, float level)
 {
-    GstVideoInfo info;
-    GstCaps* caps = sample ? gst_sample_get_caps(sample) : nullptr;
-    if (!caps || !gst_video_info_from_caps(&info, caps) || info.width <= 0 || info.height <= 0) {
+    const GstVideoInfo* info = videoInfoOf(sample);
+    if (!info || info->width <= 0 || info->height <= 0) {
         g_printerr("Could not read Program layer video geometry\n");
         return false;
     }
-    const double displayWidth = double(std::max(info.par_n, 1)) * info.width / double(std::max(info.par_d, 1));
-    const double scale = std::min(double(height_) / info.height, double(width_) / displayWidth);
+    const double displayWidth = double(std::max(info->par_n, 1)) * info->width / double(std::max(info->par_d, 1));
+    const double scale = std::min(double(height_) / info->height, double(width_) / displayWidth);
     const float drawnWidth = float(scale * displayWidth);
-    const float drawnHeight = float(scale * info.height);
+    const float drawnHeight = float(scale * info->height);
     const float x = (float(width_) - drawnWidth) * 0.5f;
     const float y = (float(height_) - drawnHeight) * 0.5f;
     return drawSample(sample, x, y, drawnWidth, drawnHeight, Shader::Texture, level);

@@ -14,6 +14,7 @@
 #include "platform/gpu/gpu.h"
 
 #include <gst/gst.h>
+#include <gst/video/video.h>
 
 #include <array>
 #include <cstdint>
@@ -72,6 +73,9 @@ public:
 
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
+    // Caps read into a video format so far (tests): a deck's samples share their caps, which
+    // are read once, not at every tick.
+    std::uint64_t capsReadCount() const { return capsReads_; }
 
 private:
     struct MappedSample
@@ -82,6 +86,18 @@ private:
 
     bool mapLayer(GstSample* sample, LayerImage* image);
     void unmapAll();
+    // The video format of the sample's caps; null when it has none or they do not read. The
+    // last few caps read stay with their format (a reference held, so a caps pointer seen
+    // again is the same caps).
+    const GstVideoInfo* videoInfoOf(GstSample* sample);
+    void forgetCaps();
+
+    struct ReadCaps
+    {
+        GstCaps* caps = nullptr;  // a reference
+        GstVideoInfo info{};
+        bool valid = false;
+    };
 
     std::uint32_t width_;
     std::uint32_t height_;
@@ -94,4 +110,7 @@ private:
     ProgramComposition composition_;
     std::array<MappedSample, 4> mapped_{};
     int mappedCount_ = 0;
+    std::array<ReadCaps, 4> readCaps_{};  // one per input at most; the oldest goes first
+    std::size_t nextReadCaps_ = 0;
+    std::uint64_t capsReads_ = 0;
 };

@@ -315,6 +315,31 @@ private slots:
         gst_buffer_unmap(gst_sample_get_buffer(passed), &map);
     }
 
+    // A deck's frames share their caps: the tick reads them into a video format once, not at
+    // every frame; frames with other caps are read again.
+    void aDecksCapsAreReadOnce()
+    {
+        constexpr int w = 16, h = 8;
+        ProgramLayerRenderer renderer(w, h);
+        QVERIFY(renderer.init(device_));
+        SampleHolder first(makeSample(device_, w, h, [](int, int) { return Bgra{1, 2, 3, 255}; }, 1, 1, true));
+        SampleHolder dsk(makeSample(device_, 4, 4, [](int, int) { return Bgra{0, 0, 255, 128}; }));
+        auto frame = device_->createTexture(w, h);
+        bool dskFailed = false;
+        for (int tick = 0; tick < 10; ++tick) {
+            // Each tick a new frame of the deck with the first frame's caps, as an app sink gives them.
+            SampleHolder next(gst_sample_new(gst_sample_get_buffer(first), gst_sample_get_caps(first), nullptr, nullptr));
+            QCOMPARE(renderer.passThroughSample(next, 1.0f, nullptr, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f), next.sample);
+            QVERIFY(renderer.render(frame.get(), next, 0.5f, nullptr, 0.0f, 1.0f, dsk, 1.0f, nullptr, 0.0f, 0.0f, 0,
+                                    &dskFailed));
+            QVERIFY(!dskFailed);
+        }
+        QCOMPARE(renderer.capsReadCount(), 2u);  // the deck's and the DSK's
+        SampleHolder resized(makeSample(device_, w, h, [](int, int) { return Bgra{1, 2, 3, 255}; }, 1, 1, true));
+        QVERIFY(renderer.passThroughSample(resized, 1.0f, nullptr, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f));
+        QCOMPARE(renderer.capsReadCount(), 3u);
+    }
+
     void fusedMatchesReference_data()
     {
         QTest::addColumn<int>("width");
