@@ -273,7 +273,7 @@ private:
     };
     DrawnFrame drawn_;
 
-    ProgramMonitorThrottle throttle_;  // the monitor queue's streaming thread only
+    ProgramMonitorThrottle throttle_;  // the thread that pushes into the monitor queue (the tick's) only
     ProgramRenderStatistics statistics_;
 
     std::mutex presentedLock_;  // guards presented_ and shownHook_

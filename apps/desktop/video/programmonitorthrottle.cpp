@@ -25,8 +25,14 @@ std::uint64_t programMonitorFrameCount()
 }
 
 ProgramMonitorThrottle::ProgramMonitorThrottle()
+    : clock(gst_system_clock_obtain())
 {
     gst_segment_init(&segment, GST_FORMAT_TIME);
+}
+
+ProgramMonitorThrottle::~ProgramMonitorThrottle()
+{
+    gst_object_unref(clock);
 }
 
 GstPadProbeReturn ProgramMonitorThrottle::probe(GstPad*, GstPadProbeInfo* info, gpointer self)
@@ -72,9 +78,7 @@ GstPadProbeReturn ProgramMonitorThrottle::probe(GstPad*, GstPadProbeInfo* info, 
     const GstClockTime running = gst_segment_to_running_time(&output->segment, GST_FORMAT_TIME, time);
     if (!GST_CLOCK_TIME_IS_VALID(running))
         return GST_PAD_PROBE_OK;
-    GstClock* clock = gst_system_clock_obtain();
-    const std::uint64_t now = gst_clock_get_time(clock);
-    gst_object_unref(clock);
+    const std::uint64_t now = gst_clock_get_time(output->clock);
     // A repeat of the picture the monitor shows already: once a second is enough to keep the
     // window and its last sample fresh. A repeat of a picture the throttle held back is shown.
     const bool repeat = GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DROPPABLE);

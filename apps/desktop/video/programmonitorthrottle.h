@@ -21,6 +21,7 @@ class ProgramMonitorThrottle
 {
 public:
     ProgramMonitorThrottle();
+    ~ProgramMonitorThrottle();
     ProgramMonitorThrottle(const ProgramMonitorThrottle&) = delete;
     ProgramMonitorThrottle& operator=(const ProgramMonitorThrottle&) = delete;
 
@@ -28,6 +29,7 @@ public:
     static GstPadProbeReturn probe(GstPad* pad, GstPadProbeInfo* info, gpointer self);
 
 private:
+    GstClock* clock = nullptr;  // the system clock, obtained once (its lookup takes a global lock)
     GstSegment segment{};
     std::uint64_t lastRunningTime = GST_CLOCK_TIME_NONE;
     std::uint64_t lastTimeSlot = GST_CLOCK_TIME_NONE;
