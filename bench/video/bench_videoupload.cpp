@@ -3,18 +3,30 @@
 // same, each in a pipeline fed the same picture from an app source into a fake sink. "CPU" is
 // the process's CPU time per frame, all threads counted; each of three rounds runs both, and
 // the counters are the medians (the ratio the median of the rounds' own ratios).
+//
+// BM_LibyuvI420To1080pBgraByDestinationNoPeer: libyuv's I420 to BGRA alone, as the upload
+// calls it, by where it writes; the calling thread's CPU time, medians of the frames each way
+// (taken in runs of ten): into one frame again and again (its bytes stay in the caches), into
+// six frames of frame memory in turn with 48 MB of other writes before each (as in the running
+// program, where a deck frame has left the caches by the time it is written again), and into a
+// two-row buffer (the arithmetic and the reads alone). What the cold frames add over the row
+// buffer is the cost of writing 8 MB a frame to memory.
 
 #include "gst/video/video_elements.h"
 #include "video/gpudevicecontext.h"
 
 #include "platform/gpu/gpu.h"
+#include "platform/gpu/gpuframememory.h"
 
 #include <benchmark/benchmark.h>
 
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
+#include <libyuv/convert_argb.h>
 
 #include <sys/resource.h>
+
+#include <ctime>
 
 #include <algorithm>
 #include <cstring>
@@ -123,8 +135,78 @@ void BM_UploadI420To1080pBgraBesideVideoconvert(benchmark::State& state)
     gst_buffer_unref(picture);
 }
 
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+void BM_LibyuvI420To1080pBgraByDestinationNoPeer(benchmark::State& state)
+{
+    constexpr int kFramesEach = 150;
+    constexpr int kColdFrames = 6;
+    constexpr std::size_t kOtherTraffic = 48u << 20;
+    constexpr std::size_t kOutputBytes = std::size_t(kWidth) * kHeight * 4;
+    constexpr int kRowsAtATime = 2;
+    constexpr int kRun = 10;
+    std::vector<GstBuffer*> pictures;
+    for (int i = 0; i < kColdFrames; ++i)
+        pictures.push_back(makePicture());
+    std::vector<std::unique_ptr<plovis::platform::GpuFrameMemory>> frames;
+    for (int i = 0; i < kColdFrames; ++i) {
+        frames.push_back(plovis::platform::GpuFrameMemory::create(kOutputBytes));
+        if (!frames.back()) {
+            state.SkipWithError("no frame memory");
+            for (GstBuffer* picture : pictures)
+                gst_buffer_unref(picture);
+            return;
+        }
+        std::memset(frames.back()->data(), 0, kOutputBytes);
+    }
+    std::vector<std::uint8_t> other(kOtherTraffic, 1);
+    std::vector<std::uint8_t> rows(std::size_t(kWidth) * 4 * kRowsAtATime);
+    const gsize lumaBytes = gsize(kWidth) * kHeight, chromaBytes = lumaBytes / 4;
+    const auto convert = [&](const std::uint8_t* picture, int firstRow, int rowCount, std::uint8_t* target) {
+        libyuv::I420ToARGBMatrix(picture + gsize(firstRow) * kWidth, kWidth,
+                                 picture + lumaBytes + gsize(firstRow / 2) * (kWidth / 2), kWidth / 2,
+                                 picture + lumaBytes + chromaBytes + gsize(firstRow / 2) * (kWidth / 2), kWidth / 2,
+                                 target, kWidth * 4, &libyuv::kYuvH709Constants, kWidth, rowCount);
+    };
+    for (auto _ : state) {
+        std::vector<double> hot, cold, rowsOnly;
+        for (int frame = 0; frame < 3 * kFramesEach; ++frame) {
+            GstMapInfo map;
+            gst_buffer_map(pictures[std::size_t(frame % kColdFrames)], &map, GST_MAP_READ);
+            // Runs of ten frames each way; the first frame of a run into the one frame warms it.
+            const int way = (frame / kRun) % 3;
+            if (way == 1)
+                std::memset(other.data(), frame, other.size());
+            const double start = threadCpuSeconds();
+            if (way == 0) {
+                convert(map.data, 0, kHeight, frames[0]->data());
+            } else if (way == 1) {
+                convert(map.data, 0, kHeight, frames[std::size_t(1 + frame % (kColdFrames - 1))]->data());
+            } else {
+                for (int row = 0; row < kHeight; row += kRowsAtATime)
+                    convert(map.data, row, kRowsAtATime, rows.data());
+            }
+            const double spent = threadCpuSeconds() - start;
+            gst_buffer_unmap(pictures[std::size_t(frame % kColdFrames)], &map);
+            if (way != 0 || frame % kRun != 0)
+                (way == 0 ? hot : way == 1 ? cold : rowsOnly).push_back(spent);
+        }
+        state.counters["hot_frame_ms"] = median(hot) * 1e3;
+        state.counters["cold_frames_ms"] = median(cold) * 1e3;
+        state.counters["no_output_ms"] = median(rowsOnly) * 1e3;
+    }
+    for (GstBuffer* picture : pictures)
+        gst_buffer_unref(picture);
+}
+
 } // namespace
 
+BENCHMARK(BM_LibyuvI420To1080pBgraByDestinationNoPeer)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_UploadI420To1080pBgraBesideVideoconvert)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int main(int argc, char** argv)
