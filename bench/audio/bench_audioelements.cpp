@@ -181,6 +181,37 @@ void BM_ChannelMap_Audioconvert(benchmark::State& state)
     runElement(state, "audioconvert mix-matrix=\"" + foldDownMixMatrix() + "\" dithering=none", 16, 2, 0.05, kMapWork);
 }
 
+// The trims in pad mode, as the ON AIR sound runs them on every buffer: a deck's stereo clip
+// spread to its 16-channel bus, and the master trim of that bus at unity gains.
+void runPadTrimKernel(benchmark::State& state, int inChannels)
+{
+    ChannelMapSettings settings;
+    settings.inChannels = inChannels;
+    settings.outChannels = 16;
+    settings.padMode = true;
+    ChannelMapPlan plan;
+    const std::vector<float>& samples = material(inChannels, 0.05);
+    std::vector<float> output(kFrames * 16);
+    std::int64_t index = 0;
+    for (auto _ : state) {
+        buildChannelMapPlan(settings, &plan);
+        benchmark::DoNotOptimize(
+            runChannelMap(plan, chunk(samples, inChannels, index++), false, kFrames, output.data(), nullptr));
+        benchmark::ClobberMemory();
+    }
+    finish(state, inChannels, inChannels == 16 ? "16 ch -> 16, pad mode, unity gains" : "2 ch -> 16, pad mode");
+}
+
+void BM_ChannelMap_MasterTrimKernel(benchmark::State& state)
+{
+    runPadTrimKernel(state, 16);
+}
+
+void BM_ChannelMap_DeckTrimKernel(benchmark::State& state)
+{
+    runPadTrimKernel(state, 2);
+}
+
 // ---------------------------------------------------------------- delay, 16 channels
 
 constexpr const char* kDelayWork = "16 ch, 2 frames (66.7 ms) delay, new samples each buffer";
@@ -430,6 +461,8 @@ void printSummary(const Medians& medians)
 AUDIO_ROW(BM_ChannelMap_Kernel);
 AUDIO_ROW(BM_ChannelMap_Element);
 AUDIO_ROW(BM_ChannelMap_Audioconvert);
+AUDIO_ROW(BM_ChannelMap_MasterTrimKernel);
+AUDIO_ROW(BM_ChannelMap_DeckTrimKernel);
 AUDIO_ROW(BM_Delay_Kernel);
 AUDIO_ROW(BM_Delay_Element);
 AUDIO_ROW(BM_Delay_Audioecho);

@@ -144,20 +144,49 @@ bool runMatrixBlocks(const ChannelMapPlan& plan, const float* in, std::size_t fr
     return nonZero == 0;
 }
 
-// Pad mode without a delay: trims straight through.
+// Every route takes input j to output j at unity gain, and nothing else is written: the
+// output is the input, bit for bit (x * 1.0f is x), so it is copied whole.
+bool isUnityIdentity(const ChannelMapPlan& plan)
+{
+    if (plan.inChannels != plan.outChannels || plan.routeCount != plan.outChannels)
+        return false;
+    for (int r = 0; r < plan.routeCount; ++r) {
+        if (plan.routeOutput[r] != r || plan.routeSource[r] != r || plan.routeGain[r] != 1.0f)
+            return false;
+    }
+    return true;
+}
+
+// Whether any sample is not zero (either sign), as value != 0.0f would tell.
+bool anyNonZero(const float* samples, std::size_t count)
+{
+    std::uint32_t any = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t word;
+        std::memcpy(&word, samples + i, sizeof(word));
+        any |= word & 0x7fffffffu;
+    }
+    return any != 0;
+}
+
+// Pad mode without a delay: trims straight through. The routes run frame by frame over the
+// cleared output, so input and output are each walked once (a pass per route over a
+// 16-channel buffer misses the cache at every frame).
 bool runPadRoutes(const ChannelMapPlan& plan, const float* in, std::size_t frames, float* out)
 {
-    const int inChannels = plan.inChannels;
-    const int outChannels = plan.outChannels;
-    std::memset(out, 0, frames * std::size_t(outChannels) * sizeof(float));
+    const std::size_t inChannels = std::size_t(plan.inChannels);
+    const std::size_t outChannels = std::size_t(plan.outChannels);
+    if (isUnityIdentity(plan)) {
+        std::memcpy(out, in, frames * outChannels * sizeof(float));
+        return !anyNonZero(out, frames * outChannels);
+    }
+    std::memset(out, 0, frames * outChannels * sizeof(float));
+    const int routes = plan.routeCount;
     std::uint32_t nonZero = 0;
-    for (int r = 0; r < plan.routeCount; ++r) {
-        const float gain = plan.routeGain[r];
-        const float* source = in + plan.routeSource[r];
-        float* target = out + plan.routeOutput[r];
-        for (std::size_t f = 0; f < frames; ++f) {
-            const float value = source[f * inChannels] * gain;
-            target[f * outChannels] = value;
+    for (std::size_t f = 0; f < frames; ++f, in += inChannels, out += outChannels) {
+        for (int r = 0; r < routes; ++r) {
+            const float value = in[plan.routeSource[r]] * plan.routeGain[r];
+            out[plan.routeOutput[r]] = value;
             nonZero |= value != 0.0f;
         }
     }
