@@ -275,6 +275,21 @@ void BM_Limiter_Kernel(benchmark::State& state)
     finish(state, 2, kLimiterWork);
 }
 
+// Most of the time the program stays under its ceiling: the limiter rests at unity gain.
+void BM_Limiter_KernelUnderCeiling(benchmark::State& state)
+{
+    const std::vector<float>& samples = material(2, 0.5);
+    std::vector<float> buffer(kFrames * 2);
+    const double ceiling = std::pow(10.0, -1.0 / 20.0);
+    std::int64_t index = 0;
+    for (auto _ : state) {
+        std::memcpy(buffer.data(), chunk(samples, 2, index++), buffer.size() * sizeof(float));
+        benchmark::DoNotOptimize(runPeakLimiter(buffer.data(), kFrames, 1.0, ceiling));
+        benchmark::ClobberMemory();
+    }
+    finish(state, 2, "stereo programme peaking -6 dBFS, ceiling -1 dBFS");
+}
+
 void BM_Limiter_Element(benchmark::State& state)
 {
     runElement(state, "plovisaudiolimiter ceiling=-1", 2, 2, kLoudPeak, kLimiterWork);
@@ -468,6 +483,7 @@ AUDIO_ROW(BM_Delay_Element);
 AUDIO_ROW(BM_Delay_Audioecho);
 AUDIO_ROW(BM_Delay_Audioamplify);
 AUDIO_ROW(BM_Limiter_Kernel);
+AUDIO_ROW(BM_Limiter_KernelUnderCeiling);
 AUDIO_ROW(BM_Limiter_Element);
 AUDIO_ROW(BM_Limiter_Rglimiter);
 AUDIO_ROW(BM_Limiter_Audiodynamic);
