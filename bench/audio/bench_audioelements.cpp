@@ -170,6 +170,30 @@ void BM_ChannelMap_Kernel(benchmark::State& state)
     finish(state, 16, kMapWork);
 }
 
+// The ON AIR case: the 16-channel bus of a deck playing a stereo clip, channels 3 to 16 silent.
+void BM_ChannelMap_StereoClipKernel(benchmark::State& state)
+{
+    ChannelMapSettings settings;
+    settings.inChannels = 16;
+    settings.outChannels = 2;
+    settings.matrix = parseChannelMatrixText(kFoldDownMatrix);
+    ChannelMapPlan plan;
+    static std::vector<float> samples;
+    if (samples.empty()) {
+        samples = material(16, 0.05);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = i % 16 < 2 ? samples[i] : 0.0f;
+    }
+    std::vector<float> output(kFrames * 2);
+    std::int64_t index = 0;
+    for (auto _ : state) {
+        buildChannelMapPlan(settings, &plan);
+        benchmark::DoNotOptimize(runChannelMap(plan, chunk(samples, 16, index++), false, kFrames, output.data(), nullptr));
+        benchmark::ClobberMemory();
+    }
+    finish(state, 16, "16 ch (a stereo clip's bus) -> 2, odd/even fold-down");
+}
+
 void BM_ChannelMap_Element(benchmark::State& state)
 {
     runElement(state, std::string("plovischannelmap out-channels=2 matrix=\"") + kFoldDownMatrix + "\"", 16, 2, 0.05,
@@ -474,6 +498,7 @@ void printSummary(const Medians& medians)
 #define AUDIO_ROW(function) BENCHMARK(function)->Repetitions(kRepetitions)->MinTime(0.5)
 
 AUDIO_ROW(BM_ChannelMap_Kernel);
+AUDIO_ROW(BM_ChannelMap_StereoClipKernel);
 AUDIO_ROW(BM_ChannelMap_Element);
 AUDIO_ROW(BM_ChannelMap_Audioconvert);
 AUDIO_ROW(BM_ChannelMap_MasterTrimKernel);

@@ -274,13 +274,17 @@ private slots:
         QTest::addColumn<int>("outChannels");
         QTest::addColumn<int>("routedInputs");
         QTest::addColumn<int>("frames");
-        QTest::newRow("16 -> 2 fold-down, all routed") << 16 << 2 << 16 << 960;
-        QTest::newRow("16 -> 16, frames not a multiple of four or of a block") << 16 << 16 << 16 << 963;
-        QTest::newRow("16 -> 2, few routed") << 16 << 2 << 3 << 960;
-        QTest::newRow("8 -> 5, half routed") << 8 << 5 << 4 << 130;
-        QTest::newRow("12 -> 1") << 12 << 1 << 12 << 257;
-        QTest::newRow("6 -> 2") << 6 << 2 << 6 << 480;
-        QTest::newRow("4 -> 2, three frames") << 4 << 2 << 4 << 3;
+        QTest::addColumn<int>("silentFrom");  // inputs from this one on carry only zeros
+        QTest::newRow("16 -> 2 fold-down, all routed") << 16 << 2 << 16 << 960 << 16;
+        QTest::newRow("16 -> 16, frames not a multiple of four or of a block") << 16 << 16 << 16 << 963 << 16;
+        QTest::newRow("16 -> 2, few routed") << 16 << 2 << 3 << 960 << 16;
+        QTest::newRow("8 -> 5, half routed") << 8 << 5 << 4 << 130 << 8;
+        QTest::newRow("12 -> 1") << 12 << 1 << 12 << 257 << 12;
+        QTest::newRow("6 -> 2") << 6 << 2 << 6 << 480 << 6;
+        QTest::newRow("4 -> 2, three frames") << 4 << 2 << 4 << 3 << 4;
+        QTest::newRow("16 -> 2 fold-down of a stereo clip's bus") << 16 << 2 << 16 << 960 << 2;
+        QTest::newRow("12 -> 5, the last five inputs silent") << 12 << 5 << 12 << 300 << 7;
+        QTest::newRow("16 -> 2, all silent") << 16 << 2 << 16 << 200 << 0;
     }
 
     void matrixBlocksMatchFrameRouting()
@@ -289,6 +293,7 @@ private slots:
         QFETCH(int, outChannels);
         QFETCH(int, routedInputs);
         QFETCH(int, frames);
+        QFETCH(int, silentFrom);
         std::mt19937 random(std::uint32_t(inChannels * 100 + outChannels * 10 + routedInputs));
         std::uniform_real_distribution<float> value(-1.0f, 1.0f);
         ChannelMapSettings settings;
@@ -310,8 +315,15 @@ private slots:
         QVERIFY(!plan.empty());
 
         std::vector<float> input(std::size_t(frames) * std::size_t(inChannels));
-        for (float& sample : input)
-            sample = value(random);
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            const bool silent = int(i % std::size_t(inChannels)) >= silentFrom;
+            input[i] = silent ? (i % 7 == 0 ? -0.0f : 0.0f) : value(random);
+        }
+        // A silent block inside sound: the first block of 128 frames of one loud input is zero.
+        if (silentFrom > 0 && frames > 256) {
+            for (int f = 0; f < 128; ++f)
+                input[std::size_t(f) * std::size_t(inChannels)] = 0.0f;
+        }
         compareWithFrameRouting(plan, input, std::size_t(frames));
     }
 
