@@ -8,6 +8,9 @@
 //                                   momentary loudness (kernel rows); identity as the floor;
 //                                   rows ending Avx2 and Sse2 pin that build of the filter, so
 //                                   a CPU with AVX-512 measures the others too
+// Kernel rows without a peer follow the ON AIR sound of a stereo clip: the pad-mode trims
+// (16 -> 16 at unity, 2 -> 16), the fold-down of a bus whose channels 3 to 16 are silent, and
+// the limiter at rest under its ceiling.
 // Every buffer carries new samples: programme-like material (tones with moving levels and
 // noise) read from a 4 s loop, copied into the buffer before the push, the same copy for every
 // element of a group. "Kernel" rows call the sample maths directly on the same material;
