@@ -155,46 +155,46 @@ std::string foldDownMixMatrix()
 
 constexpr const char* kMapWork = "16 ch -> 2, odd/even fold-down, new buffer each push";
 
-void BM_ChannelMap_Kernel(benchmark::State& state)
+// The channel map's kernel on the loop, its plan built per buffer as the element does.
+void runChannelMapKernel(benchmark::State& state, const ChannelMapSettings& settings,
+                         const std::vector<float>& samples, const char* work)
+{
+    ChannelMapPlan plan;
+    std::vector<float> output(kFrames * std::size_t(settings.outChannels));
+    std::int64_t index = 0;
+    for (auto _ : state) {
+        buildChannelMapPlan(settings, &plan);
+        benchmark::DoNotOptimize(runChannelMap(plan, chunk(samples, settings.inChannels, index++), false, kFrames,
+                                               output.data(), nullptr));
+        benchmark::ClobberMemory();
+    }
+    finish(state, settings.inChannels, work);
+}
+
+ChannelMapSettings foldDownSettings()
 {
     ChannelMapSettings settings;
     settings.inChannels = 16;
     settings.outChannels = 2;
     settings.matrix = parseChannelMatrixText(kFoldDownMatrix);
-    ChannelMapPlan plan;
-    const std::vector<float>& samples = material(16, 0.05);
-    std::vector<float> output(kFrames * 2);
-    std::int64_t index = 0;
-    for (auto _ : state) {
-        buildChannelMapPlan(settings, &plan);
-        benchmark::DoNotOptimize(runChannelMap(plan, chunk(samples, 16, index++), false, kFrames, output.data(), nullptr));
-        benchmark::ClobberMemory();
-    }
-    finish(state, 16, kMapWork);
+    return settings;
+}
+
+void BM_ChannelMap_Kernel(benchmark::State& state)
+{
+    runChannelMapKernel(state, foldDownSettings(), material(16, 0.05), kMapWork);
 }
 
 // The ON AIR case: the 16-channel bus of a deck playing a stereo clip, channels 3 to 16 silent.
 void BM_ChannelMap_StereoClipKernel(benchmark::State& state)
 {
-    ChannelMapSettings settings;
-    settings.inChannels = 16;
-    settings.outChannels = 2;
-    settings.matrix = parseChannelMatrixText(kFoldDownMatrix);
-    ChannelMapPlan plan;
     static std::vector<float> samples;
     if (samples.empty()) {
         samples = material(16, 0.05);
         for (std::size_t i = 0; i < samples.size(); ++i)
             samples[i] = i % 16 < 2 ? samples[i] : 0.0f;
     }
-    std::vector<float> output(kFrames * 2);
-    std::int64_t index = 0;
-    for (auto _ : state) {
-        buildChannelMapPlan(settings, &plan);
-        benchmark::DoNotOptimize(runChannelMap(plan, chunk(samples, 16, index++), false, kFrames, output.data(), nullptr));
-        benchmark::ClobberMemory();
-    }
-    finish(state, 16, "16 ch (a stereo clip's bus) -> 2, odd/even fold-down");
+    runChannelMapKernel(state, foldDownSettings(), samples, "16 ch (a stereo clip's bus) -> 2, odd/even fold-down");
 }
 
 void BM_ChannelMap_Element(benchmark::State& state)
@@ -216,17 +216,8 @@ void runPadTrimKernel(benchmark::State& state, int inChannels)
     settings.inChannels = inChannels;
     settings.outChannels = 16;
     settings.padMode = true;
-    ChannelMapPlan plan;
-    const std::vector<float>& samples = material(inChannels, 0.05);
-    std::vector<float> output(kFrames * 16);
-    std::int64_t index = 0;
-    for (auto _ : state) {
-        buildChannelMapPlan(settings, &plan);
-        benchmark::DoNotOptimize(
-            runChannelMap(plan, chunk(samples, inChannels, index++), false, kFrames, output.data(), nullptr));
-        benchmark::ClobberMemory();
-    }
-    finish(state, inChannels, inChannels == 16 ? "16 ch -> 16, pad mode, unity gains" : "2 ch -> 16, pad mode");
+    runChannelMapKernel(state, settings, material(inChannels, 0.05),
+                        inChannels == 16 ? "16 ch -> 16, pad mode, unity gains" : "2 ch -> 16, pad mode");
 }
 
 void BM_ChannelMap_MasterTrimKernel(benchmark::State& state)
