@@ -214,12 +214,9 @@ bool isUnityIdentity(const ChannelMapPlan& plan)
 bool anyNonZero(const float* samples, std::size_t count)
 {
     std::uint32_t any = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t word;
-        std::memcpy(&word, samples + i, sizeof(word));
-        any |= word & 0x7fffffffu;
-    }
-    return any != 0;
+    for (std::size_t i = 0; i < count; ++i)
+        any |= std::bit_cast<std::uint32_t>(samples[i]);
+    return (any & 0x7fffffffu) != 0;
 }
 
 // Pad mode without a delay: trims straight through. The routes run frame by frame over the
