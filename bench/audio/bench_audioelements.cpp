@@ -8,6 +8,9 @@
 //                                   momentary loudness (kernel rows); identity as the floor;
 //                                   rows ending Avx2 and Sse2 pin that build of the filter, so
 //                                   a CPU with AVX-512 measures the others too
+// Kernel rows without a peer follow the ON AIR sound of a stereo clip: the pad-mode trims
+// (16 -> 16 at unity, 2 -> 16), the fold-down of a bus whose channels 3 to 16 are silent, and
+// the limiter at rest under its ceiling.
 // Every buffer carries new samples: programme-like material (tones with moving levels and
 // noise) read from a 4 s loop, copied into the buffer before the push, the same copy for every
 // element of a group. "Kernel" rows call the sample maths directly on the same material;
@@ -152,22 +155,46 @@ std::string foldDownMixMatrix()
 
 constexpr const char* kMapWork = "16 ch -> 2, odd/even fold-down, new buffer each push";
 
-void BM_ChannelMap_Kernel(benchmark::State& state)
+// The channel map's kernel on the loop, its plan built per buffer as the element does.
+void runChannelMapKernel(benchmark::State& state, const ChannelMapSettings& settings,
+                         const std::vector<float>& samples, const char* work)
+{
+    ChannelMapPlan plan;
+    std::vector<float> output(kFrames * std::size_t(settings.outChannels));
+    std::int64_t index = 0;
+    for (auto _ : state) {
+        buildChannelMapPlan(settings, &plan);
+        benchmark::DoNotOptimize(runChannelMap(plan, chunk(samples, settings.inChannels, index++), false, kFrames,
+                                               output.data(), nullptr));
+        benchmark::ClobberMemory();
+    }
+    finish(state, settings.inChannels, work);
+}
+
+ChannelMapSettings foldDownSettings()
 {
     ChannelMapSettings settings;
     settings.inChannels = 16;
     settings.outChannels = 2;
     settings.matrix = parseChannelMatrixText(kFoldDownMatrix);
-    ChannelMapPlan plan;
-    const std::vector<float>& samples = material(16, 0.05);
-    std::vector<float> output(kFrames * 2);
-    std::int64_t index = 0;
-    for (auto _ : state) {
-        buildChannelMapPlan(settings, &plan);
-        benchmark::DoNotOptimize(runChannelMap(plan, chunk(samples, 16, index++), false, kFrames, output.data(), nullptr));
-        benchmark::ClobberMemory();
+    return settings;
+}
+
+void BM_ChannelMap_Kernel(benchmark::State& state)
+{
+    runChannelMapKernel(state, foldDownSettings(), material(16, 0.05), kMapWork);
+}
+
+// The ON AIR case: the 16-channel bus of a deck playing a stereo clip, channels 3 to 16 silent.
+void BM_ChannelMap_StereoClipKernel(benchmark::State& state)
+{
+    static std::vector<float> samples;
+    if (samples.empty()) {
+        samples = material(16, 0.05);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = i % 16 < 2 ? samples[i] : 0.0f;
     }
-    finish(state, 16, kMapWork);
+    runChannelMapKernel(state, foldDownSettings(), samples, "16 ch (a stereo clip's bus) -> 2, odd/even fold-down");
 }
 
 void BM_ChannelMap_Element(benchmark::State& state)
@@ -179,6 +206,28 @@ void BM_ChannelMap_Element(benchmark::State& state)
 void BM_ChannelMap_Audioconvert(benchmark::State& state)
 {
     runElement(state, "audioconvert mix-matrix=\"" + foldDownMixMatrix() + "\" dithering=none", 16, 2, 0.05, kMapWork);
+}
+
+// The trims in pad mode, as the ON AIR sound runs them on every buffer: a deck's stereo clip
+// spread to its 16-channel bus, and the master trim of that bus at unity gains.
+void runPadTrimKernel(benchmark::State& state, int inChannels)
+{
+    ChannelMapSettings settings;
+    settings.inChannels = inChannels;
+    settings.outChannels = 16;
+    settings.padMode = true;
+    runChannelMapKernel(state, settings, material(inChannels, 0.05),
+                        inChannels == 16 ? "16 ch -> 16, pad mode, unity gains" : "2 ch -> 16, pad mode");
+}
+
+void BM_ChannelMap_MasterTrimKernel(benchmark::State& state)
+{
+    runPadTrimKernel(state, 16);
+}
+
+void BM_ChannelMap_DeckTrimKernel(benchmark::State& state)
+{
+    runPadTrimKernel(state, 2);
 }
 
 // ---------------------------------------------------------------- delay, 16 channels
@@ -242,6 +291,21 @@ void BM_Limiter_Kernel(benchmark::State& state)
     if (deepest >= 1.0)
         state.SkipWithError("the limiter never limited");
     finish(state, 2, kLimiterWork);
+}
+
+// Most of the time the program stays under its ceiling: the limiter rests at unity gain.
+void BM_Limiter_KernelUnderCeiling(benchmark::State& state)
+{
+    const std::vector<float>& samples = material(2, 0.5);
+    std::vector<float> buffer(kFrames * 2);
+    const double ceiling = std::pow(10.0, -1.0 / 20.0);
+    std::int64_t index = 0;
+    for (auto _ : state) {
+        std::memcpy(buffer.data(), chunk(samples, 2, index++), buffer.size() * sizeof(float));
+        benchmark::DoNotOptimize(runPeakLimiter(buffer.data(), kFrames, 1.0, ceiling));
+        benchmark::ClobberMemory();
+    }
+    finish(state, 2, "stereo programme peaking -6 dBFS, ceiling -1 dBFS");
 }
 
 void BM_Limiter_Element(benchmark::State& state)
@@ -428,13 +492,17 @@ void printSummary(const Medians& medians)
 #define AUDIO_ROW(function) BENCHMARK(function)->Repetitions(kRepetitions)->MinTime(0.5)
 
 AUDIO_ROW(BM_ChannelMap_Kernel);
+AUDIO_ROW(BM_ChannelMap_StereoClipKernel);
 AUDIO_ROW(BM_ChannelMap_Element);
 AUDIO_ROW(BM_ChannelMap_Audioconvert);
+AUDIO_ROW(BM_ChannelMap_MasterTrimKernel);
+AUDIO_ROW(BM_ChannelMap_DeckTrimKernel);
 AUDIO_ROW(BM_Delay_Kernel);
 AUDIO_ROW(BM_Delay_Element);
 AUDIO_ROW(BM_Delay_Audioecho);
 AUDIO_ROW(BM_Delay_Audioamplify);
 AUDIO_ROW(BM_Limiter_Kernel);
+AUDIO_ROW(BM_Limiter_KernelUnderCeiling);
 AUDIO_ROW(BM_Limiter_Element);
 AUDIO_ROW(BM_Limiter_Rglimiter);
 AUDIO_ROW(BM_Limiter_Audiodynamic);

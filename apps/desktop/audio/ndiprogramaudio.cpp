@@ -68,3 +68,13 @@ qint64 ndiBufferTimecode(GstPad* pad, GstBuffer* buffer, GstElement* pipeline, q
     gst_object_unref(clock);
     return now + (qint64(runningTime) + qint64(baseTime) - clockNow) / 100;
 }
+
+bool forwardProgramAudio(const ProgramAudioNdiTaps& taps, GstPad* pad, GstBuffer* buffer, GstElement* pipeline,
+                         int channels, int tap)
+{
+    if (!buffer || !taps.pushProgramAudio || (taps.sending && !taps.sending()))
+        return false;
+    const qint64 now = taps.timecodeNow ? taps.timecodeNow() : ndiTimecodeNow();
+    taps.pushProgramAudio(buffer, ndiBufferTimecode(pad, buffer, pipeline, now), channels, tap);
+    return true;
+}

@@ -20,8 +20,9 @@ struct ProgramAudioNdiTaps
     std::function<void(GstBuffer* buffer, qint64 timecode, int channels, int tap)> pushProgramAudio;
     // The NDI clock in 100 ns units; empty means ndiTimecodeNow(). Any thread.
     std::function<qint64()> timecodeNow;
-    // Whether an NDI sender takes the program's sound now (the pipeline then never rests);
-    // empty means none. GUI thread.
+    // Whether an NDI sender takes the program's sound now (the pipeline then never rests, and
+    // the taps hand their buffers on only meanwhile); empty means none, and then the taps hand
+    // every buffer on. Any thread: must not block.
     std::function<bool()> sending;
 };
 
@@ -36,6 +37,11 @@ bool ndiOutputsEnabled();
 
 // Wall-clock time (100 ns units since 1970) at the first call, plus the steady time since.
 qint64 ndiTimecodeNow();
+
+// A tap's buffer to pushProgramAudio with its timecode, unless no sender takes the sound
+// (then nothing is worked out for it). True when it was handed on. Streaming threads.
+bool forwardProgramAudio(const ProgramAudioNdiTaps& taps, GstPad* pad, GstBuffer* buffer, GstElement* pipeline,
+                         int channels, int tap);
 
 // The NDI timecode of a buffer about to pass the pad: now plus how far ahead of the pipeline
 // clock the buffer is due. now alone when the pad has no TIME segment, the buffer no time

@@ -35,7 +35,9 @@ void ProgramAudioBus::release()
 
 GstBusSyncReply ProgramAudioBus::syncHandler(GstBus* bus, GstMessage* message, gpointer userData)
 {
-    const std::shared_ptr<Callbacks> callbacks = *static_cast<std::shared_ptr<Callbacks>*>(userData);
+    // The bus holds its handler's data for the length of every call: no reference is taken
+    // here for each of the meters' messages.
+    const std::shared_ptr<Callbacks>& callbacks = *static_cast<std::shared_ptr<Callbacks>*>(userData);
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_LATENCY) {
         std::lock_guard lock(callbacks->mutex);
         if (callbacks->context && !callbacks->latencyUpdateQueued) {

@@ -53,12 +53,8 @@ struct NdiTapContext
 GstPadProbeReturn ndiAudioProbe(GstPad* pad, GstPadProbeInfo* info, gpointer userData)
 {
     const auto* context = static_cast<const NdiTapContext*>(userData);
-    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    if (!buffer || !context->taps->pushProgramAudio)
-        return GST_PAD_PROBE_OK;
-    const qint64 now = context->taps->timecodeNow ? context->taps->timecodeNow() : ndiTimecodeNow();
-    context->taps->pushProgramAudio(buffer, ndiBufferTimecode(pad, buffer, context->pipeline, now), context->channels,
-                                    context->tap);
+    forwardProgramAudio(*context->taps, pad, GST_PAD_PROBE_INFO_BUFFER(info), context->pipeline, context->channels,
+                        context->tap);
     return GST_PAD_PROBE_OK;
 }
 

@@ -1,7 +1,6 @@
 #include "video/deckleveltap.h"
 
 #include <cmath>
-#include <cstring>
 
 double clampLevelDb(double db)
 {
@@ -10,14 +9,51 @@ double clampLevelDb(double db)
     return db > 0.0 ? 0.0 : db;
 }
 
+namespace {
+
+// Field names as quarks, looked up once: a look-up by text takes GLib's process-wide quark
+// lock, and every meter posts two hundred messages a second.
+struct LevelFields
+{
+    GQuark level = g_quark_from_static_string("level");
+    GQuark peak = g_quark_from_static_string("peak");
+    GQuark rms = g_quark_from_static_string("rms");
+    GQuark runningTime = g_quark_from_static_string("running-time");
+};
+
+const LevelFields& levelFields()
+{
+    static const LevelFields fields;
+    return fields;
+}
+
+// The three list types a level reading may come in, resolved once.
+struct ListTypes
+{
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GType valueArray = g_value_array_get_type();
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    GType gstArray = GST_TYPE_ARRAY;
+    GType gstList = GST_TYPE_LIST;
+};
+
+const ListTypes& listTypes()
+{
+    static const ListTypes types;
+    return types;
+}
+
+} // namespace
+
 bool readLevelPair(const GValue* value, double* left, double* right)
 {
     if (!value)
         return false;
-    const char* typeName = G_VALUE_TYPE_NAME(value);
+    const GType type = G_VALUE_TYPE(value);
+    const ListTypes& types = listTypes();
     const GValue* first = nullptr;
     const GValue* second = nullptr;
-    if (std::strcmp(typeName, "GValueArray") == 0) {
+    if (type == types.valueArray) {
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         const auto* array = static_cast<const GValueArray*>(g_value_get_boxed(value));
         if (!array || array->n_values == 0)
@@ -25,13 +61,13 @@ bool readLevelPair(const GValue* value, double* left, double* right)
         first = g_value_array_get_nth(const_cast<GValueArray*>(array), 0);
         second = array->n_values > 1 ? g_value_array_get_nth(const_cast<GValueArray*>(array), 1) : first;
         G_GNUC_END_IGNORE_DEPRECATIONS
-    } else if (std::strcmp(typeName, "GstValueArray") == 0) {
+    } else if (type == types.gstArray) {
         const guint size = gst_value_array_get_size(value);
         if (size == 0)
             return false;
         first = gst_value_array_get_value(value, 0);
         second = size > 1 ? gst_value_array_get_value(value, 1) : first;
-    } else if (std::strcmp(typeName, "GstValueList") == 0) {
+    } else if (type == types.gstList) {
         const guint size = gst_value_list_get_size(value);
         if (size == 0)
             return false;
@@ -74,13 +110,17 @@ void DeckLevelTap::handleLevelMessage(GstMessage* message)
 {
     const std::uint64_t generation = generation_.load();
     const GstStructure* structure = gst_message_get_structure(message);
-    if (!structure || !gst_structure_has_name(structure, "level") || !recording_.load())
+    const LevelFields& fields = levelFields();
+    if (!structure || gst_structure_get_name_id(structure) != fields.level || !recording_.load())
         return;
     double peakLeft = 0.0, peakRight = 0.0;
-    if (!readLevelPair(gst_structure_get_value(structure, "peak"), &peakLeft, &peakRight))
+    if (!readLevelPair(gst_structure_id_get_value(structure, fields.peak), &peakLeft, &peakRight))
         return;
-    guint64 runningTime = GST_CLOCK_TIME_NONE;
-    if (!gst_structure_get_uint64(structure, "running-time", &runningTime) || runningTime == GST_CLOCK_TIME_NONE)
+    const GValue* running = gst_structure_id_get_value(structure, fields.runningTime);
+    if (!running || !G_VALUE_HOLDS_UINT64(running))
+        return;
+    const guint64 runningTime = g_value_get_uint64(running);
+    if (runningTime == GST_CLOCK_TIME_NONE)
         return;
     LevelEntry entry;
     entry.runningTimeNs = runningTime;
@@ -88,7 +128,7 @@ void DeckLevelTap::handleLevelMessage(GstMessage* message)
     entry.peakLeftDb = clampLevelDb(peakLeft);
     entry.peakRightDb = clampLevelDb(peakRight);
     double rmsLeft = -60.0, rmsRight = -60.0;
-    if (readLevelPair(gst_structure_get_value(structure, "rms"), &rmsLeft, &rmsRight)) {
+    if (readLevelPair(gst_structure_id_get_value(structure, fields.rms), &rmsLeft, &rmsRight)) {
         entry.rmsLeftDb = clampLevelDb(rmsLeft);
         entry.rmsRightDb = clampLevelDb(rmsRight);
     }

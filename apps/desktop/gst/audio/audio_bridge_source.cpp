@@ -37,6 +37,9 @@ struct PlovisAudioSourceState
     std::uint64_t latencyTime = DEFAULT_LATENCY_TIME;     // ns, object lock
     std::uint32_t channels = DEFAULT_CHANNELS;            // object lock; as set
     std::uint32_t runningChannels = DEFAULT_CHANNELS;     // object lock; fixed at start
+    // The channel's name while started: set at start, read by the streaming thread for its
+    // reports without a copy per chunk ("channel" cannot change while a channel is held).
+    std::string runningName = DEFAULT_CHANNEL;
     std::atomic<bool> flushing{false};
     std::uint64_t lastDeliveredEpoch = 0;                 // streaming thread
     bool hasDelivered = false;                            // streaming thread
@@ -263,6 +266,7 @@ static gboolean plovis_audio_source_start(GstBaseSrc* base)
     GST_OBJECT_LOCK(src);
     state->channel = channel;
     state->runningChannels = channels;
+    state->runningName = state->channelName;
     GST_OBJECT_UNLOCK(src);
     state->flushing.store(false);
     state->hasDelivered = false;
@@ -344,7 +348,6 @@ static std::int64_t steadyNowNs()
 static void recordDelivery(PlovisAudioSource* src, BridgeChannel& channel, std::int64_t lateness)
 {
     GST_OBJECT_LOCK(src);
-    const std::string name = src->state->channelName;
     const std::uint64_t latencyTime = src->state->latencyTime;
     GST_OBJECT_UNLOCK(src);
 
@@ -366,7 +369,7 @@ static void recordDelivery(PlovisAudioSource* src, BridgeChannel& channel, std::
     const double bytesPerMs = double(channel.channelCount) * 48000.0 * 4.0 / 1000.0;
     const QString line = QStringLiteral("PROGRAM_AUDIO_DELIVERY %1 chunks=%2 late=%3 maxLateMs=%4 budgetMs=%5 "
                                         "overflowClears=%6 queueMs=%7..%8")
-                             .arg(QString::fromStdString(name))
+                             .arg(QString::fromStdString(src->state->runningName))
                              .arg(channel.chunks)
                              .arg(channel.lateChunks)
                              .arg(QString::number(double(channel.maxLateness) / 1e6, 'f', 1))

@@ -340,9 +340,12 @@ int readLevelPeaks16(const GstStructure* structure, double peaks[16])
 {
     for (int i = 0; i < 16; ++i)
         peaks[i] = -60.0;
-    if (!structure || !gst_structure_has_name(structure, "level"))
+    // Quarks looked up once: a look-up by text takes GLib's process-wide quark lock.
+    static const GQuark levelName = g_quark_from_static_string("level");
+    static const GQuark peakField = g_quark_from_static_string("peak");
+    if (!structure || gst_structure_get_name_id(structure) != levelName)
         return 0;
-    const GValue* field = gst_structure_get_value(structure, "peak");
+    const GValue* field = gst_structure_id_get_value(structure, peakField);
     if (!field)
         return 0;
     if (GST_VALUE_HOLDS_ARRAY(field)) {

@@ -17,6 +17,28 @@
 
 using namespace plovis::test;
 
+// The kernel without a delay writes the same bits as frame-by-frame routing through a delay
+// line, only shifted by the delay; both report silence alike.
+void compareWithFrameRouting(const ChannelMapPlan& plan, const std::vector<float>& input, std::size_t count)
+{
+    const std::size_t inChannels = std::size_t(plan.inChannels);
+    const std::size_t outChannels = std::size_t(plan.outChannels);
+    std::vector<float> direct(count * outChannels, -9.0f);
+    const bool directSilent = runChannelMap(plan, input.data(), false, count, direct.data(), nullptr);
+
+    constexpr std::size_t kDelayFrames = 48;  // 1 ms
+    std::vector<float> line(kDelayFrames * outChannels, 0.0f);
+    ChannelMapDelayLine delay{line.data(), line.size(), 0};
+    std::vector<float> delayed((count + kDelayFrames) * outChannels, -9.0f);
+    const std::vector<float> silence(kDelayFrames * inChannels, 0.0f);
+    const bool headSilent = runChannelMap(plan, input.data(), false, count, delayed.data(), &delay);
+    const bool tailSilent =
+        runChannelMap(plan, silence.data(), false, kDelayFrames, delayed.data() + direct.size(), &delay);
+    QVERIFY(std::memcmp(direct.data(), delayed.data() + kDelayFrames * outChannels, direct.size() * sizeof(float))
+            == 0);
+    QCOMPARE(directSilent, headSilent && tailSilent);
+}
+
 class TestAudioChannelMap : public QObject
 {
     Q_OBJECT
@@ -252,13 +274,17 @@ private slots:
         QTest::addColumn<int>("outChannels");
         QTest::addColumn<int>("routedInputs");
         QTest::addColumn<int>("frames");
-        QTest::newRow("16 -> 2 fold-down, all routed") << 16 << 2 << 16 << 960;
-        QTest::newRow("16 -> 16, frames not a multiple of four or of a block") << 16 << 16 << 16 << 963;
-        QTest::newRow("16 -> 2, few routed") << 16 << 2 << 3 << 960;
-        QTest::newRow("8 -> 5, half routed") << 8 << 5 << 4 << 130;
-        QTest::newRow("12 -> 1") << 12 << 1 << 12 << 257;
-        QTest::newRow("6 -> 2") << 6 << 2 << 6 << 480;
-        QTest::newRow("4 -> 2, three frames") << 4 << 2 << 4 << 3;
+        QTest::addColumn<int>("silentFrom");  // inputs from this one on carry only zeros
+        QTest::newRow("16 -> 2 fold-down, all routed") << 16 << 2 << 16 << 960 << 16;
+        QTest::newRow("16 -> 16, frames not a multiple of four or of a block") << 16 << 16 << 16 << 963 << 16;
+        QTest::newRow("16 -> 2, few routed") << 16 << 2 << 3 << 960 << 16;
+        QTest::newRow("8 -> 5, half routed") << 8 << 5 << 4 << 130 << 8;
+        QTest::newRow("12 -> 1") << 12 << 1 << 12 << 257 << 12;
+        QTest::newRow("6 -> 2") << 6 << 2 << 6 << 480 << 6;
+        QTest::newRow("4 -> 2, three frames") << 4 << 2 << 4 << 3 << 4;
+        QTest::newRow("16 -> 2 fold-down of a stereo clip's bus") << 16 << 2 << 16 << 960 << 2;
+        QTest::newRow("12 -> 5, the last five inputs silent") << 12 << 5 << 12 << 300 << 7;
+        QTest::newRow("16 -> 2, all silent") << 16 << 2 << 16 << 200 << 0;
     }
 
     void matrixBlocksMatchFrameRouting()
@@ -267,6 +293,7 @@ private slots:
         QFETCH(int, outChannels);
         QFETCH(int, routedInputs);
         QFETCH(int, frames);
+        QFETCH(int, silentFrom);
         std::mt19937 random(std::uint32_t(inChannels * 100 + outChannels * 10 + routedInputs));
         std::uniform_real_distribution<float> value(-1.0f, 1.0f);
         ChannelMapSettings settings;
@@ -287,23 +314,67 @@ private slots:
         buildChannelMapPlan(settings, &plan);
         QVERIFY(!plan.empty());
 
-        const std::size_t count = std::size_t(frames);
-        std::vector<float> input(count * std::size_t(inChannels));
-        for (float& sample : input)
-            sample = value(random);
-        std::vector<float> blocks(count * std::size_t(outChannels), -9.0f);
-        runChannelMap(plan, input.data(), false, count, blocks.data(), nullptr);
+        std::vector<float> input(std::size_t(frames) * std::size_t(inChannels));
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            const bool silent = int(i % std::size_t(inChannels)) >= silentFrom;
+            input[i] = silent ? (i % 7 == 0 ? -0.0f : 0.0f) : value(random);
+        }
+        // A silent block inside sound: the first block of 128 frames of one loud input is zero.
+        if (silentFrom > 0 && frames > 256) {
+            for (int f = 0; f < 128; ++f)
+                input[std::size_t(f) * std::size_t(inChannels)] = 0.0f;
+        }
+        compareWithFrameRouting(plan, input, std::size_t(frames));
+    }
 
-        constexpr std::size_t kDelayFrames = 48;  // 1 ms
-        std::vector<float> line(kDelayFrames * std::size_t(outChannels), 0.0f);
-        ChannelMapDelayLine delay{line.data(), line.size(), 0};
-        std::vector<float> delayed((count + kDelayFrames) * std::size_t(outChannels), -9.0f);
-        const std::vector<float> silence((kDelayFrames) * std::size_t(inChannels), 0.0f);
-        runChannelMap(plan, input.data(), false, count, delayed.data(), &delay);
-        runChannelMap(plan, silence.data(), false, kDelayFrames, delayed.data() + blocks.size(), &delay);
-        QVERIFY(std::memcmp(blocks.data(), delayed.data() + kDelayFrames * std::size_t(outChannels),
-                            blocks.size() * sizeof(float))
-                == 0);
+    // Pad mode without a delay walks the frames once over a cleared output, and copies a
+    // unity identity whole; with a delay line it routes frame by frame. The same bits again,
+    // silent channels and negative zeros included.
+    void padRoutesMatchFrameRouting_data()
+    {
+        QTest::addColumn<int>("inChannels");
+        QTest::addColumn<int>("outChannels");
+        QTest::addColumn<QString>("gains");
+        QTest::newRow("16 -> 16 at unity: the master trim") << 16 << 16 << QString();
+        QTest::newRow("16 -> 16, trims and a muted channel") << 16 << 16 << QStringLiteral("0.5,1,0,2,1,1,0.25");
+        QTest::newRow("2 -> 16: a stereo clip on its deck bus") << 2 << 16 << QString();
+        QTest::newRow("1 -> 16: mono feeds 1 and 2") << 1 << 16 << QStringLiteral("1,0.5");
+        QTest::newRow("16 -> 2") << 16 << 2 << QString();
+        QTest::newRow("2 -> 2 at unity: the main output delay") << 2 << 2 << QString();
+        QTest::newRow("3 -> 3, the identity but one gain") << 3 << 3 << QStringLiteral("1,1,-1");
+    }
+
+    void padRoutesMatchFrameRouting()
+    {
+        QFETCH(int, inChannels);
+        QFETCH(int, outChannels);
+        QFETCH(QString, gains);
+        ChannelMapSettings settings;
+        settings.inChannels = inChannels;
+        settings.outChannels = outChannels;
+        settings.padMode = true;
+        settings.inputGains = parseInputGainsText(gains.toStdString());
+        ChannelMapPlan plan;
+        buildChannelMapPlan(settings, &plan);
+        QVERIFY(!plan.empty());
+
+        constexpr std::size_t kFrames = 963;
+        std::mt19937 random(std::uint32_t(inChannels * 100 + outChannels));
+        std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+        std::vector<float> input(kFrames * std::size_t(inChannels), 0.0f);
+        for (std::size_t f = 0; f < kFrames; ++f) {
+            for (int c = 0; c < inChannels; ++c) {
+                // Channels beyond the second are silent, as a stereo clip leaves its deck bus.
+                float& sample = input[f * std::size_t(inChannels) + std::size_t(c)];
+                sample = c < 2 ? value(random) : (f % 3 == 0 ? -0.0f : 0.0f);
+            }
+        }
+        compareWithFrameRouting(plan, input, kFrames);
+
+        // All of it silent, negative zeros too: the output is flagged silent either way.
+        std::vector<float> out(kFrames * std::size_t(outChannels), -9.0f);
+        const std::vector<float> zeros(input.size(), -0.0f);
+        QVERIFY(runChannelMap(plan, zeros.data(), false, kFrames, out.data(), nullptr));
     }
 
     void formatsTexts()

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 using namespace plovis::test;
@@ -108,6 +109,49 @@ private slots:
         runPeakLimiter(frame.data(), 1, 1.0, c);
         QCOMPARE(frame[0], float(2.0 * (c / 2.0)));
         QCOMPARE(frame[1], float(0.5 * (c / 2.0)));
+    }
+
+    // A quiet buffer at rest passes untouched; one sample anywhere in it that is over the
+    // ceiling (if only by the rounding of the ceiling to float) or not finite is still limited
+    // or zeroed in its own frame, and no frame before it changes.
+    void oneSampleOverOrBrokenIsCaughtInItsFrame_data()
+    {
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<float>("sample");
+        QTest::addColumn<double>("ceilingDb");
+        // -1.4 dBFS is one of the ceilings whose nearest float lies above it.
+        const double c14 = std::pow(10.0, -1.4 / 20.0);
+        QVERIFY(double(float(c14)) > c14);
+        QTest::newRow("last frame, 1.5") << 959 << 1.5f << -1.0;
+        QTest::newRow("first frame, -1.2") << 0 << -1.2f << -1.0;
+        QTest::newRow("the ceiling rounded up to float") << 480 << float(c14) << -1.4;
+        QTest::newRow("NaN") << 300 << std::numeric_limits<float>::quiet_NaN() << -1.0;
+        QTest::newRow("infinity") << 700 << -std::numeric_limits<float>::infinity() << -1.0;
+    }
+
+    void oneSampleOverOrBrokenIsCaughtInItsFrame()
+    {
+        QFETCH(int, frame);
+        QFETCH(float, sample);
+        QFETCH(double, ceilingDb);
+        const double c = std::pow(10.0, ceilingDb / 20.0);
+        // The frame's own peak sets its gain; a broken sample is written as 0.
+        const float expected =
+            std::isfinite(sample) ? float(double(sample) * (c / std::fabs(double(sample)))) : 0.0f;
+        const std::vector<float> quiet = sineFrames(960, 2, 440.0, 0.5);
+        std::vector<float> samples = quiet;
+        samples[std::size_t(frame) * 2] = sample;
+        const PeakLimiterResult result = runPeakLimiter(samples.data(), 960, 1.0, c);
+        QVERIFY(std::memcmp(samples.data(), quiet.data(), std::size_t(frame) * 2 * sizeof(float)) == 0);
+        QCOMPARE(samples[std::size_t(frame) * 2], expected);
+        QCOMPARE(result.deepestGain < 1.0, std::isfinite(sample));
+
+        // Under the ceiling throughout: the buffer is as it came and the gain stays at rest.
+        std::vector<float> untouched = quiet;
+        const PeakLimiterResult rest = runPeakLimiter(untouched.data(), 960, 1.0, c);
+        QVERIFY(untouched == quiet);
+        QCOMPARE(rest.gain, 1.0);
+        QCOMPARE(rest.deepestGain, 1.0);
     }
 
     void bypassAndQuietSignalsPassBitExact_data()

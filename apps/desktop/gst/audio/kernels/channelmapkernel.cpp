@@ -1,7 +1,12 @@
 #include "gst/audio/kernels/channelmapkernel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 void buildChannelMapPlan(const ChannelMapSettings& settings, ChannelMapPlan* plan)
 {
@@ -78,18 +83,66 @@ inline void routeFrame(const ChannelMapPlan& plan, const float* in, float* acc)
 // parser refuses others), so the zero-input skip of the frame loop changes no result.
 constexpr std::size_t kBlockFrames = 128;
 
+// The block's inputs one after another (planar), and which of them hold anything but zeros
+// (either sign), in one pass along the frames.
+void loadBlockInputs(const float* in, std::size_t frames, int inChannels, float (*planar)[kBlockFrames],
+                     std::uint32_t* live)
+{
+    std::uint32_t any[16] = {};
+    std::size_t f = 0;
+#if defined(__SSE2__)
+    if (inChannels == 16) {
+        // Four frames at a time: each group of four channels is a 4 x 4 transpose.
+        __m128i acc[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+        for (; f + 4 <= frames; f += 4) {
+            const float* frame = in + f * 16;
+            for (int v = 0; v < 4; ++v) {
+                __m128 a = _mm_loadu_ps(frame + 4 * v);
+                __m128 b = _mm_loadu_ps(frame + 16 + 4 * v);
+                __m128 c = _mm_loadu_ps(frame + 32 + 4 * v);
+                __m128 d = _mm_loadu_ps(frame + 48 + 4 * v);
+                acc[v] = _mm_or_si128(acc[v], _mm_castps_si128(_mm_or_ps(_mm_or_ps(a, b), _mm_or_ps(c, d))));
+                _MM_TRANSPOSE4_PS(a, b, c, d);
+                _mm_storeu_ps(planar[4 * v] + f, a);
+                _mm_storeu_ps(planar[4 * v + 1] + f, b);
+                _mm_storeu_ps(planar[4 * v + 2] + f, c);
+                _mm_storeu_ps(planar[4 * v + 3] + f, d);
+            }
+        }
+        for (int v = 0; v < 4; ++v)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(any + 4 * v), acc[v]);
+    }
+#endif
+    for (; f < frames; ++f) {
+        const float* frame = in + f * std::size_t(inChannels);
+        for (int c = 0; c < inChannels; ++c) {
+            planar[c][f] = frame[c];
+            any[c] |= std::bit_cast<std::uint32_t>(frame[c]);
+        }
+    }
+    for (int c = 0; c < inChannels; ++c)
+        live[c] = any[c] & 0x7fffffffu;
+}
+
 void accumulateMatrixBlock(const ChannelMapPlan& plan, const float* in, std::size_t frames,
                            float (*acc)[kBlockFrames])
 {
-    const int inChannels = plan.inChannels;
     for (int k = 0; k < plan.outChannels; ++k)
         std::fill(acc[k], acc[k] + frames, 0.0f);
+    float planar[16][kBlockFrames];
+    std::uint32_t live[16];
+    loadBlockInputs(in, frames, plan.inChannels, planar, live);
     for (int r = 0; r < plan.rowCount; ++r) {
+        // A silent input adds only zeros, and an accumulator that starts at +0 is never -0,
+        // so adding them changes no bit: its row is left out (a stereo clip leaves 14 of the
+        // 16 bus channels silent). Gains and cells are finite: no zero turns into NaN.
+        if (live[plan.rowInput[r]] == 0)
+            continue;
         const float gain = plan.rowGain[r];
-        const float* column = in + plan.rowInput[r];
+        const float* column = planar[plan.rowInput[r]];
         float g[kBlockFrames];
         for (std::size_t f = 0; f < frames; ++f)
-            g[f] = gain * column[f * std::size_t(inChannels)];
+            g[f] = gain * column[f];
         for (int o = 0; o < plan.rowOutputCount[r]; ++o) {
             const float cell = plan.rowCell[r][o];
             float* target = acc[plan.rowOutput[r][o]];
@@ -144,20 +197,46 @@ bool runMatrixBlocks(const ChannelMapPlan& plan, const float* in, std::size_t fr
     return nonZero == 0;
 }
 
-// Pad mode without a delay: trims straight through.
+// Every route takes input j to output j at unity gain, and nothing else is written: the
+// output is the input, bit for bit (x * 1.0f is x), so it is copied whole.
+bool isUnityIdentity(const ChannelMapPlan& plan)
+{
+    if (plan.inChannels != plan.outChannels || plan.routeCount != plan.outChannels)
+        return false;
+    for (int r = 0; r < plan.routeCount; ++r) {
+        if (plan.routeOutput[r] != r || plan.routeSource[r] != r || plan.routeGain[r] != 1.0f)
+            return false;
+    }
+    return true;
+}
+
+// Whether any sample is not zero (either sign), as value != 0.0f would tell.
+bool anyNonZero(const float* samples, std::size_t count)
+{
+    std::uint32_t any = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        any |= std::bit_cast<std::uint32_t>(samples[i]);
+    return (any & 0x7fffffffu) != 0;
+}
+
+// Pad mode without a delay: trims straight through. The routes run frame by frame over the
+// cleared output, so input and output are each walked once (a pass per route over a
+// 16-channel buffer misses the cache at every frame).
 bool runPadRoutes(const ChannelMapPlan& plan, const float* in, std::size_t frames, float* out)
 {
-    const int inChannels = plan.inChannels;
-    const int outChannels = plan.outChannels;
-    std::memset(out, 0, frames * std::size_t(outChannels) * sizeof(float));
+    const std::size_t inChannels = std::size_t(plan.inChannels);
+    const std::size_t outChannels = std::size_t(plan.outChannels);
+    if (isUnityIdentity(plan)) {
+        std::memcpy(out, in, frames * outChannels * sizeof(float));
+        return !anyNonZero(out, frames * outChannels);
+    }
+    std::memset(out, 0, frames * outChannels * sizeof(float));
+    const int routes = plan.routeCount;
     std::uint32_t nonZero = 0;
-    for (int r = 0; r < plan.routeCount; ++r) {
-        const float gain = plan.routeGain[r];
-        const float* source = in + plan.routeSource[r];
-        float* target = out + plan.routeOutput[r];
-        for (std::size_t f = 0; f < frames; ++f) {
-            const float value = source[f * inChannels] * gain;
-            target[f * outChannels] = value;
+    for (std::size_t f = 0; f < frames; ++f, in += inChannels, out += outChannels) {
+        for (int r = 0; r < routes; ++r) {
+            const float value = in[plan.routeSource[r]] * plan.routeGain[r];
+            out[plan.routeOutput[r]] = value;
             nonZero |= value != 0.0f;
         }
     }

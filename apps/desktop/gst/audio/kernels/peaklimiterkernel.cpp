@@ -11,10 +11,40 @@ inline float finiteOrZero(float value)
 {
     return std::fabs(value) <= FLT_MAX ? value : 0.0f;
 }
+
+// The largest float whose value does not exceed the ceiling: |x| <= it in float exactly when
+// |x| <= ceiling in double.
+float floatAtOrBelow(double ceiling)
+{
+    float value = float(ceiling);
+    if (double(value) > ceiling)
+        value = std::nextafter(value, 0.0f);
+    return value;
+}
+
+// Every sample finite and at or under the ceiling (a NaN fails the comparison). Blocks keep
+// the inner loop vectorised and still stop soon on a loud buffer.
+bool allWithin(const float* samples, std::size_t count, float ceiling)
+{
+    constexpr std::size_t kBlock = 64;
+    for (std::size_t start = 0; start < count; start += kBlock) {
+        const std::size_t end = std::min(count, start + kBlock);
+        bool within = true;
+        for (std::size_t i = start; i < end; ++i)
+            within &= std::fabs(samples[i]) <= ceiling;
+        if (!within)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 PeakLimiterResult runPeakLimiter(float* stereo, std::size_t frames, double gain, double ceilingLinear)
 {
+    // At rest (gain 1) under the ceiling every frame's target is 1, the gain stays exactly 1
+    // and each sample is written back unchanged: a read-only scan gives the same result.
+    if (gain == 1.0 && allWithin(stereo, 2 * frames, floatAtOrBelow(ceilingLinear)))
+        return {1.0, 1.0};
     const double alpha = kReleaseCoefficient;
     const double ceiling = ceilingLinear;
     double deepest = 1.0;
