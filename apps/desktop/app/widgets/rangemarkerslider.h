@@ -51,8 +51,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
-    // A new value whose handle lands on the pixels already painted repaints nothing: the
-    // played band and the handle follow the handle's rectangle only.
+    // A new value whose handle lands on the pixels already painted repaints nothing; one that
+    // moves it repaints only the span between the painted and the new handle: the played band
+    // and the handle follow the handle's rectangle only.
     void sliderChange(SliderChange change) override;
 
 private:
