@@ -5,6 +5,7 @@
 #include "app/widgets/rangemarkerslider.h"
 #include "app/widgets/uimetrics.h"
 #include "edit/widgets/hardwarepanelwidget.h"
+#include "edit/widgets/opaquebackdrop.h"
 #include "edit/widgets/panelstyle.h"
 #include "playout/widgets/programactionrow.h"
 #include "playout/widgets/programaudiostrip.h"
@@ -227,6 +228,9 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     setMasterMuteState(false, isMasterFaderAtMinimum());
     resetMeters();
     makeButtonsTabFocusOnly(this);
+    // The widgets every ON AIR poll repaints paint alone, over a picture of the panel under them.
+    for (QWidget* polled : {static_cast<QWidget*>(seekBar), timeModule->timeLabel()})
+        new OpaqueBackdrop(polled);
 }
 
 ProgramPanel::~ProgramPanel() = default;

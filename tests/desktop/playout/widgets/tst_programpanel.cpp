@@ -10,6 +10,7 @@
 #include "audiolevels/leveldisplaynotifier.h"
 #include "audiolevels/leveldisplaysettings.h"
 #include "edit/widgets/hardwarepanelwidget.h"
+#include "edit/widgets/opaquebackdrop.h"
 #include "englishuilanguage.h"
 #include "operations/controlleroperations.h"
 #include "playout/widgets/auxmonitorview.h"
@@ -29,6 +30,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QDoubleSpinBox>
@@ -37,6 +40,7 @@
 #include <QThread>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <QWindow>
 #include <QtTest>
 
 #include <cmath>
@@ -1807,6 +1811,71 @@ private slots:
                 changed << it.key() + QStringLiteral(": ") + back.value(it.key());
         }
         QVERIFY2(changed.isEmpty() && back.size() == english.size(), qPrintable(changed.join(QLatin1Char('\n'))));
+    }
+
+    void onAirPollPaintsOnlySeekBarAndTime_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("glowChanges");
+        QTest::newRow("scale 1") << 1.0 << false;
+        QTest::newRow("scale 1, glow off and on") << 1.0 << true;
+        QTest::newRow("scale 1.5") << 1.5 << false;
+    }
+
+    // The ON AIR poll moves the seek bar and writes a new time ten times a second: the two paint
+    // alone, over a picture of the panel under them, and the window then shows what a full
+    // paint of the panel shows, also after the ON AIR glow went off and on between polls.
+    void onAirPollPaintsOnlySeekBarAndTime()
+    {
+        QFETCH(double, scale);
+        QFETCH(bool, glowChanges);
+        setUiScale(scale);
+        QString error;
+        QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
+        makePanel();
+        window->resize(panel->size());
+        panel->setFile(QStringLiteral("opening-title.mov"), folder.filePath(QStringLiteral("missing.mov")));
+        panel->setPlaybackState(true, true);
+        panel->setDurationMs(40000);
+        panel->setSeekRangeMarkers(2000, qint64(36000));
+        const auto poll = [&](qint64 positionMs) {
+            panel->setPositionMs(positionMs);
+            panel->setRemainingMs(40000 - positionMs);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        };
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        poll(5000);
+        QTest::qWait(100); // the panel's first layouts after showing it
+        poll(5100);
+
+        PaintCounter paints;
+        QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        widgets.append(window.get());
+        for (QWidget* widget : widgets)
+            widget->installEventFilter(&paints);
+        for (int tick = 1; tick <= 20; ++tick)
+            poll(5100 + tick * 100);
+        QCOMPARE(QSet<QString>(paints.paints.keyBegin(), paints.paints.keyEnd()),
+                 (QSet<QString>{QStringLiteral("programSeekBar"), QStringLiteral("programRemainingTime")}));
+        for (QWidget* widget : widgets)
+            widget->removeEventFilter(&paints);
+
+        if (glowChanges) {
+            panel->clearFile();
+            poll(7200);
+            panel->setFile(QStringLiteral("closing-title.mov"), folder.filePath(QStringLiteral("missing.mov")));
+            poll(7300);
+        }
+        const auto shown = [this] {
+            return window->screen()->grabWindow(window->windowHandle()->winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+        };
+        const QImage polled = shown();
+        qDeleteAll(panel->findChildren<OpaqueBackdrop*>());
+        window->repaint();
+        QCOMPARE(polled, shown());
     }
 
     // In the controller skin, MULTI and SINGLE (or AUDIO) show their whole text (a fixed 60 read
