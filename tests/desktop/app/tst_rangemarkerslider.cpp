@@ -366,9 +366,9 @@ void TestRangeMarkerSlider::movedHandleRepaintsItsSpan_data()
         " border-radius: 8px; background-color: #F28B82; }");
 }
 
-// The ON AIR poll moves the handle a pixel or two at a time: only the span between the painted
-// and the new handle is painted again, and what the window shows then is the whole bar painted
-// afresh.
+// The ON AIR poll gives the same duration and moves the handle a pixel or two at a time: only
+// the span between the painted and the new handle is painted again, and what the window shows
+// then is the whole bar painted afresh.
 void TestRangeMarkerSlider::movedHandleRepaintsItsSpan()
 {
     QFETCH(QString, styleSheet);
@@ -386,6 +386,8 @@ void TestRangeMarkerSlider::movedHandleRepaintsItsSpan()
     QRegion moved;
     for (int step = 1; step <= 20; ++step) {
         slider.painted = QRegion();
+        // As the poll does: the same duration, then the new position.
+        slider.setDurationMs(60000);
         slider.setPositionMs(10000 + step * 170);
         QCoreApplication::processEvents();
         moved += slider.painted;

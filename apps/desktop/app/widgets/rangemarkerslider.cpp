@@ -52,6 +52,9 @@ RangeMarkerSlider::~RangeMarkerSlider() = default;
 
 void RangeMarkerSlider::setDurationMs(qint64 durationMs)
 {
+    // The ON AIR poll gives the duration at every turn: the same one paints nothing again.
+    if (durationMs == durationMs_)
+        return;
     durationMs_ = durationMs;
     setRange(0, static_cast<int>(std::clamp<qint64>(durationMs, 0, kMaxSliderRange)));
     update();

@@ -21,7 +21,8 @@ public:
     ~RangeMarkerSlider() override;
 
     // Duration in ms; -1 (no clip) after construction. The slider range becomes 0..duration,
-    // clamped to 0..INT_MAX; longer clips map proportionally onto that range.
+    // clamped to 0..INT_MAX; longer clips map proportionally onto that range. The same duration
+    // again changes nothing.
     void setDurationMs(qint64 durationMs);
     qint64 durationMs() const { return durationMs_; }
 

@@ -1817,22 +1817,32 @@ private slots:
     {
         QTest::addColumn<double>("scale");
         QTest::addColumn<bool>("glowChanges");
-        QTest::newRow("scale 1") << 1.0 << false;
-        QTest::newRow("scale 1, glow off and on") << 1.0 << true;
-        QTest::newRow("scale 1.5") << 1.5 << false;
+        // As the program does: the skin comes after the panels are built and restyles them.
+        QTest::addColumn<bool>("skinAfterPanel");
+        QTest::newRow("scale 1") << 1.0 << false << false;
+        QTest::newRow("scale 1, skin after the panel") << 1.0 << false << true;
+        QTest::newRow("scale 1, glow off and on") << 1.0 << true << false;
+        QTest::newRow("scale 1.5") << 1.5 << false << false;
     }
 
     // The ON AIR poll moves the seek bar and writes a new time ten times a second: the two paint
-    // alone, over a picture of the panel under them, and the window then shows what a full
-    // paint of the panel shows, also after the ON AIR glow went off and on between polls.
+    // alone, over a picture of the panel under them (also once the skin restyled them), and the
+    // window then shows what a full paint of the panel shows, also after the ON AIR glow went
+    // off and on between polls.
     void onAirPollPaintsOnlySeekBarAndTime()
     {
         QFETCH(double, scale);
         QFETCH(bool, glowChanges);
+        QFETCH(bool, skinAfterPanel);
         setUiScale(scale);
         QString error;
-        QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
+        if (skinAfterPanel)
+            qApp->setStyleSheet(QString());
+        else
+            QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
         makePanel();
+        if (skinAfterPanel)
+            QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
         window->resize(panel->size());
         panel->setFile(QStringLiteral("opening-title.mov"), folder.filePath(QStringLiteral("missing.mov")));
         panel->setPlaybackState(true, true);
