@@ -90,6 +90,19 @@ public:
     QHash<QString, int> paints;
 };
 
+// Events per type.
+class EventTypeCounter : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        ++events[int(event->type())];
+        return false;
+    }
+
+    QHash<int, int> events;
+};
+
 // Layout requests per object name.
 class LayoutRequestCounter : public QObject
 {
@@ -1033,6 +1046,39 @@ private slots:
         QVERIFY(button(panel, "dskPlayButton")->isHidden());
         QVERIFY(!button(panel, "dskPlayButton")->property("active").toBool());
         QVERIFY(!button(panel, "dskPauseButton")->property("active").toBool());
+    }
+
+    // The DSK poll repeats the DSK state at every ON AIR poll: the same state leaves the DSK
+    // buttons alone (no tooltip rewritten); a new one, or a language change, shows it.
+    void repeatedDskStateRewritesNothing()
+    {
+        makePanel();
+        QPushButton* dsk = button(panel, "dskOnButton");
+        EventTypeCounter counter;
+        for (QWidget* widget : {static_cast<QWidget*>(dsk), static_cast<QWidget*>(button(panel, "dskPlayButton")),
+                                static_cast<QWidget*>(button(panel, "dskPauseButton"))})
+            widget->installEventFilter(&counter);
+        const auto poll = [this](bool playing) {
+            panel->setDskQueued(false);
+            panel->setDskTransport(playing, true);
+            panel->setDskSelectable(true);
+        };
+        poll(false);
+        counter.events.clear();
+        for (int i = 0; i < 10; ++i)
+            poll(false);
+        QCOMPARE(counter.events.value(QEvent::ToolTipChange), 0);
+        QCOMPARE(counter.events.value(QEvent::StyleChange), 0);
+        QCOMPARE(dsk->toolTip(), QStringLiteral("Send the selected playlist clip to DSK"));
+
+        panel->setDskOn(true);
+        poll(true);
+        QVERIFY(button(panel, "dskPlayButton")->property("active").toBool());
+        QCOMPARE(dsk->toolTip(), QStringLiteral("Turn DSK off and return it to the In point"));
+        panel->setDskSelectable(false);
+        panel->setDskOn(false);
+        QCOMPARE(dsk->toolTip(), QStringLiteral("Select a playlist clip to send to DSK"));
+        QVERIFY(!button(panel, "dskPlayButton")->property("active").toBool());
     }
 
     void monitorArea()
