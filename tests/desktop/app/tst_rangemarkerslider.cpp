@@ -8,7 +8,10 @@
 #include "desktop/widgetsupport/taggingtranslator.h"
 #include "support/testmain.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QScreen>
+#include <QWindow>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -33,11 +36,14 @@ public:
         return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
     }
     int paints = 0;
+    // What the paints since the last clear repainted.
+    QRegion painted;
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         ++paints;
+        painted += event->region();
         RangeMarkerSlider::paintEvent(event);
     }
 };
@@ -72,6 +78,8 @@ private slots:
     void inOnlyShadesBeforeIn();
     void noInMarkerDrawsPlainBar();
     void tickMarksStillDrawn();
+    void movedHandleRepaintsItsSpan_data();
+    void movedHandleRepaintsItsSpan();
 };
 
 void TestRangeMarkerSlider::construction()
@@ -344,3 +352,57 @@ void TestRangeMarkerSlider::tickMarksStillDrawn()
 
 PLOVIS_TEST_MAIN(TestRangeMarkerSlider)
 #include "tst_rangemarkerslider.moc"
+
+void TestRangeMarkerSlider::movedHandleRepaintsItsSpan_data()
+{
+    QTest::addColumn<QString>("styleSheet");
+    QTest::newRow("style") << QString();
+    // The played band and the handle as the controller skin draws the ON AIR bar.
+    QTest::newRow("style sheet") << QStringLiteral(
+        "QSlider::groove:horizontal { height: 6px; background-color: #363A43; border-radius: 2px; }"
+        "QSlider::sub-page:horizontal { background-color: #F28B82; border-radius: 2px; }"
+        "QSlider::add-page:horizontal { background-color: #363A43; border-radius: 2px; }"
+        "QSlider::handle:horizontal { width: 16px; margin: -5px 0px -5px 0px; border: 2px solid #1C1F24;"
+        " border-radius: 8px; background-color: #F28B82; }");
+}
+
+// The ON AIR poll gives the same duration and moves the handle a pixel or two at a time: only
+// the span between the painted and the new handle is painted again, and what the window shows
+// then is the whole bar painted afresh.
+void TestRangeMarkerSlider::movedHandleRepaintsItsSpan()
+{
+    QFETCH(QString, styleSheet);
+    ProbeSlider slider;
+    slider.setStyleSheet(styleSheet);
+    slider.resize(600, 30);
+    slider.setDurationMs(60000);
+    slider.setRangeMarkers(3000, qint64(50000));
+    slider.setPositionMs(10000);
+    slider.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&slider));
+    QTRY_VERIFY(slider.paints > 0);
+    QCoreApplication::processEvents();
+
+    QRegion moved;
+    for (int step = 1; step <= 20; ++step) {
+        slider.painted = QRegion();
+        // As the poll does: the same duration, then the new position.
+        slider.setDurationMs(60000);
+        slider.setPositionMs(10000 + step * 170);
+        QCoreApplication::processEvents();
+        moved += slider.painted;
+        if (!slider.painted.isEmpty())
+            QVERIFY2(slider.painted.boundingRect().width() < slider.width() / 8,
+                     qPrintable(QStringLiteral("step %1 repainted %2 px").arg(step).arg(slider.painted.boundingRect().width())));
+    }
+    QVERIFY(!moved.isEmpty());
+    // The In marker lies outside every span: never painted again.
+    QVERIFY(!moved.contains(QPoint(slider.xForSliderValue(3000), 3)));
+
+    const auto shown = [&slider] {
+        return slider.screen()->grabWindow(slider.windowHandle()->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage afterMoves = shown();
+    slider.repaint();
+    QCOMPARE(afterMoves, shown());
+}

@@ -52,6 +52,9 @@ RangeMarkerSlider::~RangeMarkerSlider() = default;
 
 void RangeMarkerSlider::setDurationMs(qint64 durationMs)
 {
+    // The ON AIR poll gives the duration at every turn: the same one paints nothing again.
+    if (durationMs == durationMs_)
+        return;
     durationMs_ = durationMs;
     setRange(0, static_cast<int>(std::clamp<qint64>(durationMs, 0, kMaxSliderRange)));
     update();
@@ -143,9 +146,18 @@ QRect RangeMarkerSlider::handleRect() const
 
 void RangeMarkerSlider::sliderChange(SliderChange change)
 {
-    if (change == SliderValueChange && !paintedHandle_.isNull() && handleRect() == paintedHandle_)
+    if (change != SliderValueChange || paintedHandle_.isNull()) {
+        QSlider::sliderChange(change);
         return;
-    QSlider::sliderChange(change);
+    }
+    const QRect handle = handleRect();
+    if (handle == paintedHandle_)
+        return;
+    // A new value changes only the span from the painted handle to the new one: the handle and
+    // the end of the played band. The markers in it are painted again with them.
+    const int left = std::min(handle.left(), paintedHandle_.left());
+    const int right = std::max(handle.right(), paintedHandle_.right());
+    update(QRect(QPoint(left, 0), QPoint(right, height() - 1)));
 }
 
 void RangeMarkerSlider::paintEvent(QPaintEvent*)

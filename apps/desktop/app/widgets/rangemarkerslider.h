@@ -21,7 +21,8 @@ public:
     ~RangeMarkerSlider() override;
 
     // Duration in ms; -1 (no clip) after construction. The slider range becomes 0..duration,
-    // clamped to 0..INT_MAX; longer clips map proportionally onto that range.
+    // clamped to 0..INT_MAX; longer clips map proportionally onto that range. The same duration
+    // again changes nothing.
     void setDurationMs(qint64 durationMs);
     qint64 durationMs() const { return durationMs_; }
 
@@ -51,8 +52,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
-    // A new value whose handle lands on the pixels already painted repaints nothing: the
-    // played band and the handle follow the handle's rectangle only.
+    // A new value whose handle lands on the pixels already painted repaints nothing; one that
+    // moves it repaints only the span between the painted and the new handle: the played band
+    // and the handle follow the handle's rectangle only.
     void sliderChange(SliderChange change) override;
 
 private:

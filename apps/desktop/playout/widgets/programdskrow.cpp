@@ -34,8 +34,12 @@ ProgramDskRow::ProgramDskRow(QWidget* panel)
     connect(pauseButton, &QPushButton::clicked, this, &ProgramDskRow::pauseRequested);
 }
 
+// The DSK poll gives its state at every ON AIR poll: the same state again leaves the buttons,
+// their tooltip and accessible name as they are (the language change refreshes them itself).
 void ProgramDskRow::setState(int newState, const QString& newItemName, const QString& newError)
 {
+    if (newState == state && newItemName == itemName && newError == error)
+        return;
     state = newState;
     itemName = newItemName;
     error = newError;
@@ -44,6 +48,8 @@ void ProgramDskRow::setState(int newState, const QString& newItemName, const QSt
 
 void ProgramDskRow::setOn(bool newOn)
 {
+    if (newOn == on && (on || !playing))
+        return;
     on = newOn;
     if (!on)
         playing = false;
@@ -52,12 +58,16 @@ void ProgramDskRow::setOn(bool newOn)
 
 void ProgramDskRow::setQueued(bool newQueued)
 {
+    if (newQueued == queued)
+        return;
     queued = newQueued;
     refresh();
 }
 
 void ProgramDskRow::setTransport(bool newPlaying, bool enabled)
 {
+    if (newPlaying == playing && enabled == transportEnabled)
+        return;
     playing = newPlaying;
     transportEnabled = enabled;
     refresh();
@@ -65,6 +75,8 @@ void ProgramDskRow::setTransport(bool newPlaying, bool enabled)
 
 void ProgramDskRow::setSelectable(bool newSelectable)
 {
+    if (newSelectable == selectable)
+        return;
     selectable = newSelectable;
     refresh();
 }

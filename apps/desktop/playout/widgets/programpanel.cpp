@@ -5,6 +5,7 @@
 #include "app/widgets/rangemarkerslider.h"
 #include "app/widgets/uimetrics.h"
 #include "edit/widgets/hardwarepanelwidget.h"
+#include "edit/widgets/opaquebackdrop.h"
 #include "edit/widgets/panelstyle.h"
 #include "playout/widgets/programactionrow.h"
 #include "playout/widgets/programaudiostrip.h"
@@ -150,6 +151,23 @@ namespace {
 
 const QColor kAuxTileColours[2] = {QColor("#E8A93A"), QColor("#9B7BFF")};
 
+// A style sheet polish takes the opaque painting away again (the skin is applied after the
+// panel is built, a changed property repolishes the widget): each paint puts it back, so the
+// backdrop stands in for the panel from the next update on.
+class RestyledBackdrop : public OpaqueBackdrop
+{
+public:
+    using OpaqueBackdrop::OpaqueBackdrop;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::Paint && !widget()->testAttribute(Qt::WA_OpaquePaintEvent))
+            widget()->setAttribute(Qt::WA_OpaquePaintEvent);
+        return OpaqueBackdrop::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
@@ -227,6 +245,9 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     setMasterMuteState(false, isMasterFaderAtMinimum());
     resetMeters();
     makeButtonsTabFocusOnly(this);
+    // The widgets every ON AIR poll repaints paint alone, over a picture of the panel under them.
+    for (QWidget* polled : {static_cast<QWidget*>(seekBar), timeModule->timeLabel()})
+        new RestyledBackdrop(polled);
 }
 
 ProgramPanel::~ProgramPanel() = default;

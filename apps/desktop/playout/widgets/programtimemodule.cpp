@@ -109,6 +109,11 @@ QWidget* ProgramTimeModule::totalModeButton() const
     return totalModeToggle;
 }
 
+QWidget* ProgramTimeModule::timeLabel() const
+{
+    return remainingTimeLabel;
+}
+
 void ProgramTimeModule::setSourcePath(const QString& path)
 {
     sourcePath_ = path;

@@ -56,6 +56,8 @@ public:
     const plovis::SourceTimecodeInfo& sourceTimecodeInfo() const { return timecodeInfo_; }
     // The module's one stop in the panel's tab order.
     QWidget* totalModeButton() const;
+    // "programRemainingTime", which the ON AIR poll rewrites.
+    QWidget* timeLabel() const;
 
     // The time label and the preview counters from the current state.
     void refresh();

@@ -10,6 +10,7 @@
 #include "audiolevels/leveldisplaynotifier.h"
 #include "audiolevels/leveldisplaysettings.h"
 #include "edit/widgets/hardwarepanelwidget.h"
+#include "edit/widgets/opaquebackdrop.h"
 #include "englishuilanguage.h"
 #include "operations/controlleroperations.h"
 #include "playout/widgets/auxmonitorview.h"
@@ -29,6 +30,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QDoubleSpinBox>
@@ -37,6 +40,7 @@
 #include <QThread>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <QWindow>
 #include <QtTest>
 
 #include <cmath>
@@ -84,6 +88,19 @@ public:
     }
 
     QHash<QString, int> paints;
+};
+
+// Events per type.
+class EventTypeCounter : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        ++events[int(event->type())];
+        return false;
+    }
+
+    QHash<int, int> events;
 };
 
 // Layout requests per object name.
@@ -1031,6 +1048,39 @@ private slots:
         QVERIFY(!button(panel, "dskPauseButton")->property("active").toBool());
     }
 
+    // The DSK poll repeats the DSK state at every ON AIR poll: the same state leaves the DSK
+    // buttons alone (no tooltip rewritten); a new one, or a language change, shows it.
+    void repeatedDskStateRewritesNothing()
+    {
+        makePanel();
+        QPushButton* dsk = button(panel, "dskOnButton");
+        EventTypeCounter counter;
+        for (QWidget* widget : {static_cast<QWidget*>(dsk), static_cast<QWidget*>(button(panel, "dskPlayButton")),
+                                static_cast<QWidget*>(button(panel, "dskPauseButton"))})
+            widget->installEventFilter(&counter);
+        const auto poll = [this](bool playing) {
+            panel->setDskQueued(false);
+            panel->setDskTransport(playing, true);
+            panel->setDskSelectable(true);
+        };
+        poll(false);
+        counter.events.clear();
+        for (int i = 0; i < 10; ++i)
+            poll(false);
+        QCOMPARE(counter.events.value(QEvent::ToolTipChange), 0);
+        QCOMPARE(counter.events.value(QEvent::StyleChange), 0);
+        QCOMPARE(dsk->toolTip(), QStringLiteral("Send the selected playlist clip to DSK"));
+
+        panel->setDskOn(true);
+        poll(true);
+        QVERIFY(button(panel, "dskPlayButton")->property("active").toBool());
+        QCOMPARE(dsk->toolTip(), QStringLiteral("Turn DSK off and return it to the In point"));
+        panel->setDskSelectable(false);
+        panel->setDskOn(false);
+        QCOMPARE(dsk->toolTip(), QStringLiteral("Select a playlist clip to send to DSK"));
+        QVERIFY(!button(panel, "dskPlayButton")->property("active").toBool());
+    }
+
     void monitorArea()
     {
         makePanel();
@@ -1807,6 +1857,81 @@ private slots:
                 changed << it.key() + QStringLiteral(": ") + back.value(it.key());
         }
         QVERIFY2(changed.isEmpty() && back.size() == english.size(), qPrintable(changed.join(QLatin1Char('\n'))));
+    }
+
+    void onAirPollPaintsOnlySeekBarAndTime_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("glowChanges");
+        // As the program does: the skin comes after the panels are built and restyles them.
+        QTest::addColumn<bool>("skinAfterPanel");
+        QTest::newRow("scale 1") << 1.0 << false << false;
+        QTest::newRow("scale 1, skin after the panel") << 1.0 << false << true;
+        QTest::newRow("scale 1, glow off and on") << 1.0 << true << false;
+        QTest::newRow("scale 1.5") << 1.5 << false << false;
+    }
+
+    // The ON AIR poll moves the seek bar and writes a new time ten times a second: the two paint
+    // alone, over a picture of the panel under them (also once the skin restyled them), and the
+    // window then shows what a full paint of the panel shows, also after the ON AIR glow went
+    // off and on between polls.
+    void onAirPollPaintsOnlySeekBarAndTime()
+    {
+        QFETCH(double, scale);
+        QFETCH(bool, glowChanges);
+        QFETCH(bool, skinAfterPanel);
+        setUiScale(scale);
+        QString error;
+        if (skinAfterPanel)
+            qApp->setStyleSheet(QString());
+        else
+            QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
+        makePanel();
+        if (skinAfterPanel)
+            QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
+        window->resize(panel->size());
+        panel->setFile(QStringLiteral("opening-title.mov"), folder.filePath(QStringLiteral("missing.mov")));
+        panel->setPlaybackState(true, true);
+        panel->setDurationMs(40000);
+        panel->setSeekRangeMarkers(2000, qint64(36000));
+        const auto poll = [&](qint64 positionMs) {
+            panel->setPositionMs(positionMs);
+            panel->setRemainingMs(40000 - positionMs);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        };
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        poll(5000);
+        QTest::qWait(100); // the panel's first layouts after showing it
+        poll(5100);
+
+        PaintCounter paints;
+        QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        widgets.append(window.get());
+        for (QWidget* widget : widgets)
+            widget->installEventFilter(&paints);
+        for (int tick = 1; tick <= 20; ++tick)
+            poll(5100 + tick * 100);
+        QCOMPARE(QSet<QString>(paints.paints.keyBegin(), paints.paints.keyEnd()),
+                 (QSet<QString>{QStringLiteral("programSeekBar"), QStringLiteral("programRemainingTime")}));
+        for (QWidget* widget : widgets)
+            widget->removeEventFilter(&paints);
+
+        if (glowChanges) {
+            panel->clearFile();
+            poll(7200);
+            panel->setFile(QStringLiteral("closing-title.mov"), folder.filePath(QStringLiteral("missing.mov")));
+            poll(7300);
+        }
+        const auto shown = [this] {
+            return window->screen()->grabWindow(window->windowHandle()->winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+        };
+        const QImage polled = shown();
+        qDeleteAll(panel->findChildren<OpaqueBackdrop*>());
+        window->repaint();
+        QCOMPARE(polled, shown());
     }
 
     // In the controller skin, MULTI and SINGLE (or AUDIO) show their whole text (a fixed 60 read
