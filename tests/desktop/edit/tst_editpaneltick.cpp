@@ -182,11 +182,25 @@ private slots:
 
     // Nor does it lay anything out: a new time of the same size leaves the layouts as they are
     // (laid out again at every tick, the panel cost more than its paints).
+    void tickPaintsOnlyWhatItUpdates_data()
+    {
+        // The program applies its skin after the panels are built; that polish takes the
+        // opaque painting away, which each paint must put back.
+        QTest::addColumn<bool>("skinAfterPanel");
+        QTest::newRow("skin before the panel") << false;
+        QTest::newRow("skin after the panel") << true;
+    }
     void tickPaintsOnlyWhatItUpdates()
     {
+        QFETCH(bool, skinAfterPanel);
         QString error;
-        QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
+        if (skinAfterPanel)
+            qApp->setStyleSheet(QString());
+        else
+            QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
         Host host;
+        if (skinAfterPanel)
+            QVERIFY2(applyControllerSkin(qApp, defaultControllerSkinKey(), &error), qPrintable(error));
         host.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host.window));
         for (int i = 0; i < 5; ++i)

@@ -117,6 +117,10 @@ bool OpaqueBackdrop::eventFilter(QObject* watched, QEvent* event)
     if (watched == widget_) {
         switch (event->type()) {
         case QEvent::Paint:
+            // A style sheet polish (the skin applied after the widget was built, a changed
+            // property) takes the opaque painting away: put back, it holds from the next update.
+            if (!widget_->testAttribute(Qt::WA_OpaquePaintEvent))
+                widget_->setAttribute(Qt::WA_OpaquePaintEvent);
             paintUnder();
             break;
         case QEvent::Move:

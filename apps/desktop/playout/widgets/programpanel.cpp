@@ -151,23 +151,6 @@ namespace {
 
 const QColor kAuxTileColours[2] = {QColor("#E8A93A"), QColor("#9B7BFF")};
 
-// A style sheet polish takes the opaque painting away again (the skin is applied after the
-// panel is built, a changed property repolishes the widget): each paint puts it back, so the
-// backdrop stands in for the panel from the next update on.
-class RestyledBackdrop : public OpaqueBackdrop
-{
-public:
-    using OpaqueBackdrop::OpaqueBackdrop;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == widget() && event->type() == QEvent::Paint && !widget()->testAttribute(Qt::WA_OpaquePaintEvent))
-            widget()->setAttribute(Qt::WA_OpaquePaintEvent);
-        return OpaqueBackdrop::eventFilter(watched, event);
-    }
-};
-
 } // namespace
 
 ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
@@ -247,7 +230,7 @@ ProgramPanel::ProgramPanel(QWidget* parent, ControllerOperations* operations)
     makeButtonsTabFocusOnly(this);
     // The widgets every ON AIR poll repaints paint alone, over a picture of the panel under them.
     for (QWidget* polled : {static_cast<QWidget*>(seekBar), timeModule->timeLabel()})
-        new RestyledBackdrop(polled);
+        new OpaqueBackdrop(polled);
 }
 
 ProgramPanel::~ProgramPanel() = default;
