@@ -27,8 +27,7 @@
 // playbin_ctxsw_per_s, compositor_ctxsw_per_s, samework_ctxsw_per_s, and taken (1 when every
 // round's log shows the TAKE). Side by side: onair_per_samework_side (the ratio of the program's
 // and the peer's cores over the same seconds), onair_side_cpu, onair_side_present_fps,
-// onair_side_ctxsw_per_s, samework_side_cpu, samework_side_fps, samework_side_ctxsw_per_s,
-// side_load1, and the servers' cores xserver_cpu (the program ON AIR alone), xserver_side_cpu,
+// onair_side_rss_mib, onair_side_ctxsw_per_s, the same for samework_side_ (its _fps), side_load1, and the servers' cores xserver_cpu (the program ON AIR alone), xserver_side_cpu,
 // soundserver_side_cpu. Each round prints its line and the program's busiest threads ON AIR
 // (cores and context switches a second each) to stderr.
 // BM_ProgramIdleAndOnAir25fpsBesidePlaybin is the same row on a 1080p 25 fps clip beside the same
@@ -87,6 +86,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -833,8 +833,7 @@ struct RowSetup
     QString home;
     QString peerOutput;
     PeerPipelines pipelines;
-    qint64 xServerPid = 0;
-    qint64 soundServerPid = 0;
+    qint64 xServerPid = 0, soundServerPid = 0;
     int seconds = 10;
 };
 
@@ -1129,24 +1128,21 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
         state.counters["idle_cpu"] = median([](const auto& r) { return r.idleCores; });
         state.counters["idle_gui_cpu"] = median([](const auto& r) { return r.idleGuiCores; });
         state.counters["idle_ctxsw_per_s"] = median([](const auto& r) { return r.idleSwitches; });
-        state.counters["onair_cpu"] = median([](const auto& r) { return r.program.cores; });
+        // A span's four figures as counters: <prefix>_cpu, _<fps>, _rss_mib and _ctxsw_per_s.
+        const auto spanCounters = [&](const std::string& prefix, const char* fps, auto span) {
+            state.counters[prefix + "_cpu"] = median([&](const auto& r) { return span(r).cores; });
+            state.counters[prefix + "_" + fps] = median([&](const auto& r) { return span(r).presentedFps; });
+            state.counters[prefix + "_rss_mib"] = median([&](const auto& r) { return span(r).residentMiB; });
+            state.counters[prefix + "_ctxsw_per_s"] = median([&](const auto& r) { return span(r).switchesPerSecond; });
+        };
+        spanCounters("onair", "present_fps", [](const BesidePeersRound& r) { return r.program; });
+        spanCounters("playbin", "fps", [](const BesidePeersRound& r) { return r.playbin; });
+        spanCounters("compositor", "fps", [](const BesidePeersRound& r) { return r.compositor; });
+        spanCounters("samework", "fps", [](const BesidePeersRound& r) { return r.sameWork; });
+        spanCounters("onair_side", "present_fps", [](const BesidePeersRound& r) { return r.sideProgram; });
+        spanCounters("samework_side", "fps", [](const BesidePeersRound& r) { return r.sideSameWork; });
         state.counters["onair_gui_cpu"] = median([](const auto& r) { return r.onAirGuiCores; });
-        state.counters["onair_present_fps"] = median([](const auto& r) { return r.program.presentedFps; });
         state.counters["onair_deck_fps"] = median([](const auto& r) { return r.deckFps; });
-        state.counters["onair_rss_mib"] = median([](const auto& r) { return r.program.residentMiB; });
-        state.counters["onair_ctxsw_per_s"] = median([](const auto& r) { return r.program.switchesPerSecond; });
-        state.counters["playbin_cpu"] = median([](const auto& r) { return r.playbin.cores; });
-        state.counters["playbin_fps"] = median([](const auto& r) { return r.playbin.presentedFps; });
-        state.counters["playbin_rss_mib"] = median([](const auto& r) { return r.playbin.residentMiB; });
-        state.counters["playbin_ctxsw_per_s"] = median([](const auto& r) { return r.playbin.switchesPerSecond; });
-        state.counters["compositor_cpu"] = median([](const auto& r) { return r.compositor.cores; });
-        state.counters["compositor_fps"] = median([](const auto& r) { return r.compositor.presentedFps; });
-        state.counters["compositor_rss_mib"] = median([](const auto& r) { return r.compositor.residentMiB; });
-        state.counters["compositor_ctxsw_per_s"] = median([](const auto& r) { return r.compositor.switchesPerSecond; });
-        state.counters["samework_cpu"] = median([](const auto& r) { return r.sameWork.cores; });
-        state.counters["samework_fps"] = median([](const auto& r) { return r.sameWork.presentedFps; });
-        state.counters["samework_rss_mib"] = median([](const auto& r) { return r.sameWork.residentMiB; });
-        state.counters["samework_ctxsw_per_s"] = median([](const auto& r) { return r.sameWork.switchesPerSecond; });
         state.counters["onair_per_samework"] =
             median([&](const auto& r) { return ratioOf(r.program.cores, r.sameWork.cores); });
         state.counters["onair_per_playbin"] = median([&](const auto& r) { return ratioOf(r.program.cores, r.playbin.cores); });
@@ -1157,13 +1153,6 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
         state.counters["rss_per_compositor"] =
             median([&](const auto& r) { return ratioOf(r.program.residentMiB, r.compositor.residentMiB); });
         state.counters["side_load1"] = median([](const auto& r) { return r.sideLoad; });
-        state.counters["onair_side_cpu"] = median([](const auto& r) { return r.sideProgram.cores; });
-        state.counters["onair_side_present_fps"] = median([](const auto& r) { return r.sideProgram.presentedFps; });
-        state.counters["onair_side_ctxsw_per_s"] = median([](const auto& r) { return r.sideProgram.switchesPerSecond; });
-        state.counters["samework_side_cpu"] = median([](const auto& r) { return r.sideSameWork.cores; });
-        state.counters["samework_side_fps"] = median([](const auto& r) { return r.sideSameWork.presentedFps; });
-        state.counters["samework_side_ctxsw_per_s"] =
-            median([](const auto& r) { return r.sideSameWork.switchesPerSecond; });
         state.counters["onair_per_samework_side"] =
             median([&](const auto& r) { return ratioOf(r.sideProgram.cores, r.sideSameWork.cores); });
         state.counters["xserver_cpu"] = median([](const auto& r) { return r.xServerCores; });
