@@ -27,7 +27,8 @@
 // playbin_ctxsw_per_s, compositor_ctxsw_per_s, samework_ctxsw_per_s, and taken (1 when every
 // round's log shows the TAKE). Side by side: onair_per_samework_side (the ratio of the program's
 // and the peer's cores over the same seconds), onair_side_cpu, onair_side_present_fps,
-// onair_side_rss_mib, onair_side_ctxsw_per_s, the same for samework_side_ (its _fps), side_load1, and the servers' cores xserver_cpu (the program ON AIR alone), xserver_side_cpu,
+// onair_side_rss_mib, onair_side_ctxsw_per_s, the same for samework_side_ (its _fps),
+// side_load1, and the servers' cores xserver_cpu (the program ON AIR alone), xserver_side_cpu,
 // soundserver_side_cpu. Each round prints its line and the program's busiest threads ON AIR
 // (cores and context switches a second each) to stderr.
 // BM_ProgramIdleAndOnAir25fpsBesidePlaybin is the same row on a 1080p 25 fps clip beside the same
