@@ -29,8 +29,8 @@
 // and the peer's cores over the same seconds), onair_side_cpu, onair_side_present_fps,
 // onair_side_rss_mib, onair_side_ctxsw_per_s, the same for samework_side_ (its _fps),
 // side_load1, and the servers' cores xserver_cpu (the program ON AIR alone), xserver_side_cpu,
-// soundserver_side_cpu. Each round prints its line and the program's busiest threads ON AIR
-// (cores and context switches a second each) to stderr.
+// soundserver_side_cpu. Each round prints its line and the busiest threads (cores and context
+// switches a second each) of the program ON AIR alone and of the same-work peer to stderr.
 // BM_ProgramIdleAndOnAir25fpsBesidePlaybin is the same row on a 1080p 25 fps clip beside the same
 // pipelines at 25 fps (the compositor pipeline's output at 25/1).
 // A further row keeps a 4 s clip ON AIR on End Mode Repeat for minutes and reports the slope of
@@ -516,13 +516,14 @@ double medianOf(std::vector<double> values)
 }
 
 // What one process did over a measured span: cores, frames shown per second, resident MiB at
-// its end, context switches a second; -1 where not measured.
+// its end, context switches a second (-1 where not measured), and its threads.
 struct SpanFigures
 {
     double cores = -1.0;
     double presentedFps = -1.0;
     double residentMiB = -1.0;
     double switchesPerSecond = -1.0;
+    std::vector<ThreadUse> threads;
 };
 
 // The frames rendered a second in fpsdisplaysink's last-message lines (one reading a second). An
@@ -603,6 +604,7 @@ SpanFigures measurePeer(const QProcessEnvironment& environment, int seconds, con
         const SpanUse use = usesOver({peer.pid()}, seconds).front();
         figures.cores = use.cores;
         figures.switchesPerSecond = use.switchesPerSecond;
+        figures.threads = use.threads;
         figures.residentMiB = residentMiB(peer.pid());
         figures.presentedFps = peer.fpsSinceMark();
     }
@@ -853,7 +855,6 @@ struct BesidePeersRound
     bool taken = false;
     SpanFigures program, playbin, compositor;
     SpanFigures sameWork;  // the compositor pipeline with the program's monitor and meter
-    std::vector<ThreadUse> programThreads;  // the program's threads ON AIR alone
     double xServerCores = -1.0, soundServerCores = -1.0;  // over the program's span ON AIR alone
     // The program ON AIR and the same-work peer over the same seconds, and the servers both use.
     SpanFigures sideProgram, sideSameWork;
@@ -912,6 +913,7 @@ void measureSideBySide(const RowSetup& setup, XOperator& x, qint64 programPid, B
     round->sideProgram.switchesPerSecond = uses[0].switchesPerSecond;
     round->sideSameWork.cores = uses[1].cores;
     round->sideSameWork.switchesPerSecond = uses[1].switchesPerSecond;
+    round->sideSameWork.threads = uses[1].threads;
     round->sideSameWork.residentMiB = residentMiB(peer.pid());
     round->sideSameWork.presentedFps = peer.fpsSinceMark();
     round->sideXServerCores = uses[2].cores;
@@ -958,7 +960,7 @@ bool measureProgramRound(const RowSetup& setup, XOperator& x, BesidePeersRound* 
     round->program.cores = alone[0].cores;
     round->onAirGuiCores = alone[0].mainCores;
     round->program.switchesPerSecond = alone[0].switchesPerSecond;
-    round->programThreads = alone[0].threads;
+    round->program.threads = alone[0].threads;
     round->xServerCores = alone[1].cores;
     round->soundServerCores = alone[2].cores;
     round->program.residentMiB = residentMiB(program.processId());
@@ -990,7 +992,23 @@ double ratioOf(double ours, double theirs)
     return ours >= 0 && theirs > 0 ? ours / theirs : -1.0;
 }
 
-// A round's line (and a second one with the program's busiest threads ON AIR alone) on stderr.
+// A line of a round's busiest threads of a process (cores and context switches a second each).
+void printThreads(int round, const char* what, const std::vector<ThreadUse>& threads, std::size_t shown)
+{
+    QByteArray text;
+    for (std::size_t i = 0; i < std::min(shown, threads.size()); ++i) {
+        text += QStringLiteral("%1%2[%3] %4 cores %5/s")
+                    .arg(i ? QStringLiteral(", ") : QString(), QString::fromLatin1(threads[i].name))
+                    .arg(threads[i].tid)
+                    .arg(threads[i].cores, 0, 'f', 3)
+                    .arg(threads[i].switchesPerSecond, 0, 'f', 0)
+                    .toLatin1();
+    }
+    std::fprintf(stderr, "round %d %s (%zu threads): %s\n", round, what, threads.size(), text.constData());
+}
+
+// A round's line, then the busiest threads of the program ON AIR alone and of the same-work peer
+// alone and side by side, on stderr.
 void printRound(const BesidePeersRound& round)
 {
     std::fprintf(stderr,
@@ -1016,19 +1034,9 @@ void printRound(const BesidePeersRound& round)
                  round.program.switchesPerSecond, round.idleSwitches, round.sideProgram.switchesPerSecond,
                  round.playbin.switchesPerSecond, round.compositor.switchesPerSecond, round.sameWork.switchesPerSecond,
                  round.sideSameWork.switchesPerSecond);
-    QByteArray threads;
-    constexpr std::size_t kShownThreads = 12;
-    for (std::size_t i = 0; i < std::min(kShownThreads, round.programThreads.size()); ++i) {
-        const ThreadUse& thread = round.programThreads[i];
-        threads += QStringLiteral("%1%2[%3] %4 cores %5/s")
-                       .arg(i ? QStringLiteral(", ") : QString(), QString::fromLatin1(thread.name))
-                       .arg(thread.tid)
-                       .arg(thread.cores, 0, 'f', 3)
-                       .arg(thread.switchesPerSecond, 0, 'f', 0)
-                       .toLatin1();
-    }
-    std::fprintf(stderr, "round %d program threads ON AIR alone (%zu threads): %s\n", round.number,
-                 round.programThreads.size(), threads.constData());
+    printThreads(round.number, "program threads ON AIR alone", round.program.threads, 12);
+    printThreads(round.number, "same-work peer threads alone", round.sameWork.threads, 8);
+    printThreads(round.number, "same-work peer threads side by side", round.sideSameWork.threads, 8);
 }
 
 // The whole program beside the peers, `rounds` times (ORVANE_BENCH_ROUNDS, default 3) on one
