@@ -13,7 +13,8 @@
 // programIdleAndOnAirBesidePlaybin).
 // All play their sound to the same sound server: a PulseAudio daemon of
 // the benchmark's own with a null sink (the program's `pulsesink`, playbin's and the
-// pipeline's `pulsesink`), so each does the same sound work. CPU is utime + stime of
+// pipeline's `pulsesink`; the peer beside the program to the server's second null sink), so each
+// does the same sound work. CPU is utime + stime of
 // /proc/<pid>/stat, so the load of other processes on a shared machine does not count; wall
 // time only paces it. Wakeups are the voluntary + involuntary context switches of every thread
 // (/proc/<pid>/task/*/status) a second. Frames shown: the program's PROGRAM_FPS records, the peers'
@@ -782,10 +783,11 @@ qint64 soundServerPid(const QString& address)
     return 0;
 }
 
-// The peers' gst-launch-1.0 arguments on one clip at `fps`.
+// The peers' gst-launch-1.0 arguments on one clip at `fps`; sameWorkBeside is the same-work
+// peer playing to the sound server's second sink, for the span beside the program.
 struct PeerPipelines
 {
-    QStringList playbin, compositor, sameWork;
+    QStringList playbin, compositor, sameWork, sameWorkBeside;
 };
 
 PeerPipelines peerPipelines(const QString& clip, int fps)
@@ -822,8 +824,13 @@ PeerPipelines peerPipelines(const QString& clip, int fps)
                        "max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! videorate drop-only=true max-rate=15 ! "
                        "videoscale ! video/x-raw,width=960,height=540 ! videoconvert ! ximagesink")
             .arg(countedXImageSink());
-    pipelines.sameWork =
-        compositorPipeline(mixAndMonitor, QStringLiteral("level interval=5000000 post-messages=true ! pulsesink"));
+    const QString meter = QStringLiteral("level interval=5000000 post-messages=true ! pulsesink");
+    pipelines.sameWork = compositorPipeline(mixAndMonitor, meter);
+    // A sink's latency follows the lowest its streams ask for: on the program's sink the peer
+    // would be woken at the program's sound timing (10 ms, about +20 % of its cores and +250
+    // switches a second), not its own as when it plays alone. The second null sink is the same.
+    pipelines.sameWorkBeside = compositorPipeline(
+        mixAndMonitor, meter + QStringLiteral(" device=") + QLatin1String(plovis::test::PrivatePulseServer::kSinkB));
     return pipelines;
 }
 
@@ -878,7 +885,7 @@ void measureSideBySide(const RowSetup& setup, XOperator& x, qint64 programPid, B
     std::vector<unsigned long> before;  // none of the peer's
     for (const auto& [window, width] : x.sinkWindows())
         before.push_back(window);
-    PeerRun peer(setup.peerEnvironment, setup.pipelines.sameWork, setup.peerOutput);
+    PeerRun peer(setup.peerEnvironment, setup.pipelines.sameWorkBeside, setup.peerOutput);
     if (!peer.started())
         return;
     QElapsedTimer clock;
@@ -1056,9 +1063,11 @@ void printRound(const BesidePeersRound& round)
 // waiting on it sleeps rather than spends, and drops frames), so the round line gives both
 // servers' cores alone and side by side and both frame rates over the span, which must stay at
 // the clip's rate; the peer's windows go beside the program's, as neither may cover the other
-// (a covered window costs the X server less, not its client). Each also slows the other a
-// little by sharing cores and memory; that is alike for both, and the sequential figures stay
-// beside it for the cost of each alone.
+// (a covered window costs the X server less, not its client); and a shared sound sink, whose
+// latency the lower of the two streams sets, would make the peer refill at the program's sound
+// timing, so the peer plays to the server's second sink. Each also slows the other a little by
+// sharing cores and memory; that is alike for both, and the sequential figures stay beside it
+// for the cost of each alone.
 void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pictureFormat, int fps = 60)
 {
     const int seconds = measuredSeconds();
