@@ -2,24 +2,36 @@
 // nothing ON AIR (a generated project, once start-up has settled) and with one generated
 // 1920x1080 60 fps clip with sound ON AIR (Start Mode Play; the first clip is selected with Down
 // and taken with Return, real key events through XTest), its output window beside the
-// controller on a 3840x1080 screen, in the same run as three peers into the same X server:
+// controller on a 6720x1080 screen, in the same run as three peers into the same X server:
 // `gst-launch-1.0 playbin` of the same clip, and `filesrc ! decodebin ! videoconvert !
 // videoscale ! compositor ! videoconvert ! ximagesink` of it at 1080p60 (the program's own frame
 // rate), both shown at 1920x1080, and the same compositor pipeline doing the rest of the program's visible work
 // ON AIR in its cheapest plain form (a tee to a 15 fps 960x540 monitor in a second window, a
 // 5 ms level on its sound whose messages gst-launch reads), the peer that does the same work.
-// All four play their sound to the same sound server: a PulseAudio daemon of
+// The peers run alone one after another, and the same-work peer runs once more at the same time
+// as the program ON AIR, its windows right of the program's (the fairer comparison: see
+// programIdleAndOnAirBesidePlaybin).
+// All play their sound to the same sound server: a PulseAudio daemon of
 // the benchmark's own with a null sink (the program's `pulsesink`, playbin's and the
-// pipeline's `pulsesink`), so each does the same sound work. CPU is utime + stime of
+// pipeline's `pulsesink`; the peer beside the program to the server's second null sink), so each
+// does the same sound work. CPU is utime + stime of
 // /proc/<pid>/stat, so the load of other processes on a shared machine does not count; wall
-// time only paces it. Frames shown: the program's PROGRAM_FPS records, the peers'
+// time only paces it. Wakeups are the voluntary + involuntary context switches of every thread
+// (/proc/<pid>/task/*/status) a second. Frames shown: the program's PROGRAM_FPS records, the peers'
 // fpsdisplaysink readings.
 //
-// Counters (medians of three rounds): load1, idle_cpu, onair_cpu (and idle_gui_cpu,
+// Counters (medians of the rounds): load1, idle_cpu, onair_cpu (and idle_gui_cpu,
 // onair_gui_cpu: the program's GUI thread alone), onair_present_fps,
 // onair_deck_fps, onair_rss_mib, the same for playbin_, compositor_ and samework_, the ratios
 // onair_per_playbin, onair_per_compositor, onair_per_samework, rss_per_playbin,
-// rss_per_compositor, and taken (1 when every round's log shows the TAKE).
+// rss_per_compositor, the context switches a second idle_ctxsw_per_s, onair_ctxsw_per_s,
+// playbin_ctxsw_per_s, compositor_ctxsw_per_s, samework_ctxsw_per_s, and taken (1 when every
+// round's log shows the TAKE). Side by side: onair_per_samework_side (the ratio of the program's
+// and the peer's cores over the same seconds), onair_side_cpu, onair_side_present_fps,
+// onair_side_rss_mib, onair_side_ctxsw_per_s, the same for samework_side_ (its _fps),
+// side_load1, and the servers' cores xserver_cpu (the program ON AIR alone), xserver_side_cpu,
+// soundserver_side_cpu. Each round prints its line and the busiest threads (cores and context
+// switches a second each) of the program ON AIR alone and of the same-work peer to stderr.
 // BM_ProgramIdleAndOnAir25fpsBesidePlaybin is the same row on a 1080p 25 fps clip beside the same
 // pipelines at 25 fps (the compositor pipeline's output at 25/1).
 // A further row keeps a 4 s clip ON AIR on End Mode Repeat for minutes and reports the slope of
@@ -32,7 +44,7 @@
 // first rows (default 3); ORVANE_BENCH_PROGRAM runs another build of the program (a
 // before-and-after comparison).
 //
-// Each row takes minutes (about 3 for the rows beside the peers, 6 for Repeat, about 3 for the
+// Each row takes minutes (about 2 a round for the rows beside the peers, 6 for Repeat, about 3 for the
 // probing of 1,000 clips), so the whole program takes about 30 minutes. Run one row at a time: each
 // row makes its own clips, project, X server and sound server, and a filter runs nothing of the
 // others, e.g.
@@ -52,6 +64,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,7 +86,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -87,11 +102,11 @@ int measuredSeconds()
     return ok && seconds >= 2 && seconds <= 120 ? seconds : 10;
 }
 
-// utime + stime of a process (all its threads) in seconds, or of its main thread alone (the
-// GUI thread of a Qt program); empty once it is gone.
-std::optional<double> processCpuSeconds(qint64 pid, bool mainThreadOnly = false)
+// utime + stime in seconds from a /proc stat file (a process's, all its threads and those that
+// ended, or one thread's); empty once it is gone.
+std::optional<double> statCpuSeconds(const QString& path)
 {
-    QFile file(mainThreadOnly ? QStringLiteral("/proc/%1/task/%1/stat").arg(pid) : QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray line = file.readAll();
@@ -107,23 +122,131 @@ std::optional<double> processCpuSeconds(qint64 pid, bool mainThreadOnly = false)
     return (fields.at(11).toDouble() + fields.at(12).toDouble()) / ticks;
 }
 
+// utime + stime of a process (all its threads) in seconds; empty once it is gone.
+std::optional<double> processCpuSeconds(qint64 pid)
+{
+    return statCpuSeconds(QStringLiteral("/proc/%1/stat").arg(pid));
+}
+
+// Voluntary + involuntary context switches of one thread (its /proc status file): each is a
+// wakeup of the thread (a voluntary one is a sleep it woke from, an involuntary one a preemption).
+double threadSwitches(const QString& statusPath)
+{
+    QFile file(statusPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0.0;
+    double switches = 0.0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+            switches += line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+    }
+    return switches;
+}
+
+// One thread at one moment: its name, CPU seconds and context switches so far.
+struct ThreadSample
+{
+    QByteArray name;
+    double cpuSeconds = 0.0;
+    double switches = 0.0;
+};
+
+// A process at one moment: its whole CPU seconds (empty once it is gone) and each living thread.
+struct ProcessSample
+{
+    std::optional<double> cpuSeconds;
+    std::map<qint64, ThreadSample> threads;
+};
+
+ProcessSample sampleProcess(qint64 pid)
+{
+    ProcessSample sample;
+    sample.cpuSeconds = processCpuSeconds(pid);
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& entry : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString task = tasks + QLatin1Char('/') + entry;
+        const std::optional<double> cpu = statCpuSeconds(task + QStringLiteral("/stat"));
+        if (!cpu)
+            continue;  // ended meanwhile
+        QFile comm(task + QStringLiteral("/comm"));
+        const QByteArray name = comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray("?");
+        sample.threads[entry.toLongLong()] = ThreadSample{name, *cpu, threadSwitches(task + QStringLiteral("/status"))};
+    }
+    return sample;
+}
+
+// One thread's share of a span.
+struct ThreadUse
+{
+    QByteArray name;
+    qint64 tid = 0;
+    double cores = 0.0;
+    double switchesPerSecond = 0.0;
+};
+
+// What a process used over a span: cores (the whole process), its main thread's cores (the GUI
+// thread of a Qt program), context switches a second summed over its threads, and each thread
+// (most cores first); -1 when it ended meanwhile. A thread that ended within the span takes its
+// switches with it (its CPU stays in the process's figure): the programs measured keep theirs.
+struct SpanUse
+{
+    double cores = -1.0;
+    double mainCores = -1.0;
+    double switchesPerSecond = -1.0;
+    std::vector<ThreadUse> threads;
+};
+
+SpanUse useBetween(qint64 pid, const ProcessSample& before, const ProcessSample& after, double wall)
+{
+    SpanUse use;
+    if (!before.cpuSeconds || !after.cpuSeconds || wall <= 0)
+        return use;
+    use.cores = (*after.cpuSeconds - *before.cpuSeconds) / wall;
+    double switches = 0.0;
+    for (const auto& [tid, thread] : after.threads) {
+        const auto earlier = before.threads.find(tid);
+        const bool old = earlier != before.threads.end();
+        const ThreadUse part{thread.name, tid, (thread.cpuSeconds - (old ? earlier->second.cpuSeconds : 0.0)) / wall,
+                             (thread.switches - (old ? earlier->second.switches : 0.0)) / wall};
+        switches += part.switchesPerSecond * wall;
+        if (tid == pid)
+            use.mainCores = old ? part.cores : -1.0;
+        use.threads.push_back(part);
+    }
+    use.switchesPerSecond = switches / wall;
+    std::sort(use.threads.begin(), use.threads.end(),
+              [](const ThreadUse& a, const ThreadUse& b) { return a.cores > b.cores; });
+    return use;
+}
+
+// What each of the processes used over the same next `seconds` of wall time (one entry a pid,
+// in order; -1 figures for a pid of 0 or one that ended meanwhile).
+std::vector<SpanUse> usesOver(const std::vector<qint64>& pids, int seconds)
+{
+    std::vector<ProcessSample> before;
+    for (const qint64 pid : pids)
+        before.push_back(pid > 0 ? sampleProcess(pid) : ProcessSample{});
+    QElapsedTimer clock;
+    clock.start();
+    QThread::msleep(static_cast<unsigned long>(seconds) * 1000);
+    std::vector<ProcessSample> after;
+    for (const qint64 pid : pids)
+        after.push_back(pid > 0 ? sampleProcess(pid) : ProcessSample{});
+    const double wall = double(clock.nsecsElapsed()) / 1e9;
+    std::vector<SpanUse> uses;
+    for (std::size_t i = 0; i < pids.size(); ++i)
+        uses.push_back(useBetween(pids[i], before[i], after[i], wall));
+    return uses;
+}
+
 // Cores the process used over the next `seconds` of wall time (and, when asked, its main
 // thread); -1 when it ended meanwhile.
 double coresOver(qint64 pid, int seconds, double* mainThreadCores = nullptr)
 {
-    const std::optional<double> before = processCpuSeconds(pid);
-    const std::optional<double> mainBefore = processCpuSeconds(pid, true);
-    QElapsedTimer clock;
-    clock.start();
-    QThread::msleep(static_cast<unsigned long>(seconds) * 1000);
-    const std::optional<double> after = processCpuSeconds(pid);
-    const std::optional<double> mainAfter = processCpuSeconds(pid, true);
-    const double wall = double(clock.nsecsElapsed()) / 1e9;
+    const SpanUse use = usesOver({pid}, seconds).front();
     if (mainThreadCores)
-        *mainThreadCores = mainBefore && mainAfter ? (*mainAfter - *mainBefore) / wall : -1.0;
-    if (!before || !after)
-        return -1.0;
-    return (*after - *before) / wall;
+        *mainThreadCores = use.mainCores;
+    return use.cores;
 }
 
 // The few Xlib and XTest calls the operator needs, loaded at run time (no X headers needed):
@@ -154,6 +277,7 @@ public:
         get(x11, "XKeysymToKeycode", keycode_);
         get(x11, "XSync", sync_);
         get(x11, "XMoveResizeWindow", moveResize_);
+        get(x11, "XGetGeometry", geometry_);
         get(xtst, "XTestFakeKeyEvent", fakeKey_);
         if (ok)
             display_ = openDisplay_(displayName.constData());
@@ -185,6 +309,36 @@ public:
                     found = children[i];
                 free_(value);
             }
+        }
+        if (children)
+            free_(children);
+        return found;
+    }
+
+    // The top-level windows of GStreamer's own video sinks (ximagesink names its class so) and
+    // their widths.
+    std::vector<std::pair<unsigned long, int>> sinkWindows()
+    {
+        unsigned long root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        std::vector<std::pair<unsigned long, int>> found;
+        if (!queryTree_(display_, rootWindow_(display_), &root, &parent, &children, &count))
+            return found;
+        const unsigned long classAtom = internAtom_(display_, "WM_CLASS", 0);
+        for (unsigned int i = 0; i < count; ++i) {
+            unsigned long type = 0, items = 0, after = 0;
+            int format = 0;
+            unsigned char* value = nullptr;
+            if (getProperty_(display_, children[i], classAtom, 0, 256, 0, 0, &type, &format, &items, &after, &value) != 0
+                || !value)
+                continue;
+            // Two NUL-ended strings: the instance, then the class.
+            const bool sink = QByteArray(reinterpret_cast<const char*>(value), qsizetype(items)).contains("GStreamer");
+            free_(value);
+            int x = 0, y = 0;
+            unsigned int width = 0, height = 0, border = 0, depth = 0;
+            if (sink && geometry_(display_, children[i], &root, &x, &y, &width, &height, &border, &depth))
+                found.push_back({children[i], int(width)});
         }
         if (children)
             free_(children);
@@ -225,6 +379,8 @@ private:
     unsigned char (*keycode_)(void*, unsigned long) = nullptr;
     int (*sync_)(void*, int) = nullptr;
     int (*moveResize_)(void*, unsigned long, int, int, unsigned int, unsigned int) = nullptr;
+    int (*geometry_)(void*, unsigned long, unsigned long*, int*, int*, unsigned int*, unsigned int*, unsigned int*,
+                     unsigned int*) = nullptr;
     int (*fakeKey_)(void*, unsigned int, int, unsigned long) = nullptr;
     void* display_ = nullptr;
 };
@@ -268,6 +424,7 @@ public:
         }
     }
     QByteArray name() const { return name_; }
+    qint64 pid() const { return process_.processId(); }
 
 private:
     QProcess process_;
@@ -360,12 +517,14 @@ double medianOf(std::vector<double> values)
 }
 
 // What one process did over a measured span: cores, frames shown per second, resident MiB at
-// its end; -1 where not measured.
+// its end, context switches a second (-1 where not measured), and its threads.
 struct SpanFigures
 {
     double cores = -1.0;
     double presentedFps = -1.0;
     double residentMiB = -1.0;
+    double switchesPerSecond = -1.0;
+    std::vector<ThreadUse> threads;
 };
 
 // The frames rendered a second in fpsdisplaysink's last-message lines (one reading a second). An
@@ -398,27 +557,58 @@ std::vector<double> fpsReadings(const QByteArray& output)
     return readings;
 }
 
-// A gst-launch-1.0 pipeline (-v, so its fpsdisplaysink prints a reading a second) measured over
-// `seconds` once it has run for three: cores, the median reading within the span, RSS at its end.
+// A gst-launch-1.0 pipeline (-v, so its fpsdisplaysink prints a reading a second) running while
+// this lives, its output in a file.
+class PeerRun
+{
+public:
+    PeerRun(const QProcessEnvironment& environment, const QStringList& arguments, const QString& outputFile)
+        : outputFile_(outputFile)
+    {
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.setStandardOutputFile(outputFile, QIODevice::Truncate);
+        process_.start(QStringLiteral("gst-launch-1.0"), QStringList{QStringLiteral("-v")} + arguments);
+        started_ = process_.waitForStarted(10000);
+    }
+    ~PeerRun() { endProcess(process_); }
+
+    bool started() const { return started_; }
+    qint64 pid() const { return process_.processId(); }
+    // The readings from here on are the span's.
+    void markSpanStart() { spanStart_ = QFileInfo(outputFile_).size(); }
+    // The median reading since the mark; -1 without one.
+    double fpsSinceMark() const
+    {
+        QFile output(outputFile_);
+        return output.open(QIODevice::ReadOnly) && output.seek(spanStart_) ? medianOf(fpsReadings(output.readAll()))
+                                                                            : -1.0;
+    }
+
+private:
+    QProcess process_;
+    QString outputFile_;
+    qint64 spanStart_ = 0;
+    bool started_ = false;
+};
+
+// A peer pipeline measured alone over `seconds` once it has run for three: cores, the median
+// reading within the span, RSS at its end, context switches a second.
 SpanFigures measurePeer(const QProcessEnvironment& environment, int seconds, const QStringList& arguments,
                         const QString& outputFile)
 {
-    QProcess peer;
-    peer.setProcessEnvironment(environment);
-    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peer.setStandardOutputFile(outputFile, QIODevice::Truncate);
-    peer.start(QStringLiteral("gst-launch-1.0"), QStringList{QStringLiteral("-v")} + arguments);
+    PeerRun peer(environment, arguments, outputFile);
     SpanFigures figures;
-    if (peer.waitForStarted(10000)) {
+    if (peer.started()) {
         QThread::sleep(3);
-        const qint64 spanStart = QFileInfo(outputFile).size();
-        figures.cores = coresOver(peer.processId(), seconds);
-        figures.residentMiB = residentMiB(peer.processId());
-        QFile output(outputFile);
-        if (output.open(QIODevice::ReadOnly) && output.seek(spanStart))
-            figures.presentedFps = medianOf(fpsReadings(output.readAll()));
+        peer.markSpanStart();
+        const SpanUse use = usesOver({peer.pid()}, seconds).front();
+        figures.cores = use.cores;
+        figures.switchesPerSecond = use.switchesPerSecond;
+        figures.threads = use.threads;
+        figures.residentMiB = residentMiB(peer.pid());
+        figures.presentedFps = peer.fpsSinceMark();
     }
-    endProcess(peer);
     return figures;
 }
 
@@ -546,50 +736,205 @@ void setLogsAside(const QString& folder, int round)
     }
 }
 
-// The program's presented and delivered frame rates from the PROGRAM_FPS records wholly after
-// the TAKE (medians); -1 when there is none.
-std::pair<double, double> programFrameRates(const QStringList& messages)
+// The program's presented and delivered frame rates from the PROGRAM_FPS records whose interval
+// lies wholly within [from, to] (medians); -1 when there is none.
+std::pair<double, double> programFrameRates(const QList<QJsonObject>& records, const QDateTime& from,
+                                            const QDateTime& to)
 {
     std::vector<double> presented, delivered;
-    bool afterTake = false, firstAfterTake = true;
-    for (const QString& message : messages) {
-        if (message.startsWith(QStringLiteral("TAKE item=1 ")))
-            afterTake = true;
-        if (!afterTake || !message.startsWith(QStringLiteral("PROGRAM_FPS ")))
+    for (const QJsonObject& record : records) {
+        const QString message = record.value(QStringLiteral("message")).toString();
+        if (!message.startsWith(QStringLiteral("PROGRAM_FPS ")))
             continue;
-        if (std::exchange(firstAfterTake, false))
-            continue;  // began before the TAKE
+        const QDateTime end =
+            QDateTime::fromString(record.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+        const double interval = fieldOf(message, QStringLiteral("interval"));
+        if (!end.isValid() || interval < 0 || end > to || end.addMSecs(qint64(-interval * 1000.0)) < from)
+            continue;
         presented.push_back(fieldOf(message, QStringLiteral("present")));
         delivered.push_back(fieldOf(message, QStringLiteral("inputA")) + fieldOf(message, QStringLiteral("inputB")));
     }
     return {medianOf(presented), medianOf(delivered)};
 }
 
-// One round of the row below: the program idle and ON AIR, then the two peers.
+// The time of the TAKE's record; `otherwise` when there is none.
+QDateTime takeTime(const QList<QJsonObject>& records, const QDateTime& otherwise)
+{
+    for (const QJsonObject& record : records) {
+        if (record.value(QStringLiteral("message")).toString().startsWith(QStringLiteral("TAKE item=1 ")))
+            return QDateTime::fromString(record.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+    }
+    return otherwise;
+}
+
+// The sound server's daemon: the process whose command line names the configuration in the
+// server's folder; 0 when none is found.
+qint64 soundServerPid(const QString& address)
+{
+    const QString socket = address.mid(address.indexOf(QLatin1Char(':')) + 1);
+    const QByteArray configuration = (QFileInfo(socket).absolutePath() + QStringLiteral("/daemon.pa")).toLocal8Bit();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (number && commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(configuration))
+            return pid;
+    }
+    return 0;
+}
+
+// The peers' gst-launch-1.0 arguments on one clip at `fps`; sameWorkBeside is the same-work
+// peer playing to the sound server's second sink, for the span beside the program.
+struct PeerPipelines
+{
+    QStringList playbin, compositor, sameWork, sameWorkBeside;
+};
+
+PeerPipelines peerPipelines(const QString& clip, int fps)
+{
+    PeerPipelines pipelines;
+    pipelines.playbin = {QStringLiteral("playbin"),
+                         QStringLiteral("uri=") + QString::fromLatin1(QUrl::fromLocalFile(clip).toEncoded()),
+                         QStringLiteral("audio-sink=pulsesink"),
+                         // A bin of more than the sink, else gst-launch ghosts its pad twice.
+                         QStringLiteral("video-sink=identity ! ") + countedXImageSink()};
+    // The same clip decoded, mixed into 1080p frames at `fps` as the program makes them and
+    // converted to what the window takes. The conversion after the mix is the cheapest plain way:
+    // without it the compositor converts while it mixes, which costs more (1.06 to 1.15x). Only
+    // the file name may hold spaces: it stays one argument. `mixOut` takes the mix to the
+    // window, `soundOut` the sound to the sound server.
+    const auto compositorPipeline = [&](const QString& mixOut, const QString& soundOut) {
+        return QStringList{QStringLiteral("filesrc"), QStringLiteral("location=") + clip}
+            + QStringLiteral("! decodebin name=decoder decoder. ! videoconvert ! videoscale ! compositor ! "
+                             "video/x-raw,width=1920,height=1080,framerate=%1/1 ! %2 decoder. ! audioconvert ! "
+                             "audioresample ! %3")
+                  .arg(fps)
+                  .arg(mixOut, soundOut)
+                  .split(QLatin1Char(' '));
+    };
+    pipelines.compositor =
+        compositorPipeline(QStringLiteral("videoconvert ! ") + countedXImageSink(), QStringLiteral("pulsesink"));
+    // The same pipeline doing the rest of what the program visibly does ON AIR, each in its
+    // cheapest plain form: a 15 fps 960x540 monitor of the mix (a leaky queue, so it never holds
+    // the output back, dropping to 15 fps before it scales) in a second window, and a meter of
+    // its sound at the program's 5 ms whose messages are read (gst-launch's bus watch takes every
+    // message; without -m it does not print them, as the program does not).
+    const QString mixAndMonitor =
+        QStringLiteral("tee name=mix mix. ! queue ! videoconvert ! %1 mix. ! queue leaky=downstream "
+                       "max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! videorate drop-only=true max-rate=15 ! "
+                       "videoscale ! video/x-raw,width=960,height=540 ! videoconvert ! ximagesink")
+            .arg(countedXImageSink());
+    const QString meter = QStringLiteral("level interval=5000000 post-messages=true ! pulsesink");
+    pipelines.sameWork = compositorPipeline(mixAndMonitor, meter);
+    // A sink's latency follows the lowest its streams ask for: on the program's sink the peer
+    // would be woken at the program's sound timing (10 ms, about +20 % of its cores and +250
+    // switches a second), not its own as when it plays alone. The second null sink is the same.
+    pipelines.sameWorkBeside = compositorPipeline(
+        mixAndMonitor, meter + QStringLiteral(" device=") + QLatin1String(plovis::test::PrivatePulseServer::kSinkB));
+    return pipelines;
+}
+
+// What a row's rounds share: the environments, the project, the peers, the two servers.
+struct RowSetup
+{
+    QProcessEnvironment programEnvironment;
+    QProcessEnvironment peerEnvironment;
+    QString project;
+    QString home;
+    QString peerOutput;
+    PeerPipelines pipelines;
+    qint64 xServerPid = 0, soundServerPid = 0;
+    int seconds = 10;
+};
+
+// One round of the row below: the program idle and ON AIR, then ON AIR beside the same-work peer,
+// then the three peers alone.
 struct BesidePeersRound
 {
     int number = 0;
     double load = -1.0;
+    double sideLoad = -1.0;       // when the side-by-side span began
     double idleCores = -1.0;
     double idleGuiCores = -1.0;   // the GUI thread alone
+    double idleSwitches = -1.0;   // context switches a second
     double onAirGuiCores = -1.0;
     double deckFps = -1.0;
     bool taken = false;
     SpanFigures program, playbin, compositor;
     SpanFigures sameWork;  // the compositor pipeline with the program's monitor and meter
+    double xServerCores = -1.0, soundServerCores = -1.0;  // over the program's span ON AIR alone
+    // The program ON AIR and the same-work peer over the same seconds, and the servers both use.
+    SpanFigures sideProgram, sideSameWork;
+    double sideXServerCores = -1.0, sideSoundServerCores = -1.0;
+    bool sidePlaced = false;  // the peer's windows were put beside the program's
 };
 
 constexpr int kAreaWidth = 1920;
 constexpr int kAreaHeight = 1080;
+constexpr int kMonitorWidth = 960;
+constexpr int kMonitorHeight = 540;
+
+// The same-work peer started while the program is ON AIR, its output window right of the
+// controller and its monitor right of that (ximagesink opens them at the screen's corner, over
+// the program's output), and both measured over the same `seconds` once the peer has run for
+// three, with the X server and the sound server they share. The program's frame rate over the
+// span comes from its log afterwards: the span's times are kept in *from and *to.
+void measureSideBySide(const RowSetup& setup, XOperator& x, qint64 programPid, BesidePeersRound* round,
+                       QDateTime* from, QDateTime* to)
+{
+    std::vector<unsigned long> before;  // none of the peer's
+    for (const auto& [window, width] : x.sinkWindows())
+        before.push_back(window);
+    PeerRun peer(setup.peerEnvironment, setup.pipelines.sameWorkBeside, setup.peerOutput);
+    if (!peer.started())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    while (!round->sidePlaced && clock.elapsed() < 10000) {
+        int placed = 0;
+        for (const auto& [window, width] : x.sinkWindows()) {
+            if (std::find(before.begin(), before.end(), window) != before.end())
+                continue;
+            if (width == kAreaWidth) {
+                x.place(window, 2 * kAreaWidth, 0, kAreaWidth, kAreaHeight);
+                ++placed;
+            } else if (width == kMonitorWidth) {
+                x.place(window, 3 * kAreaWidth, 0, kMonitorWidth, kMonitorHeight);
+                ++placed;
+            }
+        }
+        round->sidePlaced = placed == 2;
+        if (!round->sidePlaced)
+            QThread::msleep(50);
+    }
+    if (!round->sidePlaced)
+        return;
+    QThread::msleep(static_cast<unsigned long>(std::max<qint64>(3000 - clock.elapsed(), 1000)));
+    round->sideLoad = loadAverage();
+    peer.markSpanStart();
+    *from = QDateTime::currentDateTimeUtc();
+    const std::vector<SpanUse> uses =
+        usesOver({programPid, peer.pid(), setup.xServerPid, setup.soundServerPid}, setup.seconds);
+    *to = QDateTime::currentDateTimeUtc();
+    round->sideProgram.cores = uses[0].cores;
+    round->sideProgram.switchesPerSecond = uses[0].switchesPerSecond;
+    round->sideSameWork.cores = uses[1].cores;
+    round->sideSameWork.switchesPerSecond = uses[1].switchesPerSecond;
+    round->sideSameWork.threads = uses[1].threads;
+    round->sideSameWork.residentMiB = residentMiB(peer.pid());
+    round->sideSameWork.presentedFps = peer.fpsSinceMark();
+    round->sideXServerCores = uses[2].cores;
+    round->sideSoundServerCores = uses[3].cores;
+}
 
 // The program on its project with its output window on the left 1920x1080 of the screen and
-// the controller on the right, idle for `seconds`, then the first clip taken and ON AIR for
-// `seconds`. False when a window did not appear.
-bool measureProgramRound(const QProcessEnvironment& environment, const QString& project, const QString& home,
-                         XOperator& x, int seconds, BesidePeersRound* round)
+// the controller right of it, idle for `seconds`, then the first clip taken and ON AIR for
+// `seconds`, then ON AIR beside the same-work peer for `seconds`. False when a window did not
+// appear.
+bool measureProgramRound(const RowSetup& setup, XOperator& x, BesidePeersRound* round)
 {
     QProcess program;
-    const unsigned long controller = startProgram(program, environment, project, x);
+    const unsigned long controller = startProgram(program, setup.programEnvironment, setup.project, x);
     unsigned long output = 0;
     for (int i = 0; i < 50 && controller && !output; ++i) {
         output = x.findWindow(QStringLiteral("Orvane Player"));
@@ -607,77 +952,122 @@ bool measureProgramRound(const QProcessEnvironment& environment, const QString& 
     placeWindows();
     QThread::sleep(5);  // start-up work (media checks, first paints) settles
     placeWindows();     // again, in case start-up placed one of them after the first time
-    round->idleCores = coresOver(program.processId(), seconds, &round->idleGuiCores);
+    const SpanUse idle = usesOver({program.processId()}, setup.seconds).front();
+    round->idleCores = idle.cores;
+    round->idleGuiCores = idle.mainCores;
+    round->idleSwitches = idle.switchesPerSecond;
     x.typeKey(controller, kKeyDown);    // selects the first clip; its standby is prepared
     QThread::sleep(4);
+    const QDateTime keyTime = QDateTime::currentDateTimeUtc();
     x.typeKey(controller, kKeyReturn);  // TAKE; Start Mode Play starts it
     QThread::sleep(2);
-    round->program.cores = coresOver(program.processId(), seconds, &round->onAirGuiCores);
+    const std::vector<SpanUse> alone =
+        usesOver({program.processId(), setup.xServerPid, setup.soundServerPid}, setup.seconds);
+    const QDateTime aloneEnd = QDateTime::currentDateTimeUtc();
+    round->program.cores = alone[0].cores;
+    round->onAirGuiCores = alone[0].mainCores;
+    round->program.switchesPerSecond = alone[0].switchesPerSecond;
+    round->program.threads = alone[0].threads;
+    round->xServerCores = alone[1].cores;
+    round->soundServerCores = alone[2].cores;
     round->program.residentMiB = residentMiB(program.processId());
+    QDateTime sideFrom, sideTo;
+    measureSideBySide(setup, x, program.processId(), round, &sideFrom, &sideTo);
+    round->sideProgram.residentMiB = residentMiB(program.processId());
     endProcess(program);
-    round->taken = logShows(home, "TAKE item=1 ");
-    std::tie(round->program.presentedFps, round->deckFps) = programFrameRates(logMessages(home));
-    setLogsAside(home, round->number);  // the next round reads its own records
+    round->taken = logShows(setup.home, "TAKE item=1 ");
+    const QList<QJsonObject> records = logRecords(setup.home);
+    std::tie(round->program.presentedFps, round->deckFps) =
+        programFrameRates(records, takeTime(records, keyTime), aloneEnd);
+    if (sideFrom.isValid())
+        round->sideProgram.presentedFps = programFrameRates(records, sideFrom, sideTo).first;
+    setLogsAside(setup.home, round->number);  // the next round reads its own records
     return true;
 }
 
-// The two peers on the same clip into the same X server and sound server, each shown at
-// 1920x1080 and `fps` frames a second.
-void measurePeersRound(const QByteArray& display, const QString& soundServer, const QString& clip, int fps,
-                       const QString& outputFile, int seconds, BesidePeersRound* round)
+// The three peers alone, one after another, on the same clip into the same X server and sound
+// server, each shown at 1920x1080 and `fps` frames a second.
+void measurePeersRound(const RowSetup& setup, BesidePeersRound* round)
 {
-    // The user's own environment (and GStreamer registry: a fresh one would be scanned first),
-    // only the display and the sound server are ours.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-    environment.insert(QStringLiteral("PULSE_SERVER"), soundServer);
-    round->playbin = measurePeer(environment, seconds,
-                                 {QStringLiteral("playbin"),
-                                  QStringLiteral("uri=") + QString::fromLatin1(QUrl::fromLocalFile(clip).toEncoded()),
-                                  QStringLiteral("audio-sink=pulsesink"),
-                                  // A bin of more than the sink, else gst-launch ghosts its pad twice.
-                                  QStringLiteral("video-sink=identity ! ") + countedXImageSink()},
-                                 outputFile);
-    // The same clip decoded, mixed into 1080p frames at `fps` as the program makes them and
-    // converted to what the window takes. The conversion after the mix is the cheapest plain way:
-    // without it the compositor converts while it mixes, which costs more (1.06 to 1.15x). Only
-    // the file name may hold spaces: it stays one argument. `mixOut` takes the mix to the
-    // window, `soundOut` the sound to the sound server.
-    const auto compositorPipeline = [&](const QString& mixOut, const QString& soundOut) {
-        return QStringList{QStringLiteral("filesrc"), QStringLiteral("location=") + clip}
-            + QStringLiteral("! decodebin name=decoder decoder. ! videoconvert ! videoscale ! compositor ! "
-                             "video/x-raw,width=1920,height=1080,framerate=%1/1 ! %2 decoder. ! audioconvert ! "
-                             "audioresample ! %3")
-                  .arg(fps)
-                  .arg(mixOut, soundOut)
-                  .split(QLatin1Char(' '));
-    };
-    round->compositor = measurePeer(
-        environment, seconds,
-        compositorPipeline(QStringLiteral("videoconvert ! ") + countedXImageSink(), QStringLiteral("pulsesink")),
-        outputFile);
-    // The same pipeline doing the rest of what the program visibly does ON AIR, each in its
-    // cheapest plain form: a 15 fps 960x540 monitor of the mix (a leaky queue, so it never holds
-    // the output back, dropping to 15 fps before it scales) in a second window, and a meter of
-    // its sound at the program's 5 ms whose messages are read (gst-launch's bus watch takes every
-    // message; without -m it does not print them, as the program does not).
-    const QString mixAndMonitor =
-        QStringLiteral("tee name=mix mix. ! queue ! videoconvert ! %1 mix. ! queue leaky=downstream "
-                       "max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! videorate drop-only=true max-rate=15 ! "
-                       "videoscale ! video/x-raw,width=960,height=540 ! videoconvert ! ximagesink")
-            .arg(countedXImageSink());
-    round->sameWork = measurePeer(
-        environment, seconds,
-        compositorPipeline(mixAndMonitor, QStringLiteral("level interval=5000000 post-messages=true ! pulsesink")),
-        outputFile);
+    round->playbin = measurePeer(setup.peerEnvironment, setup.seconds, setup.pipelines.playbin, setup.peerOutput);
+    round->compositor = measurePeer(setup.peerEnvironment, setup.seconds, setup.pipelines.compositor, setup.peerOutput);
+    round->sameWork = measurePeer(setup.peerEnvironment, setup.seconds, setup.pipelines.sameWork, setup.peerOutput);
 }
 
-// The whole program beside the two peers, `rounds` times (ORVANE_BENCH_ROUNDS, default 3) on
-// one 1080p clip with sound at `fps`: the program's output window and the controller side by
-// side on a 3840x1080 screen, the peers' windows 1920x1080 at the same place, all three playing
-// to one sound server of the row's own. Each counter is the median over the rounds; a ratio is
-// the median of the rounds' own ratios (each round's figures are taken minutes apart at most, so
-// they share the machine's load).
+double ratioOf(double ours, double theirs)
+{
+    return ours >= 0 && theirs > 0 ? ours / theirs : -1.0;
+}
+
+// A line of a round's busiest threads of a process (cores and context switches a second each).
+void printThreads(int round, const char* what, const std::vector<ThreadUse>& threads, std::size_t shown)
+{
+    QByteArray text;
+    for (std::size_t i = 0; i < std::min(shown, threads.size()); ++i) {
+        text += QStringLiteral("%1%2[%3] %4 cores %5/s")
+                    .arg(i ? QStringLiteral(", ") : QString(), QString::fromLatin1(threads[i].name))
+                    .arg(threads[i].tid)
+                    .arg(threads[i].cores, 0, 'f', 3)
+                    .arg(threads[i].switchesPerSecond, 0, 'f', 0)
+                    .toLatin1();
+    }
+    std::fprintf(stderr, "round %d %s (%zu threads): %s\n", round, what, threads.size(), text.constData());
+}
+
+// A round's line, then the busiest threads of the program ON AIR alone and of the same-work peer
+// alone and side by side, on stderr.
+void printRound(const BesidePeersRound& round)
+{
+    std::fprintf(stderr,
+                 "round %d load %.1f: program %.3f cores (GUI thread %.3f) %.1f fps %.0f MiB (decks %.1f fps, "
+                 "idle %.3f, GUI thread %.3f), "
+                 "playbin %.3f cores %.1f fps %.0f MiB, compositor %.3f cores %.1f fps %.0f MiB; "
+                 "%.2fx the compositor pipeline, %.2fx playbin; the same work %.3f cores %.1f fps %.0f MiB, "
+                 "%.2fx it; side by side (load %.1f, windows %s): program %.3f cores %.1f fps, the same work %.3f "
+                 "cores %.1f fps, %.2fx it, X server %.3f cores (alone %.3f), sound server %.3f (alone %.3f); "
+                 "switches/s: program %.0f (idle %.0f, side by side %.0f), playbin %.0f, compositor %.0f, the same "
+                 "work %.0f (side by side %.0f)\n",
+                 round.number, round.load, round.program.cores, round.onAirGuiCores, round.program.presentedFps,
+                 round.program.residentMiB, round.deckFps, round.idleCores, round.idleGuiCores, round.playbin.cores,
+                 round.playbin.presentedFps, round.playbin.residentMiB, round.compositor.cores,
+                 round.compositor.presentedFps, round.compositor.residentMiB,
+                 ratioOf(round.program.cores, round.compositor.cores), ratioOf(round.program.cores, round.playbin.cores),
+                 round.sameWork.cores, round.sameWork.presentedFps, round.sameWork.residentMiB,
+                 ratioOf(round.program.cores, round.sameWork.cores), round.sideLoad,
+                 round.sidePlaced ? "apart" : "NOT PLACED", round.sideProgram.cores, round.sideProgram.presentedFps,
+                 round.sideSameWork.cores, round.sideSameWork.presentedFps,
+                 ratioOf(round.sideProgram.cores, round.sideSameWork.cores), round.sideXServerCores,
+                 round.xServerCores, round.sideSoundServerCores, round.soundServerCores,
+                 round.program.switchesPerSecond, round.idleSwitches, round.sideProgram.switchesPerSecond,
+                 round.playbin.switchesPerSecond, round.compositor.switchesPerSecond, round.sameWork.switchesPerSecond,
+                 round.sideSameWork.switchesPerSecond);
+    printThreads(round.number, "program threads ON AIR alone", round.program.threads, 12);
+    printThreads(round.number, "same-work peer threads alone", round.sameWork.threads, 8);
+    printThreads(round.number, "same-work peer threads side by side", round.sideSameWork.threads, 8);
+}
+
+// The whole program beside the peers, `rounds` times (ORVANE_BENCH_ROUNDS, default 3) on one
+// 1080p clip with sound at `fps`: the program's output window and the controller side by side on
+// the left of a 6720x1080 screen, the peers' windows 1920x1080 right of them, all playing to one
+// sound server of the row's own. Each counter is the median over the rounds; a ratio is the
+// median of the rounds' own ratios.
+//
+// The sequential ratios (onair_per_samework and the others) set the program's span beside a
+// peer's span taken seconds to minutes later: each carries how the shared machine's load moved
+// in between (a round's ratio swung 0.72 to 1.24x), and at low load it reads higher (idle CPUs
+// sleep deeper and clock down, so each of the program's many cross-thread wakeups costs more).
+// onair_per_samework_side runs the program ON AIR and the same-work peer at the same time over
+// the same seconds, so both see the same load, clock speeds, caches and memory traffic: what
+// moves one moves the other, and the ratio keeps only what differs between them. What could
+// still tilt it: the single-threaded Xvfb or the sound server becoming the bottleneck (a client
+// waiting on it sleeps rather than spends, and drops frames), so the round line gives both
+// servers' cores alone and side by side and both frame rates over the span, which must stay at
+// the clip's rate; the peer's windows go beside the program's, as neither may cover the other
+// (a covered window costs the X server less, not its client); and a shared sound sink, whose
+// latency the lower of the two streams sets, would make the peer refill at the program's sound
+// timing, so the peer plays to the server's second sink. Each also slows the other a little by
+// sharing cores and memory; that is alike for both, and the sequential figures stay beside it
+// for the cost of each alone.
 void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pictureFormat, int fps = 60)
 {
     const int seconds = measuredSeconds();
@@ -691,16 +1081,19 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
         std::fprintf(stderr, "bench folder %s\n", qPrintable(folder.path()));
     const QString clip = folder.filePath(QStringLiteral("onair1080p%1.mp4").arg(fps));
     QString error;
-    if (!folder.isValid() || !generateClip1080WithSound(clip, seconds + 20, fps, &error, pictureFormat)) {
+    // Long enough for both spans ON AIR (alone, then beside the peer) and their settling.
+    if (!folder.isValid() || !generateClip1080WithSound(clip, 2 * seconds + 15, fps, &error, pictureFormat)) {
         state.SkipWithError(qPrintable(QStringLiteral("no clip: ") + error));
         return;
     }
-    const QString project = writeOneClipProject(folder, clip, PlaylistEndMode::Stop, &error);
-    if (project.isEmpty()) {
+    RowSetup setup;
+    setup.seconds = seconds;
+    setup.project = writeOneClipProject(folder, clip, PlaylistEndMode::Stop, &error);
+    if (setup.project.isEmpty()) {
         state.SkipWithError(qPrintable(QStringLiteral("no project: ") + error));
         return;
     }
-    VirtualServer server(QStringLiteral("%1x%2").arg(2 * kAreaWidth).arg(kAreaHeight));
+    VirtualServer server(QStringLiteral("%1x%2").arg(3 * kAreaWidth + kMonitorWidth).arg(kAreaHeight));
     if (server.name().isEmpty()) {
         state.SkipWithError("Xvfb did not start");
         return;
@@ -715,9 +1108,17 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
         state.SkipWithError(qPrintable(QStringLiteral("no sound server: ") + error));
         return;
     }
-    const QString home = folder.filePath(QStringLiteral("home"));
-    const QProcessEnvironment environment = programEnvironment(server.name(), home, soundServer.serverAddress());
-    const QString peerOutput = folder.filePath(QStringLiteral("peer.log"));
+    setup.home = folder.filePath(QStringLiteral("home"));
+    setup.programEnvironment = programEnvironment(server.name(), setup.home, soundServer.serverAddress());
+    // The peers get the user's own environment (and GStreamer registry: a fresh one would be
+    // scanned first), only the display and the sound server are ours.
+    setup.peerEnvironment = QProcessEnvironment::systemEnvironment();
+    setup.peerEnvironment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.name()));
+    setup.peerEnvironment.insert(QStringLiteral("PULSE_SERVER"), soundServer.serverAddress());
+    setup.peerOutput = folder.filePath(QStringLiteral("peer.log"));
+    setup.pipelines = peerPipelines(clip, fps);
+    setup.xServerPid = server.pid();
+    setup.soundServerPid = soundServerPid(soundServer.serverAddress());
 
     for (auto _ : state) {
         std::vector<BesidePeersRound> done;
@@ -725,24 +1126,12 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
             BesidePeersRound round;
             round.number = i + 1;
             round.load = loadAverage();
-            if (!measureProgramRound(environment, project, home, x, seconds, &round)) {
+            if (!measureProgramRound(setup, x, &round)) {
                 state.SkipWithError("a window of the program did not appear");
                 break;
             }
-            measurePeersRound(server.name(), soundServer.serverAddress(), clip, fps, peerOutput, seconds, &round);
-            std::fprintf(stderr,
-                         "round %d load %.1f: program %.3f cores (GUI thread %.3f) %.1f fps %.0f MiB (decks %.1f fps, "
-                         "idle %.3f, GUI thread %.3f), "
-                         "playbin %.3f cores %.1f fps %.0f MiB, compositor %.3f cores %.1f fps %.0f MiB; "
-                         "%.2fx the compositor pipeline, %.2fx playbin; the same work %.3f cores %.1f fps %.0f MiB, "
-                         "%.2fx it\n",
-                         i + 1, round.load, round.program.cores, round.onAirGuiCores, round.program.presentedFps,
-                         round.program.residentMiB, round.deckFps, round.idleCores, round.idleGuiCores,
-                         round.playbin.cores, round.playbin.presentedFps, round.playbin.residentMiB, round.compositor.cores, round.compositor.presentedFps,
-                         round.compositor.residentMiB, round.program.cores / std::max(round.compositor.cores, 1e-9),
-                         round.program.cores / std::max(round.playbin.cores, 1e-9), round.sameWork.cores,
-                         round.sameWork.presentedFps, round.sameWork.residentMiB,
-                         round.program.cores / std::max(round.sameWork.cores, 1e-9));
+            measurePeersRound(setup, &round);
+            printRound(round);
             done.push_back(round);
         }
         if (done.size() != std::size_t(rounds))
@@ -753,40 +1142,47 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
                 values.push_back(figure(round));
             return medianOf(values);
         };
-        const auto ratio = [](double ours, double theirs) { return ours >= 0 && theirs > 0 ? ours / theirs : -1.0; };
         state.counters["load1"] = median([](const auto& r) { return r.load; });
         state.counters["idle_cpu"] = median([](const auto& r) { return r.idleCores; });
         state.counters["idle_gui_cpu"] = median([](const auto& r) { return r.idleGuiCores; });
-        state.counters["onair_cpu"] = median([](const auto& r) { return r.program.cores; });
+        state.counters["idle_ctxsw_per_s"] = median([](const auto& r) { return r.idleSwitches; });
+        // A span's four figures as counters: <prefix>_cpu, _<fps>, _rss_mib and _ctxsw_per_s.
+        const auto spanCounters = [&](const std::string& prefix, const char* fps, auto span) {
+            state.counters[prefix + "_cpu"] = median([&](const auto& r) { return span(r).cores; });
+            state.counters[prefix + "_" + fps] = median([&](const auto& r) { return span(r).presentedFps; });
+            state.counters[prefix + "_rss_mib"] = median([&](const auto& r) { return span(r).residentMiB; });
+            state.counters[prefix + "_ctxsw_per_s"] = median([&](const auto& r) { return span(r).switchesPerSecond; });
+        };
+        spanCounters("onair", "present_fps", [](const BesidePeersRound& r) { return r.program; });
+        spanCounters("playbin", "fps", [](const BesidePeersRound& r) { return r.playbin; });
+        spanCounters("compositor", "fps", [](const BesidePeersRound& r) { return r.compositor; });
+        spanCounters("samework", "fps", [](const BesidePeersRound& r) { return r.sameWork; });
+        spanCounters("onair_side", "present_fps", [](const BesidePeersRound& r) { return r.sideProgram; });
+        spanCounters("samework_side", "fps", [](const BesidePeersRound& r) { return r.sideSameWork; });
         state.counters["onair_gui_cpu"] = median([](const auto& r) { return r.onAirGuiCores; });
-        state.counters["onair_present_fps"] = median([](const auto& r) { return r.program.presentedFps; });
         state.counters["onair_deck_fps"] = median([](const auto& r) { return r.deckFps; });
-        state.counters["onair_rss_mib"] = median([](const auto& r) { return r.program.residentMiB; });
-        state.counters["playbin_cpu"] = median([](const auto& r) { return r.playbin.cores; });
-        state.counters["playbin_fps"] = median([](const auto& r) { return r.playbin.presentedFps; });
-        state.counters["playbin_rss_mib"] = median([](const auto& r) { return r.playbin.residentMiB; });
-        state.counters["compositor_cpu"] = median([](const auto& r) { return r.compositor.cores; });
-        state.counters["compositor_fps"] = median([](const auto& r) { return r.compositor.presentedFps; });
-        state.counters["compositor_rss_mib"] = median([](const auto& r) { return r.compositor.residentMiB; });
-        state.counters["samework_cpu"] = median([](const auto& r) { return r.sameWork.cores; });
-        state.counters["samework_fps"] = median([](const auto& r) { return r.sameWork.presentedFps; });
-        state.counters["samework_rss_mib"] = median([](const auto& r) { return r.sameWork.residentMiB; });
         state.counters["onair_per_samework"] =
-            median([&](const auto& r) { return ratio(r.program.cores, r.sameWork.cores); });
-        state.counters["onair_per_playbin"] = median([&](const auto& r) { return ratio(r.program.cores, r.playbin.cores); });
+            median([&](const auto& r) { return ratioOf(r.program.cores, r.sameWork.cores); });
+        state.counters["onair_per_playbin"] = median([&](const auto& r) { return ratioOf(r.program.cores, r.playbin.cores); });
         state.counters["onair_per_compositor"] =
-            median([&](const auto& r) { return ratio(r.program.cores, r.compositor.cores); });
+            median([&](const auto& r) { return ratioOf(r.program.cores, r.compositor.cores); });
         state.counters["rss_per_playbin"] =
-            median([&](const auto& r) { return ratio(r.program.residentMiB, r.playbin.residentMiB); });
+            median([&](const auto& r) { return ratioOf(r.program.residentMiB, r.playbin.residentMiB); });
         state.counters["rss_per_compositor"] =
-            median([&](const auto& r) { return ratio(r.program.residentMiB, r.compositor.residentMiB); });
+            median([&](const auto& r) { return ratioOf(r.program.residentMiB, r.compositor.residentMiB); });
+        state.counters["side_load1"] = median([](const auto& r) { return r.sideLoad; });
+        state.counters["onair_per_samework_side"] =
+            median([&](const auto& r) { return ratioOf(r.sideProgram.cores, r.sideSameWork.cores); });
+        state.counters["xserver_cpu"] = median([](const auto& r) { return r.xServerCores; });
+        state.counters["xserver_side_cpu"] = median([](const auto& r) { return r.sideXServerCores; });
+        state.counters["soundserver_side_cpu"] = median([](const auto& r) { return r.sideSoundServerCores; });
         state.counters["taken"] = std::all_of(done.begin(), done.end(), [](const auto& r) { return r.taken; }) ? 1 : 0;
         const bool measured = std::all_of(done.begin(), done.end(), [](const BesidePeersRound& r) {
             return r.idleCores >= 0 && r.program.cores >= 0 && r.playbin.cores >= 0 && r.compositor.cores >= 0
-                && r.sameWork.cores >= 0;
+                && r.sameWork.cores >= 0 && r.sideProgram.cores >= 0 && r.sideSameWork.cores >= 0;
         });
         if (!measured)
-            state.SkipWithError("a process ended during its measurement");
+            state.SkipWithError("a process ended during its measurement (or the peer's windows were not placed)");
     }
 }
 
