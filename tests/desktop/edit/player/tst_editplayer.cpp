@@ -456,7 +456,9 @@ private slots:
         QFETCH(int, playedMs);
         auto player = loadedPlayer(longClip_);
         QVERIFY(player);
-        qint64 shownMs = -1, clockMs = -1;
+        qint64 shownMs = -1, clockMs = -1, shownNs = -1, clockNs = -1;
+        const qint64 frameNs = player->frameDurationMs() * GST_MSECOND;
+        constexpr qint64 kPositionSlackNs = 2 * GST_MSECOND;
         // A machine too busy to decode in time may have the sink a frame or more behind the
         // clock at the pause; that pause proves nothing about the position, so play on and pause
         // again (a few times at most).
@@ -471,12 +473,17 @@ private slots:
             QVERIFY(pollUntil(*player, [&] {
                 return !player->isPlaying() && pausedAndPrerolled(*player) && shownFrameNs(*player) >= 0;
             }));
-            shownMs = shownFrameNs(*player) / GST_MSECOND;
-            clockMs = pipelinePositionNs(*player) / GST_MSECOND;
-            if (clockMs - shownMs < player->frameDurationMs())
+            shownNs = shownFrameNs(*player);
+            clockNs = pipelinePositionNs(*player);
+            shownMs = shownNs / GST_MSECOND;
+            clockMs = clockNs / GST_MSECOND;
+            if (clockNs - shownNs < frameNs)
                 break;
         }
-        QVERIFY2(clockMs - shownMs < player->frameDurationMs() && shownMs - clockMs <= player->frameDurationMs(),
+        // Compared in nanoseconds: the position the pause leaves can read a millisecond short of
+        // the frame due just then, which the sink still shows as the pause lands (its next
+        // frame then starts a frame duration after it, not after the truncated position).
+        QVERIFY2(clockNs - shownNs < frameNs && shownNs - clockNs <= frameNs + kPositionSlackNs,
                  qPrintable(QStringLiteral("frame %1 ms on screen at the clock's %2 ms").arg(shownMs).arg(clockMs)));
         QCOMPARE(player->positionMs(), shownMs);
         const qint64 target = player->stepTargetMs(player->positionMs(), 1);
