@@ -1012,6 +1012,24 @@ void printThreads(int round, const char* what, const std::vector<ThreadUse>& thr
                     .toLatin1();
     }
     std::fprintf(stderr, "round %d %s (%zu threads): %s\n", round, what, threads.size(), text.constData());
+    // Threads of one name summed (a decoder's frame threads share their creator's name).
+    std::map<QByteArray, std::pair<int, double>> byName;
+    for (const ThreadUse& thread : threads) {
+        auto& [count, cores] = byName[thread.name];
+        ++count;
+        cores += thread.cores;
+    }
+    std::vector<std::pair<QByteArray, std::pair<int, double>>> sums(byName.begin(), byName.end());
+    std::sort(sums.begin(), sums.end(), [](const auto& a, const auto& b) { return a.second.second > b.second.second; });
+    text.clear();
+    for (std::size_t i = 0; i < std::min(shown, sums.size()); ++i) {
+        text += QStringLiteral("%1%2 x%3 %4")
+                    .arg(i ? QStringLiteral(", ") : QString(), QString::fromLatin1(sums[i].first))
+                    .arg(sums[i].second.first)
+                    .arg(sums[i].second.second, 0, 'f', 3)
+                    .toLatin1();
+    }
+    std::fprintf(stderr, "round %d %s by name: %s\n", round, what, text.constData());
 }
 
 // A round's line, then the busiest threads of the program ON AIR alone and of the same-work peer

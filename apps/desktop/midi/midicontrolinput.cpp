@@ -251,8 +251,15 @@ struct MidiControlInput::Impl {
         const QString wanted = desiredDeviceId();
         if (closing || wanted.isEmpty()) {
             closeDevice();
+            // Nothing can be queued or listed now: the drain would only wake the GUI thread.
+            drainTimer.stop();
             setStatus(settingsMode ? QStringLiteral("midi.select_device") : QStringLiteral("midi.disabled"), {});
             return;
+        }
+        if (!drainTimer.isActive()) {
+            // A listing taken while no device was wanted may be stale.
+            discovery.takeResult();
+            drainTimer.start();
         }
         if (!openDeviceId.isEmpty() && openDeviceId != wanted)
             closeDevice();
@@ -412,11 +419,13 @@ struct MidiControlInput::Impl {
 MidiControlInput::MidiControlInput(ControllerOperations* operations, ButtonHandler buttonHandler, QObject* parent)
     : QObject(parent), d(std::make_unique<Impl>(this, operations, std::move(buttonHandler)))
 {
+    // The drain runs while a device is wanted (the status check starts and stops it).
+    d->drainTimer.setParent(this);
+    d->drainTimer.setObjectName(QStringLiteral("midiDrainTimer"));
     d->drainTimer.setInterval(10);
     d->statusTimer.setInterval(1500);
     connect(&d->drainTimer, &QTimer::timeout, this, [this] { d->drain(); });
     connect(&d->statusTimer, &QTimer::timeout, this, [this] { d->checkStatus(); });
-    d->drainTimer.start();
     d->statusTimer.start();
     reloadSettings();
 }

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QJsonArray>
+#include <QTimer>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QtTest>
@@ -443,6 +444,55 @@ private slots:
         QTest::qWait(2000);
         QCOMPARE(m_ports.openCount("Pad"), 0);
         QCOMPARE(received, 0);
+    }
+
+    // The 10 ms drain runs only while a device is wanted: with MIDI off nothing can be queued or
+    // listed, and each drain would wake the GUI thread for nothing. Wanted again, it drains.
+    void drainsOnlyWhileADeviceIsWanted_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<bool>("settingsMode");
+        QTest::addColumn<bool>("draining");
+        QTest::newRow("MIDI off") << false << deviceId("Pad", 0) << false << false;
+        QTest::newRow("on without a device") << true << QString() << false << false;
+        QTest::newRow("on with a device") << true << deviceId("Pad", 0) << false << true;
+        QTest::newRow("off, the settings page choosing one") << false << deviceId("Pad", 0) << true << true;
+    }
+
+    void drainsOnlyWhileADeviceIsWanted()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QString, device);
+        QFETCH(bool, settingsMode);
+        QFETCH(bool, draining);
+        storeConfig(enabled, device, kBindings);
+        QStringList pressed;
+        auto input = makeInput(&pressed);
+        if (settingsMode)
+            input->setSettingsMode(true);
+        auto* drain = input->findChild<QTimer*>(QStringLiteral("midiDrainTimer"));
+        QVERIFY(drain);
+        QCOMPARE(drain->isActive(), draining);
+        if (draining) {
+            QTRY_COMPARE_WITH_TIMEOUT(input->statusTextId(), QString("midi.connected"), 10000);
+            QCOMPARE(m_ports.openCount("Pad"), 1);
+        }
+
+        // Switched on (or off) later, the drain follows, and a press reaches the handler.
+        storeConfig(true, deviceId("Pad", 0), kBindings);
+        input->setSettingsMode(false);
+        input->reloadSettings();
+        QVERIFY(drain->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(input->statusTextId(), QString("midi.connected"), 10000);
+        QVERIFY(m_ports.send("Pad", bytes("902464")));
+        QTRY_COMPARE_WITH_TIMEOUT(pressed, QStringList{"TakeOnAir"}, 5000);
+        storeConfig(false, deviceId("Pad", 0), kBindings);
+        input->reloadSettings();
+        QVERIFY(!drain->isActive());
+        QCOMPARE(m_ports.openCount("Pad"), 0);
+        input->shutdown();
+        QVERIFY(!drain->isActive());
     }
 
     // A port whose link broke is shown as disconnected, not left "connected", and opened again.
