@@ -15,8 +15,8 @@
 // the benchmark's own with a null sink (the program's `pulsesink`, playbin's and the
 // pipeline's `pulsesink`; the peer beside the program to the server's second null sink), so each
 // does the same sound work. CPU is utime + stime of
-// /proc/<pid>/stat, so the load of other processes on a shared machine does not count; wall
-// time only paces it. Wakeups are the voluntary + involuntary context switches of every thread
+// /proc/<pid>/stat with those of the programs the process started (reaped or still running), so
+// the load of other processes on a shared machine does not count; wall time only paces it. Wakeups are the voluntary + involuntary context switches of every thread
 // (/proc/<pid>/task/*/status) a second. Frames shown: the program's PROGRAM_FPS records, the peers'
 // fpsdisplaysink readings.
 //
@@ -102,30 +102,82 @@ int measuredSeconds()
     return ok && seconds >= 2 && seconds <= 120 ? seconds : 10;
 }
 
-// utime + stime in seconds from a /proc stat file (a process's, all its threads and those that
-// ended, or one thread's); empty once it is gone.
-std::optional<double> statCpuSeconds(const QString& path)
+// The fields of a /proc stat line after the command name (which may hold spaces and
+// parentheses, so the fields start after the last ')'); the state is the first.
+std::optional<QList<QByteArray>> statFields(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray line = file.readAll();
-    // The command name may hold spaces and parentheses: the fields start after the last ')'.
     const qsizetype close = line.lastIndexOf(')');
     if (close < 0)
         return std::nullopt;
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    // Fields 14 and 15 of the line are the 12th and 13th after the name (state is the first).
-    if (fields.size() < 13)
+    QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // cstime, field 17 of the line, is the 15th after the name.
+    if (fields.size() < 15)
         return std::nullopt;
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / ticks;
+    return fields;
 }
 
-// utime + stime of a process (all its threads) in seconds; empty once it is gone.
+double ticksToSeconds(const QByteArray& ticks)
+{
+    return ticks.toDouble() / double(sysconf(_SC_CLK_TCK));
+}
+
+// utime + stime in seconds from a /proc stat file (a process's, all its threads and those that
+// ended, or one thread's); empty once it is gone.
+std::optional<double> statCpuSeconds(const QString& path)
+{
+    const std::optional<QList<QByteArray>> fields = statFields(path);
+    if (!fields)
+        return std::nullopt;
+    return ticksToSeconds(fields->at(11)) + ticksToSeconds(fields->at(12));
+}
+
+// utime + stime of a process (all its threads) in seconds and of the programs it started:
+// those it has reaped (cutime + cstime) and those still running, found by their parent id, with
+// theirs. The program starts a short device listing every few seconds; its work counts as the
+// program's, as a peer's work in its own threads counts as the peer's. Empty once it is gone.
 std::optional<double> processCpuSeconds(qint64 pid)
 {
-    return statCpuSeconds(QStringLiteral("/proc/%1/stat").arg(pid));
+    struct Entry
+    {
+        qint64 parent = 0;
+        double seconds = 0.0;  // its own and its reaped children's
+    };
+    const auto entryOf = [](const QString& path) -> std::optional<Entry> {
+        const std::optional<QList<QByteArray>> fields = statFields(path);
+        if (!fields)
+            return std::nullopt;
+        return Entry{fields->at(1).toLongLong(), ticksToSeconds(fields->at(11)) + ticksToSeconds(fields->at(12))
+                                                     + ticksToSeconds(fields->at(13)) + ticksToSeconds(fields->at(14))};
+    };
+    const std::optional<Entry> self = entryOf(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!self)
+        return std::nullopt;
+    std::map<qint64, Entry> byPid;
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 other = name.toLongLong(&number);
+        if (!number || other == pid)
+            continue;
+        if (const std::optional<Entry> entry = entryOf(QStringLiteral("/proc/%1/stat").arg(other)))
+            byPid[other] = *entry;
+    }
+    double seconds = self->seconds;
+    std::vector<qint64> parents{pid};
+    while (!parents.empty()) {
+        const qint64 parent = parents.back();
+        parents.pop_back();
+        for (const auto& [child, entry] : byPid) {
+            if (entry.parent != parent)
+                continue;
+            seconds += entry.seconds;
+            parents.push_back(child);
+        }
+    }
+    return seconds;
 }
 
 // Voluntary + involuntary context switches of one thread (its /proc status file): each is a
