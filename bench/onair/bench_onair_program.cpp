@@ -970,6 +970,7 @@ void measureSideBySide(const RowSetup& setup, XOperator& x, qint64 programPid, B
     *to = QDateTime::currentDateTimeUtc();
     round->sideProgram.cores = uses[0].cores;
     round->sideProgram.switchesPerSecond = uses[0].switchesPerSecond;
+    round->sideProgram.threads = uses[0].threads;
     round->sideSameWork.cores = uses[1].cores;
     round->sideSameWork.switchesPerSecond = uses[1].switchesPerSecond;
     round->sideSameWork.threads = uses[1].threads;
@@ -1112,6 +1113,7 @@ void printRound(const BesidePeersRound& round)
                  round.playbin.switchesPerSecond, round.compositor.switchesPerSecond, round.sameWork.switchesPerSecond,
                  round.sideSameWork.switchesPerSecond);
     printThreads(round.number, "program threads ON AIR alone", round.program.threads, 12);
+    printThreads(round.number, "program threads side by side", round.sideProgram.threads, 12);
     printThreads(round.number, "same-work peer threads alone", round.sameWork.threads, 8);
     printThreads(round.number, "same-work peer threads side by side", round.sideSameWork.threads, 8);
 }
