@@ -4,6 +4,7 @@
 #include "gst/audio/program_audio_bridge.h"
 #include "gst/video/video_elements.h"
 #include "media/picturesizeguard.h"
+#include "video/deckqosthrottle.h"
 #include "video/decoderselection.h"
 #include "video/framememory.h"
 #include "video/programgpuoutput.h"
@@ -250,7 +251,7 @@ GstElement* DeckSourceSession::buildVideoSink()
     GstElement* queue = childOf(bin, queueName);
     GstElement* sink = childOf(bin, sinkName);
     GstPad* target = queue ? gst_element_get_static_pad(queue, "sink") : nullptr;
-    const bool ok = sink && GST_IS_APP_SINK(sink) && target
+    const bool ok = sink && GST_IS_APP_SINK(sink) && target && DeckQosThrottle::install(sink)
         && gst_element_add_pad(bin, gst_ghost_pad_new("sink", target));
     if (target)
         gst_object_unref(target);
