@@ -45,13 +45,50 @@ int onX11Error(Display* display, XErrorEvent* event)
     return previousHandler ? previousHandler(display, event) : 0;
 }
 
-// A connection of this thread with the error catcher in place; null without a server.
+// Own connections whose server went away, until they are closed.
+std::mutex lostLock;
+std::vector<Display*>& lostDisplays()
+{
+    static auto* displays = new std::vector<Display*>;
+    return *displays;
+}
+XIOErrorHandler previousIoHandler = nullptr;
+
+// Xlib ends the process when a connection breaks, from whichever thread notices: with the
+// application's own connection ending it on the GUI thread as well, two exits raced through the
+// exit handlers and crashed. An own connection only marks itself lost (every later call on it
+// returns at once, and the chain reports the loss); the others keep what was there before.
+int onX11IoError(Display* display)
+{
+    if (std::find(ownDisplays.begin(), ownDisplays.end(), display) == ownDisplays.end())
+        return previousIoHandler(display);
+    std::lock_guard lock(lostLock);
+    lostDisplays().push_back(display);
+    return 0;
+}
+
+// Called after the handler above returns: an own connection goes on, marked lost.
+void keepRunningAfterLoss(Display*, void*) {}
+
+bool displayLost(Display* display)
+{
+    std::lock_guard lock(lostLock);
+    const auto& displays = lostDisplays();
+    return std::find(displays.begin(), displays.end(), display) != displays.end();
+}
+
+// A connection of this thread with the error catchers in place; null without a server.
 Display* openOwnDisplay()
 {
-    std::call_once(handlerOnce, [] { previousHandler = XSetErrorHandler(onX11Error); });
+    std::call_once(handlerOnce, [] {
+        previousHandler = XSetErrorHandler(onX11Error);
+        previousIoHandler = XSetIOErrorHandler(onX11IoError);
+    });
     Display* display = XOpenDisplay(nullptr);
-    if (display)
+    if (display) {
+        XSetIOErrorExitHandler(display, keepRunningAfterLoss, nullptr);
         ownDisplays.push_back(display);
+    }
     return display;
 }
 
@@ -62,6 +99,10 @@ void closeOwnDisplay(Display* display)
     XSync(display, False);
     ownDisplays.erase(std::remove(ownDisplays.begin(), ownDisplays.end(), display), ownDisplays.end());
     XCloseDisplay(display);
+    // A later connection may get the same address.
+    std::lock_guard lock(lostLock);
+    auto& displays = lostDisplays();
+    displays.erase(std::remove(displays.begin(), displays.end(), display), displays.end());
 }
 
 // Runs a request and waits for its answer; false when the server refused it.
@@ -455,7 +496,9 @@ private:
                 failure_ = QStringLiteral("the window was destroyed");
             }
         }
-        if (lastOwnError != 0 && failure_.isEmpty())
+        if (displayLost(display_))
+            failure_ = QStringLiteral("the X11 connection was lost");
+        else if (lastOwnError != 0 && failure_.isEmpty())
             failure_ = QStringLiteral("X11 error %1 (request %2.%3)").arg(lastOwnError).arg(lastOwnRequest).arg(lastOwnMinor);
     }
 

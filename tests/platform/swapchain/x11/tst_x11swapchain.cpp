@@ -7,6 +7,8 @@
 #include "support/testmain.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <QtTest>
 
@@ -78,6 +80,51 @@ int segmentUsers(std::int64_t handle)
 // The frame segments the server keeps attached for one chain at most.
 constexpr int kAttachedSegmentBound = 48;
 
+// A server of the test's own, which it can take away; its display name is empty when it did
+// not come up.
+class OwnServer
+{
+public:
+    OwnServer()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        // Away from the numbers xvfb-run draws for the other X11 tests.
+        const QString name = QStringLiteral(":%1").arg(1000 + QCoreApplication::applicationPid() % 700);
+        process_.start(xvfb, {name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight),
+                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!process_.waitForStarted(5000))
+            return;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000 && process_.state() == QProcess::Running) {
+            if (Display* probe = XOpenDisplay(name.toLatin1().constData())) {
+                XCloseDisplay(probe);
+                name_ = name;
+                return;
+            }
+            QThread::msleep(20);
+        }
+    }
+    ~OwnServer() { stop(); }
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+
+    QString name() const { return name_; }
+    void stop()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess process_;
+    QString name_;
+};
+
 } // namespace
 
 class TestX11SwapChain : public QObject
@@ -102,14 +149,15 @@ private:
         }
     }
 
-    std::unique_ptr<SwapChain> chainOnWindow(int width = kWidth, int height = kHeight)
+    // On the test's window unless another is named.
+    std::unique_ptr<SwapChain> chainOnWindow(int width = kWidth, int height = kHeight, Window window = 0)
     {
         SwapChainDescription description;
         description.width = width;
         description.height = height;
         SwapChainError error = SwapChainError::None;
         QString text;
-        auto chain = createX11SwapChain(quintptr(window_), description, device(), &error, &text);
+        auto chain = createX11SwapChain(quintptr(window ? window : window_), description, device(), &error, &text);
         if (!chain)
             qWarning() << "no chain:" << text;
         return chain;
@@ -418,6 +466,49 @@ private slots:
             QThread::msleep(1);
         }
         QVERIFY(!segmentExists(handle));
+    }
+
+    // The server goes away under a chain (it crashed, or the session ended while the program
+    // closes): the chain fails from then on and can be destroyed; the process runs on. Xlib's
+    // default would end the process from the chain's thread.
+    void aLostServerFailsTheChainWithoutEndingTheProcess()
+    {
+        OwnServer server;
+        if (server.name().isEmpty())
+            QSKIP("no Xvfb of the test's own");
+        const QByteArray name = server.name().toLatin1();
+        // The test's own connection holds the window; it is left alone once the server is gone
+        // (any call on it then would end the test through Xlib's default).
+        Display* own = XOpenDisplay(name.constData());
+        QVERIFY(own);
+        const Window window = XCreateSimpleWindow(own, DefaultRootWindow(own), 0, 0, kWidth, kHeight, 0, 0, 0);
+        XSelectInput(own, window, StructureNotifyMask);
+        XMapWindow(own, window);
+        for (XEvent event{}; event.type != MapNotify;)
+            XNextEvent(own, &event);
+
+        const QByteArray previous = qgetenv("DISPLAY");
+        qputenv("DISPLAY", name);
+        auto chain = chainOnWindow(kWidth, kHeight, window);
+        qputenv("DISPLAY", previous);
+        QVERIFY(chain);
+        QCOMPARE(chain->present(), SwapChainPresentResult::Presented);
+
+        server.stop();
+        QElapsedTimer timer;
+        timer.start();
+        SwapChainPresentResult result = SwapChainPresentResult::Presented;
+        while (result != SwapChainPresentResult::Failed && timer.elapsed() < 5000) {
+            QThread::msleep(5);
+            chain->backBuffer();
+            result = chain->present();
+        }
+        QCOMPARE(result, SwapChainPresentResult::Failed);
+        QCOMPARE(chain->failureText(), QStringLiteral("the X11 connection was lost"));
+        // A direct frame is refused too, and the chain lets go of everything on a dead connection.
+        auto frame = frameIn(block(), kWidth, kHeight, kWidth * 4, 0xff102030u);
+        QVERIFY(!chain->prepareDirect(*frame));
+        chain.reset();
     }
 
     void destroyingTheChainLetsGoOfItsFrames()
