@@ -90,22 +90,25 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return;
-        // Away from the numbers xvfb-run draws for the other X11 tests.
-        const QString name = QStringLiteral(":%1").arg(1000 + QCoreApplication::applicationPid() % 700);
-        process_.start(xvfb, {name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight),
+        // The server picks a free number itself and writes it once it takes connections (a number
+        // of our own could meet another test's server), and does not reset when a client leaves
+        // (while it resets it refuses connections).
+        process_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight),
                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!process_.waitForStarted(5000))
             return;
+        QByteArray written;
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 10000 && process_.state() == QProcess::Running) {
-            if (Display* probe = XOpenDisplay(name.toLatin1().constData())) {
-                XCloseDisplay(probe);
-                name_ = name;
-                return;
-            }
-            QThread::msleep(20);
+        while (!written.contains('\n') && timer.elapsed() < 10000 && process_.state() == QProcess::Running) {
+            process_.waitForReadyRead(100);
+            written += process_.readAllStandardOutput();
         }
+        bool ok = false;
+        const int number = written.trimmed().toInt(&ok);
+        if (ok && number >= 0)
+            name_ = QStringLiteral(":%1").arg(number);
     }
     ~OwnServer() { stop(); }
     OwnServer(const OwnServer&) = delete;
