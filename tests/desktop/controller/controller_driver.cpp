@@ -917,6 +917,75 @@ bool takeUntil(QWidget* window, QListWidget* list, const std::function<bool()>& 
     return false;
 }
 
+// Counts the mouse presses that reach a widget.
+class PressCounter : public QObject
+{
+public:
+    explicit PressCounter(QWidget* target)
+        : QObject(target)
+        , target_(target)
+    {
+        target->installEventFilter(this);
+    }
+    int presses() const { return presses_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == target_ && event->type() == QEvent::MouseButtonPress)
+            ++presses_;
+        return false;
+    }
+
+private:
+    QWidget* target_;
+    int presses_ = 0;
+};
+
+// A click of the real pointer on widget where it stands once its layout has settled: on a loaded
+// machine a layout still pending when the aim is taken moves the widget before the click lands
+// (the ON AIR panel's rows change with the clip). Aims again only when the press did not reach
+// the widget, so a slow click is never doubled. True once the widget had the press.
+// area: the part of the widget to click, in its own coordinates (the whole widget without one).
+bool clickWhereItStands(plovis::test::XTestInput& pointer, QWidget* widget, const std::function<QRect()>& area = {})
+{
+    PressCounter counter(widget);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QRect last;
+        for (int settle = 0; settle < 25; ++settle) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QRect local = area ? area() : widget->rect();
+            const QRect now(widget->mapToGlobal(local.topLeft()), local.size());
+            if (now == last)
+                break;
+            last = now;
+            QTest::qWait(200);
+        }
+        pointer.click(last.center());
+        if (waitUntil([&counter] { return counter.presses() > 0; }, 3000))
+            return true;
+    }
+    return false;
+}
+
+// PLAY on the ON AIR panel with the real pointer until the panel shows the clip playing: a click
+// while the TAKE still holds the button disabled is lost, and the clip would stay paused.
+bool clickPlayUntilPlaying(plovis::test::XTestInput& pointer, QWidget* window, QPushButton* play)
+{
+    auto* panel = window->findChild<ProgramPanel*>(QStringLiteral("programControlPanel"));
+    if (!panel)
+        return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (panel->isPlayActive())
+            return true;
+        waitUntil([play] { return play->isEnabled(); }, 10000);
+        clickWhereItStands(pointer, play);
+        if (waitUntil([panel] { return panel->isPlayActive(); }, 5000))
+            return true;
+    }
+    return false;
+}
+
 // The settings dialog runs its own event loop, opened one turn after the request: the operator's
 // part runs inside it from the modal script, then Close. True once the dialog has come and gone.
 bool inSettings(const std::function<void()>& request, const QString& page,
@@ -3059,34 +3128,39 @@ void actOnFillerContent(QWidget* window)
     // The 440 Hz clip ON AIR, playing.
     selectRow(playlist, 0);
     const bool regular = takeUntil(window, playlist, [file] { return file->text().startsWith(QLatin1String("Tone440")); });
-    QTest::qWait(500);
-    pointer.click(play->mapToGlobal(play->rect().center()));
-    printLine(QStringLiteral("MAL stage=regular onair=%1 file=%2").arg(regular).arg(file->text()));
+    const bool regularPlaying = regular && clickPlayUntilPlaying(pointer, window, play);
+    printLine(QStringLiteral("MAL stage=regular onair=%1 file=%2 playing=%3")
+                  .arg(regular)
+                  .arg(file->text())
+                  .arg(regularPlaying));
     if (!waitForRelease(QStringLiteral(".1")))
         return;
 
     // The library clip selected and TAKE pressed on the library.
     QListWidgetItem* row = library->item(0);
-    pointer.click(library->viewport()->mapToGlobal(library->visualItemRect(row).center()));
+    clickWhereItStands(pointer, library->viewport(), [library, row] { return library->visualItemRect(row); });
     printLine(QStringLiteral("MAL take text=%1 enabled=%2").arg(take->text()).arg(take->isEnabled()));
-    pointer.click(take->mapToGlobal(take->rect().center()));
+    clickWhereItStands(pointer, take);
     const bool filler = waitUntil([file] { return file->text().startsWith(QLatin1String("Tone1k")); }, 15000);
-    QTest::qWait(500);
-    pointer.click(play->mapToGlobal(play->rect().center()));
+    const bool fillerPlaying = filler && clickPlayUntilPlaying(pointer, window, play);
     const bool marked = waitUntil([library] { return library->item(0)->data(plovis::LibraryOnAirRole).toBool(); }, 5000);
-    printLine(QStringLiteral("MAL stage=filler onair=%1 marked=%2 button=%3").arg(filler).arg(marked).arg(take->text()));
+    printLine(QStringLiteral("MAL stage=filler onair=%1 marked=%2 button=%3 playing=%4")
+                  .arg(filler)
+                  .arg(marked)
+                  .arg(take->text())
+                  .arg(fillerPlaying));
     saveWindow(window, QStringLiteral("mal_filler_tiles_controller.png"));
     if (!waitForRelease(QStringLiteral(".2")))
         return;
 
     // RETURN: nothing selected in the library, or the ON AIR clip selected, reads RETURN.
-    pointer.click(take->mapToGlobal(take->rect().center()));
+    clickWhereItStands(pointer, take);
     const bool back = waitUntil([file] { return file->text().startsWith(QLatin1String("Tone440")); }, 15000);
-    QTest::qWait(500);
-    pointer.click(play->mapToGlobal(play->rect().center()));
-    printLine(QStringLiteral("MAL stage=return onair=%1 marked=%2")
+    const bool backPlaying = back && clickPlayUntilPlaying(pointer, window, play);
+    printLine(QStringLiteral("MAL stage=return onair=%1 marked=%2 playing=%3")
                   .arg(back)
-                  .arg(library->item(0)->data(plovis::LibraryOnAirRole).toBool()));
+                  .arg(library->item(0)->data(plovis::LibraryOnAirRole).toBool())
+                  .arg(backPlaying));
     if (!waitForRelease(QStringLiteral(".3")))
         return;
 

@@ -2705,6 +2705,13 @@ private slots:
         QVERIFY2(output.contains(QStringLiteral("MAL panel visible=1 in-on-air=1 title=Filler Content")), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("MAL drag=1 copied=1 playlist=2")), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("MAL stage=regular onair=1")), run.output.constData());
+        // Each stage's sound is judged only once PLAY shows: a silent stage then is the sound's fault.
+        const QRegularExpression playing(QStringLiteral("^MAL stage=(regular|filler|return) .* playing=1$"),
+                                         QRegularExpression::MultilineOption);
+        // QTest keeps about 1 KB of a message: the stages and what the log says of the playout.
+        const QStringList told = QString(output).split(QLatin1Char('\n')).filter(QStringLiteral("MAL stage="))
+            + messages(run.records).filter(QRegularExpression(QStringLiteral("^(MAL |TAKE |PLAY|PAUSE|OFF AIR|AUTO)")));
+        QVERIFY2(output.count(playing) == 3, qPrintable(told.join(QLatin1Char('\n'))));
         QVERIFY2(regular, qPrintable(regularWhy + QLatin1Char('\n') + output));
         QVERIFY2(output.contains(QStringLiteral("MAL take text=TAKE enabled=1")), run.output.constData());
         QVERIFY2(output.contains(QStringLiteral("MAL stage=filler onair=1 marked=1 button=RETURN")), run.output.constData());
