@@ -4,6 +4,8 @@
 // Pictures the Markdown names are read relative to its folder; a picture that cannot be read
 // fails the build rather than leaving a hole in the manual. Pictures are scaled down to fit the
 // text width and a page. Each chapter starts a page. The file is written whole or not at all.
+#include "platform/files/filereplacement.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -160,8 +162,9 @@ int main(int argc, char** argv)
         writer.setResolution(300);
         document.print(&writer);
     }
-    if (!file.commit()) {
-        fail(QStringLiteral("cannot write %1: %2").arg(output, file.errorString()));
+    QString reason;
+    if (!plovis::platform::commitSaveFile(file, &reason)) {
+        fail(QStringLiteral("cannot write %1: %2").arg(output, reason));
         return 1;
     }
     return 0;

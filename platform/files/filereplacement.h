@@ -13,6 +13,7 @@
 #include <optional>
 
 class QFile;
+class QSaveFile;
 
 namespace plovis::platform {
 
@@ -34,6 +35,17 @@ bool createNewFile(QFile& file, const QString& path, QString* reason);
 
 // Flushes the open file's data to disk (fsync). False with the reason (may be null).
 bool flushFileToDisk(QFile& file, QString* reason);
+
+// Finishes an open save file: its buffered bytes are written and flushed to disk before the
+// rename, and any failure cancels it, so the final name keeps the old file. Qt 6.4's commit
+// alone drops an error of its last buffered write and renames the short file over the old one
+// as a success: a full disk then leaves an empty project. False with the reason (may be null).
+bool commitSaveFile(QSaveFile& file, QString* reason);
+
+// Gives the file at `path` the second name `link` (made beside it, then renamed over `link`), so
+// that the file outlives a later replacement of `path`. False with the reason (may be null) where
+// the file system has no second names or refuses; `link` is untouched then.
+bool linkFileAs(const QString& path, const QString& link, QString* reason);
 
 // Puts the closed, flushed file `from` in place of `to` (replacing a file there) and flushes the
 // folder of `to`. When the rename crosses file systems, `from` is first copied to a new file in

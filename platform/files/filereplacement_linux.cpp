@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -127,6 +128,48 @@ bool flushFileToDisk(QFile& file, QString* reason)
         return failWith(reason, file.errorString());
     if (::fsync(file.handle()) != 0)
         return failWith(reason, errnoText(errno));
+    return true;
+}
+
+bool commitSaveFile(QSaveFile& file, QString* reason)
+{
+    const auto cancel = [&file, reason](const QString& why) {
+        file.cancelWriting();
+        return failWith(reason, why.isEmpty() ? QStringLiteral("The file could not be written.") : why);
+    };
+    if (!file.isOpen())
+        return failWith(reason, QStringLiteral("The file is not open for writing."));
+    // An earlier write that failed leaves its error standing.
+    if (file.error() != QFileDevice::NoError)
+        return cancel(file.errorString());
+    // A short write (a file size limit, a volume that filled part way) leaves the save file no
+    // error text of its own; the failed write's errno names the cause.
+    errno = 0;
+    if (!file.flush()) {
+        const int error = errno;
+        return cancel(error != 0 ? errnoText(error) : file.errorString());
+    }
+    // Some file systems report a full volume only when the data goes to disk. EINVAL: a node
+    // that cannot be synced.
+    if (::fsync(file.handle()) != 0 && errno != EINVAL)
+        return cancel(errnoText(errno));
+    if (!file.commit())
+        return failWith(reason, file.errorString());
+    return true;
+}
+
+bool linkFileAs(const QString& path, const QString& link, QString* reason)
+{
+    const QFileInfo target(link);
+    const QString temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.'
+        + QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".part");
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    if (::link(QFile::encodeName(path).constData(), temporaryName.constData()) != 0)
+        return failWith(reason, errnoText(errno));
+    if (const int error = systemRename(temporary, link)) {
+        ::unlink(temporaryName.constData());
+        return failWith(reason, errnoText(error));
+    }
     return true;
 }
 

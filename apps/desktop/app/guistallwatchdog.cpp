@@ -1,5 +1,6 @@
 #include "guistallwatchdog.h"
 
+#include "platform/files/filereplacement.h"
 #include "platform/modules/modules.h"
 #include "platform/threadstacks/threadstacks.h"
 
@@ -89,7 +90,7 @@ void writeStallDump(GuiStallWatchdog* state, const plovis::platform::ThreadDump&
     if (!file.open(QIODevice::WriteOnly))
         return;
     const QByteArray text = plovis::platform::formatThreadDump(dump);
-    const bool written = file.write(text) == text.size() && file.commit();
+    const bool written = file.write(text) == text.size() && plovis::platform::commitSaveFile(file, nullptr);
     qWarning().noquote() << QStringLiteral("GUI_STALL dump ") + (written ? QDir::fromNativeSeparators(path) : QStringLiteral("failed"));
 }
 

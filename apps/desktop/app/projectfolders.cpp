@@ -1,5 +1,6 @@
 #include "app/projectfolders.h"
 
+#include "platform/files/filereplacement.h"
 #include "platform/files/regularfiles.h"
 #include "app/settingsstore.h"
 
@@ -108,13 +109,14 @@ bool writeProjectFile(const QString& path, const QByteArray& content, QString* e
         return false;
     }
     QSaveFile file(path);
+    QString reason;
     bool written = file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
     if (written)
-        written = file.commit();
+        written = plovis::platform::commitSaveFile(file, &reason);
     else
         file.cancelWriting();
     if (!written && errorText)
-        *errorText = file.errorString();
+        *errorText = reason.isEmpty() ? file.errorString() : reason;
     return written;
 }
 

@@ -1,8 +1,12 @@
 #include "settingsstore.h"
 
+#include "platform/files/fileidentity.h"
+#include "platform/files/filereplacement.h"
 #include "platform/files/regularfiles.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,8 +14,10 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -32,7 +38,102 @@ QString writableAppDataLocation()
 std::mutex markerProblemMutex;
 QString lastMarkerProblem;
 
+// Qt 6.4's QSettings writes through a save file whose last buffered write can fail unseen: a disk
+// with room for the settings lock but not for the file leaves it short or empty, renamed over
+// the old one, and the store reports no error. A second name for the last complete file keeps
+// that one until a complete file follows it.
+QString keptSettingsPath(const QString& path)
+{
+    return path + QStringLiteral(".kept");
+}
+
+// Beyond the file itself, what a write of the store takes: its lock file and the blocks both
+// round up to.
+constexpr qint64 kSettingsWriteRoomBytes = 64 * 1024;
+
+// Every line the store writes ends with a line feed, the last one too.
+bool isCompleteSettingsText(const QByteArray& bytes)
+{
+    return !bytes.isEmpty() && bytes.endsWith('\n');
+}
+
+std::optional<QByteArray> readSettingsBytes(const QString& path)
+{
+    QFile file;
+    if (!plovis::platform::openRegularFileForReading(file, path, kSettingsFileMaxBytes, nullptr))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+struct SettingsFileVersion
+{
+    plovis::platform::FileIdentity identity;
+    qint64 size = -1;
+    QDateTime modified;
+
+    friend bool operator==(const SettingsFileVersion&, const SettingsFileVersion&) = default;
+};
+
+std::mutex settingsGuardMutex;
+// The last version left as it is (short with nothing to put back, or complete without a second
+// name), so it is not read again at every access.
+std::optional<SettingsFileVersion> settingsVersionLeft;
+
 } // namespace
+
+bool restoreCutShortSettingsFile(const QString& path, const plovis::platform::VolumeCalls& volume)
+{
+    std::lock_guard lock(settingsGuardMutex);
+    const std::optional<plovis::platform::FileIdentity> current = plovis::platform::regularFileIdentity(path);
+    // A missing file is a first start or one removed on purpose: nothing comes back.
+    if (!current)
+        return false;
+    const QString kept = keptSettingsPath(path);
+    const std::optional<plovis::platform::FileIdentity> keptIdentity = plovis::platform::regularFileIdentity(kept);
+    if (keptIdentity == current)
+        return false;
+    const QFileInfo info(path);
+    const SettingsFileVersion version{*current, info.size(), info.lastModified()};
+    if (settingsVersionLeft == version)
+        return false;
+    const std::optional<QByteArray> bytes = readSettingsBytes(path);
+    if (!bytes)
+        return false;
+    if (isCompleteSettingsText(*bytes)) {
+        // Where the file system gives no second name, the file is not read again until it changes.
+        if (plovis::platform::linkFileAs(path, kept, nullptr))
+            settingsVersionLeft.reset();
+        else
+            settingsVersionLeft = version;
+        return false;
+    }
+    // Only a file shorter than the kept complete one, on a volume without room for the kept one,
+    // is taken for a cut-short write. Anything else stays as it is: a file emptied on purpose
+    // (its last setting removed), a hand edit without its last line feed.
+    const std::optional<QByteArray> keptBytes = keptIdentity ? readSettingsBytes(kept) : std::nullopt;
+    const std::optional<qint64> room = volume.availableBytes ? volume.availableBytes(info.absolutePath()) : std::nullopt;
+    if (!keptBytes || !isCompleteSettingsText(*keptBytes) || bytes->size() >= keptBytes->size()
+        || (room && *room >= keptBytes->size() + kSettingsWriteRoomBytes)
+        || plovis::platform::regularFileIdentity(path) != current) {
+        settingsVersionLeft = version;
+        return false;
+    }
+    if (const int error = volume.renameFile(kept, path)) {
+        qWarning().noquote() << QStringLiteral("The settings file %1 is cut short, and its last complete version "
+                                               "could not be put back: %2")
+                                    .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error)));
+        settingsVersionLeft = version;
+        return false;
+    }
+    settingsVersionLeft.reset();
+    qWarning().noquote() << QStringLiteral("The settings file %1 was cut short by a write that failed (the disk may "
+                                           "be full); its last complete version is back.")
+                                .arg(QDir::toNativeSeparators(path));
+    return true;
+}
 
 bool isReleaseDistribution(const QString& directory, QString* problem)
 {
@@ -120,7 +221,9 @@ std::unique_ptr<QSettings> openSettingsFile()
 {
     if (!settingsFileProblem().isEmpty())
         return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
-    return std::make_unique<QSettings>(settingsFilePath(), QSettings::IniFormat);
+    const QString path = settingsFilePath();
+    restoreCutShortSettingsFile(path);
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
 QTimeZone timeSettingZone()
@@ -139,7 +242,7 @@ bool writeSettingChecked(const QString& key, const QVariant& value)
         return false;
     settings->setValue(key, value);
     settings->sync();
-    return settings->status() == QSettings::NoError;
+    return settings->status() == QSettings::NoError && !restoreCutShortSettingsFile(settings->fileName());
 }
 
 bool writeSettingGuarded(const QString& key, const QVariant& value)
@@ -154,8 +257,10 @@ bool writeSettingGuarded(const QString& key, const QVariant& value)
     const QVariant previous = settings->value(key);
     settings->setValue(key, value);
     settings->sync();
-    if (settings->status() == QSettings::NoError)
-        return true;
+    if (settings->status() == QSettings::NoError) {
+        // Nothing to roll back after a put-back file: it holds the previous value.
+        return !restoreCutShortSettingsFile(settings->fileName());
+    }
     if (hadValue)
         settings->setValue(key, previous);
     else

@@ -3,6 +3,8 @@
 // The one per-user settings file ("user.ini") and the application identity that decides
 // every per-user folder. Every access opens its own short-lived store; nothing is cached.
 
+#include "platform/files/filereplacement.h"
+
 #include <QString>
 #include <QTimeZone>
 
@@ -43,9 +45,17 @@ QString settingsFilePath();
 // file (also through a link) or is larger than kSettingsFileMaxBytes. Empty when it can be used.
 QString settingsFileProblem();
 
+// Puts the last complete settings file back when the one at the path was cut short by a write
+// that failed unseen (Qt's store reports no error when the last part of its file does not reach
+// the disk): shorter than the last complete one, without its last line feed or empty, on a volume
+// without room for the complete one. A second name "<path>.kept" holds each complete file until
+// the next one replaces it. True when it put a file back. Any thread.
+bool restoreCutShortSettingsFile(const QString& path,
+                                 const plovis::platform::VolumeCalls& volume = plovis::platform::systemVolumeCalls());
+
 // A new INI store on settingsFilePath(); the caller owns it for one read or one write. When
 // settingsFileProblem() is not empty the store has no file: reads give the defaults and writes
-// fail, so the file is neither read nor written over.
+// fail, so the file is neither read nor written over. A cut-short file is put back first.
 std::unique_ptr<QSettings> openSettingsFile();
 
 // The time zone of the time setting ("time/timeZone", "Asia/Tokyo" unless stored); the system's

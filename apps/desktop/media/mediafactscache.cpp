@@ -1,5 +1,7 @@
 #include "media/mediafactscache.h"
 
+#include "platform/files/filereplacement.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -221,10 +223,11 @@ bool MediaFactsCache::save()
                            {QStringLiteral("files"), files}};
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
+    QString reason;
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0
-        || !file.commit()) {
+        || !plovis::platform::commitSaveFile(file, &reason)) {
         qWarning().noquote() << QStringLiteral("Could not write the media facts file %1: %2")
-                                    .arg(QDir::toNativeSeparators(path), file.errorString());
+                                    .arg(QDir::toNativeSeparators(path), reason.isEmpty() ? file.errorString() : reason);
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "playlist/documentvalidation.h"
 #include "playlist/macrorecords.h"
 #include "playlist/playlistdocumentwriter.h"
+#include "platform/files/filereplacement.h"
 #include "platform/files/regularfilelookup.h"
 #include "platform/files/regularfiles.h"
 
@@ -247,10 +248,11 @@ bool writePlaylistFile(const QString& path, const PlaylistDocument& document, QS
         file.cancelWriting();
         return setErrorText(errorText, incomplete(reason));
     }
-    if (!file.commit())
+    QString reason;
+    if (!plovis::platform::commitSaveFile(file, &reason))
         return setErrorText(errorText, QStringLiteral("Could not finish writing the playlist "
                                                       "file:\n%1")
-                                           .arg(file.errorString()));
+                                           .arg(reason));
     if (errorText)
         errorText->clear();
     return true;

@@ -1,6 +1,7 @@
 #include "video/gpuenvironment.h"
 
 #include "app/settingsstore.h"
+#include "platform/files/filereplacement.h"
 #include "platform/gpu/gpu.h"
 
 #include <QCoreApplication>
@@ -314,7 +315,7 @@ bool refreshGstRegistryOnGpuChange(const QString& registryFilePath)
         refreshed = true;
     }
     QSaveFile out(stampPath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(signature.toUtf8()) < 0 || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(signature.toUtf8()) < 0 || !plovis::platform::commitSaveFile(out, nullptr))
         qWarning().noquote() << "GPU_ENV could not write the GPU signature" << stampPath;
     if (QCoreApplication* application = app())
         application->setProperty("gpu.registryRefreshed", refreshed);

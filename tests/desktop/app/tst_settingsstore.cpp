@@ -1,5 +1,7 @@
 #include "app/settingsstore.h"
 
+#include "platform/files/fileidentity.h"
+#include "support/fullfilesystem.h"
 #include "support/hostilefiles.h"
 #include "support/testmain.h"
 
@@ -8,9 +10,29 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// As Qt's store replaces its file: a new file renamed over the old name.
+bool replaceFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace
 
 class SettingsStoreTest : public QObject
 {
@@ -90,6 +112,91 @@ private slots:
         QSettings check(dir.filePath(QStringLiteral("user.ini")), QSettings::IniFormat);
         QCOMPARE(check.value(QStringLiteral("ui/language")).toString(), QStringLiteral("ja"));
         QCOMPARE(check.value(QStringLiteral("video/gpuAdapterId")).toString(), QStringLiteral("cpu"));
+    }
+
+    // What a write that failed unseen leaves in place of the file, and what becomes of it.
+    void cutShortFileIsPutBack_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<bool>("putBack");
+        QTest::newRow("empty, the disk full") << "empty" << qint64(0) << true;
+        QTest::newRow("cut in a line, the disk full") << "cut" << qint64(4096) << true;
+        QTest::newRow("empty, room on the disk") << "empty" << qint64(1) << false;
+        QTest::newRow("a complete new file") << "complete" << qint64(0) << false;
+        QTest::newRow("longer, without its last line feed") << "edited" << qint64(0) << false;
+        QTest::newRow("removed") << "removed" << qint64(0) << false;
+    }
+    void cutShortFileIsPutBack()
+    {
+        QFETCH(QString, left);
+        QFETCH(qint64, room);
+        QFETCH(bool, putBack);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("user.ini"));
+        plovis::platform::VolumeCalls volume = plovis::platform::systemVolumeCalls();
+        // 1: a volume with a gigabyte free, where any write of the store would have succeeded.
+        volume.availableBytes = [room](const QString&) { return room == 1 ? qint64(1) << 30 : room; };
+        const QByteArray complete = "[project]\nlastPath=/projects/Show.orvane\n\n[ui]\nlanguage=ja\n";
+        QVERIFY(replaceFile(path, complete));
+        QVERIFY(!restoreCutShortSettingsFile(path, volume));
+        QCOMPARE(plovis::platform::regularFileIdentity(path + QStringLiteral(".kept")),
+                 plovis::platform::regularFileIdentity(path));
+
+        QByteArray after;
+        if (left == "cut")
+            after = complete.left(30);
+        else if (left == "complete")
+            after = "[ui]\nlanguage=en\n";
+        else if (left == "edited")
+            after = complete + "extra=1";
+        if (left == "removed")
+            QVERIFY(QFile::remove(path));
+        else
+            QVERIFY(replaceFile(path, after));
+        if (putBack)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("was cut short by a write that failed")));
+        QCOMPARE(restoreCutShortSettingsFile(path, volume), putBack);
+        QCOMPARE(readAll(path), putBack ? complete : after);
+        if (left == "removed")
+            QVERIFY(!QFileInfo::exists(path));
+        if (left == "complete") {
+            QCOMPARE(plovis::platform::regularFileIdentity(path + QStringLiteral(".kept")),
+                     plovis::platform::regularFileIdentity(path));
+        }
+        // Asked again, nothing changes.
+        QVERIFY(!restoreCutShortSettingsFile(path, volume));
+        QCOMPARE(readAll(path), putBack ? complete : after);
+    }
+
+    // A disk with room for the store's lock file but not for its file: Qt's store leaves the file
+    // empty and reports no error. The write is reported as failed and the settings stay.
+    void writeOnANearlyFullDiskKeepsTheSettings()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("volume"));
+        QVERIFY(QDir().mkpath(folder));
+        if (!mountSmallFileSystem(folder))
+            QSKIP("This machine lets the test mount no tmpfs.");
+        const auto restore = qScopeGuard([&folder] {
+            qApp->setProperty("plovis.settingsFile", QVariant());
+            unmountFileSystem(folder);
+        });
+        const QString path = folder + QStringLiteral("/user.ini");
+        qApp->setProperty("plovis.settingsFile", path);
+        QVERIFY(writeSettingChecked(QStringLiteral("ui/language"), QStringLiteral("ja")));
+        QVERIFY(writeSettingChecked(QStringLiteral("project/lastPath"), QStringLiteral("/projects/Show.orvane")));
+        const QByteArray before = readAll(path);
+        QVERIFY(fillFileSystemOf(folder));
+        const QString filler = folder + QStringLiteral("/filler");
+        QVERIFY(QFile::resize(filler, QFileInfo(filler).size() - 4096));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("was cut short by a write that failed")));
+        QVERIFY(!writeSettingChecked(QStringLiteral("project/lastPath"), QStringLiteral("/projects/Other.orvane")));
+        QCOMPARE(readAll(path), before);
+        const auto store = openSettingsFile();
+        QCOMPARE(store->value(QStringLiteral("ui/language")).toString(), QStringLiteral("ja"));
+        QCOMPARE(store->value(QStringLiteral("project/lastPath")).toString(), QStringLiteral("/projects/Show.orvane"));
     }
 
     void writesToAnUnwritableStoreReportFailure()

@@ -5,6 +5,7 @@
 #include "playlist/playlistdocumentwriter.h"
 #include "playlist/playlistfiles.h"
 
+#include "support/fullfilesystem.h"
 #include "support/hostilefiles.h"
 #include "support/testmain.h"
 
@@ -14,8 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -55,30 +55,6 @@ QByteArray readBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Lowers the soft file-size limit for its lifetime, so writes past it fail with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    bool isActive() const { return active; }
-
-private:
-    rlimit previous{};
-    void (*previousHandler)(int) = nullptr;
-    bool active = false;
-};
-
 } // namespace
 
 class TestPlaylistFiles : public QObject {
@@ -103,6 +79,7 @@ private slots:
     void writeRefusedPaths_data();
     void writeRefusedPaths();
     void writeNeverReplacesSpecialFiles();
+    void interruptedWriteKeepsFormerFile_data();
     void interruptedWriteKeepsFormerFile();
     void unreadableDocumentNotWritten_data();
     void unreadableDocumentNotWritten();
@@ -364,21 +341,32 @@ void TestPlaylistFiles::writeNeverReplacesSpecialFiles()
     }
 }
 
+void TestPlaylistFiles::interruptedWriteKeepsFormerFile_data()
+{
+    QTest::addColumn<int>("clips");
+    // Past the save file's write buffer the write itself fails part-way; within it nothing
+    // reaches the disk before the commit, whose last write fails.
+    QTest::newRow("larger than the write buffer") << 2000;
+    QTest::newRow("within the write buffer") << 3;
+}
+
 void TestPlaylistFiles::interruptedWriteKeepsFormerFile()
 {
+    QFETCH(int, clips);
     const QString path = dir->filePath(QStringLiteral("project.json"));
     QVERIFY(writePlaylistFile(path, documentWithClips(2)));
     const QByteArray former = readBytes(path);
-    const PlaylistDocument large = documentWithClips(2000);
-    QVERIFY(serializePlaylistDocument(large, false).size() > 1024 * 1024);
+    const PlaylistDocument document = documentWithClips(clips);
+    const QByteArray bytes = serializePlaylistDocument(document, false);
+    QVERIFY(bytes.size() > 1024 * 1024 || bytes.size() < 16 * 1024);
 
     QString error;
     bool written = true;
     {
-        // The write runs out of room part-way, as on a full disk.
-        FileSizeLimit limit(256 * 1024);
+        // The write runs out of room, as on a full disk.
+        FileSizeLimit limit(std::min<qint64>(256 * 1024, former.size() / 2));
         QVERIFY(limit.isActive());
-        written = writePlaylistFile(path, large, &error);
+        written = writePlaylistFile(path, document, &error);
     }
     QVERIFY(!written);
     QVERIFY2(error.startsWith(QStringLiteral("Could not write the complete playlist file:\n"))
@@ -388,8 +376,8 @@ void TestPlaylistFiles::interruptedWriteKeepsFormerFile()
     // No temporary file is left beside the target.
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("project.json")});
     // Once there is room again the same write succeeds.
-    QVERIFY(writePlaylistFile(path, large, &error));
-    QCOMPARE(readBytes(path), serializePlaylistDocument(large, false));
+    QVERIFY(writePlaylistFile(path, document, &error));
+    QCOMPARE(readBytes(path), bytes);
 }
 
 void TestPlaylistFiles::unreadableDocumentNotWritten_data()

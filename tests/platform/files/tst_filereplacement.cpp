@@ -1,19 +1,24 @@
 // Files put in place durably: a new file is never an existing one nor a link's target, a
 // replacement within one folder and one across file systems (a simulated EXDEV) leave the whole
 // new content under the final name and nothing beside it, a failed rename leaves the old file,
-// and a file served to another machine is refused when it is a link.
+// a file served to another machine is refused when it is a link, and a save that a full disk cuts
+// short keeps the old file and says why.
 
 #include "platform/files/filereplacement.h"
 #include "platform/files/regularfiles.h"
+#include "support/fullfilesystem.h"
 #include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 using namespace plovis::platform;
 
@@ -141,6 +146,58 @@ private slots:
         QVERIFY(!reason.isEmpty());
         QCOMPARE(readFile(to), QByteArray("older"));
         QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"x.bin", "x.part"}));
+    }
+
+    // The new content is smaller than the save file's write buffer, so nothing reaches the disk
+    // before the commit: the case where the commit alone reported success over an empty file.
+    void saveCutShortKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("limit");
+        QTest::newRow("room enough") << "none";
+        QTest::newRow("full disk") << "full disk";
+        QTest::newRow("file size limit") << "size limit";
+    }
+    void saveCutShortKeepsTheOldFile()
+    {
+        QFETCH(QString, limit);
+        QTemporaryDir temp;
+        const QString folder = temp.filePath("volume");
+        QVERIFY(QDir().mkpath(folder));
+        if (limit == "full disk" && !mountSmallFileSystem(folder))
+            QSKIP("This machine lets the test mount no tmpfs.");
+        const auto unmount = qScopeGuard([&] {
+            if (limit == "full disk")
+                unmountFileSystem(folder);
+        });
+        const QString path = folder + "/project.orvane";
+        const QByteArray old = "{\"old\": true}\n";
+        QVERIFY(writeFile(path, old));
+        if (limit == "full disk")
+            QVERIFY(fillFileSystemOf(folder));
+        std::optional<FileSizeLimit> sizeLimit;
+        if (limit == "size limit") {
+            sizeLimit.emplace(64);
+            QVERIFY(sizeLimit->isActive());
+        }
+        const QByteArray content(3000, 'n');
+        QSaveFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+        QString reason;
+        const bool committed = commitSaveFile(file, &reason);
+        sizeLimit.reset();
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        if (limit == "none") {
+            QVERIFY2(committed, qPrintable(reason));
+            QCOMPARE(readFile(path), content);
+            QCOMPARE(left, QStringList{"project.orvane"});
+            return;
+        }
+        QVERIFY(!committed);
+        QVERIFY2(reason.contains(limit == "full disk" ? "No space left on device" : "too large", Qt::CaseInsensitive),
+                 qPrintable(reason));
+        QCOMPARE(readFile(path), old);
+        QCOMPARE(left, limit == "full disk" ? (QStringList{"filler", "project.orvane"}) : QStringList{"project.orvane"});
     }
 
     void freeSpaceOfAFolderIsKnown()

@@ -4,6 +4,7 @@
 #include "app/backgroundioqueue.h"
 #include "app/localizedtext.h"
 #include "app/uilanguagemanager.h"
+#include "platform/files/filereplacement.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -212,8 +213,7 @@ void writeExport(const QString& path, const QString& text, QString& error)
         file.cancelWriting();
         return;
     }
-    if (!file.commit())
-        error = file.errorString();
+    plovis::platform::commitSaveFile(file, &error);
 }
 
 void exportShownLog(LogViewerState& state)

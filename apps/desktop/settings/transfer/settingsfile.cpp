@@ -1,5 +1,6 @@
 #include "settings/transfer/settingsfile.h"
 
+#include "platform/files/filereplacement.h"
 #include "settings/transfer/settingstransfer.h"
 
 #include <QFile>
@@ -32,7 +33,7 @@ bool exportSettingsFile(QSettings& settings, const QString& path)
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    return plovis::platform::commitSaveFile(out, nullptr);
 }
 
 bool importSettingsFile(QSettings& settings, const QString& path, SettingsRefusal* refused)

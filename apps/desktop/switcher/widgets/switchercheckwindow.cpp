@@ -2,6 +2,7 @@
 
 #include "app/backgroundioqueue.h"
 #include "app/uilanguagemanager.h"
+#include "platform/files/filereplacement.h"
 #include "switcher/switchercheckrecorder.h"
 #include "switcher/switchercontroller.h"
 #include "switcher/switchercontrolsettings.h"
@@ -466,8 +467,7 @@ void SwitcherCheckWindow::saveReport()
                 file.cancelWriting();
                 return;
             }
-            if (!file.commit())
-                *jobError = file.errorString();
+            plovis::platform::commitSaveFile(file, jobError.get());
         },
         [self, path, jobError](const QString& queueError) {
             if (self)
