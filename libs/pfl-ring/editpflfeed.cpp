@@ -2,6 +2,7 @@
 
 #include "platform/sharedmemory/sharedmemory.h"
 
+#include <QDebug>
 #include <QUuid>
 
 namespace plovis {
@@ -19,9 +20,12 @@ EditPflFeed::EditPflFeed()
 EditPflFeed::EditPflFeed(const QString& sectionName)
     : m_sectionName(sectionName)
 {
-    m_memory = platform::SharedMemory::create(m_sectionName, kPflSectionBytes);
-    if (!m_memory)
+    QString error;
+    m_memory = platform::SharedMemory::create(m_sectionName, kPflSectionBytes, &error);
+    if (!m_memory) {
+        qWarning().noquote() << QStringLiteral("The EDIT PFL feed is closed: %1").arg(error);
         return;
+    }
     m_block = static_cast<PflSharedBlock*>(m_memory->data());
     initialisePflSharedBlock(*m_block);
 }

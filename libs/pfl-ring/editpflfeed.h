@@ -5,8 +5,9 @@
 //
 // Owners: the EDIT player creates one per player and shares it (std::shared_ptr) with
 // `EditPflOutput`. The control operations are atomic and may be called from any thread;
-// `writeAudio` is for the EDIT player's streaming thread, the ring's only writer. Creation
-// failures are not reported: the feed is then closed and every operation does nothing.
+// `writeAudio` is for the EDIT player's streaming thread, the ring's only writer. A creation
+// failure (a full /dev/shm) is logged with its reason; the feed is then closed and every
+// operation does nothing.
 
 #include "pflringwriter.h"
 #include "pflsharedblock.h"

@@ -2,7 +2,8 @@
 
 // A named block of shared memory that one process creates and another opens by name. Linux
 // backing: a POSIX shared memory object, created O_EXCL with mode 0600 (owner only), sized with
-// ftruncate and mapped read/write; the creator removes the name when it lets go, mappings stay
+// ftruncate, its pages taken at once (a full /dev/shm refuses the creation, as a pagefile-backed
+// mapping that cannot be committed does) and mapped read/write; the creator removes the name when it lets go, mappings stay
 // valid until both sides have closed them. The opener checks the object with fstat (owner,
 // regular object, exact size) before mapping it. Neither side may trust the block's contents:
 // the other process can write anything at any time. Two processes (or two objects in one test

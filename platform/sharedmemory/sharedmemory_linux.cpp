@@ -129,6 +129,12 @@ std::unique_ptr<SharedMemory> SharedMemory::create(const QString& sectionName, s
         return failAndUnlink("fchmod");
     if (::ftruncate(descriptor.fd, static_cast<off_t>(size)) != 0)
         return failAndUnlink("ftruncate");
+    // The size alone reserves nothing: on a full /dev/shm the first write to a page would end the
+    // process with SIGBUS. Every page is taken now, so a full volume is a refusal here.
+    if (const int refused = ::posix_fallocate(descriptor.fd, 0, static_cast<off_t>(size)); refused != 0) {
+        errno = refused;
+        return failAndUnlink("posix_fallocate");
+    }
     void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor.fd, 0);
     if (data == MAP_FAILED)
         return failAndUnlink("mmap");

@@ -1,5 +1,6 @@
 // Named shared memory: the name mapping, exclusive owner-only creation, the size check of the
-// opener, unlinking by the creator, and two mappings of one section seeing each other's writes.
+// opener, unlinking by the creator, two mappings of one section seeing each other's writes, and a
+// full /dev/shm refused at creation rather than ending the writer with SIGBUS.
 
 #include "platform/sharedmemory/sharedmemory.h"
 
@@ -11,8 +12,11 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using plovis::platform::SharedMemory;
@@ -92,6 +96,39 @@ private slots:
 
         QVERIFY(!SharedMemory::create(name, 10000, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // In a child of its own mount namespace, with a full 64 KiB tmpfs on its /dev/shm: a section
+    // larger than the room is refused with the reason, and nothing faults.
+    void createOnAFullVolumeIsRefused()
+    {
+        constexpr int kSkip = 77;
+        constexpr int kRefused = 0;
+        constexpr int kCreated = 1;
+        const QString name = freshName();
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("tmpfs", "/dev/shm", "tmpfs", 0, "size=64k") != 0)
+                _exit(kSkip);
+            const int filler = ::open("/dev/shm/filler", O_WRONLY | O_CREAT, 0600);
+            static char block[4096];
+            while (filler >= 0 && ::write(filler, block, sizeof block) == ssize_t(sizeof block)) {
+            }
+            QString error;
+            auto created = SharedMemory::create(name, 247040, &error);
+            if (!created)
+                _exit(error.contains(QLatin1String("No space left on device")) ? kRefused : kCreated + 1);
+            std::memset(created->data(), 1, created->size());
+            _exit(kCreated);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kSkip)
+            QSKIP("This machine lets the test make no mount namespace of its own.");
+        QVERIFY2(!WIFSIGNALED(status), qPrintable(QStringLiteral("the writer ended with signal %1").arg(WTERMSIG(status))));
+        QCOMPARE(WEXITSTATUS(status), kRefused);
     }
 
     void createRefusesBadArguments()
