@@ -13,6 +13,14 @@ bool DeckQosThrottle::shouldForward(std::int64_t jitterNs, std::uint64_t timesta
     return true;
 }
 
+std::int64_t DeckQosThrottle::forwardedJitterNs(std::int64_t jitterNs)
+{
+    if (jitterNs <= kLargestCatchUpMarginNs)
+        return jitterNs;
+    // Twice this is the jitter plus the margin; halved first, so nothing overflows.
+    return jitterNs / 2 + kLargestCatchUpMarginNs / 2;
+}
+
 bool DeckQosThrottle::install(GstElement* sink)
 {
     GstPad* pad = sink ? gst_element_get_static_pad(sink, "sink") : nullptr;
@@ -35,6 +43,14 @@ GstPadProbeReturn DeckQosThrottle::probe(GstPad*, GstPadProbeInfo* info, gpointe
     GstClockTimeDiff jitter = 0;
     GstClockTime timestamp = GST_CLOCK_TIME_NONE;
     gst_event_parse_qos(event, &type, &proportion, &jitter, &timestamp);
-    return static_cast<DeckQosThrottle*>(self)->shouldForward(jitter, timestamp) ? GST_PAD_PROBE_OK
-                                                                                : GST_PAD_PROBE_DROP;
+    if (!static_cast<DeckQosThrottle*>(self)->shouldForward(jitter, timestamp))
+        return GST_PAD_PROBE_DROP;
+    const GstClockTimeDiff bounded = forwardedJitterNs(jitter);
+    if (bounded != jitter) {
+        GstEvent* replacement = gst_event_new_qos(type, proportion, bounded, timestamp);
+        gst_event_set_seqnum(replacement, gst_event_get_seqnum(event));
+        gst_event_unref(event);
+        GST_PAD_PROBE_INFO_DATA(info) = replacement;
+    }
+    return GST_PAD_PROBE_OK;
 }
