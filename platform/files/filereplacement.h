@@ -39,7 +39,9 @@ bool flushFileToDisk(QFile& file, QString* reason);
 // Finishes an open save file: its buffered bytes are written and flushed to disk before the
 // rename, and any failure cancels it, so the final name keeps the old file. Qt 6.4's commit
 // alone drops an error of its last buffered write and renames the short file over the old one
-// as a success: a full disk then leaves an empty project. False with the reason (may be null).
+// as a success: a full disk then leaves an empty project. A name too long for Qt's own temporary
+// name beside it (".XXXXXX" appended) is replaced through a short one. False with the reason (may
+// be null).
 bool commitSaveFile(QSaveFile& file, QString* reason);
 
 // Gives the file at `path` the second name `link` (made beside it, then renamed over `link`), so

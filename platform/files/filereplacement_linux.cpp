@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <limits>
 
@@ -101,6 +102,51 @@ bool copyThenRename(const QString& from, const QString& to, const VolumeCalls& c
     return true;
 }
 
+// Qt's commit over an existing file first gives the new content the final name with ".XXXXXX"
+// appended, and renames that over the final name.
+constexpr qsizetype kSaveFileSuffixBytes = 7;
+
+// The name Qt's save file replaces: links followed, as its open does.
+QString finalSaveName(const QString& name)
+{
+    QFileInfo existing(name);
+    int depth = 128;
+    while (--depth && existing.isSymLink())
+        existing.setFile(existing.symLinkTarget());
+    return depth > 0 ? existing.filePath() : name;
+}
+
+bool nameLeavesNoRoomForSuffix(const QString& path)
+{
+    const QFileInfo info(path);
+    const long limit = ::pathconf(QFile::encodeName(info.absolutePath()).constData(), _PC_NAME_MAX);
+    const qsizetype nameMax = limit > 0 ? qsizetype(limit) : qsizetype(NAME_MAX);
+    return QFile::encodeName(info.fileName()).size() + kSaveFileSuffixBytes > nameMax;
+}
+
+// The flushed save file gets a short second name beside the target, which is renamed over it;
+// the save file itself is then discarded. Its descriptor names the content also when the file
+// has no name of its own (O_TMPFILE).
+bool commitUnderShortName(QSaveFile& file, const QString& target, QString* reason)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    const QString temporary = folder + QStringLiteral("/.")
+        + QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".part");
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    const QByteArray content = "/proc/self/fd/" + QByteArray::number(file.handle());
+    int error = 0;
+    if (::linkat(AT_FDCWD, content.constData(), AT_FDCWD, temporaryName.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        error = errno;
+    } else if ((error = systemRename(temporary, target)) != 0) {
+        ::unlink(temporaryName.constData());
+    }
+    file.cancelWriting();
+    if (error != 0)
+        return failWith(reason, errnoText(error));
+    flushFolder(folder);
+    return true;
+}
+
 } // namespace
 
 VolumeCalls systemVolumeCalls()
@@ -153,6 +199,12 @@ bool commitSaveFile(QSaveFile& file, QString* reason)
     // that cannot be synced.
     if (::fsync(file.handle()) != 0 && errno != EINVAL)
         return cancel(errnoText(errno));
+    // Such a name could be written once but never replaced: the commit failed with no reason.
+    if (!file.directWriteFallback()) {
+        const QString target = finalSaveName(file.fileName());
+        if (QFileInfo::exists(target) && nameLeavesNoRoomForSuffix(target))
+            return commitUnderShortName(file, target, reason);
+    }
     if (!file.commit())
         return failWith(reason, file.errorString());
     return true;

@@ -75,6 +75,7 @@ private slots:
     void loadValidates();
     void loadAudioOnly();
     void cancelled();
+    void writeRoundTrip_data();
     void writeRoundTrip();
     void writeRefusedPaths_data();
     void writeRefusedPaths();
@@ -290,10 +291,19 @@ void TestPlaylistFiles::cancelled()
     QVERIFY(loadPlaylistFile(path, &error, &cancel));
 }
 
+void TestPlaylistFiles::writeRoundTrip_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("short name") << QStringLiteral("doc.json");
+    // The longest name a folder takes: the overwrite must not need a longer one beside it.
+    QTest::newRow("255-byte name") << QString(248, u'p') + QStringLiteral(".orvane");
+}
+
 void TestPlaylistFiles::writeRoundTrip()
 {
+    QFETCH(QString, name);
     const PlaylistDocument document = documentWithClips(5);
-    const QString path = dir->filePath(QStringLiteral("doc.json"));
+    const QString path = dir->filePath(name);
     QString error = QStringLiteral("stale");
     QVERIFY(writePlaylistFile(path, document, &error));
     QVERIFY(error.isEmpty());
@@ -303,7 +313,7 @@ void TestPlaylistFiles::writeRoundTrip()
     const std::optional<PlaylistDocument> read = readPlaylistFile(path, &error);
     QVERIFY(read);
     QVERIFY(*read == documentWithClips(1));
-    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("doc.json")});
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 void TestPlaylistFiles::writeRefusedPaths_data()

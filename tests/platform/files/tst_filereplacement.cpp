@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -198,6 +199,44 @@ private slots:
                  qPrintable(reason));
         QCOMPARE(readFile(path), old);
         QCOMPARE(left, limit == "full disk" ? (QStringList{"filler", "project.orvane"}) : QStringList{"project.orvane"});
+    }
+
+    // A project opened from a file of a name near the folder's limit is saved again: Qt's commit
+    // alone names the new content the final name plus seven bytes, which the kernel refuses.
+    void saveReplacesAFileOfALongName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("248 bytes") << QString(241, u'a') + ".orvane" << false;
+        QTest::newRow("249 bytes") << QString(242, u'a') + ".orvane" << false;
+        QTest::newRow("255 bytes") << QString(248, u'a') + ".orvane" << false;
+        QTest::newRow("253 bytes of Japanese") << QString(82, QChar(0x30AF)) + ".orvane" << false;
+        QTest::newRow("255 bytes through a link") << QString(248, u'a') + ".orvane" << true;
+    }
+    void saveReplacesAFileOfALongName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, throughLink);
+        QTemporaryDir temp;
+        const QString path = temp.filePath(name);
+        QVERIFY(writeFile(path, "{\"old\": true}\n"));
+        const QString saved = throughLink ? temp.filePath("project.orvane") : path;
+        if (throughLink)
+            QVERIFY(QFile::link(path, saved));
+        const QByteArray content(3000, 'n');
+        QSaveFile file(saved);
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+        QCOMPARE(file.write(content), content.size());
+        QString reason;
+        QVERIFY2(commitSaveFile(file, &reason), qPrintable(reason));
+        QCOMPARE(readFile(path), content);
+        QStringList expected{name};
+        if (throughLink) {
+            QVERIFY(QFileInfo(saved).isSymLink());
+            expected.append("project.orvane");
+        }
+        expected.sort();
+        QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
     }
 
     void freeSpaceOfAFolderIsKnown()
