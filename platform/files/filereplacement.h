@@ -46,7 +46,8 @@ bool commitSaveFile(QSaveFile& file, QString* reason);
 
 // Gives the file at `path` the second name `link` (made beside it, then renamed over `link`), so
 // that the file outlives a later replacement of `path`. False with the reason (may be null) where
-// the file system has no second names or refuses; `link` is untouched then.
+// the file system has no second names or refuses; `link` is untouched then. Nothing else is left
+// beside `link`, also when it named the file already.
 bool linkFileAs(const QString& path, const QString& link, QString* reason);
 
 // Puts the closed, flushed file `from` in place of `to` (replacing a file there) and flushes the

@@ -222,6 +222,9 @@ bool linkFileAs(const QString& path, const QString& link, QString* reason)
         ::unlink(temporaryName.constData());
         return failWith(reason, errnoText(error));
     }
+    // Where `link` already named the file (another program sharing the folder gave it the name
+    // first), rename(2) moves nothing and the temporary name stays behind.
+    ::unlink(temporaryName.constData());
     return true;
 }
 

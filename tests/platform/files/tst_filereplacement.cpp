@@ -1,9 +1,10 @@
 // Files put in place durably: a new file is never an existing one nor a link's target, a
 // replacement within one folder and one across file systems (a simulated EXDEV) leave the whole
 // new content under the final name and nothing beside it, a failed rename leaves the old file,
-// a file served to another machine is refused when it is a link, and a save that a full disk cuts
-// short keeps the old file and says why.
+// a file served to another machine is refused when it is a link, a save that a full disk cuts
+// short keeps the old file and says why, and a second name of a file leaves nothing beside it.
 
+#include "platform/files/fileidentity.h"
 #include "platform/files/filereplacement.h"
 #include "platform/files/regularfiles.h"
 #include "support/fullfilesystem.h"
@@ -237,6 +238,33 @@ private slots:
         }
         expected.sort();
         QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
+    }
+
+    // Two programs sharing a folder can both name the same file a second time: the second call
+    // finds the name already on that file, and its rename then moves nothing.
+    void secondNameLeavesNothingBeside_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("no second name yet") << "none";
+        QTest::newRow("second name on an older file") << "older";
+        QTest::newRow("second name already on the file") << "same";
+    }
+    void secondNameLeavesNothingBeside()
+    {
+        QFETCH(QString, before);
+        QTemporaryDir temp;
+        const QString path = temp.filePath("user.ini");
+        const QString link = temp.filePath("user.ini.kept");
+        QVERIFY(writeFile(path, "[a]\nb=1\n"));
+        if (before == "older")
+            QVERIFY(writeFile(link, "[a]\nb=0\n"));
+        if (before == "same")
+            QVERIFY(linkFileAs(path, link, nullptr));
+        QString reason;
+        QVERIFY2(linkFileAs(path, link, &reason), qPrintable(reason));
+        QCOMPARE(readFile(link), QByteArray("[a]\nb=1\n"));
+        QCOMPARE(regularFileIdentity(link), regularFileIdentity(path));
+        QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"user.ini", "user.ini.kept"}));
     }
 
     void freeSpaceOfAFolderIsKnown()
