@@ -2,7 +2,7 @@
 
 // Protection of small secrets (passwords) for the current user, so that they never sit in a
 // settings file in the clear. The secret is sealed with AES-256-GCM under a random 32-byte key
-// kept in a file of its own in the application data folder: created exclusively with mode 0600,
+// kept in a file of its own in the application data folder: linked in place whole, mode 0600,
 // and on every read checked to be a regular file of this user, unreadable to others and exactly
 // 32 bytes long. There is no built-in key: without the key file nothing can be unsealed.
 // Any thread; the key file is read on each call.

@@ -78,34 +78,70 @@ bool readKey(const QByteArray& path, unsigned char* key, QString* error)
     return ok;
 }
 
-// Creates the key exclusively; a file that another process created meanwhile is read instead.
-bool createOrReadKey(const QByteArray& path, unsigned char* key, QString* error)
+bool writeAll(int fd, const unsigned char* data, int size)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (errno == EEXIST)
-            return readKey(path, key, error);
-        setError(error, QStringLiteral("The secret key file cannot be created: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-        return false;
-    }
-    bool ok = RAND_bytes(key, kKeyBytes) == 1;
     int done = 0;
-    while (ok && done < kKeyBytes) {
-        const ssize_t n = ::write(fd, key + done, size_t(kKeyBytes - done));
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size_t(size - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            ok = false;
-        else
-            done += int(n);
+            return false;
+        done += int(n);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok) {
-        ::unlink(path.constData());
+    return true;
+}
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash > 0 ? path.left(slash) : QByteArray(slash == 0 ? "/" : ".");
+}
+
+// Creates the key, or reads the one another process or thread made first. The key is written and
+// flushed under a name of its own, then linked to the key file's name, so that name never stands
+// on a file without its whole key: created first and written after, a program sealing at the
+// same moment read it empty, and a power cut between the two left an empty key that refused
+// every seal until it was deleted.
+bool createOrReadKey(const QByteArray& path, unsigned char* key, QString* error)
+{
+    struct stat existing {};
+    if (::lstat(path.constData(), &existing) == 0)
+        return readKey(path, key, error);
+    unsigned char tag[8];
+    if (RAND_bytes(tag, sizeof tag) != 1 || RAND_bytes(key, kKeyBytes) != 1) {
         setError(error, QStringLiteral("The secret key file cannot be written."));
+        return false;
     }
-    return ok;
+    const QByteArray temporary =
+        path + '.' + QByteArray(reinterpret_cast<const char*>(tag), sizeof tag).toHex() + ".part";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        setError(error, QStringLiteral("The secret key file cannot be created: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    bool written = writeAll(fd, key, kKeyBytes) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    int linkError = 0;
+    if (written && ::link(temporary.constData(), path.constData()) != 0)
+        linkError = errno;
+    ::unlink(temporary.constData());
+    if (!written) {
+        setError(error, QStringLiteral("The secret key file cannot be written."));
+        return false;
+    }
+    if (linkError == EEXIST)
+        return readKey(path, key, error);
+    if (linkError != 0) {
+        setError(error, QStringLiteral("The secret key file cannot be created: %1").arg(QString::fromLocal8Bit(std::strerror(linkError))));
+        return false;
+    }
+    const int folder = ::open(folderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
 }
 
 QByteArray keyPath(bool createFolder)

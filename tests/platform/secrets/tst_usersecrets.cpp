@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <barrier>
+#include <thread>
+#include <vector>
+
 #include <sys/stat.h>
 
 using namespace plovis::platform;
@@ -52,6 +57,41 @@ private slots:
         // Two seals of the same text differ (fresh nonce) and the key is reused.
         QVERIFY(sealUserSecret(plain, &error) != sealed);
         QVERIFY(unsealUserSecret(sealed, &back, &error));
+    }
+
+    // Programs that seal at once on a new machine (two instances, or threads of one) all seal
+    // with the one key that stays: none finds a key file that holds no key yet.
+    void concurrentFirstSealsShareOneKey()
+    {
+        constexpr int kThreads = 8;
+        constexpr int kRounds = 100;
+        for (int round = 0; round < kRounds; ++round) {
+            QTemporaryDir roundFolder;
+            QVERIFY(roundFolder.isValid());
+            setUserSecretKeyFolder(roundFolder.path());
+            std::barrier start(kThreads);
+            std::vector<QString> sealed(kThreads);
+            std::vector<QString> errors(kThreads);
+            std::vector<std::thread> threads;
+            for (int i = 0; i < kThreads; ++i)
+                threads.emplace_back([&, i] {
+                    start.arrive_and_wait();
+                    sealed[i] = sealUserSecret(QByteArray::number(i), &errors[i]);
+                });
+            for (std::thread& thread : threads)
+                thread.join();
+            for (int i = 0; i < kThreads; ++i) {
+                QVERIFY2(isSealedUserSecret(sealed[i]),
+                         qPrintable(QStringLiteral("round %1, seal %2: %3").arg(round).arg(i).arg(errors[i])));
+                QByteArray back;
+                QString error;
+                QVERIFY2(unsealUserSecret(sealed[i], &back, &error), qPrintable(error));
+                QCOMPARE(back, QByteArray::number(i));
+            }
+            QCOMPARE(QDir(roundFolder.path()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{QString::fromLatin1(kUserSecretKeyFileName)});
+        }
+        setUserSecretKeyFolder(folder.path());
     }
 
     void refusals_data()
