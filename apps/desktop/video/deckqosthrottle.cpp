@@ -1,5 +1,7 @@
 #include "video/deckqosthrottle.h"
 
+#include "video/latereportbound.h"
+
 bool DeckQosThrottle::shouldForward(std::int64_t jitterNs, std::uint64_t timestampNs)
 {
     const bool late = jitterNs > 0;
@@ -11,14 +13,6 @@ bool DeckQosThrottle::shouldForward(std::int64_t jitterNs, std::uint64_t timesta
     lastForwardedLate_ = late;
     lastForwardedNs_ = timestampNs;
     return true;
-}
-
-std::int64_t DeckQosThrottle::forwardedJitterNs(std::int64_t jitterNs)
-{
-    if (jitterNs <= kLargestCatchUpMarginNs)
-        return jitterNs;
-    // Twice this is the jitter plus the margin; halved first, so nothing overflows.
-    return jitterNs / 2 + kLargestCatchUpMarginNs / 2;
 }
 
 bool DeckQosThrottle::install(GstElement* sink)
@@ -45,12 +39,6 @@ GstPadProbeReturn DeckQosThrottle::probe(GstPad*, GstPadProbeInfo* info, gpointe
     gst_event_parse_qos(event, &type, &proportion, &jitter, &timestamp);
     if (!static_cast<DeckQosThrottle*>(self)->shouldForward(jitter, timestamp))
         return GST_PAD_PROBE_DROP;
-    const GstClockTimeDiff bounded = forwardedJitterNs(jitter);
-    if (bounded != jitter) {
-        GstEvent* replacement = gst_event_new_qos(type, proportion, bounded, timestamp);
-        gst_event_set_seqnum(replacement, gst_event_get_seqnum(event));
-        gst_event_unref(event);
-        GST_PAD_PROBE_INFO_DATA(info) = replacement;
-    }
+    LateReportBound::apply(info);
     return GST_PAD_PROBE_OK;
 }

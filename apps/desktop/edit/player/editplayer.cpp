@@ -7,6 +7,7 @@
 #include "gst/audio/kernels/channelroutingtext.h"
 #include "media/picturesizeguard.h"
 #include "video/decoderselection.h"
+#include "video/latereportbound.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -173,6 +174,8 @@ bool EditPlayer::Impl::buildVideoSink(GstElement** result)
     }
     for (const char* property : {"force-aspect-ratio", "enable-last-sample", "sync", "qos", "external-window-only"})
         setIfPresent(sink, property, TRUE);
+    // After the program stood still, the preview moves again about when it is due.
+    LateReportBound::install(sink);
     if (GST_IS_VIDEO_OVERLAY(sink) && picture.windowId() != 0)
         gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink), guintptr(picture.windowId()));
     videoSink = sink;
