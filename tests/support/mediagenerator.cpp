@@ -22,7 +22,7 @@ QString videoEncoderFor(const QString& suffix, const QString& pictureFormat)
 
 QString audioEncoderFor(const QString& suffix)
 {
-    if (suffix == QLatin1String("mp4"))
+    if (suffix == QLatin1String("mp4") || suffix == QLatin1String("ts"))
         return QStringLiteral("avenc_aac ! aacparse");
     if (suffix == QLatin1String("webm") || suffix == QLatin1String("ogg"))
         return QStringLiteral("vorbisenc");
@@ -35,6 +35,8 @@ QString muxerFor(const QString& suffix)
 {
     if (suffix == QLatin1String("mp4"))
         return QStringLiteral("mp4mux name=mux");
+    if (suffix == QLatin1String("ts"))
+        return QStringLiteral("mpegtsmux name=mux");
     if (suffix == QLatin1String("webm"))
         return QStringLiteral("webmmux name=mux");
     if (suffix == QLatin1String("ogg"))

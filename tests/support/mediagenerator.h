@@ -37,7 +37,7 @@ struct MediaSpec
 QString h264EncoderDescription(int keyIntMax = 10, const QString& pictureFormat = QStringLiteral("I420"),
                                const QString& extraOptions = QString());
 
-// Container by file suffix: ".mkv", ".mp4", ".webm" (video), ".wav", ".ogg" (audio),
+// Container by file suffix: ".mkv", ".mp4", ".ts", ".webm" (video), ".wav", ".ogg" (audio),
 // ".png", ".jpg" (still image).
 bool generateMediaFile(const QString& path, const MediaSpec& media, QString* error = nullptr);
 

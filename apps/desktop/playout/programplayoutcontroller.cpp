@@ -913,7 +913,9 @@ void ProgramPlayoutController::pollOnAir()
     } else if (!onAir.stillClock.isValid() && onAir.clip.phase() == DeckClipPhase::Playing && endMs > 0
                && endMs == onAir.takenDurationMs && deckDurationMs > endMs && positionMs >= endMs && isOnAirPlaying()) {
         // A file still being written plays on past the length it was taken with: the pass ends
-        // there, as it would have at the end of that file.
+        // there, as it would have at the end of that file, its picture held while the End Mode
+        // waits for or fails to find its next clip.
+        backend->pauseOnAir();
         endModes.handleProgramCompletion(endMs);
     }
 }

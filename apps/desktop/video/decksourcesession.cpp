@@ -704,12 +704,22 @@ std::int64_t DeckSourceSession::positionMs() const
     if (resumeAfterRetry_)
         return resumeAfterRetry_->positionMs;
     gint64 position = 0;
-    return isFree() && gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position) ? position / 1000000 : -1;
+    if (!isFree() || !gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position))
+        return -1;
+    // Played past the duration it knew: the file may still be being written, and demuxers do
+    // not post a change for every byte that arrives. Asked once per duration, so a file that
+    // keeps answering a shorter one than it plays is not asked at every poll.
+    if (busCallbacks_ && busCallbacks_->knownDurationNs >= 0 && position > busCallbacks_->knownDurationNs
+        && busCallbacks_->knownDurationNs != busCallbacks_->playedPastNs) {
+        busCallbacks_->playedPastNs = busCallbacks_->knownDurationNs;
+        busCallbacks_->knownDurationNs = -1;
+    }
+    return position / 1000000;
 }
 
 // A graph holds one file: its duration is asked once (the query walks the whole graph, and the
-// ON AIR poll wants it several times a poll) and again only after the graph posted a change or
-// was seeked, re-rated or stopped.
+// ON AIR poll wants it several times a poll) and again only after the graph posted a change,
+// was seeked, re-rated or stopped, or played past it.
 std::int64_t DeckSourceSession::durationMs() const
 {
     if (!isFree())

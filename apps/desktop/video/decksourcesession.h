@@ -72,6 +72,7 @@ public:
         std::atomic<std::uint64_t> durationChanges{0};
         std::int64_t knownDurationNs = -1;
         std::uint64_t knownAtChanges = 0;
+        std::int64_t playedPastNs = -1;  // the known duration last asked again for being played past
     };
 
     DeckSourceSession() = default;

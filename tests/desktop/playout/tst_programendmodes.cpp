@@ -50,6 +50,7 @@ private slots:
     void endModeTable_data();
     void endModeTable();
     void repeatCountThenRepeatEndMode();
+    void growingClipEndsAtItsTakenLength_data();
     void growingClipEndsAtItsTakenLength();
     void repeatCrossfadeLength_data();
     void repeatCrossfadeLength();
@@ -200,24 +201,51 @@ void TestProgramEndModes::endModeTable()
 }
 
 // A clip still being written, whose length grows as fast as it plays, ends at the length it
-// was taken with: REMAIN counts down with the clock and End Mode Next takes the next clip.
+// was taken with: REMAIN counts down with the clock and End Mode Next takes the next clip, or,
+// when that clip cannot be prepared, the picture stays there as at the end of a file.
+void TestProgramEndModes::growingClipEndsAtItsTakenLength_data()
+{
+    QTest::addColumn<bool>("nextPrepares");
+    QTest::newRow("next clip taken") << true;
+    QTest::newRow("next clip broken") << false;
+}
+
 void TestProgramEndModes::growingClipEndsAtItsTakenLength()
 {
+    QFETCH(bool, nextPrepares);
     Rig rig;
     FakeCueOutcome growing = clipOfMs(3100);
     growing.growthPerSecondMs = 1000;
     rig.engine->scriptCue(growing);
+    if (!nextPrepares) {
+        FakeCueOutcome broken;
+        broken.result = DeckCueState::Failed;
+        broken.message = QStringLiteral("qtdemux: no known streams");
+        rig.engine->scriptCue(broken);
+    }
     rig.takeOnAir(rig.ids[0]);
     LogCapture log;
     QList<qint64> remaining;
-    for (int step = 0; step < 20 && rig.model.onAirItemId() == rig.ids[0]; ++step) {
+    const QString completion = QStringLiteral("AUTO PROGRAM completion item=%1 endMode=3").arg(rig.ids[0]);
+    for (int step = 0; step < 20 && rig.model.onAirItemId() == rig.ids[0] && !log.contains(completion); ++step) {
         rig.poll(500);
         remaining << rig.view->remainingMs;
     }
     QVERIFY2(remaining.size() >= 5, qPrintable(QString::number(remaining.size())));
     QCOMPARE(remaining.mid(0, 5), (QList<qint64>{2600, 2100, 1600, 1100, 600}));
-    QCOMPARE(rig.model.onAirItemId(), rig.ids[1]);
-    QVERIFY(log.contains(QStringLiteral("AUTO PROGRAM completion item=%1 endMode=3").arg(rig.ids[0])));
+    QVERIFY(log.contains(completion));
+    if (nextPrepares) {
+        QCOMPARE(rig.model.onAirItemId(), rig.ids[1]);
+        return;
+    }
+    rig.poll();
+    QCOMPARE(rig.model.onAirItemId(), rig.ids[0]);
+    QVERIFY(rig.centre.told(QStringLiteral("program.warning.end_next_failed")));
+    QVERIFY(!rig.controller->isOnAirPlaying());
+    const qint64 heldMs = rig.controller->onAirPositionMs();
+    QVERIFY2(heldMs >= 3100 && heldMs < 3700, qPrintable(QString::number(heldMs)));
+    rig.poll(1000);
+    QCOMPARE(rig.controller->onAirPositionMs(), heldMs);
 }
 
 void TestProgramEndModes::repeatCountThenRepeatEndMode()

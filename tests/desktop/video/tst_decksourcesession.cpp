@@ -20,6 +20,7 @@
 #include "platform/swapchain/swapchain.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -186,6 +187,40 @@ private slots:
         QCOMPARE(asked.load(), 2 * perQuery);
         gst_pad_remove_probe(pad, probe);
         gst_object_unref(pad);
+        shutDown(deck);
+    }
+
+    // A file still being copied when it was cued: the length asked then is asked again once
+    // the deck plays past it, so that the ON AIR poll learns the file has grown.
+    void aLengthPlayedPastIsAskedAgain()
+    {
+        const QString whole = folder_.filePath(QStringLiteral("whole.ts"));
+        plovis::test::MediaSpec media;
+        media.durationMs = 12000;
+        QString error;
+        QVERIFY2(plovis::test::generateMediaFile(whole, media, &error), qPrintable(error));
+        QFile source(whole);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        const QString path = folder_.filePath(QStringLiteral("copying.ts"));
+        QFile copy(path);
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        // Half of it, more than the player reads ahead from the In point before it plays.
+        QCOMPARE(copy.write(bytes.left(bytes.size() / 2)), bytes.size() / 2);
+        QVERIFY(copy.flush());
+
+        auto deck = builtDeck();
+        QVERIFY(deck);
+        deck->cue(fileCue(path, 2000));
+        QCOMPARE(pollUntilSettled(*deck).preparationState, DeckPreparationState::Ready);
+        const qint64 cuedMs = deck->durationMs();
+        QVERIFY2(cuedMs > 4000 && cuedMs < 8000, qPrintable(QString::number(cuedMs)));
+        QCOMPARE(copy.write(bytes.mid(bytes.size() / 2)), bytes.size() - bytes.size() / 2);
+        copy.close();
+        QVERIFY(deck->setState(GST_STATE_PLAYING));
+        QTRY_VERIFY_WITH_TIMEOUT(deck->positionMs() > cuedMs + 300, kWait);
+        const qint64 nowMs = deck->durationMs();
+        QVERIFY2(nowMs > cuedMs + 300, qPrintable(QStringLiteral("%1 -> %2").arg(cuedMs).arg(nowMs)));
         shutDown(deck);
     }
 
