@@ -93,7 +93,8 @@ ProjectSession::ProjectSession(Services services)
     connect(model, &PlaylistModel::itemRemoved, this, changed);
     connect(model, &PlaylistModel::itemMoved, this, changed);
     connect(model, &PlaylistModel::itemMovedToPlaylist, this, changed);
-    connect(model, &PlaylistModel::itemChanged, this, changed);
+    connect(model, &PlaylistModel::itemChanged, this,
+            [this](quint64 itemId) { contentChanged(!itemStandsAsSaved(itemId)); });
     connect(model, &PlaylistModel::playlistAdded, this, changed);
     connect(model, &PlaylistModel::playlistRemoved, this, changed);
     connect(model, &PlaylistModel::playlistNameChanged, this, changed);
@@ -195,8 +196,23 @@ void ProjectSession::rememberSavedDocument()
     if (!services.playlistModel)
         return;
     savedDocument = comparableDocument(*services.playlistModel);
+    savedItemRows.clear();
+    savedItemRows.reserve(savedDocument->items.size());
+    for (qsizetype row = 0; row < savedDocument->items.size(); ++row)
+        savedItemRows.insert(savedDocument->items.at(row).id, row);
     savedRevision = editRevision;
     savedCrossfadeSettings = crossfadeSettingsOf(*services.playlistModel);
+}
+
+bool ProjectSession::itemStandsAsSaved(quint64 itemId) const
+{
+    if (!services.playlistModel || !savedDocument || editRevision != savedRevision)
+        return false;
+    const auto row = savedItemRows.constFind(itemId);
+    if (row == savedItemRows.cend())
+        return false;
+    const std::optional<PlaylistItem> item = services.playlistModel->item(itemId);
+    return item && *item == savedDocument->items.at(*row);
 }
 
 // An undo may bring back exactly what was saved: compared once, not at every edit.

@@ -15,6 +15,7 @@
 #include "playlist/playlistfiles.h"
 #include "playlist/playlisttypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -131,7 +132,11 @@ public:
 
     bool hasUnsavedChanges() const;
     void rememberSavedDocument();
-    void clearSavedDocument() { savedDocument.reset(); }
+    void clearSavedDocument()
+    {
+        savedDocument.reset();
+        savedItemRows.clear();
+    }
     void setProjectAudioOnly(bool audioOnly);
     void updateWindowTitle();
 
@@ -143,6 +148,9 @@ public:
 private:
     // unsaved: the change counts against the saved content (a switch of playlist does not).
     void contentChanged(bool unsaved);
+    // A clip reported changed whose record is still the saved one: its repeat pass, which the
+    // ON AIR clip shows and the document does not hold, changed.
+    bool itemStandsAsSaved(quint64 itemId) const;
     void recognizeSavedContent();
     void scheduleTitleUpdate();
     bool mediaImportsPending() const { return services.mediaImportsPending && services.mediaImportsPending(); }
@@ -164,6 +172,7 @@ private:
     QString projectPath_;
     bool projectAudioOnly_ = false;
     std::optional<PlaylistDocument> savedDocument;
+    QHash<quint64, qsizetype> savedItemRows;  // clip ID -> its index in savedDocument->items
     bool titleUpdatePending = false;
     quint64 restoreRequestCounter_ = 0;
     std::function<bool()> refuseWhileMacroRuns;

@@ -440,6 +440,36 @@ private slots:
         QVERIFY(s.projects->hasUnsavedChanges());
     }
 
+    // The repeat pass the ON AIR clip shows is no content of the project: a TAKE alone leaves
+    // it saved. A change of the clip itself still counts, and a pass does not hide it.
+    void aClipsRepeatPassIsNoUnsavedChange()
+    {
+        Session s;
+        const QString path = writeProject(QDir(projects()).filePath(QStringLiteral("Loop.orvane")), 2);
+        s.projects->openProject(path);
+        QVERIFY(s.idle());
+        const quint64 clip = s.model.itemIdAt(s.model.activePlaylistNumber(), 0);
+        QVERIFY(clip != 0);
+
+        s.model.setOnAirItem(clip);
+        s.model.setItemRepeatPass(clip, 1);
+        s.model.setItemRepeatPass(clip, 2);
+        QCOMPARE(s.model.itemRepeatPass(clip), 2);
+        QVERIFY(!s.projects->hasUnsavedChanges());
+        QTRY_COMPARE(s.window.windowTitle(), QStringLiteral("Orvane Controller — Loop"));
+
+        QVERIFY(s.model.setItemColor(clip, PlaylistItemColor::Red));
+        QVERIFY(s.projects->hasUnsavedChanges());
+        s.model.setItemRepeatPass(clip, 3);
+        QVERIFY(s.projects->hasUnsavedChanges());
+        QTRY_COMPARE(s.window.windowTitle(), QStringLiteral("Orvane Controller — Loop *"));
+
+        QVERIFY(s.projects->saveCurrentProject());
+        s.model.setItemRepeatPass(clip, 0);
+        s.model.setOnAirItem(0);
+        QVERIFY(!s.projects->hasUnsavedChanges());
+    }
+
     // A project name is outside text: shown literally, never as markup.
     void projectNamesInQuestionsArePlainText()
     {
